@@ -24,6 +24,7 @@
 #include "Brenlow/WexoSplashWindow.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/launch_prefetch.h"
+#include "Brenlow/WexoScriptsMenu.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
 #include "Brenlow/windowing/WexoTextPredictions.h"
@@ -118,6 +119,7 @@ void AppDelegate::awakeFromNib() {
   skiabridge::WexoDivuzDebug::setTraceFolder(utilities::WexoLogFile::default_folders().log_folder);
   // Library problems the user must know of (a save that failed, a damaged file set aside).
   WexoActionsStore::setProblemReporter([](const std::string& message) { WexoErrorWindow::report(message); });
+  install_script_hosts();
   utilities::QiroLogger::shared().debug("Started");
   std::string folders_error;
   if (!WexoURLUtility::create_urls(&folders_error)) {

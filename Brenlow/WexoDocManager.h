@@ -255,6 +255,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   bool editor_is_ready() const override { return editor_ready; }
   void mark_document_edited() override;
   void note_canvas_size(double width, double height) override;
+  // What a script run reads of the window (WexoDocManager+Scripts.cpp).
+  skiabridge::WexoDivuzModel* script_raster_model() override;
+  std::string document_folder() const override;
+  std::string script_host_colour(bool background) const override;
 
   // ---- Tools ----
 

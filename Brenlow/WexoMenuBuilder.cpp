@@ -37,6 +37,7 @@
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "Brenlow/WexoScriptsMenu.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/WexoMenuEntry.h"
@@ -740,6 +741,9 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       action = sub->menuAction();
       if (item.action == "x_open_recent") {
         QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, builder] { fill_recent_menu(sub, builder); });
+      } else if (item.action == "x_scripts_menu") {
+        QPointer<QMainWindow> target(window);
+        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] { fill_scripts_menu(sub, target); });
       } else if (item.action == "x_ofx_plugins_menu") {
         QPointer<QMainWindow> target(window);
         QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {

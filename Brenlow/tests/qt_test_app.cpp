@@ -44,5 +44,6 @@ void run_events_for(std::chrono::milliseconds duration) { run_events_until(nullp
 // Qt's font and platform libraries keep process-lifetime caches that the leak
 // checker would report at exit; they are not Korvi's.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libglib-2.0.so\nleak:libdbus-1.so\n";
+  return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libglib-2.0.so\nleak:libdbus-1.so\n"
+         "leak:libjavascriptcoregtk-4.1.so\n";
 }

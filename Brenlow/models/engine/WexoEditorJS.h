@@ -77,6 +77,12 @@ class WexoEditorJS : public HexErrorProtocol,
   void teardown_web_view();
   void present_hex_error(const std::optional<hex_error_throws>& error) override;
 
+  // ---- Scripts ----
+  // The page runs the script (its UTF-8 bytes in base64) and answers a JSON
+  // text {ok, output, error, value}; any other answer counts as the script's
+  // output. None when the evaluation failed, with its sentence in `error`.
+  std::optional<WexoScriptResult> js_run_jsx(const std::string& script, std::string* error = nullptr);
+
   // ---- Commands without arguments ----
   std::vector<WexoLayer> js_get_layers_a(std::string* error = nullptr);
   std::map<std::string, std::vector<double>> js_layer_bboxes_a(std::string* error = nullptr);

@@ -262,6 +262,20 @@ class WexoSkiaEngine : public WexoEditorEngine,
   void js_set_host_name_a(std::string_view host);
   void js_set_diagnostics_enabled_a(bool enabled);
 
+  // ---- Scripts ----
+
+  // Runs a script on the window's document: a raster document's paths
+  // scene with the photo host, else the master (rebuilt when lost). A run
+  // that changed something is one undo step `label` ("Run script" when
+  // none); the outcome is logged.
+  WexoScriptResult js_run_jsx_a(const std::string& script, const std::optional<std::string>& stepLabel);
+  WexoScriptResult js_run_jsx(const std::string& script, const std::optional<std::string>& label) override {
+    return js_run_jsx_a(script, label);
+  }
+  // The photo host's answer to one request of a script for the window.
+  static std::string divuzHostReply(const std::shared_ptr<WexoDocManagerProtocol>& controller,
+                                    const std::string& request);
+
   // ---- Shapes and lines ----
 
   // "roundedrect" (w, h, rx), "polygon" (r, sides) or "star" (r, r2,

@@ -114,6 +114,10 @@ std::vector<WexoMenuBarItem> file_menu() {
                                      item("Halftone Screen…", "x_halftone_screen"),
                                      item("Transfer…", "x_transfer_functions")}));
   v.push_back(separator());
+  // Filled from the script library each time it opens.
+  v.push_back(submenu("Scripts", {}));
+  v.back().action = "x_scripts_menu";
+  v.push_back(separator());
   v.push_back(item("Quit Korvi", "terminate:", "q"));
   return v;
 }

@@ -13,7 +13,12 @@
 #include <vector>
 
 #include "Brenlow/models/selection/SVGSelectedPanel.h"
+#include "Brenlow/models/window-state/WexoScriptResult.h"
 #include "Brenlow/models/window-state/window_state_records.h"
+
+namespace skiabridge {
+class WexoDivuzModel;
+}
 
 namespace brenlow {
 
@@ -36,6 +41,11 @@ class WexoEditorEngine {
   virtual std::vector<std::string> undoStackLabels() const { return {}; }
   // Edit ▸ Undo; true when a step was undone.
   virtual bool js_menu_undo() { return false; }
+  // Runs a script on the document; `label` names its undo step. An engine
+  // without a document to run on answers "no webview".
+  virtual WexoScriptResult js_run_jsx(const std::string& /*script*/, const std::optional<std::string>& /*label*/) {
+    return WexoScriptResult{false, "", std::string("no webview"), std::nullopt, false, 0};
+  }
 };
 
 // The window controller as its models and its engine see it. Every report
@@ -59,6 +69,13 @@ class WexoDocManagerProtocol {
   // Marks the document edited unless it is still booting.
   virtual void mark_document_edited() {}
   virtual void note_canvas_size(double /*width*/, double /*height*/) {}
+  // What a script run needs of the window: its raster model when it shows a
+  // raster document (null otherwise), the folder of its document, and the
+  // answer to a photo-host request.
+  virtual skiabridge::WexoDivuzModel* script_raster_model() { return nullptr; }
+  virtual std::string document_folder() const { return {}; }
+  // The foreground (false) or background (true) colour, "#rrggbb".
+  virtual std::string script_host_colour(bool background) const { return background ? "#ffffff" : "#000000"; }
 };
 
 }  // namespace brenlow

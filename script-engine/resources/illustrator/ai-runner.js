@@ -1,0 +1,28 @@
+// Runs one script text: reads the values of the parameters line into
+// Wexo_PARAMS, evaluates the text and answers {ok, output, value, error}.
+function AI_runJsx(src) {
+  var ARGS = "//__Wexo_JSX_ARGS__:";
+  var params = {};
+  var text = String(src);
+  var at = text.lastIndexOf("\n" + ARGS);
+  if (at >= 0 || text.indexOf(ARGS) === 0) {
+    var start = at >= 0 ? at + 1 + ARGS.length : ARGS.length;
+    var end = text.indexOf("\n", start);
+    try { params = JSON.parse(text.substring(start, end < 0 ? text.length : end)) || {}; } catch (e) { params = {}; }
+  }
+  this.Wexo_PARAMS = params;
+  __wexo_out = [];
+  var answer = { ok: true, output: "", value: null, error: null };
+  try {
+    var value = (0, eval)(text);
+    if (value !== undefined && value !== null) {
+      answer.value = typeof value === "object" ? JSON.stringify(value) : String(value);
+    }
+  } catch (e) {
+    answer.ok = false;
+    answer.error = String(e && e.message !== undefined ? (e.name || "Error") + ": " + e.message : e) +
+      (e && e.line ? " (line " + e.line + ")" : "");
+  }
+  answer.output = __wexo_out.join("\n");
+  return answer;
+}

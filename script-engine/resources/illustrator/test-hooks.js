@@ -1,0 +1,1 @@
+// Hooks a development build may use to watch runs; none are needed here.

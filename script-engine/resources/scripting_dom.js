@@ -1,0 +1,28 @@
+// Korvi scripting shim: console output and the dialog functions every
+// object model builds on. Runs first in every script context.
+var __wexo_out = [];
+function __wexo_print(text) {
+  var line = String(text);
+  __wexo_out.push(line);
+  if (typeof ace_wk_logger !== "undefined") ace_wk_logger.log(line);
+}
+var console = {
+  log: function () { __wexo_print(Array.prototype.join.call(arguments, " ")); },
+  warn: function () { __wexo_print(Array.prototype.join.call(arguments, " ")); },
+  error: function () { __wexo_print(Array.prototype.join.call(arguments, " ")); }
+};
+var $ = {
+  writeln: function () { __wexo_print(Array.prototype.join.call(arguments, "")); },
+  write: function () { __wexo_print(Array.prototype.join.call(arguments, "")); },
+  global: this
+};
+function alert(message) {
+  if (typeof __Wexo_host !== "undefined") __Wexo_host.alert(message === undefined ? "" : String(message));
+}
+function confirm(message) {
+  return typeof __Wexo_host !== "undefined" ? __Wexo_host.confirm(message === undefined ? "" : String(message)) : false;
+}
+function prompt(message, answer) {
+  if (typeof __Wexo_host === "undefined") return null;
+  return __Wexo_host.prompt(message === undefined ? "" : String(message), answer === undefined ? "" : String(answer));
+}

@@ -1,0 +1,283 @@
+#include "script-engine/run_jsx.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "script-engine/script_context.h"
+#include "vector-engine/commands/layers.h"
+
+// Exported by JavaScriptCore but declared only in its private headers: the
+// watchdog that stops a script running past its time.
+extern "C" {
+typedef bool (*JSShouldTerminateCallback)(JSContextRef ctx, void* context);
+JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
+                                                   JSShouldTerminateCallback callback, void* context);
+JS_EXPORT void JSContextGroupClearExecutionTimeLimit(JSContextGroupRef group);
+}
+
+namespace svgscene {
+
+namespace {
+
+struct ScriptConfig {
+  std::string asset_root;
+  std::string shim_path;
+  std::string photoshop_dom_path;
+  ScriptDialogHost dialog_host;
+  ScriptPhotoHost photo_host;
+  double time_limit = 30;
+};
+
+ScriptConfig& config() {
+  static ScriptConfig instance;
+  return instance;
+}
+
+thread_local RunCtx* tls_run = nullptr;
+
+// Every run gets a global object of its own, so nothing one script defines
+// is seen by the next; the virtual machine beneath them lives for the
+// process (tearing one down per run costs more than the run).
+JSContextGroupRef script_group() {
+  static JSContextGroupRef group = JSContextGroupCreate();
+  return group;
+}
+
+struct Watchdog {
+  bool fired = false;
+};
+
+bool stop_the_script(JSContextRef, void* context) {
+  static_cast<Watchdog*>(context)->fired = true;
+  return true;
+}
+
+std::string exception_text(JSContextRef ctx, JSValueRef exception) {
+  std::string text = js_text(ctx, exception);
+  if (JSValueIsObject(ctx, exception)) {
+    JSValueRef stack = js_get(ctx, JSValueToObject(ctx, exception, nullptr), "stack");
+    if (stack && !JSValueIsUndefined(ctx, stack)) text += " | " + js_text(ctx, stack);
+  }
+  return text;
+}
+
+std::string timeout_text(double seconds) {
+  std::ostringstream s;
+  s.imbue(std::locale::classic());
+  s << "script timed out after " << seconds << " s";
+  return s.str();
+}
+
+std::uint64_t choose_layer(const Scene& scene, const std::string& name) {
+  const std::vector<LayerInfo> layers = list_layers(scene);
+  if (layers.empty()) return 0;
+  if (!name.empty()) {
+    for (const LayerInfo& layer : layers) {
+      if (layer.name == name) return layer.id;
+    }
+  }
+  return layers.back().id;
+}
+
+void collect_linked_files(const Node& node, std::set<std::string>& out, int depth) {
+  if (depth > kScriptTreeDepthLimit) return;
+  if (node.type == NodeType::element && local_name(node.tag) == "image") {
+    std::string href = node.href();
+    if (href.rfind("file://", 0) == 0) href = href.substr(7);
+    if (!href.empty() && href[0] == '/') out.insert(href);
+  }
+  for (const Node& child : node.children) collect_linked_files(child, out, depth + 1);
+}
+
+}  // namespace
+
+RunCtx* current_run() { return tls_run; }
+
+void set_script_asset_root(const std::string& illustrator_dir, const std::string& shim_path) {
+  config().asset_root = illustrator_dir;
+  config().shim_path = shim_path;
+}
+
+void set_photoshop_dom_path(const std::string& path) { config().photoshop_dom_path = path; }
+void set_dialog_host(ScriptDialogHost host) { config().dialog_host = std::move(host); }
+void set_divuz_host(ScriptPhotoHost host) { config().photo_host = std::move(host); }
+void set_script_time_limit(double seconds) { config().time_limit = seconds; }
+double script_time_limit() { return config().time_limit; }
+
+const ScriptDialogHost& installed_dialog_host() { return config().dialog_host; }
+const ScriptPhotoHost& installed_photo_host() { return config().photo_host; }
+
+bool load_script_file(JSGlobalContextRef ctx, const std::string& path, std::string& error,
+                      const std::function<void(JSValueRef)>& exception_sink) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  bool read = static_cast<bool>(in);
+  if (read) {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    read = !in.bad() && valid_utf8(text);
+  }
+  if (!read) {
+    if (error.empty()) error = "cannot read " + path;
+    return false;
+  }
+  JSStringRef script = js_string_ref(text);
+  JSStringRef url = js_string_ref(path);
+  JSValueRef exception = nullptr;
+  JSEvaluateScript(ctx, script, nullptr, url, 1, &exception);
+  JSStringRelease(url);
+  JSStringRelease(script);
+  if (exception) exception_sink(exception);
+  return true;
+}
+
+JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const std::vector<std::uint64_t>& selection,
+                  const std::string& current_layer, const std::string& step_label) {
+  return run_jsx(source, scene, std::move(log), selection, current_layer, step_label, JsxRunPlace{});
+}
+
+JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const std::vector<std::uint64_t>& selection,
+                  const std::string& current_layer, const std::string& step_label, const JsxRunPlace& place) {
+  JsxResult result;
+  result.label = step_label.empty() ? "Run script" : step_label;
+  const ScriptConfig& cfg = config();
+  if (cfg.asset_root.empty() || cfg.shim_path.empty()) {
+    result.error = "scripting asset root not set";
+    return result;
+  }
+  if (tls_run != nullptr) {
+    // A dialog's event loop may let another run start while this one holds
+    // the scene's transaction open: that run is refused.
+    result.error = "another script is running";
+    return result;
+  }
+
+  RunCtx run(scene);
+  run.ids = std::make_unique<IdAllocator>(scene);
+  run.log = std::move(log);
+  run.selection = selection;
+  const Node* svg = scene.svg_root();
+  run.svg_root_id = svg && svg->id < kPendingHandleBase ? svg->id : 0;
+  run.current_layer_id = choose_layer(scene, current_layer);
+  run.base_dir = place.base_dir;
+  collect_linked_files(scene.root, run.linked_files, 0);
+
+  Transaction tx = scene.begin(result.label, false);
+  run.transaction = &tx;
+  tls_run = &run;
+
+  Watchdog watchdog;
+  bool timed_out = false;
+  {
+    JSContextGroupRef group = script_group();
+    if (cfg.time_limit > 0 && std::isfinite(cfg.time_limit)) {
+      JSContextGroupSetExecutionTimeLimit(group, cfg.time_limit, stop_the_script, &watchdog);
+    }
+    JSGlobalContextRef ctx = JSGlobalContextCreateInGroup(group, nullptr);
+    std::string exception_message;
+    auto sink = [&](JSValueRef exception) {
+      if (watchdog.fired) return;
+      if (exception_message.empty()) exception_message = exception_text(ctx, exception);
+    };
+    JSObjectRef global = JSContextGetGlobalObject(ctx);
+
+    {
+      JSStringRef prelude = JSStringCreateWithUTF8CString("var self=this; var window=this;");
+      JSValueRef exception = nullptr;
+      JSEvaluateScript(ctx, prelude, nullptr, nullptr, 1, &exception);
+      JSStringRelease(prelude);
+      if (exception) sink(exception);
+    }
+    JSObjectRef scene_object = JSObjectMake(ctx, nullptr, nullptr);
+    attach_scene_members(ctx, scene_object);
+    js_set(ctx, global, "__scene", scene_object);
+    const bool photo = static_cast<bool>(cfg.photo_host);
+    attach_host_objects(ctx, global, static_cast<bool>(cfg.dialog_host), photo);
+
+    std::string load_error;
+    const bool required = load_script_file(ctx, cfg.shim_path, load_error, sink) &&
+                          load_script_file(ctx, cfg.asset_root + "ai-dom.js", load_error, sink) &&
+                          load_script_file(ctx, cfg.asset_root + "ai-runner.js", load_error, sink);
+    if (required && !watchdog.fired) {
+      if (exception_message.empty()) {
+        std::string ignored;
+        load_script_file(ctx, cfg.asset_root + "test-hooks.js", ignored, sink);
+        exception_message.clear();
+      }
+      if (exception_message.empty() && photo) {
+        std::string ps_error;
+        if (cfg.photoshop_dom_path.empty()) {
+          ps_error = "photoshop_dom.js path not set";
+        } else {
+          load_script_file(ctx, cfg.photoshop_dom_path, ps_error, sink);
+        }
+        if (!ps_error.empty() && exception_message.empty()) {
+          exception_message = "Scripting DOM failed to load: " + ps_error;
+        }
+      }
+      if (!exception_message.empty()) {
+        result.error = exception_message;
+      } else if (!watchdog.fired) {
+        js_set(ctx, global, "__Wexo_src_in", js_string(ctx, source));
+        JSValueRef entry = js_get(ctx, global, "AI_runJsx");
+        JSValueRef exception = nullptr;
+        JSValueRef answer = nullptr;
+        JSObjectRef function = entry ? JSValueToObject(ctx, entry, &exception) : nullptr;
+        if (function && !exception) {
+          if (JSObjectIsFunction(ctx, function)) {
+            JSValueRef argument = js_get(ctx, global, "__Wexo_src_in");
+            answer = JSObjectCallAsFunction(ctx, function, nullptr, 1, &argument, &exception);
+          } else {
+            JSStringRef call = JSStringCreateWithUTF8CString("AI_runJsx(__Wexo_src_in)");
+            JSEvaluateScript(ctx, call, nullptr, nullptr, 1, &exception);
+            JSStringRelease(call);
+          }
+        }
+        if (exception) sink(exception);
+        if (answer && !JSValueIsUndefined(ctx, answer) && !JSValueIsNull(ctx, answer) && !watchdog.fired) {
+          JSObjectRef record = JSValueToObject(ctx, answer, nullptr);
+          if (record) {
+            JSValueRef ok = js_get(ctx, record, "ok");
+            result.ok = ok && JSValueToBoolean(ctx, ok);
+            auto member = [&](const char* name, std::string& out) {
+              JSValueRef v = js_get(ctx, record, name);
+              if (v && !JSValueIsUndefined(ctx, v) && !JSValueIsNull(ctx, v)) out = js_text(ctx, v);
+            };
+            member("output", result.output);
+            member("value", result.value);
+            member("error", result.error);
+          }
+        }
+        if (!exception_message.empty() && result.error.empty()) result.error = exception_message;
+      }
+    } else if (!watchdog.fired) {
+      if (exception_message.empty()) exception_message = load_error;
+      result.error = exception_message.empty() ? "load failed" : exception_message;
+    }
+    timed_out = watchdog.fired;
+    JSContextGroupClearExecutionTimeLimit(group);
+    JSGlobalContextRelease(ctx);
+  }
+  tls_run = nullptr;
+
+  result.changes = static_cast<std::int32_t>(tx.changes.changes.size());
+  if (timed_out) {
+    // A stopped run leaves the document as it was.
+    tx.rollback();
+    result.ok = false;
+    result.error = timeout_text(cfg.time_limit);
+  } else if (result.changes > 0) {
+    scene.commit(tx);
+    result.committed = true;
+  } else {
+    tx.rollback();
+  }
+  return result;
+}
+
+}  // namespace svgscene

@@ -1,0 +1,76 @@
+#pragma once
+
+// Runs one script against one vector scene on JavaScriptCore. Every run gets
+// a fresh context holding the native scene object "__scene", a logger and,
+// while the application has installed them, a dialog bridge and a photo
+// bridge; the object-model scripts are loaded into it, and everything the
+// script changes is one undo step of the scene (or nothing, when it changed
+// nothing). A run past the time limit is stopped and rolled back.
+//
+// Synchronous on the caller's thread, which owns the scene; one run at a
+// time per thread (a run asked for while one is in progress is refused).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vector-engine/scene/scene.h"
+
+namespace svgscene {
+
+struct JsxResult {
+  bool ok = false;
+  std::string value;
+  std::string output;
+  std::string error;
+  bool committed = false;
+  std::int32_t changes = 0;
+  std::string label;
+};
+
+struct DialogRequest {
+  std::int32_t kind = 0;  // 0 alert, 1 confirm, 2 prompt
+  std::string message;
+  std::string default_text;
+};
+
+struct DialogResponse {
+  bool accepted = false;
+  bool has_text = false;
+  std::string text;
+};
+
+using ScriptLog = std::function<void(const std::string&)>;
+using ScriptDialogHost = std::function<DialogResponse(const DialogRequest&)>;
+using ScriptPhotoHost = std::function<std::string(const std::string&)>;
+
+// What a caller knows beyond the scene: the document's folder, in which
+// relative image references resolve (none: they are not read).
+struct JsxRunPlace {
+  std::string base_dir;
+};
+
+JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const std::vector<std::uint64_t>& selection,
+                  const std::string& current_layer, const std::string& step_label);
+JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const std::vector<std::uint64_t>& selection,
+                  const std::string& current_layer, const std::string& step_label, const JsxRunPlace& place);
+
+// Process-wide configuration, written on the main thread between runs.
+void set_script_asset_root(const std::string& illustrator_dir, const std::string& shim_path);
+void set_photoshop_dom_path(const std::string& path);
+void set_dialog_host(ScriptDialogHost host);
+void set_divuz_host(ScriptPhotoHost host);
+// Seconds a run may execute script code; 0 or less means no limit.
+void set_script_time_limit(double seconds);
+double script_time_limit();
+
+// The text node content standing for a plain string: "&", "<" and ">"
+// escaped, every other byte unchanged.
+std::string escape_text(const std::string& text);
+
+// The box of a scene node as the scene object's "bbox" member gives it:
+// x, y, width, height in the node's own user space; zeros when empty.
+void script_bbox(Scene& scene, std::uint64_t id, double* x, double* y, double* width, double* height);
+
+}  // namespace svgscene

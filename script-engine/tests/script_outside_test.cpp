@@ -1,0 +1,164 @@
+// Checks from outside: what scripts draw renders in rsvg-convert as in
+// Inkscape, their boxes match Inkscape's, and the font list is fc-list's.
+// Each skips only when its program is not installed.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <tuple>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "script_support.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+
+namespace svgscene::testing {
+namespace {
+
+const char* const kShapesScript =
+    "var S = __scene, root = S.getElementById('svgcontent');"
+    "function add(tag, attrs) { var h = S.create(tag); for (var k in attrs) S.setAttr(h, k, String(attrs[k]));"
+    "  S.append(root, h); return h; }"
+    "add('rect', {id: 'a', x: 10, y: 12, width: 60, height: 30, fill: '#e03c31'});"
+    "add('circle', {id: 'b', cx: 120, cy: 40, r: 25, fill: '#2a7ab0'});"
+    "add('ellipse', {id: 'c', cx: 60, cy: 110, rx: 45, ry: 20, fill: '#3aa655'});"
+    "add('path', {id: 'd', d: 'M150 90 C 170 60 200 140 190 150 L 140 150 Z', fill: '#f2b705'});"
+    "var g = app.activeDocument.pathItems.star(100, -100, 30, 12, 5); S.setAttr(g.handle, 'id', 'e');"
+    "S.setAttr(g.handle, 'fill', '#7a3e9d');"
+    "JSON.stringify(['a','b','c','d','e'].map(function (id) { return S.bbox(S.getElementById(id)); }))";
+
+std::string scripted_document(std::vector<std::vector<double>>* boxes) {
+  use_source_assets();
+  ScriptScene doc("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"220\" height=\"170\"/>");
+  JsxResult r = doc.run(kShapesScript);
+  EXPECT_TRUE(r.ok) << r.error;
+  if (boxes) *boxes = nlohmann::json::parse(r.value).get<std::vector<std::vector<double>>>();
+  return doc.scene->to_xml();
+}
+
+std::vector<std::uint32_t> read_png(const std::string& path, int* w, int* h) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  std::vector<std::uint32_t> px;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    *w = cairo_image_surface_get_width(s);
+    *h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < *h; ++y) {
+      auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) + y * stride);
+      px.insert(px.end(), row, row + *w);
+    }
+  }
+  cairo_surface_destroy(s);
+  return px;
+}
+
+TEST(ScriptOutside, ScriptedShapesRenderInRsvgAsInInkscape) {
+  if (!korvi::testing::program_on_path("rsvg-convert") || !korvi::testing::program_on_path("inkscape")) {
+    GTEST_SKIP() << "rsvg-convert or inkscape is not installed";
+  }
+  korvi::testing::TempDir dir;
+  std::ofstream(dir / "shapes.svg") << scripted_document(nullptr);
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program(
+      {"rsvg-convert", "-o", (dir / "rsvg.png").string(), (dir / "shapes.svg").string()}, {}, &error))
+      << error;
+  ASSERT_TRUE(korvi::testing::run_program({"inkscape", "--export-type=png", "--export-filename=" + (dir / "ink.png").string(),
+                                           (dir / "shapes.svg").string()},
+                                          {"HOME=" + dir.path().string(), "PATH=/usr/bin:/bin"}, &error))
+      << error;
+  int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  const std::vector<std::uint32_t> a = read_png((dir / "rsvg.png").string(), &w1, &h1);
+  const std::vector<std::uint32_t> b = read_png((dir / "ink.png").string(), &w2, &h2);
+  ASSERT_EQ(w1, 220);
+  ASSERT_EQ(h1, 170);
+  ASSERT_EQ(w1, w2);
+  ASSERT_EQ(h1, h2);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (int shift : {0, 8, 16, 24}) {
+      if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 48) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  // Only anti-aliased edges may differ.
+  EXPECT_LT(double(differing) / double(a.size()), 0.01) << differing << " pixels differ";
+}
+
+TEST(ScriptOutside, BoxesMatchInkscapesQuery) {
+  if (!korvi::testing::program_on_path("inkscape")) GTEST_SKIP() << "inkscape is not installed";
+  std::vector<std::vector<double>> boxes;
+  korvi::testing::TempDir dir;
+  std::ofstream(dir / "shapes.svg") << scripted_document(&boxes);
+  std::string output, error;
+  ASSERT_TRUE(korvi::testing::run_program_output({"inkscape", "--query-all", (dir / "shapes.svg").string()}, &output,
+                                                 {"HOME=" + dir.path().string(), "PATH=/usr/bin:/bin"}, &error))
+      << error;
+  std::map<std::string, std::vector<double>> theirs;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> cells;
+    std::stringstream cell(line);
+    for (std::string c; std::getline(cell, c, ',');) cells.push_back(c);
+    if (cells.size() != 5) continue;
+    std::vector<double> v;
+    for (int i = 1; i < 5; ++i) v.push_back(std::strtod(cells[std::size_t(i)].c_str(), nullptr));
+    theirs[cells[0]] = v;
+  }
+  const char* ids[] = {"a", "b", "c", "d", "e"};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(theirs.count(ids[i])) << ids[i] << "\n" << output;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(boxes[std::size_t(i)][std::size_t(k)], theirs[ids[i]][std::size_t(k)], 0.01) << ids[i];
+  }
+}
+
+TEST(ScriptOutside, FontListIsFcList) {
+  if (!korvi::testing::program_on_path("fc-list")) GTEST_SKIP() << "fc-list is not installed";
+  std::string output, error;
+  ASSERT_TRUE(korvi::testing::run_program_output(
+      {"fc-list", "--format", "%{postscriptname}\\t%{family[0]}\\t%{style[0]}\\n", ":", "postscriptname", "family", "style"},
+      &output, {}, &error))
+      << error;
+  std::vector<std::vector<std::string>> theirs;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> f(3);
+    std::size_t a = line.find('\t'), b = a == std::string::npos ? a : line.find('\t', a + 1);
+    if (b == std::string::npos) continue;
+    f[0] = line.substr(0, a);
+    f[1] = line.substr(a + 1, b - a - 1);
+    f[2] = line.substr(b + 1);
+    if (f[0].empty() || f[1].empty() || f[0][0] == '.' || f[1][0] == '.') continue;
+    if (f[2].empty()) f[2] = "Regular";
+    theirs.push_back(f);
+  }
+  std::sort(theirs.begin(), theirs.end());
+  use_source_assets();
+  ScriptScene doc("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+  JsxResult r = doc.run("JSON.stringify(__scene.fontList().map(function (f) { return [f.name, f.family, f.style]; }))");
+  ASSERT_TRUE(r.ok) << r.error;
+  std::vector<std::vector<std::string>> ours = nlohmann::json::parse(r.value).get<std::vector<std::vector<std::string>>>();
+  // Both orders by family then name; the sort of faces equal in both is free.
+  auto by_family_name = [](const std::vector<std::string>& x, const std::vector<std::string>& y) {
+    return std::tie(x[1], x[0], x[2]) < std::tie(y[1], y[0], y[2]);
+  };
+  EXPECT_TRUE(std::is_sorted(ours.begin(), ours.end(), [](const auto& x, const auto& y) {
+    return std::tie(x[1], x[0]) < std::tie(y[1], y[0]);
+  }));
+  std::sort(ours.begin(), ours.end(), by_family_name);
+  std::sort(theirs.begin(), theirs.end(), by_family_name);
+  EXPECT_FALSE(ours.empty());
+  EXPECT_EQ(ours, theirs);
+}
+
+}  // namespace
+}  // namespace svgscene::testing

@@ -1,0 +1,203 @@
+// The runner's life cycle: object-model loading, results, the undo step of
+// a run, the time limit and hostile scripts.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "script_support.h"
+#include "testing/temp_dir.h"
+
+namespace svgscene::testing {
+namespace {
+
+class ScriptRunner : public ::testing::Test {
+ protected:
+  void SetUp() override { use_source_assets(); }
+  void TearDown() override { use_source_assets(); }
+};
+
+TEST_F(ScriptRunner, WithoutAssetRootNothingRunsAndTheSceneIsUntouched) {
+  set_script_asset_root("", "");
+  ScriptScene doc(kLayeredDocument);
+  const std::string before = doc.scene->to_xml();
+  JsxResult r = doc.run("__scene.setAttr(__scene.getElementById('r'), 'fill', 'blue')", "Step");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "scripting asset root not set");
+  EXPECT_FALSE(r.committed);
+  EXPECT_EQ(r.changes, 0);
+  EXPECT_EQ(r.label, "Step");
+  EXPECT_EQ(doc.scene->to_xml(), before);
+  EXPECT_TRUE(doc.scene->history.empty());
+}
+
+TEST_F(ScriptRunner, ARunThatChangedSomethingIsOneLabelledUndoStepAndUndoRedoAreByteIdentical) {
+  ScriptScene doc(kLayeredDocument);
+  const std::string before = doc.scene->to_xml();
+  JsxResult r = doc.run(
+      "var d = app.activeDocument; var p = d.pathItems.rectangle(-10, 20, 30, 40);"
+      "var c = new RGBColor(); c.red = 0; c.green = 128; c.blue = 255; p.fillColor = c;"
+      "$.writeln('made'); __scene.setAttr(__scene.getElementById('r'), 'stroke', '#000000'); 42",
+      "Run Script: Boxes");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.committed);
+  EXPECT_GT(r.changes, 0);
+  EXPECT_EQ(r.output, "made");
+  EXPECT_EQ(r.value, "42");
+  ASSERT_EQ(doc.scene->history.size(), 1u);
+  EXPECT_EQ(doc.scene->history[0].label, "Run Script: Boxes");
+  const std::string after = doc.scene->to_xml();
+  EXPECT_NE(after.find("fill=\"#0080ff\""), std::string::npos) << after;
+  doc.scene->undo();
+  EXPECT_EQ(doc.scene->to_xml(), before);
+  doc.scene->redo();
+  EXPECT_EQ(doc.scene->to_xml(), after);
+  ASSERT_EQ(doc.log.size(), 1u);
+  EXPECT_EQ(doc.log[0], "made");
+}
+
+TEST_F(ScriptRunner, ReadingScriptsLeaveNoStepAndAnEmptyLabelIsRunScript) {
+  ScriptScene doc(kLayeredDocument);
+  JsxResult r = doc.run("__scene.getAttr(__scene.getElementById('r'), 'fill')");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.value, "#ff0000");
+  EXPECT_FALSE(r.committed);
+  EXPECT_EQ(r.changes, 0);
+  EXPECT_EQ(r.label, "Run script");
+  EXPECT_TRUE(doc.scene->history.empty());
+}
+
+TEST_F(ScriptRunner, AFailureAfterChangesKeepsThemAsOneStep) {
+  ScriptScene doc(kLayeredDocument);
+  const std::string before = doc.scene->to_xml();
+  JsxResult r = doc.run(
+      "var r = __scene.getElementById('r'); __scene.setAttr(r, 'a', '1'); __scene.setAttr(r, 'b', '2');"
+      "__scene.setAttr(r, 'c', '3'); undefinedFunction();");
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.committed);
+  EXPECT_EQ(r.changes, 3);
+  EXPECT_NE(r.error.find("ReferenceError"), std::string::npos) << r.error;
+  doc.scene->undo();
+  EXPECT_EQ(doc.scene->to_xml(), before);
+}
+
+TEST_F(ScriptRunner, ParametersLineReachesTheScriptAsWexoParams) {
+  ScriptScene doc(kLayeredDocument);
+  JsxResult r = doc.run("Wexo_PARAMS.count * 2 + Wexo_PARAMS.name\n//__Wexo_JSX_ARGS__:{\"count\":4,\"name\":\"x\"}\n");
+  EXPECT_EQ(r.value, "8x") << r.error;
+}
+
+struct LoaderCase {
+  const char* name;
+  const char* shim;      // null: the file is missing
+  const char* dom;
+  const char* runner;
+  const char* hooks;
+  const char* expected;  // start of the error; "" for success
+};
+
+TEST_F(ScriptRunner, ObjectModelFilesLoadInOrderAndTheFirstFailureIsReported) {
+  const LoaderCase cases[] = {
+      {"all present", "var s=1;", "var d=1;", "function AI_runJsx(t){return {ok:true,value:'v'};}", "x();", ""},
+      {"dom syntax error, runner still loaded", "var s=1;", "var (;",
+       "function AI_runJsx(t){return {ok:true};}", nullptr, "SyntaxError"},
+      {"runner missing", "var s=1;", "var d=1;", nullptr, nullptr, "cannot read "},
+      {"shim missing", nullptr, "var d=1;", "function AI_runJsx(t){return {ok:true};}", nullptr, "cannot read "},
+      {"entry missing", "var s=1;", "var d=1;", "var nothing=1;", nullptr, "TypeError"},
+      {"answer error wins", "var s=1;", "var d=1;", "function AI_runJsx(t){return {ok:false,error:'mine'};}",
+       nullptr, "mine"},
+  };
+  for (const LoaderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    korvi::testing::TempDir dir;
+    auto write = [&](const char* name, const char* text) {
+      if (text) std::ofstream(dir / name) << text;
+    };
+    write("shim.js", c.shim);
+    write("ai-dom.js", c.dom);
+    write("ai-runner.js", c.runner);
+    write("test-hooks.js", c.hooks);
+    set_script_asset_root(dir.path().string() + "/", (dir / "shim.js").string());
+    ScriptScene doc(kLayeredDocument);
+    JsxResult r = doc.run("1");
+    if (std::string(c.expected).empty()) {
+      EXPECT_TRUE(r.ok) << r.error;
+      EXPECT_EQ(r.error, "");
+      EXPECT_EQ(r.value, "v");
+    } else {
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.error.rfind(c.expected, 0), 0u) << r.error;
+    }
+    if (!c.runner) {
+      EXPECT_EQ(r.error, "cannot read " + (dir / "ai-runner.js").string());
+    }
+  }
+}
+
+TEST_F(ScriptRunner, APhotoHostNeedsThePhotoshopModel) {
+  set_divuz_host([](const std::string&) { return std::string("{\"ok\":true}"); });
+  set_photoshop_dom_path("");
+  ScriptScene doc(kLayeredDocument);
+  JsxResult r = doc.run("1");
+  EXPECT_EQ(r.error, "Scripting DOM failed to load: photoshop_dom.js path not set");
+  set_photoshop_dom_path("/nonexistent/photoshop_dom.js");
+  r = doc.run("1");
+  EXPECT_EQ(r.error, "Scripting DOM failed to load: cannot read /nonexistent/photoshop_dom.js");
+}
+
+TEST_F(ScriptRunner, HostileScriptsEndWithASentenceAndLeaveTheDocumentAsItWas) {
+  set_script_time_limit(1);
+  ScriptScene doc(kLayeredDocument);
+  const std::string before = doc.scene->to_xml();
+  struct Hostile {
+    const char* script;
+    const char* error;  // a part of the sentence
+  } cases[] = {
+      {"__scene.setAttr(__scene.getElementById('r'), 'fill', 'blue'); while (true) {}", "script timed out after 1 s"},
+      {"function f(n) { return f(n + 1) + 1; } f(0)", "RangeError"},
+      {"'x'.repeat(Math.pow(2, 31))", "RangeError"},
+      {"var s = 'x'; while (true) s = s + s;", ""},
+  };
+  for (const Hostile& h : cases) {
+    SCOPED_TRACE(h.script);
+    JsxResult r = doc.run(h.script);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_NE(r.error.find(h.error), std::string::npos) << r.error;
+    EXPECT_FALSE(r.committed);
+    EXPECT_EQ(doc.scene->to_xml(), before);
+  }
+  EXPECT_TRUE(doc.scene->history.empty());
+}
+
+TEST_F(ScriptRunner, NothingBeyondTheSceneAndTheHostsIsReachable) {
+  ScriptScene doc(kLayeredDocument);
+  JsxResult r = doc.run(
+      "[typeof load, typeof readFile, typeof print, typeof require, typeof XMLHttpRequest, typeof fetch,"
+      " typeof __PS_host, typeof __Wexo_host].join(',')");
+  EXPECT_EQ(r.value, "undefined,undefined,undefined,undefined,undefined,undefined,undefined,undefined") << r.error;
+  r = doc.run(
+      "var i = __scene.create('image'); __scene.setAttr(i, 'href', '/etc/passwd');"
+      "__scene.setAttr(i, 'width', '10'); __scene.setAttr(i, 'height', '10');"
+      "__scene.append(__scene.getElementById('svgcontent'), i); JSON.stringify(__scene.rasterSize(i))");
+  EXPECT_EQ(r.value, "null");
+}
+
+TEST_F(ScriptRunner, ARunInsideARunIsRefused) {
+  ScriptScene doc(kLayeredDocument);
+  ScriptScene other(kLayeredDocument);
+  JsxResult inner;
+  set_dialog_host([&](const DialogRequest&) {
+    inner = other.run("1");
+    return DialogResponse{true, false, ""};
+  });
+  JsxResult r = doc.run("alert('hi'); 2");
+  EXPECT_EQ(r.value, "2") << r.error;
+  EXPECT_FALSE(inner.ok);
+  EXPECT_EQ(inner.error, "another script is running");
+}
+
+}  // namespace
+}  // namespace svgscene::testing
