@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "platform/log.h"
 #include "platform/memory_pressure.h"
 #include "platform/notification_center.h"
@@ -52,6 +53,7 @@ void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
 
 void WexoSkiaView::unbindDivuzDocument() {
   if (!divuz_) return;
+  rasterCancelGesture();
   rtAntsValid_ = false;
   divuzAnts_.invalidate();
   divuz_ = nullptr;

@@ -2,6 +2,7 @@
 // tools ask of the canvas (snapping, the scene's selection, creations).
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
 #include "vector-engine/render/element_bounds.h"
@@ -26,6 +27,7 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
   const std::string name(tool.value_or("select"));
   if (name == activeTool_) return;
   const std::string old = activeTool_;
+  if (divuz_ != nullptr) rasterCancelGesture();
   activeTool_ = name;
   if (toolIsArrow(name)) lastArrowTool_ = name;
   bool full = false;
@@ -67,18 +69,33 @@ ToolPointer WexoSkiaView::toolPointer(WexoPoint view, bool shift, bool alt) cons
   return {view, worldFromView(view), shift, alt};
 }
 
-bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt) {
+bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt, bool command, int clicks, float pressure) {
   leftMouseDown_ = true;
+  if (divuz_ != nullptr) {
+    const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (command ? kRasterCommand : 0);
+    if (rasterMouseDown(rasterPointer(view, flags, clicks, pressure))) return true;
+  }
   const std::shared_ptr<CanvasTool> tool = tool_;
   return tool->pointerDown(toolPointer(view, shift, alt));
 }
 
-void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt) {
+void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt, bool command, float pressure) {
+  if (divuz_ != nullptr) {
+    const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (command ? kRasterCommand : 0);
+    if (rasterMouseDragged(rasterPointer(view, flags, 1, pressure))) return;
+  }
   const std::shared_ptr<CanvasTool> tool = tool_;
   tool->pointerDragged(toolPointer(view, shift, alt));
 }
 
-void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt) {
+void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt, bool command) {
+  if (divuz_ != nullptr) {
+    const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (command ? kRasterCommand : 0);
+    if (rasterMouseUp(rasterPointer(view, flags))) {
+      leftMouseDown_ = false;
+      return;
+    }
+  }
   const std::shared_ptr<CanvasTool> tool = tool_;
   tool->pointerUp(toolPointer(view, shift, alt));
   leftMouseDown_ = false;
@@ -87,6 +104,7 @@ void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt) {
 void WexoSkiaView::mouseMoved(WexoPoint view) {
   applyCursor(toolCursor());
   if (hasDocument()) {
+    if (divuz_ != nullptr) rasterTools_->hover(rasterPointer(view, 0));
     if (onDivuzCursor) {
       const WexoPoint w = worldFromView(view);
       const bool inside = w.x >= 0 && w.x < ww_ && w.y >= 0 && w.y < wh_;

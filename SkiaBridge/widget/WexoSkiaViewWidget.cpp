@@ -120,6 +120,15 @@ bool shift_held(const QMouseEvent* event) { return event->modifiers() & Qt::Shif
 
 bool alt_held(const QMouseEvent* event) { return event->modifiers() & Qt::AltModifier; }
 
+// Command of the raster tools is Ctrl here.
+bool command_held(const QMouseEvent* event) { return event->modifiers() & Qt::ControlModifier; }
+
+// A mouse reports no pressure (1); a pen's is in (0, 1].
+float pressure_of(const QMouseEvent* event) {
+  const double pressure = event->points().isEmpty() ? 1.0 : event->points().first().pressure();
+  return pressure > 0 && pressure <= 1 ? static_cast<float>(pressure) : 1.0F;
+}
+
 Qt::CursorShape cursor_shape(const std::string& name) {
   if (name == "crosshair" || name == "ring") return Qt::CrossCursor;
   if (name == "closedhand") return Qt::ClosedHandCursor;
@@ -147,7 +156,10 @@ void WexoSkiaViewWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void WexoSkiaViewWidget::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event));
+  if (event->button() == Qt::LeftButton) {
+    canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event), command_held(event), 1,
+                         pressure_of(event));
+  }
   if (event->button() == Qt::MiddleButton && canvas_->otherMouseDown(2, view_point(event))) {
     setCursor(cursor_shape(canvas_->canvasCursor()));
     event->accept();
@@ -163,18 +175,28 @@ void WexoSkiaViewWidget::mouseMoveEvent(QMouseEvent* event) {
   } else if (event->buttons() == Qt::NoButton) {
     canvas_->mouseMoved(at);
   } else if (event->buttons() & Qt::LeftButton) {
-    canvas_->pointerDragged(at, shift_held(event), alt_held(event));
+    canvas_->pointerDragged(at, shift_held(event), alt_held(event), command_held(event), pressure_of(event));
   }
   setCursor(cursor_shape(canvas_->canvasCursor()));
 }
 
 void WexoSkiaViewWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) canvas_->pointerUp(view_point(event), shift_held(event), alt_held(event));
+  if (event->button() == Qt::LeftButton) canvas_->pointerUp(view_point(event), shift_held(event), alt_held(event), command_held(event));
   if (event->button() == Qt::MiddleButton && canvas_->otherMouseUp()) {
     setCursor(cursor_shape(canvas_->canvasCursor()));
     return;
   }
   QWidget::mouseReleaseEvent(event);
+}
+
+void WexoSkiaViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of a double click: the raster polygon closes on it.
+  if (event->button() == Qt::LeftButton) {
+    canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event), command_held(event), 2,
+                         pressure_of(event));
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(event);
 }
 
 void WexoSkiaViewWidget::leaveEvent(QEvent* event) {
@@ -190,7 +212,25 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (key == Qt::Key_Escape && canvas_->isDivuzDocument()) {
+    canvas_->rasterCancelGesture();
+    event->accept();
+    return;
+  }
+  if (key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Control) {
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
+  }
   QWidget::keyPressEvent(event);
+}
+
+void WexoSkiaViewWidget::keyReleaseEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Control) {
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
+  }
+  QWidget::keyReleaseEvent(event);
 }
 
 }  // namespace skiabridge
