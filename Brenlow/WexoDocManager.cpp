@@ -24,6 +24,7 @@
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/doc-manager/WexoRasterToolRoads.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -279,6 +280,7 @@ std::string WexoDocManager::history_label(bool redo) const {
 void WexoDocManager::bind_divuz_to_canvas(WexoSkiaViewWidget* canvas) {
   if (!canvas || !has_raster_document()) return;
   divuz_model->bindToSkiaView(canvas->canvasPtr());
+  canvas->canvasPtr()->setActiveTool(wexo_tool_raw_value(current_tool()));
   sync_window_titles();
 }
 
@@ -353,6 +355,7 @@ void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
 
 void WexoDocManager::install_canvas_callbacks(WexoSkiaView& canvas) {
   std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  install_raster_tool_roads(weak, canvas);
   canvas.onDocumentUndo = [weak] {
     if (auto self = weak.lock()) self->divuz_undo();
   };
@@ -537,7 +540,11 @@ void WexoDocManager::select_tool(wexo_tool tool) {
   activate_tool(tool);
 }
 
-void WexoDocManager::activate_tool(wexo_tool tool) { svg_tool_sui_vm->set_current_tool(tool); }
+void WexoDocManager::activate_tool(wexo_tool tool) {
+  svg_tool_sui_vm->set_current_tool(tool);
+  // The raster canvas runs the chosen tool's gestures itself.
+  if (WexoSkiaView* view = canvas(); view && has_raster_document()) view->setActiveTool(wexo_tool_raw_value(tool));
+}
 
 void WexoDocManager::select_tool_from_page(wexo_tool tool) {
   post_task(shared_from_this(), [tool](WexoDocManager& self) {

@@ -29,6 +29,7 @@ void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
   }
   divuz_ = document;
   rtOpacityFirstDigit_ = -1;
+  rasterOpacityDigits_.drop();
   // The CPU road has no GPU context to hand over; a compositor is kept across documents.
   if (!divuzCompositor_) divuzCompositor_ = std::make_unique<photodoc::RasterCompositor>();
   if (!memoryPressureToken_.active()) {

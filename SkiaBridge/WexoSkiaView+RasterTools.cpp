@@ -6,11 +6,16 @@
 #include <cmath>
 #include <string>
 
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
+#include "SkiaBridge/raster-facade/layer_transforms_job.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/log.h"
+#include "platform/user_defaults.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
 
 namespace skiabridge {
 
@@ -148,6 +153,125 @@ void WexoSkiaView::drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& camera) {
   }
   cairo_stroke(cr);
   cairo_restore(cr);
+}
+
+// ---- Keys ----
+
+namespace {
+
+bool is_move_like(std::string_view tool) { return tool == "movelayer"; }
+
+}  // namespace
+
+bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint64_t flags, double seconds) {
+  if (divuz_ == nullptr) return false;
+  if ((flags & (kRasterControl | kRasterCommand)) != 0 || key == RasterKey::space) return false;
+  const RasterGestureRecord& record = rasterTools_->record();
+  const std::string& tool = activeTool_;
+  const bool pathTool = tool == "path" || tool == "addanchor" || tool == "delanchor" || tool == "convertanchor" ||
+                        tool == "directselect";
+  if (record.rtPolyOpen) {
+    if (key == RasterKey::returnKey) {
+      rasterTools_->closePolygon();
+      return true;
+    }
+    if (key == RasterKey::escape) {
+      rasterTools_->cancel();
+      return true;
+    }
+  }
+  if (key == RasterKey::escape) {
+    if (pathTool) return false;
+    rasterTools_->cancel();
+    return true;
+  }
+  const bool arrow =
+      key == RasterKey::left || key == RasterKey::right || key == RasterKey::up || key == RasterKey::down;
+  if (arrow) {
+    if (pathTool) return false;
+    const std::int64_t step = (flags & kRasterShift) != 0 ? 10 : 1;
+    const std::int64_t dx = key == RasterKey::left ? -step : key == RasterKey::right ? step : 0;
+    const std::int64_t dy = key == RasterKey::up ? -step : key == RasterKey::down ? step : 0;
+    const std::shared_ptr<WexoDivuzModel> model = divuzModel();
+    if (!model) {
+      if (is_move_like(tool)) rasterBeep();
+      return true;
+    }
+    std::string error;
+    if (is_move_like(tool)) {
+      const std::uint64_t layerId = divuz_->active_layer;
+      if (model->selection().hasSelection() && model->activePaintTarget() == 0 &&
+          !model->transforms().layerIsVectorShapeOnly(layerId) &&
+          model->transforms().beginFloatSelection(false, rasterBackgroundRGB(), nullptr, nullptr, &error)) {
+        if (!model->transforms().commitFloatSelection(dx, dy, &error)) rasterReportFailure("Move Selection", error);
+      } else {
+        const photodoc::Layer* layer = divuz_->layers.find(layerId);
+        if (layer == nullptr || !layer->is_pixel() || layer == divuz_->background_layer()) {
+          rasterBeep();
+        } else if (!model->transforms().moveLayer(layerId, dx, dy, &error)) {
+          rasterReportFailure("Move", error);
+        }
+      }
+      renderNow();
+    } else if (model->selection().hasSelection() && !record.rtActive) {
+      if (model->selection().moveSelectionOutlineBy(dx, dy, &error)) renderNow();
+      else rasterBeep();
+    }
+    return true;
+  }
+  if (key != RasterKey::other || text.size() != 1) return false;
+  const char c = text.front();
+  if (!record.rtActive && raster_is_paint_tool(tool) && (c == '[' || c == ']' || c == '{' || c == '}')) {
+    platform::UserDefaults& settings = platform::UserDefaults::shared();
+    if (c == '[' || c == ']') {
+      settings.set("bq.tool.brush.diameter",
+                   raster_step_brush_diameter(settings.get_double("bq.tool.brush.diameter", 13), c == ']'));
+    } else {
+      settings.set("bq.tool.brush.hardness",
+                   raster_step_brush_hardness(settings.get_double("bq.tool.brush.hardness", 100), c == '}'));
+    }
+    renderNow();
+    return true;
+  }
+  if (c >= '0' && c <= '9' && (flags & kRasterOption) == 0) {
+    const std::shared_ptr<WexoDivuzModel> model = divuzModel();
+    const std::uint64_t layerId = divuz_->active_layer;
+    const photodoc::Layer* layer = divuz_->layers.find(layerId);
+    if (!model || layer == nullptr || layer == divuz_->background_layer()) {
+      rasterOpacityDigits_.drop();
+    } else {
+      const std::uint8_t opacity = rasterOpacityDigits_.type(c - '0', seconds);
+      std::string error;
+      if (!model->setLayerOpacity(layerId, opacity, &error) && !error.empty()) {
+        rasterReportFailure("Layer Opacity", error);
+      }
+    }
+    rtOpacityFirstDigit_ = rasterOpacityDigits_.pendingDigit();
+    return true;
+  }
+  const char letter = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (letter < 'a' || letter > 'z') return (c >= '0' && c <= '9');
+  const bool cycle = (flags & kRasterShift) != 0 || !platform::UserDefaults::shared().get_bool("WexoPrefShiftToolSwitch", true);
+  const RasterLetterAction action = raster_letter_action(letter, tool, cycle);
+  switch (action.kind) {
+    case RasterLetterAction::Kind::tool:
+      if (onRasterSelectTool) onRasterSelectTool(action.tool);
+      break;
+    case RasterLetterAction::Kind::defaultColours:
+    case RasterLetterAction::Kind::swapColours:
+      if (onRasterToolColours) onRasterToolColours(action.kind == RasterLetterAction::Kind::swapColours);
+      break;
+    case RasterLetterAction::Kind::quickMask: {
+      const std::shared_ptr<WexoDivuzModel> model = divuzModel();
+      std::string error;
+      if (!model) rasterBeep();
+      else if (!model->toggleQuickMask(&error)) rasterReportFailure("Quick Mask", error);
+      break;
+    }
+    case RasterLetterAction::Kind::none:
+      break;
+  }
+  return true;
 }
 
 }  // namespace skiabridge

@@ -18,6 +18,7 @@
 #include "SkiaBridge/WexoCanvasViewOptions.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
+#include "SkiaBridge/canvas-tools/raster_keys.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas_scene_services.h"
@@ -232,6 +233,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void rasterModifiersChanged(bool shift, bool alt, bool command);
   // Escape, a tool switch and an unbind: the gesture ends, nothing recorded.
   void rasterCancelGesture();
+  // A key outside text editing: Return and Escape for an open polygon or a
+  // gesture, arrows nudge, tool letters, brush brackets, opacity digits.
+  // `text` is the typed character; `seconds` the key's time.
+  bool rasterKeyDown(RasterKey key, std::string_view text, std::uint64_t flags, double seconds);
   RasterPointer rasterPointer(WexoPoint view, std::uint64_t flags, int clicks = 1, float pressure = 1) const;
   const RasterToolDispatch& rasterTools() const { return *rasterTools_; }
   // What the raster tools ask of the canvas (RasterToolCanvas).
@@ -485,6 +490,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // "<operation>: <reason>"; a beep asks for attention.
   std::function<void(const std::string& operation, const std::string& error)> onRasterToolFailure;
   std::function<void()> onBeep;
+  // A tool letter chose a raster tool by its id.
+  std::function<void(const std::string& tool)> onRasterSelectTool;
+  // D (default colours) and X (swapped colours).
+  std::function<void(bool swap)> onRasterToolColours;
   // The live measurements of a drag; see LiveInfoBox.
   LiveInfoBox::Sink onLiveMetrics;
   // The cursor changed (see canvasCursor()).
@@ -561,6 +570,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::int64_t rtOpacityFirstDigit_ = 0;
   bool rtAntsValid_ = false;
   std::unique_ptr<RasterToolDispatch> rasterTools_;
+  RasterOpacityDigits rasterOpacityDigits_;
   photodoc::SelectionOutlineCache divuzAnts_;
 
   // Empty unless a frame dump is armed.

@@ -212,10 +212,25 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  if (key == Qt::Key_Escape && canvas_->isDivuzDocument()) {
-    canvas_->rasterCancelGesture();
-    event->accept();
-    return;
+  if (canvas_->isDivuzDocument()) {
+    const RasterKey raster = key == Qt::Key_Return || key == Qt::Key_Enter ? RasterKey::returnKey
+                             : key == Qt::Key_Escape                       ? RasterKey::escape
+                             : key == Qt::Key_Space                        ? RasterKey::space
+                             : key == Qt::Key_Left                         ? RasterKey::left
+                             : key == Qt::Key_Right                        ? RasterKey::right
+                             : key == Qt::Key_Up                           ? RasterKey::up
+                             : key == Qt::Key_Down                         ? RasterKey::down
+                                                                           : RasterKey::other;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const std::uint64_t flags = (mods & Qt::ShiftModifier ? kRasterShift : 0) |
+                                (mods & Qt::AltModifier ? kRasterOption : 0) |
+                                (mods & Qt::ControlModifier ? kRasterCommand : 0) |
+                                (mods & Qt::MetaModifier ? kRasterControl : 0);
+    const std::string text = event->text().toStdString();
+    if (canvas_->rasterKeyDown(raster, text, flags, event->timestamp() / 1000.0)) {
+      event->accept();
+      return;
+    }
   }
   if (key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Control) {
     const Qt::KeyboardModifiers mods = event->modifiers();
