@@ -8,6 +8,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/raster_free_transform.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
@@ -155,6 +156,19 @@ void WexoSkiaView::drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& camera) {
   cairo_restore(cr);
 }
 
+bool WexoSkiaView::divuzBeginFreeTransform() {
+  if (divuz_ == nullptr || !divuzModel()) return false;
+  if (rasterTools_->freeTransform().active()) return true;
+  if (divuzPlacementActive()) {
+    rasterBeep();
+    return false;
+  }
+  rasterTools_->cancel();
+  return rasterTools_->freeTransform().begin();
+}
+
+bool WexoSkiaView::divuzFreeTransformActive() const { return rasterTools_->freeTransform().active(); }
+
 // ---- Keys ----
 
 namespace {
@@ -168,6 +182,11 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
   if ((flags & (kRasterControl | kRasterCommand)) != 0 || key == RasterKey::space) return false;
   const RasterGestureRecord& record = rasterTools_->record();
   const std::string& tool = activeTool_;
+  if (rasterTools_->freeTransform().active()) {
+    if (key == RasterKey::returnKey) rasterTools_->freeTransform().commit();
+    if (key == RasterKey::escape) rasterCancelGesture();
+    return true;
+  }
   const bool pathTool = tool == "path" || tool == "addanchor" || tool == "delanchor" || tool == "convertanchor" ||
                         tool == "directselect";
   if (record.rtPolyOpen) {

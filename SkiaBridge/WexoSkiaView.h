@@ -237,6 +237,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // gesture, arrows nudge, tool letters, brush brackets, opacity digits.
   // `text` is the typed character; `seconds` the key's time.
   bool rasterKeyDown(RasterKey key, std::string_view text, std::uint64_t flags, double seconds);
+  // Opens Free Transform on the active layer (true when one is open) and
+  // asks whether one is open; Return commits it, Escape cancels it.
+  bool divuzBeginFreeTransform();
+  bool divuzFreeTransformActive() const;
   RasterPointer rasterPointer(WexoPoint view, std::uint64_t flags, int clicks = 1, float pressure = 1) const;
   const RasterToolDispatch& rasterTools() const { return *rasterTools_; }
   // What the raster tools ask of the canvas (RasterToolCanvas).

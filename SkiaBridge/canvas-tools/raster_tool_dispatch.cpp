@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/canvas-tools/raster_free_transform.h"
 #include "SkiaBridge/canvas-tools/raster_move_tool.h"
 #include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
@@ -86,7 +87,8 @@ bool raster_is_selection_tool(std::string_view tool) {
 RasterToolDispatch::RasterToolDispatch(RasterToolCanvas& canvas)
     : canvas_(canvas),
       move_(std::make_unique<RasterMoveGesture>(canvas)),
-      paint_(std::make_unique<RasterPaintStroke>(canvas)) {}
+      paint_(std::make_unique<RasterPaintStroke>(canvas)),
+      freeTransform_(std::make_unique<RasterFreeTransform>(canvas)) {}
 
 RasterToolDispatch::~RasterToolDispatch() = default;
 
@@ -99,6 +101,11 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
   if (tool == "text" || tool == "textparagraph" || tool == "textparagraphskia" || tool == "textpath" ||
       tool == "textpencil") {
     return false;
+  }
+  if (freeTransform_->active()) {
+    if (freeTransform_->press(event)) record_.rtSwallowUp = true;
+    else record_.begin(kRasterFreeTransform, event.world, event.view, flags);
+    return true;
   }
   // Command turns a selection tool into the move tool for one press.
   if (tool == "movelayer" || (event.command() && raster_is_selection_tool(tool))) {
@@ -226,6 +233,9 @@ bool RasterToolDispatch::drag(const RasterPointer& event) {
     case kRasterPaint:
       paint_->strokeTo(event);
       return true;
+    case kRasterFreeTransform:
+      freeTransform_->dragTo(event);
+      return true;
     default:
       return false;
   }
@@ -258,6 +268,9 @@ bool RasterToolDispatch::release(const RasterPointer& event) {
       break;
     case kRasterPaint:
       paint_->finish(true);
+      break;
+    case kRasterFreeTransform:
+      freeTransform_->release();
       break;
     default:
       break;
@@ -328,12 +341,20 @@ void RasterToolDispatch::exited() {
 }
 
 void RasterToolDispatch::modifiersChanged(std::uint64_t flags) {
+  if (record_.rtActive && record_.rtGesture == kRasterFreeTransform && record_.rtMoved) {
+    freeTransform_->modifiersChanged(flags & kRasterFlagMask);
+  }
   if (record_.rtActive && record_.rtGesture == kRasterMove && record_.rtMoved) {
     move_->dragBy(record_.rtCurX - record_.rtDownX, record_.rtCurY - record_.rtDownY, flags & kRasterFlagMask);
   }
 }
 
 bool RasterToolDispatch::cancel() {
+  if (freeTransform_->active()) {
+    freeTransform_->cancel();
+    record_.reset();
+    return true;
+  }
   const bool redraw = record_.rtActive || record_.rtPolyOpen;
   if (record_.rtActive && record_.rtGesture == kRasterMove) move_->cancel();
   paint_->finish(false);
@@ -352,6 +373,7 @@ bool RasterToolDispatch::overlayAnimates() const {
 }
 
 void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase) const {
+  freeTransform_->drawOverlay(cr, camera, b);
   if (record_.rtActive && record_.rtGesture == kRasterMove) {
     move_->drawOverlay(cr, camera);
     return;

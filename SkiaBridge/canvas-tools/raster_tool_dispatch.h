@@ -20,6 +20,7 @@
 
 namespace skiabridge {
 
+class RasterFreeTransform;
 class RasterMoveGesture;
 class RasterPaintStroke;
 
@@ -31,6 +32,7 @@ enum RasterGestureCode : std::int32_t {
   kRasterLasso = 3,
   kRasterMove = 5,
   kRasterPaint = 6,
+  kRasterFreeTransform = 14,
 };
 
 // The state every raster gesture shares: where and with which modifiers it
@@ -101,6 +103,8 @@ class RasterToolDispatch {
   const RasterGestureRecord& record() const { return record_; }
   const RasterMoveGesture* move() const { return move_.get(); }
   const RasterPaintStroke* paint() const { return paint_.get(); }
+  RasterFreeTransform& freeTransform() { return *freeTransform_; }
+  const RasterFreeTransform& freeTransform() const { return *freeTransform_; }
 
  private:
   bool pressSelection(const std::string& tool, const RasterPointer& event, WexoPoint snapped);
@@ -113,6 +117,7 @@ class RasterToolDispatch {
   RasterGestureRecord record_;
   std::unique_ptr<RasterMoveGesture> move_;
   std::unique_ptr<RasterPaintStroke> paint_;
+  std::unique_ptr<RasterFreeTransform> freeTransform_;
 };
 
 }  // namespace skiabridge
