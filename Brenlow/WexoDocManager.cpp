@@ -26,6 +26,7 @@
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/doc-manager/WexoRasterToolRoads.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -282,6 +283,7 @@ void WexoDocManager::bind_divuz_to_canvas(WexoSkiaViewWidget* canvas) {
   if (!canvas || !has_raster_document()) return;
   divuz_model->bindToSkiaView(canvas->canvasPtr());
   raster_command_roads().installCanvasFillKeys(canvas);
+  canvas->canvasPtr()->setActiveTool(wexo_tool_raw_value(current_tool()));
   sync_window_titles();
 }
 
@@ -363,6 +365,7 @@ void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
 
 void WexoDocManager::install_canvas_callbacks(WexoSkiaView& canvas) {
   std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  install_raster_tool_roads(weak, canvas);
   canvas.onDocumentUndo = [weak] {
     if (auto self = weak.lock()) self->divuz_undo();
   };
@@ -550,8 +553,9 @@ void WexoDocManager::select_tool(wexo_tool tool) {
 
 void WexoDocManager::activate_tool(wexo_tool tool) {
   svg_tool_sui_vm->set_current_tool(tool);
-  // The raster editor's tools are its own; a vector canvas runs the tool.
-  if (WexoSkiaView* view = canvas(); view && !has_raster_document()) view->setActiveTool(wexo_tool_raw_value(tool));
+  // The canvas runs the chosen tool's gestures: a raster document's own
+  // tools first, the vector tools otherwise.
+  if (WexoSkiaView* view = canvas()) view->setActiveTool(wexo_tool_raw_value(tool));
 }
 
 void WexoDocManager::select_tool_from_page(wexo_tool tool) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "platform/log.h"
 #include "platform/memory_pressure.h"
 #include "platform/notification_center.h"
@@ -28,6 +29,7 @@ void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
   }
   divuz_ = document;
   rtOpacityFirstDigit_ = -1;
+  rasterOpacityDigits_.drop();
   // The CPU road has no GPU context to hand over; a compositor is kept across documents.
   if (!divuzCompositor_) divuzCompositor_ = std::make_unique<photodoc::RasterCompositor>();
   if (!memoryPressureToken_.active()) {
@@ -52,6 +54,7 @@ void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
 
 void WexoSkiaView::unbindDivuzDocument() {
   if (!divuz_) return;
+  rasterCancelGesture();
   rtAntsValid_ = false;
   divuzAnts_.invalidate();
   divuz_ = nullptr;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/move_preview_runs.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/path_ops.h"
@@ -466,7 +467,9 @@ svgscene::Rect WexoSkiaView::selectionWorldBBox() const {
 
 // ---- Marching ants ----
 
-bool WexoSkiaView::antsActive() const { return tool_->overlayAnimates() || divuzAntsShown(); }
+bool WexoSkiaView::antsActive() const {
+  return tool_->overlayAnimates() || divuzAntsShown() || (divuz_ != nullptr && rasterTools_->overlayAnimates());
+}
 
 float WexoSkiaView::antsPhaseForCycle(double cycle) const {
   using namespace std::chrono;

@@ -6,6 +6,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
 #include "vector-engine/render/element_bounds.h"
@@ -31,6 +32,7 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
   const std::string name(tool.value_or("select"));
   if (name == activeTool_) return;
   const std::string old = activeTool_;
+  if (divuz_ != nullptr) rasterCancelGesture();
   activeTool_ = name;
   if (toolIsArrow(name)) lastArrowTool_ = name;
   bool full = false;
@@ -72,8 +74,12 @@ ToolPointer WexoSkiaView::toolPointer(WexoPoint view, bool shift, bool alt, bool
   return {view, worldFromView(view), shift, alt, ctrl, clicks};
 }
 
-bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt, bool ctrl, int clicks) {
+bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt, bool ctrl, int clicks, float pressure) {
   leftMouseDown_ = true;
+  if (divuz_ != nullptr) {
+    const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (command ? kRasterCommand : 0);
+    if (rasterMouseDown(rasterPointer(view, flags, clicks, pressure))) return true;
+  }
   const std::shared_ptr<CanvasTool> tool = tool_;
   const bool taken = tool->pointerDown(toolPointer(view, shift, alt, ctrl, clicks));
   // A drag may want its own cursor (the hand closes).
@@ -81,12 +87,23 @@ bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt, bool ctrl, 
   return taken;
 }
 
-void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt, bool ctrl) {
+void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt, bool ctrl, float pressure) {
+  if (divuz_ != nullptr) {
+    const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (ctrl ? kRasterCommand : 0);
+    if (rasterMouseDragged(rasterPointer(view, flags, 1, pressure))) return;
+  }
   const std::shared_ptr<CanvasTool> tool = tool_;
   tool->pointerDragged(toolPointer(view, shift, alt, ctrl));
 }
 
 void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt, bool ctrl) {
+  if (divuz_ != nullptr) {
+    const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (ctrl ? kRasterCommand : 0);
+    if (rasterMouseUp(rasterPointer(view, flags))) {
+      leftMouseDown_ = false;
+      return;
+    }
+  }
   const std::shared_ptr<CanvasTool> tool = tool_;
   tool->pointerUp(toolPointer(view, shift, alt, ctrl));
   leftMouseDown_ = false;
@@ -101,6 +118,7 @@ bool WexoSkiaView::keyTyped(std::string_view text) {
 void WexoSkiaView::mouseMoved(WexoPoint view) {
   applyCursor(toolCursor());
   if (hasDocument()) {
+    if (divuz_ != nullptr) rasterTools_->hover(rasterPointer(view, 0));
     if (onDivuzCursor) {
       const WexoPoint w = worldFromView(view);
       const bool inside = w.x >= 0 && w.x < ww_ && w.y >= 0 && w.y < wh_;

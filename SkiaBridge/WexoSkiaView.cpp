@@ -9,6 +9,7 @@
 #include "platform/perf_log.h"
 #include "SkiaBridge/ViewRepaintObserver.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "vector-engine/geometry/node_transforms.h"
@@ -47,7 +48,8 @@ std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
   return view;
 }
 
-WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host) : host_(host), tool_(make_canvas_tool(activeTool_, *this)) {}
+WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host)
+    : host_(host), rasterTools_(std::make_unique<RasterToolDispatch>(*this)), tool_(make_canvas_tool(activeTool_, *this)) {}
 
 WexoSkiaView::~WexoSkiaView() {
   antsTimer_.cancel();
@@ -329,8 +331,10 @@ void WexoSkiaView::renderSceneIncremental() {
   if (raster) {
     drawPixelGrid(cr, frame);
     if (viewOptions_.grid_visible) drawGrid(cr, frame, viewOptions_.grid);
+    drawDivuzGuides(cr, camera);
     drawDivuzSelectionAnts(cr, camera);
     if (divuzPlacementActive()) tool_->drawOverlay(cr, camera);
+    rasterTools_->drawOverlay(cr, camera, backingScale(), antsPhaseForCycle(8));
   }
   if (haveCamera) drawSceneGuides(cr, camera);
   drawChrome(cr, camera);

@@ -18,6 +18,8 @@
 #include "SkiaBridge/WexoCanvasViewOptions.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
+#include "SkiaBridge/canvas-tools/raster_keys.h"
+#include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
@@ -45,6 +47,7 @@ namespace skiabridge {
 
 class WexoSkiaView;
 class WexoSkiaModel;
+class RasterToolDispatch;
 class ViewRepaintObserver;
 
 // What the widget that shows the canvas gives it. Sizes are view points (top
@@ -73,6 +76,7 @@ class WexoSkiaViewHost {
 
 class WexoSkiaView : public WexoDivuzCanvas,
                      public ToolCanvas,
+                     public RasterToolCanvas,
                      public std::enable_shared_from_this<WexoSkiaView> {
  public:
   // Made by the widget that shows it; the backend exists when this returns.
@@ -217,7 +221,46 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The raster selection's marching ants, unless the outline is hidden.
   bool divuzAntsShown() const;
   void drawDivuzSelectionAnts(cairo_t* cr, const cairo_matrix_t& camera);
+  // The document's ruler guides across the page, unless guides are hidden.
+  void drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& camera);
   std::int64_t rtOpacityFirstDigit() const { return rtOpacityFirstDigit_; }
+
+  // ---- Raster tools ----
+  // The raster road of the pointer; false where the vector road goes on.
+  bool rasterMouseDown(const RasterPointer& event);
+  bool rasterMouseDragged(const RasterPointer& event);
+  bool rasterMouseUp(const RasterPointer& event);
+  void rasterModifiersChanged(bool shift, bool alt, bool command);
+  // Escape, a tool switch and an unbind: the gesture ends, nothing recorded.
+  void rasterCancelGesture();
+  // A key outside text editing: Return and Escape for an open polygon or a
+  // gesture, arrows nudge, tool letters, brush brackets, opacity digits.
+  // `text` is the typed character; `seconds` the key's time.
+  bool rasterKeyDown(RasterKey key, std::string_view text, std::uint64_t flags, double seconds);
+  // Opens Free Transform on the active layer (true when one is open) and
+  // asks whether one is open; Return commits it, Escape cancels it.
+  bool divuzBeginFreeTransform();
+  bool divuzFreeTransformActive() const;
+  RasterPointer rasterPointer(WexoPoint view, std::uint64_t flags, int clicks = 1, float pressure = 1) const;
+  const RasterToolDispatch& rasterTools() const { return *rasterTools_; }
+  // What the raster tools ask of the canvas (RasterToolCanvas).
+  std::shared_ptr<WexoDivuzModel> rasterModel() const override { return divuzModel(); }
+  photodoc::DivuzDocument* rasterDocument() const override { return divuz_; }
+  photodoc::RasterCompositor* rasterCompositor() const override { return divuzCompositor_.get(); }
+  const std::string& rasterToolId() const override { return activeTool_; }
+  WexoPoint rasterViewFromDoc(WexoPoint doc) const override;
+  WexoPoint rasterSnap(WexoPoint doc, std::uint64_t flags) const override;
+  std::uint32_t rasterForegroundRGB() const override;
+  std::uint32_t rasterBackgroundRGB() const override;
+  void rasterDocumentDidChange(double x, double y, double width, double height) override;
+  void rasterPreviewChanged() override;
+  void rasterPresentFromCache() override { presentFromCache(); }
+  void rasterRenderNow() override { renderNow(); }
+  void rasterUpdateAnts() override { updateAntsTimer(); }
+  void rasterInvalidateAnts() override;
+  void rasterReportFailure(std::string_view operation, const std::string& error) override;
+  void rasterBeep() override;
+  std::uint64_t rasterClockMs() const override;
 
   // Debug frame dumps: the next drawn frame, in full, goes to the path as a
   // PNG; one arming writes one frame.
@@ -366,9 +409,12 @@ class WexoSkiaView : public WexoDivuzCanvas,
                           int clicks = 1) const;
   // Left-button presses, drags and releases at view points, handed to the
   // current tool; false when the tool does not take the press. `clicks` is
-  // 2 for the press of a double click.
-  bool pointerDown(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false, int clicks = 1);
-  void pointerDragged(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false);
+  // 2 for the press of a double click. A bound raster document offers them
+  // to the raster tools first, with Ctrl (their Command) and the pen's pressure.
+  bool pointerDown(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false, int clicks = 1,
+                   float pressure = 1);
+  void pointerDragged(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false,
+                      float pressure = 1);
   void pointerUp(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false);
   // A key typed on the canvas (its text); true when it was taken.
   bool keyTyped(std::string_view text);
@@ -488,6 +534,14 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Path data in world units (absolute M, L and Z) and whether to select it.
   std::function<void(const std::string& d, bool select)> onNativeCreatePath;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;
+  // A raster tool's command was refused: the Errors window shows
+  // "<operation>: <reason>"; a beep asks for attention.
+  std::function<void(const std::string& operation, const std::string& error)> onRasterToolFailure;
+  std::function<void()> onBeep;
+  // A tool letter chose a raster tool by its id.
+  std::function<void(const std::string& tool)> onRasterSelectTool;
+  // D (default colours) and X (swapped colours).
+  std::function<void(bool swap)> onRasterToolColours;
   // The live measurements of a drag; see LiveInfoBox.
   LiveInfoBox::Sink onLiveMetrics;
   // The cursor changed (see canvasCursor()).
@@ -563,6 +617,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void* divuzPaths_ = nullptr;
   std::int64_t rtOpacityFirstDigit_ = 0;
   bool rtAntsValid_ = false;
+  std::unique_ptr<RasterToolDispatch> rasterTools_;
+  RasterOpacityDigits rasterOpacityDigits_;
   photodoc::SelectionOutlineCache divuzAnts_;
 
   // Empty unless a frame dump is armed.

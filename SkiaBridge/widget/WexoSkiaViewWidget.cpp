@@ -120,7 +120,14 @@ bool shift_held(const QMouseEvent* event) { return event->modifiers() & Qt::Shif
 
 bool alt_held(const QMouseEvent* event) { return event->modifiers() & Qt::AltModifier; }
 
+// Ctrl: the raster tools' Command.
 bool ctrl_held(const QMouseEvent* event) { return event->modifiers() & Qt::ControlModifier; }
+
+// A mouse reports no pressure (1); a pen's is in (0, 1].
+float pressure_of(const QMouseEvent* event) {
+  const double pressure = event->points().isEmpty() ? 1.0 : event->points().first().pressure();
+  return pressure > 0 && pressure <= 1 ? static_cast<float>(pressure) : 1.0F;
+}
 
 Qt::CursorShape cursor_shape(const std::string& name) {
   if (name == "crosshair" || name == "ring") return Qt::CrossCursor;
@@ -150,7 +157,8 @@ void WexoSkiaViewWidget::wheelEvent(QWheelEvent* event) {
 
 void WexoSkiaViewWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event), ctrl_held(event));
+    canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event), ctrl_held(event), 1,
+                         pressure_of(event));
   }
   if (event->button() == Qt::MiddleButton && canvas_->otherMouseDown(2, view_point(event))) {
     setCursor(cursor_shape(canvas_->canvasCursor()));
@@ -167,7 +175,7 @@ void WexoSkiaViewWidget::mouseMoveEvent(QMouseEvent* event) {
   } else if (event->buttons() == Qt::NoButton) {
     canvas_->mouseMoved(at);
   } else if (event->buttons() & Qt::LeftButton) {
-    canvas_->pointerDragged(at, shift_held(event), alt_held(event), ctrl_held(event));
+    canvas_->pointerDragged(at, shift_held(event), alt_held(event), ctrl_held(event), pressure_of(event));
   }
   setCursor(cursor_shape(canvas_->canvasCursor()));
 }
@@ -184,10 +192,11 @@ void WexoSkiaViewWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void WexoSkiaViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-  // The second press of a double click: the first one already came as a press.
+  // The second press of a double click (the first one already came as a
+  // press); the raster polygon closes on it.
   if (event->button() == Qt::LeftButton) {
-    canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event), ctrl_held(event), 2);
-    event->accept();
+    canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event), ctrl_held(event), 2,
+                         pressure_of(event));
     return;
   }
   QWidget::mouseDoubleClickEvent(event);
@@ -206,13 +215,46 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (canvas_->isDivuzDocument()) {
+    const RasterKey raster = key == Qt::Key_Return || key == Qt::Key_Enter ? RasterKey::returnKey
+                             : key == Qt::Key_Escape                       ? RasterKey::escape
+                             : key == Qt::Key_Space                        ? RasterKey::space
+                             : key == Qt::Key_Left                         ? RasterKey::left
+                             : key == Qt::Key_Right                        ? RasterKey::right
+                             : key == Qt::Key_Up                           ? RasterKey::up
+                             : key == Qt::Key_Down                         ? RasterKey::down
+                                                                           : RasterKey::other;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const std::uint64_t flags = (mods & Qt::ShiftModifier ? kRasterShift : 0) |
+                                (mods & Qt::AltModifier ? kRasterOption : 0) |
+                                (mods & Qt::ControlModifier ? kRasterCommand : 0) |
+                                (mods & Qt::MetaModifier ? kRasterControl : 0);
+    const std::string text = event->text().toStdString();
+    if (canvas_->rasterKeyDown(raster, text, flags, event->timestamp() / 1000.0)) {
+      event->accept();
+      return;
+    }
+  }
+  if (key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Control) {
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
+  }
   const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-  if (!(event->modifiers() & chords) && !event->isAutoRepeat() &&
+  if (!canvas_->isDivuzDocument() && !(event->modifiers() & chords) && !event->isAutoRepeat() &&
       canvas_->keyTyped(event->text().toStdString())) {
     event->accept();
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void WexoSkiaViewWidget::keyReleaseEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Control) {
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
+  }
+  QWidget::keyReleaseEvent(event);
 }
 
 }  // namespace skiabridge

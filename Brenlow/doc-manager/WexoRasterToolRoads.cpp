@@ -1,0 +1,52 @@
+#include "Brenlow/doc-manager/WexoRasterToolRoads.h"
+
+#include <QApplication>
+
+#include <optional>
+#include <string>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/models/controls/paint_hex.h"
+#include "Brenlow/models/tools/wexo_tool.h"
+#include "Brenlow/models/window-controller/failure_reporting.h"
+#include "SkiaBridge/WexoSkiaView.h"
+
+namespace brenlow {
+
+void install_raster_tool_roads(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
+  canvas.rtToolboxColours = [weak](std::uint32_t* foreground, std::uint32_t* background) {
+    auto self = weak.lock();
+    if (foreground) {
+      *foreground = hex_to_rgb_default_black(self ? std::string(self->svg_info_panel_sui_vm->fillHex.get()) : "");
+    }
+    if (background) {
+      *background = hex_to_rgb_default_white(self ? std::string(self->svg_info_panel_sui_vm->strokeHex.get()) : "");
+    }
+  };
+  canvas.onBeep = [] { QApplication::beep(); };
+  canvas.onRasterSelectTool = [weak](const std::string& id) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (const std::optional<wexo_tool> tool = wexo_tool_from_raw(id)) self->select_tool(*tool);
+  };
+  canvas.onRasterToolColours = [weak](bool swap) {
+    auto self = weak.lock();
+    if (!self) return;
+    SVGInfoPanelVM& paint = *self->svg_info_panel_sui_vm;
+    if (swap) {
+      const std::string fill = paint.fillHex.get();
+      paint.fillHex.set(paint.strokeHex.get());
+      paint.strokeHex.set(fill);
+    } else {
+      paint.fillHex.set("#000000");
+      paint.strokeHex.set("#FFFFFF");
+    }
+  };
+  canvas.onRasterToolFailure = [](const std::string& operation, const std::string& error) {
+    reportFailureTo(operation, error.empty() ? std::nullopt : std::optional<std::string>(error),
+                    [](const std::string& text) { WexoErrorWindow::report(text); });
+  };
+}
+
+}  // namespace brenlow

@@ -1,0 +1,296 @@
+// The raster tools' side of the canvas: the pointer offered to them first,
+// what they ask of the canvas (camera, snapping, colours, refreshes, the
+// road of a refused command), and the raster guides they snap to.
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/raster_free_transform.h"
+#include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
+#include "SkiaBridge/raster-facade/layer_transforms_job.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "platform/log.h"
+#include "platform/user_defaults.h"
+#include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
+
+namespace skiabridge {
+
+namespace {
+
+// How near, in view points, a guide or a page edge pulls a point.
+constexpr double kRasterSnapViewPoints = 4;
+
+}  // namespace
+
+RasterPointer WexoSkiaView::rasterPointer(WexoPoint view, std::uint64_t flags, int clicks, float pressure) const {
+  return {view, worldFromView(view), flags & kRasterFlagMask, clicks, pressure};
+}
+
+bool WexoSkiaView::rasterMouseDown(const RasterPointer& event) {
+  if (divuz_ == nullptr) return false;
+  return rasterTools_->press(event);
+}
+
+bool WexoSkiaView::rasterMouseDragged(const RasterPointer& event) {
+  if (divuz_ == nullptr) return false;
+  return rasterTools_->drag(event);
+}
+
+bool WexoSkiaView::rasterMouseUp(const RasterPointer& event) {
+  if (divuz_ == nullptr) return false;
+  return rasterTools_->release(event);
+}
+
+void WexoSkiaView::rasterModifiersChanged(bool shift, bool alt, bool command) {
+  if (divuz_ == nullptr) return;
+  rasterTools_->modifiersChanged((shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) |
+                                 (command ? kRasterCommand : 0));
+}
+
+void WexoSkiaView::rasterCancelGesture() { rasterTools_->cancel(); }
+
+WexoPoint WexoSkiaView::rasterViewFromDoc(WexoPoint doc) const {
+  const cairo_matrix_t m = cameraMatrix();
+  double x = doc.x, y = doc.y;
+  cairo_matrix_transform_point(&m, &x, &y);
+  const double b = backingScale() > 0 ? backingScale() : 1;
+  return {x / b, y / b};
+}
+
+WexoPoint WexoSkiaView::rasterSnap(WexoPoint doc, std::uint64_t flags) const {
+  if (divuz_ == nullptr || (flags & kRasterControl) != 0) return doc;
+  const double ppu = viewPointsPerUnit();
+  if (ppu <= 0) return doc;
+  const double reach = kRasterSnapViewPoints / ppu;
+  double bestX = reach, bestY = reach;
+  WexoPoint out = doc;
+  const auto pull = [](double value, double target, double* best, double* slot) {
+    const double d = std::abs(value - target);
+    if (d <= *best) {
+      *best = d;
+      *slot = target;
+    }
+  };
+  if (!viewOptions_.guides_hidden) {
+    for (const photodoc::Guide& guide : divuz_->guides) {
+      if (guide.vertical) pull(doc.x, guide.pos, &bestX, &out.x);
+      else pull(doc.y, guide.pos, &bestY, &out.y);
+    }
+  }
+  pull(doc.x, 0, &bestX, &out.x);
+  pull(doc.x, divuz_->width, &bestX, &out.x);
+  pull(doc.y, 0, &bestY, &out.y);
+  pull(doc.y, divuz_->height, &bestY, &out.y);
+  return out;
+}
+
+std::uint32_t WexoSkiaView::rasterForegroundRGB() const {
+  std::uint32_t fg = 0x000000, bg = 0xFFFFFF;
+  if (rtToolboxColours) rtToolboxColours(&fg, &bg);
+  return fg & 0xFFFFFF;
+}
+
+std::uint32_t WexoSkiaView::rasterBackgroundRGB() const {
+  std::uint32_t fg = 0x000000, bg = 0xFFFFFF;
+  if (rtToolboxColours) rtToolboxColours(&fg, &bg);
+  return bg & 0xFFFFFF;
+}
+
+void WexoSkiaView::rasterDocumentDidChange(double x, double y, double width, double height) {
+  divuzDocumentDidChange(x, y, width, height);
+}
+
+void WexoSkiaView::rasterPreviewChanged() {
+  divuzInvalidateDocPicture();
+  setNeedsRender();
+}
+
+void WexoSkiaView::rasterInvalidateAnts() {
+  rtAntsValid_ = false;
+  divuzAnts_.invalidate();
+}
+
+void WexoSkiaView::rasterReportFailure(std::string_view operation, const std::string& error) {
+  const std::string reason = error.empty() ? "?" : error;
+  platform::log(platform::LogLevel::Err, "raster-tools", std::string(operation) + " failed: " + reason);
+  if (onRasterToolFailure) onRasterToolFailure(std::string(operation), error);
+  rasterBeep();
+}
+
+void WexoSkiaView::rasterBeep() {
+  if (onBeep) onBeep();
+}
+
+std::uint64_t WexoSkiaView::rasterClockMs() const {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void WexoSkiaView::drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& camera) {
+  if (divuz_ == nullptr || viewOptions_.guides_hidden || divuz_->guides.empty()) return;
+  const double b = backingScale();
+  double x0 = 0, y0 = 0, x1 = divuz_->width, y1 = divuz_->height;
+  cairo_matrix_transform_point(&camera, &x0, &y0);
+  cairo_matrix_transform_point(&camera, &x1, &y1);
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_width(cr, b);
+  cairo_set_source_rgb(cr, 0x00 / 255.0, 0xC8 / 255.0, 0xE0 / 255.0);
+  for (const photodoc::Guide& guide : divuz_->guides) {
+    double gx = guide.pos, gy = guide.pos;
+    cairo_matrix_transform_point(&camera, &gx, &gy);
+    if (guide.vertical) {
+      cairo_move_to(cr, std::floor(gx) + 0.5 * b, y0);
+      cairo_line_to(cr, std::floor(gx) + 0.5 * b, y1);
+    } else {
+      cairo_move_to(cr, x0, std::floor(gy) + 0.5 * b);
+      cairo_line_to(cr, x1, std::floor(gy) + 0.5 * b);
+    }
+  }
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+bool WexoSkiaView::divuzBeginFreeTransform() {
+  if (divuz_ == nullptr || !divuzModel()) return false;
+  if (rasterTools_->freeTransform().active()) return true;
+  if (divuzPlacementActive()) {
+    rasterBeep();
+    return false;
+  }
+  rasterTools_->cancel();
+  return rasterTools_->freeTransform().begin();
+}
+
+bool WexoSkiaView::divuzFreeTransformActive() const { return rasterTools_->freeTransform().active(); }
+
+// ---- Keys ----
+
+namespace {
+
+bool is_move_like(std::string_view tool) { return tool == "movelayer"; }
+
+}  // namespace
+
+bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint64_t flags, double seconds) {
+  if (divuz_ == nullptr) return false;
+  if ((flags & (kRasterControl | kRasterCommand)) != 0 || key == RasterKey::space) return false;
+  const RasterGestureRecord& record = rasterTools_->record();
+  const std::string& tool = activeTool_;
+  if (rasterTools_->freeTransform().active()) {
+    if (key == RasterKey::returnKey) rasterTools_->freeTransform().commit();
+    if (key == RasterKey::escape) rasterCancelGesture();
+    return true;
+  }
+  const bool pathTool = tool == "path" || tool == "addanchor" || tool == "delanchor" || tool == "convertanchor" ||
+                        tool == "directselect";
+  if (record.rtPolyOpen) {
+    if (key == RasterKey::returnKey) {
+      rasterTools_->closePolygon();
+      return true;
+    }
+    if (key == RasterKey::escape) {
+      rasterTools_->cancel();
+      return true;
+    }
+  }
+  if (key == RasterKey::escape) {
+    if (pathTool) return false;
+    rasterTools_->cancel();
+    return true;
+  }
+  const bool arrow =
+      key == RasterKey::left || key == RasterKey::right || key == RasterKey::up || key == RasterKey::down;
+  if (arrow) {
+    if (pathTool) return false;
+    const std::int64_t step = (flags & kRasterShift) != 0 ? 10 : 1;
+    const std::int64_t dx = key == RasterKey::left ? -step : key == RasterKey::right ? step : 0;
+    const std::int64_t dy = key == RasterKey::up ? -step : key == RasterKey::down ? step : 0;
+    const std::shared_ptr<WexoDivuzModel> model = divuzModel();
+    if (!model) {
+      if (is_move_like(tool)) rasterBeep();
+      return true;
+    }
+    std::string error;
+    if (is_move_like(tool)) {
+      const std::uint64_t layerId = divuz_->active_layer;
+      if (model->selection().hasSelection() && model->activePaintTarget() == 0 &&
+          !model->transforms().layerIsVectorShapeOnly(layerId) &&
+          model->transforms().beginFloatSelection(false, rasterBackgroundRGB(), nullptr, nullptr, &error)) {
+        if (!model->transforms().commitFloatSelection(dx, dy, &error)) rasterReportFailure("Move Selection", error);
+      } else {
+        const photodoc::Layer* layer = divuz_->layers.find(layerId);
+        if (layer == nullptr || !layer->is_pixel() || layer == divuz_->background_layer()) {
+          rasterBeep();
+        } else if (!model->transforms().moveLayer(layerId, dx, dy, &error)) {
+          rasterReportFailure("Move", error);
+        }
+      }
+      renderNow();
+    } else if (model->selection().hasSelection() && !record.rtActive) {
+      if (model->selection().moveSelectionOutlineBy(dx, dy, &error)) renderNow();
+      else rasterBeep();
+    }
+    return true;
+  }
+  if (key != RasterKey::other || text.size() != 1) return false;
+  const char c = text.front();
+  if (!record.rtActive && raster_is_paint_tool(tool) && (c == '[' || c == ']' || c == '{' || c == '}')) {
+    platform::UserDefaults& settings = platform::UserDefaults::shared();
+    if (c == '[' || c == ']') {
+      settings.set("bq.tool.brush.diameter",
+                   raster_step_brush_diameter(settings.get_double("bq.tool.brush.diameter", 13), c == ']'));
+    } else {
+      settings.set("bq.tool.brush.hardness",
+                   raster_step_brush_hardness(settings.get_double("bq.tool.brush.hardness", 100), c == '}'));
+    }
+    renderNow();
+    return true;
+  }
+  if (c >= '0' && c <= '9' && (flags & kRasterOption) == 0) {
+    const std::shared_ptr<WexoDivuzModel> model = divuzModel();
+    const std::uint64_t layerId = divuz_->active_layer;
+    const photodoc::Layer* layer = divuz_->layers.find(layerId);
+    if (!model || layer == nullptr || layer == divuz_->background_layer()) {
+      rasterOpacityDigits_.drop();
+    } else {
+      const std::uint8_t opacity = rasterOpacityDigits_.type(c - '0', seconds);
+      std::string error;
+      if (!model->setLayerOpacity(layerId, opacity, &error) && !error.empty()) {
+        rasterReportFailure("Layer Opacity", error);
+      }
+    }
+    rtOpacityFirstDigit_ = rasterOpacityDigits_.pendingDigit();
+    return true;
+  }
+  const char letter = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (letter < 'a' || letter > 'z') return (c >= '0' && c <= '9');
+  const bool cycle = (flags & kRasterShift) != 0 || !platform::UserDefaults::shared().get_bool("WexoPrefShiftToolSwitch", true);
+  const RasterLetterAction action = raster_letter_action(letter, tool, cycle);
+  switch (action.kind) {
+    case RasterLetterAction::Kind::tool:
+      if (onRasterSelectTool) onRasterSelectTool(action.tool);
+      break;
+    case RasterLetterAction::Kind::defaultColours:
+    case RasterLetterAction::Kind::swapColours:
+      if (onRasterToolColours) onRasterToolColours(action.kind == RasterLetterAction::Kind::swapColours);
+      break;
+    case RasterLetterAction::Kind::quickMask: {
+      const std::shared_ptr<WexoDivuzModel> model = divuzModel();
+      std::string error;
+      if (!model) rasterBeep();
+      else if (!model->toggleQuickMask(&error)) rasterReportFailure("Quick Mask", error);
+      break;
+    }
+    case RasterLetterAction::Kind::none:
+      break;
+  }
+  return true;
+}
+
+}  // namespace skiabridge

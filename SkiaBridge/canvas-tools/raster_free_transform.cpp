@@ -1,0 +1,321 @@
+#include "SkiaBridge/canvas-tools/raster_free_transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_transforms_job.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/geometry/document_size.h"
+#include "raster-engine/layers/layer_moves.h"
+
+namespace skiabridge {
+
+namespace {
+
+constexpr double kFTHandleViewPoints = 8;
+constexpr double kFTRotateRingViewPoints = 26;
+constexpr double kMinHalf = 0.5;
+constexpr int kCornerSigns[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+
+double wrap_degrees(double d) {
+  while (d > 180) d -= 360;
+  while (d < -180) d += 360;
+  return d;
+}
+
+}  // namespace
+
+RasterTransformBox raster_drag_transform_box(const RasterTransformBox& box0, std::int32_t handle, WexoPoint press,
+                                             WexoPoint pointer, double pressAngle, double pointerAngle,
+                                             std::uint64_t flags) {
+  const bool shift = (flags & kRasterShift) != 0;
+  const bool option = (flags & kRasterOption) != 0;
+  RasterTransformBox box = box0;
+  const double hw0 = (box0.right - box0.left) / 2;
+  const double hh0 = (box0.bottom - box0.top) / 2;
+  if (hw0 <= 0 || hh0 <= 0) return box0;
+  if (handle == kFTRotate) {
+    double degrees = box0.degrees + (pointerAngle - pressAngle) * 180 / M_PI;
+    if (shift) degrees = std::round(degrees / 15) * 15;
+    box.degrees = wrap_degrees(degrees);
+    return box;
+  }
+  if (handle == kFTInside) {
+    double dx = pointer.x - press.x;
+    double dy = pointer.y - press.y;
+    photodoc::constrain_45(&dx, &dy, shift);
+    box.left += dx;
+    box.right += dx;
+    box.top += dy;
+    box.bottom += dy;
+    return box;
+  }
+  const double t = box0.degrees * M_PI / 180;
+  const double s = std::sin(t), c = std::cos(t);
+  const WexoPoint u{c, s}, v{-s, c};
+  const WexoPoint c0{(box0.left + box0.right) / 2, (box0.top + box0.bottom) / 2};
+  const auto dot = [](WexoPoint a, WexoPoint b) { return a.x * b.x + a.y * b.y; };
+  double hw = hw0, hh = hh0;
+  WexoPoint centre = c0;
+  if (handle == 4 || handle == 6) {
+    const double sign = handle == 4 ? -1 : 1;  // the dragged edge's side along v
+    const WexoPoint anchor{c0.x - sign * hh0 * v.x, c0.y - sign * hh0 * v.y};
+    if (option) {
+      hh = std::max(kMinHalf, sign * dot({pointer.x - c0.x, pointer.y - c0.y}, v));
+    } else {
+      hh = std::max(kMinHalf, sign * dot({pointer.x - anchor.x, pointer.y - anchor.y}, v) / 2);
+      centre = {anchor.x + sign * hh * v.x, anchor.y + sign * hh * v.y};
+    }
+    if (shift) hw = std::max(kMinHalf, hw0 * hh / hh0);
+  } else if (handle == 5 || handle == 7) {
+    const double sign = handle == 7 ? -1 : 1;
+    const WexoPoint anchor{c0.x - sign * hw0 * u.x, c0.y - sign * hw0 * u.y};
+    if (option) {
+      hw = std::max(kMinHalf, sign * dot({pointer.x - c0.x, pointer.y - c0.y}, u));
+    } else {
+      hw = std::max(kMinHalf, sign * dot({pointer.x - anchor.x, pointer.y - anchor.y}, u) / 2);
+      centre = {anchor.x + sign * hw * u.x, anchor.y + sign * hw * u.y};
+    }
+    if (shift) hh = std::max(kMinHalf, hh0 * hw / hw0);
+  } else if (handle >= 0 && handle <= 3) {
+    const double sx = kCornerSigns[handle][0], sy = kCornerSigns[handle][1];
+    const WexoPoint anchor = option ? c0
+                                    : WexoPoint{c0.x - sx * hw0 * u.x - sy * hh0 * v.x,
+                                                c0.y - sx * hw0 * u.y - sy * hh0 * v.y};
+    const double k = option ? 1 : 0.5;
+    const WexoPoint d{pointer.x - anchor.x, pointer.y - anchor.y};
+    const double lu = dot(d, u) * k, lv = dot(d, v) * k;
+    if (!shift) {
+      hw = std::max(kMinHalf, sx * lu);
+      hh = std::max(kMinHalf, sy * lv);
+    } else {
+      const double ax = hw0 * sx, ay = hh0 * sy;
+      const double len2 = ax * ax + ay * ay;
+      const double f = len2 <= 1e-9 ? 1 : std::max(0.001, (lu * ax + lv * ay) / len2);
+      hw = std::max(kMinHalf, hw0 * f);
+      hh = std::max(kMinHalf, hh0 * f);
+    }
+    if (!option) centre = {anchor.x + sx * hw * u.x + sy * hh * v.x, anchor.y + sx * hw * u.y + sy * hh * v.y};
+  } else {
+    return box0;
+  }
+  box.left = centre.x - hw;
+  box.right = centre.x + hw;
+  box.top = centre.y - hh;
+  box.bottom = centre.y + hh;
+  return box;
+}
+
+cairo_matrix_t raster_transform_box_matrix(const photodoc::IRect& from, const RasterTransformBox& box) {
+  cairo_matrix_t m;
+  cairo_matrix_init_identity(&m);
+  if (from.empty()) return m;
+  const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+  // Applied right to left: fill the box from the source, then rotate.
+  cairo_matrix_translate(&m, cx, cy);
+  cairo_matrix_rotate(&m, box.degrees * M_PI / 180);
+  cairo_matrix_translate(&m, -cx, -cy);
+  cairo_matrix_translate(&m, box.left, box.top);
+  cairo_matrix_scale(&m, (box.right - box.left) / from.width(), (box.bottom - box.top) / from.height());
+  cairo_matrix_translate(&m, -from.left, -from.top);
+  return m;
+}
+
+bool RasterFreeTransform::begin() {
+  if (active_) return true;
+  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  photodoc::DivuzDocument* document = canvas_.rasterDocument();
+  if (!model || document == nullptr) return false;
+  const std::uint64_t id = document->active_layer;
+  const photodoc::Layer* layer = document->layers.find(id);
+  for (const photodoc::Layer* l = layer; l != nullptr; l = document->layers.parent_of(l->id)) {
+    if (!l->visible) {
+      canvas_.rasterReportFailure("Free Transform", "The layer is hidden.");
+      return false;
+    }
+  }
+  const auto* pixels = dynamic_cast<const photodoc::PixelLayer*>(layer);
+  if (pixels == nullptr || layer->locked || pixels->bounds.empty() || pixels->planes.empty()) {
+    canvas_.rasterBeep();
+    return false;
+  }
+  const bool selection = model->selection().hasSelection();
+  if (!selection && pixels == document->background_layer()) {
+    canvas_.rasterReportFailure("Free Transform",
+                                "The Background cannot be transformed on its own \u2014 select an area first.");
+    return false;
+  }
+  const photodoc::IRect source = photodoc::selection_or_layer_bounds(*document, id);
+  if (source.empty()) {
+    canvas_.rasterReportFailure("Free Transform", selection ? "The selected area holds no pixels of this layer."
+                                                            : "The layer has no pixels to transform.");
+    return false;
+  }
+  active_ = true;
+  selectionSession_ = selection;
+  layer_ = id;
+  from_ = source;
+  box_ = {double(source.left), double(source.top), double(source.right), double(source.bottom), 0};
+  grab_ = -1;
+  canvas_.rasterUpdateAnts();
+  updatePreview();
+  canvas_.rasterRenderNow();
+  return true;
+}
+
+void RasterFreeTransform::corners(WexoPoint out[4], WexoPoint* centre) const {
+  const WexoPoint c{(box_.left + box_.right) / 2, (box_.top + box_.bottom) / 2};
+  const double hw = (box_.right - box_.left) / 2, hh = (box_.bottom - box_.top) / 2;
+  const double t = box_.degrees * M_PI / 180, s = std::sin(t), co = std::cos(t);
+  for (int i = 0; i < 4; ++i) {
+    const double x = kCornerSigns[i][0] * hw, y = kCornerSigns[i][1] * hh;
+    out[i] = {c.x + co * x - s * y, c.y + s * x + co * y};
+  }
+  if (centre) *centre = c;
+}
+
+std::int32_t RasterFreeTransform::handleAtView(WexoPoint view) const {
+  if (!active_) return -1;
+  WexoPoint corner[4];
+  WexoPoint centre;
+  corners(corner, &centre);
+  WexoPoint cv[4];
+  for (int i = 0; i < 4; ++i) cv[i] = canvas_.rasterViewFromDoc(corner[i]);
+  const auto dist = [&](WexoPoint a) { return std::hypot(view.x - a.x, view.y - a.y); };
+  for (int i = 0; i < 4; ++i) {
+    if (dist(cv[i]) <= kFTHandleViewPoints) return i;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const WexoPoint a = cv[i], b = cv[(i + 1) % 4];
+    if (dist({(a.x + b.x) / 2, (a.y + b.y) / 2}) <= kFTHandleViewPoints) return 4 + i;
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (dist(cv[i]) <= kFTRotateRingViewPoints) return kFTRotate;
+  }
+  // Into the box's own frame: inside moves, anywhere else rotates.
+  const WexoPoint c0 = canvas_.rasterViewFromDoc(centre);
+  const WexoPoint unit = canvas_.rasterViewFromDoc({centre.x + 1, centre.y});
+  const double ppu = std::hypot(unit.x - c0.x, unit.y - c0.y);
+  if (ppu <= 0) return kFTRotate;
+  const double dx = (view.x - c0.x) / ppu, dy = (view.y - c0.y) / ppu;
+  const double t = -box_.degrees * M_PI / 180;
+  const double lx = std::cos(t) * dx - std::sin(t) * dy, ly = std::sin(t) * dx + std::cos(t) * dy;
+  return std::abs(lx) <= (box_.right - box_.left) / 2 && std::abs(ly) <= (box_.bottom - box_.top) / 2 ? kFTInside
+                                                                                                     : kFTRotate;
+}
+
+bool RasterFreeTransform::press(const RasterPointer& event) {
+  const std::int32_t handle = handleAtView(event.view);
+  if (event.clicks >= 2 && handle == kFTInside) {
+    commit();
+    return true;
+  }
+  grab_ = handle;
+  box0_ = box_;
+  press_ = last_ = event.world;
+  const WexoPoint c = canvas_.rasterViewFromDoc({(box_.left + box_.right) / 2, (box_.top + box_.bottom) / 2});
+  pressAngle_ = lastAngle_ = std::atan2(event.view.y - c.y, event.view.x - c.x);
+  return false;
+}
+
+void RasterFreeTransform::dragTo(const RasterPointer& event) {
+  if (!active_ || grab_ < 0) return;
+  last_ = event.world;
+  const WexoPoint c = canvas_.rasterViewFromDoc({(box0_.left + box0_.right) / 2, (box0_.top + box0_.bottom) / 2});
+  lastAngle_ = std::atan2(event.view.y - c.y, event.view.x - c.x);
+  box_ = raster_drag_transform_box(box0_, grab_, press_, last_, pressAngle_, lastAngle_, event.flags);
+  updatePreview();
+}
+
+void RasterFreeTransform::modifiersChanged(std::uint64_t flags) {
+  if (!active_ || grab_ != kFTInside) return;
+  box_ = raster_drag_transform_box(box0_, grab_, press_, last_, pressAngle_, lastAngle_, flags);
+  updatePreview();
+}
+
+void RasterFreeTransform::setBox(const RasterTransformBox& box) {
+  if (!active_) return;
+  box_ = box;
+  box_.degrees = wrap_degrees(box_.degrees);
+  updatePreview();
+}
+
+void RasterFreeTransform::updatePreview() {
+  if (!active_) return;
+  photodoc::RasterCompositor* compositor = canvas_.rasterCompositor();
+  if (compositor != nullptr && !selectionSession_) {
+    compositor->set_transform_matrix(layer_, raster_transform_box_matrix(from_, box_));
+  }
+  canvas_.rasterPreviewChanged();
+}
+
+void RasterFreeTransform::teardown() {
+  if (photodoc::RasterCompositor* compositor = canvas_.rasterCompositor()) {
+    compositor->clear_transform_preview();
+    compositor->end_free_transform();
+  }
+  active_ = false;
+  grab_ = -1;
+  canvas_.rasterPreviewChanged();
+}
+
+void RasterFreeTransform::commit() {
+  if (!active_) return;
+  const std::uint64_t layer = layer_;
+  const photodoc::IRect from = from_;
+  const RasterTransformBox box = box_;
+  teardown();
+  canvas_.rasterUpdateAnts();
+  if (const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel()) {
+    std::string error;
+    if (!model->transforms().freeTransformLayer(layer, from, box.top, box.left, box.bottom, box.right, box.degrees,
+                                                canvas_.rasterBackgroundRGB(), &error)) {
+      canvas_.rasterReportFailure("Free Transform", error);
+    }
+  }
+  canvas_.rasterRenderNow();
+}
+
+void RasterFreeTransform::cancel() {
+  if (!active_) return;
+  teardown();
+  canvas_.rasterUpdateAnts();
+  canvas_.rasterRenderNow();
+}
+
+void RasterFreeTransform::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double b) const {
+  if (!active_) return;
+  WexoPoint corner[4];
+  corners(corner, nullptr);
+  cairo_save(cr);
+  cairo_set_line_width(cr, b);
+  cairo_set_source_rgb(cr, 0x4F / 255.0, 0x80 / 255.0, 1.0);
+  double px[4], py[4];
+  for (int i = 0; i < 4; ++i) {
+    px[i] = corner[i].x;
+    py[i] = corner[i].y;
+    cairo_matrix_transform_point(&camera, &px[i], &py[i]);
+    if (i == 0) cairo_move_to(cr, px[i], py[i]);
+    else cairo_line_to(cr, px[i], py[i]);
+  }
+  cairo_close_path(cr);
+  cairo_stroke(cr);
+  const double half = 3.5 * b;
+  for (int i = 0; i < 4; ++i) {
+    const double mx = (px[i] + px[(i + 1) % 4]) / 2, my = (py[i] + py[(i + 1) % 4]) / 2;
+    for (const auto& [x, y] : {std::pair{px[i], py[i]}, std::pair{mx, my}}) {
+      cairo_rectangle(cr, x - half, y - half, 2 * half, 2 * half);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_fill_preserve(cr);
+      cairo_set_source_rgb(cr, 0x4F / 255.0, 0x80 / 255.0, 1.0);
+      cairo_stroke(cr);
+    }
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace skiabridge

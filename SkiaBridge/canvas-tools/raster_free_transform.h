@@ -1,0 +1,85 @@
+#pragma once
+
+// Free Transform of the active pixel layer: a box that scales, moves and
+// rotates over many gestures, previewed by the compositor and recorded by
+// the model as one "Free Transform" step at commit. While it is open every
+// press of the raster canvas goes to it first.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+
+#include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
+#include "raster-engine/document/irect.h"
+
+namespace skiabridge {
+
+// The box: edges in its own unrotated frame and the angle about its centre.
+struct RasterTransformBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  double degrees = 0;
+  bool operator==(const RasterTransformBox&) const = default;
+};
+
+// Handles: 0-3 corners (top-left clockwise), 4-7 edge middles (top, right,
+// bottom, left), 8 inside (move), 9 rotate.
+enum : std::int32_t { kFTInside = 8, kFTRotate = 9 };
+
+// The box after dragging `handle` from `press` to `pointer` (document
+// pixels), starting from `box`; `pressAngle` and `pointerAngle` are the
+// pointer's angles around the box centre in radians (rotation only).
+RasterTransformBox raster_drag_transform_box(const RasterTransformBox& box, std::int32_t handle, WexoPoint press,
+                                             WexoPoint pointer, double pressAngle, double pointerAngle,
+                                             std::uint64_t flags);
+// Maps the source rectangle onto the box, then rotates about its centre.
+cairo_matrix_t raster_transform_box_matrix(const photodoc::IRect& from, const RasterTransformBox& box);
+
+class RasterFreeTransform {
+ public:
+  explicit RasterFreeTransform(RasterToolCanvas& canvas) : canvas_(canvas) {}
+  RasterFreeTransform(const RasterFreeTransform&) = delete;
+  RasterFreeTransform& operator=(const RasterFreeTransform&) = delete;
+
+  // Opens a session on the active layer; false (reported) when it cannot.
+  bool begin();
+  bool active() const { return active_; }
+  // The handle under a view point, -1 without a session.
+  std::int32_t handleAtView(WexoPoint view) const;
+  // A press while open; true when it commits (a double click inside).
+  bool press(const RasterPointer& event);
+  void dragTo(const RasterPointer& event);
+  void release() { grab_ = -1; }
+  // Re-runs the drag with new modifiers at the last point.
+  void modifiersChanged(std::uint64_t flags);
+  void commit();
+  void cancel();
+  void setBox(const RasterTransformBox& box);
+
+  const RasterTransformBox& box() const { return box_; }
+  const photodoc::IRect& source() const { return from_; }
+  std::int32_t grab() const { return grab_; }
+  void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double backingScale) const;
+
+ private:
+  void corners(WexoPoint out[4], WexoPoint* centre) const;
+  void updatePreview();
+  void teardown();
+
+  RasterToolCanvas& canvas_;
+  bool active_ = false;
+  // With a selection the model transforms the selected pixels: the box
+  // alone is shown until the commit.
+  bool selectionSession_ = false;
+  std::uint64_t layer_ = 0;
+  photodoc::IRect from_;
+  RasterTransformBox box_;
+  RasterTransformBox box0_;
+  std::int32_t grab_ = -1;
+  WexoPoint press_;
+  WexoPoint last_;
+  double pressAngle_ = 0;
+  double lastAngle_ = 0;
+};
+
+}  // namespace skiabridge

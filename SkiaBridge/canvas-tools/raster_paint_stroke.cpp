@@ -1,0 +1,185 @@
+#include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paint_job.h"
+#include "platform/user_defaults.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/edits/paint_mask.h"
+
+namespace skiabridge {
+
+namespace {
+
+struct PaintToolRow {
+  std::string_view id;
+  photodoc::PaintTool tool;
+  std::string_view key;       // "bq.tool.<key>.<strength>"
+  std::string_view strength;  // the key of the strength percentage
+  double strengthDefault;
+};
+
+constexpr PaintToolRow kPaintTools[] = {
+    {"bqpencil", photodoc::PaintTool::pencil, "pencil", "opacity", 100},
+    {"bqbrush", photodoc::PaintTool::paintbrush, "brush", "opacity", 100},
+    {"bqairbrush", photodoc::PaintTool::airbrush, "airbrush", "pressure", 50},
+    {"bqeraser", photodoc::PaintTool::eraser, "eraser", "opacity", 100},
+    {"bqstamp", photodoc::PaintTool::clone_stamp, "stamp", "opacity", 100},
+    {"bqsmudge", photodoc::PaintTool::smudge, "smudge", "pressure", 50},
+    {"bqblur", photodoc::PaintTool::blur, "blur", "pressure", 50},
+    {"bqsharpen", photodoc::PaintTool::sharpen, "sharpen", "pressure", 50},
+    {"bqdodge", photodoc::PaintTool::dodge, "dodge", "exposure", 50},
+    {"bqburn", photodoc::PaintTool::burn, "burn", "exposure", 50},
+    {"bqsponge", photodoc::PaintTool::sponge, "sponge", "flow", 50},
+    {"bqspotheal", photodoc::PaintTool::spot_healing, "", "", 100},
+    {"bqheal", photodoc::PaintTool::healing_brush, "heal", "", 100},
+};
+
+const PaintToolRow* paint_row(std::string_view id) {
+  for (const PaintToolRow& row : kPaintTools) {
+    if (row.id == id) return &row;
+  }
+  return nullptr;
+}
+
+std::string key_of(std::string_view tool, std::string_view field) {
+  return "bq.tool." + std::string(tool) + "." + std::string(field);
+}
+
+photodoc::BrushPaintMode paint_mode(const std::string& mode) {
+  if (mode == "color") return photodoc::BrushPaintMode::color;
+  if (mode == "darken") return photodoc::BrushPaintMode::darken;
+  if (mode == "lighten") return photodoc::BrushPaintMode::lighten;
+  return photodoc::BrushPaintMode::normal;
+}
+
+// A mouse, a pen reporting 0 and anything past 1 paint at full pressure.
+float pressure_of(float pressure) { return pressure > 0 && pressure < 1 ? pressure : 1.0F; }
+
+}  // namespace
+
+bool raster_paint_tool_for(std::string_view toolId, photodoc::PaintTool* tool) {
+  const PaintToolRow* row = paint_row(toolId);
+  if (row != nullptr && tool != nullptr) *tool = row->tool;
+  return row != nullptr;
+}
+
+photodoc::PaintOptions raster_paint_options(std::string_view toolId, const platform::UserDefaults& settings) {
+  photodoc::PaintOptions options;
+  const PaintToolRow* row = paint_row(toolId);
+  if (row == nullptr) return options;
+  options.tool = row->tool;
+  photodoc::BrushSpec& tip = options.brush;
+  tip.builtin = false;
+  tip.diameter = static_cast<std::int32_t>(std::clamp(settings.get_double("bq.tool.brush.diameter", 13), 1.0, 300.0));
+  tip.hardness = static_cast<std::int32_t>(std::clamp(settings.get_double("bq.tool.brush.hardness", 100), 0.0, 100.0));
+  tip.spacing = static_cast<std::int32_t>(std::clamp(settings.get_double("bq.tool.brush.spacing", 25), 1.0, 999.0));
+  const double shape = settings.get_double("bq.tool.brush.shapeid", 0);
+  if (shape >= 1 && shape <= 24) {
+    tip.builtin = true;
+    tip.shape_id = static_cast<std::int32_t>(shape);
+  }
+  if (!row->strength.empty()) {
+    const double percent = std::clamp(settings.get_double(key_of(row->key, row->strength), row->strengthDefault), 0.0, 100.0);
+    options.strength = static_cast<std::uint8_t>(std::lround(percent * 255 / 100));
+  }
+  if (!row->key.empty()) {
+    options.mode = paint_mode(settings.get_string(key_of(row->key, "mode"), "normal"));
+    options.fade = static_cast<std::int32_t>(settings.get_double(key_of(row->key, "fade"), 0));
+  }
+  options.airbrush_rate =
+      static_cast<std::int32_t>(std::clamp(settings.get_double("bq.tool.airbrush.rate", 20), 1.0, 100.0));
+  options.pressure = settings.get_bool(key_of(row->key, "pressure"), false);
+  options.auto_erase = row->tool == photodoc::PaintTool::pencil && settings.get_bool("bq.tool.pencil.autoerase", false);
+  options.finger_painting = settings.get_bool("bq.tool.smudge.fingerpainting", false);
+  options.erase_to_transparency = settings.get_bool("bq.tool.eraser.totransparent", true);
+  const std::string eraser = settings.get_string("bq.tool.eraser.mode", "brush");
+  options.eraser_mode = eraser == "block"    ? photodoc::EraserMode::block
+                        : eraser == "pencil" ? photodoc::EraserMode::pencil
+                                             : photodoc::EraserMode::brush;
+  if (row->tool == photodoc::PaintTool::clone_stamp) options.aligned = settings.get_bool("bq.tool.stamp.aligned", true);
+  if (row->tool == photodoc::PaintTool::healing_brush) options.aligned = settings.get_bool("bq.tool.heal.aligned", true);
+  const std::string range = settings.get_string(key_of(row->key, "range"), "midtones");
+  options.tone_range = range == "shadows"      ? photodoc::ToneRange::shadows
+                       : range == "highlights" ? photodoc::ToneRange::highlights
+                                               : photodoc::ToneRange::midtones;
+  options.saturate = settings.get_string("bq.tool.sponge.mode", "desaturate") == "saturate";
+  return options;
+}
+
+bool RasterPaintStroke::begin(std::string_view toolId, const RasterPointer& event) {
+  finish(false);
+  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  photodoc::DivuzDocument* document = canvas_.rasterDocument();
+  if (!model || document == nullptr) {
+    canvas_.rasterBeep();
+    return false;
+  }
+  const photodoc::Layer* layer = document->layers.find(document->active_layer);
+  if (layer == nullptr || layer->locked || (model->activePaintTarget() == 0 && !layer->is_pixel())) {
+    canvas_.rasterBeep();
+    return false;
+  }
+  photodoc::PaintOptions options = raster_paint_options(toolId, platform::UserDefaults::shared());
+  photodoc::plane_color_from_rgb(document->mode, document->color_table, canvas_.rasterForegroundRGB(),
+                                 options.foreground);
+  photodoc::plane_color_from_rgb(document->mode, document->color_table, canvas_.rasterBackgroundRGB(),
+                                 options.background);
+  const auto luma = [](std::uint32_t rgb) {
+    return static_cast<std::uint8_t>((77 * ((rgb >> 16) & 0xFF) + 151 * ((rgb >> 8) & 0xFF) + 28 * (rgb & 0xFF) + 128) >> 8);
+  };
+  options.channel_foreground = luma(canvas_.rasterForegroundRGB());
+  options.channel_background = luma(canvas_.rasterBackgroundRGB());
+  options.last_x = lastX_;
+  options.last_y = lastY_;
+  std::string error;
+  std::unique_ptr<photodoc::PaintSession> session = model->painting().openSession(options, &error);
+  if (!session || !session->ready()) {
+    canvas_.rasterReportFailure("Paint", session ? session->error() : error);
+    return false;
+  }
+  t0_ = canvas_.rasterClockMs();
+  pressure_ = pressure_of(event.pressure);
+  const auto x = static_cast<std::int32_t>(std::floor(event.world.x));
+  const auto y = static_cast<std::int32_t>(std::floor(event.world.y));
+  if (!session->begin_stroke(x, y, 0, event.shift(), pressure_)) {
+    canvas_.rasterReportFailure("Paint", session->error());
+    return false;
+  }
+  session_ = std::move(session);
+  flush();
+  return true;
+}
+
+void RasterPaintStroke::strokeTo(const RasterPointer& event) {
+  if (!session_ || !session_->is_active()) return;
+  pressure_ = pressure_of(event.pressure);
+  const std::uint64_t now = canvas_.rasterClockMs();
+  session_->stroke_to(static_cast<std::int32_t>(std::floor(event.world.x)),
+                      static_cast<std::int32_t>(std::floor(event.world.y)), now > t0_ ? now - t0_ : 0, event.shift(),
+                      pressure_);
+  flush();
+}
+
+void RasterPaintStroke::flush() {
+  const photodoc::IRect dirty = session_->take_dirty_rect();
+  if (!dirty.empty()) canvas_.rasterDocumentDidChange(dirty.left, dirty.top, dirty.width(), dirty.height());
+}
+
+void RasterPaintStroke::finish(bool commit) {
+  if (!session_) return;
+  if (commit) {
+    session_->commit();
+  } else {
+    session_->cancel();
+  }
+  lastX_ = session_->last_x();
+  lastY_ = session_->last_y();
+  session_.reset();
+  if (!commit) canvas_.rasterDocumentDidChange(0, 0, 0, 0);
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,53 @@
+#pragma once
+
+// One stroke of a brush-type raster tool: the options read from the tool
+// settings at the press, the paint session fed with every drag, the painted
+// rectangle handed to the canvas after each event, and the commit (one
+// history step named after the tool) or the cancel at the end.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
+#include "raster-engine/painting/paint_session.h"
+
+namespace platform {
+class UserDefaults;
+}
+
+namespace skiabridge {
+
+// The engine's tool for a raster tool id; false for an id that is no brush.
+bool raster_paint_tool_for(std::string_view toolId, photodoc::PaintTool* tool);
+// The options a stroke of `toolId` paints with, from the tool settings.
+photodoc::PaintOptions raster_paint_options(std::string_view toolId, const platform::UserDefaults& settings);
+
+class RasterPaintStroke {
+ public:
+  explicit RasterPaintStroke(RasterToolCanvas& canvas) : canvas_(canvas) {}
+  RasterPaintStroke(const RasterPaintStroke&) = delete;
+  RasterPaintStroke& operator=(const RasterPaintStroke&) = delete;
+
+  // Opens a session and paints the first dab; false when nothing opened
+  // (the failure is reported).
+  bool begin(std::string_view toolId, const RasterPointer& event);
+  void strokeTo(const RasterPointer& event);
+  // Commits (one step) or cancels the stroke; nothing without one.
+  void finish(bool commit);
+  bool active() const { return session_ != nullptr; }
+  float lastPressure() const { return pressure_; }
+
+ private:
+  void flush();
+
+  RasterToolCanvas& canvas_;
+  std::unique_ptr<photodoc::PaintSession> session_;
+  std::uint64_t t0_ = 0;
+  float pressure_ = 1.0F;
+  // Kept between strokes: a Shift-press draws on from the last point.
+  std::int32_t lastX_ = -1;
+  std::int32_t lastY_ = -1;
+};
+
+}  // namespace skiabridge

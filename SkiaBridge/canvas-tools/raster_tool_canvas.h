@@ -1,0 +1,91 @@
+#pragma once
+
+// What the raster tools see of their canvas while a raster document is
+// bound: the raster model, the compositor that previews a gesture, the
+// camera in both directions, snapping, frame requests and one road for a
+// refused command. The canvas implements it; tools reach the document only
+// through the model. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/canvas-tools/canvas_tool.h"
+
+namespace photodoc {
+class DivuzDocument;
+class RasterCompositor;
+}  // namespace photodoc
+
+namespace skiabridge {
+
+class WexoDivuzModel;
+
+// Modifier bits of a raster pointer event, the device-independent part of
+// the desktop's flags; Command is Ctrl here, Control is Meta.
+enum RasterFlag : std::uint64_t {
+  kRasterShift = 0x20000,
+  kRasterControl = 0x40000,
+  kRasterOption = 0x80000,
+  kRasterCommand = 0x100000,
+  kRasterFlagMask = 0xffff0000,
+};
+
+// One pointer event of the raster road: the point (view and document), the
+// modifiers, the click count of a press and the pen's pressure (1 for a
+// mouse).
+struct RasterPointer {
+  WexoPoint view;
+  WexoPoint world;
+  std::uint64_t flags = 0;
+  int clicks = 1;
+  float pressure = 1.0F;
+
+  bool shift() const { return (flags & kRasterShift) != 0; }
+  bool option() const { return (flags & kRasterOption) != 0; }
+  bool command() const { return (flags & kRasterCommand) != 0; }
+  bool control() const { return (flags & kRasterControl) != 0; }
+};
+
+// The flags a plain tool pointer carries.
+inline std::uint64_t raster_flags_of(const ToolPointer& pointer, bool command = false, bool control = false) {
+  return (pointer.shift ? kRasterShift : 0) | (pointer.alt ? kRasterOption : 0) | (command ? kRasterCommand : 0) |
+         (control ? kRasterControl : 0);
+}
+
+class RasterToolCanvas {
+ public:
+  virtual ~RasterToolCanvas() = default;
+
+  // Null while no model is attached (tools then do nothing).
+  virtual std::shared_ptr<WexoDivuzModel> rasterModel() const = 0;
+  virtual photodoc::DivuzDocument* rasterDocument() const = 0;
+  virtual photodoc::RasterCompositor* rasterCompositor() const = 0;
+  virtual const std::string& rasterToolId() const = 0;
+  virtual WexoPoint rasterViewFromDoc(WexoPoint doc) const = 0;
+  // Guides and page edges within reach of `doc`; none while Control is held.
+  virtual WexoPoint rasterSnap(WexoPoint doc, std::uint64_t flags) const = 0;
+  // The toolbox colours, 0xRRGGBB.
+  virtual std::uint32_t rasterForegroundRGB() const = 0;
+  virtual std::uint32_t rasterBackgroundRGB() const = 0;
+  // Pixels of the document changed inside the rectangle (document pixels);
+  // an empty one refreshes the whole document.
+  virtual void rasterDocumentDidChange(double x, double y, double width, double height) = 0;
+  // The compositor's preview changed: pictures are dropped and a frame asked.
+  virtual void rasterPreviewChanged() = 0;
+  virtual void rasterPresentFromCache() = 0;
+  virtual void rasterRenderNow() = 0;
+  virtual void rasterUpdateAnts() = 0;
+  // The selection outline moved with a preview: the ants are made anew.
+  virtual void rasterInvalidateAnts() = 0;
+  // A command the user asked for did nothing; the sentence goes to the log,
+  // the Errors window and a beep.
+  virtual void rasterReportFailure(std::string_view operation, const std::string& error) = 0;
+  virtual void rasterBeep() = 0;
+  // Milliseconds of a monotonic clock.
+  virtual std::uint64_t rasterClockMs() const = 0;
+};
+
+}  // namespace skiabridge

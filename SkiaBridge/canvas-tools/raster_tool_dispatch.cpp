@@ -1,0 +1,426 @@
+#include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/canvas-tools/raster_free_transform.h"
+#include "SkiaBridge/canvas-tools/raster_move_tool.h"
+#include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "platform/user_defaults.h"
+#include "raster-engine/document/divuz_document.h"
+
+namespace skiabridge {
+
+namespace {
+
+constexpr double kDeadZoneViewPoints = 2;
+constexpr double kPolygonCloseViewPoints = 6;
+
+constexpr std::array<std::string_view, 13> kPaintToolIds = {
+    "bqpencil", "bqbrush", "bqairbrush", "bqeraser", "bqstamp", "bqsmudge", "bqblur",
+    "bqsharpen", "bqdodge", "bqburn", "bqsponge", "bqspotheal", "bqheal"};
+
+const platform::UserDefaults& tool_settings() { return platform::UserDefaults::shared(); }
+
+}  // namespace
+
+void RasterGestureRecord::begin(std::int32_t code, WexoPoint doc, WexoPoint view, std::uint64_t flags) {
+  rtGesture = code;
+  rtActive = true;
+  rtMoved = false;
+  rtDownX = rtCurX = doc.x;
+  rtDownY = rtCurY = doc.y;
+  rtDownViewX = view.x;
+  rtDownViewY = view.y;
+  rtDownFlags = flags & kRasterFlagMask;
+}
+
+void RasterGestureRecord::reset() {
+  rtGesture = kRasterNoGesture;
+  rtActive = false;
+  rtMoved = false;
+  rtSwallowUp = false;
+  rtPolyOpen = false;
+  rtLasso.clear();
+}
+
+std::int64_t raster_combine_mode(std::uint64_t flags) {
+  const bool shift = (flags & kRasterShift) != 0;
+  const bool option = (flags & kRasterOption) != 0;
+  if (shift && option) return 3;
+  if (shift) return 1;
+  if (option) return 2;
+  return 0;
+}
+
+WexoDivuzRect raster_marquee_rect(const RasterGestureRecord& record, std::uint64_t flags) {
+  double dx = record.rtCurX - record.rtDownX;
+  double dy = record.rtCurY - record.rtDownY;
+  if ((flags & kRasterShift) != 0 && (record.rtDownFlags & kRasterShift) == 0) {
+    const double side = std::max(std::abs(dx), std::abs(dy));
+    dx = std::copysign(side, dx);
+    dy = std::copysign(side, dy);
+  }
+  double x0 = record.rtDownX;
+  double y0 = record.rtDownY;
+  if ((flags & kRasterOption) != 0 && (record.rtDownFlags & kRasterOption) == 0) {
+    x0 -= dx;
+    y0 -= dy;
+  }
+  const double x1 = record.rtDownX + dx;
+  const double y1 = record.rtDownY + dy;
+  return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+}
+
+bool raster_is_paint_tool(std::string_view tool) {
+  return std::find(kPaintToolIds.begin(), kPaintToolIds.end(), tool) != kPaintToolIds.end();
+}
+
+bool raster_is_selection_tool(std::string_view tool) {
+  return tool == "marqueerect" || tool == "marqueeellipse" || tool == "lasso" || tool == "lassopoly" ||
+         tool == "wand";
+}
+
+RasterToolDispatch::RasterToolDispatch(RasterToolCanvas& canvas)
+    : canvas_(canvas),
+      move_(std::make_unique<RasterMoveGesture>(canvas)),
+      paint_(std::make_unique<RasterPaintStroke>(canvas)),
+      freeTransform_(std::make_unique<RasterFreeTransform>(canvas)) {}
+
+RasterToolDispatch::~RasterToolDispatch() = default;
+
+bool RasterToolDispatch::press(const RasterPointer& event) {
+  if (canvas_.rasterDocument() == nullptr) return false;
+  const std::string& tool = canvas_.rasterToolId();
+  const std::uint64_t flags = event.flags & kRasterFlagMask;
+  if (tool == "path" || tool == "addanchor" || tool == "delanchor" || tool == "convertanchor") return false;
+  if (tool == "directselect" && event.command()) return false;
+  if (tool == "text" || tool == "textparagraph" || tool == "textparagraphskia" || tool == "textpath" ||
+      tool == "textpencil") {
+    return false;
+  }
+  if (freeTransform_->active()) {
+    if (freeTransform_->press(event)) record_.rtSwallowUp = true;
+    else record_.begin(kRasterFreeTransform, event.world, event.view, flags);
+    return true;
+  }
+  // Command turns a selection tool into the move tool for one press.
+  if (tool == "movelayer" || (event.command() && raster_is_selection_tool(tool))) {
+    if (move_->begin(event.world, flags)) record_.begin(kRasterMove, event.world, event.view, flags);
+    else record_.rtSwallowUp = true;
+    return true;
+  }
+  if (raster_is_selection_tool(tool)) return pressSelection(tool, event, canvas_.rasterSnap(event.world, flags));
+  if (raster_is_paint_tool(tool)) {
+    if (paint_->begin(tool, event)) record_.begin(kRasterPaint, event.world, event.view, flags);
+    else record_.rtSwallowUp = true;
+    return true;
+  }
+  return false;
+}
+
+bool RasterToolDispatch::pressSelection(const std::string& tool, const RasterPointer& event, WexoPoint snapped) {
+  const std::uint64_t flags = event.flags & kRasterFlagMask;
+  if (tool == "marqueerect" || tool == "marqueeellipse") {
+    record_.begin(tool == "marqueerect" ? kRasterMarqueeRect : kRasterMarqueeEllipse, snapped, event.view, flags);
+    canvas_.rasterUpdateAnts();
+    return true;
+  }
+  if (tool == "lasso") {
+    record_.begin(kRasterLasso, event.world, event.view, flags);
+    record_.rtLasso.assign(1, {static_cast<float>(event.world.x), static_cast<float>(event.world.y)});
+    canvas_.rasterUpdateAnts();
+    return true;
+  }
+  if (tool == "lassopoly") {
+    pressPolygon(event);
+    return true;
+  }
+  pressWand(event);
+  return true;
+}
+
+void RasterToolDispatch::pressPolygon(const RasterPointer& event) {
+  const RasterGestureRecord::Point point{static_cast<float>(event.world.x), static_cast<float>(event.world.y)};
+  if (!record_.rtPolyOpen) {
+    record_.rtPolyOpen = true;
+    record_.rtLasso.assign(1, point);
+    record_.rtDownFlags = event.flags & kRasterFlagMask;
+    record_.rtCurX = event.world.x;
+    record_.rtCurY = event.world.y;
+    canvas_.rasterUpdateAnts();
+    canvas_.rasterPresentFromCache();
+    return;
+  }
+  bool close = event.clicks >= 2;
+  if (!close && record_.rtLasso.size() >= 3) {
+    const WexoPoint first = canvas_.rasterViewFromDoc({record_.rtLasso.front().x, record_.rtLasso.front().y});
+    close = std::hypot(event.view.x - first.x, event.view.y - first.y) <= kPolygonCloseViewPoints;
+  }
+  if (close) {
+    record_.rtSwallowUp = true;
+    closePolygon();
+    return;
+  }
+  record_.rtLasso.push_back(point);
+  record_.rtCurX = event.world.x;
+  record_.rtCurY = event.world.y;
+  canvas_.rasterPresentFromCache();
+}
+
+void RasterToolDispatch::closePolygon() {
+  if (!record_.rtPolyOpen) return;
+  record_.rtPolyOpen = false;
+  commitLasso();
+  record_.rtLasso.clear();
+  canvas_.rasterUpdateAnts();
+  canvas_.rasterRenderNow();
+}
+
+void RasterToolDispatch::pressWand(const RasterPointer& event) {
+  record_.rtSwallowUp = true;
+  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const photodoc::DivuzDocument* document = canvas_.rasterDocument();
+  if (!model || document == nullptr) return;
+  const double fx = std::floor(event.world.x);
+  const double fy = std::floor(event.world.y);
+  if (fx < 0 || fy < 0 || fx >= document->width || fy >= document->height) {
+    canvas_.rasterBeep();
+    return;
+  }
+  const platform::UserDefaults& settings = tool_settings();
+  const auto tolerance = static_cast<std::int64_t>(settings.get_double("bq.tool.wand.tolerance", 32));
+  std::string error;
+  if (!model->selection().selectWandAt(static_cast<std::int64_t>(fx), static_cast<std::int64_t>(fy), tolerance,
+                                       settings.get_bool("bq.tool.wand.contiguous", true),
+                                       raster_combine_mode(event.flags), settings.get_bool("bq.tool.wand.antialias", true),
+                                       &error)) {
+    canvas_.rasterReportFailure("Magic Wand", error);
+  }
+  canvas_.rasterUpdateAnts();
+  canvas_.rasterRenderNow();
+}
+
+bool RasterToolDispatch::drag(const RasterPointer& event) {
+  if (!record_.rtActive) return false;
+  const std::uint64_t flags = event.flags & kRasterFlagMask;
+  const std::int32_t code = record_.rtGesture;
+  const WexoPoint at =
+      (code == kRasterMarqueeRect || code == kRasterMarqueeEllipse) ? canvas_.rasterSnap(event.world, flags) : event.world;
+  record_.rtCurX = at.x;
+  record_.rtCurY = at.y;
+  if (!record_.rtMoved &&
+      std::hypot(event.view.x - record_.rtDownViewX, event.view.y - record_.rtDownViewY) > kDeadZoneViewPoints) {
+    record_.rtMoved = true;
+  }
+  switch (code) {
+    case kRasterMarqueeRect:
+    case kRasterMarqueeEllipse:
+      canvas_.rasterPresentFromCache();
+      return true;
+    case kRasterLasso: {
+      const RasterGestureRecord::Point point{static_cast<float>(at.x), static_cast<float>(at.y)};
+      if (record_.rtLasso.empty() || !(record_.rtLasso.back() == point)) record_.rtLasso.push_back(point);
+      canvas_.rasterPresentFromCache();
+      return true;
+    }
+    case kRasterMove:
+      if (record_.rtMoved) move_->dragBy(at.x - record_.rtDownX, at.y - record_.rtDownY, flags);
+      return true;
+    case kRasterPaint:
+      paint_->strokeTo(event);
+      return true;
+    case kRasterFreeTransform:
+      freeTransform_->dragTo(event);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RasterToolDispatch::release(const RasterPointer& event) {
+  if (record_.rtSwallowUp) {
+    record_.rtSwallowUp = false;
+    return true;
+  }
+  if (!record_.rtActive) return false;
+  const std::int32_t code = record_.rtGesture;
+  record_.rtActive = false;
+  record_.rtGesture = kRasterNoGesture;
+  record_.rtHoverX = event.world.x;
+  record_.rtHoverY = event.world.y;
+  record_.rtHoverValid = true;
+  switch (code) {
+    case kRasterMarqueeRect:
+    case kRasterMarqueeEllipse:
+      releaseMarquee(code, event.flags & kRasterFlagMask);
+      break;
+    case kRasterLasso:
+      if (!record_.rtMoved) record_.rtLasso.clear();
+      commitLasso();
+      record_.rtLasso.clear();
+      break;
+    case kRasterMove:
+      move_->commit();
+      break;
+    case kRasterPaint:
+      paint_->finish(true);
+      break;
+    case kRasterFreeTransform:
+      freeTransform_->release();
+      break;
+    default:
+      break;
+  }
+  canvas_.rasterUpdateAnts();
+  canvas_.rasterRenderNow();
+  return true;
+}
+
+void RasterToolDispatch::releaseMarquee(std::int32_t code, std::uint64_t flags) {
+  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  if (!model) return;
+  std::string error;
+  if (record_.rtMoved) {
+    const WexoDivuzRect rect = raster_marquee_rect(record_, flags);
+    if (rect.width < 0.5 || rect.height < 0.5) return;
+    const platform::UserDefaults& settings = tool_settings();
+    const double feather = settings.get_double("bq.tool.marquee.feather", 0);
+    const bool antiAlias = settings.get_bool("bq.tool.marquee.antialias", true);
+    const std::int64_t combine = raster_combine_mode(record_.rtDownFlags);
+    const bool ok = code == kRasterMarqueeRect
+                        ? model->selection().selectRect(rect, combine, feather, antiAlias, &error)
+                        : model->selection().selectEllipse(rect, combine, feather, antiAlias, &error);
+    if (!ok) canvas_.rasterReportFailure(code == kRasterMarqueeRect ? "Rectangular Marquee" : "Elliptical Marquee", error);
+    return;
+  }
+  if ((record_.rtDownFlags & (kRasterShift | kRasterOption)) == 0 && model->selection().hasSelection() &&
+      !model->selection().deselect(&error)) {
+    canvas_.rasterReportFailure("Deselect", error);
+  }
+}
+
+void RasterToolDispatch::commitLasso() {
+  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  if (!model) return;
+  std::string error;
+  if (record_.rtLasso.size() < 3) {
+    if ((record_.rtDownFlags & (kRasterShift | kRasterOption)) == 0 && model->selection().hasSelection() &&
+        !model->selection().deselect(&error)) {
+      canvas_.rasterReportFailure("Deselect", error);
+    }
+    return;
+  }
+  std::vector<WexoPoint> points;
+  points.reserve(record_.rtLasso.size());
+  for (const RasterGestureRecord::Point& p : record_.rtLasso) points.push_back({p.x, p.y});
+  const platform::UserDefaults& settings = tool_settings();
+  if (!model->selection().selectLassoPoints(points, raster_combine_mode(record_.rtDownFlags),
+                                            settings.get_double("bq.tool.lasso.feather", 0),
+                                            settings.get_bool("bq.tool.lasso.antialias", true), &error)) {
+    canvas_.rasterReportFailure("Lasso", error);
+  }
+}
+
+void RasterToolDispatch::hover(const RasterPointer& event) {
+  record_.rtHoverX = event.world.x;
+  record_.rtHoverY = event.world.y;
+  record_.rtHoverValid = true;
+  if (record_.rtPolyOpen) {
+    record_.rtCurX = event.world.x;
+    record_.rtCurY = event.world.y;
+    canvas_.rasterPresentFromCache();
+  }
+}
+
+void RasterToolDispatch::exited() {
+  if (record_.rtHoverValid && !record_.rtActive) record_.rtHoverValid = false;
+}
+
+void RasterToolDispatch::modifiersChanged(std::uint64_t flags) {
+  if (record_.rtActive && record_.rtGesture == kRasterFreeTransform && record_.rtMoved) {
+    freeTransform_->modifiersChanged(flags & kRasterFlagMask);
+  }
+  if (record_.rtActive && record_.rtGesture == kRasterMove && record_.rtMoved) {
+    move_->dragBy(record_.rtCurX - record_.rtDownX, record_.rtCurY - record_.rtDownY, flags & kRasterFlagMask);
+  }
+}
+
+bool RasterToolDispatch::cancel() {
+  if (freeTransform_->active()) {
+    freeTransform_->cancel();
+    record_.reset();
+    return true;
+  }
+  const bool redraw = record_.rtActive || record_.rtPolyOpen;
+  if (record_.rtActive && record_.rtGesture == kRasterMove) move_->cancel();
+  paint_->finish(false);
+  record_.reset();
+  if (redraw) {
+    canvas_.rasterUpdateAnts();
+    canvas_.rasterRenderNow();
+  }
+  return redraw;
+}
+
+bool RasterToolDispatch::overlayAnimates() const {
+  return record_.rtPolyOpen || (record_.rtActive && (record_.rtGesture == kRasterMarqueeRect ||
+                                                     record_.rtGesture == kRasterMarqueeEllipse ||
+                                                     record_.rtGesture == kRasterLasso));
+}
+
+void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase) const {
+  freeTransform_->drawOverlay(cr, camera, b);
+  if (record_.rtActive && record_.rtGesture == kRasterMove) {
+    move_->drawOverlay(cr, camera);
+    return;
+  }
+  const bool marquee =
+      record_.rtActive && (record_.rtGesture == kRasterMarqueeRect || record_.rtGesture == kRasterMarqueeEllipse);
+  const bool lasso = (record_.rtActive && record_.rtGesture == kRasterLasso) || record_.rtPolyOpen;
+  if (!marquee && !lasso) return;
+  cairo_save(cr);
+  cairo_set_line_width(cr, b);
+  if (marquee) {
+    const WexoDivuzRect r = raster_marquee_rect(record_, record_.rtDownFlags);
+    double x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    cairo_matrix_transform_point(&camera, &x0, &y0);
+    cairo_matrix_transform_point(&camera, &x1, &y1);
+    if (record_.rtGesture == kRasterMarqueeEllipse && x1 > x0 && y1 > y0) {
+      cairo_save(cr);
+      cairo_translate(cr, (x0 + x1) / 2, (y0 + y1) / 2);
+      cairo_scale(cr, (x1 - x0) / 2, (y1 - y0) / 2);
+      cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+      cairo_restore(cr);
+    } else {
+      cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    }
+  } else {
+    bool first = true;
+    for (const RasterGestureRecord::Point& p : record_.rtLasso) {
+      double x = p.x, y = p.y;
+      cairo_matrix_transform_point(&camera, &x, &y);
+      if (first) cairo_move_to(cr, x, y);
+      else cairo_line_to(cr, x, y);
+      first = false;
+    }
+    if (record_.rtPolyOpen) {
+      double x = record_.rtCurX, y = record_.rtCurY;
+      cairo_matrix_transform_point(&camera, &x, &y);
+      cairo_line_to(cr, x, y);
+    }
+  }
+  // White under black dashes: visible on any image.
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_stroke_preserve(cr);
+  const double dash[2] = {4 * b, 4 * b};
+  cairo_set_dash(cr, dash, 2, phase);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,123 @@
+#pragma once
+
+// The raster canvas's one gesture state machine: every pointer event of a
+// bound raster document is offered here first. A press is matched in a
+// fixed order to the tool it belongs to; the drags go to that tool and the
+// release commits its gesture through the raster model as one history step.
+// The canvas keeps only the current tool's id; each tool type owns its own
+// gesture fields. Main thread only.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
+
+namespace skiabridge {
+
+class RasterFreeTransform;
+class RasterMoveGesture;
+class RasterPaintStroke;
+
+// Gesture codes of the raster tools.
+enum RasterGestureCode : std::int32_t {
+  kRasterNoGesture = 0,
+  kRasterMarqueeRect = 1,
+  kRasterMarqueeEllipse = 2,
+  kRasterLasso = 3,
+  kRasterMove = 5,
+  kRasterPaint = 6,
+  kRasterFreeTransform = 14,
+};
+
+// The state every raster gesture shares: where and with which modifiers it
+// began, where the pointer is, and the lasso or polygon points.
+struct RasterGestureRecord {
+  std::int32_t rtGesture = kRasterNoGesture;
+  bool rtActive = false;
+  bool rtMoved = false;
+  double rtDownX = 0, rtDownY = 0;
+  double rtCurX = 0, rtCurY = 0;
+  double rtDownViewX = 0, rtDownViewY = 0;
+  std::uint64_t rtDownFlags = 0;
+  bool rtSwallowUp = false;
+  struct Point {
+    float x = 0;
+    float y = 0;
+    bool operator==(const Point&) const = default;
+  };
+  std::vector<Point> rtLasso;
+  bool rtPolyOpen = false;
+  double rtHoverX = 0, rtHoverY = 0;
+  bool rtHoverValid = false;
+
+  // Begins a gesture at a document and a view point.
+  void begin(std::int32_t code, WexoPoint doc, WexoPoint view, std::uint64_t flags);
+  void reset();
+};
+
+// Replace 0, add 1, subtract 2, intersect 3, from the press's modifiers.
+std::int64_t raster_combine_mode(std::uint64_t flags);
+
+// The marquee between the press and the current point: Shift pressed after
+// the press squares it, Option pressed after the press spans it from the
+// press point as centre; normalised.
+WexoDivuzRect raster_marquee_rect(const RasterGestureRecord& record, std::uint64_t flags);
+
+// The tool ids of the brush-type tools.
+bool raster_is_paint_tool(std::string_view tool);
+bool raster_is_selection_tool(std::string_view tool);
+
+class RasterToolDispatch {
+ public:
+  explicit RasterToolDispatch(RasterToolCanvas& canvas);
+  ~RasterToolDispatch();
+  RasterToolDispatch(const RasterToolDispatch&) = delete;
+  RasterToolDispatch& operator=(const RasterToolDispatch&) = delete;
+
+  // True when the raster road took the event; false leaves it to the
+  // vector road (paths and type of the document).
+  bool press(const RasterPointer& event);
+  bool drag(const RasterPointer& event);
+  bool release(const RasterPointer& event);
+  void hover(const RasterPointer& event);
+  void exited();
+  void modifiersChanged(std::uint64_t flags);
+  // Back to idle: previews dropped, nothing committed. True when what was
+  // shown needs a redraw.
+  bool cancel();
+  // Closes an open polygon as a double click would.
+  void closePolygon();
+
+  // The marquee, lasso or polygon being drawn; `camera` maps document
+  // pixels to device pixels.
+  void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double backingScale, double antsPhase) const;
+  // The overlay's dashes march.
+  bool overlayAnimates() const;
+
+  const RasterGestureRecord& record() const { return record_; }
+  const RasterMoveGesture* move() const { return move_.get(); }
+  const RasterPaintStroke* paint() const { return paint_.get(); }
+  RasterFreeTransform& freeTransform() { return *freeTransform_; }
+  const RasterFreeTransform& freeTransform() const { return *freeTransform_; }
+
+ private:
+  bool pressSelection(const std::string& tool, const RasterPointer& event, WexoPoint snapped);
+  void pressPolygon(const RasterPointer& event);
+  void pressWand(const RasterPointer& event);
+  void releaseMarquee(std::int32_t code, std::uint64_t flags);
+  void commitLasso();
+
+  RasterToolCanvas& canvas_;
+  RasterGestureRecord record_;
+  std::unique_ptr<RasterMoveGesture> move_;
+  std::unique_ptr<RasterPaintStroke> paint_;
+  std::unique_ptr<RasterFreeTransform> freeTransform_;
+};
+
+}  // namespace skiabridge

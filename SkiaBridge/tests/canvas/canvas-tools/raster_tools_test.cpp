@@ -1,0 +1,445 @@
+// The raster tools driven through the canvas's pointer entry points on a
+// real raster document: selections by rectangle, ellipse, lasso, polygon
+// and wand with their combine modes, moves previewed without touching the
+// document and recorded as one step, and brush strokes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+#include <string>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/raster_move_tool.h"
+#include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
+#include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/tests/canvas_test_host.h"
+#include "platform/main_queue.h"
+#include "platform/user_defaults.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/tests/document_state.h"
+
+namespace skiabridge {
+
+namespace {
+
+using photodoc::IRect;
+using photodoc::testing::DocumentState;
+
+constexpr std::uint64_t kShift = kRasterShift;
+constexpr std::uint64_t kOption = kRasterOption;
+
+class RasterToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::mark_main_thread();
+    canvas_ = WexoSkiaView::create(&host_);
+    model_ = WexoDivuzModel::create();
+    std::string error;
+    ASSERT_TRUE(model_->newDocumentWithWidth(100, 50, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    model_->bindToSkiaView(canvas_);
+    // Two view points per document pixel.
+    canvas_->setZoom(2 / canvas_->fitPointsPerUnit(), {0, 0});
+    canvas_->onBeep = [this] { ++beeps_; };
+    canvas_->onRasterToolFailure = [this](const std::string& op, const std::string& why) {
+      failures_.push_back(op + ": " + why);
+    };
+  }
+  void TearDown() override {
+    model_->unbindFromSkiaView();
+    model_.reset();
+    canvas_.reset();
+  }
+
+  photodoc::DivuzDocument& doc() { return *model_->divuzDocument(); }
+  WexoPoint view(double x, double y) const { return canvas_->rasterViewFromDoc({x, y}); }
+
+  // A press, drags along the way and a release, in document pixels; the
+  // press carries `down`, the drags and the release `now`.
+  void drag(const std::string& tool, WexoPoint from, WexoPoint to, std::uint64_t down = 0,
+            std::optional<std::uint64_t> now = std::nullopt) {
+    canvas_->setActiveTool(tool);
+    const std::uint64_t later = now.value_or(down);
+    ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(from.x, from.y), down)));
+    for (int i = 1; i <= 4; ++i) {
+      const double t = i / 4.0;
+      canvas_->rasterMouseDragged(
+          canvas_->rasterPointer(view(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t), later));
+    }
+    ASSERT_TRUE(canvas_->rasterMouseUp(canvas_->rasterPointer(view(to.x, to.y), later)));
+  }
+  void click(const std::string& tool, WexoPoint at, std::uint64_t flags = 0, int clicks = 1) {
+    canvas_->setActiveTool(tool);
+    canvas_->rasterMouseDown(canvas_->rasterPointer(view(at.x, at.y), flags, clicks));
+    canvas_->rasterMouseUp(canvas_->rasterPointer(view(at.x, at.y), flags));
+  }
+  std::uint64_t pixelLayer() {
+    std::string error;
+    const std::uint64_t id = model_->newLayer("Paint", "normal", 255, &error);
+    EXPECT_NE(id, 0u) << error;
+    auto& pixels = static_cast<photodoc::PixelLayer&>(*doc().layers.find(id));
+    EXPECT_TRUE(pixels.allocate_planes({10, 10, 30, 40}, 3, true, 200, 255));
+    pixels.alpha->fill(255);
+    return id;
+  }
+  void select(const IRect& r) {
+    std::string error;
+    ASSERT_TRUE(model_->selection().selectRect(
+        {double(r.left), double(r.top), double(r.width()), double(r.height())}, 0, 0, false, &error))
+        << error;
+  }
+  // Every step undone and redone puts the document back byte for byte.
+  void expectUndoRedoIdentical(const std::string& before) {
+    const std::string after = DocumentState::of(doc());
+    ASSERT_NE(before, after);
+    ASSERT_TRUE(model_->undo());
+    EXPECT_EQ(DocumentState::of(doc()), before);
+    ASSERT_TRUE(model_->redo());
+    EXPECT_EQ(DocumentState::of(doc()), after);
+  }
+
+  testing::CanvasTestHost host_;
+  std::shared_ptr<WexoSkiaView> canvas_;
+  std::shared_ptr<WexoDivuzModel> model_;
+  int beeps_ = 0;
+  std::vector<std::string> failures_;
+};
+
+TEST(RasterMarqueeRect, modifiers_pressed_after_the_press_shape_the_rectangle) {
+  struct Case {
+    const char* name;
+    WexoPoint down, cur;
+    std::uint64_t atPress, now;
+    WexoDivuzRect expected;
+  };
+  const Case cases[] = {
+      {"plain drag, normalised", {10, 10}, {4, 18}, 0, 0, {4, 10, 6, 8}},
+      {"Option after the press spans from the centre", {10, 10}, {4, 18}, 0, kOption, {4, 2, 12, 16}},
+      {"Shift after the press squares", {10, 10}, {30, 15}, 0, kShift, {10, 10, 20, 20}},
+      {"Shift at the press adds, free shape", {10, 10}, {30, 15}, kShift, kShift, {10, 10, 20, 5}},
+      {"Shift squares keeping signs", {10, 10}, {4, 30}, 0, kShift, {-10, 10, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    RasterGestureRecord record;
+    record.begin(kRasterMarqueeRect, c.down, {}, c.atPress);
+    record.rtCurX = c.cur.x;
+    record.rtCurY = c.cur.y;
+    EXPECT_EQ(raster_marquee_rect(record, c.now), c.expected) << c.name;
+  }
+}
+
+TEST(RasterCombineMode, comes_from_shift_and_option) {
+  EXPECT_EQ(raster_combine_mode(0), 0);
+  EXPECT_EQ(raster_combine_mode(kShift), 1);
+  EXPECT_EQ(raster_combine_mode(kOption), 2);
+  EXPECT_EQ(raster_combine_mode(kShift | kOption), 3);
+  EXPECT_EQ(raster_combine_mode(kRasterCommand | kRasterControl), 0);
+}
+
+TEST_F(RasterToolsTest, marquee_drags_select_combine_and_clicks_deselect) {
+  // Replace, then add, then subtract, each by the flags of its press.
+  drag("marqueerect", {10, 10}, {40, 30});
+  EXPECT_EQ(doc().selection_bounds(), (IRect{10, 10, 30, 40}));
+  drag("marqueerect", {60, 20}, {80, 40}, kShift);
+  EXPECT_EQ(doc().selection_bounds(), (IRect{10, 10, 40, 80}));
+  drag("marqueerect", {60, 20}, {80, 40}, kOption);
+  EXPECT_EQ(doc().selection_bounds(), (IRect{10, 10, 30, 40}));
+  // Intersect keeps the overlap only.
+  drag("marqueeellipse", {20, 0}, {60, 50}, kShift | kOption);
+  const IRect both = doc().selection_bounds();
+  EXPECT_GE(both.left, 20);
+  EXPECT_LE(both.right, 40);
+
+  // Under half a pixel wide selects nothing and keeps the selection.
+  const IRect kept = doc().selection_bounds();
+  drag("marqueerect", {10, 10}, {10.3, 40});
+  EXPECT_EQ(doc().selection_bounds(), kept);
+
+  // A click with Shift keeps; a plain click deselects, as one step.
+  click("marqueerect", {5, 5}, kShift);
+  EXPECT_TRUE(model_->selection().hasSelection());
+  const IRect selected = doc().selection_bounds();
+  click("marqueerect", {5, 5});
+  EXPECT_FALSE(model_->selection().hasSelection());
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(doc().selection_bounds(), selected);
+  ASSERT_TRUE(model_->redo());
+  EXPECT_FALSE(model_->selection().hasSelection());
+  EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(RasterToolsTest, a_pointer_within_two_view_points_of_the_press_is_a_click) {
+  select({0, 0, 10, 10});
+  canvas_->setActiveTool("marqueerect");
+  const WexoPoint at = view(50, 25);
+  canvas_->rasterMouseDown(canvas_->rasterPointer(at, 0));
+  canvas_->rasterMouseDragged(canvas_->rasterPointer({at.x + 2, at.y}, 0));
+  EXPECT_FALSE(canvas_->rasterTools().record().rtMoved);
+  canvas_->rasterMouseDragged(canvas_->rasterPointer({at.x + 2.1, at.y}, 0));
+  EXPECT_TRUE(canvas_->rasterTools().record().rtMoved);
+  canvas_->rasterMouseDragged(canvas_->rasterPointer({at.x, at.y}, 0));
+  EXPECT_TRUE(canvas_->rasterTools().record().rtMoved) << "moved stays set";
+}
+
+TEST_F(RasterToolsTest, antialias_off_marquees_cover_whole_pixels) {
+  platform::UserDefaults::shared().set("bq.tool.marquee.antialias", false);
+  drag("marqueerect", {10.2, 10.2}, {20.7, 15.6});
+  platform::UserDefaults::shared().remove("bq.tool.marquee.antialias");
+  for (int y = 8; y < 18; ++y) {
+    for (int x = 8; x < 24; ++x) {
+      const int v = doc().selection_value_at(y, x);
+      EXPECT_TRUE(v == 0 || v == 255) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(doc().selection_value_at(12, 15), 255);
+  EXPECT_EQ(doc().selection_value_at(12, 25), 0);
+}
+
+TEST_F(RasterToolsTest, lasso_drags_select_and_clicks_deselect_unless_modified) {
+  canvas_->setActiveTool("lasso");
+  const WexoPoint pts[] = {{10, 10}, {40, 10}, {40, 40}, {10, 40}};
+  canvas_->rasterMouseDown(canvas_->rasterPointer(view(10, 10), 0));
+  for (const WexoPoint& p : pts) canvas_->rasterMouseDragged(canvas_->rasterPointer(view(p.x, p.y), 0));
+  // A point equal to the last one is not added.
+  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(10, 40), 0));
+  EXPECT_EQ(canvas_->rasterTools().record().rtLasso.size(), 4u);
+  canvas_->rasterMouseUp(canvas_->rasterPointer(view(10, 40), 0));
+  EXPECT_EQ(doc().selection_bounds(), (IRect{10, 10, 40, 40}));
+  EXPECT_TRUE(canvas_->rasterTools().record().rtLasso.empty());
+
+  click("lasso", {70, 20}, kShift);
+  EXPECT_TRUE(model_->selection().hasSelection());
+  click("lasso", {70, 20});
+  EXPECT_FALSE(model_->selection().hasSelection());
+}
+
+TEST_F(RasterToolsTest, polygons_close_near_their_first_point_only_from_three_points) {
+  struct Case {
+    const char* name;
+    std::vector<WexoPoint> clicks;  // document pixels; the last one closes or not
+    bool doubleLast;
+    bool closed;
+    std::size_t pointsIfOpen;
+  };
+  // 5 view points from the first vertex is 2.5 document pixels at this zoom.
+  const Case cases[] = {
+      {"near the start with three points", {{10, 10}, {40, 10}, {40, 40}, {12.5, 10}}, false, true, 0},
+      {"near the start with two points adds a third", {{10, 10}, {40, 10}, {12.5, 10}}, false, false, 3},
+      {"farther than six view points adds", {{10, 10}, {40, 10}, {40, 40}, {13.5, 10}}, false, false, 4},
+      {"a double click closes anywhere", {{10, 10}, {40, 10}, {40, 40}, {10, 40}}, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    model_->selection().deselect(&error);
+    canvas_->rasterCancelGesture();
+    for (std::size_t i = 0; i < c.clicks.size(); ++i) {
+      const bool last = i + 1 == c.clicks.size();
+      click("lassopoly", c.clicks[i], 0, last && c.doubleLast ? 2 : 1);
+    }
+    const RasterGestureRecord& record = canvas_->rasterTools().record();
+    EXPECT_EQ(!record.rtPolyOpen, c.closed) << c.name;
+    if (c.closed) {
+      EXPECT_TRUE(model_->selection().hasSelection()) << c.name;
+      EXPECT_TRUE(record.rtLasso.empty()) << c.name;
+    } else {
+      EXPECT_EQ(record.rtLasso.size(), c.pointsIfOpen) << c.name;
+      EXPECT_FALSE(model_->selection().hasSelection()) << c.name;
+    }
+  }
+  // A cancel drops the open polygon and selects nothing.
+  canvas_->rasterCancelGesture();
+  EXPECT_FALSE(canvas_->rasterTools().record().rtPolyOpen);
+  EXPECT_TRUE(canvas_->rasterTools().record().rtLasso.empty());
+}
+
+TEST_F(RasterToolsTest, the_wand_beeps_off_the_document_and_reads_its_tolerance_truncated) {
+  const std::string before = DocumentState::of(doc());
+  struct Case {
+    double x;
+    bool beeps;
+  };
+  for (const Case c : {Case{100, true}, Case{-0.5, true}, Case{99.5, false}}) {
+    std::string error;
+    model_->selection().deselect(&error);
+    beeps_ = 0;
+    click("wand", {c.x, 10});
+    EXPECT_EQ(beeps_ > 0, c.beeps) << c.x;
+    EXPECT_EQ(model_->selection().hasSelection(), !c.beeps) << c.x;
+  }
+  (void)before;
+
+  // Two flat patches differing by 33: tolerance 32.9 reads as 32 and keeps
+  // them apart; 33 joins them.
+  auto& background = *doc().background_layer();
+  for (auto& plane : background.planes) plane.fill_rect({0, 50, 50, 100}, 222);
+  for (const auto& [tolerance, joined] : {std::pair{32.9, false}, std::pair{33.0, true}}) {
+    platform::UserDefaults::shared().set("bq.tool.wand.tolerance", tolerance);
+    platform::UserDefaults::shared().set("bq.tool.wand.antialias", false);
+    click("wand", {10, 10});
+    EXPECT_EQ(doc().selection_value_at(10, 60) == 255, joined) << tolerance;
+    EXPECT_EQ(doc().selection_value_at(10, 10), 255);
+  }
+  platform::UserDefaults::shared().remove("bq.tool.wand.tolerance");
+  platform::UserDefaults::shared().remove("bq.tool.wand.antialias");
+}
+
+TEST_F(RasterToolsTest, a_layer_move_changes_nothing_until_the_release_records_one_step) {
+  const std::uint64_t layer = pixelLayer();
+  const std::string before = DocumentState::of(doc());
+  canvas_->setActiveTool("movelayer");
+  canvas_->rasterMouseDown(canvas_->rasterPointer(view(20, 20), 0));
+  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(27, 23), 0));
+  // Mid-drag the document (what a save or a script sees) is as at the press.
+  EXPECT_EQ(DocumentState::of(doc()), before);
+  EXPECT_EQ(canvas_->rasterTools().move()->offsetX(), 7);
+  canvas_->rasterMouseUp(canvas_->rasterPointer(view(27, 23), 0));
+  EXPECT_EQ(static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer)).bounds, (IRect{13, 17, 33, 47}));
+  expectUndoRedoIdentical(before);
+}
+
+TEST_F(RasterToolsTest, shift_constrains_a_move_and_a_modifier_change_reruns_it) {
+  const std::uint64_t layer = pixelLayer();
+  struct Case {
+    WexoPoint by;
+    std::uint64_t flags;
+    std::int32_t dx, dy;
+  };
+  for (const Case c : {Case{{10, 3}, kShift, 10, 0}, Case{{10, 9}, kShift, 10, 10}, Case{{10, 3}, 0, 10, 3}}) {
+    canvas_->setActiveTool("movelayer");
+    canvas_->rasterMouseDown(canvas_->rasterPointer(view(20, 20), 0));
+    canvas_->rasterMouseDragged(canvas_->rasterPointer(view(20 + c.by.x, 20 + c.by.y), c.flags));
+    EXPECT_EQ(canvas_->rasterTools().move()->offsetX(), c.dx);
+    EXPECT_EQ(canvas_->rasterTools().move()->offsetY(), c.dy);
+    canvas_->rasterCancelGesture();
+  }
+  // Shift pressed mid-drag, with no further drag event.
+  canvas_->rasterMouseDown(canvas_->rasterPointer(view(20, 20), 0));
+  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(30, 23), 0));
+  canvas_->rasterModifiersChanged(true, false, false);
+  EXPECT_EQ(canvas_->rasterTools().move()->offsetY(), 0);
+  // A cancel records nothing and leaves the layer where it was.
+  const std::string before = DocumentState::of(doc());
+  canvas_->rasterCancelGesture();
+  EXPECT_EQ(DocumentState::of(doc()), before);
+  EXPECT_EQ(static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer)).bounds, (IRect{10, 10, 30, 40}));
+  EXPECT_FALSE(canvas_->rasterTools().record().rtActive);
+}
+
+TEST_F(RasterToolsTest, moves_choose_selected_pixels_a_copy_or_refuse) {
+  // The Background without a selection cannot move.
+  canvas_->setActiveTool("movelayer");
+  model_->setActiveLayer(doc().background_layer()->id);
+  beeps_ = 0;
+  drag("movelayer", {20, 20}, {30, 20});
+  EXPECT_EQ(beeps_, 1);
+
+  // Inside a selection on the Background the selected pixels move, the hole
+  // taking the background colour, as one step.
+  auto& background = *doc().background_layer();
+  for (auto& plane : background.planes) plane.fill_rect({10, 10, 20, 20}, 0);
+  select({10, 10, 20, 20});
+  std::string before = DocumentState::of(doc());
+  drag("movelayer", {15, 15}, {25, 15});
+  EXPECT_EQ(canvas_->rasterTools().move()->kind(), RasterMoveGesture::Kind::selectedPixels);
+  EXPECT_EQ(background.planes[0].row(15)[12], 255);
+  EXPECT_EQ(background.planes[0].row(15)[25], 0);
+  expectUndoRedoIdentical(before);
+
+  // Option on a layer without a selection drops a copy at the offset.
+  std::string error;
+  model_->selection().deselect(&error);
+  pixelLayer();
+  const std::size_t layers = doc().layers.roots.size();
+  before = DocumentState::of(doc());
+  drag("movelayer", {20, 20}, {30, 25}, kOption);
+  EXPECT_EQ(doc().layers.roots.size(), layers + 1);
+  expectUndoRedoIdentical(before);
+  // Command turns a selection tool into the move tool for one press.
+  before = DocumentState::of(doc());
+  drag("marqueerect", {20, 20}, {24, 20}, kRasterCommand);
+  EXPECT_NE(DocumentState::of(doc()), before);
+  EXPECT_FALSE(model_->selection().hasSelection());
+}
+
+TEST_F(RasterToolsTest, a_brush_stroke_paints_as_one_step_and_a_cancel_puts_pixels_back) {
+  canvas_->rtToolboxColours = [](std::uint32_t* fg, std::uint32_t* bg) {
+    *fg = 0xFF0000;
+    *bg = 0xFFFFFF;
+  };
+  const std::string before = DocumentState::of(doc());
+  drag("bqbrush", {20, 25}, {80, 25});
+  auto& background = *doc().background_layer();
+  EXPECT_EQ(background.planes[1].row(25)[50], 0) << "red paints no green";
+  EXPECT_EQ(background.planes[0].row(25)[50], 255);
+  EXPECT_EQ(background.planes[1].row(5)[50], 255) << "away from the stroke";
+  expectUndoRedoIdentical(before);
+
+  const std::string painted = DocumentState::of(doc());
+  canvas_->setActiveTool("bqpencil");
+  canvas_->rasterMouseDown(canvas_->rasterPointer(view(10, 10), 0, 1, 0.5F));
+  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(30, 40), 0, 1, 0.5F));
+  ASSERT_TRUE(canvas_->rasterTools().paint()->active());
+  EXPECT_FLOAT_EQ(canvas_->rasterTools().paint()->lastPressure(), 0.5F);
+  canvas_->rasterCancelGesture();
+  EXPECT_FALSE(canvas_->rasterTools().paint()->active());
+  EXPECT_EQ(DocumentState::of(doc()), painted);
+}
+
+TEST(RasterPaintOptions, tool_settings_become_the_strokes_options) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("raster-paint-options-" + std::to_string(::getpid()) + ".json");
+  {
+    platform::UserDefaults settings(file);
+    struct Case {
+      double diameter;
+      std::int32_t expected;
+    };
+    for (const Case c : {Case{0, 1}, Case{500, 300}, Case{42.7, 42}}) {
+      settings.set("bq.tool.brush.diameter", c.diameter);
+      EXPECT_EQ(raster_paint_options("bqbrush", settings).brush.diameter, c.expected) << c.diameter;
+    }
+    settings.set("bq.tool.airbrush.pressure", 40);
+    settings.set("bq.tool.airbrush.mode", "darken");
+    const photodoc::PaintOptions air = raster_paint_options("bqairbrush", settings);
+    EXPECT_EQ(air.tool, photodoc::PaintTool::airbrush);
+    EXPECT_EQ(air.strength, 102);
+    EXPECT_EQ(air.mode, photodoc::BrushPaintMode::darken);
+    settings.set("bq.tool.brush.opacity", "not a number");
+    EXPECT_EQ(raster_paint_options("bqbrush", settings).strength, 255);
+    photodoc::PaintTool tool{};
+    EXPECT_FALSE(raster_paint_tool_for("marqueerect", &tool));
+    EXPECT_TRUE(raster_paint_tool_for("bqspotheal", &tool));
+    EXPECT_EQ(tool, photodoc::PaintTool::spot_healing);
+  }
+  std::filesystem::remove(file);
+}
+
+TEST_F(RasterToolsTest, path_and_text_tools_are_left_to_the_vector_road) {
+  for (const char* tool : {"path", "addanchor", "text", "textpath"}) {
+    canvas_->setActiveTool(tool);
+    EXPECT_FALSE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(10, 10), 0))) << tool;
+    EXPECT_FALSE(canvas_->rasterTools().record().rtActive) << tool;
+  }
+  canvas_->setActiveTool("directselect");
+  EXPECT_FALSE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(10, 10), kRasterCommand)));
+}
+
+TEST_F(RasterToolsTest, guides_and_page_edges_pull_snapped_points_unless_control_is_held) {
+  doc().guides.push_back({true, 30});
+  // Four view points of reach: two document pixels at this zoom.
+  EXPECT_EQ(canvas_->rasterSnap({31.5, 20}, 0).x, 30);
+  EXPECT_EQ(canvas_->rasterSnap({32.5, 20}, 0).x, 32.5);
+  EXPECT_EQ(canvas_->rasterSnap({31.5, 49}, 0).y, 50);
+  EXPECT_EQ(canvas_->rasterSnap({31.5, 20}, kRasterControl).x, 31.5);
+  drag("marqueerect", {31, 1}, {60, 20});
+  EXPECT_EQ(doc().selection_bounds().left, 30);
+  EXPECT_EQ(doc().selection_bounds().top, 0);
+}
+
+}  // namespace
+
+}  // namespace skiabridge
