@@ -77,7 +77,7 @@ ToolPointer WexoSkiaView::toolPointer(WexoPoint view, bool shift, bool alt, bool
 bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt, bool ctrl, int clicks, float pressure) {
   leftMouseDown_ = true;
   if (divuz_ != nullptr) {
-    const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (command ? kRasterCommand : 0);
+    const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (ctrl ? kRasterCommand : 0);
     if (rasterMouseDown(rasterPointer(view, flags, clicks, pressure))) return true;
   }
   const std::shared_ptr<CanvasTool> tool = tool_;
