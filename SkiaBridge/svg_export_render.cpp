@@ -1,5 +1,7 @@
 #include "SkiaBridge/svg_export_render.h"
 
+#include "SkiaBridge/pdf_cmyk_rewrite.h"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 
@@ -305,7 +307,6 @@ bool render_tiff(const std::string& svg, const std::string& base_dir, const Rend
 bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, bool flatten,
                 std::vector<std::uint8_t>* out, svgscene::RenderResult* result, double* page_width,
                 double* page_height, std::int32_t* changed, std::string* error) {
-  (void)cmyk;
   const std::unique_ptr<ExportPage> page = prepare(flatten ? flatten_css(svg).text : svg, error);
   if (!page) return false;
   std::vector<std::uint8_t> pdf;
@@ -330,10 +331,20 @@ bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, 
       return false;
     }
   }
+  std::int32_t replaced = 0;
+  if (cmyk) {
+    // The rewrite reads the swatches from the text as the document holds it.
+    const std::string rewritten = postprocess_pdf(std::string(pdf.begin(), pdf.end()), svg, &replaced);
+    if (replaced > 0) {
+      pdf.assign(rewritten.begin(), rewritten.end());
+    } else if (!pdf_swatch_metadata(svg).empty()) {
+      say(error, "the colours of the CMYK swatches stay RGB: the PDF could not be rewritten");
+    }
+  }
   *out = std::move(pdf);
   if (page_width != nullptr) *page_width = page->width;
   if (page_height != nullptr) *page_height = page->height;
-  if (changed != nullptr) *changed = 0;
+  if (changed != nullptr) *changed = replaced;
   return true;
 }
 
