@@ -24,6 +24,7 @@
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
+#include "Brenlow/doc-manager/WexoExportRoads.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
@@ -84,7 +85,8 @@ WexoDocManager::WexoDocManager()
       place_roads_(std::make_unique<WexoPlaceRoads>(*this)),
       camera_raw_filter_(std::make_unique<WexoCameraRawFilterCommand>(*this)),
       layer_roads_(std::make_unique<WexoLayerRoads>(*this)),
-      print_roads_(std::make_unique<WexoPrintRoads>(*this)) {}
+      print_roads_(std::make_unique<WexoPrintRoads>(*this)),
+      export_roads_(std::make_unique<WexoExportRoads>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 

@@ -51,6 +51,7 @@ namespace brenlow {
 class Document;
 class WexoBootWindow;
 class WexoDocStateMemo;
+class WexoExportRoads;
 class WexoFilterGalleryCommand;
 class WexoFilterRoads;
 class WexoCameraRawFilterCommand;
@@ -418,6 +419,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoLayerRoads& layer_roads() { return *layer_roads_; }
   // File ▸ Print, Page Setup, Halftone Screen and Transfer.
   WexoPrintRoads& print_roads() { return *print_roads_; }
+  // File ▸ Export of vector windows.
+  WexoExportRoads& export_roads() { return *export_roads_; }
 
   // Services the job types share.
   // The window's canvas; none before the boot or after the window closed.
@@ -443,6 +446,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoCameraRawFilterCommand> camera_raw_filter_;
   const std::unique_ptr<WexoLayerRoads> layer_roads_;
   const std::unique_ptr<WexoPrintRoads> print_roads_;
+  const std::unique_ptr<WexoExportRoads> export_roads_;
 };
 
 }  // namespace brenlow

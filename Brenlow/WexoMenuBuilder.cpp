@@ -24,6 +24,7 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoExportRoads.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
@@ -270,6 +271,13 @@ const std::map<std::string_view, Handler>& handlers() {
                              WexoDocManager* c = document_controller(w);
                              return c && c->has_raster_document();
                            }};
+    t["x_export_pdf"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                           if (WexoDocManager* c = document_controller(w)) c->export_roads().exportPdf();
+                         },
+                         [](const auto&, QWidget* w) {
+                           WexoDocManager* c = document_controller(w);
+                           return c && c->export_roads().canExportPdf();
+                         }};
     t["runPageLayout:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                              if (WexoDocManager* c = document_controller(w)) c->print_roads().pageLayout();
                            },
