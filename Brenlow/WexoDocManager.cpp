@@ -767,10 +767,25 @@ void WexoDocManager::evaluateJS(const std::string& script) {
   utilities::reportDeadPath("rawjs:" + js_summary(script), wexo_tool_raw_value(current_tool()));
 }
 
+bool WexoDocManager::guides_locked_preference() {
+  return platform::UserDefaults::shared().get_bool("wexo_lock_guides", false);
+}
+
+void WexoDocManager::toggle_lock_guides() {
+  platform::UserDefaults::shared().set("wexo_lock_guides", !guides_locked_preference());
+  const bool locked = guides_locked_preference();
+  if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
+    for (Document* document : documents->documents()) {
+      if (document == nullptr || !document->doc_gui) continue;
+      if (WexoSkiaView* view = document->doc_gui->canvas()) view->setGuidesLocked(locked);
+    }
+  }
+}
+
 void WexoDocManager::page_svg_string_saved(const std::string& text) {
   if (!editor_data_loaded) return;
   apply_snap_preferences();
-  if (WexoSkiaView* view = canvas()) view->setGuidesLocked(platform::UserDefaults::shared().get_bool("wexo_lock_guides", false));
+  if (WexoSkiaView* view = canvas()) view->setGuidesLocked(guides_locked_preference());
   apply_view_preferences();
   post_task(shared_from_this(), [text](WexoDocManager& self) {
     if (self.xdoc && self.xdoc->svg_string != text) self.xdoc->svg_string = text;

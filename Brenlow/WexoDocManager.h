@@ -314,6 +314,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void add_guide(const std::string& axis, double coordinate);
   // A click on a ruler: the Guide dialog for a new guide at `value`.
   void show_guide_dialog(const std::string& id, double value);
+  // "wexo_lock_guides" (absent: unlocked).
+  static bool guides_locked_preference();
+  // Flips the stored lock and applies it to the canvas of every open window.
+  static void toggle_lock_guides();
   void create_guide_from_viewport(const std::string& axis, double x, double y);
 
   // The editor page: none exists, so nothing is evaluated; the road is

@@ -271,6 +271,9 @@ const std::map<std::string_view, Handler>& handlers() {
                              WexoDocManager* c = document_controller(w);
                              return c && c->has_raster_document();
                            }};
+    // Locks or unlocks the guides of every open window at once.
+    t["x_toggle_lock_guides:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoDocManager::toggle_lock_guides(); },
+                                  always};
     t["x_export_pdf"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                            if (WexoDocManager* c = document_controller(w)) c->export_roads().exportPdf();
                          },
@@ -751,6 +754,7 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
 // What row titles read beyond the snapshot.
 WexoRowTitleFacts row_title_facts(WexoDocManager* controller) {
   WexoRowTitleFacts facts;
+  facts.guides_locked = WexoDocManager::guides_locked_preference();
   if (!controller || !controller->has_raster_document()) return facts;
   skiabridge::WexoDivuzModel& model = *controller->divuz_model;
   facts.quick_mask_active = model.quickMaskActive();

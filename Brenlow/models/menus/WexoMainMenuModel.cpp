@@ -229,8 +229,9 @@ std::vector<WexoMenuBarItem> view_menu() {
   v.push_back(item("Show Rulers", "x_view_rulers", "r"));
   v.push_back(item("Hide Bounding Box", "x_toggle_bounding_box", "b", shift | cmd));
   v.push_back(separator());
-  v.push_back(submenu("Guides", {item("Hide Guides", "x_toggle_hide_guides", ";"),
-                                 item("Lock Guides", "x_toggle_lock_guides:", ";", opt | cmd),
+  WexoMenuBarItem lock_guides = item("Lock Guides", "x_toggle_lock_guides:", ";", opt | cmd);
+  lock_guides.row_id = "lock-guides";
+  v.push_back(submenu("Guides", {item("Hide Guides", "x_toggle_hide_guides", ";"), lock_guides,
                                  item("Make Guides", "x_make_guides"), item("Release Guides", "", "5", opt | cmd),
                                  item("Clear Guides", "x_clear_guides")}));
   v.push_back(item("Smart Guides", "x_toggle_smart_guides", "u", ctrl | cmd));

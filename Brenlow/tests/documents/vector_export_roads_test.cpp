@@ -22,6 +22,8 @@
 #include "Brenlow/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "Brenlow/models/menus/menu_row_titles.h"
+#include "SkiaBridge/WexoSkiaView.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/atomic_file.h"
 #include "raster-formats/encode/png_encoder.h"
@@ -210,6 +212,32 @@ TEST_F(VectorExport, the_colour_mode_follows_the_text_then_its_used_swatches) {
                                            "xmlns:se=\"urn:se\" se:swatches=\"" + cmyk_red + "\"/>");
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->doc_gui->document_color_mode, WexoColorMode::cmyk);
+}
+
+TEST_F(VectorExport, lock_guides_locks_every_window_and_twice_returns_them) {
+  Document* first = open("one.svg", kDocument);
+  Document* second = open("two.svg", kDocument);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const auto locked = [](Document* d) { return d->doc_gui->canvas() && d->doc_gui->canvas()->guidesLocked(); };
+  ASSERT_FALSE(WexoDocManager::guides_locked_preference());
+  ASSERT_FALSE(locked(first));
+  WexoMenuBarItem row;
+  row.action = "x_toggle_lock_guides:";
+  row.row_id = "lock-guides";
+  ASSERT_TRUE(WexoMenuBuilder::validate_item(row, first->windowController()));
+  WexoRowTitleFacts facts;
+  WexoDocManager::toggle_lock_guides();
+  EXPECT_TRUE(WexoDocManager::guides_locked_preference());
+  EXPECT_TRUE(locked(first));
+  EXPECT_TRUE(locked(second));
+  facts.guides_locked = WexoDocManager::guides_locked_preference();
+  EXPECT_EQ(row_title_for_state("lock-guides", WexoDocState::empty(), facts), "Unlock Guides");
+  WexoDocManager::toggle_lock_guides();
+  EXPECT_FALSE(locked(first));
+  EXPECT_FALSE(locked(second));
+  facts.guides_locked = WexoDocManager::guides_locked_preference();
+  EXPECT_EQ(row_title_for_state("lock-guides", WexoDocState::empty(), facts), "Lock Guides");
 }
 
 }  // namespace
