@@ -262,14 +262,19 @@ const std::map<std::string_view, Handler>& handlers() {
                                  if (WexoDocManager* c = document_controller(w)) c->show_separation_setup();
                                },
                                has_controller};
-    // File ▸ Print of raster windows (vector printing is not built); Page
-    // Setup of any document window; the two press dialogs.
+    // File ▸ Print of raster and vector windows; Page Setup of any document
+    // window; the two press dialogs.
     t["printDocument:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                             if (WexoDocManager* c = document_controller(w)) c->print_roads().printDocument();
+                             WexoDocManager* c = document_controller(w);
+                             if (!c) return;
+                             if (c->has_raster_document())
+                               c->print_roads().printDocument();
+                             else
+                               c->export_roads().runPrintVector();
                            },
                            [](const auto&, QWidget* w) {
                              WexoDocManager* c = document_controller(w);
-                             return c && c->has_raster_document();
+                             return c && (c->has_raster_document() || c->export_roads().canExportPdf());
                            }};
     // Locks or unlocks the guides of every open window at once.
     t["x_toggle_lock_guides:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoDocManager::toggle_lock_guides(); },

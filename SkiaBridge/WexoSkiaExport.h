@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "SkiaBridge/svg_export_render.h"
+
 namespace skiabridge {
 
 class WexoSkiaExport {
@@ -30,6 +32,9 @@ class WexoSkiaExport {
   // written as CMYK.
   static std::optional<Bytes> pdfDataForSVG(const std::string& svg, bool cmyk, const std::string& base_dir = {},
                                             std::string* error = nullptr);
+  // The artwork fitted into the printable box of a sheet, for printing.
+  static std::optional<Bytes> pdfSheetForSVG(const std::string& svg, bool cmyk, const svgexport::PdfSheet& sheet,
+                                             const std::string& base_dir = {}, std::string* error = nullptr);
 };
 
 }  // namespace skiabridge

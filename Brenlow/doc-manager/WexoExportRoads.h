@@ -7,6 +7,8 @@
 // and shows nothing. Main thread only; the job holds the controller weakly.
 
 #include <functional>
+
+#include "Brenlow/models/geometry/print_page_layout.h"
 #include <optional>
 #include <string>
 
@@ -35,6 +37,15 @@ class WexoExportRoads {
   // The artwork's PDF bytes (guides removed, CMYK swatches in a CMYK
   // document), or none with the sentence the road shows.
   std::optional<std::string> artworkPdf(std::string* sentence);
+
+  // File ▸ Print of a vector window: the artwork without guides fitted into
+  // the printable part of the paper the print panel chose, handed to the
+  // printing service. No engine or text: nothing. Failures are one line in
+  // the Errors window. True when the page was handed over.
+  bool runPrintVector();
+  // The print panel; none when cancelled. Tests answer it.
+  using PrintPanel = std::function<std::optional<WexoPrintInfo>(WexoDocManager&, const WexoPrintInfo&)>;
+  static void setPrintPanel(PrintPanel panel);
 
   // The engine's save text by default; tests put a fake here.
   static void setArtworkText(ArtworkText source);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,13 +21,16 @@
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/WexoQuitReview.h"
 #include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
+#include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/menu_row_titles.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/atomic_file.h"
 #include "raster-formats/encode/png_encoder.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -238,6 +242,94 @@ TEST_F(VectorExport, lock_guides_locks_every_window_and_twice_returns_them) {
   EXPECT_FALSE(locked(second));
   facts.guides_locked = WexoDocManager::guides_locked_preference();
   EXPECT_EQ(row_title_for_state("lock-guides", WexoDocState::empty(), facts), "Lock Guides");
+}
+
+TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chosen_paper) {
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  WexoMenuBarItem print_row;
+  print_row.action = "printDocument:";
+  EXPECT_TRUE(WexoMenuBuilder::validate_item(print_row, document->windowController()));
+  struct Job {
+    std::string printer, title, pdf;
+    int copies = 0;
+  };
+  std::vector<Job> jobs;
+  WexoPrintRoads::setJobSender([&](const std::string& printer, const std::filesystem::path& pdf,
+                                   const std::string& title, int copies, std::string*) {
+    jobs.push_back({printer, title, read_all(pdf), copies});
+    return true;
+  });
+  int panels = 0;
+  WexoExportRoads::setPrintPanel([&](WexoDocManager&, const WexoPrintInfo& start) -> std::optional<WexoPrintInfo> {
+    ++panels;
+    WexoPrintInfo info = start;
+    info.printerName = "Office";
+    info.paperWidth = 595;
+    info.paperHeight = 842;
+    info.imageable = {36, 36, 523, 770};
+    info.copies = 2;
+    return info;
+  });
+  ASSERT_TRUE(controller.export_roads().runPrintVector());
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].printer, "Office");
+  EXPECT_EQ(jobs[0].copies, 2);
+  EXPECT_EQ(jobs[0].pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(jobs[0].pdf.find("/MediaBox [ 0 0 595 842 ]"), std::string::npos);
+  if (korvi::testing::program_on_path("pdftoppm") && korvi::testing::program_on_path("convert")) {
+    // The 200 × 100 artwork fills the 523 wide printable part: its red
+    // square lands 36 + 10 × 2.615 points in, and nothing reaches the margin.
+    ASSERT_TRUE(platform::write_file_atomically(dir_ / "job.pdf", jobs[0].pdf));
+    std::string error, rgb;
+    ASSERT_TRUE(korvi::testing::run_program(
+        {"pdftoppm", "-r", "72", "-png", "-singlefile", (dir_ / "job.pdf").string(), (dir_ / "job").string()}, {},
+        &error))
+        << error;
+    ASSERT_TRUE(korvi::testing::run_program_output({"convert", (dir_ / "job.png").string(), "-depth", "8", "rgb:-"},
+                                                   &rgb, {}, &error))
+        << error;
+    ASSERT_EQ(rgb.size(), 595u * 842 * 3);
+    const auto at = [&](int x, int y) {
+      const std::size_t i = (static_cast<std::size_t>(y) * 595 + x) * 3;
+      return std::array<int, 3>{static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
+                                static_cast<unsigned char>(rgb[i + 2])};
+    };
+    // The page is centred vertically: 770 − 100 × 2.615 leaves 254 above.
+    const int top = 36 + 254;
+    EXPECT_EQ(at(36 + 40, top + 40), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(at(36 + 10, top + 10), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(at(36 + 130, top + 40), (std::array<int, 3>{255, 255, 255})) << "the guide stays off the paper";
+  }
+  // Cancelled: nothing sent; a queue that refuses says so once.
+  WexoExportRoads::setPrintPanel([&](WexoDocManager&, const WexoPrintInfo&) -> std::optional<WexoPrintInfo> {
+    ++panels;
+    return std::nullopt;
+  });
+  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  EXPECT_EQ(jobs.size(), 1u);
+  WexoExportRoads::setPrintPanel([](WexoDocManager&, const WexoPrintInfo& start) { return std::optional(start); });
+  WexoPrintRoads::setJobSender([](const std::string&, const std::filesystem::path&, const std::string&, int,
+                                  std::string* error) {
+    *error = "The printer went away.";
+    return false;
+  });
+  const WexoErrorLog& log = WexoErrorWindow::shared().log();
+  const std::size_t lines = log.entry_count();
+  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  EXPECT_EQ(log.entry_count(), lines + 1) << "one line for the lost printer";
+  EXPECT_NE(log.last_entry().find("\nPrint: The printer went away.\n"), std::string::npos) << log.last_entry();
+  // No engine, or an empty text: no panel.
+  const int before = panels;
+  WexoExportRoads::setArtworkText([](WexoDocManager&, std::string*) { return std::optional<std::string>(); });
+  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  WexoExportRoads::setArtworkText([](WexoDocManager&, std::string*) { return std::optional<std::string>(""); });
+  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  EXPECT_NE(log.last_entry().find("\nPrint: Native print rendering failed.\n"), std::string::npos) << log.last_entry();
+  EXPECT_EQ(panels, before);
+  WexoPrintRoads::setJobSender(nullptr);
+  WexoExportRoads::setPrintPanel(nullptr);
 }
 
 }  // namespace
