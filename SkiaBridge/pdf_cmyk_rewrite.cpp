@@ -336,7 +336,10 @@ namespace {
 bool raw_deflate_codec(const std::vector<std::uint8_t>& in, bool encode, std::vector<std::uint8_t>& out) {
   out.clear();
   z_stream z{};
-  const int opened = encode ? deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) : inflateInit2(&z, -15);
+  // The fastest level: re-encoding dominates the rewrite, and content
+  // streams of line art compress well at any level.
+  const int opened =
+      encode ? deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) : inflateInit2(&z, -15);
   if (opened != Z_OK) return false;
   z.next_in = const_cast<Bytef*>(in.data());
   z.avail_in = static_cast<uInt>(in.size());
