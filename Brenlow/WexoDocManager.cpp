@@ -24,6 +24,7 @@
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
+#include "Brenlow/doc-manager/WexoExportRoads.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoRasterToolRoads.h"
@@ -85,7 +86,8 @@ WexoDocManager::WexoDocManager()
       place_roads_(std::make_unique<WexoPlaceRoads>(*this)),
       camera_raw_filter_(std::make_unique<WexoCameraRawFilterCommand>(*this)),
       layer_roads_(std::make_unique<WexoLayerRoads>(*this)),
-      print_roads_(std::make_unique<WexoPrintRoads>(*this)) {}
+      print_roads_(std::make_unique<WexoPrintRoads>(*this)),
+      export_roads_(std::make_unique<WexoExportRoads>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 
@@ -770,10 +772,25 @@ void WexoDocManager::evaluateJS(const std::string& script) {
   utilities::reportDeadPath("rawjs:" + js_summary(script), wexo_tool_raw_value(current_tool()));
 }
 
+bool WexoDocManager::guides_locked_preference() {
+  return platform::UserDefaults::shared().get_bool("wexo_lock_guides", false);
+}
+
+void WexoDocManager::toggle_lock_guides() {
+  platform::UserDefaults::shared().set("wexo_lock_guides", !guides_locked_preference());
+  const bool locked = guides_locked_preference();
+  if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
+    for (Document* document : documents->documents()) {
+      if (document == nullptr || !document->doc_gui) continue;
+      if (WexoSkiaView* view = document->doc_gui->canvas()) view->setGuidesLocked(locked);
+    }
+  }
+}
+
 void WexoDocManager::page_svg_string_saved(const std::string& text) {
   if (!editor_data_loaded) return;
   apply_snap_preferences();
-  if (WexoSkiaView* view = canvas()) view->setGuidesLocked(platform::UserDefaults::shared().get_bool("wexo_lock_guides", false));
+  if (WexoSkiaView* view = canvas()) view->setGuidesLocked(guides_locked_preference());
   apply_view_preferences();
   post_task(shared_from_this(), [text](WexoDocManager& self) {
     if (self.xdoc && self.xdoc->svg_string != text) self.xdoc->svg_string = text;

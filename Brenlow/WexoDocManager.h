@@ -51,6 +51,7 @@ namespace brenlow {
 class Document;
 class WexoBootWindow;
 class WexoDocStateMemo;
+class WexoExportRoads;
 class WexoFilterGalleryCommand;
 class WexoFilterRoads;
 class WexoCameraRawFilterCommand;
@@ -317,6 +318,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void add_guide(const std::string& axis, double coordinate);
   // A click on a ruler: the Guide dialog for a new guide at `value`.
   void show_guide_dialog(const std::string& id, double value);
+  // "wexo_lock_guides" (absent: unlocked).
+  static bool guides_locked_preference();
+  // Flips the stored lock and applies it to the canvas of every open window.
+  static void toggle_lock_guides();
   void create_guide_from_viewport(const std::string& axis, double x, double y);
 
   // The editor page: none exists, so nothing is evaluated; the road is
@@ -422,6 +427,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoLayerRoads& layer_roads() { return *layer_roads_; }
   // File ▸ Print, Page Setup, Halftone Screen and Transfer.
   WexoPrintRoads& print_roads() { return *print_roads_; }
+  // File ▸ Export of vector windows.
+  WexoExportRoads& export_roads() { return *export_roads_; }
 
   // Services the job types share.
   // The window's canvas; none before the boot or after the window closed.
@@ -447,6 +454,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoCameraRawFilterCommand> camera_raw_filter_;
   const std::unique_ptr<WexoLayerRoads> layer_roads_;
   const std::unique_ptr<WexoPrintRoads> print_roads_;
+  const std::unique_ptr<WexoExportRoads> export_roads_;
 };
 
 }  // namespace brenlow

@@ -24,6 +24,7 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoExportRoads.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
@@ -267,15 +268,30 @@ const std::map<std::string_view, Handler>& handlers() {
                                  if (WexoDocManager* c = document_controller(w)) c->show_separation_setup();
                                },
                                has_controller};
-    // File ▸ Print of raster windows (vector printing is not built); Page
-    // Setup of any document window; the two press dialogs.
+    // File ▸ Print of raster and vector windows; Page Setup of any document
+    // window; the two press dialogs.
     t["printDocument:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                             if (WexoDocManager* c = document_controller(w)) c->print_roads().printDocument();
+                             WexoDocManager* c = document_controller(w);
+                             if (!c) return;
+                             if (c->has_raster_document())
+                               c->print_roads().printDocument();
+                             else
+                               c->export_roads().runPrintVector();
                            },
                            [](const auto&, QWidget* w) {
                              WexoDocManager* c = document_controller(w);
-                             return c && c->has_raster_document();
+                             return c && (c->has_raster_document() || c->export_roads().canExportPdf());
                            }};
+    // Locks or unlocks the guides of every open window at once.
+    t["x_toggle_lock_guides:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoDocManager::toggle_lock_guides(); },
+                                  always};
+    t["x_export_pdf"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                           if (WexoDocManager* c = document_controller(w)) c->export_roads().exportPdf();
+                         },
+                         [](const auto&, QWidget* w) {
+                           WexoDocManager* c = document_controller(w);
+                           return c && c->export_roads().canExportPdf();
+                         }};
     t["runPageLayout:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                              if (WexoDocManager* c = document_controller(w)) c->print_roads().pageLayout();
                            },
@@ -797,6 +813,7 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
 // What row titles read beyond the snapshot.
 WexoRowTitleFacts row_title_facts(WexoDocManager* controller) {
   WexoRowTitleFacts facts;
+  facts.guides_locked = WexoDocManager::guides_locked_preference();
   if (!controller || !controller->has_raster_document()) return facts;
   skiabridge::WexoDivuzModel& model = *controller->divuz_model;
   facts.quick_mask_active = model.quickMaskActive();

@@ -26,10 +26,12 @@ std::optional<WexoSavePanelChoice> qt_save_panel(Document& document, const WexoS
   QFileDialog dialog(document.windowController(), request.operation == WexoSaveOperation::saveTo
                                                       ? QStringLiteral("Save a Copy")
                                                       : QStringLiteral("Save As"));
+  if (!request.message.empty()) dialog.setWindowTitle(QString::fromStdString(request.message));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   QStringList filters;
-  for (const std::string& type : request.types) filters << filter_of(type);
+  for (const std::string& type : request.types)
+    filters << (request.filter.empty() ? filter_of(type) : QString::fromStdString(request.filter));
   dialog.setNameFilters(filters);
   auto initial = std::find(request.types.begin(), request.types.end(), request.initialType);
   if (initial != request.types.end()) dialog.selectNameFilter(filters[static_cast<int>(initial - request.types.begin())]);

@@ -32,6 +32,10 @@ struct WexoSavePanelRequest {
   std::string name;                // proposed file name, with its extension
   std::vector<std::string> types;  // type identifiers offered, in order
   std::string initialType;
+  // An export panel's own title and its one name filter ("PDF (*.pdf)"), in
+  // place of the save titles and the save formats' filters.
+  std::string message;
+  std::string filter;
 };
 
 struct WexoSavePanelChoice {

@@ -11,6 +11,7 @@
 #include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/pdf_cmyk_rewrite.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 
 namespace brenlow {
@@ -23,18 +24,25 @@ std::string WexoMasterSeeding::blank_page(long width, long height) {
 }
 
 WexoColorMode WexoMasterSeeding::colour_mode_of(std::string_view svg) {
+  // Without a say of its own, a document is CMYK when its drawing uses CMYK
+  // swatches.
+  const auto by_swatches = [svg] {
+    return svgexport::cmyk_plates(std::string(svg)).empty() ? WexoColorMode::rgb : WexoColorMode::cmyk;
+  };
   constexpr std::string_view key = "data-wexo-color-mode";
   const std::size_t at = svg.find(key);
-  if (at == std::string_view::npos) return WexoColorMode::rgb;
+  if (at == std::string_view::npos) return by_swatches();
   std::size_t p = at + key.size();
   while (p < svg.size() && (svg[p] == ' ' || svg[p] == '=')) ++p;
-  if (p >= svg.size() || (svg[p] != '"' && svg[p] != '\'')) return WexoColorMode::rgb;
+  if (p >= svg.size() || (svg[p] != '"' && svg[p] != '\'')) return by_swatches();
   const char quote = svg[p++];
   const std::size_t end = svg.find(quote, p);
-  if (end == std::string_view::npos) return WexoColorMode::rgb;
+  if (end == std::string_view::npos) return by_swatches();
   std::string value(svg.substr(p, end - p));
   std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
-  return value == "cmyk" ? WexoColorMode::cmyk : WexoColorMode::rgb;
+  if (value == "cmyk") return WexoColorMode::cmyk;
+  if (value == "rgb") return WexoColorMode::rgb;
+  return by_swatches();
 }
 
 void WexoMasterSeeding::seed(std::string_view given, bool force_colour_mode, bool reboot) {

@@ -24,8 +24,8 @@ class WexoMasterSeeding {
 
   // An empty page of whole points with one layer, "Layer 1".
   static std::string blank_page(long width, long height);
-  // "cmyk" in the root's data-wexo-color-mode (any case) is CMYK; anything
-  // else is RGB.
+  // The root's data-wexo-color-mode, "cmyk" or "rgb" in any case; without
+  // one, CMYK when the drawing uses CMYK swatches, else RGB.
   static WexoColorMode colour_mode_of(std::string_view svg);
 
  private:

@@ -77,6 +77,11 @@ std::vector<std::uint8_t> page_samples(const skiabridge::WexoPrintImage& image, 
 
 }  // namespace
 
+bool WexoPrintRoads::sendJob(const std::string& printer, const std::filesystem::path& pdf, const std::string& title,
+                             int copies, std::string* error) {
+  return job_sender()(printer, pdf, title, copies, error);
+}
+
 void WexoPrintRoads::setJobSender(JobSender sender) { job_sender() = sender ? std::move(sender) : JobSender(sendPrintJob); }
 
 void WexoPrintRoads::setPageSetupRunner(std::function<int(WexoPrintInfo&)> runner) {

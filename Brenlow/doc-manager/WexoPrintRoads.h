@@ -54,6 +54,9 @@ class WexoPrintRoads {
   static WexoPrintInfo sharedPrintInfo();
   // The printing service by default; tests put a file catcher here.
   static void setJobSender(JobSender sender);
+  // Hands a spooled page to the current sender.
+  static bool sendJob(const std::string& printer, const std::filesystem::path& pdf, const std::string& title,
+                      int copies, std::string* error);
   // Page Setup without a person: tests answer the panel.
   static void setPageSetupRunner(std::function<int(WexoPrintInfo&)> runner);
 

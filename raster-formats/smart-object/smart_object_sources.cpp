@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/decode/image_source.h"
+#include "vector-engine/commands/guides.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/geometry/stroke_extent.h"
@@ -187,36 +188,7 @@ bool embedded_source_svg(const std::vector<std::uint8_t>& bytes, std::string& ou
   return true;
 }
 
-namespace {
-
-// Removes the first element, in document order, whose "id" attribute is
-// exactly the guides layer's; true when one went.
-bool remove_guides(svgscene::Node& node) {
-  for (auto it = node.children.begin(); it != node.children.end(); ++it) {
-    if (it->type != svgscene::NodeType::element) continue;
-    const svgscene::Attr* id = nullptr;
-    for (const svgscene::Attr& a : it->attrs)
-      if (a.qname == "id") {
-        id = &a;
-        break;
-      }
-    if (id != nullptr && id->has_value && id->value == "wexo_guides_layer") {
-      node.children.erase(it);
-      return true;
-    }
-    if (remove_guides(*it)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-std::string strip_guides_layer(const std::string& svg) {
-  if (svg.find("wexo_guides_layer") == std::string::npos) return svg;
-  svgscene::Document document = svgscene::parse_svg(svg);
-  if (!remove_guides(document.root)) return svg;
-  return svgscene::to_xml(document.root);
-}
+std::string strip_guides_layer(const std::string& svg) { return svgscene::strip_guides_layer(svg); }
 
 namespace {
 

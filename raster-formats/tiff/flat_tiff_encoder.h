@@ -16,4 +16,10 @@ namespace phototiff {
 // with a sentence, `out` untouched, otherwise.
 bool encode_flat_tiff(const photodoc::FlatImage& image, Bytes& out, std::string* error = nullptr);
 
+struct FlatTiffOptions {
+  bool lzw = false;  // LZW strips, compressed on the worker pool, for files that are kept
+};
+bool encode_flat_tiff(const photodoc::FlatImage& image, const FlatTiffOptions& options, Bytes& out,
+                      std::string* error = nullptr);
+
 }  // namespace phototiff

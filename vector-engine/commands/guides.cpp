@@ -11,6 +11,8 @@
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/geometry/stroke_extent.h"
 #include "vector-engine/scene/number_text.h"
+#include "vector-engine/scene/svg_reader.h"
+#include "vector-engine/scene/svg_writer.h"
 
 namespace svgscene {
 
@@ -65,6 +67,32 @@ std::vector<PlannedGuide> plan_guides(Scene& scene, const Node& node) {
 }
 
 }  // namespace
+
+namespace {
+
+bool drop_guides(Node& node) {
+  bool dropped = false;
+  for (auto it = node.children.begin(); it != node.children.end();) {
+    if (it->type == NodeType::element && (is_guides_layer(*it) || is_guide(*it))) {
+      it = node.children.erase(it);
+      dropped = true;
+    } else {
+      dropped = drop_guides(*it) || dropped;
+      ++it;
+    }
+  }
+  return dropped;
+}
+
+}  // namespace
+
+std::string strip_guides_layer(std::string_view svg) {
+  if (svg.find("wexo_guides_layer") == std::string_view::npos && svg.find("data-wexo-guide") == std::string_view::npos)
+    return std::string(svg);
+  Document document = parse_svg(svg);
+  if (!drop_guides(document.root)) return std::string(svg);
+  return to_xml(document.root);
+}
 
 bool is_guides_layer(const Node& node) {
   return node.type == NodeType::element && local_name(node.tag) == "g" &&

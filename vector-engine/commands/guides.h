@@ -24,6 +24,10 @@ inline constexpr std::string_view kGuidesLayerId = "wexo_guides_layer";
 // A "g" whose "id" is "wexo_guides_layer" or that has a non-empty
 // "data-wexo-guides-layer".
 bool is_guides_layer(const Node& node);
+// SVG text without its guides: every guides layer, at any depth, with what it
+// holds, and every guide element outside one. The text comes back byte for
+// byte when it has none. For printing and exports, which never show guides.
+std::string strip_guides_layer(std::string_view svg);
 // The first such child of the root svg element, or null.
 const Node* find_guides_layer(const Scene& scene);
 

@@ -121,6 +121,7 @@ struct StyleBlock {
   std::size_t start = 0;
   std::size_t end = 0;
   std::string sheet;
+  bool unclosed = false;  // only its start tag goes
 };
 
 // The first '>' at or after `from` outside square brackets; npos when none.
@@ -230,7 +231,13 @@ void scan_tags(std::string_view text, std::vector<StartTag>& tags, std::vector<S
       block.start = i;
       const std::size_t end_tag = style_end_tag(text, close + 1);
       if (end_tag == std::string_view::npos) {
-        block.end = text.size();
+        // Without an end tag the rest of the document is no style sheet:
+        // only the start tag goes, and what follows is read as usual.
+        block.end = close + 1;
+        block.unclosed = true;
+        i = block.end;
+        blocks.push_back(std::move(block));
+        continue;
       } else {
         std::string_view sheet = text.substr(close + 1, end_tag - close - 1);
         if (const std::size_t cdata = sheet.find("<![CDATA["); cdata != std::string_view::npos) {
@@ -974,7 +981,10 @@ FlattenCssResult flatten_css(const std::string& text) {
   }
   std::vector<Rule> rules;
   std::int32_t order = 0;
-  for (const StyleBlock& block : blocks) read_sheet(block.sheet, rules, order, result);
+  for (const StyleBlock& block : blocks) {
+    if (block.unclosed) result.warnings.push_back("a <style> element without its end tag was left unapplied");
+    read_sheet(block.sheet, rules, order, result);
+  }
   std::vector<TextEdit> edits;
   for (const StyleBlock& block : blocks) edits.push_back({block.start, block.end, ""});
   cascade(working, tags, rules, edits, result);

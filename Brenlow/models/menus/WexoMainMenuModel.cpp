@@ -102,7 +102,8 @@ std::vector<WexoMenuBarItem> file_menu() {
   add_row(v, "place");
   v.push_back(separator());
   std::vector<WexoMenuBarItem> exports = {item("Export As…", "x_export_as", "w", opt | shift | cmd), separator(),
-                                          item("Export PNG…", "x_export_png"), item("Export Icon…", "x_export_icon"),
+                                          item("Export PNG…", "x_export_png"), item("Export PDF…", "x_export_pdf"),
+                                          item("Export Icon…", "x_export_icon"),
                                           item("Export HEIF Sequence…", "x_export_heics"),
                                           item("Export Animation…", "x_export_animation")};
   add_row(exports, "export-historical");
@@ -234,8 +235,9 @@ std::vector<WexoMenuBarItem> view_menu() {
   v.push_back(item("Show Rulers", "x_view_rulers", "r"));
   v.push_back(item("Hide Bounding Box", "x_toggle_bounding_box", "b", shift | cmd));
   v.push_back(separator());
-  v.push_back(submenu("Guides", {item("Hide Guides", "x_toggle_hide_guides", ";"),
-                                 item("Lock Guides", "x_toggle_lock_guides:", ";", opt | cmd),
+  WexoMenuBarItem lock_guides = item("Lock Guides", "x_toggle_lock_guides:", ";", opt | cmd);
+  lock_guides.row_id = "lock-guides";
+  v.push_back(submenu("Guides", {item("Hide Guides", "x_toggle_hide_guides", ";"), lock_guides,
                                  item("Make Guides", "x_make_guides"), item("Release Guides", "", "5", opt | cmd),
                                  item("Clear Guides", "x_clear_guides")}));
   v.push_back(item("Smart Guides", "x_toggle_smart_guides", "u", ctrl | cmd));

@@ -14,6 +14,7 @@ std::optional<std::string> row_title_for_state(std::string_view id, const WexoDo
   if (id == "layer-merge-down") return s.selectedLayerCount > 1 ? "Merge Layers" : "Merge Down";
   if (id == "layer-delete") return s.selectedLayerCount > 1 ? "Delete Layers" : "Delete Layer";
   if (id == "quick-mask") return facts.quick_mask_active ? "Edit in Standard Mode" : "Edit in Quick Mask Mode";
+  if (id == "lock-guides") return facts.guides_locked ? "Unlock Guides" : "Lock Guides";
   if (id == "hide-edges") return facts.selection_edges_hidden ? "Show Edges" : "Hide Edges";
   return std::nullopt;
 }

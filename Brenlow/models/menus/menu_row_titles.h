@@ -16,6 +16,7 @@ struct WexoRowTitleFacts {
   bool quick_mask_active = false;
   bool selection_edges_hidden = false;
   bool layer_mask_enabled = true;
+  bool guides_locked = false;  // in every window
 };
 
 // The title a row shows now; none for rows whose title never changes.

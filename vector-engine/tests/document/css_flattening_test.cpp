@@ -91,7 +91,8 @@ TEST(CssFlattening, sheets_in_cdata_and_prefixed_style_elements_are_read) {
   EXPECT_EQ(flat("<svg><style type='text/less'>rect{fill:red}</style><rect/></svg>"), "<svg><rect/></svg>");
   EXPECT_EQ(flat("<svg><style type=' Text/CSS '>rect{fill:red}</style><rect/></svg>"),
             R"(<svg><rect fill="red"/></svg>)");
-  EXPECT_EQ(flat("<svg><rect/><style>rect{fill:red}"), "<svg><rect/>");
+  // Without its end tag only the start tag goes: nothing after it is lost.
+  EXPECT_EQ(flat("<svg><rect/><style>rect{fill:red}"), "<svg><rect/>rect{fill:red}");
 }
 
 TEST(CssFlattening, doctype_entities_expand_once_and_are_bounded) {
@@ -116,6 +117,17 @@ TEST(CssFlattening, damaged_text_still_yields_a_result) {
     SCOPED_TRACE(text);
     (void)flatten_css(text);
   }
+}
+
+TEST(CssFlattening, an_unclosed_style_loses_only_its_start_tag_and_says_so) {
+  const FlattenCssResult result =
+      flatten_css("<svg><style type=\"text/css\"><rect id=\"a\" fill=\"blue\"/><circle r=\"3\"/></svg>");
+  EXPECT_EQ(result.text, "<svg><rect id=\"a\" fill=\"blue\"/><circle r=\"3\"/></svg>");
+  ASSERT_EQ(result.warnings.size(), 1u);
+  EXPECT_EQ(result.warnings[0], "a <style> element without its end tag was left unapplied");
+  // A closed sheet before it still applies.
+  EXPECT_EQ(flat("<svg><style>rect{fill:red}</style><rect/><style>circle{fill:red}<circle/></svg>"),
+            "<svg><rect fill=\"red\"/>circle{fill:red}<circle/></svg>");
 }
 
 TEST(CssFlattening, text_edits_apply_from_the_end_and_skip_bad_ranges) {

@@ -144,5 +144,31 @@ TEST(GuideInfo, reports_orientation_and_position_of_guides_only) {
   EXPECT_FALSE(guide_info(f.scene, 777));
 }
 
+TEST(StripGuides, removes_every_guides_layer_and_stray_guide_and_nothing_else) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* stripped;
+  };
+  const Case cases[] = {
+      {"no guides: the same bytes", "<svg a='1'  >\n  <g id=\"art\"><rect/></g>\n</svg>",
+       "<svg a='1'  >\n  <g id=\"art\"><rect/></g>\n</svg>"},
+      {"nested groups go with the layer",
+       "<svg><g id=\"art\"><rect/></g><g id=\"wexo_guides_layer\"><g><line/></g><path/></g><circle/></svg>",
+       "<svg><g id=\"art\"><rect/></g><circle/></svg>"},
+      {"single quotes", "<svg><rect/><g id='wexo_guides_layer'><line data-wexo-guide='v'/></g></svg>",
+       "<svg><rect/></svg>"},
+      {"marked by its flag, deeper down",
+       "<svg><g id=\"L1\"><g data-wexo-guides-layer=\"1\"><line/></g><rect/></g></svg>",
+       "<svg><g id=\"L1\"><rect/></g></svg>"},
+      {"a guide outside the layer", "<svg><line data-wexo-guide=\"h\" y1=\"5\"/><rect/></svg>", "<svg><rect/></svg>"},
+      {"every guides layer", "<svg><g id=\"wexo_guides_layer\"/><rect/><g data-wexo-guides-layer=\"x\"/></svg>",
+       "<svg><rect/></svg>"},
+      {"the id only as text", "<svg><desc>wexo_guides_layer</desc><g data-id=\"wexo_guides_layer\"/></svg>",
+       "<svg><desc>wexo_guides_layer</desc><g data-id=\"wexo_guides_layer\"/></svg>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(strip_guides_layer(c.text), c.stripped) << c.what;
+}
+
 }  // namespace
 }  // namespace svgscene

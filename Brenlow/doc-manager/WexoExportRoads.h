@@ -1,0 +1,57 @@
+#pragma once
+
+// A vector window's File ▸ Export ▸ Export PDF: the artwork without its
+// guides, rendered as a vector PDF (swatch colours as CMYK in a CMYK
+// document) before the panel opens, then written atomically where the user
+// chose. Failures are one message on the window; a cancelled panel writes
+// and shows nothing. Main thread only; the job holds the controller weakly.
+
+#include <functional>
+
+#include "Brenlow/models/geometry/print_page_layout.h"
+#include <optional>
+#include <string>
+
+namespace brenlow {
+
+class WexoDocManager;
+
+class WexoExportRoads {
+ public:
+  // The document text: none when the window has no vector engine (then
+  // `error` stays empty) or the engine failed (`error` says why).
+  using ArtworkText = std::function<std::optional<std::string>(WexoDocManager&, std::string* error)>;
+
+  explicit WexoExportRoads(WexoDocManager& manager) : manager_(manager) {}
+  WexoExportRoads(const WexoExportRoads&) = delete;
+  WexoExportRoads& operator=(const WexoExportRoads&) = delete;
+
+  // Starts the road on a later turn of the main queue.
+  void exportPdf();
+  // Only a vector window has artwork to export.
+  bool canExportPdf() const;
+  // The road itself; the sentence it ended with (shown on the window), or
+  // none when it wrote the file or the user cancelled.
+  std::optional<std::string> runExportPdf();
+
+  // The artwork's PDF bytes (guides removed, CMYK swatches in a CMYK
+  // document), or none with the sentence the road shows.
+  std::optional<std::string> artworkPdf(std::string* sentence);
+
+  // File ▸ Print of a vector window: the artwork without guides fitted into
+  // the printable part of the paper the print panel chose, handed to the
+  // printing service. No engine or text: nothing. Failures are one line in
+  // the Errors window. True when the page was handed over.
+  bool runPrintVector();
+  // The print panel; none when cancelled. Tests answer it.
+  using PrintPanel = std::function<std::optional<WexoPrintInfo>(WexoDocManager&, const WexoPrintInfo&)>;
+  static void setPrintPanel(PrintPanel panel);
+
+  // The engine's save text by default; tests put a fake here.
+  static void setArtworkText(ArtworkText source);
+
+ private:
+  WexoDocManager& manager_;
+};
+
+}  // namespace brenlow

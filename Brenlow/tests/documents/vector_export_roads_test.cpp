@@ -1,0 +1,336 @@
+// File ▸ Export ▸ Export PDF of a vector window: the artwork is rendered
+// before the panel opens, written atomically where the panel says, and every
+// way the road can end early shows one sentence (or nothing, when the user
+// cancelled). The row is enabled in vector windows only.
+#include "Brenlow/doc-manager/WexoExportRoads.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Brenlow/AppDelegate.h"
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoAutoRecovery.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/doc-manager/WexoMasterSeeding.h"
+#include "Brenlow/doc-manager/WexoPrintRoads.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "Brenlow/models/menus/menu_row_titles.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "platform/atomic_file.h"
+#include "raster-formats/encode/png_encoder.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+
+namespace brenlow {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* kDocument =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+    "<g id=\"L1\"><title>Layer 1</title>"
+    "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+    "</g><g id=\"wexo_guides_layer\"><line data-wexo-guide=\"v\" x1=\"50\" x2=\"50\" y1=\"-9\" y2=\"99\"/></g></svg>";
+
+std::string read_all(const std::filesystem::path& path) {
+  std::string bytes;
+  platform::read_file(path, &bytes);
+  return bytes;
+}
+
+class VectorExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    WexoQuitReview::reset();
+    delegate_ = std::make_unique<AppDelegate>();
+    delegate_->doc_controller.present_open_error = [](const std::string&, const std::string&) {};
+    delegate_->doc_controller.present_open_note = [](Document*, const std::string&, const std::string&) {};
+    delegate_->awakeFromNib();
+    WexoSaveRoadUI::run_save_panel = [this](Document&, const WexoSavePanelRequest& request) {
+      panels_.push_back(request);
+      std::optional<WexoSavePanelChoice> answer;
+      if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.erase(answers_.begin());
+      }
+      return answer;
+    };
+  }
+
+  void TearDown() override {
+    WexoExportRoads::setArtworkText(nullptr);
+    WexoAutoRecovery::shared().reset();
+    delegate_.reset();
+    run_events_for(20ms);
+    WexoSaveRoadUI::reset();
+    WexoQuitReview::reset();
+  }
+
+  Document* open(const std::string& name, const std::string& text) {
+    const std::filesystem::path path = dir_ / name;
+    EXPECT_TRUE(platform::write_file_atomically(path, text));
+    Document* opened = nullptr;
+    delegate_->doc_controller.openDocumentWithContentsOfURL(path, true, [&](Document* d, bool, const std::string&) {
+      opened = d;
+    });
+    if (opened) {
+      run_events_until([&] { return opened->doc_gui->editor_data_loaded; }, 5000ms);
+      opened->end_boot_window();
+      run_events_for(20ms);
+    }
+    return opened;
+  }
+
+  static bool row_enabled(Document* document) {
+    WexoMenuBarItem row;
+    row.title = "Export PDF…";
+    row.action = "x_export_pdf";
+    return WexoMenuBuilder::validate_item(row, document->windowController());
+  }
+
+  korvi::testing::TempDir dir_;
+  std::unique_ptr<AppDelegate> delegate_;
+  std::vector<WexoSavePanelRequest> panels_;
+  std::vector<WexoSavePanelChoice> answers_;
+};
+
+TEST_F(VectorExport, writes_the_artwork_as_a_pdf_where_the_panel_says) {
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  EXPECT_TRUE(row_enabled(document));
+  answers_ = {{dir_ / "out", "com.adobe.pdf"}};
+  WexoDocManager& controller = *document->doc_gui;
+  EXPECT_EQ(controller.export_roads().runExportPdf(), std::nullopt);
+  ASSERT_EQ(panels_.size(), 1u);
+  EXPECT_EQ(panels_[0].name, "shapes.pdf");
+  EXPECT_EQ(panels_[0].types, std::vector<std::string>{"com.adobe.pdf"});
+  EXPECT_EQ(panels_[0].message, "Export a vector PDF of the artwork");
+  EXPECT_EQ(panels_[0].directory, dir_.path());
+  const std::string pdf = read_all(dir_ / "out.pdf");
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(pdf.find("/MediaBox [ 0 0 200 100 ]"), std::string::npos);
+  // The document keeps its guides.
+  EXPECT_NE(controller.native_engine().js_get_svg_string_a()->find("wexo_guides_layer"), std::string::npos);
+
+  // The menu's road runs on a later turn of the main queue.
+  answers_ = {{dir_ / "again.pdf", "com.adobe.pdf"}};
+  controller.export_roads().exportPdf();
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "again.pdf"));
+  run_events_until([&] { return std::filesystem::exists(dir_ / "again.pdf"); }, 2000ms);
+  EXPECT_EQ(read_all(dir_ / "again.pdf").rfind("%PDF-", 0), 0u);
+}
+
+TEST_F(VectorExport, ends_early_with_one_sentence_and_writes_nothing) {
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  struct Case {
+    const char* what;
+    std::optional<std::string> text;
+    std::string engine_error;
+    std::optional<std::string> sentence;
+  };
+  const Case cases[] = {
+      {"no engine", std::nullopt, "", "There is no artwork to export."},
+      {"engine failed", std::nullopt, "The document could not be serialised.", "The document could not be serialised."},
+      {"empty text", std::string(), "", "There is no artwork to export."},
+      {"not SVG", std::string("<p>hello</p>"), "", "Native PDF export failed."},
+  };
+  for (const Case& c : cases) {
+    WexoExportRoads::setArtworkText([&c](WexoDocManager&, std::string* error) {
+      if (!c.engine_error.empty()) *error = c.engine_error;
+      return c.text;
+    });
+    answers_ = {{dir_ / "never.pdf", "com.adobe.pdf"}};
+    EXPECT_EQ(controller.export_roads().runExportPdf(), c.sentence) << c.what;
+    EXPECT_TRUE(panels_.empty()) << c.what << ": the panel opened";
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "never.pdf")) << c.what;
+  }
+  WexoExportRoads::setArtworkText(nullptr);
+
+  // Cancelled: nothing written, nothing said.
+  answers_.clear();
+  EXPECT_EQ(controller.export_roads().runExportPdf(), std::nullopt);
+  EXPECT_EQ(panels_.size(), 1u);
+
+  // A write that fails says so once and leaves no file behind.
+  answers_ = {{dir_ / "missing" / "out.pdf", "com.adobe.pdf"}};
+  const std::optional<std::string> failed = controller.export_roads().runExportPdf();
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->rfind("The PDF could not be written to " + (dir_ / "missing" / "out.pdf").string(), 0), 0u)
+      << *failed;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
+
+  // An existing file is replaced whole.
+  ASSERT_TRUE(platform::write_file_atomically(dir_ / "old.pdf", std::string(100000, 'x')));
+  answers_ = {{dir_ / "old.pdf", "com.adobe.pdf"}};
+  EXPECT_EQ(controller.export_roads().runExportPdf(), std::nullopt);
+  const std::string replaced = read_all(dir_ / "old.pdf");
+  EXPECT_EQ(replaced.rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(replaced.find("xxxx"), std::string::npos);
+}
+
+TEST_F(VectorExport, the_row_is_disabled_in_raster_windows) {
+  const std::vector<std::uint8_t> pixels(4 * 4 * 3, 128);
+  std::vector<std::uint8_t> encoded;
+  ASSERT_TRUE(photodoc::encode_png(pixels.data(), 4, 4, 3, 12, photodoc::PngOptions{}, &encoded));
+  const std::string png(encoded.begin(), encoded.end());
+  Document* document = open("gray.png", png);
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(document->doc_gui->has_raster_document());
+  EXPECT_FALSE(row_enabled(document));
+}
+
+TEST_F(VectorExport, the_colour_mode_follows_the_text_then_its_used_swatches) {
+  const std::string cmyk_red =
+      "[{&quot;name&quot;:&quot;Red&quot;,&quot;hex&quot;:&quot;#ff0000&quot;,&quot;id&quot;:&quot;s1&quot;,"
+      "&quot;c&quot;:0,&quot;m&quot;:100,&quot;y&quot;:100,&quot;k&quot;:0}]";
+  struct Case {
+    std::string text;
+    WexoColorMode mode;
+  };
+  const Case cases[] = {
+      {"<svg xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"210mm\"><path fill=\"#ff0000\"/></svg>",
+       WexoColorMode::rgb},
+      {"<svg se:swatches=\"" + cmyk_red + "\"/>", WexoColorMode::cmyk},
+      {"<svg data-wexo-color-mode=\"RGB\" se:swatches=\"" + cmyk_red + "\"/>", WexoColorMode::rgb},
+      {"<svg data-wexo-color-mode=\"lab\" se:swatches=\"" + cmyk_red + "\"/>", WexoColorMode::cmyk},
+      {"<svg data-wexo-color-mode=\"CMYK\"/>", WexoColorMode::cmyk},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WexoMasterSeeding::colour_mode_of(c.text), c.mode) << c.text;
+  Document* document = open("drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" "
+                                           "xmlns:se=\"urn:se\" se:swatches=\"" + cmyk_red + "\"/>");
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->doc_gui->document_color_mode, WexoColorMode::cmyk);
+}
+
+TEST_F(VectorExport, lock_guides_locks_every_window_and_twice_returns_them) {
+  Document* first = open("one.svg", kDocument);
+  Document* second = open("two.svg", kDocument);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const auto locked = [](Document* d) { return d->doc_gui->canvas() && d->doc_gui->canvas()->guidesLocked(); };
+  ASSERT_FALSE(WexoDocManager::guides_locked_preference());
+  ASSERT_FALSE(locked(first));
+  WexoMenuBarItem row;
+  row.action = "x_toggle_lock_guides:";
+  row.row_id = "lock-guides";
+  ASSERT_TRUE(WexoMenuBuilder::validate_item(row, first->windowController()));
+  WexoRowTitleFacts facts;
+  WexoDocManager::toggle_lock_guides();
+  EXPECT_TRUE(WexoDocManager::guides_locked_preference());
+  EXPECT_TRUE(locked(first));
+  EXPECT_TRUE(locked(second));
+  facts.guides_locked = WexoDocManager::guides_locked_preference();
+  EXPECT_EQ(row_title_for_state("lock-guides", WexoDocState::empty(), facts), "Unlock Guides");
+  WexoDocManager::toggle_lock_guides();
+  EXPECT_FALSE(locked(first));
+  EXPECT_FALSE(locked(second));
+  facts.guides_locked = WexoDocManager::guides_locked_preference();
+  EXPECT_EQ(row_title_for_state("lock-guides", WexoDocState::empty(), facts), "Lock Guides");
+}
+
+TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chosen_paper) {
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  WexoMenuBarItem print_row;
+  print_row.action = "printDocument:";
+  EXPECT_TRUE(WexoMenuBuilder::validate_item(print_row, document->windowController()));
+  struct Job {
+    std::string printer, title, pdf;
+    int copies = 0;
+  };
+  std::vector<Job> jobs;
+  WexoPrintRoads::setJobSender([&](const std::string& printer, const std::filesystem::path& pdf,
+                                   const std::string& title, int copies, std::string*) {
+    jobs.push_back({printer, title, read_all(pdf), copies});
+    return true;
+  });
+  int panels = 0;
+  WexoExportRoads::setPrintPanel([&](WexoDocManager&, const WexoPrintInfo& start) -> std::optional<WexoPrintInfo> {
+    ++panels;
+    WexoPrintInfo info = start;
+    info.printerName = "Office";
+    info.paperWidth = 595;
+    info.paperHeight = 842;
+    info.imageable = {36, 36, 523, 770};
+    info.copies = 2;
+    return info;
+  });
+  ASSERT_TRUE(controller.export_roads().runPrintVector());
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].printer, "Office");
+  EXPECT_EQ(jobs[0].copies, 2);
+  EXPECT_EQ(jobs[0].pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(jobs[0].pdf.find("/MediaBox [ 0 0 595 842 ]"), std::string::npos);
+  if (korvi::testing::program_on_path("pdftoppm") && korvi::testing::program_on_path("convert")) {
+    // The 200 × 100 artwork fills the 523 wide printable part: its red
+    // square lands 36 + 10 × 2.615 points in, and nothing reaches the margin.
+    ASSERT_TRUE(platform::write_file_atomically(dir_ / "job.pdf", jobs[0].pdf));
+    std::string error, rgb;
+    ASSERT_TRUE(korvi::testing::run_program(
+        {"pdftoppm", "-r", "72", "-png", "-singlefile", (dir_ / "job.pdf").string(), (dir_ / "job").string()}, {},
+        &error))
+        << error;
+    ASSERT_TRUE(korvi::testing::run_program_output({"convert", (dir_ / "job.png").string(), "-depth", "8", "rgb:-"},
+                                                   &rgb, {}, &error))
+        << error;
+    ASSERT_EQ(rgb.size(), 595u * 842 * 3);
+    const auto at = [&](int x, int y) {
+      const std::size_t i = (static_cast<std::size_t>(y) * 595 + x) * 3;
+      return std::array<int, 3>{static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
+                                static_cast<unsigned char>(rgb[i + 2])};
+    };
+    // The page is centred vertically: 770 − 100 × 2.615 leaves 254 above.
+    const int top = 36 + 254;
+    EXPECT_EQ(at(36 + 40, top + 40), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(at(36 + 10, top + 10), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(at(36 + 130, top + 40), (std::array<int, 3>{255, 255, 255})) << "the guide stays off the paper";
+  }
+  // Cancelled: nothing sent; a queue that refuses says so once.
+  WexoExportRoads::setPrintPanel([&](WexoDocManager&, const WexoPrintInfo&) -> std::optional<WexoPrintInfo> {
+    ++panels;
+    return std::nullopt;
+  });
+  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  EXPECT_EQ(jobs.size(), 1u);
+  WexoExportRoads::setPrintPanel([](WexoDocManager&, const WexoPrintInfo& start) { return std::optional(start); });
+  WexoPrintRoads::setJobSender([](const std::string&, const std::filesystem::path&, const std::string&, int,
+                                  std::string* error) {
+    *error = "The printer went away.";
+    return false;
+  });
+  const WexoErrorLog& log = WexoErrorWindow::shared().log();
+  const std::size_t lines = log.entry_count();
+  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  EXPECT_EQ(log.entry_count(), lines + 1) << "one line for the lost printer";
+  EXPECT_NE(log.last_entry().find("\nPrint: The printer went away.\n"), std::string::npos) << log.last_entry();
+  // No engine, or an empty text: no panel.
+  const int before = panels;
+  WexoExportRoads::setArtworkText([](WexoDocManager&, std::string*) { return std::optional<std::string>(); });
+  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  WexoExportRoads::setArtworkText([](WexoDocManager&, std::string*) { return std::optional<std::string>(""); });
+  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  EXPECT_NE(log.last_entry().find("\nPrint: Native print rendering failed.\n"), std::string::npos) << log.last_entry();
+  EXPECT_EQ(panels, before);
+  WexoPrintRoads::setJobSender(nullptr);
+  WexoExportRoads::setPrintPanel(nullptr);
+}
+
+}  // namespace
+}  // namespace brenlow

@@ -1,0 +1,55 @@
+#include "SkiaBridge/WexoSkiaExport.h"
+
+#include "SkiaBridge/svg_export_render.h"
+
+namespace skiabridge {
+
+namespace {
+
+svgexport::RenderOptions raster_options(double dpi) {
+  svgexport::RenderOptions options;
+  options.dpi = dpi;
+  options.scale = 0;
+  options.width_px = 0;
+  options.white_background = false;
+  options.flatten_css = true;
+  return options;
+}
+
+std::optional<WexoSkiaExport::Bytes> non_empty(bool ok, WexoSkiaExport::Bytes& bytes) {
+  if (!ok || bytes.empty()) return std::nullopt;
+  return std::move(bytes);
+}
+
+}  // namespace
+
+std::optional<WexoSkiaExport::Bytes> WexoSkiaExport::pngDataForSVG(const std::string& svg, double dpi,
+                                                                   const std::string& base_dir, std::string* error) {
+  Bytes bytes;
+  const bool ok = svgexport::render_png(svg, base_dir, raster_options(dpi), &bytes, nullptr, nullptr, nullptr, error);
+  return non_empty(ok, bytes);
+}
+
+std::optional<WexoSkiaExport::Bytes> WexoSkiaExport::tiffDataForSVG(const std::string& svg, double dpi,
+                                                                    const std::string& base_dir, std::string* error) {
+  Bytes bytes;
+  const bool ok = svgexport::render_tiff(svg, base_dir, raster_options(dpi), &bytes, nullptr, nullptr, nullptr, error);
+  return non_empty(ok, bytes);
+}
+
+std::optional<WexoSkiaExport::Bytes> WexoSkiaExport::pdfDataForSVG(const std::string& svg, bool cmyk,
+                                                                   const std::string& base_dir, std::string* error) {
+  Bytes bytes;
+  const bool ok = svgexport::render_pdf(svg, base_dir, cmyk, true, &bytes, nullptr, nullptr, nullptr, nullptr, error);
+  return non_empty(ok, bytes);
+}
+
+std::optional<WexoSkiaExport::Bytes> WexoSkiaExport::pdfSheetForSVG(const std::string& svg, bool cmyk,
+                                                                    const svgexport::PdfSheet& sheet,
+                                                                    const std::string& base_dir, std::string* error) {
+  Bytes bytes;
+  const bool ok = svgexport::render_pdf_on_sheet(svg, base_dir, cmyk, sheet, &bytes, error);
+  return non_empty(ok, bytes);
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,40 @@
+#pragma once
+
+// The application's door to the SVG export core: PNG, TIFF or PDF bytes of
+// SVG text, with the style sheets applied first and a transparent
+// background. No instances, no state; any thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/svg_export_render.h"
+
+namespace skiabridge {
+
+class WexoSkiaExport {
+ public:
+  WexoSkiaExport() = delete;
+
+  using Bytes = std::vector<std::uint8_t>;
+
+  // `base_dir` is the document's folder for relative image references (an
+  // unsaved document has none, and then they load nothing). None when the
+  // text holds no svg element or the output cannot be made; `error`, when
+  // given, gets the reason.
+  static std::optional<Bytes> pngDataForSVG(const std::string& svg, double dpi, const std::string& base_dir = {},
+                                            std::string* error = nullptr);
+  // The dpi goes into the resolution tags too.
+  static std::optional<Bytes> tiffDataForSVG(const std::string& svg, double dpi, const std::string& base_dir = {},
+                                             std::string* error = nullptr);
+  // One page; with `cmyk` the colours of the document's swatches in use are
+  // written as CMYK.
+  static std::optional<Bytes> pdfDataForSVG(const std::string& svg, bool cmyk, const std::string& base_dir = {},
+                                            std::string* error = nullptr);
+  // The artwork fitted into the printable box of a sheet, for printing.
+  static std::optional<Bytes> pdfSheetForSVG(const std::string& svg, bool cmyk, const svgexport::PdfSheet& sheet,
+                                             const std::string& base_dir = {}, std::string* error = nullptr);
+};
+
+}  // namespace skiabridge

@@ -1,0 +1,382 @@
+#include "SkiaBridge/svg_export_render.h"
+
+#include "SkiaBridge/pdf_cmyk_rewrite.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/numbers.h"
+#include "platform/worker_pool.h"
+#include "raster-formats/encode/flat_image.h"
+#include "raster-formats/encode/png_encoder.h"
+#include "raster-formats/tiff/flat_tiff_encoder.h"
+#include "vector-engine/export/css_flattening.h"
+#include "vector-engine/render/cairo_objects.h"
+#include "vector-engine/render/scene_renderer.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_reader.h"
+
+namespace svgexport {
+
+namespace {
+
+void say(std::string* error, const std::string& text) {
+  if (error != nullptr) *error = text;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Halves away from zero, at least 1.
+double whole_side(double v) { return std::max(1.0, std::round(v)); }
+
+// The page model of one document: its parsed scene and how it sits on the page.
+struct ExportPage {
+  svgscene::Scene scene;
+  bool has_viewbox = false;
+  double vb_x = 0, vb_y = 0, vb_w = 0, vb_h = 0;
+  double width = 1, height = 1;  // page in user units (points), whole numbers
+  double fit_scale = 1, fit_dx = 0, fit_dy = 0;
+  svgscene::Rect bounds;
+
+  explicit ExportPage(svgscene::Document document) : scene(std::move(document)) {}
+};
+
+std::vector<double> read_numbers(std::string_view text) {
+  std::vector<double> numbers;
+  const char* p = text.data();
+  const char* last = p + text.size();
+  while (true) {
+    while (p < last && (is_space(*p) || *p == ',')) ++p;
+    double value = 0;
+    const char* end = platform::parse_double_prefix(p, last, &value);
+    if (end == nullptr || end == p) break;
+    numbers.push_back(value);
+    p = end;
+  }
+  return numbers;
+}
+
+// A length in CSS pixels (the user units of a document without a viewBox).
+double css_pixels(std::string_view value) {
+  const double points = parse_dimension(value);
+  if (points < 0) return -1;
+  std::string_view unit = value;
+  while (!unit.empty() && is_space(unit.back())) unit.remove_suffix(1);
+  const bool absolute = unit.size() >= 2 && std::isalpha(static_cast<unsigned char>(unit.back())) &&
+                        unit.substr(unit.size() - 2) != "px";
+  return absolute ? points * 96 / 72 : points;
+}
+
+std::unique_ptr<ExportPage> prepare(const std::string& text, std::string* error) {
+  svgscene::Document document = svgscene::parse_svg(text);
+  auto page = std::make_unique<ExportPage>(std::move(document));
+  const svgscene::Node* root = svgscene::find_svg_root(page->scene.root);
+  if (root == nullptr) {
+    say(error, "no <svg> root");
+    return nullptr;
+  }
+  std::string viewbox = root->attr("viewBox");
+  if (viewbox.empty()) viewbox = root->attr("viewbox");
+  const std::vector<double> vb = read_numbers(viewbox);
+  if (vb.size() == 4 && vb[2] > 0 && vb[3] > 0 && std::isfinite(vb[0]) && std::isfinite(vb[1]) &&
+      std::isfinite(vb[2]) && std::isfinite(vb[3])) {
+    page->has_viewbox = true;
+    page->vb_x = vb[0];
+    page->vb_y = vb[1];
+    page->vb_w = vb[2];
+    page->vb_h = vb[3];
+  }
+  const std::string width_text = root->attr("width"), height_text = root->attr("height");
+  const double w = parse_dimension(width_text), h = parse_dimension(height_text);
+  if (w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h)) {
+    page->width = whole_side(w);
+    page->height = whole_side(h);
+    // Without a viewBox the user units are CSS pixels: a page given in
+    // millimetres or inches shows its pixel extent, as browsers draw it.
+    const double uw = css_pixels(width_text), uh = css_pixels(height_text);
+    if (!page->has_viewbox && (uw != w || uh != h)) {
+      page->has_viewbox = true;
+      page->vb_x = page->vb_y = 0;
+      page->vb_w = uw;
+      page->vb_h = uh;
+    }
+  } else if (page->has_viewbox) {
+    page->width = whole_side(page->vb_w);
+    page->height = whole_side(page->vb_h);
+  } else {
+    page->width = 612;
+    page->height = 792;
+  }
+  if (page->has_viewbox) {
+    page->fit_scale = std::min(page->height / page->vb_h, page->width / page->vb_w);
+    page->fit_dx = (page->width - page->vb_w * page->fit_scale) / 2;
+    page->fit_dy = (page->height - page->vb_h * page->fit_scale) / 2;
+    page->bounds.add_point(page->vb_x, page->vb_y);
+    page->bounds.add_point(page->vb_x + page->vb_w, page->vb_y + page->vb_h);
+  } else {
+    page->bounds.add_point(0, 0);
+    page->bounds.add_point(page->width, page->height);
+  }
+  return page;
+}
+
+void draw_page(ExportPage& page, cairo_t* cr, double pixels_per_unit, const std::string& base_dir, bool vector,
+               svgscene::RenderResult* result) {
+  cairo_scale(cr, pixels_per_unit, pixels_per_unit);
+  if (page.has_viewbox) {
+    cairo_translate(cr, page.fit_dx, page.fit_dy);
+    cairo_scale(cr, page.fit_scale, page.fit_scale);
+    cairo_translate(cr, -page.vb_x, -page.vb_y);
+  }
+  const svgscene::Rect& b = page.bounds;
+  cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+  cairo_clip(cr);
+  svgscene::SceneRenderer renderer(page.scene);
+  renderer.base_dir = base_dir;
+  renderer.vector_output = vector;
+  const svgscene::RenderResult drawn = renderer.render(cr, page.bounds);
+  if (result != nullptr) *result = drawn;
+}
+
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+  try {
+    out->insert(out->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    return CAIRO_STATUS_NO_MEMORY;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+double parse_dimension(std::string_view value) {
+  while (!value.empty() && is_space(value.front())) value.remove_prefix(1);
+  while (!value.empty() && is_space(value.back())) value.remove_suffix(1);
+  if (value.empty() || value.front() == '-' || value.front() == '+') return -1;
+  double number = 0;
+  const char* first = value.data();
+  const char* last = first + value.size();
+  const char* end = platform::parse_double_prefix(first, last, &number);
+  if (end == nullptr || end == first || !std::isfinite(number) || number < 0) return -1;
+  std::string_view unit(end, static_cast<std::size_t>(last - end));
+  while (!unit.empty() && is_space(unit.front())) unit.remove_prefix(1);
+  std::string lower;
+  for (char c : unit) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (lower.empty() || lower == "px" || lower == "pt") return number;
+  if (lower == "pc") return number * 12;
+  if (lower == "in") return number * 72;
+  if (lower == "cm") return number * 72 / 2.54;
+  if (lower == "mm") return number * 72 / 25.4;
+  return -1;
+}
+
+bool render_rgba(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
+                 std::vector<std::uint8_t>* rgba, std::int32_t* width, std::int32_t* height,
+                 double* pixels_per_unit, svgscene::RenderResult* result, std::string* error) {
+  const std::unique_ptr<ExportPage> page =
+      prepare(options.flatten_css ? flatten_css(svg).text : svg, error);
+  if (!page) return false;
+  double s = options.dpi / 72;
+  if (options.scale > 0)
+    s = options.scale;
+  else if (options.width_px > 0)
+    s = options.width_px / page->width;
+  if (!(s > 0) || !std::isfinite(s)) {
+    say(error, "the resolution must be above 0");
+    return false;
+  }
+  const double wd = whole_side(s * page->width), hd = whole_side(s * page->height);
+  if (wd > kMaxExportSide || hd > kMaxExportSide || wd * hd > static_cast<double>(kMaxExportPixels)) {
+    say(error, "the picture would be too large (" + std::to_string(static_cast<long long>(wd)) + " × " +
+                   std::to_string(static_cast<long long>(hd)) + " pixels)");
+    return false;
+  }
+  const int w = static_cast<int>(wd), h = static_cast<int>(hd);
+  const svgscene::cairo::Surface surface = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, w, h);
+  if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    say(error, "no memory for the picture");
+    return false;
+  }
+  {
+    const svgscene::cairo::Context context(cairo_create(surface.get()));
+    cairo_t* cr = context.get();
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (options.white_background)
+      cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    else
+      cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    draw_page(*page, cr, s, base_dir, false, result);
+  }
+  cairo_surface_flush(surface.get());
+  std::vector<std::uint8_t> pixels;
+  try {
+    pixels.resize(static_cast<std::size_t>(w) * 4 * static_cast<std::size_t>(h));
+  } catch (const std::bad_alloc&) {
+    say(error, "no memory for the picture");
+    return false;
+  }
+  const unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
+  platform::parallel_for(
+      0, h,
+      [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+          const auto* src = reinterpret_cast<const std::uint32_t*>(data + stride * static_cast<std::size_t>(y));
+          std::uint8_t* dst = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
+          for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = src[x];
+            const std::uint32_t a = p >> 24;
+            std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a != 0 && a != 255) {
+              r = (r * 255 + a / 2) / a;
+              g = (g * 255 + a / 2) / a;
+              b = (b * 255 + a / 2) / a;
+            }
+            dst[4 * x] = static_cast<std::uint8_t>(std::min(r, 255u));
+            dst[4 * x + 1] = static_cast<std::uint8_t>(std::min(g, 255u));
+            dst[4 * x + 2] = static_cast<std::uint8_t>(std::min(b, 255u));
+            dst[4 * x + 3] = static_cast<std::uint8_t>(a);
+          }
+        }
+      },
+      16);
+  *rgba = std::move(pixels);
+  *width = w;
+  *height = h;
+  if (pixels_per_unit != nullptr) *pixels_per_unit = s;
+  return true;
+}
+
+bool render_png(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
+                std::vector<std::uint8_t>* out, svgscene::RenderResult* result, std::int32_t* width,
+                std::int32_t* height, std::string* error) {
+  std::vector<std::uint8_t> rgba;
+  std::int32_t w = 0, h = 0;
+  if (!render_rgba(svg, base_dir, options, &rgba, &w, &h, nullptr, result, error)) return false;
+  std::vector<std::uint8_t> png;
+  std::string why;
+  if (!photodoc::encode_png(rgba.data(), h, w, 4, static_cast<std::uint64_t>(w) * 4, photodoc::PngOptions{}, &png,
+                            &why)) {
+    say(error, "PNG encode failed: " + why);
+    return false;
+  }
+  *out = std::move(png);
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
+  return true;
+}
+
+bool render_tiff(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
+                 std::vector<std::uint8_t>* out, svgscene::RenderResult* result, std::int32_t* width,
+                 std::int32_t* height, std::string* error) {
+  std::vector<std::uint8_t> rgba;
+  std::int32_t w = 0, h = 0;
+  double s = 1;
+  if (!render_rgba(svg, base_dir, options, &rgba, &w, &h, &s, result, error)) return false;
+  photodoc::FlatImage image;
+  image.width = w;
+  image.height = h;
+  image.channels = 4;
+  image.samples = rgba.data();
+  image.resolution = s * 72;
+  phototiff::FlatTiffOptions tiff_options;
+  tiff_options.lzw = true;
+  phototiff::Bytes tiff;
+  std::string why;
+  if (!phototiff::encode_flat_tiff(image, tiff_options, tiff, &why)) {
+    say(error, "TIFF encode failed: " + why);
+    return false;
+  }
+  *out = std::move(tiff);
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
+  return true;
+}
+
+namespace {
+
+// One page of `sheet` (or of the artwork's own size without one).
+bool write_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, bool flatten, const PdfSheet* sheet,
+               std::vector<std::uint8_t>* out, svgscene::RenderResult* result, double* page_width,
+               double* page_height, std::int32_t* changed, std::string* error) {
+  const std::unique_ptr<ExportPage> page = prepare(flatten ? flatten_css(svg).text : svg, error);
+  if (!page) return false;
+  if (sheet != nullptr && !(sheet->width >= 1 && sheet->height >= 1 && sheet->box_width > 0 && sheet->box_height > 0)) {
+    say(error, "the paper has no printable area");
+    return false;
+  }
+  std::vector<std::uint8_t> pdf;
+  {
+    const svgscene::cairo::Surface surface(cairo_pdf_surface_create_for_stream(
+        append_bytes, &pdf, sheet ? sheet->width : page->width, sheet ? sheet->height : page->height));
+    if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+      say(error, "the PDF document could not be made");
+      return false;
+    }
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Korvi");
+    // Anything the PDF cannot hold as vectors is rasterised at print resolution.
+    cairo_surface_set_fallback_resolution(surface.get(), 300, 300);
+    {
+      const svgscene::cairo::Context context(cairo_create(surface.get()));
+      cairo_t* cr = context.get();
+      if (sheet != nullptr) {
+        // Cairo's y runs down from the sheet's top.
+        const double top = sheet->height - sheet->box_y - sheet->box_height;
+        cairo_rectangle(cr, sheet->box_x, top, sheet->box_width, sheet->box_height);
+        cairo_clip(cr);
+        const double k = std::min(sheet->box_width / page->width, sheet->box_height / page->height);
+        cairo_translate(cr, sheet->box_x + (sheet->box_width - page->width * k) / 2,
+                        top + (sheet->box_height - page->height * k) / 2);
+        cairo_scale(cr, k, k);
+      }
+      draw_page(*page, cr, 1, base_dir, true, result);
+      cairo_show_page(cr);
+    }
+    cairo_surface_finish(surface.get());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+      say(error, std::string("the PDF could not be written: ") + cairo_status_to_string(cairo_surface_status(surface.get())));
+      return false;
+    }
+  }
+  std::int32_t replaced = 0;
+  if (cmyk) {
+    // The rewrite reads the swatches from the text as the document holds it.
+    const std::string rewritten = postprocess_pdf(std::string(pdf.begin(), pdf.end()), svg, &replaced);
+    if (replaced > 0) {
+      pdf.assign(rewritten.begin(), rewritten.end());
+    } else if (!pdf_swatch_metadata(svg).empty()) {
+      say(error, "the colours of the CMYK swatches stay RGB: the PDF could not be rewritten");
+    }
+  }
+  *out = std::move(pdf);
+  if (page_width != nullptr) *page_width = page->width;
+  if (page_height != nullptr) *page_height = page->height;
+  if (changed != nullptr) *changed = replaced;
+  return true;
+}
+
+}  // namespace
+
+bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, bool flatten,
+                std::vector<std::uint8_t>* out, svgscene::RenderResult* result, double* page_width,
+                double* page_height, std::int32_t* changed, std::string* error) {
+  return write_pdf(svg, base_dir, cmyk, flatten, nullptr, out, result, page_width, page_height, changed, error);
+}
+
+bool render_pdf_on_sheet(const std::string& svg, const std::string& base_dir, bool cmyk, const PdfSheet& sheet,
+                         std::vector<std::uint8_t>* out, std::string* error) {
+  return write_pdf(svg, base_dir, cmyk, true, &sheet, out, nullptr, nullptr, nullptr, nullptr, error);
+}
+
+}  // namespace svgexport

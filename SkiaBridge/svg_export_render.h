@@ -1,0 +1,69 @@
+#pragma once
+
+// SVG text rendered to PNG, TIFF or one-page PDF bytes. Works on its own copy
+// of the text (never on an open scene) and keeps no state between calls, so
+// it runs on any thread. User units count as PDF points: a page is as many
+// points as the document is user units, a raster image has dpi / 72 pixels a
+// user unit. The page comes from the root's width and height, else its
+// viewBox, else US Letter; a viewBox is fitted uniformly, centred, and
+// drawing is clipped to it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vector-engine/render/render_result.h"
+
+namespace svgexport {
+
+struct RenderOptions {
+  double dpi = 72;         // pixels per inch; 72 gives one pixel a user unit
+  double scale = 0;        // pixels per user unit; wins when above 0
+  double width_px = 0;     // wanted pixel width when above 0 and `scale` is not
+  bool white_background = false;
+  bool flatten_css = true;  // apply the style sheets as attributes first
+};
+
+// A side of the root in points: the number it starts with, converted from
+// mm, cm, in, pc or pt (px and no unit count one point a user unit); -1 when
+// it is absent, negative, a percentage or a unit relative to fonts or the
+// viewport.
+double parse_dimension(std::string_view value);
+
+// A larger picture is refused before anything is allocated.
+inline constexpr std::int64_t kMaxExportPixels = std::int64_t(1) << 28;
+inline constexpr std::int32_t kMaxExportSide = 32767;
+
+// `base_dir` is the document's folder, against which relative image
+// references resolve (none resolve when it is empty). On failure the output
+// is left as it was and `error` gets a sentence.
+bool render_png(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
+                std::vector<std::uint8_t>* out, svgscene::RenderResult* result = nullptr,
+                std::int32_t* width = nullptr, std::int32_t* height = nullptr, std::string* error = nullptr);
+// 8-bit RGBA, LZW, unassociated alpha, the resolution in its tags.
+bool render_tiff(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
+                 std::vector<std::uint8_t>* out, svgscene::RenderResult* result = nullptr,
+                 std::int32_t* width = nullptr, std::int32_t* height = nullptr, std::string* error = nullptr);
+// Straight (unpremultiplied) RGBA rows of the picture, width × 4 bytes apart.
+bool render_rgba(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
+                 std::vector<std::uint8_t>* rgba, std::int32_t* width, std::int32_t* height,
+                 double* pixels_per_unit = nullptr, svgscene::RenderResult* result = nullptr,
+                 std::string* error = nullptr);
+// One vector page. `cmyk` asks for the rewrite of swatch colours into CMYK
+// operators; `changed` gets how many operators it replaced (0 when none).
+bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, bool flatten_css,
+                std::vector<std::uint8_t>* out, svgscene::RenderResult* result = nullptr,
+                double* page_width = nullptr, double* page_height = nullptr, std::int32_t* changed = nullptr,
+                std::string* error = nullptr);
+
+// A sheet of paper with the artwork page fitted, uniformly and centred, into
+// its printable box (points, from the sheet's bottom-left corner).
+struct PdfSheet {
+  double width = 612, height = 792;
+  double box_x = 0, box_y = 0, box_width = 612, box_height = 792;
+};
+bool render_pdf_on_sheet(const std::string& svg, const std::string& base_dir, bool cmyk, const PdfSheet& sheet,
+                         std::vector<std::uint8_t>* out, std::string* error = nullptr);
+
+}  // namespace svgexport
