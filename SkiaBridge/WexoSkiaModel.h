@@ -22,15 +22,19 @@
 
 namespace skiabridge {
 
+class VectorArrangement;
+class VectorAttributes;
 class VectorClipboard;
 class VectorCreate;
 class VectorEdit;
 class VectorGuides;
 class VectorLayers;
 class VectorPathEdits;
+class VectorPaint;
 class VectorPathfinder;
 class VectorStrokes;
 class VectorStructure;
+class VectorSwatches;
 class VectorSymbols;
 class VectorText;
 class VectorTransform;
@@ -253,6 +257,11 @@ class WexoSkiaModel {
   VectorClipboard& clipboard() { return *clipboard_; }
   VectorText& text() { return *text_; }
   const VectorText& text() const { return *text_; }
+  VectorAttributes& attributes() { return *attributes_; }
+  VectorArrangement& arrangement() { return *arrangement_; }
+  VectorSwatches& swatches() { return *swatches_; }
+  VectorPaint& paint() { return *paint_; }
+  const VectorPaint& paint() const { return *paint_; }
 
   // Services the job types share.
   // The nids of those of `ids` that are elements of the master, in order.
@@ -275,6 +284,10 @@ class WexoSkiaModel {
   std::unique_ptr<VectorStrokes> strokes_;
   std::unique_ptr<VectorClipboard> clipboard_;
   std::unique_ptr<VectorText> text_;
+  std::unique_ptr<VectorAttributes> attributes_;
+  std::unique_ptr<VectorArrangement> arrangement_;
+  std::unique_ptr<VectorSwatches> swatches_;
+  std::unique_ptr<VectorPaint> paint_;
 };
 
 }  // namespace skiabridge

@@ -36,6 +36,12 @@ class VectorTransform {
   // Makes an open preview transaction of another job the one preview; the
   // caller closed the previous one first.
   void keepPreview(svgscene::Transaction tx) { previewTx_.emplace(std::move(tx)); }
+  // The open preview's label; empty when none is open.
+  std::string previewLabel() const { return previewTx_ ? previewTx_->changes.label : std::string(); }
+  // Commits the open preview as an ordinary step labelled `label` (an empty
+  // one leaves none); 0 when none is open, 1 for a step, 2 when it held no
+  // change.
+  int commitPreview(std::string label);
   // kind "scale" (sx, sy in percent), "rotate" (angle in degrees,
   // counter-clockwise on screen), "reflect" (axis "horizontal", "free" or
   // else vertical) or "shear" (axis "vertical" or else horizontal), about the
