@@ -23,6 +23,7 @@
 #include "SkiaBridge/vector-facade/text.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "SkiaBridge/vector-facade/visibility.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/geometry/id_allocator.h"
@@ -100,7 +101,8 @@ WexoSkiaModel::WexoSkiaModel()
       attributes_(std::make_unique<VectorAttributes>(*this)),
       arrangement_(std::make_unique<VectorArrangement>(*this)),
       swatches_(std::make_unique<VectorSwatches>(*this)),
-      paint_(std::make_unique<VectorPaint>(*this)) {}
+      paint_(std::make_unique<VectorPaint>(*this)),
+      visibility_(std::make_unique<VectorVisibility>(*this)) {}
 
 WexoSkiaModel::~WexoSkiaModel() {
   // The preview refers into the master: end it while the master lives.

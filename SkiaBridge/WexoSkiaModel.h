@@ -38,6 +38,7 @@ class VectorSwatches;
 class VectorSymbols;
 class VectorText;
 class VectorTransform;
+class VectorVisibility;
 
 // Objects Select All and Select Same may take: no guides, hidden or locked
 // objects, nor document furniture (title, defs, metadata, script, style).
@@ -262,6 +263,7 @@ class WexoSkiaModel {
   VectorSwatches& swatches() { return *swatches_; }
   VectorPaint& paint() { return *paint_; }
   const VectorPaint& paint() const { return *paint_; }
+  VectorVisibility& visibility() { return *visibility_; }
 
   // Services the job types share.
   // The nids of those of `ids` that are elements of the master, in order.
@@ -288,6 +290,7 @@ class WexoSkiaModel {
   std::unique_ptr<VectorArrangement> arrangement_;
   std::unique_ptr<VectorSwatches> swatches_;
   std::unique_ptr<VectorPaint> paint_;
+  std::unique_ptr<VectorVisibility> visibility_;
 };
 
 }  // namespace skiabridge

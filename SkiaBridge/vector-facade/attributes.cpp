@@ -21,7 +21,7 @@ bool name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'
 
 bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -30,7 +30,7 @@ bool wexo_plain_attribute_name(std::string_view name) {
   for (char c : name) {
     if (!name_char(c)) return false;
   }
-  return !(name.size() >= 2 && lower(name[0]) == 'o' && lower(name[1]) == 'n');
+  return !(name.size() >= 2 && ascii_lower(name[0]) == 'o' && ascii_lower(name[1]) == 'n');
 }
 
 svgscene::Scene* VectorAttributes::master() const { return facade_.masterScene(); }
