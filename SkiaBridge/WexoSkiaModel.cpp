@@ -11,6 +11,7 @@
 #include "SkiaBridge/vector-facade/clipboard.h"
 #include "SkiaBridge/vector-facade/create.h"
 #include "SkiaBridge/vector-facade/edit.h"
+#include "SkiaBridge/vector-facade/geometry.h"
 #include "SkiaBridge/vector-facade/guides.h"
 #include "SkiaBridge/vector-facade/layers.h"
 #include "SkiaBridge/vector-facade/paint.h"
@@ -102,7 +103,8 @@ WexoSkiaModel::WexoSkiaModel()
       arrangement_(std::make_unique<VectorArrangement>(*this)),
       swatches_(std::make_unique<VectorSwatches>(*this)),
       paint_(std::make_unique<VectorPaint>(*this)),
-      visibility_(std::make_unique<VectorVisibility>(*this)) {}
+      visibility_(std::make_unique<VectorVisibility>(*this)),
+      geometry_(std::make_unique<VectorGeometry>(*this)) {}
 
 WexoSkiaModel::~WexoSkiaModel() {
   // The preview refers into the master: end it while the master lives.

@@ -27,6 +27,7 @@ class VectorAttributes;
 class VectorClipboard;
 class VectorCreate;
 class VectorEdit;
+class VectorGeometry;
 class VectorGuides;
 class VectorLayers;
 class VectorPathEdits;
@@ -264,6 +265,8 @@ class WexoSkiaModel {
   VectorPaint& paint() { return *paint_; }
   const VectorPaint& paint() const { return *paint_; }
   VectorVisibility& visibility() { return *visibility_; }
+  VectorGeometry& geometry() { return *geometry_; }
+  const VectorGeometry& geometry() const { return *geometry_; }
 
   // Services the job types share.
   // The nids of those of `ids` that are elements of the master, in order.
@@ -291,6 +294,7 @@ class WexoSkiaModel {
   std::unique_ptr<VectorSwatches> swatches_;
   std::unique_ptr<VectorPaint> paint_;
   std::unique_ptr<VectorVisibility> visibility_;
+  std::unique_ptr<VectorGeometry> geometry_;
 };
 
 }  // namespace skiabridge
