@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vector-engine/effects/gradient_definitions.h"
+#include "vector-engine/effects/mesh_building.h"
 
 namespace svgscene {
 class Scene;
@@ -59,6 +60,21 @@ struct WexoGradientDescription {
   std::optional<double> start_radius, end_radius, focus_offset;  // conical only
   // {"target":…, "type":…, "spreadMethod":…, "stops":[{"offset","color","opacity"}], …}
   std::string json() const;
+};
+
+// One corner of a mesh request; a missing colour is grey, a missing
+// opacity 1.
+struct WexoMeshCornerArgs {
+  std::optional<std::string> color;
+  std::optional<double> opacity;
+};
+// The mesh of an element as the gradient palette reads it.
+struct WexoMeshDescription {
+  std::string target;  // as asked
+  std::string type;
+  std::string units;  // "objectBoundingBox" or "userSpaceOnUse"
+  std::int32_t rows = 0, cols = 0;
+  std::vector<std::vector<svgscene::MeshCorner>> colors;
 };
 
 class VectorPaint {
@@ -113,6 +129,20 @@ class VectorPaint {
   int commitGradientPreview(std::optional<std::string_view> target);
   std::optional<WexoGradientDescription> gradient(const std::vector<std::string>& nids,
                                                   std::optional<std::string_view> target) const;
+
+  // ---- meshes ----
+  // Rows and columns held to 1..20; a colour grid of another shape than
+  // (rows + 1) × (cols + 1) is ignored whole. One step.
+  bool applyMesh(const std::vector<std::string>& nids, std::optional<std::string_view> target, std::int64_t rows,
+                 std::int64_t cols, const std::optional<std::vector<std::vector<WexoMeshCornerArgs>>>& colors);
+  std::optional<WexoMeshDescription> mesh(const std::vector<std::string>& nids,
+                                          std::optional<std::string_view> target) const;
+  // The plain colour a new mesh starts from: the first element's fill (or
+  // its "fill" declaration), black when it has none; empty for no paint, a
+  // paint server or an element without an outline.
+  std::string meshSeedFill(const std::vector<std::string>& nids) const;
+  bool setMeshCorner(const std::vector<std::string>& nids, std::optional<std::string_view> target, std::int64_t row,
+                     std::int64_t col, std::optional<std::string_view> css);
 
   // ---- previews ----
   // True when the nids named an element: the preview is open.
