@@ -12,6 +12,7 @@
 #include "SkiaBridge/vector-facade/geometry.h"
 #include "SkiaBridge/vector-facade/paint.h"
 #include "SkiaBridge/vector-facade/swatches.h"
+#include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/vector-facade/visibility.h"
 
 namespace brenlow {
@@ -117,6 +118,12 @@ void WexoSkiaEngine::js_set_nonscaling_stroke_a(bool on) {
 
 void WexoSkiaEngine::js_set_blend_mode_a(std::string_view mode) {
   runSelectionCommand([mode](WexoSkiaModel& m, const Nids& nids) { return m.attributes().setBlendMode(nids, mode); });
+}
+
+void WexoSkiaEngine::js_change_angle_a(std::int64_t angle) {
+  runSelectionCommand([angle](WexoSkiaModel& m, const Nids& nids) {
+    return !m.transforms().setRotationAngle(nids, static_cast<double>(angle)).empty();
+  });
 }
 
 // ---- Paint ----

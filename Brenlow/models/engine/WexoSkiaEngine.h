@@ -319,6 +319,8 @@ class WexoSkiaEngine : public WexoEditorEngine,
   void js_set_stroke_align_a(std::string_view mode);
   void js_set_nonscaling_stroke_a(bool on);
   void js_set_blend_mode_a(std::string_view mode);
+  // The first selected element's rotation, in whole degrees.
+  void js_change_angle_a(std::int64_t angle);
 
   // ---- Arrangement (WexoSkiaEngine+Attributes.cpp) ----
 

@@ -699,6 +699,15 @@ TEST_F(SkiaEngine, appearance_and_arrangement_commands_make_one_undoable_step) {
       {"switch", [](WexoSkiaEngine& e) { e.js_switch_paint_a(); }, "a", "stroke", "#ff0000"},
       {"blend", [](WexoSkiaEngine& e) { e.js_set_blend_mode_a("xor"); }, "a", "data-wexo-blend", "xor"},
       {"dash", [](WexoSkiaEngine& e) { e.js_change_stroke_style_a("4 2"); }, "p", "stroke-dasharray", "4 2"},
+      {"angle", [](WexoSkiaEngine& e) { e.js_change_angle_a(30); }, "a", "transform", "rotate(3e+01 2e+01 2e+01)"},
+      {"angle gesture",
+       [](WexoSkiaEngine& e) {
+         e.js_begin_undo_a("angle");
+         e.notePanelGestureValue(WexoSkiaEngine::PanelUndoGesture::Angle{10});
+         e.notePanelGestureValue(WexoSkiaEngine::PanelUndoGesture::Angle{45});
+         EXPECT_TRUE(e.js_end_undo_a());
+       },
+       "a", "transform", "rotate(45 2e+01 2e+01)"},
   };
   for (const Command& command : commands) {
     ASSERT_TRUE(engine->bootMaster(kPathDocument));
