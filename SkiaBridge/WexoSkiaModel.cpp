@@ -6,19 +6,25 @@
 #include <utility>
 
 #include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/vector-facade/arrangement.h"
+#include "SkiaBridge/vector-facade/attributes.h"
 #include "SkiaBridge/vector-facade/clipboard.h"
 #include "SkiaBridge/vector-facade/create.h"
 #include "SkiaBridge/vector-facade/edit.h"
+#include "SkiaBridge/vector-facade/geometry.h"
 #include "SkiaBridge/vector-facade/guides.h"
 #include "SkiaBridge/vector-facade/layers.h"
+#include "SkiaBridge/vector-facade/paint.h"
 #include "SkiaBridge/vector-facade/path_edits.h"
 #include "SkiaBridge/vector-facade/pathfinder.h"
 #include "SkiaBridge/vector-facade/strokes.h"
 #include "SkiaBridge/vector-facade/structure.h"
+#include "SkiaBridge/vector-facade/swatches.h"
 #include "SkiaBridge/vector-facade/symbols.h"
 #include "SkiaBridge/vector-facade/text.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "SkiaBridge/vector-facade/visibility.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/geometry/id_allocator.h"
@@ -92,7 +98,13 @@ WexoSkiaModel::WexoSkiaModel()
       symbols_(std::make_unique<VectorSymbols>(*this)),
       strokes_(std::make_unique<VectorStrokes>(*this)),
       clipboard_(std::make_unique<VectorClipboard>(*this)),
-      text_(std::make_unique<VectorText>(*this)) {}
+      text_(std::make_unique<VectorText>(*this)),
+      attributes_(std::make_unique<VectorAttributes>(*this)),
+      arrangement_(std::make_unique<VectorArrangement>(*this)),
+      swatches_(std::make_unique<VectorSwatches>(*this)),
+      paint_(std::make_unique<VectorPaint>(*this)),
+      visibility_(std::make_unique<VectorVisibility>(*this)),
+      geometry_(std::make_unique<VectorGeometry>(*this)) {}
 
 WexoSkiaModel::~WexoSkiaModel() {
   // The preview refers into the master: end it while the master lives.

@@ -22,18 +22,24 @@
 
 namespace skiabridge {
 
+class VectorArrangement;
+class VectorAttributes;
 class VectorClipboard;
 class VectorCreate;
 class VectorEdit;
+class VectorGeometry;
 class VectorGuides;
 class VectorLayers;
 class VectorPathEdits;
+class VectorPaint;
 class VectorPathfinder;
 class VectorStrokes;
 class VectorStructure;
+class VectorSwatches;
 class VectorSymbols;
 class VectorText;
 class VectorTransform;
+class VectorVisibility;
 
 // Objects Select All and Select Same may take: no guides, hidden or locked
 // objects, nor document furniture (title, defs, metadata, script, style).
@@ -253,6 +259,14 @@ class WexoSkiaModel {
   VectorClipboard& clipboard() { return *clipboard_; }
   VectorText& text() { return *text_; }
   const VectorText& text() const { return *text_; }
+  VectorAttributes& attributes() { return *attributes_; }
+  VectorArrangement& arrangement() { return *arrangement_; }
+  VectorSwatches& swatches() { return *swatches_; }
+  VectorPaint& paint() { return *paint_; }
+  const VectorPaint& paint() const { return *paint_; }
+  VectorVisibility& visibility() { return *visibility_; }
+  VectorGeometry& geometry() { return *geometry_; }
+  const VectorGeometry& geometry() const { return *geometry_; }
 
   // Services the job types share.
   // The nids of those of `ids` that are elements of the master, in order.
@@ -275,6 +289,12 @@ class WexoSkiaModel {
   std::unique_ptr<VectorStrokes> strokes_;
   std::unique_ptr<VectorClipboard> clipboard_;
   std::unique_ptr<VectorText> text_;
+  std::unique_ptr<VectorAttributes> attributes_;
+  std::unique_ptr<VectorArrangement> arrangement_;
+  std::unique_ptr<VectorSwatches> swatches_;
+  std::unique_ptr<VectorPaint> paint_;
+  std::unique_ptr<VectorVisibility> visibility_;
+  std::unique_ptr<VectorGeometry> geometry_;
 };
 
 }  // namespace skiabridge

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/master_nodes.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "platform/numbers.h"
 #include "vector-engine/commands/guides.h"
@@ -60,11 +61,50 @@ bool VectorGuides::moveGuide(std::string_view id, double coord) {
   return guide != nullptr && svgscene::move_guide(*scene, guide->id, coord);
 }
 
+std::int64_t VectorGuides::makeGuidesFromSelection(const std::vector<std::string>& nids) {
+  svgscene::Scene* scene = master();
+  if (!scene) return 0;
+  const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*scene, nids);
+  const svgscene::Node* root = scene->svg_root();
+  if (ids.empty() || !root) return 0;
+  const double width = root->num_attr("width", 640), height = root->num_attr("height", 480);
+  const svgscene::IdSource make_id = svgscene::id_source(svgscene::make_id_allocator(*scene));
+  return static_cast<std::int64_t>(svgscene::make_guides_from_selection(*scene, ids, make_id, width, height));
+}
+
+bool VectorGuides::clearGuides() {
+  svgscene::Scene* scene = master();
+  return scene != nullptr && svgscene::guide_clear(*scene);
+}
+
+bool VectorGuides::setPageSize(double width, double height) {
+  svgscene::Scene* scene = master();
+  if (!scene) return false;
+  facade_.transforms().closePreview();
+  const svgscene::Node* root = scene->svg_root();
+  if (!root) return false;
+  if (root->num_attr("width", 0) == width && root->num_attr("height", 0) == height) return false;
+  const std::string w = svgscene::format_number_g(width);
+  const std::string h = svgscene::format_number_g(height);
+  svgscene::Transaction tx = scene->begin("Change Image Dimensions");
+  tx.set_attr(root->id, "width", w);
+  tx.set_attr(root->id, "height", h);
+  tx.set_attr(root->id, "viewBox", "0 0 " + w + " " + h);
+  if (tx.changes.changes.empty()) {
+    tx.rollback();
+    return false;
+  }
+  scene->commit(tx);
+  return true;
+}
+
 bool VectorGuides::setColorMode(std::string_view mode) {
   svgscene::Scene* scene = master();
   svgscene::Node* root = scene ? scene->svg_root() : nullptr;
   if (!root) return false;
   const std::string value = mode == "cmyk" ? "cmyk" : "rgb";
+  // The saved text changes without a step: the document is edited.
+  if (root->attr_opt("data-wexo-color-mode") != value) scene->clean_position = -1;
   if (svgscene::Attr* attr = root->find_attr("data-wexo-color-mode")) {
     attr->value = value;
     attr->quote = '"';

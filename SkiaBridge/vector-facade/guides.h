@@ -5,7 +5,10 @@
 // steps; the colour mode is not recorded by the history. Coordinates are the
 // root's user units. Main thread only.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace svgscene {
 class Scene;
@@ -31,8 +34,16 @@ class VectorGuides {
   // The guide named by its "id" to the coordinate rounded to a whole number;
   // false for an element that is no guide or a guide already there.
   bool moveGuide(std::string_view id, double coord);
-  // "cmyk" for exactly "cmyk", otherwise "rgb".
+  // The selected elements become guides and go, as one "Make Guides" step:
+  // the number of elements converted.
+  std::int64_t makeGuidesFromSelection(const std::vector<std::string>& nids);
+  bool clearGuides();
+  // "cmyk" for exactly "cmyk", otherwise "rgb". The history does not hold
+  // it, so a change marks the document edited by itself.
   bool setColorMode(std::string_view mode);
+  // The page's size in user units, content unscaled, viewBox from 0 0:
+  // "Change Image Dimensions"; false when it is the size already.
+  bool setPageSize(double width, double height);
   // Stored as "x,y"; false for a coordinate that is not finite or an origin
   // already stored.
   bool setRulerOrigin(double x, double y);

@@ -95,6 +95,17 @@ void VectorTransform::closePreview() {
   previewTx_.reset();
 }
 
+int VectorTransform::commitPreview(std::string label) {
+  if (!previewTx_ || !master() || !previewTx_->open) {
+    previewTx_.reset();
+    return 0;
+  }
+  const bool empty = previewTx_->changes.changes.empty();
+  master()->commit_preview(*previewTx_, std::move(label));
+  previewTx_.reset();
+  return empty ? 2 : 1;
+}
+
 bool VectorTransform::openMatrixPreview(std::string label, const std::vector<std::uint64_t>& ids,
                                         const std::string& matrix) {
   svgscene::Transaction tx = master()->begin(std::move(label), true);

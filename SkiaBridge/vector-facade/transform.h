@@ -36,6 +36,12 @@ class VectorTransform {
   // Makes an open preview transaction of another job the one preview; the
   // caller closed the previous one first.
   void keepPreview(svgscene::Transaction tx) { previewTx_.emplace(std::move(tx)); }
+  // The open preview's label; empty when none is open.
+  std::string previewLabel() const { return previewTx_ ? previewTx_->changes.label : std::string(); }
+  // Commits the open preview as an ordinary step labelled `label` (an empty
+  // one leaves none); 0 when none is open, 1 for a step, 2 when it held no
+  // change.
+  int commitPreview(std::string label);
   // kind "scale" (sx, sy in percent), "rotate" (angle in degrees,
   // counter-clockwise on screen), "reflect" (axis "horizontal", "free" or
   // else vertical) or "shear" (axis "vertical" or else horizontal), about the
@@ -52,6 +58,19 @@ class VectorTransform {
                                            bool copy, std::optional<std::string_view> label);
   std::vector<std::string> moveSelection(const std::vector<std::string>& nids, double dx, double dy, bool copy,
                                          std::optional<std::string_view> label);
+  // The first element's leading rotation becomes `angle` degrees (clockwise
+  // on screen) about its outline's centre, one "transform" step; texts,
+  // groups and images have no outline and are refused. Answers the nids.
+  std::vector<std::string> setRotationAngle(const std::vector<std::string>& nids, double angle);
+  // Drops the transforms of the elements and their area partners as one
+  // "Reset Transformation" step. Answers the nids.
+  std::vector<std::string> resetTransform(const std::vector<std::string>& nids);
+  // Process-wide: whether scaling also scales stroke widths and pattern tiles.
+  static void setScaleStrokes(bool on);
+  static bool scaleStrokes();
+  static void setTransformPatternTiles(bool on);
+  static bool transformPatternTiles();
+
   // Each element about the centre of its own bounds; scales in percent.
   std::vector<std::string> transformEach(const std::vector<std::string>& nids, double scale_h, double scale_v,
                                          double move_h, double move_v, double angle, bool random, bool copy);

@@ -171,16 +171,4 @@ std::vector<std::string> WexoSkiaEngine::currentSelectionNids() const {
   return nids;
 }
 
-// ---- Panel attribute edits ----
-
-void WexoSkiaEngine::js_change_attribute_a(std::string_view name, double value, bool commit) {
-  // Intermediate values belong to the page, which no window has.
-  if (!commit) return;
-  // Typed X, Y, W and H, opacity and the other attributes need the master's
-  // box, halo and attribute selectors; until they exist the edit takes its
-  // page road, whose result is nothing. A stroke width is the exception: it
-  // becomes the width of the next shapes.
-  if (name == "stroke-width") setCurrentStrokeWidth(value);
-}
-
 }  // namespace brenlow

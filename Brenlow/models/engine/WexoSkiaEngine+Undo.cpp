@@ -84,8 +84,12 @@ bool WexoSkiaEngine::js_end_undo_a() {
     js_change_attribute_a(attribute->name, attribute->value, true);
     return true;
   }
-  // Blur and angle replay through their commands, whose master selectors
-  // are not built yet: nothing to commit.
+  if (const auto* angle = std::get_if<PanelUndoGesture::Angle>(&*gesture->pending)) {
+    js_change_angle_a(angle->degrees);
+    return true;
+  }
+  // Blur replays through its command, whose master selector is not built
+  // yet: nothing to commit.
   return false;
 }
 

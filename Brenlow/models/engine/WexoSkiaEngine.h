@@ -327,6 +327,43 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // Intermediate values (commit false) never reach the master. A stroke
   // width that no selected element took becomes the width of new shapes.
   void js_change_attribute_a(std::string_view name, double value, bool commit);
+  void js_change_stroke_style_a(std::string_view dash);
+  // The name "knockout" sets the knockout of selected groups ("true" on).
+  void js_set_stroke_attr_a(std::string_view name, std::string_view value);
+  void js_set_stroke_align_a(std::string_view mode);
+  void js_set_nonscaling_stroke_a(bool on);
+  void js_set_blend_mode_a(std::string_view mode);
+  // The first selected element's rotation, in whole degrees.
+  void js_change_angle_a(std::int64_t angle);
+
+  // ---- Arrangement (WexoSkiaEngine+Attributes.cpp) ----
+
+  void js_move_up_a();
+  void js_move_down_a();
+  // "top", "bottom", "up" or "down".
+  bool js_z_order_a(std::string_view op);
+  // A positive step raises, a negative one lowers by that many places.
+  void js_reorder_a(std::int64_t step);
+  void js_reorder_element_a(std::string_view element_id, bool up, std::int64_t steps);
+  void js_align_element_a(std::string_view code);
+  void js_align_page_a(std::string_view code);
+  void js_distribute_a(std::string_view type);
+
+  // ---- Paint, visibility, boxes and swatches ----
+
+  void js_switch_paint_a();
+  // "none" in any case or a hex colour with or without "#"; anything else
+  // is refused.
+  bool js_set_paint_a(std::string_view family, std::string_view value);
+  void js_set_eyedropper_options_a(bool fill, bool stroke, bool stroke_weight, bool opacity);
+  void js_element_set_visible_a(const std::vector<std::string>& ids, bool visible);
+  void js_element_set_locked_a(const std::vector<std::string>& ids, bool locked);
+  // The nids now selected.
+  std::vector<std::string> js_select_element_ids_a(const std::vector<std::string>& ids);
+  std::optional<std::string> js_layer_bboxes_a();
+  std::string js_swatch_get_library_a();
+  bool js_swatch_set_library_a(std::string_view json, bool undoable);
+  std::map<std::string, std::int32_t> js_swatch_usage_a();
 
   // ---- Layers ----
 

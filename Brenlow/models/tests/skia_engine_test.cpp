@@ -497,10 +497,10 @@ TEST_F(SkiaEngine, paint_defaults_are_kept_per_family_and_saved_once) {
 }
 
 TEST_F(SkiaEngine, only_the_menu_features_whose_commands_run_are_supported) {
-  // Outline Stroke and Offset Path run natively; every other feature's
-  // command is not built yet.
+  // Stacking order, Outline Stroke and Offset Path run natively; every
+  // other feature's command is not built yet.
   for (int code = 0; code <= 40; ++code) {
-    EXPECT_EQ(engine->supportsFeature(code), code == 8 || code == 9) << code;
+    EXPECT_EQ(engine->supportsFeature(code), code == 4 || code == 8 || code == 9) << code;
   }
   EXPECT_TRUE(engine->bridge_ready());
 }
@@ -677,6 +677,63 @@ TEST_F(SkiaEngine, the_session_font_size_steps_stay_between_6_and_288) {
   EXPECT_EQ(calls, 0);
   EXPECT_TRUE(engine->editSessionNudgeTracking(25));
   EXPECT_EQ(calls, 1);
+}
+
+
+// The appearance, arrangement and paint commands run on the master: one
+// step each on the selection, undone byte for byte.
+TEST_F(SkiaEngine, appearance_and_arrangement_commands_make_one_undoable_step) {
+  struct Command {
+    const char* what;
+    std::function<void(WexoSkiaEngine&)> run;
+    const char* element;
+    const char* name;
+    const char* value;
+  } commands[] = {
+      {"opacity", [](WexoSkiaEngine& e) { e.js_change_attribute_a("opacity", 50, true); }, "a", "opacity", "0.5"},
+      {"attribute", [](WexoSkiaEngine& e) { e.js_change_attribute_a("stroke-width", 3, true); }, "p", "stroke-width",
+       "3"},
+      {"align left to the page", [](WexoSkiaEngine& e) { e.js_align_page_a("l"); }, "a", "x", "0"},
+      {"align right", [](WexoSkiaEngine& e) { e.js_align_element_a("r"); }, "a", "x", "143"},
+      {"paint", [](WexoSkiaEngine& e) { e.js_set_paint_a("fill", "00ff00"); }, "a", "fill", "#00ff00"},
+      {"switch", [](WexoSkiaEngine& e) { e.js_switch_paint_a(); }, "a", "stroke", "#ff0000"},
+      {"blend", [](WexoSkiaEngine& e) { e.js_set_blend_mode_a("xor"); }, "a", "data-wexo-blend", "xor"},
+      {"dash", [](WexoSkiaEngine& e) { e.js_change_stroke_style_a("4 2"); }, "p", "stroke-dasharray", "4 2"},
+      {"angle", [](WexoSkiaEngine& e) { e.js_change_angle_a(30); }, "a", "transform", "rotate(3e+01 2e+01 2e+01)"},
+      {"angle gesture",
+       [](WexoSkiaEngine& e) {
+         e.js_begin_undo_a("angle");
+         e.notePanelGestureValue(WexoSkiaEngine::PanelUndoGesture::Angle{10});
+         e.notePanelGestureValue(WexoSkiaEngine::PanelUndoGesture::Angle{45});
+         EXPECT_TRUE(e.js_end_undo_a());
+       },
+       "a", "transform", "rotate(45 2e+01 2e+01)"},
+  };
+  for (const Command& command : commands) {
+    ASSERT_TRUE(engine->bootMaster(kPathDocument));
+    const std::string before = saved();
+    select({"1", "3"});
+    command.run(*engine);
+    EXPECT_EQ(master().undoCursor(), 1) << command.what;
+    EXPECT_EQ(attr(command.element, command.name), command.value) << command.what;
+    engine->menuUndo();
+    EXPECT_EQ(saved(), before) << command.what;
+  }
+}
+
+TEST_F(SkiaEngine, arrangement_and_paint_refusals_leave_the_document_alone) {
+  ASSERT_TRUE(engine->bootMaster(kPathDocument));
+  const std::string before = saved();
+  engine->js_move_up_a();  // nothing selected
+  select({"3"});
+  engine->js_move_up_a();  // already on top
+  engine->js_align_element_a("hl");
+  EXPECT_FALSE(engine->js_set_paint_a("fill", "url(#g)"));
+  engine->js_change_attribute_a("opacity", 20, false);  // an intermediate value
+  EXPECT_EQ(master().undoCursor(), 0);
+  EXPECT_EQ(saved(), before);
+  ASSERT_TRUE(engine->js_z_order_a("bottom"));
+  EXPECT_EQ(master().undoLabel(), "Send to Back");
 }
 
 }  // namespace

@@ -89,5 +89,53 @@ TEST(VectorGuides, colour_mode_is_written_outside_the_history) {
   EXPECT_FALSE(empty.masterSetColorMode("rgb"));
 }
 
+TEST(VectorGuides, a_colour_mode_change_marks_the_document_edited) {
+  ModelFixture f(in_layer(""));
+  ASSERT_TRUE(f.model.masterSetColorMode("rgb"));
+  f.model.markClean();
+  ASSERT_TRUE(f.model.masterSetColorMode("rgb"));
+  EXPECT_FALSE(f.model.isDirty());  // the same mode changes no text
+  ASSERT_TRUE(f.model.masterSetColorMode("cmyk"));
+  EXPECT_TRUE(f.model.isDirty());
+  EXPECT_FALSE(f.model.canUndo());
+}
+
+TEST(VectorGuides, guides_from_the_selection_and_clearing_them) {
+  ModelFixture f(in_layer("<rect id=\"r\" data-wexo-nid=\"1\" x=\"5\" y=\"5\" width=\"10\" height=\"20\"/>"));
+  const std::string before = *f.model.serializeMaster();
+  EXPECT_EQ(f.model.guides().makeGuidesFromSelection({"99"}), 0);
+  ASSERT_EQ(f.model.guides().makeGuidesFromSelection({"1"}), 1);
+  EXPECT_EQ(f.model.undoLabel(), "Make Guides");
+  EXPECT_EQ(f.node("r"), nullptr);
+  const svgscene::Node* layer = svgscene::find_guides_layer(f.scene());
+  ASSERT_TRUE(layer);
+  std::vector<std::string> guides;
+  for (const svgscene::Node& child : layer->children) {
+    if (!child.attr("data-wexo-guide").empty()) guides.push_back(child.attr("data-wexo-guide"));
+  }
+  EXPECT_EQ(guides.size(), 4u);
+  ASSERT_TRUE(f.model.guides().clearGuides());
+  EXPECT_EQ(f.model.undoLabel(), "Clear Guides");
+  ASSERT_TRUE(f.model.undo());
+  ASSERT_TRUE(f.model.undo());
+  EXPECT_EQ(*f.model.serializeMaster(), before);
+}
+
+TEST(VectorGuides, page_size_is_one_step_in_the_shortest_form) {
+  struct Case {
+    double w, h;
+    const char* width;
+    const char* view_box;
+  } cases[] = {{800, 600, "8e+02", "0 0 8e+02 6e+02"}, {612.5, 792.25, "612.5", "0 0 612.5 792.25"}};
+  for (const Case& c : cases) {
+    ModelFixture f(in_layer(""));
+    ASSERT_TRUE(f.model.guides().setPageSize(c.w, c.h));
+    EXPECT_EQ(f.model.undoStackLabels(), std::vector<std::string>{"Change Image Dimensions"});
+    EXPECT_EQ(f.scene().svg_root()->attr("width"), c.width);
+    EXPECT_EQ(f.scene().svg_root()->attr("viewBox"), c.view_box);
+    EXPECT_FALSE(f.model.guides().setPageSize(c.w, c.h));
+  }
+}
+
 }  // namespace
 }  // namespace skiabridge

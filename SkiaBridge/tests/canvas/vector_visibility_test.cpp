@@ -1,0 +1,100 @@
+// The visibility job of the vector facade: Hide, Show All, Lock, Unlock All,
+// the Layers palette's element rows and element ids to nids.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/tests/skia_model_support.h"
+#include "SkiaBridge/vector-facade/visibility.h"
+
+namespace skiabridge {
+
+namespace {
+
+using korvi::testing::ModelFixture;
+
+const std::string kLayers =
+    "<g id=\"L1\"><title>Layer 1</title>"
+    "<rect id=\"a\" data-wexo-nid=\"1\" width=\"1\" height=\"1\" style=\"fill:red; display:none;visibility:hidden\"/>"
+    "<rect id=\"b\" data-wexo-nid=\"2\" width=\"1\" height=\"1\" visibility=\"collapse\" display=\"none\"/>"
+    "<rect id=\"c\" data-wexo-nid=\"3\" width=\"1\" height=\"1\" pointer-events=\"none\"/>"
+    "<rect id=\"d\" width=\"1\" height=\"1\"/></g>"
+    "<g id=\"L2\" visibility=\"hidden\" data-wexo-locked=\"true\"><title>Layer 2</title>"
+    "<rect id=\"e\" data-wexo-nid=\"5\" width=\"1\" height=\"1\" visibility=\"hidden\"/></g>";
+
+TEST(VectorVisibility, style_cleaning) {
+  struct Case {
+    const char* style;
+    const char* cleaned;
+  } cases[] = {
+      {"fill:red; display:none;visibility:hidden", "fill:red"},
+      {"DISPLAY: inline", ""},
+      {"  fill : red ;stroke:blue;", "  fill : red ;stroke:blue;"},
+      {"fill:red;;display:block; stroke:blue ", "fill:red; stroke:blue"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wexo_style_without_hiding(c.style), c.cleaned) << c.style;
+}
+
+TEST(VectorVisibility, show_all_shows_elements_but_not_hidden_layers_and_undoes_byte_for_byte) {
+  ModelFixture f(kLayers);
+  const std::string before = *f.model.serializeMaster();
+  ASSERT_TRUE(f.model.visibility().showAll());
+  EXPECT_EQ(f.model.undoStackLabels(), std::vector<std::string>{"Show All"});
+  EXPECT_EQ(f.attr("a", "style"), "fill:red");
+  EXPECT_FALSE(f.has("b", "visibility"));
+  EXPECT_FALSE(f.has("b", "display"));
+  EXPECT_FALSE(f.has("e", "visibility"));
+  EXPECT_EQ(f.attr("L2", "visibility"), "hidden");
+  EXPECT_FALSE(f.model.visibility().showAll());
+  ASSERT_TRUE(f.model.undo());
+  EXPECT_EQ(*f.model.serializeMaster(), before);
+}
+
+TEST(VectorVisibility, hide_lock_and_unlock) {
+  ModelFixture f(kLayers);
+  ASSERT_TRUE(f.model.visibility().hideSelection({"3"}));
+  EXPECT_EQ(f.attr("c", "visibility"), "hidden");
+  EXPECT_TRUE(f.scene().selection.empty());
+  ASSERT_TRUE(f.model.visibility().lockSelection({"1"}));
+  EXPECT_EQ(f.attr("a", "locked"), "1");
+  EXPECT_EQ(f.attr("a", "pointer-events"), "none");
+  ASSERT_TRUE(f.model.visibility().unlockAll());
+  EXPECT_EQ(f.model.undoLabel(), "Unlock All");
+  EXPECT_FALSE(f.has("a", "locked"));
+  EXPECT_FALSE(f.has("a", "pointer-events"));
+  EXPECT_EQ(f.attr("c", "pointer-events"), "none");  // no lock of its own
+  EXPECT_FALSE(f.has("L2", "data-wexo-locked"));
+  EXPECT_FALSE(f.model.visibility().unlockAll());
+  EXPECT_FALSE(f.model.visibility().hideSelection({"99"}));
+}
+
+TEST(VectorVisibility, element_rows_by_id) {
+  ModelFixture f(kLayers);
+  ASSERT_TRUE(f.model.visibility().setElementsVisible({"b", "", "nothing"}, true));
+  EXPECT_EQ(f.model.undoLabel(), "Show");
+  EXPECT_FALSE(f.has("b", "visibility"));
+  ASSERT_TRUE(f.model.visibility().setElementsVisible({"d"}, false));
+  EXPECT_EQ(f.model.undoLabel(), "Hide");
+  EXPECT_EQ(f.attr("d", "visibility"), "hidden");
+  ASSERT_TRUE(f.model.visibility().setElementsLocked({"L2"}, false));
+  EXPECT_EQ(f.model.undoLabel(), "Unlock");
+  EXPECT_FALSE(f.has("L2", "data-wexo-locked"));
+  ASSERT_TRUE(f.model.visibility().setElementsLocked({"c"}, true));
+  EXPECT_EQ(f.attr("c", "locked"), "1");
+  EXPECT_FALSE(f.model.visibility().setElementsVisible({}, true));
+  EXPECT_FALSE(f.model.visibility().setElementsLocked({"nothing"}, true));
+}
+
+TEST(VectorVisibility, element_ids_to_nids) {
+  ModelFixture f(kLayers);
+  const std::vector<std::string> nids = f.model.visibility().nidsForElementIds({"c", "c", "e", "d", "missing"});
+  ASSERT_EQ(nids.size(), 2u);  // "e" lies in a hidden, locked layer
+  EXPECT_EQ(nids[0], "3");
+  EXPECT_EQ(nids[1], f.nid("d"));  // given one on the spot
+  EXPECT_FALSE(f.model.canUndo());
+}
+
+}  // namespace
+
+}  // namespace skiabridge

@@ -1,0 +1,120 @@
+// Appearance attributes and recolouring: the selection and the answer around
+// one engine command each.
+
+#include "SkiaBridge/vector-facade/attributes.h"
+
+#include <cstdint>
+
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/vector-facade/command_guard.h"
+#include "vector-engine/commands/attribute_commands.h"
+#include "vector-engine/commands/recolouring.h"
+#include "vector-engine/scene/number_text.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+bool name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool wexo_plain_attribute_name(std::string_view name) {
+  if (name.empty() || !name_start(name.front())) return false;
+  for (char c : name) {
+    if (!name_char(c)) return false;
+  }
+  return !(name.size() >= 2 && ascii_lower(name[0]) == 'o' && ascii_lower(name[1]) == 'n');
+}
+
+svgscene::Scene* VectorAttributes::master() const { return facade_.masterScene(); }
+
+std::vector<std::uint64_t> VectorAttributes::resolve(const std::vector<std::string>& nids) const {
+  if (master() == nullptr) return {};
+  return wexo_node_ids_for_nids(*master(), nids);
+}
+
+bool VectorAttributes::changeAttribute(const std::vector<std::string>& nids, std::optional<std::string_view> name,
+                                       double number) {
+  if (!name || !wexo_plain_attribute_name(*name)) return false;
+  return wexo_guarded(false, [&] {
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.empty()) return false;
+    const std::string value = svgscene::format_number_g(number);
+    return svgscene::change_attribute_number(*master(), ids, *name, value).changed;
+  });
+}
+
+bool VectorAttributes::setOpacity(const std::vector<std::string>& nids, double percent) {
+  try {
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.empty()) return false;
+    return svgscene::set_opacity(*master(), ids, percent).changed;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool VectorAttributes::setStrokeAttr(const std::vector<std::string>& nids, std::optional<std::string_view> attr,
+                                     std::optional<std::string_view> value) {
+  if (!attr || !value || !wexo_plain_attribute_name(*attr)) return false;
+  return wexo_guarded(false, [&] {
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.empty()) return false;
+    return svgscene::set_stroke_attr(*master(), ids, *attr, *value).changed;
+  });
+}
+
+bool VectorAttributes::setStrokeAlign(const std::vector<std::string>& nids, std::optional<std::string_view> mode) {
+  if (!mode) return false;
+  return wexo_guarded(false, [&] {
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.empty()) return false;
+    return svgscene::set_stroke_align(*master(), ids, *mode).ok;
+  });
+}
+
+bool VectorAttributes::setBlendMode(const std::vector<std::string>& nids, std::optional<std::string_view> mode) {
+  if (!mode) return false;
+  return wexo_guarded(false, [&] {
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.empty()) return false;
+    return svgscene::set_blend_mode(*master(), ids, *mode).changed;
+  });
+}
+
+bool VectorAttributes::setKnockout(const std::vector<std::string>& nids, bool on) {
+  try {
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.empty()) return false;
+    return svgscene::set_knockout(*master(), ids, on).ok;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool VectorAttributes::adjustColors(const std::vector<std::string>& nids, double hue, double saturation,
+                                    double lightness) {
+  return wexo_guarded(false, [&] {
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.empty()) return false;
+    return svgscene::adjust_colors(*master(), ids, {hue, saturation, lightness}).ok;
+  });
+}
+
+bool VectorAttributes::filterColors(const std::vector<std::string>& nids, bool invert) {
+  return wexo_guarded(false, [&] {
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.empty()) return false;
+    const auto filter = invert ? svgscene::ColorFilter::invert : svgscene::ColorFilter::grayscale;
+    return svgscene::filter_colors(*master(), ids, filter).ok;
+  });
+}
+
+}  // namespace skiabridge

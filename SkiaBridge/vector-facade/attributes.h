@@ -1,0 +1,65 @@
+#pragma once
+
+// Appearance attributes of the selected objects and their recolouring:
+// numeric attributes by name, opacity, stroke attributes and alignment,
+// blend mode, the knockout flag of groups, Adjust Colors and Invert or
+// Grayscale. Each command is one engine command and so one labelled undo
+// step, or nothing. Elements are named by their nids. None of them looks at
+// an open preview. Main thread only.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace svgscene {
+class Scene;
+}
+
+namespace skiabridge {
+
+class WexoSkiaModel;
+
+// An attribute name a caller may set: a plain XML name (letters, digits,
+// '-', '_' and '.', starting with a letter or '_', no prefix) that is no
+// event handler ("on…" in any case). Scripts and assistants name
+// attributes, and a handler or a namespaced link would put code or outside
+// references into the document.
+bool wexo_plain_attribute_name(std::string_view name);
+
+class VectorAttributes {
+ public:
+  explicit VectorAttributes(WexoSkiaModel& facade) : facade_(facade) {}
+  VectorAttributes(const VectorAttributes&) = delete;
+  VectorAttributes& operator=(const VectorAttributes&) = delete;
+
+  // The attribute := the number's shortest round-trip text. For "opacity",
+  // a value every target already shows is refused without a step.
+  bool changeAttribute(const std::vector<std::string>& nids, std::optional<std::string_view> name, double number);
+  // "opacity" := percent × 0.01; a declaration in "style" goes in the same
+  // step. Refused when every target already has it.
+  bool setOpacity(const std::vector<std::string>& nids, double percent);
+  // On the shapes inside selected groups, not on the groups.
+  bool setStrokeAttr(const std::vector<std::string>& nids, std::optional<std::string_view> attr,
+                     std::optional<std::string_view> value);
+  // "center", "inside" or "outside" in any case, blanks around allowed;
+  // true for a valid mode with targets even when nothing changed.
+  bool setStrokeAlign(const std::vector<std::string>& nids, std::optional<std::string_view> mode);
+  bool setBlendMode(const std::vector<std::string>& nids, std::optional<std::string_view> mode);
+  // The selected groups only; true when one was targeted.
+  bool setKnockout(const std::vector<std::string>& nids, bool on);
+
+  // ---- recolouring ----
+  // Hue in degrees, saturation and lightness in percentage points.
+  bool adjustColors(const std::vector<std::string>& nids, double hue, double saturation, double lightness);
+  // Invert, else Convert to Grayscale.
+  bool filterColors(const std::vector<std::string>& nids, bool invert);
+
+ private:
+  svgscene::Scene* master() const;
+  std::vector<std::uint64_t> resolve(const std::vector<std::string>& nids) const;
+
+  WexoSkiaModel& facade_;
+};
+
+}  // namespace skiabridge
