@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/palettes/WexoChannelsVM.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "Brenlow/palettes/WexoHistoryVM.h"
@@ -18,6 +19,11 @@ WexoDivuzLayersVM& WexoDocManager::divuz_layers() {
   if (!divuz_layers_vm_) {
     divuz_layers_vm_ = std::make_shared<WexoDivuzLayersVM>();
     divuz_layers_vm_->doc = weak_from_this();
+    // The Layer menu's rows count the list selection: a new one must reach them.
+    std::weak_ptr<WexoDocManager> weak = weak_from_this();
+    divuz_layers_vm_->add_observer([weak] {
+      if (auto self = weak.lock()) self->doc_state_memo().forget();
+    });
   }
   return *divuz_layers_vm_;
 }

@@ -55,7 +55,6 @@ class RasterPalettes : public ::testing::Test {
     EXPECT_NE(id, 0u) << error;
     return id;
   }
-  static std::size_t error_count() { return WexoErrorWindow::shared().log().entry_count(); }
 
   std::shared_ptr<WexoDocManager> controller_;
 };
@@ -280,11 +279,13 @@ TEST_F(RasterPalettes, paths_delete_picks_the_next_row_and_a_refused_delete_keep
   // A row whose path went away meanwhile: the model refuses, the palette says so.
   const auto stale = vm.rows()[0];
   ASSERT_TRUE(model().deletePath(stale.pathId));
-  const std::size_t errors = error_count();
+  WexoErrorWindow::shared().clear_all();
   vm.deleteRow(stale);
   platform::drain_main_queue();
   EXPECT_EQ(model().activePathId(), ids[2]) << "the active path stays after a refused delete";
-  EXPECT_GT(error_count(), errors);
+  ASSERT_EQ(WexoErrorWindow::shared().log().entry_count(), 1u);
+  EXPECT_NE(WexoErrorWindow::shared().log().last_entry().find("Delete Path: the path could not be deleted"),
+            std::string::npos);
 }
 
 TEST_F(RasterPalettes, a_history_jump_to_a_state_equals_the_document_after_that_step) {
