@@ -421,6 +421,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoPrintRoads& print_roads() { return *print_roads_; }
   // The raster Layers palette's model of this window, made on first use.
   WexoDivuzLayersVM& divuz_layers();
+  // The same, shared for views that must not outlive it; null before first use.
+  std::shared_ptr<WexoDivuzLayersVM> divuz_layers_model() const { return divuz_layers_vm_; }
   // Tells the Layers, Channels, Paths and History palettes of a change.
   void notify_raster_palettes();
   // A Window menu palette toggle: points the palette's model at this window

@@ -14,7 +14,7 @@
 namespace brenlow {
 
 WexoChannelsPaletteView::WexoChannelsPaletteView(WexoPaletteManager& manager, QWidget* parent)
-    : WexoRasterPaletteHost(manager, [](WexoDocManager*) -> WexoRasterPaletteVM* { return &WexoChannelsVM::shared(); },
+    : WexoRasterPaletteHost(manager, [](WexoDocManager*) { return sharedModel(WexoChannelsVM::shared()); },
                             parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

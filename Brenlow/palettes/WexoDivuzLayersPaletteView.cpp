@@ -22,7 +22,11 @@ namespace brenlow {
 
 namespace {
 
-WexoRasterPaletteVM* layers_model_of(WexoDocManager* doc) { return doc ? &doc->divuz_layers() : nullptr; }
+std::shared_ptr<WexoRasterPaletteVM> layers_model_of(WexoDocManager* doc) {
+  if (!doc) return nullptr;
+  doc->divuz_layers();
+  return doc->divuz_layers_model();
+}
 
 int shown_percent(int opacity) { return (std::clamp(opacity, 0, 255) * 200 + 255) / 510; }
 

@@ -11,7 +11,7 @@
 namespace brenlow {
 
 WexoHistoryPaletteView::WexoHistoryPaletteView(WexoPaletteManager& manager, QWidget* parent)
-    : WexoRasterPaletteHost(manager, [](WexoDocManager*) -> WexoRasterPaletteVM* { return &WexoHistoryVM::shared(); },
+    : WexoRasterPaletteHost(manager, [](WexoDocManager*) { return sharedModel(WexoHistoryVM::shared()); },
                             parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "Brenlow/palettes/WexoHistoryVM.h"
 
 #include "Brenlow/Document.h"
+#include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoDivuzModel.h"

@@ -45,7 +45,7 @@ bool editing_name(QListWidget* list) {
 }  // namespace
 
 WexoPathsPaletteView::WexoPathsPaletteView(WexoPaletteManager& manager, QWidget* parent)
-    : WexoRasterPaletteHost(manager, [](WexoDocManager*) -> WexoRasterPaletteVM* { return &WexoPathsVM::shared(); },
+    : WexoRasterPaletteHost(manager, [](WexoDocManager*) { return sharedModel(WexoPathsVM::shared()); },
                             parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

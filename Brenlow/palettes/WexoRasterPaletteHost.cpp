@@ -53,9 +53,7 @@ std::int64_t WexoDivuzThumbnailSource::rows() const {
   return m && m->hasDocument() ? m->rows() : 0;
 }
 
-WexoRasterPaletteHost::WexoRasterPaletteHost(WexoPaletteManager& manager,
-                                             std::function<WexoRasterPaletteVM*(WexoDocManager*)> vm_for,
-                                             QWidget* parent)
+WexoRasterPaletteHost::WexoRasterPaletteHost(WexoPaletteManager& manager, ModelFor vm_for, QWidget* parent)
     : QWidget(parent), manager_(manager), vm_for_(std::move(vm_for)) {
   std::weak_ptr<bool> alive = alive_;
   manager_observer_ = manager_.add_observer([this, alive] {
@@ -76,13 +74,13 @@ WexoRasterPaletteHost::~WexoRasterPaletteHost() {
 
 std::shared_ptr<WexoDocManager> WexoRasterPaletteHost::activeDoc() const { return manager_.activeDoc(); }
 
-void WexoRasterPaletteHost::observe(WexoRasterPaletteVM* vm) {
-  if (vm == vm_) return;
+void WexoRasterPaletteHost::observe(const std::shared_ptr<WexoRasterPaletteVM>& vm) {
+  if (vm == vm_ && vm) return;
   if (vm_) vm_->remove_observer(vm_observer_);
   vm_ = vm;
-  if (!vm_) return;
+  if (!vm) return;
   std::weak_ptr<bool> alive = alive_;
-  vm_observer_ = vm_->add_observer([this, alive] {
+  vm_observer_ = vm->add_observer([this, alive] {
     if (alive.lock()) redrawSoon();
   });
 }
@@ -91,7 +89,7 @@ void WexoRasterPaletteHost::bindActiveDocument() {
   std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
   setEnabled(doc != nullptr);
   if (doc) {
-    WexoRasterPaletteVM* vm = vm_for_(doc.get());
+    std::shared_ptr<WexoRasterPaletteVM> vm = vm_for_(doc.get());
     observe(vm);
     if (vm) vm->setDoc(doc);
   } else if (!vm_) {

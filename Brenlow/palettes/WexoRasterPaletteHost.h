@@ -49,14 +49,19 @@ class WexoDivuzThumbnailSource : public WexoListThumbnailModel {
 class WexoRasterPaletteHost : public QWidget {
  public:
   // `vm_for` gives the model to bind for a window (the Layers palette's is
-  // the window's own; the others are shared).
-  WexoRasterPaletteHost(WexoPaletteManager& manager, std::function<WexoRasterPaletteVM*(WexoDocManager*)> vm_for,
-                        QWidget* parent = nullptr);
+  // the window's own, kept here until the next window's replaces it; the
+  // others are shared).
+  using ModelFor = std::function<std::shared_ptr<WexoRasterPaletteVM>(WexoDocManager*)>;
+  WexoRasterPaletteHost(WexoPaletteManager& manager, ModelFor vm_for, QWidget* parent = nullptr);
+  // A process-wide model, never released.
+  static std::shared_ptr<WexoRasterPaletteVM> sharedModel(WexoRasterPaletteVM& vm) {
+    return std::shared_ptr<WexoRasterPaletteVM>(&vm, [](WexoRasterPaletteVM*) {});
+  }
   ~WexoRasterPaletteHost() override;
 
   // Binds the active document's model and redraws now.
   void bindActiveDocument();
-  WexoRasterPaletteVM* model() const { return vm_; }
+  WexoRasterPaletteVM* model() const { return vm_.get(); }
   std::shared_ptr<WexoDocManager> activeDoc() const;
 
  protected:
@@ -68,11 +73,11 @@ class WexoRasterPaletteHost : public QWidget {
   QToolButton* footerButton(QHBoxLayout* row, const char* icon, const char* tip, const char* name);
 
  private:
-  void observe(WexoRasterPaletteVM* vm);
+  void observe(const std::shared_ptr<WexoRasterPaletteVM>& vm);
 
   WexoPaletteManager& manager_;
-  std::function<WexoRasterPaletteVM*(WexoDocManager*)> vm_for_;
-  WexoRasterPaletteVM* vm_ = nullptr;
+  ModelFor vm_for_;
+  std::shared_ptr<WexoRasterPaletteVM> vm_;
   std::uint64_t vm_observer_ = 0;
   std::uint64_t manager_observer_ = 0;
   bool redraw_pending_ = false;
