@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+#include <QToolButton>
+
 #include <chrono>
 #include <memory>
 #include <set>
@@ -18,7 +21,12 @@
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "Brenlow/palettes/WexoHistoryVM.h"
 #include "Brenlow/palettes/WexoPathsVM.h"
+#include "Brenlow/palettes/WexoChannelsPaletteView.h"
+#include "Brenlow/palettes/WexoHistoryPaletteView.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/views/WexoDivuzChannelsListView.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -344,6 +352,61 @@ TEST(HistoryRows, rows_mark_the_current_state_and_name_unlabelled_steps) {
       {3, " ", false, false, true},
   };
   EXPECT_EQ(rows, expected);
+}
+
+}  // namespace
+}  // namespace brenlow
+
+namespace brenlow {
+namespace {
+
+class RasterPaletteWindows : public PaletteFixture {
+ protected:
+  // The palette views carry no meta-object of their own: find them by type.
+  template <class View>
+  View* view_in(const char* palette) {
+    for (QWidget* child : manager_->panel(palette)->findChildren<QWidget*>()) {
+      if (auto* view = dynamic_cast<View*>(child)) return view;
+    }
+    return nullptr;
+  }
+  Document* raster_window(QRect geometry) {
+    Document* doc = open_document(geometry);
+    std::string error;
+    EXPECT_TRUE(doc->doc_gui->ensure_divuz_model().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    settle();
+    return doc;
+  }
+};
+
+TEST_F(RasterPaletteWindows, a_toggle_binds_its_palette_to_the_sending_window_and_the_list_shows_its_rows) {
+  Document* first = raster_window(QRect(100, 100, 400, 300));
+  Document* second = raster_window(QRect(300, 150, 400, 300));
+  std::string error;
+  ASSERT_TRUE(second->doc_gui->divuz_model->newAlphaChannel("Sky", &error)) << error;
+  WexoChannelsVM::shared().setDoc(first->doc_gui);
+  second->doc_gui->toggle_palette("Channels");
+  settle();
+  EXPECT_EQ(WexoChannelsVM::shared().boundDoc(), second->doc_gui);
+  EXPECT_EQ(manager_->activeDoc(), second->doc_gui);
+  ASSERT_TRUE(manager_->isPaletteVisible("Channels"));
+  auto* view = view_in<WexoChannelsPaletteView>("Channels");
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->list()->rows().size(), WexoChannelsVM::shared().rows().size());
+  EXPECT_EQ(view->list()->rows().back().name, "Sky");
+  EXPECT_TRUE(view->deleteButton()->isEnabled());
+  EXPECT_FALSE(view->saveButton()->isEnabled()) << "no selection to save";
+
+  second->doc_gui->toggle_palette("History");
+  settle();
+  auto* history = view_in<WexoHistoryPaletteView>("History");
+  ASSERT_TRUE(history);
+  EXPECT_EQ(history->list()->count(), static_cast<int>(second->doc_gui->divuz_model->undoCursor() + 1));
+  second->doc_gui->toggle_palette("Channels");
+  EXPECT_FALSE(manager_->isPaletteVisible("Channels"));
+  EXPECT_EQ(WexoChannelsVM::shared().boundDoc(), second->doc_gui) << "hiding leaves the binding";
+  WexoChannelsVM::shared().doc.reset();
+  WexoHistoryVM::shared().doc.reset();
 }
 
 }  // namespace
