@@ -31,10 +31,10 @@ WexoChannelsPaletteView::WexoChannelsPaletteView(WexoPaletteManager& manager, QW
   row->setContentsMargins(8, 0, 8, 0);
   row->setSpacing(10);
   WexoChannelsVM& vm = WexoChannelsVM::shared();
-  load_ = footerButton(row, "edit-select", "Load Channel as Selection", "wexo.channels.load");
-  save_ = footerButton(row, "document-save", "Save Selection as Channel", "wexo.channels.save");
-  new_ = footerButton(row, "list-add", "New Channel", "wexo.channels.new");
-  delete_ = footerButton(row, "user-trash", "Delete Channel", "wexo.channels.delete");
+  load_ = footerButton(row, "edit-select", "⬚", "Load Channel as Selection", "wexo.channels.load");
+  save_ = footerButton(row, "document-save", "▣", "Save Selection as Channel", "wexo.channels.save");
+  new_ = footerButton(row, "list-add", "+", "New Channel", "wexo.channels.new");
+  delete_ = footerButton(row, "user-trash", "✕", "Delete Channel", "wexo.channels.delete");
   row->addStretch(1);
   column->addWidget(footer);
   QObject::connect(load_, &QToolButton::clicked, this, [&vm] { vm.loadChannelAsSelection(); });
@@ -94,6 +94,8 @@ void WexoChannelsPaletteView::rebuild() {
     data.push_back(std::move(d));
   }
   list_->setRowData(std::move(data));
+  // The scroll area sizes its widget from the minimum: the rows' height.
+  list_->setMinimumHeight(static_cast<int>(list_->contentHeight()));
   load_->setEnabled(vm.hasAlphaRow());
   save_->setEnabled(m && m->hasSelection());
   delete_->setEnabled(vm.hasAlphaRow());

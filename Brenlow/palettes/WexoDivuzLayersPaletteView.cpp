@@ -86,16 +86,16 @@ WexoDivuzLayersPaletteView::WexoDivuzLayersPaletteView(WexoPaletteManager& manag
   row->setContentsMargins(8, 0, 8, 0);
   row->setSpacing(4);
   row->addStretch(1);
-  fx_ = footerButton(row, "format-text-italic", "Edit the layer style", "wexo.layers.fx");
+  fx_ = footerButton(row, "format-text-italic", "fx", "Edit the layer style", "wexo.layers.fx");
   fx_->setText("fx");
   fx_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  mask_ = footerButton(row, "view-visible", "Add Layer Mask", "wexo.layers.mask");
-  adjustment_ = footerButton(row, "configure", "New Adjustment Layer", "wexo.layers.adjustment");
+  mask_ = footerButton(row, "view-visible", "◑", "Add Layer Mask", "wexo.layers.mask");
+  adjustment_ = footerButton(row, "configure", "◐", "New Adjustment Layer", "wexo.layers.adjustment");
   // Adjustment layers come with their own commands.
   adjustment_->setEnabled(false);
-  group_ = footerButton(row, "folder-new", "Group Layers", "wexo.layers.group");
-  new_ = footerButton(row, "document-new", "New Layer", "wexo.layers.new");
-  delete_ = footerButton(row, "user-trash", "Delete Layer", "wexo.layers.delete");
+  group_ = footerButton(row, "folder-new", "▤", "Group Layers", "wexo.layers.group");
+  new_ = footerButton(row, "document-new", "+", "New Layer", "wexo.layers.new");
+  delete_ = footerButton(row, "user-trash", "✕", "Delete Layer", "wexo.layers.delete");
   column->addWidget(footer);
 
   auto on_active = [this](void (WexoDivuzLayersVM::*command)(std::uint64_t)) {
@@ -192,6 +192,8 @@ void WexoDivuzLayersPaletteView::rebuild() {
     list_->setModel(thumbs_);
   }
   list_->setRowData(vm ? vm->listRowData() : std::vector<WexoDivuzLayersRowData>{});
+  // The scroll area sizes its widget from the minimum: the rows' height.
+  list_->setMinimumHeight(static_cast<int>(list_->contentHeight()));
   const std::optional<WexoDivuzLayersVM::Row> active = vm ? vm->activeRow() : std::nullopt;
   const bool editable = active && !active->isBackground;
   header_->setEnabled(editable);

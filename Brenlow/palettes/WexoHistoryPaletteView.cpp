@@ -25,8 +25,8 @@ WexoHistoryPaletteView::WexoHistoryPaletteView(WexoPaletteManager& manager, QWid
   auto* row = new QHBoxLayout(footer);
   row->setContentsMargins(8, 0, 8, 0);
   row->setSpacing(10);
-  back_ = footerButton(row, "edit-undo", "Step Backward", "wexo.history.back");
-  forward_ = footerButton(row, "edit-redo", "Step Forward", "wexo.history.forward");
+  back_ = footerButton(row, "edit-undo", "↶", "Step Backward", "wexo.history.back");
+  forward_ = footerButton(row, "edit-redo", "↷", "Step Forward", "wexo.history.forward");
   row->addStretch(1);
   column->addWidget(footer);
   WexoHistoryVM& vm = WexoHistoryVM::shared();

@@ -63,12 +63,12 @@ WexoPathsPaletteView::WexoPathsPaletteView(WexoPaletteManager& manager, QWidget*
   auto* row = new QHBoxLayout(footer);
   row->setContentsMargins(8, 0, 8, 0);
   row->setSpacing(10);
-  fill_ = footerButton(row, "format-fill-color", "Fill Path with Foreground Color", "wexo.paths.fill");
-  stroke_ = footerButton(row, "draw-brush", "Stroke Path with Brush", "wexo.paths.stroke");
-  selection_ = footerButton(row, "edit-select", "Load Path as a Selection", "wexo.paths.toselection");
-  work_path_ = footerButton(row, "draw-path", "Make Work Path from Selection", "wexo.paths.makeworkpath");
-  new_ = footerButton(row, "list-add", "New Path", "wexo.paths.new");
-  delete_ = footerButton(row, "user-trash", "Delete Path", "wexo.paths.delete");
+  fill_ = footerButton(row, "format-fill-color", "●", "Fill Path with Foreground Color", "wexo.paths.fill");
+  stroke_ = footerButton(row, "draw-brush", "✎", "Stroke Path with Brush", "wexo.paths.stroke");
+  selection_ = footerButton(row, "edit-select", "⬚", "Load Path as a Selection", "wexo.paths.toselection");
+  work_path_ = footerButton(row, "draw-path", "∿", "Make Work Path from Selection", "wexo.paths.makeworkpath");
+  new_ = footerButton(row, "list-add", "+", "New Path", "wexo.paths.new");
+  delete_ = footerButton(row, "user-trash", "✕", "Delete Path", "wexo.paths.delete");
   row->addStretch(1);
   column->addWidget(footer);
   WexoPathsVM& vm = WexoPathsVM::shared();

@@ -115,11 +115,16 @@ void WexoRasterPaletteHost::redrawSoon() {
   });
 }
 
-QToolButton* WexoRasterPaletteHost::footerButton(QHBoxLayout* row, const char* icon, const char* tip,
-                                                 const char* name) {
+QToolButton* WexoRasterPaletteHost::footerButton(QHBoxLayout* row, const char* icon, const char* glyph,
+                                                 const char* tip, const char* name) {
   auto* button = new QToolButton(this);
-  button->setIcon(QIcon::fromTheme(icon));
-  button->setText(tip);
+  const QIcon themed = QIcon::fromTheme(icon);
+  if (themed.isNull()) {
+    button->setText(QString::fromUtf8(glyph));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  } else {
+    button->setIcon(themed);
+  }
   button->setToolTip(tip);
   button->setAutoRaise(true);
   button->setIconSize(QSize(16, 16));

@@ -69,8 +69,9 @@ class WexoRasterPaletteHost : public QWidget {
   // Rebuilds the widgets from the bound model.
   virtual void rebuild() = 0;
   void redrawSoon();
-  // A footer icon button with its tool tip and name.
-  QToolButton* footerButton(QHBoxLayout* row, const char* icon, const char* tip, const char* name);
+  // A footer icon button with its tool tip and name; `glyph` stands in
+  // where the icon theme has no such icon.
+  QToolButton* footerButton(QHBoxLayout* row, const char* icon, const char* glyph, const char* tip, const char* name);
 
  private:
   void observe(const std::shared_ptr<WexoRasterPaletteVM>& vm);
