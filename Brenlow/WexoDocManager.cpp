@@ -241,6 +241,7 @@ void WexoDocManager::divuz_document_did_change() {
   note_undo_stack_pointer(divuz_model->undoCursor());
   divuz_status_text();
   sync_window_titles();
+  notify_raster_palettes();
 }
 
 void WexoDocManager::divuz_undo() {
@@ -445,7 +446,11 @@ void WexoDocManager::reveal_booted_window() {
 
 // ---- Undo position and the boot window ----
 
-void WexoDocManager::note_undo_stack_pointer(std::optional<std::int64_t> pointer) { undo_position_->note(pointer); }
+void WexoDocManager::note_undo_stack_pointer(std::optional<std::int64_t> pointer) {
+  undo_position_->note(pointer);
+  // Vector windows reach the History palette here; raster ones through their change report.
+  if (!has_raster_document() && !weak_from_this().expired()) notify_raster_palettes();
+}
 
 void WexoDocManager::advance_boot_window(std::int64_t position) { undo_position_->advanceBootWindow(position); }
 

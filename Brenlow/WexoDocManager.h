@@ -60,6 +60,7 @@ class WexoImageGeometry;
 class WexoModeCommands;
 class WexoRasterCommandRoads;
 class WexoLayerRoads;
+class WexoDivuzLayersVM;
 class WexoPlaceRoads;
 class WexoPrintRoads;
 class WexoSelectCommands;
@@ -429,6 +430,17 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoPrintRoads& print_roads() { return *print_roads_; }
   // File ▸ Export of vector windows.
   WexoExportRoads& export_roads() { return *export_roads_; }
+  // The raster Layers palette's model of this window, made on first use.
+  WexoDivuzLayersVM& divuz_layers();
+  // The same, shared for views that must not outlive it; null before first use.
+  std::shared_ptr<WexoDivuzLayersVM> divuz_layers_model() const { return divuz_layers_vm_; }
+  // Tells the Layers, Channels, Paths and History palettes of a change.
+  void notify_raster_palettes();
+  // A Window menu palette toggle: points the palette's model at this window
+  // first, makes it the active document, then shows or hides the palette.
+  void toggle_palette(const std::string& name);
+  // The palettes whose model a toggle points at the sending window.
+  static bool binds_palette(const std::string& name);
 
   // Services the job types share.
   // The window's canvas; none before the boot or after the window closed.
@@ -455,6 +467,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoLayerRoads> layer_roads_;
   const std::unique_ptr<WexoPrintRoads> print_roads_;
   const std::unique_ptr<WexoExportRoads> export_roads_;
+  std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;
 };
 
 }  // namespace brenlow

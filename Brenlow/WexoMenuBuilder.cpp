@@ -978,7 +978,12 @@ bool WexoMenuBuilder::validate_item(const WexoMenuBarItem& item, QWidget* window
 
 void WexoMenuBuilder::perform_item(const WexoMenuBarItem& item, QWidget* window) {
   if (is_palette_toggle(item)) {
-    WexoPaletteManager::shared().togglePalette(item.palette);
+    WexoDocManager* controller = document_controller(window);
+    if (controller && WexoDocManager::binds_palette(item.palette)) {
+      controller->toggle_palette(item.palette);
+    } else {
+      WexoPaletteManager::shared().togglePalette(item.palette);
+    }
     return;
   }
   if (const Handler* handler = handler_for(item)) handler->perform(*this, item, window);

@@ -8,6 +8,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
+#include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -84,7 +85,11 @@ WexoDocState WexoDocStateMemo::build() const {
       s.layerBelowIsPixel = (*at.list)[static_cast<std::size_t>(at.index - 1)]->is_pixel();
     }
   }
-  s.selectedLayerCount = snapshot_selected_layer_count(0, s.layerCount);
+  std::int64_t palette_rows = 0;
+  if (const std::uint64_t active = model.activeLayerId()) {
+    palette_rows = static_cast<std::int64_t>(manager_.divuz_layers().selectedRows(active, true).size());
+  }
+  s.selectedLayerCount = snapshot_selected_layer_count(palette_rows, s.layerCount);
   s.bitDepth = doc.depth;
   if (s.mode == photodoc::Mode::Grayscale) {
     if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {

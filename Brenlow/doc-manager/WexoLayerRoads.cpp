@@ -23,6 +23,7 @@
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
+#include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "Brenlow/windowing/desktop_handlers.h"
 #include "SkiaBridge/WexoSkiaView.h"
 
@@ -94,6 +95,11 @@ WexoLayerMenuCommands& WexoLayerRoads::layerCommands() {
   WexoLayerMenuCommands::Hooks hooks;
   hooks.frame = manager_.raster_command_roads().frame().hooks();
   hooks.backgroundRGB = [weak] { return background_of(weak); };
+  hooks.targets = [weak](std::uint64_t active, bool allowBackground) -> std::vector<std::uint64_t> {
+    auto self = weak.lock();
+    if (!self) return {active};
+    return self->divuz_layers().selectedRows(active, allowBackground);
+  };
   hooks.confirm = [](const std::string& message, const std::string& informative) {
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message));
     box.setInformativeText(QString::fromStdString(informative));

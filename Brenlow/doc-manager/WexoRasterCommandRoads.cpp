@@ -36,6 +36,7 @@
 #include "Brenlow/models/settings/separation_settings.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
+#include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -334,6 +335,12 @@ WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
   };
   hooks.toggleQuickMask = [](skiabridge::WexoDivuzModel& model, std::string* error) {
     return model.toggleQuickMask(error);
+  };
+  hooks.selectAllLayers = [weak] {
+    if (auto self = weak.lock()) {
+      self->divuz_layers().refreshNow();
+      self->divuz_layers().selectAllLayers();
+    }
   };
   selectCommands_ = std::make_shared<WexoSelectCommands>(std::move(hooks));
   return *selectCommands_;

@@ -22,11 +22,15 @@
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/palettes/palette_layout_migrations.h"
 #include "Brenlow/models/placement/window_placement.h"
+#include "Brenlow/palettes/WexoChannelsPaletteView.h"
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
+#include "Brenlow/palettes/WexoHistoryPaletteView.h"
+#include "Brenlow/palettes/WexoLayersPaletteFaces.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
+#include "Brenlow/palettes/WexoPathsPaletteView.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
 #include "Brenlow/windowing/screen_geometry.h"
@@ -212,6 +216,14 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoDebugPaletteView();
   } else if (name == "Filters") {
     content = new WexoFilterBrowserPanel(*this);
+  } else if (name == "Channels") {
+    content = new WexoChannelsPaletteView(*this);
+  } else if (name == "Paths") {
+    content = new WexoPathsPaletteView(*this);
+  } else if (name == "History") {
+    content = new WexoHistoryPaletteView(*this);
+  } else if (name == "Layers") {
+    content = new WexoLayersPaletteFaces(*this, new WexoPalettePlaceholder(*this, shown));
   } else {
     content = new WexoPalettePlaceholder(*this, shown);
   }

@@ -178,7 +178,7 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
       {3, {"Filter", "Distort", "Liquify…"}, false},
       {3, {"Filter", "Distort", "Pin Warp…"}, false},
       {3, {"Filter", "Stylize", "Emboss…"}, true},
-      {3, {"Select", "All Layers"}, false},
+      {3, {"Select", "All Layers"}, true},
       {3, {"Select", "All"}, true},
       {3, {"Mode", "Indexed Color…"}, true},
       {3, {"Mode", "CMYK Color"}, true},

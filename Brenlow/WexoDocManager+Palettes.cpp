@@ -1,0 +1,62 @@
+// The window's side of the palettes that follow its raster document: the
+// Layers palette's model it owns, the change reports every shared palette
+// model hears, and the Window menu's palette toggles.
+
+#include <QMainWindow>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/palettes/WexoChannelsVM.h"
+#include "Brenlow/palettes/WexoDivuzLayersVM.h"
+#include "Brenlow/palettes/WexoHistoryVM.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/WexoPathsVM.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+
+namespace brenlow {
+
+WexoDivuzLayersVM& WexoDocManager::divuz_layers() {
+  if (!divuz_layers_vm_) {
+    divuz_layers_vm_ = std::make_shared<WexoDivuzLayersVM>();
+    divuz_layers_vm_->doc = weak_from_this();
+    // The Layer menu's rows count the list selection: a new one must reach them.
+    std::weak_ptr<WexoDocManager> weak = weak_from_this();
+    divuz_layers_vm_->add_observer([weak] {
+      if (auto self = weak.lock()) self->doc_state_memo().forget();
+    });
+  }
+  return *divuz_layers_vm_;
+}
+
+void WexoDocManager::notify_raster_palettes() {
+  std::shared_ptr<WexoDocManager> self = shared_from_this();
+  if (divuz_model && divuz_model->hasDocument()) {
+    divuz_layers().scheduleRefresh();
+    WexoChannelsVM::shared().documentDidChange(self);
+    WexoPathsVM::shared().documentDidChange(self);
+  }
+  WexoHistoryVM::shared().documentDidChange(self);
+}
+
+bool WexoDocManager::binds_palette(const std::string& name) {
+  return name == "Channels" || name == "Paths" || name == "History" || name == "Layers";
+}
+
+void WexoDocManager::toggle_palette(const std::string& name) {
+  std::shared_ptr<WexoDocManager> self = shared_from_this();
+  WexoRasterPaletteVM* vm = nullptr;
+  if (name == "Channels") vm = &WexoChannelsVM::shared();
+  if (name == "Paths") vm = &WexoPathsVM::shared();
+  if (name == "History") vm = &WexoHistoryVM::shared();
+  if (name == "Layers") vm = &divuz_layers();
+  if (vm) vm->setDoc(self);
+  WexoPaletteManager& palettes = WexoPaletteManager::shared();
+  palettes.setActiveDoc(self);
+  if (palettes.isPaletteVisible(name)) {
+    palettes.hidePalette(name);
+  } else {
+    palettes.showPalette(name, current_vc.data());
+  }
+}
+
+}  // namespace brenlow

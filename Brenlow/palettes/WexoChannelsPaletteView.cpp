@@ -1,0 +1,104 @@
+#include "Brenlow/palettes/WexoChannelsPaletteView.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/palettes/WexoChannelsVM.h"
+#include "Brenlow/views/WexoDivuzChannelsListView.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+
+namespace brenlow {
+
+WexoChannelsPaletteView::WexoChannelsPaletteView(WexoPaletteManager& manager, QWidget* parent)
+    : WexoRasterPaletteHost(manager, [](WexoDocManager*) { return sharedModel(WexoChannelsVM::shared()); },
+                            parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  list_ = new WexoDivuzChannelsListView();
+  scroll_->setWidget(list_);
+  column->addWidget(scroll_, 1);
+  auto* footer = new QWidget(this);
+  footer->setFixedHeight(32);
+  auto* row = new QHBoxLayout(footer);
+  row->setContentsMargins(8, 0, 8, 0);
+  row->setSpacing(10);
+  WexoChannelsVM& vm = WexoChannelsVM::shared();
+  load_ = footerButton(row, "edit-select", "⬚", "Load Channel as Selection", "wexo.channels.load");
+  save_ = footerButton(row, "document-save", "▣", "Save Selection as Channel", "wexo.channels.save");
+  new_ = footerButton(row, "list-add", "+", "New Channel", "wexo.channels.new");
+  delete_ = footerButton(row, "user-trash", "✕", "Delete Channel", "wexo.channels.delete");
+  row->addStretch(1);
+  column->addWidget(footer);
+  QObject::connect(load_, &QToolButton::clicked, this, [&vm] { vm.loadChannelAsSelection(); });
+  QObject::connect(save_, &QToolButton::clicked, this, [&vm] { vm.saveSelectionAsChannel(); });
+  QObject::connect(new_, &QToolButton::clicked, this, [&vm] { vm.newChannel(); });
+  QObject::connect(delete_, &QToolButton::clicked, this, [&vm] { vm.deleteFooterTarget(); });
+
+  WexoDivuzChannelsListDelegate delegate;
+  delegate.selectRow = [&vm](std::int64_t r) { vm.selectRow(r); };
+  delegate.setVisible = [&vm](bool visible, std::int64_t r) { vm.setVisible(visible, r); };
+  delegate.contextMenuForRow = [this](std::int64_t r) { return contextMenuForRow(r); };
+  list_->setDelegate(std::move(delegate));
+  setMinimumSize(240, 180);
+}
+
+QMenu* WexoChannelsPaletteView::contextMenuForRow(std::int64_t r) {
+  WexoChannelsVM& vm = WexoChannelsVM::shared();
+  std::optional<WexoChannelsVM::Row> found;
+  for (const WexoChannelsVM::Row& row : vm.rows()) {
+    if (row.row == r) found = row;
+  }
+  if (!found) return nullptr;
+  delete row_menu_;
+  row_menu_ = new QMenu(this);
+  const WexoChannelsVM::Row row = *found;
+  QAction* duplicate = row_menu_->addAction("Duplicate Channel", this, [row] { WexoChannelsVM::shared().duplicateChannel(row); });
+  QAction* remove = row_menu_->addAction("Delete Channel", this, [row] { WexoChannelsVM::shared().deleteChannel(row); });
+  duplicate->setEnabled(row.isAlpha);
+  remove->setEnabled(row.isAlpha);
+  row_menu_->addSeparator();
+  // Its dialog is not built yet.
+  row_menu_->addAction(row.isQuickMask ? "Quick Mask Options\u2026" : "Channel Options\u2026")->setEnabled(false);
+  return row_menu_;
+}
+
+void WexoChannelsPaletteView::rebuild() {
+  WexoChannelsVM& vm = WexoChannelsVM::shared();
+  std::shared_ptr<WexoDocManager> doc = vm.boundDoc();
+  skiabridge::WexoDivuzModel* m = doc && doc->divuz_model && doc->divuz_model->hasDocument() ? doc->divuz_model.get()
+                                                                                           : nullptr;
+  if (m && (!thumbs_ || !thumbs_->serves(doc->divuz_model))) {
+    thumbs_ = std::make_shared<WexoDivuzThumbnailSource>(doc->divuz_model);
+    list_->setModel(thumbs_);
+  }
+  std::vector<WexoDivuzChannelsRowData> data;
+  for (const WexoChannelsVM::Row& row : vm.rows()) {
+    WexoDivuzChannelsRowData d;
+    d.row = row.row;
+    d.name = row.name;
+    d.isComposite = row.isComposite;
+    d.isAlpha = row.isAlpha;
+    d.planeIndex = row.planeIndex;
+    d.visible = row.visible;
+    d.isActive = row.isActive;
+    d.isQuickMask = row.isQuickMask;
+    d.contentEpoch = m ? m->globalContentEpoch() : 0;
+    data.push_back(std::move(d));
+  }
+  list_->setRowData(std::move(data));
+  // The scroll area sizes its widget from the minimum: the rows' height.
+  list_->setMinimumHeight(static_cast<int>(list_->contentHeight()));
+  load_->setEnabled(vm.hasAlphaRow());
+  save_->setEnabled(m && m->hasSelection());
+  delete_->setEnabled(vm.hasAlphaRow());
+}
+
+}  // namespace brenlow

@@ -1,0 +1,207 @@
+#include "Brenlow/palettes/WexoPathsPaletteView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/palettes/WexoPathsVM.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+
+namespace brenlow {
+
+namespace {
+
+constexpr int kPathIdRole = Qt::UserRole + 1;
+
+// The outline over a white well, 40 × 32.
+QIcon path_icon(const skiabridge::WexoDivuzModel* m, const std::string& pathId) {
+  QPixmap well(40, 32);
+  well.fill(Qt::white);
+  if (m) {
+    if (std::optional<skiabridge::WexoDivuzPathThumbnail> thumb = m->pathThumbnail(pathId, 40, 32);
+        thumb && thumb->width > 0 && thumb->height > 0 &&
+        thumb->rgba.size() >= static_cast<std::size_t>(thumb->width) * thumb->height * 4) {
+      QImage image(thumb->rgba.data(), thumb->width, thumb->height, thumb->width * 4, QImage::Format_RGBA8888);
+      QPainter painter(&well);
+      painter.drawImage(QPoint((40 - thumb->width) / 2, (32 - thumb->height) / 2), image);
+    }
+  }
+  return QIcon(well);
+}
+
+// A name field of the list has the keyboard.
+bool editing_name(QListWidget* list) {
+  QWidget* focus = QApplication::focusWidget();
+  return focus && focus != list && list->isAncestorOf(focus) && qobject_cast<QLineEdit*>(focus);
+}
+
+}  // namespace
+
+WexoPathsPaletteView::WexoPathsPaletteView(WexoPaletteManager& manager, QWidget* parent)
+    : WexoRasterPaletteHost(manager, [](WexoDocManager*) { return sharedModel(WexoPathsVM::shared()); },
+                            parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  list_ = new QListWidget(this);
+  list_->setIconSize(QSize(40, 32));
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setEditTriggers(QAbstractItemView::DoubleClicked);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  list_->installEventFilter(this);
+  list_->viewport()->installEventFilter(this);
+  column->addWidget(list_, 1);
+  auto* footer = new QWidget(this);
+  footer->setFixedHeight(32);
+  auto* row = new QHBoxLayout(footer);
+  row->setContentsMargins(8, 0, 8, 0);
+  row->setSpacing(10);
+  fill_ = footerButton(row, "format-fill-color", "●", "Fill Path with Foreground Color", "wexo.paths.fill");
+  stroke_ = footerButton(row, "draw-brush", "✎", "Stroke Path with Brush", "wexo.paths.stroke");
+  selection_ = footerButton(row, "edit-select", "⬚", "Load Path as a Selection", "wexo.paths.toselection");
+  work_path_ = footerButton(row, "draw-path", "∿", "Make Work Path from Selection", "wexo.paths.makeworkpath");
+  new_ = footerButton(row, "list-add", "+", "New Path", "wexo.paths.new");
+  delete_ = footerButton(row, "user-trash", "✕", "Delete Path", "wexo.paths.delete");
+  row->addStretch(1);
+  column->addWidget(footer);
+  WexoPathsVM& vm = WexoPathsVM::shared();
+  QObject::connect(fill_, &QToolButton::clicked, this, [&vm] {
+    if (auto active = vm.activeRow()) vm.fill(*active);
+  });
+  QObject::connect(stroke_, &QToolButton::clicked, this, [&vm] {
+    if (auto active = vm.activeRow()) vm.stroke(*active);
+  });
+  QObject::connect(selection_, &QToolButton::clicked, this, [&vm] {
+    if (auto active = vm.activeRow()) vm.loadAsSelection(*active);
+  });
+  QObject::connect(work_path_, &QToolButton::clicked, this, [&vm] { vm.makeWorkPath(2.0); });
+  QObject::connect(new_, &QToolButton::clicked, this, [&vm] { vm.newPath(); });
+  QObject::connect(delete_, &QToolButton::clicked, this, [&vm] { vm.deleteCurrent(); });
+  QObject::connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { clicked(item); });
+  QObject::connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { renamed(item); });
+  QObject::connect(list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const int index = list_->row(list_->itemAt(at));
+    if (QMenu* menu = menuForRow(index)) menu->popup(list_->viewport()->mapToGlobal(at));
+  });
+  setMinimumSize(240, 180);
+}
+
+void WexoPathsPaletteView::clicked(QListWidgetItem* item) {
+  WexoPathsVM& vm = WexoPathsVM::shared();
+  const int index = list_->row(item);
+  if (index < 0 || index >= static_cast<int>(vm.rows().size())) return;
+  const WexoPathsVM::Row row = vm.rows()[static_cast<std::size_t>(index)];
+  const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
+  if (mods & Qt::ShiftModifier) {
+    vm.extendSelection(row);
+  } else if (mods & Qt::ControlModifier) {
+    vm.toggleSelection(row);
+  } else {
+    vm.select(row);
+  }
+}
+
+void WexoPathsPaletteView::renamed(QListWidgetItem* item) {
+  if (filling_) return;
+  WexoPathsVM& vm = WexoPathsVM::shared();
+  const std::string id = item->data(kPathIdRole).toString().toStdString();
+  for (const WexoPathsVM::Row& row : vm.rows()) {
+    if (row.pathId != id) continue;
+    const std::string name = item->text().toStdString();
+    if (name == row.name) return;
+    vm.beginRename(row);
+    vm.editingName.set(name);
+    vm.commitRename();
+    return;
+  }
+}
+
+QMenu* WexoPathsPaletteView::menuForRow(int index) {
+  WexoPathsVM& vm = WexoPathsVM::shared();
+  if (index < 0 || index >= static_cast<int>(vm.rows().size())) return nullptr;
+  const WexoPathsVM::Row row = vm.rows()[static_cast<std::size_t>(index)];
+  delete row_menu_;
+  row_menu_ = new QMenu(this);
+  const bool several = vm.targetIds(row.pathId).size() >= 2;
+  if (row.isWorkPath) {
+    row_menu_->addAction("Save Path", this, [row] { WexoPathsVM::shared().savePath(row, std::nullopt); });
+  }
+  row_menu_->addAction("Duplicate Path", this, [row] { WexoPathsVM::shared().duplicatePath(row); })
+      ->setEnabled(!row.isVectorMask);
+  row_menu_->addAction(several ? "Delete Paths" : "Delete Path", this, [row] { WexoPathsVM::shared().deleteRow(row); });
+  row_menu_->addSeparator();
+  row_menu_->addAction("Make Selection", this, [row] { WexoPathsVM::shared().loadAsSelection(row); });
+  row_menu_->addAction("Fill Path", this, [row] { WexoPathsVM::shared().fill(row); });
+  row_menu_->addAction("Stroke Path", this, [row] { WexoPathsVM::shared().stroke(row); });
+  row_menu_->addSeparator();
+  if (row.isClipping) {
+    row_menu_->addAction("Clear Clipping Path", this, [] { WexoPathsVM::shared().setClippingPath("", 0); });
+  } else {
+    row_menu_->addAction("Clipping Path", this, [row] { WexoPathsVM::shared().setClippingPath(row.pathId, 0); })
+        ->setEnabled(row.isSaved && !row.isWorkPath);
+  }
+  return row_menu_;
+}
+
+bool WexoPathsPaletteView::eventFilter(QObject* watched, QEvent* event) {
+  WexoPathsVM& vm = WexoPathsVM::shared();
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && !editing_name(list_) &&
+        vm.isDivuz() && !vm.rows().empty()) {
+      vm.deleteCurrent();
+      return true;
+    }
+  }
+  if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (!list_->itemAt(mouse->pos())) vm.deselectAll();
+  }
+  return WexoRasterPaletteHost::eventFilter(watched, event);
+}
+
+void WexoPathsPaletteView::rebuild() {
+  WexoPathsVM& vm = WexoPathsVM::shared();
+  if (editing_name(list_)) return;
+  std::shared_ptr<WexoDocManager> doc = vm.boundDoc();
+  const skiabridge::WexoDivuzModel* m = doc && doc->divuz_model ? doc->divuz_model.get() : nullptr;
+  filling_ = true;
+  list_->clear();
+  for (const WexoPathsVM::Row& row : vm.rows()) {
+    QString name = QString::fromStdString(row.name);
+    if (row.isVectorMask) name += QString::fromUtf8("  \u25a3");
+    if (row.isClipping) name += QString::fromUtf8("  \u2702");
+    auto* item = new QListWidgetItem(path_icon(m, row.pathId), QString::fromStdString(row.name), list_);
+    item->setData(kPathIdRole, QString::fromStdString(row.pathId));
+    item->setToolTip(row.isClipping ? "Clipping path" : row.isVectorMask ? "Vector mask of a layer" : name);
+    item->setSizeHint(QSize(0, 38));
+    if (!row.isVectorMask) item->setFlags(item->flags() | Qt::ItemIsEditable);
+    QFont font = item->font();
+    font.setBold(row.isActive);
+    font.setItalic(row.isWorkPath);
+    item->setFont(font);
+    if (row.isActive || vm.selectedIds().count(row.pathId)) {
+      QColor accent = palette().color(QPalette::Highlight);
+      accent.setAlphaF(row.isActive ? 0.25f : 0.21f);
+      item->setBackground(accent);
+    }
+  }
+  filling_ = false;
+  const bool active = vm.activeRow().has_value();
+  fill_->setEnabled(active);
+  stroke_->setEnabled(active);
+  selection_->setEnabled(active);
+  work_path_->setEnabled(vm.hasSelection());
+  new_->setEnabled(vm.isDivuz());
+  delete_->setEnabled(!vm.rows().empty());
+  delete_->setToolTip(active && vm.targetIds(vm.activeRow()->pathId).size() >= 2 ? "Delete Paths" : "Delete Path");
+}
+
+}  // namespace brenlow

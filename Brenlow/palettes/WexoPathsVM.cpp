@@ -1,0 +1,332 @@
+#include "Brenlow/palettes/WexoPathsVM.h"
+
+#include <algorithm>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/models/controls/paint_hex.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include "SkiaBridge/WexoDivuzFillOptions.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "platform/user_defaults.h"
+
+namespace brenlow {
+
+namespace {
+
+bool same_path_row(const skiabridge::WexoDivuzPathInfo& a, const skiabridge::WexoDivuzPathInfo& b) {
+  return a.pathId == b.pathId && a.name == b.name && a.isWorkPath == b.isWorkPath && a.isSaved == b.isSaved &&
+         a.isClipping == b.isClipping && a.isVectorMask == b.isVectorMask &&
+         a.vectorMaskLayerId == b.vectorMaskLayerId && a.isActive == b.isActive && a.pathData == b.pathData;
+}
+
+void report_path_refusal(const std::string& words, const std::string& error, const std::string& fallback) {
+  WexoErrorWindow::report(palette_failure_text(words, error, fallback));
+}
+
+}  // namespace
+
+WexoPathsVM& WexoPathsVM::shared() {
+  static WexoPathsVM* vm = new WexoPathsVM();
+  return *vm;
+}
+
+void WexoPathsVM::refresh() {
+  skiabridge::WexoDivuzModel* m = model();
+  if (!m) {
+    if (isDivuz()) isDivuz.set(false);
+    if (hasSelection()) hasSelection.set(false);
+    if (!rows().empty()) rows.set({});
+    if (!selectedIds().empty()) selectedIds.set({});
+    anchorId.reset();
+    return;
+  }
+  if (!isDivuz()) isDivuz.set(true);
+  if (hasSelection() != m->hasSelection()) hasSelection.set(m->hasSelection());
+  std::vector<Row> next = m->paths();
+  const bool same = next.size() == rows().size() &&
+                    std::equal(next.begin(), next.end(), rows().begin(), same_path_row);
+  if (!same) rows.set(std::move(next));
+  std::set<std::string> ids;
+  for (const Row& row : rows()) ids.insert(row.pathId);
+  std::set<std::string> kept;
+  for (const std::string& id : selectedIds()) {
+    if (ids.count(id)) kept.insert(id);
+  }
+  if (kept != selectedIds()) selectedIds.set(kept);
+  if (anchorId && !ids.count(*anchorId)) anchorId.reset();
+  if (std::optional<Row> active = activeRow()) {
+    if (!selectedIds().count(active->pathId)) {
+      selectedIds.set({active->pathId});
+      anchorId = active->pathId;
+    }
+  } else if (!selectedIds().empty()) {
+    selectedIds.set({});
+    anchorId.reset();
+  }
+}
+
+std::optional<WexoPathsVM::Row> WexoPathsVM::activeRow() const {
+  for (const Row& row : rows()) {
+    if (row.isActive) return row;
+  }
+  return std::nullopt;
+}
+
+void WexoPathsVM::set_active_path(const std::string& pathId) {
+  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  skiabridge::WexoDivuzModel* m = model();
+  if (!m) return;
+  m->setActivePathId(pathId);
+  if (controller && controller->main_skia_view) controller->main_skia_view->canvas().divuzActivePathDidChange();
+}
+
+void WexoPathsVM::changed() {
+  if (std::shared_ptr<WexoDocManager> controller = boundDoc()) controller->divuz_document_did_change();
+  refreshNow();
+}
+
+void WexoPathsVM::select(const Row& row) {
+  if (!model()) return;
+  selectedIds.set({row.pathId});
+  anchorId = row.pathId;
+  set_active_path(row.pathId);
+  refreshNow();
+}
+
+void WexoPathsVM::toggleSelection(const Row& row) {
+  skiabridge::WexoDivuzModel* m = model();
+  if (!m) return;
+  std::set<std::string> ids = selectedIds();
+  if (ids.count(row.pathId)) {
+    if (ids.size() == 1) return;
+    ids.erase(row.pathId);
+    selectedIds.set(ids);
+    anchorId = row.pathId;
+    if (m->activePathId() == row.pathId) {
+      for (const Row& r : rows()) {
+        if (ids.count(r.pathId)) {
+          set_active_path(r.pathId);
+          break;
+        }
+      }
+    }
+  } else {
+    ids.insert(row.pathId);
+    selectedIds.set(ids);
+    anchorId = row.pathId;
+    set_active_path(row.pathId);
+  }
+  refreshNow();
+}
+
+void WexoPathsVM::extendSelection(const Row& row) {
+  if (!model()) return;
+  const std::vector<Row>& list = rows();
+  auto position = [&](const std::string& id) -> std::ptrdiff_t {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list[i].pathId == id) return static_cast<std::ptrdiff_t>(i);
+    }
+    return -1;
+  };
+  const std::ptrdiff_t clicked = position(row.pathId);
+  if (clicked < 0) return;
+  const std::ptrdiff_t anchor = anchorId ? position(*anchorId) : -1;
+  if (anchor < 0) {
+    select(row);
+    return;
+  }
+  std::set<std::string> ids;
+  for (std::ptrdiff_t i = std::min(anchor, clicked); i <= std::max(anchor, clicked); ++i) ids.insert(list[i].pathId);
+  selectedIds.set(ids);
+  set_active_path(row.pathId);
+  refreshNow();
+}
+
+void WexoPathsVM::deselectAll() {
+  if (!model()) return;
+  selectedIds.set({});
+  anchorId.reset();
+  set_active_path("");
+  refreshNow();
+}
+
+std::vector<std::string> WexoPathsVM::targetIds(const std::string& pathId) const {
+  if (selectedIds().size() >= 2 && selectedIds().count(pathId)) {
+    std::vector<std::string> out;
+    for (const Row& row : rows()) {
+      if (selectedIds().count(row.pathId)) out.push_back(row.pathId);
+    }
+    return out;
+  }
+  return {pathId};
+}
+
+std::optional<std::string> WexoPathsVM::nextActiveId(const std::vector<std::string>& deleting) const {
+  const std::vector<Row>& list = rows();
+  auto deleted = [&](const Row& row) {
+    return std::find(deleting.begin(), deleting.end(), row.pathId) != deleting.end();
+  };
+  std::ptrdiff_t last = -1;
+  bool survivor = false;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (deleted(list[i])) {
+      last = static_cast<std::ptrdiff_t>(i);
+    } else {
+      survivor = true;
+    }
+  }
+  if (last < 0 || !survivor) return std::nullopt;
+  for (std::size_t i = static_cast<std::size_t>(last) + 1; i < list.size(); ++i) {
+    if (!deleted(list[i])) return list[i].pathId;
+  }
+  for (std::ptrdiff_t i = last - 1; i >= 0; --i) {
+    if (!deleted(list[i])) return list[i].pathId;
+  }
+  return std::nullopt;
+}
+
+void WexoPathsVM::beginRename(const Row& row) {
+  editingName.set(row.name);
+  editingId.set(row.pathId);
+}
+
+void WexoPathsVM::commitRename() {
+  const std::optional<std::string> id = editingId();
+  const std::string name = editingName();
+  editingId.set(std::nullopt);
+  skiabridge::WexoDivuzModel* m = model();
+  if (!id || !m || name.empty()) return;
+  if (!m->renamePath(*id, name)) report_path_refusal("Rename Path", "", "the path could not be renamed");
+  changed();
+}
+
+void WexoPathsVM::newPath() {
+  skiabridge::WexoDivuzModel* m = model();
+  if (!m) return;
+  bool ok = false;
+  std::optional<Row> work;
+  for (const Row& row : rows()) {
+    if (row.isWorkPath) {
+      work = row;
+      break;
+    }
+  }
+  if (work) {
+    ok = m->savePath(work->pathId, "");
+  } else {
+    ok = !m->createPathWithData("M0,0", "saved", "", "New Path").empty();
+  }
+  if (!ok) report_path_refusal("New Path", "", "the path could not be made");
+  changed();
+}
+
+void WexoPathsVM::savePath(const Row& row, const std::optional<std::string>& name) {
+  skiabridge::WexoDivuzModel* m = model();
+  if (!m) return;
+  if (!m->savePath(row.pathId, name.value_or(""))) report_path_refusal("Save Path", "", "the path could not be saved");
+  changed();
+}
+
+void WexoPathsVM::duplicatePath(const Row& row) {
+  skiabridge::WexoDivuzModel* m = model();
+  if (!m) return;
+  if (m->duplicatePath(row.pathId).empty()) {
+    report_path_refusal("Duplicate Path", "", "the path could not be copied");
+  }
+  changed();
+}
+
+void WexoPathsVM::deleteRow(const Row& row) {
+  skiabridge::WexoDivuzModel* m = model();
+  if (!m) return;
+  const std::vector<std::string> targets = targetIds(row.pathId);
+  const std::optional<std::string> next = nextActiveId(targets);
+  const bool ok = targets.size() == 1 ? m->deletePath(row.pathId) : m->deletePaths(targets);
+  if (!ok) {
+    report_path_refusal(targets.size() == 1 ? "Delete Path" : "Delete Paths", "", "the path could not be deleted");
+    refreshNow();
+    return;
+  }
+  selectedIds.set({});
+  anchorId.reset();
+  if (next) set_active_path(*next);
+  changed();
+}
+
+void WexoPathsVM::deleteCurrent() {
+  const std::vector<Row>& list = rows();
+  if (list.empty()) return;
+  std::optional<Row> target = activeRow();
+  if (!target) {
+    for (const Row& row : list) {
+      if (selectedIds().count(row.pathId)) {
+        target = row;
+        break;
+      }
+    }
+  }
+  if (!target) target = list.back();
+  const Row row = *target;
+  deleteRow(row);
+}
+
+void WexoPathsVM::setClippingPath(const std::string& pathId, double flatness) {
+  skiabridge::WexoDivuzModel* m = model();
+  if (!m) return;
+  if (!m->setClippingPath(pathId, flatness)) {
+    report_path_refusal("Clipping Path", "", "the clipping path could not be set");
+  }
+  changed();
+}
+
+void WexoPathsVM::loadAsSelection(const Row& row) {
+  skiabridge::WexoDivuzModel* m = model();
+  if (!m) return;
+  std::string error;
+  if (!m->pathToSelection(row.pathId, 0, 0, true, &error)) {
+    report_path_refusal("Make Selection", error, "the path could not be loaded as a selection");
+  }
+  refreshNow();
+}
+
+void WexoPathsVM::makeWorkPath(double tolerance) {
+  skiabridge::WexoDivuzModel* m = model();
+  if (!m) return;
+  std::string error;
+  if (m->makeWorkPathFromSelectionTolerance(tolerance, &error).empty()) {
+    report_path_refusal("Make Work Path", error, "the selection could not be made into a path");
+  }
+  changed();
+}
+
+void WexoPathsVM::fill(const Row& row) {
+  skiabridge::WexoDivuzModel* m = model();
+  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  if (!m || !controller) return;
+  skiabridge::WexoDivuzFillOptions options;
+  options.foreground = hex_to_rgb_default_black(controller->svg_info_panel_sui_vm->fillHex());
+  options.background = hex_to_rgb_default_white(controller->svg_info_panel_sui_vm->strokeHex());
+  std::string error;
+  if (!m->fillPath(row.pathId, options, true, &error)) {
+    report_path_refusal("Fill Path", error, "the path could not be filled");
+  }
+  refreshNow();
+}
+
+void WexoPathsVM::stroke(const Row& row) {
+  skiabridge::WexoDivuzModel* m = model();
+  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  if (!m || !controller) return;
+  double width = platform::UserDefaults::shared().get_double("bq.brush.diameter", 13);
+  if (!(width > 0)) width = 13;
+  std::string error;
+  if (!m->strokePath(row.pathId, width, hex_to_rgb_default_black(controller->svg_info_panel_sui_vm->fillHex()),
+                     &error)) {
+    report_path_refusal("Stroke Path", error, "the path could not be stroked");
+  }
+  refreshNow();
+}
+
+}  // namespace brenlow

@@ -1,0 +1,137 @@
+#include "Brenlow/palettes/WexoRasterPaletteHost.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QToolButton>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/WexoRasterPaletteVM.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "platform/main_queue.h"
+
+namespace brenlow {
+
+std::vector<std::uint8_t> WexoDivuzThumbnailSource::layerThumbnailRGBA(std::uint64_t layer, int maxWidth,
+                                                                        int maxHeight, int* outWidth, int* outHeight) {
+  auto m = model_.lock();
+  if (!m || !m->hasDocument()) return {};
+  return m->layerThumbnailRGBA(layer, maxWidth, maxHeight, outWidth, outHeight);
+}
+
+std::vector<std::uint8_t> WexoDivuzThumbnailSource::layerMaskThumbnailRGBA(std::uint64_t layer, int maxWidth,
+                                                                            int maxHeight, int* outWidth,
+                                                                            int* outHeight) {
+  auto m = model_.lock();
+  if (!m || !m->hasDocument()) return {};
+  return m->layerMaskThumbnailRGBA(layer, maxWidth, maxHeight, outWidth, outHeight);
+}
+
+std::vector<std::uint8_t> WexoDivuzThumbnailSource::channelThumbnailRGBA(std::int64_t row, int maxWidth, int maxHeight,
+                                                                          int* outWidth, int* outHeight) {
+  auto m = model_.lock();
+  if (!m || !m->hasDocument()) return {};
+  photodoc::RgbaBitmap bitmap = m->channelThumbnail(row, maxWidth, maxHeight);
+  if (bitmap.empty()) return {};
+  // The list wants premultiplied pixels; thumbnails come straight.
+  for (std::size_t i = 0; i + 3 < bitmap.pixels.size(); i += 4) {
+    const unsigned a = bitmap.pixels[i + 3];
+    for (int c = 0; c < 3; ++c) bitmap.pixels[i + c] = static_cast<std::uint8_t>((bitmap.pixels[i + c] * a + 127) / 255);
+  }
+  *outWidth = bitmap.width;
+  *outHeight = bitmap.height;
+  return std::move(bitmap.pixels);
+}
+
+std::int64_t WexoDivuzThumbnailSource::cols() const {
+  auto m = model_.lock();
+  return m && m->hasDocument() ? m->cols() : 0;
+}
+
+std::int64_t WexoDivuzThumbnailSource::rows() const {
+  auto m = model_.lock();
+  return m && m->hasDocument() ? m->rows() : 0;
+}
+
+WexoRasterPaletteHost::WexoRasterPaletteHost(WexoPaletteManager& manager, ModelFor vm_for, QWidget* parent)
+    : QWidget(parent), manager_(manager), vm_for_(std::move(vm_for)) {
+  std::weak_ptr<bool> alive = alive_;
+  manager_observer_ = manager_.add_observer([this, alive] {
+    // Told before the active document changes: bind after it did.
+    platform::main_queue_post([this, alive] {
+      if (alive.lock() && isVisible()) bindActiveDocument();
+    });
+  });
+}
+
+WexoRasterPaletteHost::~WexoRasterPaletteHost() {
+  *alive_ = false;
+  if (WexoPaletteManager* manager = WexoPaletteManager::existing(); manager == &manager_) {
+    manager_.remove_observer(manager_observer_);
+  }
+  if (vm_) vm_->remove_observer(vm_observer_);
+}
+
+std::shared_ptr<WexoDocManager> WexoRasterPaletteHost::activeDoc() const { return manager_.activeDoc(); }
+
+void WexoRasterPaletteHost::observe(const std::shared_ptr<WexoRasterPaletteVM>& vm) {
+  if (vm == vm_ && vm) return;
+  if (vm_) vm_->remove_observer(vm_observer_);
+  vm_ = vm;
+  if (!vm) return;
+  std::weak_ptr<bool> alive = alive_;
+  vm_observer_ = vm->add_observer([this, alive] {
+    if (alive.lock()) redrawSoon();
+  });
+}
+
+void WexoRasterPaletteHost::bindActiveDocument() {
+  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  setEnabled(doc != nullptr);
+  if (doc) {
+    std::shared_ptr<WexoRasterPaletteVM> vm = vm_for_(doc.get());
+    observe(vm);
+    if (vm) vm->setDoc(doc);
+  } else if (!vm_) {
+    observe(vm_for_(nullptr));
+  }
+  redraw_pending_ = false;
+  rebuild();
+}
+
+void WexoRasterPaletteHost::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  bindActiveDocument();
+}
+
+void WexoRasterPaletteHost::redrawSoon() {
+  if (redraw_pending_) return;
+  redraw_pending_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  platform::main_queue_post([this, alive] {
+    if (!alive.lock() || !redraw_pending_) return;
+    redraw_pending_ = false;
+    rebuild();
+  });
+}
+
+QToolButton* WexoRasterPaletteHost::footerButton(QHBoxLayout* row, const char* icon, const char* glyph,
+                                                 const char* tip, const char* name) {
+  auto* button = new QToolButton(this);
+  const QIcon themed = QIcon::fromTheme(icon);
+  if (themed.isNull()) {
+    button->setText(QString::fromUtf8(glyph));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  } else {
+    button->setIcon(themed);
+  }
+  button->setToolTip(tip);
+  button->setAutoRaise(true);
+  button->setIconSize(QSize(16, 16));
+  button->setFixedSize(22, 22);
+  button->setObjectName(name);
+  row->addWidget(button);
+  return button;
+}
+
+}  // namespace brenlow

@@ -1,0 +1,49 @@
+#include "Brenlow/palettes/WexoRasterPaletteVM.h"
+
+#include <string>
+
+#include "Brenlow/WexoDocManager.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+
+namespace brenlow {
+
+void WexoRasterPaletteVM::setDoc(const std::shared_ptr<WexoDocManager>& controller) {
+  if (doc.lock() != controller || doc.expired()) {
+    doc = controller;
+    didRebind();
+  }
+  refreshNow();
+}
+
+void WexoRasterPaletteVM::documentDidChange(const std::shared_ptr<WexoDocManager>& controller) {
+  std::shared_ptr<WexoDocManager> bound = doc.lock();
+  if (bound && bound != controller) return;
+  if (!bound) doc = controller;
+  scheduleRefresh();
+}
+
+void WexoRasterPaletteVM::scheduleRefresh() {
+  refresh_task.cancel();
+  std::weak_ptr<bool> alive = alive_;
+  refresh_task = platform::Timer::once(debounce_, [this, alive] {
+    if (!alive.lock()) return;
+    refresh();
+  });
+}
+
+void WexoRasterPaletteVM::refreshNow() {
+  refresh_task.cancel();
+  refresh();
+}
+
+skiabridge::WexoDivuzModel* WexoRasterPaletteVM::model() const {
+  std::shared_ptr<WexoDocManager> controller = doc.lock();
+  if (!controller || !controller->divuz_model || !controller->divuz_model->hasDocument()) return nullptr;
+  return controller->divuz_model.get();
+}
+
+std::string palette_failure_text(const std::string& words, const std::string& error, const std::string& fallback) {
+  return words + ": " + (error.empty() ? fallback : error);
+}
+
+}  // namespace brenlow

@@ -1,0 +1,57 @@
+#pragma once
+
+// What every palette bound to one document window shares: the window held
+// weakly, the raster model reached through it at each use (never created
+// here), and the debounced refresh that a burst of document changes
+// collapses into one. Main thread only.
+
+#include <chrono>
+#include <memory>
+
+#include "Brenlow/models/observable/WexoObservableObject.h"
+#include "platform/timer.h"
+
+namespace skiabridge {
+class WexoDivuzModel;
+}
+
+namespace brenlow {
+
+class WexoDocManager;
+
+class WexoRasterPaletteVM : public WexoObservableObject {
+ public:
+  explicit WexoRasterPaletteVM(std::chrono::milliseconds debounce = std::chrono::milliseconds(60))
+      : debounce_(debounce) {}
+  virtual ~WexoRasterPaletteVM() = default;
+
+  std::shared_ptr<WexoDocManager> boundDoc() const { return doc.lock(); }
+  // Binds the window when another (or none) is bound, then refreshes at once.
+  virtual void setDoc(const std::shared_ptr<WexoDocManager>& controller);
+  // A change of `controller`'s document: a live binding to another window
+  // wins; an unbound palette adopts the window. Then a debounced refresh.
+  void documentDidChange(const std::shared_ptr<WexoDocManager>& controller);
+  void scheduleRefresh();
+  void refreshNow();
+  bool refreshPending() const { return refresh_task.active(); }
+  virtual void refresh() = 0;
+
+  std::weak_ptr<WexoDocManager> doc;
+
+ protected:
+  // The bound window's raster model when it holds a document, else null.
+  skiabridge::WexoDivuzModel* model() const;
+  // Called when `setDoc` moves the binding, before the refresh.
+  virtual void didRebind() {}
+
+  platform::Timer refresh_task;
+
+ private:
+  std::chrono::milliseconds debounce_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// "Delete Channel: " and the sentence, or the palette's own when none came.
+std::string palette_failure_text(const std::string& words, const std::string& error, const std::string& fallback);
+
+}  // namespace brenlow

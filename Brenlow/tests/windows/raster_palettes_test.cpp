@@ -1,0 +1,413 @@
+// The Layers, Channels, Paths and History palettes' models over real raster
+// documents: the list selection the layer commands act on, debounced
+// refreshes, windows that close under a palette, path deletes and History
+// jumps.
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QToolButton>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/models/window-controller/WexoSelectCommands.h"
+#include "Brenlow/palettes/WexoChannelsVM.h"
+#include "Brenlow/palettes/WexoDivuzLayersVM.h"
+#include "Brenlow/palettes/WexoHistoryVM.h"
+#include "Brenlow/palettes/WexoPathsVM.h"
+#include "Brenlow/palettes/WexoChannelsPaletteView.h"
+#include "Brenlow/palettes/WexoHistoryPaletteView.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/tests/palette_fixture.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/views/WexoDivuzChannelsListView.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "platform/main_queue.h"
+#include "platform/timer.h"
+
+namespace brenlow {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RasterPalettes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    controller_ = std::make_shared<WexoDocManager>();
+    std::string error;
+    ASSERT_TRUE(controller_->ensure_divuz_model().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    platform::drain_main_queue();
+  }
+  void TearDown() override {
+    controller_.reset();
+    for (WexoRasterPaletteVM* vm : std::initializer_list<WexoRasterPaletteVM*>{
+             &WexoChannelsVM::shared(), &WexoPathsVM::shared(), &WexoHistoryVM::shared()}) {
+      vm->refreshNow();
+      vm->doc.reset();
+    }
+    platform::drain_main_queue();
+  }
+  skiabridge::WexoDivuzModel& model() { return *controller_->divuz_model; }
+  std::uint64_t add_layer(const std::string& name) {
+    std::string error;
+    const std::uint64_t id = model().layers().newLayer(name, "", -1, &error);
+    EXPECT_NE(id, 0u) << error;
+    return id;
+  }
+
+  std::shared_ptr<WexoDocManager> controller_;
+};
+
+TEST_F(RasterPalettes, layer_commands_take_the_list_selection_only_when_it_holds_the_layer) {
+  WexoDivuzLayersVM& vm = controller_->divuz_layers();
+  const std::uint64_t a = add_layer("A");
+  const std::uint64_t b = add_layer("B");
+  vm.refreshNow();
+  std::uint64_t background = 0;
+  for (const auto& row : vm.rows()) {
+    if (row.isBackground) background = row.layerId;
+  }
+  ASSERT_NE(background, 0u);
+  struct Case {
+    const char* what;
+    std::set<std::uint64_t> selected;
+    std::uint64_t asked;
+    bool includeBackground;
+    std::vector<std::uint64_t> expected;
+  };
+  const Case cases[] = {
+      {"two layers and the Background, Background left out", {a, b, background}, a, false, {b, a}},
+      {"two layers and the Background, Background kept", {a, b, background}, a, true, {b, a, background}},
+      {"a layer outside the selection", {a, background}, b, true, {b}},
+      {"one selected layer gives the asked one", {a}, b, true, {b}},
+      {"the Background alone with the flag off gives the asked one", {background, a}, background, false, {a}},
+      {"only the Background selected besides itself", {background}, background, false, {background}},
+  };
+  for (const Case& c : cases) {
+    vm.selectedIds.set(c.selected);
+    EXPECT_EQ(vm.selectedRows(c.asked, c.includeBackground), c.expected) << c.what;
+  }
+}
+
+TEST_F(RasterPalettes, select_all_layers_then_delete_removes_every_selected_layer_in_one_step) {
+  WexoDivuzLayersVM& vm = controller_->divuz_layers();
+  add_layer("A");
+  add_layer("B");
+  add_layer("C");
+  vm.refreshNow();
+  const std::int64_t steps = model().undoCursor();
+  controller_->select_commands().allLayers();
+  EXPECT_EQ(vm.selectedIds().size(), 3u);
+  EXPECT_TRUE(vm.hasMultipleSelection());
+  EXPECT_EQ(controller_->doc_state().selectedLayerCount, 3);
+  vm.deleteTarget(model().activeLayerId());
+  EXPECT_EQ(model().layerCount(), 1);
+  EXPECT_EQ(model().undoCursor(), steps + 1);
+  vm.refreshNow();
+  EXPECT_EQ(vm.selectedIds().size(), 1u) << "the next rebuild keeps only the layers that are left";
+}
+
+TEST_F(RasterPalettes, grouping_from_the_list_leaves_the_background_out_and_reordering_keeps_it_below) {
+  WexoDivuzLayersVM& vm = controller_->divuz_layers();
+  const std::uint64_t a = add_layer("A");
+  const std::uint64_t b = add_layer("B");
+  vm.refreshNow();
+  vm.selectAllLayers();
+  std::set<std::uint64_t> all = vm.selectedIds();
+  for (const auto& row : vm.rows()) all.insert(row.layerId);
+  vm.selectedIds.set(all);
+  vm.groupSelected(a);
+  vm.refreshNow();
+  ASSERT_EQ(vm.rows().size(), 4u);
+  EXPECT_EQ(vm.rows()[0].kind, 2);
+  EXPECT_EQ(vm.rows()[1].parentId, vm.rows()[0].layerId);
+  EXPECT_EQ(vm.rows()[2].parentId, vm.rows()[0].layerId);
+  EXPECT_TRUE(vm.rows()[3].isBackground);
+  vm.toggleCollapsed(vm.rows()[0].layerId);
+  EXPECT_EQ(vm.listRowData().size(), 2u) << "a closed group hides its members";
+  vm.toggleCollapsed(vm.rows()[0].layerId);
+  vm.reorder(a, b);
+  vm.refreshNow();
+  EXPECT_EQ(vm.rows()[1].layerId, a);
+  EXPECT_FALSE(vm.canReorder(a, vm.rows()[3].layerId));
+}
+
+TEST_F(RasterPalettes, opacity_visibility_and_names_go_through_as_one_step_each) {
+  WexoDivuzLayersVM& vm = controller_->divuz_layers();
+  const std::uint64_t a = add_layer("A");
+  vm.refreshNow();
+  const std::int64_t start = model().undoCursor();
+  struct Case {
+    std::int64_t percent;
+    int opacity;
+  };
+  for (const Case c : {Case{150, 255}, Case{-5, 0}, Case{50, 128}}) {
+    vm.setOpacityPercent(c.percent, a);
+    vm.refreshNow();
+    EXPECT_EQ(vm.row(a)->opacity, c.opacity) << c.percent;
+  }
+  const std::int64_t after_opacity = model().undoCursor();
+  vm.setOpacityPercent(50, a);
+  EXPECT_EQ(model().undoCursor(), after_opacity) << "an unchanged opacity makes no step";
+  vm.rename(a, "  Sky\t");
+  vm.rename(a, "   ");
+  vm.setVisible(false, a);
+  vm.refreshNow();
+  EXPECT_EQ(vm.row(a)->name, "Sky");
+  EXPECT_FALSE(vm.row(a)->visible);
+  // 150 met a layer at 255 already: two opacity steps, the name, the eye.
+  EXPECT_EQ(model().undoCursor(), start + 4);
+}
+
+TEST_F(RasterPalettes, a_burst_of_changes_gives_one_refresh_after_the_last) {
+  platform::ManualTimerClock clock;
+  WexoChannelsVM& channels = WexoChannelsVM::shared();
+  WexoHistoryVM& history = WexoHistoryVM::shared();
+  channels.setDoc(controller_);
+  history.setDoc(controller_);
+  const std::uint64_t tick = channels.contentTick();
+  std::string error;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(model().newAlphaChannel("", &error)) << error;
+    platform::drain_main_queue();
+    clock.advance(30ms);
+  }
+  EXPECT_EQ(channels.contentTick(), tick) << "no refresh while changes keep coming";
+  EXPECT_TRUE(history.rows().size() < 11u);
+  clock.advance(30ms);
+  EXPECT_EQ(channels.contentTick(), tick + 1);
+  clock.advance(200ms);
+  EXPECT_EQ(channels.contentTick(), tick + 1);
+  EXPECT_EQ(history.rows().size(), static_cast<std::size_t>(model().undoCursor() + 1));
+  std::size_t alpha = 0;
+  for (const auto& row : channels.rows()) alpha += row.isAlpha ? 1 : 0;
+  EXPECT_EQ(alpha, 10u);
+}
+
+TEST_F(RasterPalettes, a_change_in_another_window_leaves_a_bound_palette_alone) {
+  auto other = std::make_shared<WexoDocManager>();
+  std::string error;
+  ASSERT_TRUE(other->ensure_divuz_model().newDocumentWithWidth(10, 10, 72, 3, 1, 0xFFFFFF, &error));
+  WexoPathsVM& paths = WexoPathsVM::shared();
+  paths.setDoc(controller_);
+  paths.documentDidChange(other);
+  EXPECT_EQ(paths.boundDoc(), controller_);
+  paths.doc.reset();
+  paths.documentDidChange(other);
+  EXPECT_EQ(paths.boundDoc(), other) << "an unbound palette adopts the window that changed";
+}
+
+TEST_F(RasterPalettes, a_closed_window_leaves_the_palettes_empty) {
+  std::string error;
+  ASSERT_TRUE(model().newAlphaChannel("", &error));
+  ASSERT_FALSE(model().createPathWithData("M0,0 L10,10 L0,10 Z", "saved", "Edge", "New Path").empty());
+  WexoChannelsVM::shared().setDoc(controller_);
+  WexoPathsVM::shared().setDoc(controller_);
+  WexoHistoryVM::shared().setDoc(controller_);
+  ASSERT_FALSE(WexoChannelsVM::shared().rows().empty());
+  ASSERT_FALSE(WexoPathsVM::shared().rows().empty());
+  ASSERT_FALSE(WexoHistoryVM::shared().rows().empty());
+  controller_.reset();
+  for (WexoRasterPaletteVM* vm : std::initializer_list<WexoRasterPaletteVM*>{
+           &WexoChannelsVM::shared(), &WexoPathsVM::shared(), &WexoHistoryVM::shared()}) {
+    vm->refreshNow();
+  }
+  EXPECT_TRUE(WexoChannelsVM::shared().rows().empty());
+  EXPECT_FALSE(WexoChannelsVM::shared().isDivuz());
+  EXPECT_TRUE(WexoPathsVM::shared().rows().empty());
+  EXPECT_TRUE(WexoPathsVM::shared().selectedIds().empty());
+  EXPECT_TRUE(WexoHistoryVM::shared().rows().empty());
+  EXPECT_EQ(WexoHistoryVM::shared().currentIndex(), 0);
+}
+
+TEST_F(RasterPalettes, channels_footer_delete_takes_the_targeted_else_the_last_alpha_channel) {
+  std::string error;
+  ASSERT_TRUE(model().newAlphaChannel("First", &error));
+  ASSERT_TRUE(model().newAlphaChannel("Second", &error));
+  ASSERT_TRUE(model().newAlphaChannel("Third", &error));
+  WexoChannelsVM& vm = WexoChannelsVM::shared();
+  vm.setDoc(controller_);
+  auto alpha_names = [&] {
+    std::vector<std::string> names;
+    for (const auto& row : vm.rows()) {
+      if (row.isAlpha) names.push_back(row.name);
+    }
+    return names;
+  };
+  std::int64_t first = -1;
+  for (const auto& row : vm.rows()) {
+    if (row.name == "First") first = row.row;
+  }
+  vm.selectRow(first);
+  vm.deleteFooterTarget();
+  EXPECT_EQ(alpha_names(), (std::vector<std::string>{"Second", "Third"}));
+  vm.selectRow(-1);
+  vm.deleteFooterTarget();
+  EXPECT_EQ(alpha_names(), (std::vector<std::string>{"Second"}));
+}
+
+TEST_F(RasterPalettes, paths_delete_picks_the_next_row_and_a_refused_delete_keeps_the_active_path) {
+  WexoPathsVM& vm = WexoPathsVM::shared();
+  for (const char* name : {"P1", "P2", "P3", "P4"}) {
+    ASSERT_FALSE(model().createPathWithData("M0,0 L10,10 L0,10 Z", "saved", name, "New Path").empty());
+  }
+  vm.setDoc(controller_);
+  ASSERT_EQ(vm.rows().size(), 4u);
+  std::vector<std::string> ids;
+  for (const auto& row : vm.rows()) ids.push_back(row.pathId);
+  struct Case {
+    const char* what;
+    std::vector<std::string> deleting;
+    std::optional<std::string> next;
+  };
+  const Case cases[] = {
+      {"a middle row gives the row after it", {ids[1]}, ids[2]},
+      {"the last row gives the nearest one before it", {ids[3]}, ids[2]},
+      {"a run gives the first survivor after the last deleted", {ids[0], ids[2]}, ids[3]},
+      {"the end run gives the survivor before it", {ids[2], ids[3]}, ids[1]},
+      {"deleting all gives none", ids, std::nullopt},
+      {"deleting nothing listed gives none", {"missing"}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vm.nextActiveId(c.deleting), c.next) << c.what;
+
+  vm.select(vm.rows()[1]);
+  vm.deleteCurrent();
+  ASSERT_EQ(vm.rows().size(), 3u);
+  EXPECT_EQ(model().activePathId(), ids[2]);
+
+  // A row whose path went away meanwhile: the model refuses, the palette says so.
+  const auto stale = vm.rows()[0];
+  ASSERT_TRUE(model().deletePath(stale.pathId));
+  WexoErrorWindow::shared().clear_all();
+  vm.deleteRow(stale);
+  platform::drain_main_queue();
+  EXPECT_EQ(model().activePathId(), ids[2]) << "the active path stays after a refused delete";
+  ASSERT_EQ(WexoErrorWindow::shared().log().entry_count(), 1u);
+  EXPECT_NE(WexoErrorWindow::shared().log().last_entry().find("Delete Path: the path could not be deleted"),
+            std::string::npos);
+}
+
+TEST_F(RasterPalettes, a_history_jump_to_a_state_equals_the_document_after_that_step) {
+  std::vector<std::vector<std::uint8_t>> states;
+  auto snapshot = [&] {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(model().encodeTIFF(&bytes, &error)) << error;
+    states.push_back(std::move(bytes));
+  };
+  std::string error;
+  const std::int64_t base = model().undoCursor();
+  snapshot();
+  const std::uint64_t a = add_layer("A");
+  snapshot();
+  ASSERT_TRUE(model().selectRect({5, 5, 20, 10}, 0, 0, false, &error)) << error;
+  snapshot();
+  ASSERT_TRUE(model().selectionToAlphaChannel("", &error)) << error;
+  snapshot();
+  ASSERT_TRUE(model().setLayerOpacity(a, 90, &error)) << error;
+  snapshot();
+  ASSERT_TRUE(model().renameLayer(a, "Sky", &error)) << error;
+  snapshot();
+  WexoHistoryVM& vm = WexoHistoryVM::shared();
+  vm.setDoc(controller_);
+  ASSERT_EQ(vm.currentIndex(), base + 5);
+  for (std::int64_t k : {2, 0, 5, 1, 4, 3}) {
+    vm.jumpTo(vm.rows()[static_cast<std::size_t>(base + k)]);
+    platform::drain_main_queue();
+    vm.refreshNow();
+    EXPECT_EQ(vm.currentIndex(), base + k);
+    std::vector<std::uint8_t> now;
+    ASSERT_TRUE(model().encodeTIFF(&now, &error)) << error;
+    EXPECT_TRUE(now == states[static_cast<std::size_t>(k)]) << "state " << k;
+    EXPECT_EQ(vm.rows().size(), static_cast<std::size_t>(base + 6)) << "later steps stay listed";
+    for (const WexoHistoryRow& row : vm.rows()) EXPECT_EQ(row.isFuture, row.index > base + k);
+  }
+}
+
+TEST_F(RasterPalettes, history_of_a_vector_window_makes_no_engine) {
+  auto vector = std::make_shared<WexoDocManager>();
+  WexoHistoryVM& vm = WexoHistoryVM::shared();
+  vm.setDoc(vector);
+  EXPECT_TRUE(vm.rows().empty());
+  vm.stepBackward();
+  vm.jumpTo(WexoHistoryRow{1, "x", false, false, true});
+  EXPECT_EQ(vector->skia_engine, nullptr);
+}
+
+TEST(HistoryRows, rows_mark_the_current_state_and_name_unlabelled_steps) {
+  const std::vector<WexoHistoryRow> rows = WexoHistoryVM::buildRows("Photo", {"Brush", "", " "}, 1);
+  const std::vector<WexoHistoryRow> expected = {
+      {0, "Photo", true, false, false},
+      {1, "Brush", false, true, false},
+      {2, "Step 2", false, false, true},
+      {3, " ", false, false, true},
+  };
+  EXPECT_EQ(rows, expected);
+}
+
+}  // namespace
+}  // namespace brenlow
+
+namespace brenlow {
+namespace {
+
+class RasterPaletteWindows : public PaletteFixture {
+ protected:
+  // The palette views carry no meta-object of their own: find them by type.
+  template <class View>
+  View* view_in(const char* palette) {
+    for (QWidget* child : manager_->panel(palette)->findChildren<QWidget*>()) {
+      if (auto* view = dynamic_cast<View*>(child)) return view;
+    }
+    return nullptr;
+  }
+  Document* raster_window(QRect geometry) {
+    Document* doc = open_document(geometry);
+    std::string error;
+    EXPECT_TRUE(doc->doc_gui->ensure_divuz_model().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    settle();
+    return doc;
+  }
+};
+
+TEST_F(RasterPaletteWindows, a_toggle_binds_its_palette_to_the_sending_window_and_the_list_shows_its_rows) {
+  Document* first = raster_window(QRect(100, 100, 400, 300));
+  Document* second = raster_window(QRect(300, 150, 400, 300));
+  std::string error;
+  ASSERT_TRUE(second->doc_gui->divuz_model->newAlphaChannel("Sky", &error)) << error;
+  WexoChannelsVM::shared().setDoc(first->doc_gui);
+  second->doc_gui->toggle_palette("Channels");
+  settle();
+  EXPECT_EQ(WexoChannelsVM::shared().boundDoc(), second->doc_gui);
+  EXPECT_EQ(manager_->activeDoc(), second->doc_gui);
+  ASSERT_TRUE(manager_->isPaletteVisible("Channels"));
+  auto* view = view_in<WexoChannelsPaletteView>("Channels");
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->list()->rows().size(), WexoChannelsVM::shared().rows().size());
+  EXPECT_EQ(view->list()->rows().back().name, "Sky");
+  EXPECT_TRUE(view->deleteButton()->isEnabled());
+  EXPECT_FALSE(view->saveButton()->isEnabled()) << "no selection to save";
+
+  second->doc_gui->toggle_palette("History");
+  settle();
+  auto* history = view_in<WexoHistoryPaletteView>("History");
+  ASSERT_TRUE(history);
+  EXPECT_EQ(history->list()->count(), static_cast<int>(second->doc_gui->divuz_model->undoCursor() + 1));
+  second->doc_gui->toggle_palette("Channels");
+  EXPECT_FALSE(manager_->isPaletteVisible("Channels"));
+  EXPECT_EQ(WexoChannelsVM::shared().boundDoc(), second->doc_gui) << "hiding leaves the binding";
+  WexoChannelsVM::shared().doc.reset();
+  WexoHistoryVM::shared().doc.reset();
+}
+
+}  // namespace
+}  // namespace brenlow
