@@ -1,5 +1,6 @@
 #include "platform/http_session.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
@@ -132,6 +133,13 @@ void HttpSession::Impl::begin(std::unique_ptr<Transfer> t) {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(q.timeout.count()));
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
+  if (!q.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, q.ca_file.c_str());
+  if (q.stall_timeout.count() > 0) {
+    // Less than one byte a second for that long counts as a stall.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                     std::max(1L, static_cast<long>(q.stall_timeout.count() / 1000)));
+  }
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());

@@ -24,6 +24,11 @@ struct HttpRequest {
   std::chrono::milliseconds timeout{75000};
   // Larger answers end the request with a transport error.
   std::size_t max_response_bytes = std::size_t(16) << 20;
+  // A PEM bundle of the authorities to trust instead of the system's; peer
+  // verification stays on either way.
+  std::string ca_file;
+  // Longest wait for further bytes once connected; zero leaves only `timeout`.
+  std::chrono::milliseconds stall_timeout{0};
 };
 
 struct HttpResponse {
