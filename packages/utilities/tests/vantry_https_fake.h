@@ -60,7 +60,8 @@ class VantryHttpsFake {
   std::string endpoint() const { return "https://127.0.0.1:" + port_; }
   std::string caFile() const { return (temp_ / "cert.pem").string(); }
 
-  // Entries answer requests in turn; the last one answers all later ones.
+  // Entries answer requests in turn from the first; the last one answers all
+  // later ones.
   void setScript(const nlohmann::json& entries) {
     std::ofstream(temp_ / "script.json.tmp") << entries.dump();
     std::rename((temp_ / "script.json.tmp").c_str(), (temp_ / "script.json").c_str());
@@ -89,6 +90,7 @@ class VantryHttpsFake {
 import http.server, json, os, ssl, sys, time
 folder = sys.argv[1]
 count = [0]
+last = [None]
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     def log_message(self, *args):
@@ -99,7 +101,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         record = {"method": "POST", "path": self.path,
                   "headers": {k.lower(): v for k, v in self.headers.items()}, "body": body}
         with open(os.path.join(folder, "script.json")) as f:
-            script = json.load(f)
+            text = f.read()
+        if text != last[0]:
+            last[0] = text
+            count[0] = 0  # a new script starts from its first entry
+        script = json.loads(text)
         entry = script[min(count[0], len(script) - 1)]
         count[0] += 1
         with open(os.path.join(folder, "requests.jsonl"), "a") as f:
