@@ -221,3 +221,75 @@ TEST_F(VantryFacade, the_host_user_id_is_kept_as_a_uuid) {
 
 }  // namespace
 }  // namespace utilities
+
+namespace utilities {
+namespace {
+
+// The wire tables as a JSON Schema, for a validator that is not ours.
+constexpr const char* kBatchSchema = R"JSON({
+  "$schema": "https://json-schema.org/draft/2020-12/schema",
+  "type": "object", "required": ["events"], "additionalProperties": false,
+  "properties": {"events": {"type": "array", "minItems": 1, "maxItems": 20, "items": {"$ref": "#/$defs/payload"}}},
+  "$defs": {
+    "uuid4": {"type": "string", "pattern": "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"},
+    "uuid": {"type": "string", "pattern": "^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"},
+    "short": {"type": "string", "maxLength": 50},
+    "payload": {
+      "type": "object", "additionalProperties": false,
+      "required": ["bundle_id", "environment", "event_at", "event_id", "event_name", "installation_id",
+                   "platform", "schema_version", "user_id"],
+      "properties": {
+        "schema_version": {"const": 1},
+        "event_id": {"$ref": "#/$defs/uuid"},
+        "event_at": {"type": "string", "pattern": "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[.][0-9]{3}Z$"},
+        "bundle_id": {"type": "string", "minLength": 1},
+        "event_name": {"type": "string", "pattern": "^[a-z][a-z0-9_]{0,63}$"},
+        "user_id": {"$ref": "#/$defs/uuid4"},
+        "installation_id": {"$ref": "#/$defs/uuid4"},
+        "identifier_for_vendor": {"type": "string"},
+        "session_id": {"$ref": "#/$defs/uuid"},
+        "environment": {"enum": ["production", "sandbox", "unknown"]},
+        "distribution_channel": {"enum": ["tf", "app_store", "development", "developer_id", "ad_hoc", "enterprise", "unknown"]},
+        "platform": {"type": "string", "minLength": 1},
+        "app_version": {"$ref": "#/$defs/short"}, "build_number": {"$ref": "#/$defs/short"},
+        "sdk_version": {"$ref": "#/$defs/short"}, "os_version": {"$ref": "#/$defs/short"},
+        "device_family": {"enum": ["iphone", "ipad", "mac", "other"]},
+        "product_id": {"type": "string"}, "transaction_id": {"type": "string"},
+        "original_transaction_id": {"type": "string"},
+        "price": {"type": "string", "pattern": "^(0|[1-9][0-9]{0,28})([.][0-9]{1,9})?$"},
+        "currency": {"type": "string", "pattern": "^[A-Z]{3}$"},
+        "properties": {"type": "object", "maxProperties": 20,
+                       "propertyNames": {"minLength": 1, "maxLength": 64},
+                       "additionalProperties": {"type": ["string", "number", "boolean"]}}
+      }
+    }
+  }
+})JSON";
+
+TEST_F(VantryFacade, uploaded_bodies_validate_against_the_wire_schema) {
+  if (std::system("python3 -c 'import jsonschema' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-jsonschema is not installed";
+  QiroVantryLite facade(collaborators());
+  ASSERT_TRUE(enableAnalyticsSharing(nullptr, facade, backend()));
+  trackFeature("document_save", facade);
+  facade.applicationDidHide();
+  for (int i = 0; i < 400 && eventNames().size() < 6; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  const auto requests = fake.requests();
+  ASSERT_FALSE(requests.empty());
+  std::ofstream(dir / "schema.json") << kBatchSchema;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    std::ofstream(dir / ("body-" + std::to_string(i) + ".json")) << requests[i]["body"].get<std::string>();
+  }
+  const std::string check =
+      "python3 -c 'import glob, json, sys, jsonschema\n"
+      "folder = sys.argv[1]\n"
+      "schema = json.load(open(folder + \"/schema.json\"))\n"
+      "jsonschema.Draft202012Validator.check_schema(schema)\n"
+      "for name in sorted(glob.glob(folder + \"/body-*.json\")):\n"
+      "    jsonschema.validate(json.load(open(name)), schema, cls=jsonschema.Draft202012Validator)\n' '" +
+      dir.path().string() + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace utilities
