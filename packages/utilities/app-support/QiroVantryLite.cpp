@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "packages/utilities/app-support/vantry_secret_vault.h"
 #include "packages/utilities/foundation/build_info.h"
 #include "platform/main_queue.h"
 
@@ -503,7 +504,7 @@ QiroVantryLite::Collaborators QiroVantryLite::defaultCollaborators() {
   c.scheduler = std::make_shared<ThreadVantryRetryScheduler>();
   c.keyValueStore = std::make_shared<UserDefaultsVantryStore>();
   c.clock = std::make_shared<VantryClock>();
-  c.identityVault = std::make_shared<NoVantryIdentityVault>();
+  c.identityVault = SecretServiceVantryIdentityVault::makeIfReachable();
   c.metadataProvider = [] { return VantryAppMetadata::current(sdkVersion); };
   c.queueStorageFactory = [](const std::string& ns) { return std::make_shared<FileVantryQueueStorage>(ns); };
   c.identityStorageFactory = [](const std::string& ns) {
