@@ -47,6 +47,7 @@
 #include "platform/main_queue.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
+#include "packages/utilities/app-support/WexoAnalyticsSetup.h"
 
 namespace brenlow {
 
@@ -200,6 +201,15 @@ void AppDelegate::applicationDidFinishLaunching() {
   // else a background scan; watched from here on.
   WexoOFXMenuPlugins::shared().startAtLaunchIfNeeded();
 
+  // Usage analytics, when the user shares them; the launch does not wait.
+  platform::main_queue_post([] { utilities::configureAnalytics(); });
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
+    utilities::QiroVantryLite& analytics = utilities::QiroVantryLite::shared();
+    if (state == Qt::ApplicationActive) analytics.applicationDidUnhide();
+    else if (state == Qt::ApplicationInactive) analytics.applicationDidResignActive();
+    else analytics.applicationDidHide();
+  });
+
   boot_did_finish_launching = true;
   if (!pending_launch_open_urls.empty()) {
     std::vector<std::filesystem::path> urls;
@@ -304,6 +314,7 @@ void AppDelegate::answer_quit(bool reviewed) {
 }
 
 void AppDelegate::applicationWillTerminate() {
+  utilities::QiroVantryLite::shared().applicationWillTerminate();
   WexoAutoRecovery::shared().quit(WexoQuitReview::quitReviewed);
   WexoSmartObjectEditor::removeTemporaryFiles();
 }

@@ -21,6 +21,7 @@
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "platform/set_error.h"
+#include "packages/utilities/app-support/WexoAnalyticsSetup.h"
 
 namespace brenlow {
 
@@ -383,6 +384,7 @@ bool Document::writeSafelyToURL(const std::filesystem::path& url, const std::str
     return platform::refuse(error, sentence);
   }
   log_debug("writeSafely: raster document written as " + type + " → " + url.filename().string());
+  utilities::trackFeature("document_save");
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "platform/log.h"
+#include "packages/utilities/app-support/WexoAnalyticsSetup.h"
 #include "platform/main_queue.h"
 #include "SkiaBridge/divuz_file_functions.h"
 #include "raster-formats/decode/system_formats.h"
@@ -189,6 +190,7 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
   const std::string absolute = std::filesystem::absolute(url).lexically_normal().string();
   WexoRecentDocuments::note(absolute);
   WexoRecentImages::shared().noteOpened(absolute);
+  utilities::trackFeature("document_open");
   document->makeWindowControllers();
   if (display) document->showWindows();
   const std::string note = document->doc_gui->open_note();
@@ -223,8 +225,10 @@ void WexoNewDocumentController::newDocument() {
   const std::string name = "Untitled-" + std::to_string(documents_.size() + 1);
   std::optional<WexoNewDocModel> record = run_new_document_dialog ? run_new_document_dialog(name) : std::nullopt;
   if (!record) return;
+  const bool raster = record->isDivuz;
   set_pending_new_document(std::move(record));
   openUntitledDocument(true);
+  if (raster) utilities::trackFeature("document_new");
 }
 
 Document* WexoNewDocumentController::openUntitledDocument(bool display) {

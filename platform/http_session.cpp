@@ -1,5 +1,6 @@
 #include "platform/http_session.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
@@ -149,6 +150,7 @@ void HttpSession::Impl::begin(std::unique_ptr<Transfer> t) {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(q.timeout.count()));
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
+  if (!q.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, q.ca_file.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());

@@ -35,6 +35,9 @@ struct HttpRequest {
   // A transfer slower than one byte a second for this long ends with a
   // transport error; zero leaves only `timeout`.
   std::chrono::seconds stall_timeout{0};
+  // A PEM bundle of the authorities to trust instead of the system's; peer
+  // verification stays on either way.
+  std::string ca_file;
 };
 
 struct HttpResponse {
