@@ -861,6 +861,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Optics (raster-facade/optics_job.h): Straighten, the default layer list,
   // Auto-Align Layers and Focus Stacking.
   bool opticsStraighten(double maxAngle, double minConfidence, double* foundAngle, std::string* error);
+  // False without a document or for a uniform picture: nothing to level.
+  bool opticsCanStraighten() const;
   std::vector<std::uint64_t> opticsDefaultLayerIds() const;
   std::int64_t opticsAutoAlignLayers(const std::vector<std::uint64_t>& ids, double maxShiftPct, double minRatio,
                                      std::string* error);

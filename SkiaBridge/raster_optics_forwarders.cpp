@@ -11,6 +11,8 @@ bool WexoDivuzModel::opticsStraighten(double maxAngle, double minConfidence, dou
   return OpticsJob(*this).straighten(maxAngle, minConfidence, foundAngle, error);
 }
 
+bool WexoDivuzModel::opticsCanStraighten() const { return OpticsJob::hasStructure(divuzDocument()); }
+
 std::vector<std::uint64_t> WexoDivuzModel::opticsDefaultLayerIds() const {
   return OpticsJob::defaultLayerIds(divuzDocument());
 }

@@ -19,6 +19,7 @@ namespace brenlow {
 class WexoDocManager;
 class WexoImageGeometry;
 class WexoModeCommands;
+class WexoOpticsCommands;
 class WexoSelectCommands;
 
 class WexoRasterCommandRoads {
@@ -39,6 +40,8 @@ class WexoRasterCommandRoads {
   WexoImageGeometry& imageGeometry();
   WexoSelectCommands& selectCommands();
   WexoModeCommands& modeCommands();
+  // Filter ▸ Optics: Straighten, Auto-Align Layers and Focus Stacking.
+  WexoOpticsCommands& opticsCommands();
   // File ▸ Separation ▸ Separation Setup in the window's floating dialog.
   void showSeparationSetup();
 
@@ -55,6 +58,7 @@ class WexoRasterCommandRoads {
   std::shared_ptr<WexoImageGeometry> imageGeometry_;
   std::shared_ptr<WexoSelectCommands> selectCommands_;
   std::shared_ptr<WexoModeCommands> modeCommands_;
+  std::shared_ptr<WexoOpticsCommands> opticsCommands_;
 };
 
 }  // namespace brenlow

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "platform/numbers.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/filters/float_planes.h"
@@ -265,6 +267,47 @@ bool OpticsJob::straighten(double maxAngle, double minConfidence, double* foundA
                                           photodoc::geometry_ops::Interp::Bicubic, {}, &message))
     return optics_refuse(error, message.empty() ? std::string("Straighten failed.") : message, false);
   return true;
+}
+
+bool OpticsJob::hasStructure(const photodoc::DivuzDocument* document) {
+  if (document == nullptr) return false;
+  bool seen = false;
+  std::uint8_t first[8] = {};
+  const std::function<bool(const photodoc::Layer&)> varies = [&](const photodoc::Layer& layer) {
+    if (!layer.visible) return false;
+    if (layer.is_group()) {
+      for (const auto& child : static_cast<const photodoc::GroupLayer&>(layer).children)
+        if (child && varies(*child)) return true;
+      return false;
+    }
+    if (!layer.is_pixel()) return true;  // adjustments, smart objects: let the measurement decide
+    const auto& pixels = static_cast<const photodoc::PixelLayer&>(layer);
+    // A layer short of the canvas has edges of its own.
+    if (!pixels.bounds.contains({0, 0, document->height, document->width})) return true;
+    const std::vector<photodoc::Plane8>& planes = pixels.planes;
+    for (std::size_t c = 0; c < planes.size() && c < 8; ++c) {
+      const photodoc::Plane8& p = planes[c];
+      if (!p.has_data()) continue;
+      if (!seen) first[c] = p.row(0)[0];
+      for (std::int32_t r = 0; r < p.rows; ++r) {
+        const std::uint8_t* row = p.row(r);
+        for (std::int32_t k = 0; k < p.cols; ++k)
+          if (row[k] != first[c]) return true;
+      }
+    }
+    if (pixels.alpha && pixels.alpha->has_data()) {
+      const photodoc::Plane8& a = *pixels.alpha;
+      const std::uint8_t a0 = a.row(0)[0];
+      for (std::int32_t r = 0; r < a.rows; ++r)
+        for (std::int32_t k = 0; k < a.cols; ++k)
+          if (a.row(r)[k] != a0) return true;
+    }
+    seen = true;
+    return false;
+  };
+  for (const auto& layer : document->layers.roots)
+    if (layer && varies(*layer)) return true;
+  return false;
 }
 
 std::vector<std::uint64_t> OpticsJob::defaultLayerIds(const photodoc::DivuzDocument* document) {

@@ -67,6 +67,9 @@ class OpticsJob {
   OpticsJob(const OpticsJob&) = delete;
   OpticsJob& operator=(const OpticsJob&) = delete;
 
+  // False for a picture without any structure (every visible pixel layer
+  // uniform), where no edge can ever be found; stops at the first change.
+  static bool hasStructure(const photodoc::DivuzDocument* document);
   // maxAngle outside (0, 45] means 15, minConfidence <= 0 means 0.25.
   bool straighten(double maxAngle, double minConfidence, double* foundAngle, std::string* error);
   // Visible root pixel layers, bottom first; none without a document.

@@ -15,6 +15,11 @@ bool WexoOpticsCommands::canRun() const {
   return model && model->hasDocument();
 }
 
+bool WexoOpticsCommands::canStraighten() const {
+  const auto model = hooks_.model ? hooks_.model() : nullptr;
+  return model && model->hasDocument() && model->opticsCanStraighten();
+}
+
 std::vector<std::uint64_t> WexoOpticsCommands::opticsLayerIds() const {
   const auto model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument() || model->activeLayerId() == 0 || !hooks_.selectedLayerIds) return {};

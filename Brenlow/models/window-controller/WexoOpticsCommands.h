@@ -41,6 +41,8 @@ class WexoOpticsCommands : public std::enable_shared_from_this<WexoOpticsCommand
   explicit WexoOpticsCommands(Hooks hooks) : hooks_(std::move(hooks)) {}
 
   bool canRun() const;
+  // canRun, and the picture is not uniform.
+  bool canStraighten() const;
   void straighten();
   void showAutoAlign();
   void showFocusStack();

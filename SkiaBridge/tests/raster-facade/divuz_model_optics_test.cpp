@@ -121,7 +121,11 @@ TEST_F(DivuzModelOpticsTest, straighten_refusals_and_level_pictures_leave_the_do
     EXPECT_LT(std::fabs(angle), 0.05);
     EXPECT_EQ(model_->historyLabels().size(), steps);
     EXPECT_EQ(model_->cols(), c.w);
+    EXPECT_EQ(model_->opticsCanStraighten(), c.level);
   }
+  // A flat layer short of the canvas makes edges of its own.
+  add_layer({10, 10, 60, 60}, [](int, int, int) { return 90; });
+  EXPECT_TRUE(model_->opticsCanStraighten());
 }
 
 TEST_F(DivuzModelOpticsTest, auto_align_moves_layers_onto_the_bottom_one_in_one_step) {
