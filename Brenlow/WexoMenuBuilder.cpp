@@ -31,6 +31,8 @@
 #include "Brenlow/WexoRecentMenuThumbnails.h"
 #include "Brenlow/WexoSmartObjectEditor.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/models/window-controller/WexoOpticsCommands.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/models/window-controller/WexoLayerMaskCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
@@ -252,6 +254,28 @@ const std::map<std::string_view, Handler>& handlers() {
                            if (WexoDocManager* c = document_controller(w)) c->show_image_size();
                          },
                          has_controller};
+    const auto optics_ready = [](const auto&, QWidget* w) {
+      WexoDocManager* c = document_controller(w);
+      return c && c->raster_command_roads().opticsCommands().canRun();
+    };
+    t["x_optics_straighten"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                  if (WexoDocManager* c = document_controller(w))
+                                    c->raster_command_roads().opticsCommands().straighten();
+                                },
+                                [](const auto&, QWidget* w) {
+                                  WexoDocManager* c = document_controller(w);
+                                  return c && c->raster_command_roads().opticsCommands().canStraighten();
+                                }};
+    t["x_optics_auto_align"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                  if (WexoDocManager* c = document_controller(w))
+                                    c->raster_command_roads().opticsCommands().showAutoAlign();
+                                },
+                                optics_ready};
+    t["x_optics_focus_stack"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                   if (WexoDocManager* c = document_controller(w))
+                                     c->raster_command_roads().opticsCommands().showFocusStack();
+                                 },
+                                 optics_ready};
     t["x_canvas_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w)) c->show_canvas_size();
                           },

@@ -859,6 +859,20 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // without one.
   bool convertToBitDepth(std::int64_t depth, std::string* error);
 
+  // Optics (raster-facade/optics_job.h): Straighten, the default layer list,
+  // Auto-Align Layers and Focus Stacking.
+  bool opticsStraighten(double maxAngle, double minConfidence, double* foundAngle, std::string* error);
+  // False without a document or for a uniform picture: nothing to level.
+  bool opticsCanStraighten() const;
+  std::vector<std::uint64_t> opticsDefaultLayerIds() const;
+  std::int64_t opticsAutoAlignLayers(const std::vector<std::uint64_t>& ids, double maxShiftPct, double minRatio,
+                                     std::string* error);
+  std::uint64_t opticsFocusStackLayers(const std::vector<std::uint64_t>& ids, bool align,
+                                       std::int64_t sharpnessRadius, double contrast, std::string* error);
+  // Straight RGBA of the composite fitted to maxDim (print_composites.h).
+  std::vector<std::uint8_t> compositeRGBAWithMaxDim(std::int64_t maxDim, std::int32_t* outWidth,
+                                                    std::int32_t* outHeight) const;
+
   // The job types this facade forwards to.
   LayerCommands& layers() { return *layers_; }
   const LayerCommands& layers() const { return *layers_; }

@@ -19,6 +19,7 @@
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoEffectCornersDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoImageSizeDialogWidget.h"
+#include "Brenlow/dialogs/image/WexoOpticsDialogWidgets.h"
 #include "Brenlow/dialogs/image/WexoRotateDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoBitmapConversionDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoBitmapToGrayDialogWidget.h"
@@ -35,6 +36,7 @@
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
 #include "Brenlow/models/settings/separation_settings.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
+#include "Brenlow/models/window-controller/WexoOpticsCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
@@ -344,6 +346,34 @@ WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
   };
   selectCommands_ = std::make_shared<WexoSelectCommands>(std::move(hooks));
   return *selectCommands_;
+}
+
+WexoOpticsCommands& WexoRasterCommandRoads::opticsCommands() {
+  if (opticsCommands_) return *opticsCommands_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoOpticsCommands::Hooks hooks;
+  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
+    auto self = weak.lock();
+    return self ? self->divuz_model : nullptr;
+  };
+  // No Layers palette offers a multiple selection yet: the model takes every
+  // visible pixel layer.
+  hooks.selectedLayerIds = nullptr;
+  hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
+  hooks.syncCanvasSize = [weak] {
+    if (auto self = weak.lock()) self->sync_canvas_size();
+  };
+  hooks.presentAutoAlign = [weak](std::shared_ptr<WexoAutoAlignDialog> dialog) {
+    return present(weak, new WexoAutoAlignDialogWidget(std::move(dialog)), "Auto-Align Layers", nullptr);
+  };
+  hooks.presentFocusStack = [weak](std::shared_ptr<WexoFocusStackDialog> dialog) {
+    return present(weak, new WexoFocusStackDialogWidget(std::move(dialog)), "Focus Stacking", nullptr);
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  opticsCommands_ = std::make_shared<WexoOpticsCommands>(std::move(hooks));
+  return *opticsCommands_;
 }
 
 void WexoRasterCommandRoads::copy(bool merged) {

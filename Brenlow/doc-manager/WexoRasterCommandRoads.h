@@ -23,6 +23,7 @@ class WexoDocManager;
 class WexoFillCommands;
 class WexoImageGeometry;
 class WexoModeCommands;
+class WexoOpticsCommands;
 class WexoSelectCommands;
 
 class WexoRasterCommandRoads {
@@ -51,6 +52,8 @@ class WexoRasterCommandRoads {
   // foreground and Ctrl+Backspace with the background colour, Shift keeping
   // the transparency.
   void installCanvasFillKeys(QWidget* canvas);
+  // Filter ▸ Optics: Straighten, Auto-Align Layers and Focus Stacking.
+  WexoOpticsCommands& opticsCommands();
   // File ▸ Separation ▸ Separation Setup in the window's floating dialog.
   void showSeparationSetup();
 
@@ -68,6 +71,7 @@ class WexoRasterCommandRoads {
   std::shared_ptr<WexoSelectCommands> selectCommands_;
   std::shared_ptr<WexoModeCommands> modeCommands_;
   std::shared_ptr<WexoFillCommands> fillCommands_;
+  std::shared_ptr<WexoOpticsCommands> opticsCommands_;
 };
 
 }  // namespace brenlow

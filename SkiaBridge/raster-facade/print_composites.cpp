@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -57,6 +58,45 @@ std::optional<WexoPrintImage> PrintComposites::compositeImageForPrint() const {
   image.height = flat.height;
   image.pixels = std::move(flat.pixels);
   return image;
+}
+
+std::vector<std::uint8_t> PrintComposites::compositeRGBAWithMaxDim(std::int64_t maxDim, std::int32_t* outWidth,
+                                                                   std::int32_t* outHeight) const {
+  *outWidth = *outHeight = 0;
+  const photodoc::DivuzDocument* document = facade_.document();
+  if (document == nullptr) return {};
+  const std::int64_t maximum = std::max<std::int64_t>(maxDim, 8);
+  photodoc::RgbaBitmap flat = document_sized_composite(*document);
+  if (flat.empty()) return {};
+  const std::int64_t w = flat.width, h = flat.height, longest = std::max(w, h);
+  std::int64_t nw = w, nh = h;
+  if (longest > maximum) {
+    nw = std::max<std::int64_t>(w * maximum / longest, 1);
+    nh = std::max<std::int64_t>(h * maximum / longest, 1);
+  }
+  std::vector<std::uint8_t> out;
+  try {
+    out.resize(static_cast<std::size_t>(nw * nh * 4));
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  platform::parallel_for(0, static_cast<int>(nh), [&](int first, int last) {
+    for (std::int64_t i = first; i < last; ++i) {
+      const std::int64_t sy = std::min(h - 1, (h * i + h / 2) / nh);
+      const std::uint8_t* src = flat.pixels.data() + static_cast<std::size_t>(sy * w * 4);
+      std::uint8_t* dst = out.data() + static_cast<std::size_t>(i * nw * 4);
+      for (std::int64_t j = 0; j < nw; ++j, dst += 4) {
+        const std::int64_t sx = std::min(w - 1, (w / 2 + j * w) / nw);
+        const std::uint8_t* px = src + sx * 4;
+        const unsigned a = px[3];
+        for (int c = 0; c < 3; ++c) dst[c] = a == 0 ? 0 : photodoc::unpremultiplied<std::uint8_t, 255>(px[c], a);
+        dst[3] = px[3];
+      }
+    }
+  }, kMinRowsPerBand);
+  *outWidth = static_cast<std::int32_t>(nw);
+  *outHeight = static_cast<std::int32_t>(nh);
+  return out;
 }
 
 bool PrintComposites::inkPlanes(const WexoDivuzConvertOptions& options, std::int32_t* width, std::int32_t* height,

@@ -44,6 +44,10 @@ class PrintComposites {
   std::optional<WexoPrintImage> compositeCMYKPlateImageForPrint(const WexoDivuzConvertOptions& options,
                                                                 std::int64_t plate,
                                                                 std::string* error = nullptr) const;
+  // The composite as straight RGBA with its longer side fitted to maxDim (at
+  // least 8), nearest sampling; empty with 0 x 0 without a document.
+  std::vector<std::uint8_t> compositeRGBAWithMaxDim(std::int64_t maxDim, std::int32_t* outWidth,
+                                                    std::int32_t* outHeight) const;
 
  private:
   // The four ink planes of the composite over white, C, M, Y, K each

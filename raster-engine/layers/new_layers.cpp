@@ -1,5 +1,7 @@
 #include "raster-engine/layers/new_layers.h"
 
+#include <algorithm>
+
 #include <memory>
 
 #include "raster-engine/compositor/set_error.h"
@@ -68,6 +70,14 @@ std::uint64_t new_layer(DivuzDocument& document, History& history, const std::st
 std::uint64_t add_pixel_layer(DivuzDocument& document, History& history, const std::string& name,
                               std::vector<Plane8>&& planes, std::optional<Plane8>&& alpha, const IRect& bounds,
                               std::uint64_t target, const std::string& label, std::string* error) {
+  return add_pixel_layer(document, history, name, std::move(planes), std::move(alpha), {}, bounds, target, label,
+                         error);
+}
+
+std::uint64_t add_pixel_layer(DivuzDocument& document, History& history, const std::string& name,
+                              std::vector<Plane8>&& planes, std::optional<Plane8>&& alpha,
+                              std::vector<Plane16>&& twins, const IRect& bounds, std::uint64_t target,
+                              const std::string& label, std::string* error) {
   if (!require_layered_mode(document, error) || !require_no_open_step(history, error)) return 0;
   if (bounds.empty()) {
     set_error(error, "empty layer bounds");
@@ -94,7 +104,14 @@ std::uint64_t add_pixel_layer(DivuzDocument& document, History& history, const s
   layer->bounds = bounds;
   layer->planes = std::move(planes);
   layer->alpha = std::move(alpha);
-  if (document.depth == 16 && !layer->promote_to_deep()) {
+  const bool twins_fit = !twins.empty() && !layer->alpha && twins.size() == layer->planes.size() &&
+                         std::all_of(twins.begin(), twins.end(), [&](const Plane16& t) {
+                           return t.has_data() && t.rows == bounds.height() && t.cols == bounds.width();
+                         });
+  if (document.depth == 16 && twins_fit) {
+    layer->deep_planes = std::move(twins);
+    layer->refresh_plane_cache();
+  } else if (document.depth == 16 && !layer->promote_to_deep()) {
     set_error(error, "could not allocate the 16-bit planes of the new layer");
     return 0;
   }

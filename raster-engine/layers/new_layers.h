@@ -32,6 +32,13 @@ std::uint64_t new_layer(DivuzDocument& document, History& history, const std::st
 std::uint64_t add_pixel_layer(DivuzDocument& document, History& history, const std::string& name,
                               std::vector<Plane8>&& planes, std::optional<Plane8>&& alpha, const IRect& bounds,
                               std::uint64_t target, const std::string& label, std::string* error);
+// The same with the colour planes' 16-bit twins computed by the caller, so a
+// 16-bit document keeps the precision the 8-bit planes lost. Twins that do
+// not fit the planes (or a layer with alpha) fall back to promoting them.
+std::uint64_t add_pixel_layer(DivuzDocument& document, History& history, const std::string& name,
+                              std::vector<Plane8>&& planes, std::optional<Plane8>&& alpha,
+                              std::vector<Plane16>&& twins, const IRect& bounds, std::uint64_t target,
+                              const std::string& label, std::string* error);
 
 // An adjustment layer of `kind` with a copy of `params`, named `name` or the
 // kind's default name. A selection becomes its mask and is dropped in the
