@@ -59,6 +59,7 @@
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
+#include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
@@ -288,6 +289,14 @@ const std::map<std::string_view, Handler>& handlers() {
                           if (WexoDocManager* c = document_controller(w)) c->set_mode_row(item.row_id);
                         },
                         has_controller};
+    t["x_color_table:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                             if (WexoDocManager* c = document_controller(w)) c->mode_commands().applyColorTableRow(item.row_id);
+                           },
+                           [](const WexoMenuBarItem& item, QWidget* w) {
+                             WexoDocManager* c = document_controller(w);
+                             return c && c->has_raster_document() &&
+                                    !WexoModeCommands::colorTableNameForRow(item.row_id).empty();
+                           }};
     t["x_separation_setup"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                                  if (WexoDocManager* c = document_controller(w)) c->show_separation_setup();
                                },
@@ -745,6 +754,39 @@ void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
   }
 }
 
+// Fills Mode ▸ Channel with the front raster document's channels, the
+// target checked; without a document it holds one disabled "Composite".
+void fill_channel_menu(QMenu* menu, QMainWindow* window) {
+  WexoDocManager* controller = document_controller(window);
+  const auto add_placeholder = [menu] {
+    QAction* composite = menu->addAction(menu_text(localized_menu_title("Composite")));
+    composite->setProperty("wexo_english_title", QStringLiteral("Composite"));
+    composite->setEnabled(false);
+  };
+  if (!controller || !controller->has_raster_document()) {
+    const QList<QAction*> present = menu->actions();
+    if (present.size() == 1 && present.front()->property("wexo_english_title").toString() == "Composite") return;
+    menu->clear();
+    add_placeholder();
+    return;
+  }
+  menu->clear();
+  QPointer<QMainWindow> target(window);
+  const auto items = WexoModeCommands::channelMenuItems(controller->divuz_model->channels());
+  for (const WexoModeCommands::ChannelMenuItem& channel : items) {
+    if (channel.separatorBefore) menu->addSeparator();
+    QAction* row = menu->addAction(menu_text(channel.title));
+    row->setData(QVariant::fromValue<qlonglong>(channel.row));
+    row->setCheckable(true);
+    row->setChecked(channel.checked);
+    const std::int64_t number = channel.row;
+    QObject::connect(row, &QAction::triggered, row, [target, number] {
+      if (WexoDocManager* c = target ? document_controller(target) : nullptr) c->mode_commands().selectChannel(number);
+    });
+  }
+  if (items.empty()) add_placeholder();
+}
+
 void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end);
 
 // Validates the items of rows [begin, end) of the window's menu bar.
@@ -788,6 +830,11 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
         QPointer<QMainWindow> target(window);
         QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {
           if (target) fill_ofx_menu(sub, target);
+        });
+      } else if (item.action == "x_channel_menu") {
+        QPointer<QMainWindow> target(window);
+        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {
+          if (target) fill_channel_menu(sub, target);
         });
       } else {
         const std::size_t begin = actions->rows.size();
@@ -851,6 +898,7 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
   WexoDocManager* controller = document_controller(window);
   if (controller) state = controller->doc_state();
   std::optional<WexoRowTitleFacts> facts;
+  std::optional<std::string> table;
   for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
     const auto& [action, item] = actions->rows[k];
     if (!item->row_id.empty()) {
@@ -866,6 +914,11 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
       action->setChecked(state && state->isDivuz && static_cast<int>(state->mode) == mode->second);
     } else if (item->row_id == "depth-8" || item->row_id == "depth-16") {
       action->setChecked(state && state->isDivuz && state->bitDepth == (item->row_id == "depth-8" ? 8 : 16));
+    } else if (std::string name = WexoModeCommands::colorTableNameForRow(item->row_id); !name.empty()) {
+      if (!table)
+        table = controller && controller->has_raster_document() ? controller->divuz_model->matchingPresetTableName()
+                                                                : std::string();
+      action->setChecked(!table->empty() && *table == name);
     }
   }
 }

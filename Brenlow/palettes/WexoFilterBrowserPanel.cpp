@@ -1,5 +1,7 @@
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -7,10 +9,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPixmap>
+#include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,7 +20,10 @@
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/models/dialogs/WexoFilterParamDialog.h"
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
+#include "Brenlow/palettes/WexoFilterBrowserListView.h"
+#include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/filters/filter_catalog.h"
@@ -28,11 +32,15 @@ namespace brenlow {
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole + 1;
+QImage image_of(const std::vector<std::uint8_t>& premultiplied, int w, int h) {
+  if (w < 1 || h < 1 || premultiplied.size() < static_cast<std::size_t>(w) * h * 4) return {};
+  return QImage(premultiplied.data(), w, h, w * 4, QImage::Format_RGBA8888_Premultiplied).copy();
+}
 
-QPixmap pixmap_of(const std::vector<std::uint8_t>& premultiplied, int w, int h) {
-  QImage image(premultiplied.data(), w, h, w * 4, QImage::Format_RGBA8888_Premultiplied);
-  return QPixmap::fromImage(image.copy());
+bool row_available(const std::string& filter_id) {
+  for (const WexoFilterBrowserItem& row : WexoFilterBrowserVM::shared().items())
+    if (row.filterId == filter_id) return row.available;
+  return false;
 }
 
 bool document_takes_filters(WexoDocManager& doc) {
@@ -105,12 +113,13 @@ WexoFilterBrowserPanel::WexoFilterBrowserPanel(WexoPaletteManager& manager, QWid
   options->addStretch(1);
   options->addWidget(status_);
   column->addLayout(options);
-  list_ = new QListWidget;
-  list_->setIconSize(QSize(48, 48));
-  list_->setUniformItemSizes(false);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->installEventFilter(this);
-  column->addWidget(list_, 1);
+  scroll_ = new QScrollArea;
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  list_ = new WexoFilterBrowserListView;
+  scroll_->setWidget(list_);
+  column->addWidget(scroll_, 1);
   apply_ = new QPushButton("Apply");
   apply_->setAccessibleName("wexo.filters.apply");
   column->addWidget(apply_);
@@ -122,21 +131,26 @@ WexoFilterBrowserPanel::WexoFilterBrowserPanel(WexoPaletteManager& manager, QWid
   connect(preview_, &QCheckBox::toggled, this, [this](bool on) {
     if (!syncing_) WexoFilterBrowserVM::shared().setPreviewEnabled(on);
   });
-  connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-    if (syncing_ || !item) return;
-    const std::string id = item->data(kIdRole).toString().toStdString();
-    if (!id.empty()) WexoFilterBrowserVM::shared().select(id);
-  });
-  connect(list_, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) {
-    const std::string id = item->data(kIdRole).toString().toStdString();
-    if (!id.empty()) WexoFilterBrowserVM::shared().run(id);
-  });
+  list_->callbacks.didSelect = [](const std::string& id) { WexoFilterBrowserVM::shared().select(id); };
+  list_->callbacks.didActivate = [](const std::string& id) {
+    WexoFilterBrowserVM& m = WexoFilterBrowserVM::shared();
+    m.select(id);
+    m.run(id);
+  };
+  list_->callbacks.didToggleFavourite = [](const std::string& id) {
+    WexoFilterBrowserVM& m = WexoFilterBrowserVM::shared();
+    m.toggleFavourite(id);
+    m.buildItems();
+  };
+  list_->callbacks.didCancel = [] { WexoFilterBrowserVM::shared().endPreview(); };
+  list_->callbacks.contextMenu = [this](const std::string& id) { return row_menu(id); };
+  list_->callbacks.thumbnail = [this](const std::string& id) { return thumbnail_image(id); };
+  list_->callbacks.paintedRows = [this] { thumbnails_.armRegen(); };
   connect(apply_, &QPushButton::clicked, this, [] {
     WexoFilterBrowserVM& m = WexoFilterBrowserVM::shared();
     if (!m.selection().empty()) m.run(m.selection());
   });
-  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { refresh_thumbnails(); });
-  thumbnails_.on_rendered = [this](const std::string&) { refresh_thumbnails(); };
+  thumbnails_.on_rendered = [this](const std::string&) { list_->update(); };
   observer_ = vm.add_observer([this] { schedule_sync(); });
   manager_.addActiveDocumentFollower([this](const std::shared_ptr<WexoDocManager>&) {
     if (isVisible()) {
@@ -166,8 +180,54 @@ void WexoFilterBrowserPanel::bind_active_document() {
   if (vm.boundToken() != doc.get()) vm.bind(doc.get(), binding_for(doc, &manager_));
 }
 
+QMenu* WexoFilterBrowserPanel::row_menu(const std::string& filter_id) {
+  auto* menu = new QMenu(this);
+  const std::vector<std::string> favourites = WexoFilterBrowserVM::loadFavourites();
+  const bool favourite = std::find(favourites.begin(), favourites.end(), filter_id) != favourites.end();
+  QAction* star = menu->addAction(system_symbol_icon(favourite ? "star.slash" : "star"),
+                                  favourite ? "Remove from Favourites" : "Add to Favourites");
+  connect(star, &QAction::triggered, this, [filter_id] {
+    WexoFilterBrowserVM& m = WexoFilterBrowserVM::shared();
+    m.toggleFavourite(filter_id);
+    m.buildItems();
+  });
+  menu->addSeparator();
+  QAction* apply = menu->addAction(system_symbol_icon("wand.and.stars"), "Apply Filter");
+  apply->setEnabled(WexoFilterBrowserVM::shared().canApply() && row_available(filter_id));
+  connect(apply, &QAction::triggered, this, [filter_id] { WexoFilterBrowserVM::shared().run(filter_id); });
+  return menu;
+}
+
+// The palette's own rows head the options menu of its frame.
+void WexoFilterBrowserPanel::add_options_rows() {
+  if (options_added_) return;
+  WexoPaletteChromeView* chrome = nullptr;
+  for (QWidget* up = parentWidget(); up && !chrome; up = up->parentWidget())
+    chrome = dynamic_cast<WexoPaletteChromeView*>(up);
+  if (!chrome || !chrome->options_menu()) return;
+  options_added_ = true;
+  QMenu* menu = chrome->options_menu();
+  QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
+  auto* recents = new QAction("Clear Recent Filters", menu);
+  connect(recents, &QAction::triggered, this, [] { WexoFilterBrowserVM::shared().clearRecents(); });
+  auto* favourites = new QAction("Clear Favourites", menu);
+  connect(favourites, &QAction::triggered, this, [] { WexoFilterBrowserVM::shared().clearFavourites(); });
+  menu->insertAction(first, recents);
+  menu->insertAction(first, favourites);
+  if (first) menu->insertSeparator(first);
+}
+
+QImage WexoFilterBrowserPanel::thumbnail_image(const std::string& filter_id) {
+  if (!photodoc::filters::has_kernel(filter_id)) return {};
+  const WexoFilterThumbnailSource& source = thumbnails_.source();
+  if (auto thumb = thumbnails_.thumbnailFor(filter_id)) return image_of(*thumb, source.width, source.height);
+  if (thumbnails_.sourceImage()) return image_of(*thumbnails_.sourceImage(), source.width, source.height);
+  return {};
+}
+
 void WexoFilterBrowserPanel::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  add_options_rows();
   bind_active_document();
   WexoFilterBrowserVM::shared().loadProxy();
   WexoFilterBrowserVM::shared().buildItems();
@@ -179,20 +239,26 @@ void WexoFilterBrowserPanel::hideEvent(QHideEvent* event) {
 }
 
 bool WexoFilterBrowserPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
+  if (watched == search_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     WexoFilterBrowserVM& vm = WexoFilterBrowserVM::shared();
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      if (!vm.selection().empty()) vm.run(vm.selection());
-      return true;
-    }
-    if (key->key() == Qt::Key_Escape) {
-      vm.endPreview();
-      return true;
-    }
-    if (watched == search_ && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
-      QApplication::sendEvent(list_, event);
-      return true;
+    switch (key->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        if (!vm.selection().empty()) vm.run(vm.selection());
+        return true;
+      case Qt::Key_Escape:
+        if (!search_->text().isEmpty()) {
+          search_->clear();
+        } else {
+          vm.endPreview();
+        }
+        return true;
+      case Qt::Key_Up: list_->moveSelectionBy(-1); return true;
+      case Qt::Key_Down: list_->moveSelectionBy(1); return true;
+      case Qt::Key_PageUp: list_->moveSelectionBy(-8); return true;
+      case Qt::Key_PageDown: list_->moveSelectionBy(8); return true;
+      default: break;
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -218,58 +284,16 @@ void WexoFilterBrowserPanel::sync() {
   for (const WexoFilterBrowserItem& row : vm.items())
     if (row.filterId == vm.selection()) available = row.available;
   apply_->setEnabled(available && vm.canApply());
-  if (vm.items() == shown_items_ && vm.selection() == shown_selection_) {
-    syncing_ = false;
-    refresh_thumbnails();
-    return;
+  if (vm.items() != shown_items_) {
+    shown_items_ = vm.items();
+    list_->setItems(shown_items_);
   }
-  shown_items_ = vm.items();
-  shown_selection_ = vm.selection();
-  list_->clear();
-  QListWidgetItem* selected = nullptr;
-  for (const WexoFilterBrowserItem& row : vm.items()) {
-    if (row.sectionTitle) {
-      auto* header = new QListWidgetItem(QString::fromStdString(*row.sectionTitle).toUpper(), list_);
-      header->setFlags(Qt::NoItemFlags);
-      QFont f = header->font();
-      f.setBold(true);
-      header->setFont(f);
-    }
-    QString text = QString::fromStdString(row.title) + (row.hasDialog ? "…" : "");
-    if (row.favourite) text = "★ " + text;
-    text += "\n" + QString::fromStdString(row.available ? row.subtitle : row.subtitle + " · unavailable");
-    auto* item = new QListWidgetItem(text, list_);
-    item->setData(kIdRole, QString::fromStdString(row.filterId));
-    if (!row.available) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
-    if (row.filterId == vm.selection()) selected = item;
-  }
-  if (selected) {
-    list_->setCurrentItem(selected);
-    list_->scrollToItem(selected);
+  if (vm.selection() != shown_selection_) {
+    shown_selection_ = vm.selection();
+    list_->setSelectedFilterId(shown_selection_);
   }
   syncing_ = false;
-  refresh_thumbnails();
-}
-
-void WexoFilterBrowserPanel::refresh_thumbnails() {
-  const QRect visible = list_->viewport()->rect();
-  const WexoFilterThumbnailSource& source = thumbnails_.source();
-  QPixmap plain;
-  if (thumbnails_.sourceImage()) plain = pixmap_of(*thumbnails_.sourceImage(), source.width, source.height);
-  for (int k = 0; k < list_->count(); ++k) {
-    QListWidgetItem* item = list_->item(k);
-    const std::string id = item->data(kIdRole).toString().toStdString();
-    if (id.empty()) continue;
-    if (!list_->visualItemRect(item).intersects(visible)) continue;
-    if (!photodoc::filters::has_kernel(id)) {
-      item->setIcon({});
-      continue;
-    }
-    auto thumb = thumbnails_.thumbnailFor(id);
-    item->setIcon(thumb ? QIcon(pixmap_of(*thumb, source.width, source.height))
-                        : (plain.isNull() ? QIcon() : QIcon(plain)));
-  }
-  thumbnails_.armRegen();
+  list_->update();
 }
 
 }  // namespace brenlow

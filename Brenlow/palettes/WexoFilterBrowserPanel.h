@@ -1,10 +1,12 @@
 #pragma once
 
-// The Filters palette: a search field, the Preview switch, the list of
-// filters with live thumbnails of the active layer, and Apply. Return or a
-// double click runs the selected filter through its dialog. It binds the one
-// filter browser model to the active raster document window.
+// The Filters palette: a search field, the Preview switch, the self-drawn
+// list of filters with live thumbnails of the active layer, and Apply.
+// Return or a double click runs the selected filter through its dialog; the
+// star or Ctrl+D keeps a favourite. It binds the one filter browser model to
+// the active raster document window.
 
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
@@ -14,12 +16,14 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QMenu;
 class QPushButton;
+class QScrollArea;
 
 namespace brenlow {
 
 class WexoDocManager;
+class WexoFilterBrowserListView;
 class WexoPaletteManager;
 
 class WexoFilterBrowserPanel : public QWidget {
@@ -28,11 +32,13 @@ class WexoFilterBrowserPanel : public QWidget {
   ~WexoFilterBrowserPanel() override;
 
   QLineEdit* search_field() const { return search_; }
-  QListWidget* list() const { return list_; }
+  WexoFilterBrowserListView* list() const { return list_; }
   QPushButton* apply_button() const { return apply_; }
   QCheckBox* preview_switch() const { return preview_; }
   // Binds the model to the palette manager's active document window.
   void bind_active_document();
+  // The row menu: the favourite switch and Apply Filter. The caller owns it.
+  QMenu* row_menu(const std::string& filter_id);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -42,13 +48,15 @@ class WexoFilterBrowserPanel : public QWidget {
  private:
   void schedule_sync();
   void sync();
-  void refresh_thumbnails();
+  void add_options_rows();
+  QImage thumbnail_image(const std::string& filter_id);
 
   WexoPaletteManager& manager_;
   QLineEdit* search_ = nullptr;
   QCheckBox* preview_ = nullptr;
   QLabel* status_ = nullptr;
-  QListWidget* list_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  WexoFilterBrowserListView* list_ = nullptr;
   QPushButton* apply_ = nullptr;
   WexoFilterThumbnailCache thumbnails_;
   std::uint64_t observer_ = 0;
@@ -57,6 +65,7 @@ class WexoFilterBrowserPanel : public QWidget {
   std::string shown_selection_;
   bool sync_pending_ = false;
   bool syncing_ = false;
+  bool options_added_ = false;
 };
 
 }  // namespace brenlow

@@ -1,5 +1,6 @@
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -58,7 +59,8 @@ void add_row_item(std::vector<WexoMenuBarItem>& out, const WexoMenuEntry& row) {
   i.row_id = row.id;
   i.row = &row;
   i.tip = row.tip.value_or("");
-  i.checkable = row.isToggle && row.selector && row.selector->starts_with("x_mode_");
+  i.checkable = row.isToggle && row.selector &&
+                (row.selector->starts_with("x_mode_") || *row.selector == "x_color_table:");
   if (row.key && !row.key->empty()) {
     i.key = *row.key;
     i.modifiers = row.effective_modifiers();
@@ -276,6 +278,17 @@ std::vector<WexoMenuBarItem> rows_menu(const std::vector<WexoMenuEntry>& rows) {
   return v;
 }
 
+// The Mode rows with the document's channels after Color Table, filled
+// when the submenu opens.
+std::vector<WexoMenuBarItem> mode_menu() {
+  std::vector<WexoMenuBarItem> v = rows_menu(raster_mode_rows());
+  auto table = std::find_if(v.begin(), v.end(), [](const WexoMenuBarItem& i) { return i.row_id == "color-table"; });
+  WexoMenuBarItem channels = submenu("Channel", {});
+  channels.action = "x_channel_menu";
+  v.insert(table == v.end() ? v.end() : table + 1, std::move(channels));
+  return v;
+}
+
 void collect_entries(const std::vector<WexoMenuBarItem>& items, const std::string& path,
                      std::vector<WexoMenuBarEntry>& out) {
   for (const WexoMenuBarItem& i : items) {
@@ -391,7 +404,7 @@ const std::vector<WexoMenuBarMenu>& main_menu_model() {
     std::vector<WexoMenuBarMenu> m = {
         {"File", file_menu()},
         {"Edit", edit_menu()},
-        {"Mode", rows_menu(raster_mode_rows())},
+        {"Mode", mode_menu()},
         {"Image", rows_menu(raster_image_rows())},
         {"Layer", rows_menu(raster_layer_rows())},
         {"Select", rows_menu(raster_select_rows())},

@@ -86,6 +86,27 @@ const std::vector<WexoMenuEntry>& raster_edit_rows() {
   return list;
 }
 
+namespace {
+
+// The Color Table dialog is not built yet: its row stays disabled; the
+// built-in tables apply at once.
+std::vector<WexoMenuEntry> color_table_rows() {
+  auto preset = [](const char* id, const char* title) {
+    return WexoMenuEntry{.id = id, .title = title, .selector = "x_color_table:", .gate = gate::mode(M::Indexed),
+                         .task = "M3.6", .isToggle = true};
+  };
+  return {
+      {.id = "color-table-edit", .title = "Color Table…", .selector = "x_color_table:", .gate = gate::mode(M::Indexed),
+       .tag = WexoMenuTag::stub, .task = "M3.6", .dialog = "Color Table"},
+      WexoMenuEntry::divider("color-table-after-edit"),
+      preset("color-table-blackbody", "Black Body"),
+      preset("color-table-gray-scale", "Gray Scale"),
+      preset("color-table-spectrum", "Spectrum"),
+  };
+}
+
+}  // namespace
+
 const std::vector<WexoMenuEntry>& raster_mode_rows() {
   static const std::vector<WexoMenuEntry> list = [] {
     auto conversion = [](const char* id, const char* title, M target, std::optional<int> number, const char* task,
@@ -108,6 +129,7 @@ const std::vector<WexoMenuEntry>& raster_mode_rows() {
         WexoMenuEntry::divider("mode-after-modes"),
         depth("depth-8", "8 Bits/Channel"),
         depth("depth-16", "16 Bits/Channel"),
+        {.id = "color-table", .title = "Color Table", .gate = gate::mode(M::Indexed), .children = color_table_rows()},
         WexoMenuEntry::divider("mode-after-conversions"),
         {.id = "new-channel", .title = "New Channel", .commandNumber = 1038, .selector = "x_channel_new",
          .gate = g(K::channelsBelowLimit), .task = "M3.8"},

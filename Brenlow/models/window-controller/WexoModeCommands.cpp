@@ -1,6 +1,8 @@
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -283,6 +285,56 @@ void WexoModeCommands::setBitDepth(std::int64_t depth) {
   if (hooks_.documentConverted) hooks_.documentConverted();
   utilities::WexoDebugLog::log("mode", "Depth \u2192 " + std::to_string(depth) + " bits/channel (" +
                                            model->modeName() + ")");
+}
+
+std::string WexoModeCommands::colorTableNameForRow(const std::string& row) {
+  static const std::map<std::string, std::string> names = {{"color-table-blackbody", "Black Body"},
+                                                           {"color-table-gray-scale", "Gray Scale"},
+                                                           {"color-table-spectrum", "Spectrum"}};
+  auto found = names.find(row);
+  return found == names.end() ? std::string() : found->second;
+}
+
+void WexoModeCommands::applyColorTableRow(const std::string& row) {
+  const std::string name = colorTableNameForRow(row);
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (name.empty() || !model) return;
+  const std::vector<std::uint8_t> table = skiabridge::WexoDivuzModel::presetTable(name);
+  if (table.empty()) return;
+  std::string reason;
+  if (!model->setColorTable(table, &reason)) {
+    if (hooks_.frame.reportError)
+      hooks_.frame.reportError("Color Table \u25b8 " + name + ": " +
+                               (reason.empty() ? "the colour table was refused" : reason));
+    return;
+  }
+  if (hooks_.documentConverted) hooks_.documentConverted();
+  utilities::WexoDebugLog::log("mode", "Color table \u2192 " + name);
+}
+
+std::vector<WexoModeCommands::ChannelMenuItem> WexoModeCommands::channelMenuItems(
+    const std::vector<skiabridge::WexoDivuzChannelInfo>& channels) {
+  std::vector<ChannelMenuItem> items;
+  bool previousAlpha = false;
+  for (const skiabridge::WexoDivuzChannelInfo& channel : channels) {
+    ChannelMenuItem item;
+    item.title = channel.name;
+    item.row = channel.row;
+    item.checked = channel.isActive;
+    item.separatorBefore = channel.isAlpha && !items.empty() && !previousAlpha;
+    previousAlpha = channel.isAlpha;
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+void WexoModeCommands::selectChannel(std::int64_t row) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model || row < 0) return;
+  const std::vector<skiabridge::WexoDivuzChannelInfo> channels = model->channels();
+  if (std::none_of(channels.begin(), channels.end(), [row](const auto& c) { return c.row == row; })) return;
+  model->setActiveChannel(row);
+  if (hooks_.documentConverted) hooks_.documentConverted();
 }
 
 }  // namespace brenlow

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,7 @@
 #include "Brenlow/models/dialogs/WexoIndexedColorDialog.h"
 #include "Brenlow/models/dialogs/WexoModePrompt.h"
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
+#include "SkiaBridge/WexoDivuzChannelInfo.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 
 namespace brenlow {
@@ -78,6 +80,26 @@ class WexoModeCommands : public std::enable_shared_from_this<WexoModeCommands> {
   void setDepthRow(const std::string& row);
   // One facade call; never recorded.
   void setBitDepth(std::int64_t depth);
+
+  // Image ▸ Color Table: the built-in table a row applies at once ("Black
+  // Body", "Gray Scale", "Spectrum"), empty for any other row.
+  static std::string colorTableNameForRow(const std::string& row);
+  // Replaces an Indexed document's table by the row's built-in table as one
+  // "Color Table" step; other rows do nothing.
+  void applyColorTableRow(const std::string& row);
+
+  // One item of Image ▸ Channel.
+  struct ChannelMenuItem {
+    std::string title;
+    std::int64_t row = 0;
+    bool checked = false;
+    bool separatorBefore = false;
+  };
+  // The channels in the model's order, a separator before an alpha channel
+  // that follows a colour channel.
+  static std::vector<ChannelMenuItem> channelMenuItems(const std::vector<skiabridge::WexoDivuzChannelInfo>& channels);
+  // Makes the channel of that row the target.
+  void selectChannel(std::int64_t row);
 
  private:
   explicit WexoModeCommands(Hooks hooks) : hooks_(std::move(hooks)) {}

@@ -19,6 +19,7 @@
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/main_queue.h"
@@ -158,6 +159,92 @@ TEST_F(MenuBar, raster_rows_follow_the_document_and_the_mode_menu_marks_its_mode
   EXPECT_FALSE(gray->isEnabled()) << "Grayscale is no conversion from Grayscale";
   open_menu(window.menuBar(), "Image");
   EXPECT_TRUE(find(window.menuBar(), {"Image", "Adjust"})->isEnabled());
+  window.detachDocument();
+}
+
+TEST_F(MenuBar, color_table_rows_apply_a_built_in_table_and_check_the_one_the_document_holds) {
+  Document document;
+  WexoDocWindowController window(&document);
+  WexoMenuBuilder::current()->install_menu_bar(&window);
+  make_raster(document, 3);
+  skiabridge::WexoDivuzModel& model = *document.doc_gui->divuz_model;
+  open_menu(window.menuBar(), "Mode");
+  EXPECT_FALSE(find(window.menuBar(), {"Mode", "Color Table"})->isEnabled()) << "RGB has no colour table";
+
+  std::string error;
+  ASSERT_TRUE(model.convertToMode(2, skiabridge::WexoDivuzConvertOptions{}, &error)) << error;
+  document.doc_gui->divuz_document_did_change();
+  open_menu(window.menuBar(), "Mode");
+  ASSERT_TRUE(find(window.menuBar(), {"Mode", "Color Table"})->isEnabled());
+  QAction* spectrum = find(window.menuBar(), {"Mode", "Color Table", "Spectrum"});
+  QAction* black_body = find(window.menuBar(), {"Mode", "Color Table", "Black Body"});
+  QAction* gray = find(window.menuBar(), {"Mode", "Color Table", "Gray Scale"});
+  QAction* edit = find(window.menuBar(), {"Mode", "Color Table", "Color Table…"});
+  ASSERT_TRUE(spectrum && black_body && gray && edit);
+  emit find(window.menuBar(), {"Mode", "Color Table"})->menu()->aboutToShow();
+  EXPECT_FALSE(edit->isEnabled()) << "the table dialog is not built";
+  ASSERT_TRUE(spectrum->isEnabled());
+  spectrum->trigger();
+  EXPECT_EQ(model.matchingPresetTableName(), "Spectrum");
+  EXPECT_EQ(model.undoLabel(), "Color Table");
+
+  emit find(window.menuBar(), {"Mode", "Color Table"})->menu()->aboutToShow();
+  EXPECT_TRUE(spectrum->isChecked());
+  EXPECT_FALSE(black_body->isChecked());
+  EXPECT_FALSE(gray->isChecked());
+  gray->trigger();
+  emit find(window.menuBar(), {"Mode", "Color Table"})->menu()->aboutToShow();
+  EXPECT_TRUE(gray->isChecked());
+  EXPECT_FALSE(spectrum->isChecked());
+  window.detachDocument();
+}
+
+TEST_F(MenuBar, channel_menu_lists_the_channels_with_the_alpha_ones_apart_and_targets_the_picked_one) {
+  QMainWindow empty;
+  WexoMenuBuilder::current()->install_menu_bar(&empty);
+  QMenu* none = find(empty.menuBar(), {"Mode", "Channel"})->menu();
+  ASSERT_TRUE(none);
+  emit none->aboutToShow();
+  ASSERT_EQ(none->actions().size(), 1);
+  QAction* placeholder = none->actions().front();
+  EXPECT_EQ(placeholder->property("wexo_english_title").toString(), "Composite");
+  EXPECT_FALSE(placeholder->isEnabled());
+  emit none->aboutToShow();
+  EXPECT_EQ(none->actions().front(), placeholder) << "not rebuilt while there is no document";
+
+  Document document;
+  WexoDocWindowController window(&document);
+  WexoMenuBuilder::current()->install_menu_bar(&window);
+  make_raster(document, 3);
+  skiabridge::WexoDivuzModel& model = *document.doc_gui->divuz_model;
+  std::string error;
+  ASSERT_TRUE(model.newAlphaChannel("Mask A", &error)) << error;
+  ASSERT_TRUE(model.newAlphaChannel("Mask B", &error)) << error;
+  model.setActiveChannel(-1);
+  QMenu* menu = find(window.menuBar(), {"Mode", "Channel"})->menu();
+  ASSERT_TRUE(menu);
+  emit menu->aboutToShow();
+  QStringList shown;
+  for (QAction* a : menu->actions()) shown << (a->isSeparator() ? QString("—") : a->text());
+  QStringList expected;
+  for (const skiabridge::WexoDivuzChannelInfo& c : model.channels()) {
+    if (c.name == "Mask A") expected << "—";
+    expected << QString::fromStdString(c.name);
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(shown.count("—"), 1);
+  EXPECT_TRUE(shown.endsWith("Mask B"));
+  EXPECT_TRUE(menu->actions().front()->isChecked()) << "the composite is the target";
+
+  QAction* mask_b = menu->actions().back();
+  ASSERT_TRUE(mask_b->isEnabled());
+  mask_b->trigger();
+  const auto channels = model.channels();
+  EXPECT_TRUE(channels.back().isActive);
+  EXPECT_FALSE(channels.front().isActive);
+  emit menu->aboutToShow();
+  EXPECT_TRUE(menu->actions().back()->isChecked());
+  EXPECT_FALSE(menu->actions().front()->isChecked());
   window.detachDocument();
 }
 

@@ -4,10 +4,10 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 
 #include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
+#include "Brenlow/palettes/WexoFilterBrowserListView.h"
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -35,9 +35,9 @@ class FilterBrowserPanelTest : public PaletteFixture {
   }
 };
 
-int rows_with_id(QListWidget* list) {
+int rows_with_id(WexoFilterBrowserListView* list) {
   int n = 0;
-  for (int k = 0; k < list->count(); ++k) n += list->item(k)->data(Qt::UserRole + 1).toString().isEmpty() ? 0 : 1;
+  for (const WexoFilterBrowserItem& row : list->items()) n += row.filterId.empty() ? 0 : 1;
   return n;
 }
 
@@ -75,11 +75,8 @@ TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_
       << "can apply " << WexoFilterBrowserVM::shared().canApply() << " visible " << manager_->isPaletteVisible("Filters")
       << " has preview " << model.hasPreview();
   // A live thumbnail replaces the plain source in the row.
-  QListWidgetItem* row = nullptr;
-  for (int k = 0; k < panel->list()->count(); ++k)
-    if (panel->list()->item(k)->data(Qt::UserRole + 1).toString() == "gaussian_blur") row = panel->list()->item(k);
-  ASSERT_TRUE(row);
-  EXPECT_TRUE(run_events_until([&] { return !row->icon().isNull(); }, 2s));
+  ASSERT_GE(panel->list()->indexOfFilterId("gaussian_blur"), 0);
+  EXPECT_TRUE(run_events_until([&] { return !panel->list()->callbacks.thumbnail("gaussian_blur").isNull(); }, 2s));
 
   panel->preview_switch()->setChecked(false);
   settle();
