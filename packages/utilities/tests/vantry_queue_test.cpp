@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -104,14 +103,12 @@ TEST_F(VantryQueue, the_tenth_event_uploads_an_acknowledged_batch_with_the_key) 
 }
 
 TEST_F(VantryQueue, queued_events_survive_a_killed_process) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    auto queue = makeQueue();
-    for (int i = 0; i < 7; ++i) queue->enqueue(payload(i));
-    ::_exit(0);  // no destructors, as after a kill
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  // What a killed process leaves is what is on disk when each enqueue
+  // returns: a second queue reads the file while the first still lives, its
+  // destructor never having run. (Forking a process of this many threads
+  // could hang the child on a lock another thread held.)
+  auto first = makeQueue();
+  for (int i = 0; i < 7; ++i) first->enqueue(payload(i));
   auto queue = makeQueue();
   const auto s = queue->snapshot();
   ASSERT_EQ(s.events.size(), 7u);
