@@ -1,11 +1,14 @@
 // The optics measurements against outside tools: horizons turned with
 // ImageMagick's -rotate are found to a tenth of a degree and agree with its
 // -deskew; shifts made with -roll are found exactly, as OpenCV's
-// phaseCorrelate and scikit-image's phase_cross_correlation find them. A
-// missing tool skips its check; an installed one that fails is a failure.
+// phaseCorrelate and scikit-image's phase_cross_correlation find them; a
+// stack of a photograph blurred in alternate halves fuses as sharp as
+// enfuse's contrast-weighted fusion. A missing tool skips its check; an
+// installed one that fails is a failure.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -151,6 +154,77 @@ TEST_F(OpticsOutsideCheck, rolled_photographs_are_found_exactly_as_opencv_and_sc
     EXPECT_EQ(result.dx, sx) << geometry << " scikit-image " << output;
     EXPECT_EQ(result.dy, sy) << geometry << " scikit-image " << output;
   }
+}
+
+// Variance of the 4-neighbour Laplacian over the inner samples.
+double laplacian_variance(const GrayPicture& p) {
+  double sum = 0, squares = 0;
+  std::size_t n = 0;
+  for (int y = 2; y + 2 < p.height; ++y)
+    for (int x = 2; x + 2 < p.width; ++x) {
+      const float* r = p.samples.data() + static_cast<std::size_t>(y) * p.width + x;
+      const double l = 4.0 * r[0] - r[-1] - r[1] - r[-p.width] - r[p.width];
+      sum += l;
+      squares += l * l;
+      ++n;
+    }
+  const double mean = sum / static_cast<double>(n);
+  return squares / static_cast<double>(n) - mean * mean;
+}
+
+TEST_F(OpticsOutsideCheck, half_blurred_frames_fuse_as_sharp_as_enfuse_fuses_them) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  if (!korvi::testing::program_on_path("enfuse")) GTEST_SKIP() << "enfuse is not installed";
+  ASSERT_TRUE(korvi::testing::write_photo_ppm(path("photo.ppm"), 320, 240));
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program(
+      {"convert", path("photo.ppm"), "-colorspace", "gray", "-depth", "8", path("photo.pgm")}, {}, &error))
+      << error;
+  ASSERT_TRUE(korvi::testing::run_program({"convert", path("photo.pgm"), "-blur", "0x2.5", path("blurred.pgm")},
+                                          {}, &error))
+      << error;
+  GrayPicture sharp, blurred;
+  ASSERT_TRUE(read_pgm(path("photo.pgm"), sharp));
+  ASSERT_TRUE(read_pgm(path("blurred.pgm"), blurred));
+  ASSERT_EQ(sharp.samples.size(), blurred.samples.size());
+  // Frame 0 is sharp on the left, frame 1 on the right.
+  const int w = sharp.width, h = sharp.height;
+  GrayPicture frames[2];
+  std::vector<std::string> enfuse = {"enfuse", "--exposure-weight=0", "--saturation-weight=0",
+                                     "--contrast-weight=1", "--hard-mask", "-o", path("fused.tif")};
+  for (int f = 0; f < 2; ++f) {
+    frames[f] = sharp;
+    std::vector<unsigned char> bytes(sharp.samples.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * w + x;
+        if ((x < w / 2) != (f == 0)) frames[f].samples[i] = blurred.samples[i];
+        bytes[i] = static_cast<unsigned char>(std::lround(frames[f].samples[i] * 255.0f));
+      }
+    const std::string name = "frame" + std::to_string(f);
+    ASSERT_TRUE(write_pgm(path(name + ".pgm"), w, h, bytes));
+    ASSERT_TRUE(korvi::testing::run_program({"convert", path(name + ".pgm"), path(name + ".tif")}, {}, &error))
+        << error;
+    enfuse.push_back(path(name + ".tif"));
+  }
+  ASSERT_TRUE(korvi::testing::run_program(enfuse, {}, &error)) << error;
+  ASSERT_TRUE(korvi::testing::run_program(
+      {"convert", path("fused.tif"), "-alpha", "off", "-colorspace", "gray", "-depth", "8", path("fused.pgm")}, {},
+      &error))
+      << error;
+  GrayPicture theirs;
+  ASSERT_TRUE(read_pgm(path("fused.pgm"), theirs));
+  ASSERT_EQ(theirs.width, w);
+  ASSERT_EQ(theirs.height, h);
+
+  GrayPicture ours = sharp;
+  const std::vector<ConstPlaneF> sources = {frames[0].view(), frames[1].view()};
+  ASSERT_TRUE(focus_stack_gray(sources, {}, {ours.samples.data(), w, h, w}, &error)) << error;
+  // Our result is measured as the 8-bit picture a document would hold.
+  for (float& v : ours.samples) v = std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f) / 255.0f;
+  const double ourSharpness = laplacian_variance(ours), theirSharpness = laplacian_variance(theirs);
+  EXPECT_NEAR(ourSharpness, theirSharpness, 0.05 * theirSharpness);
+  for (const GrayPicture& frame : frames) EXPECT_GT(ourSharpness, laplacian_variance(frame));
 }
 
 }  // namespace
