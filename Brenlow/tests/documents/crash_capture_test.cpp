@@ -79,9 +79,14 @@ TEST(CrashCapture, an_uncaught_exception_is_named_by_the_abort_that_follows) {
       },
       ::testing::KilledBySignal(SIGABRT), "");
   const std::string record = read_marker();
-  EXPECT_TRUE(record.starts_with("NATIVE SIGNAL 6 — C++ exception 0s before: std::runtime_error: the canvas fell over\n"))
-      << record;
-  EXPECT_NE(record.find("\nLAST C++ EXCEPTION (thrown 0s before the signal)\nname: std::runtime_error\n"),
+  // Whole seconds: on a loaded machine the abort may fall in the next second.
+  const std::string head = "NATIVE SIGNAL 6 — C++ exception ";
+  const std::string::size_type before = record.find("s before: ");
+  ASSERT_TRUE(record.starts_with(head) && before != std::string::npos) << record;
+  const std::string age = record.substr(head.size(), before - head.size());
+  EXPECT_TRUE(age == "0" || age == "1") << record;
+  EXPECT_TRUE(record.starts_with(head + age + "s before: std::runtime_error: the canvas fell over\n")) << record;
+  EXPECT_NE(record.find("\nLAST C++ EXCEPTION (thrown " + age + "s before the signal)\nname: std::runtime_error\n"),
             std::string::npos);
   EXPECT_NE(record.find("\nsignal backtrace:\n"), std::string::npos);
   std::filesystem::remove(*crash_marker_url());
