@@ -1,5 +1,6 @@
 #include "Brenlow/doc-manager/WexoExportRoads.h"
 
+#include <QMainWindow>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
