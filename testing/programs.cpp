@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/numbers.h"
 #include "platform/set_error.h"
 
 extern char** environ;
@@ -142,6 +143,15 @@ bool program_on_path(std::string_view name) {
     start = end + 1;
   }
   return false;
+}
+
+double leading_number(std::string_view text) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  while (first != last && (*first == ' ' || *first == '\t' || *first == '\n' || *first == '\r')) ++first;
+  double value = 0;
+  platform::parse_double_prefix(first, last, &value);
+  return value;
 }
 
 }  // namespace korvi::testing

@@ -24,4 +24,8 @@ bool run_program_output(const std::vector<std::string>& argv, std::string* outpu
 // True when an executable `name` is found on PATH.
 bool program_on_path(std::string_view name);
 
+// The first number a program printed (spaces before it skipped), read
+// locale-free; 0 when there is none.
+double leading_number(std::string_view text);
+
 }  // namespace korvi::testing

@@ -221,7 +221,7 @@ start = time.perf_counter(); cv2.inpaint(img, mask, 3, cv2.INPAINT_TELEA); print
       state.SkipWithError("inpaint failed");
       break;
     }
-    state.SetIterationTime(std::atof(out.c_str()));
+    state.SetIterationTime(korvi::testing::leading_number(out));
     peak = std::max(peak, run_peak);
   }
   korvi::bench::report_memory(state, peak);

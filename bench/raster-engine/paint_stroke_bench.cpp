@@ -220,7 +220,7 @@ void BM_CvInpaint400(benchmark::State& state) {
       state.SkipWithError("cv2.inpaint failed (python3-opencv?)");
       return;
     }
-    state.SetIterationTime(std::atof(out.c_str()) / 1000.0);
+    state.SetIterationTime(korvi::testing::leading_number(out) / 1000.0);
     state.counters["peak_rss_mb"] = peak / 1024.0;
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The distort family's argument reader and its one table handler, shared by
-// the fourteen ids: the filter kind comes from the spec's id.
+// the fourteen ids: the filter kind comes from the catalogue row's id.
 
 #include <string>
 
@@ -10,11 +10,11 @@
 
 namespace photodoc::filters {
 
-// The value stored under the key, without the spec; 0 when absent or not
+// The value stored under the key, unclamped by the catalogue row; 0 when absent or not
 // finite. Reads the hidden per-plane arguments the catalogue does not list.
 double raw_arg(const FilterArgs& args, const char* key);
 
-// The record for the spec's filter; an id outside the family keeps the
+// The record for the row's filter; an id outside the family keeps the
 // defaults (the identity twirl).
 fast::DistortArgs distort_args(const FilterSpec& spec, const FilterArgs& args);
 

@@ -111,7 +111,7 @@ TEST(ScriptOutside, BoxesMatchInkscapesQuery) {
     for (std::string c; std::getline(cell, c, ',');) cells.push_back(c);
     if (cells.size() != 5) continue;
     std::vector<double> v;
-    for (int i = 1; i < 5; ++i) v.push_back(std::strtod(cells[std::size_t(i)].c_str(), nullptr));
+    for (int i = 1; i < 5; ++i) v.push_back(korvi::testing::leading_number(cells[std::size_t(i)]));
     theirs[cells[0]] = v;
   }
   const char* ids[] = {"a", "b", "c", "d", "e"};

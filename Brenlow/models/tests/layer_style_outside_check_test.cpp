@@ -132,7 +132,7 @@ TEST_F(LayerStyleOutsideCheck, drop_shadow_matches_convert_shadow) {
   dialog->editNumber("ds.size", "9", 0, 250);  // σ 3
   dialog->ok();
   const std::string psnr = check("shadow", {"3", "0", "4"});
-  EXPECT_GE(std::stod(psnr.empty() ? "0" : psnr), 25.0) << psnr;
+  EXPECT_GE(korvi::testing::leading_number(psnr), 25.0) << psnr;
   std::printf("drop shadow against convert -shadow: %s dB\n", psnr.substr(0, psnr.find('\n')).c_str());
 }
 

@@ -281,6 +281,7 @@ TEST(OfxPluginInstall, hostile_archives_are_refused_and_nothing_lands_outside_th
   const char* script = R"PY(
 import io, sys, tarfile, zipfile, gzip, os
 out = sys.argv[1]
+escape = sys.argv[2]  # an absolute name inside the test's own private folder
 def z(name, entries):
     with zipfile.ZipFile(os.path.join(out, name), "w") as f:
         for info, data in entries:
@@ -292,7 +293,7 @@ def link_info(name):
     return i
 ok = "Evil.ofx.bundle/Contents/Linux-x86-64/Evil.ofx"
 z("dotdot.zip", [(ok, "x"), ("../evil", "escaped")])
-z("absolute.zip", [(ok, "x"), (zipfile.ZipInfo("/tmp/korvi-abs-evil"), "escaped")])
+z("absolute.zip", [(ok, "x"), (zipfile.ZipInfo(escape), "escaped")])
 z("symlink.zip", [(link_info("Evil.ofx.bundle"), "/tmp")])
 def t(name, members):
     with tarfile.open(os.path.join(out, name), "w:gz") as f:
@@ -301,7 +302,7 @@ def t(name, members):
 def info(name, kind=tarfile.REGTYPE, link="", size=0):
     i = tarfile.TarInfo(name); i.type = kind; i.linkname = link; i.size = size; return i
 t("dotdot.tar.gz", [(info(ok, size=1), b"x"), (info("../evil", size=7), b"escaped")])
-t("absolute.tar.gz", [(info("/tmp/korvi-abs-evil", size=7), b"escaped")])
+t("absolute.tar.gz", [(info(escape, size=7), b"escaped")])
 t("symlink.tar.gz", [(info("Evil.ofx.bundle", tarfile.SYMTYPE, "/tmp"), None), (info("Evil.ofx.bundle/x", size=1), b"x")])
 t("hardlink.tar.gz", [(info(ok, size=1), b"x"), (info("Evil.ofx.bundle/passwd", tarfile.LNKTYPE, "/etc/passwd"), None)])
 t("device.tar.gz", [(info("Evil.ofx.bundle/null", tarfile.CHRTYPE), None)])
@@ -316,7 +317,9 @@ with zipfile.ZipFile(os.path.join(out, "zeros.zip"), "w", zipfile.ZIP_DEFLATED) 
         for _ in range(80): member.write(block)
 )PY";
   std::string error;
-  ASSERT_TRUE(korvi::testing::run_program({"python3", "-c", script, made.string()}, {}, &error)) << error;
+  const fs::path escape = w.root / "abs-evil";
+  ASSERT_TRUE(korvi::testing::run_program({"python3", "-c", script, made.string(), escape.string()}, {}, &error))
+      << error;
   fs::create_directories(w.support);
   const fs::path marker = made / "marker";
   write_text(marker, "");
@@ -330,7 +333,7 @@ with zipfile.ZipFile(os.path.join(out, "zeros.zip"), "w", zipfile.ZIP_DEFLATED) 
   }
   EXPECT_FALSE(fs::exists(w.support.parent_path() / "evil"));
   EXPECT_FALSE(fs::exists(w.root / "evil"));
-  EXPECT_FALSE(fs::exists("/tmp/korvi-abs-evil"));
+  EXPECT_FALSE(fs::exists(escape));
   // Only the work folder's parent changed: no file anywhere else in this
   // user's world is newer than the marker.
   std::string newer;

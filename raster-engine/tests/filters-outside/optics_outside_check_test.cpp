@@ -98,7 +98,7 @@ TEST_F(OpticsOutsideCheck, rotated_horizons_are_found_as_deskew_finds_them) {
         {"convert", turned, "-deskew", "40%", "-format", "%[deskew:angle]", "info:"}, &deskew, {}, &error))
         << error;
     // Deskew reports the correcting turn.
-    EXPECT_NEAR(result.angleDeg, -std::strtod(deskew.c_str(), nullptr), 0.15) << degrees << " deskew " << deskew;
+    EXPECT_NEAR(result.angleDeg, -korvi::testing::leading_number(deskew), 0.15) << degrees << " deskew " << deskew;
   }
 }
 
