@@ -59,7 +59,11 @@ sleep 4
 import -window root "$shots/print-dialog.png"
 /usr/bin/python3 "$press" "Cancel" "push button" >>"$shots/act.log" 2>&1
 sleep 2
-/usr/bin/python3 "$press" "Guides" "menu" >>"$shots/act.log" 2>&1
+# The View menu, then its Guides submenu, opened with the pointer.
+xdotool search --name "drawing" windowactivate --sync 2>/dev/null || true
+xdotool mousemove 338 27 click 1
+sleep 2
+xdotool mousemove 370 272  # the Guides row opens its submenu on hover
 sleep 2
 import -window root "$shots/guides-menu.png"
 kill "$pid" 2>/dev/null || true
