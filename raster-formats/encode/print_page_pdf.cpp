@@ -103,6 +103,18 @@ std::string content_stream(const PrintPage& p) {
   return s;
 }
 
+// Compressed streams and a fixed ID, so that the same page gives the same
+// bytes.
+void write_to_memory(QPDF& pdf, std::string* out) {
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  writer.setCompressStreams(true);
+  writer.setStaticID(true);
+  writer.write();
+  std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+  out->assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
 }  // namespace
 
 bool make_print_page_pdf(const PrintPage& p, std::string* out, std::string* error) {
@@ -145,13 +157,7 @@ bool make_print_page_pdf(const PrintPage& p, std::string* out, std::string* erro
     page.replaceKey("/Contents", contents);
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
 
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.setCompressStreams(true);
-    writer.setStaticID(true);
-    writer.write();
-    std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-    out->assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    write_to_memory(pdf, out);
     return true;
   } catch (const std::exception& failure) {
     return platform::refuse(error, std::string("The page could not be made: ") + failure.what());
@@ -198,13 +204,7 @@ bool fit_pdf_page_on_sheet(const std::string& bytes, const PdfPageSheet& sheet, 
     for (QPDFPageObjectHelper& old : pages.getAllPages()) pages.removePage(old);
     pages.addPage(sheet_page, false);
 
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.setCompressStreams(true);
-    writer.setStaticID(true);
-    writer.write();
-    std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-    out->assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    write_to_memory(pdf, out);
     return true;
   } catch (const std::exception& failure) {
     return platform::refuse(error, std::string("The PDF could not be read: ") + failure.what());

@@ -10,8 +10,10 @@
 #include <QMessageBox>
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -53,6 +55,34 @@ std::string read_all(const std::filesystem::path& path) {
   std::string bytes;
   platform::read_file(path, &bytes);
   return bytes;
+}
+
+// Page 1 of a PDF as poppler draws it at 72 dpi, read back through
+// ImageMagick.
+struct PagePixels {
+  int width = 0;
+  std::string rgb;
+  std::array<int, 3> at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3;
+    return {static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
+            static_cast<unsigned char>(rgb[i + 2])};
+  }
+};
+
+std::optional<PagePixels> page_pixels(const std::filesystem::path& pdf, int width, int height, std::string* error) {
+  const std::filesystem::path png = pdf.parent_path() / (pdf.stem().string() + "-page");
+  PagePixels page;
+  page.width = width;
+  if (!korvi::testing::run_program({"pdftoppm", "-r", "72", "-png", "-singlefile", pdf.string(), png.string()}, {},
+                                   error) ||
+      !korvi::testing::run_program_output({"convert", png.string() + ".png", "-depth", "8", "rgb:-"}, &page.rgb, {},
+                                          error))
+    return std::nullopt;
+  if (page.rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+    *error = "the page is not " + std::to_string(width) + " × " + std::to_string(height);
+    return std::nullopt;
+  }
+  return page;
 }
 
 class VectorExport : public ::testing::Test {
@@ -286,20 +316,10 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
     // The 200 × 100 artwork fills the 523 wide printable part: its red
     // square lands 36 + 10 × 2.615 points in, and nothing reaches the margin.
     ASSERT_TRUE(platform::write_file_atomically(dir_ / "job.pdf", jobs[0].pdf));
-    std::string error, rgb;
-    ASSERT_TRUE(korvi::testing::run_program(
-        {"pdftoppm", "-r", "72", "-png", "-singlefile", (dir_ / "job.pdf").string(), (dir_ / "job").string()}, {},
-        &error))
-        << error;
-    ASSERT_TRUE(korvi::testing::run_program_output({"convert", (dir_ / "job.png").string(), "-depth", "8", "rgb:-"},
-                                                   &rgb, {}, &error))
-        << error;
-    ASSERT_EQ(rgb.size(), 595u * 842 * 3);
-    const auto at = [&](int x, int y) {
-      const std::size_t i = (static_cast<std::size_t>(y) * 595 + x) * 3;
-      return std::array<int, 3>{static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
-                                static_cast<unsigned char>(rgb[i + 2])};
-    };
+    std::string error;
+    const std::optional<PagePixels> page = page_pixels(dir_ / "job.pdf", 595, 842, &error);
+    ASSERT_TRUE(page) << error;
+    const auto at = [&](int x, int y) { return page->at(x, y); };
     // The page is centred vertically: 770 − 100 × 2.615 leaves 254 above.
     const int top = 36 + 254;
     EXPECT_EQ(at(36 + 40, top + 40), (std::array<int, 3>{255, 0, 0}));
@@ -451,20 +471,9 @@ TEST_F(VectorExport, the_printed_sheet_fits_page_one_into_the_margins) {
     EXPECT_TRUE(std::regex_search(out, std::regex("Pages:\\s+1\\n"))) << out;
   }
   if (!korvi::testing::program_on_path("pdftoppm") || !korvi::testing::program_on_path("convert")) return;
-  ASSERT_TRUE(korvi::testing::run_program({"pdftoppm", "-r", "72", "-png", "-singlefile", (dir_ / "sheet.pdf").string(),
-                                           (dir_ / "sheet").string()},
-                                          {}, &error))
-      << error;
-  std::string rgb;
-  ASSERT_TRUE(korvi::testing::run_program_output({"convert", (dir_ / "sheet.png").string(), "-depth", "8", "rgb:-"},
-                                                 &rgb, {}, &error))
-      << error;
-  ASSERT_EQ(rgb.size(), 612u * 792 * 3);
-  const auto at = [&](int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * 612 + x) * 3;
-    return std::array<int, 3>{static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
-                              static_cast<unsigned char>(rgb[i + 2])};
-  };
+  const std::optional<PagePixels> page = page_pixels(dir_ / "sheet.pdf", 612, 792, &error);
+  ASSERT_TRUE(page) << error;
+  const auto at = [&](int x, int y) { return page->at(x, y); };
   // The box is x 36 to 594 (the left margin chosen, the printer's 18 on the
   // right), 18 to 774 up: 558 wide, so the page is scaled by 2.79 to 558 ×
   // 279 and centred vertically, 256.5 points from the top.
@@ -478,10 +487,8 @@ TEST_F(VectorExport, the_printed_sheet_fits_page_one_into_the_margins) {
   EXPECT_EQ(at(300, 533), black);
   EXPECT_EQ(at(300, 539), white);
   EXPECT_EQ(at(100, 400), red);
-  for (std::size_t i = 0; i < rgb.size(); i += 3) {
-    ASSERT_FALSE(rgb[i] == 0 && rgb[i + 1] == 0 && static_cast<unsigned char>(rgb[i + 2]) == 255)
-        << "page 2 reached the sheet";
-  }
+  for (int y = 0; y < 792; ++y)
+    for (int x = 0; x < 612; ++x) ASSERT_NE(at(x, y), (std::array<int, 3>{0, 0, 255})) << "page 2 reached the sheet";
 }
 
 }  // namespace
