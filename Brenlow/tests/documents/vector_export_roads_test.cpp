@@ -344,6 +344,15 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
   EXPECT_FALSE(controller.export_roads().runPrintVector());
   EXPECT_EQ(log.entry_count(), lines + 1) << "one line for the lost printer";
   EXPECT_NE(log.last_entry().find("\nPrint: The printer went away.\n"), std::string::npos) << log.last_entry();
+  // Margins that leave no room on the chosen paper: nothing is sent.
+  WexoExportRoads::setPrintPanel([](WexoDocManager&, const WexoPrintInfo& start) {
+    WexoPrintInfo crowded = start;
+    crowded.margins = {400, 0, 400, 0};
+    return std::optional(crowded);
+  });
+  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  EXPECT_NE(log.last_entry().find("\nPrint: Could not prepare the artwork for printing.\n"), std::string::npos)
+      << log.last_entry();
   // No engine, or an empty text: no panel.
   const int before = panels;
   WexoExportRoads::setArtworkText([](WexoDocManager&, std::string*) { return std::optional<std::string>(); });
