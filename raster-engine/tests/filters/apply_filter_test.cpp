@@ -35,8 +35,7 @@ TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
       {&rgb, 999, "blur", "layer not found"},
       {&rgb, group_id, "blur", "the layer is not a pixel layer"},
       {&rgb, rgb.id, "remove_object", "Remove Object needs a selection: select the object to remove first"},
-      {&rgb, rgb.id, "lens_blur", "Lens Blur (alpha): Lens Blur is not available yet"},
-      {&rgb, rgb.id, "light_leak", "Light Leak (channel 0): Light Leak is not available yet"},
+      {&rgb, rgb.id, "liquify", "Liquify (channel 0): Liquify is not available yet"},
   };
   for (const Case& c : cases) {
     const LayerBytes before = bytes_of(c.scene->layer());

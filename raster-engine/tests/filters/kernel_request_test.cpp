@@ -116,10 +116,10 @@ TEST(KernelRequest, planes_run_through_the_table_with_the_engines_own_arguments)
   EXPECT_EQ(dst.at(0, 0), src.at(1, 2));
 
   const FilterArgs none;  // a request keeps a pointer to its arguments
-  KernelRequest flare;
-  make_request(*find_filter("lens_flare"), none, flare);
-  EXPECT_EQ(run_plane(flare, src.view(), dst.view(), {0, 0, 6, 6}, 255, &error), -1);
-  EXPECT_EQ(error, "Lens Flare is not available yet");
+  KernelRequest liquify;
+  make_request(*find_filter("liquify"), none, liquify);
+  EXPECT_EQ(run_plane(liquify, src.view(), dst.view(), {0, 0, 6, 6}, 255, &error), -1);
+  EXPECT_EQ(error, "Liquify is not available yet");
 
   KernelRequest contour;
   make_request(*find_filter("blur"), none, contour);
@@ -138,8 +138,8 @@ TEST(KernelRequest, browser_thumbnails_run_one_plane_and_name_the_filter_on_fail
   std::string error;
   EXPECT_TRUE(preview_for_browser("blur", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
   EXPECT_EQ(dst.pixels(), std::vector<std::uint8_t>(25, 60));
-  EXPECT_FALSE(preview_for_browser("lens_flare", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
-  EXPECT_EQ(error, "Lens Flare: Lens Flare is not available yet");
+  EXPECT_FALSE(preview_for_browser("liquify", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
+  EXPECT_EQ(error, "Liquify: Liquify is not available yet");
   EXPECT_FALSE(preview_for_browser("Blur", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
   EXPECT_EQ(error, "unknown filter id \"Blur\"");
   EXPECT_EQ(kernel_failure("", -2), "allocation failed");
