@@ -36,7 +36,7 @@ bool glitch_u8(const View8& s, const View8& d, const IRect& rect, const GlitchOp
   if (!check_named_views("glitch", s, d, rect, error)) return false;
   const double a = glitch_limit(o.amount, 0, 100) / 100;
   if (!(a > 0)) {
-    copy_rows(View8{s.row(rect.top) + rect.left, rect.width(), rect.height(), s.stride}, d, rect.height(), rect.width());
+    copy_rect(s, d, rect);
     return true;
   }
   const std::int32_t W = s.cols, H = s.rows;

@@ -145,7 +145,7 @@ bool lens_blur_u8(const View8& s, const View8& d, const IRect& rect, const LensB
     return refuse(error, "Lens Blur: the depth map does not match the plane it filters");
   const bool use_depth = depth_view && o.depth_source != 0;
   if (R < 0.5) {
-    copy_rows(View8{s.row(rect.top) + rect.left, rect.width(), rect.height(), s.stride}, d, rect.height(), rect.width());
+    copy_rect(s, d, rect);
     return true;
   }
   const std::int64_t entries = static_cast<std::int64_t>(s.rows) * (s.cols + 1);
@@ -247,7 +247,7 @@ bool lens_blur_u8(const View8& s, const View8& d, const IRect& rect, const LensB
   // pixel sees the same additions in the same order as the per-pixel rule.
   const int q = std::clamp(static_cast<int>(std::floor(R * 4 + 0.5)), 1, table.last());
   if (table.area[q] <= 1e-9) {
-    copy_rows(View8{s.row(rect.top) + rect.left, rect.width(), rect.height(), s.stride}, d, rect.height(), rect.width());
+    copy_rect(s, d, rect);
     return true;
   }
   std::atomic<bool> allocated{true};

@@ -71,7 +71,7 @@ bool light_leak_u8(const View8& s, const View8& d, const IRect& rect, const Ligh
   if (!check_named_views("light leak", s, d, rect, error)) return false;
   const LightLeakModel m = make_light_leak(o, s.cols, s.rows);
   if (m.off) {
-    copy_rows(View8{s.row(rect.top) + rect.left, rect.width(), rect.height(), s.stride}, d, rect.height(), rect.width());
+    copy_rect(s, d, rect);
     return true;
   }
   parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {

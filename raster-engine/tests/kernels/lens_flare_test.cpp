@@ -4,12 +4,14 @@
 
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/filters/light_handlers.h"
+#include "raster-engine/tests/filter_scenes.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
 namespace {
 
 using filters::FilterArgs;
+using testing::args_of;
 using testing::Plane8T;
 
 Plane8T flare(const FilterArgs& args, Plane8T src) {
@@ -21,21 +23,15 @@ Plane8T flare(const FilterArgs& args, Plane8T src) {
   return dst;
 }
 
-FilterArgs with(std::initializer_list<std::pair<const char*, double>> values) {
-  FilterArgs args;
-  for (const auto& [k, v] : values) args.values[k] = v;
-  return args;
-}
-
 TEST(LensFlare, light_is_added_around_the_centre_and_tinted_per_plane) {
   const Plane8T src(80, 120, 30);
-  EXPECT_EQ(flare(with({{"brightness", 0}}), src).pixels(), src.pixels());
-  const Plane8T lit = flare(with({{"center_x", 25}, {"center_y", 25}}), src);
+  EXPECT_EQ(flare(args_of({{"brightness", 0}}), src).pixels(), src.pixels());
+  const Plane8T lit = flare(args_of({{"center_x", 25}, {"center_y", 25}}), src);
   EXPECT_EQ(lit.at(20, 30), 255);  // the core
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 120; ++x) ASSERT_GE(lit.at(y, x), 30);  // light only adds
   // The halo and ghosts differ by plane; the core does not.
-  const Plane8T green = flare(with({{"center_x", 25}, {"center_y", 25}, {"__plane", 1}}), src);
+  const Plane8T green = flare(args_of({{"center_x", 25}, {"center_y", 25}, {"__plane", 1}}), src);
   EXPECT_NE(lit.pixels(), green.pixels());
 
   // Ghosts lie on the line from the flare through the plane's centre.

@@ -6,19 +6,15 @@
 
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/filters/lighting_args.h"
+#include "raster-engine/tests/filter_scenes.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
 namespace {
 
 using filters::FilterArgs;
+using testing::args_of;
 using testing::Plane8T;
-
-FilterArgs with(std::initializer_list<std::pair<const char*, double>> values) {
-  FilterArgs args;
-  for (const auto& [k, v] : values) args.values[k] = v;
-  return args;
-}
 
 const filters::FilterSpec& spec() { return *filters::find_filter("lighting_effects"); }
 
@@ -37,7 +33,7 @@ TEST(LightingEffects, every_preset_reads_its_lights_and_lights_the_plane) {
   const Plane8T src(40, 60, 128);
   for (int i = 0; i < 17; ++i) {
     EXPECT_EQ(filters::lighting_preset_name(i), choices[static_cast<std::size_t>(i) + 1]);
-    const LightingOptions o = filters::lighting_effects_args(spec(), with({{"preset", i + 1}}), 60, 40, 0, 0xFFFFFF);
+    const LightingOptions o = filters::lighting_effects_args(spec(), args_of({{"preset", i + 1}}), 60, 40, 0, 0xFFFFFF);
     EXPECT_EQ(o.light_count, counts[i]) << choices[static_cast<std::size_t>(i) + 1];
     const Plane8T lit = light(o, src);
     int brighter = 0;
@@ -66,7 +62,7 @@ TEST(LightingEffects, attenuation_cones_exposure_and_relief) {
   EXPECT_LT(lit.at(20, 40), lit.at(20, 30));
   // An infinite light gives one value over a flat plane; "exposure" -100
   // quarters it.
-  FilterArgs infinite = with({{"light_type", 2}, {"ambience", -100}});
+  FilterArgs infinite = args_of({{"light_type", 2}, {"ambience", -100}});
   const LightingOptions flat = filters::lighting_effects_args(spec(), infinite, 41, 41, 0, 0xFFFFFF);
   const Plane8T even = light(flat, src);
   EXPECT_EQ(even.at(0, 0), even.at(40, 33));
@@ -75,7 +71,7 @@ TEST(LightingEffects, attenuation_cones_exposure_and_relief) {
   EXPECT_NEAR(dim.at(5, 5), even.at(5, 5) / 4.0, 1);
   // A negative light darkens.
   const LightingOptions dark =
-      filters::lighting_effects_args(spec(), with({{"light_intensity", -100}, {"light_type", 1}}), 41, 41, 0, 0);
+      filters::lighting_effects_args(spec(), args_of({{"light_intensity", -100}, {"light_type", 1}}), 41, 41, 0, 0);
   EXPECT_EQ(dark.ambience, 0.6f);
   EXPECT_LT(light(dark, src).at(12, 12), 60);
   EXPECT_EQ(light(dark, src).at(40, 40) <= 60, true);
@@ -93,7 +89,7 @@ TEST(LightingEffects, attenuation_cones_exposure_and_relief) {
 }
 
 TEST(LightingEffects, custom_light_lists_colours_and_planes) {
-  FilterArgs args = with({{"light_count", 2.5}, {"light0_color", 0xFF0000}, {"light0_kind", 1}, {"light1_x", 10}});
+  FilterArgs args = args_of({{"light_count", 2.5}, {"light0_color", 0xFF0000}, {"light0_kind", 1}, {"light1_x", 10}});
   LightingOptions o = filters::lighting_effects_args(spec(), args, 100, 50, 0, 0xFFFFFF);
   EXPECT_EQ(o.light_count, 3);
   EXPECT_EQ(o.lights[0].r, 255);
@@ -108,10 +104,10 @@ TEST(LightingEffects, custom_light_lists_colours_and_planes) {
   // The table's road: flat, white and black offered as the colours.
   Plane8T src(20, 30, 90), dst(20, 30);
   std::string error;
-  ASSERT_TRUE(run_fast_kernel("lighting_effects", src.view(), dst.view(), {0, 0, 20, 30}, with({{"preset", 6}}),
+  ASSERT_TRUE(run_fast_kernel("lighting_effects", src.view(), dst.view(), {0, 0, 20, 30}, args_of({{"preset", 6}}),
                               spec(), &error))
       << error;
-  EXPECT_EQ(dst.pixels(), light(filters::lighting_effects_args(spec(), with({{"preset", 6}}), 30, 20, 0, 0xFFFFFF),
+  EXPECT_EQ(dst.pixels(), light(filters::lighting_effects_args(spec(), args_of({{"preset", 6}}), 30, 20, 0, 0xFFFFFF),
                                 src)
                               .pixels());
   EXPECT_FALSE(lighting_u8({}, src.view(), dst.view(), {0, 0, 0, 3}, o, &error));
