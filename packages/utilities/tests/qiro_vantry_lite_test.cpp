@@ -145,7 +145,7 @@ TEST_F(VantryFacade, turning_sharing_on_configures_and_uploads_launch_session_an
   EXPECT_EQ(at.back(), 'Z');
   EXPECT_EQ(at[19], '.');
   EXPECT_FALSE(facade.currentSessionID().has_value());
-  EXPECT_THROW(facade.configure({fake.endpoint(), "k", VantryEnvironment::production, std::nullopt, "s"}, {}),
+  EXPECT_THROW(facade.configure({fake.endpoint(), "k", VantryEnvironment::production, std::nullopt, "s", {}}, {}),
                VantryError);
 }
 
