@@ -1,8 +1,10 @@
 // The Filters palette over a real raster window: the search narrows the
 // list, the selection previews on the canvas, Return runs the filter through
-// the window's filter road, and the rows show live thumbnails.
+// the window's filter road, the rows show live thumbnails, and an edit of
+// the bound window refreshes them while other windows' edits do not.
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -104,6 +106,56 @@ TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_
   std::vector<std::uint8_t> after;
   for (std::int32_t y = 0; y < 120; ++y) after.insert(after.end(), now->planes[0].row(y), now->planes[0].row(y) + 160);
   EXPECT_NE(before, after);
+}
+
+TEST_F(FilterBrowserPanelTest, the_footer_counts_rows_and_only_the_bound_windows_edits_refresh_the_thumbnail_source) {
+  auto* doc = new Document();
+  std::string error;
+  skiabridge::WexoDivuzModel& model = doc->doc_gui->ensure_divuz_model();
+  ASSERT_TRUE(model.newDocumentWithWidth(64, 48, 72, 3, 1, 0x336699, &error)) << error;
+  doc->makeWindowControllers();
+  doc->windowController()->setGeometry(QRect(100, 100, 500, 400));
+  doc->showWindows();
+  docs_.emplace_back(doc);
+  make_key(doc->windowController());
+  ASSERT_TRUE(run_events_until([&] { return doc->doc_gui->editor_data_loaded; }, 5s));
+  // A second document without a window of its own, never made active.
+  auto* other = new Document();
+  docs_.emplace_back(other);
+  skiabridge::WexoDivuzModel& other_model = other->doc_gui->ensure_divuz_model();
+  ASSERT_TRUE(other_model.newDocumentWithWidth(32, 32, 72, 3, 1, 0xFFFFFF, &error)) << error;
+
+  manager_->showPalette("Filters", doc->windowController());
+  settle();
+  auto* panel = static_cast<WexoFilterBrowserPanel*>(manager_->ensurePanel("Filters")->findChild<QWidget*>("WexoFilterBrowserPanel"));
+  ASSERT_TRUE(panel);
+  WexoFilterBrowserVM& vm = WexoFilterBrowserVM::shared();
+  ASSERT_TRUE(run_events_until([&] { return vm.boundToken() == doc->doc_gui.get(); }, 2s));
+  settle();
+  const QString layer = QString::fromStdString(model.activeLayerName());
+  EXPECT_EQ(panel->count_label()->text(), QString::number(vm.items().size()));
+  EXPECT_EQ(panel->count_label()->toolTip(), layer);
+  EXPECT_TRUE(panel->apply_button()->toolTip().startsWith("Run the selected filter on " + layer + " \u2014"))
+      << panel->apply_button()->toolTip().toStdString();
+  panel->search_field()->setText("no filter is called this");
+  settle();
+  EXPECT_EQ(panel->count_label()->text(), "No matches");
+  panel->search_field()->setText("");
+  settle();
+
+  const std::uint64_t layer_id = model.activeLayerId();
+  const std::uint64_t tick = vm.proxyTick();
+  ASSERT_TRUE(other_model.invertActiveLayer(&error)) << error;
+  run_events_for(200ms);
+  EXPECT_EQ(vm.boundToken(), doc->doc_gui.get());
+  EXPECT_EQ(vm.proxyTick(), tick) << "another document's edit reloads nothing";
+
+  const std::uint64_t epoch = vm.proxy().epoch;
+  ASSERT_TRUE(model.invertActiveLayer(&error)) << error;
+  ASSERT_NE(model.contentEpochForLayer(layer_id), epoch);
+  EXPECT_TRUE(run_events_until([&] { return vm.proxy().epoch == model.contentEpochForLayer(layer_id); }, 2s))
+      << "the bound window's edit reloads the source";
+  EXPECT_GT(vm.proxyTick(), tick);
 }
 
 }  // namespace brenlow
