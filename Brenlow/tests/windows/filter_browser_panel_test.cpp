@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
+
 #include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
 #include "Brenlow/palettes/WexoFilterBrowserListView.h"
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
@@ -35,6 +37,22 @@ class FilterBrowserPanelTest : public PaletteFixture {
     WexoFilterBrowserVM::shared().bind(nullptr, {});
     PaletteFixture::TearDown();
   }
+  // A raster document of one RGB layer in a shown window, made active once
+  // its editor is loaded; the model's document is filled by `paint`.
+  Document* open_raster_document(std::int32_t w, std::int32_t h, const std::function<void(photodoc::PixelLayer&)>& paint) {
+    auto* doc = new Document();
+    std::string error;
+    skiabridge::WexoDivuzModel& model = doc->doc_gui->ensure_divuz_model();
+    EXPECT_TRUE(model.newDocumentWithWidth(w, h, 72, 3, 1, 0x336699, &error)) << error;
+    if (paint) paint(*static_cast<photodoc::PixelLayer*>(model.activeLayer()));
+    doc->makeWindowControllers();
+    doc->windowController()->setGeometry(QRect(100, 100, 500, 400));
+    doc->showWindows();
+    docs_.emplace_back(doc);
+    make_key(doc->windowController());
+    EXPECT_TRUE(run_events_until([&] { return doc->doc_gui->editor_data_loaded; }, std::chrono::seconds(5)));
+    return doc;
+  }
 };
 
 int rows_with_id(WexoFilterBrowserListView* list) {
@@ -46,21 +64,14 @@ int rows_with_id(WexoFilterBrowserListView* list) {
 }  // namespace
 
 TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_filter_on_the_bound_window) {
-  auto* doc = new Document();
-  std::string error;
-  skiabridge::WexoDivuzModel& model = doc->doc_gui->ensure_divuz_model();
-  ASSERT_TRUE(model.newDocumentWithWidth(160, 120, 72, 3, 1, 0x336699, &error)) << error;
+  Document* doc = open_raster_document(160, 120, [](photodoc::PixelLayer& layer) {
+    for (std::size_t c = 0; c < layer.planes.size(); ++c)
+      for (std::int32_t y = 0; y < 120; ++y)
+        for (std::int32_t x = 0; x < 160; ++x)
+          layer.planes[c].row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13 + static_cast<int>(c) * 50) % 256);
+  });
+  skiabridge::WexoDivuzModel& model = *doc->doc_gui->divuz_model;
   auto* layer = static_cast<photodoc::PixelLayer*>(model.activeLayer());
-  for (std::size_t c = 0; c < layer->planes.size(); ++c)
-    for (std::int32_t y = 0; y < 120; ++y)
-      for (std::int32_t x = 0; x < 160; ++x)
-        layer->planes[c].row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13 + static_cast<int>(c) * 50) % 256);
-  doc->makeWindowControllers();
-  doc->windowController()->setGeometry(QRect(100, 100, 500, 400));
-  doc->showWindows();
-  docs_.emplace_back(doc);
-  make_key(doc->windowController());
-  ASSERT_TRUE(run_events_until([&] { return doc->doc_gui->editor_data_loaded; }, 5s));
 
   manager_->showPalette("Filters", doc->windowController());
   settle();
@@ -109,16 +120,9 @@ TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_
 }
 
 TEST_F(FilterBrowserPanelTest, the_footer_counts_rows_and_only_the_bound_windows_edits_refresh_the_thumbnail_source) {
-  auto* doc = new Document();
+  Document* doc = open_raster_document(64, 48, {});
+  skiabridge::WexoDivuzModel& model = *doc->doc_gui->divuz_model;
   std::string error;
-  skiabridge::WexoDivuzModel& model = doc->doc_gui->ensure_divuz_model();
-  ASSERT_TRUE(model.newDocumentWithWidth(64, 48, 72, 3, 1, 0x336699, &error)) << error;
-  doc->makeWindowControllers();
-  doc->windowController()->setGeometry(QRect(100, 100, 500, 400));
-  doc->showWindows();
-  docs_.emplace_back(doc);
-  make_key(doc->windowController());
-  ASSERT_TRUE(run_events_until([&] { return doc->doc_gui->editor_data_loaded; }, 5s));
   // A second document without a window of its own, never made active.
   auto* other = new Document();
   docs_.emplace_back(other);

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <map>
 #include <mutex>
 #include <thread>
 
 #include "packages/utilities/app-support/QiroVantryLite.h"
 #include "packages/utilities/app-support/VantryFeedbackClient.h"
 #include "packages/utilities/tests/vantry_https_fake.h"
+#include "packages/utilities/tests/vantry_memory_store.h"
 #include "platform/base64.h"
 #include "platform/main_queue.h"
 #include "testing/temp_dir.h"
@@ -184,38 +184,6 @@ TEST(VantryFeedbackRedaction, diagnostics_lose_controls_secrets_addresses_and_ho
   const std::string wide = sanitizeDiagnosticLog(std::string(524255, 'a') + std::string(40000, '\xC3').replace(1, 1, "\xA9"));
   EXPECT_EQ(wide.substr(524255, 3), "\xEF\xBF\xBD");
 }
-
-class MemoryStore final : public VantryKeyValueStore {
- public:
-  std::optional<std::string> string(const std::string& key) const override {
-    std::lock_guard lock(mutex_);
-    auto it = texts_.find(key);
-    return it == texts_.end() ? std::nullopt : std::optional<std::string>(it->second);
-  }
-  void setString(const std::string& key, const std::string& value) override {
-    std::lock_guard lock(mutex_);
-    texts_[key] = value;
-  }
-  std::optional<bool> flag(const std::string& key) const override {
-    std::lock_guard lock(mutex_);
-    auto it = flags_.find(key);
-    return it == flags_.end() ? std::nullopt : std::optional<bool>(it->second);
-  }
-  void setFlag(const std::string& key, bool value) override {
-    std::lock_guard lock(mutex_);
-    flags_[key] = value;
-  }
-  void remove(const std::string& key) override {
-    std::lock_guard lock(mutex_);
-    texts_.erase(key);
-    flags_.erase(key);
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::map<std::string, std::string> texts_;
-  std::map<std::string, bool> flags_;
-};
 
 // A client over the fake backend whose ids, clock and waits the test sets.
 class VantryFeedbackDelivery : public ::testing::Test {
@@ -427,7 +395,7 @@ TEST_F(VantryFeedbackDelivery, the_facade_sends_feedback_once_configured_and_ref
   QiroVantryLite::Collaborators c;
   c.transport = std::make_shared<HttpSessionVantryTransport>(platform::HttpSession::shared(), fake.caFile());
   c.scheduler = std::make_shared<ThreadVantryRetryScheduler>();
-  c.keyValueStore = std::make_shared<MemoryStore>();
+  c.keyValueStore = std::make_shared<MemoryVantryStore>();
   c.metadataProvider = [] { return VantryAppMetadata::make("org.korvi.Korvi", "1.0", "7", "1.5.2", "12.5.0"); };
   korvi::testing::TempDir dir;
   const fs::path base = dir.path();
