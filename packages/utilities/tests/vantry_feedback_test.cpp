@@ -189,7 +189,8 @@ TEST(VantryFeedbackRedaction, diagnostics_lose_controls_secrets_addresses_and_ho
 class VantryFeedbackDelivery : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fake.ready()) GTEST_SKIP() << "python3 or openssl is not installed";
+    if (fake.absent()) GTEST_SKIP() << "python3 or openssl is not installed";
+    ASSERT_TRUE(fake.ready()) << "the loopback HTTPS backend did not start";
   }
   VantryFeedbackClient::Setup setup() {
     VantryFeedbackClient::Setup s;
