@@ -17,6 +17,8 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "bench/app/headless_raster_canvas.h"
 #include "bench/raster-formats/process_timing.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
@@ -33,34 +35,6 @@ namespace {
 constexpr int kLayerWidth = 6000, kLayerHeight = 4000, kViewWidth = 2560, kViewHeight = 1440;
 constexpr int kViewX = 1700, kViewY = 1200;
 
-// A canvas with a real compositor and no window, showing a 2560 × 1440 view.
-class HeadlessCanvas : public WexoDivuzCanvas {
- public:
-  photodoc::DivuzDocument* shown = nullptr;
-  photodoc::RasterCompositor compositor;
-  int previewChanges = 0;
-  double divuzBackingPixels() const override { return double(kViewWidth) * kViewHeight; }
-  bool divuzVisibleDocumentRect(double* rect) const override {
-    rect[0] = kViewX;
-    rect[1] = kViewY;
-    rect[2] = kViewWidth;
-    rect[3] = kViewHeight;
-    return true;
-  }
-  photodoc::DivuzDocument* divuzDocument() const override { return shown; }
-  void bindDivuzDocument(photodoc::DivuzDocument* document) override { shown = document; }
-  void unbindDivuzDocument() override { shown = nullptr; }
-  void divuzSetModel(std::weak_ptr<WexoDivuzModel>) override {}
-  void divuzSetPathsScene(void*) override {}
-  void divuzDocumentDidChange(double, double, double, double) override {}
-  void divuzSelectionOnlyDidChange() override {}
-  void divuzLayerPropsDidChange() override {}
-  void divuzLayerBoundsDidChange() override {}
-  void divuzDocumentDidChangeStructure() override {}
-  photodoc::RasterCompositor* divuzPreviewCompositor() override { return &compositor; }
-  void divuzPreviewDidChange() override { ++previewChanges; }
-};
-
 struct Fixture {
   std::shared_ptr<WexoDivuzModel> model = WexoDivuzModel::create();
   std::shared_ptr<HeadlessCanvas> canvas = std::make_shared<HeadlessCanvas>();
@@ -69,25 +43,15 @@ struct Fixture {
     platform::mark_main_thread();
     std::string error;
     if (!model->newDocumentWithWidth(width, height, 72, 3, 1, 0xFFFFFF, &error)) return;
-    auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
-    for (std::size_t k = 0; k < layer->planes.size(); ++k) {
-      photodoc::Plane8& plane = layer->planes[k];
-      for (int y = 0; y < plane.rows; ++y) {
-        std::uint8_t* row = plane.row(y);
-        for (int x = 0; x < plane.cols; ++x)
-          row[x] = static_cast<std::uint8_t>((x / 7 + y / 5 + static_cast<int>(k) * 40 + (x * y) % 17) & 255);
-      }
-    }
+    fill_photo_like(*static_cast<photodoc::PixelLayer*>(model->activeLayer()));
+    canvas->visible[0] = kViewX;
+    canvas->visible[1] = kViewY;
+    canvas->visible[2] = kViewWidth;
+    canvas->visible[3] = kViewHeight;
     model->bindToSkiaView(canvas);
   }
   bool write_ppm(const std::filesystem::path& path, int x0, int y0, int w, int h) const {
-    auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
-    std::string text = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-    text.reserve(text.size() + static_cast<std::size_t>(w) * h * 3);
-    for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x)
-        for (int k = 0; k < 3; ++k) text.push_back(static_cast<char>(layer->planes[k].row(y)[x]));
-    return platform::write_file_atomically(path, text);
+    return write_ppm_crop(*static_cast<photodoc::PixelLayer*>(model->activeLayer()), path, x0, y0, w, h);
   }
 };
 

@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <string>
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
@@ -57,7 +58,8 @@ QLabel* bold_label(const char* text, int points, QWidget* parent) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
   QFont font = label->font();
   font.setBold(true);
-  font.setPointSizeF(points);
+  // The frames are in points of the layout, as the kit's fields size theirs.
+  font.setPixelSize(points);
   label->setFont(font);
   return label;
 }
@@ -66,6 +68,37 @@ QString file_filters() {
   QStringList filters;
   for (const std::string& type : WexoCurvesFile::contentTypes()) filters << QString::fromStdString(type);
   return filters.join(";;");
+}
+
+// The footer under the column, the column as the dialog's body, and Alt
+// turning Cancel into Reset.
+template <class Model>
+WexoAdjustDialogFooterWidget* finish(QWidget* owner, QWidget* content, QVBoxLayout* column, double width, Model* m,
+                                     std::function<void()> refresh) {
+  WexoAdjustDialogFooter::Config config;
+  config.previewEnabled = {[m] { return m->previewEnabled(); },
+                           [m, refresh](bool on) {
+                             m->setPreviewEnabled(on);
+                             refresh();
+                           }};
+  config.onOK = [m, refresh] {
+    m->ok();
+    refresh();
+  };
+  config.onCancelOrReset = [m, refresh] {
+    m->cancelOrReset();
+    refresh();
+  };
+  auto* footer = new WexoAdjustDialogFooterWidget(config, nullptr, content);
+  column->addWidget(footer);
+  QWidget* body = dialogBody(content, width, 20);
+  body->setParent(owner);
+  fill(owner, body);
+  new WexoOptionKeyTracker(owner, [m, footer](bool held) {
+    m->setOptionHeld(held);
+    footer->setOptionHeld(held);
+  });
+  return footer;
 }
 
 }  // namespace
@@ -135,29 +168,7 @@ WexoBrightnessContrastDialogWidget::WexoBrightnessContrastDialogWidget(
   message_ = new WexoAdjustValidationText(content);
   column->addWidget(message_);
   column->addWidget(divider(content));
-  WexoAdjustDialogFooter::Config footer;
-  footer.previewEnabled = {[m] { return m->previewEnabled(); },
-                           [this, m](bool on) {
-                             m->setPreviewEnabled(on);
-                             refresh();
-                           }};
-  footer.onOK = [this, m] {
-    m->ok();
-    refresh();
-  };
-  footer.onCancelOrReset = [this, m] {
-    m->cancelOrReset();
-    refresh();
-  };
-  footer_ = new WexoAdjustDialogFooterWidget(footer, nullptr, content);
-  column->addWidget(footer_);
-  QWidget* body = dialogBody(content, 420, 20);
-  body->setParent(this);
-  fill(this, body);
-  new WexoOptionKeyTracker(this, [this, m](bool held) {
-    m->setOptionHeld(held);
-    footer_->setOptionHeld(held);
-  });
+  footer_ = finish(this, content, column, 420, m, [this] { refresh(); });
   refresh();
 }
 
@@ -245,29 +256,7 @@ WexoHueSaturationDialogWidget::WexoHueSaturationDialogWidget(std::shared_ptr<Wex
   message_ = new WexoAdjustValidationText(content);
   column->addWidget(message_);
   column->addWidget(divider(content));
-  WexoAdjustDialogFooter::Config footer;
-  footer.previewEnabled = {[m] { return m->previewEnabled(); },
-                           [this, m](bool on) {
-                             m->setPreviewEnabled(on);
-                             refresh();
-                           }};
-  footer.onOK = [this, m] {
-    m->ok();
-    refresh();
-  };
-  footer.onCancelOrReset = [this, m] {
-    m->cancelOrReset();
-    refresh();
-  };
-  footer_ = new WexoAdjustDialogFooterWidget(footer, nullptr, content);
-  column->addWidget(footer_);
-  QWidget* body = dialogBody(content, 460, 20);
-  body->setParent(this);
-  fill(this, body);
-  new WexoOptionKeyTracker(this, [this, m](bool held) {
-    m->setOptionHeld(held);
-    footer_->setOptionHeld(held);
-  });
+  footer_ = finish(this, content, column, 460, m, [this] { refresh(); });
   refresh();
 }
 
@@ -312,8 +301,8 @@ WexoCurvesDialogWidget::WexoCurvesDialogWidget(std::shared_ptr<WexoCurvesDialog>
   canvas->place(presets, 41.25, 4);
 
   QLabel* channelLabel = bold_label("Channel:", 15, canvas);
-  channelLabel->setFixedSize(75, 14);
-  canvas->place(channelLabel, 41.25, 56.5);
+  channelLabel->setFixedSize(75, 18);
+  canvas->place(channelLabel, 41.25, 54.5);
   channel_ = new QComboBox(canvas);
   channel_->setFixedSize(136, 24);
   for (const WexoLevelsBand& band : m->bandRows()) channel_->addItem(QString::fromStdString(band.title));
@@ -378,7 +367,7 @@ WexoCurvesDialogWidget::WexoCurvesDialogWidget(std::shared_ptr<WexoCurvesDialog>
 
   auto field = [&](const char* title, WexoCurvesDialog::Field which, double y) {
     QLabel* label = bold_label(title, 12, canvas);
-    label->setFixedSize(62, 14);
+    label->setFixedSize(62, 15);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     canvas->place(label, 144.375, y);
     WexoClassicNumberField::Config config;

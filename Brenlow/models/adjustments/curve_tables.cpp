@@ -2,62 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Brenlow/models/adjustments/adjustment_validation.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "raster-engine/adjustments/curves.h"
 
 namespace brenlow {
 
 namespace {
 
-// The same monotone cubic the raster model computes, for when it gives no
-// table.
+// The engine's monotone cubic, for when the raster model gives no table.
 WexoToneTable local_curve_table(const WexoCurve& knots) {
-  const WexoCurve k = normalizedCurveKnots(knots);
-  WexoToneTable table(identityToneMap().begin(), identityToneMap().end());
-  const std::size_t n = k.size();
-  if (n < 2) return table;
-  std::vector<double> x(n), y(n), delta(n - 1), m(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    x[i] = static_cast<double>(k[i].input);
-    y[i] = static_cast<double>(k[i].output);
-  }
-  for (std::size_t i = 0; i + 1 < n; ++i) delta[i] = (y[i + 1] - y[i]) / (x[i + 1] - x[i]);
-  m[0] = delta[0];
-  m[n - 1] = delta[n - 2];
-  for (std::size_t i = 1; i + 1 < n; ++i)
-    m[i] = delta[i - 1] * delta[i] <= 0 ? 0.0 : (delta[i - 1] + delta[i]) / 2;
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (delta[i] == 0) {
-      m[i] = m[i + 1] = 0;
-      continue;
-    }
-    const double a = m[i] / delta[i];
-    const double b = m[i + 1] / delta[i];
-    const double s = a * a + b * b;
-    if (s > 9) {
-      const double t = 3 / std::sqrt(s);
-      m[i] = t * a * delta[i];
-      m[i + 1] = t * b * delta[i];
-    }
-  }
-  for (int v = 0; v < 256; ++v) {
-    double value;
-    if (v <= x[0]) {
-      value = y[0];
-    } else if (v >= x[n - 1]) {
-      value = y[n - 1];
-    } else {
-      std::size_t i = 0;
-      while (x[i + 1] < v) ++i;
-      const double h = x[i + 1] - x[i];
-      const double s = (v - x[i]) / h;
-      const double s2 = s * s, s3 = s2 * s;
-      value = (2 * s3 - 3 * s2 + 1) * y[i] + h * (s3 - 2 * s2 + s) * m[i] + (3 * s2 - 2 * s3) * y[i + 1] +
-              h * (s3 - s2) * m[i + 1];
-    }
-    table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0, 255.0));
-  }
+  photodoc::pixel_ops::Curve curve;
+  for (const WexoCurvePoint& k : normalizedCurveKnots(knots))
+    curve.push_back({static_cast<std::int32_t>(k.input), static_cast<std::int32_t>(k.output)});
+  WexoToneTable table(256);
+  if (curve.size() < 2) return WexoToneTable(identityToneMap().begin(), identityToneMap().end());
+  photodoc::pixel_ops::curve_table_from_points(curve, table.data());
   return table;
 }
 

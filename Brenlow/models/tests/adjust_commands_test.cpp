@@ -200,6 +200,17 @@ TEST_F(AdjustCommandsTest, curves_ok_writes_what_the_last_preview_showed) {
   const photodoc::PixelLayer& layer = *model->divuzDocument()->background_layer();
   EXPECT_EQ(layer.planes[1].row(3)[3], green[master[0x60]]);
   EXPECT_EQ(layer.planes[0].row(3)[10], master[80]);
+
+  // Grayscale's one band acts on the gray plane.
+  std::string error;
+  ASSERT_TRUE(model->newDocumentWithWidth(8, 8, 72, 1, 1, 0x808080, &error)) << error;
+  curves.reset();
+  commands->showCurves();
+  ASSERT_TRUE(curves);
+  ASSERT_EQ(curves->bands().size(), 1u);
+  curves->addKnot(128, 40);
+  curves->confirm();
+  EXPECT_EQ(model->divuzDocument()->background_layer()->planes[0].row(2)[2], curveTable({{0, 0}, {128, 40}, {255, 255}})[128]);
 }
 
 TEST(AdjustRecords, action_arguments_and_preview_rectangles) {
@@ -213,8 +224,11 @@ TEST(AdjustRecords, action_arguments_and_preview_rectangles) {
   EXPECT_EQ(WexoAdjustCommands::previewRectangle({0, 0, 0, 0}, 100, 50), (R{0, 0, 100, 50}));
   EXPECT_EQ(WexoAdjustCommands::previewRectangle({10.5, -3, 20.2, 10}, 100, 50), (R{10, 0, 21, 7}));
   EXPECT_EQ(WexoAdjustCommands::previewRectangle({200, 0, 20, 10}, 100, 50), (R{0, 0, 100, 50}));
+  EXPECT_EQ(WexoAdjustCommands::facadeCurveBands({{{0, 0}, {255, 200}}, {{0, 9}, {255, 255}}}, false),
+            (std::vector<std::vector<std::int64_t>>{{0, 0, 255, 255}, {0, 0, 255, 200}, {0, 9, 255, 255}}));
   EXPECT_EQ(WexoAdjustCommands::facadeCurveBands({{{0, 0}, {255, 200}}}, false),
-            (std::vector<std::vector<std::int64_t>>{{0, 0, 255, 255}, {0, 0, 255, 200}}));
+            (std::vector<std::vector<std::int64_t>>{{0, 0, 255, 200}}))
+      << "Gray's one band is the composite";
   EXPECT_FALSE(WexoAdjustCommands::curvesConfiguration(2, 1)) << "Indexed has no Curves";
   EXPECT_EQ(WexoAdjustCommands::curvesConfiguration(5, 3)->channelTitles.size(), 3u);
 }

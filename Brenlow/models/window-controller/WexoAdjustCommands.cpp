@@ -181,6 +181,24 @@ std::array<double, 4> WexoAdjustCommands::previewRectangle(const std::array<doub
   return {left, top, right - left, bottom - top};
 }
 
+std::function<void()> WexoAdjustCommands::resetClosure() {
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  return [weak] {
+    if (auto self = weak.lock()) self->resetPreview();
+  };
+}
+
+std::function<void()> WexoAdjustCommands::cancelClosure(std::shared_ptr<void> guard) {
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  return [weak, guard] {
+    fire(std::static_pointer_cast<WexoActionsOnce>(guard), false);
+    if (auto self = weak.lock()) {
+      self->resetPreview();
+      self->close();
+    }
+  };
+}
+
 // ---- Brightness/Contrast ----
 
 void WexoAdjustCommands::showBrightnessContrast(const std::optional<WexoBrightnessContrastValues>& seed,
@@ -202,9 +220,7 @@ void WexoAdjustCommands::showBrightnessContrast(const std::optional<WexoBrightne
     if (!m) return;
     self->previewDone(m->adjustments().previewBrightnessContrast(bc_params(v)));
   };
-  closures.onResetPreview = [weak] {
-    if (auto self = weak.lock()) self->resetPreview();
-  };
+  closures.onResetPreview = resetClosure();
   closures.onApply = [weak, guard](const WexoBrightnessContrastValues& v) {
     auto self = weak.lock();
     if (!self) return;
@@ -214,13 +230,7 @@ void WexoAdjustCommands::showBrightnessContrast(const std::optional<WexoBrightne
         [params](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().brightnessContrast(params, e); },
         [guard](bool applied) { fire(guard, applied); });
   };
-  closures.onCancel = [weak, guard] {
-    fire(guard, false);
-    if (auto self = weak.lock()) {
-      self->resetPreview();
-      self->close();
-    }
-  };
+  closures.onCancel = cancelClosure(guard);
   auto dialog = std::make_shared<WexoBrightnessContrastDialog>(configuration, std::move(closures));
   if (!hooks_.presentBrightnessContrast ||
       !hooks_.presentBrightnessContrast(dialog, [guard] { fire(guard, false); })) {
@@ -257,9 +267,7 @@ void WexoAdjustCommands::showHueSaturation(const std::optional<WexoHueSaturation
         previewRectangle(visible, static_cast<double>(m->cols()), static_cast<double>(m->rows()));
     self->previewDone(m->adjustments().previewHueSaturation(hue_saturation_params(v), r[0], r[1], r[2], r[3]));
   };
-  closures.onResetPreview = [weak] {
-    if (auto self = weak.lock()) self->resetPreview();
-  };
+  closures.onResetPreview = resetClosure();
   closures.onApply = [weak, guard](const WexoHueSaturationValues& v) {
     auto self = weak.lock();
     if (!self) return;
@@ -269,13 +277,7 @@ void WexoAdjustCommands::showHueSaturation(const std::optional<WexoHueSaturation
         [params](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().hueSaturation(params, e); },
         [guard](bool applied) { fire(guard, applied); });
   };
-  closures.onCancel = [weak, guard] {
-    fire(guard, false);
-    if (auto self = weak.lock()) {
-      self->resetPreview();
-      self->close();
-    }
-  };
+  closures.onCancel = cancelClosure(guard);
   auto dialog = std::make_shared<WexoHueSaturationDialog>(configuration, std::move(closures));
   if (!hooks_.presentHueSaturation || !hooks_.presentHueSaturation(dialog, [guard] { fire(guard, false); })) {
     fire(guard, false);
@@ -307,7 +309,9 @@ std::optional<WexoCurvesConfiguration> WexoAdjustCommands::curvesConfiguration(i
 std::vector<std::vector<std::int64_t>> WexoAdjustCommands::facadeCurveBands(
     const std::vector<std::vector<WexoCurvePoint>>& bands, bool hasComposite) {
   std::vector<std::vector<std::int64_t>> out;
-  if (!hasComposite) out.push_back({0, 0, 255, 255});
+  // A single band (Grayscale) is the composite itself; the previews of
+  // one-plane modes read the composite alone.
+  if (!hasComposite && bands.size() > 1) out.push_back({0, 0, 255, 255});
   for (const auto& band : bands) {
     std::vector<std::int64_t> numbers;
     for (const WexoCurvePoint& k : normalizedCurveKnots(band)) {
@@ -345,9 +349,7 @@ void WexoAdjustCommands::showCurves(Completion completion) {
     if (!m) return;
     self->previewDone(m->adjustments().previewCurvesWithBands(facadeCurveBands(v.bands, composite)));
   };
-  closures.onResetPreview = [weak] {
-    if (auto self = weak.lock()) self->resetPreview();
-  };
+  closures.onResetPreview = resetClosure();
   closures.onApply = [weak, guard, composite](const WexoCurvesValues& v) {
     auto self = weak.lock();
     if (!self) return;
@@ -359,13 +361,7 @@ void WexoAdjustCommands::showCurves(Completion completion) {
         [bands](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().curvesWithBands(bands, e); },
         [guard](bool applied) { fire(guard, applied); });
   };
-  closures.onCancel = [weak, guard] {
-    fire(guard, false);
-    if (auto self = weak.lock()) {
-      self->resetPreview();
-      self->close();
-    }
-  };
+  closures.onCancel = cancelClosure(guard);
   auto dialog = std::make_shared<WexoCurvesDialog>(*configuration, std::move(closures));
   if (!hooks_.presentCurves || !hooks_.presentCurves(dialog, [guard] { fire(guard, false); })) {
     fire(guard, false);

@@ -88,8 +88,9 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   // The Hue/Saturation preview area: the visible part extended to whole
   // pixels and kept inside the image; the whole image when nothing shows.
   static std::array<double, 4> previewRectangle(const std::array<double, 4>& visible, double cols, double rows);
-  // Band 0 the composite where the mode has one, else a neutral composite
-  // first; each band's knots as input, output numbers.
+  // Band 0 the composite where the mode has one or has one band only,
+  // else a neutral composite first; each band's knots as input, output
+  // numbers.
   static std::vector<std::vector<std::int64_t>> facadeCurveBands(const std::vector<std::vector<WexoCurvePoint>>& bands,
                                                                  bool hasComposite);
   // The Curves dialog's channels for a mode (the Levels bands' titles).
@@ -102,6 +103,10 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   void previewDone(bool shown) const;
   void resetPreview() const;
   void close() const;
+  // The dialogs' Reset and Cancel: the preview ends; Cancel tells the
+  // completion guard no and closes the dialog.
+  std::function<void()> resetClosure();
+  std::function<void()> cancelClosure(std::shared_ptr<void> guard);
 
   Hooks hooks_;
   WexoRasterCommand frame_;
