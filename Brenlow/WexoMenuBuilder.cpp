@@ -58,6 +58,7 @@
 #include "Brenlow/models/menus/raster_menu_rows.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
@@ -568,6 +569,14 @@ const std::map<std::string_view, Handler>& handlers() {
     t["x_select_defringe"] = fill_command(&WexoFillCommands::showDefringe, [](const auto&, skiabridge::WexoDivuzModel& m) {
       return m.fillStroke().canDefringe();
     });
+    // Image ▸ Adjustments: the rows whose dialogs are built; the rows'
+    // gates say in which documents each applies.
+    t["x_image_adjust:"] = {[raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                              if (WexoDocManager* c = raster(w)) c->raster_command_roads().adjustCommands().dispatch(item.row_id);
+                            },
+                            [raster](const WexoMenuBarItem& item, QWidget* w) {
+                              return raster(w) != nullptr && WexoAdjustCommands::opensDialog(item.row_id);
+                            }};
     t["x_define_pattern"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                if (WexoDocManager* c = raster(w)) c->raster_command_roads().fillCommands().definePattern();
                              },
