@@ -10,6 +10,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/geometry/document_size.h"
+#include "raster-engine/geometry/transform_box.h"
 #include "raster-engine/layers/layer_moves.h"
 
 namespace skiabridge {
@@ -125,11 +126,23 @@ cairo_matrix_t raster_transform_box_matrix(const photodoc::IRect& from, const Ra
   return m;
 }
 
+bool raster_free_transform_targets_mask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document) {
+  const photodoc::Layer* layer = document.layers.find(document.active_layer);
+  if (layer == nullptr || !layer->mask || !layer->mask->plane.has_data() || layer->mask->bounds.empty()) return false;
+  if (model.activePaintTarget() != 1) return false;
+  if (layer->mask->linked && !model.selection().hasSelection()) return !layer->is_pixel();
+  return true;
+}
+
 bool RasterFreeTransform::begin() {
   if (active_) return true;
   const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
   photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (!model || document == nullptr) return false;
+  if (canvas_.rasterPlacementLayer() != 0) {
+    canvas_.rasterBeep();
+    return false;
+  }
   const std::uint64_t id = document->active_layer;
   const photodoc::Layer* layer = document->layers.find(id);
   for (const photodoc::Layer* l = layer; l != nullptr; l = document->layers.parent_of(l->id)) {
@@ -138,6 +151,7 @@ bool RasterFreeTransform::begin() {
       return false;
     }
   }
+  if (raster_free_transform_targets_mask(*model, *document)) return beginOnMask(*model, *document);
   const auto* pixels = dynamic_cast<const photodoc::PixelLayer*>(layer);
   if (pixels == nullptr || layer->locked || pixels->bounds.empty() || pixels->planes.empty()) {
     canvas_.rasterBeep();
@@ -155,16 +169,44 @@ bool RasterFreeTransform::begin() {
                                                             : "The layer has no pixels to transform.");
     return false;
   }
-  active_ = true;
   selectionSession_ = selection;
-  layer_ = id;
+  mask_ = false;
+  open(id, source);
+  return true;
+}
+
+bool RasterFreeTransform::beginOnMask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document) {
+  const std::uint64_t id = document.active_layer;
+  const photodoc::Layer* layer = document.layers.find(id);
+  if (layer->locked) {
+    canvas_.rasterReportFailure("Free Transform", "The layer is locked.");
+    return false;
+  }
+  // A selected part of a mask is lifted by a session not built here.
+  if (model.selection().hasSelection()) {
+    canvas_.rasterBeep();
+    return false;
+  }
+  const photodoc::IRect source = photodoc::geometry_ops::transform_box_of(document, id);
+  if (source.empty()) {
+    canvas_.rasterReportFailure("Free Transform", "The layer mask is empty.");
+    return false;
+  }
+  selectionSession_ = false;
+  mask_ = true;
+  open(id, source);
+  return true;
+}
+
+void RasterFreeTransform::open(std::uint64_t layer, const photodoc::IRect& source) {
+  active_ = true;
+  layer_ = layer;
   from_ = source;
   box_ = {double(source.left), double(source.top), double(source.right), double(source.bottom), 0};
   grab_ = -1;
   canvas_.rasterUpdateAnts();
   updatePreview();
   canvas_.rasterRenderNow();
-  return true;
 }
 
 void RasterFreeTransform::corners(WexoPoint out[4], WexoPoint* centre) const {
@@ -247,10 +289,13 @@ void RasterFreeTransform::setBox(const RasterTransformBox& box) {
 void RasterFreeTransform::updatePreview() {
   if (!active_) return;
   photodoc::RasterCompositor* compositor = canvas_.rasterCompositor();
-  if (compositor != nullptr && !selectionSession_) {
+  if (compositor != nullptr && mask_) {
+    compositor->set_free_transform_matrix(layer_, raster_transform_box_matrix(from_, box_));
+  } else if (compositor != nullptr && !selectionSession_) {
     compositor->set_transform_matrix(layer_, raster_transform_box_matrix(from_, box_));
   }
   canvas_.rasterPreviewChanged();
+  canvas_.rasterTransformChanged();
 }
 
 void RasterFreeTransform::teardown() {
@@ -259,8 +304,10 @@ void RasterFreeTransform::teardown() {
     compositor->end_free_transform();
   }
   active_ = false;
+  mask_ = false;
   grab_ = -1;
   canvas_.rasterPreviewChanged();
+  canvas_.rasterTransformChanged();
 }
 
 void RasterFreeTransform::commit() {
@@ -268,14 +315,17 @@ void RasterFreeTransform::commit() {
   const std::uint64_t layer = layer_;
   const photodoc::IRect from = from_;
   const RasterTransformBox box = box_;
+  const bool mask = mask_;
   teardown();
   canvas_.rasterUpdateAnts();
   if (const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel()) {
     std::string error;
-    if (!model->transforms().freeTransformLayer(layer, from, box.top, box.left, box.bottom, box.right, box.degrees,
-                                                canvas_.rasterBackgroundRGB(), &error)) {
-      canvas_.rasterReportFailure("Free Transform", error);
-    }
+    LayerTransformsJob& transforms = model->transforms();
+    const bool ok = mask ? transforms.freeTransformLayerMask(layer, from, box.top, box.left, box.bottom, box.right,
+                                                             box.degrees, canvas_.rasterBackgroundRGB(), &error)
+                         : transforms.freeTransformLayer(layer, from, box.top, box.left, box.bottom, box.right,
+                                                         box.degrees, canvas_.rasterBackgroundRGB(), &error);
+    if (!ok) canvas_.rasterReportFailure("Free Transform", error);
   }
   canvas_.rasterRenderNow();
 }

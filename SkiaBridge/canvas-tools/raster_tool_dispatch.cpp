@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/canvas-tools/raster_cursors.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
 #include "SkiaBridge/canvas-tools/raster_move_tool.h"
 #include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
+#include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
@@ -88,7 +90,8 @@ RasterToolDispatch::RasterToolDispatch(RasterToolCanvas& canvas)
     : canvas_(canvas),
       move_(std::make_unique<RasterMoveGesture>(canvas)),
       paint_(std::make_unique<RasterPaintStroke>(canvas)),
-      freeTransform_(std::make_unique<RasterFreeTransform>(canvas)) {}
+      freeTransform_(std::make_unique<RasterFreeTransform>(canvas)),
+      cage_(std::make_unique<RasterScaleCage>(canvas)) {}
 
 RasterToolDispatch::~RasterToolDispatch() = default;
 
@@ -96,6 +99,7 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
   if (canvas_.rasterDocument() == nullptr) return false;
   const std::string& tool = canvas_.rasterToolId();
   const std::uint64_t flags = event.flags & kRasterFlagMask;
+  flags_ = flags;
   if (tool == "path" || tool == "addanchor" || tool == "delanchor" || tool == "convertanchor") return false;
   if (tool == "directselect" && event.command()) return false;
   if (tool == "text" || tool == "textparagraph" || tool == "textparagraphskia" || tool == "textpath" ||
@@ -106,6 +110,15 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
     if (freeTransform_->press(event)) record_.rtSwallowUp = true;
     else record_.begin(kRasterFreeTransform, event.world, event.view, flags);
     return true;
+  }
+  if (tool == "movelayer") {
+    RasterTransformBox box;
+    const std::int32_t handle = scaleCurrentBox(&box) ? cage_->handleAtView(box, event.view) : -1;
+    if (handle >= 0) {
+      cage_->begin(handle, box);
+      record_.begin(kRasterScaleHandle, event.world, event.view, flags);
+      return true;
+    }
   }
   // Command turns a selection tool into the move tool for one press.
   if (tool == "movelayer" || (event.command() && raster_is_selection_tool(tool))) {
@@ -236,6 +249,9 @@ bool RasterToolDispatch::drag(const RasterPointer& event) {
     case kRasterFreeTransform:
       freeTransform_->dragTo(event);
       return true;
+    case kRasterScaleHandle:
+      if (record_.rtMoved) cage_->dragTo(at, flags);
+      return true;
     default:
       return false;
   }
@@ -271,6 +287,9 @@ bool RasterToolDispatch::release(const RasterPointer& event) {
       break;
     case kRasterFreeTransform:
       freeTransform_->release();
+      break;
+    case kRasterScaleHandle:
+      cage_->finish(record_.rtMoved);
       break;
     default:
       break;
@@ -341,6 +360,7 @@ void RasterToolDispatch::exited() {
 }
 
 void RasterToolDispatch::modifiersChanged(std::uint64_t flags) {
+  flags_ = flags & kRasterFlagMask;
   if (record_.rtActive && record_.rtGesture == kRasterFreeTransform && record_.rtMoved) {
     freeTransform_->modifiersChanged(flags & kRasterFlagMask);
   }
@@ -350,6 +370,7 @@ void RasterToolDispatch::modifiersChanged(std::uint64_t flags) {
 }
 
 bool RasterToolDispatch::cancel() {
+  cage_->unseal();
   if (freeTransform_->active()) {
     freeTransform_->cancel();
     record_.reset();
@@ -357,6 +378,7 @@ bool RasterToolDispatch::cancel() {
   }
   const bool redraw = record_.rtActive || record_.rtPolyOpen;
   if (record_.rtActive && record_.rtGesture == kRasterMove) move_->cancel();
+  if (record_.rtActive && record_.rtGesture == kRasterScaleHandle) cage_->finish(false);
   paint_->finish(false);
   record_.reset();
   if (redraw) {
@@ -364,6 +386,62 @@ bool RasterToolDispatch::cancel() {
     canvas_.rasterRenderNow();
   }
   return redraw;
+}
+
+bool RasterToolDispatch::sealTransformOnReturn() {
+  if (freeTransform_->active()) {
+    freeTransform_->commit();
+    cage_->seal();
+    canvas_.rasterRenderNow();
+    return true;
+  }
+  if (record_.rtActive) return false;
+  RasterTransformBox box;
+  if (!scaleCurrentBox(&box)) return false;
+  cage_->seal();
+  canvas_.rasterRenderNow();
+  return true;
+}
+
+bool RasterToolDispatch::scaleCurrentBox(RasterTransformBox* box) const {
+  if (canvas_.rasterDocument() == nullptr || canvas_.rasterPlacementLayer() != 0 || freeTransform_->active()) return false;
+  const bool scaling = record_.rtActive && record_.rtGesture == kRasterScaleHandle;
+  if (!scaling && !tool_settings().get_bool("WexoShowTransformControls", false)) return false;
+  if (canvas_.rasterToolId() != "movelayer") return false;
+  if (scaling) {
+    *box = cage_->box();
+    return true;
+  }
+  if (record_.rtActive && record_.rtGesture != kRasterMove) return false;
+  double dx = 0, dy = 0;
+  // The compositor shows a moved layer or its copy at the offset; the
+  // selected pixels moved out of a layer leave the layer's cage in place.
+  if (record_.rtActive &&
+      (move_->kind() == RasterMoveGesture::Kind::layer || move_->kind() == RasterMoveGesture::Kind::duplicate)) {
+    dx = move_->offsetX();
+    dy = move_->offsetY();
+  }
+  return cage_->idleBox(box, dx, dy);
+}
+
+std::string RasterToolDispatch::cursor() const {
+  if (canvas_.rasterDocument() == nullptr) return "";
+  RasterCursorState state;
+  const WexoPoint view = canvas_.rasterViewFromDoc({record_.rtHoverX, record_.rtHoverY});
+  if (freeTransform_->active()) {
+    state.freeTransform = true;
+    state.freeTransformHandle = freeTransform_->grab() >= 0 ? freeTransform_->grab() : freeTransform_->handleAtView(view);
+  }
+  if (record_.rtActive) state.gesture = record_.rtGesture == kRasterScaleHandle || record_.rtGesture == kRasterMove
+                                            ? record_.rtGesture
+                                            : -1;
+  if (state.gesture == kRasterScaleHandle) {
+    state.scaleHandle = cage_->handle();
+  } else if (!record_.rtActive && record_.rtHoverValid) {
+    RasterTransformBox box;
+    if (scaleCurrentBox(&box)) state.scaleHandle = cage_->handleAtView(box, view);
+  }
+  return raster_cursor_name(canvas_.rasterToolId(), flags_, state);
 }
 
 bool RasterToolDispatch::overlayAnimates() const {
@@ -374,6 +452,8 @@ bool RasterToolDispatch::overlayAnimates() const {
 
 void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase) const {
   freeTransform_->drawOverlay(cr, camera, b);
+  RasterTransformBox cage;
+  if (scaleCurrentBox(&cage)) cage_->drawBox(cr, camera, b, cage);
   if (record_.rtActive && record_.rtGesture == kRasterMove) {
     move_->drawOverlay(cr, camera);
     return;
