@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/canvas-tools/raster_chrome.h"
+#include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -340,32 +342,16 @@ void RasterFreeTransform::cancel() {
 void RasterFreeTransform::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double b) const {
   if (!active_) return;
   WexoPoint corner[4];
-  corners(corner, nullptr);
-  cairo_save(cr);
-  cairo_set_line_width(cr, b);
-  cairo_set_source_rgb(cr, 0x4F / 255.0, 0x80 / 255.0, 1.0);
-  double px[4], py[4];
-  for (int i = 0; i < 4; ++i) {
-    px[i] = corner[i].x;
-    py[i] = corner[i].y;
-    cairo_matrix_transform_point(&camera, &px[i], &py[i]);
-    if (i == 0) cairo_move_to(cr, px[i], py[i]);
-    else cairo_line_to(cr, px[i], py[i]);
+  WexoPoint centre;
+  corners(corner, &centre);
+  for (WexoPoint& p : corner) cairo_matrix_transform_point(&camera, &p.x, &p.y);
+  cairo_matrix_transform_point(&camera, &centre.x, &centre.y);
+  raster_draw_handle_box(cr, corner, b);
+  raster_draw_pivot(cr, centre, b);
+  if (grab_ == kFTRotate) {
+    raster_draw_angle_label(cr, {(corner[0].x + corner[1].x) / 2, (corner[0].y + corner[1].y) / 2}, b,
+                            raster_angle_label(box_.degrees));
   }
-  cairo_close_path(cr);
-  cairo_stroke(cr);
-  const double half = 3.5 * b;
-  for (int i = 0; i < 4; ++i) {
-    const double mx = (px[i] + px[(i + 1) % 4]) / 2, my = (py[i] + py[(i + 1) % 4]) / 2;
-    for (const auto& [x, y] : {std::pair{px[i], py[i]}, std::pair{mx, my}}) {
-      cairo_rectangle(cr, x - half, y - half, 2 * half, 2 * half);
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_fill_preserve(cr);
-      cairo_set_source_rgb(cr, 0x4F / 255.0, 0x80 / 255.0, 1.0);
-      cairo_stroke(cr);
-    }
-  }
-  cairo_restore(cr);
 }
 
 }  // namespace skiabridge

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/canvas-tools/raster_chrome.h"
 #include "SkiaBridge/canvas-tools/raster_cursors.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
 #include "SkiaBridge/canvas-tools/raster_move_tool.h"
@@ -348,7 +349,9 @@ void RasterToolDispatch::hover(const RasterPointer& event) {
   record_.rtHoverX = event.world.x;
   record_.rtHoverY = event.world.y;
   record_.rtHoverValid = true;
-  if (record_.rtPolyOpen) {
+  if (showsBrushOutline()) {
+    canvas_.rasterPresentFromCache();
+  } else if (record_.rtPolyOpen) {
     record_.rtCurX = event.world.x;
     record_.rtCurY = event.world.y;
     canvas_.rasterPresentFromCache();
@@ -356,7 +359,9 @@ void RasterToolDispatch::hover(const RasterPointer& event) {
 }
 
 void RasterToolDispatch::exited() {
-  if (record_.rtHoverValid && !record_.rtActive) record_.rtHoverValid = false;
+  if (!record_.rtHoverValid || record_.rtActive) return;
+  record_.rtHoverValid = false;
+  if (showsBrushOutline()) canvas_.rasterPresentFromCache();
 }
 
 void RasterToolDispatch::modifiersChanged(std::uint64_t flags) {
@@ -461,12 +466,19 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
   const bool marquee =
       record_.rtActive && (record_.rtGesture == kRasterMarqueeRect || record_.rtGesture == kRasterMarqueeEllipse);
   const bool lasso = (record_.rtActive && record_.rtGesture == kRasterLasso) || record_.rtPolyOpen;
-  if (!marquee && !lasso) return;
+  if (!marquee && !lasso) {
+    drawBrushOutline(cr, camera, b);
+    return;
+  }
   cairo_save(cr);
-  cairo_set_line_width(cr, b);
+  cairo_new_path(cr);
   if (marquee) {
+    if (!record_.rtMoved) {
+      cairo_restore(cr);
+      return;
+    }
     const WexoDivuzRect r = raster_marquee_rect(record_, record_.rtDownFlags);
-    double x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    double x0 = std::round(r.x), y0 = std::round(r.y), x1 = std::round(r.x + r.width), y1 = std::round(r.y + r.height);
     cairo_matrix_transform_point(&camera, &x0, &y0);
     cairo_matrix_transform_point(&camera, &x1, &y1);
     if (record_.rtGesture == kRasterMarqueeEllipse && x1 > x0 && y1 > y0) {
@@ -493,14 +505,50 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
       cairo_line_to(cr, x, y);
     }
   }
-  // White under black dashes: visible on any image.
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_stroke_preserve(cr);
-  const double dash[2] = {4 * b, 4 * b};
-  cairo_set_dash(cr, dash, 2, phase);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_stroke(cr);
+  raster_stroke_ants(cr, b, phase);
+  if (record_.rtPolyOpen && !record_.rtLasso.empty()) {
+    double x = record_.rtLasso.front().x, y = record_.rtLasso.front().y;
+    cairo_matrix_transform_point(&camera, &x, &y);
+    raster_draw_marker(cr, {x, y}, b);
+  }
   cairo_restore(cr);
+}
+
+bool RasterToolDispatch::replacesSelection() const {
+  const bool plain = (record_.rtDownFlags & (kRasterShift | kRasterOption)) == 0;
+  if (!plain) return false;
+  if (record_.rtPolyOpen) return !record_.rtLasso.empty();
+  if (!record_.rtActive) return false;
+  if (record_.rtGesture == kRasterMarqueeRect || record_.rtGesture == kRasterMarqueeEllipse) return record_.rtMoved;
+  return record_.rtGesture == kRasterLasso && record_.rtLasso.size() > 1;
+}
+
+bool RasterToolDispatch::showsBrushOutline() const {
+  const std::string& tool = canvas_.rasterToolId();
+  return raster_is_paint_tool(tool) && tool != "bqpencil";
+}
+
+void RasterToolDispatch::drawBrushOutline(cairo_t* cr, const cairo_matrix_t& camera, double b) const {
+  if (!record_.rtHoverValid || !showsBrushOutline()) return;
+  if (record_.rtActive && record_.rtGesture != kRasterPaint) return;
+  const std::string& tool = canvas_.rasterToolId();
+  const bool painting = record_.rtActive && record_.rtGesture == kRasterPaint;
+  // Stamp and heal set their source while Option is held.
+  if (!painting && (tool == "bqstamp" || tool == "bqheal") && (flags_ & kRasterOption) != 0) return;
+  const double x = painting ? record_.rtCurX : record_.rtHoverX;
+  const double y = painting ? record_.rtCurY : record_.rtHoverY;
+  const platform::UserDefaults& settings = tool_settings();
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_transform(cr, &camera);
+  if (tool == "bqeraser" && settings.get_string("bq.tool.eraser.mode", "brush") == "block") {
+    cairo_rectangle(cr, std::floor(x) - 8, std::floor(y) - 8, 16, 16);
+  } else {
+    const double diameter = std::clamp(settings.get_double("bq.tool.brush.diameter", 13), 1.0, 300.0);
+    cairo_arc(cr, x, y, diameter / 2, 0, 2 * M_PI);
+  }
+  cairo_restore(cr);
+  raster_stroke_outline(cr, b);
 }
 
 }  // namespace skiabridge

@@ -110,6 +110,8 @@ class RasterToolDispatch {
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double backingScale, double antsPhase) const;
   // The overlay's dashes march.
   bool overlayAnimates() const;
+  // A gesture under way will replace the selection: its ants give way.
+  bool replacesSelection() const;
   // The raster cursor under the last pointer position; "" lets the vector
   // cursor logic choose.
   std::string cursor() const;
@@ -126,6 +128,8 @@ class RasterToolDispatch {
   void pressWand(const RasterPointer& event);
   void releaseMarquee(std::int32_t code, std::uint64_t flags);
   void commitLasso();
+  bool showsBrushOutline() const;
+  void drawBrushOutline(cairo_t* cr, const cairo_matrix_t& camera, double backingScale) const;
 
   RasterToolCanvas& canvas_;
   RasterGestureRecord record_;
