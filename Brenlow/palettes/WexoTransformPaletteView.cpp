@@ -115,7 +115,7 @@ WexoTransformPaletteView::WexoTransformPaletteView(WexoPaletteManager& manager, 
   icon_ = new QLabel(status);
   title_ = new QLabel(status);
   QFont font = title_->font();
-  font.setPointSizeF(11);
+  font.setPixelSize(12);
   font.setWeight(QFont::DemiBold);
   title_->setFont(font);
   statusRow->addWidget(icon_);
