@@ -255,7 +255,10 @@ const std::map<std::string_view, Handler>& handlers() {
                                WexoDocManager* c = document_controller(w);
                                if (c && c->main_skia_view) c->main_skia_view->canvas().divuzBeginFreeTransform();
                              },
-                             has_canvas};
+                             [](const auto&, QWidget* w) {
+                               WexoDocManager* c = document_controller(w);
+                               return c && c->main_skia_view && c->main_skia_view->canvas().divuzCanBeginFreeTransform();
+                             }};
     t["x_image_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                            if (WexoDocManager* c = document_controller(w)) c->show_image_size();
                          },

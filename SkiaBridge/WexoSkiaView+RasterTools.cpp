@@ -173,6 +173,10 @@ bool WexoSkiaView::divuzBeginFreeTransform() {
 
 bool WexoSkiaView::divuzFreeTransformActive() const { return rasterTools_->freeTransform().active(); }
 
+bool WexoSkiaView::divuzCanBeginFreeTransform() {
+  return divuz_ != nullptr && RasterTransformFields(*this, *rasterTools_).canBeginFreeTransform();
+}
+
 std::uint64_t WexoSkiaView::rasterPlacementLayer() const {
   const PlacementTool* placement = toolAs<PlacementTool>();
   return placement != nullptr ? placement->layerId() : 0;

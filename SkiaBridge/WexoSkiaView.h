@@ -242,6 +242,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // asks whether one is open; Return commits it, Escape cancels it.
   bool divuzBeginFreeTransform();
   bool divuzFreeTransformActive() const;
+  bool divuzCanBeginFreeTransform();
   // Return with no modifier: commits Free Transform or a placement, else
   // hides a shown scale cage; false leaves the key to the canvas.
   bool rasterSealTransformOnReturn();

@@ -95,6 +95,15 @@ bool RasterTransformFields::currentBox(RasterTransformTarget* out) const {
   return true;
 }
 
+bool RasterTransformFields::canBeginFreeTransform() const {
+  if (tools_.freeTransform().active()) return true;
+  RasterTransformTarget t;
+  if (!currentBox(&t) || t.target != WexoDivuzTransformTargetLayer || !t.canRotate) return false;
+  // The selected part of a mask is not lifted by Free Transform yet.
+  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  return !(targetsMask() && model->selection().hasSelection());
+}
+
 WexoDivuzTransformState RasterTransformFields::stateForReferencePoint(std::int64_t reference) const {
   RasterTransformTarget t;
   if (!currentBox(&t)) return {};

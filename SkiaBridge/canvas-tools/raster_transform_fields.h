@@ -68,6 +68,8 @@ class RasterTransformFields {
   // Ends an open Free Transform, else a pending placement.
   bool commit();
   bool cancel();
+  // Free Transform would open now (or is open): Edit ▸ Free Transform's gate.
+  bool canBeginFreeTransform() const;
   // Free Transform and flips work on the active layer's mask.
   bool targetsMask() const;
   // A flip or quarter turn of the active layer, or of its mask when that

@@ -12,6 +12,7 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/raster_transform_fields.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
@@ -75,9 +76,16 @@ TEST_F(RasterTransformFieldsTest, the_state_names_the_reference_point) {
     EXPECT_TRUE(state.canRotate);
     EXPECT_TRUE(state.canFlip);
   }
+  EXPECT_TRUE(canvas_->divuzCanBeginFreeTransform());
   model_->setActiveLayer(doc().background_layer()->id);
   EXPECT_EQ(canvas_->divuzTransformStateForReferencePoint(0), WexoDivuzTransformState{})
       << "the Background alone has no box";
+  EXPECT_FALSE(canvas_->divuzCanBeginFreeTransform()) << "Edit > Free Transform stays disabled";
+  // A selection that holds no pixels of the layer gives no box either.
+  model_->setActiveLayer(layer_);
+  std::string error;
+  ASSERT_TRUE(model_->selection().selectRect({300, 200, 20, 20}, 0, 0, false, &error)) << error;
+  EXPECT_FALSE(canvas_->divuzCanBeginFreeTransform());
 }
 
 TEST_F(RasterTransformFieldsTest, a_width_typed_on_a_layer_is_one_free_transform_step) {
