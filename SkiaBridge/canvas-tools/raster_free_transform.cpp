@@ -22,7 +22,6 @@ namespace {
 constexpr double kFTHandleViewPoints = 8;
 constexpr double kFTRotateRingViewPoints = 26;
 constexpr double kMinHalf = 0.5;
-constexpr int kCornerSigns[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 
 double wrap_degrees(double d) {
   while (d > 180) d -= 360;
@@ -85,7 +84,7 @@ RasterTransformBox raster_drag_transform_box(const RasterTransformBox& box0, std
     }
     if (shift) hh = std::max(kMinHalf, hh0 * hw / hw0);
   } else if (handle >= 0 && handle <= 3) {
-    const double sx = kCornerSigns[handle][0], sy = kCornerSigns[handle][1];
+    const double sx = kRasterCornerSigns[handle][0], sy = kRasterCornerSigns[handle][1];
     const WexoPoint anchor = option ? c0
                                     : WexoPoint{c0.x - sx * hw0 * u.x - sy * hh0 * v.x,
                                                 c0.y - sx * hw0 * u.y - sy * hh0 * v.y};
@@ -147,11 +146,9 @@ bool RasterFreeTransform::begin() {
   }
   const std::uint64_t id = document->active_layer;
   const photodoc::Layer* layer = document->layers.find(id);
-  for (const photodoc::Layer* l = layer; l != nullptr; l = document->layers.parent_of(l->id)) {
-    if (!l->visible) {
-      canvas_.rasterReportFailure("Free Transform", "The layer is hidden.");
-      return false;
-    }
+  if (layer != nullptr && raster_layer_hidden(*document, id)) {
+    canvas_.rasterReportFailure("Free Transform", "The layer is hidden.");
+    return false;
   }
   if (raster_free_transform_targets_mask(*model, *document)) return beginOnMask(*model, *document);
   const auto* pixels = dynamic_cast<const photodoc::PixelLayer*>(layer);
@@ -216,7 +213,7 @@ void RasterFreeTransform::corners(WexoPoint out[4], WexoPoint* centre) const {
   const double hw = (box_.right - box_.left) / 2, hh = (box_.bottom - box_.top) / 2;
   const double t = box_.degrees * M_PI / 180, s = std::sin(t), co = std::cos(t);
   for (int i = 0; i < 4; ++i) {
-    const double x = kCornerSigns[i][0] * hw, y = kCornerSigns[i][1] * hh;
+    const double x = kRasterCornerSigns[i][0] * hw, y = kRasterCornerSigns[i][1] * hh;
     out[i] = {c.x + co * x - s * y, c.y + s * x + co * y};
   }
   if (centre) *centre = c;

@@ -31,6 +31,8 @@ struct RasterTransformBox {
 // Handles: 0-3 corners (top-left clockwise), 4-7 edge middles (top, right,
 // bottom, left), 8 inside (move), 9 rotate.
 enum : std::int32_t { kFTInside = 8, kFTRotate = 9 };
+// The corners' directions from the centre (x, y), in handle order.
+inline constexpr int kRasterCornerSigns[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 
 // The box after dragging `handle` from `press` to `pointer` (document
 // pixels), starting from `box`; `pressAngle` and `pointerAngle` are the

@@ -20,7 +20,6 @@ namespace {
 constexpr double kHandleViewPoints = 10;
 constexpr double kTinyBoxViewPoints = 20;
 constexpr double kMinFactor = 0.001;
-constexpr int kCageCornerSigns[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 
 photodoc::IRect bounds_of(const photodoc::DivuzDocument& document, std::uint64_t id, bool allowBackground) {
   const photodoc::Layer* layer = document.layers.find(id);
@@ -86,7 +85,7 @@ RasterTransformBox raster_scale_drag_box(const RasterTransformBox& box0, std::in
     return box;
   }
   if (handle < 0 || handle > 3) return box0;
-  const int sx = kCageCornerSigns[handle][0], sy = kCageCornerSigns[handle][1];
+  const int sx = kRasterCornerSigns[handle][0], sy = kRasterCornerSigns[handle][1];
   // The opposite corner stays; the diagonal runs from it to the dragged one.
   const double ax = sx < 0 ? box0.right : box0.left, ay = sy < 0 ? box0.bottom : box0.top;
   const double gx = sx * w0, gy = sy * h0;
