@@ -219,7 +219,7 @@ void WexoSkiaEngine::js_switch_paint_a() {
   runSelectionCommand([](WexoSkiaModel& m, const Nids& nids) { return m.paint().switchPaint(nids); });
 }
 
-// ---- Eyedropper and Blend Colors ----
+// ---- Eyedropper and recolouring ----
 
 void WexoSkiaEngine::js_set_eyedropper_options_a(bool fill, bool stroke, bool stroke_weight, bool opacity) {
   native_model->paint().setEyedropperOptions({fill, stroke, stroke_weight, opacity});
@@ -233,6 +233,17 @@ bool WexoSkiaEngine::eyedropperApply(std::string_view source_nid) {
 bool WexoSkiaEngine::eyedropperApplyBackground() {
   return runSelectionCommand(
       [](WexoSkiaModel& m, const Nids& nids) { return m.paint().eyedropperApplyBackgroundFill("#ffffff", nids); });
+}
+
+bool WexoSkiaEngine::js_adjust_colors_a(double hue, double saturation, double lightness) {
+  return runSelectionCommand([&](WexoSkiaModel& m, const Nids& nids) {
+    return m.attributes().adjustColors(nids, hue, saturation, lightness);
+  });
+}
+
+bool WexoSkiaEngine::js_filter_colors_a(std::string_view filter) {
+  return runSelectionCommand(
+      [&](WexoSkiaModel& m, const Nids& nids) { return m.attributes().filterColors(nids, filter == "invert"); });
 }
 
 bool WexoSkiaEngine::js_blend_colors_a(std::string_view axis) {

@@ -75,8 +75,9 @@ std::optional<std::string> normalizedPaintText(std::optional<std::string_view> t
 }
 
 const std::set<int>& WexoSkiaEngine::supportedFeatureCodes() {
-  // Stacking order (4), Outline Stroke (8) and Offset Path (9).
-  static const std::set<int> codes{4, 8, 9};
+  // Stacking order (4), the colour filters and Blend Colors (5), Outline
+  // Stroke (8) and Offset Path (9).
+  static const std::set<int> codes{4, 5, 8, 9};
   return codes;
 }
 

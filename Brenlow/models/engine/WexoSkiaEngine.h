@@ -402,6 +402,10 @@ class WexoSkiaEngine : public WexoEditorEngine,
   bool eyedropperApply(std::string_view source_nid);
   // The background fill "#ffffff" onto the selection, one step "Eyedropper".
   bool eyedropperApplyBackground();
+  // Hue in degrees, saturation and lightness in percentage points.
+  bool js_adjust_colors_a(double hue, double saturation, double lightness);
+  // Exactly "invert" inverts; any other filter converts to grayscale.
+  bool js_filter_colors_a(std::string_view filter);
   // axis "frontback", "horizontal" or "vertical"; three objects or more.
   bool js_blend_colors_a(std::string_view axis);
   struct BlendColorsCaps {

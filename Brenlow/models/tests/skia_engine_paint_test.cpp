@@ -375,7 +375,7 @@ TEST_F(SkiaEnginePaint, the_eyedropper_copies_the_picked_paint_onto_the_selectio
   EXPECT_FALSE(engine->eyedropperApply("1"));
 }
 
-TEST_F(SkiaEnginePaint, blend_colors_runs_on_three_objects_and_its_caps_follow_the_selection) {
+TEST_F(SkiaEnginePaint, recolouring_runs_on_the_selection_and_blend_caps_follow_it) {
   select({"1", "2"});
   EXPECT_EQ(engine->js_blend_colors_caps_a(), (WexoSkiaEngine::BlendColorsCaps{}));
   EXPECT_FALSE(engine->js_blend_colors_a("frontback"));
@@ -386,6 +386,15 @@ TEST_F(SkiaEnginePaint, blend_colors_runs_on_three_objects_and_its_caps_follow_t
   ASSERT_TRUE(engine->js_blend_colors_a("horizontal"));
   EXPECT_EQ(master().undoLabel(), "Blend Horizontally");
   EXPECT_EQ(attr("b", "fill"), "#800080");
+  // The colour filters: exactly "invert" inverts, anything else greys.
+  select({"3"});
+  ASSERT_TRUE(engine->js_filter_colors_a("invert"));
+  EXPECT_EQ(attr("c", "fill"), "#FFFF00");
+  ASSERT_TRUE(engine->js_filter_colors_a("Invert"));
+  EXPECT_EQ(master().undoLabel(), "Convert to Grayscale");
+  EXPECT_FALSE(engine->js_adjust_colors_a(0, 0, 0));
+  ASSERT_TRUE(engine->js_adjust_colors_a(0, 0, 100));
+  EXPECT_EQ(attr("c", "fill"), "#FFFFFF");
 }
 
 TEST_F(SkiaEnginePaint, typed_x_y_w_h_give_the_painted_box_the_typed_values) {
