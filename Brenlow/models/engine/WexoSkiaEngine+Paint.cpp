@@ -374,6 +374,14 @@ bool WexoSkiaEngine::js_set_mesh_corner_color_a(std::int64_t row, std::int64_t c
   });
 }
 
+std::string WexoSkiaEngine::js_mesh_seed_fill_a() {
+  if (!native_model->hasMaster()) recoverMasterIfMissing();
+  if (!native_model->hasMaster()) return {};
+  const Nids nids = native_model->masterSelectionNids();
+  if (nids.empty()) return {};
+  return native_model->paint().meshSeedFill(nids);
+}
+
 // ---- Swatches ----
 
 void WexoSkiaEngine::noteUntrackedChange() {

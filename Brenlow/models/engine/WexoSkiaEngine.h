@@ -434,6 +434,9 @@ class WexoSkiaEngine : public WexoEditorEngine,
   std::optional<nlohmann::json> js_get_mesh_gradient_a(std::string_view target);
   bool js_set_mesh_corner_color_a(std::int64_t row, std::int64_t column, std::string_view colour,
                                   std::string_view target);
+  // The plain colour a new mesh on the selection starts from; empty when
+  // it can take none. Changes nothing.
+  std::string js_mesh_seed_fill_a();
 
   // ---- Swatches (WexoSkiaEngine+Paint.cpp) ----
   //

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Brenlow/models/palettes/selected_gradient_stop.h"
+#include "Brenlow/models/window-controller/WexoEngineSelectionQueries.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/geometry.h"
 #include "SkiaBridge/vector-facade/paint.h"
@@ -279,7 +280,9 @@ TEST_F(SkiaEnginePaint, gradients_commit_and_preview_as_one_step_and_read_back) 
 }
 
 TEST_F(SkiaEnginePaint, meshes_are_applied_read_and_recoloured_by_corner) {
+  EXPECT_EQ(engine->js_mesh_seed_fill_a(), "");
   select({"2"});
+  EXPECT_EQ(lower(engine->js_mesh_seed_fill_a()), "#00ff00");
   EXPECT_EQ(engine->js_apply_mesh_gradient_a({{"rows", 3.0}}), "mesh");
   const std::optional<json> mesh = engine->js_get_mesh_gradient_a("fill");
   ASSERT_TRUE(mesh);
@@ -395,6 +398,20 @@ TEST_F(SkiaEnginePaint, recolouring_runs_on_the_selection_and_blend_caps_follow_
   EXPECT_FALSE(engine->js_adjust_colors_a(0, 0, 0));
   ASSERT_TRUE(engine->js_adjust_colors_a(0, 0, 100));
   EXPECT_EQ(attr("c", "fill"), "#FFFFFF");
+}
+
+TEST_F(SkiaEnginePaint, the_menu_queries_read_blend_colors_and_the_mesh_seed_from_the_engine) {
+  WexoEngineSelectionQueries queries(engine);
+  select({"1", "2", "3"});
+  WexoBlendColorsCaps caps;
+  ASSERT_TRUE(queries.blend_colors_caps(&caps));
+  EXPECT_TRUE(caps.front_back && caps.horizontal && caps.vertical);
+  std::string seed;
+  ASSERT_TRUE(queries.mesh_seed_fill(&seed));
+  EXPECT_EQ(lower(seed), "#ff0000");
+  engine.reset();
+  EXPECT_FALSE(queries.blend_colors_caps(&caps));
+  EXPECT_FALSE(queries.mesh_seed_fill(&seed));
 }
 
 TEST_F(SkiaEnginePaint, typed_x_y_w_h_give_the_painted_box_the_typed_values) {

@@ -24,6 +24,13 @@ bool WexoEngineSelectionQueries::blend_colors_caps(WexoBlendColorsCaps* out) {
   return true;
 }
 
+bool WexoEngineSelectionQueries::mesh_seed_fill(std::string* out) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  *out = engine->js_mesh_seed_fill_a();
+  return true;
+}
+
 bool WexoEngineSelectionQueries::undo_names(std::string* undo, std::string* redo) {
   std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
   if (!engine) return false;
