@@ -133,13 +133,7 @@ RecolorResult blend_colors(Scene& scene, const std::vector<std::uint64_t>& ids, 
     }
   }
   result.objects = static_cast<std::int32_t>(changed.size());
-  if (tx.changes.changes.empty()) {
-    tx.rollback();
-    return result;
-  }
-  tx.set_selection(kept);
-  scene.commit(tx);
-  result.ok = true;
+  finish_recolor_step(scene, tx, kept, result);
   return result;
 }
 

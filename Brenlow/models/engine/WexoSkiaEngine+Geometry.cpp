@@ -168,12 +168,16 @@ bool WexoSkiaEngine::resizeSelectionOnAxis(std::string_view name, double value, 
   if (scale_strokes && t + b > 1e-9) halo_y = (fy * (t + b) + t * std::sqrt(sy)) / (std::sqrt(sy) + 1);
   const double pivot_x = x + halo_x + fx * std::max(w - l - r, 0.0);
   const double pivot_y = y + halo_y + fy * std::max(h - t - b, 0.0);
+  return commitResize(sx * 100, sy * 100, pivot_x, pivot_y);
+}
+
+bool WexoSkiaEngine::commitResize(double sx, double sy, double pivot_x, double pivot_y) {
   if (!native_model->hasMaster()) recoverMasterIfMissing();
   if (!native_model->hasMaster()) return false;
   const Nids current = native_model->masterSelectionNids();
   if (current.empty()) return false;
-  const Nids changed = native_model->transforms().transformCommit(current, "scale", sx * 100, sy * 100, 0, "", -1,
-                                                                  pivot_x, pivot_y, true, false, "Resize");
+  const Nids changed = native_model->transforms().transformCommit(current, "scale", sx, sy, 0, "", -1, pivot_x,
+                                                                  pivot_y, true, false, "Resize");
   if (changed.empty()) return false;
   mirrorMasterToPage(changed);
   return true;
@@ -207,13 +211,7 @@ bool WexoSkiaEngine::resizeSelectionUniformly(std::string_view name, double valu
     pivot_x = box->x + l + fx * std::max(box->w - l - r, 0.0);
     pivot_y = box->y + t + fy * std::max(box->h - t - b, 0.0);
   }
-  const Nids current = native_model->masterSelectionNids();
-  if (current.empty()) return false;
-  const Nids changed = native_model->transforms().transformCommit(current, "scale", e * 100, e * 100, 0, "", -1,
-                                                                  pivot_x, pivot_y, true, false, "Resize");
-  if (changed.empty()) return false;
-  mirrorMasterToPage(changed);
-  return true;
+  return commitResize(e * 100, e * 100, pivot_x, pivot_y);
 }
 
 void WexoSkiaEngine::js_set_selection_dimension_a(std::string_view name, double value) {

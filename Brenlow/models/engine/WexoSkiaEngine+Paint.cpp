@@ -394,14 +394,18 @@ std::string WexoSkiaEngine::js_swatch_get_library_a() {
   return native_model->swatches().library();
 }
 
-void WexoSkiaEngine::js_swatch_set_library_a(std::string_view json_text, bool undoable) {
-  if (!native_model->hasMaster()) return;
-  if (!native_model->swatches().setLibrary(json_text, undoable)) return;
+void WexoSkiaEngine::noteSwatchStore(bool changed, bool undoable) {
+  if (!changed) return;
   if (undoable) {
     mirrorMasterToPageAsync();
   } else {
     noteUntrackedChange();
   }
+}
+
+void WexoSkiaEngine::js_swatch_set_library_a(std::string_view json_text, bool undoable) {
+  if (!native_model->hasMaster()) return;
+  noteSwatchStore(native_model->swatches().setLibrary(json_text, undoable), undoable);
 }
 
 std::string WexoSkiaEngine::js_swatch_get_tombs_a() {
@@ -411,12 +415,7 @@ std::string WexoSkiaEngine::js_swatch_get_tombs_a() {
 
 void WexoSkiaEngine::js_swatch_set_tombs_a(std::string_view json_text, bool undoable) {
   if (!native_model->hasMaster()) return;
-  if (!native_model->swatches().setTombs(json_text, undoable)) return;
-  if (undoable) {
-    mirrorMasterToPageAsync();
-  } else {
-    noteUntrackedChange();
-  }
+  noteSwatchStore(native_model->swatches().setTombs(json_text, undoable), undoable);
 }
 
 bool WexoSkiaEngine::applySwatchToEditedText(std::string_view target, std::string_view id, std::string_view hex) {

@@ -622,11 +622,16 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // A change the history does not hold: the document is marked edited all
   // the same, so it is saved.
   void noteUntrackedChange();
+  // The tail of a stored swatch library or tombs text that changed.
+  void noteSwatchStore(bool changed, bool undoable);
   // The selection's paint targets for the current family; empty without a
   // master or a selection.
   std::vector<std::string> selectionPaintTargets();
   // The one-axis resize of a typed W or H about the reference point.
   bool resizeSelectionOnAxis(std::string_view name, double value, double x, double y, double w, double h);
+  // The "Resize" step of the fields: the fresh selection scaled in percent
+  // about the pivot, mirrored; false when nothing was scaled.
+  bool commitResize(double sx, double sy, double pivot_x, double pivot_y);
   void storeBrushWidth(bool spray, std::int64_t size);
   utilities::CRSettings settings() const;
   void saveSettingsIfChanged(const utilities::CRSettings& changed);
