@@ -382,6 +382,21 @@ std::string WexoSkiaEngine::js_mesh_seed_fill_a() {
   return native_model->paint().meshSeedFill(nids);
 }
 
+std::map<std::string, std::string> WexoSkiaEngine::js_mesh_previews_a() {
+  if (!native_model->hasMaster()) recoverMasterIfMissing();
+  if (!native_model->hasMaster()) return {};
+  const std::optional<std::string> report = native_model->paint().meshPreviewsJSON();
+  if (!report) return {};
+  const std::optional<json> object = parsed_object(*report);
+  if (!object) return {};
+  std::map<std::string, std::string> previews;
+  for (const auto& [id, markup] : object->items()) {
+    if (!markup.is_string()) return {};
+    previews.emplace(id, markup.get<std::string>());
+  }
+  return previews;
+}
+
 // ---- Swatches ----
 
 void WexoSkiaEngine::noteUntrackedChange() {

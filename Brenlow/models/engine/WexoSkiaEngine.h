@@ -437,6 +437,9 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // The plain colour a new mesh on the selection starts from; empty when
   // it can take none. Changes nothing.
   std::string js_mesh_seed_fill_a();
+  // {shape id: overlay markup} of the document's mesh fills; empty without
+  // a master or when the report does not read as an object of texts.
+  std::map<std::string, std::string> js_mesh_previews_a();
 
   // ---- Swatches (WexoSkiaEngine+Paint.cpp) ----
   //

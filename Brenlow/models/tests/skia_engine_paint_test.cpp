@@ -289,6 +289,10 @@ TEST_F(SkiaEnginePaint, meshes_are_applied_read_and_recoloured_by_corner) {
   EXPECT_EQ((*mesh)["rows"], 3);
   EXPECT_EQ((*mesh)["cols"], 2);
   EXPECT_EQ((*mesh)["colors"].size(), 4u);
+  const std::map<std::string, std::string> previews = engine->js_mesh_previews_a();
+  ASSERT_EQ(previews.size(), 1u);
+  EXPECT_EQ(previews.begin()->first, "b");
+  EXPECT_NE(previews.begin()->second.find("data:image/png;base64,"), std::string::npos);
   ASSERT_TRUE(engine->js_set_mesh_corner_color_a(1, 1, "#123456", "fill"));
   EXPECT_EQ((*engine->js_get_mesh_gradient_a("fill"))["colors"][1][1]["color"], "#123456");
   EXPECT_EQ(master().undoCursor(), 2);
