@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"

@@ -355,41 +355,52 @@ void WexoPathsVM::present(QWidget* content, const std::string& title) {
   controller->present_aux_dialog(content, title);
 }
 
-void WexoPathsVM::close_dialog() {
-  if (std::shared_ptr<WexoDocManager> controller = boundDoc()) controller->close_aux_dialog();
+bool WexoPathsVM::take_result(const std::weak_ptr<WexoDocManager>& opener) {
+  std::shared_ptr<WexoDocManager> controller = opener.lock();
+  if (!controller) return false;
+  controller->close_aux_dialog();
+  // A palette rebound to another window meanwhile leaves the result unused.
+  return boundDoc() == controller;
+}
+
+void WexoPathsVM::close_dialog(const std::weak_ptr<WexoDocManager>& opener) {
+  if (std::shared_ptr<WexoDocManager> controller = opener.lock()) controller->close_aux_dialog();
 }
 
 void WexoPathsVM::showMakeSelection(const Row& row) {
-  if (!boundDoc()) return;
+  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  if (opener.expired()) return;
   auto dialog = std::make_shared<WexoPathMakeSelectionDialog>(
-      [this, row](double feather, bool antiAlias, WexoDivuzCombine combine) {
-        close_dialog();
+      [this, opener, row](double feather, bool antiAlias, WexoDivuzCombine combine) {
+        if (!take_result(opener)) return;
         loadAsSelection(row, static_cast<std::int64_t>(combine), feather, antiAlias);
       },
-      [this] { close_dialog(); });
+      [this, opener] { close_dialog(opener); });
   present(new WexoPathMakeSelectionDialogWidget(dialog), "Make Selection");
 }
 
 void WexoPathsVM::showMakeWorkPath() {
-  if (!boundDoc()) return;
+  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  if (opener.expired()) return;
   auto dialog = std::make_shared<WexoPathToleranceDialog>(
-      [this](double tolerance) {
-        close_dialog();
+      [this, opener](double tolerance) {
+        if (!take_result(opener)) return;
         makeWorkPath(tolerance);
       },
-      [this] { close_dialog(); });
+      [this, opener] { close_dialog(opener); });
   present(new WexoPathToleranceDialogWidget(dialog), "Make Work Path");
 }
 
 void WexoPathsVM::showFillPath(const Row& row) {
-  if (!boundDoc()) return;
+  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  if (opener.expired()) return;
   const bool hasPattern = skiabridge::WexoDivuzModel::hasPattern();
   auto dialog = std::make_shared<WexoPathFillDialog>(
       hasPattern, skiabridge::WexoDivuzModel::patternName(),
       WexoPathFillDialogValues::load(platform::UserDefaults::shared(), hasPattern),
-      [this, row](const WexoPathFillDialogValues& values) {
+      [this, opener, row](const WexoPathFillDialogValues& values) {
         values.store(platform::UserDefaults::shared());
-        close_dialog();
+        if (!take_result(opener)) return;
         skiabridge::WexoDivuzFillOptions options;
         options.use = static_cast<std::int64_t>(values.use);
         options.opacity = opacityByte(std::round(values.opacity));
@@ -397,37 +408,40 @@ void WexoPathsVM::showFillPath(const Row& row) {
         options.preserveTransparency = values.preserveTransparency ? 1 : 0;
         fillWith(row, options, values.antiAlias);
       },
-      [this] { close_dialog(); });
+      [this, opener] { close_dialog(opener); });
   present(new WexoPathFillDialogWidget(dialog), "Fill Path");
 }
 
 void WexoPathsVM::showStrokePath(const Row& row) {
-  if (!boundDoc()) return;
+  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  if (opener.expired()) return;
   const double diameter = platform::UserDefaults::shared().get_double("bq.brush.diameter", 0);
   auto dialog = std::make_shared<WexoPathStrokeDialog>(
       pathDialogWholeText(diameter, "13"),
-      [this, row](double width) {
-        close_dialog();
+      [this, opener, row](double width) {
+        if (!take_result(opener)) return;
         stroke(row, width, false);
       },
-      [this] { close_dialog(); });
+      [this, opener] { close_dialog(opener); });
   present(new WexoPathStrokeDialogWidget(dialog), "Stroke Path");
 }
 
 void WexoPathsVM::showSavePath(const Row& row) {
-  if (!boundDoc()) return;
+  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  if (opener.expired()) return;
   auto dialog = std::make_shared<WexoPathNameDialog>(
       row.isWorkPath ? std::string("Path 1") : row.name, "Save Path",
-      [this, row](const std::string& name) {
-        close_dialog();
+      [this, opener, row](const std::string& name) {
+        if (!take_result(opener)) return;
         savePath(row, name);
       },
-      [this] { close_dialog(); });
+      [this, opener] { close_dialog(opener); });
   present(new WexoPathNameDialogWidget(dialog), "Save Path");
 }
 
 void WexoPathsVM::showClippingPath() {
-  if (!boundDoc()) return;
+  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  if (opener.expired()) return;
   skiabridge::WexoDivuzModel* m = model();
   std::vector<std::string> names;
   for (const Row& row : savedRows()) names.push_back(row.name);
@@ -436,8 +450,8 @@ void WexoPathsVM::showClippingPath() {
   const std::string flatness = pathDialogWholeText(m ? m->clippingFlatness() : 0, "");
   auto dialog = std::make_shared<WexoPathClippingDialog>(
       std::move(names), std::move(name), flatness,
-      [this](const std::string& chosen, double flat) {
-        close_dialog();
+      [this, opener](const std::string& chosen, double flat) {
+        if (!take_result(opener)) return;
         std::string id;
         for (const Row& row : savedRows()) {
           if (row.name == chosen) {
@@ -447,11 +461,11 @@ void WexoPathsVM::showClippingPath() {
         }
         setClippingPath(id, flat);
       },
-      [this] {
-        close_dialog();
+      [this, opener] {
+        if (!take_result(opener)) return;
         setClippingPath("", 0);
       },
-      [this] { close_dialog(); });
+      [this, opener] { close_dialog(opener); });
   present(new WexoPathClippingDialogWidget(dialog), "Clipping Path");
 }
 

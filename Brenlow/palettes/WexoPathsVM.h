@@ -7,6 +7,7 @@
 // after a delete the model accepted. Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -81,8 +82,10 @@ class WexoPathsVM : public WexoRasterPaletteVM {
   // Shows `content` titled `title` unless the window is gone or busy with
   // another dialog (which then comes forward and `content` is dropped).
   void present(QWidget* content, const std::string& title);
-  // The result handlers' first move: the dialog's window closes.
-  void close_dialog();
+  // A result handler's first move: the opening window's dialog closes;
+  // true when the palette still shows that window.
+  bool take_result(const std::weak_ptr<WexoDocManager>& opener);
+  void close_dialog(const std::weak_ptr<WexoDocManager>& opener);
   // Tells the window its document changed, then refreshes at once.
   void changed();
 };
