@@ -48,7 +48,8 @@ class VantryFacade : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::mark_main_thread();
-    if (!fake.ready()) GTEST_SKIP() << "python3 or openssl is not installed";
+    if (fake.absent()) GTEST_SKIP() << "python3 or openssl is not installed";
+    ASSERT_TRUE(fake.ready()) << "the loopback HTTPS backend did not start";
   }
   QiroVantryLite::Collaborators collaborators() {
     QiroVantryLite::Collaborators c;
@@ -168,11 +169,13 @@ TEST_F(VantryFacade, erasure_reports_the_true_outcome_and_leaves_sharing_off) {
     SCOPED_TRACE(c.what);
     store = std::make_shared<MemoryVantryStore>();
     fake.setScript({{{"ack", true}}});
+    // The backend keeps the earlier cases' requests: wait for this facade's launch batch.
+    const std::size_t earlier = fake.requests().size();
     QiroVantryLite facade(collaborators());
     ASSERT_TRUE(enableAnalyticsSharing(nullptr, facade, backend()));
     const std::string user = *facade.currentUserID();
     const std::string installation = *facade.currentInstallationID();
-    ASSERT_TRUE(fake.waitForRequests(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(fake.waitForRequests(earlier + 1, std::chrono::seconds(10)));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::size_t before = fake.requests().size();
     fake.setScript(c.script);

@@ -29,6 +29,10 @@ class VantryHttpsFake {
  public:
   VantryHttpsFake() {
     const std::string dir = temp_.path().string();
+    // Only a missing program is a reason to skip; a backend that does not
+    // start with both installed is a failure the tests report.
+    absent_ = std::system("command -v python3 >/dev/null 2>&1 && command -v openssl >/dev/null 2>&1") != 0;
+    if (absent_) return;
     std::ofstream(temp_ / "server.py") << kScript;
     setScript(nlohmann::json::array({{{"ack", true}}}));
     const std::string cert = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
@@ -41,10 +45,16 @@ class VantryHttpsFake {
       ::execlp("python3", "python3", (dir + "/server.py").c_str(), dir.c_str(), nullptr);
       ::_exit(127);
     }
-    for (int i = 0; i < 200 && port_.empty(); ++i) {
+    // A loaded machine can take seconds to start python and its TLS context.
+    for (int i = 0; i < 2400 && port_.empty(); ++i) {
       std::ifstream in(temp_ / "port");
       std::getline(in, port_);
-      if (port_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      if (!port_.empty()) break;
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
   }
   ~VantryHttpsFake() {
@@ -56,6 +66,7 @@ class VantryHttpsFake {
   VantryHttpsFake(const VantryHttpsFake&) = delete;
   VantryHttpsFake& operator=(const VantryHttpsFake&) = delete;
 
+  bool absent() const { return absent_; }
   bool ready() const { return !port_.empty(); }
   std::string endpoint() const { return "https://127.0.0.1:" + port_; }
   std::string caFile() const { return (temp_ / "cert.pem").string(); }
@@ -147,6 +158,7 @@ server.serve_forever()
 
   TempDir temp_;
   pid_t pid_ = -1;
+  bool absent_ = false;
   std::string port_;
 };
 

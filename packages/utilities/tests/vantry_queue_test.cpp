@@ -54,7 +54,8 @@ std::size_t eventsIn(const nlohmann::json& request) {
 class VantryQueue : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fake.ready()) GTEST_SKIP() << "python3 or openssl is not installed";
+    if (fake.absent()) GTEST_SKIP() << "python3 or openssl is not installed";
+    ASSERT_TRUE(fake.ready()) << "the loopback HTTPS backend did not start";
     storage = std::make_shared<FileVantryQueueStorage>("org.korvi.Korvi", dir.path());
     transport = std::make_shared<HttpSessionVantryTransport>(platform::HttpSession::shared(), fake.caFile());
   }
