@@ -174,11 +174,8 @@ std::optional<std::string> WexoPathFillDialog::patternLine() const {
 
 void WexoPathFillDialog::commit(const WexoNumberAlert& alert) const {
   if (!okEnabled()) return;
-  const std::optional<std::int64_t> opacity = wholeNumberInRange(opacity_text_, 1, 100);
-  if (!opacity) {
-    if (alert) alert(numberRequiredMessage(1, 100, "Opacity"), 0);
-    return;
-  }
+  const std::optional<std::int64_t> opacity = opacityForOK(opacity_text_, 0, alert);
+  if (!opacity) return;
   WexoPathFillDialogValues out = values_;
   out.opacity = static_cast<double>(*opacity);
   if (on_ok_) on_ok_(out);
