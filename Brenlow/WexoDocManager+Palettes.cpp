@@ -6,11 +6,13 @@
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
 #include "Brenlow/palettes/WexoChannelsVM.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "Brenlow/palettes/WexoHistoryVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoPathsVM.h"
+#include "Brenlow/palettes/filter_browser_binding.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 
 namespace brenlow {
@@ -36,6 +38,7 @@ void WexoDocManager::notify_raster_palettes() {
     WexoPathsVM::shared().documentDidChange(self);
   }
   WexoHistoryVM::shared().documentDidChange(self);
+  WexoFilterBrowserVM::shared().documentDidChange(self.get(), filter_browser_binding(self));
 }
 
 bool WexoDocManager::binds_palette(const std::string& name) {

@@ -325,6 +325,19 @@ const std::map<std::string_view, Handler>& handlers() {
                            WexoDocManager* c = document_controller(w);
                            return c && c->export_roads().canExportPdf();
                          }};
+    // Exports that need a raster document answer a vector window with one
+    // sentence; their raster roads are not built, so the rows stay off there.
+    for (const char* action : {"x_export_icon", "x_export_heics", "x_export_animation", "x_export_as"}) {
+      // The table keeps views of its keys: the literal, not a copy.
+      const std::string name = action;
+      t[action] = {[name](WexoMenuBuilder&, const auto&, QWidget* w) {
+                   if (WexoDocManager* c = document_controller(w)) c->export_roads().refuse(name);
+                 },
+                 [name](const auto&, QWidget* w) {
+                   WexoDocManager* c = document_controller(w);
+                   return c && c->export_roads().refusal(name).has_value();
+                 }};
+    }
     t["runPageLayout:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                              if (WexoDocManager* c = document_controller(w)) c->print_roads().pageLayout();
                            },

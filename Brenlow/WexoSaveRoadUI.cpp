@@ -8,6 +8,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoSaveChangesDialogView.h"
+#include "Brenlow/windowing/WexoTextPredictions.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 
 namespace brenlow {
@@ -50,7 +51,14 @@ std::optional<WexoSavePanelChoice> qt_save_panel(Document& document, const WexoS
       dialog.setDefaultSuffix(QString::fromStdString(row->ext));
     }
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  if (request.accessory != nullptr) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    installSavePanelAccessory(request.accessory, &dialog);
+  }
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  // The road owns its accessory: the panel must not delete it.
+  if (request.accessory != nullptr && request.accessory->parent() == &dialog) request.accessory->setParent(nullptr);
+  if (!accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   WexoSavePanelChoice choice;
   choice.url = dialog.selectedFiles().front().toStdString();
   const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));

@@ -36,6 +36,9 @@ struct WexoSavePanelRequest {
   // place of the save titles and the save formats' filters.
   std::string message;
   std::string filter;
+  // An export's option view below the panel's controls; the road keeps
+  // owning it and reads it once the panel closed.
+  QWidget* accessory = nullptr;
 };
 
 struct WexoSavePanelChoice {

@@ -44,12 +44,4 @@ std::optional<WexoSkiaExport::Bytes> WexoSkiaExport::pdfDataForSVG(const std::st
   return non_empty(ok, bytes);
 }
 
-std::optional<WexoSkiaExport::Bytes> WexoSkiaExport::pdfSheetForSVG(const std::string& svg, bool cmyk,
-                                                                    const svgexport::PdfSheet& sheet,
-                                                                    const std::string& base_dir, std::string* error) {
-  Bytes bytes;
-  const bool ok = svgexport::render_pdf_on_sheet(svg, base_dir, cmyk, sheet, &bytes, error);
-  return non_empty(ok, bytes);
-}
-
 }  // namespace skiabridge

@@ -32,9 +32,6 @@ class WexoSkiaExport {
   // written as CMYK.
   static std::optional<Bytes> pdfDataForSVG(const std::string& svg, bool cmyk, const std::string& base_dir = {},
                                             std::string* error = nullptr);
-  // The artwork fitted into the printable box of a sheet, for printing.
-  static std::optional<Bytes> pdfSheetForSVG(const std::string& svg, bool cmyk, const svgexport::PdfSheet& sheet,
-                                             const std::string& base_dir = {}, std::string* error = nullptr);
 };
 
 }  // namespace skiabridge

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -52,6 +53,15 @@ double divuz_jpeg_quality() {
 
 void set_divuz_jpeg_quality(int level) {
   defaults().set("WexoDivuzJPEGQuality", std::clamp(std::clamp(level, 0, 12) / 12.0, 0.1, 1.0));
+}
+
+int divuz_animation_delay_ms() {
+  return static_cast<int>(std::clamp<std::int64_t>(defaults().get_int_reading("WexoDivuzAnimationDelayMS", 100), 10,
+                                                   655350));
+}
+
+void set_divuz_animation_delay_ms(long long milliseconds) {
+  defaults().set("WexoDivuzAnimationDelayMS", std::clamp<long long>(milliseconds, 10, 655350));
 }
 
 bool divuz_lossless(const WexoDivuzSaveFormat& row) {

@@ -19,6 +19,10 @@ class WexoDivuzModel;
 double divuz_jpeg_quality();
 // Stores a level of 0 to 12 as level ÷ 12 clamped to [0.1, 1.0].
 void set_divuz_jpeg_quality(int level);
+// An animation's frame delay in milliseconds: 100 when absent, kept within
+// 10 to 655350 when read and when stored.
+int divuz_animation_delay_ms();
+void set_divuz_animation_delay_ms(long long milliseconds);
 bool divuz_lossless(const WexoDivuzSaveFormat& row);
 bool divuz_gain_map_enabled(const WexoDivuzSaveFormat& row);
 int divuz_bit_depth(const WexoDivuzSaveFormat& row);

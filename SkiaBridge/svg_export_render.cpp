@@ -304,22 +304,15 @@ bool render_tiff(const std::string& svg, const std::string& base_dir, const Rend
   return true;
 }
 
-namespace {
-
-// One page of `sheet` (or of the artwork's own size without one).
-bool write_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, bool flatten, const PdfSheet* sheet,
-               std::vector<std::uint8_t>* out, svgscene::RenderResult* result, double* page_width,
-               double* page_height, std::int32_t* changed, std::string* error) {
+bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, bool flatten,
+                std::vector<std::uint8_t>* out, svgscene::RenderResult* result, double* page_width,
+                double* page_height, std::int32_t* changed, std::string* error) {
   const std::unique_ptr<ExportPage> page = prepare(flatten ? flatten_css(svg).text : svg, error);
   if (!page) return false;
-  if (sheet != nullptr && !(sheet->width >= 1 && sheet->height >= 1 && sheet->box_width > 0 && sheet->box_height > 0)) {
-    say(error, "the paper has no printable area");
-    return false;
-  }
   std::vector<std::uint8_t> pdf;
   {
     const svgscene::cairo::Surface surface(cairo_pdf_surface_create_for_stream(
-        append_bytes, &pdf, sheet ? sheet->width : page->width, sheet ? sheet->height : page->height));
+        append_bytes, &pdf, page->width, page->height));
     if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
       say(error, "the PDF document could not be made");
       return false;
@@ -330,16 +323,6 @@ bool write_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, b
     {
       const svgscene::cairo::Context context(cairo_create(surface.get()));
       cairo_t* cr = context.get();
-      if (sheet != nullptr) {
-        // Cairo's y runs down from the sheet's top.
-        const double top = sheet->height - sheet->box_y - sheet->box_height;
-        cairo_rectangle(cr, sheet->box_x, top, sheet->box_width, sheet->box_height);
-        cairo_clip(cr);
-        const double k = std::min(sheet->box_width / page->width, sheet->box_height / page->height);
-        cairo_translate(cr, sheet->box_x + (sheet->box_width - page->width * k) / 2,
-                        top + (sheet->box_height - page->height * k) / 2);
-        cairo_scale(cr, k, k);
-      }
       draw_page(*page, cr, 1, base_dir, true, result);
       cairo_show_page(cr);
     }
@@ -364,19 +347,6 @@ bool write_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, b
   if (page_height != nullptr) *page_height = page->height;
   if (changed != nullptr) *changed = replaced;
   return true;
-}
-
-}  // namespace
-
-bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, bool flatten,
-                std::vector<std::uint8_t>* out, svgscene::RenderResult* result, double* page_width,
-                double* page_height, std::int32_t* changed, std::string* error) {
-  return write_pdf(svg, base_dir, cmyk, flatten, nullptr, out, result, page_width, page_height, changed, error);
-}
-
-bool render_pdf_on_sheet(const std::string& svg, const std::string& base_dir, bool cmyk, const PdfSheet& sheet,
-                         std::vector<std::uint8_t>* out, std::string* error) {
-  return write_pdf(svg, base_dir, cmyk, true, &sheet, out, nullptr, nullptr, nullptr, nullptr, error);
 }
 
 }  // namespace svgexport

@@ -57,13 +57,4 @@ bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, 
                 double* page_width = nullptr, double* page_height = nullptr, std::int32_t* changed = nullptr,
                 std::string* error = nullptr);
 
-// A sheet of paper with the artwork page fitted, uniformly and centred, into
-// its printable box (points, from the sheet's bottom-left corner).
-struct PdfSheet {
-  double width = 612, height = 792;
-  double box_x = 0, box_y = 0, box_width = 612, box_height = 792;
-};
-bool render_pdf_on_sheet(const std::string& svg, const std::string& base_dir, bool cmyk, const PdfSheet& sheet,
-                         std::vector<std::uint8_t>* out, std::string* error = nullptr);
-
 }  // namespace svgexport

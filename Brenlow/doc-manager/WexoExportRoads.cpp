@@ -6,6 +6,10 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "Brenlow/Document.h"
@@ -20,6 +24,7 @@
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "platform/paths.h"
+#include "raster-formats/encode/print_page_pdf.h"
 #include "vector-engine/commands/guides.h"
 
 namespace brenlow {
@@ -63,9 +68,15 @@ std::optional<WexoPrintInfo> qt_print_panel(WexoDocManager& manager, const WexoP
   info.landscape = layout.orientation() == QPageLayout::Landscape;
   info.paperWidth = paper.width();
   info.paperHeight = paper.height();
-  const QMarginsF margins = layout.margins(QPageLayout::Point);
-  info.imageable = {margins.left(), margins.bottom(), paper.width() - margins.left() - margins.right(),
-                    paper.height() - margins.top() - margins.bottom()};
+  // The printer's limits give the printable part; the user's margins may
+  // be wider, and the print keeps the wider of the two on each side.
+  QPageLayout in_points = layout;
+  in_points.setUnits(QPageLayout::Point);
+  const QMarginsF least = in_points.minimumMargins();
+  const QMarginsF chosen = layout.margins(QPageLayout::Point);
+  info.imageable = {least.left(), least.bottom(), paper.width() - least.left() - least.right(),
+                    paper.height() - least.top() - least.bottom()};
+  info.margins = {chosen.left(), chosen.bottom(), chosen.right(), chosen.top()};
   info.copies = std::max(1, printer.copyCount());
   return info;
 }
@@ -83,6 +94,20 @@ void WexoExportRoads::setPrintPanel(PrintPanel panel) {
   print_panel() = panel ? std::move(panel) : PrintPanel(qt_print_panel);
 }
 
+bool WexoExportRoads::pdfPrintPage(const std::string& pdf, WexoPrintInfo info, std::string* page) {
+  clamp_margins_to_imageable(info);
+  const std::array<double, 2> paper = orientedPaper(info, info.landscape);
+  const WexoPrintRect box = marginBox(info);
+  photodoc::PdfPageSheet sheet;
+  sheet.paperWidth = paper[0];
+  sheet.paperHeight = paper[1];
+  sheet.boxX = box.x;
+  sheet.boxY = box.y;
+  sheet.boxWidth = box.width;
+  sheet.boxHeight = box.height;
+  return photodoc::fit_pdf_page_on_sheet(pdf, sheet, page);
+}
+
 bool WexoExportRoads::runPrintVector() {
   std::string failure;
   const std::optional<std::string> text = artwork_source()(manager_, &failure);
@@ -90,28 +115,30 @@ bool WexoExportRoads::runPrintVector() {
     if (!failure.empty()) print_failed(failure);
     return false;
   }
-  if (text->empty()) {
-    print_failed("Native print rendering failed.");
-    return false;
-  }
-  const std::optional<WexoPrintInfo> info = print_panel()(manager_, WexoPrintRoads::sharedPrintInfo());
-  if (!info) return false;
-  const std::array<double, 2> paper = orientedPaper(*info, info->landscape);
-  const WexoPrintRect box = orientedImageable(*info, info->landscape);
-  svgexport::PdfSheet sheet;
-  sheet.width = paper[0];
-  sheet.height = paper[1];
-  // The printable part never reaches past the sheet.
-  sheet.box_x = std::clamp(box.x, 0.0, paper[0]);
-  sheet.box_y = std::clamp(box.y, 0.0, paper[1]);
-  sheet.box_width = std::clamp(box.width, 0.0, paper[0] - sheet.box_x);
-  sheet.box_height = std::clamp(box.height, 0.0, paper[1] - sheet.box_y);
   std::string why;
-  const std::optional<skiabridge::WexoSkiaExport::Bytes> pdf = skiabridge::WexoSkiaExport::pdfSheetForSVG(
-      svgscene::strip_guides_layer(*text), manager_.document_color_mode == WexoColorMode::cmyk, sheet,
-      manager_.vector_base_dir, &why);
+  std::optional<skiabridge::WexoSkiaExport::Bytes> pdf;
+  if (!text->empty()) {
+    pdf = skiabridge::WexoSkiaExport::pdfDataForSVG(svgscene::strip_guides_layer(*text),
+                                                    manager_.document_color_mode == WexoColorMode::cmyk,
+                                                    manager_.vector_base_dir, &why);
+  }
   if (!pdf) {
     print_failed("Native print rendering failed." + (why.empty() ? std::string() : " (" + why + ")"));
+    return false;
+  }
+  const std::string bytes(pdf->begin(), pdf->end());
+  // The page is made before the panel opens, so a PDF that cannot be
+  // printed never asks for a printer.
+  const WexoPrintInfo start = WexoPrintRoads::sharedPrintInfo();
+  std::string page;
+  if (!pdfPrintPage(bytes, start, &page)) {
+    print_failed("Could not prepare the artwork for printing.");
+    return false;
+  }
+  const std::optional<WexoPrintInfo> info = print_panel()(manager_, start);
+  if (!info) return false;
+  if (!(*info == start) && !pdfPrintPage(bytes, *info, &page)) {
+    print_failed("Could not prepare the artwork for printing.");
     return false;
   }
   std::filesystem::path folder;
@@ -122,8 +149,7 @@ bool WexoExportRoads::runPrintVector() {
   }
   const std::filesystem::path file = folder / "page.pdf";
   bool sent = false;
-  if (!platform::write_file_atomically(file, std::string_view(reinterpret_cast<const char*>(pdf->data()), pdf->size()),
-                                       &error)) {
+  if (!platform::write_file_atomically(file, page, &error)) {
     error = "The page could not be spooled: " + error;
   } else {
     const std::string title = manager_.xdoc ? manager_.xdoc->displayName() : manager_.document_base_name();
@@ -138,6 +164,28 @@ bool WexoExportRoads::runPrintVector() {
 
 void WexoExportRoads::setArtworkText(ArtworkText source) {
   artwork_source() = source ? std::move(source) : WexoExportRoads::ArtworkText(engine_text);
+}
+
+std::optional<std::string> WexoExportRoads::refusal(std::string_view action) const {
+  if (manager_.has_raster_document()) return std::nullopt;
+  struct Gate {
+    std::string_view action;
+    const char* sentence;
+  };
+  static constexpr Gate kGates[] = {
+      {"x_export_icon", "Icon export needs a raster document."},
+      {"x_export_heics", "HEIF sequence export needs a raster document."},
+      {"x_export_animation", "Animation export needs a raster document."},
+      {"x_export_as", "Export As needs a raster document."},
+  };
+  for (const Gate& gate : kGates) {
+    if (gate.action == action) return std::string(gate.sentence);
+  }
+  return std::nullopt;
+}
+
+void WexoExportRoads::refuse(std::string_view action) {
+  if (const std::optional<std::string> sentence = refusal(action)) manager_.present_error(*sentence);
 }
 
 bool WexoExportRoads::canExportPdf() const { return manager_.has_vector_document() && !manager_.has_raster_document(); }

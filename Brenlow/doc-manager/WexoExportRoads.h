@@ -11,6 +11,7 @@
 #include "Brenlow/models/geometry/print_page_layout.h"
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace brenlow {
 
@@ -43,9 +44,20 @@ class WexoExportRoads {
   // printing service. No engine or text: nothing. Failures are one line in
   // the Errors window. True when the page was handed over.
   bool runPrintVector();
+  // The sheet the printing service gets: page 1 of `pdf` fitted, centred,
+  // into the paper less the wider of the user's margins and the printer's
+  // limits. False when `pdf` has no page or the margins leave no room.
+  static bool pdfPrintPage(const std::string& pdf, WexoPrintInfo info, std::string* page);
   // The print panel; none when cancelled. Tests answer it.
   using PrintPanel = std::function<std::optional<WexoPrintInfo>(WexoDocManager&, const WexoPrintInfo&)>;
   static void setPrintPanel(PrintPanel panel);
+
+  // An export row that needs a raster document, in a window that holds
+  // none: the sentence shown in place of its panel. None for every other
+  // row and window.
+  std::optional<std::string> refusal(std::string_view action) const;
+  // Shows the row's refusal on the window at once; starts nothing.
+  void refuse(std::string_view action);
 
   // The engine's save text by default; tests put a fake here.
   static void setArtworkText(ArtworkText source);

@@ -11,6 +11,8 @@
 #include "raster-engine/filters/filter_margins.h"
 #include "raster-engine/filters/filter_planes.h"
 #include "raster-engine/filters/kernel_request.h"
+#include "raster-engine/filters/lighting_args.h"
+#include "raster-engine/filters/optical_blur_handlers.h"
 #include "raster-engine/history/layer_bounds_change.h"
 
 namespace photodoc::filters {
@@ -54,7 +56,40 @@ struct LayerRun {
 
   bool road8();
   bool road16(const IRect& snapshot);
+  void install_plane_hooks();
 };
+
+// Lighting Effects' relief and Lens Blur's depth, each a plane of the layer's
+// size made on first use.
+void LayerRun::install_plane_hooks() {
+  const auto copy_of = [](const Plane8& plane) {
+    return [&plane](Plane8& out) {
+      out = plane.clone();
+      return out.has_data();
+    };
+  };
+  if (spec.id == "lighting_effects") {
+    request.rgb_document = doc.mode == Mode::RGB;
+    const int texture = filter_arg_texture(spec, args);
+    if (texture >= 1 && texture <= 3 && colour_planes() >= texture) {
+      request.texture.provider = copy_of(layer.planes[static_cast<std::size_t>(texture - 1)]);
+    } else if (texture == 4 && has_alpha) {
+      request.texture.provider = copy_of(*layer.alpha);
+    } else if (texture == 5 && layer.mask) {
+      request.texture.provider = [this](Plane8& out) { return mask_over(*layer.mask, layer.bounds, 0, out); };
+    }
+  } else if (spec.id == "lens_blur") {
+    const fast::LensBlurOptions o = lens_blur_args(spec, args);
+    if (o.depth_source == 1 && has_alpha) {
+      request.depth.provider = copy_of(*layer.alpha);
+    } else if (o.depth_source == 2 || o.depth_source == 3) {
+      request.depth.provider = [this, o](Plane8& out) {
+        return document_depth(doc, layer.mask ? &*layer.mask : nullptr, o.depth_source, o.depth_channel, layer.bounds,
+                              out);
+      };
+    }
+  }
+}
 
 bool LayerRun::road8() {
   const IRect bounds = layer.bounds;
@@ -75,6 +110,8 @@ bool LayerRun::road8() {
       return out.has_data();
     };
   }
+
+  install_plane_hooks();
 
   const std::int32_t h = target.height(), w = target.width();
   Plane8 scratch = Plane8::allocate(h, w);

@@ -7,6 +7,7 @@
 #include "raster-engine/filters/filter_margins.h"
 #include "raster-engine/filters/filter_planes.h"
 #include "raster-engine/filters/kernel_request.h"
+#include "raster-engine/filters/optical_blur_handlers.h"
 #include "raster-engine/history/pixel_tx.h"
 
 namespace photodoc::filters {
@@ -65,6 +66,16 @@ bool apply_to_plane(DivuzDocument& doc, History& history, std::uint64_t layer_id
         view = fast::to_view(plane);
         return true;
       };
+    }
+    if (spec->id == "lens_blur") {
+      const fast::LensBlurOptions o = lens_blur_args(*spec, args);
+      if (o.depth_source == 2 || o.depth_source == 3) {
+        const Layer* owner = doc.layers.find(layer_id);
+        const LayerMask* layer_mask = owner != nullptr && owner->is_pixel() && owner->mask ? &*owner->mask : nullptr;
+        request.depth.provider = [&doc, layer_mask, o, plane_bounds](Plane8& out) {
+          return document_depth(doc, layer_mask, o.depth_source, o.depth_channel, plane_bounds, out);
+        };
+      }
     }
     std::string message;
     const int code = run_plane(request, fast::to_view(plane), fast::to_view(scratch), rect, 0, &message);

@@ -11,6 +11,7 @@
 #include "raster-engine/filters/float_planes.h"
 #include "raster-engine/filters/haar_wavelet.h"
 #include "raster-engine/filters/jpeg_artifacts.h"
+#include "raster-engine/kernels/kernel_bands.h"
 
 namespace photodoc::fast {
 
@@ -29,11 +30,6 @@ std::int32_t stage_reach(bool jpeg, double strength, double colour) {
   std::int32_t m = std::max(n, k);
   if (jpeg) m = std::max(m, 12);
   return m;
-}
-
-void copy_rect(const View8& src, const View8& dst, const IRect& rect) {
-  for (std::int32_t i = 0; i < rect.height(); ++i)
-    std::memcpy(dst.row(i), src.row(rect.top + i) + rect.left, static_cast<std::size_t>(rect.width()));
 }
 
 struct Region {

@@ -6,6 +6,8 @@
 #include "raster-engine/filters/distort_args.h"
 #include "raster-engine/filters/enhance_handlers.h"
 #include "raster-engine/filters/lens_handlers.h"
+#include "raster-engine/filters/light_handlers.h"
+#include "raster-engine/filters/lighting_args.h"
 #include "raster-engine/filters/noise_and_paint_handlers.h"
 #include "raster-engine/filters/optical_blur_handlers.h"
 #include "raster-engine/filters/pin_warp_args.h"
@@ -90,19 +92,19 @@ constexpr FastKernelRow kTable[] = {
     {"wave", distort_handler8, nullptr},
     {"zigzag", distort_handler8, nullptr},
     {"shear", distort_handler8, nullptr},
-    {"lens_flare", nullptr, nullptr},
-    {"light_leak", nullptr, nullptr},
+    {"lens_flare", lens_flare_handler8, nullptr},
+    {"light_leak", light_leak_handler8, nullptr},
     {"sunrays", sunrays_handler8, nullptr},
     {"chromatic_aberration", chromatic_aberration_handler8, nullptr},
-    {"glitch", nullptr, nullptr},
-    {"lens_blur", nullptr, nullptr},
+    {"glitch", glitch_handler8, nullptr},
+    {"lens_blur", lens_blur_handler8, nullptr},
     {"glass", distort_handler8, nullptr},
     {"ocean_ripple", distort_handler8, nullptr},
     {"mirror", distort_handler8, nullptr},
     {"kaleidoscope", distort_handler8, nullptr},
     {"perspective_warp", distort_handler8, nullptr},
     {"liquify", nullptr, nullptr},
-    {"lighting_effects", nullptr, nullptr},
+    {"lighting_effects", lighting_effects_handler8, nullptr},
     {"texturizer", texturizer_handler8, nullptr},
     {"stained_glass", stained_glass_handler8, nullptr},
     {"mosaic_tiles", mosaic_tiles_handler8, nullptr},

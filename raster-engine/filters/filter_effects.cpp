@@ -11,6 +11,8 @@
 #include "raster-engine/filters/filter_margins.h"
 #include "raster-engine/filters/filter_planes.h"
 #include "raster-engine/filters/kernel_request.h"
+#include "raster-engine/filters/lighting_args.h"
+#include "raster-engine/filters/optical_blur_handlers.h"
 #include "raster-engine/kernels/kernel_bands.h"
 
 namespace photodoc::filters {
@@ -87,6 +89,7 @@ class EffectsRun {
       }
     }
     grow(growth_margin(*spec, args));
+    if constexpr (!kDeep) install_plane_hooks(*spec, args, request);
 
     const ChannelMask mask = channel_mask(doc_, args);
     std::vector<Plane> before;
@@ -112,6 +115,35 @@ class EffectsRun {
   }
 
  private:
+  // Lighting Effects' relief and Lens Blur's depth over W, made on first use.
+  void install_plane_hooks(const FilterSpec& spec, const FilterArgs& args, KernelRequest& request) {
+    const auto copy_of = [](const Plane8& plane) {
+      return [&plane](Plane8& out) {
+        out = plane.clone();
+        return out.has_data();
+      };
+    };
+    if (spec.id == "lighting_effects") {
+      request.rgb_document = doc_.mode == Mode::RGB;
+      const int texture = filter_arg_texture(spec, args);
+      if (texture >= 1 && texture <= 3 && colour_planes() >= texture) {
+        request.texture.provider = copy_of(set_.planes[static_cast<std::size_t>(texture - 1)]);
+      } else if (texture == 4 && set_.alpha) {
+        request.texture.provider = copy_of(*set_.alpha);
+      }
+    } else if (spec.id == "lens_blur") {
+      const fast::LensBlurOptions o = lens_blur_args(spec, args);
+      if (o.depth_source == 1 && set_.alpha) {
+        request.depth.provider = copy_of(*set_.alpha);
+      } else if (o.depth_source == 2 || o.depth_source == 3) {
+        request.depth.provider = [this, o](Plane8& out) {
+          return document_depth(doc_, layer_.mask ? &*layer_.mask : nullptr, o.depth_source, o.depth_channel,
+                                set_.rect, out);
+        };
+      }
+    }
+  }
+
   std::int32_t colour_planes() const { return static_cast<std::int32_t>(set_.planes.size()); }
   std::int32_t height() const { return set_.rect.height(); }
   std::int32_t width() const { return set_.rect.width(); }

@@ -145,6 +145,46 @@ bool fetch_aux_plane(AuxPlaneSlot& slot, std::int32_t rows, std::int32_t cols) {
   return slot.held;
 }
 
+namespace {
+
+// A plane of bounds' size holding `plane` (whose pixel (0, 0) sits at
+// document (origin_top, origin_left)) where they meet, `outside` elsewhere.
+bool document_plane_over(const Plane8& plane, std::int32_t origin_top, std::int32_t origin_left, const IRect& bounds,
+                         std::uint8_t outside, Plane8& out) {
+  if (bounds.empty()) return false;
+  Plane8 fresh = Plane8::allocate(bounds.height(), bounds.width(), outside);
+  if (!fresh.has_data()) return false;
+  if (plane.has_data()) {
+    const std::int32_t top = std::max(bounds.top, origin_top), bottom = std::min(bounds.bottom, origin_top + plane.rows);
+    const std::int32_t left = std::max(bounds.left, origin_left), right = std::min(bounds.right, origin_left + plane.cols);
+    for (std::int32_t y = top; y < bottom; ++y) {
+      if (left >= right) break;
+      std::memcpy(fresh.row(y - bounds.top) + (left - bounds.left), plane.row(y - origin_top) + (left - origin_left),
+                  static_cast<std::size_t>(right - left));
+    }
+  }
+  out = std::move(fresh);
+  return true;
+}
+
+}  // namespace
+
+bool mask_over(const LayerMask& mask, const IRect& bounds, std::uint8_t outside, Plane8& out) {
+  return document_plane_over(mask.plane, mask.bounds.top, mask.bounds.left, bounds, outside, out);
+}
+
+bool alpha_channel_over(const DivuzDocument& doc, int channel, const IRect& bounds, Plane8& out) {
+  if (channel < 0 || static_cast<std::size_t>(channel) >= doc.alpha_channels.size()) return false;
+  return document_plane_over(doc.alpha_channels[static_cast<std::size_t>(channel)].plane, 0, 0, bounds, 0, out);
+}
+
+bool document_depth(const DivuzDocument& doc, const LayerMask* mask, int source, int channel, const IRect& bounds,
+                    Plane8& out) {
+  if (source == 2) return mask != nullptr && mask_over(*mask, bounds, mask->default_value, out);
+  if (source == 3) return alpha_channel_over(doc, channel, bounds, out);
+  return false;
+}
+
 void unpremultiply16(Plane16& colour, const Plane16& alpha, const IRect& rect) {
   const IRect r = clip_to(clip_to(rect, colour.rows, colour.cols), alpha.rows, alpha.cols);
   if (r.empty() || !colour.has_data() || !alpha.has_data()) return;

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/layer_mask.h"
 #include "raster-engine/document/mode.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/kernels/kernel_views.h"
@@ -72,6 +74,17 @@ struct AuxPlaneSlot {
 
 // True when the slot holds a plane of exactly rows x cols.
 bool fetch_aux_plane(AuxPlaneSlot& slot, std::int32_t rows, std::int32_t cols);
+
+// Planes of bounds' size (document coordinates) read from the document for a
+// filter run. The layer mask with `outside` beyond its own bounds; document
+// alpha channel n with 0 beyond the channel. False for a channel number out
+// of range, empty bounds or a failed allocation.
+bool mask_over(const LayerMask& mask, const IRect& bounds, std::uint8_t outside, Plane8& out);
+bool alpha_channel_over(const DivuzDocument& doc, int channel, const IRect& bounds, Plane8& out);
+// Lens Blur's document depth: the layer mask for source 2 (its default value
+// outside it), alpha channel `channel` for source 3; false for any other.
+bool document_depth(const DivuzDocument& doc, const LayerMask* mask, int source, int channel, const IRect& bounds,
+                    Plane8& out);
 
 // Colour divided by alpha inside `rect`: 0 where alpha is 0, else
 // min((c 65535 + a / 2) / a, 65535).

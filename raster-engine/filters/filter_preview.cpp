@@ -9,6 +9,8 @@
 #include "raster-engine/filters/filter_margins.h"
 #include "raster-engine/filters/filter_planes.h"
 #include "raster-engine/filters/kernel_request.h"
+#include "raster-engine/filters/lighting_args.h"
+#include "raster-engine/filters/optical_blur_handlers.h"
 
 namespace photodoc::filters {
 
@@ -171,6 +173,40 @@ bool PreviewRun::deep(std::vector<Plane8>& planes, std::optional<Plane8>& alpha_
   return true;
 }
 
+// Lighting Effects' relief and Lens Blur's depth over the source crop `s`;
+// the lights keep the layer's frame.
+void install_preview_hooks(const DivuzDocument& doc, const PixelLayer& layer, const FilterSpec& spec,
+                           const FilterArgs& args, const IRect& s, KernelRequest& request) {
+  const auto cropped = [&layer, s](const Plane8& plane, bool zero_outside) {
+    return [&layer, &plane, s, zero_outside](Plane8& out) { return crop(plane, layer.bounds, s, zero_outside, out); };
+  };
+  const bool has_alpha = layer.alpha && layer.alpha->has_data();
+  if (spec.id == "lighting_effects") {
+    request.rgb_document = doc.mode == Mode::RGB;
+    request.canvas_cols = layer.bounds.width();
+    request.canvas_rows = layer.bounds.height();
+    request.light_offset_x = s.left - layer.bounds.left;
+    request.light_offset_y = s.top - layer.bounds.top;
+    const int texture = filter_arg_texture(spec, args);
+    if (texture >= 1 && texture <= 3 && static_cast<int>(layer.planes.size()) >= texture) {
+      request.texture.provider = cropped(layer.planes[static_cast<std::size_t>(texture - 1)], false);
+    } else if (texture == 5 && layer.mask) {
+      request.texture.provider = [&layer, s](Plane8& out) { return mask_over(*layer.mask, s, 0, out); };
+    } else if (texture == 4 && has_alpha) {
+      request.texture.provider = cropped(*layer.alpha, true);
+    }
+  } else if (spec.id == "lens_blur") {
+    const fast::LensBlurOptions o = lens_blur_args(spec, args);
+    if (o.depth_source == 1 && has_alpha) {
+      request.depth.provider = cropped(*layer.alpha, true);
+    } else if (o.depth_source == 2 || o.depth_source == 3) {
+      request.depth.provider = [&doc, &layer, o, s](Plane8& out) {
+        return document_depth(doc, layer.mask ? &*layer.mask : nullptr, o.depth_source, o.depth_channel, s, out);
+      };
+    }
+  }
+}
+
 }  // namespace
 
 bool crop_to_rect(const Plane8& plane, const IRect& plane_bounds, const IRect& rect, bool zero_outside, Plane8& out) {
@@ -250,6 +286,7 @@ bool preview_into(const DivuzDocument& doc, std::uint64_t layer_id, const std::s
       return true;
     };
   }
+  install_preview_hooks(doc, *layer, *spec, args, s, request);
   const bool with_alpha = layer->alpha && layer->alpha->has_data();
   run.premultiplied = with_alpha && is_premultiplied_filter(spec->id);
   if (run.premultiplied) {

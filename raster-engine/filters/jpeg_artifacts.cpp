@@ -9,6 +9,7 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/haar_wavelet.h"
+#include "raster-engine/kernels/kernel_bands.h"
 #include "raster-engine/kernels/vector_clones.h"
 
 namespace photodoc::fast {
@@ -96,11 +97,6 @@ void write_bytes(const ConstPlaneF& plane, std::int32_t row0, std::int32_t col0,
       }
     }
   });
-}
-
-void copy_rect(const View8& src, const View8& dst, const IRect& rect) {
-  for (std::int32_t i = 0; i < rect.height(); ++i)
-    std::memcpy(dst.row(i), src.row(rect.top + i) + rect.left, static_cast<std::size_t>(rect.width()));
 }
 
 std::int32_t round_down8(std::int32_t v) { return v >= 0 ? v / 8 * 8 : -((-v + 7) / 8 * 8); }

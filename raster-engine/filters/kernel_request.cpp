@@ -10,6 +10,8 @@
 #include "raster-engine/filters/filter_planes.h"
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/filters/joint_filters.h"
+#include "raster-engine/filters/lighting_args.h"
+#include "raster-engine/filters/optical_blur_handlers.h"
 #include "raster-engine/filters/texture_handlers.h"
 
 namespace photodoc::filters {
@@ -113,6 +115,58 @@ int luminance_road(KernelRequest& r, const fast::View8& source, const fast::View
     const std::uint8_t* changed = r.filtered_luminance.row(i);
     std::uint8_t* out = destination.row(i);
     for (std::int32_t j = 0; j < rect.width(); ++j) out[j] = static_cast<std::uint8_t>(std::clamp(s[j] + changed[j] - lum[j], 0, 255));
+  }
+  return 0;
+}
+
+void fill_rect_rows(const fast::View8& destination, const IRect& rect, std::uint8_t value) {
+  for (std::int32_t i = 0; i < rect.height(); ++i) std::fill_n(destination.row(i), rect.width(), value);
+}
+
+int lens_blur_road(KernelRequest& r, const fast::View8& source, const fast::View8& destination, const IRect& rect,
+                   std::string* error) {
+  fast::LensBlurOptions o = lens_blur_args(*r.spec, *r.args);
+  o.plain = r.is_alpha ? 1 : 0;
+  if (r.seed == 0 && !stored_seed(*r.args, &r.seed)) r.seed = fresh_seed();
+  o.seed = r.seed;
+  const bool with_depth = o.depth_source != 0 && fetch_aux_plane(r.depth, source.rows, source.cols);
+  const fast::View8 depth = with_depth ? fast::to_view(r.depth.plane) : fast::View8{};
+  std::string message;
+  if (!fast::lens_blur_u8(source, destination, rect, o, with_depth ? &depth : nullptr, &message)) {
+    set_error(error, "fast kernel " + quoted("lens_blur") + ": " + message);
+    return -1;
+  }
+  if (!r.is_alpha && o.noise_amount > 0 && !o.monochrome) r.seed = advance_seed(r.seed);
+  return 0;
+}
+
+int lighting_road(KernelRequest& r, const fast::View8& source, const fast::View8& destination, const IRect& rect,
+                  int background, std::string* error) {
+  if (r.is_alpha) {
+    copy_rect_rows(source, destination, rect);
+    return 0;
+  }
+  const std::int32_t cols = r.canvas_cols > 0 ? r.canvas_cols : source.cols;
+  const std::int32_t rows = r.canvas_rows > 0 ? r.canvas_rows : source.rows;
+  const auto background_byte = static_cast<std::uint8_t>(std::clamp(background, 0, 255));
+  const std::uint32_t foreground = colour_word(r.args->foreground, r.rgb_document, r.channel_index, 0);
+  const std::uint32_t back = colour_word(r.args->background, r.rgb_document, r.channel_index, background_byte);
+  fast::LightingOptions o = lighting_effects_args(*r.spec, *r.args, cols, rows, foreground, back);
+  o.plane = std::max(0, r.channel_index);
+  o.per_plane_color = r.rgb_document && o.plane <= 2;
+  if (r.light_offset_x != 0 || r.light_offset_y != 0) {
+    for (int k = 0; k < o.light_count; ++k) {
+      o.lights[static_cast<std::size_t>(k)].x -= static_cast<float>(r.light_offset_x);
+      o.lights[static_cast<std::size_t>(k)].y -= static_cast<float>(r.light_offset_y);
+    }
+  }
+  const bool relief =
+      filter_arg_texture(*r.spec, *r.args) != 0 && fetch_aux_plane(r.texture, source.rows, source.cols);
+  std::string message;
+  if (!fast::lighting_u8(relief ? fast::to_view(r.texture.plane) : fast::View8{}, source, destination, rect, o,
+                         &message)) {
+    set_error(error, "fast kernel " + quoted("lighting_effects") + ": " + message);
+    return -1;
   }
   return 0;
 }
@@ -225,6 +279,16 @@ int run_plane(KernelRequest& request, const fast::View8& source, const fast::Vie
     const int result = luminance_road(request, source, destination, rect, error);
     if (result <= 0) return result;
   }
+  if (request.is_alpha && is_one_of(id, {"clouds", "difference_clouds", "plasma"})) {
+    fill_rect_rows(destination, rect, 255);
+    return 0;
+  }
+  if (request.is_alpha && is_one_of(id, {"vignette", "bloom"})) {
+    copy_rect_rows(source, destination, rect);
+    return 0;
+  }
+  if (id == "lens_blur") return lens_blur_road(request, source, destination, rect, error);
+  if (id == "lighting_effects") return lighting_road(request, source, destination, rect, background, error);
   if (!fast::has_8bit_kernel(id)) {
     set_error(error, not_built_sentence(*request.spec));
     return -1;

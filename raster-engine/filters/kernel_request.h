@@ -16,6 +16,7 @@
 
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/filters/filter_catalog.h"
+#include "raster-engine/filters/filter_planes.h"
 #include "raster-engine/kernels/kernel_views.h"
 
 namespace photodoc::filters {
@@ -58,6 +59,20 @@ struct KernelRequest {
   bool luminance_ready = false;
   Plane8 luminance;
   Plane8 filtered_luminance;
+
+  // "lens_blur": the depth plane of its "depth_source", used only when it
+  // has the source plane's size.
+  AuxPlaneSlot depth;
+  // "lighting_effects": the relief of its "texture" channel, likewise.
+  AuxPlaneSlot texture;
+  bool rgb_document = false;  // colours are read as RGB triples
+  // The frame the light positions are percentages of; 0 means the source
+  // plane's size. The offset is subtracted from every light's position (a
+  // preview of a crop of the layer).
+  std::int32_t canvas_cols = 0;
+  std::int32_t canvas_rows = 0;
+  std::int32_t light_offset_x = 0;
+  std::int32_t light_offset_y = 0;
 };
 
 // Command, spec, args (both kept by address: they must outlive the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "raster-engine/filters/distort_args.h"
+
 namespace photodoc::filters {
 
 namespace {
@@ -61,6 +63,35 @@ fast::SigmaField iris_blur_args(const FilterSpec& spec, const FilterArgs& args, 
   return f;
 }
 
+fast::LensBlurOptions lens_blur_args(const FilterSpec& spec, const FilterArgs& args) {
+  const auto number = [&](const char* key, double hi) {
+    const double v = find_param(spec, args, key);
+    return std::isfinite(v) ? std::clamp(v, 0.0, hi) : 0.0;
+  };
+  const auto choice = [&](const char* key, int hi) {
+    const double v = find_param(spec, args, key);
+    return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(std::floor(v + 0.5), 0.0, static_cast<double>(hi))) : 0;
+  };
+  fast::LensBlurOptions o;
+  o.radius = number("radius", 100);
+  o.shape = choice("shape", 6);
+  o.curvature = number("curvature", 100);
+  const double rotation = find_param(spec, args, "rotation");
+  o.rotation = std::isfinite(rotation) ? rotation : 0;
+  o.depth_source = choice("depth_source", 3);
+  o.depth_channel = choice("depth_channel", 15);
+  o.focal_distance = number("focal_distance", 255);
+  o.invert = find_param(spec, args, "invert") >= 0.5 ? 1 : 0;
+  o.brightness = number("brightness", 100);
+  o.threshold = number("threshold", 255);
+  o.noise_amount = number("noise_amount", 100);
+  o.gaussian = choice("noise_kind", 1) == 1 ? 1 : 0;
+  o.monochrome = find_param(spec, args, "noise_mono") >= 0.5 ? 1 : 0;
+  const double seed = raw_arg(args, "seed");
+  o.seed = std::isfinite(seed) && seed >= 1 && seed <= 4294967295.0 ? static_cast<std::uint32_t>(seed) : 1592594638u;
+  return o;
+}
+
 }  // namespace photodoc::filters
 
 namespace photodoc::fast {
@@ -78,6 +109,11 @@ bool tilt_shift_handler8(const View8& s, const View8& d, const IRect& rect, cons
 bool iris_blur_handler8(const View8& s, const View8& d, const IRect& rect, const filters::FilterArgs& args,
                         const filters::FilterSpec& spec, std::string* error) {
   return field_blur_u8(s, d, rect, filters::iris_blur_args(spec, args, s.cols, s.rows), error);
+}
+
+bool lens_blur_handler8(const View8& s, const View8& d, const IRect& rect, const filters::FilterArgs& args,
+                        const filters::FilterSpec& spec, std::string* error) {
+  return lens_blur_u8(s, d, rect, filters::lens_blur_args(spec, args), nullptr, error);
 }
 
 }  // namespace photodoc::fast

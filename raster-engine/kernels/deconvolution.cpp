@@ -82,11 +82,6 @@ double overshoot(const std::vector<float>& x, std::int32_t rows, std::int32_t co
   return n == 0 ? 0 : std::sqrt(sum / static_cast<double>(n));
 }
 
-void copy_rect(const View8& src, const View8& dst, const IRect& rect) {
-  const View8 from{src.row(rect.top) + rect.left, rect.width(), rect.height(), src.stride};
-  copy_rows(from, dst, rect.height(), rect.width());
-}
-
 }  // namespace
 
 bool rl_deconv_f32(const float* src, std::int32_t rows, std::int32_t cols, const Psf& psf, int iterations,

@@ -73,4 +73,8 @@ void copy_rows(const View16& source, const View16& destination, int rows, int co
   copy_rows_of(source, destination, rows, cols);
 }
 
+void copy_rect(const View8& s, const View8& d, const IRect& rect) {
+  copy_rows(View8{s.row(rect.top) + rect.left, rect.width(), rect.height(), s.stride}, d, rect.height(), rect.width());
+}
+
 }  // namespace photodoc::fast

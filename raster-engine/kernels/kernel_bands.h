@@ -30,5 +30,8 @@ void parallel_bands(const IRect& area, int halo, const std::function<void(const 
 // Copies the first cols samples of the first rows rows, row by row in bands.
 void copy_rows(const View8& source, const View8& destination, int rows, int cols);
 void copy_rows(const View16& source, const View16& destination, int rows, int cols);
+// Copies the source's rect into the rect-sized destination (a kernel whose
+// options do nothing).
+void copy_rect(const View8& source, const View8& destination, const IRect& rect);
 
 }  // namespace photodoc::fast

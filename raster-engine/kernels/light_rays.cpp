@@ -12,10 +12,6 @@ namespace {
 
 std::uint8_t light_byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
 
-void copy_source_rect(const View8& s, const View8& d, const IRect& rect) {
-  copy_rows(View8{s.row(rect.top) + rect.left, rect.width(), rect.height(), s.stride}, d, rect.height(), rect.width());
-}
-
 }  // namespace
 
 float half_diagonal(int width, int height) {
@@ -34,7 +30,7 @@ bool sunrays_u8(const View8& s, const View8& d, const IRect& rect, const Sunrays
   const float gain = threshold >= 255 ? 1 : 255 / (255 - threshold);
   const float strength = static_cast<float>(std::clamp(o.amount, 0.0, 300.0) / 100);
   if (!(strength > 0) || !(length > 0) || threshold >= 255) {
-    copy_source_rect(s, d, rect);
+    copy_rect(s, d, rect);
     return true;
   }
   float weights = 0, w = 1;
@@ -74,7 +70,7 @@ bool chromatic_aberration_u8(const View8& s, const View8& d, const IRect& rect, 
   if (!check_named_views("chromatic aberration", s, d, rect, error)) return false;
   const float amount = static_cast<float>(std::clamp(o.amount, 0.0, 1000.0));
   if (!(amount > 0) || chromatic_sign(o.plane) == 0) {
-    copy_source_rect(s, d, rect);
+    copy_rect(s, d, rect);
     return true;
   }
   const float cx = s.cols * static_cast<float>(std::clamp(o.center_x, 0.0, 100.0) / 100);

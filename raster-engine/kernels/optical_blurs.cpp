@@ -30,10 +30,6 @@ double sample_at(const View8& v, double row, double column) {
 
 std::uint8_t to_byte(double v) { return static_cast<std::uint8_t>(std::clamp(std::floor(v + 0.5), 0.0, 255.0)); }
 
-void copy_rect(const View8& s, const View8& d, const IRect& rect) {
-  copy_rows(View8{s.row(rect.top) + rect.left, rect.width(), rect.height(), s.stride}, d, rect.height(), rect.width());
-}
-
 double smoothstep(double q) { return q * q * (3 - 2 * q); }
 
 }  // namespace

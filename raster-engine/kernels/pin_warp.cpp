@@ -129,7 +129,7 @@ bool pin_warp_u8(const View8& s, const View8& d, const IRect& rect, const PinWar
       rect.right > s.cols || d.cols < rect.width() || d.rows < rect.height())
     return refuse(error, "pin warp: the filter rect is not inside the source plane");
   if (pins_unmoved(args)) {
-    copy_rows(View8{s.row(rect.top) + rect.left, rect.width(), rect.height(), s.stride}, d, rect.height(), rect.width());
+    copy_rect(s, d, rect);
     return true;
   }
   RemapField field;

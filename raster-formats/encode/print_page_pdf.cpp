@@ -12,6 +12,9 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
@@ -100,6 +103,18 @@ std::string content_stream(const PrintPage& p) {
   return s;
 }
 
+// Compressed streams and a fixed ID, so that the same page gives the same
+// bytes.
+void write_to_memory(QPDF& pdf, std::string* out) {
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  writer.setCompressStreams(true);
+  writer.setStaticID(true);
+  writer.write();
+  std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+  out->assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
 }  // namespace
 
 bool make_print_page_pdf(const PrintPage& p, std::string* out, std::string* error) {
@@ -142,16 +157,57 @@ bool make_print_page_pdf(const PrintPage& p, std::string* out, std::string* erro
     page.replaceKey("/Contents", contents);
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
 
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.setCompressStreams(true);
-    writer.setStaticID(true);
-    writer.write();
-    std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-    out->assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    write_to_memory(pdf, out);
     return true;
   } catch (const std::exception& failure) {
     return platform::refuse(error, std::string("The page could not be made: ") + failure.what());
+  }
+}
+
+bool fit_pdf_page_on_sheet(const std::string& bytes, const PdfPageSheet& sheet, std::string* out, std::string* error) {
+  const auto sized = [](double w, double h) { return std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0; };
+  if (!sized(sheet.paperWidth, sheet.paperHeight) || !sized(sheet.boxWidth, sheet.boxHeight) ||
+      !std::isfinite(sheet.boxX) || !std::isfinite(sheet.boxY))
+    return platform::refuse(error, "The paper has no size.");
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile("artwork.pdf", bytes.data(), bytes.size());
+    QPDFPageDocumentHelper pages(pdf);
+    const std::vector<QPDFPageObjectHelper> all = pages.getAllPages();
+    if (all.empty()) return platform::refuse(error, "The PDF has no page.");
+    QPDFPageObjectHelper first = all.front();
+    // The whole media box is drawn, not the trim box qpdf would take.
+    QPDFObjectHandle form = first.getFormXObjectForPage();
+    const QPDFObjectHandle::Rectangle media = first.getMediaBox().getArrayAsRectangle();
+    if (!sized(media.urx - media.llx, media.ury - media.lly)) return platform::refuse(error, "The PDF page has no size.");
+    form.getDict().replaceKey("/BBox", QPDFObjectHandle::newFromRectangle(media));
+    QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
+    page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                     QPDFObjectHandle::newReal(0.0, 4), QPDFObjectHandle::newReal(0.0, 4),
+                                     QPDFObjectHandle::newReal(sheet.paperWidth, 4),
+                                     QPDFObjectHandle::newReal(sheet.paperHeight, 4)}));
+    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+    xobjects.replaceKey("/Fx0", form);
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/XObject", xobjects);
+    page.replaceKey("/Resources", resources);
+    page = pdf.makeIndirectObject(page);
+    QPDFPageObjectHelper sheet_page(page);
+    const QPDFObjectHandle::Rectangle box(sheet.boxX, sheet.boxY, sheet.boxX + sheet.boxWidth,
+                                          sheet.boxY + sheet.boxHeight);
+    // Upright on the sheet whatever the source page's /Rotate, filling the
+    // box along its tighter side.
+    const std::string placed = sheet_page.placeFormXObject(form, "/Fx0", box, true, true, true);
+    page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, placed));
+    for (QPDFPageObjectHelper& old : pages.getAllPages()) pages.removePage(old);
+    pages.addPage(sheet_page, false);
+
+    write_to_memory(pdf, out);
+    return true;
+  } catch (const std::exception& failure) {
+    return platform::refuse(error, std::string("The PDF could not be read: ") + failure.what());
   }
 }
 

@@ -53,4 +53,18 @@ struct PrintPage {
 bool make_print_page_pdf(const PrintPage& page, std::string* out, std::string* error = nullptr);
 bool write_print_page_pdf(const PrintPage& page, const std::filesystem::path& path, std::string* error = nullptr);
 
+// A sheet that takes the first page of another PDF, whole: the page becomes
+// a form XObject scaled uniformly (up or down) to fill `box` and centred in
+// it. Lengths are points, `box` from the sheet's bottom-left corner.
+struct PdfPageSheet {
+  double paperWidth = 612;
+  double paperHeight = 792;
+  double boxX = 0, boxY = 0, boxWidth = 612, boxHeight = 792;
+};
+
+// The sheet's PDF bytes; false with a sentence when `pdf` is no PDF, has
+// no page, or the sheet or box has no size.
+bool fit_pdf_page_on_sheet(const std::string& pdf, const PdfPageSheet& sheet, std::string* out,
+                           std::string* error = nullptr);
+
 }  // namespace photodoc

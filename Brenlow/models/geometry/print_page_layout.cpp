@@ -34,6 +34,25 @@ WexoPrintRect printableBoxTopLeft(const std::array<double, 2>& paper, const Wexo
   return {imageable.x, std::max(0.0, paper[1] - imageable.maxY()), imageable.width, imageable.height};
 }
 
+void clamp_margins_to_imageable(WexoPrintInfo& info) {
+  const std::array<double, 2> paper = orientedPaper(info, info.landscape);
+  const WexoPrintRect box = orientedImageable(info, info.landscape);
+  if (!(paper[0] > 0) || !(paper[1] > 0) || !(box.width > 0) || !(box.height > 0)) return;
+  WexoPrintMargins& m = info.margins;
+  m.left = std::max(m.left, box.x);
+  m.bottom = std::max(m.bottom, box.y);
+  m.right = std::max(m.right, paper[0] - box.maxX());
+  m.top = std::max(m.top, paper[1] - box.maxY());
+}
+
+WexoPrintRect marginBox(const WexoPrintInfo& info) {
+  const std::array<double, 2> paper = orientedPaper(info, info.landscape);
+  const WexoPrintMargins& m = info.margins;
+  const double width = paper[0] - m.left - m.right, height = paper[1] - m.bottom - m.top;
+  if (!(width > 0) || !(height > 0)) return {};
+  return {m.left, m.bottom, width, height};
+}
+
 std::array<double, 2> naturalPrintSize(std::int64_t cols, std::int64_t rows, double dpi) {
   const double r = dpi > 0 ? dpi : 72;
   return {static_cast<double>(std::max<std::int64_t>(cols, 1)) / r * 72,

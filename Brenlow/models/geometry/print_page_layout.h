@@ -22,6 +22,13 @@ struct WexoPrintRect {
   bool operator==(const WexoPrintRect&) const = default;
 };
 
+// Margins the user chose, from the sheet's edges at the print's
+// orientation.
+struct WexoPrintMargins {
+  double left = 0, bottom = 0, right = 0, top = 0;
+  bool operator==(const WexoPrintMargins&) const = default;
+};
+
 // The document's page setup. The sheet and its printable part are given
 // upright (portrait, as the printer lists the paper), the printable part
 // with its origin at the sheet's bottom-left corner; `landscape` turns both.
@@ -35,6 +42,7 @@ struct WexoPrintInfo {
   bool centredHorizontally = false;
   bool centredVertically = false;
   std::int64_t copies = 1;
+  WexoPrintMargins margins;
   bool operator==(const WexoPrintInfo&) const = default;
 };
 
@@ -46,6 +54,14 @@ std::array<double, 2> orientedPaper(const WexoPrintInfo& info, bool landscape);
 WexoPrintRect orientedImageable(const WexoPrintInfo& info, bool landscape);
 // The printable part from the sheet's top-left corner, y down.
 WexoPrintRect printableBoxTopLeft(const std::array<double, 2>& paper, const WexoPrintRect& imageable);
+
+// Raises each margin to the printer's limit on that side (the sheet less
+// the printable part at the print's orientation); margins already wider
+// stay. Nothing changes when the sheet or the printable part has no size.
+void clamp_margins_to_imageable(WexoPrintInfo& info);
+// The part of the sheet (at the orientation, bottom-left origin) inside the
+// margins, none when they leave nothing.
+WexoPrintRect marginBox(const WexoPrintInfo& info);
 
 // The natural printed size of cols × rows pixels at `dpi` (72 when not
 // positive).

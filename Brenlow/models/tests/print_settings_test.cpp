@@ -134,6 +134,42 @@ TEST_F(PrintSettingsTest, page_placement_table) {
   EXPECT_EQ(landscape.printable, (WexoPrintRect{36, 36, 720, 540}));
 }
 
+// The user's margins are raised to the printer's limits side by side and
+// never lowered; the box between them is what a fitted page fills.
+TEST(PrintMargins, clamp_to_the_printable_part_side_by_side) {
+  struct Case {
+    const char* what;
+    WexoPrintRect imageable;
+    bool landscape;
+    WexoPrintMargins chosen, clamped;
+    WexoPrintRect box;
+  };
+  const Case cases[] = {
+      {"wider margins stay", {18, 18, 576, 756}, false, {36, 36, 36, 36}, {36, 36, 36, 36}, {36, 36, 540, 720}},
+      {"none chosen", {18, 24, 570, 750}, false, {}, {18, 24, 24, 18}, {18, 24, 570, 750}},
+      {"one side raised", {18, 18, 576, 756}, false, {10, 40, 20, 5}, {18, 40, 20, 18}, {18, 40, 574, 734}},
+      {"landscape turns the limits", {18, 24, 570, 750}, true, {}, {24, 18, 18, 24}, {24, 18, 750, 570}},
+      {"no printable part: unchanged", {0, 0, 0, 0}, false, {5, 5, 5, 5}, {5, 5, 5, 5}, {5, 5, 602, 782}},
+  };
+  for (const Case& c : cases) {
+    WexoPrintInfo info;
+    info.imageable = c.imageable;
+    info.landscape = c.landscape;
+    info.margins = c.chosen;
+    clamp_margins_to_imageable(info);
+    EXPECT_EQ(info.margins, c.clamped) << c.what;
+    EXPECT_EQ(marginBox(info), c.box) << c.what;
+  }
+  WexoPrintInfo crowded;
+  crowded.margins = {400, 0, 400, 0};
+  EXPECT_EQ(marginBox(crowded), WexoPrintRect{}) << "margins that leave no room";
+  WexoPrintInfo sheetless;
+  sheetless.paperWidth = 0;
+  sheetless.margins = {1, 2, 3, 4};
+  clamp_margins_to_imageable(sheetless);
+  EXPECT_EQ(sheetless.margins, (WexoPrintMargins{1, 2, 3, 4}));
+}
+
 TEST_F(PrintSettingsTest, marks_sit_around_the_image) {
   const WexoPrintRect image{100, 200, 100, 50};
   const WexoPrintMarkShapes none = printMarkShapes(image, {}, true);

@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,6 +55,34 @@ std::string read_all(const std::filesystem::path& path) {
   std::string bytes;
   platform::read_file(path, &bytes);
   return bytes;
+}
+
+// Page 1 of a PDF as poppler draws it at 72 dpi, read back through
+// ImageMagick.
+struct PagePixels {
+  int width = 0;
+  std::string rgb;
+  std::array<int, 3> at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3;
+    return {static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
+            static_cast<unsigned char>(rgb[i + 2])};
+  }
+};
+
+std::optional<PagePixels> page_pixels(const std::filesystem::path& pdf, int width, int height, std::string* error) {
+  const std::filesystem::path png = pdf.parent_path() / (pdf.stem().string() + "-page");
+  PagePixels page;
+  page.width = width;
+  if (!korvi::testing::run_program({"pdftoppm", "-r", "72", "-png", "-singlefile", pdf.string(), png.string()}, {},
+                                   error) ||
+      !korvi::testing::run_program_output({"convert", png.string() + ".png", "-depth", "8", "rgb:-"}, &page.rgb, {},
+                                          error))
+    return std::nullopt;
+  if (page.rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+    *error = "the page is not " + std::to_string(width) + " × " + std::to_string(height);
+    return std::nullopt;
+  }
+  return page;
 }
 
 class VectorExport : public ::testing::Test {
@@ -282,20 +316,10 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
     // The 200 × 100 artwork fills the 523 wide printable part: its red
     // square lands 36 + 10 × 2.615 points in, and nothing reaches the margin.
     ASSERT_TRUE(platform::write_file_atomically(dir_ / "job.pdf", jobs[0].pdf));
-    std::string error, rgb;
-    ASSERT_TRUE(korvi::testing::run_program(
-        {"pdftoppm", "-r", "72", "-png", "-singlefile", (dir_ / "job.pdf").string(), (dir_ / "job").string()}, {},
-        &error))
-        << error;
-    ASSERT_TRUE(korvi::testing::run_program_output({"convert", (dir_ / "job.png").string(), "-depth", "8", "rgb:-"},
-                                                   &rgb, {}, &error))
-        << error;
-    ASSERT_EQ(rgb.size(), 595u * 842 * 3);
-    const auto at = [&](int x, int y) {
-      const std::size_t i = (static_cast<std::size_t>(y) * 595 + x) * 3;
-      return std::array<int, 3>{static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
-                                static_cast<unsigned char>(rgb[i + 2])};
-    };
+    std::string error;
+    const std::optional<PagePixels> page = page_pixels(dir_ / "job.pdf", 595, 842, &error);
+    ASSERT_TRUE(page) << error;
+    const auto at = [&](int x, int y) { return page->at(x, y); };
     // The page is centred vertically: 770 − 100 × 2.615 leaves 254 above.
     const int top = 36 + 254;
     EXPECT_EQ(at(36 + 40, top + 40), (std::array<int, 3>{255, 0, 0}));
@@ -320,6 +344,15 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
   EXPECT_FALSE(controller.export_roads().runPrintVector());
   EXPECT_EQ(log.entry_count(), lines + 1) << "one line for the lost printer";
   EXPECT_NE(log.last_entry().find("\nPrint: The printer went away.\n"), std::string::npos) << log.last_entry();
+  // Margins that leave no room on the chosen paper: nothing is sent.
+  WexoExportRoads::setPrintPanel([](WexoDocManager&, const WexoPrintInfo& start) {
+    WexoPrintInfo crowded = start;
+    crowded.margins = {400, 0, 400, 0};
+    return std::optional(crowded);
+  });
+  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  EXPECT_NE(log.last_entry().find("\nPrint: Could not prepare the artwork for printing.\n"), std::string::npos)
+      << log.last_entry();
   // No engine, or an empty text: no panel.
   const int before = panels;
   WexoExportRoads::setArtworkText([](WexoDocManager&, std::string*) { return std::optional<std::string>(); });
@@ -330,6 +363,141 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
   EXPECT_EQ(panels, before);
   WexoPrintRoads::setJobSender(nullptr);
   WexoExportRoads::setPrintPanel(nullptr);
+}
+
+// Export rows that need a raster document: a vector window answers each
+// with its sentence at once and opens no panel; a raster window, where
+// their roads are not built, keeps them off.
+TEST_F(VectorExport, raster_only_exports_refuse_a_vector_window_with_one_sentence) {
+  struct Case {
+    const char* action;
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {"x_export_icon", "Icon export needs a raster document."},
+      {"x_export_heics", "HEIF sequence export needs a raster document."},
+      {"x_export_animation", "Animation export needs a raster document."},
+      {"x_export_as", "Export As needs a raster document."},
+  };
+  Document* drawing = open("shapes.svg", kDocument);
+  ASSERT_NE(drawing, nullptr);
+  const auto boxes = [] {
+    std::vector<QMessageBox*> found;
+    for (QWidget* w : QApplication::allWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) found.push_back(box);
+    }
+    return found;
+  };
+  for (const Case& c : cases) {
+    WexoMenuBarItem row;
+    row.action = c.action;
+    EXPECT_TRUE(WexoMenuBuilder::validate_item(row, drawing->windowController())) << c.action;
+    EXPECT_EQ(drawing->doc_gui->export_roads().refusal(c.action), std::string(c.sentence));
+    drawing->doc_gui->export_roads().refuse(c.action);
+    const std::vector<QMessageBox*> shown = boxes();
+    ASSERT_EQ(shown.size(), 1u) << c.action;
+    EXPECT_EQ(shown[0]->text().toStdString(), c.sentence);
+    shown[0]->close();
+    run_events_for(10ms);
+  }
+  EXPECT_TRUE(panels_.empty());
+  EXPECT_EQ(drawing->doc_gui->export_roads().refusal("x_export_pdf"), std::nullopt);
+
+  const std::vector<std::uint8_t> pixels(4 * 4 * 3, 128);
+  std::vector<std::uint8_t> encoded;
+  ASSERT_TRUE(photodoc::encode_png(pixels.data(), 4, 4, 3, 12, photodoc::PngOptions{}, &encoded));
+  Document* picture = open("gray.png", std::string(encoded.begin(), encoded.end()));
+  ASSERT_NE(picture, nullptr);
+  for (const Case& c : cases) {
+    WexoMenuBarItem row;
+    row.action = c.action;
+    EXPECT_FALSE(WexoMenuBuilder::validate_item(row, picture->windowController())) << c.action;
+    EXPECT_EQ(picture->doc_gui->export_roads().refusal(c.action), std::nullopt) << c.action;
+  }
+}
+
+// A PDF made of the given objects (1 the catalogue, 2 the page tree), with
+// a true cross-reference table.
+std::string small_pdf(const std::vector<std::string>& objects) {
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    std::string digits = std::to_string(offset);
+    pdf += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+std::string stream(const std::string& content) {
+  return "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+}
+
+// The printed sheet holds page 1 only, whole (its media box need not start
+// at the origin), scaled up or down into the box the margins leave and
+// centred there; bytes without a page give no sheet.
+TEST_F(VectorExport, the_printed_sheet_fits_page_one_into_the_margins) {
+  // Page 1: a 200 × 100 media box at (100, 100), red with a black 10-point
+  // border; page 2 is blue.
+  const std::string two_pages = small_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [100 100 300 200] /Contents 4 0 R >>",
+      stream("0 0 0 rg 100 100 200 100 re f 1 0 0 rg 110 110 180 80 re f"),
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 6 0 R >>",
+      stream("0 0 1 rg 0 0 200 100 re f"),
+  });
+  WexoPrintInfo letter;  // 612 × 792, printable from 18 points in
+  letter.margins = {36, 0, 0, 0};
+  std::string sheet;
+  ASSERT_TRUE(WexoExportRoads::pdfPrintPage(two_pages, letter, &sheet));
+  EXPECT_NE(sheet.find("/MediaBox [ 0 0 612 792 ]"), std::string::npos);
+  EXPECT_EQ(sheet.find("/Count 2"), std::string::npos);
+
+  std::string not_pdf;
+  EXPECT_FALSE(WexoExportRoads::pdfPrintPage("<svg/>", letter, &not_pdf));
+  const std::string pageless = small_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
+  EXPECT_FALSE(WexoExportRoads::pdfPrintPage(pageless, letter, &not_pdf));
+  WexoPrintInfo crowded = letter;
+  crowded.margins = {400, 0, 400, 0};
+  EXPECT_FALSE(WexoExportRoads::pdfPrintPage(two_pages, crowded, &not_pdf)) << "no room between the margins";
+
+  ASSERT_TRUE(platform::write_file_atomically(dir_ / "sheet.pdf", sheet));
+  std::string error, out;
+  if (korvi::testing::program_on_path("qpdf")) {
+    EXPECT_TRUE(korvi::testing::run_program({"qpdf", "--check", (dir_ / "sheet.pdf").string()}, {}, &error)) << error;
+  }
+  if (korvi::testing::program_on_path("pdfinfo")) {
+    ASSERT_TRUE(korvi::testing::run_program_output({"pdfinfo", (dir_ / "sheet.pdf").string()}, &out, {}, &error))
+        << error;
+    EXPECT_TRUE(std::regex_search(out, std::regex("Pages:\\s+1\\n"))) << out;
+  }
+  if (!korvi::testing::program_on_path("pdftoppm") || !korvi::testing::program_on_path("convert")) return;
+  const std::optional<PagePixels> page = page_pixels(dir_ / "sheet.pdf", 612, 792, &error);
+  ASSERT_TRUE(page) << error;
+  const auto at = [&](int x, int y) { return page->at(x, y); };
+  // The box is x 36 to 594 (the left margin chosen, the printer's 18 on the
+  // right), 18 to 774 up: 558 wide, so the page is scaled by 2.79 to 558 ×
+  // 279 and centred vertically, 256.5 points from the top.
+  const std::array<int, 3> white{255, 255, 255}, black{0, 0, 0}, red{255, 0, 0};
+  EXPECT_EQ(at(38, 400), black) << "the page's own left edge lands on the margin";
+  EXPECT_EQ(at(33, 400), white);
+  EXPECT_EQ(at(592, 400), black);
+  EXPECT_EQ(at(597, 400), white);
+  EXPECT_EQ(at(300, 259), black);
+  EXPECT_EQ(at(300, 253), white);
+  EXPECT_EQ(at(300, 533), black);
+  EXPECT_EQ(at(300, 539), white);
+  EXPECT_EQ(at(100, 400), red);
+  for (int y = 0; y < 792; ++y)
+    for (int x = 0; x < 612; ++x) ASSERT_NE(at(x, y), (std::array<int, 3>{0, 0, 255})) << "page 2 reached the sheet";
 }
 
 }  // namespace

@@ -149,6 +149,72 @@ TEST(SvgExportOutside, pdf_page_fonts_and_picture_agree_with_poppler) {
   }
 }
 
+// Text under its own clip path, mask and filter, and decorations with a
+// stroke: the PNG and the PDF page against librsvg's picture of the same
+// document.
+TEST(SvgExportOutside, text_with_clip_mask_filter_and_stroked_decorations_matches_librsvg) {
+  if (!program_on_path("rsvg-convert") || !program_on_path("convert"))
+    GTEST_SKIP() << "rsvg-convert or ImageMagick is not installed";
+  const std::string art =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4in\" height=\"3in\" viewBox=\"0 0 400 300\">"
+      "<defs><clipPath id=\"c\"><rect x=\"20\" y=\"20\" width=\"120\" height=\"40\"/></clipPath>"
+      "<linearGradient id=\"fade\"><stop offset=\"0\" stop-color=\"#fff\"/>"
+      "<stop offset=\"1\" stop-color=\"#000\"/></linearGradient>"
+      "<mask id=\"m\"><rect x=\"0\" y=\"80\" width=\"400\" height=\"80\" fill=\"url(#fade)\"/></mask>"
+      "<filter id=\"b\"><feGaussianBlur stdDeviation=\"3\"/></filter></defs>"
+      "<rect width=\"400\" height=\"300\" fill=\"#ffffff\"/>"
+      "<text x=\"20\" y=\"60\" font-family=\"DejaVu Sans\" font-size=\"56\" fill=\"#c00000\" "
+      "clip-path=\"url(#c)\">Clipped</text>"
+      "<text x=\"20\" y=\"140\" font-family=\"DejaVu Sans\" font-size=\"56\" fill=\"#0000c0\" "
+      "mask=\"url(#m)\">Masked</text>"
+      "<text x=\"20\" y=\"210\" font-family=\"DejaVu Sans\" font-size=\"48\" fill=\"#008000\" "
+      "filter=\"url(#b)\">Blurred</text>"
+      "<text x=\"20\" y=\"275\" font-family=\"DejaVu Sans\" font-size=\"40\" fill=\"#ffd000\" "
+      "stroke=\"#000000\" stroke-width=\"2\" text-decoration=\"underline line-through\">Ruled</text>"
+      "</svg>";
+  korvi::testing::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(platform::write_file_atomically(dir / "art.svg", art));
+  ASSERT_TRUE(run_program({"rsvg-convert", "-d", "72", "-p", "72", "-o", (dir / "theirs.png").string(),
+                           (dir / "art.svg").string()},
+                          {}, &error))
+      << error;
+  const std::vector<std::uint8_t> theirs = rgba_of(dir / "theirs.png");
+  RenderOptions options;
+  options.dpi = 72;
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(render_png(art, {}, options, &png, nullptr, nullptr, nullptr, &error)) << error;
+  ASSERT_TRUE(write(dir / "ours.png", png));
+  const std::vector<std::uint8_t> ours = rgba_of(dir / "ours.png");
+  ASSERT_EQ(ours.size(), 288u * 216 * 4);
+  EXPECT_LT(differing(ours, theirs, 40), 0.03);
+  // Each effect did its work: nothing of "Clipped" below its clip, the
+  // masked word fades out to the right, the blur leaves no solid green, and
+  // both rules of the last word are drawn across it.
+  const auto px = [&](const std::vector<std::uint8_t>& p, int x, int y) { return &p[(y * 288 + x) * 4]; };
+  for (int x = 0; x < 288; ++x) {
+    const std::uint8_t* below = px(ours, x, 48);  // y 66 in the artwork: under the clip
+    EXPECT_FALSE(below[0] > 150 && below[1] < 60) << "clipped text at " << x;
+  }
+  int solid_green = 0;
+  for (int y = 120; y < 155; ++y)
+    for (int x = 10; x < 200; ++x) solid_green += px(ours, x, y)[1] == 128 && px(ours, x, y)[0] == 0;
+  EXPECT_EQ(solid_green, 0) << "the filter left sharp text";
+
+  if (!program_on_path("pdftoppm")) GTEST_SKIP() << "poppler-utils are not installed";
+  std::vector<std::uint8_t> pdf;
+  ASSERT_TRUE(render_pdf(art, {}, false, true, &pdf, nullptr, nullptr, nullptr, nullptr, &error)) << error;
+  ASSERT_TRUE(write(dir / "art.pdf", pdf));
+  ASSERT_TRUE(run_program({"pdftoppm", "-r", "72", "-png", "-singlefile", (dir / "art.pdf").string(),
+                           (dir / "page").string()},
+                          {}, &error))
+      << error;
+  EXPECT_LT(differing(rgba_of(dir / "page.png"), theirs, 40), 0.03);
+  if (program_on_path("qpdf")) {
+    EXPECT_TRUE(run_program({"qpdf", "--check", (dir / "art.pdf").string()}, {}, &error)) << error;
+  }
+}
+
 TEST(SvgExportOutside, a_cmyk_export_puts_the_red_swatch_on_magenta_and_yellow_only) {
   if (!program_on_path("gs") || !program_on_path("convert")) GTEST_SKIP() << "Ghostscript or ImageMagick is missing";
   korvi::testing::TempDir dir;

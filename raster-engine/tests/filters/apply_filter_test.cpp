@@ -35,8 +35,7 @@ TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
       {&rgb, 999, "blur", "layer not found"},
       {&rgb, group_id, "blur", "the layer is not a pixel layer"},
       {&rgb, rgb.id, "remove_object", "Remove Object needs a selection: select the object to remove first"},
-      {&rgb, rgb.id, "lens_blur", "Lens Blur (alpha): Lens Blur is not available yet"},
-      {&rgb, rgb.id, "light_leak", "Light Leak (channel 0): Light Leak is not available yet"},
+      {&rgb, rgb.id, "liquify", "Liquify (channel 0): Liquify is not available yet"},
   };
   for (const Case& c : cases) {
     const LayerBytes before = bytes_of(c.scene->layer());
@@ -299,6 +298,55 @@ TEST(ApplyFilter, local_contrast_takes_the_luminance_road_in_rgb) {
   }
   EXPECT_GT(compared, 800);
   EXPECT_NE(after, before);
+}
+
+TEST(ApplyFilter, lens_blur_reads_its_depth_from_an_alpha_channel_or_the_transparency) {
+  // A depth equal to the focal distance keeps every pixel sharp; far depth
+  // blurs. The depth channel is found by its number.
+  FilterScene scene(Mode::RGB, 8, 24, 30, false);
+  AlphaChannel depth;
+  depth.name = "Depth";
+  depth.plane = Plane8::allocate(24, 30, 180);
+  scene.doc->alpha_channels.push_back(std::move(depth));
+  const LayerBytes before = bytes_of(scene.layer());
+  std::string error;
+  const FilterArgs sharp = args_of({{"radius", 5}, {"depth_source", 3}, {"depth_channel", 0}, {"focal_distance", 180}});
+  ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "lens_blur", sharp, &error)) << error;
+  EXPECT_EQ(bytes_of(scene.layer()), before);
+  // A channel number beyond the document's channels: no depth, the whole radius.
+  const FilterArgs missing = args_of({{"radius", 5}, {"depth_source", 3}, {"depth_channel", 4}, {"focal_distance", 180}});
+  ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "lens_blur", missing, &error)) << error;
+  EXPECT_NE(bytes_of(scene.layer()), before);
+
+  // Transparency as depth: opaque pixels stay sharp at focal distance 255.
+  FilterScene layered(Mode::RGB, 8, 24, 30, true);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 30; ++x) layered.layer().alpha->row(y)[x] = 255;
+  const LayerBytes opaque = bytes_of(layered.layer());
+  ASSERT_TRUE(apply_filter(*layered.doc, layered.history, layered.id, "lens_blur",
+                           args_of({{"radius", 6}, {"depth_source", 1}, {"focal_distance", 255}}), &error))
+      << error;
+  EXPECT_EQ(bytes_of(layered.layer()), opaque);
+}
+
+TEST(ApplyFilter, lighting_effects_lights_a_relief_of_the_chosen_channel) {
+  FilterScene flat(Mode::RGB, 8, 30, 30, false), bumped(Mode::RGB, 8, 30, 30, false);
+  std::string error;
+  ASSERT_TRUE(apply_filter(*flat.doc, flat.history, flat.id, "lighting_effects", args_of({{"texture", 0}}), &error))
+      << error;
+  ASSERT_TRUE(
+      apply_filter(*bumped.doc, bumped.history, bumped.id, "lighting_effects", args_of({{"texture", 2}}), &error))
+      << error;
+  EXPECT_NE(bytes_of(flat.layer()), bytes_of(bumped.layer()));
+  // Coloured lights light each RGB plane with its own component.
+  FilterScene grey(Mode::RGB, 8, 20, 20, false);
+  for (Plane8& p : grey.layer().planes)
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) p.row(y)[x] = 150;
+  ASSERT_TRUE(apply_filter(*grey.doc, grey.history, grey.id, "lighting_effects",
+                           args_of({{"preset", 2}, {"ambience", -100}}), &error))
+      << error;  // Blue Omni
+  EXPECT_GT(sample_at(grey.layer(), 2, 10, 10), sample_at(grey.layer(), 0, 10, 10));
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ TEST(ApplyToPlane, refusals_and_the_offset_no_op) {
   EXPECT_FALSE(scene.run("blur", {}, &error));
   EXPECT_EQ(error, "the selection does not touch that channel");
   scene.select({2, 2, 10, 10});
-  EXPECT_FALSE(scene.run("lens_blur", {}, &error));
-  EXPECT_EQ(error, "Lens Blur: Lens Blur is not available yet");
+  EXPECT_FALSE(scene.run("liquify", {}, &error));
+  EXPECT_EQ(error, "Liquify: Liquify is not available yet");
   EXPECT_TRUE(scene.history.steps.empty());
   EXPECT_EQ(scene.history.open, nullptr);
 }

@@ -136,12 +136,12 @@ TEST(CompositorFilterEffects, export_and_flatten_refuse_a_layer_whose_effects_ca
   EXPECT_TRUE(c.flatten(*scene.doc, &error).empty());
   EXPECT_FALSE(error.empty());
 
-  scene.layer().filters = {filter_effect("lens_blur")};
+  scene.layer().filters = {filter_effect("liquify")};
   c.layer_props_changed();
   EXPECT_TRUE(c.flatten(*scene.doc, &error).empty());
   EXPECT_EQ(error,
-            "the filter effects of the layer \"Portrait\" could not be rendered: Lens Blur (effect, alpha): Lens "
-            "Blur is not available yet");
+            "the filter effects of the layer \"Portrait\" could not be rendered: Liquify (effect, channel 0): "
+            "Liquify is not available yet");
 
   // Hidden, the layer leaves nothing wrong behind.
   scene.layer().visible = false;

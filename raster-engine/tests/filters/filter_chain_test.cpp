@@ -95,10 +95,10 @@ TEST(FilterChain, a_chain_failing_at_its_third_effect_leaves_the_layer_byte_iden
     FilterScene scene(Mode::RGB, depth, 30, 40, true);
     const LayerBytes before = bytes_of(scene.layer());
     const std::vector<FilterEffect> chain{filter_effect("gaussian_blur", {{"radius", 4}}), filter_effect("median"),
-                                          filter_effect("lens_blur"), filter_effect("solarize")};
+                                          filter_effect("liquify"), filter_effect("solarize")};
     std::string error;
     EXPECT_FALSE(apply_filter_chain(*scene.doc, scene.history, scene.id, chain, "My Chain", &error));
-    EXPECT_EQ(error, "Lens Blur (alpha): Lens Blur is not available yet");
+    EXPECT_EQ(error, "Liquify (channel 0): Liquify is not available yet");
     EXPECT_TRUE(scene.history.steps.empty());
     EXPECT_EQ(bytes_of(scene.layer()), before) << depth;
   }

@@ -72,12 +72,10 @@ TEST_F(FilterEffects, refusals_and_kernel_failures_give_a_sentence_and_no_planes
   EXPECT_EQ(r.error, "filter effects need a Grayscale, RGB, CMYK, Lab or Multichannel document");
 
   FilterScene rgb(Mode::RGB, 8, 12, 16, true);
-  r = render(*rgb.doc, rgb.layer(), {filter_effect("solarize"), filter_effect("lens_blur")});
+  r = render(*rgb.doc, rgb.layer(), {filter_effect("solarize"), filter_effect("liquify")});
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "Lens Blur (effect, alpha): Lens Blur is not available yet");
+  EXPECT_EQ(r.error, "Liquify (effect, channel 0): Liquify is not available yet");
   EXPECT_TRUE(r.planes.empty());
-  r = render(*rgb.doc, rgb.layer(), {filter_effect("light_leak")});
-  EXPECT_EQ(r.error, "Light Leak (effect, channel 0): Light Leak is not available yet");
 
   PixelLayer empty;
   r = render(*rgb.doc, empty, {filter_effect("blur")});

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "raster-engine/filters/lighting_args.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::filters {
@@ -116,10 +117,10 @@ TEST(KernelRequest, planes_run_through_the_table_with_the_engines_own_arguments)
   EXPECT_EQ(dst.at(0, 0), src.at(1, 2));
 
   const FilterArgs none;  // a request keeps a pointer to its arguments
-  KernelRequest flare;
-  make_request(*find_filter("lens_flare"), none, flare);
-  EXPECT_EQ(run_plane(flare, src.view(), dst.view(), {0, 0, 6, 6}, 255, &error), -1);
-  EXPECT_EQ(error, "Lens Flare is not available yet");
+  KernelRequest liquify;
+  make_request(*find_filter("liquify"), none, liquify);
+  EXPECT_EQ(run_plane(liquify, src.view(), dst.view(), {0, 0, 6, 6}, 255, &error), -1);
+  EXPECT_EQ(error, "Liquify is not available yet");
 
   KernelRequest contour;
   make_request(*find_filter("blur"), none, contour);
@@ -138,8 +139,8 @@ TEST(KernelRequest, browser_thumbnails_run_one_plane_and_name_the_filter_on_fail
   std::string error;
   EXPECT_TRUE(preview_for_browser("blur", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
   EXPECT_EQ(dst.pixels(), std::vector<std::uint8_t>(25, 60));
-  EXPECT_FALSE(preview_for_browser("lens_flare", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
-  EXPECT_EQ(error, "Lens Flare: Lens Flare is not available yet");
+  EXPECT_FALSE(preview_for_browser("liquify", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
+  EXPECT_EQ(error, "Liquify: Liquify is not available yet");
   EXPECT_FALSE(preview_for_browser("Blur", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
   EXPECT_EQ(error, "unknown filter id \"Blur\"");
   EXPECT_EQ(kernel_failure("", -2), "allocation failed");
@@ -148,6 +149,105 @@ TEST(KernelRequest, browser_thumbnails_run_one_plane_and_name_the_filter_on_fail
   Plane16 deep = Plane16::allocate(2, 2, 1000);
   invert_plane16(deep);
   EXPECT_EQ(deep.row(1)[1], 64535);
+}
+
+TEST(KernelRequest, lens_blur_asks_for_its_depth_once_and_coloured_grain_moves_the_seed) {
+  Plane8T src(16, 18), dst(16, 18), second(16, 18);
+  src.fill([](int y, int x) { return busy_sample(y, x); });
+  const FilterSpec& spec = *find_filter("lens_blur");
+  FilterArgs args;
+  args.values = {{"radius", 4}, {"depth_source", 1}, {"focal_distance", 200}};
+  KernelRequest r;
+  make_request(spec, args, r);
+  int asked = 0;
+  r.depth.provider = [&](Plane8& out) {
+    ++asked;
+    out = Plane8::allocate(16, 18, 200);
+    return out.has_data();
+  };
+  std::string error;
+  ASSERT_EQ(run_plane(r, src.view(), dst.view(), {0, 0, 16, 18}, 0, &error), 0) << error;
+  ASSERT_EQ(run_plane(r, src.view(), second.view(), {0, 0, 16, 18}, 0, &error), 0) << error;
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(dst.pixels(), src.pixels());
+  // A depth plane of another size is not used: the whole radius blurs.
+  KernelRequest wrong;
+  make_request(spec, args, wrong);
+  wrong.depth.provider = [](Plane8& out) {
+    out = Plane8::allocate(3, 3, 200);
+    return true;
+  };
+  ASSERT_EQ(run_plane(wrong, src.view(), dst.view(), {0, 0, 16, 18}, 0, &error), 0) << error;
+  EXPECT_NE(dst.pixels(), src.pixels());
+
+  // Grain: each colour plane its own unless monochromatic; none on alpha.
+  const Plane8T grey(16, 18, 120);
+  for (double mono : {0.0, 1.0}) {
+    FilterArgs grain;
+    grain.values = {{"radius", 4}, {"noise_amount", 80}, {"noise_mono", mono}, {"seed", 5}};
+    KernelRequest g;
+    make_request(spec, grain, g);
+    Plane8T a(16, 18), b(16, 18), in = grey;
+    g.channel_index = 0;
+    ASSERT_EQ(run_plane(g, in.view(), a.view(), {0, 0, 16, 18}, 0, &error), 0);
+    g.channel_index = 1;
+    ASSERT_EQ(run_plane(g, in.view(), b.view(), {0, 0, 16, 18}, 0, &error), 0);
+    EXPECT_EQ(a.pixels() == b.pixels(), mono == 1.0);
+    EXPECT_NE(a.pixels(), grey.pixels());
+    g.is_alpha = true;
+    g.channel_index = -1;
+    ASSERT_EQ(run_plane(g, in.view(), a.view(), {0, 0, 16, 18}, 0, &error), 0);
+    EXPECT_EQ(a.pixels(), grey.pixels());
+  }
+}
+
+TEST(KernelRequest, lighting_takes_its_relief_colours_and_the_light_offset) {
+  const FilterSpec& spec = *find_filter("lighting_effects");
+  Plane8T src(20, 20, 140), flat(20, 20), bumped(20, 20), alpha(20, 20);
+  FilterArgs args;
+  args.values = {{"texture", 1}, {"height", 100}};
+  KernelRequest r;
+  make_request(spec, args, r);
+  r.texture.provider = [](Plane8& out) {
+    out = Plane8::allocate(20, 20, 0);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) out.row(y)[x] = static_cast<std::uint8_t>(x * 12);
+    return true;
+  };
+  std::string error;
+  r.channel_index = 0;
+  ASSERT_EQ(run_plane(r, src.view(), bumped.view(), {0, 0, 20, 20}, 255, &error), 0) << error;
+  FilterArgs none;
+  none.values = {{"texture", 0}, {"height", 100}};
+  KernelRequest plain;
+  make_request(spec, none, plain);
+  ASSERT_EQ(run_plane(plain, src.view(), flat.view(), {0, 0, 20, 20}, 255, &error), 0) << error;
+  EXPECT_NE(bumped.pixels(), flat.pixels());
+  // The flat run is the kernel with the reader's lights.
+  Plane8T direct(20, 20);
+  const fast::LightingOptions o = lighting_effects_args(spec, none, 20, 20, 0, 0xFFFFFF);
+  ASSERT_TRUE(fast::lighting_u8({}, src.view(), direct.view(), {0, 0, 20, 20}, o, &error));
+  EXPECT_EQ(direct.pixels(), flat.pixels());
+  // A crop 10 px into a layer twice as wide sees the lights 10 px to the left.
+  KernelRequest crop;
+  make_request(spec, none, crop);
+  crop.canvas_cols = 40;
+  crop.canvas_rows = 20;
+  crop.light_offset_x = 10;
+  ASSERT_EQ(run_plane(crop, src.view(), bumped.view(), {0, 0, 20, 20}, 255, &error), 0) << error;
+  fast::LightingOptions shifted = lighting_effects_args(spec, none, 40, 20, 0, 0xFFFFFF);
+  shifted.lights[0].x -= 10;
+  ASSERT_TRUE(fast::lighting_u8({}, src.view(), direct.view(), {0, 0, 20, 20}, shifted, &error));
+  EXPECT_EQ(direct.pixels(), bumped.pixels());
+  // The alpha plane is kept; Clouds makes it opaque.
+  crop.is_alpha = true;
+  ASSERT_EQ(run_plane(crop, src.view(), alpha.view(), {0, 0, 20, 20}, 0, &error), 0);
+  EXPECT_EQ(alpha.pixels(), src.pixels());
+  KernelRequest clouds;
+  make_request(*find_filter("clouds"), none, clouds);
+  clouds.is_alpha = true;
+  ASSERT_EQ(run_plane(clouds, src.view(), alpha.view(), {2, 2, 12, 12}, 0, &error), 0);
+  EXPECT_EQ(alpha.pixels(10, 10), std::vector<std::uint8_t>(100, 255));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/filters/distort_args.h"
 #include "raster-engine/filters/fast_kernel_table.h"
+#include "raster-engine/filters/filter_planes.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -232,6 +233,11 @@ TEST(FastKernelTableWalk, every_row_runs_at_its_depths_or_refuses_by_name) {
     const filters::FilterSpec* spec = find_filter(row.id);
     if (spec == nullptr) continue;
     const FilterArgs args = filters::default_args(*spec);
+    // Only Liquify (its own dialog) and the painterly and retouch five wait
+    // for their kernels.
+    const bool waits = filters::is_one_of(row.id, {"liquify", "cartoon", "line_art", "watercolor", "skin_smoothing",
+                                                   "red_eye"});
+    EXPECT_EQ(row.handler8 == nullptr, waits) << row.id;
     Plane8T src = busy_plane(24, 28), dst(24, 28);
     std::string error;
     const bool ok = run_fast_kernel(row.id, src.view(), dst.view(), {2, 3, 22, 25}, args, *spec, &error);
