@@ -96,6 +96,14 @@ void run_gegl(const std::filesystem::path& input, const std::filesystem::path& o
   EXPECT_TRUE(std::filesystem::exists(output)) << "gegl wrote no picture";
 }
 
+// The scene written as in.pgm and run through one gegl operation into
+// theirs.png, both in `dir`.
+void gegl_on_scene(const korvi::testing::TempDir& dir, const Plane8T& scene_plane,
+                   const std::vector<std::string>& operation) {
+  ASSERT_TRUE(photodoc::testing::write_pnm(dir / "in.pgm", grey(scene_plane)));
+  run_gegl(dir / "in.pgm", dir / "theirs.png", operation);
+}
+
 #define SKIP_WITHOUT(tool)                                                                         \
   if (!korvi::testing::program_on_path(tool)) GTEST_SKIP() << tool " is not installed";            \
   if (!have_python()) GTEST_SKIP() << "Debian's python3 with OpenCV and scikit-image is not installed"
@@ -104,39 +112,36 @@ TEST(RenderLightOutsideCheck, vignette_follows_gegl_vignette) {
   SKIP_WITHOUT("gegl");
   korvi::testing::TempDir dir;
   Plane8T src = scene();
-  ASSERT_TRUE(photodoc::testing::write_pnm(dir / "in.pgm", grey(src)));
   // A circle: dark from 0.3 of half the diagonal outwards over 0.6 of it
   // (gegl's circle measures in half widths); a straight ramp is the power
   // nearest our smoothstep.
-  run_gegl(dir / "in.pgm", dir / "theirs.png",
-           {"gegl:vignette", "shape=circle", "color=black", "radius=1.1526", "softness=0.6667", "gamma=1",
-            "proportion=0", "x=0.5", "y=0.5"});
-  const auto ours = [&](double midpoint, double roundness) {
+  gegl_on_scene(dir, src,
+                {"gegl:vignette", "shape=circle", "color=black", "radius=1.1526", "softness=0.6667", "gamma=1",
+                 "proportion=0", "x=0.5", "y=0.5"});
+  const auto ours = [&](double midpoint) {
     VignetteOptions o;
     o.amount = 100;
     o.midpoint = midpoint;
     o.feather = 60;
-    o.roundness = roundness;
+    o.roundness = 100;
     Plane8T out(kRows, kCols);
     std::string error;
     EXPECT_TRUE(vignette_u8(src.view(), out.view(), {0, 0, kRows, kCols}, o, &error)) << error;
     return out;
   };
-  const double matched = ssim_against(dir, ours(30, 100), dir / "theirs.png", 0, dir / "in.pgm");
+  const double matched = ssim_against(dir, ours(30), dir / "theirs.png", 0, dir / "in.pgm");
   std::cout << "Vignette SSIM against gegl:vignette " << matched << "\n";
   EXPECT_GE(matched, kBar);
   // A falloff starting at the centre darkens the bright window too.
-  EXPECT_LT(ssim_against(dir, ours(0, 100), dir / "theirs.png", 0, dir / "in.pgm"), kBar);
+  EXPECT_LT(ssim_against(dir, ours(0), dir / "theirs.png", 0, dir / "in.pgm"), kBar);
 }
 
 TEST(RenderLightOutsideCheck, bloom_follows_gegl_bloom) {
   SKIP_WITHOUT("gegl");
   korvi::testing::TempDir dir;
   Plane8T src = scene();
-  ASSERT_TRUE(photodoc::testing::write_pnm(dir / "in.pgm", grey(src)));
   // gegl's threshold is a lightness (0..100) with a soft knee; its glow adds.
-  run_gegl(dir / "in.pgm", dir / "theirs.png",
-           {"gegl:bloom", "threshold=80", "softness=0", "radius=8", "strength=100", "limit-exposure=false"});
+  gegl_on_scene(dir, src, {"gegl:bloom", "threshold=80", "softness=0", "radius=8", "strength=100", "limit-exposure=false"});
   const auto ours = [&](double radius) {
     BloomOptions o;
     o.threshold = 200;
@@ -158,7 +163,6 @@ TEST(RenderLightOutsideCheck, bloom_follows_gegl_bloom) {
 
 TEST(RenderLightOutsideCheck, long_shadow_follows_gegl_long_shadow) {
   SKIP_WITHOUT("gegl");
-  if (!have_python()) GTEST_SKIP() << "Debian's python3 with OpenCV is not installed";
   korvi::testing::TempDir dir;
   // Two opaque shapes on a transparent plane.
   Plane8T coverage(kRows, kCols), tone(kRows, kCols);
