@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,6 @@
 #include "raster-engine/tests/pnm_files.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
-
-#include <numbers>
 
 namespace photodoc::fast {
 namespace {
