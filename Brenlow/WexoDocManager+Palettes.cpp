@@ -6,11 +6,14 @@
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
 #include "Brenlow/palettes/WexoChannelsVM.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "Brenlow/palettes/WexoHistoryVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoPathsVM.h"
+#include "Brenlow/palettes/filter_browser_binding.h"
+#include "Brenlow/palettes/WexoTransformVM.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 
 namespace brenlow {
@@ -36,10 +39,12 @@ void WexoDocManager::notify_raster_palettes() {
     WexoPathsVM::shared().documentDidChange(self);
   }
   WexoHistoryVM::shared().documentDidChange(self);
+  WexoFilterBrowserVM::shared().documentDidChange(self.get(), filter_browser_binding(self));
+  WexoTransformVM::shared().documentDidChange(self);
 }
 
 bool WexoDocManager::binds_palette(const std::string& name) {
-  return name == "Channels" || name == "Paths" || name == "History" || name == "Layers";
+  return name == "Channels" || name == "Paths" || name == "History" || name == "Layers" || name == "Transform";
 }
 
 void WexoDocManager::toggle_palette(const std::string& name) {
@@ -49,6 +54,7 @@ void WexoDocManager::toggle_palette(const std::string& name) {
   if (name == "Paths") vm = &WexoPathsVM::shared();
   if (name == "History") vm = &WexoHistoryVM::shared();
   if (name == "Layers") vm = &divuz_layers();
+  if (name == "Transform") vm = &WexoTransformVM::shared();
   if (vm) vm->setDoc(self);
   WexoPaletteManager& palettes = WexoPaletteManager::shared();
   palettes.setActiveDoc(self);

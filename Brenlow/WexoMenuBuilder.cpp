@@ -58,6 +58,7 @@
 #include "Brenlow/models/menus/raster_menu_rows.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
@@ -251,6 +252,14 @@ const std::map<std::string_view, Handler>& handlers() {
                                  if (WexoDocManager* c = document_controller(w)) c->transform_layer(item.row_id);
                                },
                                has_controller};
+    t["x_free_transform"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                               WexoDocManager* c = document_controller(w);
+                               if (c && c->main_skia_view) c->main_skia_view->canvas().divuzBeginFreeTransform();
+                             },
+                             [](const auto&, QWidget* w) {
+                               WexoDocManager* c = document_controller(w);
+                               return c && c->main_skia_view && c->main_skia_view->canvas().divuzCanBeginFreeTransform();
+                             }};
     t["x_image_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                            if (WexoDocManager* c = document_controller(w)) c->show_image_size();
                          },
@@ -568,6 +577,14 @@ const std::map<std::string_view, Handler>& handlers() {
     t["x_select_defringe"] = fill_command(&WexoFillCommands::showDefringe, [](const auto&, skiabridge::WexoDivuzModel& m) {
       return m.fillStroke().canDefringe();
     });
+    // Image ▸ Adjustments: the rows whose dialogs are built; the rows'
+    // gates say in which documents each applies.
+    t["x_image_adjust:"] = {[raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                              if (WexoDocManager* c = raster(w)) c->raster_command_roads().adjustCommands().dispatch(item.row_id);
+                            },
+                            [raster](const WexoMenuBarItem& item, QWidget* w) {
+                              return raster(w) != nullptr && WexoAdjustCommands::opensDialog(item.row_id);
+                            }};
     t["x_define_pattern"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                if (WexoDocManager* c = raster(w)) c->raster_command_roads().fillCommands().definePattern();
                              },

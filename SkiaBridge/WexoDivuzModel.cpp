@@ -23,6 +23,7 @@
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
@@ -94,7 +95,8 @@ WexoDivuzModel::WexoDivuzModel()
       transforms_(std::make_unique<LayerTransformsJob>(*this)),
       pathsJob_(std::make_unique<PathsJob>(*this)),
       painting_(std::make_unique<PaintJob>(*this)),
-      fillStroke_(std::make_unique<FillStrokeJob>(*this)) {}
+      fillStroke_(std::make_unique<FillStrokeJob>(*this)),
+      adjustments_(std::make_unique<AdjustmentsJob>(*this)) {}
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {

@@ -80,6 +80,7 @@ class FiltersJob;
 class OFXJob;
 class PaintJob;
 class FillStrokeJob;
+class AdjustmentsJob;
 class SmartObjects;
 class LayerTransformsJob;
 class WexoDivuzCanvas;
@@ -896,6 +897,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool strokeSelectionWidth(std::int64_t width, std::int64_t location, std::int64_t opacity, std::int64_t mode,
                             std::uint32_t colorRGB, std::string* error);
   bool defringe(std::int64_t width, std::string* error);
+  // Image ▸ Adjustments: the tonal and colour adjustments and their previews.
+  AdjustmentsJob& adjustments() { return *adjustments_; }
   // Placing files and camera-raw develops, smart objects and their sources.
   SmartObjects& smartObjects() { return *smartObjects_; }
   const SmartObjects& smartObjects() const { return *smartObjects_; }
@@ -963,6 +966,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::unique_ptr<PathsJob> pathsJob_;
   std::unique_ptr<PaintJob> painting_;
   std::unique_ptr<FillStrokeJob> fillStroke_;
+  std::unique_ptr<AdjustmentsJob> adjustments_;
 };
 
 }  // namespace skiabridge

@@ -6,6 +6,7 @@
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include "Brenlow/dialogs/WexoFillStrokeDialogWidgets.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoSelectDialogWidgets.h"
+#include "Brenlow/dialogs/adjust/WexoAdjustDialogWidgets.h"
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoEffectCornersDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoImageSizeDialogWidget.h"
@@ -28,6 +30,7 @@
 #include "Brenlow/dialogs/modes/WexoSeparationSetupDialogWidget.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
+#include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
@@ -40,6 +43,7 @@
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
+#include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -264,6 +268,44 @@ WexoFillCommands& WexoRasterCommandRoads::fillCommands() {
   hooks.patternDidChange = [] { platform::NotificationCenter::shared().post("WexoDivuzPatternDidChange"); };
   fillCommands_ = std::make_shared<WexoFillCommands>(std::move(hooks));
   return *fillCommands_;
+}
+
+WexoAdjustCommands& WexoRasterCommandRoads::adjustCommands() {
+  if (adjustCommands_) return *adjustCommands_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoAdjustCommands::Hooks hooks;
+  hooks.frame = frame().hooks();
+  hooks.presentBrightnessContrast = [weak](std::shared_ptr<WexoBrightnessContrastDialog> dialog,
+                                           std::function<void()> closed) {
+    return present(weak, new WexoBrightnessContrastDialogWidget(std::move(dialog)), "Brightness/Contrast",
+                   std::move(closed));
+  };
+  hooks.presentHueSaturation = [weak](std::shared_ptr<WexoHueSaturationDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoHueSaturationDialogWidget(std::move(dialog)), "Hue/Saturation", std::move(closed));
+  };
+  hooks.presentCurves = [weak](std::shared_ptr<WexoCurvesDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoCurvesDialogWidget(std::move(dialog)), "Curves", std::move(closed));
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.previewShown = [weak](bool shown) {
+    if (auto self = weak.lock()) {
+      self->divuz_is_processing = shown;
+      self->doc_state_memo().forget();
+    }
+  };
+  hooks.visibleRect = [weak] {
+    std::array<double, 4> rect{};
+    auto self = weak.lock();
+    if (self && self->divuz_model) {
+      if (auto view = self->divuz_model->boundView()) view->divuzVisibleDocumentRect(rect.data());
+    }
+    return rect;
+  };
+  hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
+  adjustCommands_ = std::make_shared<WexoAdjustCommands>(std::move(hooks));
+  return *adjustCommands_;
 }
 
 void WexoRasterCommandRoads::installCanvasFillKeys(QWidget* canvas) {

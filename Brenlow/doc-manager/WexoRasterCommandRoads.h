@@ -19,6 +19,7 @@ class QWidget;
 
 namespace brenlow {
 
+class WexoAdjustCommands;
 class WexoDocManager;
 class WexoFillCommands;
 class WexoImageGeometry;
@@ -47,6 +48,8 @@ class WexoRasterCommandRoads {
   // Edit ▸ Fill, Stroke, Clear and Define Pattern, the Delete-key fills and
   // Select ▸ Defringe.
   WexoFillCommands& fillCommands();
+  // Image ▸ Adjustments with their dialogs and live previews.
+  WexoAdjustCommands& adjustCommands();
   // The canvas's Delete keys, only while the canvas has the focus (never in
   // a text field): Forward Delete clears, Alt+Backspace fills with the
   // foreground and Ctrl+Backspace with the background colour, Shift keeping
@@ -71,6 +74,7 @@ class WexoRasterCommandRoads {
   std::shared_ptr<WexoSelectCommands> selectCommands_;
   std::shared_ptr<WexoModeCommands> modeCommands_;
   std::shared_ptr<WexoFillCommands> fillCommands_;
+  std::shared_ptr<WexoAdjustCommands> adjustCommands_;
   std::shared_ptr<WexoOpticsCommands> opticsCommands_;
 };
 

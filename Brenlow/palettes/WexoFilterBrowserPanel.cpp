@@ -16,16 +16,11 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/WexoDocManager.h"
-#include "Brenlow/doc-manager/WexoDocStateMemo.h"
-#include "Brenlow/doc-manager/WexoFilterRoads.h"
-#include "Brenlow/models/dialogs/WexoFilterParamDialog.h"
-#include "Brenlow/models/window-controller/WexoFilterRun.h"
 #include "Brenlow/palettes/WexoFilterBrowserListView.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/filter_browser_binding.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
-#include "SkiaBridge/WexoDivuzModel.h"
-#include "platform/user_defaults.h"
 #include "raster-engine/filters/filter_catalog.h"
 
 namespace brenlow {
@@ -43,58 +38,13 @@ bool row_available(const std::string& filter_id) {
   return false;
 }
 
-bool document_takes_filters(WexoDocManager& doc) {
-  const WexoFilterRun::DocState state = doc.filter_roads().filterDocState();
-  return state.isDivuz && (state.layerKind == 1 || state.isChannelTarget) &&
-         photodoc::filters::mode_supports_filters(state.mode);
-}
-
-WexoFilterBrowserVM::Binding binding_for(const std::shared_ptr<WexoDocManager>& doc, WexoPaletteManager* manager) {
-  std::weak_ptr<WexoDocManager> weak = doc;
-  WexoFilterBrowserVM::Binding b;
-  b.load_source = [weak]() -> std::optional<std::pair<WexoFilterThumbnailSource, std::string>> {
-    auto self = weak.lock();
-    if (!self || !self->divuz_model || !self->divuz_model->hasDocument()) return std::nullopt;
-    skiabridge::WexoDivuzModel& model = *self->divuz_model;
-    const std::uint64_t layer = model.activeLayerId();
-    if (layer == 0) return std::nullopt;
-    std::int32_t w = 0, h = 0;
-    const int size = WexoFilterThumbnailCache::kThumbnailPixels;
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(model.layerThumbnailRGBA(layer, size, size, &w, &h));
-    WexoFilterThumbnailSource source{bytes, w, h, model.contentEpochForLayer(layer)};
-    return std::make_pair(source, model.activeLayerName());
-  };
-  b.preview = [weak](const std::string& id) {
-    auto self = weak.lock();
-    const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(id);
-    if (!self || !spec) return false;
-    self->filter_roads().filterRun().previewFilter(
-        *spec, WexoFilterParamDialog::storedValues(*spec, platform::UserDefaults::shared()));
-    return self->divuz_is_processing;
-  };
-  b.end_preview = [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    if (self->divuz_model) self->divuz_model->clearPreview();
-    self->divuz_is_processing = false;
-    self->doc_state_memo().forget();
-  };
-  b.run = [weak](const std::string& id) {
-    if (auto self = weak.lock()) self->filter_roads().runFilter(id);
-  };
-  b.can_apply = [weak] {
-    auto self = weak.lock();
-    return self && self->divuz_model && self->divuz_model->hasDocument() && document_takes_filters(*self);
-  };
-  b.palette_visible = [manager] { return manager->isPaletteVisible("Filters"); };
-  return b;
-}
-
 }  // namespace
 
 WexoFilterBrowserPanel::WexoFilterBrowserPanel(WexoPaletteManager& manager, QWidget* parent)
     : QWidget(parent), manager_(manager) {
   setObjectName("WexoFilterBrowserPanel");
+  // The footer's switch, count and button side by side.
+  setMinimumSize(240, 220);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(6, 6, 6, 6);
   column->setSpacing(6);
@@ -104,15 +54,6 @@ WexoFilterBrowserPanel::WexoFilterBrowserPanel(WexoPaletteManager& manager, QWid
   search_->setAccessibleName("wexo.filters.search");
   search_->installEventFilter(this);
   column->addWidget(search_);
-  auto* options = new QHBoxLayout;
-  preview_ = new QCheckBox("Preview");
-  preview_->setAccessibleName("wexo.filters.preview");
-  status_ = new QLabel;
-  status_->setEnabled(false);
-  options->addWidget(preview_);
-  options->addStretch(1);
-  options->addWidget(status_);
-  column->addLayout(options);
   scroll_ = new QScrollArea;
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -120,9 +61,20 @@ WexoFilterBrowserPanel::WexoFilterBrowserPanel(WexoPaletteManager& manager, QWid
   list_ = new WexoFilterBrowserListView;
   scroll_->setWidget(list_);
   column->addWidget(scroll_, 1);
+  auto* footer = new QHBoxLayout;
+  footer->setSpacing(6);
+  preview_ = new QCheckBox("Preview");
+  preview_->setAccessibleName("wexo.filters.preview");
+  preview_->setToolTip("Show the selected filter on the canvas, with its last used values.");
+  count_ = new QLabel;
+  count_->setEnabled(false);
   apply_ = new QPushButton("Apply");
   apply_->setAccessibleName("wexo.filters.apply");
-  column->addWidget(apply_);
+  footer->addWidget(preview_);
+  footer->addStretch(1);
+  footer->addWidget(count_);
+  footer->addWidget(apply_);
+  column->addLayout(footer);
 
   WexoFilterBrowserVM& vm = WexoFilterBrowserVM::shared();
   connect(search_, &QLineEdit::textChanged, this, [](const QString& text) {
@@ -158,13 +110,6 @@ WexoFilterBrowserPanel::WexoFilterBrowserPanel(WexoPaletteManager& manager, QWid
       WexoFilterBrowserVM::shared().loadProxy();
     }
   });
-  // The active layer's pixels are compared by epoch while the palette shows.
-  auto* poll = new QTimer(this);
-  poll->setInterval(500);
-  connect(poll, &QTimer::timeout, this, [this] {
-    if (isVisible()) WexoFilterBrowserVM::shared().loadProxy();
-  });
-  poll->start();
   sync();
 }
 
@@ -177,7 +122,7 @@ void WexoFilterBrowserPanel::bind_active_document() {
     if (vm.boundToken()) vm.bind(nullptr, {});
     return;
   }
-  if (vm.boundToken() != doc.get()) vm.bind(doc.get(), binding_for(doc, &manager_));
+  if (vm.boundToken() != doc.get()) vm.bind(doc.get(), filter_browser_binding(doc));
 }
 
 QMenu* WexoFilterBrowserPanel::row_menu(const std::string& filter_id) {
@@ -248,11 +193,9 @@ bool WexoFilterBrowserPanel::eventFilter(QObject* watched, QEvent* event) {
         if (!vm.selection().empty()) vm.run(vm.selection());
         return true;
       case Qt::Key_Escape:
-        if (!search_->text().isEmpty()) {
-          search_->clear();
-        } else {
-          vm.endPreview();
-        }
+        // With an empty field the key is the field's and the window's.
+        if (search_->text().isEmpty()) break;
+        search_->clear();
         return true;
       case Qt::Key_Up: list_->moveSelectionBy(-1); return true;
       case Qt::Key_Down: list_->moveSelectionBy(1); return true;
@@ -275,7 +218,10 @@ void WexoFilterBrowserPanel::sync() {
   syncing_ = true;
   WexoFilterBrowserVM& vm = WexoFilterBrowserVM::shared();
   preview_->setChecked(vm.previewEnabled());
-  status_->setText(QString::fromStdString(vm.statusText()));
+  const QString status = QString::fromStdString(vm.statusText());
+  count_->setText(vm.items().empty() ? QString("No matches") : QString::number(vm.items().size()));
+  count_->setToolTip(status);
+  apply_->setToolTip("Run the selected filter on " + status + " \u2014 its dialog when it has one (Return).");
   if (vm.proxyTick() != seen_tick_) {
     seen_tick_ = vm.proxyTick();
     thumbnails_.setSource(vm.proxy());

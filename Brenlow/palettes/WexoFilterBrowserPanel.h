@@ -35,6 +35,8 @@ class WexoFilterBrowserPanel : public QWidget {
   WexoFilterBrowserListView* list() const { return list_; }
   QPushButton* apply_button() const { return apply_; }
   QCheckBox* preview_switch() const { return preview_; }
+  // The footer's row count, "No matches" without rows.
+  QLabel* count_label() const { return count_; }
   // Binds the model to the palette manager's active document window.
   void bind_active_document();
   // The row menu: the favourite switch and Apply Filter. The caller owns it.
@@ -54,7 +56,7 @@ class WexoFilterBrowserPanel : public QWidget {
   WexoPaletteManager& manager_;
   QLineEdit* search_ = nullptr;
   QCheckBox* preview_ = nullptr;
-  QLabel* status_ = nullptr;
+  QLabel* count_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   WexoFilterBrowserListView* list_ = nullptr;
   QPushButton* apply_ = nullptr;

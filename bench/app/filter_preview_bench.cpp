@@ -18,6 +18,7 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "bench/app/headless_raster_canvas.h"
 #include "bench/raster-formats/process_timing.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
@@ -32,28 +33,6 @@
 namespace skiabridge {
 namespace {
 
-// A canvas with a real compositor and no window: previews land as on screen.
-// It stands for a 2560 × 1440 view showing the whole document.
-class HeadlessCanvas : public WexoDivuzCanvas {
- public:
-  photodoc::DivuzDocument* shown = nullptr;
-  double divuzBackingPixels() const override { return 2560.0 * 1440.0; }
-  photodoc::RasterCompositor compositor;
-  int previewChanges = 0;
-  photodoc::DivuzDocument* divuzDocument() const override { return shown; }
-  void bindDivuzDocument(photodoc::DivuzDocument* document) override { shown = document; }
-  void unbindDivuzDocument() override { shown = nullptr; }
-  void divuzSetModel(std::weak_ptr<WexoDivuzModel>) override {}
-  void divuzSetPathsScene(void*) override {}
-  void divuzDocumentDidChange(double, double, double, double) override {}
-  void divuzSelectionOnlyDidChange() override {}
-  void divuzLayerPropsDidChange() override {}
-  void divuzLayerBoundsDidChange() override {}
-  void divuzDocumentDidChangeStructure() override {}
-  photodoc::RasterCompositor* divuzPreviewCompositor() override { return &compositor; }
-  void divuzPreviewDidChange() override { ++previewChanges; }
-};
-
 // A photo-like RGB document of width × height bound to a headless canvas.
 struct Fixture {
   std::shared_ptr<WexoDivuzModel> model = WexoDivuzModel::create();
@@ -65,28 +44,14 @@ struct Fixture {
     platform::mark_main_thread();
     std::string error;
     if (!model->newDocumentWithWidth(width, height, 72, mode, 1, 0xFFFFFF, &error)) return;
-    auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
-    for (std::size_t k = 0; k < layer->planes.size(); ++k) {
-      photodoc::Plane8& plane = layer->planes[k];
-      for (int y = 0; y < plane.rows; ++y) {
-        std::uint8_t* row = plane.row(y);
-        for (int x = 0; x < plane.cols; ++x)
-          row[x] = static_cast<std::uint8_t>((x / 7 + y / 5 + static_cast<int>(k) * 40 + (x * y) % 17) & 255);
-      }
-    }
+    fill_photo_like(*static_cast<photodoc::PixelLayer*>(model->activeLayer()));
     model->setPreviewClock([this] { return now; });
     model->bindToSkiaView(canvas);
   }
 
   // The layer's pixels inside `rect` (x, y, w, h) as a binary PPM.
   bool write_ppm(const std::filesystem::path& path, int x0, int y0, int w, int h) const {
-    auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
-    std::string text = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-    text.reserve(text.size() + static_cast<std::size_t>(w) * h * 3);
-    for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x)
-        for (int k = 0; k < 3; ++k) text.push_back(static_cast<char>(layer->planes[k].row(y)[x]));
-    return platform::write_file_atomically(path, text);
+    return write_ppm_crop(*static_cast<photodoc::PixelLayer*>(model->activeLayer()), path, x0, y0, w, h);
   }
 };
 

@@ -69,6 +69,10 @@ struct WexoLevelsValues {
   bool operator==(const WexoLevelsValues&) const = default;
 
   bool validate(std::string* err = nullptr) const;
+  // The five single-band fields as one band (levels_arithmetic.cpp).
+  WexoAdjLevelsBandValue bandValue() const;
+  // Every band (or the single band) is the default one.
+  bool isIdentity() const;
 };
 
 struct WexoBrightnessContrastConfiguration {

@@ -326,8 +326,9 @@ void WexoFilterBrowserVM::loadProxy() {
 }
 
 void WexoFilterBrowserVM::documentDidChange(const void* token, Binding binding) {
-  if (token_ && token_ != token) return;
-  if (!token_) bind(token, std::move(binding));
+  const bool bound = token_ && (!binding_.alive || binding_.alive());
+  if (bound && token_ != token) return;
+  if (!bound) bind(token, std::move(binding));
   scheduleRefresh();
 }
 

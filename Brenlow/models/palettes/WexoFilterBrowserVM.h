@@ -59,6 +59,9 @@ class WexoFilterBrowserVM : public WexoObservableObject {
 
   // What the model asks of the bound document window.
   struct Binding {
+    // False once the window is gone; a binding without it lives as long as
+    // the model holds it.
+    std::function<bool()> alive;
     // The active layer's reduced copy and name; none without a pixel layer.
     std::function<std::optional<std::pair<WexoFilterThumbnailSource, std::string>>()> load_source;
     std::function<bool(const std::string& filter_id)> preview;
@@ -102,7 +105,8 @@ class WexoFilterBrowserVM : public WexoObservableObject {
   void run(const std::string& filter_id);
   bool canApply() const;
   void loadProxy();
-  // A raster document changed in the window `token`.
+  // A raster document changed in the window `token`: binds to it when the
+  // model is bound to no living window, and refreshes when it is the bound one.
   void documentDidChange(const void* token, Binding binding);
   void scheduleRefresh();
 

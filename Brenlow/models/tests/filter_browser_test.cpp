@@ -8,6 +8,7 @@
 #include "Brenlow/models/palettes/filter_browser_thumbnails.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
+#include "platform/timer.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/filters/filter_catalog.h"
 #include "testing/programs.h"
@@ -164,6 +165,54 @@ TEST(FilterBrowser, the_preview_follows_the_selection_at_rest_and_runs_end_it) {
   vm.run("no_such_filter");
   EXPECT_EQ(runs.size(), 1u);
   vm.setPreviewEnabled(true);
+  vm.bind(nullptr, {});
+}
+
+TEST(FilterBrowser, document_changes_bind_an_unbound_model_and_refresh_the_bound_visible_window_once_per_burst) {
+  BrowserFixture f;
+  platform::ManualTimerClock clock;
+  WexoFilterBrowserVM vm;
+  int loads_a = 0, loads_b = 0, ended = 0;
+  bool a_alive = true, visible = true;
+  auto binding = [&](int* loads, bool* alive) {
+    WexoFilterBrowserVM::Binding b;
+    if (alive) b.alive = [alive] { return *alive; };
+    b.load_source = [loads]() -> std::optional<std::pair<WexoFilterThumbnailSource, std::string>> {
+      ++*loads;
+      return std::nullopt;
+    };
+    b.end_preview = [&ended] { ++ended; };
+    b.palette_visible = [&visible] { return visible; };
+    return b;
+  };
+  int a = 0, b = 0;
+  for (int k = 0; k < 5; ++k) vm.documentDidChange(&a, binding(&loads_a, &a_alive));
+  EXPECT_EQ(vm.boundToken(), &a);
+  clock.advance(15ms);
+  EXPECT_EQ(loads_a, 0);
+  clock.advance(1ms);
+  EXPECT_EQ(loads_a, 1) << "a burst of changes reloads once";
+  EXPECT_EQ(vm.statusText(), "No pixel layer");
+
+  vm.documentDidChange(&b, binding(&loads_b, nullptr));
+  clock.advance(20ms);
+  EXPECT_EQ(vm.boundToken(), &a) << "another window's change leaves the binding";
+  EXPECT_EQ(loads_a + loads_b, 1);
+
+  visible = false;
+  vm.documentDidChange(&a, binding(&loads_a, &a_alive));
+  clock.advance(20ms);
+  EXPECT_EQ(loads_a, 1) << "a hidden palette loads nothing";
+
+  // The bound window closed: the next change anywhere binds its window.
+  visible = true;
+  a_alive = false;
+  const int before = ended;
+  vm.documentDidChange(&b, binding(&loads_b, nullptr));
+  EXPECT_EQ(vm.boundToken(), &b);
+  EXPECT_GT(ended, before);
+  clock.advance(20ms);
+  EXPECT_EQ(loads_b, 1);
   vm.bind(nullptr, {});
 }
 

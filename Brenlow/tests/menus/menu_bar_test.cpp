@@ -281,6 +281,13 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
       {3, {"File", "Page Setup…"}, true},
       {1, {"Mode", "RGB Color"}, true},
       {3, {"View", "Fit In Window"}, true},
+      {3, {"Image", "Adjust", "Brightness/Contrast…"}, true},
+      {3, {"Image", "Adjust", "Hue/Saturation…"}, true},
+      {3, {"Image", "Adjust", "Curves…"}, true},
+      {4, {"Image", "Adjust", "Curves…"}, true},
+      {1, {"Image", "Adjust", "Hue/Saturation…"}, false},
+      {3, {"Image", "Adjust", "Color Balance…"}, false},
+      {3, {"Image", "Adjust", "Selective Color…"}, false},
   };
   for (const Case& c : cases) {
     Document document;

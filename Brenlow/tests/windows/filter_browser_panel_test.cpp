@@ -1,10 +1,14 @@
 // The Filters palette over a real raster window: the search narrows the
 // list, the selection previews on the canvas, Return runs the filter through
-// the window's filter road, and the rows show live thumbnails.
+// the window's filter road, the rows show live thumbnails, and an edit of
+// the bound window refreshes them while other windows' edits do not.
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <functional>
 
 #include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
 #include "Brenlow/palettes/WexoFilterBrowserListView.h"
@@ -33,6 +37,22 @@ class FilterBrowserPanelTest : public PaletteFixture {
     WexoFilterBrowserVM::shared().bind(nullptr, {});
     PaletteFixture::TearDown();
   }
+  // A raster document of one RGB layer in a shown window, made active once
+  // its editor is loaded; the model's document is filled by `paint`.
+  Document* open_raster_document(std::int32_t w, std::int32_t h, const std::function<void(photodoc::PixelLayer&)>& paint) {
+    auto* doc = new Document();
+    std::string error;
+    skiabridge::WexoDivuzModel& model = doc->doc_gui->ensure_divuz_model();
+    EXPECT_TRUE(model.newDocumentWithWidth(w, h, 72, 3, 1, 0x336699, &error)) << error;
+    if (paint) paint(*static_cast<photodoc::PixelLayer*>(model.activeLayer()));
+    doc->makeWindowControllers();
+    doc->windowController()->setGeometry(QRect(100, 100, 500, 400));
+    doc->showWindows();
+    docs_.emplace_back(doc);
+    make_key(doc->windowController());
+    EXPECT_TRUE(run_events_until([&] { return doc->doc_gui->editor_data_loaded; }, std::chrono::seconds(5)));
+    return doc;
+  }
 };
 
 int rows_with_id(WexoFilterBrowserListView* list) {
@@ -44,21 +64,14 @@ int rows_with_id(WexoFilterBrowserListView* list) {
 }  // namespace
 
 TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_filter_on_the_bound_window) {
-  auto* doc = new Document();
-  std::string error;
-  skiabridge::WexoDivuzModel& model = doc->doc_gui->ensure_divuz_model();
-  ASSERT_TRUE(model.newDocumentWithWidth(160, 120, 72, 3, 1, 0x336699, &error)) << error;
+  Document* doc = open_raster_document(160, 120, [](photodoc::PixelLayer& layer) {
+    for (std::size_t c = 0; c < layer.planes.size(); ++c)
+      for (std::int32_t y = 0; y < 120; ++y)
+        for (std::int32_t x = 0; x < 160; ++x)
+          layer.planes[c].row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13 + static_cast<int>(c) * 50) % 256);
+  });
+  skiabridge::WexoDivuzModel& model = *doc->doc_gui->divuz_model;
   auto* layer = static_cast<photodoc::PixelLayer*>(model.activeLayer());
-  for (std::size_t c = 0; c < layer->planes.size(); ++c)
-    for (std::int32_t y = 0; y < 120; ++y)
-      for (std::int32_t x = 0; x < 160; ++x)
-        layer->planes[c].row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13 + static_cast<int>(c) * 50) % 256);
-  doc->makeWindowControllers();
-  doc->windowController()->setGeometry(QRect(100, 100, 500, 400));
-  doc->showWindows();
-  docs_.emplace_back(doc);
-  make_key(doc->windowController());
-  ASSERT_TRUE(run_events_until([&] { return doc->doc_gui->editor_data_loaded; }, 5s));
 
   manager_->showPalette("Filters", doc->windowController());
   settle();
@@ -104,6 +117,49 @@ TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_
   std::vector<std::uint8_t> after;
   for (std::int32_t y = 0; y < 120; ++y) after.insert(after.end(), now->planes[0].row(y), now->planes[0].row(y) + 160);
   EXPECT_NE(before, after);
+}
+
+TEST_F(FilterBrowserPanelTest, the_footer_counts_rows_and_only_the_bound_windows_edits_refresh_the_thumbnail_source) {
+  Document* doc = open_raster_document(64, 48, {});
+  skiabridge::WexoDivuzModel& model = *doc->doc_gui->divuz_model;
+  std::string error;
+  // A second document without a window of its own, never made active.
+  auto* other = new Document();
+  docs_.emplace_back(other);
+  skiabridge::WexoDivuzModel& other_model = other->doc_gui->ensure_divuz_model();
+  ASSERT_TRUE(other_model.newDocumentWithWidth(32, 32, 72, 3, 1, 0xFFFFFF, &error)) << error;
+
+  manager_->showPalette("Filters", doc->windowController());
+  settle();
+  auto* panel = static_cast<WexoFilterBrowserPanel*>(manager_->ensurePanel("Filters")->findChild<QWidget*>("WexoFilterBrowserPanel"));
+  ASSERT_TRUE(panel);
+  WexoFilterBrowserVM& vm = WexoFilterBrowserVM::shared();
+  ASSERT_TRUE(run_events_until([&] { return vm.boundToken() == doc->doc_gui.get(); }, 2s));
+  settle();
+  const QString layer = QString::fromStdString(model.activeLayerName());
+  EXPECT_EQ(panel->count_label()->text(), QString::number(vm.items().size()));
+  EXPECT_EQ(panel->count_label()->toolTip(), layer);
+  EXPECT_TRUE(panel->apply_button()->toolTip().startsWith("Run the selected filter on " + layer + " \u2014"))
+      << panel->apply_button()->toolTip().toStdString();
+  panel->search_field()->setText("no filter is called this");
+  settle();
+  EXPECT_EQ(panel->count_label()->text(), "No matches");
+  panel->search_field()->setText("");
+  settle();
+
+  const std::uint64_t layer_id = model.activeLayerId();
+  const std::uint64_t tick = vm.proxyTick();
+  ASSERT_TRUE(other_model.invertActiveLayer(&error)) << error;
+  run_events_for(200ms);
+  EXPECT_EQ(vm.boundToken(), doc->doc_gui.get());
+  EXPECT_EQ(vm.proxyTick(), tick) << "another document's edit reloads nothing";
+
+  const std::uint64_t epoch = vm.proxy().epoch;
+  ASSERT_TRUE(model.invertActiveLayer(&error)) << error;
+  ASSERT_NE(model.contentEpochForLayer(layer_id), epoch);
+  EXPECT_TRUE(run_events_until([&] { return vm.proxy().epoch == model.contentEpochForLayer(layer_id); }, 2s))
+      << "the bound window's edit reloads the source";
+  EXPECT_GT(vm.proxyTick(), tick);
 }
 
 }  // namespace brenlow

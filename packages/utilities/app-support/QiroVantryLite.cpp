@@ -185,6 +185,8 @@ void QiroVantryLite::configure(const VantryConfiguration& configuration, std::op
     log->debug("Installation identity ready");
     auto queue = std::make_shared<VantryEventQueue>(effective.endpoint, effective.apiKey, queueStorage, c_.transport,
                                                     c_.clock, c_.scheduler, enabled, user, log);
+    std::shared_ptr<const VantryFeedbackClient> feedback =
+        makeFeedbackClient(effective, metadata, user, installation, log);
     {
       std::lock_guard lock(lock_);
       configuration_ = effective;
@@ -194,6 +196,7 @@ void QiroVantryLite::configure(const VantryConfiguration& configuration, std::op
       installationID_ = installation;
       identityStorage_ = identityStorage;
       eventQueue_ = queue;
+      feedbackClient_ = feedback;
       configurationInProgress_ = false;
     }
     log->info(std::string("SDK configured; analytics=") + (enabled ? "enabled" : "disabled"));
@@ -472,15 +475,72 @@ VantryDataErasureReceipt QiroVantryLite::requestDataErasure() {
   } catch (...) {
     c_.keyValueStore->setFlag(kRotationOwedKey, true);
   }
+  // Feedback prepared for the old ids is refused as stale from here on.
+  std::shared_ptr<const VantryFeedbackClient> feedback =
+      makeFeedbackClient(*configuration, *metadata, newUser, newInstallation, log);
   {
     std::lock_guard lock(lock_);
     userID_ = newUser;
     installationID_ = newInstallation;
+    feedbackClient_ = feedback;
     sessionID_.reset();
     sessionStartedAt_.reset();
   }
   log->info("Data erasure confirmed");
   return {true};
+}
+
+std::shared_ptr<const VantryFeedbackClient> QiroVantryLite::makeFeedbackClient(
+    const VantryConfiguration& configuration, const VantryAppMetadata& metadata, const std::string& userID,
+    const std::string& installationID, std::shared_ptr<VantryLog> log) {
+  VantryFeedbackClient::Setup s;
+  s.endpoint = configuration.endpoint;
+  s.apiKey = configuration.apiKey;
+  s.metadata = metadata;
+  s.userID = userID;
+  s.installationID = installationID;
+  s.distributionChannel = configuration.distributionChannel;
+  s.transport = c_.transport;
+  s.uuid = c_.uuid;
+  // The facade outlives the clients it owns.
+  s.sessionID = [this] { return currentSessionID(); };
+  s.diagnosticLogProvider = configuration.diagnosticLogProvider;
+  s.retryDelays = c_.feedbackRetryDelays;
+  s.log = std::move(log);
+  s.sleep = c_.sleep;
+  return std::make_shared<const VantryFeedbackClient>(std::move(s));
+}
+
+std::shared_ptr<const VantryFeedbackClient> QiroVantryLite::feedbackClient() const {
+  std::lock_guard lock(lock_);
+  if (!feedbackClient_) throw VantryError(VantryError::Kind::notConfigured);
+  return feedbackClient_;
+}
+
+VantryFeedbackSubmission QiroVantryLite::prepareFeedback(const std::string& text,
+                                                         std::vector<VantryFeedbackAttachment> attachments,
+                                                         bool includeDiagnosticLogs,
+                                                         const std::optional<VantryFeedbackContext>& context) {
+  return feedbackClient()->makeSubmission(text, std::move(attachments), includeDiagnosticLogs, context);
+}
+
+VantryFeedbackReceipt QiroVantryLite::submitFeedback(const VantryFeedbackSubmission& submission) {
+  return feedbackClient()->send(submission);
+}
+
+VantryFeedbackReceipt QiroVantryLite::submitFeedback(const std::string& text,
+                                                     std::vector<VantryFeedbackAttachment> attachments,
+                                                     bool includeDiagnosticLogs,
+                                                     const std::optional<VantryFeedbackContext>& context) {
+  const VantryFeedbackSubmission submission =
+      prepareFeedback(text, std::move(attachments), includeDiagnosticLogs, context);
+  // An erasure meanwhile replaced the client: the submission is then stale.
+  return feedbackClient()->send(submission);
+}
+
+bool QiroVantryLite::canAttachDiagnosticLogs() const {
+  std::lock_guard lock(lock_);
+  return configuration_ && configuration_->diagnosticLogProvider != nullptr;
 }
 
 std::optional<std::string> QiroVantryLite::currentUserID() const {

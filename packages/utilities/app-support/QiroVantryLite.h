@@ -14,31 +14,12 @@
 #include <vector>
 
 #include "packages/utilities/app-support/VantryEventQueue.h"
+#include "packages/utilities/app-support/VantryFeedbackClient.h"
+#include "packages/utilities/app-support/vantry_app_metadata.h"
 #include "packages/utilities/app-support/vantry_services.h"
 #include "packages/utilities/app-support/vantry_values.h"
 
 namespace utilities {
-
-struct VantryAppMetadata {
-  std::string bundleID;
-  std::string platform = "linux";
-  std::optional<std::string> appVersion;
-  std::optional<std::string> buildNumber;
-  std::optional<std::string> sdkVersion;
-  std::optional<std::string> deviceFamily = "other";
-  std::optional<std::string> osVersion;
-  std::optional<std::string> identifierForVendor;
-
-  // From the build-info table and the Debian version; throws
-  // invalidConfiguration without a bundle identifier.
-  static VantryAppMetadata current(std::string sdkVersion);
-  // Values longer than 50 UTF-16 units are left out.
-  static VantryAppMetadata make(std::string bundleID, std::optional<std::string> appVersion,
-                                std::optional<std::string> buildNumber, std::optional<std::string> sdkVersion,
-                                std::optional<std::string> osVersion);
-};
-// "12.5" reads 12.5.0, "bookworm/sid" none.
-std::optional<std::string> vantryDebianVersion(const std::string& debianVersionText);
 
 // Where the identities keep a copy that outlives the preferences.
 class VantryIdentityVault {
@@ -119,6 +100,19 @@ class QiroVantryLite {
   // not be rotated yet (that is retried at the next configuration).
   VantryDataErasureReceipt requestDataErasure();
 
+  // Feedback through the client of the identities in force. Each throws
+  // VantryError notConfigured before configuration, else VantryFeedbackError.
+  VantryFeedbackSubmission prepareFeedback(const std::string& text, std::vector<VantryFeedbackAttachment> attachments,
+                                           bool includeDiagnosticLogs,
+                                           const std::optional<VantryFeedbackContext>& context);
+  // Both block through every attempt: run them off the main thread.
+  VantryFeedbackReceipt submitFeedback(const VantryFeedbackSubmission& submission);
+  VantryFeedbackReceipt submitFeedback(const std::string& text, std::vector<VantryFeedbackAttachment> attachments,
+                                       bool includeDiagnosticLogs,
+                                       const std::optional<VantryFeedbackContext>& context);
+  // Configured with a diagnostic log provider.
+  bool canAttachDiagnosticLogs() const;
+
   std::optional<std::string> currentUserID() const;
   std::optional<std::string> currentInstallationID() const;
   std::optional<std::string> currentSessionID() const;
@@ -132,6 +126,12 @@ class QiroVantryLite {
   void endSession();
   std::optional<std::string> usable(const std::optional<std::string>& text) const;
   VantryTransportResult sendAndWait(platform::HttpRequest request);
+  std::shared_ptr<const VantryFeedbackClient> makeFeedbackClient(const VantryConfiguration& configuration,
+                                                                 const VantryAppMetadata& metadata,
+                                                                 const std::string& userID,
+                                                                 const std::string& installationID,
+                                                                 std::shared_ptr<VantryLog> log);
+  std::shared_ptr<const VantryFeedbackClient> feedbackClient() const;
 
   Collaborators c_;
   mutable std::mutex lock_;
@@ -145,6 +145,7 @@ class QiroVantryLite {
   std::optional<std::string> sessionID_;
   std::optional<double> sessionStartedAt_;
   std::shared_ptr<VantryEventQueue> eventQueue_;
+  std::shared_ptr<const VantryFeedbackClient> feedbackClient_;
 };
 
 }  // namespace utilities

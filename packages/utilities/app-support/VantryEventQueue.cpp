@@ -5,6 +5,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <string>
 
 namespace utilities {
 
@@ -23,12 +24,6 @@ struct VantryEventQueue::Poster {
 };
 
 namespace {
-
-nlohmann::json queuedEventJSON(const VantryEventQueue::QueuedEvent& e) {
-  return {{"attempts", e.attempts},
-          {"payload", vantryPayloadJSON(e.payload)},
-          {"queued_at", vantryReferenceSeconds(e.queuedAt)}};
-}
 
 }  // namespace
 
@@ -57,10 +52,24 @@ VantryEventQueue::~VantryEventQueue() {
   state_.reset();
 }
 
+// Written as vantryEncode writes {"events":[{"attempts","payload","queued_at"}],
+// "version":1}, each payload encoded once: the file is rewritten after every
+// change, and encoding a hundred payloads each time was most of its cost.
 void VantryEventQueue::persist() {
-  nlohmann::json events = nlohmann::json::array();
-  for (const QueuedEvent& e : events_) events.push_back(queuedEventJSON(e));
-  storage_->save(vantryEncode(nlohmann::json{{"events", std::move(events)}, {"version", 1}}));
+  std::string file = "{\"events\":[";
+  for (QueuedEvent& e : events_) {
+    if (e.encodedPayload.empty()) e.encodedPayload = vantryEncode(vantryPayloadJSON(e.payload));
+    if (&e != &events_.front()) file += ',';
+    file += "{\"attempts\":";
+    file += std::to_string(e.attempts);
+    file += ",\"payload\":";
+    file += e.encodedPayload;
+    file += ",\"queued_at\":";
+    file += vantryEncode(nlohmann::json(vantryReferenceSeconds(e.queuedAt)));
+    file += '}';
+  }
+  file += "],\"version\":1}";
+  storage_->save(file);
 }
 
 void VantryEventQueue::persistIgnoringFailure() {
@@ -79,7 +88,7 @@ void VantryEventQueue::restore() {
     std::vector<QueuedEvent> events;
     for (const nlohmann::json& e : file.at("events")) {
       events.push_back({vantryPayloadFromJSON(e.at("payload")),
-                        vantryFromReferenceSeconds(e.at("queued_at").get<double>()), e.at("attempts").get<int>()});
+                        vantryFromReferenceSeconds(e.at("queued_at").get<double>()), e.at("attempts").get<int>(), {}});
     }
     if (events.size() > kCapacity) events.erase(events.begin(), events.end() - kCapacity);
     if (acceptedUserID_)
@@ -132,7 +141,7 @@ void VantryEventQueue::enqueue(const VantryEventPayload& payload) {
       events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(inFlightIDs_.size()));
       log_->info("Queue full: oldest pending event dropped");
     }
-    events_.push_back({payload, std::chrono::system_clock::now(), 0});
+    events_.push_back({payload, std::chrono::system_clock::now(), 0, {}});
     try {
       persist();
     } catch (...) {

@@ -31,6 +31,8 @@ class VantryEventQueue {
     VantryEventPayload payload;
     std::chrono::system_clock::time_point queuedAt;
     int attempts = 0;
+    // The payload as the file holds it, made on the first write.
+    std::string encodedPayload;
   };
 
   // Recovers the stored queue before returning.

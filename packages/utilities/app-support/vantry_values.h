@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -178,6 +179,9 @@ struct VantryConfiguration {
   VantryEnvironment environment = VantryEnvironment::production;
   std::optional<VantryDistributionChannel> distributionChannel;
   std::string keychainService;
+  // The host's diagnostic log that feedback may attach; may throw, may be
+  // called from any thread. Without it feedback carries no diagnostics.
+  std::function<std::optional<std::string>()> diagnosticLogProvider;
   // Throws VantryError::invalidConfiguration with the first rule broken.
   void validate() const;
 };

@@ -5,6 +5,7 @@
 #include "packages/utilities/app-support/QiroVantryLite.h"
 #include "packages/utilities/app-support/WexoAnalyticsSetup.h"
 #include "packages/utilities/tests/vantry_https_fake.h"
+#include "packages/utilities/tests/vantry_memory_store.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
@@ -13,36 +14,6 @@ namespace utilities {
 namespace {
 
 using korvi::testing::VantryHttpsFake;
-
-class MemoryVantryStore final : public VantryKeyValueStore {
- public:
-  std::optional<std::string> string(const std::string& key) const override {
-    std::lock_guard lock(mutex);
-    auto it = texts.find(key);
-    return it == texts.end() ? std::nullopt : std::optional<std::string>(it->second);
-  }
-  void setString(const std::string& key, const std::string& value) override {
-    std::lock_guard lock(mutex);
-    texts[key] = value;
-  }
-  std::optional<bool> flag(const std::string& key) const override {
-    std::lock_guard lock(mutex);
-    auto it = flags.find(key);
-    return it == flags.end() ? std::nullopt : std::optional<bool>(it->second);
-  }
-  void setFlag(const std::string& key, bool value) override {
-    std::lock_guard lock(mutex);
-    flags[key] = value;
-  }
-  void remove(const std::string& key) override {
-    std::lock_guard lock(mutex);
-    texts.erase(key);
-    flags.erase(key);
-  }
-  mutable std::mutex mutex;
-  std::map<std::string, std::string> texts;
-  std::map<std::string, bool> flags;
-};
 
 class VantryFacade : public ::testing::Test {
  protected:
@@ -146,7 +117,7 @@ TEST_F(VantryFacade, turning_sharing_on_configures_and_uploads_launch_session_an
   EXPECT_EQ(at.back(), 'Z');
   EXPECT_EQ(at[19], '.');
   EXPECT_FALSE(facade.currentSessionID().has_value());
-  EXPECT_THROW(facade.configure({fake.endpoint(), "k", VantryEnvironment::production, std::nullopt, "s"}, {}),
+  EXPECT_THROW(facade.configure({fake.endpoint(), "k", VantryEnvironment::production, std::nullopt, "s", {}}, {}),
                VantryError);
 }
 

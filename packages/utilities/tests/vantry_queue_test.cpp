@@ -110,6 +110,10 @@ TEST_F(VantryQueue, queued_events_survive_a_killed_process) {
   // could hang the child on a lock another thread held.)
   auto first = makeQueue();
   for (int i = 0; i < 7; ++i) first->enqueue(payload(i));
+  // The file is laid out as the package's one serialisation writes it.
+  const std::optional<std::string> bytes = storage->load();
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(vantryEncode(nlohmann::json::parse(*bytes)), *bytes);
   auto queue = makeQueue();
   const auto s = queue->snapshot();
   ASSERT_EQ(s.events.size(), 7u);

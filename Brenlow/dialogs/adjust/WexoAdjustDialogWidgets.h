@@ -1,0 +1,98 @@
+#pragma once
+
+// The adjustment dialogs on screen: Brightness/Contrast, Hue/Saturation and
+// Curves. The rules live in their models; these widgets bind the kit's
+// controls to them and show the model again after every change. Main
+// thread only.
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
+#include "Brenlow/models/dialogs/WexoCurvesDialog.h"
+#include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace brenlow {
+
+class WexoAdjustDialogFooterWidget;
+class WexoAdjustValidationText;
+class WexoClassicColumnButton;
+class WexoClassicNumberFieldWidget;
+class WexoClassicSegmentedControlWidget;
+class WexoCurvesSkiaGridView;
+class WexoStdRadioRow;
+class WexoStdSliderRow;
+
+class WexoBrightnessContrastDialogWidget : public QWidget {
+ public:
+  explicit WexoBrightnessContrastDialogWidget(std::shared_ptr<WexoBrightnessContrastDialog> model,
+                                              QWidget* parent = nullptr);
+  WexoBrightnessContrastDialog& model() { return *model_; }
+  WexoStdSliderRow* brightnessRow() const { return brightness_; }
+  WexoStdSliderRow* contrastRow() const { return contrast_; }
+  WexoAdjustDialogFooterWidget* footer() const { return footer_; }
+
+ private:
+  void refresh();
+
+  std::shared_ptr<WexoBrightnessContrastDialog> model_;
+  WexoStdSliderRow* brightness_ = nullptr;
+  WexoStdSliderRow* contrast_ = nullptr;
+  QComboBox* channel_ = nullptr;
+  WexoAdjustValidationText* message_ = nullptr;
+  WexoAdjustDialogFooterWidget* footer_ = nullptr;
+};
+
+class WexoHueSaturationDialogWidget : public QWidget {
+ public:
+  explicit WexoHueSaturationDialogWidget(std::shared_ptr<WexoHueSaturationDialog> model, QWidget* parent = nullptr);
+  WexoHueSaturationDialog& model() { return *model_; }
+  WexoStdSliderRow* row(int which) const { return rows_[static_cast<std::size_t>(which)]; }
+  QCheckBox* colorizeBox() const { return colorize_; }
+  WexoAdjustDialogFooterWidget* footer() const { return footer_; }
+
+ private:
+  void refresh();
+
+  std::shared_ptr<WexoHueSaturationDialog> model_;
+  std::vector<WexoStdRadioRow*> ranges_;
+  std::vector<WexoStdSliderRow*> rows_;
+  QWidget* sample_ = nullptr;
+  QCheckBox* colorize_ = nullptr;
+  WexoAdjustValidationText* message_ = nullptr;
+  WexoAdjustDialogFooterWidget* footer_ = nullptr;
+};
+
+class WexoCurvesDialogWidget : public QWidget {
+ public:
+  explicit WexoCurvesDialogWidget(std::shared_ptr<WexoCurvesDialog> model, QWidget* parent = nullptr);
+  WexoCurvesDialog& model() { return *model_; }
+  WexoCurvesSkiaGridView* grid() const { return grid_; }
+  WexoClassicNumberFieldWidget* inputField() const { return input_; }
+  WexoClassicNumberFieldWidget* outputField() const { return output_; }
+  WexoClassicColumnButton* okButton() const { return ok_; }
+  // Shows the model again: grid, fields, buttons, message.
+  void refresh();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  std::shared_ptr<WexoCurvesDialog> model_;
+  WexoCurvesSkiaGridView* grid_ = nullptr;
+  QComboBox* channel_ = nullptr;
+  WexoClassicSegmentedControlWidget* tools_ = nullptr;
+  WexoClassicNumberFieldWidget* input_ = nullptr;
+  WexoClassicNumberFieldWidget* output_ = nullptr;
+  WexoClassicColumnButton* ok_ = nullptr;
+  WexoClassicColumnButton* cancel_ = nullptr;
+  QCheckBox* preview_ = nullptr;
+  WexoAdjustValidationText* message_ = nullptr;
+};
+
+}  // namespace brenlow

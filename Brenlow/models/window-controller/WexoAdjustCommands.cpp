@@ -1,0 +1,414 @@
+#include "Brenlow/models/window-controller/WexoAdjustCommands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Brenlow/models/adjustments/adjustment_validation.h"
+#include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
+#include "Brenlow/models/dialogs/WexoCurvesDialog.h"
+#include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/adjustments_job.h"
+#include "packages/utilities/logging/QiroLogger.h"
+#include "platform/user_defaults.h"
+
+namespace brenlow {
+
+namespace {
+
+constexpr int kPixelLayerKind = 1;
+constexpr int kGrayscaleMode = 1;
+constexpr int kRGBMode = 3;
+constexpr int kCMYKMode = 4;
+constexpr int kLabMode = 5;
+constexpr int kMultichannelMode = 6;
+
+// Fires its callback once: with the apply's result, or false.
+struct WexoActionsOnce {
+  WexoAdjustCommands::Completion cb;
+  bool fired = false;
+  void fire(bool applied) {
+    if (fired || !cb) return;
+    fired = true;
+    cb(applied);
+  }
+};
+
+std::shared_ptr<WexoActionsOnce> once(WexoAdjustCommands::Completion completion) {
+  return completion ? std::make_shared<WexoActionsOnce>(WexoActionsOnce{std::move(completion)}) : nullptr;
+}
+
+void fire(const std::shared_ptr<WexoActionsOnce>& guard, bool applied) {
+  if (guard) guard->fire(applied);
+}
+
+std::int32_t to_int32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+photodoc::pixel_ops::BrightnessContrastParams bc_params(const WexoBrightnessContrastValues& v) {
+  return {to_int32(v.brightness), to_int32(v.contrast), to_int32(v.mean), to_int32(v.channel)};
+}
+
+photodoc::pixel_ops::HueSaturationParams hue_saturation_params(const WexoHueSaturationValues& v) {
+  photodoc::pixel_ops::HueSaturationParams params;
+  params.hue = to_int32(v.hue);
+  params.saturation = to_int32(v.saturation);
+  params.lightness = to_int32(v.lightness);
+  params.colorize = v.colorize;
+  const auto ranges = normalizedHueSaturationRanges(v.rangeValues);
+  for (std::size_t i = 0; i < 6; ++i) {
+    params.range_hue[i] = to_int32(ranges[i][0]);
+    params.range_saturation[i] = to_int32(ranges[i][1]);
+    params.range_lightness[i] = to_int32(ranges[i][2]);
+  }
+  return params;
+}
+
+std::vector<std::int32_t> flattened(const std::vector<std::vector<std::int64_t>>& rows, std::size_t count,
+                                    std::size_t width) {
+  std::vector<std::int32_t> out(count * width, 0);
+  for (std::size_t r = 0; r < count && r < rows.size(); ++r)
+    for (std::size_t c = 0; c < width && c < rows[r].size(); ++c) out[r * width + c] = to_int32(rows[r][c]);
+  return out;
+}
+
+}  // namespace
+
+WexoAdjustCommands::WexoAdjustCommands(Hooks hooks) : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
+
+std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustCommands::model() const {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+  return m && m->hasDocument() ? m : nullptr;
+}
+
+bool WexoAdjustCommands::opensDialog(const std::string& id) {
+  return id == "brightness-contrast" || id == "hue-saturation" || id == "curves";
+}
+
+void WexoAdjustCommands::dispatch(const std::string& id) {
+  if (id == "brightness-contrast") {
+    showBrightnessContrast();
+  } else if (id == "hue-saturation") {
+    showHueSaturation();
+  } else if (id == "curves") {
+    showCurves();
+  } else {
+    utilities::QiroLogger::shared().warning("x_image_adjust " + id + ": not wired yet");
+  }
+}
+
+bool WexoAdjustCommands::canOpen(const Completion& completion) const {
+  auto m = model();
+  if (!m) {
+    if (completion) completion(false);
+    return false;
+  }
+  if (m->activeLayerKind() != kPixelLayerKind) {
+    utilities::QiroLogger::shared().warning("Adjust: the active layer is not a pixel layer");
+    if (completion) completion(false);
+    return false;
+  }
+  return true;
+}
+
+void WexoAdjustCommands::previewDone(bool shown) const {
+  auto m = model();
+  if (hooks_.previewShown) hooks_.previewShown(shown && m && m->hasPreview());
+}
+
+void WexoAdjustCommands::resetPreview() const {
+  if (auto m = model()) m->clearPreview();
+  if (hooks_.previewShown) hooks_.previewShown(false);
+}
+
+void WexoAdjustCommands::close() const {
+  if (hooks_.closeDialog) hooks_.closeDialog();
+}
+
+bool WexoAdjustCommands::applyAdjustment(const std::string& label, const std::string& tool, const nlohmann::json& args,
+                                         bool dialogCapable, const Operation& operation, const Completion& done) {
+  if (!model()) {
+    if (done) done(false);
+    close();
+    return false;
+  }
+  WexoRasterCommand::Command command;
+  command.name = label;
+  command.area = "image";
+  command.endsPreview = true;
+  command.operation = operation;
+  command.describe = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerName() + " (" + m.modeName() + ")"; };
+  command.tool = tool;
+  command.args = [args] { return args; };
+  command.dialogCapable = dialogCapable;
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  command.missingReason = "the adjustment could not be applied";
+  const bool applied = frame_.runAndLog(command);
+  if (done) done(applied);
+  close();
+  return applied;
+}
+
+nlohmann::json WexoAdjustCommands::brightnessContrastActionArgs(const WexoBrightnessContrastValues& values) {
+  nlohmann::json args = {{"op", "brightness_contrast"}, {"brightness", values.brightness}, {"contrast", values.contrast}};
+  if (values.channel != -1) args["channel"] = values.channel;
+  return args;
+}
+
+nlohmann::json WexoAdjustCommands::hueSaturationActionArgs(const WexoHueSaturationValues& values) {
+  nlohmann::json hue = nlohmann::json::array(), saturation = nlohmann::json::array(),
+                 lightness = nlohmann::json::array();
+  for (const auto& row : values.rangeValues) {
+    hue.push_back(row.size() > 0 ? row[0] : 0);
+    saturation.push_back(row.size() > 1 ? row[1] : 0);
+    lightness.push_back(row.size() > 2 ? row[2] : 0);
+  }
+  return {{"op", "hue_saturation"},   {"hue", values.hue},        {"saturation", values.saturation},
+          {"lightness", values.lightness}, {"colorize", values.colorize}, {"range_hue", hue},
+          {"range_saturation", saturation}, {"range_lightness", lightness}};
+}
+
+std::array<double, 4> WexoAdjustCommands::previewRectangle(const std::array<double, 4>& visible, double cols,
+                                                           double rows) {
+  const std::array<double, 4> whole = {0, 0, cols, rows};
+  if (!(visible[2] > 0 && visible[3] > 0)) return whole;
+  const double left = std::max(0.0, std::floor(visible[0]));
+  const double top = std::max(0.0, std::floor(visible[1]));
+  const double right = std::min(cols, std::ceil(visible[0] + visible[2]));
+  const double bottom = std::min(rows, std::ceil(visible[1] + visible[3]));
+  if (right <= left || bottom <= top) return whole;
+  return {left, top, right - left, bottom - top};
+}
+
+std::function<void()> WexoAdjustCommands::resetClosure() {
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  return [weak] {
+    if (auto self = weak.lock()) self->resetPreview();
+  };
+}
+
+std::function<void()> WexoAdjustCommands::cancelClosure(std::shared_ptr<void> guard) {
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  return [weak, guard] {
+    fire(std::static_pointer_cast<WexoActionsOnce>(guard), false);
+    if (auto self = weak.lock()) {
+      self->resetPreview();
+      self->close();
+    }
+  };
+}
+
+// ---- Brightness/Contrast ----
+
+void WexoAdjustCommands::showBrightnessContrast(const std::optional<WexoBrightnessContrastValues>& seed,
+                                                Completion completion) {
+  if (!canOpen(completion)) return;
+  auto m = model();
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  WexoBrightnessContrastConfiguration configuration;
+  configuration.mean = m->adjustments().brightnessMeanSelectionOnly(m->hasSelection() && !m->isWholeImageSelection());
+  configuration.brightnessLevel = seed ? seed->brightness : 0;
+  configuration.contrastLevel = seed ? seed->contrast : 0;
+  configuration.range = 100;
+  configuration.title = "Brightness/Contrast";
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoBrightnessContrastDialog::Closures closures;
+  closures.onPreview = [weak](const WexoBrightnessContrastValues& v) {
+    auto self = weak.lock();
+    auto m = self ? self->model() : nullptr;
+    if (!m) return;
+    self->previewDone(m->adjustments().previewBrightnessContrast(bc_params(v)));
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, guard](const WexoBrightnessContrastValues& v) {
+    auto self = weak.lock();
+    if (!self) return;
+    const photodoc::pixel_ops::BrightnessContrastParams params = bc_params(v);
+    self->applyAdjustment(
+        "Brightness/Contrast", "bq_adjust", brightnessContrastActionArgs(v), true,
+        [params](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().brightnessContrast(params, e); },
+        [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoBrightnessContrastDialog>(configuration, std::move(closures));
+  if (!hooks_.presentBrightnessContrast ||
+      !hooks_.presentBrightnessContrast(dialog, [guard] { fire(guard, false); })) {
+    fire(guard, false);
+    return;
+  }
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+// ---- Hue/Saturation ----
+
+void WexoAdjustCommands::showHueSaturation(const std::optional<WexoHueSaturationValues>& seed, Completion completion) {
+  if (!canOpen(completion)) return;
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  WexoHueSaturationConfiguration configuration;
+  if (seed) {
+    configuration.hue = seed->hue;
+    configuration.saturation = seed->saturation;
+    configuration.lightness = seed->lightness;
+    configuration.colorize = seed->colorize;
+    configuration.rangeValues = normalizedHueSaturationRanges(seed->rangeValues);
+  }
+  configuration.range = 100;
+  configuration.title = "Hue/Saturation";
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoHueSaturationDialog::Closures closures;
+  closures.onPreview = [weak](const WexoHueSaturationValues& v) {
+    auto self = weak.lock();
+    auto m = self ? self->model() : nullptr;
+    if (!m) return;
+    const std::array<double, 4> visible =
+        self->hooks_.visibleRect ? self->hooks_.visibleRect() : std::array<double, 4>{};
+    const std::array<double, 4> r =
+        previewRectangle(visible, static_cast<double>(m->cols()), static_cast<double>(m->rows()));
+    self->previewDone(m->adjustments().previewHueSaturation(hue_saturation_params(v), r[0], r[1], r[2], r[3]));
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, guard](const WexoHueSaturationValues& v) {
+    auto self = weak.lock();
+    if (!self) return;
+    const photodoc::pixel_ops::HueSaturationParams params = hue_saturation_params(v);
+    self->applyAdjustment(
+        "Hue/Saturation", "bq_adjust", hueSaturationActionArgs(v), true,
+        [params](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().hueSaturation(params, e); },
+        [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoHueSaturationDialog>(configuration, std::move(closures));
+  if (!hooks_.presentHueSaturation || !hooks_.presentHueSaturation(dialog, [guard] { fire(guard, false); })) {
+    fire(guard, false);
+    return;
+  }
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+// ---- Curves ----
+
+std::optional<WexoCurvesConfiguration> WexoAdjustCommands::curvesConfiguration(int mode, std::int64_t channelCount) {
+  WexoLevelsConfiguration levels;
+  switch (mode) {
+    case kGrayscaleMode: levels = channelBandsGray(); break;
+    case kRGBMode: levels = channelBandsRGB(); break;
+    case kCMYKMode: levels = channelBandsCMYK(); break;
+    case kLabMode: levels = channelBandsLab(); break;
+    case kMultichannelMode: levels = channelBandsMultichannel(channelCount); break;
+    default: return std::nullopt;
+  }
+  WexoCurvesConfiguration configuration;
+  configuration.channelTitles = levels.channelTitles;
+  configuration.bands.assign(levels.channelTitles.size(), identityCurve());
+  configuration.showsColorBands = levels.channelTitles.size() > 1;
+  configuration.title = "Curves";
+  return configuration;
+}
+
+std::vector<std::vector<std::int64_t>> WexoAdjustCommands::facadeCurveBands(
+    const std::vector<std::vector<WexoCurvePoint>>& bands, bool hasComposite) {
+  std::vector<std::vector<std::int64_t>> out;
+  // A single band (Grayscale) is the composite itself; the previews of
+  // one-plane modes read the composite alone.
+  if (!hasComposite && bands.size() > 1) out.push_back({0, 0, 255, 255});
+  for (const auto& band : bands) {
+    std::vector<std::int64_t> numbers;
+    for (const WexoCurvePoint& k : normalizedCurveKnots(band)) {
+      numbers.push_back(k.input);
+      numbers.push_back(k.output);
+    }
+    out.push_back(std::move(numbers));
+  }
+  return out;
+}
+
+void WexoAdjustCommands::showCurves(Completion completion) {
+  if (!canOpen(completion)) return;
+  auto m = model();
+  std::optional<WexoCurvesConfiguration> configuration = curvesConfiguration(m->mode(), m->channelCount());
+  if (!configuration) {
+    utilities::QiroLogger::shared().warning("Curves: not available for this document (" + m->modeName() + ")");
+    if (completion) completion(false);
+    return;
+  }
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  const bool composite = m->mode() == kRGBMode || m->mode() == kCMYKMode;
+  const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
+  for (std::size_t i = 0; i < configuration->channelTitles.size(); ++i) {
+    const std::int64_t channel = composite ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i);
+    std::vector<std::uint32_t> bins(256, 0);
+    if (auto histogram = m->histogramForChannel(channel, selectionOnly)) bins.assign(histogram->bins, histogram->bins + 256);
+    configuration->histograms.bands.push_back(std::move(bins));
+  }
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoCurvesDialog::Closures closures;
+  closures.onPreview = [weak, composite](const WexoCurvesValues& v) {
+    auto self = weak.lock();
+    auto m = self ? self->model() : nullptr;
+    if (!m) return;
+    self->previewDone(m->adjustments().previewCurvesWithBands(facadeCurveBands(v.bands, composite)));
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, guard, composite](const WexoCurvesValues& v) {
+    auto self = weak.lock();
+    if (!self) return;
+    const auto bands = facadeCurveBands(v.bands, composite);
+    nlohmann::json recorded = nlohmann::json::array();
+    for (const auto& band : bands) recorded.push_back(band);
+    self->applyAdjustment(
+        "Curves", "bq_adjust", {{"op", "curves"}, {"bands", recorded}}, true,
+        [bands](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().curvesWithBands(bands, e); },
+        [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoCurvesDialog>(*configuration, std::move(closures));
+  if (!hooks_.presentCurves || !hooks_.presentCurves(dialog, [guard] { fire(guard, false); })) {
+    fire(guard, false);
+    return;
+  }
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+// ---- Color Balance and Selective Color ----
+
+bool WexoAdjustCommands::previewColorBalance(const WexoColorBalanceValues& values) {
+  auto m = model();
+  if (!m) return false;
+  const std::array<std::int32_t, 9> levels = normalizedColorBalanceLevels(values.levels);
+  const bool shown = m->adjustments().previewColorBalance(levels.data());
+  previewDone(shown);
+  return shown;
+}
+
+bool WexoAdjustCommands::applyColorBalance(const WexoColorBalanceValues& values) {
+  const std::array<std::int32_t, 9> levels = normalizedColorBalanceLevels(values.levels);
+  const bool preserve = values.preserveLuminosity;
+  return applyAdjustment("Color Balance", "bq_adjust",
+                         {{"op", "color_balance"},
+                          {"levels", std::vector<std::int32_t>(levels.begin(), levels.end())},
+                          {"preserve_luminosity", preserve}},
+                         true, [levels, preserve](skiabridge::WexoDivuzModel& m, std::string* e) {
+                           return m.adjustments().colorBalance(levels.data(), preserve, e);
+                         });
+}
+
+bool WexoAdjustCommands::previewSelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative) {
+  auto m = model();
+  if (!m) return false;
+  const std::vector<std::int32_t> table = flattened(adjust, 9, 4);
+  const bool shown = m->adjustments().previewSelectiveColor(table.data(), relative);
+  previewDone(shown);
+  return shown;
+}
+
+bool WexoAdjustCommands::applySelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative) {
+  const std::vector<std::int32_t> table = flattened(adjust, 9, 4);
+  return applyAdjustment("Selective Color", "bq_adjust",
+                         {{"op", "selective_color"}, {"adjust", table}, {"relative", relative}}, false,
+                         [table, relative](skiabridge::WexoDivuzModel& m, std::string* e) {
+                           return m.adjustments().selectiveColor(table.data(), relative, e);
+                         });
+}
+
+}  // namespace brenlow

@@ -1,0 +1,115 @@
+#pragma once
+
+// Image ▸ Adjustments of a raster window: the dispatch on the menu row's id,
+// the frame every adjustment dialog shares (the pixel-layer check, one
+// floating dialog, live previews through the facade, Cancel and Reset, the
+// one-shot completion of action playback) and the apply step through the
+// raster command frame, which writes the debug line, records the step and
+// reports a refusal. Brightness/Contrast, Hue/Saturation, Curves and
+// Levels open their dialogs; Color Balance and Selective Color apply and
+// preview headless for their dialogs to come. Main thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Brenlow/models/adjustments/adjustment_records.h"
+#include "Brenlow/models/window-controller/WexoRasterCommand.h"
+
+namespace platform {
+class UserDefaults;
+}
+
+namespace brenlow {
+
+class WexoBrightnessContrastDialog;
+class WexoHueSaturationDialog;
+class WexoCurvesDialog;
+
+class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommands> {
+ public:
+  // Told once whether the dialog it belongs to was applied.
+  using Completion = std::function<void(bool)>;
+  struct Hooks {
+    WexoRasterCommand::Hooks frame;
+    // Shows the dialog as the window's floating dialog; false (nothing
+    // shown, the open one brought forward) when one is open already.
+    // `closed` runs however the dialog closes.
+    std::function<bool(std::shared_ptr<WexoBrightnessContrastDialog>, std::function<void()> closed)>
+        presentBrightnessContrast;
+    std::function<bool(std::shared_ptr<WexoHueSaturationDialog>, std::function<void()> closed)> presentHueSaturation;
+    std::function<bool(std::shared_ptr<WexoCurvesDialog>, std::function<void()> closed)> presentCurves;
+    // Closes the floating dialog unless it closed already.
+    std::function<void()> closeDialog;
+    // A preview began (true) or ended: the window's processing flag, and
+    // its memoised menu state dropped.
+    std::function<void(bool)> previewShown;
+    // The visible part of the image in document pixels; empty when none.
+    std::function<std::array<double, 4>()> visibleRect;
+    std::function<platform::UserDefaults&()> defaults;
+  };
+
+  explicit WexoAdjustCommands(Hooks hooks);
+
+  // `x_image_adjust`: the row id names the adjustment.
+  void dispatch(const std::string& id);
+  // Whether the row's dialog is built (the menu enables only those).
+  static bool opensDialog(const std::string& id);
+
+  void showBrightnessContrast(const std::optional<WexoBrightnessContrastValues>& seed = std::nullopt,
+                              Completion completion = nullptr);
+  void showHueSaturation(const std::optional<WexoHueSaturationValues>& seed = std::nullopt,
+                         Completion completion = nullptr);
+  void showCurves(Completion completion = nullptr);
+
+  // The apply step every member shares: the preview ends, the facade
+  // operation runs as one history step, then the debug line and the
+  // recorded step, or the refusal reported; `done` hears the result, then
+  // the dialog closes.
+  using Operation = std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>;
+  bool applyAdjustment(const std::string& label, const std::string& tool, const nlohmann::json& args,
+                       bool dialogCapable, const Operation& operation, const Completion& done = nullptr);
+
+  // Color Balance and Selective Color, whose dialogs are still to come.
+  bool applyColorBalance(const WexoColorBalanceValues& values);
+  bool previewColorBalance(const WexoColorBalanceValues& values);
+  bool applySelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative);
+  bool previewSelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative);
+
+  // The records the facade takes, and the recorded arguments.
+  static nlohmann::json brightnessContrastActionArgs(const WexoBrightnessContrastValues& values);
+  static nlohmann::json hueSaturationActionArgs(const WexoHueSaturationValues& values);
+  // The Hue/Saturation preview area: the visible part extended to whole
+  // pixels and kept inside the image; the whole image when nothing shows.
+  static std::array<double, 4> previewRectangle(const std::array<double, 4>& visible, double cols, double rows);
+  // Band 0 the composite where the mode has one or has one band only,
+  // else a neutral composite first; each band's knots as input, output
+  // numbers.
+  static std::vector<std::vector<std::int64_t>> facadeCurveBands(const std::vector<std::vector<WexoCurvePoint>>& bands,
+                                                                 bool hasComposite);
+  // The Curves dialog's channels for a mode (the Levels bands' titles).
+  static std::optional<WexoCurvesConfiguration> curvesConfiguration(int mode, std::int64_t channelCount);
+
+ private:
+  std::shared_ptr<skiabridge::WexoDivuzModel> model() const;
+  // The frame's opening checks; false after telling the completion.
+  bool canOpen(const Completion& completion) const;
+  void previewDone(bool shown) const;
+  void resetPreview() const;
+  void close() const;
+  // The dialogs' Reset and Cancel: the preview ends; Cancel tells the
+  // completion guard no and closes the dialog.
+  std::function<void()> resetClosure();
+  std::function<void()> cancelClosure(std::shared_ptr<void> guard);
+
+  Hooks hooks_;
+  WexoRasterCommand frame_;
+};
+
+}  // namespace brenlow
