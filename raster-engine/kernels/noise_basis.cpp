@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace photodoc::noise {
 
@@ -10,16 +12,68 @@ namespace {
 constexpr float kInv289 = 0.0034602077f;
 constexpr float kTwoPi = 6.2831855f;
 
-float fract(float t) { return t - std::floor(t); }
+// std::floor without the library call: exact for every float (the sign of
+// zero included), the int conversion serving where it is exact.
+float floor_of(float v) {
+  if (!(std::fabs(v) < 8388608.0f)) return std::floor(v);
+  float t = static_cast<float>(static_cast<std::int32_t>(v));
+  if (t > v) t -= 1.0f;
+  return std::copysign(t, v);
+}
+
+float fract(float t) { return t - floor_of(t); }
+float mod289_of(float t) { return t - 289.0f * floor_of(t * kInv289); }
+float permute_of(float t) {
+  const float q = mod289_of(t);
+  return mod289_of(q * (34.0f * q + 1.0f));
+}
 float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
-float hash2(float x, float y) { return permute(y + permute(x)); }
-float hash3(float x, float y, float z) { return permute(z + permute(y + permute(x))); }
+float hash2(float x, float y) { return permute_of(y + permute_of(x)); }
+float hash3(float x, float y, float z) { return permute_of(z + permute_of(y + permute_of(x))); }
+
+// The unit gradient of hash h: cos and sin of 2 pi fract(h / 289). The hash
+// of lattice points is a whole number 0..288, so those 289 are tabled.
+struct GradientTable {
+  float c[289];
+  float s[289];
+};
+
+GradientTable make_gradient_table() {
+  GradientTable t{};
+  for (int k = 0; k < 289; ++k) {
+    const float theta = kTwoPi * fract(static_cast<float>(k) / 289.0f);
+    t.c[k] = std::cos(theta);
+    t.s[k] = std::sin(theta);
+  }
+  return t;
+}
+
+const GradientTable& gradient_table() {
+  static const GradientTable table = make_gradient_table();
+  return table;
+}
+
+inline void gradient_of(const GradientTable& table, float h, float* c, float* s) {
+  if (h >= 0.0f && h < 289.0f) {
+    const int k = static_cast<int>(h);
+    if (static_cast<float>(k) == h) {
+      *c = table.c[k];
+      *s = table.s[k];
+      return;
+    }
+  }
+  const float theta = kTwoPi * fract(h / 289.0f);
+  *c = std::cos(theta);
+  *s = std::sin(theta);
+}
 
 float gradient_dot2(float cx, float cy, float ox, float oy) {
-  const float theta = kTwoPi * fract(hash2(cx, cy) / 289.0f);
-  return std::cos(theta) * ox + std::sin(theta) * oy;
+  float c = 0, s = 0;
+  gradient_of(gradient_table(), hash2(cx, cy), &c, &s);
+  return c * ox + s * oy;
 }
+
 
 float gradient_dot3(float cx, float cy, float cz, float ox, float oy, float oz) {
   const float h = hash3(cx, cy, cz);
@@ -41,15 +95,12 @@ void keep_nearest(float d, float& f1, float& f2) {
 
 }  // namespace
 
-float mod289(float t) { return t - 289.0f * std::floor(t * kInv289); }
+float mod289(float t) { return mod289_of(t); }
 
-float permute(float t) {
-  const float q = mod289(t);
-  return mod289(q * (34.0f * q + 1.0f));
-}
+float permute(float t) { return permute_of(t); }
 
 float value_noise_2d(float x, float y) {
-  const float X = std::floor(x), Y = std::floor(y);
+  const float X = floor_of(x), Y = floor_of(y);
   const float u = fade(x - X), v = fade(y - Y);
   const float a = lerp(hash2(X, Y) / 289.0f, hash2(X + 1, Y) / 289.0f, u);
   const float b = lerp(hash2(X, Y + 1) / 289.0f, hash2(X + 1, Y + 1) / 289.0f, u);
@@ -57,7 +108,7 @@ float value_noise_2d(float x, float y) {
 }
 
 float value_noise_3d(float x, float y, float z) {
-  const float X = std::floor(x), Y = std::floor(y), Z = std::floor(z);
+  const float X = floor_of(x), Y = floor_of(y), Z = floor_of(z);
   const float u = fade(x - X), v = fade(y - Y), w = fade(z - Z);
   float layer[2];
   for (int k = 0; k < 2; ++k) {
@@ -69,7 +120,7 @@ float value_noise_3d(float x, float y, float z) {
 }
 
 float gradient_noise(float x, float y) {
-  const float X = std::floor(x), Y = std::floor(y);
+  const float X = floor_of(x), Y = floor_of(y);
   const float fx = x - X, fy = y - Y;
   const float a = lerp(gradient_dot2(X, Y, fx, fy), gradient_dot2(X + 1, Y, fx - 1, fy), fade(fx));
   const float b = lerp(gradient_dot2(X, Y + 1, fx, fy - 1), gradient_dot2(X + 1, Y + 1, fx - 1, fy - 1), fade(fx));
@@ -77,7 +128,7 @@ float gradient_noise(float x, float y) {
 }
 
 float gradient_noise_3d(float x, float y, float z) {
-  const float X = std::floor(x), Y = std::floor(y), Z = std::floor(z);
+  const float X = floor_of(x), Y = floor_of(y), Z = floor_of(z);
   const float fx = x - X, fy = y - Y, fz = z - Z;
   const float u = fade(fx), v = fade(fy), w = fade(fz);
   float layer[2];
@@ -93,7 +144,7 @@ float gradient_noise_3d(float x, float y, float z) {
 float simplex_noise_2d(float x, float y) {
   constexpr float G2 = 0.21132487f;
   const float s = (x + y) * 0.36602542f;
-  const float i = std::floor(x + s), j = std::floor(y + s);
+  const float i = floor_of(x + s), j = floor_of(y + s);
   const float t = (i + j) * G2;
   const float x0 = x - i + t, y0 = y - j + t;
   const float i1 = x0 > y0 ? 1.0f : 0.0f, j1 = x0 > y0 ? 0.0f : 1.0f;
@@ -113,7 +164,7 @@ float simplex_noise_2d(float x, float y) {
 float simplex_noise_3d(float x, float y, float z) {
   constexpr float G3 = 0.16666667f;
   const float s = (x + y + z) * 0.33333334f;
-  const float i = std::floor(x + s), j = std::floor(y + s), k = std::floor(z + s);
+  const float i = floor_of(x + s), j = floor_of(y + s), k = floor_of(z + s);
   const float t = (i + j + k) * G3;
   const float x0 = x - i + t, y0 = y - j + t, z0 = z - k + t;
   float a[3], b[3];
@@ -143,7 +194,7 @@ float simplex_noise_3d(float x, float y, float z) {
 }
 
 void cellular_2d(float x, float y, float* f1, float* f2) {
-  const float X = std::floor(x), Y = std::floor(y);
+  const float X = floor_of(x), Y = floor_of(y);
   float n1 = 8.0f, n2 = 8.0f;
   for (int b = -1; b <= 1; ++b) {
     for (int a = -1; a <= 1; ++a) {
@@ -158,7 +209,7 @@ void cellular_2d(float x, float y, float* f1, float* f2) {
 }
 
 void cellular_3d(float x, float y, float z, float* f1, float* f2) {
-  const float X = std::floor(x), Y = std::floor(y), Z = std::floor(z);
+  const float X = floor_of(x), Y = floor_of(y), Z = floor_of(z);
   float n1 = 8.0f, n2 = 8.0f;
   for (int c = -1; c <= 1; ++c) {
     for (int b = -1; b <= 1; ++b) {
@@ -212,17 +263,71 @@ float fractal_noise(const fast::NoiseOptions& o, float x, float y) {
   const float py = (y + o.offset_y) * o.frequency + h1;
   const float pz = o.z + h2;
   float sum = 0.0f, weights = 0.0f, m = 1.0f, a = 1.0f;
-  // All eight octaves are evaluated so the cost does not depend on the count.
-  for (int i = 0; i < 8; ++i) {
+  const int octaves = std::min(o.octaves, 8);
+  for (int i = 0; i < octaves; ++i) {
     float n = noise_basis(o.kind, o.volumetric, px * m, py * m, pz * m);
     if (o.ridged) n = 2.0f * std::fabs(n) - 1.0f;
-    const float weight = i < o.octaves ? 1.0f : 0.0f;
-    sum += weight * a * n;
-    weights += weight * a;
+    sum += a * n;
+    weights += a;
     m *= o.lacunarity;
     a *= o.gain;
   }
   return weights > 0.0f ? sum / weights : 0.0f;
+}
+
+void fractal_noise_row(const fast::NoiseOptions& o, std::int32_t first, float y, std::int32_t count, float* out) {
+  if (count <= 0) return;
+  if (o.kind != 1 || o.volumetric) {
+    for (std::int32_t j = 0; j < count; ++j) out[j] = fractal_noise(o, static_cast<float>(first + j) + 0.5f, y);
+    return;
+  }
+  // 2D gradient noise octave by octave along the row: the four corner
+  // gradients change only where the lattice cell does, so they are looked up
+  // once per cell. The sums follow fractal_noise's order of operations.
+  const GradientTable& table = gradient_table();
+  float h0 = 0, h1 = 0;
+  hash_chain(o.seed, &h0, &h1, nullptr);
+  const float py = (y + o.offset_y) * o.frequency + h1;
+  std::fill(out, out + count, 0.0f);
+  float weights = 0.0f, m = 1.0f, a = 1.0f;
+  const int octaves = std::min(o.octaves, 8);
+  for (int i = 0; i < octaves; ++i) {
+    const float vy = py * m;
+    const float Y = floor_of(vy), fy = vy - Y, v = fade(fy);
+    const float Y1 = Y + 1;
+    float X = std::numeric_limits<float>::quiet_NaN();
+    float c00 = 0, s00 = 0, c10 = 0, s10 = 0, c01 = 0, s01 = 0, c11 = 0, s11 = 0;
+    for (std::int32_t j = 0; j < count; ++j) {
+      const float px = (static_cast<float>(first + j) + 0.5f + o.offset_x) * o.frequency + h0;
+      const float vx = px * m;
+      const float cell = floor_of(vx);
+      if (!(cell == X)) {
+        // hash2(x, y) = permute(y + permute(x)): the column's hash serves
+        // both rows, and a step to the next cell keeps its left corners.
+        if (cell == X + 1) {
+          c00 = c10, s00 = s10, c01 = c11, s01 = s11;
+        } else {
+          const float left = permute_of(cell);
+          gradient_of(table, permute_of(Y + left), &c00, &s00);
+          gradient_of(table, permute_of(Y1 + left), &c01, &s01);
+        }
+        X = cell;
+        const float right = permute_of(X + 1);
+        gradient_of(table, permute_of(Y + right), &c10, &s10);
+        gradient_of(table, permute_of(Y1 + right), &c11, &s11);
+      }
+      const float fx = vx - X, u = fade(fx);
+      const float top = lerp(c00 * fx + s00 * fy, c10 * (fx - 1) + s10 * fy, u);
+      const float bottom = lerp(c01 * fx + s01 * (fy - 1), c11 * (fx - 1) + s11 * (fy - 1), u);
+      float n = lerp(top, bottom, v) * 1.4142135f;
+      if (o.ridged) n = 2.0f * std::fabs(n) - 1.0f;
+      out[j] += a * n;
+    }
+    weights += a;
+    m *= o.lacunarity;
+    a *= o.gain;
+  }
+  for (std::int32_t j = 0; j < count; ++j) out[j] = weights > 0.0f ? out[j] / weights : 0.0f;
 }
 
 }  // namespace photodoc::noise

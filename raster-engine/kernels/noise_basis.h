@@ -48,5 +48,9 @@ float noise_basis(std::int32_t kind, bool volumetric, float x, float y, float z)
 void hash_chain(float t, float* h1, float* h2, float* h3);
 // The octave sum normalised by its weights; 0 without octaves.
 float fractal_noise(const fast::NoiseOptions& options, float x, float y);
+// fractal_noise at the pixel centres (first + j + 0.5, y) for j < count, into
+// out: the same values, computed along the row.
+void fractal_noise_row(const fast::NoiseOptions& options, std::int32_t first, float y, std::int32_t count,
+                       float* out);
 
 }  // namespace photodoc::noise

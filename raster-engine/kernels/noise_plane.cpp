@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/kernels/kernel_bands.h"
@@ -70,10 +71,12 @@ bool noise_plane_u8(const View8& d, const IRect& rect, const NoiseOptions& o, st
   if (!d.valid() || d.cols < rect.width() || d.rows < rect.height())
     return refuse(error, "noise: the destination is smaller than the rect");
   parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
+    std::vector<float> sums(static_cast<std::size_t>(rect.width()));
     for (std::int32_t i = band.top; i < band.bottom; ++i) {
       std::uint8_t* out = d.row(i);
+      noise::fractal_noise_row(o, rect.left, rect.top + i + 0.5f, rect.width(), sums.data());
       for (std::int32_t j = 0; j < rect.width(); ++j) {
-        const float v = noise::fractal_noise(o, rect.left + j + 0.5f, rect.top + i + 0.5f);
+        const float v = sums[static_cast<std::size_t>(j)];
         const float t = std::clamp((v + 1) * 0.5f, 0.0f, 1.0f);
         const float s = lo + static_cast<float>(hi - lo) * t;
         out[j] = static_cast<std::uint8_t>(std::min(std::max(s, 0.0f), 255.0f) + 0.5f);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/kernels/kernel_bands.h"
@@ -111,7 +112,7 @@ bool remap_u8(const RemapPlanes& planes, const IRect& rect, const RemapField& fi
     set_error(error, "remap: 1 … 4 planes");
     return false;
   }
-  if (!field.fn && (field.dx == nullptr || field.dy == nullptr)) {
+  if (!field.fn && !field.rows && (field.dx == nullptr || field.dy == nullptr)) {
     set_error(error, "remap: the field is neither a function nor a pair of buffers");
     return false;
   }
@@ -134,11 +135,23 @@ bool remap_u8(const RemapPlanes& planes, const IRect& rect, const RemapField& fi
   const RemapSampling sampling = static_cast<RemapSampling>(options.sampling);
   const std::int32_t cols = rect.width();
   parallel_bands({0, 0, rect.height(), cols}, 0, [&](const IRect& band) {
+    std::vector<float> row_dx, row_dy;
+    if (field.rows && !field.fn) {
+      row_dx.resize(static_cast<std::size_t>(cols));
+      row_dy.resize(static_cast<std::size_t>(cols));
+    }
     for (std::int32_t i = band.top; i < band.bottom; ++i) {
       const float y = static_cast<float>(rect.top + i) + 0.5f;
+      if (!row_dx.empty()) field.rows(rect.top + i, rect.left, cols, row_dx.data(), row_dy.data());
       for (std::int32_t j = 0; j < cols; ++j) {
         float sx = 0, sy = 0;
-        eval_remap_field(field, static_cast<float>(rect.left + j) + 0.5f, y, &sx, &sy);
+        const float x = static_cast<float>(rect.left + j) + 0.5f;
+        if (row_dx.empty()) {
+          eval_remap_field(field, x, y, &sx, &sy);
+        } else {
+          sx = x + row_dx[static_cast<std::size_t>(j)] * field.amount;
+          sy = y + row_dy[static_cast<std::size_t>(j)] * field.amount;
+        }
         // No pixel index exists for a position that is not a number.
         const bool finite = std::isfinite(sx) && std::isfinite(sy);
         for (std::int32_t k = 0; k < planes.count; ++k) {

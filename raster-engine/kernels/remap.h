@@ -36,6 +36,10 @@ struct RemapField {
   // the image origin.
   IRect area{};
   float amount = 1.0f;  // factor on every displacement
+  // Or the displacements of a run of pixel centres (first + j + 0.5,
+  // row + 0.5), j < count, of one row: a field computed row by row. Read by
+  // remap_u8 only.
+  std::function<void(std::int32_t row, std::int32_t first, std::int32_t count, float* dx, float* dy)> rows;
 };
 
 struct RemapOptions {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/plane8.h"
@@ -18,8 +19,8 @@ float contrast_gain(const CloudsOptions& o) {
   return 1.0f + 3.0f * static_cast<float>(std::clamp(o.contrast, 0.0, 100.0)) / 100.0f;
 }
 
-float clouds_tone(const NoiseOptions& noise, float gain, int x, int y) {
-  const float n = noise::fractal_noise(noise, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+// The tone of octave sum n.
+float clouds_tone(float n, float gain) {
   const float e = std::clamp((n + 1.0f) * 0.5f, 0.0f, 1.0f);
   return std::clamp((e - 0.5f) * gain + 0.5f, 0.0f, 1.0f);
 }
@@ -72,7 +73,9 @@ NoiseOptions noise_options_from_clouds(const CloudsOptions& c) {
 }
 
 float clouds_value(int x, int y, const CloudsOptions& options) {
-  return clouds_tone(noise_options_from_clouds(options), contrast_gain(options), x, y);
+  const float n =
+      noise::fractal_noise(noise_options_from_clouds(options), static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+  return clouds_tone(n, contrast_gain(options));
 }
 
 bool clouds_u8(const View8& s, const View8& d, const IRect& rect, const CloudsOptions& o, std::string* error) {
@@ -81,11 +84,13 @@ bool clouds_u8(const View8& s, const View8& d, const IRect& rect, const CloudsOp
   const float gain = contrast_gain(o);
   const float phase = static_cast<float>(((o.plane % 3) + 3) % 3) / 3.0f;
   parallel_bands(rect, 0, [&](const IRect& band) {
+    std::vector<float> sums(static_cast<std::size_t>(rect.width()));
     for (std::int32_t y = band.top; y < band.bottom; ++y) {
       const std::uint8_t* in = s.row(y);
       std::uint8_t* out = d.row(y - rect.top) - rect.left;
+      noise::fractal_noise_row(noise, rect.left, static_cast<float>(y) + 0.5f, rect.width(), sums.data());
       for (std::int32_t x = rect.left; x < rect.right; ++x) {
-        const float e = clouds_tone(noise, gain, x, y);
+        const float e = clouds_tone(sums[static_cast<std::size_t>(x - rect.left)], gain);
         double f = o.spectrum ? (std::cos((e + phase) * 6.2831855f) * 0.5f + 0.5f) * 255.0f
                               : o.lo + (static_cast<double>(o.hi) - o.lo) * e;
         if (o.difference) f = std::abs(static_cast<double>(in[x]) - byte_of(f));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace photodoc::noise {
 namespace {
@@ -72,6 +73,46 @@ TEST(NoiseBasis, octave_sums_normalise_and_follow_the_seed) {
     if (fractal_noise(many, x, 11) != fractal_noise(other, x, 11)) ++differing;
   }
   EXPECT_GT(differing, 20);
+}
+
+TEST(NoiseBasis, rows_give_the_values_of_single_points) {
+  struct Case {
+    std::int32_t kind;
+    bool volumetric;
+    float frequency, seed, offset_x, offset_y;
+    std::int32_t octaves;
+    float lacunarity, gain;
+    bool ridged;
+  } cases[] = {{1, false, 1 / 200.0f, 1, 0, 0, 6, 2, 0.5f, false},
+               {1, false, 1 / 16.0f, 77.5f, -913.25f, 41, 8, 2, 0.8f, true},
+               {1, false, 0.37f, 3, -20000, -7.5f, 3, 2.7f, 0, false},
+               {1, false, 1 / 3000.0f, 12, 3, 1e6f, 1, 2, 0.5f, false},
+               {1, false, 0.05f, 9, 0, 0, 0, 2, 0.5f, false},
+               {0, false, 1 / 16.0f, 5, 0, 0, 4, 2, 0.5f, false},
+               {2, true, 1 / 16.0f, 5, 0, 0, 4, 2, 0.5f, true},
+               {4, false, 1 / 16.0f, 5, 0, 0, 2, 2, 0.5f, false}};
+  for (const Case& c : cases) {
+    fast::NoiseOptions o;
+    o.kind = c.kind;
+    o.volumetric = c.volumetric;
+    o.frequency = c.frequency;
+    o.seed = c.seed;
+    o.offset_x = c.offset_x;
+    o.offset_y = c.offset_y;
+    o.octaves = c.octaves;
+    o.lacunarity = c.lacunarity;
+    o.gain = c.gain;
+    o.ridged = c.ridged;
+    o.z = 0.3f;
+    for (const auto& [first, row] : {std::pair{0, 0}, {-37, 5}, {1990, 3999}}) {
+      std::vector<float> values(300, -9.0f);
+      const float y = static_cast<float>(row) + 0.5f;
+      fractal_noise_row(o, first, y, 300, values.data());
+      for (int j = 0; j < 300; ++j)
+        ASSERT_EQ(values[j], fractal_noise(o, static_cast<float>(first + j) + 0.5f, y))
+            << "kind " << c.kind << " octaves " << c.octaves << " column " << first + j << " row " << row;
+    }
+  }
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/filters/pin_warp_args.h"
+#include "raster-engine/kernels/remap.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -112,6 +116,54 @@ TEST(PinWarp, reader_takes_percentages_and_caps_the_pins) {
   ASSERT_TRUE(run_fast_kernel("pin_warp", src.view(), dst.view(), {0, 0, 20, 20}, shift, spec, &error)) << error;
   EXPECT_EQ(dst.at(10, 2), 7);
   EXPECT_EQ(dst.at(10, 15), 90);
+}
+
+// The kernel inverts on a lattice and interpolates. Against pin_warp_source
+// at every pixel its sources stay within 5e-4 px per axis, so a bilinear
+// sample moves by at most 255 * 1e-3, a quarter of a level: on the steepest
+// picture (a 0/255 checkerboard) no byte moves by more than one.
+TEST(PinWarp, lattice_sources_stay_within_a_fraction_of_a_level) {
+  // Far pins bend the rect gently (interpolated cells); the one inside it
+  // bends its surroundings faster (cells inverted pixel by pixel).
+  struct Case {
+    IRect rect;
+    std::int32_t mode;
+    std::vector<Pin> pins;
+  } cases[] = {{{3, 5, 51, 85}, 0, {{-60, -40, -57, -41}, {200, -40, 200, -40}, {-60, 150, -60, 150},
+                                    {200, 150, 198, 152}, {30, 20, 31, 20}}}};
+  for (const Case& c : cases) {
+    PinWarpArgs args;
+    args.mode = c.mode;
+    args.pins = c.pins;
+    const PinWarpSources sources(args, c.rect);
+    std::vector<float> dx(static_cast<std::size_t>(c.rect.width())), dy(dx.size());
+    double worst = 0;
+    bool interpolated = false;
+    for (std::int32_t y = c.rect.top; y < c.rect.bottom; ++y) {
+      sources.offsets(y, c.rect.left, c.rect.width(), dx.data(), dy.data());
+      for (std::int32_t x = c.rect.left; x < c.rect.right; ++x) {
+        float ex = 0, ey = 0;
+        pin_warp_offset(args, x + 0.5f, y + 0.5f, &ex, &ey);
+        const std::size_t j = static_cast<std::size_t>(x - c.rect.left);
+        worst = std::max({worst, std::fabs(static_cast<double>(dx[j] - ex)), std::fabs(static_cast<double>(dy[j] - ey))});
+        interpolated = interpolated || dx[j] != ex || dy[j] != ey;
+      }
+    }
+    EXPECT_LE(worst, 5e-4) << "mode " << c.mode;
+    EXPECT_TRUE(interpolated);  // the case reaches the lattice
+
+    Plane8T src(c.rect.bottom + 2, c.rect.right + 2), ours(c.rect.height(), c.rect.width()),
+        exact(c.rect.height(), c.rect.width());
+    src.fill([](int y, int x) { return static_cast<std::uint8_t>(((x / 3 + y / 3) % 2) * 255); });
+    ASSERT_TRUE(pin_warp_u8(src.view(), ours.view(), c.rect, args, nullptr));
+    RemapField field;
+    field.fn = [&args](float x, float y, float* fx, float* fy) { pin_warp_offset(args, x, y, fx, fy); };
+    ASSERT_TRUE(remap_plane_u8(src.view(), exact.view(), c.rect, field, {}, nullptr));
+    int moved = 0;
+    for (std::size_t k = 0; k < ours.pixels().size(); ++k)
+      moved = std::max(moved, std::abs(ours.pixels()[k] - exact.pixels()[k]));
+    EXPECT_LE(moved, 1) << "mode " << c.mode;
+  }
 }
 
 }  // namespace
