@@ -188,27 +188,92 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
   const WexoDivuzLayersVM::Row row = *found;
   delete row_menu_;
   row_menu_ = new QMenu(this);
+  std::shared_ptr<WexoDocManager> doc = vm->boundDoc();
+  const skiabridge::WexoDivuzModel* m = doc && doc->divuz_model && doc->divuz_model->hasDocument()
+                                            ? doc->divuz_model.get()
+                                            : nullptr;
+  std::weak_ptr<WexoDocManager> weak = doc;
+  std::weak_ptr<WexoDocManager> front = activeDoc();
   const bool several = vm->selectedRows(id, true).size() > 1;
-  auto add = [this, vm, id](const char* title, void (WexoDivuzLayersVM::*command)(std::uint64_t), bool enabled) {
-    row_menu_->addAction(title, this, [vm, id, command] { (vm->*command)(id); })->setEnabled(enabled);
+  const bool lone_background = vm->rows().size() < 2 && row.isBackground;
+  const bool has_style = m && m->hasLayerEffects(id);
+  auto add = [this](const char* title, bool enabled, std::function<void()> run) {
+    QAction* item = row_menu_->addAction(title);
+    item->setEnabled(enabled);
+    QObject::connect(item, &QAction::triggered, row_menu_, std::move(run));
   };
-  add("Blending Options\u2026", &WexoDivuzLayersVM::openLayerStyle, true);
+  // Each row looks its window up when it runs: the window may have closed.
+  auto on_vm = [weak](void (WexoDivuzLayersVM::*command)(std::uint64_t), std::uint64_t layer) {
+    return [weak, command, layer] {
+      if (auto c = weak.lock()) (c->divuz_layers().*command)(layer);
+    };
+  };
+  // Window commands that act on the active layer: the clicked one becomes it.
+  auto on_clicked = [weak, id](std::function<void(WexoDocManager&)> run) {
+    return [weak, id, run] {
+      auto c = weak.lock();
+      if (!c || !c->divuz_model) return;
+      if (c->divuz_model->activeLayerId() != id) c->divuz_layers().selectOnly(id);
+      if (c->divuz_model->activeLayerId() == id) run(*c);
+    };
+  };
+  add("Duplicate Layer", true, on_vm(&WexoDivuzLayersVM::duplicateLayer, id));
+  add("Duplicate All Layers", true, [weak] {
+    if (auto c = weak.lock()) c->divuz_layers().duplicateAllLayers();
+  });
+  add(several ? "Delete Layers" : "Delete Layer", !lone_background, on_vm(&WexoDivuzLayersVM::deleteLayers, id));
+  add("Delete Hidden Layers", m && doc->divuz_model->layers().canDeleteHiddenLayers(), [weak] {
+    if (auto c = weak.lock()) c->divuz_layers().deleteHiddenLayers();
+  });
+  add("Select All Layers", vm->hasNonBackgroundLayer(), [weak] {
+    if (auto c = weak.lock()) c->divuz_layers().selectAllLayers();
+  });
   row_menu_->addSeparator();
-  add("Duplicate Layer", &WexoDivuzLayersVM::duplicateLayer, true);
-  add(several ? "Delete Layers" : "Delete Layer", &WexoDivuzLayersVM::deleteLayers, vm->rows().size() > 1);
+  add("Layer Properties\u2026", true, [weak, id] {
+    if (auto c = weak.lock()) c->layer_roads().layerCommands().showLayerProperties(id);
+  });
+  add("Replace Image\u2026", vm->isSmartObject(id),
+      on_clicked([](WexoDocManager& c) { c.layer_roads().layerCommands().replaceContents(); }));
   row_menu_->addSeparator();
-  add("Group Layers", &WexoDivuzLayersVM::groupSelected, !row.isBackground);
-  add("Ungroup Layers", &WexoDivuzLayersVM::ungroup, row.kind == 2);
-  add(several ? "Merge Layers" : "Merge Down", &WexoDivuzLayersVM::mergeSelected, several || row.kind == 1);
+  add(several ? "Merge Layers" : "Merge Down", several || vm->canMergeDown(id),
+      on_vm(&WexoDivuzLayersVM::mergeSelected, id));
+  add("Merge Visible", m && m->visibleLayerCount() > 1, [front] {
+    if (auto c = front.lock(); c && c->divuz_model) c->layer_roads().layerCommands().mergeVisible();
+  });
+  add("Flatten Image", !lone_background, [front] {
+    if (auto c = front.lock(); c && c->divuz_model) c->layer_roads().layerCommands().flatten();
+  });
+  if (row.kind == 2)
+    add("Ungroup Layers", true, on_vm(&WexoDivuzLayersVM::ungroup, id));
+  else
+    add("Group Layers", !row.isBackground, on_vm(&WexoDivuzLayersVM::groupSelected, id));
+  add(row.clipToBelow ? "Release Clipping Mask" : "Create Clipping Mask", !row.isBackground,
+      on_vm(&WexoDivuzLayersVM::toggleClipping, id));
   row_menu_->addSeparator();
-  add("Add Layer Mask", &WexoDivuzLayersVM::addMask, !row.isBackground && !row.hasMask);
-  add(row.clipToBelow ? "Release Clipping Mask" : "Create Clipping Mask", &WexoDivuzLayersVM::toggleClipping,
-      !row.isBackground);
+  add("Copy Layer Style", has_style, [weak, id] {
+    if (auto c = weak.lock()) c->layer_roads().layerStyleCommands().copyLayerStyleOf(id);
+  });
+  add("Paste Layer Style", WexoLayerStyleCommands::hasLayerStyleClipboard(), [weak, id] {
+    if (auto c = weak.lock()) c->layer_roads().layerStyleCommands().pasteLayerStyleOf(id);
+  });
+  add("Clear Layer Style", has_style, [weak, id] {
+    if (auto c = weak.lock()) c->layer_roads().layerStyleCommands().clearLayerStyleOf(id);
+  });
+  row_menu_->addSeparator();
+  if (row.kind == 1)
+    add(row.isBackground ? "Layer From Background" : "Background From Layer", true,
+        on_clicked([](WexoDocManager& c) { c.layer_roads().layerCommands().toggleBackground(); }));
+  if (!row.isBackground) add("Add Layer Mask (Reveal All)", true, on_vm(&WexoDivuzLayersVM::addMask, id));
+  row_menu_->addSeparator();
+  // New Depth Map comes with its own command.
+  row_menu_->addAction("New Depth Map\u2026")->setEnabled(false);
   row_menu_->addSeparator();
   QMenu* labels = row_menu_->addMenu("Label Color");
   for (const WexoLayerLabelColor& colour : WexoLayerLabelColor::all()) {
     const std::string name = colour.name;
-    labels->addAction(QString::fromStdString(name), this, [vm, id, name] { vm->setLabelColor(name, id); });
+    labels->addAction(QString::fromStdString(name), this, [weak, id, name] {
+      if (auto c = weak.lock()) c->divuz_layers().setLabelColor(name, id);
+    });
   }
   return row_menu_;
 }

@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,13 +115,21 @@ void WexoPathsPaletteView::clicked(QListWidgetItem* item) {
   if (index < 0 || index >= static_cast<int>(vm.rows().size())) return;
   const WexoPathsVM::Row row = vm.rows()[static_cast<std::size_t>(index)];
   const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
-  if (mods & Qt::ShiftModifier) {
+  if (thumbnail_press_) {
+    vm.select(row);
+  } else if (mods & Qt::ShiftModifier) {
     vm.extendSelection(row);
   } else if (mods & Qt::ControlModifier) {
     vm.toggleSelection(row);
   } else {
     vm.select(row);
   }
+}
+
+bool WexoPathsPaletteView::on_thumbnail(QListWidgetItem* item, const QPoint& at) const {
+  const QRect rect = list_->visualItemRect(item);
+  const int margin = list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1;
+  return rect.contains(at) && at.x() < rect.left() + 2 * margin + list_->iconSize().width();
 }
 
 void WexoPathsPaletteView::renamed(QListWidgetItem* item) {
@@ -204,7 +214,19 @@ bool WexoPathsPaletteView::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (!list_->itemAt(mouse->pos())) vm.deselectAll();
+    QListWidgetItem* item = list_->itemAt(mouse->pos());
+    if (!item) vm.deselectAll();
+    thumbnail_press_ = item && mouse->button() == Qt::LeftButton && on_thumbnail(item, mouse->pos());
+    const int index = item ? list_->row(item) : -1;
+    if (thumbnail_press_ && (mouse->modifiers() & Qt::ControlModifier) && index >= 0 &&
+        index < static_cast<int>(vm.rows().size())) {
+      const bool add = mouse->modifiers() & Qt::ShiftModifier;
+      const bool subtract = mouse->modifiers() & Qt::AltModifier;
+      const std::int64_t combine = add && subtract ? 3 : subtract ? 2 : add ? 1 : 0;
+      const WexoPathsVM::Row row = vm.rows()[static_cast<std::size_t>(index)];
+      vm.loadAsSelection(row, combine, 0, true);
+      return true;  // the load is the whole gesture: no row click follows
+    }
   }
   return WexoRasterPaletteHost::eventFilter(watched, event);
 }

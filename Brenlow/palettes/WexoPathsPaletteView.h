@@ -11,6 +11,7 @@
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
+class QPoint;
 
 namespace brenlow {
 
@@ -35,6 +36,8 @@ class WexoPathsPaletteView : public WexoRasterPaletteHost {
  private:
   void clicked(QListWidgetItem* item);
   void renamed(QListWidgetItem* item);
+  // True when `at` (viewport coordinates) lies on the thumbnail of `item`.
+  bool on_thumbnail(QListWidgetItem* item, const QPoint& at) const;
 
   QListWidget* list_ = nullptr;
   QToolButton* fill_ = nullptr;
@@ -45,6 +48,7 @@ class WexoPathsPaletteView : public WexoRasterPaletteHost {
   QToolButton* delete_ = nullptr;
   QMenu* row_menu_ = nullptr;
   bool filling_ = false;
+  bool thumbnail_press_ = false;  // the last press fell on a thumbnail
 };
 
 }  // namespace brenlow

@@ -335,9 +335,20 @@ bool PathsJob::hasPaths() const {
 std::string PathsJob::pathDataFor(const std::string& pathId) const {
   const photodoc::DivuzDocument* doc = document();
   if (!doc || pathId.empty()) return {};
-  const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(doc->paths_svg);
-  const photodoc::PathRecord* record = photodoc::find_path_record(records, pathId);
+  const photodoc::PathRecord* record = photodoc::find_path_record(parsedPaths(), pathId);
   return record ? record->data : std::string();
+}
+
+const std::vector<photodoc::PathRecord>& PathsJob::parsedPaths() const {
+  static const std::string kNone;
+  const photodoc::DivuzDocument* doc = document();
+  const std::string& text = doc ? doc->paths_svg : kNone;
+  if (!parsedValid_ || parsedFrom_ != text) {
+    parsed_ = photodoc::parse_paths_scene(text);
+    parsedFrom_ = text;
+    parsedValid_ = true;
+  }
+  return parsed_;
 }
 
 // ---- Path commands ----

@@ -15,6 +15,7 @@
 
 #include "SkiaBridge/WexoDivuzPathInfo.h"
 #include "SkiaBridge/WexoDivuzPathThumbnail.h"
+#include "raster-engine/paths/path_records.h"
 
 namespace photodoc {
 class DivuzDocument;
@@ -148,7 +149,14 @@ class PathsJob {
   photodoc::DivuzDocument* document() const;
   photodoc::History& history() const;
 
+  // The document's paths as last parsed, with the text they were parsed
+  // from: a palette rebuild asks for every path's data in turn.
+  const std::vector<photodoc::PathRecord>& parsedPaths() const;
+
   WexoDivuzModel& facade_;
+  mutable std::string parsedFrom_;
+  mutable std::vector<photodoc::PathRecord> parsed_;
+  mutable bool parsedValid_ = false;
   // The bridge is declared after the scene it observes, so it goes first.
   std::unique_ptr<svgscene::Scene> scene_;
   std::unique_ptr<WexoPathsUndoBridge> undoBridge_;

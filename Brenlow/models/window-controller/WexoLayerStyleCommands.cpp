@@ -115,9 +115,20 @@ void WexoLayerStyleCommands::showLayerStyle(std::uint64_t layerId, WexoLayerStyl
 }
 
 void WexoLayerStyleCommands::copyLayerStyle() {
+  if (auto m = model()) copyLayerStyleOf(m->activeLayerId());
+}
+
+void WexoLayerStyleCommands::pasteLayerStyle() {
+  if (auto m = model()) pasteLayerStyleOf(m->activeLayerId());
+}
+
+void WexoLayerStyleCommands::clearLayerStyle() {
+  if (auto m = model()) clearLayerStyleOf(m->activeLayerId());
+}
+
+void WexoLayerStyleCommands::copyLayerStyleOf(std::uint64_t id) {
   auto m = model();
-  if (!m || m->activeLayerId() == 0) return;
-  const std::uint64_t id = m->activeLayerId();
+  if (!m || id == 0) return;
   std::optional<Effects> fx = m->layers().layerEffects(id);
   if (!fx) return;
   clipboard_slot() = std::move(*fx);
@@ -125,16 +136,16 @@ void WexoLayerStyleCommands::copyLayerStyle() {
   utilities::WexoDebugLog::log("layer", "Copy Layer Style \u2014 " + (info ? info->name : std::string("?")));
 }
 
-void WexoLayerStyleCommands::pasteLayerStyle() {
+void WexoLayerStyleCommands::pasteLayerStyleOf(std::uint64_t id) {
   auto m = model();
-  if (!m || m->activeLayerId() == 0 || !clipboard_slot()) return;
-  setEffects("Paste Layer Style", "Paste Layer Style", m->activeLayerId(), *clipboard_slot());
+  if (!m || id == 0 || !clipboard_slot()) return;
+  setEffects("Paste Layer Style", "Paste Layer Style", id, *clipboard_slot());
 }
 
-void WexoLayerStyleCommands::clearLayerStyle() {
+void WexoLayerStyleCommands::clearLayerStyleOf(std::uint64_t id) {
   auto m = model();
-  if (!m || m->activeLayerId() == 0) return;
-  setEffects("Clear Layer Style", "Clear Layer Style", m->activeLayerId(), clearedLayerStyle());
+  if (!m || id == 0) return;
+  setEffects("Clear Layer Style", "Clear Layer Style", id, clearedLayerStyle());
 }
 
 std::optional<WexoDivuzStrokeFx> WexoLayerStyleCommands::strokeEffectState() const {

@@ -52,9 +52,13 @@ class WexoLayerStyleCommands : public std::enable_shared_from_this<WexoLayerStyl
   // Opens the dialog on `section`; with `switchOn` that section's effect is
   // switched on for the preview first.
   void showLayerStyle(std::uint64_t layerId, WexoLayerStyleDialogView::Section section, bool switchOn);
+  // On the active layer; the `Of` forms on the layer named (0: none).
   void copyLayerStyle();
   void pasteLayerStyle();
   void clearLayerStyle();
+  void copyLayerStyleOf(std::uint64_t layerId);
+  void pasteLayerStyleOf(std::uint64_t layerId);
+  void clearLayerStyleOf(std::uint64_t layerId);
 
   std::optional<WexoDivuzStrokeFx> strokeEffectState() const;
   // A stroke weight in pixels and/or an alignment ("outside", "center",

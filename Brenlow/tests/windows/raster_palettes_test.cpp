@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
@@ -594,6 +595,23 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   window->close_aux_dialog();
   settle();
 
+  // Ctrl-click on a thumbnail loads that path as a selection; on the name
+  // it only toggles the row.
+  ASSERT_FALSE(m.createPathWithData("M2,2 L30,2 L30,20 L2,20 Z", "saved", "Box", "New Path").empty());
+  WexoPathsVM::shared().refreshNow();
+  settle();
+  auto* path_list = paths->findChild<QListWidget*>();
+  ASSERT_TRUE(path_list && path_list->count() >= 2);
+  const QRect box_rect = path_list->visualItemRect(path_list->item(path_list->count() - 1));
+  ASSERT_FALSE(m.hasSelection());
+  QTest::mouseClick(path_list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    QPoint(box_rect.right() - 4, box_rect.center().y()));
+  EXPECT_FALSE(m.hasSelection()) << "Ctrl-click on the name is no load";
+  QTest::mouseClick(path_list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    QPoint(box_rect.left() + 12, box_rect.center().y()));
+  EXPECT_TRUE(m.hasSelection());
+  EXPECT_EQ(m.historyLabels().back(), "Make Selection");
+
   window->toggle_palette("Channels");
   settle();
   auto* channels = view_in<WexoChannelsPaletteView>("Channels");
@@ -623,6 +641,26 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   const int count = m.layerCount();
   options_row(*layers, "Layers", *manager_, "Duplicate All Layers")->trigger();
   EXPECT_GT(m.layerCount(), count);
+  // The row menu is the clicked row's: for a plain layer without a style
+  // the style rows are off until a style is copied.
+  const std::uint64_t a_id = WexoDivuzLayersVM::Row(*std::find_if(
+      window->divuz_layers().rows().begin(), window->divuz_layers().rows().end(),
+      [](const WexoDivuzLayersVM::Row& r) { return r.name == "A"; })).layerId;
+  QMenu* row_menu = layers->contextMenuForLayer(a_id);
+  ASSERT_TRUE(row_menu);
+  std::vector<std::string> row_titles;
+  for (QAction* item : row_menu->actions())
+    row_titles.push_back(item->isSeparator() ? "—"
+                                             : item->text().toStdString() + (item->isEnabled() ? "" : " (off)"));
+  EXPECT_EQ(std::vector<std::string>(row_titles.begin(), row_titles.begin() + 23),
+            (std::vector<std::string>{"Duplicate Layer", "Duplicate All Layers", "Delete Layers",
+                                      "Delete Hidden Layers (off)", "Select All Layers", "—",
+                                      "Layer Properties\u2026", "Replace Image\u2026 (off)", "—", "Merge Layers",
+                                      "Merge Visible", "Flatten Image", "Group Layers", "Create Clipping Mask", "—",
+                                      "Copy Layer Style (off)", "Paste Layer Style (off)", "Clear Layer Style (off)",
+                                      "—", "Background From Layer", "Add Layer Mask (Reveal All)", "—",
+                                      "New Depth Map\u2026 (off)"}));
+  EXPECT_EQ(layers->contextMenuForLayer(0), nullptr) << "no row, no menu";
   layers->fillEffectsMenu();
   ASSERT_GE(layers->effectsMenu()->actions().size(), 12);
   EXPECT_EQ(layers->effectsMenu()->actions()[0]->text(), "Blending Options\u2026");
