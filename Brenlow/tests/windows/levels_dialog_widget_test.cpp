@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ std::array<int, 4> rgba(const PanelSurface& s, int x, int y) {
 
 TEST(LevelsRenderer, histogram_box_ramp_and_handles) {
   std::vector<std::uint32_t> bins(300, 0);
-  bins[0] = 10;
+  bins[128] = 10;
   bins[255] = 5;
   bins[299] = 1000;  // past 256: not counted in the scale
   auto s = WexoLevelsSkiaRenderer::stripWithHistogram(bins, false, 266, 40, 20, {0, 128, 255, 300}, {0, 0.5, 1},
@@ -40,9 +41,11 @@ TEST(LevelsRenderer, histogram_box_ramp_and_handles) {
   EXPECT_EQ(s->pixel_width(), 266);
   EXPECT_EQ(s->pixel_height(), 40);
   EXPECT_EQ(rgba(*s, 100, 10), (std::array<int, 4>{56, 56, 56, 255})) << "the dark box";
-  // Bin 0 at full height at x = 5: white at alpha 138 over the box.
-  const auto bar = rgba(*s, 5, 10);
-  EXPECT_GT(bar[0], 140);
+  // Bin 128 at full height at x = 5 + 128 / 255 * 256: white at alpha 138
+  // over the box; bin 255 at half height.
+  EXPECT_GT(rgba(*s, 133, 3)[0], 140);
+  EXPECT_EQ(rgba(*s, 100, 3)[0], 56);
+  EXPECT_EQ(rgba(*s, 5, 10)[0], 84) << "the border: white at alpha 36";
   EXPECT_EQ(rgba(*s, 2, 10)[3], 0) << "the inset stays clear";
   EXPECT_EQ(rgba(*s, 100, 22), (std::array<int, 4>{84, 84, 84, 255})) << "the handle lane";
   // The gray handle (white 0.5) sits at x = 5 + 128 / 255 * 256.
@@ -54,14 +57,15 @@ TEST(LevelsRenderer, histogram_box_ramp_and_handles) {
   // The ramp: black first column, white last, no histogram.
   auto g = WexoLevelsSkiaRenderer::stripWithHistogram(bins, true, 266, 30, 15, {}, {}, {}, 10, 8, 1);
   ASSERT_TRUE(g);
-  EXPECT_EQ(rgba(*g, 5, 8)[0], 0);
+  EXPECT_NEAR(rgba(*g, 6, 8)[0], 0, 1);
   EXPECT_EQ(rgba(*g, 260, 8)[0], 255);
   EXPECT_NEAR(rgba(*g, 133, 8)[0], 128, 2);
   // A single value draws no bars; a narrow strip keeps a 1-point track.
   auto one = WexoLevelsSkiaRenderer::stripWithHistogram({500}, false, 6, 30, 15, {}, {}, {}, 11.25, 8, 2);
   ASSERT_TRUE(one);
   EXPECT_EQ(one->pixel_width(), 12);
-  EXPECT_EQ(rgba(*one, 6, 10)[0], 56);
+  EXPECT_EQ(rgba(*one, 0, 10)[3], 0) << "inset by half the width";
+  EXPECT_EQ(rgba(*one, 6, 10)[3], 255);
 }
 
 TEST(LevelsStrip, pointer_geometry_and_drags) {
@@ -112,7 +116,8 @@ TEST(LevelsDialogWidget, fields_and_strips_reach_the_model) {
   WexoAdjHistogramSet histograms;
   histograms.bands.assign(5, std::vector<std::uint32_t>(256, 0));
   for (int v = 0; v < 256; ++v)
-    histograms.bands[0][static_cast<std::size_t>(v)] = static_cast<std::uint32_t>(400 - (v - 110) * (v - 110) / 40 + (v * 37) % 60);
+    histograms.bands[0][static_cast<std::size_t>(v)] =
+        static_cast<std::uint32_t>(std::max(0, 400 - (v - 110) * (v - 110) / 40) + (v * 37) % 60);
   std::vector<WexoLevelsValues> previews;
   auto model = std::make_shared<WexoLevelsDialog>(
       config, histograms,
