@@ -13,6 +13,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoPathsVM.h"
 #include "Brenlow/palettes/filter_browser_binding.h"
+#include "Brenlow/palettes/WexoTransformVM.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 
 namespace brenlow {
@@ -39,10 +40,11 @@ void WexoDocManager::notify_raster_palettes() {
   }
   WexoHistoryVM::shared().documentDidChange(self);
   WexoFilterBrowserVM::shared().documentDidChange(self.get(), filter_browser_binding(self));
+  WexoTransformVM::shared().documentDidChange(self);
 }
 
 bool WexoDocManager::binds_palette(const std::string& name) {
-  return name == "Channels" || name == "Paths" || name == "History" || name == "Layers";
+  return name == "Channels" || name == "Paths" || name == "History" || name == "Layers" || name == "Transform";
 }
 
 void WexoDocManager::toggle_palette(const std::string& name) {
@@ -52,6 +54,7 @@ void WexoDocManager::toggle_palette(const std::string& name) {
   if (name == "Paths") vm = &WexoPathsVM::shared();
   if (name == "History") vm = &WexoHistoryVM::shared();
   if (name == "Layers") vm = &divuz_layers();
+  if (name == "Transform") vm = &WexoTransformVM::shared();
   if (vm) vm->setDoc(self);
   WexoPaletteManager& palettes = WexoPaletteManager::shared();
   palettes.setActiveDoc(self);

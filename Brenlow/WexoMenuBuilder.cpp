@@ -252,6 +252,14 @@ const std::map<std::string_view, Handler>& handlers() {
                                  if (WexoDocManager* c = document_controller(w)) c->transform_layer(item.row_id);
                                },
                                has_controller};
+    t["x_free_transform"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                               WexoDocManager* c = document_controller(w);
+                               if (c && c->main_skia_view) c->main_skia_view->canvas().divuzBeginFreeTransform();
+                             },
+                             [](const auto&, QWidget* w) {
+                               WexoDocManager* c = document_controller(w);
+                               return c && c->main_skia_view && c->main_skia_view->canvas().divuzCanBeginFreeTransform();
+                             }};
     t["x_image_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                            if (WexoDocManager* c = document_controller(w)) c->show_image_size();
                          },

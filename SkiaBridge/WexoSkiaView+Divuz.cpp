@@ -4,10 +4,12 @@
 #include <string>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/raster_chrome.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "platform/log.h"
 #include "platform/memory_pressure.h"
 #include "platform/notification_center.h"
+#include "platform/numbers.h"
 #include "platform/perf_log.h"
 #include "raster-engine/compositor/color_space.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -104,7 +106,10 @@ bool WexoSkiaView::divuzAntsShown() const {
 }
 
 void WexoSkiaView::drawDivuzSelectionAnts(cairo_t* cr, const cairo_matrix_t& camera) {
-  if (!divuzAntsShown()) return;
+  // A new marquee, lasso or polygon drawn without Shift or Option replaces
+  // the selection: its ants give way while the gesture runs.
+  if (!divuzAntsShown() || rasterTools_->replacesSelection()) return;
+  const double start = platform::now_ms();
   const svgscene::PathData& outline = divuzAnts_.outline(divuz_->selection);
   if (outline.segments.empty()) return;
   cairo_save(cr);
@@ -116,17 +121,13 @@ void WexoSkiaView::drawDivuzSelectionAnts(cairo_t* cr, const cairo_matrix_t& cam
     else if (segment.kind == svgscene::SegmentKind::line) cairo_line_to(cr, x, y);
     else if (segment.kind == svgscene::SegmentKind::close) cairo_close_path(cr);
   }
-  // Black dashes marching over white, one device pixel wide.
-  const double b = backingScale();
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_width(cr, b);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_stroke_preserve(cr);
-  const double dash[2] = {4 * b, 4 * b};
-  cairo_set_dash(cr, dash, 2, antsPhaseForCycle(8));
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_stroke(cr);
+  raster_stroke_ants(cr, backingScale(), antsPhaseForCycle(8));
   cairo_restore(cr);
+  const double elapsed = platform::now_ms() - start;
+  if (elapsed > 1 && platform::perf_log_enabled()) {
+    platform::perf_log("  ANTS frame " + platform::format_fixed(elapsed, 2) + " ms (" +
+                       std::to_string(outline.segments.size()) + " verbs)");
+  }
 }
 
 void WexoSkiaView::divuzLayerPropsDidChange() {

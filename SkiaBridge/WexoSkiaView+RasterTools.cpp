@@ -8,8 +8,11 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/placement_tool.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
+#include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/log.h"
@@ -50,6 +53,7 @@ void WexoSkiaView::rasterModifiersChanged(bool shift, bool alt, bool command) {
   if (divuz_ == nullptr) return;
   rasterTools_->modifiersChanged((shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) |
                                  (command ? kRasterCommand : 0));
+  applyCursor(toolCursor());
 }
 
 void WexoSkiaView::rasterCancelGesture() { rasterTools_->cancel(); }
@@ -169,6 +173,101 @@ bool WexoSkiaView::divuzBeginFreeTransform() {
 
 bool WexoSkiaView::divuzFreeTransformActive() const { return rasterTools_->freeTransform().active(); }
 
+bool WexoSkiaView::divuzCanBeginFreeTransform() {
+  return divuz_ != nullptr && RasterTransformFields(*this, *rasterTools_).canBeginFreeTransform();
+}
+
+std::uint64_t WexoSkiaView::rasterPlacementLayer() const {
+  const PlacementTool* placement = toolAs<PlacementTool>();
+  return placement != nullptr ? placement->layerId() : 0;
+}
+
+bool WexoSkiaView::rasterSealTransformOnReturn() {
+  if (divuz_ == nullptr) return false;
+  if (!rasterTools_->freeTransform().active() && divuzPlacementActive()) {
+    divuzEndPlacement(true);
+    rasterTools_->scaleCage().seal();
+    renderNow();
+    return true;
+  }
+  return rasterTools_->sealTransformOnReturn();
+}
+
+// ---- The Transform palette, flips and percentage scaling ----
+
+WexoDivuzTransformState WexoSkiaView::divuzTransformStateForReferencePoint(std::int64_t reference) {
+  if (divuz_ == nullptr) return {};
+  return RasterTransformFields(*this, *rasterTools_).stateForReferencePoint(reference);
+}
+
+bool WexoSkiaView::divuzTransformSetField(std::int64_t field, double value, std::int64_t reference, bool constrain) {
+  if (divuz_ == nullptr) return false;
+  return RasterTransformFields(*this, *rasterTools_).setField(field, value, reference, constrain);
+}
+
+bool WexoSkiaView::divuzTransformCommit() {
+  return divuz_ != nullptr && RasterTransformFields(*this, *rasterTools_).commit();
+}
+
+bool WexoSkiaView::divuzTransformCancel() {
+  return divuz_ != nullptr && RasterTransformFields(*this, *rasterTools_).cancel();
+}
+
+bool WexoSkiaView::divuzTransformActiveLayer(std::int64_t kind) {
+  return divuz_ != nullptr && RasterTransformFields(*this, *rasterTools_).transformActiveLayer(kind);
+}
+
+void WexoSkiaView::divuzPreviewScaleActiveLayer(double horizontal, double vertical) {
+  if (divuz_ == nullptr || !divuzCompositor_) return;
+  const photodoc::IRect bounds = raster_active_plane_bounds(*divuz_, divuz_->active_layer);
+  if (bounds.empty()) {
+    divuzCompositor_->clear_transform_preview();
+  } else {
+    const photodoc::IRect to = raster_percent_scaled(bounds, horizontal, vertical);
+    const double destination[4] = {double(to.left), double(to.top), double(to.right), double(to.bottom)};
+    divuzCompositor_->set_transform_preview(divuz_->active_layer, bounds, destination);
+  }
+  rasterPreviewChanged();
+}
+
+void WexoSkiaView::divuzClearScalePreview() {
+  if (divuzCompositor_) divuzCompositor_->clear_transform_preview();
+  rasterPreviewChanged();
+}
+
+bool WexoSkiaView::divuzScaleActiveLayer(double horizontal, double vertical, bool copy) {
+  const std::shared_ptr<WexoDivuzModel> model = divuzModel();
+  if (divuz_ == nullptr || !model) return false;
+  divuzClearScalePreview();
+  std::uint64_t layer = divuz_->active_layer;
+  photodoc::IRect bounds = raster_active_plane_bounds(*divuz_, layer);
+  if (bounds.empty()) {
+    rasterReportFailure("Scale Layer", "This layer cannot be scaled.");
+    return false;
+  }
+  std::string error;
+  if (copy) {
+    layer = model->layers().duplicateLayer(layer, nullptr, &error);
+    if (layer == 0) {
+      rasterReportFailure("Scale Layer", error);
+      return false;
+    }
+    model->setActiveLayer(layer);
+    bounds = raster_active_plane_bounds(*divuz_, layer);
+    if (bounds.empty()) {
+      rasterReportFailure("Scale Layer", "The layer could not be scaled.");
+      return false;
+    }
+  }
+  const photodoc::IRect to = raster_percent_scaled(bounds, horizontal, vertical);
+  if (!model->transforms().scaleLayer(layer, to.top, to.left, to.bottom, to.right, &error)) {
+    rasterReportFailure("Scale Layer", error);
+    return false;
+  }
+  setNeedsRender();
+  return true;
+}
+
 // ---- Keys ----
 
 namespace {
@@ -183,7 +282,7 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
   const RasterGestureRecord& record = rasterTools_->record();
   const std::string& tool = activeTool_;
   if (rasterTools_->freeTransform().active()) {
-    if (key == RasterKey::returnKey) rasterTools_->freeTransform().commit();
+    if (key == RasterKey::returnKey) rasterSealTransformOnReturn();
     if (key == RasterKey::escape) rasterCancelGesture();
     return true;
   }
@@ -204,6 +303,7 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
     rasterTools_->cancel();
     return true;
   }
+  if (key == RasterKey::returnKey && is_move_like(tool) && rasterSealTransformOnReturn()) return true;
   const bool arrow =
       key == RasterKey::left || key == RasterKey::right || key == RasterKey::up || key == RasterKey::down;
   if (arrow) {

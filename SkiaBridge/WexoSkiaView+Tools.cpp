@@ -59,6 +59,10 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
 }
 
 std::string WexoSkiaView::toolCursor() const {
+  if (divuz_ != nullptr && !divuzPlacementActive()) {
+    std::string raster = rasterTools_->cursor();
+    if (!raster.empty()) return raster;
+  }
   const std::string_view wanted = tool_->cursor();
   return std::string(wanted.empty() ? canvas_tool_cursor(activeTool_) : wanted);
 }
@@ -116,9 +120,9 @@ bool WexoSkiaView::keyTyped(std::string_view text) {
 }
 
 void WexoSkiaView::mouseMoved(WexoPoint view) {
+  if (divuz_ != nullptr) rasterTools_->hover(rasterPointer(view, 0));
   applyCursor(toolCursor());
   if (hasDocument()) {
-    if (divuz_ != nullptr) rasterTools_->hover(rasterPointer(view, 0));
     if (onDivuzCursor) {
       const WexoPoint w = worldFromView(view);
       const bool inside = w.x >= 0 && w.x < ww_ && w.y >= 0 && w.y < wh_;

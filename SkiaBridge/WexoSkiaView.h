@@ -20,6 +20,7 @@
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
+#include "SkiaBridge/canvas-tools/raster_transform_fields.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
@@ -241,6 +242,22 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // asks whether one is open; Return commits it, Escape cancels it.
   bool divuzBeginFreeTransform();
   bool divuzFreeTransformActive() const;
+  bool divuzCanBeginFreeTransform();
+  // Return with no modifier: commits Free Transform or a placement, else
+  // hides a shown scale cage; false leaves the key to the canvas.
+  bool rasterSealTransformOnReturn();
+  // The Transform palette's questions and edits (see RasterTransformFields).
+  WexoDivuzTransformState divuzTransformStateForReferencePoint(std::int64_t reference);
+  bool divuzTransformSetField(std::int64_t field, double value, std::int64_t reference, bool constrain);
+  bool divuzTransformCommit();
+  bool divuzTransformCancel();
+  // Flips (0, 1) and turns (2 to 4) of the active layer or its mask.
+  bool divuzTransformActiveLayer(std::int64_t kind);
+  // Centred percentage scaling of the active layer (a copy of it with
+  // `copy`), and its compositor preview.
+  bool divuzScaleActiveLayer(double horizontal, double vertical, bool copy);
+  void divuzPreviewScaleActiveLayer(double horizontal, double vertical);
+  void divuzClearScalePreview();
   RasterPointer rasterPointer(WexoPoint view, std::uint64_t flags, int clicks = 1, float pressure = 1) const;
   const RasterToolDispatch& rasterTools() const { return *rasterTools_; }
   // What the raster tools ask of the canvas (RasterToolCanvas).
@@ -261,6 +278,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void rasterReportFailure(std::string_view operation, const std::string& error) override;
   void rasterBeep() override;
   std::uint64_t rasterClockMs() const override;
+  std::uint64_t rasterPlacementLayer() const override;
+  bool rasterEndPlacement(bool confirm) override { return divuzEndPlacement(confirm); }
+  void rasterTransformChanged() override {
+    if (onDivuzTransformChanged) onDivuzTransformChanged();
+  }
 
   // Debug frame dumps: the next drawn frame, in full, goes to the path as a
   // PNG; one arming writes one frame.
@@ -542,6 +564,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(const std::string& tool)> onRasterSelectTool;
   // D (default colours) and X (swapped colours).
   std::function<void(bool swap)> onRasterToolColours;
+  // A Free Transform box or the scale cage began, changed or ended.
+  std::function<void()> onDivuzTransformChanged;
   // The live measurements of a drag; see LiveInfoBox.
   LiveInfoBox::Sink onLiveMetrics;
   // The cursor changed (see canvasCursor()).

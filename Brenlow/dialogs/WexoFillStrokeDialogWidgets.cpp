@@ -251,4 +251,54 @@ void WexoStrokeDialogWidget::commit() {
   model_->commit(number_alert(this, {width_, opacity_}));
 }
 
+WexoPathFillDialogWidget::WexoPathFillDialogWidget(std::shared_ptr<WexoPathFillDialog> model, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)) {
+  QVBoxLayout* stack = fill_stroke_stack(this);
+  const WexoPathFillDialogValues& v = model_->values();
+  WexoPathFillDialog* m = model_.get();
+  stack->addWidget(fill_stroke_heading("Contents"));
+  use_ = fill_stroke_popup(pathFillUseOptions(), v.use, "wexo.pathfill.use");
+  stack->addLayout(fill_stroke_row(fill_stroke_caption("Use:"), use_));
+  const std::optional<std::string> line = model_->patternLine();
+  pattern_ = fill_stroke_note(line ? QString::fromStdString(*line) : QString());
+  if (model_->hasPattern()) pattern_->setObjectName("wexo.pathfill.patternName");
+  pattern_->setVisible(line.has_value());
+  stack->addWidget(pattern_);
+  stack->addWidget(fill_stroke_divider());
+  stack->addWidget(fill_stroke_heading("Blending"));
+  mode_ = fill_stroke_popup(fillModeOptions(), v.mode, "wexo.pathfill.mode");
+  stack->addLayout(fill_stroke_row(fill_stroke_caption("Mode:"), mode_));
+  opacity_ = fill_stroke_field(stack, "Opacity:", "%", model_->opacityText(), "wexo.pathfill.opacity");
+  preserve_ = new QCheckBox(tr("Preserve Transparency"));
+  preserve_->setObjectName("wexo.pathfill.preserve");
+  preserve_->setChecked(v.preserveTransparency);
+  stack->addWidget(preserve_);
+  stack->addWidget(fill_stroke_divider());
+  stack->addWidget(fill_stroke_heading("Rendering"));
+  anti_alias_ = new QCheckBox(tr("Anti-aliased"));
+  anti_alias_->setObjectName("wexo.pathfill.antiAlias");
+  anti_alias_->setChecked(v.antiAlias);
+  stack->addWidget(anti_alias_);
+  ok_ = fill_stroke_buttons(this, stack, "wexo.pathfill.ok", [m] { m->cancel(); }, [this] { commit(); });
+
+  connect(use_, &QComboBox::currentIndexChanged, this, [this, m](int) {
+    m->setUse(static_cast<WexoDivuzFillUse>(use_->currentData().toLongLong()));
+    ok_->setEnabled(m->okEnabled());
+  });
+  connect(mode_, &QComboBox::currentIndexChanged, this,
+          [this, m](int) { m->setMode(static_cast<WexoDivuzFillMode>(mode_->currentData().toLongLong())); });
+  connect(preserve_, &QCheckBox::toggled, this, [m](bool on) { m->setPreserveTransparency(on); });
+  connect(anti_alias_, &QCheckBox::toggled, this, [m](bool on) { m->setAntiAlias(on); });
+  bind_filtered(opacity_, this, [m](const std::string& t) { m->setOpacityText(t); },
+                [m] { return m->opacityText(); });
+  connect(opacity_, &QLineEdit::returnPressed, this, [this] { commit(); });
+  ok_->setEnabled(m->okEnabled());
+  opacity_->selectAll();
+}
+
+void WexoPathFillDialogWidget::commit() {
+  model_->setOpacityText(opacity_->text().toStdString());
+  model_->commit(number_alert(this, {opacity_}));
+}
+
 }  // namespace brenlow

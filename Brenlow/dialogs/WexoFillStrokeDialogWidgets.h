@@ -1,6 +1,6 @@
 #pragma once
 
-// The Fill and Stroke dialogs on screen. The rules (remembered values, the
+// The Fill, Stroke and Fill Path dialogs on screen. The rules (remembered values, the
 // digit filter, the checks on OK) live in their models; these widgets bind
 // controls to them and show the number alert, after which the field at
 // fault takes the focus with its text selected. Main thread only.
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Brenlow/models/dialogs/WexoFillDialog.h"
+#include "Brenlow/models/dialogs/WexoPathDialogs.h"
 #include "Brenlow/models/dialogs/WexoStrokeDialog.h"
 
 class QCheckBox;
@@ -56,6 +57,29 @@ class WexoStrokeDialogWidget : public QWidget {
   QLineEdit* opacity_ = nullptr;
   std::vector<QRadioButton*> locations_;
   QComboBox* mode_ = nullptr;
+};
+
+class WexoPathFillDialogWidget : public QWidget {
+ public:
+  explicit WexoPathFillDialogWidget(std::shared_ptr<WexoPathFillDialog> model, QWidget* parent = nullptr);
+  QComboBox* usePicker() const { return use_; }
+  QComboBox* modePicker() const { return mode_; }
+  QLineEdit* opacityField() const { return opacity_; }
+  QCheckBox* antiAliasToggle() const { return anti_alias_; }
+  QPushButton* okButton() const { return ok_; }
+  QLabel* patternLine() const { return pattern_; }
+  // OK and Return in the opacity field: the field's text as it stands counts.
+  void commit();
+
+ private:
+  std::shared_ptr<WexoPathFillDialog> model_;
+  QComboBox* use_ = nullptr;
+  QComboBox* mode_ = nullptr;
+  QLineEdit* opacity_ = nullptr;
+  QCheckBox* preserve_ = nullptr;
+  QCheckBox* anti_alias_ = nullptr;
+  QLabel* pattern_ = nullptr;
+  QPushButton* ok_ = nullptr;
 };
 
 }  // namespace brenlow

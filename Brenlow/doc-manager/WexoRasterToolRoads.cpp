@@ -10,6 +10,7 @@
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
+#include "Brenlow/palettes/WexoTransformVM.h"
 #include "SkiaBridge/WexoSkiaView.h"
 
 namespace brenlow {
@@ -42,6 +43,10 @@ void install_raster_tool_roads(const std::weak_ptr<WexoDocManager>& weak, skiabr
       paint.fillHex.set("#000000");
       paint.strokeHex.set("#FFFFFF");
     }
+  };
+  // The Transform palette follows the cage and the Free Transform box.
+  canvas.onDivuzTransformChanged = [weak] {
+    if (auto self = weak.lock()) WexoTransformVM::shared().documentDidChange(self);
   };
   canvas.onRasterToolFailure = [](const std::string& operation, const std::string& error) {
     reportFailureTo(operation, error.empty() ? std::nullopt : std::optional<std::string>(error),

@@ -70,6 +70,30 @@ QMenu* WexoChannelsPaletteView::contextMenuForRow(std::int64_t r) {
   return row_menu_;
 }
 
+void WexoChannelsPaletteView::addOptionsMenuRows(QMenu& menu) {
+  WexoChannelsVM& vm = WexoChannelsVM::shared();
+  const std::optional<WexoChannelsVM::Row> alpha = vm.activeAlphaRow();
+  QObject::connect(menu.addAction("New Channel"), &QAction::triggered, &menu,
+                   [] { WexoChannelsVM::shared().newChannel(); });
+  // New Depth Map, Channel Options, Split and Merge Channels come with
+  // their own commands.
+  menu.addAction("New Depth Map\u2026")->setEnabled(false);
+  QAction* duplicate = menu.addAction("Duplicate Channel");
+  QAction* remove = menu.addAction("Delete Channel");
+  duplicate->setEnabled(alpha.has_value());
+  remove->setEnabled(alpha.has_value());
+  if (alpha) {
+    const WexoChannelsVM::Row row = *alpha;
+    QObject::connect(duplicate, &QAction::triggered, &menu, [row] { WexoChannelsVM::shared().duplicateChannel(row); });
+    QObject::connect(remove, &QAction::triggered, &menu, [row] { WexoChannelsVM::shared().deleteChannel(row); });
+  }
+  menu.addSeparator();
+  menu.addAction("Channel Options\u2026")->setEnabled(false);
+  menu.addSeparator();
+  menu.addAction("Split Channels")->setEnabled(false);
+  menu.addAction("Merge Channels\u2026")->setEnabled(false);
+}
+
 void WexoChannelsPaletteView::rebuild() {
   WexoChannelsVM& vm = WexoChannelsVM::shared();
   std::shared_ptr<WexoDocManager> doc = vm.boundDoc();

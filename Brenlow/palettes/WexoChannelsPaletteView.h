@@ -25,6 +25,7 @@ class WexoChannelsPaletteView : public WexoRasterPaletteHost {
   QToolButton* newButton() const { return new_; }
   QToolButton* deleteButton() const { return delete_; }
   QMenu* contextMenuForRow(std::int64_t row);
+  void addOptionsMenuRows(QMenu& menu) override;
 
  protected:
   void rebuild() override;

@@ -1,6 +1,7 @@
 #include "Brenlow/palettes/WexoDivuzLayersPaletteView.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -10,8 +11,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
+#include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
+#include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "Brenlow/doc-manager/WexoLayerRoads.h"
+#include "Brenlow/models/dialogs/WexoLayerStyleDialogView.h"
+#include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
+#include "Brenlow/models/ofx/ofx_plugin_menu_rows.h"
+#include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
+#include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
+#include "Brenlow/models/window-controller/WexoOFXCommands.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "packages/utilities/settings/CRPrefUIObj.h"
 #include "Brenlow/controls/WexoBlendModePopupWidget.h"
 #include "Brenlow/models/dialogs/WexoLayerLabelColor.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
@@ -86,13 +101,26 @@ WexoDivuzLayersPaletteView::WexoDivuzLayersPaletteView(WexoPaletteManager& manag
   row->setContentsMargins(8, 0, 8, 0);
   row->setSpacing(4);
   row->addStretch(1);
-  fx_ = footerButton(row, "format-text-italic", "fx", "Edit the layer style", "wexo.layers.fx");
+  fx_ = footerButton(row, "format-text-italic", "fx",
+                     "Edit the layer style (click opens the Layer Style dialog; the arrow lists the effects \u2014 "
+                     "Bevel & Emboss, Stroke, Inner Shadow, Inner Glow, Satin, Color Overlay, Gradient Overlay, "
+                     "Outer Glow, Drop Shadow, Corner Radius, Blending Options \u2014 or runs an OpenFX plug-in)",
+                     "wexo.layers.fx");
   fx_->setText("fx");
   fx_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  fx_->setFixedSize(34, 22);
+  effects_menu_ = new QMenu(fx_);
+  effects_menu_->setToolTipsVisible(true);
+  fx_->setMenu(effects_menu_);
+  fx_->setPopupMode(QToolButton::MenuButtonPopup);
+  QObject::connect(effects_menu_, &QMenu::aboutToShow, this, [this] { fillEffectsMenu(); });
   mask_ = footerButton(row, "view-visible", "◑", "Add Layer Mask", "wexo.layers.mask");
   adjustment_ = footerButton(row, "configure", "◐", "New Adjustment Layer", "wexo.layers.adjustment");
-  // Adjustment layers come with their own commands.
-  adjustment_->setEnabled(false);
+  adjustment_menu_ = new QMenu(adjustment_);
+  adjustment_menu_->setToolTipsVisible(true);
+  adjustment_->setMenu(adjustment_menu_);
+  adjustment_->setPopupMode(QToolButton::InstantPopup);
+  QObject::connect(adjustment_menu_, &QMenu::aboutToShow, this, [this] { fillAdjustmentMenu(); });
   group_ = footerButton(row, "folder-new", "▤", "Group Layers", "wexo.layers.group");
   new_ = footerButton(row, "document-new", "+", "New Layer", "wexo.layers.new");
   delete_ = footerButton(row, "user-trash", "✕", "Delete Layer", "wexo.layers.delete");
@@ -147,6 +175,7 @@ WexoDivuzLayersPaletteView::WexoDivuzLayersPaletteView(WexoPaletteManager& manag
   };
   d.contextMenuForLayer = [this](std::uint64_t id) { return contextMenuForLayer(id); };
   list_->setDelegate(std::move(d));
+  list_->applyRowSizeClass(utilities::CRPrefUIObj::shared().settings().layers_row_size_value());
   setMinimumSize(240, 200);
 }
 
@@ -182,6 +211,178 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
     labels->addAction(QString::fromStdString(name), this, [vm, id, name] { vm->setLabelColor(name, id); });
   }
   return row_menu_;
+}
+
+namespace {
+
+// The installed OpenFX plug-ins as the effects and adjustment menus end:
+// a submenu of them, or the line that says why there is none.
+void add_ofx_part(QMenu& menu, const std::shared_ptr<WexoDocManager>& window) {
+  const WexoOFXMenuPlugins& listed = WexoOFXMenuPlugins::shared();
+  if (!listed.plugins() || listed.plugins()->empty()) {
+    menu.addAction(listed.plugins() ? "No OpenFX Plug-ins Installed" : "Looking for OpenFX Plug-ins\u2026")
+        ->setEnabled(false);
+    return;
+  }
+  std::vector<OFXPluginMenuRow> rows;
+  const OFXPluginMenuLayout layout = ofx_plugin_menu_layout(*listed.plugins(), listed.editable());
+  rows = layout.ungrouped;
+  for (const OFXPluginMenuGroup& group : layout.groups) rows.insert(rows.end(), group.rows.begin(), group.rows.end());
+  std::stable_sort(rows.begin(), rows.end(), [](const OFXPluginMenuRow& a, const OFXPluginMenuRow& b) {
+    return QString::localeAwareCompare(QString::fromStdString(a.title).toLower(),
+                                       QString::fromStdString(b.title).toLower()) < 0;
+  });
+  QMenu* sub = menu.addMenu("Plug-ins");
+  sub->setToolTipsVisible(true);
+  std::weak_ptr<WexoDocManager> weak = window;
+  for (const OFXPluginMenuRow& plugin : rows) {
+    QAction* item = sub->addAction(QString::fromStdString(plugin.title));
+    item->setData(QString::fromStdString(plugin.identifier));
+    item->setToolTip(QString::fromStdString(plugin.tooltip));
+    item->setEnabled(window && window->filter_roads().ofxCommands().canRunPlugin(plugin.identifier));
+    const std::string identifier = plugin.identifier;
+    QObject::connect(item, &QAction::triggered, item, [weak, identifier] {
+      if (auto c = weak.lock()) c->filter_roads().ofxCommands().runPlugin(identifier);
+    });
+  }
+}
+
+}  // namespace
+
+void WexoDivuzLayersPaletteView::fillEffectsMenu() {
+  effects_menu_->clear();
+  WexoDivuzLayersVM* vm = layers();
+  const std::optional<WexoDivuzLayersVM::Row> active = vm ? vm->activeRow() : std::nullopt;
+  std::weak_ptr<WexoDocManager> weak = vm ? vm->doc : std::weak_ptr<WexoDocManager>();
+  const std::uint64_t id = active ? active->layerId : 0;
+  QObject::connect(effects_menu_->addAction("Blending Options\u2026"), &QAction::triggered, effects_menu_,
+                   [weak, id] {
+                     if (auto c = weak.lock(); c && id != 0) c->layer_roads().layerCommands().showBlendingOptions(id);
+                   });
+  effects_menu_->addSeparator();
+  using Section = WexoLayerStyleDialogView::Section;
+  static const std::pair<const char*, Section> kSections[] = {
+      {"Bevel & Emboss\u2026", Section::bevel},           {"Stroke\u2026", Section::stroke},
+      {"Inner Shadow\u2026", Section::innerShadow},       {"Inner Glow\u2026", Section::innerGlow},
+      {"Satin\u2026", Section::satin},                    {"Color Overlay\u2026", Section::colorOverlay},
+      {"Gradient Overlay\u2026", Section::gradientOverlay}, {"Outer Glow\u2026", Section::outerGlow},
+      {"Drop Shadow\u2026", Section::dropShadow},         {"Corner Radius\u2026", Section::cornerRadius},
+  };
+  for (const auto& [title, section] : kSections) {
+    const Section chosen = section;
+    QObject::connect(effects_menu_->addAction(title), &QAction::triggered, effects_menu_, [weak, id, chosen] {
+      if (auto c = weak.lock(); c && id != 0) c->layer_roads().layerStyleCommands().showLayerStyle(id, chosen, true);
+    });
+  }
+  effects_menu_->addSeparator();
+  add_ofx_part(*effects_menu_, weak.lock());
+}
+
+void WexoDivuzLayersPaletteView::fillAdjustmentMenu() {
+  adjustment_menu_->clear();
+  // Adjustment layers come with their own commands.
+  for (const char* title : {"Levels\u2026", "Curves\u2026", "Hue/Saturation\u2026", "HSL Curves\u2026",
+                            "Color Wheels\u2026", "Invert", "Brightness/Contrast\u2026", "Color Balance\u2026",
+                            "Selective Color\u2026"})
+    adjustment_menu_->addAction(title)->setEnabled(false);
+  adjustment_menu_->addSeparator();
+  std::shared_ptr<WexoDocManager> window = activeDoc();
+  QAction* raw = adjustment_menu_->addAction("Camera Raw\u2026");
+  if (WexoCameraRawWindowController::isAvailable()) {
+    std::weak_ptr<WexoDocManager> weak = window;
+    raw->setEnabled(window != nullptr);
+    QObject::connect(raw, &QAction::triggered, raw, [weak] {
+      if (auto c = weak.lock()) c->camera_raw_filter().run();
+    });
+  } else {
+    raw->setEnabled(false);
+    raw->setToolTip("The Camera Raw module is not compiled into this build.");
+  }
+  add_ofx_part(*adjustment_menu_, window);
+}
+
+void WexoDivuzLayersPaletteView::setRowSize(std::int64_t size) {
+  if (size == WexoDivuzLayersListView::rowSizeClass()) return;
+  list_->applyRowSizeClass(size);
+  utilities::CRPrefUIObj& prefs = utilities::CRPrefUIObj::shared();
+  if (prefs.settings().layers_row_size != size) {
+    utilities::CRSettings next = prefs.settings();
+    next.layers_row_size = size;
+    prefs.set_settings(std::move(next));
+  }
+  rebuild();
+}
+
+void WexoDivuzLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
+  WexoDivuzLayersVM* vm = layers();
+  const std::optional<WexoDivuzLayersVM::Row> active = vm ? vm->activeRow() : std::nullopt;
+  std::shared_ptr<WexoDocManager> doc = vm ? vm->boundDoc() : nullptr;
+  const skiabridge::WexoDivuzModel* m = doc && doc->divuz_model && doc->divuz_model->hasDocument()
+                                            ? doc->divuz_model.get()
+                                            : nullptr;
+  std::weak_ptr<WexoDocManager> weak = doc;
+  std::weak_ptr<WexoDocManager> front = activeDoc();
+  const std::uint64_t id = active ? active->layerId : 0;
+  const bool multiple = vm && vm->hasMultipleSelection();
+  auto add = [&menu](const char* title, bool enabled, std::function<void()> run) {
+    QAction* item = menu.addAction(title);
+    item->setEnabled(enabled);
+    QObject::connect(item, &QAction::triggered, &menu, std::move(run));
+  };
+  // The model of the window the palette shows, looked up when the row runs.
+  auto on_vm = [weak](void (WexoDivuzLayersVM::*command)(std::uint64_t), std::uint64_t layer) {
+    return [weak, command, layer] {
+      if (auto c = weak.lock(); c && layer != 0) (c->divuz_layers().*command)(layer);
+    };
+  };
+  add("New Layer\u2026", true, [front] {
+    if (auto c = front.lock(); c && c->divuz_model) c->layer_roads().layerCommands().showNewLayerDialog();
+  });
+  add("Duplicate Layer", active.has_value(), on_vm(&WexoDivuzLayersVM::duplicateLayer, id));
+  add("Duplicate All Layers", vm && !vm->rows().empty(), [weak] {
+    if (auto c = weak.lock()) c->divuz_layers().duplicateAllLayers();
+  });
+  add(multiple ? "Delete Layers" : "Delete Layer", active.has_value(), on_vm(&WexoDivuzLayersVM::deleteLayers, id));
+  add("Delete Hidden Layers", m && doc->divuz_model->layers().canDeleteHiddenLayers(), [weak] {
+    if (auto c = weak.lock()) c->divuz_layers().deleteHiddenLayers();
+  });
+  add("Select All Layers", vm && vm->hasNonBackgroundLayer(), [weak] {
+    if (auto c = weak.lock()) c->divuz_layers().selectAllLayers();
+  });
+  menu.addSeparator();
+  add("Layer Properties\u2026", active.has_value(), [weak, id] {
+    if (auto c = weak.lock(); c && id != 0) c->layer_roads().layerCommands().showLayerProperties(id);
+  });
+  add("Replace Image\u2026", active && vm->isSmartObject(id), [weak, id] {
+    if (auto c = weak.lock(); c && c->divuz_model && c->divuz_model->activeLayerId() == id)
+      c->layer_roads().layerCommands().replaceContents();
+  });
+  menu.addSeparator();
+  add(multiple ? "Merge Layers" : "Merge Down",
+      active && (vm->selectedRows(id, true).size() >= 2 || vm->canMergeDown(id)),
+      on_vm(&WexoDivuzLayersVM::mergeSelected, id));
+  add("Merge Visible", true, [front] {
+    if (auto c = front.lock(); c && c->divuz_model) c->layer_roads().layerCommands().mergeVisible();
+  });
+  add("Flatten Image", true, [front] {
+    if (auto c = front.lock(); c && c->divuz_model) c->layer_roads().layerCommands().flatten();
+  });
+  menu.addSeparator();
+  // New Depth Map comes with its own command.
+  menu.addAction("New Depth Map\u2026")->setEnabled(false);
+  menu.addSeparator();
+  const std::int64_t current = WexoDivuzLayersListView::rowSizeClass();
+  static const char* const kSizes[] = {"Small Thumbnails", "Medium Thumbnails", "Large Thumbnails"};
+  for (std::int64_t size = 0; size < 3; ++size) {
+    QAction* item = menu.addAction(kSizes[size]);
+    item->setObjectName(QString("wexo.layers.rowsize.%1").arg(size));
+    item->setCheckable(true);
+    item->setChecked(size == current);
+    QPointer<WexoDivuzLayersPaletteView> self(this);
+    QObject::connect(item, &QAction::triggered, &menu, [self, size] {
+      if (self) self->setRowSize(size);
+    });
+  }
 }
 
 void WexoDivuzLayersPaletteView::rebuild() {

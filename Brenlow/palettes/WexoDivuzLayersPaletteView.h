@@ -35,6 +35,16 @@ class WexoDivuzLayersPaletteView : public WexoRasterPaletteHost {
   QToolButton* newButton() const { return new_; }
   QToolButton* deleteButton() const { return delete_; }
   QMenu* contextMenuForLayer(std::uint64_t id);
+  // The layer menu, the palette's options menu.
+  void addOptionsMenuRows(QMenu& menu) override;
+  // Behind the fx button's arrow and the adjustment button; rebuilt each
+  // time they open.
+  QMenu* effectsMenu() const { return effects_menu_; }
+  QMenu* adjustmentMenu() const { return adjustment_menu_; }
+  void fillEffectsMenu();
+  void fillAdjustmentMenu();
+  // 0 small, 1 medium, 2 large; remembered in the settings record.
+  void setRowSize(std::int64_t size);
   WexoDivuzLayersVM* layers() const;
 
  protected:
@@ -53,6 +63,8 @@ class WexoDivuzLayersPaletteView : public WexoRasterPaletteHost {
   QToolButton* new_ = nullptr;
   QToolButton* delete_ = nullptr;
   QMenu* row_menu_ = nullptr;
+  QMenu* effects_menu_ = nullptr;
+  QMenu* adjustment_menu_ = nullptr;
   bool filling_ = false;
   std::shared_ptr<WexoDivuzThumbnailSource> thumbs_;
 };

@@ -172,6 +172,21 @@ bool WexoDivuzLayersVM::hasNonBackgroundLayer() const {
   return std::any_of(rows().begin(), rows().end(), [](const Row& r) { return !r.isBackground; });
 }
 
+bool WexoDivuzLayersVM::isSmartObject(Id id) const {
+  const Row* r = row(id);
+  return r && r->kind == 3;
+}
+
+bool WexoDivuzLayersVM::canMergeDown(Id id) const {
+  const Row* r = row(id);
+  skiabridge::WexoDivuzModel* m = model();
+  if (!r || r->kind != 1 || !m) return false;
+  const Id below = m->layerBelow(id);
+  if (below == 0) return false;
+  const std::optional<skiabridge::WexoDivuzLayerInfo> info = m->layerInfo(below);
+  return info && info->kind == 1;
+}
+
 bool WexoDivuzLayersVM::canReorder(Id dragged, Id target) const {
   const Row* a = row(dragged);
   const Row* b = row(target);
@@ -359,6 +374,17 @@ void WexoDivuzLayersVM::duplicateLayer(Id id) {
   run_command("Duplicate Layer", [&](skiabridge::WexoDivuzModel& m, std::string* e) {
     return m.layers().duplicateLayer(id, nullptr, e) != 0;
   });
+}
+
+void WexoDivuzLayersVM::duplicateAllLayers() {
+  run_command("Duplicate All Layers", [&](skiabridge::WexoDivuzModel& m, std::string* e) {
+    return m.layers().duplicateAllLayers(e) != 0;
+  });
+}
+
+void WexoDivuzLayersVM::deleteHiddenLayers() {
+  run_command("Delete Hidden Layers",
+              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().deleteHiddenLayers(e); });
 }
 
 void WexoDivuzLayersVM::addMask(Id id) {

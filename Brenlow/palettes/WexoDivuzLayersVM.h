@@ -45,6 +45,9 @@ class WexoDivuzLayersVM : public WexoRasterPaletteVM {
   std::vector<Id> selectedRows(Id id, bool includeBackground) const;
   bool hasMultipleSelection() const;
   bool hasNonBackgroundLayer() const;
+  bool isSmartObject(Id id) const;
+  // Only a pixel layer onto a pixel layer.
+  bool canMergeDown(Id id) const;
   bool canReorder(Id dragged, Id target) const;
   bool isTargetingMask(Id id) const;
   bool isTargetingPixels(Id id) const;
@@ -70,6 +73,8 @@ class WexoDivuzLayersVM : public WexoRasterPaletteVM {
   void deleteLayers(Id id);
   void deleteTarget(Id id);
   void duplicateLayer(Id id);
+  void duplicateAllLayers();
+  void deleteHiddenLayers();
   void addMask(Id id);
   void groupSelected(Id id);
   void ungroup(Id id);

@@ -54,6 +54,16 @@ QMenu* WexoHistoryPaletteView::menuForRow(int index) {
   return row_menu_;
 }
 
+void WexoHistoryPaletteView::addOptionsMenuRows(QMenu& menu) {
+  WexoHistoryVM& vm = WexoHistoryVM::shared();
+  QAction* back = menu.addAction("Step Backward");
+  back->setEnabled(vm.canStepBackward());
+  QObject::connect(back, &QAction::triggered, &menu, [] { WexoHistoryVM::shared().stepBackward(); });
+  QAction* forward = menu.addAction("Step Forward");
+  forward->setEnabled(vm.canStepForward());
+  QObject::connect(forward, &QAction::triggered, &menu, [] { WexoHistoryVM::shared().stepForward(); });
+}
+
 void WexoHistoryPaletteView::rebuild() {
   WexoHistoryVM& vm = WexoHistoryVM::shared();
   list_->clear();

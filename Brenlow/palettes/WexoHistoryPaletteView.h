@@ -21,6 +21,7 @@ class WexoHistoryPaletteView : public WexoRasterPaletteHost {
   QToolButton* backButton() const { return back_; }
   QToolButton* forwardButton() const { return forward_; }
   QMenu* menuForRow(int index);
+  void addOptionsMenuRows(QMenu& menu) override;
 
  protected:
   void rebuild() override;

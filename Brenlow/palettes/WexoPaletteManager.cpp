@@ -25,6 +25,7 @@
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoHistoryPaletteView.h"
+#include "Brenlow/palettes/WexoTransformPaletteView.h"
 #include "Brenlow/palettes/WexoLayersPaletteFaces.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
@@ -222,6 +223,8 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoPathsPaletteView(*this);
   } else if (name == "History") {
     content = new WexoHistoryPaletteView(*this);
+  } else if (name == "Transform") {
+    content = new WexoTransformPaletteView(*this);
   } else if (name == "Layers") {
     content = new WexoLayersPaletteFaces(*this, new WexoPalettePlaceholder(*this, shown));
   } else {

@@ -63,25 +63,39 @@ WexoPathsPaletteView::WexoPathsPaletteView(WexoPaletteManager& manager, QWidget*
   auto* row = new QHBoxLayout(footer);
   row->setContentsMargins(8, 0, 8, 0);
   row->setSpacing(10);
-  fill_ = footerButton(row, "format-fill-color", "●", "Fill Path with Foreground Color", "wexo.paths.fill");
-  stroke_ = footerButton(row, "draw-brush", "✎", "Stroke Path with Brush", "wexo.paths.stroke");
-  selection_ = footerButton(row, "edit-select", "⬚", "Load Path as a Selection", "wexo.paths.toselection");
-  work_path_ = footerButton(row, "draw-path", "∿", "Make Work Path from Selection", "wexo.paths.makeworkpath");
+  fill_ = footerButton(row, "format-fill-color", "●", "Fill Path with Foreground Color (Alt-click for options)",
+                       "wexo.paths.fill");
+  stroke_ = footerButton(row, "draw-brush", "✎", "Stroke Path with Brush (Alt-click for options)", "wexo.paths.stroke");
+  selection_ = footerButton(row, "edit-select", "⬚", "Load Path as a Selection (Alt-click for options)",
+                            "wexo.paths.toselection");
+  work_path_ = footerButton(row, "draw-path", "∿", "Make Work Path from Selection (Alt-click for the tolerance)",
+                            "wexo.paths.makeworkpath");
   new_ = footerButton(row, "list-add", "+", "New Path", "wexo.paths.new");
   delete_ = footerButton(row, "user-trash", "✕", "Delete Path", "wexo.paths.delete");
   row->addStretch(1);
   column->addWidget(footer);
   WexoPathsVM& vm = WexoPathsVM::shared();
-  QObject::connect(fill_, &QToolButton::clicked, this, [&vm] {
-    if (auto active = vm.activeRow()) vm.fill(*active);
+  // Alt held when the click lands opens the command's dialog instead.
+  auto on_active = [&vm](void (WexoPathsVM::*plain)(const WexoPathsVM::Row&),
+                         void (WexoPathsVM::*options)(const WexoPathsVM::Row&)) {
+    return [&vm, plain, options] {
+      const std::optional<WexoPathsVM::Row> active = vm.activeRow();
+      if (!active) return;
+      (vm.*((QApplication::keyboardModifiers() & Qt::AltModifier) ? options : plain))(*active);
+    };
+  };
+  QObject::connect(fill_, &QToolButton::clicked, this, on_active(&WexoPathsVM::fill, &WexoPathsVM::showFillPath));
+  QObject::connect(stroke_, &QToolButton::clicked, this, on_active(&WexoPathsVM::strokeWithBrush,
+                                                                  &WexoPathsVM::showStrokePath));
+  QObject::connect(selection_, &QToolButton::clicked, this,
+                   on_active(&WexoPathsVM::loadAsNewSelection, &WexoPathsVM::showMakeSelection));
+  QObject::connect(work_path_, &QToolButton::clicked, this, [&vm] {
+    if (QApplication::keyboardModifiers() & Qt::AltModifier) {
+      vm.showMakeWorkPath();
+    } else {
+      vm.makeWorkPath(2.0);
+    }
   });
-  QObject::connect(stroke_, &QToolButton::clicked, this, [&vm] {
-    if (auto active = vm.activeRow()) vm.stroke(*active);
-  });
-  QObject::connect(selection_, &QToolButton::clicked, this, [&vm] {
-    if (auto active = vm.activeRow()) vm.loadAsSelection(*active);
-  });
-  QObject::connect(work_path_, &QToolButton::clicked, this, [&vm] { vm.makeWorkPath(2.0); });
   QObject::connect(new_, &QToolButton::clicked, this, [&vm] { vm.newPath(); });
   QObject::connect(delete_, &QToolButton::clicked, this, [&vm] { vm.deleteCurrent(); });
   QObject::connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { clicked(item); });
@@ -130,24 +144,52 @@ QMenu* WexoPathsPaletteView::menuForRow(int index) {
   delete row_menu_;
   row_menu_ = new QMenu(this);
   const bool several = vm.targetIds(row.pathId).size() >= 2;
-  if (row.isWorkPath) {
-    row_menu_->addAction("Save Path", this, [row] { WexoPathsVM::shared().savePath(row, std::nullopt); });
-  }
-  row_menu_->addAction("Duplicate Path", this, [row] { WexoPathsVM::shared().duplicatePath(row); })
-      ->setEnabled(!row.isVectorMask);
-  row_menu_->addAction(several ? "Delete Paths" : "Delete Path", this, [row] { WexoPathsVM::shared().deleteRow(row); });
+  auto add = [this, row](const char* title, void (WexoPathsVM::*command)(const WexoPathsVM::Row&), bool enabled) {
+    row_menu_->addAction(title, this, [row, command] { (WexoPathsVM::shared().*command)(row); })->setEnabled(enabled);
+  };
+  add("Save Path\u2026", &WexoPathsVM::showSavePath, row.isWorkPath);
+  add("Duplicate Path", &WexoPathsVM::duplicatePath, true);
+  add(several ? "Delete Paths" : "Delete Path", &WexoPathsVM::deleteRow, true);
   row_menu_->addSeparator();
-  row_menu_->addAction("Make Selection", this, [row] { WexoPathsVM::shared().loadAsSelection(row); });
-  row_menu_->addAction("Fill Path", this, [row] { WexoPathsVM::shared().fill(row); });
-  row_menu_->addAction("Stroke Path", this, [row] { WexoPathsVM::shared().stroke(row); });
+  add("Make Selection\u2026", &WexoPathsVM::showMakeSelection, true);
+  add("Fill Path\u2026", &WexoPathsVM::showFillPath, true);
+  add("Stroke Path\u2026", &WexoPathsVM::showStrokePath, true);
   row_menu_->addSeparator();
-  if (row.isClipping) {
-    row_menu_->addAction("Clear Clipping Path", this, [] { WexoPathsVM::shared().setClippingPath("", 0); });
-  } else {
-    row_menu_->addAction("Clipping Path", this, [row] { WexoPathsVM::shared().setClippingPath(row.pathId, 0); })
-        ->setEnabled(row.isSaved && !row.isWorkPath);
-  }
+  row_menu_->addAction("Clipping Path\u2026", this, [] { WexoPathsVM::shared().showClippingPath(); })
+      ->setEnabled(!vm.savedRows().empty());
   return row_menu_;
+}
+
+void WexoPathsPaletteView::addOptionsMenuRows(QMenu& menu) {
+  WexoPathsVM& vm = WexoPathsVM::shared();
+  const std::optional<WexoPathsVM::Row> active = vm.activeRow();
+  auto on_active = [&menu, &active](const char* title, void (WexoPathsVM::*command)(const WexoPathsVM::Row&)) {
+    QAction* action = menu.addAction(title);
+    action->setEnabled(active.has_value());
+    if (active) {
+      const WexoPathsVM::Row row = *active;
+      QObject::connect(action, &QAction::triggered, action, [row, command] { (WexoPathsVM::shared().*command)(row); });
+    }
+  };
+  QObject::connect(menu.addAction("New Path"), &QAction::triggered, &menu, [] { WexoPathsVM::shared().newPath(); });
+  on_active("Save Path\u2026", &WexoPathsVM::showSavePath);
+  on_active("Duplicate Path", &WexoPathsVM::duplicatePath);
+  QAction* remove =
+      menu.addAction(active && vm.targetIds(active->pathId).size() >= 2 ? "Delete Paths" : "Delete Path");
+  remove->setEnabled(active.has_value());
+  QObject::connect(remove, &QAction::triggered, &menu, [] { WexoPathsVM::shared().deleteCurrent(); });
+  menu.addSeparator();
+  QAction* work = menu.addAction("Make Work Path\u2026");
+  work->setEnabled(vm.hasSelection());
+  QObject::connect(work, &QAction::triggered, &menu, [] { WexoPathsVM::shared().showMakeWorkPath(); });
+  on_active("Make Selection\u2026", &WexoPathsVM::showMakeSelection);
+  menu.addSeparator();
+  on_active("Fill Path\u2026", &WexoPathsVM::showFillPath);
+  on_active("Stroke Path\u2026", &WexoPathsVM::showStrokePath);
+  menu.addSeparator();
+  QAction* clipping = menu.addAction("Clipping Path\u2026");
+  clipping->setEnabled(!vm.savedRows().empty());
+  QObject::connect(clipping, &QAction::triggered, &menu, [] { WexoPathsVM::shared().showClippingPath(); });
 }
 
 bool WexoPathsPaletteView::eventFilter(QObject* watched, QEvent* event) {

@@ -26,6 +26,7 @@ class WexoPathsPaletteView : public WexoRasterPaletteHost {
   QToolButton* newButton() const { return new_; }
   QToolButton* deleteButton() const { return delete_; }
   QMenu* menuForRow(int index);
+  void addOptionsMenuRows(QMenu& menu) override;
 
  protected:
   void rebuild() override;

@@ -1,9 +1,13 @@
 #include "Brenlow/palettes/WexoPathsVM.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/dialogs/WexoFillStrokeDialogWidgets.h"
+#include "Brenlow/dialogs/WexoPathDialogWidgets.h"
+#include "Brenlow/models/dialogs/WexoPathDialogs.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "SkiaBridge/WexoDivuzFillOptions.h"
@@ -281,14 +285,22 @@ void WexoPathsVM::setClippingPath(const std::string& pathId, double flatness) {
   changed();
 }
 
-void WexoPathsVM::loadAsSelection(const Row& row) {
+std::vector<WexoPathsVM::Row> WexoPathsVM::savedRows() const {
+  std::vector<Row> out;
+  for (const Row& row : rows()) {
+    if (!row.isWorkPath && !row.isVectorMask) out.push_back(row);
+  }
+  return out;
+}
+
+void WexoPathsVM::loadAsSelection(const Row& row, std::int64_t combine, double feather, bool antiAlias) {
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
   std::string error;
-  if (!m->pathToSelection(row.pathId, 0, 0, true, &error)) {
-    report_path_refusal("Make Selection", error, "the path could not be loaded as a selection");
+  if (!m->pathToSelection(row.pathId, combine, feather, antiAlias, &error)) {
+    report_path_refusal("Make Selection", error, "the operation was refused");
   }
-  refreshNow();
+  changed();
 }
 
 void WexoPathsVM::makeWorkPath(double tolerance) {
@@ -296,37 +308,165 @@ void WexoPathsVM::makeWorkPath(double tolerance) {
   if (!m) return;
   std::string error;
   if (m->makeWorkPathFromSelectionTolerance(tolerance, &error).empty()) {
-    report_path_refusal("Make Work Path", error, "the selection could not be made into a path");
+    report_path_refusal("Make Work Path", error, "the operation was refused");
   }
   changed();
 }
 
-void WexoPathsVM::fill(const Row& row) {
+void WexoPathsVM::fill(const Row& row) { fillWith(row, skiabridge::WexoDivuzFillOptions{}, true); }
+
+void WexoPathsVM::fillWith(const Row& row, skiabridge::WexoDivuzFillOptions options, bool antiAlias) {
   skiabridge::WexoDivuzModel* m = model();
   std::shared_ptr<WexoDocManager> controller = boundDoc();
   if (!m || !controller) return;
-  skiabridge::WexoDivuzFillOptions options;
   options.foreground = hex_to_rgb_default_black(controller->svg_info_panel_sui_vm->fillHex());
   options.background = hex_to_rgb_default_white(controller->svg_info_panel_sui_vm->strokeHex());
   std::string error;
-  if (!m->fillPath(row.pathId, options, true, &error)) {
-    report_path_refusal("Fill Path", error, "the path could not be filled");
+  if (!m->fillPath(row.pathId, options, antiAlias, &error)) {
+    report_path_refusal("Fill Path", error, "the operation was refused");
   }
-  refreshNow();
+  changed();
 }
 
-void WexoPathsVM::stroke(const Row& row) {
+void WexoPathsVM::stroke(const Row& row, double width, bool useBrushDiameter) {
   skiabridge::WexoDivuzModel* m = model();
   std::shared_ptr<WexoDocManager> controller = boundDoc();
   if (!m || !controller) return;
-  double width = platform::UserDefaults::shared().get_double("bq.brush.diameter", 13);
-  if (!(width > 0)) width = 13;
+  if (useBrushDiameter) {
+    width = platform::UserDefaults::shared().get_double("bq.brush.diameter", 13);
+    if (!(width > 0)) width = 13;
+  }
   std::string error;
   if (!m->strokePath(row.pathId, width, hex_to_rgb_default_black(controller->svg_info_panel_sui_vm->fillHex()),
                      &error)) {
-    report_path_refusal("Stroke Path", error, "the path could not be stroked");
+    report_path_refusal("Stroke Path", error, "the operation was refused");
   }
-  refreshNow();
+  changed();
+}
+
+// ---- Dialogs ----
+
+void WexoPathsVM::present(QWidget* content, const std::string& title) {
+  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  if (!controller) {
+    delete content;
+    return;
+  }
+  controller->present_aux_dialog(content, title);
+}
+
+bool WexoPathsVM::take_result(const std::weak_ptr<WexoDocManager>& opener) {
+  std::shared_ptr<WexoDocManager> controller = opener.lock();
+  if (!controller) return false;
+  controller->close_aux_dialog();
+  // A palette rebound to another window meanwhile leaves the result unused.
+  return boundDoc() == controller;
+}
+
+void WexoPathsVM::close_dialog(const std::weak_ptr<WexoDocManager>& opener) {
+  if (std::shared_ptr<WexoDocManager> controller = opener.lock()) controller->close_aux_dialog();
+}
+
+void WexoPathsVM::showMakeSelection(const Row& row) {
+  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  if (opener.expired()) return;
+  auto dialog = std::make_shared<WexoPathMakeSelectionDialog>(
+      [this, opener, row](double feather, bool antiAlias, WexoDivuzCombine combine) {
+        if (!take_result(opener)) return;
+        loadAsSelection(row, static_cast<std::int64_t>(combine), feather, antiAlias);
+      },
+      [this, opener] { close_dialog(opener); });
+  present(new WexoPathMakeSelectionDialogWidget(dialog), "Make Selection");
+}
+
+void WexoPathsVM::showMakeWorkPath() {
+  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  if (opener.expired()) return;
+  auto dialog = std::make_shared<WexoPathToleranceDialog>(
+      [this, opener](double tolerance) {
+        if (!take_result(opener)) return;
+        makeWorkPath(tolerance);
+      },
+      [this, opener] { close_dialog(opener); });
+  present(new WexoPathToleranceDialogWidget(dialog), "Make Work Path");
+}
+
+void WexoPathsVM::showFillPath(const Row& row) {
+  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  if (opener.expired()) return;
+  const bool hasPattern = skiabridge::WexoDivuzModel::hasPattern();
+  auto dialog = std::make_shared<WexoPathFillDialog>(
+      hasPattern, skiabridge::WexoDivuzModel::patternName(),
+      WexoPathFillDialogValues::load(platform::UserDefaults::shared(), hasPattern),
+      [this, opener, row](const WexoPathFillDialogValues& values) {
+        values.store(platform::UserDefaults::shared());
+        if (!take_result(opener)) return;
+        skiabridge::WexoDivuzFillOptions options;
+        options.use = static_cast<std::int64_t>(values.use);
+        options.opacity = opacityByte(std::round(values.opacity));
+        options.mode = static_cast<std::int64_t>(values.mode);
+        options.preserveTransparency = values.preserveTransparency ? 1 : 0;
+        fillWith(row, options, values.antiAlias);
+      },
+      [this, opener] { close_dialog(opener); });
+  present(new WexoPathFillDialogWidget(dialog), "Fill Path");
+}
+
+void WexoPathsVM::showStrokePath(const Row& row) {
+  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  if (opener.expired()) return;
+  const double diameter = platform::UserDefaults::shared().get_double("bq.brush.diameter", 0);
+  auto dialog = std::make_shared<WexoPathStrokeDialog>(
+      pathDialogWholeText(diameter, "13"),
+      [this, opener, row](double width) {
+        if (!take_result(opener)) return;
+        stroke(row, width, false);
+      },
+      [this, opener] { close_dialog(opener); });
+  present(new WexoPathStrokeDialogWidget(dialog), "Stroke Path");
+}
+
+void WexoPathsVM::showSavePath(const Row& row) {
+  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  if (opener.expired()) return;
+  auto dialog = std::make_shared<WexoPathNameDialog>(
+      row.isWorkPath ? std::string("Path 1") : row.name, "Save Path",
+      [this, opener, row](const std::string& name) {
+        if (!take_result(opener)) return;
+        savePath(row, name);
+      },
+      [this, opener] { close_dialog(opener); });
+  present(new WexoPathNameDialogWidget(dialog), "Save Path");
+}
+
+void WexoPathsVM::showClippingPath() {
+  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  if (opener.expired()) return;
+  skiabridge::WexoDivuzModel* m = model();
+  std::vector<std::string> names;
+  for (const Row& row : savedRows()) names.push_back(row.name);
+  std::string name = m ? m->clippingPathName() : std::string();
+  if (name.empty() && !names.empty()) name = names.front();
+  const std::string flatness = pathDialogWholeText(m ? m->clippingFlatness() : 0, "");
+  auto dialog = std::make_shared<WexoPathClippingDialog>(
+      std::move(names), std::move(name), flatness,
+      [this, opener](const std::string& chosen, double flat) {
+        if (!take_result(opener)) return;
+        std::string id;
+        for (const Row& row : savedRows()) {
+          if (row.name == chosen) {
+            id = row.pathId;
+            break;
+          }
+        }
+        setClippingPath(id, flat);
+      },
+      [this, opener] {
+        if (!take_result(opener)) return;
+        setClippingPath("", 0);
+      },
+      [this, opener] { close_dialog(opener); });
+  present(new WexoPathClippingDialogWidget(dialog), "Clipping Path");
 }
 
 }  // namespace brenlow

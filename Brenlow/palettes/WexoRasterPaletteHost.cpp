@@ -2,9 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QMenu>
 #include <QToolButton>
 
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoRasterPaletteVM.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -101,7 +103,33 @@ void WexoRasterPaletteHost::bindActiveDocument() {
 
 void WexoRasterPaletteHost::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  attach_options_menu();
   bindActiveDocument();
+}
+
+void WexoRasterPaletteHost::attach_options_menu() {
+  if (options_menu_) return;
+  WexoPaletteChromeView* chrome = nullptr;
+  for (QWidget* up = parentWidget(); up && !chrome; up = up->parentWidget())
+    chrome = dynamic_cast<WexoPaletteChromeView*>(up);
+  if (!chrome || !chrome->options_menu()) return;
+  options_menu_ = chrome->options_menu();
+  option_rows_ = new QMenu(this);
+  QObject::connect(options_menu_, &QMenu::aboutToShow, this, [this] { refreshOptionsMenu(); });
+  refreshOptionsMenu();
+}
+
+void WexoRasterPaletteHost::refreshOptionsMenu() {
+  if (!options_menu_) return;
+  for (QAction* row : option_rows_->actions()) options_menu_->removeAction(row);
+  option_rows_->clear();
+  // A face the palette's slot does not show now adds nothing.
+  if (!isVisible()) return;
+  addOptionsMenuRows(*option_rows_);
+  if (option_rows_->actions().isEmpty()) return;
+  option_rows_->addSeparator();
+  QAction* first = options_menu_->actions().isEmpty() ? nullptr : options_menu_->actions().front();
+  options_menu_->insertActions(first, option_rows_->actions());
 }
 
 void WexoRasterPaletteHost::redrawSoon() {

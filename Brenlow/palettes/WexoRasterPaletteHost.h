@@ -17,6 +17,7 @@
 #include "Brenlow/views/WexoListThumbnailModel.h"
 
 class QHBoxLayout;
+class QMenu;
 class QToolButton;
 
 namespace skiabridge {
@@ -63,6 +64,12 @@ class WexoRasterPaletteHost : public QWidget {
   void bindActiveDocument();
   WexoRasterPaletteVM* model() const { return vm_.get(); }
   std::shared_ptr<WexoDocManager> activeDoc() const;
+  // The palette's own rows of its frame's options menu, built afresh each
+  // time the menu opens so that their enabling is the moment's; they head
+  // the menu, above the frame's rows.
+  virtual void addOptionsMenuRows(QMenu& menu) { (void)menu; }
+  // Builds the rows into the frame's menu now (also what opening it does).
+  void refreshOptionsMenu();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -75,6 +82,8 @@ class WexoRasterPaletteHost : public QWidget {
 
  private:
   void observe(const std::shared_ptr<WexoRasterPaletteVM>& vm);
+  // Hooks the options menu of the frame around the palette, once.
+  void attach_options_menu();
 
   WexoPaletteManager& manager_;
   ModelFor vm_for_;
@@ -82,6 +91,9 @@ class WexoRasterPaletteHost : public QWidget {
   std::uint64_t vm_observer_ = 0;
   std::uint64_t manager_observer_ = 0;
   bool redraw_pending_ = false;
+  QMenu* options_menu_ = nullptr;
+  // Holds the rows last put into the frame's menu, and owns them.
+  QMenu* option_rows_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

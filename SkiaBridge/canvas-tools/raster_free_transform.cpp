@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/canvas-tools/raster_chrome.h"
+#include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/geometry/document_size.h"
+#include "raster-engine/geometry/transform_box.h"
 #include "raster-engine/layers/layer_moves.h"
 
 namespace skiabridge {
@@ -19,7 +22,6 @@ namespace {
 constexpr double kFTHandleViewPoints = 8;
 constexpr double kFTRotateRingViewPoints = 26;
 constexpr double kMinHalf = 0.5;
-constexpr int kCornerSigns[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 
 double wrap_degrees(double d) {
   while (d > 180) d -= 360;
@@ -82,7 +84,7 @@ RasterTransformBox raster_drag_transform_box(const RasterTransformBox& box0, std
     }
     if (shift) hh = std::max(kMinHalf, hh0 * hw / hw0);
   } else if (handle >= 0 && handle <= 3) {
-    const double sx = kCornerSigns[handle][0], sy = kCornerSigns[handle][1];
+    const double sx = kRasterCornerSigns[handle][0], sy = kRasterCornerSigns[handle][1];
     const WexoPoint anchor = option ? c0
                                     : WexoPoint{c0.x - sx * hw0 * u.x - sy * hh0 * v.x,
                                                 c0.y - sx * hw0 * u.y - sy * hh0 * v.y};
@@ -125,19 +127,30 @@ cairo_matrix_t raster_transform_box_matrix(const photodoc::IRect& from, const Ra
   return m;
 }
 
+bool raster_free_transform_targets_mask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document) {
+  const photodoc::Layer* layer = document.layers.find(document.active_layer);
+  if (layer == nullptr || !layer->mask || !layer->mask->plane.has_data() || layer->mask->bounds.empty()) return false;
+  if (model.activePaintTarget() != 1) return false;
+  if (layer->mask->linked && !model.selection().hasSelection()) return !layer->is_pixel();
+  return true;
+}
+
 bool RasterFreeTransform::begin() {
   if (active_) return true;
   const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
   photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (!model || document == nullptr) return false;
+  if (canvas_.rasterPlacementLayer() != 0) {
+    canvas_.rasterBeep();
+    return false;
+  }
   const std::uint64_t id = document->active_layer;
   const photodoc::Layer* layer = document->layers.find(id);
-  for (const photodoc::Layer* l = layer; l != nullptr; l = document->layers.parent_of(l->id)) {
-    if (!l->visible) {
-      canvas_.rasterReportFailure("Free Transform", "The layer is hidden.");
-      return false;
-    }
+  if (layer != nullptr && raster_layer_hidden(*document, id)) {
+    canvas_.rasterReportFailure("Free Transform", "The layer is hidden.");
+    return false;
   }
+  if (raster_free_transform_targets_mask(*model, *document)) return beginOnMask(*model, *document);
   const auto* pixels = dynamic_cast<const photodoc::PixelLayer*>(layer);
   if (pixels == nullptr || layer->locked || pixels->bounds.empty() || pixels->planes.empty()) {
     canvas_.rasterBeep();
@@ -155,16 +168,44 @@ bool RasterFreeTransform::begin() {
                                                             : "The layer has no pixels to transform.");
     return false;
   }
-  active_ = true;
   selectionSession_ = selection;
-  layer_ = id;
+  mask_ = false;
+  open(id, source);
+  return true;
+}
+
+bool RasterFreeTransform::beginOnMask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document) {
+  const std::uint64_t id = document.active_layer;
+  const photodoc::Layer* layer = document.layers.find(id);
+  if (layer->locked) {
+    canvas_.rasterReportFailure("Free Transform", "The layer is locked.");
+    return false;
+  }
+  // A selected part of a mask is lifted by a session not built here.
+  if (model.selection().hasSelection()) {
+    canvas_.rasterBeep();
+    return false;
+  }
+  const photodoc::IRect source = photodoc::geometry_ops::transform_box_of(document, id);
+  if (source.empty()) {
+    canvas_.rasterReportFailure("Free Transform", "The layer mask is empty.");
+    return false;
+  }
+  selectionSession_ = false;
+  mask_ = true;
+  open(id, source);
+  return true;
+}
+
+void RasterFreeTransform::open(std::uint64_t layer, const photodoc::IRect& source) {
+  active_ = true;
+  layer_ = layer;
   from_ = source;
   box_ = {double(source.left), double(source.top), double(source.right), double(source.bottom), 0};
   grab_ = -1;
   canvas_.rasterUpdateAnts();
   updatePreview();
   canvas_.rasterRenderNow();
-  return true;
 }
 
 void RasterFreeTransform::corners(WexoPoint out[4], WexoPoint* centre) const {
@@ -172,7 +213,7 @@ void RasterFreeTransform::corners(WexoPoint out[4], WexoPoint* centre) const {
   const double hw = (box_.right - box_.left) / 2, hh = (box_.bottom - box_.top) / 2;
   const double t = box_.degrees * M_PI / 180, s = std::sin(t), co = std::cos(t);
   for (int i = 0; i < 4; ++i) {
-    const double x = kCornerSigns[i][0] * hw, y = kCornerSigns[i][1] * hh;
+    const double x = kRasterCornerSigns[i][0] * hw, y = kRasterCornerSigns[i][1] * hh;
     out[i] = {c.x + co * x - s * y, c.y + s * x + co * y};
   }
   if (centre) *centre = c;
@@ -247,10 +288,13 @@ void RasterFreeTransform::setBox(const RasterTransformBox& box) {
 void RasterFreeTransform::updatePreview() {
   if (!active_) return;
   photodoc::RasterCompositor* compositor = canvas_.rasterCompositor();
-  if (compositor != nullptr && !selectionSession_) {
+  if (compositor != nullptr && mask_) {
+    compositor->set_free_transform_matrix(layer_, raster_transform_box_matrix(from_, box_));
+  } else if (compositor != nullptr && !selectionSession_) {
     compositor->set_transform_matrix(layer_, raster_transform_box_matrix(from_, box_));
   }
   canvas_.rasterPreviewChanged();
+  canvas_.rasterTransformChanged();
 }
 
 void RasterFreeTransform::teardown() {
@@ -259,8 +303,10 @@ void RasterFreeTransform::teardown() {
     compositor->end_free_transform();
   }
   active_ = false;
+  mask_ = false;
   grab_ = -1;
   canvas_.rasterPreviewChanged();
+  canvas_.rasterTransformChanged();
 }
 
 void RasterFreeTransform::commit() {
@@ -268,14 +314,17 @@ void RasterFreeTransform::commit() {
   const std::uint64_t layer = layer_;
   const photodoc::IRect from = from_;
   const RasterTransformBox box = box_;
+  const bool mask = mask_;
   teardown();
   canvas_.rasterUpdateAnts();
   if (const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel()) {
     std::string error;
-    if (!model->transforms().freeTransformLayer(layer, from, box.top, box.left, box.bottom, box.right, box.degrees,
-                                                canvas_.rasterBackgroundRGB(), &error)) {
-      canvas_.rasterReportFailure("Free Transform", error);
-    }
+    LayerTransformsJob& transforms = model->transforms();
+    const bool ok = mask ? transforms.freeTransformLayerMask(layer, from, box.top, box.left, box.bottom, box.right,
+                                                             box.degrees, canvas_.rasterBackgroundRGB(), &error)
+                         : transforms.freeTransformLayer(layer, from, box.top, box.left, box.bottom, box.right,
+                                                         box.degrees, canvas_.rasterBackgroundRGB(), &error);
+    if (!ok) canvas_.rasterReportFailure("Free Transform", error);
   }
   canvas_.rasterRenderNow();
 }
@@ -290,32 +339,16 @@ void RasterFreeTransform::cancel() {
 void RasterFreeTransform::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double b) const {
   if (!active_) return;
   WexoPoint corner[4];
-  corners(corner, nullptr);
-  cairo_save(cr);
-  cairo_set_line_width(cr, b);
-  cairo_set_source_rgb(cr, 0x4F / 255.0, 0x80 / 255.0, 1.0);
-  double px[4], py[4];
-  for (int i = 0; i < 4; ++i) {
-    px[i] = corner[i].x;
-    py[i] = corner[i].y;
-    cairo_matrix_transform_point(&camera, &px[i], &py[i]);
-    if (i == 0) cairo_move_to(cr, px[i], py[i]);
-    else cairo_line_to(cr, px[i], py[i]);
+  WexoPoint centre;
+  corners(corner, &centre);
+  for (WexoPoint& p : corner) cairo_matrix_transform_point(&camera, &p.x, &p.y);
+  cairo_matrix_transform_point(&camera, &centre.x, &centre.y);
+  raster_draw_handle_box(cr, corner, b);
+  raster_draw_pivot(cr, centre, b);
+  if (grab_ == kFTRotate) {
+    raster_draw_angle_label(cr, {(corner[0].x + corner[1].x) / 2, (corner[0].y + corner[1].y) / 2}, b,
+                            raster_angle_label(box_.degrees));
   }
-  cairo_close_path(cr);
-  cairo_stroke(cr);
-  const double half = 3.5 * b;
-  for (int i = 0; i < 4; ++i) {
-    const double mx = (px[i] + px[(i + 1) % 4]) / 2, my = (py[i] + py[(i + 1) % 4]) / 2;
-    for (const auto& [x, y] : {std::pair{px[i], py[i]}, std::pair{mx, my}}) {
-      cairo_rectangle(cr, x - half, y - half, 2 * half, 2 * half);
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_fill_preserve(cr);
-      cairo_set_source_rgb(cr, 0x4F / 255.0, 0x80 / 255.0, 1.0);
-      cairo_stroke(cr);
-    }
-  }
-  cairo_restore(cr);
 }
 
 }  // namespace skiabridge

@@ -13,7 +13,13 @@
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "raster-engine/document/irect.h"
 
+namespace photodoc {
+class DivuzDocument;
+}  // namespace photodoc
+
 namespace skiabridge {
+
+class WexoDivuzModel;
 
 // The box: edges in its own unrotated frame and the angle about its centre.
 struct RasterTransformBox {
@@ -25,6 +31,8 @@ struct RasterTransformBox {
 // Handles: 0-3 corners (top-left clockwise), 4-7 edge middles (top, right,
 // bottom, left), 8 inside (move), 9 rotate.
 enum : std::int32_t { kFTInside = 8, kFTRotate = 9 };
+// The corners' directions from the centre (x, y), in handle order.
+inline constexpr int kRasterCornerSigns[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 
 // The box after dragging `handle` from `press` to `pointer` (document
 // pixels), starting from `box`; `pressAngle` and `pointerAngle` are the
@@ -34,6 +42,11 @@ RasterTransformBox raster_drag_transform_box(const RasterTransformBox& box, std:
                                              std::uint64_t flags);
 // Maps the source rectangle onto the box, then rotates about its centre.
 cairo_matrix_t raster_transform_box_matrix(const photodoc::IRect& from, const RasterTransformBox& box);
+
+// Free Transform and the flips work on the active layer's mask: it has
+// pixels and is the paint target, and it is not a linked mask that goes
+// with its pixel layer (no selection picks a part of it).
+bool raster_free_transform_targets_mask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document);
 
 class RasterFreeTransform {
  public:
@@ -58,10 +71,14 @@ class RasterFreeTransform {
 
   const RasterTransformBox& box() const { return box_; }
   const photodoc::IRect& source() const { return from_; }
+  std::uint64_t layer() const { return layer_; }
+  bool onMask() const { return mask_; }
   std::int32_t grab() const { return grab_; }
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double backingScale) const;
 
  private:
+  bool beginOnMask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document);
+  void open(std::uint64_t layer, const photodoc::IRect& source);
   void corners(WexoPoint out[4], WexoPoint* centre) const;
   void updatePreview();
   void teardown();
@@ -71,6 +88,8 @@ class RasterFreeTransform {
   // With a selection the model transforms the selected pixels: the box
   // alone is shown until the commit.
   bool selectionSession_ = false;
+  // The session transforms the layer's whole mask.
+  bool mask_ = false;
   std::uint64_t layer_ = 0;
   photodoc::IRect from_;
   RasterTransformBox box_;

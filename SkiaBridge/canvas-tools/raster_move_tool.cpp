@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -19,14 +20,6 @@
 namespace skiabridge {
 
 namespace {
-
-bool layer_or_group_hidden(photodoc::DivuzDocument& doc, std::uint64_t id) {
-  for (const photodoc::Layer* layer = doc.layers.find(id); layer != nullptr;
-       layer = doc.layers.parent_of(layer->id)) {
-    if (!layer->visible) return true;
-  }
-  return false;
-}
 
 bool overlaps(const photodoc::IRect& a, const photodoc::IRect& b) {
   return !a.empty() && !b.empty() && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -58,7 +51,7 @@ bool RasterMoveGesture::begin(WexoPoint doc, std::uint64_t flags) {
   if (!model || document == nullptr) return false;
   const std::uint64_t id = document->active_layer;
   photodoc::Layer* layer = document->layers.find(id);
-  if (layer == nullptr || layer_or_group_hidden(*document, id)) {
+  if (layer == nullptr || raster_layer_hidden(*document, id)) {
     canvas_.rasterBeep();
     return false;
   }

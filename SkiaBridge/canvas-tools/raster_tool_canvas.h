@@ -84,6 +84,13 @@ class RasterToolCanvas {
   // the Errors window and a beep.
   virtual void rasterReportFailure(std::string_view operation, const std::string& error) = 0;
   virtual void rasterBeep() = 0;
+  // The smart object whose placement waits for its confirmation, 0 when
+  // none; ending it confirms or drops it (false when none waits).
+  virtual std::uint64_t rasterPlacementLayer() const = 0;
+  virtual bool rasterEndPlacement(bool confirm) = 0;
+  // A transform box (Free Transform, the scale cage) began, changed or
+  // ended: the Transform palette follows.
+  virtual void rasterTransformChanged() = 0;
   // Milliseconds of a monotonic clock.
   virtual std::uint64_t rasterClockMs() const = 0;
 };

@@ -5,9 +5,12 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/canvas-tools/raster_chrome.h"
+#include "SkiaBridge/canvas-tools/raster_cursors.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
 #include "SkiaBridge/canvas-tools/raster_move_tool.h"
 #include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
+#include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
@@ -88,7 +91,8 @@ RasterToolDispatch::RasterToolDispatch(RasterToolCanvas& canvas)
     : canvas_(canvas),
       move_(std::make_unique<RasterMoveGesture>(canvas)),
       paint_(std::make_unique<RasterPaintStroke>(canvas)),
-      freeTransform_(std::make_unique<RasterFreeTransform>(canvas)) {}
+      freeTransform_(std::make_unique<RasterFreeTransform>(canvas)),
+      cage_(std::make_unique<RasterScaleCage>(canvas)) {}
 
 RasterToolDispatch::~RasterToolDispatch() = default;
 
@@ -96,6 +100,7 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
   if (canvas_.rasterDocument() == nullptr) return false;
   const std::string& tool = canvas_.rasterToolId();
   const std::uint64_t flags = event.flags & kRasterFlagMask;
+  flags_ = flags;
   if (tool == "path" || tool == "addanchor" || tool == "delanchor" || tool == "convertanchor") return false;
   if (tool == "directselect" && event.command()) return false;
   if (tool == "text" || tool == "textparagraph" || tool == "textparagraphskia" || tool == "textpath" ||
@@ -106,6 +111,15 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
     if (freeTransform_->press(event)) record_.rtSwallowUp = true;
     else record_.begin(kRasterFreeTransform, event.world, event.view, flags);
     return true;
+  }
+  if (tool == "movelayer") {
+    RasterTransformBox box;
+    const std::int32_t handle = scaleCurrentBox(&box) ? cage_->handleAtView(box, event.view) : -1;
+    if (handle >= 0) {
+      cage_->begin(handle, box);
+      record_.begin(kRasterScaleHandle, event.world, event.view, flags);
+      return true;
+    }
   }
   // Command turns a selection tool into the move tool for one press.
   if (tool == "movelayer" || (event.command() && raster_is_selection_tool(tool))) {
@@ -236,6 +250,9 @@ bool RasterToolDispatch::drag(const RasterPointer& event) {
     case kRasterFreeTransform:
       freeTransform_->dragTo(event);
       return true;
+    case kRasterScaleHandle:
+      if (record_.rtMoved) cage_->dragTo(at, flags);
+      return true;
     default:
       return false;
   }
@@ -271,6 +288,9 @@ bool RasterToolDispatch::release(const RasterPointer& event) {
       break;
     case kRasterFreeTransform:
       freeTransform_->release();
+      break;
+    case kRasterScaleHandle:
+      cage_->finish(record_.rtMoved);
       break;
     default:
       break;
@@ -329,7 +349,9 @@ void RasterToolDispatch::hover(const RasterPointer& event) {
   record_.rtHoverX = event.world.x;
   record_.rtHoverY = event.world.y;
   record_.rtHoverValid = true;
-  if (record_.rtPolyOpen) {
+  if (showsBrushOutline()) {
+    canvas_.rasterPresentFromCache();
+  } else if (record_.rtPolyOpen) {
     record_.rtCurX = event.world.x;
     record_.rtCurY = event.world.y;
     canvas_.rasterPresentFromCache();
@@ -337,10 +359,13 @@ void RasterToolDispatch::hover(const RasterPointer& event) {
 }
 
 void RasterToolDispatch::exited() {
-  if (record_.rtHoverValid && !record_.rtActive) record_.rtHoverValid = false;
+  if (!record_.rtHoverValid || record_.rtActive) return;
+  record_.rtHoverValid = false;
+  if (showsBrushOutline()) canvas_.rasterPresentFromCache();
 }
 
 void RasterToolDispatch::modifiersChanged(std::uint64_t flags) {
+  flags_ = flags & kRasterFlagMask;
   if (record_.rtActive && record_.rtGesture == kRasterFreeTransform && record_.rtMoved) {
     freeTransform_->modifiersChanged(flags & kRasterFlagMask);
   }
@@ -350,6 +375,7 @@ void RasterToolDispatch::modifiersChanged(std::uint64_t flags) {
 }
 
 bool RasterToolDispatch::cancel() {
+  cage_->unseal();
   if (freeTransform_->active()) {
     freeTransform_->cancel();
     record_.reset();
@@ -357,6 +383,7 @@ bool RasterToolDispatch::cancel() {
   }
   const bool redraw = record_.rtActive || record_.rtPolyOpen;
   if (record_.rtActive && record_.rtGesture == kRasterMove) move_->cancel();
+  if (record_.rtActive && record_.rtGesture == kRasterScaleHandle) cage_->finish(false);
   paint_->finish(false);
   record_.reset();
   if (redraw) {
@@ -364,6 +391,62 @@ bool RasterToolDispatch::cancel() {
     canvas_.rasterRenderNow();
   }
   return redraw;
+}
+
+bool RasterToolDispatch::sealTransformOnReturn() {
+  if (freeTransform_->active()) {
+    freeTransform_->commit();
+    cage_->seal();
+    canvas_.rasterRenderNow();
+    return true;
+  }
+  if (record_.rtActive) return false;
+  RasterTransformBox box;
+  if (!scaleCurrentBox(&box)) return false;
+  cage_->seal();
+  canvas_.rasterRenderNow();
+  return true;
+}
+
+bool RasterToolDispatch::scaleCurrentBox(RasterTransformBox* box) const {
+  if (canvas_.rasterDocument() == nullptr || canvas_.rasterPlacementLayer() != 0 || freeTransform_->active()) return false;
+  const bool scaling = record_.rtActive && record_.rtGesture == kRasterScaleHandle;
+  if (!scaling && !tool_settings().get_bool("WexoShowTransformControls", false)) return false;
+  if (canvas_.rasterToolId() != "movelayer") return false;
+  if (scaling) {
+    *box = cage_->box();
+    return true;
+  }
+  if (record_.rtActive && record_.rtGesture != kRasterMove) return false;
+  double dx = 0, dy = 0;
+  // The compositor shows a moved layer or its copy at the offset; the
+  // selected pixels moved out of a layer leave the layer's cage in place.
+  if (record_.rtActive &&
+      (move_->kind() == RasterMoveGesture::Kind::layer || move_->kind() == RasterMoveGesture::Kind::duplicate)) {
+    dx = move_->offsetX();
+    dy = move_->offsetY();
+  }
+  return cage_->idleBox(box, dx, dy);
+}
+
+std::string RasterToolDispatch::cursor() const {
+  if (canvas_.rasterDocument() == nullptr) return "";
+  RasterCursorState state;
+  const WexoPoint view = canvas_.rasterViewFromDoc({record_.rtHoverX, record_.rtHoverY});
+  if (freeTransform_->active()) {
+    state.freeTransform = true;
+    state.freeTransformHandle = freeTransform_->grab() >= 0 ? freeTransform_->grab() : freeTransform_->handleAtView(view);
+  }
+  if (record_.rtActive) state.gesture = record_.rtGesture == kRasterScaleHandle || record_.rtGesture == kRasterMove
+                                            ? record_.rtGesture
+                                            : -1;
+  if (state.gesture == kRasterScaleHandle) {
+    state.scaleHandle = cage_->handle();
+  } else if (!record_.rtActive && record_.rtHoverValid) {
+    RasterTransformBox box;
+    if (scaleCurrentBox(&box)) state.scaleHandle = cage_->handleAtView(box, view);
+  }
+  return raster_cursor_name(canvas_.rasterToolId(), flags_, state);
 }
 
 bool RasterToolDispatch::overlayAnimates() const {
@@ -374,6 +457,8 @@ bool RasterToolDispatch::overlayAnimates() const {
 
 void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase) const {
   freeTransform_->drawOverlay(cr, camera, b);
+  RasterTransformBox cage;
+  if (scaleCurrentBox(&cage)) cage_->drawBox(cr, camera, b, cage);
   if (record_.rtActive && record_.rtGesture == kRasterMove) {
     move_->drawOverlay(cr, camera);
     return;
@@ -381,12 +466,19 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
   const bool marquee =
       record_.rtActive && (record_.rtGesture == kRasterMarqueeRect || record_.rtGesture == kRasterMarqueeEllipse);
   const bool lasso = (record_.rtActive && record_.rtGesture == kRasterLasso) || record_.rtPolyOpen;
-  if (!marquee && !lasso) return;
+  if (!marquee && !lasso) {
+    drawBrushOutline(cr, camera, b);
+    return;
+  }
   cairo_save(cr);
-  cairo_set_line_width(cr, b);
+  cairo_new_path(cr);
   if (marquee) {
+    if (!record_.rtMoved) {
+      cairo_restore(cr);
+      return;
+    }
     const WexoDivuzRect r = raster_marquee_rect(record_, record_.rtDownFlags);
-    double x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    double x0 = std::round(r.x), y0 = std::round(r.y), x1 = std::round(r.x + r.width), y1 = std::round(r.y + r.height);
     cairo_matrix_transform_point(&camera, &x0, &y0);
     cairo_matrix_transform_point(&camera, &x1, &y1);
     if (record_.rtGesture == kRasterMarqueeEllipse && x1 > x0 && y1 > y0) {
@@ -413,14 +505,50 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
       cairo_line_to(cr, x, y);
     }
   }
-  // White under black dashes: visible on any image.
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_stroke_preserve(cr);
-  const double dash[2] = {4 * b, 4 * b};
-  cairo_set_dash(cr, dash, 2, phase);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_stroke(cr);
+  raster_stroke_ants(cr, b, phase);
+  if (record_.rtPolyOpen && !record_.rtLasso.empty()) {
+    double x = record_.rtLasso.front().x, y = record_.rtLasso.front().y;
+    cairo_matrix_transform_point(&camera, &x, &y);
+    raster_draw_marker(cr, {x, y}, b);
+  }
   cairo_restore(cr);
+}
+
+bool RasterToolDispatch::replacesSelection() const {
+  const bool plain = (record_.rtDownFlags & (kRasterShift | kRasterOption)) == 0;
+  if (!plain) return false;
+  if (record_.rtPolyOpen) return !record_.rtLasso.empty();
+  if (!record_.rtActive) return false;
+  if (record_.rtGesture == kRasterMarqueeRect || record_.rtGesture == kRasterMarqueeEllipse) return record_.rtMoved;
+  return record_.rtGesture == kRasterLasso && record_.rtLasso.size() > 1;
+}
+
+bool RasterToolDispatch::showsBrushOutline() const {
+  const std::string& tool = canvas_.rasterToolId();
+  return raster_is_paint_tool(tool) && tool != "bqpencil";
+}
+
+void RasterToolDispatch::drawBrushOutline(cairo_t* cr, const cairo_matrix_t& camera, double b) const {
+  if (!record_.rtHoverValid || !showsBrushOutline()) return;
+  if (record_.rtActive && record_.rtGesture != kRasterPaint) return;
+  const std::string& tool = canvas_.rasterToolId();
+  const bool painting = record_.rtActive && record_.rtGesture == kRasterPaint;
+  // Stamp and heal set their source while Option is held.
+  if (!painting && (tool == "bqstamp" || tool == "bqheal") && (flags_ & kRasterOption) != 0) return;
+  const double x = painting ? record_.rtCurX : record_.rtHoverX;
+  const double y = painting ? record_.rtCurY : record_.rtHoverY;
+  const platform::UserDefaults& settings = tool_settings();
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_transform(cr, &camera);
+  if (tool == "bqeraser" && settings.get_string("bq.tool.eraser.mode", "brush") == "block") {
+    cairo_rectangle(cr, std::floor(x) - 8, std::floor(y) - 8, 16, 16);
+  } else {
+    const double diameter = std::clamp(settings.get_double("bq.tool.brush.diameter", 13), 1.0, 300.0);
+    cairo_arc(cr, x, y, diameter / 2, 0, 2 * M_PI);
+  }
+  cairo_restore(cr);
+  raster_stroke_outline(cr, b);
 }
 
 }  // namespace skiabridge

@@ -23,6 +23,8 @@ namespace skiabridge {
 class RasterFreeTransform;
 class RasterMoveGesture;
 class RasterPaintStroke;
+class RasterScaleCage;
+struct RasterTransformBox;
 
 // Gesture codes of the raster tools.
 enum RasterGestureCode : std::int32_t {
@@ -32,6 +34,7 @@ enum RasterGestureCode : std::int32_t {
   kRasterLasso = 3,
   kRasterMove = 5,
   kRasterPaint = 6,
+  kRasterScaleHandle = 13,
   kRasterFreeTransform = 14,
 };
 
@@ -93,12 +96,25 @@ class RasterToolDispatch {
   bool cancel();
   // Closes an open polygon as a double click would.
   void closePolygon();
+  // Return: commits Free Transform, or hides a shown scale cage; false when
+  // neither applied (the key goes on).
+  bool sealTransformOnReturn();
+
+  // The scale cage to draw and hit, when the move tool shows one.
+  bool scaleCurrentBox(RasterTransformBox* box) const;
+  RasterScaleCage& scaleCage() { return *cage_; }
+  const RasterScaleCage& scaleCage() const { return *cage_; }
 
   // The marquee, lasso or polygon being drawn; `camera` maps document
   // pixels to device pixels.
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double backingScale, double antsPhase) const;
   // The overlay's dashes march.
   bool overlayAnimates() const;
+  // A gesture under way will replace the selection: its ants give way.
+  bool replacesSelection() const;
+  // The raster cursor under the last pointer position; "" lets the vector
+  // cursor logic choose.
+  std::string cursor() const;
 
   const RasterGestureRecord& record() const { return record_; }
   const RasterMoveGesture* move() const { return move_.get(); }
@@ -112,12 +128,17 @@ class RasterToolDispatch {
   void pressWand(const RasterPointer& event);
   void releaseMarquee(std::int32_t code, std::uint64_t flags);
   void commitLasso();
+  bool showsBrushOutline() const;
+  void drawBrushOutline(cairo_t* cr, const cairo_matrix_t& camera, double backingScale) const;
 
   RasterToolCanvas& canvas_;
   RasterGestureRecord record_;
+  // The modifiers of the last event, for the cursor.
+  std::uint64_t flags_ = 0;
   std::unique_ptr<RasterMoveGesture> move_;
   std::unique_ptr<RasterPaintStroke> paint_;
   std::unique_ptr<RasterFreeTransform> freeTransform_;
+  std::unique_ptr<RasterScaleCage> cage_;
 };
 
 }  // namespace skiabridge

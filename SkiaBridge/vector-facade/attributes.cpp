@@ -9,6 +9,7 @@
 #include "SkiaBridge/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "vector-engine/commands/attribute_commands.h"
+#include "vector-engine/commands/blend_colors.h"
 #include "vector-engine/commands/recolouring.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"
@@ -114,6 +115,37 @@ bool VectorAttributes::filterColors(const std::vector<std::string>& nids, bool i
     if (ids.empty()) return false;
     const auto filter = invert ? svgscene::ColorFilter::invert : svgscene::ColorFilter::grayscale;
     return svgscene::filter_colors(*master(), ids, filter).ok;
+  });
+}
+
+bool VectorAttributes::blendColors(const std::vector<std::string>& nids, std::optional<std::string_view> axis) {
+  if (!axis) return false;
+  svgscene::BlendAxis mode;
+  if (*axis == "horizontal") {
+    mode = svgscene::BlendAxis::horizontal;
+  } else if (*axis == "vertical") {
+    mode = svgscene::BlendAxis::vertical;
+  } else if (*axis == "frontback") {
+    mode = svgscene::BlendAxis::front_to_back;
+  } else {
+    return false;
+  }
+  return wexo_guarded(false, [&] {
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.size() < 3) return false;
+    return svgscene::blend_colors(*master(), ids, mode).ok;
+  });
+}
+
+std::map<std::string, bool> VectorAttributes::blendColorsCaps(const std::vector<std::string>& nids) const {
+  return wexo_guarded(std::map<std::string, bool>{}, [&] {
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.size() < 3) return std::map<std::string, bool>{};
+    return std::map<std::string, bool>{
+        {"frontback", svgscene::blend_colors_caps(*master(), ids, svgscene::BlendAxis::front_to_back)},
+        {"horizontal", svgscene::blend_colors_caps(*master(), ids, svgscene::BlendAxis::horizontal)},
+        {"vertical", svgscene::blend_colors_caps(*master(), ids, svgscene::BlendAxis::vertical)},
+    };
   });
 }
 

@@ -2,11 +2,12 @@
 
 // Appearance attributes of the selected objects and their recolouring:
 // numeric attributes by name, opacity, stroke attributes and alignment,
-// blend mode, the knockout flag of groups, Adjust Colors and Invert or
-// Grayscale. Each command is one engine command and so one labelled undo
+// blend mode, the knockout flag of groups, Adjust Colors, Invert or
+// Grayscale and Blend Colors. Each command is one engine command and so one labelled undo
 // step, or nothing. Elements are named by their nids. None of them looks at
 // an open preview. Main thread only.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,12 @@ class VectorAttributes {
   bool adjustColors(const std::vector<std::string>& nids, double hue, double saturation, double lightness);
   // Invert, else Convert to Grayscale.
   bool filterColors(const std::vector<std::string>& nids, bool invert);
+  // axis "frontback", "horizontal" or "vertical", exactly; three objects
+  // or more.
+  bool blendColors(const std::vector<std::string>& nids, std::optional<std::string_view> axis);
+  // Which axes can blend: the keys "frontback", "horizontal" and "vertical";
+  // empty without a master or for fewer than three objects.
+  std::map<std::string, bool> blendColorsCaps(const std::vector<std::string>& nids) const;
 
  private:
   svgscene::Scene* master() const;

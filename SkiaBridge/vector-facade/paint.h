@@ -143,6 +143,9 @@ class VectorPaint {
   std::string meshSeedFill(const std::vector<std::string>& nids) const;
   bool setMeshCorner(const std::vector<std::string>& nids, std::optional<std::string_view> target, std::int64_t row,
                      std::int64_t col, std::optional<std::string_view> css);
+  // {shape id: overlay markup} for every shape painted with a mesh, each
+  // mesh drawn as a PNG data URI; none without a master. Changes nothing.
+  std::optional<std::string> meshPreviewsJSON() const;
 
   // ---- previews ----
   // True when the nids named an element: the preview is open.

@@ -12,6 +12,7 @@
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/render/mesh_gradients.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -111,6 +112,13 @@ bool VectorPaint::setMeshCorner(const std::vector<std::string>& nids, std::optio
     if (ids.empty()) return false;
     return svgscene::set_mesh_corner(*master(), ids, mesh_target(*target), corner_index(row), corner_index(col), *css,
                                      std::nullopt);
+  });
+}
+
+std::optional<std::string> VectorPaint::meshPreviewsJSON() const {
+  if (master() == nullptr) return std::nullopt;
+  return wexo_guarded(std::optional<std::string>{}, [&]() -> std::optional<std::string> {
+    return svgscene::mesh_previews_markup(master()->root, svgscene::embed_png_data_uri);
   });
 }
 

@@ -12,6 +12,7 @@
 
 #include <utility>
 
+#include "SkiaBridge/widget/canvas_cursors.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 
@@ -129,13 +130,6 @@ float pressure_of(const QMouseEvent* event) {
   return pressure > 0 && pressure <= 1 ? static_cast<float>(pressure) : 1.0F;
 }
 
-Qt::CursorShape cursor_shape(const std::string& name) {
-  if (name == "crosshair" || name == "ring") return Qt::CrossCursor;
-  if (name == "closedhand") return Qt::ClosedHandCursor;
-  if (name == "openhand") return Qt::OpenHandCursor;
-  if (name == "ibeam") return Qt::IBeamCursor;
-  return Qt::ArrowCursor;
-}
 
 }  // namespace
 
@@ -161,7 +155,7 @@ void WexoSkiaViewWidget::mousePressEvent(QMouseEvent* event) {
                          pressure_of(event));
   }
   if (event->button() == Qt::MiddleButton && canvas_->otherMouseDown(2, view_point(event))) {
-    setCursor(cursor_shape(canvas_->canvasCursor()));
+    setCursor(canvas_cursor(canvas_->canvasCursor()));
     event->accept();
     return;
   }
@@ -177,7 +171,7 @@ void WexoSkiaViewWidget::mouseMoveEvent(QMouseEvent* event) {
   } else if (event->buttons() & Qt::LeftButton) {
     canvas_->pointerDragged(at, shift_held(event), alt_held(event), ctrl_held(event), pressure_of(event));
   }
-  setCursor(cursor_shape(canvas_->canvasCursor()));
+  setCursor(canvas_cursor(canvas_->canvasCursor()));
 }
 
 void WexoSkiaViewWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -185,7 +179,7 @@ void WexoSkiaViewWidget::mouseReleaseEvent(QMouseEvent* event) {
     canvas_->pointerUp(view_point(event), shift_held(event), alt_held(event), ctrl_held(event));
   }
   if (event->button() == Qt::MiddleButton && canvas_->otherMouseUp()) {
-    setCursor(cursor_shape(canvas_->canvasCursor()));
+    setCursor(canvas_cursor(canvas_->canvasCursor()));
     return;
   }
   QWidget::mouseReleaseEvent(event);

@@ -161,6 +161,21 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
   std::vector<std::uint64_t> touched;
   bool moved = false;
   bool reached = true;
+  // A step the jump has crossed goes back to its file at once while the
+  // history is over its resident budget, so a jump across every spilled
+  // step never holds them all in memory; the steps around the target stay
+  // for the policy afterwards.
+  auto spill_behind = [&](std::uint64_t index) {
+    if (spill_dir.empty() || resident_budget == 0 || (index + 2 >= target && index <= target + 1)) return;
+    Step& step = *steps[index];
+    if (!step.spill_path.empty() || step.byte_size() < spill_limit || resident_cost() <= resident_budget) return;
+    bool lost = false;
+    if (spill_step(step, &lost) || !lost) return;
+    // Its data went to a file that is gone: it can never be crossed again.
+    const bool undo_side = index < position;
+    drop_unreachable(index);
+    if (undo_side) target -= index + 1;
+  };
   while (reached && position > target) {
     if (!load_step(position - 1)) {
       reached = false;
@@ -172,6 +187,7 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
     step->collect_dirty(dirty);
     step->touched_layers(touched);
     moved = true;
+    spill_behind(position);
   }
   while (reached && position < target) {
     if (!load_step(position)) {
@@ -184,6 +200,7 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
     step->collect_dirty(dirty);
     step->touched_layers(touched);
     moved = true;
+    spill_behind(position - 1);
   }
   apply_spill_policy();
   if (moved) {

@@ -98,14 +98,20 @@ RecolorResult recolor_selection(Scene& scene, const std::vector<std::uint64_t>& 
     }
     if (changed) ++result.objects;
   }
+  finish_recolor_step(scene, tx, kept, result);
+  return result;
+}
+
+void finish_recolor_step(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& kept,
+                         RecolorResult& result) {
   if (tx.changes.changes.empty()) {
     tx.rollback();
-    return result;
+    result.ok = false;
+    return;
   }
   tx.set_selection(kept);
   scene.commit(tx);
   result.ok = true;
-  return result;
 }
 
 RecolorResult adjust_colors(Scene& scene, const std::vector<std::uint64_t>& ids, const AdjustParams& params) {

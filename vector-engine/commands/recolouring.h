@@ -14,6 +14,7 @@
 #include "vector-engine/scene/colour_text.h"
 #include "vector-engine/scene/node.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/transaction.h"
 
 namespace svgscene {
 
@@ -44,6 +45,11 @@ RecolorResult filter_colors(Scene& scene, const std::vector<std::uint64_t>& ids,
 // elements of `ids`.
 RecolorResult recolor_selection(Scene& scene, const std::vector<std::uint64_t>& ids, const std::string& label,
                                 const ColorFunction& function);
+
+// Ends a recolouring step: an empty one is rolled back, any other committed
+// with `kept` as the selection to restore; `result.ok` says which.
+void finish_recolor_step(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& kept,
+                         RecolorResult& result);
 
 // Appends the node's id, or for a "g" the targets of its children in order.
 void collect_recolor_targets(const Node& node, std::vector<std::uint64_t>& out);

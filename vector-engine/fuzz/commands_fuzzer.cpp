@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vector-engine/commands/align_distribute.h"
+#include "vector-engine/commands/blend_colors.h"
 #include "vector-engine/commands/recolouring.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/commands/offset_path.h"
@@ -107,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   svgscene::hatch_selection(scene, present(), fresh, 30, 5, 1);
   svgscene::pattern_along_selection(scene, present(), fresh, 2, 3, 8, 1, 2);
   svgscene::round_corners(scene, present(), 3);
+  svgscene::blend_colors(scene, present(), svgscene::BlendAxis::horizontal);
   svgscene::erase_stroke(scene, {{0, 0}, {40, 30}, {80, 10}}, 10);
   if (const std::vector<std::uint64_t> still = present(); still.size() >= 2) {
     const svgscene::CompoundResult compound = svgscene::compound_make(scene, still, fresh());

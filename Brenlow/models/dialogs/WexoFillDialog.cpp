@@ -17,6 +17,12 @@ double stored_percent(const platform::UserDefaults& defaults, const char* key) {
 
 }  // namespace
 
+std::optional<std::int64_t> opacityForOK(const std::string& text, int field, const WexoNumberAlert& alert) {
+  std::optional<std::int64_t> opacity = wholeNumberInRange(text, 1, 100);
+  if (!opacity && alert) alert(numberRequiredMessage(1, 100, "Opacity"), field);
+  return opacity;
+}
+
 WexoFillDialogValues WexoFillDialogValues::load(const platform::UserDefaults& defaults, bool hasPattern,
                                                 bool contentAwareAvailable) {
   WexoFillDialogValues v;
@@ -70,11 +76,8 @@ bool WexoFillDialog::okEnabled() const {
 
 void WexoFillDialog::commit(const WexoNumberAlert& alert) const {
   if (!okEnabled()) return;
-  const std::optional<std::int64_t> opacity = wholeNumberInRange(opacity_text_, 1, 100);
-  if (!opacity) {
-    if (alert) alert(numberRequiredMessage(1, 100, "Opacity"), 0);
-    return;
-  }
+  const std::optional<std::int64_t> opacity = opacityForOK(opacity_text_, 0, alert);
+  if (!opacity) return;
   WexoFillDialogValues out = values_;
   out.opacity = static_cast<double>(*opacity);
   if (on_ok_) on_ok_(out);

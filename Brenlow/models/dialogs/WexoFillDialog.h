@@ -6,6 +6,7 @@
 // onOK, an invalid one asks for a number through `alert` and stays open;
 // the caller closes the window. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ struct WexoFillDialogValues {
 // The sentence and the position of the field at fault; the widget shows it
 // and returns the focus to that field.
 using WexoNumberAlert = std::function<void(const std::string& message, int field)>;
+
+// The opacity an OK takes from the field at `field`: a whole number of 1 to
+// 100; otherwise `alert` has been given the sentence and there is none.
+std::optional<std::int64_t> opacityForOK(const std::string& text, int field, const WexoNumberAlert& alert);
 
 class WexoFillDialog {
  public:

@@ -1,6 +1,6 @@
-// The engine's appearance, arrangement, paint, visibility and swatch
-// commands on the selection, run on the master's attribute, arrangement,
-// paint, visibility, geometry and swatch jobs.
+// The engine's appearance, arrangement and visibility commands on the
+// selection, run on the master's attribute, arrangement, visibility and
+// geometry jobs.
 
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +11,6 @@
 #include "SkiaBridge/vector-facade/attributes.h"
 #include "SkiaBridge/vector-facade/geometry.h"
 #include "SkiaBridge/vector-facade/paint.h"
-#include "SkiaBridge/vector-facade/swatches.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/vector-facade/visibility.h"
 
@@ -21,24 +20,6 @@ namespace {
 
 using skiabridge::WexoSkiaModel;
 using Nids = std::vector<std::string>;
-
-bool is_hex_colour(std::string_view text) {
-  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
-  if (text.size() != 3 && text.size() != 6) return false;
-  for (char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  }
-  return true;
-}
-
-bool is_none(std::string_view text) {
-  if (text.size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-    if (c != "none"[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -85,15 +66,16 @@ void WexoSkiaEngine::js_distribute_a(std::string_view type) {
 void WexoSkiaEngine::js_change_attribute_a(std::string_view name, double value, bool commit) {
   // Intermediate values belong to the page, which no window has.
   if (!commit) return;
-  // Typed X, Y, W and H take the geometry path of the selection, which
-  // moves and resizes through the transforms job, not an attribute.
-  if (name == "x" || name == "y" || name == "width" || name == "height") return;
-  const bool took = runSelectionCommand([&](WexoSkiaModel& m, const Nids& nids) {
+  if (name == "x" || name == "y" || name == "width" || name == "height") {
+    applyGeometryAttribute(name, value);
+    return;
+  }
+  runSelectionCommand([&](WexoSkiaModel& m, const Nids& nids) {
     if (name == "opacity") return m.attributes().setOpacity(nids, value);
     return m.attributes().changeAttribute(nids, name, value);
   });
-  // A stroke width no selected element took becomes the width of new shapes.
-  if (!took && name == "stroke-width") setCurrentStrokeWidth(value);
+  // A typed stroke width is also the width of the next shapes, taken or not.
+  if (name == "stroke-width") setCurrentStrokeWidth(value);
 }
 
 void WexoSkiaEngine::js_change_stroke_style_a(std::string_view dash) {
@@ -126,27 +108,6 @@ void WexoSkiaEngine::js_change_angle_a(std::int64_t angle) {
   });
 }
 
-// ---- Paint ----
-
-void WexoSkiaEngine::js_switch_paint_a() {
-  runSelectionCommand([](WexoSkiaModel& m, const Nids& nids) { return m.paint().switchPaint(nids); });
-}
-
-bool WexoSkiaEngine::js_set_paint_a(std::string_view family, std::string_view value) {
-  // Other paint texts are the page's to read; no window has one.
-  if (!is_none(value) && !is_hex_colour(value)) return false;
-  const std::string colour = is_none(value)              ? std::string("none")
-                             : value.substr(0, 1) == "#" ? std::string(value)
-                                                         : "#" + std::string(value);
-  const std::string_view target = family == "stroke" ? "stroke" : "fill";
-  return runSelectionCommand(
-      [&](WexoSkiaModel& m, const Nids& nids) { return m.paint().setColor(nids, target, colour); });
-}
-
-void WexoSkiaEngine::js_set_eyedropper_options_a(bool fill, bool stroke, bool stroke_weight, bool opacity) {
-  native_model->paint().setEyedropperOptions({fill, stroke, stroke_weight, opacity});
-}
-
 // ---- Visibility and boxes ----
 
 void WexoSkiaEngine::js_element_set_visible_a(const std::vector<std::string>& ids, bool visible) {
@@ -171,23 +132,6 @@ std::optional<std::string> WexoSkiaEngine::js_layer_bboxes_a() {
   if (!native_model->hasMaster()) recoverMasterIfMissing();
   if (!native_model->hasMaster()) return std::nullopt;
   return native_model->geometry().layerBoxesJSON();
-}
-
-// ---- Swatches ----
-
-std::string WexoSkiaEngine::js_swatch_get_library_a() {
-  if (!native_model->hasMaster()) recoverMasterIfMissing();
-  return native_model->swatches().library();
-}
-
-bool WexoSkiaEngine::js_swatch_set_library_a(std::string_view json, bool undoable) {
-  return runDocumentCommand([&](WexoSkiaModel& m) { return m.swatches().setLibrary(json, undoable); },
-                            [this] { mirrorMasterToPageAsync(); });
-}
-
-std::map<std::string, std::int32_t> WexoSkiaEngine::js_swatch_usage_a() {
-  if (!native_model->hasMaster()) recoverMasterIfMissing();
-  return native_model->swatches().usage();
 }
 
 }  // namespace brenlow

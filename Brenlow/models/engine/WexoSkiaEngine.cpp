@@ -8,6 +8,7 @@
 
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/text.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -74,8 +75,9 @@ std::optional<std::string> normalizedPaintText(std::optional<std::string_view> t
 }
 
 const std::set<int>& WexoSkiaEngine::supportedFeatureCodes() {
-  // Stacking order (4), Outline Stroke (8) and Offset Path (9).
-  static const std::set<int> codes{4, 8, 9};
+  // Stacking order (4), the colour filters and Blend Colors (5), Outline
+  // Stroke (8) and Offset Path (9).
+  static const std::set<int> codes{4, 5, 8, 9};
   return codes;
 }
 
@@ -111,8 +113,7 @@ void WexoSkiaEngine::setPaintFamily(std::string_view mode_or_context) {
   std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex();
   const std::vector<std::string> selection = native_model->masterSelectionNids();
   if (!selection.empty()) {
-    // The paint targets of a selection are the selection itself until the
-    // master maps area-text frames to their text: the chips stay.
+    showPaintOfTargets(selection);
     return;
   }
   const skiabridge::WexoSkiaModel::Paint current = native_model->currentPaintForFamily(family);
@@ -284,9 +285,23 @@ void WexoSkiaEngine::selectedPanel(const std::vector<std::string>& selection) {
   }
   std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex();
   if (controller) controller->refresh_menu_availability(panel);
-  // The paint targets of a selection are the selection itself until the
-  // master maps area-text frames to their text, so the chips keep what the
-  // selection report shows.
+  if (!selection.empty()) showPaintOfTargets(selection);
+}
+
+void WexoSkiaEngine::showPaintOfTargets(const std::vector<std::string>& selection) {
+  // The chips show the paint an edit would change: an area text's frame for
+  // a shape paint, a frame's text for a text paint.
+  const std::vector<std::string> targets = native_model->text().paintTargetNids(selection, gpu_paint_family);
+  if (targets == selection) return;
+  std::optional<SVGSelectedPanel> panel;
+  if (std::optional<std::string> json = native_model->selectedPanelJSONForNids(targets, false)) {
+    panel = SVGSelectedPanel::from_json_text(*json);
+  }
+  if (!panel) return;
+  std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex();
+  if (!controller) return;
+  controller->set_selection_paint(panel->fill_mixed ? std::string("mixed") : panel->fillHexString(),
+                                  panel->stroke_mixed ? std::string("mixed") : panel->strokeHexString());
 }
 
 void WexoSkiaEngine::postMirror(std::string step) {

@@ -38,6 +38,7 @@
 #include "Brenlow/models/engine/hex_error_throws.h"
 #include "Brenlow/models/palettes/WexoLayer.h"
 #include "Brenlow/models/selection/SVGSelectedPanel.h"
+#include "Brenlow/models/swatches/WexoGradientPayload.h"
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
 #include "packages/utilities/settings/CRSettings.h"
 
@@ -335,6 +336,10 @@ class WexoSkiaEngine : public WexoEditorEngine,
   void js_set_blend_mode_a(std::string_view mode);
   // The first selected element's rotation, in whole degrees.
   void js_change_angle_a(std::int64_t angle);
+  // Typed X or Y moves the selection, W or H resizes it on that axis so
+  // that its painted box takes the size and keeps its reference point; one
+  // area text without a transform resizes its frame. True when handled.
+  bool applyGeometryAttribute(std::string_view name, double value);
 
   // ---- Arrangement (WexoSkiaEngine+Attributes.cpp) ----
 
@@ -349,21 +354,112 @@ class WexoSkiaEngine : public WexoEditorEngine,
   void js_align_page_a(std::string_view code);
   void js_distribute_a(std::string_view type);
 
-  // ---- Paint, visibility, boxes and swatches ----
+  // ---- Visibility and boxes (WexoSkiaEngine+Attributes.cpp) ----
 
-  void js_switch_paint_a();
-  // "none" in any case or a hex colour with or without "#"; anything else
-  // is refused.
-  bool js_set_paint_a(std::string_view family, std::string_view value);
-  void js_set_eyedropper_options_a(bool fill, bool stroke, bool stroke_weight, bool opacity);
   void js_element_set_visible_a(const std::vector<std::string>& ids, bool visible);
   void js_element_set_locked_a(const std::vector<std::string>& ids, bool locked);
   // The nids now selected.
   std::vector<std::string> js_select_element_ids_a(const std::vector<std::string>& ids);
   std::optional<std::string> js_layer_bboxes_a();
+
+  // ---- Typed X, Y, W and H (WexoSkiaEngine+Geometry.cpp) ----
+
+  // The uniform resize about the reference point, so that the painted
+  // width (or height) becomes the value; true when handled (a factor of
+  // exactly 1 commits nothing). One area text is left to the attribute road,
+  // which resizes its frame.
+  bool resizeSelectionUniformly(std::string_view name, double value);
+  // The uniform resize first, else the attribute command (for the size,
+  // the width and then the height).
+  void js_set_selection_dimension_a(std::string_view name, double value);
+  void js_set_selection_size_a(double width, double height);
+
+  // ---- Paint (WexoSkiaEngine+Paint.cpp) ----
+
+  void js_switch_paint_a();
+  // `paint` "none" in any case or an optional "#" and 3, 6 or 8 hexadecimal
+  // digits; anything else is refused. The paint becomes the current paint
+  // of new objects of the family whether or not a selected element took it.
+  // True when an element, a gradient stop or edited characters took it.
+  bool js_set_paint_a(std::string_view target, std::string_view paint);
+  // `colour` the six hexadecimal digits ("RRGGBB", a "#" allowed) of a
+  // colour matched to device RGB; none (or no digits) when it could not be
+  // matched, which changes nothing. While the colour window previews
+  // (`paintPreviewActive`) a colour only previews.
+  bool js_set_colorx_a(std::string_view target, const std::optional<std::string>& colour);
+  // The colour window's live colour on the paint targets of the selection
+  // (or the selected gradient stop): no step, no current paint.
+  void applyColorPreview(std::string_view target, std::string_view hex_digits);
+  // The stop the Gradient palette selected, of the gradient on the paint
+  // targets' fill or stroke, while the gradient tool is active; false (none)
+  // for another tool, target or no gradient.
+  bool setGradientStopColor(std::string_view target, std::string_view colour, bool preview);
+  std::optional<std::string> selectedGradientStopColor(std::string_view target);
+  // The element being edited in place takes the colour as one step.
+  bool applyColorToTextEditTarget(std::string_view target, std::string_view hex_body);
+  void js_set_eyedropper_options_a(bool fill, bool stroke, bool stroke_weight, bool opacity);
+  // The picked element's paint onto the selection, one step "Eyedropper".
+  bool eyedropperApply(std::string_view source_nid);
+  // The background fill "#ffffff" onto the selection, one step "Eyedropper".
+  bool eyedropperApplyBackground();
+  // Hue in degrees, saturation and lightness in percentage points.
+  bool js_adjust_colors_a(double hue, double saturation, double lightness);
+  // Exactly "invert" inverts; any other filter converts to grayscale.
+  bool js_filter_colors_a(std::string_view filter);
+  // axis "frontback", "horizontal" or "vertical"; three objects or more.
+  bool js_blend_colors_a(std::string_view axis);
+  struct BlendColorsCaps {
+    bool front_back = false, horizontal = false, vertical = false;
+    bool operator==(const BlendColorsCaps&) const = default;
+  };
+  BlendColorsCaps js_blend_colors_caps_a();
+
+  // ---- Gradients and meshes (WexoSkiaEngine+Paint.cpp) ----
+  //
+  // Requests are the palettes' JSON objects; a key missing or of another
+  // type takes its default ("target" "fill", "type" "linear", "angle" 0,
+  // "spreadMethod" "pad", no stops; "rows" and "cols" 2).
+
+  bool js_set_gradient_fill_a(const nlohmann::json& request);
+  // The gradient shown live in the master's one preview; no step. Nothing
+  // without a master (none is rebuilt) or a selection.
+  void setGradientPreview(const nlohmann::json& request);
+  // With a request: its final values previewed and committed as one step;
+  // true when a preview was committed or held no change. Without one (or
+  // with no preview open) the preview is rolled back and the answer false.
+  bool endGradientPreview(const std::optional<nlohmann::json>& request);
+  std::optional<nlohmann::json> js_get_gradient_fill_a(std::string_view target);
+  // "mesh" when the selection took the mesh, else empty.
+  std::string js_apply_mesh_gradient_a(const nlohmann::json& request);
+  std::optional<nlohmann::json> js_get_mesh_gradient_a(std::string_view target);
+  bool js_set_mesh_corner_color_a(std::int64_t row, std::int64_t column, std::string_view colour,
+                                  std::string_view target);
+  // The plain colour a new mesh on the selection starts from; empty when
+  // it can take none. Changes nothing.
+  std::string js_mesh_seed_fill_a();
+  // {shape id: overlay markup} of the document's mesh fills; empty without
+  // a master or when the report does not read as an object of texts.
+  std::map<std::string, std::string> js_mesh_previews_a();
+
+  // ---- Swatches (WexoSkiaEngine+Paint.cpp) ----
+  //
+  // The library commands look at the master once and never rebuild a lost
+  // one. A change made without an undo step still marks the document edited.
+
+  // Empty without a master.
   std::string js_swatch_get_library_a();
-  bool js_swatch_set_library_a(std::string_view json, bool undoable);
+  void js_swatch_set_library_a(std::string_view json, bool undoable);
+  std::string js_swatch_get_tombs_a();
+  void js_swatch_set_tombs_a(std::string_view json, bool undoable = true);
+  // `hex` "none" in any case, or hexadecimal digits with or without "#".
+  void js_swatch_apply_a(std::string_view target, std::string_view id, std::string_view hex);
+  // Undoable: one "Update Swatch" step; else the live preview, repainted.
+  void js_swatch_update_a(std::string_view id, std::string_view hex, bool undoable);
+  void js_swatch_delete_refs_a(std::string_view id);
+  void js_swatch_set_gradient_a(const WexoGradientPayload& payload, std::string_view target);
+  std::int32_t js_swatch_autocreate_a();
   std::map<std::string, std::int32_t> js_swatch_usage_a();
+  bool applySwatchToEditedText(std::string_view target, std::string_view id, std::string_view hex);
 
   // ---- Layers ----
 
@@ -523,6 +619,22 @@ class WexoSkiaEngine : public WexoEditorEngine,
       const std::function<bool(skiabridge::WexoSkiaModel&, const std::vector<std::string>&)>& edit);
   // Starts the commit tail on a later turn; the engine is held weakly.
   void postMirror(std::string step);
+  // Hands the chips the paint of the selection's paint targets when they
+  // differ from the selection.
+  void showPaintOfTargets(const std::vector<std::string>& selection);
+  // A change the history does not hold: the document is marked edited all
+  // the same, so it is saved.
+  void noteUntrackedChange();
+  // The tail of a stored swatch library or tombs text that changed.
+  void noteSwatchStore(bool changed, bool undoable);
+  // The selection's paint targets for the current family; empty without a
+  // master or a selection.
+  std::vector<std::string> selectionPaintTargets();
+  // The one-axis resize of a typed W or H about the reference point.
+  bool resizeSelectionOnAxis(std::string_view name, double value, double x, double y, double w, double h);
+  // The "Resize" step of the fields: the fresh selection scaled in percent
+  // about the pivot, mirrored; false when nothing was scaled.
+  bool commitResize(double sx, double sy, double pivot_x, double pivot_y);
   void storeBrushWidth(bool spray, std::int64_t size);
   utilities::CRSettings settings() const;
   void saveSettingsIfChanged(const utilities::CRSettings& changed);

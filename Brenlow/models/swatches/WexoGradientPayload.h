@@ -32,4 +32,15 @@ struct WexoGradientPayload {
   bool operator==(const WexoGradientPayload&) const = default;
 };
 
+// The radii and focus of a conical gradient, from the coordinates: the inner
+// radius "r0" held to 0…2 (0 when absent), the outer "r" to 0.01…2 (0.5 when
+// absent); the focus offset "focus" held to 0…2 when present, else the
+// distance from the centre (cx, cy; 0.5 each) to the focal point (fx, fy;
+// the centre when absent), coordinates held to -10…10 and the distance to
+// at most 2. Values that are not finite count as absent; without
+// coordinates the focus offset is 0.
+double gradientPayloadInnerRadius(const WexoGradientPayload& payload);
+double gradientPayloadOuterRadius(const WexoGradientPayload& payload);
+double gradientPayloadFocusOffset(const WexoGradientPayload& payload);
+
 }  // namespace brenlow

@@ -13,6 +13,7 @@
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/transform.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
@@ -108,6 +109,17 @@ TEST_F(SkiaEngineOutsideCheck, every_command_leaves_text_xmllint_accepts_and_rsv
       {"star", [&] { WexoSkiaEngine::createNativeShape("star", *engine, {{"r", 15}, {"r2", 6}}, 120, 90, -1.5707963); }},
       {"line", [&] { engine->js_create_line_nid_a(5, 115, 195, 60); }},
       {"layer", [&] { engine->js_layer_create_a("Notes & <quotes>"); }},
+      {"blend colors", [&] { select({"1", "2", "3"}); engine->js_blend_colors_a("horizontal"); }},
+      {"gradient",
+       [&] {
+         select({"2"});
+         engine->js_set_gradient_fill_a({{"type", "radial"},
+                                         {"stops", {{{"offset", 0}, {"color", "#fff"}}, {{"offset", 1}, {"color", "red"}}}}});
+       }},
+      {"mesh", [&] { select({"3"}); engine->js_apply_mesh_gradient_a({{"rows", 2}, {"cols", 3}}); }},
+      {"swatch", [&] { select({"1"}); engine->js_swatch_apply_a("stroke", "s1", "336699"); }},
+      {"eyedropper", [&] { select({"3"}); engine->eyedropperApply("1"); }},
+      {"typed width", [&] { select({"1"}); engine->js_change_attribute_a("width", 44, true); }},
       {"delete", [&] { select({"1"}); engine->deleteSelection(); }},
       {"undo", [&] { engine->menuUndo(); }},
   };
@@ -165,6 +177,52 @@ TEST_F(SkiaEngineOutsideCheck, moved_and_duplicated_boxes_match_inkscapes_query)
   }
   EXPECT_EQ(circles_at_20, 1);
   EXPECT_EQ(circles_at_70, 1);
+}
+
+// Inkscape's visual boxes include the stroke, as the typed fields do; with
+// strokes scaling the width still comes out exact.
+TEST_F(SkiaEngineOutsideCheck, typed_position_and_size_are_the_boxes_inkscape_measures) {
+  if (!korvi::testing::program_on_path("inkscape")) GTEST_SKIP() << "inkscape is not installed";
+  ASSERT_TRUE(engine->bootMaster(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"120\" viewBox=\"0 0 200 120\">"
+      "<g id=\"L1\"><title>Layer 1</title>"
+      "<rect id=\"a\" data-wexo-nid=\"1\" x=\"10\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\" "
+      "stroke=\"#000000\" stroke-width=\"4\"/>"
+      "<rect id=\"s\" data-wexo-nid=\"3\" x=\"10\" y=\"80\" width=\"20\" height=\"20\" fill=\"#ff0000\" "
+      "stroke=\"#000000\" stroke-width=\"6\"/>"
+      "<circle id=\"c\" data-wexo-nid=\"2\" cx=\"150\" cy=\"30\" r=\"10\" fill=\"#00aa00\"/>"
+      "</g></svg>"));
+  skiabridge::VectorTransform::setScaleStrokes(false);
+  select({"1"});
+  engine->js_change_attribute_a("x", 40, true);
+  engine->js_change_attribute_a("width", 60, true);
+  engine->js_change_attribute_a("y", 50, true);
+  select({"2"});
+  engine->js_set_selection_dimension_a("height", 35);
+  skiabridge::VectorTransform::setScaleStrokes(true);
+  select({"3"});
+  engine->js_change_attribute_a("width", 70, true);
+  const std::map<std::string, Box> boxes = inkscape_boxes(saved("typed"), dir.path());
+  struct Expected {
+    const char* id;
+    Box box;
+    bool height = true;
+  };
+  const Expected expected[] = {
+      {"a", {40, 50, 60, 24}},
+      {"c", {140, 20, 35, 35}},
+      {"s", {7, 77, 70, 0}, false},  // the stroke grows, so the height does too
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.id);
+    auto found = boxes.find(e.id);
+    ASSERT_NE(found, boxes.end());
+    EXPECT_NEAR(found->second.x, e.box.x, 0.01);
+    EXPECT_NEAR(found->second.w, e.box.w, 0.01);
+    if (!e.height) continue;
+    EXPECT_NEAR(found->second.y, e.box.y, 0.01);
+    EXPECT_NEAR(found->second.h, e.box.h, 0.01);
+  }
 }
 
 }  // namespace

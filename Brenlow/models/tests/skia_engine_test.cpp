@@ -497,10 +497,10 @@ TEST_F(SkiaEngine, paint_defaults_are_kept_per_family_and_saved_once) {
 }
 
 TEST_F(SkiaEngine, only_the_menu_features_whose_commands_run_are_supported) {
-  // Stacking order, Outline Stroke and Offset Path run natively; every
-  // other feature's command is not built yet.
+  // Stacking order, the colour filters and Blend Colors, Outline Stroke and
+  // Offset Path run natively; every other feature's command is not built yet.
   for (int code = 0; code <= 40; ++code) {
-    EXPECT_EQ(engine->supportsFeature(code), code == 4 || code == 8 || code == 9) << code;
+    EXPECT_EQ(engine->supportsFeature(code), code == 4 || code == 5 || code == 8 || code == 9) << code;
   }
   EXPECT_TRUE(engine->bridge_ready());
 }

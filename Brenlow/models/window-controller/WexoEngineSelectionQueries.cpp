@@ -16,6 +16,21 @@ bool WexoEngineSelectionQueries::can_outline_stroke(bool* out) {
   return true;
 }
 
+bool WexoEngineSelectionQueries::blend_colors_caps(WexoBlendColorsCaps* out) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  const WexoSkiaEngine::BlendColorsCaps caps = engine->js_blend_colors_caps_a();
+  *out = {caps.front_back, caps.horizontal, caps.vertical};
+  return true;
+}
+
+bool WexoEngineSelectionQueries::mesh_seed_fill(std::string* out) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  *out = engine->js_mesh_seed_fill_a();
+  return true;
+}
+
 bool WexoEngineSelectionQueries::undo_names(std::string* undo, std::string* redo) {
   std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
   if (!engine) return false;

@@ -22,11 +22,11 @@ class WexoEngineSelectionQueries : public WexoSelectionQueries {
   bool pathfinder_operands(WexoPathfinderOperands*) override { return false; }
   bool clip_caps(WexoMakeReleaseCaps*) override { return false; }
   bool blend_caps(WexoBlendCaps*) override { return false; }
-  bool blend_colors_caps(WexoBlendColorsCaps*) override { return false; }
+  bool blend_colors_caps(WexoBlendColorsCaps* out) override;
   bool crop_marks_caps(WexoMakeReleaseCaps*) override { return false; }
   bool can_expand_appearance(bool*) override { return false; }
   bool can_flatten_transparency(bool*) override { return false; }
-  bool mesh_seed_fill(std::string*) override { return false; }
+  bool mesh_seed_fill(std::string* out) override;
   bool mosaic_target(std::optional<WexoSize>*) override { return false; }
   bool selection_is_area_text(bool*) override { return false; }
   bool selection_is_text_on_path(bool*) override { return false; }

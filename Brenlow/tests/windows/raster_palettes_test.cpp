@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -16,6 +21,10 @@
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/dialogs/WexoFillStrokeDialogWidgets.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/dialogs/WexoPathDialogWidgets.h"
+#include "Brenlow/dialogs/WexoAuxDialogWindow.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/palettes/WexoChannelsVM.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
@@ -23,7 +32,10 @@
 #include "Brenlow/palettes/WexoPathsVM.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
 #include "Brenlow/palettes/WexoHistoryPaletteView.h"
+#include "Brenlow/palettes/WexoDivuzLayersPaletteView.h"
+#include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/palettes/WexoPathsPaletteView.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoDivuzChannelsListView.h"
@@ -32,6 +44,7 @@
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
+#include "platform/user_defaults.h"
 
 namespace brenlow {
 namespace {
@@ -296,6 +309,99 @@ TEST_F(RasterPalettes, paths_delete_picks_the_next_row_and_a_refused_delete_keep
             std::string::npos);
 }
 
+// The dialog in the window's one auxiliary slot, once it shows `Widget`.
+template <class Widget>
+Widget* aux_widget(WexoDocManager& controller) {
+  if (!controller.aux_dialog || controller.aux_dialog->didClose() || !controller.aux_dialog->window()) return nullptr;
+  // The dialog widgets carry no meta-object of their own: find them by type.
+  for (QWidget* child : controller.aux_dialog->window()->findChildren<QWidget*>()) {
+    if (auto* widget = dynamic_cast<Widget*>(child)) return widget;
+  }
+  return nullptr;
+}
+
+TEST_F(RasterPalettes, path_dialogs_take_the_one_dialog_slot_and_their_ok_closes_it_then_runs_the_command) {
+  WexoPathsVM& vm = WexoPathsVM::shared();
+  ASSERT_FALSE(model().createPathWithData("M2,2 L30,2 L30,20 L2,20 Z", "saved", "Box", "New Path").empty());
+  vm.setDoc(controller_);
+  ASSERT_EQ(vm.rows().size(), 1u);
+  const WexoPathsVM::Row box = vm.rows()[0];
+  platform::UserDefaults::shared().set(WexoPathFillDialogValues::kOpacityKey, 100);
+
+  vm.showFillPath(box);
+  auto* fill = aux_widget<WexoPathFillDialogWidget>(*controller_);
+  ASSERT_TRUE(fill);
+  EXPECT_EQ(fill->opacityField()->text(), "100");
+  EXPECT_EQ(fill->usePicker()->count(), 6) << "Content-Aware is not offered";
+  vm.showStrokePath(box);
+  EXPECT_EQ(aux_widget<WexoPathFillDialogWidget>(*controller_), fill) << "the open dialog only comes forward";
+  EXPECT_FALSE(aux_widget<WexoPathStrokeDialogWidget>(*controller_));
+
+  const std::int64_t steps = model().undoCursor();
+  fill->opacityField()->setText("50");  // typed, never left: OK still takes it
+  fill->okButton()->click();
+  platform::drain_main_queue();
+  EXPECT_FALSE(aux_widget<WexoPathFillDialogWidget>(*controller_)) << "OK closed the dialog";
+  EXPECT_EQ(model().undoCursor(), steps + 1);
+  EXPECT_EQ(model().historyLabels().back(), "Fill Path");
+  EXPECT_EQ(platform::UserDefaults::shared().get_double(WexoPathFillDialogValues::kOpacityKey, 0), 50);
+
+  // Clipping Path: the saved paths by name; OK sets, None clears.
+  vm.showClippingPath();
+  auto* clipping = aux_widget<WexoPathClippingDialogWidget>(*controller_);
+  ASSERT_TRUE(clipping);
+  ASSERT_EQ(clipping->pathPicker()->count(), 1);
+  EXPECT_EQ(clipping->pathPicker()->currentText(), "Box");
+  EXPECT_TRUE(clipping->okButton()->isEnabled());
+  clipping->flatnessField()->setText("2");
+  clipping->okButton()->click();
+  platform::drain_main_queue();
+  EXPECT_EQ(model().clippingPathName(), "Box");
+  EXPECT_DOUBLE_EQ(model().clippingFlatness(), 2);
+  vm.showClippingPath();
+  clipping = aux_widget<WexoPathClippingDialogWidget>(*controller_);
+  ASSERT_TRUE(clipping);
+  EXPECT_EQ(clipping->flatnessField()->text(), "2");
+  clipping->noneButton()->click();
+  platform::drain_main_queue();
+  EXPECT_EQ(model().clippingPathName(), "");
+
+  // Save Path offers "Path 1" for the work path, whatever names exist.
+  ASSERT_FALSE(model().createPathWithData("M1,1 L9,9", "work", "", "Make Work Path").empty());
+  vm.refreshNow();
+  std::optional<WexoPathsVM::Row> work;
+  for (const auto& row : vm.rows()) {
+    if (row.isWorkPath) work = row;
+  }
+  ASSERT_TRUE(work);
+  vm.showSavePath(*work);
+  auto* save = aux_widget<WexoPathNameDialogWidget>(*controller_);
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->nameField()->text(), "Path 1");
+  save->nameField()->setText("");
+  EXPECT_FALSE(save->okButton()->isEnabled());
+  save->nameField()->setText("Outline");
+  save->okButton()->click();
+  platform::drain_main_queue();
+  std::vector<std::string> names;
+  for (const auto& row : vm.rows()) names.push_back(row.name);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Outline"), names.end());
+
+  // Make Work Path without a selection: the refusal names the command.
+  WexoErrorWindow::shared().clear_all();
+  vm.showMakeWorkPath();
+  auto* tolerance = aux_widget<WexoPathToleranceDialogWidget>(*controller_);
+  ASSERT_TRUE(tolerance);
+  tolerance->toleranceField()->setText("25");
+  tolerance->okButton()->click();
+  platform::drain_main_queue();
+  ASSERT_EQ(WexoErrorWindow::shared().log().entry_count(), 1u);
+  EXPECT_NE(WexoErrorWindow::shared().log().last_entry().find("Make Work Path: "), std::string::npos)
+      << WexoErrorWindow::shared().log().last_entry();
+  controller_->close_aux_dialog();
+  platform::drain_main_queue();
+}
+
 TEST_F(RasterPalettes, a_history_jump_to_a_state_equals_the_document_after_that_step) {
   std::vector<std::vector<std::uint8_t>> states;
   auto snapshot = [&] {
@@ -405,6 +511,125 @@ TEST_F(RasterPaletteWindows, a_toggle_binds_its_palette_to_the_sending_window_an
   second->doc_gui->toggle_palette("Channels");
   EXPECT_FALSE(manager_->isPaletteVisible("Channels"));
   EXPECT_EQ(WexoChannelsVM::shared().boundDoc(), second->doc_gui) << "hiding leaves the binding";
+  WexoChannelsVM::shared().doc.reset();
+  WexoHistoryVM::shared().doc.reset();
+}
+
+WexoPaletteChromeView* chrome_of(QWidget* panel) {
+  if (!panel) return nullptr;
+  if (auto* chrome = dynamic_cast<WexoPaletteChromeView*>(panel)) return chrome;
+  for (QWidget* child : panel->findChildren<QWidget*>()) {
+    if (auto* chrome = dynamic_cast<WexoPaletteChromeView*>(child)) return chrome;
+  }
+  return nullptr;
+}
+
+// The rows a palette put at the head of its frame's options menu, the
+// frame's own after them; "—" for a divider, "(off)" after a disabled row.
+std::vector<std::string> options_rows(WexoRasterPaletteHost& view, const char* palette, WexoPaletteManager& manager) {
+  view.refreshOptionsMenu();
+  std::vector<std::string> out;
+  QWidget* panel = manager.panel(palette);
+  WexoPaletteChromeView* chrome = chrome_of(panel);
+  if (!chrome || !chrome->options_menu()) return out;
+  for (QAction* a : chrome->options_menu()->actions()) {
+    if (a->isSeparator()) {
+      out.push_back("—");
+    } else {
+      out.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (off)"));
+    }
+  }
+  return out;
+}
+
+QAction* options_row(WexoRasterPaletteHost& view, const char* palette, WexoPaletteManager& manager,
+                     const std::string& title) {
+  options_rows(view, palette, manager);
+  WexoPaletteChromeView* chrome = chrome_of(manager.panel(palette));
+  for (QAction* a : chrome->options_menu()->actions()) {
+    if (a->text().toStdString() == title) return a;
+  }
+  return nullptr;
+}
+
+TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_rows_enabled_for_the_moment) {
+  Document* doc = raster_window(QRect(100, 100, 400, 300));
+  std::shared_ptr<WexoDocManager> window = doc->doc_gui;
+  skiabridge::WexoDivuzModel& m = *window->divuz_model;
+
+  window->toggle_palette("History");
+  settle();
+  auto* history = view_in<WexoHistoryPaletteView>("History");
+  ASSERT_TRUE(history);
+  const std::vector<std::string> at_start = options_rows(*history, "History", *manager_);
+  EXPECT_EQ(std::vector<std::string>(at_start.begin(), at_start.begin() + 4),
+            (std::vector<std::string>{"Step Backward (off)", "Step Forward (off)", "—", "Close History"}));
+  std::string error;
+  ASSERT_TRUE(m.invertActiveLayer(&error)) << error;
+  WexoHistoryVM::shared().refreshNow();
+  options_row(*history, "History", *manager_, "Step Backward")->trigger();
+  EXPECT_EQ(m.undoCursor(), 0);
+  WexoHistoryVM::shared().refreshNow();
+  EXPECT_EQ(options_rows(*history, "History", *manager_)[1], "Step Forward");
+  const std::vector<std::string> again = options_rows(*history, "History", *manager_);
+  EXPECT_EQ(std::count(again.begin(), again.end(), "Close History"), 1) << "rows are replaced, not added again";
+
+  window->toggle_palette("Paths");
+  settle();
+  auto* paths = view_in<WexoPathsPaletteView>("Paths");
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(options_rows(*paths, "Paths", *manager_),
+            (std::vector<std::string>{"New Path", "Save Path\u2026 (off)", "Duplicate Path (off)", "Delete Path (off)",
+                                      "—", "Make Work Path\u2026 (off)", "Make Selection\u2026 (off)", "—",
+                                      "Fill Path\u2026 (off)", "Stroke Path\u2026 (off)", "—",
+                                      "Clipping Path\u2026 (off)", "—", "Close Paths", "—",
+                                      "Reset All Palettes\u2026"}));
+  options_row(*paths, "Paths", *manager_, "New Path")->trigger();
+  ASSERT_EQ(WexoPathsVM::shared().rows().size(), 1u);
+  const std::vector<std::string> with_path = options_rows(*paths, "Paths", *manager_);
+  EXPECT_EQ(with_path[1], "Save Path\u2026") << "the new path is active";
+  EXPECT_EQ(with_path[11], "Clipping Path\u2026");
+  options_row(*paths, "Paths", *manager_, "Clipping Path\u2026")->trigger();
+  EXPECT_TRUE(aux_widget<WexoPathClippingDialogWidget>(*window));
+  window->close_aux_dialog();
+  settle();
+
+  window->toggle_palette("Channels");
+  settle();
+  auto* channels = view_in<WexoChannelsPaletteView>("Channels");
+  ASSERT_TRUE(channels);
+  const std::vector<std::string> channel_rows = options_rows(*channels, "Channels", *manager_);
+  EXPECT_EQ(std::vector<std::string>(channel_rows.begin(), channel_rows.begin() + 9),
+            (std::vector<std::string>{"New Channel", "New Depth Map\u2026 (off)", "Duplicate Channel (off)",
+                                      "Delete Channel (off)", "—", "Channel Options\u2026 (off)", "—",
+                                      "Split Channels (off)", "Merge Channels\u2026 (off)"}));
+
+  window->toggle_palette("Layers");
+  settle();
+  auto* layers = view_in<WexoDivuzLayersPaletteView>("Layers");
+  ASSERT_TRUE(layers);
+  for (const char* name : {"A", "B"}) ASSERT_NE(m.layers().newLayer(name, "", -1, &error), 0u) << error;
+  window->divuz_layers().refreshNow();
+  const std::vector<std::string> layer_rows = options_rows(*layers, "Layers", *manager_);
+  EXPECT_EQ(std::vector<std::string>(layer_rows.begin(), layer_rows.begin() + 21),
+            (std::vector<std::string>{"New Layer\u2026", "Duplicate Layer", "Duplicate All Layers", "Delete Layer",
+                                      "Delete Hidden Layers (off)", "Select All Layers", "—",
+                                      "Layer Properties\u2026", "Replace Image\u2026 (off)", "—", "Merge Down",
+                                      "Merge Visible", "Flatten Image", "—", "New Depth Map\u2026 (off)", "—",
+                                      "Small Thumbnails", "Medium Thumbnails", "Large Thumbnails", "—",
+                                      "Close Layers"}));
+  options_row(*layers, "Layers", *manager_, "Select All Layers")->trigger();
+  EXPECT_EQ(options_rows(*layers, "Layers", *manager_)[3], "Delete Layers");
+  const int count = m.layerCount();
+  options_row(*layers, "Layers", *manager_, "Duplicate All Layers")->trigger();
+  EXPECT_GT(m.layerCount(), count);
+  layers->fillEffectsMenu();
+  ASSERT_GE(layers->effectsMenu()->actions().size(), 12);
+  EXPECT_EQ(layers->effectsMenu()->actions()[0]->text(), "Blending Options\u2026");
+  EXPECT_EQ(layers->effectsMenu()->actions()[10]->text(), "Drop Shadow\u2026");
+  layers->fillAdjustmentMenu();
+  EXPECT_FALSE(layers->adjustmentMenu()->actions()[0]->isEnabled()) << "adjustment layers have no command yet";
+  WexoPathsVM::shared().doc.reset();
   WexoChannelsVM::shared().doc.reset();
   WexoHistoryVM::shared().doc.reset();
 }

@@ -10,11 +10,13 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
@@ -202,6 +204,45 @@ TEST_F(RasterToolsOutsideCheck, the_wand_on_flat_patches_equals_opencv_flood_fil
     }
     EXPECT_EQ(selectionMask(), read_bytes(out)) << "wand at " << c.x << "," << c.y << " tolerance " << c.tolerance;
   }
+}
+
+// A width typed in the Transform palette for a 100 x 50 layer with the
+// top-left reference point: the layer ImageMagick and xmllint read from the
+// exported OpenRaster file is 200 x 100 and still starts where it did.
+TEST_F(RasterToolsOutsideCheck, a_typed_width_keeps_the_reference_point_in_the_exported_openraster_stack) {
+  for (const char* tool : {"unzip", "xmllint", "identify"}) {
+    if (!korvi::testing::program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  std::string error;
+  const std::uint64_t id = model_->newLayer("Typed", "normal", 255, &error);
+  auto& pixels = static_cast<photodoc::PixelLayer&>(*doc().layers.find(id));
+  ASSERT_TRUE(pixels.allocate_planes({20, 10, 70, 110}, 3, true, 90, 255));
+  ASSERT_TRUE(canvas_->divuzTransformSetField(WexoDivuzTransformFieldWidth, 200, 0, true));
+  const std::filesystem::path ora = dir_.path() / "typed.ora";
+  ASSERT_TRUE(model_->files().writeORAToURL(ora, &error)) << error;
+  const std::filesystem::path stack = dir_.path() / "stack.xml";
+  std::string xml;
+  ASSERT_TRUE(korvi::testing::run_program_output({"unzip", "-p", ora.string(), "stack.xml"}, &xml, {}, &error))
+      << error;
+  std::ofstream(stack, std::ios::binary) << xml;
+  std::string x, y, src;
+  for (auto [attribute, out] : {std::pair{"x", &x}, std::pair{"y", &y}, std::pair{"src", &src}}) {
+    ASSERT_TRUE(korvi::testing::run_program_output(
+        {"xmllint", "--xpath", std::string("string(//layer[@name='Typed']/@") + attribute + ")", stack.string()}, out,
+        {}, &error))
+        << error;
+    while (!out->empty() && (out->back() == '\n' || out->back() == ' ')) out->pop_back();
+  }
+  EXPECT_EQ(x, "10");
+  EXPECT_EQ(y, "20");
+  const std::filesystem::path png = dir_.path() / "typed.png";
+  std::string bytes;
+  ASSERT_TRUE(korvi::testing::run_program_output({"unzip", "-p", ora.string(), src}, &bytes, {}, &error)) << error;
+  std::ofstream(png, std::ios::binary) << bytes;
+  std::string size;
+  ASSERT_TRUE(korvi::testing::run_program_output({"identify", "-format", "%wx%h", png.string()}, &size, {}, &error))
+      << error;
+  EXPECT_EQ(size, "200x100");
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,54 @@ TEST_F(SpillFixture, policy_spares_the_steps_around_the_position) {
     for (const auto& step : h.steps) spilled.push_back(!step->spill_path.empty());
     EXPECT_EQ(spilled, c.spilled) << c.position;
   }
+  EXPECT_TRUE(warnings.empty());
+}
+
+// Notes the history's resident cost whenever it is applied or unapplied.
+class CostProbe : public FakeChange {
+ public:
+  CostProbe(double before, double after, std::size_t payload, const History& history, std::uint64_t& peak)
+      : FakeChange(before, after, payload), history_(history), peak_(peak) {}
+  void apply(DivuzDocument& document) override {
+    FakeChange::apply(document);
+    peak_ = std::max(peak_, history_.total_bytes());
+  }
+  void unapply(DivuzDocument& document) override {
+    FakeChange::unapply(document);
+    peak_ = std::max(peak_, history_.total_bytes());
+  }
+
+ private:
+  const History& history_;
+  std::uint64_t& peak_;
+};
+
+TEST_F(SpillFixture, a_jump_across_spilled_steps_keeps_the_budget_on_the_way) {
+  constexpr std::uint64_t kPayload = 10000;
+  constexpr std::uint64_t kBudget = 25000;
+  std::uint64_t peak = 0;
+  for (int i = 0; i < 20; ++i) {
+    const double from = doc->dpi;
+    auto record = std::make_unique<CostProbe>(from, from + 1, kPayload, history, peak);
+    record->apply(*doc);
+    history.begin("step")->add(std::move(record));
+    ASSERT_TRUE(history.end_step());
+  }
+  history.set_spill_limit(0);
+  history.set_resident_budget(kBudget);
+  // What a spilled step still costs: its record and label.
+  const std::uint64_t bookkeeping = history.total_bytes() - 2 * kPayload;
+  const double top = doc->dpi;
+  for (const std::uint64_t target : {std::uint64_t{0}, std::uint64_t{20}, std::uint64_t{7}}) {
+    peak = 0;
+    ASSERT_TRUE(history.jump_to(*doc, target));
+    EXPECT_EQ(doc->dpi, top - static_cast<double>(20 - target));
+    // Past the budget only the steps around the start and the target.
+    EXPECT_LE(peak, kBudget + 4 * kPayload + bookkeeping) << "jumping to " << target;
+    EXPECT_LE(history.total_bytes(), 4 * kPayload + bookkeeping);
+  }
+  ASSERT_TRUE(history.jump_to(*doc, 20));
+  EXPECT_EQ(doc->dpi, top);
   EXPECT_TRUE(warnings.empty());
 }
 

@@ -1,0 +1,66 @@
+#include "Brenlow/palettes/WexoTransformReferencePicker.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace brenlow {
+
+namespace {
+
+constexpr double kDot = 5;
+constexpr double kCell = 14;
+
+}  // namespace
+
+WexoTransformReferencePicker::WexoTransformReferencePicker(QWidget* parent) : QWidget(parent) {
+  setFixedSize(34, 34);
+  setObjectName("wexo.transform.ref");
+  setToolTip(QString::fromUtf8(
+      "Reference point: the point that stays put when a value is typed \u2014 W and H grow away from it, the angle "
+      "turns about it, X and Y place it"));
+}
+
+void WexoTransformReferencePicker::setSelectedIndex(std::int64_t index) {
+  if (index == selected_) return;
+  selected_ = index;
+  update();
+}
+
+QPointF WexoTransformReferencePicker::cellCentre(std::int64_t index, QSizeF size) {
+  const double column = static_cast<double>(index % 3), row = static_cast<double>(index / 3);
+  return {kDot / 2 + 1 + (size.width() - kDot - 2) / 2 * column, kDot / 2 + 1 + (size.height() - kDot - 2) / 2 * row};
+}
+
+std::int64_t WexoTransformReferencePicker::cellAt(QPointF point) const {
+  for (std::int64_t i = 0; i < 9; ++i) {
+    const QPointF c = cellCentre(i, size());
+    if (std::abs(point.x() - c.x()) <= kCell / 2 && std::abs(point.y() - c.y()) <= kCell / 2) return i;
+  }
+  return -1;
+}
+
+void WexoTransformReferencePicker::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+  painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRectF(3.5, 3.5, width() - 7, height() - 7));
+  painter.setPen(Qt::NoPen);
+  for (std::int64_t i = 0; i < 9; ++i) {
+    const QPointF c = cellCentre(i, size());
+    painter.setBrush(i == selected_ ? palette().color(QPalette::Highlight) : palette().color(QPalette::WindowText));
+    painter.drawRoundedRect(QRectF(c.x() - kDot / 2, c.y() - kDot / 2, kDot, kDot), 0.5, 0.5);
+  }
+}
+
+void WexoTransformReferencePicker::mousePressEvent(QMouseEvent* event) {
+  const std::int64_t cell = cellAt(event->position());
+  if (cell < 0) return;
+  setSelectedIndex(cell);
+  if (onSelect) onSelect(cell);
+}
+
+}  // namespace brenlow

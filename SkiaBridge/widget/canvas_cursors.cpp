@@ -1,0 +1,162 @@
+#include "SkiaBridge/widget/canvas_cursors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace skiabridge {
+
+namespace {
+
+// A path stroked dark then light, readable on any image.
+void line_stroke(QPainter& p, const QPainterPath& path) {
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(0, 0, 0, 235), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPath(path);
+  p.setPen(QPen(Qt::white, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPath(path);
+}
+
+// A filled badge shape: dark halo, white body, thin dark outline.
+void badge_stroke(QPainter& p, const QPainterPath& path) {
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(0, 0, 0, 235), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPath(path);
+  p.setBrush(Qt::white);
+  p.setPen(QPen(QColor(0, 0, 0, 140), 0.9));
+  p.drawPath(path);
+}
+
+QPainterPath badge_of(int kind) {
+  QPainterPath path;
+  switch (kind) {
+    case 6:  // crop corners
+      path.moveTo(15, 14);
+      path.lineTo(15, 22);
+      path.lineTo(23, 22);
+      path.moveTo(17, 16);
+      path.lineTo(21, 16);
+      path.lineTo(21, 24);
+      break;
+    case 7: path.addRect(15, 16, 8, 6); break;
+    case 8:  // brush: handle and tip
+      path.moveTo(23, 14);
+      path.lineTo(18, 19);
+      path.addEllipse(QPointF(17, 21), 2, 2);
+      break;
+    case 9:
+      path.addRoundedRect(15, 17, 6, 6, 1.5, 1.5);
+      for (int i = 0; i < 4; ++i) path.addEllipse(QPointF(22.5, 15.5 + i * 2.2), 0.6, 0.6);
+      break;
+    case 10: path.addRect(15, 16, 8, 6); path.moveTo(19, 16); path.lineTo(19, 22); break;
+    case 11: path.addRect(15, 21, 8, 2); path.addRect(17, 18, 4, 3); path.addEllipse(QPointF(19, 16), 1.6, 1.6); break;
+    case 12: path.addRoundedRect(15, 15, 3, 8, 1.5, 1.5); path.addRoundedRect(19, 16, 3, 7, 1.5, 1.5); break;
+    case 13:
+    case 16:
+      path.moveTo(19, 14);
+      path.cubicTo(23, 19, 22, 23, 19, 23);
+      path.cubicTo(16, 23, 15, 19, 19, 14);
+      break;
+    case 14: path.moveTo(19, 14); path.lineTo(23, 23); path.lineTo(15, 23); path.closeSubpath(); break;
+    case 15: path.addEllipse(QPointF(20, 17), 3, 3); path.moveTo(18, 19); path.lineTo(15, 23); break;
+    case 17:
+      path.addRoundedRect(14, 15, 10, 8, 3, 3);
+      path.addEllipse(QPointF(17, 18), 0.8, 0.8);
+      path.addEllipse(QPointF(20, 20), 0.8, 0.8);
+      path.addEllipse(QPointF(21, 17), 0.8, 0.8);
+      break;
+    default:  // 18, 19: a bandage
+      path.addRoundedRect(14, 17, 10, 4, 2, 2);
+      path.addEllipse(QPointF(18, 19), 0.6, 0.6);
+      path.addEllipse(QPointF(20, 19), kind == 19 ? 1.2 : 0.6, kind == 19 ? 1.2 : 0.6);
+      break;
+  }
+  return path;
+}
+
+QCursor drawn_cursor(int kind) {
+  const bool source = kind == 20;
+  const int size = source ? 32 : 26;
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (source) {
+    QPainterPath ring;
+    ring.addEllipse(QPointF(16, 16), 7, 7);
+    ring.moveTo(2.5, 16);
+    ring.lineTo(13.5, 16);
+    ring.moveTo(18.5, 16);
+    ring.lineTo(29.5, 16);
+    ring.moveTo(16, 2.5);
+    ring.lineTo(16, 13.5);
+    ring.moveTo(16, 18.5);
+    ring.lineTo(16, 29.5);
+    line_stroke(p, ring);
+    QPainterPath dot;
+    dot.addEllipse(QPointF(16, 16), 0.9, 0.9);
+    badge_stroke(p, dot);
+    p.end();
+    return QCursor(pixmap, 16, 16);
+  }
+  QPainterPath cross;
+  for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+    cross.moveTo(9 + 2 * dx, 9 + 2 * dy);
+    cross.lineTo(9 + 7.5 * dx, 9 + 7.5 * dy);
+  }
+  line_stroke(p, cross);
+  const QPainterPath badge = badge_of(kind);
+  if (kind == 6 || kind == 8) line_stroke(p, badge);
+  else badge_stroke(p, badge);
+  p.end();
+  return QCursor(pixmap, 9, 9);
+}
+
+QCursor rotate_cursor() {
+  QPixmap pixmap(24, 24);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath arc;
+  arc.arcMoveTo(5, 5, 14, 14, 200);
+  arc.arcTo(5, 5, 14, 14, 200, -230);
+  const QPointF end = arc.currentPosition();
+  arc.moveTo(end.x() - 4, end.y() - 1);
+  arc.lineTo(end);
+  arc.lineTo(end.x() - 1, end.y() + 4);
+  line_stroke(p, arc);
+  p.end();
+  return QCursor(pixmap, 12, 12);
+}
+
+}  // namespace
+
+QCursor canvas_cursor(const std::string& name) {
+  static std::map<std::string, QCursor> drawn;
+  if (name.rfind("tool-", 0) == 0 || name == "rotate") {
+    auto found = drawn.find(name);
+    if (found == drawn.end()) {
+      const QCursor made = name == "rotate" ? rotate_cursor() : drawn_cursor(std::stoi(name.substr(5)));
+      found = drawn.emplace(name, made).first;
+    }
+    return found->second;
+  }
+  if (name == "crosshair" || name == "ring" || name == "pencil" || name == "pencil-erase" || name == "line" ||
+      name == "measure" || name == "bucket" || name == "eyedropper" || name == "eyedropper-full") {
+    return Qt::CrossCursor;
+  }
+  if (name == "closedhand") return Qt::ClosedHandCursor;
+  if (name == "openhand") return Qt::OpenHandCursor;
+  if (name == "ibeam") return Qt::IBeamCursor;
+  if (name == "resize-nwse") return Qt::SizeFDiagCursor;
+  if (name == "resize-nesw") return Qt::SizeBDiagCursor;
+  if (name == "resize-ns") return Qt::SizeVerCursor;
+  if (name == "resize-ew") return Qt::SizeHorCursor;
+  return Qt::ArrowCursor;
+}
+
+}  // namespace skiabridge
