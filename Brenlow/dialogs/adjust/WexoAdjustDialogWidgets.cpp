@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
@@ -101,6 +102,39 @@ WexoAdjustDialogFooterWidget* finish(QWidget* owner, QWidget* content, QVBoxLayo
     footer->setOptionHeld(held);
   });
   return footer;
+}
+
+// The classic column buttons: 87.5 x 25 points, 15-point titles.
+WexoClassicColumnButton::Config column_button_config(const char* title, bool isDefault, std::function<void()> action) {
+  WexoClassicColumnButton::Config config;
+  config.title = title;
+  config.isDefault = isDefault;
+  config.width = 87.5;
+  config.height = 25;
+  config.fontSize = 15;
+  config.action = std::move(action);
+  return config;
+}
+
+// The three eyedroppers, shown but disabled until canvas sampling exists.
+void place_disabled_eyedroppers(WexoClassicDialogCanvas* canvas, const std::vector<std::string>& tooltips, double x,
+                                double y) {
+  WexoClassicSegmentedControl::Config droppers;
+  droppers.symbols = {"eyedropper", "eyedropper.halffull", "eyedropper.full"};
+  droppers.names = droppers.tooltips = tooltips;
+  droppers.tracking = WexoClassicSegmentedControl::Tracking::momentary;
+  droppers.segmentWidth = (96.25 - 2) / 3;
+  droppers.height = 28.75;
+  droppers.enabled = false;
+  canvas->place(new WexoClassicSegmentedControlWidget(droppers, canvas), x, y);
+}
+
+QCheckBox* bold_check_box(const char* title, QWidget* parent) {
+  auto* box = new QCheckBox(title, parent);
+  QFont bold = box->font();
+  bold.setBold(true);
+  box->setFont(bold);
+  return box;
 }
 
 }  // namespace
@@ -389,14 +423,7 @@ WexoCurvesDialogWidget::WexoCurvesDialogWidget(std::shared_ptr<WexoCurvesDialog>
   output_ = field("Output:", WexoCurvesDialog::Field::output, 354);
 
   auto button = [&](const char* title, bool isDefault, double y, std::function<void()> action) {
-    WexoClassicColumnButton::Config config;
-    config.title = title;
-    config.isDefault = isDefault;
-    config.width = 87.5;
-    config.height = 25;
-    config.fontSize = 15;
-    config.action = std::move(action);
-    auto* widget = new WexoClassicColumnButton(config, canvas);
+    auto* widget = new WexoClassicColumnButton(column_button_config(title, isDefault, std::move(action)), canvas);
     canvas->place(widget, 312.5, y);
     return widget;
   };
@@ -429,21 +456,10 @@ WexoCurvesDialogWidget::WexoCurvesDialogWidget(std::shared_ptr<WexoCurvesDialog>
     m->autoCurve();
     refresh();
   });
-  WexoClassicSegmentedControl::Config droppers;
-  droppers.symbols = {"eyedropper", "eyedropper.halffull", "eyedropper.full"};
-  droppers.names = droppers.tooltips = {"Eyedroppers need canvas sampling (later task)",
-                                        "Eyedroppers need canvas sampling (later task)",
-                                        "Eyedroppers need canvas sampling (later task)"};
-  droppers.tracking = WexoClassicSegmentedControl::Tracking::momentary;
-  droppers.segmentWidth = (96.25 - 2) / 3;
-  droppers.height = 28.75;
-  droppers.enabled = false;
-  canvas->place(new WexoClassicSegmentedControlWidget(droppers, canvas), 308.75, 295.25);
+  place_disabled_eyedroppers(canvas, std::vector<std::string>(3, "Eyedroppers need canvas sampling (later task)"),
+                             308.75, 295.25);
 
-  preview_ = new QCheckBox("Preview", canvas);
-  QFont bold = preview_->font();
-  bold.setBold(true);
-  preview_->setFont(bold);
+  preview_ = bold_check_box("Preview", canvas);
   connect(preview_, &QCheckBox::clicked, this, [this, m](bool on) {
     m->setPreviewEnabled(on);
     refresh();
@@ -513,17 +529,11 @@ void WexoCurvesDialogWidget::refresh() {
                readout ? std::optional<std::int64_t>(readout->input) : std::nullopt);
   update_field(output_, "Output:", WexoCurvesDialog::Field::output,
                readout ? std::optional<std::int64_t>(readout->output) : std::nullopt);
-  WexoClassicColumnButton::Config cancel;
-  cancel.title = model_->optionHeld() ? "Reset" : "Cancel";
-  cancel.width = 87.5;
-  cancel.height = 25;
-  cancel.fontSize = 15;
   WexoCurvesDialog* m = model_.get();
-  cancel.action = [this, m] {
+  cancel_->update(column_button_config(model_->optionHeld() ? "Reset" : "Cancel", false, [this, m] {
     m->cancelOrReset();
     refresh();
-  };
-  cancel_->update(cancel);
+  }));
   preview_->setChecked(model_->previewEnabled());
   message_->setMessage(model_->validationMessage());
 }
@@ -620,14 +630,7 @@ WexoLevelsDialogWidget::WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog>
   canvas->place(output_, 37.5, 291.5);
 
   auto button = [&](const char* title, bool isDefault, double y, std::function<void()> action) {
-    WexoClassicColumnButton::Config config;
-    config.title = title;
-    config.isDefault = isDefault;
-    config.width = 87.5;
-    config.height = 25;
-    config.fontSize = 15;
-    config.action = std::move(action);
-    auto* widget = new WexoClassicColumnButton(config, canvas);
+    auto* widget = new WexoClassicColumnButton(column_button_config(title, isDefault, std::move(action)), canvas);
     canvas->place(widget, 412.5, y);
     return widget;
   };
@@ -643,19 +646,9 @@ WexoLevelsDialogWidget::WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog>
   // canvas sampling.
   button("Auto", false, 132.75, nullptr)->setEnabled(false);
   button("Options...", false, 164, nullptr)->setEnabled(false);
-  WexoClassicSegmentedControl::Config droppers;
-  droppers.symbols = {"eyedropper", "eyedropper.halffull", "eyedropper.full"};
-  droppers.names = droppers.tooltips = {"Set black point", "Set gray point", "Set white point"};
-  droppers.tracking = WexoClassicSegmentedControl::Tracking::momentary;
-  droppers.segmentWidth = (96.25 - 2) / 3;
-  droppers.height = 28.75;
-  droppers.enabled = false;
-  canvas->place(new WexoClassicSegmentedControlWidget(droppers, canvas), 407.5, 244);
+  place_disabled_eyedroppers(canvas, {"Set black point", "Set gray point", "Set white point"}, 407.5, 244);
 
-  preview_ = new QCheckBox("Preview", canvas);
-  QFont bold = preview_->font();
-  bold.setBold(true);
-  preview_->setFont(bold);
+  preview_ = bold_check_box("Preview", canvas);
   connect(preview_, &QCheckBox::clicked, this, [this, m](bool on) {
     m->setPreviewEnabled(on);
     refresh();
@@ -691,16 +684,10 @@ void WexoLevelsDialogWidget::refresh() {
     fields_[static_cast<std::size_t>(slot)]->update(config);
   }
   channel_->setCurrentIndex(static_cast<int>(m->selectedBand().index));
-  WexoClassicColumnButton::Config cancel;
-  cancel.title = m->optionHeld() ? "Reset" : "Cancel";
-  cancel.width = 87.5;
-  cancel.height = 25;
-  cancel.fontSize = 15;
-  cancel.action = [this, m] {
+  cancel_->update(column_button_config(m->optionHeld() ? "Reset" : "Cancel", false, [this, m] {
     m->cancelOrReset();
     refresh();
-  };
-  cancel_->update(cancel);
+  }));
   preview_->setChecked(m->previewEnabled());
   message_->setMessage(m->validationMessage());
 }

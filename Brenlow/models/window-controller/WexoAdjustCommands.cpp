@@ -67,6 +67,20 @@ photodoc::pixel_ops::HueSaturationParams hue_saturation_params(const WexoHueSatu
   return params;
 }
 
+// One 256-bin histogram per band; with a composite row band 0 is the
+// composite (channel -1). A missing histogram reads as zeros.
+WexoAdjHistogramSet bandHistograms(const skiabridge::WexoDivuzModel& m, std::size_t count, bool composite,
+                                   bool selectionOnly) {
+  WexoAdjHistogramSet set;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t channel = composite ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i);
+    std::vector<std::uint32_t> bins(256, 0);
+    if (auto histogram = m.histogramForChannel(channel, selectionOnly)) bins.assign(histogram->bins, histogram->bins + 256);
+    set.bands.push_back(std::move(bins));
+  }
+  return set;
+}
+
 std::vector<std::int32_t> flattened(const std::vector<std::vector<std::int64_t>>& rows, std::size_t count,
                                     std::size_t width) {
   std::vector<std::int32_t> out(count * width, 0);
@@ -342,12 +356,7 @@ void WexoAdjustCommands::showCurves(Completion completion) {
   std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
   const bool composite = m->mode() == kRGBMode || m->mode() == kCMYKMode;
   const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
-  for (std::size_t i = 0; i < configuration->channelTitles.size(); ++i) {
-    const std::int64_t channel = composite ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i);
-    std::vector<std::uint32_t> bins(256, 0);
-    if (auto histogram = m->histogramForChannel(channel, selectionOnly)) bins.assign(histogram->bins, histogram->bins + 256);
-    configuration->histograms.bands.push_back(std::move(bins));
-  }
+  configuration->histograms = bandHistograms(*m, configuration->channelTitles.size(), composite, selectionOnly);
   std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
   WexoCurvesDialog::Closures closures;
   closures.onPreview = [weak, composite](const WexoCurvesValues& v) {
@@ -536,13 +545,7 @@ void WexoAdjustCommands::showLevels(Completion completion) {
   std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
   const bool composite = m->mode() == kRGBMode || m->mode() == kCMYKMode;
   const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
-  WexoAdjHistogramSet histograms;
-  for (std::size_t i = 0; i < configuration->channelTitles.size(); ++i) {
-    const std::int64_t channel = composite ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i);
-    std::vector<std::uint32_t> bins(256, 0);
-    if (auto histogram = m->histogramForChannel(channel, selectionOnly)) bins.assign(histogram->bins, histogram->bins + 256);
-    histograms.bands.push_back(std::move(bins));
-  }
+  WexoAdjHistogramSet histograms = bandHistograms(*m, configuration->channelTitles.size(), composite, selectionOnly);
   std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
   WexoLevelsDialog::Closures closures;
   closures.onPreview = [weak, composite](const WexoLevelsValues& v) {
