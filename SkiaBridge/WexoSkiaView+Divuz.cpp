@@ -4,7 +4,6 @@
 #include <string>
 
 #include "SkiaBridge/WexoSkiaView.h"
-#include "SkiaBridge/canvas-tools/raster_chrome.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "platform/log.h"
 #include "platform/memory_pressure.h"
@@ -110,23 +109,12 @@ void WexoSkiaView::drawDivuzSelectionAnts(cairo_t* cr, const cairo_matrix_t& cam
   // the selection: its ants give way while the gesture runs.
   if (!divuzAntsShown() || rasterTools_->replacesSelection()) return;
   const double start = platform::now_ms();
-  const svgscene::PathData& outline = divuzAnts_.outline(divuz_->selection);
-  if (outline.segments.empty()) return;
-  cairo_save(cr);
-  cairo_new_path(cr);
-  for (const svgscene::PathSegment& segment : outline.segments) {
-    double x = segment.p0.x, y = segment.p0.y;
-    cairo_matrix_transform_point(&camera, &x, &y);
-    if (segment.kind == svgscene::SegmentKind::move) cairo_move_to(cr, x, y);
-    else if (segment.kind == svgscene::SegmentKind::line) cairo_line_to(cr, x, y);
-    else if (segment.kind == svgscene::SegmentKind::close) cairo_close_path(cr);
-  }
-  raster_stroke_ants(cr, backingScale(), antsPhaseForCycle(8));
-  cairo_restore(cr);
+  divuzAnts_.draw(cr, divuz_->selection, camera, backingScale(), antsPhaseForCycle(8));
   const double elapsed = platform::now_ms() - start;
   if (elapsed > 1 && platform::perf_log_enabled()) {
     platform::perf_log("  ANTS frame " + platform::format_fixed(elapsed, 2) + " ms (" +
-                       std::to_string(outline.segments.size()) + " verbs)");
+                       std::to_string(divuzAnts_.edgeRect().width()) + " x " +
+                       std::to_string(divuzAnts_.edgeRect().height()) + " px)");
   }
 }
 

@@ -21,6 +21,7 @@
 #include "SkiaBridge/canvas-tools/raster_keys.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "SkiaBridge/canvas-tools/raster_transform_fields.h"
+#include "SkiaBridge/canvas-tools/raster_view_ants.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
@@ -29,7 +30,6 @@
 #include "SkiaBridge/WexoPoint.h"
 #include "platform/notification_center.h"
 #include "platform/timer.h"
-#include "raster-engine/selection/selection_outlines.h"
 #include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc {
@@ -643,7 +643,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool rtAntsValid_ = false;
   std::unique_ptr<RasterToolDispatch> rasterTools_;
   RasterOpacityDigits rasterOpacityDigits_;
-  photodoc::SelectionOutlineCache divuzAnts_;
+  RasterViewAnts divuzAnts_;
 
   // Empty unless a frame dump is armed.
   std::string divuzDebugFramePath_;

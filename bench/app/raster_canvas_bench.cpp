@@ -4,7 +4,8 @@
 //   95th percentile beside the mean, against GIMP painting the same stroke
 //   with gimp-paintbrush-default in batch mode (its figure includes its
 //   start-up and making the image);
-// - the marching ants of a noisy magic-wand selection drawn over a frame.
+// - the marching ants of a noisy magic-wand selection drawn over a frame:
+//   ticks of a still view, and frames after a pan that find the edge again.
 // Each reports its peak resident memory (GIMP: its own).
 #include <benchmark/benchmark.h>
 
@@ -146,14 +147,23 @@ void BM_RasterAntsOfANoisyWandSelection(benchmark::State& state) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2560, 1440);
   cairo_t* cr = cairo_create(surface);
   const cairo_matrix_t camera = canvas.cameraMatrix();
-  canvas.drawDivuzSelectionAnts(cr, camera);  // the outline is made once per selection
-  for (auto _ : state) canvas.drawDivuzSelectionAnts(cr, camera);
+  // The edge is found once per selection and camera; a frame paints the phase.
+  const bool moving = state.range(0) != 0;
+  cairo_matrix_t moved = camera;
+  moved.x0 += 1;
+  canvas.drawDivuzSelectionAnts(cr, camera);
+  bool flip = false;
+  for (auto _ : state) {
+    flip = moving && !flip;
+    canvas.drawDivuzSelectionAnts(cr, flip ? moved : camera);
+  }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   model->unbindFromSkiaView();
   report_peak(state);
 }
-BENCHMARK(BM_RasterAntsOfANoisyWandSelection)->Unit(benchmark::kMillisecond);
+// 0: ticks of a still view; 1: every frame after a one-pixel pan.
+BENCHMARK(BM_RasterAntsOfANoisyWandSelection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -90,6 +90,9 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
   EXPECT_EQ(by_path["Filter ▸ Last Filter"]->key, "f");
   EXPECT_FALSE(by_path["Edit ▸ Paste In Front"]->has_key());
   EXPECT_FALSE(by_path["Window ▸ Character"]->has_key()) << "Ctrl+T is Free Transform";
+  ASSERT_TRUE(by_path.count("Edit ▸ Free Transform"));
+  EXPECT_EQ(by_path["Edit ▸ Free Transform"]->key, "t");
+  EXPECT_EQ(by_path["Edit ▸ Free Transform"]->modifiers, kModifierCommand);
   EXPECT_EQ(by_path["Edit ▸ Clear"]->key, "\b");
   EXPECT_EQ(by_path["Edit ▸ Clear"]->modifiers, 0u);
   EXPECT_EQ(by_path["Edit ▸ Select ▸ Select Again"]->modifiers, kModifierCommand);

@@ -227,44 +227,48 @@ TEST_F(LayerTransformsOutsideCheck, scale_and_turn_agree_with_vips_affine) {
   if (!program_on_path("vips")) GTEST_SKIP() << "libvips's vips is not installed";
   // A smooth picture: our resize then turn and vips's one affine pass fold
   // their taps differently, which only fine texture shows.
-  Scene scene(8, 0);
-  ASSERT_TRUE(scene.write(file("in.pgm")));
-  const double scale = 0.8, degrees = 30;
-  const double rad = degrees * 3.14159265358979323846 / 180;
-  const double a = scale * std::cos(rad), b = -scale * std::sin(rad), c = scale * std::sin(rad),
-               d = scale * std::cos(rad);
-  std::string error;
-  ASSERT_TRUE(free_transform_layer(*scene.doc, scene.history, scene.layer->id, {0, 0, kRows, kCols}, Interp::Bicubic,
-                                   {}, &error, 0, 0, kCols * scale, kRows * scale, degrees))
-      << error;
-  const IRect& placed = scene.layer->bounds;
-  // Where our turned plane holds the picture's centre: half its raw turned
-  // extents (of the resized size) in, plus half a pixel.
-  const double rows = kRows * scale, cols = kCols * scale;
-  const double s = std::abs(std::sin(rad)), k = std::abs(std::cos(rad));
-  const double centre_x = placed.left + ((cols - 1) * k + (rows - 1) * s) / 2 + 0.5;
-  const double centre_y = placed.top + ((cols - 1) * s + (rows - 1) * k) / 2 + 0.5;
-  // vips maps pixel indexes; our map is between pixel edges.
-  const double ox = centre_x - (a * kCols / 2 + b * kRows / 2) + (a + b) / 2 - 0.5;
-  const double oy = centre_y - (c * kCols / 2 + d * kRows / 2) + (c + d) / 2 - 0.5;
-  ASSERT_TRUE(run_program({"vips", "affine", file("in.pgm").string(), file("out.pgm").string(),
-                           num(a) + " " + num(b) + " " + num(c) + " " + num(d), "--interpolate", "bicubic",
-                           "--oarea",
-                           std::to_string(placed.left) + " " + std::to_string(placed.top) + " " +
-                               std::to_string(placed.width()) + " " + std::to_string(placed.height()),
-                           "--odx", num(ox), "--ody", num(oy)},
-                          {}, &error))
-      << error;
-  testing::PnmImage theirs = testing::read_pnm(file("out.pgm"));
-  ASSERT_EQ(theirs.width, placed.width());
-  // Their picture lies at the layer's origin: shift ours to match.
-  PixelLayer& layer = *scene.layer;
-  const IRect bounds = layer.bounds;
-  layer.bounds = {0, 0, bounds.height(), bounds.width()};
-  int compared = 0;
-  EXPECT_LE(interior_difference(layer, theirs, 3, &compared), 2);
-  layer.bounds = bounds;
-  EXPECT_GT(compared, 2000);
+  // Shrunk, and grown as a Free Transform of 30 degrees and 130 % leaves it.
+  for (const double scale : {0.8, 1.3}) {
+    SCOPED_TRACE(scale);
+    Scene scene(8, 0);
+    ASSERT_TRUE(scene.write(file("in.pgm")));
+    const double degrees = 30;
+    const double rad = degrees * 3.14159265358979323846 / 180;
+    const double a = scale * std::cos(rad), b = -scale * std::sin(rad), c = scale * std::sin(rad),
+                 d = scale * std::cos(rad);
+    std::string error;
+    ASSERT_TRUE(free_transform_layer(*scene.doc, scene.history, scene.layer->id, {0, 0, kRows, kCols}, Interp::Bicubic,
+                                     {}, &error, 0, 0, kCols * scale, kRows * scale, degrees))
+        << error;
+    const IRect& placed = scene.layer->bounds;
+    // Where our turned plane holds the picture's centre: half its raw turned
+    // extents (of the resized size) in, plus half a pixel.
+    const double rows = kRows * scale, cols = kCols * scale;
+    const double s = std::abs(std::sin(rad)), k = std::abs(std::cos(rad));
+    const double centre_x = placed.left + ((cols - 1) * k + (rows - 1) * s) / 2 + 0.5;
+    const double centre_y = placed.top + ((cols - 1) * s + (rows - 1) * k) / 2 + 0.5;
+    // vips maps pixel indexes; our map is between pixel edges.
+    const double ox = centre_x - (a * kCols / 2 + b * kRows / 2) + (a + b) / 2 - 0.5;
+    const double oy = centre_y - (c * kCols / 2 + d * kRows / 2) + (c + d) / 2 - 0.5;
+    ASSERT_TRUE(run_program({"vips", "affine", file("in.pgm").string(), file("out.pgm").string(),
+                             num(a) + " " + num(b) + " " + num(c) + " " + num(d), "--interpolate", "bicubic",
+                             "--oarea",
+                             std::to_string(placed.left) + " " + std::to_string(placed.top) + " " +
+                                 std::to_string(placed.width()) + " " + std::to_string(placed.height()),
+                             "--odx", num(ox), "--ody", num(oy)},
+                            {}, &error))
+        << error;
+    testing::PnmImage theirs = testing::read_pnm(file("out.pgm"));
+    ASSERT_EQ(theirs.width, placed.width());
+    // Their picture lies at the layer's origin: shift ours to match.
+    PixelLayer& layer = *scene.layer;
+    const IRect bounds = layer.bounds;
+    layer.bounds = {0, 0, bounds.height(), bounds.width()};
+    int compared = 0;
+    EXPECT_LE(interior_difference(layer, theirs, 3, &compared), 2);
+    layer.bounds = bounds;
+    EXPECT_GT(compared, 2000);
+  }
 }
 
 }  // namespace

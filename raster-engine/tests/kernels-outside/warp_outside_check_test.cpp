@@ -2,20 +2,25 @@
 // Warp with three pins (an exact affine map) against -distort Affine, and
 // Perspective Correction (a projective map) against -distort Perspective
 // through the images of four corners. Both use the pixel-centre-at-half
-// convention. Skips only when convert is not installed.
+// convention. Pin Warp's similarity mode with two pins (an exact rotation,
+// scale and shift) against vips similarity, whose pixel centres sit on the
+// integers. Skips only when the peer is not installed.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/kernels/lens_correction.h"
 #include "raster-engine/tests/kernel_test_planes.h"
+#include "raster-engine/tests/pnm_files.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -131,6 +136,84 @@ TEST(WarpOutsideCheck, perspective_correction_matches_distort_perspective) {
     points += (k ? " " : "") + number(sx) + "," + number(sy) + " " + number(corners[k][0]) + "," + number(corners[k][1]);
   }
   EXPECT_LE(distort_difference(ours, src, "Perspective", points, 8), 2);
+}
+
+
+TEST(WarpOutsideCheck, pin_warp_similarity_with_two_pins_matches_vips_similarity) {
+  if (!korvi::testing::program_on_path("vips")) GTEST_SKIP() << "vips is not installed";
+  testing::Plane8T src = picture(), ours(kRows, kCols);
+  // Pins in percent of the plane: p -> q; a turn of about 14 degrees and a
+  // growth of about 13 %.
+  const double pins[2][4] = {{25, 30, 30, 26}, {75, 65, 74, 78}};
+  filters::FilterArgs args;
+  args.values["mode"] = 1;
+  args.values["edge"] = 1;  // Repeat Edge Pixels
+  args.values["pin_count"] = 2;
+  double p[2][2], q[2][2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string stem = "pin" + std::to_string(i) + "_";
+    args.values[stem + "px"] = pins[i][0];
+    args.values[stem + "py"] = pins[i][1];
+    args.values[stem + "qx"] = pins[i][2];
+    args.values[stem + "qy"] = pins[i][3];
+    p[i][0] = static_cast<float>(pins[i][0] / 100 * kCols);
+    p[i][1] = static_cast<float>(pins[i][1] / 100 * kRows);
+    q[i][0] = static_cast<float>(pins[i][2] / 100 * kCols);
+    q[i][1] = static_cast<float>(pins[i][3] / 100 * kRows);
+  }
+  std::string error;
+  ASSERT_TRUE(run_fast_kernel("pin_warp", src.view(), ours.view(), {0, 0, kRows, kCols}, args,
+                              *filters::find_filter("pin_warp"), &error))
+      << error;
+  // q = s R p + t with y down; vips turns by the same matrix. Its frame sits
+  // half a pixel before ours, which moves the shift.
+  const double vpx = p[1][0] - p[0][0], vpy = p[1][1] - p[0][1], vqx = q[1][0] - q[0][0], vqy = q[1][1] - q[0][1];
+  const double scale = std::hypot(vqx, vqy) / std::hypot(vpx, vpy);
+  const double turn = std::atan2(vqy, vqx) - std::atan2(vpy, vpx);
+  const double a = scale * std::cos(turn), c = scale * std::sin(turn);
+  const double tx = q[0][0] - (a * p[0][0] - c * p[0][1]), ty = q[0][1] - (c * p[0][0] + a * p[0][1]);
+  const double odx = tx + 0.5 * (a - c) - 0.5, ody = ty + 0.5 * (c + a) - 0.5;
+  korvi::testing::TempDir dir;
+  const auto path = [&](const char* name) { return (dir / name).string(); };
+  ASSERT_TRUE(photodoc::testing::write_pnm(dir / "in.pgm", {kCols, kRows, 1, src.pixels()}));
+  ASSERT_TRUE(korvi::testing::run_program({"vips", "similarity", path("in.pgm"), path("out.v"), "--scale",
+                                           number(scale), "--angle", number(turn * 180 / std::numbers::pi),
+                                           "--odx", number(odx), "--ody", number(ody), "--interpolate", "bilinear"},
+                                          {}, &error))
+      << error;
+  ASSERT_TRUE(korvi::testing::run_program({"vips", "ppmsave", path("out.v"), path("out.pgm")}, {}, &error)) << error;
+  const photodoc::testing::PnmImage theirs = photodoc::testing::read_pnm(dir / "out.pgm");
+  ASSERT_GT(theirs.width, 0);
+  // vips's window is the bounding box of the moved plane by its own rule of
+  // whole pixels; the placement of our frame in it is the best whole-pixel
+  // match (the fraction of the shift is vips's). Whole-pixel shifts of ours
+  // are the three-pin check's to catch.
+  const int margin = 8;
+  const auto worst_at = [&](int ox, int oy, int* compared) {
+    int worst = 0;
+    *compared = 0;
+    for (int y = margin; y < kRows - margin; ++y)
+      for (int x = margin; x < kCols - margin; ++x) {
+        // Only what the source covered: vips fills the rest with black.
+        const double u = x + 0.5 - tx, v = y + 0.5 - ty, det = a * a + c * c;
+        const double sx = (a * u + c * v) / det, sy = (-c * u + a * v) / det;
+        if (sx < 1.5 || sy < 1.5 || sx > kCols - 1.5 || sy > kRows - 1.5) continue;
+        const int X = x + ox, Y = y + oy;
+        if (X < 0 || Y < 0 || X >= theirs.width || Y >= theirs.height) continue;
+        ++*compared;
+        worst = std::max(worst, std::abs(ours.at(y, x) - theirs.pixels[static_cast<std::size_t>(Y) * theirs.width + X]));
+      }
+    return worst;
+  };
+  int best = 256, compared = 0;
+  for (int oy = 0; oy <= theirs.height - kRows / 2; ++oy)
+    for (int ox = 0; ox <= theirs.width - kCols / 2; ++ox) {
+      int n = 0;
+      const int w = worst_at(ox, oy, &n);
+      if (n > kRows * kCols / 3 && w < best) best = w, compared = n;
+    }
+  EXPECT_GT(compared, 0);
+  EXPECT_LE(best, 2);
 }
 
 }  // namespace
