@@ -286,6 +286,9 @@ WexoAdjustCommands& WexoRasterCommandRoads::adjustCommands() {
   hooks.presentCurves = [weak](std::shared_ptr<WexoCurvesDialog> dialog, std::function<void()> closed) {
     return present(weak, new WexoCurvesDialogWidget(std::move(dialog)), "Curves", std::move(closed));
   };
+  hooks.presentLevels = [weak](std::shared_ptr<WexoLevelsDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoLevelsDialogWidget(std::move(dialog)), "Levels", std::move(closed));
+  };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };

@@ -18,6 +18,7 @@
 #include "raster-engine/adjustments/edit_scope.h"
 #include "raster-engine/adjustments/equalize.h"
 #include "raster-engine/adjustments/hsl_curves.h"
+#include "raster-engine/adjustments/levels.h"
 #include "raster-engine/adjustments/posterize.h"
 #include "raster-engine/adjustments/selective_color.h"
 #include "raster-engine/adjustments/table_road.h"
@@ -217,6 +218,25 @@ bool AdjustmentsJob::curvesWithBands(const WexoCurveBandNumbers& bands, std::str
   return failed(error, engine, "Curves failed.");
 }
 
+bool AdjustmentsJob::levelsWithPlaneBands(const std::vector<photodoc::LevelsBand>& bands, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  if (bands.empty()) return failed(error, "", "Levels: no band values.");
+  if (facade_.activePaintTarget() != 0) {
+    std::uint8_t table[256];
+    if (!photodoc::pixel_ops::levels_band_table(&bands[0], table)) return failed(error, "", "Levels: invalid band values.");
+    // The road reads three tables back to back.
+    const TableSet tables = photodoc::pixel_ops::uniform_tables(table);
+    return applyToChannelTarget(tables.r, "Levels", error);
+  }
+  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  if (layer == 0) return false;
+  std::string engine;
+  if (photodoc::pixel_ops::levels_plane_bands_apply(*facade_.divuzDocument(), facade_.history(), layer, bands, &engine))
+    return true;
+  if (engine == "the Levels bands are not valid") return failed(error, "", "Levels: invalid band values.");
+  return failed(error, engine, "Levels failed.");
+}
+
 // ---- Tonal previews ----
 
 bool AdjustmentsJob::previewBrightnessContrast(const photodoc::pixel_ops::BrightnessContrastParams& params) {
@@ -284,6 +304,17 @@ bool AdjustmentsJob::previewCurvesWithBands(const WexoCurveBandNumbers& bands) {
   std::vector<std::vector<std::uint8_t>> planes;
   if (!photodoc::pixel_ops::curves_preview_tables(*doc, layer, curves, &planes)) return false;
   return tonal.previewPlaneTables(planes);
+}
+
+bool AdjustmentsJob::previewLevelsWithPlaneBands(const std::vector<photodoc::LevelsBand>& bands) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc || bands.empty()) return false;
+  const photodoc::PixelLayer* layer =
+      photodoc::pixel_ops::resolve_pixel_layer(*doc, facade_.activePixelLayerIdOrError(nullptr));
+  if (layer == nullptr) return false;
+  std::vector<std::vector<std::uint8_t>> planes;
+  if (!photodoc::pixel_ops::levels_plane_tables(*doc, layer->planes.size(), bands, &planes)) return false;
+  return facade_.tonal().previewPlaneTables(planes);
 }
 
 // ---- Colour commands ----

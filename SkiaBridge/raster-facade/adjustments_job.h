@@ -14,6 +14,7 @@
 
 #include "raster-engine/adjustments/brightness_contrast.h"
 #include "raster-engine/adjustments/hue_saturation.h"
+#include "raster-engine/adjustments/tone_tables.h"
 #include "raster-engine/compositor/color_filter.h"
 
 namespace skiabridge {
@@ -42,12 +43,17 @@ class AdjustmentsJob {
   // `maps`: 1,024 bytes, master, red, green, blue; null refused.
   bool arbitraryMap(const std::uint8_t* maps, std::string* error);
   bool curvesWithBands(const WexoCurveBandNumbers& bands, std::string* error);
+  // Levels in any mode with every band at once: band 0 the composite (the
+  // planes a composite edit reaches), band p + 1 plane p. A targeted mask
+  // or channel takes band 0 alone.
+  bool levelsWithPlaneBands(const std::vector<photodoc::LevelsBand>& bands, std::string* error);
 
   bool previewBrightnessContrast(const photodoc::pixel_ops::BrightnessContrastParams& params);
   bool previewThreshold(std::int64_t level);
   bool previewPosterize(std::int64_t levels);
   bool previewArbitraryMap(const std::uint8_t* maps);
   bool previewCurvesWithBands(const WexoCurveBandNumbers& bands);
+  bool previewLevelsWithPlaneBands(const std::vector<photodoc::LevelsBand>& bands);
 
   // ---- Colour commands ----
   // Nine levels: shadows, midtones, highlights, each cyan–red,

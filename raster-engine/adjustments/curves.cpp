@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "raster-engine/adjustments/edit_scope.h"
@@ -177,37 +178,31 @@ bool curves_preview_tables(DivuzDocument& document, std::uint64_t layer_id, cons
   return true;
 }
 
-bool curves(DivuzDocument& document, History& history, std::uint64_t layer_id, const CurveBands& bands,
-            std::string* err) {
-  if (document.mode == Mode::Indexed || document.mode == Mode::RGB) {
-    const TableSet16 deep = document.depth == 16 ? curves_tables_u16(bands, document.mode) : TableSet16{};
-    return apply_tables(document, history, layer_id, curves_tables(bands, document.mode), "Curves", err, -1, false,
-                        DeepTables(deep));
-  }
+bool plane_tables_apply(DivuzDocument& document, History& history, std::uint64_t layer_id,
+                        const std::vector<std::vector<std::uint8_t>>& tables,
+                        const std::function<std::vector<std::uint16_t>(std::size_t)>& deep_table, const char* label,
+                        std::string* err) {
   PixelLayer* layer = resolve_pixel_layer(document, layer_id, err);
   if (layer == nullptr || !history_is_free(history, err)) return false;
-  std::vector<std::vector<std::uint8_t>> tables;
-  if (!curves_preview_tables(document, layer_id, bands, &tables, err)) return false;
   std::vector<std::int32_t> changed;
-  for (std::size_t p = 0; p < tables.size(); ++p)
-    if (!tables[p].empty()) changed.push_back(static_cast<std::int32_t>(p));
+  for (std::size_t p = 0; p < tables.size() && p < layer->planes.size(); ++p)
+    if (tables[p].size() == 256) changed.push_back(static_cast<std::int32_t>(p));
   if (changed.empty()) return true;
   if (document.mode == Mode::Bitmap && changed.size() >= 2) {
-    set_error(err, "Curves: Bitmap has one plane");
+    set_error(err, std::string(label) + ": Bitmap has one plane");
     return false;
   }
   const EditScope scope = selection_scope(document, *layer);
   if (scope.empty) return true;
 
-  PixelTx tx(history, document, "Curves");
+  PixelTx tx(history, document, label);
   for (std::int32_t p : changed) tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, p), scope.rect);
-  if (deep_pass_usable(document, *layer)) {
-    const std::vector<std::uint16_t> master = band_u16(bands, 0);
+  if (deep_table && deep_pass_usable(document, *layer)) {
     std::vector<std::vector<std::uint16_t>> storage;
     storage.reserve(changed.size());
     std::vector<TwinTable> twin_tables;
     for (std::int32_t p : changed) {
-      storage.push_back(plane_table_u16(bands, document.mode, static_cast<std::size_t>(p), master));
+      storage.push_back(deep_table(static_cast<std::size_t>(p)));
       twin_tables.push_back({p, storage.back().data()});
     }
     if (!map_twins(document, *layer, twin_tables, scope, err)) return false;
@@ -229,6 +224,23 @@ bool curves(DivuzDocument& document, History& history, std::uint64_t layer_id, c
   tx.mark_dirty(layer_id, scope.rect);
   tx.commit();
   return true;
+}
+
+bool curves(DivuzDocument& document, History& history, std::uint64_t layer_id, const CurveBands& bands,
+            std::string* err) {
+  if (document.mode == Mode::Indexed || document.mode == Mode::RGB) {
+    const TableSet16 deep = document.depth == 16 ? curves_tables_u16(bands, document.mode) : TableSet16{};
+    return apply_tables(document, history, layer_id, curves_tables(bands, document.mode), "Curves", err, -1, false,
+                        DeepTables(deep));
+  }
+  if (resolve_pixel_layer(document, layer_id, err) == nullptr || !history_is_free(history, err)) return false;
+  std::vector<std::vector<std::uint8_t>> tables;
+  if (!curves_preview_tables(document, layer_id, bands, &tables, err)) return false;
+  const std::vector<std::uint16_t> master = band_u16(bands, 0);
+  const Mode mode = document.mode;
+  return plane_tables_apply(
+      document, history, layer_id, tables,
+      [&](std::size_t plane) { return plane_table_u16(bands, mode, plane, master); }, "Curves", err);
 }
 
 }  // namespace photodoc::pixel_ops

@@ -4,7 +4,9 @@
 // per plane, each made a table by monotone cubic interpolation; a plane's
 // curve acts after the master.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,15 @@ TableSet16 curves_tables_u16(const CurveBands& bands, Mode mode);
 // Per-plane tables: empty where a plane stays as it is, else 256 bytes.
 bool curves_preview_tables(DivuzDocument& document, std::uint64_t layer_id, const CurveBands& bands,
                            std::vector<std::vector<std::uint8_t>>* out, std::string* err = nullptr);
+
+// One step `label` that maps plane p through tables[p] (256 bytes; empty
+// leaves the plane), inside the selection; `deep_table` gives plane p's
+// 16-bit table for documents with 16-bit twins. Nothing changed adds no
+// step; two planes of a Bitmap fail with label + ": Bitmap has one plane".
+bool plane_tables_apply(DivuzDocument& document, History& history, std::uint64_t layer_id,
+                        const std::vector<std::vector<std::uint8_t>>& tables,
+                        const std::function<std::vector<std::uint16_t>(std::size_t)>& deep_table, const char* label,
+                        std::string* err = nullptr);
 
 // One step "Curves". Bands that all reduce to the identity add none. Fails
 // with the road's sentences or "Curves: Bitmap has one plane".

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "raster-engine/adjustments/curves.h"
+#include "raster-engine/adjustments/edit_scope.h"
 #include "raster-engine/compositor/set_error.h"
 
 namespace photodoc::pixel_ops {
@@ -51,6 +53,67 @@ bool levels_bands_apply(DivuzDocument& document, History& history, std::uint64_t
   }
   const TableSet16 deep = levels_band_tables_u16(bands, 4);
   return apply_tables(document, history, layer_id, tables, "Levels", err, -1, false, DeepTables(deep));
+}
+
+namespace {
+
+bool composite_reaches(Mode mode, std::size_t plane) {
+  return plane == 0 || !(mode == Mode::Bitmap || mode == Mode::Grayscale || mode == Mode::Lab);
+}
+
+bool bands_valid(const std::vector<LevelsBand>& bands) {
+  std::uint8_t probe[256];
+  for (const LevelsBand& band : bands)
+    if (!levels_table_u8(band, probe)) return false;
+  return true;
+}
+
+// Plane p's table: band 0 where it reaches the plane, then band p + 1.
+template <typename T>
+std::vector<T> levels_plane_table(Mode mode, std::size_t plane, const std::vector<LevelsBand>& bands, std::size_t size,
+                           bool (*make)(const LevelsBand&, T*)) {
+  std::vector<T> table(size);
+  for (std::size_t v = 0; v < size; ++v) table[v] = static_cast<T>(v);
+  std::vector<T> band(size);
+  if (!bands.empty() && composite_reaches(mode, plane) && make(bands[0], band.data()))
+    for (T& v : table) v = band[v];
+  if (plane + 1 < bands.size() && make(bands[plane + 1], band.data()))
+    for (T& v : table) v = band[v];
+  return table;
+}
+
+}  // namespace
+
+bool levels_plane_tables(const DivuzDocument& document, std::size_t plane_count, const std::vector<LevelsBand>& bands,
+                         std::vector<std::vector<std::uint8_t>>* out, std::string* err) {
+  out->clear();
+  if (!bands_valid(bands)) {
+    set_error(err, "the Levels bands are not valid");
+    return false;
+  }
+  out->assign(plane_count, {});
+  for (std::size_t p = 0; p < plane_count; ++p) {
+    std::vector<std::uint8_t> table = levels_plane_table<std::uint8_t>(document.mode, p, bands, 256, levels_table_u8);
+    bool identity = true;
+    for (std::size_t i = 0; i < 256 && identity; ++i) identity = table[i] == i;
+    if (!identity) (*out)[p] = std::move(table);
+  }
+  return true;
+}
+
+bool levels_plane_bands_apply(DivuzDocument& document, History& history, std::uint64_t layer_id,
+                              const std::vector<LevelsBand>& bands, std::string* err) {
+  PixelLayer* layer = resolve_pixel_layer(document, layer_id, err);
+  if (layer == nullptr || !history_is_free(history, err)) return false;
+  std::vector<std::vector<std::uint8_t>> tables;
+  if (!levels_plane_tables(document, layer->planes.size(), bands, &tables, err)) return false;
+  const Mode mode = document.mode;
+  return plane_tables_apply(
+      document, history, layer_id, tables,
+      [&](std::size_t plane) {
+        return levels_plane_table<std::uint16_t>(mode, plane, bands, kTable16Size, levels_table_u16);
+      },
+      "Levels", err);
 }
 
 bool invert(DivuzDocument& document, History& history, std::uint64_t layer_id, std::string* err) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "raster-engine/adjustments/table_road.h"
 #include "raster-engine/adjustments/tone_tables.h"
@@ -44,6 +45,15 @@ bool levels_apply(DivuzDocument& document, History& history, std::uint64_t layer
 // false with "the Levels bands are not valid" for an invalid band.
 bool levels_bands_apply(DivuzDocument& document, History& history, std::uint64_t layer_id, const LevelsBand* bands,
                         std::string* err = nullptr);
+// Per-plane tables of band Levels in any mode: band 0 acts on the planes
+// a composite edit reaches (every colour plane, only the first of Gray
+// and Lab), band p + 1 after it on plane p. Empty where a plane stays;
+// false with "the Levels bands are not valid" for an invalid band.
+bool levels_plane_tables(const DivuzDocument& document, std::size_t plane_count, const std::vector<LevelsBand>& bands,
+                         std::vector<std::vector<std::uint8_t>>* out, std::string* err = nullptr);
+// One step "Levels" with every band of levels_plane_tables at once.
+bool levels_plane_bands_apply(DivuzDocument& document, History& history, std::uint64_t layer_id,
+                              const std::vector<LevelsBand>& bands, std::string* err = nullptr);
 // One step "Invert": every value v becomes 255 - v (65535 - v on twins).
 bool invert(DivuzDocument& document, History& history, std::uint64_t layer_id, std::string* err = nullptr);
 

@@ -13,11 +13,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
 #include "Brenlow/dialogs/kit/WexoClassicColumnButton.h"
 #include "Brenlow/dialogs/kit/WexoClassicDialogCanvas.h"
+#include "Brenlow/dialogs/kit/WexoClassicGroupBoxFrame.h"
 #include "Brenlow/dialogs/kit/WexoClassicNumberFieldWidget.h"
 #include "Brenlow/dialogs/kit/WexoClassicSegmentedControlWidget.h"
 #include "Brenlow/dialogs/kit/WexoControlPresetBarWidget.h"
@@ -28,6 +30,7 @@
 #include "Brenlow/models/adjustments/WexoCurvesFile.h"
 #include "Brenlow/models/dialogs/WexoAdjustDialogFooter.h"
 #include "Brenlow/views/WexoCurvesSkiaGridView.h"
+#include "Brenlow/views/WexoLevelsSkiaStrip.h"
 
 namespace brenlow {
 
@@ -99,6 +102,39 @@ WexoAdjustDialogFooterWidget* finish(QWidget* owner, QWidget* content, QVBoxLayo
     footer->setOptionHeld(held);
   });
   return footer;
+}
+
+// The classic column buttons: 87.5 x 25 points, 15-point titles.
+WexoClassicColumnButton::Config column_button_config(const char* title, bool isDefault, std::function<void()> action) {
+  WexoClassicColumnButton::Config config;
+  config.title = title;
+  config.isDefault = isDefault;
+  config.width = 87.5;
+  config.height = 25;
+  config.fontSize = 15;
+  config.action = std::move(action);
+  return config;
+}
+
+// The three eyedroppers, shown but disabled until canvas sampling exists.
+void place_disabled_eyedroppers(WexoClassicDialogCanvas* canvas, const std::vector<std::string>& tooltips, double x,
+                                double y) {
+  WexoClassicSegmentedControl::Config droppers;
+  droppers.symbols = {"eyedropper", "eyedropper.halffull", "eyedropper.full"};
+  droppers.names = droppers.tooltips = tooltips;
+  droppers.tracking = WexoClassicSegmentedControl::Tracking::momentary;
+  droppers.segmentWidth = (96.25 - 2) / 3;
+  droppers.height = 28.75;
+  droppers.enabled = false;
+  canvas->place(new WexoClassicSegmentedControlWidget(droppers, canvas), x, y);
+}
+
+QCheckBox* bold_check_box(const char* title, QWidget* parent) {
+  auto* box = new QCheckBox(title, parent);
+  QFont bold = box->font();
+  bold.setBold(true);
+  box->setFont(bold);
+  return box;
 }
 
 }  // namespace
@@ -387,14 +423,7 @@ WexoCurvesDialogWidget::WexoCurvesDialogWidget(std::shared_ptr<WexoCurvesDialog>
   output_ = field("Output:", WexoCurvesDialog::Field::output, 354);
 
   auto button = [&](const char* title, bool isDefault, double y, std::function<void()> action) {
-    WexoClassicColumnButton::Config config;
-    config.title = title;
-    config.isDefault = isDefault;
-    config.width = 87.5;
-    config.height = 25;
-    config.fontSize = 15;
-    config.action = std::move(action);
-    auto* widget = new WexoClassicColumnButton(config, canvas);
+    auto* widget = new WexoClassicColumnButton(column_button_config(title, isDefault, std::move(action)), canvas);
     canvas->place(widget, 312.5, y);
     return widget;
   };
@@ -427,21 +456,10 @@ WexoCurvesDialogWidget::WexoCurvesDialogWidget(std::shared_ptr<WexoCurvesDialog>
     m->autoCurve();
     refresh();
   });
-  WexoClassicSegmentedControl::Config droppers;
-  droppers.symbols = {"eyedropper", "eyedropper.halffull", "eyedropper.full"};
-  droppers.names = droppers.tooltips = {"Eyedroppers need canvas sampling (later task)",
-                                        "Eyedroppers need canvas sampling (later task)",
-                                        "Eyedroppers need canvas sampling (later task)"};
-  droppers.tracking = WexoClassicSegmentedControl::Tracking::momentary;
-  droppers.segmentWidth = (96.25 - 2) / 3;
-  droppers.height = 28.75;
-  droppers.enabled = false;
-  canvas->place(new WexoClassicSegmentedControlWidget(droppers, canvas), 308.75, 295.25);
+  place_disabled_eyedroppers(canvas, std::vector<std::string>(3, "Eyedroppers need canvas sampling (later task)"),
+                             308.75, 295.25);
 
-  preview_ = new QCheckBox("Preview", canvas);
-  QFont bold = preview_->font();
-  bold.setBold(true);
-  preview_->setFont(bold);
+  preview_ = bold_check_box("Preview", canvas);
   connect(preview_, &QCheckBox::clicked, this, [this, m](bool on) {
     m->setPreviewEnabled(on);
     refresh();
@@ -511,19 +529,167 @@ void WexoCurvesDialogWidget::refresh() {
                readout ? std::optional<std::int64_t>(readout->input) : std::nullopt);
   update_field(output_, "Output:", WexoCurvesDialog::Field::output,
                readout ? std::optional<std::int64_t>(readout->output) : std::nullopt);
-  WexoClassicColumnButton::Config cancel;
-  cancel.title = model_->optionHeld() ? "Reset" : "Cancel";
-  cancel.width = 87.5;
-  cancel.height = 25;
-  cancel.fontSize = 15;
   WexoCurvesDialog* m = model_.get();
-  cancel.action = [this, m] {
+  cancel_->update(column_button_config(model_->optionHeld() ? "Reset" : "Cancel", false, [this, m] {
     m->cancelOrReset();
     refresh();
-  };
-  cancel_->update(cancel);
+  }));
   preview_->setChecked(model_->previewEnabled());
   message_->setMessage(model_->validationMessage());
+}
+
+// ---- Levels ----
+
+namespace {
+
+const char* const kLevelsFieldTitles[5] = {"Black", "Gamma", "White", "Low", "High"};
+
+WexoClassicNumberField::Config levels_field_config(WexoLevelsDialog& m, int slot) {
+  WexoClassicNumberField::Config config;
+  config.title = kLevelsFieldTitles[slot];
+  config.width = 46.25;
+  config.height = 23.75;
+  config.fontSize = 15;
+  config.mode = WexoClassicNumberField::CommitMode::atEnd;
+  config.text = m.fieldText(slot);
+  config.externalEdit = static_cast<int>(m.externalEdit());
+  return config;
+}
+
+}  // namespace
+
+WexoLevelsDialogWidget::WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog> model, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)) {
+  WexoLevelsDialog* m = model_.get();
+  auto* canvas = new WexoClassicDialogCanvas(525, 351.5, this);
+  fill(this, canvas);
+
+  auto* presets = new WexoControlPresetBarWidget({WexoLevelsDialog::kPresetControl,
+                                                 WexoLevelsDialog::presetValues(m->configuration().bands),
+                                                 [m] { return WexoLevelsDialog::presetValues(m->bands()); },
+                                                 [this, m](const WexoPresetValues& v) {
+                                                   m->applyPreset(v);
+                                                   refresh();
+                                                 },
+                                                 WexoPresetBarVariant::system,
+                                                 WexoControlSize::regular,
+                                                 std::nullopt,
+                                                 {}},
+                                                canvas);
+  presets->setFixedSize(300, 26);
+  canvas->place(presets, 51.25, 4);
+
+  auto* group = new WexoClassicGroupBoxFrame(std::make_pair(23.75, 255.0), canvas);
+  group->setFixedSize(361, 261);
+  canvas->place(group, 22.5, 64);
+
+  QLabel* channelLabel = bold_label("Channel:", 15, canvas);
+  channelLabel->setFixedSize(75, 18);
+  canvas->place(channelLabel, 51.25, 54.5);
+  channel_ = new QComboBox(canvas);
+  channel_->setFixedSize(146, 24);
+  for (const WexoLevelsBand& band : m->bandRows()) channel_->addItem(QString::fromStdString(band.title));
+  channel_->setEnabled(m->configuration().showsColorBands);
+  connect(channel_, &QComboBox::activated, this, [this, m](int index) {
+    m->selectBand(index);
+    refresh();
+  });
+  canvas->place(channel_, 128.75, 52.75);
+
+  QLabel* inputLabel = bold_label("Input Levels:", 15, canvas);
+  inputLabel->setFixedSize(110, 18);
+  canvas->place(inputLabel, 60, 87);
+  QLabel* outputLabel = bold_label("Output Levels:", 15, canvas);
+  outputLabel->setFixedSize(119, 18);
+  canvas->place(outputLabel, 81.25, 265.75);
+
+  const double fieldX[5] = {177.5, 232.5, 287.5, 207.5, 262.5};
+  const double fieldY[5] = {84, 84, 84, 262.75, 262.75};
+  for (int slot = 0; slot < 5; ++slot) {
+    WexoClassicNumberField::Config config = levels_field_config(*m, slot);
+    config.commit = [this, m, slot](const std::string& text) {
+      m->commitField(slot, text);
+      refresh();
+    };
+    auto* widget = new WexoClassicNumberFieldWidget(config, canvas);
+    canvas->place(widget, fieldX[slot], fieldY[slot]);
+    fields_.push_back(widget);
+  }
+
+  input_ = new WexoLevelsSkiaStrip(false, 126.25, 11.25, 8.75, canvas);
+  input_->setFixedSize(330, 139);
+  output_ = new WexoLevelsSkiaStrip(true, 15, 11.25, 8.75, canvas);
+  output_->setFixedSize(330, 28);
+  for (WexoLevelsSkiaStrip* strip : {input_, output_}) {
+    strip->update = [this, m](LevelsControlField field, std::int32_t level) {
+      m->stripDidChange(field, level);
+      refresh();
+    };
+  }
+  canvas->place(input_, 37.5, 114);
+  canvas->place(output_, 37.5, 291.5);
+
+  auto button = [&](const char* title, bool isDefault, double y, std::function<void()> action) {
+    auto* widget = new WexoClassicColumnButton(column_button_config(title, isDefault, std::move(action)), canvas);
+    canvas->place(widget, 412.5, y);
+    return widget;
+  };
+  ok_ = button("OK", true, 59, [this, m] {
+    m->confirm();
+    refresh();
+  });
+  cancel_ = button("Cancel", false, 95.25, [this, m] {
+    m->cancelOrReset();
+    refresh();
+  });
+  // Auto, its options and the eyedroppers wait for the automatic range and
+  // canvas sampling.
+  button("Auto", false, 132.75, nullptr)->setEnabled(false);
+  button("Options...", false, 164, nullptr)->setEnabled(false);
+  place_disabled_eyedroppers(canvas, {"Set black point", "Set gray point", "Set white point"}, 407.5, 244);
+
+  preview_ = bold_check_box("Preview", canvas);
+  connect(preview_, &QCheckBox::clicked, this, [this, m](bool on) {
+    m->setPreviewEnabled(on);
+    refresh();
+  });
+  canvas->place(preview_, 411.25, 295.25);
+  message_ = new WexoAdjustValidationText(canvas);
+  message_->setFixedWidth(361);
+  canvas->place(message_, 22.5, 330.25);
+
+  new WexoOptionKeyTracker(this, [this, m](bool held) {
+    m->setOptionHeld(held);
+    refresh();
+  });
+  refresh();
+}
+
+void WexoLevelsDialogWidget::refresh() {
+  WexoLevelsDialog* m = model_.get();
+  const WexoAdjLevelsBandValue band = m->selectedBandValue();
+  const bool valid = m->selectedBand().index >= 0 && static_cast<std::size_t>(m->selectedBand().index) < m->bands().size();
+  const auto level = [valid](std::int32_t v) { return valid ? v : 0; };
+  input_->setValues(m->selectedHistogram());
+  input_->setHandles({{LevelsControlField::black, level(band.blackLevel)},
+                      {LevelsControlField::gray, level(band.grayLevel)},
+                      {LevelsControlField::white, level(band.whiteLevel)}});
+  output_->setHandles({{LevelsControlField::low, level(band.lowLevel)}, {LevelsControlField::high, level(band.highLevel)}});
+  for (int slot = 0; slot < 5; ++slot) {
+    WexoClassicNumberField::Config config = levels_field_config(*m, slot);
+    config.commit = [this, m, slot](const std::string& text) {
+      m->commitField(slot, text);
+      refresh();
+    };
+    fields_[static_cast<std::size_t>(slot)]->update(config);
+  }
+  channel_->setCurrentIndex(static_cast<int>(m->selectedBand().index));
+  cancel_->update(column_button_config(m->optionHeld() ? "Reset" : "Cancel", false, [this, m] {
+    m->cancelOrReset();
+    refresh();
+  }));
+  preview_->setChecked(m->previewEnabled());
+  message_->setMessage(m->validationMessage());
 }
 
 }  // namespace brenlow

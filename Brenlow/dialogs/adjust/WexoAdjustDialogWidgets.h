@@ -1,7 +1,7 @@
 #pragma once
 
 // The adjustment dialogs on screen: Brightness/Contrast, Hue/Saturation and
-// Curves. The rules live in their models; these widgets bind the kit's
+// Curves and Levels. The rules live in their models; these widgets bind the kit's
 // controls to them and show the model again after every change. Main
 // thread only.
 
@@ -13,6 +13,7 @@
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
+#include "Brenlow/models/dialogs/WexoLevelsDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,6 +26,7 @@ class WexoClassicColumnButton;
 class WexoClassicNumberFieldWidget;
 class WexoClassicSegmentedControlWidget;
 class WexoCurvesSkiaGridView;
+class WexoLevelsSkiaStrip;
 class WexoStdRadioRow;
 class WexoStdSliderRow;
 
@@ -89,6 +91,32 @@ class WexoCurvesDialogWidget : public QWidget {
   WexoClassicSegmentedControlWidget* tools_ = nullptr;
   WexoClassicNumberFieldWidget* input_ = nullptr;
   WexoClassicNumberFieldWidget* output_ = nullptr;
+  WexoClassicColumnButton* ok_ = nullptr;
+  WexoClassicColumnButton* cancel_ = nullptr;
+  QCheckBox* preview_ = nullptr;
+  WexoAdjustValidationText* message_ = nullptr;
+};
+
+class WexoLevelsDialogWidget : public QWidget {
+ public:
+  explicit WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog> model, QWidget* parent = nullptr);
+  WexoLevelsDialog& model() { return *model_; }
+  WexoLevelsSkiaStrip* inputStrip() const { return input_; }
+  WexoLevelsSkiaStrip* outputStrip() const { return output_; }
+  // Black, Gamma, White, Low, High.
+  WexoClassicNumberFieldWidget* field(int slot) const { return fields_[static_cast<std::size_t>(slot)]; }
+  QComboBox* channelPopup() const { return channel_; }
+  WexoClassicColumnButton* okButton() const { return ok_; }
+  WexoClassicColumnButton* cancelButton() const { return cancel_; }
+  // Shows the model again: strips, fields, buttons, message.
+  void refresh();
+
+ private:
+  std::shared_ptr<WexoLevelsDialog> model_;
+  WexoLevelsSkiaStrip* input_ = nullptr;
+  WexoLevelsSkiaStrip* output_ = nullptr;
+  std::vector<WexoClassicNumberFieldWidget*> fields_;
+  QComboBox* channel_ = nullptr;
   WexoClassicColumnButton* ok_ = nullptr;
   WexoClassicColumnButton* cancel_ = nullptr;
   QCheckBox* preview_ = nullptr;

@@ -1,6 +1,7 @@
 // Curves and Levels against outside programs: our .acv files through
 // ffmpeg's curves filter give our tables at the knots (two-knot curves
-// everywhere, within one input level), and our Levels tables match ImageMagick's -level and +level.
+// everywhere, within one input level), and our Levels tables match ImageMagick's -level and +level
+// and, from the Levels dialog's typed fields, GIMP's gimp-drawable-levels.
 // A missing program skips its check; one that is there and fails fails it.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,7 +18,9 @@
 
 #include "Brenlow/models/adjustments/WexoCurvesFile.h"
 #include "Brenlow/models/adjustments/curve_tables.h"
+#include "Brenlow/models/dialogs/WexoLevelsDialog.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "raster-engine/adjustments/tone_tables.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -125,6 +129,67 @@ TEST(AdjustmentsOutsideCheck, levels_tables_match_imagemagick_level_and_plus_lev
     ASSERT_EQ(theirs.size(), 256u) << name;
     for (int v = 0; v < 256; ++v)
       EXPECT_NEAR(theirs[static_cast<std::size_t>(v)], ours[static_cast<std::size_t>(v)], 1) << name << " at " << v;
+  }
+}
+
+
+TEST(AdjustmentsOutsideCheck, levels_typed_in_the_dialog_match_gimp_drawable_levels) {
+  if (!korvi::testing::program_on_path("gimp-console")) GTEST_SKIP() << "GIMP is not installed";
+  korvi::testing::TempDir dir;
+  {
+    std::string bytes = "P5\n256 1\n255\n";
+    for (int v = 0; v < 256; ++v) bytes.push_back(static_cast<char>(v));
+    std::ofstream(dir.path() / "ramp.pgm", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  struct Case {
+    const char *black, *gamma, *white, *low, *high;
+  };
+  const Case cases[] = {{"20", "1.5", "230", "10", "240"}, {"0", "0.6", "200", "0", "255"},
+                        {"50", "2.5", "255", "30", "200"}, {"5", "1", "250", "0", "255"}};
+  // One GIMP run for every case: each loads the ramp, applies, saves.
+  std::vector<std::string> args = {"gimp-console", "-i", "-d", "-f"};
+  std::vector<std::vector<std::uint8_t>> ours;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    WexoLevelsDialog dialog(channelBandsGray(), {}, {});
+    dialog.commitField(0, c.black);
+    dialog.commitField(2, c.white);
+    dialog.commitField(1, c.gamma);
+    dialog.commitField(4, c.high);
+    dialog.commitField(3, c.low);
+    ASSERT_TRUE(dialog.validateBands()) << i;
+    const WexoAdjLevelsBandValue b = dialog.bands()[0];
+    std::vector<std::uint8_t> table(256);
+    ASSERT_TRUE(photodoc::levels_table_u8({b.blackLevel, b.grayLevel, b.whiteLevel, b.lowLevel, b.highLevel, b.gamma},
+                                          table.data()));
+    ours.push_back(table);
+    const auto unit = [](int level) { return std::to_string(level / 255.0); };
+    const std::string in = (dir.path() / "ramp.pgm").string();
+    const std::string out = (dir.path() / ("out" + std::to_string(i) + ".pgm")).string();
+    args.push_back("-b");
+    args.push_back("(let* ((img (car (gimp-file-load RUN-NONINTERACTIVE \"" + in + "\" \"" + in +
+                   "\"))) (d (car (gimp-image-get-active-drawable img)))) (gimp-drawable-levels d HISTOGRAM-VALUE " +
+                   unit(b.blackLevel) + " " + unit(b.whiteLevel) + " TRUE " + std::to_string(b.gamma / 100.0) + " " +
+                   unit(b.lowLevel) + " " + unit(b.highLevel) + " TRUE) (file-pnm-save RUN-NONINTERACTIVE img d \"" +
+                   out + "\" \"" + out + "\" 1))");
+  }
+  args.push_back("-b");
+  args.push_back("(gimp-quit 0)");
+  std::string error;
+  // A fresh profile in the temporary folder.
+  const char* path = std::getenv("PATH");
+  ASSERT_TRUE(korvi::testing::run_program(
+      args, {"HOME=" + dir.path().string(), std::string("PATH=") + (path ? path : "/usr/bin:/bin")}, &error))
+      << error;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::ifstream in(dir.path() / ("out" + std::to_string(i) + ".pgm"), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // GIMP writes a comment into the header; the 256 samples end the file.
+    ASSERT_TRUE(bytes.rfind("P5", 0) == 0 && bytes.size() > 256) << "GIMP wrote no 8-bit ramp for case " << i;
+    for (int v = 0; v < 256; ++v)
+      EXPECT_NEAR(static_cast<unsigned char>(bytes[bytes.size() - 256 + static_cast<std::size_t>(v)]),
+                  ours[i][static_cast<std::size_t>(v)], 1)
+          << "case " << i << " at " << v;
   }
 }
 

@@ -7,8 +7,10 @@
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
+#include "Brenlow/models/dialogs/WexoLevelsDialog.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
+#include "raster-engine/adjustments/tone_tables.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/user_defaults.h"
 
@@ -65,6 +67,20 @@ photodoc::pixel_ops::HueSaturationParams hue_saturation_params(const WexoHueSatu
   return params;
 }
 
+// One 256-bin histogram per band; with a composite row band 0 is the
+// composite (channel -1). A missing histogram reads as zeros.
+WexoAdjHistogramSet bandHistograms(const skiabridge::WexoDivuzModel& m, std::size_t count, bool composite,
+                                   bool selectionOnly) {
+  WexoAdjHistogramSet set;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t channel = composite ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i);
+    std::vector<std::uint32_t> bins(256, 0);
+    if (auto histogram = m.histogramForChannel(channel, selectionOnly)) bins.assign(histogram->bins, histogram->bins + 256);
+    set.bands.push_back(std::move(bins));
+  }
+  return set;
+}
+
 std::vector<std::int32_t> flattened(const std::vector<std::vector<std::int64_t>>& rows, std::size_t count,
                                     std::size_t width) {
   std::vector<std::int32_t> out(count * width, 0);
@@ -83,7 +99,7 @@ std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustCommands::model() const {
 }
 
 bool WexoAdjustCommands::opensDialog(const std::string& id) {
-  return id == "brightness-contrast" || id == "hue-saturation" || id == "curves";
+  return id == "brightness-contrast" || id == "hue-saturation" || id == "curves" || id == "levels";
 }
 
 void WexoAdjustCommands::dispatch(const std::string& id) {
@@ -93,6 +109,8 @@ void WexoAdjustCommands::dispatch(const std::string& id) {
     showHueSaturation();
   } else if (id == "curves") {
     showCurves();
+  } else if (id == "levels") {
+    showLevels();
   } else {
     utilities::QiroLogger::shared().warning("x_image_adjust " + id + ": not wired yet");
   }
@@ -127,7 +145,8 @@ void WexoAdjustCommands::close() const {
 }
 
 bool WexoAdjustCommands::applyAdjustment(const std::string& label, const std::string& tool, const nlohmann::json& args,
-                                         bool dialogCapable, const Operation& operation, const Completion& done) {
+                                         bool dialogCapable, const Operation& operation, const Completion& done,
+                                         const std::string& logSuffix) {
   if (!model()) {
     if (done) done(false);
     close();
@@ -138,7 +157,9 @@ bool WexoAdjustCommands::applyAdjustment(const std::string& label, const std::st
   command.area = "image";
   command.endsPreview = true;
   command.operation = operation;
-  command.describe = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerName() + " (" + m.modeName() + ")"; };
+  command.describe = [logSuffix](skiabridge::WexoDivuzModel& m) {
+    return m.activeLayerName() + " (" + m.modeName() + ")" + logSuffix;
+  };
   command.tool = tool;
   command.args = [args] { return args; };
   command.dialogCapable = dialogCapable;
@@ -335,12 +356,7 @@ void WexoAdjustCommands::showCurves(Completion completion) {
   std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
   const bool composite = m->mode() == kRGBMode || m->mode() == kCMYKMode;
   const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
-  for (std::size_t i = 0; i < configuration->channelTitles.size(); ++i) {
-    const std::int64_t channel = composite ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i);
-    std::vector<std::uint32_t> bins(256, 0);
-    if (auto histogram = m->histogramForChannel(channel, selectionOnly)) bins.assign(histogram->bins, histogram->bins + 256);
-    configuration->histograms.bands.push_back(std::move(bins));
-  }
+  configuration->histograms = bandHistograms(*m, configuration->channelTitles.size(), composite, selectionOnly);
   std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
   WexoCurvesDialog::Closures closures;
   closures.onPreview = [weak, composite](const WexoCurvesValues& v) {
@@ -409,6 +425,143 @@ bool WexoAdjustCommands::applySelectiveColor(const std::vector<std::vector<std::
                          [table, relative](skiabridge::WexoDivuzModel& m, std::string* e) {
                            return m.adjustments().selectiveColor(table.data(), relative, e);
                          });
+}
+
+// ---- Levels ----
+
+std::optional<WexoLevelsConfiguration> WexoAdjustCommands::levelsConfiguration(int mode, std::int64_t channelCount) {
+  WexoLevelsConfiguration configuration;
+  switch (mode) {
+    case kGrayscaleMode: configuration = channelBandsGray(); break;
+    case kRGBMode: configuration = channelBandsRGB(); break;
+    case kCMYKMode: configuration = channelBandsCMYK(); break;
+    case kLabMode: configuration = channelBandsLab(); break;
+    case kMultichannelMode: configuration = channelBandsMultichannel(channelCount); break;
+    default: return std::nullopt;
+  }
+  configuration.title = "Levels";
+  return configuration;
+}
+
+std::vector<std::int32_t> WexoAdjustCommands::levelsFourBands(const WexoLevelsValues& values) {
+  std::vector<WexoAdjLevelsBandValue> bands = values.bands;
+  if (bands.empty()) bands.push_back(values.bandValue());
+  bands.resize(4);
+  std::vector<std::int32_t> out;
+  for (const WexoAdjLevelsBandValue& b : bands)
+    out.insert(out.end(), {b.blackLevel, b.grayLevel, b.whiteLevel, b.lowLevel, b.highLevel, b.gamma});
+  return out;
+}
+
+std::vector<WexoAdjLevelsBandValue> WexoAdjustCommands::levelsPlaneBands(const WexoLevelsValues& values,
+                                                                         bool hasComposite) {
+  std::vector<WexoAdjLevelsBandValue> bands = values.bands;
+  if (bands.empty()) bands.push_back(values.bandValue());
+  // One band (Grayscale) is the composite itself, so a targeted channel takes it.
+  if (!hasComposite && bands.size() > 1) bands.insert(bands.begin(), WexoAdjLevelsBandValue{});
+  return bands;
+}
+
+nlohmann::json WexoAdjustCommands::levelsActionArgs(const WexoLevelsValues& values, bool rgb, bool hasComposite) {
+  if (rgb) return {{"op", "levels"}, {"bands", levelsFourBands(values)}};
+  nlohmann::json bands = nlohmann::json::array();
+  for (const WexoAdjLevelsBandValue& b : levelsPlaneBands(values, hasComposite))
+    bands.push_back({b.blackLevel, b.grayLevel, b.whiteLevel, b.lowLevel, b.highLevel, b.gamma});
+  const std::int64_t channel = hasComposite ? values.channel : values.channel + 1;
+  return {{"op", "levels"},           {"input_lo", values.inputLow},   {"input_hi", values.inputHigh},
+          {"gamma", values.gamma},    {"output_lo", values.outputLow}, {"output_hi", values.outputHigh},
+          {"channel", channel},       {"plane_bands", bands}};
+}
+
+namespace {
+
+std::vector<photodoc::LevelsBand> engine_levels_bands(const std::vector<WexoAdjLevelsBandValue>& bands) {
+  std::vector<photodoc::LevelsBand> out;
+  for (const WexoAdjLevelsBandValue& b : bands)
+    out.push_back({b.blackLevel, b.grayLevel, b.whiteLevel, b.lowLevel, b.highLevel, b.gamma});
+  return out;
+}
+
+std::vector<photodoc::LevelsBand> engine_four_bands(const WexoLevelsValues& values) {
+  const std::vector<std::int32_t> flat = WexoAdjustCommands::levelsFourBands(values);
+  std::vector<photodoc::LevelsBand> out;
+  for (std::size_t i = 0; i + 5 < flat.size(); i += 6)
+    out.push_back({flat[i], flat[i + 1], flat[i + 2], flat[i + 3], flat[i + 4], flat[i + 5]});
+  return out;
+}
+
+}  // namespace
+
+bool WexoAdjustCommands::previewLevels(const WexoLevelsValues& values, bool hasComposite) {
+  auto m = model();
+  if (!m) return false;
+  bool shown = false;
+  if (m->mode() == kRGBMode) {
+    const std::vector<photodoc::LevelsBand> bands = engine_four_bands(values);
+    shown = m->previewLevelsWithBands(bands.data());
+  } else {
+    shown = m->adjustments().previewLevelsWithPlaneBands(engine_levels_bands(levelsPlaneBands(values, hasComposite)));
+  }
+  previewDone(shown);
+  return shown;
+}
+
+bool WexoAdjustCommands::applyLevels(const WexoLevelsValues& values, bool hasComposite, const Completion& done) {
+  auto m = model();
+  const bool rgb = m && m->mode() == kRGBMode;
+  if (m && values.isIdentity()) {
+    // Nothing to change: no history step, nothing recorded, still a success.
+    return applyAdjustment(
+        "Levels", "", nlohmann::json::object(), false, [](skiabridge::WexoDivuzModel&, std::string*) { return true; },
+        done, " identity, no step");
+  }
+  Operation operation;
+  if (rgb) {
+    operation = [bands = engine_four_bands(values)](skiabridge::WexoDivuzModel& model, std::string* e) {
+      return model.levelsWithBands(bands.data(), e);
+    };
+  } else {
+    operation = [bands = engine_levels_bands(levelsPlaneBands(values, hasComposite))](
+                    skiabridge::WexoDivuzModel& model, std::string* e) {
+      return model.adjustments().levelsWithPlaneBands(bands, e);
+    };
+  }
+  return applyAdjustment("Levels", "bq_adjust", levelsActionArgs(values, rgb, hasComposite), false, operation, done);
+}
+
+void WexoAdjustCommands::showLevels(Completion completion) {
+  auto m = model();
+  if (!m) {
+    if (completion) completion(false);
+    return;
+  }
+  std::optional<WexoLevelsConfiguration> configuration = levelsConfiguration(m->mode(), m->channelCount());
+  if (m->activeLayerKind() != kPixelLayerKind || !configuration) {
+    utilities::QiroLogger::shared().warning("Levels: not available for this document (" + m->modeName() +
+                                            ", layer kind " + std::to_string(m->activeLayerKind()) + ")");
+    if (completion) completion(false);
+    return;
+  }
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  const bool composite = m->mode() == kRGBMode || m->mode() == kCMYKMode;
+  const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
+  WexoAdjHistogramSet histograms = bandHistograms(*m, configuration->channelTitles.size(), composite, selectionOnly);
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoLevelsDialog::Closures closures;
+  closures.onPreview = [weak, composite](const WexoLevelsValues& v) {
+    if (auto self = weak.lock()) self->previewLevels(v, composite);
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, guard, composite](const WexoLevelsValues& v) {
+    if (auto self = weak.lock()) self->applyLevels(v, composite, [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures));
+  if (!hooks_.presentLevels || !hooks_.presentLevels(dialog, [guard] { fire(guard, false); })) {
+    fire(guard, false);
+    return;
+  }
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
 }
 
 }  // namespace brenlow

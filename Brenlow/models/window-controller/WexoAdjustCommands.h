@@ -31,6 +31,7 @@ namespace brenlow {
 class WexoBrightnessContrastDialog;
 class WexoHueSaturationDialog;
 class WexoCurvesDialog;
+class WexoLevelsDialog;
 
 class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommands> {
  public:
@@ -45,6 +46,7 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
         presentBrightnessContrast;
     std::function<bool(std::shared_ptr<WexoHueSaturationDialog>, std::function<void()> closed)> presentHueSaturation;
     std::function<bool(std::shared_ptr<WexoCurvesDialog>, std::function<void()> closed)> presentCurves;
+    std::function<bool(std::shared_ptr<WexoLevelsDialog>, std::function<void()> closed)> presentLevels;
     // Closes the floating dialog unless it closed already.
     std::function<void()> closeDialog;
     // A preview began (true) or ended: the window's processing flag, and
@@ -67,6 +69,11 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   void showHueSaturation(const std::optional<WexoHueSaturationValues>& seed = std::nullopt,
                          Completion completion = nullptr);
   void showCurves(Completion completion = nullptr);
+  void showLevels(Completion completion = nullptr);
+  // The Levels dialog's live preview and OK; `hasComposite` is the mode's
+  // composite row as the dialog opened.
+  bool previewLevels(const WexoLevelsValues& values, bool hasComposite);
+  bool applyLevels(const WexoLevelsValues& values, bool hasComposite, const Completion& done = nullptr);
 
   // The apply step every member shares: the preview ends, the facade
   // operation runs as one history step, then the debug line and the
@@ -74,7 +81,8 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   // the dialog closes.
   using Operation = std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>;
   bool applyAdjustment(const std::string& label, const std::string& tool, const nlohmann::json& args,
-                       bool dialogCapable, const Operation& operation, const Completion& done = nullptr);
+                       bool dialogCapable, const Operation& operation, const Completion& done = nullptr,
+                       const std::string& logSuffix = {});
 
   // Color Balance and Selective Color, whose dialogs are still to come.
   bool applyColorBalance(const WexoColorBalanceValues& values);
@@ -93,6 +101,16 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   // numbers.
   static std::vector<std::vector<std::int64_t>> facadeCurveBands(const std::vector<std::vector<WexoCurvePoint>>& bands,
                                                                  bool hasComposite);
+  // Levels on RGB: the bands cut or padded to composite, red, green, blue
+  // (one band from the single values when there are none), six numbers each.
+  static std::vector<std::int32_t> levelsFourBands(const WexoLevelsValues& values);
+  // Levels in the other modes, every band at once: band 0 the composite
+  // (the band itself where the mode has one band only, else neutral where
+  // the mode has no composite row), then one band per channel.
+  static std::vector<WexoAdjLevelsBandValue> levelsPlaneBands(const WexoLevelsValues& values, bool hasComposite);
+  static nlohmann::json levelsActionArgs(const WexoLevelsValues& values, bool rgb, bool hasComposite);
+  // The Levels dialog's channels for a mode; none for Bitmap and Indexed.
+  static std::optional<WexoLevelsConfiguration> levelsConfiguration(int mode, std::int64_t channelCount);
   // The Curves dialog's channels for a mode (the Levels bands' titles).
   static std::optional<WexoCurvesConfiguration> curvesConfiguration(int mode, std::int64_t channelCount);
 

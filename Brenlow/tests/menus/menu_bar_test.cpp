@@ -285,6 +285,8 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
       {3, {"Image", "Adjust", "Hue/Saturation…"}, true},
       {3, {"Image", "Adjust", "Curves…"}, true},
       {4, {"Image", "Adjust", "Curves…"}, true},
+      {3, {"Image", "Adjust", "Levels…"}, true},
+      {5, {"Image", "Adjust", "Levels…"}, true},
       {1, {"Image", "Adjust", "Hue/Saturation…"}, false},
       {3, {"Image", "Adjust", "Color Balance…"}, false},
       {3, {"Image", "Adjust", "Selective Color…"}, false},

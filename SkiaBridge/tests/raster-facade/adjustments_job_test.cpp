@@ -164,6 +164,11 @@ TEST_F(AdjustmentsJobTest, previews_show_what_the_command_then_writes_and_cancel
        [](AdjustmentsJob& j, std::string* e) { return j.brightnessContrast({30, 40, -1, -1}, e); }},
       {"hue-saturation", 3, [hue](AdjustmentsJob& j) { return j.previewHueSaturation(hue, 0, 0, 24, 16); },
        [hue](AdjustmentsJob& j, std::string* e) { return j.hueSaturation(hue, e); }},
+      {"levels-planes", 3,
+       [](AdjustmentsJob& j) { return j.previewLevelsWithPlaneBands({{10, 100, 240, 0, 255, 150}, {0, 128, 255, 30, 255, 100}}); },
+       [](AdjustmentsJob& j, std::string* e) {
+         return j.levelsWithPlaneBands({{10, 100, 240, 0, 255, 150}, {0, 128, 255, 30, 255, 100}}, e);
+       }},
       {"posterize", 3, [](AdjustmentsJob& j) { return j.previewPosterize(3); },
        [](AdjustmentsJob& j, std::string* e) { return j.posterize(3, e); }},
   };
@@ -188,6 +193,35 @@ TEST_F(AdjustmentsJobTest, previews_show_what_the_command_then_writes_and_cancel
       ++i;
     }
   }
+}
+
+TEST_F(AdjustmentsJobTest, plane_band_levels_reach_each_plane_once_and_refuse_bad_bands) {
+  std::string error;
+  open(5);  // Lab: the composite band reaches lightness only.
+  const std::vector<std::uint8_t> lab = planeBytes();
+  const std::int64_t before = model_->undoCursor();
+  EXPECT_FALSE(job().levelsWithPlaneBands({{0, 128, 255, 0, 255, 100}, {200, 100, 255, 0, 255, 100}}, &error));
+  EXPECT_EQ(error, "Levels: invalid band values.");
+  EXPECT_FALSE(job().levelsWithPlaneBands({}, &error));
+  EXPECT_EQ(error, "Levels: no band values.");
+  EXPECT_EQ(planeBytes(), lab);
+  ASSERT_TRUE(job().levelsWithPlaneBands({{0, 128, 255, 0, 255, 100}, {0, 128, 255, 0, 255, 100}}, &error)) << error;
+  EXPECT_EQ(model_->undoCursor(), before) << "identity bands add no step";
+  const std::uint8_t a = at(1, 3, 3), b = at(2, 3, 3);
+  ASSERT_TRUE(job().levelsWithPlaneBands({{0, 128, 255, 50, 255, 100}, {}, {}, {0, 128, 255, 0, 100, 100}}, &error))
+      << error;
+  EXPECT_EQ(model_->undoCursor(), before + 1);
+  EXPECT_EQ(model_->undoLabel(), "Levels");
+  EXPECT_EQ(at(1, 3, 3), a) << "a stays";
+  EXPECT_NE(at(2, 3, 3), b) << "b takes its own band";
+  EXPECT_EQ(at(0, 0, 3), 50) << "lightness 0 lifts to the output low";
+
+  open(3);
+  ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
+  const std::vector<std::uint8_t> layer = planeBytes();
+  ASSERT_TRUE(job().levelsWithPlaneBands({{0, 128, 255, 0, 255, 200}, {0, 128, 255, 0, 0, 100}}, &error)) << error;
+  EXPECT_EQ(model_->undoLabel(), "Levels");
+  EXPECT_EQ(planeBytes(), layer) << "a targeted channel takes band 0 alone";
 }
 
 TEST_F(AdjustmentsJobTest, plane_table_modes_clear_with_a_neutral_brightness_and_refuse_a_threshold_on_a_channel) {

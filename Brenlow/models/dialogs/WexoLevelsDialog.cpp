@@ -1,0 +1,256 @@
+#include "Brenlow/models/dialogs/WexoLevelsDialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "Brenlow/models/adjustments/adjustment_validation.h"
+#include "Brenlow/models/adjustments/levels_arithmetic.h"
+#include "Brenlow/models/dialogs/WexoAdjustDialogFooter.h"
+#include "platform/numbers.h"
+
+namespace brenlow {
+
+namespace {
+
+std::int32_t to_int32(std::int64_t v) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+const char* const kSlotKeys[6] = {".black", ".gray", ".white", ".low", ".high", ".gamma"};
+
+}  // namespace
+
+void grayInputForGamma(std::int32_t gamma, WexoAdjLevelsBandValue& band) {
+  band.gamma = gamma;
+  const std::int64_t width = std::max<std::int64_t>(std::int64_t(band.whiteLevel) - band.blackLevel, 1);
+  std::int64_t gray = band.blackLevel + std::llround(static_cast<double>(width) * std::exp2(-gamma / 100.0));
+  gray = std::max<std::int64_t>(gray, std::int64_t(band.blackLevel) + 1);
+  gray = std::min<std::int64_t>(gray, std::int64_t(band.whiteLevel) - 1);
+  band.grayLevel = to_int32(gray);
+}
+
+std::optional<std::int32_t> levelsGammaHundredths(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  double number = 0;
+  if (!platform::parse_double(text, &number) || !std::isfinite(number)) return std::nullopt;
+  const double x = std::round(number * 100.0);
+  if (x < 10 || x > 9999) return std::nullopt;
+  return static_cast<std::int32_t>(x);
+}
+
+WexoLevelsDialog::WexoLevelsDialog(WexoLevelsConfiguration configuration, WexoAdjHistogramSet histograms,
+                                   Closures closures)
+    : configuration_(std::move(configuration)),
+      histograms_(std::move(histograms)),
+      closures_(std::move(closures)),
+      bands_(configuration_.bands),
+      bandRows_(levelsBands(configuration_.channelTitles)) {
+  if (!bandRows_.empty()) {
+    const std::int64_t last = static_cast<std::int64_t>(bandRows_.size()) - 1;
+    selectedBand_ = bandRows_[static_cast<std::size_t>(std::clamp<std::int64_t>(configuration_.selectedBand, 0, last))];
+  }
+}
+
+bool WexoLevelsDialog::bandIndexValid() const {
+  return selectedBand_.index >= 0 && static_cast<std::size_t>(selectedBand_.index) < bands_.size();
+}
+
+WexoAdjLevelsBandValue* WexoLevelsDialog::editedBand() {
+  return bandIndexValid() ? &bands_[static_cast<std::size_t>(selectedBand_.index)] : nullptr;
+}
+
+WexoAdjLevelsBandValue WexoLevelsDialog::selectedBandValue() const {
+  return bandIndexValid() ? bands_[static_cast<std::size_t>(selectedBand_.index)] : WexoAdjLevelsBandValue{};
+}
+
+WexoLevelsValues WexoLevelsDialog::currentValues() const {
+  WexoLevelsValues values;
+  if (bandIndexValid()) {
+    const WexoAdjLevelsBandValue& band = bands_[static_cast<std::size_t>(selectedBand_.index)];
+    values.inputLow = band.blackLevel;
+    values.inputHigh = band.whiteLevel;
+    values.gamma = band.gamma / 100.0;
+    values.outputLow = band.lowLevel;
+    values.outputHigh = band.highLevel;
+  }
+  values.channel = selectedBand_.index - 1;
+  values.bands = bands_;
+  return values;
+}
+
+std::vector<std::uint32_t> WexoLevelsDialog::selectedHistogram() const {
+  const std::int64_t i = selectedBand_.index;
+  if (i >= 0 && static_cast<std::size_t>(i) < histograms_.bands.size()) {
+    std::vector<std::uint32_t> bins = histograms_.bands[static_cast<std::size_t>(i)];
+    bins.resize(256, 0);
+    return bins;
+  }
+  return std::vector<std::uint32_t>(256, 0);
+}
+
+bool WexoLevelsDialog::validateBands() {
+  std::string sentence;
+  WexoLevelsValues values;
+  values.bands = bands_;
+  if (!values.validate(&sentence)) {
+    validationMessage_ = sentence;
+    return false;
+  }
+  validationMessage_.reset();
+  return true;
+}
+
+void WexoLevelsDialog::refreshPreviewAfterEdit() {
+  validationMessage_.reset();
+  if (previewEnabled_ && validateBands() && closures_.onPreview) closures_.onPreview(currentValues());
+}
+
+void WexoLevelsDialog::appear(const platform::UserDefaults& defaults) {
+  if (auto stored = loadPresetValues(kPresetControl, kDefaultPresetName, defaults)) applyPreset(*stored);
+}
+
+std::string WexoLevelsDialog::fieldText(int slot) const {
+  if (!bandIndexValid() || slot < 0 || slot > 4) return "0";
+  const WexoAdjLevelsBandValue band = selectedBandValue();
+  if (slot == 1) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", band.gamma / 100.0);
+    return text;
+  }
+  const std::int32_t values[5] = {band.blackLevel, band.grayLevel, band.whiteLevel, band.lowLevel, band.highLevel};
+  return std::to_string(values[slot]);
+}
+
+void WexoLevelsDialog::commitField(int slot, std::string_view text) {
+  if (slot == 1) {
+    if (auto gamma = levelsGammaHundredths(text)) setGamma(*gamma);
+    return;
+  }
+  if (slot < 0 || slot > 4) return;
+  if (auto number = parseWholeNumberText(text)) setValue(to_int32(*number), static_cast<LevelsControlField>(slot));
+}
+
+std::int32_t WexoLevelsDialog::clampedValue(std::int32_t v, LevelsControlField field) const {
+  if (!bandIndexValid()) return v;
+  const WexoAdjLevelsBandValue band = selectedBandValue();
+  switch (field) {
+    case LevelsControlField::black:
+      if (band.whiteLevel < 3 || v < 1) return 0;
+      return std::min(v, band.whiteLevel - 2);
+    case LevelsControlField::gray: {
+      const std::int32_t lower = std::min(band.blackLevel, 253) + 1;
+      return std::min(std::max(v, lower), std::max(lower, band.whiteLevel - 1));
+    }
+    case LevelsControlField::white:
+      if (band.blackLevel >= 254) return 255;
+      if (v <= band.blackLevel + 2) return band.blackLevel + 2;
+      return std::min(v, 255);
+    case LevelsControlField::low:
+      if (v < 1) return std::min(band.highLevel, 0);
+      return std::min(v, band.highLevel);
+    case LevelsControlField::high:
+      return std::min(std::max(v, band.lowLevel), 255);
+  }
+  return v;
+}
+
+void WexoLevelsDialog::setValue(std::int32_t value, LevelsControlField field) {
+  WexoAdjLevelsBandValue* band = editedBand();
+  if (!band) return;
+  switch (field) {
+    case LevelsControlField::black:
+      band->blackLevel = value;
+      grayInputForGamma(band->gamma, *band);
+      break;
+    case LevelsControlField::white:
+      band->whiteLevel = value;
+      grayInputForGamma(band->gamma, *band);
+      break;
+    case LevelsControlField::gray:
+      band->grayLevel = value;
+      band->gamma = levelsGammaFromGray(band->blackLevel, value, band->whiteLevel);
+      break;
+    case LevelsControlField::low: band->lowLevel = value; break;
+    case LevelsControlField::high: band->highLevel = value; break;
+  }
+  refreshPreviewAfterEdit();
+}
+
+void WexoLevelsDialog::setGamma(std::int32_t gamma) {
+  WexoAdjLevelsBandValue* band = editedBand();
+  if (!band) return;
+  grayInputForGamma(gamma, *band);
+  refreshPreviewAfterEdit();
+}
+
+void WexoLevelsDialog::stripDidChange(LevelsControlField field, std::int32_t value) {
+  ++externalEdit_;
+  setValue(clampedValue(value, field), field);
+}
+
+void WexoLevelsDialog::selectBand(std::int64_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= bandRows_.size()) return;
+  selectedBand_ = bandRows_[static_cast<std::size_t>(index)];
+  ++externalEdit_;
+}
+
+void WexoLevelsDialog::setPreviewEnabled(bool on) {
+  if (on) {
+    previewEnabled_ = true;
+    if (validateBands() && closures_.onPreview) closures_.onPreview(currentValues());
+    return;
+  }
+  previewEnabled_ = false;
+  validationMessage_.reset();
+  if (closures_.onResetPreview) closures_.onResetPreview();
+}
+
+WexoPresetValues WexoLevelsDialog::presetValues(const std::vector<WexoAdjLevelsBandValue>& bands) {
+  WexoPresetValues values;
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    const WexoAdjLevelsBandValue& b = bands[i];
+    const std::int32_t slots[6] = {b.blackLevel, b.grayLevel, b.whiteLevel, b.lowLevel, b.highLevel, b.gamma};
+    for (int k = 0; k < 6; ++k)
+      values.insert_or_assign("b" + std::to_string(i) + kSlotKeys[k], WexoPresetValue(static_cast<double>(slots[k])));
+  }
+  return values;
+}
+
+void WexoLevelsDialog::applyPreset(const WexoPresetValues& values) {
+  for (std::size_t i = 0; i < bands_.size(); ++i) {
+    const std::string prefix = "b" + std::to_string(i);
+    if (values.find(prefix + ".black") == values.end()) continue;
+    WexoAdjLevelsBandValue& b = bands_[i];
+    std::int32_t* slots[6] = {&b.blackLevel, &b.grayLevel, &b.whiteLevel, &b.lowLevel, &b.highLevel, &b.gamma};
+    for (int k = 0; k < 6; ++k) *slots[k] = to_int32(values.intValue(prefix + kSlotKeys[k], *slots[k]));
+  }
+  ++externalEdit_;
+  refreshPreviewAfterEdit();
+}
+
+void WexoLevelsDialog::confirm() {
+  postStdDialogWillConfirm();
+  if (validateBands() && closures_.onApply) closures_.onApply(currentValues());
+}
+
+void WexoLevelsDialog::cancelOrReset() {
+  if (!optionHeld_) {
+    if (closures_.onResetPreview) closures_.onResetPreview();
+    if (closures_.onCancel) closures_.onCancel();
+    return;
+  }
+  bands_ = configuration_.bands;
+  ++externalEdit_;
+  validationMessage_.reset();
+  if (!previewEnabled_) return;
+  if (closures_.onResetPreview) closures_.onResetPreview();
+  if (!isIdentityLevelsBands(bands_) && validateBands() && closures_.onPreview) closures_.onPreview(currentValues());
+}
+
+}  // namespace brenlow
