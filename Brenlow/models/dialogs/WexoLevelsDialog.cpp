@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "Brenlow/models/adjustments/adjustment_validation.h"
@@ -118,11 +117,7 @@ void WexoLevelsDialog::appear(const platform::UserDefaults& defaults) {
 std::string WexoLevelsDialog::fieldText(int slot) const {
   if (!bandIndexValid() || slot < 0 || slot > 4) return "0";
   const WexoAdjLevelsBandValue band = selectedBandValue();
-  if (slot == 1) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", band.gamma / 100.0);
-    return text;
-  }
+  if (slot == 1) return platform::format_fixed(band.gamma / 100.0, 2);
   const std::int32_t values[5] = {band.blackLevel, band.grayLevel, band.whiteLevel, band.lowLevel, band.highLevel};
   return std::to_string(values[slot]);
 }

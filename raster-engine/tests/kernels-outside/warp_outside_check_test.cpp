@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/numbers.h"
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/kernels/lens_correction.h"
 #include "raster-engine/tests/kernel_test_planes.h"
@@ -56,11 +57,7 @@ std::vector<std::uint8_t> read_pgm(const std::filesystem::path& path) {
   return in ? out : std::vector<std::uint8_t>{};
 }
 
-std::string number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6f", v);
-  return text;
-}
+std::string number(double v) { return platform::format_fixed(v, 6); }
 
 // convert with bilinear point sampling and repeated edges; the interior's
 // largest difference from ours.
