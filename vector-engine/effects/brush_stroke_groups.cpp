@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "vector-engine/effects/copied_definitions.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/scene/class_tokens.h"
 #include "vector-engine/scene/svg_reader.h"
@@ -11,18 +12,6 @@
 namespace svgscene {
 
 namespace {
-
-std::size_t count_nodes(const Node& node) {
-  std::size_t n = 0;
-  std::vector<const Node*> stack{&node};
-  while (!stack.empty()) {
-    const Node* current = stack.back();
-    stack.pop_back();
-    ++n;
-    for (const Node& child : current->children) stack.push_back(&child);
-  }
-  return n;
-}
 
 // The art of one markup text: fresh copies of the element children of its
 // wrapping svg; empty when it has none.
@@ -58,18 +47,16 @@ bool is_brush_stroke(const Node& node) {
 }
 
 Node fresh_copy(const Node& node) {
-  Node copy = node;
+  // A definition copy, less the element ids, which would repeat.
+  Node copy = defs_copy(node);
   std::vector<Node*> stack{&copy};
   while (!stack.empty()) {
     Node* current = stack.back();
     stack.pop_back();
-    current->id = 0;
     if (current->type == NodeType::element) {
       const auto id = std::find_if(current->attrs.begin(), current->attrs.end(),
                                    [](const Attr& a) { return local_name(a.qname) == "id"; });
       if (id != current->attrs.end()) current->attrs.erase(id);
-      for (Attr& attr : current->attrs) attr.dirty = true;
-      current->tail = current->self_closing ? "/>" : ">";
     }
     for (Node& child : current->children) stack.push_back(&child);
   }
@@ -94,7 +81,7 @@ BrushStrokeBuild build_brush_stroke(const ArcSampler& sampler, const ArtBox& box
     std::vector<Node> art = art_of(text);
     if (art.empty()) continue;
     std::size_t nodes = 0;
-    for (const Node& n : art) nodes += count_nodes(n);
+    for (const Node& n : art) nodes += subtree_size(n);
     variant_nodes.push_back(nodes);
     variants.push_back(std::move(art));
     working.markups.push_back(text);

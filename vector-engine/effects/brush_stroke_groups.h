@@ -40,8 +40,8 @@ bool read_brush_attrs(const Node& node, BrushStrokeInfo& info);
 // A "g" with the class token or a non-empty spine.
 bool is_brush_stroke(const Node& node);
 
-// A copy ready to be inserted anew: node ids 0, no "id" attributes, every
-// attribute written from its value.
+// A copy ready to be inserted anew: node ids 0, no "id" or "data-wexo-nid"
+// attributes (both would repeat), every attribute written from its value.
 Node fresh_copy(const Node& node);
 
 // Fails (nothing touched) when no markup gives art, the layout is empty,

@@ -24,18 +24,6 @@ bool in(std::string_view name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::size_t count_nodes(const Node& node) {
-  std::size_t n = 0;
-  std::vector<const Node*> stack{&node};
-  while (!stack.empty()) {
-    const Node* current = stack.back();
-    stack.pop_back();
-    ++n;
-    for (const Node& child : current->children) stack.push_back(&child);
-  }
-  return n;
-}
-
 bool spend(ExpandBudget& budget, std::size_t nodes) {
   if (budget.exceeded || nodes > budget.nodes_left) {
     budget.exceeded = true;
@@ -204,7 +192,7 @@ bool expand_use(const Node& use, const Node& root, int depth, Node& out, std::in
       if (child.type != NodeType::element) continue;
       const std::string_view name = local_name(child.tag);
       if (name == "desc" || name == "title") continue;
-      if (!spend(budget, count_nodes(child))) return false;
+      if (!spend(budget, subtree_size(child))) return false;
       inner.children.push_back(fresh_copy(child));
     }
     if (inner.children.empty()) return false;
@@ -215,7 +203,7 @@ bool expand_use(const Node& use, const Node& root, int depth, Node& out, std::in
       group.children.push_back(std::move(inner));
     }
   } else {
-    if (!spend(budget, count_nodes(*target) + 1)) return false;
+    if (!spend(budget, subtree_size(*target) + 1)) return false;
     group.children.push_back(fresh_copy(*target));
   }
   expand_nested_uses(group, root, depth - 1, counter, budget);

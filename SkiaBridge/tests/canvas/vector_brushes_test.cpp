@@ -303,9 +303,11 @@ TEST(VectorBrushes, no_redraw_inside_transformed_groups_definitions_or_with_two_
 TEST(VectorBrushes, with_a_brush_active_the_pencil_draws_and_redraws_stroke_groups) {
   BrushFixture f("");
   f.brushes().setActiveBrushJSON(kDot);
+  const std::string empty = f.xml();
   const std::optional<std::string> nid = f.brushes().pencilStroke(kStroke, std::nullopt, std::nullopt, 1);
   ASSERT_TRUE(nid);
   EXPECT_EQ(f.model.undoLabel(), "Brush Stroke");
+  f.expect_undo_redo_exact(empty);
   const svgscene::Node* group = f.by_nid(*nid);
   ASSERT_NE(group, nullptr);
   EXPECT_TRUE(svgscene::has_class(*group, "wexo-brush-stroke"));
@@ -344,9 +346,11 @@ TEST(VectorBrushes, create_path_keeps_the_text_and_selects_only_when_asked) {
   BrushFixture f(R"~(<rect id="r" width="5" height="5"/>)~");
   f.scene().selection = {f.node("r")->id};
   f.model.setCurrentShapePaint("#0f0", "none");
+  const std::string before = f.xml();
   const std::optional<std::string> nid = f.brushes().createPath("m 0 0 l 5,5", std::nullopt, false);
   ASSERT_TRUE(nid);
   EXPECT_EQ(f.model.undoLabel(), "Create path");
+  f.expect_undo_redo_exact(before);
   EXPECT_EQ(f.scene().selection, (std::vector<std::uint64_t>{f.node("r")->id}));
   const svgscene::Node* path = f.by_nid(*nid);
   EXPECT_EQ(path->attr("d"), "m 0 0 l 5,5");
@@ -375,6 +379,9 @@ TEST(VectorBrushes, expand_turns_stroke_groups_into_plain_groups_and_other_shape
   EXPECT_EQ(xml.find("<use"), std::string::npos);
   EXPECT_NE(xml.find("<rect"), std::string::npos);
   EXPECT_EQ(f.model.undoStackLabels().size(), 3u);
+  ASSERT_TRUE(f.model.undo());
+  ASSERT_TRUE(f.model.undo());
+  EXPECT_TRUE(svgscene::has_class(*f.by_nid(group_nid), "wexo-brush-stroke"));
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(ExpandBrushStrokes, references_that_name_nothing_stay_uses) {
 
 TEST(ExpandBrushStrokes, copies_carry_no_ids_and_nested_uses_expand_to_eight_levels) {
   SceneFixture f("<defs><symbol id='a'><use href='#b'/></symbol><symbol id='b'><use href='#a'/>"
-                 "<rect id='inner' width='1' height='1'/></symbol></defs>" +
+                 "<rect id='inner' data-wexo-nid='9' width='1' height='1'/></symbol></defs>" +
                  stroke_group("wexo-brush-stroke", "<use href='#a'/>"));
   const ExpandBrushResult result = expand_brush_strokes(f.scene, {f.id("s")}, "");
   ASSERT_TRUE(result.ok);
@@ -113,6 +113,7 @@ TEST(ExpandBrushStrokes, copies_carry_no_ids_and_nested_uses_expand_to_eight_lev
   const std::string xml = to_xml(*f.scene.find(f.id("s")));
   EXPECT_EQ(xml.find("id="), xml.find("id=\"s\""));
   EXPECT_EQ(xml.find("id='inner'"), std::string::npos);
+  EXPECT_EQ(xml.find("data-wexo-nid"), std::string::npos) << "nids would repeat";
   // The innermost reference stays a use.
   EXPECT_NE(xml.find("<use"), std::string::npos);
 }
