@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "SkiaBridge/WexoSkiaModel.h"

@@ -1,5 +1,7 @@
 #include "vector-engine/commands/brush_strokes.h"
 
+#include <utility>
+
 namespace svgscene {
 
 BrushStrokeResult brush_stroke(Scene& scene, const BrushStrokePlace& place, const ArcSampler& sampler,

@@ -1,6 +1,8 @@
 #include "vector-engine/effects/brush_art_paint.h"
 
 #include <deque>
+#include <utility>
+#include <vector>
 
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/style_declarations.h"

@@ -1,6 +1,7 @@
 #include "vector-engine/effects/brush_def.h"
 
 #include <array>
+#include <string>
 #include <utility>
 
 #include "vector-engine/scene/ascii_text.h"

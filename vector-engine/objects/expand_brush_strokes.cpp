@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "vector-engine/effects/brush_stroke_groups.h"
