@@ -12,9 +12,9 @@
 #include "SkiaBridge/vector-facade/brushes.h"
 #include "SkiaBridge/vector-facade/structure.h"
 #include "platform/atomic_file.h"
-#include "platform/numbers.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/tests/rsvg_compare.h"
 
 namespace skiabridge {
 
@@ -69,22 +69,7 @@ TEST(VectorBrushesOutsideCheck, a_brushed_document_draws_as_its_expansion) {
   EXPECT_EQ(after.find("<use"), std::string::npos);
 
   korvi::testing::TempDir dir;
-  std::vector<std::string> pngs;
-  for (const auto& [name, svg] : {std::pair{"before", before}, std::pair{"after", after}}) {
-    const auto svg_path = dir.path() / (std::string(name) + ".svg");
-    const auto png_path = dir.path() / (std::string(name) + ".png");
-    ASSERT_TRUE(platform::write_file_atomically(svg_path, svg));
-    std::string error;
-    ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", png_path.string(), svg_path.string()}, {}, &error))
-        << error;
-    pngs.push_back(png_path.string());
-  }
-  std::string output;
-  korvi::testing::run_program_output(
-      {"sh", "-c", "compare -metric AE \"$0\" \"$1\" null: 2>&1; true", pngs[0], pngs[1]}, &output);
-  double count = -1;
-  ASSERT_TRUE(platform::parse_double_prefix(output.data(), output.data() + output.size(), &count)) << output;
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(svgscene::testing::rsvg_differing_pixels(dir.path(), "brushed", before, after), 0);
 }
 
 }  // namespace

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/atomic_file.h"
-#include "platform/numbers.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/effects/arc_sampler.h"
@@ -24,6 +22,7 @@
 #include "vector-engine/objects/expand_brush_strokes.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_writer.h"
+#include "vector-engine/tests/rsvg_compare.h"
 #include "vector-engine/tests/test_trees.h"
 
 namespace svgscene {
@@ -50,26 +49,9 @@ class BrushStrokesOutsideCheck : public ::testing::Test {
     if (!korvi::testing::program_on_path("compare")) GTEST_SKIP() << "ImageMagick's compare is not installed";
   }
 
-  std::filesystem::path render(const std::string& name, const std::string& svg) {
-    const auto svg_path = dir_.path() / (name + ".svg");
-    const auto png_path = dir_.path() / (name + ".png");
-    std::string error;
-    EXPECT_TRUE(platform::write_file_atomically(svg_path, svg));
-    EXPECT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", png_path.string(), svg_path.string()}, {}, &error))
-        << name << ": " << error;
-    return png_path;
-  }
-
-  // Pixels that differ at all; -1 when compare gives no count.
+  // Pixels that differ at all.
   long long differing_pixels(const std::string& name, const std::string& before, const std::string& after) {
-    const auto a = render(name + "_before", before);
-    const auto b = render(name + "_after", after);
-    std::string output;
-    korvi::testing::run_program_output(
-        {"sh", "-c", "compare -metric AE \"$0\" \"$1\" null: 2>&1; true", a.string(), b.string()}, &output);
-    double count = -1;
-    if (!platform::parse_double_prefix(output.data(), output.data() + output.size(), &count)) return -1;
-    return static_cast<long long>(count);
+    return testing::rsvg_differing_pixels(dir_.path(), name, before, after);
   }
 
   // Inserts a stroke group built along the spine as the last child of the
