@@ -41,6 +41,17 @@ class SmartObjects {
                                      const std::string* path, std::string* error);
   // A pixel layer at the document's resolution, centred; one step "Place".
   std::uint64_t placeImageData(const std::vector<std::uint8_t>& bytes, const std::string& name, std::string* error);
+  // Premultiplied 8-bit RGBA rows `width` × 4 bytes apart as a new pixel
+  // layer at the canvas origin, unscaled; one step "Place". RGB and
+  // Grayscale documents only.
+  std::uint64_t placeImagePixels(const std::uint8_t* rgba, std::int32_t width, std::int32_t height,
+                                 const std::string& name, std::string* error);
+  // The first image of `bytes` as premultiplied 8-bit RGBA rows; refused
+  // from the file's header, before any pixel is decoded, when it holds more
+  // than `maxPixels` pixels.
+  static bool decodeImagePixels(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels,
+                                std::vector<std::uint8_t>* rgba, std::int32_t* width, std::int32_t* height,
+                                std::string* error);
   // 16-bit little-endian RGBA rows `rowBytes` apart; `iccProfile` (may be
   // empty) is the develop's space, converted into the document's. One step
   // "Camera Raw".
