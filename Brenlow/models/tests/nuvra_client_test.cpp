@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -636,6 +638,51 @@ TEST_F(NuvraClientTest, DownloadsAreCappedAndOnlyFromUsableAddresses) {
     }
   }
   EXPECT_EQ(client().download(task, fake.base + "/out/ok", "layer", 8192).size(), 5000u);
+}
+
+// Runs inside a private bus with gnome-keyring's Secret Service (see below).
+TEST_F(NuvraClientTest, TheSessionOutlivesTheLaunchInTheSecretService) {
+  if (!std::getenv("KORVI_NUVRA_KEYRING_SESSION")) GTEST_SKIP() << "runs inside its own keyring session";
+  std::shared_ptr<utilities::SecretStore> keyring = utilities::SecretServiceStore::makeIfReachable();
+  ASSERT_TRUE(keyring);
+  korvi::testing::LogCapture log;
+  platform::set_min_log_level(platform::LogLevel::Debug);
+  {
+    WexoNuvraClient first(defaults, keyring, platform::HttpSession::shared(), timing);
+    first.restoreSessionIfNeeded(task);
+    ASSERT_EQ(first.uid(), "user1") << first.lastError().value_or("");
+  }
+  EXPECT_EQ(keyring->read("org.korvi.Korvi.nuvra", "refreshToken"), "refresh/secret+1");
+  // The next launch renews the kept session instead of signing up again.
+  WexoNuvraClient second(defaults, keyring, platform::HttpSession::shared(), timing);
+  second.restoreSessionIfNeeded(task);
+  EXPECT_EQ(fake.signUps, 1);
+  EXPECT_EQ(requestsTo("/token/").back().body, "grant_type=refresh_token&refresh_token=refresh%2Fsecret%2B1");
+  EXPECT_EQ(keyring->read("org.korvi.Korvi.nuvra", "refreshToken"), "refresh-renewed");
+  for (const std::string& line : log.lines()) EXPECT_EQ(line.find("refresh"), std::string::npos) << line;
+  // Neither the keyring's own files nor ours hold a token in the clear.
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ASSERT_FALSE(home.empty());
+  for (const std::string& where : {home, dir.path().string()}) {
+    const std::string grep = "grep -rqa -e 'refresh-renewed' -e 'refresh/secret' '" + where + "'";
+    EXPECT_NE(std::system(grep.c_str()), 0) << where;
+  }
+  keyring->remove("org.korvi.Korvi.nuvra", "refreshToken");
+  EXPECT_FALSE(keyring->read("org.korvi.Korvi.nuvra", "refreshToken"));
+}
+
+TEST(NuvraKeyring, APrivateKeyringSessionKeepsTheToken) {
+  if (std::getenv("KORVI_NUVRA_KEYRING_SESSION")) GTEST_SKIP() << "the session itself";
+  if (std::system("command -v dbus-run-session >/dev/null && command -v gnome-keyring-daemon >/dev/null") != 0)
+    GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
+  korvi::testing::TempDir home;
+  const std::string run =
+      "HOME='" + home.path().string() + "' XDG_DATA_HOME='" + (home / "data").string() +
+      "' KORVI_NUVRA_KEYRING_SESSION=1 dbus-run-session -- sh -c '"
+      "printf korvi | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+      "exec /proc/" + std::to_string(::getpid()) +
+      "/exe --gtest_filter=NuvraClientTest.TheSessionOutlivesTheLaunchInTheSecretService'";
+  EXPECT_EQ(std::system(run.c_str()), 0);
 }
 
 }  // namespace
