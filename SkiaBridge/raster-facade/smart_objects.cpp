@@ -287,41 +287,49 @@ std::uint64_t SmartObjects::placeImageData(const std::vector<std::uint8_t>& byte
   }
   cairo_surface_flush(scaled.get());
   decodedImage.reset();
+  const unsigned char* data = cairo_image_surface_get_data(scaled.get());
+  const int stride = cairo_image_surface_get_stride(scaled.get());
+  return addPlacedLayer(W, H, centred(doc, W, H), name,
+                        [&](std::int32_t y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::uint8_t* a) {
+                          const auto* in =
+                              reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+                          for (std::int32_t x = 0; x < W; ++x) {
+                            const std::uint32_t px = in[x], pa = px >> 24;
+                            r[x] = straight((px >> 16) & 255, pa);
+                            g[x] = straight((px >> 8) & 255, pa);
+                            b[x] = straight(px & 255, pa);
+                            a[x] = static_cast<std::uint8_t>(pa);
+                          }
+                        },
+                        error);
+}
+
+std::uint64_t SmartObjects::addPlacedLayer(std::int32_t width, std::int32_t height, const photodoc::IRect& rect,
+                                           const std::string& name, const RowFill& fill, std::string* error) {
+  photodoc::DivuzDocument& doc = *facade_.document();
   photodoc::Clipboard rgb;
-  rgb.rect = {0, 0, H, W};
-  for (int k = 0; k < 3; ++k) rgb.planes.push_back(photodoc::Plane8::allocate_unwritten(H, W));
-  photodoc::Plane8 alpha = photodoc::Plane8::allocate_unwritten(H, W);
+  rgb.rect = {0, 0, height, width};
+  for (int k = 0; k < 3; ++k) rgb.planes.push_back(photodoc::Plane8::allocate_unwritten(height, width));
+  photodoc::Plane8 alpha = photodoc::Plane8::allocate_unwritten(height, width);
   for (const photodoc::Plane8& p : rgb.planes)
     if (!p.has_data()) alpha = {};
   if (!alpha.has_data()) {
     platform::set_error(error, "Out of memory.");
     return 0;
   }
-  const unsigned char* data = cairo_image_surface_get_data(scaled.get());
-  const int stride = cairo_image_surface_get_stride(scaled.get());
-  for (std::int32_t y = 0; y < H; ++y) {
-    const auto* in = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    std::uint8_t* r = rgb.planes[0].row_to_write(y);
-    std::uint8_t* g = rgb.planes[1].row_to_write(y);
-    std::uint8_t* b = rgb.planes[2].row_to_write(y);
-    std::uint8_t* a = alpha.row_to_write(y);
-    for (std::int32_t x = 0; x < W; ++x) {
-      const std::uint32_t px = in[x], pa = px >> 24;
-      r[x] = straight((px >> 16) & 255, pa);
-      g[x] = straight((px >> 8) & 255, pa);
-      b[x] = straight(px & 255, pa);
-      a[x] = static_cast<std::uint8_t>(pa);
-    }
-  }
-  scaled.reset();
+  platform::parallel_bands(height, 16, 0, [&](int first, int last) {
+    for (std::int32_t y = first; y < last; ++y)
+      fill(y, rgb.planes[0].row_to_write(y), rgb.planes[1].row_to_write(y), rgb.planes[2].row_to_write(y),
+           alpha.row_to_write(y));
+  });
   std::vector<photodoc::Plane8> planes;
   if (!planes_for_document(facade_.selection(), doc, rgb, {}, true, planes)) {
     platform::set_error(error, "Out of memory.");
     return 0;
   }
-  message.clear();
+  std::string message;
   const std::uint64_t id = photodoc::layer_ops::add_pixel_layer(doc, facade_.history(), placedLayerName(name),
-                                                                std::move(planes), std::move(alpha), centred(doc, W, H),
+                                                                std::move(planes), std::move(alpha), rect,
                                                                 doc.active_layer, "Place", &message);
   if (id == 0) engine_command_result(false, message, "The image could not be placed.", error);
   return id;
@@ -343,44 +351,19 @@ std::uint64_t SmartObjects::placeImagePixels(const std::uint8_t* rgba, std::int3
     platform::set_error(error, "The image could not be decoded.");
     return 0;
   }
-  photodoc::Clipboard rgb;
-  rgb.rect = {0, 0, height, width};
-  for (int k = 0; k < 3; ++k) rgb.planes.push_back(photodoc::Plane8::allocate_unwritten(height, width));
-  photodoc::Plane8 alpha = photodoc::Plane8::allocate_unwritten(height, width);
-  for (const photodoc::Plane8& p : rgb.planes)
-    if (!p.has_data()) alpha = {};
-  if (!alpha.has_data()) {
-    platform::set_error(error, "Out of memory.");
-    return 0;
-  }
-  platform::parallel_bands(height, 16, 0, [&](int first, int last) {
-    for (std::int32_t y = first; y < last; ++y) {
-      const std::uint8_t* in = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
-      std::uint8_t* r = rgb.planes[0].row_to_write(y);
-      std::uint8_t* g = rgb.planes[1].row_to_write(y);
-      std::uint8_t* b = rgb.planes[2].row_to_write(y);
-      std::uint8_t* a = alpha.row_to_write(y);
-      for (std::int32_t x = 0; x < width; ++x) {
-        const std::uint32_t pa = in[4 * x + 3];
-        r[x] = straight(in[4 * x], pa);
-        g[x] = straight(in[4 * x + 1], pa);
-        b[x] = straight(in[4 * x + 2], pa);
-        a[x] = static_cast<std::uint8_t>(pa);
-      }
-    }
-  });
-  std::vector<photodoc::Plane8> planes;
-  if (!planes_for_document(facade_.selection(), doc, rgb, {}, true, planes)) {
-    platform::set_error(error, "Out of memory.");
-    return 0;
-  }
-  std::string message;
-  const std::uint64_t id = photodoc::layer_ops::add_pixel_layer(doc, facade_.history(), placedLayerName(name),
-                                                                std::move(planes), std::move(alpha),
-                                                                {0, 0, height, width}, doc.active_layer, "Place",
-                                                                &message);
-  if (id == 0) engine_command_result(false, message, "The image could not be placed.", error);
-  return id;
+  return addPlacedLayer(width, height, {0, 0, height, width}, name,
+                        [&](std::int32_t y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::uint8_t* a) {
+                          const std::uint8_t* in =
+                              rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+                          for (std::int32_t x = 0; x < width; ++x) {
+                            const std::uint32_t pa = in[4 * x + 3];
+                            r[x] = straight(in[4 * x], pa);
+                            g[x] = straight(in[4 * x + 1], pa);
+                            b[x] = straight(in[4 * x + 2], pa);
+                            a[x] = static_cast<std::uint8_t>(pa);
+                          }
+                        },
+                        error);
 }
 
 bool SmartObjects::decodeImagePixels(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels,

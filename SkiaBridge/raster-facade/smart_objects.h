@@ -10,9 +10,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "raster-engine/document/irect.h"
 
 namespace skiabridge {
 
@@ -98,6 +101,14 @@ class SmartObjects {
   void setSmartObjectLinkedTempPath(std::uint64_t layerId, const std::string& path);
 
  private:
+  // Fills row y of the red, green, blue and alpha planes (straight colour).
+  using RowFill = std::function<void(std::int32_t y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b,
+                                     std::uint8_t* a)>;
+  // A pixel layer of width × height at `rect`, one step "Place"; rows are
+  // filled in bands on the worker pool.
+  std::uint64_t addPlacedLayer(std::int32_t width, std::int32_t height, const photodoc::IRect& rect,
+                               const std::string& name, const RowFill& fill, std::string* error);
+
   WexoDivuzModel& facade_;
   // The placement waiting for its confirmation; 0: none.
   std::uint64_t pendingId_ = 0;

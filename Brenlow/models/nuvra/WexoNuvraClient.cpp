@@ -9,6 +9,7 @@
 #include "Brenlow/models/nuvra/WexoNuvraDocument.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/app-support/secret_store.h"
+#include "packages/utilities/foundation/extensions.h"
 #include "platform/http_session.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
@@ -39,21 +40,7 @@ std::string trimmed(std::string_view text) {
 }
 
 // Only the unreserved characters stay literal (form bodies, query values).
-std::string percentEncodeStrict(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string percentEncodeStrict(std::string_view text) { return utilities::percent_encoded(text); }
 
 // https, or http to this machine (the tests' fakes).
 bool usableAddress(const std::string& url) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "packages/utilities/foundation/extensions.h"
 #include "platform/numbers.h"
 
 namespace brenlow::nuvra {
@@ -676,23 +677,11 @@ std::string WexoNvrJob::resultFileName(std::int64_t variantIndex, std::optional<
 // ---- paths and costs
 
 std::string percentEncodePathSegment(std::string_view id) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   // One segment: "/" is encoded too, and a whole "." or ".." would be a dot
   // segment, so its points are encoded.
-  const bool dots = id == "." || id == "..";
-  std::string out;
-  for (unsigned char c : id) {
-    const bool keep = !dots && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                std::string_view("!$&'()*+,-.:;=@_~").find(static_cast<char>(c)) != std::string_view::npos);
-    if (keep) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  if (id == ".") return "%2E";
+  if (id == "..") return "%2E%2E";
+  return utilities::percent_encoded(id, "!$&'()*+,:;=@");
 }
 
 std::string assetPath(std::string_view assetId, std::string_view suffix) {

@@ -1,6 +1,7 @@
 #include "packages/utilities/app-support/secret_store.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include <libsecret/secret.h>
 
@@ -8,14 +9,13 @@ namespace utilities {
 
 namespace {
 
-const SecretSchema* secretSchema() {
-  static const SecretSchema schema = {"org.korvi.Secret",
-                                      SECRET_SCHEMA_NONE,
-                                      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-  return &schema;
+SecretSchema schemaNamed(const std::string& name) {
+  return {name.c_str(),
+          SECRET_SCHEMA_NONE,
+          {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+           {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+           {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+          0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 std::mutex& serviceMutex() {
@@ -28,7 +28,8 @@ std::mutex& serviceMutex() {
 std::shared_ptr<SecretStore> SecretStore::shared() {
   static std::shared_ptr<SecretStore> store = [] {
     std::shared_ptr<SecretStore> s = SecretServiceStore::makeIfReachable();
-    return s ? s : std::static_pointer_cast<SecretStore>(std::make_shared<MemorySecretStore>());
+    if (!s) s = std::make_shared<MemorySecretStore>();
+    return s;
   }();
   return store;
 }
@@ -52,17 +53,20 @@ void MemorySecretStore::remove(const std::string& service, const std::string& ac
   values_.erase({service, account});
 }
 
-std::shared_ptr<SecretStore> SecretServiceStore::makeIfReachable() {
+SecretServiceStore::SecretServiceStore(std::string schemaName) : schemaName_(std::move(schemaName)) {}
+
+std::shared_ptr<SecretServiceStore> SecretServiceStore::makeIfReachable(std::string schemaName) {
   // Without a session bus libsecret would try to start one of its own.
   const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (!bus || !*bus) return nullptr;
-  return std::make_shared<SecretServiceStore>();
+  return std::make_shared<SecretServiceStore>(std::move(schemaName));
 }
 
 std::optional<std::string> SecretServiceStore::read(const std::string& service, const std::string& account) {
   std::lock_guard lock(serviceMutex());
   GError* error = nullptr;
-  gchar* value = secret_password_lookup_sync(secretSchema(), nullptr, &error, "service", service.c_str(), "account",
+  const SecretSchema schema = schemaNamed(schemaName_);
+  gchar* value = secret_password_lookup_sync(&schema, nullptr, &error, "service", service.c_str(), "account",
                                              account.c_str(), nullptr);
   if (error) g_error_free(error);
   if (!value) return std::nullopt;
@@ -75,7 +79,8 @@ bool SecretServiceStore::write(const std::string& service, const std::string& ac
                                const std::string& label) {
   std::lock_guard lock(serviceMutex());
   GError* error = nullptr;
-  const gboolean ok = secret_password_store_sync(secretSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+  const SecretSchema schema = schemaNamed(schemaName_);
+  const gboolean ok = secret_password_store_sync(&schema, SECRET_COLLECTION_DEFAULT, label.c_str(),
                                                  value.c_str(), nullptr, &error, "service", service.c_str(),
                                                  "account", account.c_str(), nullptr);
   if (error) g_error_free(error);
@@ -85,7 +90,8 @@ bool SecretServiceStore::write(const std::string& service, const std::string& ac
 void SecretServiceStore::remove(const std::string& service, const std::string& account) {
   std::lock_guard lock(serviceMutex());
   GError* error = nullptr;
-  secret_password_clear_sync(secretSchema(), nullptr, &error, "service", service.c_str(), "account",
+  const SecretSchema schema = schemaNamed(schemaName_);
+  secret_password_clear_sync(&schema, nullptr, &error, "service", service.c_str(), "account",
                              account.c_str(), nullptr);
   if (error) g_error_free(error);
 }

@@ -40,12 +40,18 @@ class MemorySecretStore final : public SecretStore {
 
 class SecretServiceStore final : public SecretStore {
  public:
+  // Items are kept under the schema name with "service" and "account"
+  // attributes; the analytics ids keep a schema of their own.
+  explicit SecretServiceStore(std::string schemaName = "org.korvi.Secret");
   // None without a session bus to reach a Secret Service on.
-  static std::shared_ptr<SecretStore> makeIfReachable();
+  static std::shared_ptr<SecretServiceStore> makeIfReachable(std::string schemaName = "org.korvi.Secret");
   std::optional<std::string> read(const std::string& service, const std::string& account) override;
   bool write(const std::string& service, const std::string& account, const std::string& value,
              const std::string& label) override;
   void remove(const std::string& service, const std::string& account) override;
+
+ private:
+  std::string schemaName_;
 };
 
 }  // namespace utilities
