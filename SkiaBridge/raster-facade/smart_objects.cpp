@@ -240,22 +240,20 @@ bool SmartObjects::cancelPlacedSmartObject(std::uint64_t layerId, std::string* e
 
 void SmartObjects::documentAdopted() { pendingId_ = 0; }
 
+bool SmartObjects::canPlacePixels(std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  const photodoc::DivuzDocument& doc = *facade_.document();
+  if (doc.mode == Mode::Bitmap || doc.mode == Mode::Indexed) return platform::refuse(error, kSingleBackgroundPlace);
+  if (facade_.history().open) return platform::refuse(error, kStepOpen);
+  if (doc.mode != Mode::Grayscale && doc.mode != Mode::RGB)
+    return platform::refuse(error, "A raster image can be placed only in an RGB or Grayscale document.");
+  return true;
+}
+
 std::uint64_t SmartObjects::placeImageData(const std::vector<std::uint8_t>& bytes, const std::string& name,
                                            std::string* error) {
-  if (!facade_.requireDocument(error)) return 0;
+  if (!canPlacePixels(error)) return 0;
   photodoc::DivuzDocument& doc = *facade_.document();
-  if (doc.mode == Mode::Bitmap || doc.mode == Mode::Indexed) {
-    platform::set_error(error, kSingleBackgroundPlace);
-    return 0;
-  }
-  if (facade_.history().open) {
-    platform::set_error(error, kStepOpen);
-    return 0;
-  }
-  if (doc.mode != Mode::Grayscale && doc.mode != Mode::RGB) {
-    platform::set_error(error, "A raster image can be placed only in an RGB or Grayscale document.");
-    return 0;
-  }
   const auto fail = [&](const std::string& message) {
     engine_command_result(false, message, "The image could not be decoded.", error);
     return std::uint64_t{0};
@@ -337,16 +335,7 @@ std::uint64_t SmartObjects::addPlacedLayer(std::int32_t width, std::int32_t heig
 
 std::uint64_t SmartObjects::placeImagePixels(const std::uint8_t* rgba, std::int32_t width, std::int32_t height,
                                              const std::string& name, std::string* error) {
-  if (!facade_.requireDocument(error)) return 0;
-  photodoc::DivuzDocument& doc = *facade_.document();
-  if (facade_.history().open) {
-    platform::set_error(error, kStepOpen);
-    return 0;
-  }
-  if (doc.mode != Mode::Grayscale && doc.mode != Mode::RGB) {
-    platform::set_error(error, "A raster image can be placed only in an RGB or Grayscale document.");
-    return 0;
-  }
+  if (!canPlacePixels(error)) return 0;
   if (!rgba || width < 1 || height < 1) {
     platform::set_error(error, "The image could not be decoded.");
     return 0;

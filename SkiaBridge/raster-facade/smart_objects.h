@@ -101,6 +101,8 @@ class SmartObjects {
   void setSmartObjectLinkedTempPath(std::uint64_t layerId, const std::string& path);
 
  private:
+  // A document that takes a placed pixel layer now; false with a sentence.
+  bool canPlacePixels(std::string* error);
   // Fills row y of the red, green, blue and alpha planes (straight colour).
   using RowFill = std::function<void(std::int32_t y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b,
                                      std::uint8_t* a)>;

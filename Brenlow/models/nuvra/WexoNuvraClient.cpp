@@ -1,7 +1,5 @@
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <future>
@@ -268,6 +266,18 @@ WexoNuvraClient::Request WexoNuvraClient::jsonRequest(WexoNuvraTask& task, const
 
 // ---- session
 
+// One try at the identity or token service; no retries, as the session's
+// callers decide what a failure means.
+WexoNuvraClient::Reply WexoNuvraClient::identityExchange(WexoNuvraTask& task, const Request& request) {
+  try {
+    return exchange(task, request);
+  } catch (const WexoNuvraError&) {
+    throw;
+  } catch (const std::exception& failure) {
+    throw WexoNuvraError::transport("Nuvra could not be reached: " + std::string(failure.what()));
+  }
+}
+
 void WexoNuvraClient::keychainWrite(const std::optional<std::string>& value, const std::string& account) {
   secrets_->remove(kSecretService, account);
   if (!value || value->empty()) return;
@@ -349,14 +359,7 @@ void WexoNuvraClient::startTemporaryId(WexoNuvraTask& task) {
     request.timeout = timing_.requestTimeout;
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = R"({"returnSecureToken":true})";
-    Reply reply;
-    try {
-      reply = exchange(task, request);
-    } catch (const WexoNuvraError&) {
-      throw;
-    } catch (const std::exception& failure) {
-      throw WexoNuvraError::transport("Nuvra could not be reached: " + std::string(failure.what()));
-    }
+    const Reply reply = identityExchange(task, request);
     if (reply.status != 200) {
       throw WexoNuvraError::api(reply.status, "unauthenticated",
                                 identityErrorMessage(reply.body).value_or("temporary id refused"));
@@ -399,14 +402,7 @@ std::string WexoNuvraClient::validIdToken(WexoNuvraTask& task) {
   request.timeout = timing_.requestTimeout;
   request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
   request.body = "grant_type=refresh_token&refresh_token=" + percentEncodeStrict(*refreshTokenStorage_);
-  Reply reply;
-  try {
-    reply = exchange(task, request);
-  } catch (const WexoNuvraError&) {
-    throw;
-  } catch (const std::exception& failure) {
-    throw WexoNuvraError::transport("Nuvra could not be reached: " + std::string(failure.what()));
-  }
+  const Reply reply = identityExchange(task, request);
   if (reply.status != 200) {
     // The service refused the saved session: it is forgotten, so that the
     // next restore signs up anew instead of failing for the whole launch.
@@ -487,24 +483,6 @@ WexoNvrEnginesResponse WexoNuvraClient::engines(WexoNuvraTask& task) {
 
 // ---- assets
 
-std::string WexoNuvraClient::sha256Hex(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
-  const bool ok = context && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1 &&
-                  EVP_DigestUpdate(context, bytes.data(), bytes.size()) == 1 &&
-                  EVP_DigestFinal_ex(context, digest, &length) == 1;
-  EVP_MD_CTX_free(context);
-  if (!ok) return {};
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
-}
-
 std::vector<std::string> WexoNuvraClient::readyAssets() const {
   const nlohmann::json value = defaults_.get_json(kReadyAssetsKey);
   std::vector<std::string> out;
@@ -539,7 +517,7 @@ std::string WexoNuvraClient::ensureUploadedAsset(WexoNuvraTask& task, skiabridge
   const WexoNuvraDocument::Upload upload = WexoNuvraDocument::prepareUpload(model, suggestedName);
   std::string digest;
   // The digest runs off this thread; the wait never depends on a free worker.
-  platform::PoolTask hashing([&] { digest = sha256Hex(upload.data); });
+  platform::PoolTask hashing([&] { digest = utilities::sha256Hex(upload.data); });
   hashing.wait();
   WexoNvrCreateAssetRequest body;
   body.sha256 = digest;

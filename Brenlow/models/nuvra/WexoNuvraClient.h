@@ -160,7 +160,6 @@ class WexoNuvraClient {
   void waitUntilAssetReady(WexoNuvraTask& task, const std::string& id, double timeout);
   void markAssetReady(const std::string& id);
   std::vector<std::string> readyAssets() const;
-  static std::string sha256Hex(const std::string& bytes);
 
   // Warm-up and masks.
   void warmUp(WexoNuvraTask& task, const std::string& assetId, const std::optional<std::string>& engine);
@@ -198,6 +197,7 @@ class WexoNuvraClient {
     std::string body;
   };
   Reply exchange(WexoNuvraTask& task, const Request& request);
+  Reply identityExchange(WexoNuvraTask& task, const Request& request);
   double seconds(double value) const { return value * timing_.scale; }
 
   platform::UserDefaults& defaults_;
