@@ -200,9 +200,10 @@ std::string WexoNuvraClient::send(WexoNuvraTask& task, const Request& request, c
     const auto start = std::chrono::steady_clock::now();
     Reply reply;
     try {
-      Request one = request;
-      if (transfer == Transfer::upload && !one.body) one.body = std::string();
-      reply = exchange(task, one);
+      // An upload without a body sends zero bytes, which exchange() does
+      // for any request without one.
+      (void)transfer;
+      reply = exchange(task, request);
     } catch (const WexoNuvraError&) {
       throw;
     } catch (const std::exception& failure) {
