@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <stdexcept>
+#include <vector>
 
 #include "Brenlow/models/nuvra/WexoNuvraDocument.h"
 #include "SkiaBridge/WexoDivuzModel.h"
