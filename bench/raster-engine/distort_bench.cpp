@@ -2,7 +2,9 @@
 // documents run these filters on their 8-bit planes), the kernel on the
 // three planes, against libvips' mapim with the same warp handed over as
 // its index image, in the same run. libvips is timed by its own evaluation
-// time; the index image is made once, outside the timing. Every benchmark
+// time; the index image is made once, outside the timing. The kernel runs
+// both plane by plane, as the filter driver calls it, and on the three
+// planes at once. Every benchmark
 // reports its peak resident memory.
 
 #include <benchmark/benchmark.h>
@@ -96,6 +98,33 @@ void BM_Korvi_DistortKernel(benchmark::State& state) {
   report_memory(state, korvi::testing::peak_rss_kb());
 }
 
+// The same warps with the three planes sampled from one pass of source
+// positions. Argument: 0 Twirl, 1 Wave.
+void BM_Korvi_DistortPlanes(benchmark::State& state) {
+  const photodoc::fast::DistortArgs warp = warp_of(state.range(0) == 0 ? "twirl" : "wave");
+  const std::unique_ptr<photodoc::DivuzDocument> doc = korvi::bench::make_picture_document(8);
+  const photodoc::PixelLayer& layer = *doc->background_layer();
+  std::vector<photodoc::Plane8> out;
+  for (int c = 0; c < 3; ++c) out.push_back(photodoc::Plane8::allocate(kRows, kCols));
+  std::vector<photodoc::fast::View8> sources, destinations;
+  for (std::size_t c = 0; c < 3; ++c) {
+    sources.push_back(photodoc::fast::to_view(layer.planes[c]));
+    destinations.push_back(photodoc::fast::to_view(out[c]));
+  }
+  photodoc::fast::RemapPlanes planes;
+  for (std::size_t c = 0; c < 3; ++c) {
+    planes.src[c] = &sources[c];
+    planes.dst[c] = &destinations[c];
+  }
+  planes.count = 3;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    if (!photodoc::fast::distort_planes_u8(planes, {0, 0, kRows, kCols}, warp, nullptr))
+      state.SkipWithError("the kernel failed");
+  }
+  report_memory(state, korvi::testing::peak_rss_kb());
+}
+
 // Arguments: 0 Twirl, 1 Wave; depth.
 void BM_Vips_Mapim(benchmark::State& state) {
   Files& f = files();
@@ -110,6 +139,7 @@ void BM_Vips_Mapim(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Korvi_DistortKernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Korvi_DistortPlanes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Vips_Mapim)
     ->Args({0, 8})
     ->Args({1, 8})
