@@ -156,6 +156,39 @@ void add_wave(const WaveGenerator& g, float y, std::int32_t first, std::int32_t 
   }
 }
 
+// The sine wave of one generator along a run is a sinusoid in the column:
+// four lanes start from exact sines and turn by four columns' phase a step,
+// so a run costs a rotation per pixel; its rounding stays near 1e-5 of the
+// amplitude over a run.
+void add_sine_wave(const WaveGenerator& g, float y, std::int32_t first, std::int32_t count, float* __restrict dx,
+                   float* __restrict dy) {
+  const float phase = g.phase, cos_theta = g.cos_theta, wavelength = g.wavelength;
+  const float along = y * g.sin_theta, ax = g.cos_theta * g.amplitude, ay = g.sin_theta * g.amplitude;
+  const float x0 = static_cast<float>(first) + 0.5f;
+  const auto exact = [&](std::int32_t j, float* s, float* c) {
+    sincos_turns(phase + ((x0 + static_cast<float>(j)) * cos_theta + along) / wavelength, s, c);
+  };
+  float s[4], c[4], turn_s, turn_c;
+  for (std::int32_t l = 0; l < 4; ++l) exact(l, &s[l], &c[l]);
+  sincos_turns(4.0f * cos_theta / wavelength, &turn_s, &turn_c);
+  std::int32_t j = 0;
+  for (; j + 4 <= count; j += 4) {
+    for (std::int32_t l = 0; l < 4; ++l) {
+      dx[j + l] += ax * s[l];
+      dy[j + l] += ay * s[l];
+      const float next_s = s[l] * turn_c + c[l] * turn_s;
+      c[l] = c[l] * turn_c - s[l] * turn_s;
+      s[l] = next_s;
+    }
+  }
+  for (; j < count; ++j) {
+    float w, unused;
+    exact(j, &w, &unused);
+    dx[j] += ax * w;
+    dy[j] += ay * w;
+  }
+}
+
 void wave_row(const DistortArgs& a, const std::vector<WaveGenerator>& generators, float y, std::int32_t first,
               std::int32_t count, float* dx, float* dy) {
   std::fill(dx, dx + count, 0.0f);
@@ -166,11 +199,7 @@ void wave_row(const DistortArgs& a, const std::vector<WaveGenerator>& generators
     } else if (a.mode == 2) {
       add_wave(g, y, first, count, dx, dy, [](float q) { return q - floor_small(q) < 0.5f ? 1.0f : -1.0f; });
     } else {
-      add_wave(g, y, first, count, dx, dy, [](float q) {
-        float s, c;
-        sincos_turns(q, &s, &c);
-        return s;
-      });
+      add_sine_wave(g, y, first, count, dx, dy);
     }
   }
   const float root = std::sqrt(static_cast<float>(generators.size()));

@@ -1,10 +1,10 @@
 #include "raster-engine/kernels/remap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
-#include <limits>
 #include <vector>
 
 #include "raster-engine/compositor/set_error.h"
@@ -90,6 +90,7 @@ std::uint8_t blend(std::int32_t c00, std::int32_t c10, std::int32_t c01, std::in
 // A run of one row's pixels, short enough that its scratch stays in the
 // nearest cache.
 constexpr std::int32_t kRun = 512;
+constexpr std::int32_t kTileRows = 64;
 
 // The source positions of a run and, for bilinear sampling, their top left
 // taps and weights: computed once and read by every plane.
@@ -129,26 +130,37 @@ void source_positions(const RemapField& field, std::int32_t row, std::int32_t le
   }
 }
 
-void bilinear_taps(RowScratch& s, std::int32_t w, std::int32_t h) {
-  const std::size_t n = s.count;
+// Whether v is neither infinite nor not a number, by its exponent bits.
+inline bool finite_bits(float v) {
+  return (std::bit_cast<std::uint32_t>(v) & 0x7f800000u) != 0x7f800000u;
+}
+
+void bilinear_taps(const float* __restrict sx, const float* __restrict sy, std::int32_t* __restrict ix,
+                   std::int32_t* __restrict iy, std::int32_t* __restrict fx, std::int32_t* __restrict fy,
+                   std::uint8_t* __restrict inside, std::int32_t n, std::int32_t w, std::int32_t h) {
   constexpr float kFar = static_cast<float>(kFarTap);
-  constexpr float kMax = std::numeric_limits<float>::max();
-  for (std::size_t j = 0; j < n; ++j) {
-    const float ax = s.sx[j] - 0.5f, ay = s.sy[j] - 0.5f;
-    // Plain selects and bitwise ands: the loop has no branch and vectorises.
-    const bool finite = (std::fabs(ax) <= kMax) & (std::fabs(ay) <= kMax);
-    const float cx = std::min(std::max(ax, -kFar), kFar), cy = std::min(std::max(ay, -kFar), kFar);
-    const float bx = finite ? cx : 0.0f, by = finite ? cy : 0.0f;
+  // Integer tests and masks and selects of plain values only: the loop has
+  // no branch and vectorises.
+  for (std::int32_t j = 0; j < n; ++j) {
+    const float ax = sx[j] - 0.5f, ay = sy[j] - 0.5f;
+    const bool finite = finite_bits(ax) & finite_bits(ay);
+    const float cx = ax < -kFar ? -kFar : ax > kFar ? kFar : ax;
+    const float cy = ay < -kFar ? -kFar : ay > kFar ? kFar : ay;
+    // A position that is not a number reads as 0 and takes the fill.
+    const std::uint32_t keep = 0u - static_cast<std::uint32_t>(finite);
+    const float bx = std::bit_cast<float>(std::bit_cast<std::uint32_t>(cx) & keep);
+    const float by = std::bit_cast<float>(std::bit_cast<std::uint32_t>(cy) & keep);
     // floor through a truncation
     std::int32_t x0 = static_cast<std::int32_t>(bx), y0 = static_cast<std::int32_t>(by);
     x0 -= static_cast<std::int32_t>(static_cast<float>(x0) > bx);
     y0 -= static_cast<std::int32_t>(static_cast<float>(y0) > by);
-    s.ix[j] = x0;
-    s.iy[j] = y0;
-    s.fx[j] = static_cast<std::int32_t>((bx - static_cast<float>(x0)) * static_cast<float>(kOne) + 0.5f);
-    s.fy[j] = static_cast<std::int32_t>((by - static_cast<float>(y0)) * static_cast<float>(kOne) + 0.5f);
-    const bool inside = (x0 >= 0) & (y0 >= 0) & (x0 < w - 1) & (y0 < h - 1);
-    s.inside[j] = static_cast<std::uint8_t>(finite ? static_cast<std::uint8_t>(inside) : std::uint8_t{2});
+    ix[j] = x0;
+    iy[j] = y0;
+    fx[j] = static_cast<std::int32_t>((bx - static_cast<float>(x0)) * static_cast<float>(kOne) + 0.5f);
+    fy[j] = static_cast<std::int32_t>((by - static_cast<float>(y0)) * static_cast<float>(kOne) + 0.5f);
+    const bool in = (x0 >= 0) & (y0 >= 0) & (x0 < w - 1) & (y0 < h - 1);
+    // 1 all four taps in the source, 0 the edge rule, 2 not a number
+    inside[j] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(in & finite) + 2 * static_cast<std::uint8_t>(!finite));
   }
 }
 
@@ -241,12 +253,16 @@ bool remap_u8(const RemapPlanes& planes, const IRect& rect, const RemapField& fi
   }
   parallel_bands({0, 0, rect.height(), cols}, 0, [&](const IRect& band) {
     RowScratch scratch(cols, field.rows && !field.fn);
-    for (std::int32_t i = band.top; i < band.bottom; ++i) {
-      for (std::int32_t first = 0; first < cols; first += kRun) {
-        const std::int32_t run = std::min(kRun, cols - first);
+    // Tiles of a run of columns by a few rows: a smooth warp's taps for a
+    // tile fall in one patch of the source, which stays in cache.
+    for (std::int32_t top = band.top; top < band.bottom; top += kTileRows)
+    for (std::int32_t first = 0; first < cols; first += kRun) {
+      const std::int32_t run = std::min(kRun, cols - first);
+      for (std::int32_t i = top; i < std::min(top + kTileRows, band.bottom); ++i) {
         source_positions(field, rect.top + i, rect.left + first, run, scratch);
         if (sampling == RemapSampling::bilinear) {
-          bilinear_taps(scratch, src_cols, src_rows);
+          bilinear_taps(scratch.sx.data(), scratch.sy.data(), scratch.ix.data(), scratch.iy.data(), scratch.fx.data(),
+                        scratch.fy.data(), scratch.inside.data(), run, src_cols, src_rows);
           for (std::int32_t k = 0; k < planes.count; ++k)
             bilinear_row(scratch, EdgeReader{planes.src[k], edge, options.fill[k]}, planes.dst[k]->row(i) + first);
           continue;
