@@ -129,7 +129,17 @@ void twirl_row(const DistortArgs& a, float cx, float cy, float r_min, float y, s
                float* dx, float* dy) {
   const float py = y - cy, angle_turns = static_cast<float>(a.twirl_angle) / kTwoPi;
   const float x0 = static_cast<float>(first) + 0.5f - cx;
-  for (std::int32_t j = 0; j < count; ++j) {
+  std::fill(dx, dx + count, 0.0f);
+  std::fill(dy, dy + count, 0.0f);
+  // Only the chord of the circle moves; a pixel of margin on either side
+  // leaves the decision to the test below.
+  if (!(std::fabs(py) < r_min)) return;
+  const float half = std::sqrt(r_min * r_min - py * py);
+  const auto clamp_column = [count](float j) {
+    return static_cast<std::int32_t>(std::clamp(j, 0.0f, static_cast<float>(count)));
+  };
+  const std::int32_t begin = clamp_column(std::floor(-half - x0) - 1), end = clamp_column(std::ceil(half - x0) + 2);
+  for (std::int32_t j = begin; j < end; ++j) {
     const float px = x0 + static_cast<float>(j), r = std::sqrt(px * px + py * py);
     const float moves = r > 0 && r < r_min ? 1.0f : 0.0f;
     const float t = 1 - r / r_min;

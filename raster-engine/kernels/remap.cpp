@@ -82,8 +82,10 @@ constexpr std::int32_t kOne = 1 << kWeightBits;
 
 std::uint8_t blend(std::int32_t c00, std::int32_t c10, std::int32_t c01, std::int32_t c11, std::int32_t fx,
                    std::int32_t fy) {
-  const std::int32_t top = c00 * (kOne - fx) + c10 * fx, bottom = c01 * (kOne - fx) + c11 * fx;
-  return static_cast<std::uint8_t>((top * (kOne - fy) + bottom * fy + (1 << (2 * kWeightBits - 1))) >>
+  // a (1 - f) + b f as a + (b - a) f: three products, every sum in range.
+  const std::int32_t top = (c00 << kWeightBits) + (c10 - c00) * fx;
+  const std::int32_t bottom = (c01 << kWeightBits) + (c11 - c01) * fx;
+  return static_cast<std::uint8_t>(((top << kWeightBits) + (bottom - top) * fy + (1 << (2 * kWeightBits - 1))) >>
                                    (2 * kWeightBits));
 }
 
@@ -172,7 +174,8 @@ void bilinear_row(const RowScratch& s, const EdgeReader& tap, std::uint8_t* out)
     const std::int32_t x0 = s.ix[j], y0 = s.iy[j];
     if (s.inside[j] == 1) {
       const std::uint8_t* p = base + static_cast<std::ptrdiff_t>(y0) * stride + x0;
-      out[j] = blend(p[0], p[1], p[stride], p[stride + 1], s.fx[j], s.fy[j]);
+      // A pixel centre (where a warp leaves the image still) is its own tap.
+      out[j] = (s.fx[j] | s.fy[j]) == 0 ? p[0] : blend(p[0], p[1], p[stride], p[stride + 1], s.fx[j], s.fy[j]);
     } else if (s.inside[j] == 2) {
       out[j] = tap.fill;
     } else {
