@@ -11,12 +11,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/raster-engine/adjustment_bench.h"
 #include "raster-engine/filters/distort_args.h"
 #include "raster-engine/kernels/distort.h"
+#include "raster-engine/kernels/remap.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -80,18 +82,30 @@ Files& files() {
   return f;
 }
 
+// One kernel run's layer, its three output planes and their views.
+struct KernelRun {
+  std::unique_ptr<photodoc::DivuzDocument> doc = korvi::bench::make_picture_document(8);
+  std::vector<photodoc::Plane8> out;
+  std::vector<photodoc::fast::View8> sources, destinations;
+
+  KernelRun() {
+    const photodoc::PixelLayer& layer = *doc->background_layer();
+    for (std::size_t c = 0; c < 3; ++c) {
+      out.push_back(photodoc::Plane8::allocate(kRows, kCols));
+      sources.push_back(photodoc::fast::to_view(layer.planes[c]));
+      destinations.push_back(photodoc::fast::to_view(out[c]));
+    }
+  }
+};
+
 // Argument: 0 Twirl, 1 Wave.
 void BM_Korvi_DistortKernel(benchmark::State& state) {
   const photodoc::fast::DistortArgs warp = warp_of(state.range(0) == 0 ? "twirl" : "wave");
-  const std::unique_ptr<photodoc::DivuzDocument> doc = korvi::bench::make_picture_document(8);
-  const photodoc::PixelLayer& layer = *doc->background_layer();
-  std::vector<photodoc::Plane8> out;
-  for (int c = 0; c < 3; ++c) out.push_back(photodoc::Plane8::allocate(kRows, kCols));
+  const KernelRun run;
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     for (std::size_t c = 0; c < 3; ++c) {
-      if (!photodoc::fast::distort_u8(photodoc::fast::to_view(layer.planes[c]), photodoc::fast::to_view(out[c]),
-                                      {0, 0, kRows, kCols}, warp, nullptr))
+      if (!photodoc::fast::distort_u8(run.sources[c], run.destinations[c], {0, 0, kRows, kCols}, warp, nullptr))
         state.SkipWithError("the kernel failed");
     }
   }
@@ -102,19 +116,11 @@ void BM_Korvi_DistortKernel(benchmark::State& state) {
 // positions. Argument: 0 Twirl, 1 Wave.
 void BM_Korvi_DistortPlanes(benchmark::State& state) {
   const photodoc::fast::DistortArgs warp = warp_of(state.range(0) == 0 ? "twirl" : "wave");
-  const std::unique_ptr<photodoc::DivuzDocument> doc = korvi::bench::make_picture_document(8);
-  const photodoc::PixelLayer& layer = *doc->background_layer();
-  std::vector<photodoc::Plane8> out;
-  for (int c = 0; c < 3; ++c) out.push_back(photodoc::Plane8::allocate(kRows, kCols));
-  std::vector<photodoc::fast::View8> sources, destinations;
-  for (std::size_t c = 0; c < 3; ++c) {
-    sources.push_back(photodoc::fast::to_view(layer.planes[c]));
-    destinations.push_back(photodoc::fast::to_view(out[c]));
-  }
+  const KernelRun run;
   photodoc::fast::RemapPlanes planes;
   for (std::size_t c = 0; c < 3; ++c) {
-    planes.src[c] = &sources[c];
-    planes.dst[c] = &destinations[c];
+    planes.src[c] = &run.sources[c];
+    planes.dst[c] = &run.destinations[c];
   }
   planes.count = 3;
   korvi::testing::reset_peak_rss();
