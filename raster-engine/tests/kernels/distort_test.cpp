@@ -13,6 +13,7 @@
 #include "raster-engine/filters/distort_args.h"
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/filters/filter_planes.h"
+#include "raster-engine/kernels/remap.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
