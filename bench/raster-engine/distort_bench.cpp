@@ -1,11 +1,10 @@
 // Twirl and Wave of a 6000 x 4000 RGB layer at 8 and 16 bits (16-bit
 // documents run these filters on their 8-bit planes), the kernel on the
-// three planes, against libvips' mapim with the same warp handed over as
-// its index image, in the same run. libvips is timed by its own evaluation
-// time; the index image is made once, outside the timing. The kernel runs
-// both plane by plane, as the filter driver calls it, and on the three
-// planes at once. Every benchmark
-// reports its peak resident memory.
+// three planes at once and, as the filter driver calls it, plane by plane,
+// against libvips' mapim with the same warp handed over as its index image,
+// in the same run. libvips is timed by its own evaluation time; the index
+// image is made once, outside the timing. Every benchmark reports its peak
+// resident memory.
 
 #include <benchmark/benchmark.h>
 
@@ -98,23 +97,9 @@ struct KernelRun {
   }
 };
 
-// Argument: 0 Twirl, 1 Wave.
-void BM_Korvi_DistortKernel(benchmark::State& state) {
-  const photodoc::fast::DistortArgs warp = warp_of(state.range(0) == 0 ? "twirl" : "wave");
-  const KernelRun run;
-  korvi::testing::reset_peak_rss();
-  for (auto _ : state) {
-    for (std::size_t c = 0; c < 3; ++c) {
-      if (!photodoc::fast::distort_u8(run.sources[c], run.destinations[c], {0, 0, kRows, kCols}, warp, nullptr))
-        state.SkipWithError("the kernel failed");
-    }
-  }
-  report_memory(state, korvi::testing::peak_rss_kb());
-}
-
-// The same warps with the three planes sampled from one pass of source
+// The kernel on the three planes, sampled from one pass of source
 // positions. Argument: 0 Twirl, 1 Wave.
-void BM_Korvi_DistortPlanes(benchmark::State& state) {
+void BM_Korvi_DistortKernel(benchmark::State& state) {
   const photodoc::fast::DistortArgs warp = warp_of(state.range(0) == 0 ? "twirl" : "wave");
   const KernelRun run;
   photodoc::fast::RemapPlanes planes;
@@ -127,6 +112,21 @@ void BM_Korvi_DistortPlanes(benchmark::State& state) {
   for (auto _ : state) {
     if (!photodoc::fast::distort_planes_u8(planes, {0, 0, kRows, kCols}, warp, nullptr))
       state.SkipWithError("the kernel failed");
+  }
+  report_memory(state, korvi::testing::peak_rss_kb());
+}
+
+// The same warps plane by plane, as the filter driver calls them: each
+// plane computes its own source positions. Argument: 0 Twirl, 1 Wave.
+void BM_Korvi_DistortPlaneByPlane(benchmark::State& state) {
+  const photodoc::fast::DistortArgs warp = warp_of(state.range(0) == 0 ? "twirl" : "wave");
+  const KernelRun run;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      if (!photodoc::fast::distort_u8(run.sources[c], run.destinations[c], {0, 0, kRows, kCols}, warp, nullptr))
+        state.SkipWithError("the kernel failed");
+    }
   }
   report_memory(state, korvi::testing::peak_rss_kb());
 }
@@ -145,7 +145,7 @@ void BM_Vips_Mapim(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Korvi_DistortKernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_Korvi_DistortPlanes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Korvi_DistortPlaneByPlane)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Vips_Mapim)
     ->Args({0, 8})
     ->Args({1, 8})
