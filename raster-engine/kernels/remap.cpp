@@ -162,7 +162,8 @@ void bilinear_taps(const float* __restrict sx, const float* __restrict sy, std::
     fy[j] = static_cast<std::int32_t>((by - static_cast<float>(y0)) * static_cast<float>(kOne) + 0.5f);
     const bool in = (x0 >= 0) & (y0 >= 0) & (x0 < w - 1) & (y0 < h - 1);
     // 1 all four taps in the source, 0 the edge rule, 2 not a number
-    inside[j] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(in & finite) + 2 * static_cast<std::uint8_t>(!finite));
+    inside[j] =
+        static_cast<std::uint8_t>(static_cast<std::uint8_t>(in & finite) + 2 * static_cast<std::uint8_t>(!finite));
   }
 }
 
@@ -258,25 +259,26 @@ bool remap_u8(const RemapPlanes& planes, const IRect& rect, const RemapField& fi
     RowScratch scratch(cols, field.rows && !field.fn);
     // Tiles of a run of columns by a few rows: a smooth warp's taps for a
     // tile fall in one patch of the source, which stays in cache.
-    for (std::int32_t top = band.top; top < band.bottom; top += kTileRows)
-    for (std::int32_t first = 0; first < cols; first += kRun) {
-      const std::int32_t run = std::min(kRun, cols - first);
-      for (std::int32_t i = top; i < std::min(top + kTileRows, band.bottom); ++i) {
-        source_positions(field, rect.top + i, rect.left + first, run, scratch);
-        if (sampling == RemapSampling::bilinear) {
-          bilinear_taps(scratch.sx.data(), scratch.sy.data(), scratch.ix.data(), scratch.iy.data(), scratch.fx.data(),
-                        scratch.fy.data(), scratch.inside.data(), run, src_cols, src_rows);
-          for (std::int32_t k = 0; k < planes.count; ++k)
-            bilinear_row(scratch, EdgeReader{planes.src[k], edge, options.fill[k]}, planes.dst[k]->row(i) + first);
-          continue;
-        }
-        for (std::int32_t j = 0; j < run; ++j) {
-          const float sx = scratch.sx[static_cast<std::size_t>(j)], sy = scratch.sy[static_cast<std::size_t>(j)];
-          // No pixel index exists for a position that is not a number.
-          const bool finite = std::isfinite(sx) && std::isfinite(sy);
-          for (std::int32_t k = 0; k < planes.count; ++k) {
-            const EdgeReader tap{planes.src[k], edge, options.fill[k]};
-            planes.dst[k]->row(i)[first + j] = finite ? to_byte(sample(tap, sampling, sx, sy)) : options.fill[k];
+    for (std::int32_t top = band.top; top < band.bottom; top += kTileRows) {
+      for (std::int32_t first = 0; first < cols; first += kRun) {
+        const std::int32_t run = std::min(kRun, cols - first);
+        for (std::int32_t i = top; i < std::min(top + kTileRows, band.bottom); ++i) {
+          source_positions(field, rect.top + i, rect.left + first, run, scratch);
+          if (sampling == RemapSampling::bilinear) {
+            bilinear_taps(scratch.sx.data(), scratch.sy.data(), scratch.ix.data(), scratch.iy.data(), scratch.fx.data(),
+                          scratch.fy.data(), scratch.inside.data(), run, src_cols, src_rows);
+            for (std::int32_t k = 0; k < planes.count; ++k)
+              bilinear_row(scratch, EdgeReader{planes.src[k], edge, options.fill[k]}, planes.dst[k]->row(i) + first);
+            continue;
+          }
+          for (std::int32_t j = 0; j < run; ++j) {
+            const float sx = scratch.sx[static_cast<std::size_t>(j)], sy = scratch.sy[static_cast<std::size_t>(j)];
+            // No pixel index exists for a position that is not a number.
+            const bool finite = std::isfinite(sx) && std::isfinite(sy);
+            for (std::int32_t k = 0; k < planes.count; ++k) {
+              const EdgeReader tap{planes.src[k], edge, options.fill[k]};
+              planes.dst[k]->row(i)[first + j] = finite ? to_byte(sample(tap, sampling, sx, sy)) : options.fill[k];
+            }
           }
         }
       }

@@ -116,7 +116,8 @@ TEST(Remap, edges_decide_what_lies_beyond_the_source) {
 // point must stay within a level of.
 float reference_bilinear(const Plane8T& src, RemapEdge edge, std::uint8_t fill, double sx, double sy) {
   const auto at = [&](double c, double r) -> float {
-    auto ci = static_cast<std::int64_t>(std::clamp(c, -1e9, 1e9)), ri = static_cast<std::int64_t>(std::clamp(r, -1e9, 1e9));
+    auto ci = static_cast<std::int64_t>(std::clamp(c, -1e9, 1e9));
+    auto ri = static_cast<std::int64_t>(std::clamp(r, -1e9, 1e9));
     const std::int64_t w = src.cols, h = src.rows;
     if (edge == RemapEdge::wrap) {
       ci = ((ci % w) + w) % w;
