@@ -132,9 +132,9 @@ void source_positions(const RemapField& field, std::int32_t row, std::int32_t le
   }
 }
 
-// Whether v is neither infinite nor not a number, by its exponent bits.
-inline bool finite_bits(float v) {
-  return (std::bit_cast<std::uint32_t>(v) & 0x7f800000u) != 0x7f800000u;
+// 1 when v is neither infinite nor not a number (by its exponent bits), else 0.
+inline std::uint32_t finite_bits(float v) {
+  return static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(v) & 0x7f800000u) != 0x7f800000u);
 }
 
 void bilinear_taps(const float* __restrict sx, const float* __restrict sy, std::int32_t* __restrict ix,
@@ -145,11 +145,11 @@ void bilinear_taps(const float* __restrict sx, const float* __restrict sy, std::
   // no branch and vectorises.
   for (std::int32_t j = 0; j < n; ++j) {
     const float ax = sx[j] - 0.5f, ay = sy[j] - 0.5f;
-    const bool finite = finite_bits(ax) & finite_bits(ay);
+    const std::uint32_t finite = finite_bits(ax) & finite_bits(ay);
     const float cx = ax < -kFar ? -kFar : ax > kFar ? kFar : ax;
     const float cy = ay < -kFar ? -kFar : ay > kFar ? kFar : ay;
     // A position that is not a number reads as 0 and takes the fill.
-    const std::uint32_t keep = 0u - static_cast<std::uint32_t>(finite);
+    const std::uint32_t keep = 0u - finite;
     const float bx = std::bit_cast<float>(std::bit_cast<std::uint32_t>(cx) & keep);
     const float by = std::bit_cast<float>(std::bit_cast<std::uint32_t>(cy) & keep);
     // floor through a truncation
@@ -160,10 +160,9 @@ void bilinear_taps(const float* __restrict sx, const float* __restrict sy, std::
     iy[j] = y0;
     fx[j] = static_cast<std::int32_t>((bx - static_cast<float>(x0)) * static_cast<float>(kOne) + 0.5f);
     fy[j] = static_cast<std::int32_t>((by - static_cast<float>(y0)) * static_cast<float>(kOne) + 0.5f);
-    const bool in = (x0 >= 0) & (y0 >= 0) & (x0 < w - 1) & (y0 < h - 1);
+    const std::uint32_t in = static_cast<std::uint32_t>((x0 >= 0) & (y0 >= 0) & (x0 < w - 1) & (y0 < h - 1));
     // 1 all four taps in the source, 0 the edge rule, 2 not a number
-    inside[j] =
-        static_cast<std::uint8_t>(static_cast<std::uint8_t>(in & finite) + 2 * static_cast<std::uint8_t>(!finite));
+    inside[j] = static_cast<std::uint8_t>((in & finite) + 2 * (1u - finite));
   }
 }
 
