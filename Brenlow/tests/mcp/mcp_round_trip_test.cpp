@@ -450,5 +450,29 @@ TEST_F(MCPRoundTrip, closing_an_edited_document_needs_discard_and_keeps_a_recove
   EXPECT_TRUE(snapshot);
 }
 
+// The MCP SDK's own client (installed by scripts/install-deps --mcp-peers).
+TEST_F(MCPRoundTrip, the_sdk_client_connects_lists_compiles_every_schema_and_calls) {
+  const fs::path peers = "/usr/local/lib/korvi-peers";
+  if (!korvi::testing::program_on_path("node") || !fs::exists(peers / "node_modules/@modelcontextprotocol/sdk")) {
+    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps --mcp-peers)";
+  }
+  std::vector<std::string> env = home_->environment();
+  std::string output;
+  const bool ran = korvi::testing::run_program_output(
+      {"node", std::string(KORVI_TEST_DATA_DIR) + "/mcp/sdk_client.cjs", peers.string(), KORVI_EXECUTABLE}, &output, env);
+  const json found = json::parse(output, nullptr, false);
+  ASSERT_TRUE(ran && found.is_object()) << output;
+  EXPECT_EQ(found["server"]["name"], "brenlowpro") << output;
+  EXPECT_EQ(found["ping"], json::object());
+  EXPECT_EQ(found["schemaErrors"], json::array()) << output;
+  EXPECT_GE(found["tools"].size(), 10u);
+  EXPECT_EQ(found["made"]["width"], 24) << output;
+  EXPECT_EQ(found["made"]["name"], "SDK");
+  EXPECT_EQ(found["script"], (json{{"text", "sdk 42"}, {"isError", false}}));
+  EXPECT_EQ(found["both"], (json{true, true}));
+  EXPECT_EQ(found["unknown"]["isError"], true);
+  EXPECT_EQ(json::parse(found["unknown"]["text"].get<std::string>())["error"], "unknown tool: no_such_tool");
+}
+
 }  // namespace
 }  // namespace brenlow
