@@ -450,6 +450,33 @@ TEST_F(MCPRoundTrip, closing_an_edited_document_needs_discard_and_keeps_a_recove
   EXPECT_TRUE(snapshot);
 }
 
+// Without a fresh heartbeat the server starts the application itself, in a
+// session of its own that holds none of the client's pipes.
+TEST(MCPLaunch, a_call_without_a_running_application_launches_it) {
+  Home home;
+  for (const fs::path& dir : {home.data(), home.config() / "Korvi", home.temp(), home.dir.path() / "run"}) {
+    fs::create_directories(dir);
+    ::chmod(dir.c_str(), 0700);
+  }
+  home.set_default("WexoMCPExternalControl", true);
+  pid_t launched = -1;
+  {
+    StdioClient client(home);
+    const json made = client.call_json("bq_new_document", {{"width", 9}, {"height", 7}});
+    EXPECT_EQ(made["width"], 9) << made.dump();
+    std::string pid_text;
+    std::getline(std::ifstream(home.bridge() / "host.alive"), pid_text);
+    launched = pid_text.empty() ? -1 : std::stoi(pid_text);
+    client.close_input();
+    EXPECT_EQ(client.wait_exit(), 0) << "the server ends although the application it started runs on";
+  }
+  ASSERT_GT(launched, 0);
+  EXPECT_EQ(::kill(launched, 0), 0) << "the application outlives the server";
+  EXPECT_NE(::getsid(launched), ::getsid(0)) << "it runs in a session of its own";
+  ::kill(launched, SIGKILL);
+  for (int i = 0; i < 100 && ::kill(launched, 0) == 0; ++i) std::this_thread::sleep_for(20ms);
+}
+
 // The MCP SDK's own client (installed by scripts/install-deps --mcp-peers).
 TEST_F(MCPRoundTrip, the_sdk_client_connects_lists_compiles_every_schema_and_calls) {
   const fs::path peers = "/usr/local/lib/korvi-peers";
