@@ -3,7 +3,6 @@
 #include <QPointer>
 
 #include <memory>
-#include <vector>
 #include <string_view>
 
 #include "Brenlow/Document.h"
@@ -31,9 +30,7 @@ void deliver(std::function<void(const std::string&)> completion, std::string tex
 }  // namespace
 
 Document* frontDocument() {
-  std::vector<QWidget*> windows = wexo_windows_front_to_back();
-  if (QWidget* main = wexo_main_window()) windows.insert(windows.begin(), main);
-  for (QWidget* window : windows) {
+  for (QWidget* window : wexo_windows_front_to_back()) {
     auto* controller = dynamic_cast<WexoDocWindowController*>(window);
     if (controller && controller->document()) return controller->document();
   }

@@ -15,6 +15,7 @@
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/WexoSplashWindow.h"
 #include "Brenlow/models/mcp/mcp_arguments.h"
+#include "Brenlow/windowing/window_order.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -66,6 +67,9 @@ void answer_description(QPointer<Document> document, const std::string& failure_
       reply(failure(failure_text));
       return;
     }
+    // The window just made is the front one for the next call, also before
+    // the window system reports its activation.
+    if (WexoDocWindowController* window = document->windowController()) wexo_note_window_activated(window);
     reply(document->doc_gui->mcp_bq_dispatch("bq_get_document_info", json::object()));
   });
 }

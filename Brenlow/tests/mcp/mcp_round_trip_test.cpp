@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Brenlow/models/mcp/WexoMCPStdioServer.h"
+#include "Brenlow/tests/private_print_service.h"
 #include "korvi_build_paths.h"
 #include "platform/user_defaults.h"
 #include "testing/programs.h"
@@ -83,10 +84,12 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 // One `Korvi --mcp-stdio` with pipes on both ends.
 class StdioClient {
  public:
-  explicit StdioClient(const Home& home) {
+  explicit StdioClient(const Home& home, const std::vector<std::string>& extra_environment = {}) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) std::abort();
-    pid_ = spawn({KORVI_EXECUTABLE, "--mcp-stdio"}, home.environment(), in[0], out[1], home.dir.path() / "stdio.log");
+    std::vector<std::string> env = home.environment();
+    env.insert(env.end(), extra_environment.begin(), extra_environment.end());
+    pid_ = spawn({KORVI_EXECUTABLE, "--mcp-stdio"}, env, in[0], out[1], home.dir.path() / "stdio.log");
     ::close(in[0]);
     ::close(out[1]);
     to_ = in[1];
@@ -407,7 +410,7 @@ TEST_F(MCPRoundTrip, saved_tiffs_land_only_in_allowed_folders_and_read_back_in_o
   for (const auto& [args, words] : refusals) {
     const json reply = client.call_json("bq_save_tiff", args);
     EXPECT_EQ(reply["ok"], false);
-    EXPECT_NE(reply["error"].get<std::string>().find(words), std::string::npos) << reply.dump();
+    EXPECT_NE(reply.value("error", std::string()).find(words), std::string::npos) << reply.dump();
   }
   // A link planted in an allowed folder is not written through.
   const fs::path victim = home_->dir.path() / "victim.txt";
@@ -437,7 +440,7 @@ TEST_F(MCPRoundTrip, closing_an_edited_document_needs_discard_and_keeps_a_recove
   ASSERT_EQ(client.call_json("bq_filter_gallery", {{"chain", json::array({{{"id", "solarize"}}})}})["ok"], true);
   const json refused = client.call_json("bq_close");
   EXPECT_EQ(refused["ok"], false);
-  EXPECT_NE(refused["error"].get<std::string>().find("has unsaved changes"), std::string::npos) << refused.dump();
+  EXPECT_NE(refused.value("error", std::string()).find("has unsaved changes"), std::string::npos) << refused.dump();
   EXPECT_EQ(client.call_json("bq_get_document_info")["name"], "Round");
   const json closed = client.call_json("bq_close", {{"discard", true}});
   EXPECT_EQ(closed["ok"], true) << closed.dump();
@@ -450,23 +453,31 @@ TEST_F(MCPRoundTrip, closing_an_edited_document_needs_discard_and_keeps_a_recove
   EXPECT_TRUE(snapshot);
 }
 
-// Without a fresh heartbeat the server starts the application itself, in a
-// session of its own that holds none of the client's pipes.
-TEST(MCPLaunch, a_call_without_a_running_application_launches_it) {
-  Home home;
+void make_home(const Home& home) {
   for (const fs::path& dir : {home.data(), home.config() / "Korvi", home.temp(), home.dir.path() / "run"}) {
     fs::create_directories(dir);
     ::chmod(dir.c_str(), 0700);
   }
   home.set_default("WexoMCPExternalControl", true);
+}
+
+pid_t heartbeat_pid(const Home& home) {
+  std::string pid_text;
+  std::getline(std::ifstream(home.bridge() / "host.alive"), pid_text);
+  return pid_text.empty() ? -1 : std::stoi(pid_text);
+}
+
+// Without a fresh heartbeat the server starts the application itself, in a
+// session of its own that holds none of the client's pipes.
+TEST(MCPLaunch, a_call_without_a_running_application_launches_it) {
+  Home home;
+  make_home(home);
   pid_t launched = -1;
   {
     StdioClient client(home);
     const json made = client.call_json("bq_new_document", {{"width", 9}, {"height", 7}});
     EXPECT_EQ(made["width"], 9) << made.dump();
-    std::string pid_text;
-    std::getline(std::ifstream(home.bridge() / "host.alive"), pid_text);
-    launched = pid_text.empty() ? -1 : std::stoi(pid_text);
+    launched = heartbeat_pid(home);
     client.close_input();
     EXPECT_EQ(client.wait_exit(), 0) << "the server ends although the application it started runs on";
   }
@@ -475,6 +486,78 @@ TEST(MCPLaunch, a_call_without_a_running_application_launches_it) {
   EXPECT_NE(::getsid(launched), ::getsid(0)) << "it runs in a session of its own";
   ::kill(launched, SIGKILL);
   for (int i = 0; i < 100 && ::kill(launched, 0) == 0; ++i) std::this_thread::sleep_for(20ms);
+}
+
+// bq_print really prints: on a cups-pdf queue of the test's own the page
+// holds the document's pixels at the document's size.
+TEST(MCPPrint, print_sends_the_document_to_the_current_printer_and_get_reports_it) {
+  if (!PrivatePrintService::installed() || !korvi::testing::program_on_path("pdfimages")) {
+    GTEST_SKIP() << "cupsd, cups-pdf or pdfimages is not installed";
+  }
+  Home home;
+  make_home(home);
+  // The service's filters run as another user, who must reach its spool:
+  // its folder lies outside the private temporary folders.
+  char spool_template[] = "/tmp/korvi-mcp-cups-XXXXXX";
+  ASSERT_NE(::mkdtemp(spool_template), nullptr);
+  const fs::path cups_root = spool_template;
+  ::chmod(cups_root.c_str(), 0755);
+  struct Cleanup {
+    fs::path root;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove_all(root, ignored);
+    }
+  } cleanup{cups_root};
+  PrivatePrintService service(cups_root / "cups");
+  std::string error;
+  ASSERT_TRUE(service.addQueue(&error)) << error;
+  pid_t launched = -1;
+  {
+    StdioClient client(home, {"CUPS_SERVER=" + service.socket()});
+    ASSERT_EQ(client.call_json("bq_new_document", {{"width", 300}, {"height", 200}, {"dpi", 100}})["ok"], true);
+    launched = heartbeat_pid(home);
+    // Solarized white is black: a page with something on it.
+    ASSERT_EQ(client.call_json("bq_filter_gallery", {{"chain", json::array({{{"id", "solarize"}}})}})["ok"], true);
+    const json settings = client.call_json("bq_print", {{"action", "GET"}});
+    EXPECT_EQ(settings["ok"], true) << settings.dump();
+    EXPECT_EQ(settings["document"], (json{{"width", 300}, {"height", 200}, {"dpi", 100.0}}));
+    for (int copies : {0, 100}) {
+      EXPECT_EQ(client.call_json("bq_print", {{"copies", copies}})["error"], "bq_print: `copies` must be 1\u202699.");
+    }
+    EXPECT_EQ(client.call_json("bq_print", {{"action", "fax"}})["error"], "bq_print: unknown action 'fax' \u2014 get or print.");
+    const json printed = client.call_json("bq_print", {{"copies", 1}});
+    EXPECT_EQ(printed["ok"], true) << printed.dump();
+    // The page is complete once it ends in its end-of-file marker.
+    const auto complete = [](const fs::path& file) {
+      std::ifstream in(file, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      return text.size() > 8 && text.find("%%EOF", text.size() > 64 ? text.size() - 64 : 0) != std::string::npos;
+    };
+    fs::path pdf;
+    for (int i = 0; i < 300; ++i) {
+      pdf.clear();
+      for (const auto& entry : fs::recursive_directory_iterator(service.out())) {
+        if (entry.path().extension() == ".pdf") pdf = entry.path();
+      }
+      if (!pdf.empty() && complete(pdf)) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(pdf.empty()) << "no page came out of the queue";
+    std::string listing;
+    ASSERT_TRUE(korvi::testing::run_program_output({"pdfimages", "-list", pdf.string()}, &listing)) << listing;
+    std::string cups_log;
+    {
+      std::ifstream in(cups_root / "cups" / "log" / "error_log");
+      cups_log.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    EXPECT_NE(listing.find("   300   200 "), std::string::npos) << listing << cups_log;
+    // A stopped queue is the print's real outcome too.
+    ASSERT_TRUE(service.disable(&error)) << error;
+    const json stopped = client.call_json("bq_print");
+    EXPECT_EQ(stopped["ok"], false) << stopped.dump();
+  }
+  if (launched > 0) ::kill(launched, SIGKILL);
 }
 
 // The MCP SDK's own client (installed by scripts/install-deps --mcp-peers).
