@@ -12,16 +12,13 @@
 #include "Brenlow/WexoSplashWindow.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/windowing/window_order.h"
+#include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/settings/preference_accessors.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
 
 namespace {
-
-bool blank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
-}
 
 void deliver(std::function<void(const std::string&)> completion, std::string text) {
   platform::main_queue_post([completion = std::move(completion), text = std::move(text)] { completion(text); });
@@ -57,7 +54,7 @@ void WexoExternalScriptRunner::run(const std::string& script, std::function<void
     deliver(std::move(completion), "ERROR: external control is disabled in Settings \u25b8 MCP Server.");
     return;
   }
-  if (blank(script)) {
+  if (utilities::trimmed(script).empty()) {
     deliver(std::move(completion), "ERROR: empty script.");
     return;
   }

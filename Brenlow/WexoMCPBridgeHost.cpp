@@ -15,6 +15,7 @@
 #include "Brenlow/WexoSplashWindow.h"
 #include "Brenlow/mcp_bq_entry.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/settings/preference_accessors.h"
 #include "platform/main_queue.h"
@@ -29,13 +30,6 @@ constexpr double kStaleSeconds = 300;
 
 bool ends_with(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string_view trim_request(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 std::string compact_reply(const json& value) {
@@ -165,10 +159,9 @@ void WexoMCPBridgeHost::finish_batch() {
 }
 
 std::optional<std::pair<std::string, json>> WexoMCPBridgeHost::parseRasterRequest(const std::string& text) {
-  std::string_view rest = trim_request(text);
-  if (rest.substr(0, 6) != kMCPRasterMarker) return std::nullopt;
-  rest = trim_request(rest.substr(6));
-  const json parsed = json::parse(rest, nullptr, false);
+  const std::string trimmed = utilities::trimmed(text);
+  if (std::string_view(trimmed).substr(0, 6) != kMCPRasterMarker) return std::nullopt;
+  const json parsed = json::parse(utilities::trimmed(std::string_view(trimmed).substr(6)), nullptr, false);
   if (!parsed.is_object() || !parsed.contains("tool") || !parsed["tool"].is_string()) return std::nullopt;
   std::string tool = parsed["tool"].get<std::string>();
   if (tool.empty()) return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
 #include "packages/utilities/foundation/build_info.h"
+#include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/settings/preference_accessors.h"
 #include "platform/base64.h"
 
@@ -36,30 +37,12 @@ std::string compact(const json& value) {
 
 std::string error_text(const std::string& message) { return compact({{"ok", false}, {"error", message}}); }
 
-std::string_view trim_blanks(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::string version_text() {
   const auto value = [](const char* key) {
     std::optional<std::string_view> text = utilities::build_info_value(key);
     return text && !text->empty() ? std::string(*text) : std::string("0");
   };
   return value("CFBundleShortVersionString") + " (" + value("CFBundleVersion") + ")";
-}
-
-bool write_reply_bytes(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
-  }
-  return true;
 }
 
 // The wrapper's fixed pieces. The decoder reads UTF-8 of one to four bytes,
@@ -103,7 +86,7 @@ WexoMCPStdioServer::WexoMCPStdioServer(const std::vector<WexoMCPTool>& tools, Se
 
 void WexoMCPStdioServer::log(const std::string& text) {
   const std::string line = "[wexo-mcp] " + text + "\n";
-  write_reply_bytes(2, line);
+  writeAllBytes(2, line);
 }
 
 std::string WexoMCPStdioServer::resultLine(const json& id, const json& result) {
@@ -186,7 +169,7 @@ json WexoMCPStdioServer::callTool(const json& params) {
 
 std::string WexoMCPStdioServer::wrapToolScript(const std::string& body, const json& arguments) {
   if (body.rfind(kMCPRasterMarker, 0) == 0) {
-    return rasterRequestText(std::string(trim_blanks(std::string_view(body).substr(6))), arguments);
+    return rasterRequestText(utilities::trimmed(std::string_view(body).substr(6)), arguments);
   }
   const std::string encoded = platform::base64_encode(compact(arguments));
   return std::string(kWrapperHead) + encoded + kWrapperMiddle + body + kWrapperTail;
@@ -198,7 +181,7 @@ std::string WexoMCPStdioServer::rasterRequestText(const std::string& tool, const
 
 std::pair<std::string, bool> WexoMCPStdioServer::normalizeToolReply(const std::string& reply) {
   if (reply.rfind("ERROR:", 0) == 0) {
-    return {compact({{"error", std::string(trim_blanks(std::string_view(reply).substr(6)))}}), true};
+    return {compact({{"error", utilities::trimmed(std::string_view(reply).substr(6))}}), true};
   }
   const json parsed = json::parse(reply, nullptr, false);
   if (parsed.is_object()) {
@@ -291,11 +274,11 @@ void WexoMCPStdioServer::run() {
     if (status == WexoMCPLineReader::Status::overlong) {
       reply = overlongLineReply();
     } else {
-      const std::string_view trimmed = trim_blanks(line);
+      const std::string trimmed = utilities::trimmed(line);
       if (trimmed.empty()) continue;
-      reply = server.handleLine(std::string(trimmed));
+      reply = server.handleLine(trimmed);
     }
-    if (reply) write_reply_bytes(reply_fd, *reply + "\n");
+    if (reply) writeAllBytes(reply_fd, *reply + "\n");
   }
   std::exit(0);
 }

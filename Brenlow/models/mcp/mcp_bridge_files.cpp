@@ -21,17 +21,6 @@ void set_bridge_error(std::string* error, std::string text) {
 
 bool ours_and_regular(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
 
-bool write_bridge_bytes(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> bridgeFolderURL(std::string* error) {
@@ -67,7 +56,7 @@ bool writeFileAtomically(const std::string& text, const std::filesystem::path& t
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   }
   if (fd < 0) return false;
-  const bool written = write_bridge_bytes(fd, text);
+  const bool written = writeAllBytes(fd, text);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
@@ -117,6 +106,17 @@ std::vector<std::string> bridgeFileNames(const std::filesystem::path& folder, co
   ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool writeAllBytes(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += std::size_t(n);
+  }
+  return true;
 }
 
 double bridgeNow() {

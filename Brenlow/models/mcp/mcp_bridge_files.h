@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brenlow {
@@ -40,6 +41,9 @@ std::optional<double> bridgeFileModified(const std::filesystem::path& file);
 
 // The names in the folder that end in `suffix`, in ascending order.
 std::vector<std::string> bridgeFileNames(const std::filesystem::path& folder, const std::string& suffix);
+
+// Writes every byte to a descriptor, through short writes and signals.
+bool writeAllBytes(int fd, std::string_view bytes);
 
 // Seconds since 1970, as the file system dates files.
 double bridgeNow();
