@@ -287,6 +287,35 @@ TEST_F(MCPRoundTrip, document_tools_edit_in_one_undo_step_each_and_scripts_run_i
             "bq_run_script: `path` must name a .jsx or .js file.");
 }
 
+TEST_F(MCPRoundTrip, new_and_open_refuse_bad_arguments_and_answer_the_new_document) {
+  StdioClient client(*home_);
+  const std::pair<json, std::string> refusals[] = {
+      {{{"width", "12"}, {"height", 8}}, "bq_new_document: width and height (pixels) are required."},
+      {{{"width", 0}, {"height", 8}}, "bq_new_document: width and height (pixels) are required."},
+      {{{"width", 12}, {"height", 8}, {"mode", "Greyscale"}}, "bq_new_document: unknown mode 'Greyscale'."},
+  };
+  for (const auto& [args, error] : refusals) {
+    EXPECT_EQ(client.call_json("bq_new_document", args), (json{{"ok", false}, {"error", error}})) << args.dump();
+  }
+  const json gray = client.call_json("bq_new_document", {{"width", 12.9}, {"height", true}, {"mode", "GRAY"}});
+  EXPECT_EQ(gray["mode"], "grayscale") << gray.dump();
+  EXPECT_EQ(gray["width"], 12);
+  EXPECT_EQ(gray["height"], 1);
+
+  EXPECT_EQ(client.call_json("bq_open"), (json{{"ok", false}, {"error", "bq_open: `path` is required."}}));
+  EXPECT_EQ(client.call_json("bq_open", {{"path", "~/missing.png"}})["error"],
+            "bq_open: no file at " + (home_->dir.path() / "missing.png").string());
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  const fs::path picture = home_->dir.path() / "made by convert.png";
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "21x13", "xc:#3366cc", picture.string()}));
+  const json opened = client.call_json("bq_open", {{"path", "~/made by convert.png"}});
+  EXPECT_EQ(opened["ok"], true) << opened.dump();
+  EXPECT_EQ(opened["width"], 21);
+  EXPECT_EQ(opened["height"], 13);
+  EXPECT_EQ(opened["path"], picture.string());
+  EXPECT_EQ(client.call_json("bq_get_document_info")["path"], picture.string()) << "the opened file is in front";
+}
+
 TEST_F(MCPRoundTrip, a_script_that_never_ends_is_stopped_and_leaves_the_document_unchanged) {
   StdioClient client(*home_);
   new_document(client);
