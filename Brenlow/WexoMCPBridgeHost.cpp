@@ -135,10 +135,12 @@ void WexoMCPBridgeHost::process_next(std::vector<std::string> names, std::size_t
   const std::filesystem::path folder = *dir_;
   const std::string name = names[index];
   std::string text;
-  // Only a regular file of this user, read without following a link; it
-  // goes before anything runs, so that no rescan takes it twice.
-  const bool read = readBridgeFile(folder / name, &text);
-  ::unlink((folder / name).c_str());
+  // Taken by renaming it first, so that of two running copies of Korvi only
+  // one runs it; then read only as a regular file of this user, without
+  // following a link, and removed before anything runs.
+  const std::filesystem::path taken = folder / (name.substr(0, name.size() - 4) + ".taken.tmp");
+  const bool read = ::rename((folder / name).c_str(), taken.c_str()) == 0 && readBridgeFile(taken, &text);
+  ::unlink(taken.c_str());
   auto next = [this, names = std::move(names), index]() mutable { process_next(std::move(names), index + 1); };
   if (!read || text.empty()) {
     next();
