@@ -15,6 +15,7 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/filters/float_planes.h"
+#include "raster-engine/filters/focus_stack_blend.h"
 #include "raster-engine/filters/optics_kernels.h"
 #include "raster-engine/geometry/orientation.h"
 #include "raster-engine/history/pixel_tx.h"
@@ -49,19 +50,79 @@ bool layer_twins_current(const photodoc::PixelLayer& layer) {
   return layer.has_deep_planes() && layer.deep_planes_consistent() && layer.plane_cache_valid();
 }
 
-// Mean of the channels read with layer_channel_window.
+// Row y of `rect` of one channel as if the layer were moved by (dx, dy),
+// extended by its edge pixels, 0..1; `twin` is the channel's current 16-bit
+// twin or none.
+void channel_row(const photodoc::Plane8& plane, const photodoc::Plane16* twin, const photodoc::IRect& bounds,
+                 const photodoc::IRect& rect, std::int32_t dx, std::int32_t dy, std::int32_t y, float* o) {
+  const std::int32_t W = rect.width();
+  const std::int32_t r = std::clamp(rect.top + y - dy - bounds.top, 0, plane.rows - 1);
+  const std::int32_t c0 = rect.left - dx - bounds.left;
+  // Columns [first, last) of the window lie on the layer and need no clamping.
+  const std::int32_t first = std::clamp(-c0, 0, W), last = std::clamp(plane.cols - c0, first, W);
+  auto convert = [&](const auto* row, float scale) {
+    for (std::int32_t x = 0; x < first; ++x) o[x] = row[std::clamp(c0 + x, 0, plane.cols - 1)] * scale;
+    for (std::int32_t x = first; x < last; ++x) o[x] = row[c0 + x] * scale;
+    for (std::int32_t x = last; x < W; ++x) o[x] = row[std::clamp(c0 + x, 0, plane.cols - 1)] * scale;
+  };
+  if (twin != nullptr) {
+    convert(twin->row(r), 1.0f / 65535.0f);
+  } else {
+    convert(plane.row(r), 1.0f / 255.0f);
+  }
+}
+
+bool channel_readable(const photodoc::PixelLayer& layer, std::int32_t channel) {
+  if (channel < 0 || channel >= static_cast<std::int32_t>(layer.planes.size())) return false;
+  const photodoc::Plane8& plane = layer.planes[static_cast<std::size_t>(channel)];
+  return plane.has_data() && plane.rows >= 1 && plane.cols >= 1;
+}
+
+const photodoc::Plane16* channel_twin(const photodoc::PixelLayer& layer, std::int32_t channel) {
+  return layer_twins_current(layer) ? &layer.deep_planes[static_cast<std::size_t>(channel)] : nullptr;
+}
+
+// layer_channel_window into a plane of rect's size.
+bool layer_channel_into(const photodoc::PixelLayer& layer, std::int32_t channel, const photodoc::IRect& rect,
+                        std::int32_t dx, std::int32_t dy, const fast::PlaneF& out) {
+  if (!channel_readable(layer, channel) || out.width != rect.width() || out.height != rect.height()) return false;
+  const photodoc::Plane8& plane = layer.planes[static_cast<std::size_t>(channel)];
+  const photodoc::Plane16* twin = channel_twin(layer, channel);
+  platform::parallel_for(0, out.height, [&](int first, int last) {
+    for (int y = first; y < last; ++y) channel_row(plane, twin, layer.bounds, rect, dx, dy, y, out.row(y));
+  }, kOpticsBandRows);
+  return true;
+}
+
+// Mean of the channels read as layer_channel_window reads them, into a plane
+// of rect's size.
+bool layer_mean_into(const photodoc::PixelLayer& layer, const photodoc::IRect& rect, std::int32_t dx,
+                     std::int32_t dy, const fast::PlaneF& out) {
+  const auto channels = static_cast<std::int32_t>(layer.planes.size());
+  if (channels < 1 || out.width != rect.width() || out.height != rect.height()) return false;
+  for (std::int32_t c = 0; c < channels; ++c)
+    if (!channel_readable(layer, c)) return false;
+  const float scale = 1.0f / static_cast<float>(channels);
+  const std::int32_t W = out.width;
+  platform::parallel_for(0, out.height, [&](int first, int last) {
+    std::vector<float> one(static_cast<std::size_t>(W));
+    for (int y = first; y < last; ++y) {
+      float* o = out.row(y);
+      channel_row(layer.planes[0], channel_twin(layer, 0), layer.bounds, rect, dx, dy, y, o);
+      for (std::int32_t c = 1; c < channels; ++c) {
+        channel_row(layer.planes[static_cast<std::size_t>(c)], channel_twin(layer, c), layer.bounds, rect, dx, dy, y,
+                    one.data());
+        for (std::int32_t x = 0; x < W; ++x) o[x] += one[static_cast<std::size_t>(x)];
+      }
+      for (std::int32_t x = 0; x < W; ++x) o[x] *= scale;
+    }
+  }, kOpticsBandRows);
+  return true;
+}
+
 bool layer_mean_window(const photodoc::PixelLayer& layer, const photodoc::IRect& rect, std::int32_t dx,
                        std::int32_t dy, OpticsPlane& out) {
-  const auto channels = static_cast<std::int32_t>(layer.planes.size());
-  if (channels < 1 || !out.allocate(rect.width(), rect.height())) return false;
-  OpticsPlane one;
-  for (std::int32_t c = 0; c < channels; ++c) {
-    if (!layer_channel_window(layer, c, rect, dx, dy, one)) return false;
-    for (std::size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] += one.pixels[i];
-  }
-  const float scale = 1.0f / static_cast<float>(channels);
-  for (float& v : out.pixels) v *= scale;
-  return true;
+  return out.allocate(rect.width(), rect.height()) && layer_mean_into(layer, rect, dx, dy, out.plane());
 }
 
 }  // namespace
@@ -118,29 +179,8 @@ bool layer_gray_window(const photodoc::PixelLayer& layer, const photodoc::IRect&
 
 bool layer_channel_window(const photodoc::PixelLayer& layer, std::int32_t channel, const photodoc::IRect& rect,
                           std::int32_t dx, std::int32_t dy, OpticsPlane& out) {
-  if (channel < 0 || channel >= static_cast<std::int32_t>(layer.planes.size())) return false;
-  if (rect.width() <= 0 || rect.height() <= 0) return false;
-  const photodoc::Plane8& plane = layer.planes[static_cast<std::size_t>(channel)];
-  if (!plane.has_data() || plane.rows < 1 || plane.cols < 1) return false;
-  if (!out.allocate(rect.width(), rect.height())) return false;
-  const bool deep = layer_twins_current(layer);
-  const photodoc::Plane16* twin = deep ? &layer.deep_planes[static_cast<std::size_t>(channel)] : nullptr;
-  const std::int32_t W = out.width;
-  platform::parallel_for(0, out.height, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      const std::int32_t r = std::clamp(rect.top + y - dy - layer.bounds.top, 0, plane.rows - 1);
-      float* o = out.pixels.data() + static_cast<std::size_t>(y) * W;
-      const std::int32_t c0 = rect.left - dx - layer.bounds.left;
-      if (twin != nullptr) {
-        const std::uint16_t* row = twin->row(r);
-        for (std::int32_t x = 0; x < W; ++x) o[x] = row[std::clamp(c0 + x, 0, plane.cols - 1)] * (1.0f / 65535.0f);
-      } else {
-        const std::uint8_t* row = plane.row(r);
-        for (std::int32_t x = 0; x < W; ++x) o[x] = row[std::clamp(c0 + x, 0, plane.cols - 1)] * (1.0f / 255.0f);
-      }
-    }
-  }, kOpticsBandRows);
-  return true;
+  if (!channel_readable(layer, channel) || rect.width() <= 0 || rect.height() <= 0) return false;
+  return out.allocate(rect.width(), rect.height()) && layer_channel_into(layer, channel, rect, dx, dy, out.plane());
 }
 
 bool box_reduce(const fast::ConstPlaneF& view, std::int32_t factor, OpticsPlane& out) {
@@ -400,39 +440,40 @@ std::uint64_t OpticsJob::focusStack(const std::vector<std::uint64_t>& ids, bool 
   if (sharpnessRadius > 0) options.radius = static_cast<std::int32_t>(std::min<std::int64_t>(sharpnessRadius, 64));
   if (contrast > 0) options.contrast = std::min(contrast, 8.0);
 
-  std::vector<std::vector<float>> weights;
-  {
-    std::vector<OpticsPlane> grays(frames.size());
-    std::vector<fast::ConstPlaneF> views;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      if (!layer_mean_window(*frames[i], rect, shifts[i].dx, shifts[i].dy, grays[i]))
-        return optics_refuse<std::uint64_t>(error, oom, 0);
-      views.push_back(grays[i].view());
-    }
-    std::string sentence;
-    if (!fast::focus_weights(views, options, weights, &sentence))
-      return optics_refuse<std::uint64_t>(error, sentence.empty() ? "Focus Stacking failed." : sentence, 0);
+  // One frame at a time: every frame's sharpness into a sum, then each
+  // frame's share of it weighs that frame's channels into the running blend.
+  fast::FocusStackBlend blend;
+  std::string sentence;
+  if (!blend.begin(W, H, frames.size(), channels, options, &sentence))
+    return optics_refuse<std::uint64_t>(error, oom, 0);
+  const auto fail = [&](const std::string& said) {
+    return optics_refuse<std::uint64_t>(error, said.empty() ? "Focus Stacking failed." : said, 0);
+  };
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (!layer_mean_into(*frames[i], rect, shifts[i].dx, shifts[i].dy, blend.inputPlane()))
+      return optics_refuse<std::uint64_t>(error, oom, 0);
+    if (!blend.addSharpness(&sentence)) return fail(sentence);
   }
-  std::vector<fast::ConstPlaneF> weightViews;
-  for (const auto& w : weights) weightViews.emplace_back(w.data(), W, H, W);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (!layer_mean_into(*frames[i], rect, shifts[i].dx, shifts[i].dy, blend.inputPlane()))
+      return optics_refuse<std::uint64_t>(error, oom, 0);
+    if (!blend.weighFrame(&sentence)) return fail(sentence);
+    for (std::size_t c = 0; c < channels; ++c) {
+      if (!layer_channel_into(*frames[i], static_cast<std::int32_t>(c), rect, shifts[i].dx, shifts[i].dy,
+                              blend.inputPlane()))
+        return optics_refuse<std::uint64_t>(error, oom, 0);
+      if (!blend.addChannel(c, &sentence)) return fail(sentence);
+    }
+  }
 
+  blend.endFrames();
   OpticsPlane output;
   if (!output.allocate(W, H)) return optics_refuse<std::uint64_t>(error, oom, 0);
   const bool deep = document->depth == 16;
   std::vector<photodoc::Plane8> planes;
   std::vector<photodoc::Plane16> twins;
   for (std::size_t c = 0; c < channels; ++c) {
-    std::vector<OpticsPlane> sources(frames.size());
-    std::vector<fast::ConstPlaneF> views;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      if (!layer_channel_window(*frames[i], static_cast<std::int32_t>(c), rect, shifts[i].dx, shifts[i].dy,
-                                sources[i]))
-        return optics_refuse<std::uint64_t>(error, oom, 0);
-      views.push_back(sources[i].view());
-    }
-    std::string sentence;
-    if (!fast::focus_blend_channel(views, weightViews, options, output.plane(), &sentence))
-      return optics_refuse<std::uint64_t>(error, sentence.empty() ? "Focus Stacking failed." : sentence, 0);
+    if (!blend.finishChannel(c, output.plane(), &sentence)) return fail(sentence);
     photodoc::Plane8 plane = photodoc::Plane8::allocate(H, W);
     if (!plane.has_data()) return optics_refuse<std::uint64_t>(error, oom, 0);
     if (!deep && !fast::float_to_u8(output.view(), plane.data, W, H, plane.stride, &sentence, 255.0f))
@@ -456,7 +497,6 @@ std::uint64_t OpticsJob::focusStack(const std::vector<std::uint64_t>& ids, bool 
     }
     planes.push_back(std::move(plane));
   }
-  weights.clear();
   const std::string name = photodoc::layer_ops::name_in_use(*document, "Focus Stack")
                                ? photodoc::layer_ops::unique_layer_name(*document, "Focus Stack")
                                : std::string("Focus Stack");

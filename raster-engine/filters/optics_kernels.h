@@ -67,14 +67,17 @@ struct FocusOptions {
   std::uint32_t threads = 0; // 0: the process pool
 };
 
-// Squared Laplacian, box-averaged over `radius`.
+// Squared Laplacian, box-averaged over `radius`; `scratch`, when given, is
+// the box mean's scratch plane, kept between calls.
 bool focus_sharpness(const ConstPlaneF& source, std::int32_t radius, const PlaneF& output, std::uint32_t threads,
-                     std::string* error);
+                     std::string* error, OwnedPlaneF* scratch = nullptr);
 // One width x height array per source; the weights of a pixel add up to 1.
 bool focus_weights(const std::vector<ConstPlaneF>& sources, const FocusOptions& options,
                    std::vector<std::vector<float>>& weights, std::string* error);
 bool focus_blend_channel(const std::vector<ConstPlaneF>& sources, const std::vector<ConstPlaneF>& weights,
                          const FocusOptions& options, const PlaneF& output, std::string* error);
+// focus_weights and focus_blend_channel in one, through FocusStackBlend: a
+// working set of a few planes whatever the number of sources.
 bool focus_stack_gray(const std::vector<ConstPlaneF>& sources, const FocusOptions& options, const PlaneF& output,
                       std::string* error);
 
