@@ -125,6 +125,49 @@ bool layer_mean_window(const photodoc::PixelLayer& layer, const photodoc::IRect&
   return out.allocate(rect.width(), rect.height()) && layer_mean_into(layer, rect, dx, dy, out.plane());
 }
 
+// What layer_gray_window reads outside the layer: the mean of what it reads
+// inside, summed in the same order; 0.5 when nothing is inside.
+float gray_fill(const photodoc::PixelLayer& layer, const photodoc::IRect& overlap, float scale) {
+  if (overlap.empty()) return 0.5f;
+  double sum = 0;
+  for (std::int32_t y = overlap.top; y < overlap.bottom; ++y)
+    for (std::int32_t x = overlap.left; x < overlap.right; ++x) {
+      unsigned total = 0;
+      for (const photodoc::Plane8& p : layer.planes) total += p.row(y - layer.bounds.top)[x - layer.bounds.left];
+      sum += static_cast<float>(total) * scale;
+    }
+  const double count = static_cast<double>(overlap.width()) * static_cast<double>(overlap.height());
+  return static_cast<float>(sum / count);
+}
+
+// Columns [0, count) of row y of layer_gray_window's plane.
+void gray_row(const photodoc::PixelLayer& layer, const photodoc::IRect& rect, const photodoc::IRect& overlap,
+              float scale, float fill, std::int32_t y, std::int32_t count, float* o) {
+  const std::int32_t docY = rect.top + y;
+  const bool rowInside = !overlap.empty() && docY >= overlap.top && docY < overlap.bottom;
+  const std::int32_t first = rowInside ? std::clamp(overlap.left - rect.left, 0, count) : count;
+  const std::int32_t last = rowInside ? std::clamp(overlap.right - rect.left, first, count) : count;
+  std::fill(o, o + first, fill);
+  if (first < last) {
+    const std::int32_t r = docY - layer.bounds.top, c0 = rect.left - layer.bounds.left;
+    // Sums of a few bytes are whole numbers a float holds exactly.
+    std::fill(o + first, o + last, 0.0f);
+    for (const photodoc::Plane8& p : layer.planes) {
+      const std::uint8_t* row = p.row(r);
+      for (std::int32_t x = first; x < last; ++x) o[x] += static_cast<float>(row[c0 + x]);
+    }
+    for (std::int32_t x = first; x < last; ++x) o[x] *= scale;
+  }
+  std::fill(o + last, o + count, fill);
+}
+
+bool gray_readable(const photodoc::PixelLayer& layer, const photodoc::IRect& rect) {
+  if (rect.width() <= 0 || rect.height() <= 0 || layer.planes.empty()) return false;
+  for (const photodoc::Plane8& p : layer.planes)
+    if (!p.has_data()) return false;
+  return true;
+}
+
 }  // namespace
 
 bool OpticsPlane::allocate(std::int32_t w, std::int32_t h) {
@@ -142,38 +185,14 @@ bool OpticsPlane::allocate(std::int32_t w, std::int32_t h) {
 }
 
 bool layer_gray_window(const photodoc::PixelLayer& layer, const photodoc::IRect& rect, OpticsPlane& out) {
-  const auto channels = static_cast<std::int32_t>(layer.planes.size());
-  if (rect.width() <= 0 || rect.height() <= 0 || channels < 1) return false;
-  for (const photodoc::Plane8& p : layer.planes)
-    if (!p.has_data()) return false;
-  if (!out.allocate(rect.width(), rect.height())) return false;
+  if (!gray_readable(layer, rect) || !out.allocate(rect.width(), rect.height())) return false;
   const photodoc::IRect overlap = intersect_rects(rect, layer.bounds);
-  const float scale = 1.0f / (static_cast<float>(channels) * 255.0f);
-  double sum = 0;
-  std::size_t count = 0;
-  if (!overlap.empty()) {
-    for (std::int32_t y = overlap.top; y < overlap.bottom; ++y) {
-      float* o = out.pixels.data() + static_cast<std::size_t>(y - rect.top) * out.width;
-      for (std::int32_t x = overlap.left; x < overlap.right; ++x) {
-        unsigned total = 0;
-        for (const photodoc::Plane8& p : layer.planes) total += p.row(y - layer.bounds.top)[x - layer.bounds.left];
-        const float v = static_cast<float>(total) * scale;
-        o[x - rect.left] = v;
-        sum += v;
-      }
-    }
-    count = static_cast<std::size_t>(overlap.width()) * static_cast<std::size_t>(overlap.height());
-  }
-  const auto fill = count > 0 ? static_cast<float>(sum / static_cast<double>(count)) : 0.5f;
-  for (std::int32_t y = 0; y < out.height; ++y) {
-    const std::int32_t dy = rect.top + y;
-    const bool rowInside = !overlap.empty() && dy >= overlap.top && dy < overlap.bottom;
-    float* o = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
-    for (std::int32_t x = 0; x < out.width; ++x) {
-      const std::int32_t dx = rect.left + x;
-      if (!rowInside || dx < overlap.left || dx >= overlap.right) o[x] = fill;
-    }
-  }
+  const float scale = 1.0f / (static_cast<float>(layer.planes.size()) * 255.0f);
+  const float fill = gray_fill(layer, overlap, scale);
+  platform::parallel_for(0, out.height, [&](int first, int last) {
+    for (int y = first; y < last; ++y)
+      gray_row(layer, rect, overlap, scale, fill, y, out.width, out.pixels.data() + static_cast<std::size_t>(y) * out.width);
+  }, kOpticsBandRows);
   return true;
 }
 
@@ -181,6 +200,34 @@ bool layer_channel_window(const photodoc::PixelLayer& layer, std::int32_t channe
                           std::int32_t dx, std::int32_t dy, OpticsPlane& out) {
   if (!channel_readable(layer, channel) || rect.width() <= 0 || rect.height() <= 0) return false;
   return out.allocate(rect.width(), rect.height()) && layer_channel_into(layer, channel, rect, dx, dy, out.plane());
+}
+
+bool layer_gray_reduced(const photodoc::PixelLayer& layer, const photodoc::IRect& rect, std::int32_t factor,
+                        OpticsPlane& out) {
+  if (factor == 1) return layer_gray_window(layer, rect, out);
+  if (!gray_readable(layer, rect) || factor < 1) return false;
+  const std::int32_t w = rect.width() / factor, h = rect.height() / factor;
+  if (w <= 3 || h <= 3 || !out.allocate(w, h)) return false;
+  const photodoc::IRect overlap = intersect_rects(rect, layer.bounds);
+  const float scale = 1.0f / (static_cast<float>(layer.planes.size()) * 255.0f);
+  const float fill = gray_fill(layer, overlap, scale);
+  const double inv = 1.0 / (static_cast<double>(factor) * factor);
+  const std::int32_t span = w * factor;
+  platform::parallel_for(0, h, [&](int first, int last) {
+    std::vector<float> row(static_cast<std::size_t>(span));
+    std::vector<double> sums(static_cast<std::size_t>(w));
+    for (int y = first; y < last; ++y) {
+      std::fill(sums.begin(), sums.end(), 0.0);
+      for (std::int32_t j = 0; j < factor; ++j) {
+        gray_row(layer, rect, overlap, scale, fill, y * factor + j, span, row.data());
+        for (std::int32_t x = 0; x < w; ++x)
+          for (std::int32_t i = 0; i < factor; ++i) sums[static_cast<std::size_t>(x)] += row[static_cast<std::size_t>(x * factor + i)];
+      }
+      float* o = out.pixels.data() + static_cast<std::size_t>(y) * w;
+      for (std::int32_t x = 0; x < w; ++x) o[x] = static_cast<float>(sums[static_cast<std::size_t>(x)] * inv);
+    }
+  }, kOpticsBandRows / 4);
+  return true;
 }
 
 bool box_reduce(const fast::ConstPlaneF& view, std::int32_t factor, OpticsPlane& out) {
@@ -215,14 +262,11 @@ bool optics_align_pair(const photodoc::PixelLayer& reference, const photodoc::Pi
                        double maxShift, double minRatio) {
   *dx = *dy = 0;
   *ratio = 0;
-  OpticsPlane refGray, movGray;
-  if (!layer_gray_window(reference, area, refGray) || !layer_gray_window(moving, area, movGray)) return false;
   const std::int32_t longest = std::max(area.width(), area.height());
   const std::int32_t f = longest > 1024 ? (longest + 1023) / 1024 : 1;
   OpticsPlane refSmall, movSmall;
-  if (!box_reduce(refGray.view(), f, refSmall) || !box_reduce(movGray.view(), f, movSmall)) return false;
-  refGray = OpticsPlane();
-  movGray = OpticsPlane();
+  if (!layer_gray_reduced(reference, area, f, refSmall) || !layer_gray_reduced(moving, area, f, movSmall))
+    return false;
   fast::PhaseCorrResult coarse;
   if (!fast::estimate_shift(refSmall.view(), movSmall.view(), {1, 1, maxShift, 0}, coarse, nullptr, minRatio))
     return false;

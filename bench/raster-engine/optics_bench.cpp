@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -204,22 +205,31 @@ std::shared_ptr<skiabridge::WexoDivuzModel> facade_of(const std::vector<const Fr
   return model;
 }
 
+// Besides the process's peak (the document's own pixels and the inputs
+// included), working_MB is what the step itself added on top of the resident
+// memory it started from.
 template <typename Make, typename Step>
 void time_facade(benchmark::State& state, Make make, Step step) {
-  korvi::testing::reset_peak_rss();
+  long peak = 0, working = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::shared_ptr<skiabridge::WexoDivuzModel> model = make();
+    korvi::testing::reset_peak_rss();
+    const long start = korvi::testing::peak_rss_kb();
     state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
+    const auto begin = std::chrono::steady_clock::now();
     std::string error;
     if (!model || !step(*model, &error)) state.SkipWithError(error.empty() ? "the step failed" : error.c_str());
-    state.SetIterationTime(korvi::bench::seconds_since(start));
+    state.SetIterationTime(korvi::bench::seconds_since(begin));
     state.PauseTiming();
+    const long now = korvi::testing::peak_rss_kb();
+    peak = std::max(peak, now);
+    working = std::max(working, now - start);
     model.reset();
     state.ResumeTiming();
   }
-  korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
+  korvi::bench::report_memory(state, peak);
+  state.counters["working_MB"] = static_cast<double>(working) / 1024.0;
 }
 
 void BM_Korvi_Straighten(benchmark::State& s) {
