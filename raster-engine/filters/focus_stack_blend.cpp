@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/worker_pool.h"
+#include "raster-engine/filters/float_planes.h"
 #include "raster-engine/kernels/vector_clones.h"
 
 namespace photodoc::fast {
@@ -34,13 +35,6 @@ void over_cells(std::int32_t rows, std::int32_t w, int threads, const Body& body
 }
 
 }  // namespace
-
-double FocusStackBlend::workingBytes(std::int32_t width, std::int32_t height, std::size_t channels) {
-  // The sum, the input and weight pyramids, the box mean's scratch and one
-  // running pyramid per channel; a pyramid holds at most 4/3 of its base.
-  const double plane = static_cast<double>(width) * static_cast<double>(height) * 4.0;
-  return plane * (2.0 + (2.0 + static_cast<double>(channels)) * 4.0 / 3.0);
-}
 
 bool FocusStackBlend::begin(std::int32_t width, std::int32_t height, std::size_t frames, std::size_t channels,
                             const FocusOptions& options, std::string* error) {
@@ -83,8 +77,13 @@ PlaneF FocusStackBlend::inputPlane() {
 
 bool FocusStackBlend::sharpness_into_weight(std::string* error) {
   const PlaneF weight{weight_.levels[0].data(), width_, height_, width_};
-  const ConstPlaneF input(input_.levels[0].data(), width_, height_, width_);
-  if (!focus_sharpness(input, options_.radius, weight, options_.threads, error, &boxScratch_)) return false;
+  const PlaneF input{input_.levels[0].data(), width_, height_, width_};
+  // Once the squared Laplacian is made the gray is spent, so its plane holds
+  // the box mean's horizontal pass.
+  if (!focus_sharpness(input, 0, weight, options_.threads, error)) return false;
+  if (options_.radius > 0 &&
+      !box_mean(weight, options_.radius, weight, input, static_cast<int>(options_.threads), error))
+    return false;
   if (options_.contrast != 1) {
     const double e = options_.contrast;
     float* w = weight.data;
@@ -162,7 +161,6 @@ void FocusStackBlend::endFrames() {
   input_ = {};
   weight_ = {};
   sum_ = {};
-  boxScratch_ = OwnedPlaneF();
 }
 
 bool FocusStackBlend::finishChannel(std::size_t channel, const PlaneF& output, std::string* error) {

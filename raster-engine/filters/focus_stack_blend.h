@@ -13,7 +13,8 @@
 // Use: begin; for every frame, its gray into inputPlane(), addSharpness;
 // for every frame in the same order, its gray into inputPlane(), weighFrame,
 // then for every channel that channel into inputPlane() and addChannel;
-// finally finishChannel for every channel. One thread drives it; every step
+// finally finishChannel for every channel. Each step spends what
+// inputPlane() held. One thread drives it; every step
 // runs its loops on the worker pool. Failures answer false with a sentence
 // that starts with the step's name.
 
@@ -30,10 +31,6 @@ namespace photodoc::fast {
 
 class FocusStackBlend {
  public:
-  // Working bytes for frames of width x height with `channels` channels,
-  // before begin allocates them.
-  static double workingBytes(std::int32_t width, std::int32_t height, std::size_t channels);
-
   bool begin(std::int32_t width, std::int32_t height, std::size_t frames, std::size_t channels,
              const FocusOptions& options, std::string* error);
   // width x height floats (stride = width) the caller fills before each step;
@@ -58,7 +55,6 @@ class FocusStackBlend {
   std::vector<float> sum_;
   Pyramid input_;   // level 0 is inputPlane(); a channel's Laplacian pyramid after addChannel
   Pyramid weight_;  // the weighed frame's weight and its Gaussian pyramid
-  OwnedPlaneF boxScratch_;
   std::vector<Pyramid> blend_;
 };
 

@@ -377,7 +377,7 @@ bool estimate_shift(const ConstPlaneF& a, const ConstPlaneF& b, const PhaseCorrO
 }
 
 bool focus_sharpness(const ConstPlaneF& source, std::int32_t radius, const PlaneF& output, std::uint32_t threads,
-                     std::string* error, OwnedPlaneF* scratch) {
+                     std::string* error) {
   if (!source.valid() || !output.valid()) return optics_fail(error, "focus_sharpness: empty plane");
   if (source.width != output.width || source.height != output.height)
     return optics_fail(error, "focus_sharpness: the output plane has a different size");
@@ -390,7 +390,7 @@ bool focus_sharpness(const ConstPlaneF& source, std::int32_t radius, const Plane
                     output.row(y));
   }, kOpticsMinRows);
   if (radius == 0) return true;
-  return box_mean(output, radius, output, static_cast<int>(threads), error, scratch);
+  return box_mean(output, radius, output, static_cast<int>(threads), error);
 }
 
 bool focus_weights(const std::vector<ConstPlaneF>& sources, const FocusOptions& options,
@@ -510,11 +510,11 @@ bool focus_stack_gray(const std::vector<ConstPlaneF>& sources, const FocusOption
     load(s);
     if (!blend.addSharpness(error)) return false;
   }
-  // The weight is measured on the input plane without changing it, so it
-  // holds the channel for addChannel too.
   for (const ConstPlaneF& s : sources) {
     load(s);
-    if (!blend.weighFrame(error) || !blend.addChannel(0, error)) return false;
+    if (!blend.weighFrame(error)) return false;
+    load(s);
+    if (!blend.addChannel(0, error)) return false;
   }
   return blend.finishChannel(0, output, error);
 }

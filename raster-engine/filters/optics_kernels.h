@@ -67,10 +67,9 @@ struct FocusOptions {
   std::uint32_t threads = 0; // 0: the process pool
 };
 
-// Squared Laplacian, box-averaged over `radius`; `scratch`, when given, is
-// the box mean's scratch plane, kept between calls.
+// Squared Laplacian, box-averaged over `radius`.
 bool focus_sharpness(const ConstPlaneF& source, std::int32_t radius, const PlaneF& output, std::uint32_t threads,
-                     std::string* error, OwnedPlaneF* scratch = nullptr);
+                     std::string* error);
 // One width x height array per source; the weights of a pixel add up to 1.
 bool focus_weights(const std::vector<ConstPlaneF>& sources, const FocusOptions& options,
                    std::vector<std::vector<float>>& weights, std::string* error);

@@ -81,6 +81,7 @@ TEST(FocusStackBlend, streamed_frames_fuse_as_the_whole_frame_blend_does) {
     for (int f = 0; f < 3; ++f) {
       copy_into(grays[f], blend.inputPlane());
       ASSERT_TRUE(blend.weighFrame(&error)) << error;
+      copy_into(grays[f], blend.inputPlane());
       ASSERT_TRUE(blend.addChannel(0, &error)) << error;
       copy_into(others[f], blend.inputPlane());
       ASSERT_TRUE(blend.addChannel(1, &error)) << error;
