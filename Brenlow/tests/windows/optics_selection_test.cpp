@@ -28,18 +28,11 @@ namespace {
 
 constexpr int kOpticsW = 128, kOpticsH = 96;
 
-std::uint32_t scramble(std::uint32_t v) {
-  v ^= v >> 16;
-  v *= 0x7feb352du;
-  v ^= v >> 15;
-  v *= 0x846ca68bu;
-  return v ^ (v >> 16);
-}
-
 // Blobs of grain, the same scene in every layer seen moved by (dx, dy).
 std::uint8_t scene(int x, int y) {
   const auto cell = [](int v) { return static_cast<std::uint32_t>((v + 4096) / 3); };
-  return static_cast<std::uint8_t>(40 + scramble(cell(x) * 73856093u ^ cell(y) * 19349663u) % 170);
+  const std::uint32_t h = (cell(x) * 73856093u ^ cell(y) * 19349663u) * 2654435761u;
+  return static_cast<std::uint8_t>(40 + (h >> 16) % 170);
 }
 
 class OpticsSelection : public ::testing::Test {
