@@ -1,9 +1,9 @@
 #include "raster-engine/filters/pyramid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <atomic>
 #include <new>
 #include <vector>
 
