@@ -389,6 +389,60 @@ TEST_F(RasterToolsTest, a_brush_stroke_paints_as_one_step_and_a_cancel_puts_pixe
   EXPECT_EQ(DocumentState::of(doc()), painted);
 }
 
+// A layer mask as the paint target, and Quick Mask, take the stroke as grey
+// (the toolbox colour's luma) and leave the layer's pixels alone; one undo
+// step each, and a cancelled stroke leaves the target as it was.
+TEST_F(RasterToolsTest, strokes_paint_the_targeted_mask_or_the_quick_mask_in_grey) {
+  canvas_->rtToolboxColours = [](std::uint32_t* fg, std::uint32_t* bg) {
+    *fg = 0xFF0000;
+    *bg = 0xFFFFFF;
+  };
+  struct Case {
+    const char* name;
+    bool quickMask;
+  };
+  for (const Case c : {Case{"layer mask", false}, Case{"quick mask", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t id = pixelLayer();
+    std::string error;
+    ASSERT_TRUE(model_->addMask(id, 0, &error)) << error;
+    if (c.quickMask) {
+      model_->setMaskTargeted(false);
+      ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
+      EXPECT_EQ(model_->activePaintTarget(), 2);
+    } else {
+      EXPECT_EQ(model_->activePaintTarget(), 1);
+    }
+    const auto& layer = static_cast<const photodoc::PixelLayer&>(*doc().layers.find(id));
+    const std::uint8_t green = layer.planes[1].row(15)[10];
+    const auto target = [&](std::int32_t x, std::int32_t y) -> std::uint8_t {
+      if (!c.quickMask) return layer.mask->value_at(y, x);
+      const std::int32_t index = photodoc::quick_mask_channel_index(doc());
+      return doc().alpha_channels.at(static_cast<std::size_t>(index)).plane.row(y)[x];
+    };
+    const std::uint8_t untouched = target(20, 45);
+
+    const std::string before = DocumentState::of(doc());
+    drag("bqbrush", {12, 25}, {28, 25});
+    // Red's luma: (77 * 255 + 128) >> 8.
+    EXPECT_EQ(target(20, 25), 77);
+    EXPECT_EQ(target(20, 45), untouched) << "away from the stroke";
+    EXPECT_EQ(layer.planes[1].row(25)[10], green) << "the layer's pixels stay";
+    expectUndoRedoIdentical(before);
+
+    const std::string painted = DocumentState::of(doc());
+    canvas_->setActiveTool("bqbrush");
+    canvas_->rasterMouseDown(canvas_->rasterPointer(view(15, 35), 0));
+    canvas_->rasterMouseDragged(canvas_->rasterPointer(view(25, 35), 0));
+    EXPECT_EQ(target(20, 35), 77) << "painted live";
+    canvas_->rasterCancelGesture();
+    EXPECT_EQ(DocumentState::of(doc()), painted);
+    if (c.quickMask) {
+      ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
+    }
+  }
+}
+
 TEST(RasterPaintOptions, tool_settings_become_the_strokes_options) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("raster-paint-options-" + std::to_string(::getpid()) + ".json");
