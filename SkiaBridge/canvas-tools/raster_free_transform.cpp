@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/canvas-tools/raster_chrome.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/geometry/document_size.h"
@@ -162,12 +165,13 @@ bool RasterFreeTransform::begin() {
                                 "The Background cannot be transformed on its own \u2014 select an area first.");
     return false;
   }
-  const photodoc::IRect source = photodoc::selection_or_layer_bounds(*document, id);
+  photodoc::IRect source = photodoc::selection_or_layer_bounds(*document, id);
   if (source.empty()) {
     canvas_.rasterReportFailure("Free Transform", selection ? "The selected area holds no pixels of this layer."
                                                             : "The layer has no pixels to transform.");
     return false;
   }
+  if (selection && !liftSelection(*model, &source)) return false;
   selectionSession_ = selection;
   mask_ = false;
   open(id, source);
@@ -195,6 +199,33 @@ bool RasterFreeTransform::beginOnMask(const WexoDivuzModel& model, const photodo
   mask_ = true;
   open(id, source);
   return true;
+}
+
+bool RasterFreeTransform::liftSelection(WexoDivuzModel& model, photodoc::IRect* source) {
+  WexoDivuzRect rect;
+  std::string rgba;
+  std::string error;
+  if (!model.transforms().beginFloatSelection(false, canvas_.rasterBackgroundRGB(), &rect, &rgba, &error)) {
+    canvas_.rasterReportFailure("Free Transform", error);
+    return false;
+  }
+  if (!float_.assign(rgba, static_cast<int>(rect.width), static_cast<int>(rect.height), rect.x, rect.y)) {
+    model.transforms().cancelFloatSelection();
+    canvas_.rasterBeep();
+    return false;
+  }
+  const photodoc::IRect lifted{static_cast<std::int32_t>(rect.y), static_cast<std::int32_t>(rect.x),
+                               static_cast<std::int32_t>(rect.y + rect.height),
+                               static_cast<std::int32_t>(rect.x + rect.width)};
+  const photodoc::IRect both = photodoc::intersect(lifted, *source);
+  *source = both.empty() ? lifted : both;
+  return true;
+}
+
+void RasterFreeTransform::dropFloat() {
+  if (float_.empty()) return;
+  float_.reset();
+  if (const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel()) model->transforms().cancelFloatSelection();
 }
 
 void RasterFreeTransform::open(std::uint64_t layer, const photodoc::IRect& source) {
@@ -293,7 +324,9 @@ void RasterFreeTransform::updatePreview() {
   } else if (compositor != nullptr && !selectionSession_) {
     compositor->set_transform_matrix(layer_, raster_transform_box_matrix(from_, box_));
   }
-  canvas_.rasterPreviewChanged();
+  // The floating copy is chrome: the picture of the document stays.
+  if (selectionSession_) canvas_.rasterPresentFromCache();
+  else canvas_.rasterPreviewChanged();
   canvas_.rasterTransformChanged();
 }
 
@@ -304,7 +337,9 @@ void RasterFreeTransform::teardown() {
   }
   active_ = false;
   mask_ = false;
+  selectionSession_ = false;
   grab_ = -1;
+  dropFloat();
   canvas_.rasterPreviewChanged();
   canvas_.rasterTransformChanged();
 }
@@ -338,6 +373,7 @@ void RasterFreeTransform::cancel() {
 
 void RasterFreeTransform::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double b) const {
   if (!active_) return;
+  if (selectionSession_) float_.draw(cr, camera, raster_transform_box_matrix(from_, box_));
   WexoPoint corner[4];
   WexoPoint centre;
   corners(corner, &centre);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "SkiaBridge/canvas-tools/raster_float_image.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "raster-engine/document/irect.h"
 
@@ -71,6 +72,7 @@ class RasterFreeTransform {
 
   const RasterTransformBox& box() const { return box_; }
   const photodoc::IRect& source() const { return from_; }
+  bool floating() const { return !float_.empty(); }
   std::uint64_t layer() const { return layer_; }
   bool onMask() const { return mask_; }
   std::int32_t grab() const { return grab_; }
@@ -78,6 +80,9 @@ class RasterFreeTransform {
 
  private:
   bool beginOnMask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document);
+  // Lifts the floating copy; the source narrows to it.
+  bool liftSelection(WexoDivuzModel& model, photodoc::IRect* source);
+  void dropFloat();
   void open(std::uint64_t layer, const photodoc::IRect& source);
   void corners(WexoPoint out[4], WexoPoint* centre) const;
   void updatePreview();
@@ -85,9 +90,11 @@ class RasterFreeTransform {
 
   RasterToolCanvas& canvas_;
   bool active_ = false;
-  // With a selection the model transforms the selected pixels: the box
-  // alone is shown until the commit.
+  // With a selection the selected pixels are lifted as a floating copy
+  // that the chrome draws through the box; the commit hands the box to the
+  // model, which transforms the document's selected pixels.
   bool selectionSession_ = false;
+  RasterFloatImage float_;
   // The session transforms the layer's whole mask.
   bool mask_ = false;
   std::uint64_t layer_ = 0;

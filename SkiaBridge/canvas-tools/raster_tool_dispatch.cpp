@@ -28,6 +28,10 @@ constexpr std::array<std::string_view, 13> kPaintToolIds = {
 
 const platform::UserDefaults& tool_settings() { return platform::UserDefaults::shared(); }
 
+// The move tool's "Show bounding box" option: the scale cage is drawn and
+// hit only while it is on.
+constexpr const char* kShowTransformControls = "bq.tool.move.showtransform";
+
 }  // namespace
 
 void RasterGestureRecord::begin(std::int32_t code, WexoPoint doc, WexoPoint view, std::uint64_t flags) {
@@ -411,7 +415,7 @@ bool RasterToolDispatch::sealTransformOnReturn() {
 bool RasterToolDispatch::scaleCurrentBox(RasterTransformBox* box) const {
   if (canvas_.rasterDocument() == nullptr || canvas_.rasterPlacementLayer() != 0 || freeTransform_->active()) return false;
   const bool scaling = record_.rtActive && record_.rtGesture == kRasterScaleHandle;
-  if (!scaling && !tool_settings().get_bool("WexoShowTransformControls", false)) return false;
+  if (!scaling && !tool_settings().get_bool(kShowTransformControls, false)) return false;
   if (canvas_.rasterToolId() != "movelayer") return false;
   if (scaling) {
     *box = cage_->box();

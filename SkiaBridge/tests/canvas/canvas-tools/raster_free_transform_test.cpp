@@ -4,7 +4,10 @@
 // document and commits one step.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,8 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
+#include "SkiaBridge/raster-facade/layer_transforms_job.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
@@ -149,6 +154,65 @@ TEST_F(RasterFreeTransformTest, cancel_records_nothing_and_a_double_click_inside
   canvas_->rasterMouseUp(at(40, 20));
   EXPECT_FALSE(canvas_->divuzFreeTransformActive());
   EXPECT_FALSE(canvas_->rasterTools().record().rtSwallowUp);
+}
+
+// With a selection the lifted pixels show through the box as they are
+// dragged, the document stays as it was until the commit, and a cancel
+// drops the floating copy.
+TEST_F(RasterFreeTransformTest, selected_pixels_float_through_the_box_live) {
+  std::string error;
+  ASSERT_TRUE(model_->selection().selectRect({20, 10, 20, 20}, 0, 0, false, &error)) << error;
+  const std::string before = DocumentState::of(doc());
+  // The overlay drawn four device pixels to a document pixel, so that the
+  // handles leave the box's inside free; read at a document pixel's centre.
+  const auto overlayAt = [this](int x, int y) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 240);
+    cairo_t* cr = cairo_create(surface);
+    cairo_matrix_t camera;
+    cairo_matrix_init_scale(&camera, 4, 4);
+    x = 4 * x + 2;
+    y = 4 * y + 2;
+    canvas_->rasterTools().drawOverlay(cr, camera, 1, 0);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
+    cairo_surface_destroy(surface);
+    return pixel;
+  };
+
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "cancel");
+    ASSERT_TRUE(canvas_->divuzBeginFreeTransform());
+    const RasterFreeTransform& ft = canvas_->rasterTools().freeTransform();
+    EXPECT_TRUE(ft.floating());
+    EXPECT_TRUE(model_->transforms().hasFloatSelection());
+    EXPECT_EQ(ft.source(), (IRect{10, 20, 30, 40}));
+    // Grey 40 in opaque premultiplied ARGB.
+    EXPECT_EQ(overlayAt(25, 15), 0xFF282828u) << "the copy at its place";
+    // Move the box by (30, 20).
+    canvas_->rasterMouseDown(at(30, 20));
+    canvas_->rasterMouseDragged(at(45, 30));
+    canvas_->rasterMouseDragged(at(60, 40));
+    canvas_->rasterMouseUp(at(60, 40));
+    EXPECT_EQ(ft.box(), (RasterTransformBox{50, 30, 70, 50, 0}));
+    EXPECT_EQ(overlayAt(55, 45), 0xFF282828u) << "the copy follows the box";
+    EXPECT_EQ(overlayAt(25, 15) >> 24, 0u) << "and has left its place";
+    EXPECT_EQ(DocumentState::of(doc()), before) << "the preview leaves the document alone";
+    EXPECT_TRUE(canvas_->rasterKeyDown(commit ? RasterKey::returnKey : RasterKey::escape, "", 0, 0));
+    EXPECT_FALSE(canvas_->divuzFreeTransformActive());
+    EXPECT_FALSE(model_->transforms().hasFloatSelection());
+    EXPECT_FALSE(ft.floating());
+    EXPECT_TRUE(failures_.empty()) << failures_.front();
+  }
+  const std::string after = DocumentState::of(doc());
+  ASSERT_NE(after, before);
+  const auto& pixels = static_cast<const photodoc::PixelLayer&>(*doc().layers.find(layer_));
+  EXPECT_EQ(pixels.alpha->row(40 - pixels.bounds.top)[60 - pixels.bounds.left], 255) << "the pixels landed";
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(DocumentState::of(doc()), before);
+  ASSERT_TRUE(model_->redo());
+  EXPECT_EQ(DocumentState::of(doc()), after);
 }
 
 TEST_F(RasterFreeTransformTest, refusals_name_their_reason) {
