@@ -301,6 +301,27 @@ TEST_F(RasterToolsTest, a_layer_move_changes_nothing_until_the_release_records_o
   expectUndoRedoIdentical(before);
 }
 
+// The white arrow leaves a press on a path to the vector road and moves the
+// layer from anywhere else, by drags and by arrow keys.
+TEST_F(RasterToolsTest, direct_select_off_a_path_moves_the_layer) {
+  const std::uint64_t layer = pixelLayer();
+  ASSERT_FALSE(model_->createPathWithData("M60,10L90,10L90,40z", "", "", "").empty());
+  const auto bounds = [&] { return static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer)).bounds; };
+  canvas_->setActiveTool("directselect");
+  EXPECT_FALSE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(85, 30), 0))) << "the path takes it";
+  EXPECT_FALSE(canvas_->rasterTools().record().rtActive);
+
+  const std::string before = DocumentState::of(doc());
+  drag("directselect", {20, 20}, {27, 23});
+  EXPECT_EQ(bounds(), (IRect{13, 17, 33, 47}));
+  expectUndoRedoIdentical(before);
+
+  const std::string moved = DocumentState::of(doc());
+  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::right, "", kShift, 0));
+  EXPECT_EQ(bounds(), (IRect{13, 27, 33, 57}));
+  expectUndoRedoIdentical(moved);
+}
+
 TEST_F(RasterToolsTest, shift_constrains_a_move_and_a_modifier_change_reruns_it) {
   const std::uint64_t layer = pixelLayer();
   struct Case {
