@@ -13,7 +13,10 @@
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/layer_mask.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/document/plane8.h"
+#include "raster-engine/edits/channel_edits.h"
 #include "raster-engine/geometry/document_size.h"
 #include "raster-engine/geometry/transform_box.h"
 #include "raster-engine/layers/layer_moves.h"
@@ -185,11 +188,7 @@ bool RasterFreeTransform::beginOnMask(const WexoDivuzModel& model, const photodo
     canvas_.rasterReportFailure("Free Transform", "The layer is locked.");
     return false;
   }
-  // A selected part of a mask is lifted by a session not built here.
-  if (model.selection().hasSelection()) {
-    canvas_.rasterBeep();
-    return false;
-  }
+  if (model.selection().hasSelection()) return beginOnMaskPart(document);
   const photodoc::IRect source = photodoc::geometry_ops::transform_box_of(document, id);
   if (source.empty()) {
     canvas_.rasterReportFailure("Free Transform", "The layer mask is empty.");
@@ -226,6 +225,36 @@ void RasterFreeTransform::dropFloat() {
   if (float_.empty()) return;
   float_.reset();
   if (const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel()) model->transforms().cancelFloatSelection();
+}
+
+bool RasterFreeTransform::beginOnMaskPart(const photodoc::DivuzDocument& document) {
+  const std::uint64_t id = document.active_layer;
+  const photodoc::LayerMask& mask = *document.layers.find(id)->mask;
+  const photodoc::IRect source = photodoc::intersect(mask.bounds, document.selection_bounds());
+  if (source.empty()) {
+    canvas_.rasterReportFailure("Free Transform", "The selection does not touch the layer mask.");
+    return false;
+  }
+  auto coverage = std::make_shared<photodoc::Plane8>(photodoc::Plane8::allocate(source.height(), source.width(), 255));
+  auto lift = std::make_shared<photodoc::Plane8>(photodoc::Plane8::allocate(source.height(), source.width(), 0));
+  if (!coverage->has_data() || !lift->has_data()) {
+    canvas_.rasterBeep();
+    return false;
+  }
+  for (std::int32_t r = 0; r < source.height(); ++r) {
+    std::uint8_t* c = coverage->row(r);
+    std::uint8_t* l = lift->row(r);
+    for (std::int32_t x = 0; x < source.width(); ++x) {
+      c[x] = document.selection_value_at(source.top + r, source.left + x);
+      l[x] = static_cast<std::uint8_t>((c[x] * mask.value_at(source.top + r, source.left + x) + 127) / 255);
+    }
+  }
+  maskCoverage_ = std::move(coverage);
+  maskLift_ = std::move(lift);
+  selectionSession_ = false;
+  mask_ = true;
+  open(id, source);
+  return true;
 }
 
 void RasterFreeTransform::open(std::uint64_t layer, const photodoc::IRect& source) {
@@ -319,7 +348,10 @@ void RasterFreeTransform::setBox(const RasterTransformBox& box) {
 void RasterFreeTransform::updatePreview() {
   if (!active_) return;
   photodoc::RasterCompositor* compositor = canvas_.rasterCompositor();
-  if (compositor != nullptr && mask_) {
+  if (compositor != nullptr && mask_ && maskLift_) {
+    compositor->set_free_transform_image(layer_, raster_transform_box_matrix(from_, box_), from_,
+                                         photodoc::luma_u8(canvas_.rasterBackgroundRGB()), maskCoverage_, maskLift_);
+  } else if (compositor != nullptr && mask_) {
     compositor->set_free_transform_matrix(layer_, raster_transform_box_matrix(from_, box_));
   } else if (compositor != nullptr && !selectionSession_) {
     compositor->set_transform_matrix(layer_, raster_transform_box_matrix(from_, box_));
@@ -337,6 +369,8 @@ void RasterFreeTransform::teardown() {
   }
   active_ = false;
   mask_ = false;
+  maskCoverage_.reset();
+  maskLift_.reset();
   selectionSession_ = false;
   grab_ = -1;
   dropFloat();

@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "SkiaBridge/canvas-tools/raster_float_image.h"
@@ -16,6 +17,7 @@
 
 namespace photodoc {
 class DivuzDocument;
+class Plane8;
 }  // namespace photodoc
 
 namespace skiabridge {
@@ -75,11 +77,14 @@ class RasterFreeTransform {
   bool floating() const { return !float_.empty(); }
   std::uint64_t layer() const { return layer_; }
   bool onMask() const { return mask_; }
+  // The mask session covers only the selected part of the mask.
+  bool onMaskPart() const { return maskLift_ != nullptr; }
   std::int32_t grab() const { return grab_; }
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double backingScale) const;
 
  private:
   bool beginOnMask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document);
+  bool beginOnMaskPart(const photodoc::DivuzDocument& document);
   // Lifts the floating copy; the source narrows to it.
   bool liftSelection(WexoDivuzModel& model, photodoc::IRect* source);
   void dropFloat();
@@ -95,8 +100,12 @@ class RasterFreeTransform {
   // model, which transforms the document's selected pixels.
   bool selectionSession_ = false;
   RasterFloatImage float_;
-  // The session transforms the layer's whole mask.
+  // The session transforms the layer's mask: all of it, or with a selection
+  // the lifted part (the selection's coverage over the source, and the mask
+  // values times that coverage).
   bool mask_ = false;
+  std::shared_ptr<const photodoc::Plane8> maskCoverage_;
+  std::shared_ptr<const photodoc::Plane8> maskLift_;
   std::uint64_t layer_ = 0;
   photodoc::IRect from_;
   RasterTransformBox box_;
