@@ -112,6 +112,10 @@ photodoc::PaintOptions raster_paint_options(std::string_view toolId, const platf
 
 bool RasterPaintStroke::begin(std::string_view toolId, const RasterPointer& event) {
   finish(false);
+  if ((toolId == "bqstamp" || toolId == "bqheal") && event.option()) {
+    clone_.set(static_cast<std::int32_t>(std::floor(event.world.x)), static_cast<std::int32_t>(std::floor(event.world.y)));
+    return false;
+  }
   const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
   photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (!model || document == nullptr) {
@@ -135,6 +139,7 @@ bool RasterPaintStroke::begin(std::string_view toolId, const RasterPointer& even
   options.channel_background = luma(canvas_.rasterBackgroundRGB());
   options.last_x = lastX_;
   options.last_y = lastY_;
+  options.clone_source = clone_;
   std::string error;
   std::unique_ptr<photodoc::PaintSession> session = model->painting().openSession(options, &error);
   if (!session || !session->ready()) {
@@ -176,6 +181,7 @@ void RasterPaintStroke::finish(bool commit) {
   } else {
     session_->cancel();
   }
+  clone_ = session_->clone_source();
   lastX_ = session_->last_x();
   lastY_ = session_->last_y();
   session_.reset();

@@ -30,13 +30,15 @@ class RasterPaintStroke {
   RasterPaintStroke& operator=(const RasterPaintStroke&) = delete;
 
   // Opens a session and paints the first dab; false when nothing opened
-  // (the failure is reported).
+  // (the failure is reported). The clone stamp and the healing brush with
+  // Option set their source at the pressed pixel instead and paint nothing.
   bool begin(std::string_view toolId, const RasterPointer& event);
   void strokeTo(const RasterPointer& event);
   // Commits (one step) or cancels the stroke; nothing without one.
   void finish(bool commit);
   bool active() const { return session_ != nullptr; }
   float lastPressure() const { return pressure_; }
+  const photodoc::CloneSource& cloneSource() const { return clone_; }
 
  private:
   void flush();
@@ -45,7 +47,9 @@ class RasterPaintStroke {
   std::unique_ptr<photodoc::PaintSession> session_;
   std::uint64_t t0_ = 0;
   float pressure_ = 1.0F;
-  // Kept between strokes: a Shift-press draws on from the last point.
+  // Kept between strokes and tools: the clone source with its alignment,
+  // and the last point, from which a Shift-press draws on.
+  photodoc::CloneSource clone_;
   std::int32_t lastX_ = -1;
   std::int32_t lastY_ = -1;
 };

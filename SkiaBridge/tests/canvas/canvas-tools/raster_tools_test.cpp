@@ -410,6 +410,29 @@ TEST_F(RasterToolsTest, a_brush_stroke_paints_as_one_step_and_a_cancel_puts_pixe
   EXPECT_EQ(DocumentState::of(doc()), painted);
 }
 
+// The clone stamp refuses to paint before it has a source; Option-click
+// sets one and paints nothing, and the next stroke copies from it.
+TEST_F(RasterToolsTest, option_click_sets_the_clone_source_the_next_stroke_copies) {
+  auto& background = *doc().background_layer();
+  for (std::int32_t x = 10; x < 20; ++x) background.planes[0].row(10)[x] = 0;
+  const std::string before = DocumentState::of(doc());
+  drag("bqstamp", {60, 30}, {70, 30});
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_EQ(failures_[0].rfind("Paint: ", 0), 0u) << failures_[0];
+  EXPECT_EQ(DocumentState::of(doc()), before);
+
+  click("bqstamp", {15.5, 10.5}, kOption);
+  EXPECT_FALSE(canvas_->rasterTools().record().rtActive);
+  EXPECT_TRUE(canvas_->rasterTools().paint()->cloneSource().has_source);
+  EXPECT_EQ(canvas_->rasterTools().paint()->cloneSource().x, 15);
+  EXPECT_EQ(DocumentState::of(doc()), before) << "setting the source paints nothing";
+  drag("bqstamp", {60, 30}, {64, 30});
+  EXPECT_EQ(background.planes[0].row(30)[60], 0) << "the source's cyan row landed under the stroke";
+  EXPECT_EQ(background.planes[0].row(40)[60], 255);
+  EXPECT_TRUE(canvas_->rasterTools().paint()->cloneSource().anchored) << "the alignment outlives the stroke";
+  expectUndoRedoIdentical(before);
+}
+
 // A layer mask as the paint target, and Quick Mask, take the stroke as grey
 // (the toolbox colour's luma) and leave the layer's pixels alone; one undo
 // step each, and a cancelled stroke leaves the target as it was.
