@@ -28,12 +28,17 @@ def find(node, pred, depth=0):
             return found
 
 
+def take_option(argv, flag):
+    """The value after `flag` and argv without both, or None and argv."""
+    if flag not in argv:
+        return None, argv
+    at = argv.index(flag)
+    return argv[at + 1], argv[:at] + argv[at + 2:]
+
+
 def main(argv):
-    within = None
-    if "--within" in argv:
-        at = argv.index("--within")
-        within = argv[at + 1]
-        argv = argv[:at] + argv[at + 2:]
+    within, argv = take_option(argv, "--within")
+    menu_name, argv = take_option(argv, "--menu")
     name = argv[0]
     role = argv[1] if len(argv) > 1 else None
     root = korvi()
@@ -47,12 +52,7 @@ def main(argv):
             print("no window %s among: %s" % (within, ", ".join("%s/%s" % (c.name, c.getRoleName()) for c in root if c is not None)))
             return
         root = window
-    if "--menu" in argv:
-        at = argv.index("--menu")
-        menu_name = argv[at + 1]
-        argv = argv[:at] + argv[at + 2:]
-        name = argv[0]
-        role = argv[1] if len(argv) > 1 else None
+    if menu_name is not None:
         # Only that menu's rows: two menus may hold rows of one name.
         menu = find(root, lambda n: n.name == menu_name and n.getRoleName() in ("menu", "menu item"))
         if menu is None:
