@@ -61,6 +61,11 @@ float pressure_of(float pressure) { return pressure > 0 && pressure < 1 ? pressu
 
 }  // namespace
 
+std::chrono::milliseconds raster_airbrush_interval(double rate) {
+  const double perSecond = std::clamp(std::isfinite(rate) ? rate : 20.0, 1.0, 100.0);
+  return std::chrono::milliseconds(static_cast<std::int64_t>(1000 / perSecond));
+}
+
 bool raster_paint_tool_for(std::string_view toolId, photodoc::PaintTool* tool) {
   const PaintToolRow* row = paint_row(toolId);
   if (row != nullptr && tool != nullptr) *tool = row->tool;
@@ -155,17 +160,31 @@ bool RasterPaintStroke::begin(std::string_view toolId, const RasterPointer& even
     return false;
   }
   session_ = std::move(session);
+  curX_ = x;
+  curY_ = y;
   flush();
+  if (options.tool == photodoc::PaintTool::airbrush) {
+    const std::chrono::milliseconds interval =
+        raster_airbrush_interval(platform::UserDefaults::shared().get_double("bq.tool.airbrush.rate", 20));
+    airTimer_ = platform::Timer::repeating(interval, [this] { airbrushTick(); });
+  }
   return true;
+}
+
+void RasterPaintStroke::airbrushTick() {
+  if (!session_ || !session_->is_active()) return;
+  const std::uint64_t now = canvas_.rasterClockMs();
+  session_->stroke_to(curX_, curY_, now > t0_ ? now - t0_ : 0, false, pressure_);
+  flush();
 }
 
 void RasterPaintStroke::strokeTo(const RasterPointer& event) {
   if (!session_ || !session_->is_active()) return;
   pressure_ = pressure_of(event.pressure);
   const std::uint64_t now = canvas_.rasterClockMs();
-  session_->stroke_to(static_cast<std::int32_t>(std::floor(event.world.x)),
-                      static_cast<std::int32_t>(std::floor(event.world.y)), now > t0_ ? now - t0_ : 0, event.shift(),
-                      pressure_);
+  curX_ = static_cast<std::int32_t>(std::floor(event.world.x));
+  curY_ = static_cast<std::int32_t>(std::floor(event.world.y));
+  session_->stroke_to(curX_, curY_, now > t0_ ? now - t0_ : 0, event.shift(), pressure_);
   flush();
 }
 
@@ -175,6 +194,7 @@ void RasterPaintStroke::flush() {
 }
 
 void RasterPaintStroke::finish(bool commit) {
+  airTimer_.cancel();
   if (!session_) return;
   if (commit) {
     session_->commit();

@@ -5,11 +5,13 @@
 // rectangle handed to the canvas after each event, and the commit (one
 // history step named after the tool) or the cancel at the end.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
+#include "platform/timer.h"
 #include "raster-engine/painting/paint_session.h"
 
 namespace platform {
@@ -22,6 +24,9 @@ namespace skiabridge {
 bool raster_paint_tool_for(std::string_view toolId, photodoc::PaintTool* tool);
 // The options a stroke of `toolId` paints with, from the tool settings.
 photodoc::PaintOptions raster_paint_options(std::string_view toolId, const platform::UserDefaults& settings);
+// The airbrush's tick for "bq.tool.airbrush.rate": 1 / clamp(rate, 1, 100)
+// seconds.
+std::chrono::milliseconds raster_airbrush_interval(double rate);
 
 class RasterPaintStroke {
  public:
@@ -42,11 +47,16 @@ class RasterPaintStroke {
 
  private:
   void flush();
+  // The airbrush goes on spraying where the pointer rests.
+  void airbrushTick();
 
   RasterToolCanvas& canvas_;
   std::unique_ptr<photodoc::PaintSession> session_;
   std::uint64_t t0_ = 0;
   float pressure_ = 1.0F;
+  std::int32_t curX_ = 0;
+  std::int32_t curY_ = 0;
+  platform::Timer airTimer_;
   // Kept between strokes and tools: the clone source with its alignment,
   // and the last point, from which a Shift-press draws on.
   photodoc::CloneSource clone_;

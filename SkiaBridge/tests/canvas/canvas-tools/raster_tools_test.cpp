@@ -4,11 +4,13 @@
 // document and recorded as one step, and brush strokes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <unistd.h>
 #include <string>
+#include <thread>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -18,6 +20,7 @@
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
+#include "platform/timer.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -408,6 +411,32 @@ TEST_F(RasterToolsTest, a_brush_stroke_paints_as_one_step_and_a_cancel_puts_pixe
   canvas_->rasterCancelGesture();
   EXPECT_FALSE(canvas_->rasterTools().paint()->active());
   EXPECT_EQ(DocumentState::of(doc()), painted);
+}
+
+// The airbrush ticks at its rate while the pointer rests, so paint builds up
+// under a still pointer; the release stops it and the stroke is one step.
+TEST_F(RasterToolsTest, the_airbrush_builds_up_paint_while_the_pointer_rests) {
+  EXPECT_EQ(raster_airbrush_interval(0).count(), 1000);
+  EXPECT_EQ(raster_airbrush_interval(20).count(), 50);
+  EXPECT_EQ(raster_airbrush_interval(250).count(), 10);
+  const auto& background = *doc().background_layer();
+  const auto red = [&] { return background.planes[0].row(25)[50]; };
+  const std::string before = DocumentState::of(doc());
+  platform::ManualTimerClock clock;
+  canvas_->setActiveTool("bqairbrush");
+  canvas_->rasterMouseDown(canvas_->rasterPointer(view(50.5, 25.5), 0));
+  const std::uint8_t first = red();
+  EXPECT_LT(first, 255) << "the press sprays once";
+  for (int tick = 0; tick < 4; ++tick) {
+    // The session times its dabs by the canvas's clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    clock.advance(std::chrono::milliseconds(50));
+  }
+  const std::uint8_t rested = red();
+  EXPECT_LT(rested, first) << "more paint under the resting pointer";
+  canvas_->rasterMouseUp(canvas_->rasterPointer(view(50.5, 25.5), 0));
+  EXPECT_EQ(clock.pending(), 0u) << "the release stops the ticks";
+  expectUndoRedoIdentical(before);
 }
 
 // The clone stamp refuses to paint before it has a source; Option-click
