@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -9,6 +11,7 @@
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/edits/paint_mask.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 
@@ -191,6 +194,33 @@ void RasterPaintStroke::strokeTo(const RasterPointer& event) {
 void RasterPaintStroke::flush() {
   const photodoc::IRect dirty = session_->take_dirty_rect();
   if (!dirty.empty()) canvas_.rasterDocumentDidChange(dirty.left, dirty.top, dirty.width(), dirty.height());
+  // The chrome shows the spot-healing coverage.
+  if (session_->tool() == photodoc::PaintTool::spot_healing) canvas_.rasterPresentFromCache();
+}
+
+void RasterPaintStroke::drawCoverage(cairo_t* cr, const cairo_matrix_t& camera) const {
+  photodoc::SpotCoverage coverage;
+  if (!session_ || !session_->spot_coverage(coverage) || coverage.rect.empty()) return;
+  const photodoc::IRect& r = coverage.rect;
+  svgscene::cairo::Surface mask = svgscene::cairo::image_surface(CAIRO_FORMAT_A8, r.width(), r.height());
+  if (!mask) return;
+  unsigned char* data = cairo_image_surface_get_data(mask.get());
+  const int stride = cairo_image_surface_get_stride(mask.get());
+  for (std::int32_t y = 0; y < r.height(); ++y) {
+    const std::uint8_t* row = session_->spot_coverage_row(r.top + y - coverage.target_top);
+    unsigned char* out = data + static_cast<std::ptrdiff_t>(y) * stride;
+    if (row == nullptr) {
+      std::memset(out, 0, static_cast<std::size_t>(r.width()));
+      continue;
+    }
+    std::memcpy(out, row + (r.left - coverage.target_left), static_cast<std::size_t>(r.width()));
+  }
+  cairo_surface_mark_dirty(mask.get());
+  cairo_save(cr);
+  cairo_transform(cr, &camera);
+  cairo_set_source_rgba(cr, 0x20 / 255.0, 0x20 / 255.0, 0x20 / 255.0, 112 / 255.0);
+  cairo_mask_surface(cr, mask.get(), r.left, r.top);
+  cairo_restore(cr);
 }
 
 void RasterPaintStroke::finish(bool commit) {

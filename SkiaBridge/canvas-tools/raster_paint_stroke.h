@@ -5,6 +5,8 @@
 // rectangle handed to the canvas after each event, and the commit (one
 // history step named after the tool) or the cancel at the end.
 
+#include <cairo.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -44,6 +46,9 @@ class RasterPaintStroke {
   bool active() const { return session_ != nullptr; }
   float lastPressure() const { return pressure_; }
   const photodoc::CloneSource& cloneSource() const { return clone_; }
+  // Where a spot-healing stroke has passed, shaded in dark grey over the
+  // frame; `camera` maps document to device pixels. Nothing for other tools.
+  void drawCoverage(cairo_t* cr, const cairo_matrix_t& camera) const;
 
  private:
   void flush();

@@ -481,6 +481,7 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
       record_.rtActive && (record_.rtGesture == kRasterMarqueeRect || record_.rtGesture == kRasterMarqueeEllipse);
   const bool lasso = (record_.rtActive && record_.rtGesture == kRasterLasso) || record_.rtPolyOpen;
   if (!marquee && !lasso) {
+    if (record_.rtActive && record_.rtGesture == kRasterPaint) paint_->drawCoverage(cr, camera);
     drawBrushOutline(cr, camera, b);
     return;
   }

@@ -4,7 +4,10 @@
 // document and recorded as one step, and brush strokes.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -437,6 +440,33 @@ TEST_F(RasterToolsTest, the_airbrush_builds_up_paint_while_the_pointer_rests) {
   canvas_->rasterMouseUp(canvas_->rasterPointer(view(50.5, 25.5), 0));
   EXPECT_EQ(clock.pending(), 0u) << "the release stops the ticks";
   expectUndoRedoIdentical(before);
+}
+
+// While a spot-healing stroke runs the chrome shades where it has passed;
+// the release takes the shade away.
+TEST_F(RasterToolsTest, a_spot_healing_stroke_shows_its_coverage_until_the_release) {
+  const auto overlayAt = [this](int x, int y) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 50);
+    cairo_t* cr = cairo_create(surface);
+    cairo_matrix_t camera;
+    cairo_matrix_init_identity(&camera);
+    canvas_->rasterTools().drawOverlay(cr, camera, 1, 0);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
+    cairo_surface_destroy(surface);
+    return pixel;
+  };
+  canvas_->setActiveTool("bqspotheal");
+  canvas_->rasterMouseDown(canvas_->rasterPointer(view(20, 25), 0));
+  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(40, 25), 0));
+  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(70, 25), 0));
+  // Dark grey at alpha 112, premultiplied.
+  EXPECT_EQ(overlayAt(30, 25), 0x700E0E0Eu) << "shaded along the stroke";
+  EXPECT_EQ(overlayAt(30, 5), 0u) << "clear away from it";
+  canvas_->rasterMouseUp(canvas_->rasterPointer(view(70, 25), 0));
+  EXPECT_EQ(overlayAt(30, 25), 0u);
 }
 
 // The clone stamp refuses to paint before it has a source; Option-click
