@@ -4,8 +4,6 @@
 // document and commits one step.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -18,6 +16,7 @@
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/tests/canvas/canvas-tools/raster_overlay_pixel.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -168,19 +167,7 @@ TEST_F(RasterFreeTransformTest, selected_pixels_float_through_the_box_live) {
   // The overlay drawn four device pixels to a document pixel, so that the
   // handles leave the box's inside free; read at a document pixel's centre.
   const auto overlayAt = [this](int x, int y) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 240);
-    cairo_t* cr = cairo_create(surface);
-    cairo_matrix_t camera;
-    cairo_matrix_init_scale(&camera, 4, 4);
-    x = 4 * x + 2;
-    y = 4 * y + 2;
-    canvas_->rasterTools().drawOverlay(cr, camera, 1, 0);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
-    cairo_surface_destroy(surface);
-    return pixel;
+    return testing::raster_overlay_pixel(canvas_->rasterTools(), 400, 240, 4, 4 * x + 2, 4 * y + 2);
   };
 
   for (const bool commit : {false, true}) {

@@ -4,8 +4,6 @@
 // document and recorded as one step, and brush strokes.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/tests/canvas/canvas-tools/raster_overlay_pixel.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
@@ -446,17 +445,7 @@ TEST_F(RasterToolsTest, the_airbrush_builds_up_paint_while_the_pointer_rests) {
 // the release takes the shade away.
 TEST_F(RasterToolsTest, a_spot_healing_stroke_shows_its_coverage_until_the_release) {
   const auto overlayAt = [this](int x, int y) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 50);
-    cairo_t* cr = cairo_create(surface);
-    cairo_matrix_t camera;
-    cairo_matrix_init_identity(&camera);
-    canvas_->rasterTools().drawOverlay(cr, camera, 1, 0);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
-    cairo_surface_destroy(surface);
-    return pixel;
+    return testing::raster_overlay_pixel(canvas_->rasterTools(), 100, 50, 1, x, y);
   };
   canvas_->setActiveTool("bqspotheal");
   canvas_->rasterMouseDown(canvas_->rasterPointer(view(20, 25), 0));
