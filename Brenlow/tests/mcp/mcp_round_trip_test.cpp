@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -611,6 +612,47 @@ TEST_F(MCPRoundTrip, the_sdk_client_connects_lists_compiles_every_schema_and_cal
   EXPECT_EQ(found["both"], (json{true, true}));
   EXPECT_EQ(found["unknown"]["isError"], true);
   EXPECT_EQ(json::parse(found["unknown"]["text"].get<std::string>())["error"], "unknown tool: no_such_tool");
+}
+
+// The MCP Inspector's command line (installed by scripts/install-deps
+// --mcp-peers; the program `npx @modelcontextprotocol/inspector` runs) lists
+// the tools and calls one through its own client.
+TEST_F(MCPRoundTrip, the_inspector_command_line_lists_and_calls) {
+  const fs::path inspector = "/usr/local/lib/korvi-peers/node_modules/.bin/mcp-inspector";
+  if (!korvi::testing::program_on_path("node") || !fs::exists(inspector)) {
+    GTEST_SKIP() << "the MCP Inspector is not installed (scripts/install-deps --mcp-peers)";
+  }
+  const auto inspect = [&](const std::vector<std::string>& method) {
+    std::vector<std::string> argv = {"node", inspector.string(), "--cli"};
+    for (const std::string& variable : home_->environment()) {
+      argv.push_back("-e");
+      argv.push_back(variable);
+    }
+    argv.push_back(KORVI_EXECUTABLE);
+    argv.push_back("--mcp-stdio");
+    argv.insert(argv.end(), method.begin(), method.end());
+    std::string output, error;
+    const bool ran = korvi::testing::run_program_output(argv, &output, home_->environment(), &error);
+    EXPECT_TRUE(ran) << error;
+    return std::pair(json::parse(output, nullptr, false), output);
+  };
+
+  const auto [listed, list_text] = inspect({"--method", "tools/list"});
+  ASSERT_TRUE(listed.is_object() && listed["tools"].is_array()) << list_text;
+  std::vector<std::string> names;
+  for (const json& tool : listed["tools"]) {
+    names.push_back(tool["name"].get<std::string>());
+    EXPECT_EQ(tool["inputSchema"]["type"], "object") << tool.dump();
+  }
+  for (const char* wanted : {"run_script", "bq_get_document_info", "bq_new_document", "bq_filter_gallery"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted << " in " << list_text;
+  }
+
+  const auto [called, call_text] =
+      inspect({"--method", "tools/call", "--tool-name", "run_script", "--tool-arg", "code='inspector ' + (40 + 2)"});
+  ASSERT_TRUE(called.is_object() && called["content"].is_array()) << call_text;
+  EXPECT_EQ(called["content"][0]["text"], "inspector 42") << call_text;
+  EXPECT_NE(called.value("isError", false), true) << call_text;
 }
 
 }  // namespace
