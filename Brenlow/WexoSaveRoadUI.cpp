@@ -8,6 +8,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoSaveChangesDialogView.h"
+#include "Brenlow/dialogs/WexoTIFFOptionsDialog.h"
 #include "Brenlow/windowing/WexoTextPredictions.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 
@@ -100,6 +101,11 @@ WexoExtensionAnswer qt_foreign_extension(Document& document, const std::string& 
   return WexoExtensionAnswer::cancel;
 }
 
+std::optional<WexoTIFFOptions> qt_tiff_options(Document& document, bool hasLayers, bool hasTransparency) {
+  return WexoTIFFOptionsDialog::ask ? WexoTIFFOptionsDialog::ask(document.windowController(), hasLayers, hasTransparency)
+                                    : std::nullopt;
+}
+
 void qt_save_error(Document& document, const std::string& sentence) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Save"),
                   QString::fromStdString("The document \u201C" + document.displayName() + "\u201D could not be saved."),
@@ -148,6 +154,8 @@ std::function<WexoSaveLossAnswer(Document&, const std::string&, const std::strin
     qt_save_loss;
 std::function<WexoExtensionAnswer(Document&, const std::string&, const std::string&, const std::string&)>
     WexoSaveRoadUI::ask_foreign_extension = qt_foreign_extension;
+std::function<std::optional<WexoTIFFOptions>(Document&, bool, bool)> WexoSaveRoadUI::ask_tiff_options =
+    qt_tiff_options;
 std::function<void(Document&, const std::string&)> WexoSaveRoadUI::present_save_error = qt_save_error;
 std::function<bool(Document&)> WexoSaveRoadUI::confirm_revert = qt_confirm_revert;
 std::function<bool(Document&, const std::string&)> WexoSaveRoadUI::confirm_overwrite_dropped_parts =
@@ -159,6 +167,7 @@ void WexoSaveRoadUI::reset() {
   run_save_panel = qt_save_panel;
   ask_save_loss = qt_save_loss;
   ask_foreign_extension = qt_foreign_extension;
+  ask_tiff_options = qt_tiff_options;
   present_save_error = qt_save_error;
   confirm_revert = qt_confirm_revert;
   confirm_overwrite_dropped_parts = qt_confirm_overwrite;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/settings/WexoTIFFOptions.h"
+
 class QWidget;
 
 namespace brenlow {
@@ -62,6 +64,10 @@ struct WexoSaveRoadUI {
   static std::function<WexoExtensionAnswer(Document&, const std::string& name, const std::string& format,
                                            const std::string& extension)>
       ask_foreign_extension;
+  // The TIFF Options dialog before a TIFF is written: the options on OK,
+  // none on Cancel. The dialog stores what OK chose.
+  static std::function<std::optional<WexoTIFFOptions>(Document&, bool hasLayers, bool hasTransparency)>
+      ask_tiff_options;
   // A failed save's alert.
   static std::function<void(Document&, const std::string& sentence)> present_save_error;
   // Revert: true to go back to the saved file.

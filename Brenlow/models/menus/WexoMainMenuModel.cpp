@@ -104,7 +104,8 @@ std::vector<WexoMenuBarItem> file_menu() {
   add_row(v, "place");
   v.push_back(separator());
   std::vector<WexoMenuBarItem> exports = {item("Export As…", "x_export_as", "w", opt | shift | cmd), separator(),
-                                          item("Export PNG…", "x_export_png"), item("Export PDF…", "x_export_pdf"),
+                                          item("Export PNG…", "x_export_png"), item("Export TIFF…", "x_export_tiff"),
+                                          item("Export PSD…", "x_export_psd"), item("Export PDF…", "x_export_pdf"),
                                           item("Export Icon…", "x_export_icon"),
                                           item("Export HEIF Sequence…", "x_export_heics"),
                                           item("Export Animation…", "x_export_animation")};

@@ -76,6 +76,7 @@ class SaveRoad : public ::testing::Test {
       return loss_answer_;
     };
     WexoSaveRoadUI::present_save_error = [this](Document&, const std::string& sentence) { alerts_.push_back(sentence); };
+    WexoSaveRoadUI::ask_tiff_options = [](Document&, bool, bool) { return std::optional(WexoTIFFOptions::load()); };
     WexoSaveRoadUI::ask_foreign_extension = [this](Document&, const std::string& name, const std::string& format,
                                                    const std::string& extension) {
       extension_questions_.push_back(name + " " + format + " " + extension);

@@ -366,8 +366,8 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
 }
 
 // Export rows that need a raster document: a vector window answers each
-// with its sentence at once and opens no panel; a raster window, where
-// their roads are not built, keeps them off.
+// with its sentence at once and opens no panel; a raster window keeps the
+// rows whose roads are not built off.
 TEST_F(VectorExport, raster_only_exports_refuse_a_vector_window_with_one_sentence) {
   struct Case {
     const char* action;
@@ -408,10 +408,12 @@ TEST_F(VectorExport, raster_only_exports_refuse_a_vector_window_with_one_sentenc
   ASSERT_TRUE(photodoc::encode_png(pixels.data(), 4, 4, 3, 12, photodoc::PngOptions{}, &encoded));
   Document* picture = open("gray.png", std::string(encoded.begin(), encoded.end()));
   ASSERT_NE(picture, nullptr);
+  // Export As is built for raster windows: its row is on there.
   for (const Case& c : cases) {
     WexoMenuBarItem row;
     row.action = c.action;
-    EXPECT_FALSE(WexoMenuBuilder::validate_item(row, picture->windowController())) << c.action;
+    EXPECT_EQ(WexoMenuBuilder::validate_item(row, picture->windowController()), std::string(c.action) == "x_export_as")
+        << c.action;
     EXPECT_EQ(picture->doc_gui->export_roads().refusal(c.action), std::nullopt) << c.action;
   }
 }
