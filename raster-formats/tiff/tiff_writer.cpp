@@ -9,6 +9,8 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/twin_conversion.h"
 #include "raster-formats/compression/lzw.h"
+
+#include <zlib.h>
 #include "raster-formats/tiff/tiff_builder.h"
 #include "raster-formats/tiff/tiff_extra_tags.h"
 #include "raster-formats/tiff/tiff_tags.h"
@@ -297,6 +299,17 @@ std::string exif_date_time_now() {
 
 namespace {
 
+// One strip as a zlib stream; `out` empty on failure.
+void zip_compress(const std::vector<std::uint8_t>& raw, Bytes& out) {
+  uLongf length = compressBound(static_cast<uLong>(raw.size()));
+  out.resize(length);
+  if (compress2(out.data(), &length, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) {
+    out.clear();
+    return;
+  }
+  out.resize(length);
+}
+
 // The whole file through `builder`, in memory or straight to a file.
 bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, const TiffWriteOptions& options,
                 std::string* error) {
@@ -364,7 +377,10 @@ bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, c
           continue;
         }
         fill_strip(samples, mode, deep, predictor, cols, top, n, row_bytes, raw, words);
-        lzw_compress(raw.data(), raw.size(), strip);
+        if (options.zip)
+          zip_compress(raw, strip);
+        else
+          lzw_compress(raw.data(), raw.size(), strip);
         if (strip.empty()) failed[static_cast<std::size_t>(k - first)] = 1;
       }
     });
@@ -380,7 +396,7 @@ bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, c
       counts.push_back(static_cast<std::uint32_t>(strip.size()));
     }
     if (lzw_failed) {
-      set_error(error, "LZW compression failed");
+      set_error(error, options.zip ? "ZIP compression failed" : "LZW compression failed");
       return false;
     }
     if (!builder.good()) return false;  // the file's failure, for the caller to tell
@@ -391,7 +407,8 @@ bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, c
   builder.add_long(kTagImageLength, static_cast<std::uint32_t>(rows));
   const std::uint16_t bits = mode == Mode::Bitmap ? 1 : deep ? 16 : 8;
   builder.add_shorts(kTagBitsPerSample, std::vector<std::uint16_t>(mode == Mode::Bitmap ? 1 : spp, bits));
-  builder.add_short(kTagCompression, options.lzw ? kCompressionLzw : kCompressionNone);
+  builder.add_short(kTagCompression,
+                    !options.lzw ? kCompressionNone : options.zip ? kCompressionDeflate : kCompressionLzw);
   builder.add_short(kTagPhotometric, photometric_of(mode));
   builder.add_longs(kTagStripOffsets, offsets);
   builder.add_short(kTagOrientation, 1);

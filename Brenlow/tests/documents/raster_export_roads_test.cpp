@@ -189,12 +189,31 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
   EXPECT_EQ(document->fileURL(), file);
   EXPECT_TRUE(document->isDocumentEdited());
   EXPECT_TRUE(shown_messages().empty());
-  // The TIFF copy follows the document's own TIFF options.
-  if (program_on_path("tiffinfo")) {
-    std::string info;
+  // The TIFF copy follows the document's own TIFF options, and reads back.
+  const std::pair<int, const char*> schemes[] = {{0, "None"}, {1, "LZW"}, {2, "AdobeDeflate"}};
+  for (const auto& [code, scheme] : schemes) {
+    const std::filesystem::path tiff = out / ("scheme-" + std::to_string(code) + ".tiff");
+    if (code > 0) {
+      answers_ = {{tiff, "public.tiff"}};
+      controller.divuz_model->setTiffSaveCompression(code, true, false);
+      controller.raster_export_roads().runExportImage(controller.divuz_model, false);
+    } else {
+      std::filesystem::copy_file(out / "copy.tiff", tiff);
+    }
+    auto reread = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(run_program_output({"tiffinfo", (out / "copy.tiff").string()}, &info, {}, &error)) << error;
-    EXPECT_NE(info.find("Compression Scheme: None"), std::string::npos) << info;
+    EXPECT_TRUE(reread->openTIFFAtPath(tiff.string(), &error)) << scheme << ": " << error;
+    EXPECT_EQ(reread->cols(), 64) << scheme;
+    if (program_on_path("tiffinfo")) {
+      std::string info;
+      ASSERT_TRUE(run_program_output({"tiffinfo", tiff.string()}, &info, {}, &error)) << error;
+      EXPECT_NE(info.find(std::string("Compression Scheme: ") + scheme), std::string::npos) << info;
+    }
+    if (program_on_path("vips")) {
+      std::string width;
+      EXPECT_TRUE(run_program_output({"vipsheader", "-f", "width", tiff.string()}, &width, {}, &error)) << error;
+      EXPECT_EQ(width, "64\n") << scheme;
+    }
   }
   if (program_on_path("pngcheck")) {
     std::string report;
