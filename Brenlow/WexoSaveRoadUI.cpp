@@ -25,37 +25,9 @@ QString filter_of(const std::string& type) {
 }
 
 std::optional<WexoSavePanelChoice> qt_save_panel(Document& document, const WexoSavePanelRequest& request) {
-  QFileDialog dialog(document.windowController(), request.operation == WexoSaveOperation::saveTo
-                                                      ? QStringLiteral("Save a Copy")
-                                                      : QStringLiteral("Save As"));
-  if (!request.message.empty()) dialog.setWindowTitle(QString::fromStdString(request.message));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  QStringList filters;
-  for (const std::string& type : request.types)
-    filters << (request.filter.empty() ? filter_of(type) : QString::fromStdString(request.filter));
-  dialog.setNameFilters(filters);
-  auto initial = std::find(request.types.begin(), request.types.end(), request.initialType);
-  if (initial != request.types.end()) dialog.selectNameFilter(filters[static_cast<int>(initial - request.types.begin())]);
-  if (!request.directory.empty()) dialog.setDirectory(QString::fromStdString(request.directory.string()));
-  dialog.selectFile(QString::fromStdString(request.name));
-  // The file name follows the chosen format's extension.
-  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request, filters](const QString& f) {
-    const int index = static_cast<int>(filters.indexOf(f));
-    if (index < 0) return;
-    const skiabridge::WexoDivuzSaveFormat* row =
-        skiabridge::WexoDivuzSaveFormat::lookup(request.types[static_cast<std::size_t>(index)]);
-    if (row) dialog.setDefaultSuffix(QString::fromStdString(row->ext));
-  });
-  if (initial != request.types.end()) {
-    if (const auto* row = skiabridge::WexoDivuzSaveFormat::lookup(*initial)) {
-      dialog.setDefaultSuffix(QString::fromStdString(row->ext));
-    }
-  }
-  if (request.accessory != nullptr) {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    installSavePanelAccessory(request.accessory, &dialog);
-  }
+  std::unique_ptr<QFileDialog> panel = make_save_panel(document.windowController(), request);
+  QFileDialog& dialog = *panel;
+  const QStringList filters = dialog.nameFilters();
   const bool accepted = dialog.exec() == QDialog::Accepted;
   // The road owns its accessory: the panel must not delete it.
   if (request.accessory != nullptr && request.accessory->parent() == &dialog) request.accessory->setParent(nullptr);
@@ -147,6 +119,42 @@ void qt_save_changes(Document& document, const std::string& name, const WexoSave
 }
 
 }  // namespace
+
+std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePanelRequest& request) {
+  auto panel = std::make_unique<QFileDialog>(parent, request.operation == WexoSaveOperation::saveTo
+                                                         ? QStringLiteral("Save a Copy")
+                                                         : QStringLiteral("Save As"));
+  QFileDialog& dialog = *panel;
+  if (!request.message.empty()) dialog.setWindowTitle(QString::fromStdString(request.message));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  QStringList filters;
+  for (const std::string& type : request.types)
+    filters << (request.filter.empty() ? filter_of(type) : QString::fromStdString(request.filter));
+  dialog.setNameFilters(filters);
+  auto initial = std::find(request.types.begin(), request.types.end(), request.initialType);
+  if (initial != request.types.end()) dialog.selectNameFilter(filters[static_cast<int>(initial - request.types.begin())]);
+  if (!request.directory.empty()) dialog.setDirectory(QString::fromStdString(request.directory.string()));
+  dialog.selectFile(QString::fromStdString(request.name));
+  // The file name follows the chosen format's extension.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, types = request.types, filters](const QString& f) {
+    const int index = static_cast<int>(filters.indexOf(f));
+    if (index < 0) return;
+    const skiabridge::WexoDivuzSaveFormat* row =
+        skiabridge::WexoDivuzSaveFormat::lookup(types[static_cast<std::size_t>(index)]);
+    if (row) dialog.setDefaultSuffix(QString::fromStdString(row->ext));
+  });
+  if (initial != request.types.end()) {
+    if (const auto* row = skiabridge::WexoDivuzSaveFormat::lookup(*initial)) {
+      dialog.setDefaultSuffix(QString::fromStdString(row->ext));
+    }
+  }
+  if (request.accessory != nullptr) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    installSavePanelAccessory(request.accessory, &dialog);
+  }
+  return panel;
+}
 
 std::function<std::optional<WexoSavePanelChoice>(Document&, const WexoSavePanelRequest&)>
     WexoSaveRoadUI::run_save_panel = qt_save_panel;

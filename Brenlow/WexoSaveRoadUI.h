@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Brenlow/models/settings/WexoTIFFOptions.h"
 
+class QFileDialog;
 class QWidget;
 
 namespace brenlow {
@@ -53,6 +55,11 @@ enum class WexoSaveLossAnswer { save, saveACopy, cancel };
 // A typed name whose extension names no format Korvi writes: replace the
 // extension by the chosen format's, add it after, or go back.
 enum class WexoExtensionAnswer { useFormatExtension, useBoth, cancel };
+
+// The Qt save panel of a request, not yet shown: its formats' filters, the
+// name, the folder and, below the panel's controls, the request's accessory
+// (which then makes the panel Qt's own, not the desktop's).
+std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePanelRequest& request);
 
 struct WexoSaveRoadUI {
   // The save panel; none when cancelled.

@@ -80,7 +80,8 @@ WexoTIFFOptionsDialog::WexoTIFFOptionsDialog(bool hasLayers, bool hasTransparenc
   using O = WexoTIFFOptions;
   setWindowTitle("TIFF Options");
   setModal(true);
-  setFixedWidth(520);
+  // 520 wide at the design's font; wider when this desktop's font needs it.
+  setMinimumWidth(520);
   auto* content = new QVBoxLayout(this);
   content->setContentsMargins(20, 20, 20, 20);
   content->setSpacing(14);
@@ -146,8 +147,8 @@ WexoTIFFOptionsDialog::WexoTIFFOptionsDialog(bool hasLayers, bool hasTransparenc
   layer_card_->setEnabled(has_layers_);
   right->addWidget(layer_card_);
   right->addStretch();
-  columns->addLayout(left, 1);
-  columns->addLayout(right, 1);
+  columns->addLayout(left);
+  columns->addLayout(right);
   content->addLayout(columns);
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);
