@@ -14,6 +14,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Brenlow/models/settings/WexoTIFFOptions.h"
 #include "Brenlow/views/WexoDivuzSavePreviewView.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
@@ -72,13 +73,6 @@ QWidget* stacked(QWidget* parent, QWidget* top, QWidget* below) {
 }
 
 }  // namespace
-
-std::string WexoDivuzQualityAccessory::level_name(int level) {
-  if (level <= 4) return "Low";
-  if (level <= 7) return "Medium";
-  if (level <= 9) return "High";
-  return "Maximum";
-}
 
 int WexoDivuzQualityAccessory::stored_level() {
   return static_cast<int>(std::lround(skiabridge::divuz_jpeg_quality() * 12.0));
@@ -319,7 +313,7 @@ void WexoDivuzQualityAccessory::quality_changed() {
 
 void WexoDivuzQualityAccessory::refresh_readout() {
   const int level = stored_level();
-  readout->setText(QString::number(level) + " \u2014 " + QString::fromStdString(level_name(level)));
+  readout->setText(QString::number(level) + " \u2014 " + QString::fromStdString(WexoTIFFOptions::quality_level_name(level)));
 }
 
 void WexoDivuzQualityAccessory::lossless_changed() {

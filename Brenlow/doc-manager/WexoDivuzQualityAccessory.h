@@ -64,8 +64,6 @@ class WexoDivuzQualityAccessory : public QObject {
   void log_changed();
   void bake_changed();
 
-  // "Low" 0 to 4, "Medium" 5 to 7, "High" 8 and 9, "Maximum" above.
-  static std::string level_name(int level);
   // The stored quality as a slider level (halves away from zero).
   static int stored_level();
 

@@ -38,6 +38,7 @@ struct WexoTIFFOptions {
   static WexoTIFFOptions load();
   static void save(const WexoTIFFOptions& options);
 
+  // A quality level's name, here and in the save panel's quality readout:
   // "Low" 0 to 4, "Medium" 5 to 7, "High" 8 and 9, "Maximum" above.
   static std::string quality_level_name(int level);
   static int clamped_quality(std::int64_t level);
