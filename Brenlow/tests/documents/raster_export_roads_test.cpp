@@ -26,6 +26,7 @@
 #include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/settings/quick_save_settings.h"
+#include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoQuickSaveToast.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -132,16 +133,7 @@ class RasterExports : public ::testing::Test {
   Document* open(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     EXPECT_TRUE(platform::write_file_atomically(path, bytes));
-    Document* opened = nullptr;
-    delegate_->doc_controller.openDocumentWithContentsOfURL(path, true, [&](Document* d, bool, const std::string&) {
-      opened = d;
-    });
-    if (opened) {
-      run_events_until([&] { return opened->doc_gui->editor_data_loaded; }, 5000ms);
-      opened->end_boot_window();
-      run_events_for(20ms);
-    }
-    return opened;
+    return open_booted_document(delegate_->doc_controller, path);
   }
 
   Document* open_picture() { return open(dir_.path() / "docs" / "Beach.png", rgba_png()); }

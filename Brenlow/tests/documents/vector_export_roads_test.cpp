@@ -33,6 +33,7 @@
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/menu_row_titles.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/atomic_file.h"
 #include "raster-formats/encode/png_encoder.h"
@@ -117,16 +118,7 @@ class VectorExport : public ::testing::Test {
   Document* open(const std::string& name, const std::string& text) {
     const std::filesystem::path path = dir_ / name;
     EXPECT_TRUE(platform::write_file_atomically(path, text));
-    Document* opened = nullptr;
-    delegate_->doc_controller.openDocumentWithContentsOfURL(path, true, [&](Document* d, bool, const std::string&) {
-      opened = d;
-    });
-    if (opened) {
-      run_events_until([&] { return opened->doc_gui->editor_data_loaded; }, 5000ms);
-      opened->end_boot_window();
-      run_events_for(20ms);
-    }
-    return opened;
+    return open_booted_document(delegate_->doc_controller, path);
   }
 
   static bool row_enabled(Document* document) {

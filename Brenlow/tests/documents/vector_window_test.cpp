@@ -24,6 +24,7 @@
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "platform/atomic_file.h"
@@ -80,16 +81,7 @@ class VectorWindow : public ::testing::Test {
   Document* open(const std::string& name, const std::string& text) {
     const std::filesystem::path path = dir_ / name;
     EXPECT_TRUE(platform::write_file_atomically(path, text));
-    Document* opened = nullptr;
-    delegate_->doc_controller.openDocumentWithContentsOfURL(path, true, [&](Document* d, bool, const std::string&) {
-      opened = d;
-    });
-    if (opened) {
-      run_events_until([&] { return opened->doc_gui->editor_data_loaded; }, 5000ms);
-      opened->end_boot_window();
-      run_events_for(20ms);
-    }
-    return opened;
+    return open_booted_document(delegate_->doc_controller, path);
   }
 
   Document* new_untitled() {
