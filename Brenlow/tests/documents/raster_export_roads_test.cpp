@@ -9,6 +9,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -497,6 +503,80 @@ TEST_F(RasterExports, a_new_toast_takes_the_place_of_the_last) {
   WexoQuickSaveToast::current()->dismiss(false);
   EXPECT_EQ(WexoQuickSaveToast::current(), nullptr);
   run_events_for(20ms);
+}
+
+// A file manager on a private session bus that notes every ShowItems call.
+constexpr const char* kFakeFileManager = R"PY(
+import sys
+from gi.repository import Gio, GLib
+log, ready = sys.argv[1], sys.argv[2]
+xml = """<node><interface name='org.freedesktop.FileManager1'>
+<method name='ShowItems'><arg type='as' direction='in'/><arg type='s' direction='in'/></method>
+</interface></node>"""
+node = Gio.DBusNodeInfo.new_for_xml(xml)
+def call(connection, sender, path, interface, method, parameters, invocation):
+    with open(log, 'a') as f:
+        f.write(method + ' ' + ' '.join(parameters.unpack()[0]) + '\n')
+    invocation.return_value(None)
+def acquired(connection, name):
+    open(ready, 'w').close()
+def bus(connection, name):
+    connection.register_object('/org/freedesktop/FileManager1', node.interfaces[0], call, None, None)
+Gio.bus_own_name(Gio.BusType.SESSION, 'org.freedesktop.FileManager1', 0, bus, acquired, None)
+GLib.MainLoop().run()
+)PY";
+
+pid_t spawn(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  return pid;
+}
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+}
+
+TEST_F(RasterExports, show_in_folder_asks_the_file_manager_on_the_session_bus) {
+  if (!program_on_path("dbus-daemon") || std::system("/usr/bin/python3 -c 'import gi' 2>/dev/null") != 0)
+    GTEST_SKIP() << "no dbus-daemon or no python3 gi";
+  const std::filesystem::path socket = dir_.path() / "bus";
+  const std::string address = "unix:path=" + socket.string();
+  const pid_t daemon = spawn({"dbus-daemon", "--session", "--nofork", "--address=" + address});
+  ASSERT_GT(daemon, 0);
+  run_events_until([&] { return std::filesystem::exists(socket); }, 5000ms);
+  const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string restore = saved ? saved : "";
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  const std::filesystem::path script = dir_.path() / "file_manager.py";
+  ASSERT_TRUE(platform::write_file_atomically(script, kFakeFileManager));
+  const std::filesystem::path log = dir_.path() / "shown.txt";
+  const std::filesystem::path ready = dir_.path() / "ready";
+  const pid_t manager = spawn({"/usr/bin/python3", script.string(), log.string(), ready.string()});
+  run_events_until([&] { return std::filesystem::exists(ready); }, 10000ms);
+  EXPECT_TRUE(std::filesystem::exists(ready));
+  const std::filesystem::path file = dir_.path() / "Beach-4.png";
+  ASSERT_TRUE(platform::write_file_atomically(file, "picture"));
+  present_quick_save_toast(file, nullptr);
+  QPointer<WexoQuickSaveToast> toast = WexoQuickSaveToast::current();
+  ASSERT_TRUE(toast);
+  toast->button()->click();
+  run_events_until([&] { return !read_all(log).empty(); }, 5000ms);
+  EXPECT_EQ(read_all(log), "ShowItems file://" + file.string() + "\n");
+  // The toast goes at once.
+  EXPECT_EQ(WexoQuickSaveToast::current(), nullptr);
+  run_events_for(20ms);
+  EXPECT_FALSE(toast);
+  stop(manager);
+  stop(daemon);
+  if (saved)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", restore.c_str(), 1);
+  else
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 }  // namespace
