@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -29,6 +32,7 @@
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/WexoQuitReview.h"
 #include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
 #include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/settings/quick_save_settings.h"
@@ -37,6 +41,7 @@
 #include "Brenlow/views/WexoQuickSaveToast.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "raster-engine/document/divuz_document.h"
 #include "platform/atomic_file.h"
 #include "platform/user_defaults.h"
 #include "raster-formats/encode/png_encoder.h"
@@ -50,6 +55,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using korvi::testing::program_on_path;
+using skiabridge::WexoDivuzSaveFormat;
 using korvi::testing::run_program_output;
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
@@ -222,6 +228,49 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
   // A cancelled panel writes and shows nothing.
   controller.raster_export_roads().runExportPsd(controller.divuz_model);
   EXPECT_TRUE(shown_messages().empty());
+}
+
+TEST_F(RasterExports, a_png_copy_carries_the_active_color_proof_only_while_it_is_on) {
+  const std::filesystem::path profile = "/usr/share/color/icc/CineonLog_M.icc";
+  if (!std::filesystem::exists(profile)) GTEST_SKIP() << "no proof profile installed";
+  Document* document = open_picture();
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  photodoc::DivuzDocument& image = *controller.divuz_model->divuzDocument();
+  image.proof_enabled = true;
+  image.proof_profile_path = profile.string();
+  defaults().set("WexoDivuzBakeLUTPreview", true);
+  // The save panel offers the bake for flat formats only.
+  WexoDivuzQualityAccessory accessory(WexoDivuzSaveFormat::available(), std::string("public.tiff"),
+                                      controller.divuz_model, {}, nullptr);
+  EXPECT_FALSE(accessory.bakeRow->isHidden());
+  EXPECT_FALSE(accessory.bakeCheck->isEnabled());
+  EXPECT_EQ(accessory.bakeNote->text().toStdString(),
+            "TIFF keeps the layers and the document's own profile, so the look is not baked in.");
+  accessory.formatPopup->setCurrentIndex(accessory.formatPopup->findData(QString("public.png")));
+  accessory.format_changed();
+  EXPECT_TRUE(accessory.bakeCheck->isEnabled());
+  EXPECT_TRUE(accessory.bakeCheck->isChecked());
+
+  answers_ = {{dir_.path() / "baked.png", "public.png"}, {dir_.path() / "plain.png", "public.png"}};
+  controller.raster_export_roads().runExportImage(controller.divuz_model, true);
+  EXPECT_FALSE(skiabridge::WexoDivuzModel::exportBakeEnabled());
+  image.proof_enabled = false;
+  controller.raster_export_roads().runExportImage(controller.divuz_model, true);
+  auto pixels_of = [](const std::filesystem::path& png) {
+    auto model = skiabridge::WexoDivuzModel::create();
+    std::string error;
+    EXPECT_TRUE(model->openImageAtPath(png.string(), &error)) << error;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    return model->compositeRGBAWithMaxDim(64, &w, &h);
+  };
+  const std::vector<std::uint8_t> baked = pixels_of(dir_.path() / "baked.png");
+  const std::vector<std::uint8_t> plain = pixels_of(dir_.path() / "plain.png");
+  const std::vector<std::uint8_t> source = pixels_of(document->fileURL());
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(plain, source);
+  EXPECT_NE(baked, plain);
 }
 
 TEST_F(RasterExports, a_failed_copy_says_why_once) {
