@@ -225,6 +225,19 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
     EXPECT_TRUE(run_program_output({"pngcheck", "-v", (out / "copy.png").string()}, &report, {}, &error))
         << error << report;
   }
+  // GIMP opens each compression too.
+  if (program_on_path("gimp")) {
+    const std::filesystem::path widths = out / "gimp-widths.txt";
+    std::string files;
+    for (const auto& [code, scheme] : schemes) files += " \"" + (out / ("scheme-" + std::to_string(code) + ".tiff")).string() + "\"";
+    const std::string body = "(let ((port (open-output-file \"" + widths.string() +
+                             "\"))) (for-each (lambda (f) (display (car (gimp-image-width (car (gimp-file-load "
+                             "RUN-NONINTERACTIVE f f)))) port) (newline port)) (list" + files +
+                             ")) (close-output-port port))";
+    std::string error;
+    EXPECT_TRUE(korvi::testing::run_program({"gimp", "-i", "-b", body, "-b", "(gimp-quit 0)"}, {}, &error)) << error;
+    EXPECT_EQ(read_all(widths), "64\n64\n64\n");
+  }
   // A cancelled panel writes and shows nothing.
   controller.raster_export_roads().runExportPsd(controller.divuz_model);
   EXPECT_TRUE(shown_messages().empty());
