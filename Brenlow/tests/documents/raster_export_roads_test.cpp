@@ -354,6 +354,36 @@ TEST_F(RasterExports, export_as_picks_its_format_from_the_memory_the_name_and_th
   EXPECT_TRUE(shown_messages().empty());
 }
 
+TEST_F(RasterExports, save_as_tiff_asks_for_the_tiff_options_and_a_cancel_writes_nothing) {
+  Document* document = open_picture();
+  ASSERT_NE(document, nullptr);
+  const std::filesystem::path target = dir_.path() / "saved.tiff";
+  tiff_answer_.reset();
+  answers_ = {{target, "public.tiff"}};
+  document->saveDocumentAs();
+  EXPECT_EQ(tiff_questions_, 1);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  ASSERT_EQ(panels_.size(), 1u);
+  EXPECT_NE(panels_[0].accessory, nullptr);
+  WexoTIFFOptions zip;
+  zip.compression = WexoTIFFOptions::Compression::zip;
+  tiff_answer_ = zip;
+  answers_ = {{target, "public.tiff"}};
+  document->saveDocumentAs();
+  EXPECT_EQ(tiff_questions_, 2);
+  EXPECT_EQ(document->fileURL(), target);
+  if (program_on_path("tiffinfo")) {
+    std::string info;
+    std::string error;
+    ASSERT_TRUE(run_program_output({"tiffinfo", target.string()}, &info, {}, &error)) << error;
+    EXPECT_NE(info.find("Compression Scheme: AdobeDeflate"), std::string::npos) << info;
+  }
+  // A PNG save asks nothing of TIFF.
+  answers_ = {{dir_.path() / "saved.png", "public.png"}};
+  document->saveDocumentAs();
+  EXPECT_EQ(tiff_questions_, 2);
+}
+
 // ---- Quick Save ----
 
 TEST_F(RasterExports, quick_save_settings_read_as_the_user_left_them) {
