@@ -14,6 +14,7 @@
 #include "Brenlow/models/settings/WexoTIFFOptions.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "SkiaBridge/divuz_save_options.h"
@@ -311,6 +312,7 @@ bool Document::ask_tiff_options() {
   if (!options) return false;
   model.setTiffSaveCompression(static_cast<int>(options->compression), options->saveTransparency,
                                options->discardsLayers());
+  model.files().setTiffPixelOrder(options->pixelOrder == WexoTIFFOptions::PixelOrder::perChannel);
   return true;
 }
 

@@ -367,6 +367,7 @@ TEST_F(RasterExports, save_as_tiff_asks_for_the_tiff_options_and_a_cancel_writes
   EXPECT_NE(panels_[0].accessory, nullptr);
   WexoTIFFOptions zip;
   zip.compression = WexoTIFFOptions::Compression::zip;
+  zip.pixelOrder = WexoTIFFOptions::PixelOrder::perChannel;
   tiff_answer_ = zip;
   answers_ = {{target, "public.tiff"}};
   document->saveDocumentAs();
@@ -377,6 +378,19 @@ TEST_F(RasterExports, save_as_tiff_asks_for_the_tiff_options_and_a_cancel_writes
     std::string error;
     ASSERT_TRUE(run_program_output({"tiffinfo", target.string()}, &info, {}, &error)) << error;
     EXPECT_NE(info.find("Compression Scheme: AdobeDeflate"), std::string::npos) << info;
+    EXPECT_NE(info.find("Planar Configuration: separate image planes"), std::string::npos) << info;
+  }
+  // The per-channel file reads back with the document's pixels.
+  auto reread = skiabridge::WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(reread->openTIFFAtPath(target.string(), &error)) << error;
+  std::int32_t w = 0;
+  std::int32_t h = 0;
+  EXPECT_EQ(reread->compositeRGBAWithMaxDim(64, &w, &h), document->doc_gui->divuz_model->compositeRGBAWithMaxDim(64, &w, &h));
+  if (program_on_path("vips")) {
+    std::string bands;
+    EXPECT_TRUE(run_program_output({"vipsheader", "-f", "bands", target.string()}, &bands, {}, &error)) << error;
+    EXPECT_EQ(bands, "4\n");
   }
   // A PNG save asks nothing of TIFF.
   answers_ = {{dir_.path() / "saved.png", "public.png"}};
