@@ -105,19 +105,8 @@ class RasterExports : public ::testing::Test {
     ensure_qt_test_application();
     WexoQuitReview::reset();
     forget_keys();
-    delegate_ = std::make_unique<AppDelegate>();
-    delegate_->doc_controller.present_open_error = [](const std::string&, const std::string&) {};
-    delegate_->doc_controller.present_open_note = [](Document*, const std::string&, const std::string&) {};
-    delegate_->awakeFromNib();
-    WexoSaveRoadUI::run_save_panel = [this](Document&, const WexoSavePanelRequest& request) {
-      panels_.push_back(request);
-      std::optional<WexoSavePanelChoice> answer;
-      if (!answers_.empty()) {
-        answer = answers_.front();
-        answers_.erase(answers_.begin());
-      }
-      return answer;
-    };
+    delegate_ = quiet_test_delegate();
+    answer_save_panels(panels_, answers_);
     WexoSaveRoadUI::ask_tiff_options = [this](Document&, bool, bool) {
       ++tiff_questions_;
       return tiff_answer_;

@@ -54,19 +54,8 @@ class VectorWindow : public ::testing::Test {
   void SetUp() override {
     ensure_qt_test_application();
     WexoQuitReview::reset();
-    delegate_ = std::make_unique<AppDelegate>();
-    delegate_->doc_controller.present_open_error = [](const std::string&, const std::string&) {};
-    delegate_->doc_controller.present_open_note = [](Document*, const std::string&, const std::string&) {};
-    delegate_->awakeFromNib();
-    WexoSaveRoadUI::run_save_panel = [this](Document&, const WexoSavePanelRequest& request) {
-      panels_.push_back(request);
-      std::optional<WexoSavePanelChoice> answer;
-      if (!answers_.empty()) {
-        answer = answers_.front();
-        answers_.erase(answers_.begin());
-      }
-      return answer;
-    };
+    delegate_ = quiet_test_delegate();
+    answer_save_panels(panels_, answers_);
     WexoSaveRoadUI::present_save_error = [this](Document&, const std::string& sentence) { alerts_.push_back(sentence); };
   }
 
