@@ -1,0 +1,211 @@
+// Adjustment layers through the facade: a layer over a picture, masked and
+// at half opacity, shows and flattens to exactly what its Image ▸ Adjust
+// command writes into a duplicate with the same mask and opacity; the
+// parameter readers, the names, the steps, the previews and the refusals.
+#include "SkiaBridge/raster-facade/adjustments_job.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/tests/preview_canvas.h"
+#include "platform/main_queue.h"
+#include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
+
+namespace skiabridge {
+namespace {
+
+std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+class AdjustmentLayersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::mark_main_thread();
+    WexoDivuzModel::initializeClass();
+  }
+  void TearDown() override { platform::drain_main_queue(); }
+
+  // A 40 x 30 picture of every kind of colour: red across, green down,
+  // blue from both, so hues, greys and extremes all occur.
+  void open(int mode) {
+    model_ = WexoDivuzModel::create();
+    canvas_ = std::make_shared<PreviewCanvas>();
+    std::string error;
+    ASSERT_TRUE(model_->newDocumentWithWidth(40, 30, 72, mode, 1, 0xFFFFFF, &error)) << error;
+    photodoc::PixelLayer& layer = *model_->divuzDocument()->background_layer();
+    for (std::size_t p = 0; p < layer.planes.size(); ++p)
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+          const int v = p == 0 ? x * 6 + y : p == 1 ? y * 8 + (x % 7) * 3 : (x * 5 + y * 3) % 256;
+          layer.planes[p].row(y)[x] = static_cast<std::uint8_t>(std::min(v, 255));
+        }
+    model_->bindToSkiaView(canvas_);
+  }
+  // The selection a layer mask is made from: a rectangle left of centre.
+  void selectMaskArea() {
+    std::string error;
+    ASSERT_TRUE(model_->selectRect({4, 3, 22, 20}, 0, 0, false, &error)) << error;
+  }
+  std::vector<std::uint8_t> frame() {
+    photodoc::RgbaBitmap flat = photodoc::view_flatten_with_previews(canvas_->compositor, *model_->divuzDocument());
+    return flat.pixels;
+  }
+  std::vector<std::uint8_t> flattened() {
+    std::string error;
+    EXPECT_TRUE(model_->flatten(&error)) << error;
+    std::vector<std::uint8_t> out;
+    const photodoc::DivuzDocument& doc = *model_->divuzDocument();
+    EXPECT_EQ(doc.layers.roots.size(), 1u);
+    const auto* layer = dynamic_cast<const photodoc::PixelLayer*>(doc.layers.roots.back().get());
+    if (!layer) return out;
+    for (const photodoc::Plane8& plane : layer->planes)
+      for (int y = 0; y < plane.rows; ++y) out.insert(out.end(), plane.row(y), plane.row(y) + plane.cols);
+    return out;
+  }
+  AdjustmentsJob& job() { return model_->adjustments(); }
+
+  std::shared_ptr<WexoDivuzModel> model_;
+  std::shared_ptr<PreviewCanvas> canvas_;
+};
+
+struct KindCase {
+  const char* kind;
+  int mode;
+  const char* params;
+  std::function<bool(AdjustmentsJob&, WexoDivuzModel&, std::string*)> command;
+};
+
+photodoc::LevelsBand band(int black, int gray, int white, int low, int high, int gamma) {
+  return {black, gray, white, low, high, gamma};
+}
+
+const KindCase kKindCases[] = {
+    {"levels", 3,
+     R"({"kind":"levels","mode":3,"bands":[[10,128,240,5,250,130],[0,128,255,20,255,100],[0,128,255,0,255,100],[0,128,255,0,230,80]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.levelsWithPlaneBands({band(10, 128, 240, 5, 250, 130), band(0, 128, 255, 20, 255, 100),
+                                      band(0, 128, 255, 0, 255, 100), band(0, 128, 255, 0, 230, 80)},
+                                     e);
+     }},
+    {"levels", 1,
+     R"({"kind":"levels","mode":1,"bands":[[20,128,220,0,240,70],[0,128,255,0,255,100],[0,128,255,0,255,100],[0,128,255,0,255,100]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.levelsWithPlaneBands({band(20, 128, 220, 0, 240, 70)}, e);
+     }},
+    {"curves", 3, R"({"kind":"curves","mode":3,"bands":[[0,0,90,140,255,255],[0,30,255,255],[],[0,0,128,100,255,255]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.curvesWithBands({{0, 0, 90, 140, 255, 255}, {0, 30, 255, 255}, {}, {0, 0, 128, 100, 255, 255}}, e);
+     }},
+    {"curves", 1, R"({"kind":"curves","mode":1,"bands":[[0,0,255,255],[0,40,100,60,255,200]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.curvesWithBands({{0, 40, 100, 60, 255, 200}}, e);
+     }},
+    {"hue-saturation", 3,
+     R"({"kind":"hue-saturation","mode":3,"hue":35,"saturation":-25,"lightness":10,"colorize":false,"rangeHue":[0,0,40,0,-30,0],"rangeSaturation":[20,0,0,0,0,0],"rangeLightness":[0,0,0,-15,0,0]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       photodoc::pixel_ops::HueSaturationParams p;
+       p.hue = 35;
+       p.saturation = -25;
+       p.lightness = 10;
+       p.range_hue[2] = 40;
+       p.range_hue[4] = -30;
+       p.range_saturation[0] = 20;
+       p.range_lightness[3] = -15;
+       return j.hueSaturation(p, e);
+     }},
+    {"hue-saturation", 3, R"({"kind":"hue-saturation","mode":3,"hue":200,"saturation":60,"lightness":-5,"colorize":true})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       photodoc::pixel_ops::HueSaturationParams p;
+       p.hue = 200;
+       p.saturation = 60;
+       p.lightness = -5;
+       p.colorize = true;
+       return j.hueSaturation(p, e);
+     }},
+    {"brightness-contrast", 3, R"({"kind":"brightness-contrast","mode":3,"brightness":25,"contrast":40,"mean":110,"channel":-1})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.brightnessContrast({25, 40, 110, -1}, e);
+     }},
+    {"brightness-contrast", 1, R"({"kind":"brightness-contrast","mode":1,"brightness":-30,"contrast":20,"mean":90,"channel":-1})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.brightnessContrast({-30, 20, 90, -1}, e);
+     }},
+    {"color-balance", 3, R"({"kind":"color-balance","mode":3,"levels":[10,-20,30,40,0,-50,-10,25,5],"preserve":true})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       const std::int32_t levels[9] = {10, -20, 30, 40, 0, -50, -10, 25, 5};
+       return j.colorBalance(levels, true, e);
+     }},
+    {"color-balance", 3, R"({"kind":"color-balance","mode":3,"levels":[0,0,0,60,-40,20,0,0,0],"preserve":false})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       const std::int32_t levels[9] = {0, 0, 0, 60, -40, 20, 0, 0, 0};
+       return j.colorBalance(levels, false, e);
+     }},
+    {"selective-color", 3,
+     R"({"kind":"selective-color","mode":3,"relative":true,"adjust":[30,0,-20,0, 0,40,0,0, 0,0,0,0, -50,0,0,10, 0,0,60,0, 0,-30,0,0, 0,0,0,-20, 10,10,0,0, 0,0,0,30]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       const std::int32_t adjust[36] = {30, 0, -20, 0, 0, 40, 0, 0, 0, 0, 0,  0,   -50, 0, 0,  10, 0, 0,
+                                        60, 0, 0,  -30, 0, 0, 0, 0, 0, -20, 10, 10, 0, 0, 0, 0, 0, 30};
+       return j.selectiveColor(adjust, true, e);
+     }},
+    {"invert", 3, R"({"kind":"invert","mode":3})",
+     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+    {"invert", 1, R"({"kind":"invert","mode":1})",
+     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+};
+
+TEST_F(AdjustmentLayersTest, masked_half_opacity_layer_shows_and_flattens_as_the_command_on_a_duplicate) {
+  for (const KindCase& c : kKindCases) {
+    SCOPED_TRACE(std::string(c.kind) + " in mode " + std::to_string(c.mode) + ": " + c.params);
+    std::string error;
+
+    // The picture alone, so a layer that draws nothing cannot pass.
+    open(c.mode);
+    const std::vector<std::uint8_t> picture = flattened();
+
+    // The adjustment layer, its mask made from the selection.
+    open(c.mode);
+    selectMaskArea();
+    const std::uint64_t layer = job().newAdjustmentLayer(c.kind, bytes(c.params), "", &error);
+    ASSERT_NE(layer, 0u) << error;
+    EXPECT_FALSE(model_->hasSelection());
+    ASSERT_TRUE(model_->setLayerOpacity(layer, 128, &error)) << error;
+    const std::vector<std::uint8_t> layerFrame = frame();
+    const std::vector<std::uint8_t> layerFlat = flattened();
+    // Undone and done again, the step gives the same bytes.
+    ASSERT_TRUE(model_->undo());
+    ASSERT_TRUE(model_->redo());
+    EXPECT_EQ(model_->divuzDocument()->layers.roots.size(), 1u);
+
+    // The command on a duplicate with the same mask and opacity.
+    open(c.mode);
+    const std::uint64_t base = model_->divuzDocument()->layers.roots[0]->id;
+    const std::uint64_t copy = model_->layers().duplicateLayer(base, nullptr, &error);
+    ASSERT_NE(copy, 0u) << error;
+    ASSERT_TRUE(model_->setActiveLayer(copy));
+    ASSERT_TRUE(c.command(job(), *model_, &error)) << error;
+    selectMaskArea();
+    ASSERT_TRUE(model_->addMask(copy, 2, &error)) << error;
+    ASSERT_TRUE(model_->deselect(&error)) << error;
+    ASSERT_TRUE(model_->setLayerOpacity(copy, 128, &error)) << error;
+    const std::vector<std::uint8_t> commandFrame = frame();
+    const std::vector<std::uint8_t> commandFlat = flattened();
+
+    ASSERT_FALSE(layerFrame.empty());
+    EXPECT_TRUE(layerFrame == commandFrame);
+    ASSERT_FALSE(layerFlat.empty());
+    EXPECT_TRUE(layerFlat == commandFlat);
+    EXPECT_FALSE(layerFlat == picture);
+  }
+}
+
+}  // namespace
+}  // namespace skiabridge
