@@ -67,20 +67,6 @@ photodoc::pixel_ops::HueSaturationParams hue_saturation_params(const WexoHueSatu
   return params;
 }
 
-// One 256-bin histogram per band; with a composite row band 0 is the
-// composite (channel -1). A missing histogram reads as zeros.
-WexoAdjHistogramSet bandHistograms(const skiabridge::WexoDivuzModel& m, std::size_t count, bool composite,
-                                   bool selectionOnly) {
-  WexoAdjHistogramSet set;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int64_t channel = composite ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i);
-    std::vector<std::uint32_t> bins(256, 0);
-    if (auto histogram = m.histogramForChannel(channel, selectionOnly)) bins.assign(histogram->bins, histogram->bins + 256);
-    set.bands.push_back(std::move(bins));
-  }
-  return set;
-}
-
 std::vector<std::int32_t> flattened(const std::vector<std::vector<std::int64_t>>& rows, std::size_t count,
                                     std::size_t width) {
   std::vector<std::int32_t> out(count * width, 0);
@@ -90,6 +76,18 @@ std::vector<std::int32_t> flattened(const std::vector<std::vector<std::int64_t>>
 }
 
 }  // namespace
+
+WexoAdjHistogramSet WexoAdjustCommands::bandHistograms(const skiabridge::WexoDivuzModel& m, std::size_t count, bool composite,
+                                                         bool selectionOnly) {
+  WexoAdjHistogramSet set;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t channel = composite ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i);
+    std::vector<std::uint32_t> bins(256, 0);
+    if (auto histogram = m.histogramForChannel(channel, selectionOnly)) bins.assign(histogram->bins, histogram->bins + 256);
+    set.bands.push_back(std::move(bins));
+  }
+  return set;
+}
 
 WexoAdjustCommands::WexoAdjustCommands(Hooks hooks) : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
 

@@ -111,6 +111,10 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   static nlohmann::json levelsActionArgs(const WexoLevelsValues& values, bool rgb, bool hasComposite);
   // The Levels dialog's channels for a mode; none for Bitmap and Indexed.
   static std::optional<WexoLevelsConfiguration> levelsConfiguration(int mode, std::int64_t channelCount);
+  // One 256-bin histogram per band; with a composite row band 0 is the
+  // composite (channel -1). A missing histogram reads as zeros.
+  static WexoAdjHistogramSet bandHistograms(const skiabridge::WexoDivuzModel& m, std::size_t count, bool composite,
+                                            bool selectionOnly);
   // The Curves dialog's channels for a mode (the Levels bands' titles).
   static std::optional<WexoCurvesConfiguration> curvesConfiguration(int mode, std::int64_t channelCount);
 
