@@ -65,6 +65,12 @@ bool WexoAdjustmentLayerCommands::offersKind(const std::string& kind, int mode) 
          skiabridge::adjustment_kind_works_in_mode(bare, static_cast<photodoc::Mode>(mode));
 }
 
+bool WexoAdjustmentLayerCommands::opensLayer(const skiabridge::WexoDivuzModel& model, std::uint64_t layerId) {
+  if (!model.hasDocument()) return false;
+  const std::string kind = model.adjustments().adjustmentLayerKind(layerId);
+  return !kind.empty() && row_of(kind) != nullptr;
+}
+
 std::string WexoAdjustmentLayerCommands::dialogTitle(const std::string& kind, bool newLayer) {
   const KindRow* row = row_of(kind);
   return row ? std::string(newLayer ? row->newTitle : row->title) : std::string();

@@ -38,6 +38,9 @@ class WexoAdjustmentLayerCommands : public std::enable_shared_from_this<WexoAdju
   // Whether the row of `kind` (with or without "adj-") works in `mode`:
   // its road is built here and the layer draws in that mode.
   static bool offersKind(const std::string& kind, int mode);
+  // Whether Layer Content Options… opens the layer: an adjustment layer of
+  // a kind whose road is built here.
+  static bool opensLayer(const skiabridge::WexoDivuzModel& model, std::uint64_t layerId);
   // The dialog titles and update labels of the kinds with a dialog.
   static std::string dialogTitle(const std::string& kind, bool newLayer);
   static std::string updateLabel(const std::string& kind);

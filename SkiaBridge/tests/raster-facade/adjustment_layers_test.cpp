@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "testing/temp_dir.h"
 
 namespace skiabridge {
 namespace {
@@ -205,6 +207,165 @@ TEST_F(AdjustmentLayersTest, masked_half_opacity_layer_shows_and_flattens_as_the
     EXPECT_TRUE(layerFlat == commandFlat);
     EXPECT_FALSE(layerFlat == picture);
   }
+}
+
+TEST_F(AdjustmentLayersTest, new_layers_take_the_first_free_number_of_their_kind) {
+  open(3);
+  std::string error;
+  ASSERT_NE(model_->newLayer("Curves", "normal", 255, &error), 0u) << error;
+  const std::vector<std::uint8_t> params = bytes(R"({"kind":"curves","mode":3,"bands":[]})");
+  const std::uint64_t first = job().newAdjustmentLayer("curves", params, "", &error);
+  const std::uint64_t second = job().newAdjustmentLayer("curves", params, "", &error);
+  const std::uint64_t named = job().newAdjustmentLayer("curves", params, "Warm", &error);
+  const std::uint64_t lookup = job().newAdjustmentLayer("color-lookup", {1, 2, 3}, "", &error);
+  const photodoc::LayerStack& layers = model_->divuzDocument()->layers;
+  EXPECT_EQ(layers.find(first)->name, "Curves 1");
+  EXPECT_EQ(layers.find(second)->name, "Curves 2");
+  EXPECT_EQ(layers.find(named)->name, "Warm");
+  EXPECT_EQ(layers.find(lookup)->name, "Adjustment 1");
+  EXPECT_EQ(model_->undoLabel(), "New Adjustment Layer");
+}
+
+TEST_F(AdjustmentLayersTest, updates_read_backs_and_refusals) {
+  open(3);
+  std::string error;
+  const std::vector<std::uint8_t> params = bytes(R"({"kind":"invert","mode":3})");
+  const std::uint64_t id = job().newAdjustmentLayer("invert", params, "", &error);
+  ASSERT_NE(id, 0u) << error;
+  const std::uint64_t base = model_->divuzDocument()->layers.roots[0]->id;
+  EXPECT_EQ(job().adjustmentLayerKind(id), "invert");
+  EXPECT_EQ(job().adjustmentLayerParams(id), params);
+  EXPECT_EQ(job().adjustmentLayerKind(base), "");
+  EXPECT_FALSE(job().adjustmentLayerParams(base).has_value());
+  EXPECT_FALSE(job().adjustmentLayerParams(987654).has_value());
+
+  const std::int64_t cursor = model_->undoCursor();
+  EXPECT_TRUE(job().updateAdjustmentLayer(id, params, "", &error)) << error;
+  EXPECT_EQ(model_->undoCursor(), cursor) << "the same block adds no step";
+  const std::vector<std::uint8_t> levels = bytes(R"({"kind":"levels","mode":3,"bands":[[0,128,200,0,255,100]]})");
+  EXPECT_TRUE(job().updateAdjustmentLayer(id, levels, "", &error)) << error;
+  EXPECT_EQ(model_->undoLabel(), "Adjustment Layer");
+  EXPECT_EQ(job().adjustmentLayerParams(id), levels);
+  EXPECT_EQ(job().adjustmentLayerKind(id), "invert") << "the layer keeps its kind";
+
+  EXPECT_FALSE(job().updateAdjustmentLayer(base, levels, "Levels Layer", &error));
+  EXPECT_EQ(error, "that layer is not an adjustment layer");
+
+  // Bitmap documents hold a single Background layer.
+  ASSERT_TRUE(model_->newDocumentWithWidth(8, 8, 72, 0, 1, 0xFFFFFF, &error)) << error;
+  EXPECT_EQ(job().newAdjustmentLayer("invert", params, "", &error), 0u);
+  EXPECT_EQ(error, "Bitmap documents hold a single Background layer; convert the mode first");
+}
+
+TEST_F(AdjustmentLayersTest, a_layer_that_cannot_be_drawn_stops_flatten_and_saves_naming_it) {
+  korvi::testing::TempDir dir;
+  struct Case {
+    int mode;
+    const char* kind;
+    const char* params;
+  };
+  const Case cases[] = {
+      // Hue/Saturation works on RGB only; these bytes are no JSON object.
+      {1, "hue-saturation", R"({"kind":"hue-saturation","mode":1,"hue":20})"},
+      {3, "levels", "[1, 2, 3]"},
+      {3, "levels", R"({"kind":"levels","mode":3,"bands":[[200,128,100,0,255,100]]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    open(c.mode);
+    std::string error;
+    const std::uint64_t id = job().newAdjustmentLayer(c.kind, bytes(c.params), "Odd", &error);
+    ASSERT_NE(id, 0u) << error;
+    const std::size_t layers = model_->divuzDocument()->layers.roots.size();
+    EXPECT_FALSE(model_->flatten(&error));
+    EXPECT_NE(error.find("'Odd'"), std::string::npos) << error;
+    EXPECT_EQ(model_->divuzDocument()->layers.roots.size(), layers);
+    error.clear();
+    EXPECT_FALSE(model_->writeTIFFToURL(dir / "odd.tif", &error));
+    EXPECT_NE(error.find("'Odd'"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir / "odd.tif"));
+    // Hidden, it draws nothing and stops nothing.
+    ASSERT_TRUE(model_->setLayerVisible(id, false, &error)) << error;
+    EXPECT_TRUE(model_->flatten(&error)) << error;
+  }
+}
+
+TEST_F(AdjustmentLayersTest, preview_of_a_new_layer_shows_what_the_layer_then_draws_and_clears) {
+  open(3);
+  const std::vector<std::uint8_t> params =
+      bytes(R"({"kind":"hue-saturation","mode":3,"hue":-60,"saturation":30,"lightness":0,"colorize":false})");
+  const std::vector<std::uint8_t> picture = frame();
+  ASSERT_TRUE(job().previewAdjustment("hue-saturation", params, 0));
+  EXPECT_TRUE(model_->hasPreview());
+  const std::vector<std::uint8_t> previewed = frame();
+  EXPECT_FALSE(previewed == picture);
+  model_->clearPreview();
+  EXPECT_TRUE(frame() == picture);
+
+  std::string error;
+  const std::uint64_t id = job().newAdjustmentLayer("hue-saturation", params, "", &error);
+  ASSERT_NE(id, 0u) << error;
+  EXPECT_TRUE(frame() == previewed);
+  // New parameters of the existing layer, then back.
+  const std::vector<std::uint8_t> other = bytes(R"({"kind":"invert","mode":3})");
+  ASSERT_TRUE(job().previewAdjustment("invert", other, id));
+  EXPECT_FALSE(frame() == previewed);
+  model_->clearPreview();
+  EXPECT_TRUE(frame() == previewed);
+  // Only adjustment layers take new parameters; unreadable ones show nothing.
+  EXPECT_FALSE(job().previewAdjustment("invert", other, model_->divuzDocument()->layers.roots[0]->id));
+  EXPECT_FALSE(job().previewAdjustment("levels", bytes("nonsense"), id));
+}
+
+TEST(AdjustmentLayerFilter, blocks_that_give_no_filter_and_partial_levels_bands) {
+  struct Case {
+    const char* kind;
+    const char* params;
+    bool filter;
+  };
+  const Case cases[] = {
+      {"levels", R"({"mode":3,"bands":[[20,128,200]]})", true},
+      {"levels", R"({"mode":3,"bands":7})", false},
+      {"selective-color", R"({"mode":1,"adjust":[]})", false},
+      {"selective-color", R"({"mode":3,"adjust":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35]})", false},
+      {"color-balance", R"({"mode":3,"levels":[1,2,3,4,5,6,7,8]})", false},
+      {"hue-saturation", R"({"mode":3})", true},
+      {"invert", R"({"mode":6})", false},
+      {"vibrance", R"({"mode":3})", false},
+      // The block's own kind wins over the layer's.
+      {"vibrance", R"({"mode":3,"kind":"invert"})", true},
+      {"invert", "", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(adjustment_layer_filter(c.kind, bytes(c.params)) != nullptr, c.filter) << c.kind << " " << c.params;
+
+  // Three numbers change only the composite's black, gray and white.
+  photodoc::ColorFilterRef filter = adjustment_layer_filter("levels", bytes(R"({"mode":3,"bands":[[20,128,200]]})"));
+  ASSERT_TRUE(filter);
+  photodoc::Argb32 pixels[3] = {photodoc::make_argb(255, 20, 110, 200), photodoc::make_argb(255, 0, 255, 10),
+                                photodoc::make_argb(0, 0, 0, 0)};
+  filter->filter_argb32(pixels, 3);
+  EXPECT_EQ(pixels[0], photodoc::make_argb(255, 0, 128, 255));
+  EXPECT_EQ(pixels[1], photodoc::make_argb(255, 0, 255, 0));
+  EXPECT_EQ(pixels[2], 0u) << "transparent pixels stay";
+}
+
+TEST(AdjustmentLayerFilter, color_lookup_blocks_from_lut_files) {
+  const std::string cube = "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
+  std::string title, error;
+  const auto block = AdjustmentsJob::colorLookupParamsFromLUTData(bytes(cube), "Film.CUBE", &title, &error);
+  ASSERT_TRUE(block.has_value()) << error;
+  EXPECT_EQ(title, "Film");
+  EXPECT_TRUE(adjustment_layer_filter("color-lookup", *block));
+  const std::string titled = "TITLE \"Teal\"\n" + cube;
+  EXPECT_TRUE(AdjustmentsJob::colorLookupParamsFromLUTData(bytes(titled), "x.cube", &title, &error).has_value());
+  EXPECT_EQ(title, "Teal");
+  EXPECT_FALSE(AdjustmentsJob::colorLookupParamsFromLUTData({}, "a.cube", &title, &error).has_value());
+  EXPECT_EQ(error, "The LUT file is empty.");
+  EXPECT_TRUE(title.empty());
+  error.clear();
+  EXPECT_FALSE(AdjustmentsJob::colorLookupParamsFromLUTData(bytes("LUT_3D_SIZE 300\n"), "a.cube", &title, &error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
