@@ -90,9 +90,9 @@ class AdjustmentLayersOutsideCheck : public ::testing::Test {
       args.push_back("-b");
       args.push_back("(let* ((img (car (gimp-file-load RUN-NONINTERACTIVE \"" + in + "\" \"" + in + "\")))) " +
                      (gray ? "(gimp-image-convert-grayscale img) " : "") +
-                     "(gimp-image-convert-precision img PRECISION-U8-NON-LINEAR) "
+                     "(gimp-image-convert-precision img PRECISION-U8-GAMMA) "
                      "(file-jpeg-save RUN-NONINTERACTIVE img (car (gimp-image-get-active-drawable img)) \"" +
-                     out + "\" \"" + out + "\" 0.9 0 0 0 \"\" 0 1 0 2 0))");
+                     out + "\" \"" + out + "\" 0.9 0 1 0 \"\" 2 1 0 0))");
     }
     args.push_back("-b");
     args.push_back("(gimp-quit 0)");
@@ -196,11 +196,11 @@ TEST_F(AdjustmentLayersOutsideCheck, exports_and_saved_composites_hold_the_appli
     ASSERT_TRUE(layered->writeImageToURL(stem + ".png", "public.png", 1, false, false, &error)) << error;
     ASSERT_TRUE(layered->writeTIFFToURL(stem + ".tif", &error)) << error;
     ASSERT_TRUE(layered->writePSDToURL(stem + ".psd", false, &error)) << error;
-    for (const std::string& file : {stem + ".png", stem + ".tif", stem + ".psd[0]"})
+    for (const std::string& file : {stem + ".png", stem + ".tif[0]", stem + ".psd[0]"})
       EXPECT_EQ(differing(magick_samples(file, c.gray, &error), reference, 0), 0) << file << " " << error;
 
-    // GIMP's merged TIFF and PSD composites, and its layered PSD reader.
-    const std::size_t count = static_cast<std::size_t>(kWidth) * kHeight * (c.gray ? 1 : 3);
+    // GIMP's merged TIFF and PSD composites, and its layered PSD reader,
+    // which reads our adjustment layer as an empty one.
     for (const auto& [loader, suffix, samples, tolerance] :
          {std::tuple{"file-tiff-load", ".tif", reference, 0}, std::tuple{"file-psd-load-merged", ".psd", reference, 0},
           std::tuple{"file-psd-load", ".psd", picture, 1}}) {
@@ -211,7 +211,6 @@ TEST_F(AdjustmentLayersOutsideCheck, exports_and_saved_composites_hold_the_appli
                      "\"))) (d (car (gimp-image-flatten img)))) (file-pnm-save RUN-NONINTERACTIVE img d \"" + out +
                      "\" \"" + out + "\" 1))");
       expected.push_back({std::string(c.name) + " " + loader, out, c.gray, samples, tolerance});
-      (void)count;
     }
   }
   gimp.push_back("-b");
