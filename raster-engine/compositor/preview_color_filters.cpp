@@ -23,6 +23,11 @@ void on_straight_colour(float* pixels, int count, Fn fn) {
   }
 }
 
+// The rounded unpremultiplied byte of premultiplied `c` under alpha 1 … 254.
+std::uint8_t straight_byte(std::uint32_t c, std::uint32_t a) {
+  return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+}
+
 class MatrixFilter final : public ColorFilter {
  public:
   explicit MatrixFilter(const ColorMatrix& m) : m_(m) {}
@@ -48,6 +53,25 @@ class TableFilter final : public ColorFilter {
     std::copy(g, g + 256, tables_[1].begin());
     std::copy(b, b + 256, tables_[2].begin());
   }
+  // Bytes straight through the tables: opaque pixels (nearly all of a
+  // photograph) take no division at all.
+  void filter_argb32(Argb32* pixels, int count) const override {
+    const std::uint8_t* r = tables_[0].data();
+    const std::uint8_t* g = tables_[1].data();
+    const std::uint8_t* b = tables_[2].data();
+    for (int i = 0; i < count; ++i) {
+      const Argb32 p = pixels[i];
+      const std::uint32_t a = argb_alpha(p);
+      if (a == 255) {
+        pixels[i] = make_argb(255, r[argb_red(p)], g[argb_green(p)], b[argb_blue(p)]);
+      } else if (a != 0) {
+        pixels[i] = make_argb(a, div255(r[straight_byte(argb_red(p), a)] * a),
+                              div255(g[straight_byte(argb_green(p), a)] * a),
+                              div255(b[straight_byte(argb_blue(p), a)] * a));
+      }
+    }
+  }
+
   void filter_rgba(float* pixels, int count) const override {
     on_straight_colour(pixels, count, [this](float* c) {
       for (int k = 0; k < 3; ++k) {
@@ -275,8 +299,7 @@ class ByteRowFilter final : public ColorFilter {
   // Rounded unpremultiplied byte; colour never exceeds alpha in ARGB32.
   static std::uint8_t straight(std::uint32_t c, std::uint32_t a) {
     if (a == 255) return static_cast<std::uint8_t>(c);
-    if (a == 0) return 0;
-    return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+    return a == 0 ? 0 : straight_byte(c, a);
   }
 
   ByteRowFn fn_;
