@@ -15,7 +15,9 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
+#include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/tests/preview_canvas.h"
 #include "platform/main_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -288,6 +290,24 @@ TEST_F(AdjustmentLayersTest, a_layer_that_cannot_be_drawn_stops_flatten_and_save
     ASSERT_TRUE(model_->setLayerVisible(id, false, &error)) << error;
     EXPECT_TRUE(model_->flatten(&error)) << error;
   }
+}
+
+TEST_F(AdjustmentLayersTest, outside_rgb_and_grayscale_saves_refuse_a_shown_adjustment_instead_of_dropping_it) {
+  korvi::testing::TempDir dir;
+  open(3);
+  std::string error;
+  const std::uint64_t id = job().newAdjustmentLayer("invert", bytes(R"({"kind":"invert","mode":3})"), "Neg", &error);
+  ASSERT_NE(id, 0u) << error;
+  ASSERT_TRUE(model_->modes().convertToMode(4, {}, &error)) << error;
+  ASSERT_EQ(job().adjustmentLayerKind(id), "invert");
+  EXPECT_FALSE(model_->writeTIFFToURL(dir / "cmyk.tif", &error));
+  EXPECT_NE(error.find("'Neg'"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(dir / "cmyk.tif"));
+  error.clear();
+  EXPECT_FALSE(model_->writePSDToURL(dir / "cmyk.psd", false, &error));
+  EXPECT_NE(error.find("'Neg'"), std::string::npos) << error;
+  ASSERT_TRUE(model_->setLayerVisible(id, false, &error)) << error;
+  EXPECT_TRUE(model_->writeTIFFToURL(dir / "cmyk.tif", &error)) << error;
 }
 
 TEST_F(AdjustmentLayersTest, preview_of_a_new_layer_shows_what_the_layer_then_draws_and_clears) {
