@@ -245,5 +245,42 @@ TEST_F(AdjustmentLayersOutsideCheck, krita_reads_our_psd_as_the_picture_without_
   EXPECT_EQ(differing(magick_samples(out.string(), false, &error), picture, 1), 0);
 }
 
+TEST_F(AdjustmentLayersOutsideCheck, color_lookup_layers_of_baked_luts_match_ffmpeg_lut3d) {
+  for (const char* program : {"gimp-console", "ociobakelut", "ffmpeg", "convert"})
+    if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
+  std::string error;
+  ASSERT_TRUE(makePhotos(&error)) << error;
+  auto plain = openPhoto(false, [](WexoDivuzModel&) {});
+  const std::string picture = (dir / "plain.png").string();
+  ASSERT_TRUE(plain->writeImageToURL(picture, "public.png", 1, false, false, &error)) << error;
+  // A grade with every kind of step: slope, offset, power and saturation.
+  const std::vector<std::string> grade = {"ociobakelut", "--slope",  "1.1",   "0.9", "1.0", "--offset", "0.02", "0",
+                                          "-0.01",       "--power",  "1.2",   "1",   "0.8", "--sat",    "0.8"};
+  for (const auto& [file, format] : {std::pair{"look.cube", "resolve_cube"}, std::pair{"look.3dl", "flame"}}) {
+    SCOPED_TRACE(file);
+    const std::string lut = (dir / file).string();
+    std::vector<std::string> bake = grade;
+    bake.insert(bake.end(), {"--format", format, "--cubesize", "17", lut});
+    ASSERT_TRUE(korvi::testing::run_program(bake, {}, &error)) << error;
+    std::string title;
+    const auto block = AdjustmentsJob::colorLookupParamsFromLUTData(bytes(read_file(lut)), file, &title, &error);
+    ASSERT_TRUE(block.has_value()) << error;
+    EXPECT_EQ(title, "look");
+    auto graded = openPhoto(false, [&](WexoDivuzModel& m) {
+      ASSERT_NE(m.adjustments().newAdjustmentLayer("color-lookup", *block, title, &error), 0u) << error;
+    });
+    const std::string ours = (dir / (std::string(file) + ".png")).string();
+    ASSERT_TRUE(graded->writeImageToURL(ours, "public.png", 1, false, false, &error)) << error;
+    const std::string theirs = (dir / (std::string(file) + "-ffmpeg.png")).string();
+    ASSERT_TRUE(korvi::testing::run_program({"ffmpeg", "-v", "error", "-y", "-i", picture, "-vf",
+                                             "lut3d=file=" + lut + ":interp=trilinear", "-pix_fmt", "rgb24", theirs},
+                                            {}, &error))
+        << error;
+    const std::string a = magick_samples(ours, false, &error), b = magick_samples(theirs, false, &error);
+    EXPECT_EQ(differing(a, b, 1), 0);
+    EXPECT_NE(differing(a, magick_samples(picture, false, &error), 1), 0) << "the grade changes the picture";
+  }
+}
+
 }  // namespace
 }  // namespace skiabridge
