@@ -292,6 +292,9 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
     const std::string title = dialog->configuration().title;
     return present(weak, new WexoLevelsDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
   };
+  hooks.presentPosterize = [weak](std::shared_ptr<WexoPosterizeDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoPosterizeDialogWidget(std::move(dialog)), "Posterize", std::move(closed));
+  };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };

@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,10 +26,13 @@
 #include "Brenlow/dialogs/kit/WexoControlPresetBarWidget.h"
 #include "Brenlow/dialogs/kit/WexoOptionKeyTracker.h"
 #include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
+#include "Brenlow/dialogs/kit/WexoStdField.h"
 #include "Brenlow/dialogs/kit/WexoStdSliderRow.h"
+#include "Brenlow/dialogs/kit/WexoStdSliderWidget.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/models/adjustments/WexoCurvesFile.h"
 #include "Brenlow/models/dialogs/WexoAdjustDialogFooter.h"
+#include "Brenlow/models/dialogs/WexoStdSlider.h"
 #include "Brenlow/views/WexoCurvesSkiaGridView.h"
 #include "Brenlow/views/WexoLevelsSkiaStrip.h"
 
@@ -212,6 +216,69 @@ void WexoBrightnessContrastDialogWidget::refresh() {
   brightness_->refresh();
   contrast_->refresh();
   if (channel_) channel_->setCurrentIndex(static_cast<int>(model_->selectedChannel()));
+  message_->setMessage(model_->validationMessage());
+}
+
+// ---- Posterize ----
+
+WexoPosterizeDialogWidget::WexoPosterizeDialogWidget(std::shared_ptr<WexoPosterizeDialog> model, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)) {
+  QVBoxLayout* column = nullptr;
+  QWidget* content = column_of(this, &column, 14);
+  WexoPosterizeDialog* m = model_.get();
+  column->addWidget(new WexoControlPresetBarWidget({WexoPosterizeDialog::kPresetControl,
+                                                    m->factoryPresetValues(),
+                                                    [m] { return m->presetValues(); },
+                                                    [this, m](const WexoPresetValues& v) {
+                                                      m->applyPreset(v);
+                                                      refresh();
+                                                    },
+                                                    WexoPresetBarVariant::system,
+                                                    WexoControlSize::regular,
+                                                    56,
+                                                    {}},
+                                                   content));
+  auto* row = new QWidget(content);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(8);
+  auto* label = new QLabel("Levels:", row);
+  label->setFixedWidth(56);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  field_ = new WexoStdField("Levels",
+                            {[m] { return m->levelsText(); },
+                             [this, m](std::string text) {
+                               m->setLevelsText(text);
+                               slider_->refresh();
+                               message_->setMessage(m->validationMessage());
+                             }},
+                            64, row);
+  WexoStdSlider::Config slider;
+  slider.value = {[m] { return static_cast<double>(m->levels()); },
+                  [this, m](double v) {
+                    m->setSliderLevels(static_cast<std::int64_t>(std::lround(v)));
+                    refresh();
+                  }};
+  slider.lower = 2;
+  slider.upper = 255;
+  slider.step = 1;
+  slider.width = 200;
+  slider_ = new WexoStdSliderWidget(slider, row);
+  line->addWidget(label);
+  line->addWidget(field_);
+  line->addWidget(slider_);
+  line->addStretch(1);
+  column->addWidget(row);
+  message_ = new WexoAdjustValidationText(content);
+  column->addWidget(message_);
+  column->addWidget(divider(content));
+  footer_ = finish(this, content, column, 400, m, [this] { refresh(); });
+  refresh();
+}
+
+void WexoPosterizeDialogWidget::refresh() {
+  field_->refresh();
+  slider_->refresh();
   message_->setMessage(model_->validationMessage());
 }
 

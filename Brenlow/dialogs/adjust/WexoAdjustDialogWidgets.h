@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
+#include "Brenlow/models/dialogs/WexoPosterizeDialog.h"
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
@@ -28,7 +29,9 @@ class WexoClassicSegmentedControlWidget;
 class WexoCurvesSkiaGridView;
 class WexoLevelsSkiaStrip;
 class WexoStdRadioRow;
+class WexoStdField;
 class WexoStdSliderRow;
+class WexoStdSliderWidget;
 
 class WexoBrightnessContrastDialogWidget : public QWidget {
  public:
@@ -46,6 +49,23 @@ class WexoBrightnessContrastDialogWidget : public QWidget {
   WexoStdSliderRow* brightness_ = nullptr;
   WexoStdSliderRow* contrast_ = nullptr;
   QComboBox* channel_ = nullptr;
+  WexoAdjustValidationText* message_ = nullptr;
+  WexoAdjustDialogFooterWidget* footer_ = nullptr;
+};
+
+class WexoPosterizeDialogWidget : public QWidget {
+ public:
+  explicit WexoPosterizeDialogWidget(std::shared_ptr<WexoPosterizeDialog> model, QWidget* parent = nullptr);
+  WexoPosterizeDialog& model() { return *model_; }
+  WexoStdField* levelsField() const { return field_; }
+  WexoAdjustDialogFooterWidget* footer() const { return footer_; }
+
+ private:
+  void refresh();
+
+  std::shared_ptr<WexoPosterizeDialog> model_;
+  WexoStdField* field_ = nullptr;
+  WexoStdSliderWidget* slider_ = nullptr;
   WexoAdjustValidationText* message_ = nullptr;
   WexoAdjustDialogFooterWidget* footer_ = nullptr;
 };

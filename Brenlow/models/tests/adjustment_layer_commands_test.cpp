@@ -16,37 +16,15 @@
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
-#include "SkiaBridge/WexoDivuzCanvas.h"
-#include "raster-engine/compositor/raster_compositor.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "testing/preview_canvas.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
 namespace {
-
-// A canvas with a real compositor, so previews install as on screen.
-class CompositingCanvas : public skiabridge::WexoDivuzCanvas {
- public:
-  photodoc::DivuzDocument* divuzDocument() const override { return shown_; }
-  void bindDivuzDocument(photodoc::DivuzDocument* document) override { shown_ = document; }
-  void unbindDivuzDocument() override { shown_ = nullptr; }
-  void divuzSetModel(std::weak_ptr<skiabridge::WexoDivuzModel>) override {}
-  void divuzSetPathsScene(void*) override {}
-  void divuzDocumentDidChange(double, double, double, double) override {}
-  void divuzSelectionOnlyDidChange() override {}
-  void divuzLayerPropsDidChange() override {}
-  void divuzLayerBoundsDidChange() override {}
-  void divuzDocumentDidChangeStructure() override {}
-  photodoc::RasterCompositor* divuzPreviewCompositor() override { return &compositor_; }
-  void divuzPreviewDidChange() override {}
-
- private:
-  photodoc::DivuzDocument* shown_ = nullptr;
-  photodoc::RasterCompositor compositor_;
-};
 
 nlohmann::json parsed(const std::vector<std::uint8_t>& bytes) { return adjustmentParamsObject(bytes); }
 
@@ -109,7 +87,7 @@ class AdjustmentLayerCommandsTest : public ::testing::Test {
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults{dir / "defaults.json"};
   std::shared_ptr<skiabridge::WexoDivuzModel> model;
-  std::shared_ptr<CompositingCanvas> canvas = std::make_shared<CompositingCanvas>();
+  std::shared_ptr<skiabridge::PreviewCanvas> canvas = std::make_shared<skiabridge::PreviewCanvas>();
   std::shared_ptr<WexoAdjustmentLayerCommands> commands;
   std::shared_ptr<WexoLevelsDialog> levels;
   std::shared_ptr<WexoCurvesDialog> curves;

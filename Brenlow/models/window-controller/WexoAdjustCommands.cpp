@@ -8,6 +8,7 @@
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
+#include "Brenlow/models/dialogs/WexoPosterizeDialog.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "raster-engine/adjustments/tone_tables.h"
@@ -97,7 +98,8 @@ std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustCommands::model() const {
 }
 
 bool WexoAdjustCommands::opensDialog(const std::string& id) {
-  return id == "brightness-contrast" || id == "hue-saturation" || id == "curves" || id == "levels";
+  return id == "brightness-contrast" || id == "hue-saturation" || id == "curves" || id == "levels" ||
+         id == "posterize";
 }
 
 void WexoAdjustCommands::dispatch(const std::string& id) {
@@ -109,6 +111,8 @@ void WexoAdjustCommands::dispatch(const std::string& id) {
     showCurves();
   } else if (id == "levels") {
     showLevels();
+  } else if (id == "posterize") {
+    showPosterize();
   } else {
     utilities::QiroLogger::shared().warning("x_image_adjust " + id + ": not wired yet");
   }
@@ -556,6 +560,40 @@ void WexoAdjustCommands::showLevels(Completion completion) {
   closures.onCancel = cancelClosure(guard);
   auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures));
   if (!hooks_.presentLevels || !hooks_.presentLevels(dialog, [guard] { fire(guard, false); })) {
+    fire(guard, false);
+    return;
+  }
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+// ---- Posterize ----
+
+void WexoAdjustCommands::showPosterize(std::optional<std::int64_t> levels, Completion completion) {
+  if (!canOpen(completion)) return;
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  WexoPosterizeConfiguration configuration;
+  configuration.levels = std::clamp<std::int64_t>(levels.value_or(4), 2, 255);
+  configuration.title = "Posterize";
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoPosterizeDialog::Closures closures;
+  closures.onPreview = [weak](const WexoPosterizeValues& v) {
+    auto self = weak.lock();
+    auto m = self ? self->model() : nullptr;
+    if (m) self->previewDone(m->adjustments().previewPosterize(v.levels));
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, guard](const WexoPosterizeValues& v) {
+    auto self = weak.lock();
+    if (!self) return;
+    const std::int64_t count = v.levels;
+    self->applyAdjustment(
+        "Posterize", "bq_adjust", {{"op", "posterize"}, {"levels", count}}, true,
+        [count](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().posterize(count, e); },
+        [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoPosterizeDialog>(configuration, std::move(closures));
+  if (!hooks_.presentPosterize || !hooks_.presentPosterize(dialog, [guard] { fire(guard, false); })) {
     fire(guard, false);
     return;
   }

@@ -290,6 +290,8 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
       {1, {"Image", "Adjust", "Hue/Saturation…"}, false},
       {3, {"Image", "Adjust", "Color Balance…"}, false},
       {3, {"Image", "Adjust", "Selective Color…"}, false},
+      {1, {"Image", "Adjust", "Posterize…"}, true},
+      {3, {"Image", "Adjust", "Threshold…"}, false},
       {3, {"Layer", "New Adjustment Layer", "Levels…"}, true},
       {1, {"Layer", "New Adjustment Layer", "Curves…"}, true},
       {3, {"Layer", "New Adjustment Layer", "Invert"}, true},
