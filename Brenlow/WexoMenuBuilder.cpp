@@ -605,6 +605,8 @@ const std::map<std::string_view, Handler>& handlers() {
           WexoDocManager* c = raster(w);
           return c && WexoAdjustmentLayerCommands::opensLayer(*c->divuz_model, c->divuz_model->activeLayerId());
         }};
+    // Image ▸ Invert … Posterize: the rows whose dialogs are built.
+    t["x_image_map:"] = t["x_image_adjust:"];
     t["x_define_pattern"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                if (WexoDocManager* c = raster(w)) c->raster_command_roads().fillCommands().definePattern();
                              },
