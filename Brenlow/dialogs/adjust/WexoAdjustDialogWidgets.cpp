@@ -108,6 +108,25 @@ WexoAdjustDialogFooterWidget* finish(QWidget* owner, QWidget* content, QVBoxLayo
   return footer;
 }
 
+// The preset bar of a dialog whose model maps its own values: a preset
+// applies to the model, then the widget shows it.
+template <class Model>
+WexoControlPresetBarWidget* model_preset_bar(Model* m, double labelWidth, std::function<void()> refresh,
+                                             QWidget* parent) {
+  return new WexoControlPresetBarWidget({Model::kPresetControl,
+                                         m->factoryPresetValues(),
+                                         [m] { return m->presetValues(); },
+                                         [m, refresh](const WexoPresetValues& v) {
+                                           m->applyPreset(v);
+                                           refresh();
+                                         },
+                                         WexoPresetBarVariant::system,
+                                         WexoControlSize::regular,
+                                         labelWidth,
+                                         {}},
+                                        parent);
+}
+
 // The classic column buttons: 87.5 x 25 points, 15-point titles.
 WexoClassicColumnButton::Config column_button_config(const char* title, bool isDefault, std::function<void()> action) {
   WexoClassicColumnButton::Config config;
@@ -151,18 +170,7 @@ WexoBrightnessContrastDialogWidget::WexoBrightnessContrastDialogWidget(
   QVBoxLayout* column = nullptr;
   QWidget* content = column_of(this, &column, 14);
   WexoBrightnessContrastDialog* m = model_.get();
-  column->addWidget(new WexoControlPresetBarWidget({WexoBrightnessContrastDialog::kPresetControl,
-                                                    m->factoryPresetValues(),
-                                                    [m] { return m->presetValues(); },
-                                                    [this, m](const WexoPresetValues& v) {
-                                                      m->applyPreset(v);
-                                                      refresh();
-                                                    },
-                                                    WexoPresetBarVariant::system,
-                                                    WexoControlSize::regular,
-                                                    104,
-                                                    {}},
-                                                   content));
+  column->addWidget(model_preset_bar(m, 104, [this] { refresh(); }, content));
   if (m->showsChannels()) {
     auto* row = new QWidget(content);
     auto* line = new QHBoxLayout(row);
@@ -226,18 +234,7 @@ WexoPosterizeDialogWidget::WexoPosterizeDialogWidget(std::shared_ptr<WexoPosteri
   QVBoxLayout* column = nullptr;
   QWidget* content = column_of(this, &column, 14);
   WexoPosterizeDialog* m = model_.get();
-  column->addWidget(new WexoControlPresetBarWidget({WexoPosterizeDialog::kPresetControl,
-                                                    m->factoryPresetValues(),
-                                                    [m] { return m->presetValues(); },
-                                                    [this, m](const WexoPresetValues& v) {
-                                                      m->applyPreset(v);
-                                                      refresh();
-                                                    },
-                                                    WexoPresetBarVariant::system,
-                                                    WexoControlSize::regular,
-                                                    56,
-                                                    {}},
-                                                   content));
+  column->addWidget(model_preset_bar(m, 56, [this] { refresh(); }, content));
   auto* row = new QWidget(content);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
@@ -290,18 +287,7 @@ WexoHueSaturationDialogWidget::WexoHueSaturationDialogWidget(std::shared_ptr<Wex
   QVBoxLayout* column = nullptr;
   QWidget* content = column_of(this, &column, 14);
   WexoHueSaturationDialog* m = model_.get();
-  column->addWidget(new WexoControlPresetBarWidget({WexoHueSaturationDialog::kPresetControl,
-                                                    m->factoryPresetValues(),
-                                                    [m] { return m->presetValues(); },
-                                                    [this, m](const WexoPresetValues& v) {
-                                                      m->applyPreset(v);
-                                                      refresh();
-                                                    },
-                                                    WexoPresetBarVariant::system,
-                                                    WexoControlSize::regular,
-                                                    104,
-                                                    {}},
-                                                   content));
+  column->addWidget(model_preset_bar(m, 104, [this] { refresh(); }, content));
   QVBoxLayout* box = nullptr;
   QWidget* group = column_of(content, &box, 10);
   auto* rangeRow = new QWidget(group);
