@@ -66,6 +66,10 @@ class AdjustmentLayersTest : public ::testing::Test {
   std::vector<std::uint8_t> flattened() {
     std::string error;
     EXPECT_TRUE(model_->flatten(&error)) << error;
+    return planeBytes();
+  }
+  // The planes of the one layer a flattened document holds.
+  std::vector<std::uint8_t> planeBytes() const {
     std::vector<std::uint8_t> out;
     const photodoc::DivuzDocument& doc = *model_->divuzDocument();
     EXPECT_EQ(doc.layers.roots.size(), 1u);
@@ -184,10 +188,12 @@ TEST_F(AdjustmentLayersTest, masked_half_opacity_layer_shows_and_flattens_as_the
     ASSERT_TRUE(model_->setLayerOpacity(layer, 128, &error)) << error;
     const std::vector<std::uint8_t> layerFrame = frame();
     const std::vector<std::uint8_t> layerFlat = flattened();
-    // Undone and done again, the step gives the same bytes.
+    // Flatten undone shows the layer again; done again, the same bytes.
     ASSERT_TRUE(model_->undo());
+    EXPECT_EQ(model_->divuzDocument()->layers.roots.size(), 2u);
+    EXPECT_TRUE(frame() == layerFrame);
     ASSERT_TRUE(model_->redo());
-    EXPECT_EQ(model_->divuzDocument()->layers.roots.size(), 1u);
+    EXPECT_TRUE(planeBytes() == layerFlat);
 
     // The command on a duplicate with the same mask and opacity.
     open(c.mode);
