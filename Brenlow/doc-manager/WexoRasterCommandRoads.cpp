@@ -295,6 +295,9 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
   hooks.presentPosterize = [weak](std::shared_ptr<WexoPosterizeDialog> dialog, std::function<void()> closed) {
     return present(weak, new WexoPosterizeDialogWidget(std::move(dialog)), "Posterize", std::move(closed));
   };
+  hooks.presentEqualize = [weak](std::shared_ptr<WexoEqualizeDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoEqualizeDialogWidget(std::move(dialog)), "Equalize", std::move(closed));
+  };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };

@@ -279,6 +279,45 @@ void WexoPosterizeDialogWidget::refresh() {
   message_->setMessage(model_->validationMessage());
 }
 
+// ---- Equalize ----
+
+WexoEqualizeDialogWidget::WexoEqualizeDialogWidget(std::shared_ptr<WexoEqualizeDialog> model, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)) {
+  QVBoxLayout* column = nullptr;
+  QWidget* content = column_of(this, &column, 14);
+  WexoEqualizeDialog* m = model_.get();
+  auto* options = new QWidget(content);
+  auto* rows = new QVBoxLayout(options);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(8);
+  rows->addWidget(new QLabel("Equalize:", options));
+  areaOnly_ = new WexoStdRadioRow("Selected Area Only", !m->applyWholeImage(), true, [this, m] {
+    m->setApplyWholeImage(false);
+    refresh();
+  }, options);
+  wholeImage_ = new WexoStdRadioRow("Entire Image Based on Area", m->applyWholeImage(), true, [this, m] {
+    m->setApplyWholeImage(true);
+    refresh();
+  }, options);
+  rows->addWidget(areaOnly_);
+  rows->addWidget(wholeImage_);
+  column->addWidget(options);
+  column->addWidget(divider(content));
+  WexoAdjustDialogFooter::Config config;
+  config.onOK = [m] { m->ok(); };
+  config.onCancelOrReset = [m] { m->cancel(); };
+  footer_ = new WexoAdjustDialogFooterWidget(config, nullptr, content);
+  column->addWidget(footer_);
+  QWidget* body = dialogBody(content, 380, 20);
+  body->setParent(this);
+  fill(this, body);
+}
+
+void WexoEqualizeDialogWidget::refresh() {
+  areaOnly_->setSelected(!model_->applyWholeImage());
+  wholeImage_->setSelected(model_->applyWholeImage());
+}
+
 // ---- Hue/Saturation ----
 
 WexoHueSaturationDialogWidget::WexoHueSaturationDialogWidget(std::shared_ptr<WexoHueSaturationDialog> model,

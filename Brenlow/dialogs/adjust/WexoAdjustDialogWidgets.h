@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
+#include "Brenlow/models/dialogs/WexoEqualizeDialog.h"
 #include "Brenlow/models/dialogs/WexoPosterizeDialog.h"
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
@@ -67,6 +68,23 @@ class WexoPosterizeDialogWidget : public QWidget {
   WexoStdField* field_ = nullptr;
   WexoStdSliderWidget* slider_ = nullptr;
   WexoAdjustValidationText* message_ = nullptr;
+  WexoAdjustDialogFooterWidget* footer_ = nullptr;
+};
+
+class WexoEqualizeDialogWidget : public QWidget {
+ public:
+  explicit WexoEqualizeDialogWidget(std::shared_ptr<WexoEqualizeDialog> model, QWidget* parent = nullptr);
+  WexoEqualizeDialog& model() { return *model_; }
+  WexoStdRadioRow* areaOnlyRow() const { return areaOnly_; }
+  WexoStdRadioRow* wholeImageRow() const { return wholeImage_; }
+  WexoAdjustDialogFooterWidget* footer() const { return footer_; }
+
+ private:
+  void refresh();
+
+  std::shared_ptr<WexoEqualizeDialog> model_;
+  WexoStdRadioRow* areaOnly_ = nullptr;
+  WexoStdRadioRow* wholeImage_ = nullptr;
   WexoAdjustDialogFooterWidget* footer_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "Brenlow/models/adjustments/adjustment_validation.h"
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
+#include "Brenlow/models/dialogs/WexoEqualizeDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
 #include "Brenlow/models/dialogs/WexoPosterizeDialog.h"
@@ -99,7 +100,7 @@ std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustCommands::model() const {
 
 bool WexoAdjustCommands::opensDialog(const std::string& id) {
   return id == "brightness-contrast" || id == "hue-saturation" || id == "curves" || id == "levels" ||
-         id == "posterize";
+         id == "posterize" || id == "equalize";
 }
 
 void WexoAdjustCommands::dispatch(const std::string& id) {
@@ -113,6 +114,8 @@ void WexoAdjustCommands::dispatch(const std::string& id) {
     showLevels();
   } else if (id == "posterize") {
     showPosterize();
+  } else if (id == "equalize") {
+    showEqualize();
   } else {
     utilities::QiroLogger::shared().warning("x_image_adjust " + id + ": not wired yet");
   }
@@ -598,6 +601,36 @@ void WexoAdjustCommands::showPosterize(std::optional<std::int64_t> levels, Compl
     return;
   }
   if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+// ---- Equalize ----
+
+void WexoAdjustCommands::showEqualize(Completion completion) {
+  if (!canOpen(completion)) return;
+  auto m = model();
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  const auto apply = [](bool selectionOnly) {
+    return [selectionOnly](skiabridge::WexoDivuzModel& model, std::string* e) {
+      return model.adjustments().equalizeUseSelectionOnly(selectionOnly, e);
+    };
+  };
+  if (!m->hasSelection() || m->isWholeImageSelection()) {
+    applyAdjustment("Equalize", "bq_adjust", {{"op", "equalize"}, {"selection_only", false}}, false, apply(false),
+                    [guard](bool applied) { fire(guard, applied); });
+    return;
+  }
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoEqualizeDialog::Closures closures;
+  closures.onApply = [weak, guard, apply](const WexoEqualizeValues& v) {
+    auto self = weak.lock();
+    if (!self) return;
+    const bool selectionOnly = !v.applyWholeImage;
+    self->applyAdjustment("Equalize", "bq_adjust", {{"op", "equalize"}, {"selection_only", selectionOnly}}, true,
+                          apply(selectionOnly), [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoEqualizeDialog>(WexoEqualizeConfiguration{false, "Equalize"}, std::move(closures));
+  if (!hooks_.presentEqualize || !hooks_.presentEqualize(dialog, [guard] { fire(guard, false); })) fire(guard, false);
 }
 
 }  // namespace brenlow

@@ -5,8 +5,8 @@
 // floating dialog, live previews through the facade, Cancel and Reset, the
 // one-shot completion of action playback) and the apply step through the
 // raster command frame, which writes the debug line, records the step and
-// reports a refusal. Brightness/Contrast, Hue/Saturation, Curves, Levels
-// and Posterize open their dialogs; Color Balance and Selective Color apply and
+// reports a refusal. Brightness/Contrast, Hue/Saturation, Curves, Levels,
+// Posterize and Equalize open their dialogs; Color Balance and Selective Color apply and
 // preview headless for their dialogs to come. Main thread only.
 
 #include <array>
@@ -33,6 +33,7 @@ class WexoHueSaturationDialog;
 class WexoCurvesDialog;
 class WexoLevelsDialog;
 class WexoPosterizeDialog;
+class WexoEqualizeDialog;
 
 class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommands> {
  public:
@@ -49,6 +50,7 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
     std::function<bool(std::shared_ptr<WexoCurvesDialog>, std::function<void()> closed)> presentCurves;
     std::function<bool(std::shared_ptr<WexoLevelsDialog>, std::function<void()> closed)> presentLevels;
     std::function<bool(std::shared_ptr<WexoPosterizeDialog>, std::function<void()> closed)> presentPosterize;
+    std::function<bool(std::shared_ptr<WexoEqualizeDialog>, std::function<void()> closed)> presentEqualize;
     // Closes the floating dialog unless it closed already.
     std::function<void()> closeDialog;
     // A preview began (true) or ended: the window's processing flag, and
@@ -74,6 +76,9 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   void showLevels(Completion completion = nullptr);
   // Levels per channel, 4 when none is given.
   void showPosterize(std::optional<std::int64_t> levels = std::nullopt, Completion completion = nullptr);
+  // With a selection of part of the image, asks whether only the area
+  // changes; otherwise equalizes the whole layer at once.
+  void showEqualize(Completion completion = nullptr);
   // The Levels dialog's live preview and OK; `hasComposite` is the mode's
   // composite row as the dialog opened.
   bool previewLevels(const WexoLevelsValues& values, bool hasComposite);

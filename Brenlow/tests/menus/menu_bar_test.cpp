@@ -292,7 +292,7 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
       {3, {"Image", "Adjust", "Selective Color…"}, false},
       {1, {"Image", "Posterize…"}, true},
       {3, {"Image", "Threshold…"}, false},
-      {3, {"Image", "Equalize"}, false},
+      {3, {"Image", "Equalize"}, true},
       {3, {"Layer", "New Adjustment Layer", "Levels…"}, true},
       {1, {"Layer", "New Adjustment Layer", "Curves…"}, true},
       {3, {"Layer", "New Adjustment Layer", "Invert"}, true},

@@ -121,5 +121,26 @@ TEST(AdjustDialogWidgets, posterize_field_and_slider_reach_the_preview_and_an_in
   shoot(widget, "posterize");
 }
 
+TEST(AdjustDialogWidgets, equalize_radio_rows_hold_one_choice_and_ok_hands_it_over) {
+  ensure_qt_test_application();
+  std::vector<bool> applied;
+  int cancelled = 0;
+  auto model = std::make_shared<WexoEqualizeDialog>(
+      WexoEqualizeConfiguration{false, "Equalize"},
+      WexoEqualizeDialog::Closures{[&](const WexoEqualizeValues& v) { applied.push_back(v.applyWholeImage); },
+                                   [&] { ++cancelled; }});
+  WexoEqualizeDialogWidget widget(model);
+  widget.show();
+  EXPECT_TRUE(widget.areaOnlyRow()->selected());
+  EXPECT_FALSE(widget.wholeImageRow()->selected());
+  widget.wholeImageRow()->click();
+  EXPECT_TRUE(widget.wholeImageRow()->selected());
+  EXPECT_FALSE(widget.areaOnlyRow()->selected()) << "exactly one row is selected";
+  shoot(widget, "equalize");
+  model->ok();
+  EXPECT_EQ(applied, std::vector<bool>{true});
+  EXPECT_EQ(cancelled, 0);
+}
+
 }  // namespace
 }  // namespace brenlow
