@@ -19,6 +19,7 @@
 #include "Brenlow/dialogs/kit/WexoClassicColumnButton.h"
 #include "Brenlow/dialogs/kit/WexoClassicNumberFieldWidget.h"
 #include "Brenlow/dialogs/kit/WexoStdField.h"
+#include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
 #include "Brenlow/dialogs/kit/WexoStdSliderRow.h"
 #include "Brenlow/dialogs/kit/WexoStdNumberFieldWidget.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
