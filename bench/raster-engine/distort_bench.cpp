@@ -1,20 +1,23 @@
 // Twirl and Wave of a 6000 x 4000 RGB layer at 8 and 16 bits (16-bit
 // documents run these filters on their 8-bit planes), the kernel on the
-// three planes, against libvips' mapim with the same warp handed over as
-// its index image, in the same run. libvips is timed by its own evaluation
-// time; the index image is made once, outside the timing. Every benchmark
-// reports its peak resident memory.
+// three planes at once and, as the filter driver calls it, plane by plane,
+// against libvips' mapim with the same warp handed over as its index image,
+// in the same run. libvips is timed by its own evaluation time; the index
+// image is made once, outside the timing. Every benchmark reports its peak
+// resident memory.
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/raster-engine/adjustment_bench.h"
 #include "raster-engine/filters/distort_args.h"
 #include "raster-engine/kernels/distort.h"
+#include "raster-engine/kernels/remap.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -78,18 +81,50 @@ Files& files() {
   return f;
 }
 
-// Argument: 0 Twirl, 1 Wave.
+// One kernel run's layer, its three output planes and their views.
+struct KernelRun {
+  std::unique_ptr<photodoc::DivuzDocument> doc = korvi::bench::make_picture_document(8);
+  std::vector<photodoc::Plane8> out;
+  std::vector<photodoc::fast::View8> sources, destinations;
+
+  KernelRun() {
+    const photodoc::PixelLayer& layer = *doc->background_layer();
+    for (std::size_t c = 0; c < 3; ++c) {
+      out.push_back(photodoc::Plane8::allocate(kRows, kCols));
+      sources.push_back(photodoc::fast::to_view(layer.planes[c]));
+      destinations.push_back(photodoc::fast::to_view(out[c]));
+    }
+  }
+};
+
+// The kernel on the three planes, sampled from one pass of source
+// positions. Argument: 0 Twirl, 1 Wave.
 void BM_Korvi_DistortKernel(benchmark::State& state) {
   const photodoc::fast::DistortArgs warp = warp_of(state.range(0) == 0 ? "twirl" : "wave");
-  const std::unique_ptr<photodoc::DivuzDocument> doc = korvi::bench::make_picture_document(8);
-  const photodoc::PixelLayer& layer = *doc->background_layer();
-  std::vector<photodoc::Plane8> out;
-  for (int c = 0; c < 3; ++c) out.push_back(photodoc::Plane8::allocate(kRows, kCols));
+  const KernelRun run;
+  photodoc::fast::RemapPlanes planes;
+  for (std::size_t c = 0; c < 3; ++c) {
+    planes.src[c] = &run.sources[c];
+    planes.dst[c] = &run.destinations[c];
+  }
+  planes.count = 3;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    if (!photodoc::fast::distort_planes_u8(planes, {0, 0, kRows, kCols}, warp, nullptr))
+      state.SkipWithError("the kernel failed");
+  }
+  report_memory(state, korvi::testing::peak_rss_kb());
+}
+
+// The same warps plane by plane, as the filter driver calls them: each
+// plane computes its own source positions. Argument: 0 Twirl, 1 Wave.
+void BM_Korvi_DistortPlaneByPlane(benchmark::State& state) {
+  const photodoc::fast::DistortArgs warp = warp_of(state.range(0) == 0 ? "twirl" : "wave");
+  const KernelRun run;
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     for (std::size_t c = 0; c < 3; ++c) {
-      if (!photodoc::fast::distort_u8(photodoc::fast::to_view(layer.planes[c]), photodoc::fast::to_view(out[c]),
-                                      {0, 0, kRows, kCols}, warp, nullptr))
+      if (!photodoc::fast::distort_u8(run.sources[c], run.destinations[c], {0, 0, kRows, kCols}, warp, nullptr))
         state.SkipWithError("the kernel failed");
     }
   }
@@ -110,6 +145,7 @@ void BM_Vips_Mapim(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Korvi_DistortKernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Korvi_DistortPlaneByPlane)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Vips_Mapim)
     ->Args({0, 8})
     ->Args({1, 8})

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/kernels/noise_basis.h"
@@ -93,6 +96,128 @@ void wave(const DistortArgs& a, const std::vector<WaveGenerator>& generators, fl
   const float root = std::sqrt(static_cast<float>(generators.size()));
   *dx = cx * static_cast<float>(a.horizontal_scale) / root;
   *dy = cy * static_cast<float>(a.vertical_scale) / root;
+}
+
+// sin and cos of u whole turns, branch-free so that a row of them
+// vectorises: the nearest quarter turn is taken out exactly, the rest (at
+// most an eighth of a turn) goes through short minimax polynomials, good to
+// a few units in the last place.
+inline void sincos_turns(float u, float* s_out, float* c_out) {
+  // Round to the nearest quarter turn by the float grid of 2^23 (exact for
+  // |u| below 2^20 turns); every step is arithmetic, no lane branches.
+  constexpr float kRound = 12582912.0f;
+  const float q = u * 4.0f, nearest = (q + kRound) - kRound;
+  const std::int32_t n = static_cast<std::int32_t>(nearest);
+  const float r = (q - nearest) * kHalfPi;
+  const float r2 = r * r;
+  const float s = r + r * r2 * (-1.6666654611e-1f + r2 * (8.3321608736e-3f + r2 * -1.9515295891e-4f));
+  const float c = 1.0f - 0.5f * r2 +
+                  r2 * r2 * (4.166664568298827e-2f + r2 * (-1.388731625493765e-3f + r2 * 2.443315711809948e-5f));
+  const float swap = static_cast<float>(n & 1);
+  const float sin_part = s + (c - s) * swap, cos_part = c + (s - c) * swap;
+  *s_out = sin_part * static_cast<float>(1 - (n & 2));
+  *c_out = cos_part * static_cast<float>(1 - ((n + 1) & 2));
+}
+
+// floor() of a value well inside the int range, through a truncation.
+inline float floor_small(float v) {
+  const float t = static_cast<float>(static_cast<std::int32_t>(v));
+  return t - (t > v ? 1.0f : 0.0f);
+}
+
+void twirl_row(const DistortArgs& a, float cx, float cy, float r_min, float y, std::int32_t first, std::int32_t count,
+               float* dx, float* dy) {
+  const float py = y - cy, angle_turns = static_cast<float>(a.twirl_angle) / kTwoPi;
+  const float x0 = static_cast<float>(first) + 0.5f - cx;
+  std::fill(dx, dx + count, 0.0f);
+  std::fill(dy, dy + count, 0.0f);
+  // Only the chord of the circle moves; a pixel of margin on either side
+  // leaves the decision to the test below.
+  if (!(std::fabs(py) < r_min)) return;
+  const float half = std::sqrt(r_min * r_min - py * py);
+  const auto clamp_column = [count](float j) {
+    return static_cast<std::int32_t>(std::clamp(j, 0.0f, static_cast<float>(count)));
+  };
+  const std::int32_t begin = clamp_column(std::floor(-half - x0) - 1), end = clamp_column(std::ceil(half - x0) + 2);
+  for (std::int32_t j = begin; j < end; ++j) {
+    const float px = x0 + static_cast<float>(j), r = std::sqrt(px * px + py * py);
+    const float moves = r > 0 && r < r_min ? 1.0f : 0.0f;
+    const float t = 1 - r / r_min;
+    float c, s;
+    sincos_turns(t * t * angle_turns, &s, &c);
+    dx[j] = (px * c - py * s - px) * moves;
+    dy[j] = (px * s + py * c - py) * moves;
+  }
+}
+
+// One generator's wave added to a row, one loop per wave shape so that each
+// vectorises.
+template <typename Shape>
+void add_wave(const WaveGenerator& g, float y, std::int32_t first, std::int32_t count, float* __restrict dx,
+              float* __restrict dy, Shape shape) {
+  const float phase = g.phase, cos_theta = g.cos_theta, wavelength = g.wavelength;
+  const float along = y * g.sin_theta, ax = g.cos_theta * g.amplitude, ay = g.sin_theta * g.amplitude;
+  const float x0 = static_cast<float>(first) + 0.5f;
+  for (std::int32_t j = 0; j < count; ++j) {
+    const float q = phase + ((x0 + static_cast<float>(j)) * cos_theta + along) / wavelength;
+    const float w = shape(q);
+    dx[j] += ax * w;
+    dy[j] += ay * w;
+  }
+}
+
+// The sine wave of one generator along a run is a sinusoid in the column:
+// four lanes start from exact sines and turn by four columns' phase a step,
+// so a run costs a rotation per pixel; its rounding stays near 1e-5 of the
+// amplitude over a run.
+void add_sine_wave(const WaveGenerator& g, float y, std::int32_t first, std::int32_t count, float* __restrict dx,
+                   float* __restrict dy) {
+  const float phase = g.phase, cos_theta = g.cos_theta, wavelength = g.wavelength;
+  const float along = y * g.sin_theta, ax = g.cos_theta * g.amplitude, ay = g.sin_theta * g.amplitude;
+  const float x0 = static_cast<float>(first) + 0.5f;
+  const auto exact = [&](std::int32_t j, float* s, float* c) {
+    sincos_turns(phase + ((x0 + static_cast<float>(j)) * cos_theta + along) / wavelength, s, c);
+  };
+  float s[4], c[4], turn_s, turn_c;
+  for (std::int32_t l = 0; l < 4; ++l) exact(l, &s[l], &c[l]);
+  sincos_turns(4.0f * cos_theta / wavelength, &turn_s, &turn_c);
+  std::int32_t j = 0;
+  for (; j + 4 <= count; j += 4) {
+    for (std::int32_t l = 0; l < 4; ++l) {
+      dx[j + l] += ax * s[l];
+      dy[j + l] += ay * s[l];
+      const float next_s = s[l] * turn_c + c[l] * turn_s;
+      c[l] = c[l] * turn_c - s[l] * turn_s;
+      s[l] = next_s;
+    }
+  }
+  for (; j < count; ++j) {
+    float w, unused;
+    exact(j, &w, &unused);
+    dx[j] += ax * w;
+    dy[j] += ay * w;
+  }
+}
+
+void wave_row(const DistortArgs& a, const std::vector<WaveGenerator>& generators, float y, std::int32_t first,
+              std::int32_t count, float* dx, float* dy) {
+  std::fill(dx, dx + count, 0.0f);
+  std::fill(dy, dy + count, 0.0f);
+  for (const WaveGenerator& g : generators) {
+    if (a.mode == 1) {
+      add_wave(g, y, first, count, dx, dy, [](float q) { return 4.0f * std::fabs(q - floor_small(q) - 0.5f) - 1.0f; });
+    } else if (a.mode == 2) {
+      add_wave(g, y, first, count, dx, dy, [](float q) { return q - floor_small(q) < 0.5f ? 1.0f : -1.0f; });
+    } else {
+      add_sine_wave(g, y, first, count, dx, dy);
+    }
+  }
+  const float root = std::sqrt(static_cast<float>(generators.size()));
+  const float kx = static_cast<float>(a.horizontal_scale) / root, ky = static_cast<float>(a.vertical_scale) / root;
+  for (std::int32_t j = 0; j < count; ++j) {
+    dx[j] *= kx;
+    dy[j] *= ky;
+  }
 }
 
 float mirrored(float p, float axis, std::int32_t mode) {
@@ -278,8 +403,32 @@ void distort_displacement(const DistortArgs& a, std::int32_t cols, std::int32_t 
   *out_dy = dy;
 }
 
-bool distort_u8(const View8& source, const View8& destination, const IRect& rect, const DistortArgs& args,
-                std::string* error) {
+namespace {
+
+void distort_row(const DistortArgs& a, std::int32_t cols, std::int32_t rows, const filters::DisplacementMap* map,
+                 const std::vector<WaveGenerator>& generators, std::int32_t row, std::int32_t first,
+                 std::int32_t count, float* dx, float* dy) {
+  const float y = static_cast<float>(row) + 0.5f;
+  const float W = static_cast<float>(std::max(cols, 1)), H = static_cast<float>(std::max(rows, 1));
+  if (a.kind == static_cast<std::int32_t>(DistortKind::twirl)) {
+    twirl_row(a, W / 2, H / 2, std::min(W / 2, H / 2), y, first, count, dx, dy);
+  } else if (a.kind == static_cast<std::int32_t>(DistortKind::wave)) {
+    wave_row(a, generators, y, first, count, dx, dy);
+  } else {
+    for (std::int32_t j = 0; j < count; ++j)
+      distort_displacement(a, cols, rows, map, static_cast<float>(first + j) + 0.5f, y, &dx[j], &dy[j]);
+  }
+}
+
+}  // namespace
+
+void distort_row_displacements(const DistortArgs& args, std::int32_t cols, std::int32_t rows,
+                               const filters::DisplacementMap* map, std::int32_t row, std::int32_t first,
+                               std::int32_t count, float* dx, float* dy) {
+  distort_row(args, cols, rows, map, wave_generators(args), row, first, count, dx, dy);
+}
+
+bool distort_planes_u8(const RemapPlanes& planes, const IRect& rect, const DistortArgs& args, std::string* error) {
   std::shared_ptr<filters::DisplacementMap> map;
   if (args.kind == static_cast<std::int32_t>(DistortKind::displace)) {
     map = filters::displacement_map();
@@ -288,23 +437,30 @@ bool distort_u8(const View8& source, const View8& destination, const IRect& rect
       return false;
     }
   }
-  const std::int32_t cols = source.cols, rows = source.rows;
+  // remap_u8 refuses bad plane records by name.
+  const View8* first = planes.count >= 1 ? planes.src[0] : nullptr;
+  const std::int32_t cols = first ? first->cols : 0, rows = first ? first->rows : 0;
   const filters::DisplacementMap* picture = map.get();
   RemapField field;
-  if (args.kind == static_cast<std::int32_t>(DistortKind::wave)) {
-    field.fn = [&args, generators = wave_generators(args)](float x, float y, float* dx, float* dy) {
-      wave(args, generators, x, y, dx, dy);
-    };
-  } else {
-    field.fn = [&args, cols, rows, picture](float x, float y, float* dx, float* dy) {
-      distort_displacement(args, cols, rows, picture, x, y, dx, dy);
-    };
-  }
+  const bool waves = args.kind == static_cast<std::int32_t>(DistortKind::wave);
+  field.rows = [&args, cols, rows, picture, generators = waves ? wave_generators(args) : std::vector<WaveGenerator>{}](
+                   std::int32_t row, std::int32_t first, std::int32_t count, float* dx, float* dy) {
+    distort_row(args, cols, rows, picture, generators, row, first, count, dx, dy);
+  };
   RemapOptions options;
   options.edge = args.edge;
   options.sampling = args.sampling;
   options.fill.fill(args.background);
-  return remap_plane_u8(source, destination, rect, field, options, error);
+  return remap_u8(planes, rect, field, options, error);
+}
+
+bool distort_u8(const View8& source, const View8& destination, const IRect& rect, const DistortArgs& args,
+                std::string* error) {
+  RemapPlanes planes;
+  planes.src[0] = &source;
+  planes.dst[0] = &destination;
+  planes.count = 1;
+  return distort_planes_u8(planes, rect, args, error);
 }
 
 }  // namespace photodoc::fast

@@ -11,6 +11,7 @@
 
 #include "raster-engine/kernels/displacement_map.h"
 #include "raster-engine/kernels/kernel_views.h"
+#include "raster-engine/kernels/remap.h"
 
 namespace photodoc::fast {
 
@@ -85,8 +86,21 @@ std::array<double, 8> square_to_quad(const std::array<double, 8>& corners, bool*
 void distort_displacement(const DistortArgs& args, std::int32_t cols, std::int32_t rows,
                           const filters::DisplacementMap* map, float x, float y, float* dx, float* dy);
 
-// Warps the rect of one plane into the destination. Displace without a
-// usable map fails.
+// The displacements of the pixel centres (first + j + 0.5, row + 0.5),
+// j < count, of one row: distort_displacement's values, Twirl and Wave
+// computed a row at a time (their sines to within a few units in the last
+// place).
+void distort_row_displacements(const DistortArgs& args, std::int32_t cols, std::int32_t rows,
+                               const filters::DisplacementMap* map, std::int32_t row, std::int32_t first,
+                               std::int32_t count, float* dx, float* dy);
+
+// Warps the rect of up to four planes of one layer (the warp centred on the
+// first source) through one pass of source positions per row. Displace
+// without a usable map fails.
+bool distort_planes_u8(const RemapPlanes& planes, const IRect& rect, const DistortArgs& args, std::string* error);
+
+// Warps the rect of one plane into the destination: distort_planes_u8 of
+// one plane.
 bool distort_u8(const View8& source, const View8& destination, const IRect& rect, const DistortArgs& args,
                 std::string* error);
 

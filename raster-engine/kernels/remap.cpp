@@ -1,7 +1,10 @@
 #include "raster-engine/kernels/remap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 #include "raster-engine/compositor/set_error.h"
@@ -73,6 +76,117 @@ float sample(const EdgeReader& tap, RemapSampling sampling, float sx, float sy) 
 
 std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::min(std::max(v, 0.0f), 255.0f) + 0.5f); }
 
+// Bilinear weights in 11 bits: two blends of bytes stay inside an int32.
+constexpr std::int32_t kWeightBits = 11;
+constexpr std::int32_t kOne = 1 << kWeightBits;
+
+std::uint8_t blend(std::int32_t c00, std::int32_t c10, std::int32_t c01, std::int32_t c11, std::int32_t fx,
+                   std::int32_t fy) {
+  // a (1 - f) + b f as a + (b - a) f: three products, every sum in range.
+  const std::int32_t top = (c00 << kWeightBits) + (c10 - c00) * fx;
+  const std::int32_t bottom = (c01 << kWeightBits) + (c11 - c01) * fx;
+  return static_cast<std::uint8_t>(((top << kWeightBits) + (bottom - top) * fy + (1 << (2 * kWeightBits - 1))) >>
+                                   (2 * kWeightBits));
+}
+
+// A run of one row's pixels, short enough that its scratch stays in the
+// nearest cache.
+constexpr std::int32_t kRun = 512;
+constexpr std::int32_t kTileRows = 64;
+
+// The source positions of a run and, for bilinear sampling, their top left
+// taps and weights: computed once and read by every plane.
+struct RowScratch {
+  std::size_t count = 0;
+  std::vector<float> sx, sy, dx, dy;
+  std::vector<std::int32_t> ix, iy, fx, fy;
+  std::vector<std::uint8_t> inside;  // 1 all four taps in the source, 0 edge rule, 2 not a number
+
+  RowScratch(std::int32_t cols, bool by_rows) {
+    const auto n = static_cast<std::size_t>(std::min(cols, kRun));
+    for (std::vector<float>* v : {&sx, &sy}) v->resize(n);
+    if (by_rows)
+      for (std::vector<float>* v : {&dx, &dy}) v->resize(n);
+    for (std::vector<std::int32_t>* v : {&ix, &iy, &fx, &fy}) v->resize(n);
+    inside.resize(n);
+  }
+};
+
+void source_positions(const RemapField& field, std::int32_t row, std::int32_t left, std::int32_t cols,
+                      RowScratch& s) {
+  s.count = static_cast<std::size_t>(cols);
+  const float y = static_cast<float>(row) + 0.5f;
+  if (!s.dx.empty()) {
+    field.rows(row, left, cols, s.dx.data(), s.dy.data());
+    const float amount = field.amount;
+    for (std::int32_t j = 0; j < cols; ++j) {
+      const auto u = static_cast<std::size_t>(j);
+      s.sx[u] = (static_cast<float>(left + j) + 0.5f) + s.dx[u] * amount;
+      s.sy[u] = y + s.dy[u] * amount;
+    }
+    return;
+  }
+  for (std::int32_t j = 0; j < cols; ++j) {
+    const auto u = static_cast<std::size_t>(j);
+    eval_remap_field(field, static_cast<float>(left + j) + 0.5f, y, &s.sx[u], &s.sy[u]);
+  }
+}
+
+// 1 when v is neither infinite nor not a number (by its exponent bits), else 0.
+inline std::uint32_t finite_bits(float v) {
+  return static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(v) & 0x7f800000u) != 0x7f800000u);
+}
+
+void bilinear_taps(const float* __restrict sx, const float* __restrict sy, std::int32_t* __restrict ix,
+                   std::int32_t* __restrict iy, std::int32_t* __restrict fx, std::int32_t* __restrict fy,
+                   std::uint8_t* __restrict inside, std::int32_t n, std::int32_t w, std::int32_t h) {
+  constexpr float kFar = static_cast<float>(kFarTap);
+  // Integer tests and masks and selects of plain values only: the loop has
+  // no branch and vectorises.
+  for (std::int32_t j = 0; j < n; ++j) {
+    const float ax = sx[j] - 0.5f, ay = sy[j] - 0.5f;
+    const std::uint32_t finite = finite_bits(ax) & finite_bits(ay);
+    const float cx = ax < -kFar ? -kFar : ax > kFar ? kFar : ax;
+    const float cy = ay < -kFar ? -kFar : ay > kFar ? kFar : ay;
+    // A position that is not a number reads as 0 and takes the fill.
+    const std::uint32_t keep = 0u - finite;
+    const float bx = std::bit_cast<float>(std::bit_cast<std::uint32_t>(cx) & keep);
+    const float by = std::bit_cast<float>(std::bit_cast<std::uint32_t>(cy) & keep);
+    // floor through a truncation
+    std::int32_t x0 = static_cast<std::int32_t>(bx), y0 = static_cast<std::int32_t>(by);
+    x0 -= static_cast<std::int32_t>(static_cast<float>(x0) > bx);
+    y0 -= static_cast<std::int32_t>(static_cast<float>(y0) > by);
+    ix[j] = x0;
+    iy[j] = y0;
+    fx[j] = static_cast<std::int32_t>((bx - static_cast<float>(x0)) * static_cast<float>(kOne) + 0.5f);
+    fy[j] = static_cast<std::int32_t>((by - static_cast<float>(y0)) * static_cast<float>(kOne) + 0.5f);
+    const std::uint32_t in = static_cast<std::uint32_t>((x0 >= 0) & (y0 >= 0) & (x0 < w - 1) & (y0 < h - 1));
+    // 1 all four taps in the source, 0 the edge rule, 2 not a number
+    inside[j] = static_cast<std::uint8_t>((in & finite) + 2 * (1u - finite));
+  }
+}
+
+void bilinear_row(const RowScratch& s, const EdgeReader& tap, std::uint8_t* out) {
+  const std::uint8_t* base = tap.src->data;
+  const std::ptrdiff_t stride = tap.src->stride;
+  const std::size_t n = s.count;
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::int32_t x0 = s.ix[j], y0 = s.iy[j];
+    if (s.inside[j] == 1) {
+      const std::uint8_t* p = base + static_cast<std::ptrdiff_t>(y0) * stride + x0;
+      // A pixel centre (where a warp leaves the image still) is its own tap.
+      out[j] = (s.fx[j] | s.fy[j]) == 0 ? p[0] : blend(p[0], p[1], p[stride], p[stride + 1], s.fx[j], s.fy[j]);
+    } else if (s.inside[j] == 2) {
+      out[j] = tap.fill;
+    } else {
+      const double c = x0, r = y0;
+      out[j] = blend(static_cast<std::int32_t>(tap.at(c, r)), static_cast<std::int32_t>(tap.at(c + 1, r)),
+                     static_cast<std::int32_t>(tap.at(c, r + 1)), static_cast<std::int32_t>(tap.at(c + 1, r + 1)),
+                     s.fx[j], s.fy[j]);
+    }
+  }
+}
+
 }  // namespace
 
 void eval_remap_field(const RemapField& field, float x, float y, float* sx, float* sy) {
@@ -134,29 +248,37 @@ bool remap_u8(const RemapPlanes& planes, const IRect& rect, const RemapField& fi
   const RemapEdge edge = static_cast<RemapEdge>(options.edge);
   const RemapSampling sampling = static_cast<RemapSampling>(options.sampling);
   const std::int32_t cols = rect.width();
+  // Taps inside every source take the direct read; the rest the edge rule.
+  std::int32_t src_cols = planes.src[0]->cols, src_rows = planes.src[0]->rows;
+  for (std::int32_t k = 1; k < planes.count; ++k) {
+    src_cols = std::min(src_cols, planes.src[k]->cols);
+    src_rows = std::min(src_rows, planes.src[k]->rows);
+  }
   parallel_bands({0, 0, rect.height(), cols}, 0, [&](const IRect& band) {
-    std::vector<float> row_dx, row_dy;
-    if (field.rows && !field.fn) {
-      row_dx.resize(static_cast<std::size_t>(cols));
-      row_dy.resize(static_cast<std::size_t>(cols));
-    }
-    for (std::int32_t i = band.top; i < band.bottom; ++i) {
-      const float y = static_cast<float>(rect.top + i) + 0.5f;
-      if (!row_dx.empty()) field.rows(rect.top + i, rect.left, cols, row_dx.data(), row_dy.data());
-      for (std::int32_t j = 0; j < cols; ++j) {
-        float sx = 0, sy = 0;
-        const float x = static_cast<float>(rect.left + j) + 0.5f;
-        if (row_dx.empty()) {
-          eval_remap_field(field, x, y, &sx, &sy);
-        } else {
-          sx = x + row_dx[static_cast<std::size_t>(j)] * field.amount;
-          sy = y + row_dy[static_cast<std::size_t>(j)] * field.amount;
-        }
-        // No pixel index exists for a position that is not a number.
-        const bool finite = std::isfinite(sx) && std::isfinite(sy);
-        for (std::int32_t k = 0; k < planes.count; ++k) {
-          const EdgeReader tap{planes.src[k], edge, options.fill[k]};
-          planes.dst[k]->row(i)[j] = finite ? to_byte(sample(tap, sampling, sx, sy)) : options.fill[k];
+    RowScratch scratch(cols, field.rows && !field.fn);
+    // Tiles of a run of columns by a few rows: a smooth warp's taps for a
+    // tile fall in one patch of the source, which stays in cache.
+    for (std::int32_t top = band.top; top < band.bottom; top += kTileRows) {
+      for (std::int32_t first = 0; first < cols; first += kRun) {
+        const std::int32_t run = std::min(kRun, cols - first);
+        for (std::int32_t i = top; i < std::min(top + kTileRows, band.bottom); ++i) {
+          source_positions(field, rect.top + i, rect.left + first, run, scratch);
+          if (sampling == RemapSampling::bilinear) {
+            bilinear_taps(scratch.sx.data(), scratch.sy.data(), scratch.ix.data(), scratch.iy.data(), scratch.fx.data(),
+                          scratch.fy.data(), scratch.inside.data(), run, src_cols, src_rows);
+            for (std::int32_t k = 0; k < planes.count; ++k)
+              bilinear_row(scratch, EdgeReader{planes.src[k], edge, options.fill[k]}, planes.dst[k]->row(i) + first);
+            continue;
+          }
+          for (std::int32_t j = 0; j < run; ++j) {
+            const float sx = scratch.sx[static_cast<std::size_t>(j)], sy = scratch.sy[static_cast<std::size_t>(j)];
+            // No pixel index exists for a position that is not a number.
+            const bool finite = std::isfinite(sx) && std::isfinite(sy);
+            for (std::int32_t k = 0; k < planes.count; ++k) {
+              const EdgeReader tap{planes.src[k], edge, options.fill[k]};
+              planes.dst[k]->row(i)[first + j] = finite ? to_byte(sample(tap, sampling, sx, sy)) : options.fill[k];
+            }
+          }
         }
       }
     }

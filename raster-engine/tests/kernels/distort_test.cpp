@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 #include <limits>
 
 #include "platform/worker_pool.h"
 #include "raster-engine/filters/distort_args.h"
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/filters/filter_planes.h"
+#include "raster-engine/kernels/remap.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -210,6 +215,85 @@ TEST(DistortFamily, displace_reads_its_map_top_down_and_refuses_without_one) {
       if (y > 21) EXPECT_EQ(dst.at(y, x), ramp.at(y, x)) << y << "," << x;
     }
   }
+}
+
+TEST(DistortFamily, row_displacements_follow_the_point_function_across_a_wide_plane) {
+  // A 6000 x 4000 plane: large angles and phases far from zero. Twirl and
+  // Wave compute their sines a row at a time, the rest point by point.
+  struct Case {
+    const char* id;
+    FilterArgs args;
+    float tolerance;  // pixels
+  } cases[] = {
+      {"twirl", args_of({{"angle", 300}}), 0.01f},
+      {"twirl", args_of({{"angle", -999}}), 0.01f},
+      {"wave", args_of({{"undefined_areas", 1}}), 0.02f},
+      {"wave", args_of({{"generators", 40}, {"min_wavelength", 1}, {"max_wavelength", 999}, {"randomize", 77}}),
+       0.02f},
+      {"wave", args_of({{"type", 1}}), 1e-4f},
+      {"wave", args_of({{"type", 2}, {"generators", 9}}), 1e-4f},
+      {"zigzag", args_of({{"amount", 80}}), 0.0f},
+      {"ocean_ripple", args_of({{"magnitude", 10}}), 0.0f},
+  };
+  constexpr std::int32_t kCols = 6000, kRows = 4000;
+  std::vector<float> dx(kCols), dy(kCols);
+  for (const Case& c : cases) {
+    const DistortArgs record = filters::distort_args(*find_filter(c.id), c.args);
+    for (const std::int32_t row : {0, 1333, 2000, 3999}) {
+      distort_row_displacements(record, kCols, kRows, nullptr, row, 0, kCols, dx.data(), dy.data());
+      float worst = 0;
+      for (std::int32_t x = 0; x < kCols; ++x) {
+        float px = 0, py = 0;
+        distort_displacement(record, kCols, kRows, nullptr, static_cast<float>(x) + 0.5f,
+                             static_cast<float>(row) + 0.5f, &px, &py);
+        worst = std::max({worst, std::fabs(px - dx[static_cast<std::size_t>(x)]),
+                          std::fabs(py - dy[static_cast<std::size_t>(x)])});
+      }
+      EXPECT_LE(worst, c.tolerance) << c.id << " row " << row;
+    }
+  }
+  // A run that starts mid-row gives that stretch of the whole row's values.
+  const DistortArgs twirl = filters::distort_args(*find_filter("twirl"), args_of({{"angle", 300}}));
+  distort_row_displacements(twirl, kCols, kRows, nullptr, 1700, 0, kCols, dx.data(), dy.data());
+  std::vector<float> part_dx(700), part_dy(700);
+  distort_row_displacements(twirl, kCols, kRows, nullptr, 1700, 2500, 700, part_dx.data(), part_dy.data());
+  for (std::size_t j = 0; j < 700; ++j) {
+    EXPECT_EQ(part_dx[j], dx[2500 + j]) << j;
+    EXPECT_EQ(part_dy[j], dy[2500 + j]) << j;
+  }
+}
+
+TEST(DistortFamily, planes_warped_together_match_each_warped_alone) {
+  Plane8T r = busy_plane(70, 90), g(70, 90), b(70, 90);
+  g.fill([](int y, int x) { return testing::busy_sample(y, x, 3); });
+  b.fill([](int y, int x) { return testing::busy_sample(y, x, 11); });
+  const IRect rect{5, 9, 66, 83};
+  for (const char* id : {"twirl", "wave", "pinch"}) {
+    const DistortArgs record = filters::distort_args(*find_filter(id), args_of({{"angle", 400}, {"amount", 70}}));
+    Plane8T out_r(61, 74), out_g(61, 74), out_b(61, 74);
+    const View8 sources[3] = {r.view(), g.view(), b.view()};
+    const View8 destinations[3] = {out_r.view(), out_g.view(), out_b.view()};
+    RemapPlanes planes;
+    for (int k = 0; k < 3; ++k) {
+      planes.src[static_cast<std::size_t>(k)] = &sources[k];
+      planes.dst[static_cast<std::size_t>(k)] = &destinations[k];
+    }
+    planes.count = 3;
+    std::string error;
+    ASSERT_TRUE(distort_planes_u8(planes, rect, record, &error)) << id << ": " << error;
+    const Plane8T* alone_of[3] = {&out_r, &out_g, &out_b};
+    Plane8T* source_of[3] = {&r, &g, &b};
+    for (int k = 0; k < 3; ++k) {
+      Plane8T alone(61, 74);
+      ASSERT_TRUE(distort_u8(source_of[k]->view(), alone.view(), rect, record, nullptr)) << id;
+      EXPECT_EQ(alone.pixels(), alone_of[k]->pixels()) << id << " plane " << k;
+    }
+  }
+  // A bad plane record is refused by name, before anything is written.
+  RemapPlanes none;
+  std::string error;
+  EXPECT_FALSE(distort_planes_u8(none, rect, DistortArgs{}, &error));
+  EXPECT_EQ(error, "remap: 1 … 4 planes");
 }
 
 TEST(DistortFamily, results_do_not_depend_on_the_band_split) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/worker_pool.h"
@@ -108,6 +110,86 @@ TEST(Remap, edges_decide_what_lies_beyond_the_source) {
   EXPECT_EQ(dst.at(0, 5), 150);
   ASSERT_TRUE(remap_plane_u8(src.view(), dst.view(), {0, 0, 4, 8}, constant_field(2.5f, 0), options, nullptr));
   EXPECT_EQ(dst.at(0, 5), 200);  // (150 + 250) / 2
+}
+
+// Bilinear by the edge rules in floating point: what the kernel's fixed
+// point must stay within a level of.
+float reference_bilinear(const Plane8T& src, RemapEdge edge, std::uint8_t fill, double sx, double sy) {
+  const auto at = [&](double c, double r) -> float {
+    auto ci = static_cast<std::int64_t>(std::clamp(c, -1e9, 1e9));
+    auto ri = static_cast<std::int64_t>(std::clamp(r, -1e9, 1e9));
+    const std::int64_t w = src.cols, h = src.rows;
+    if (edge == RemapEdge::wrap) {
+      ci = ((ci % w) + w) % w;
+      ri = ((ri % h) + h) % h;
+    } else if (edge == RemapEdge::constant) {
+      if (ci < 0 || ri < 0 || ci >= w || ri >= h) return fill;
+    } else {
+      ci = std::clamp<std::int64_t>(ci, 0, w - 1);
+      ri = std::clamp<std::int64_t>(ri, 0, h - 1);
+    }
+    return src.at(static_cast<int>(ri), static_cast<int>(ci));
+  };
+  const double bx = std::floor(sx - 0.5), by = std::floor(sy - 0.5);
+  const float fx = static_cast<float>(sx - 0.5 - bx), fy = static_cast<float>(sy - 0.5 - by);
+  const float top = at(bx, by) + (at(bx + 1, by) - at(bx, by)) * fx;
+  const float bottom = at(bx, by + 1) + (at(bx + 1, by + 1) - at(bx, by + 1)) * fx;
+  return top + (bottom - top) * fy;
+}
+
+TEST(Remap, bilinear_stays_within_a_level_of_floating_point_on_rows_of_many_runs) {
+  // Rows far wider than the kernel's runs, a rect off the origin, two planes
+  // with their own fills; positions inside, across the borders and far out.
+  Plane8T a(12, 1300), b(12, 1300);
+  a.fill([](int y, int x) { return testing::busy_sample(y, x); });
+  b.fill([](int y, int x) { return testing::busy_sample(y, x, 5); });
+  const IRect rect{1, 37, 11, 1290};
+  const auto position = [](float x, float y, float* dx, float* dy) {
+    const int column = static_cast<int>(x);
+    if (column % 97 == 0) {
+      *dx = column % 2 == 0 ? 1e12f : -1e12f;  // far beyond either side
+      *dy = 0;
+      return;
+    }
+    *dx = 7.3f * std::sin(x * 0.013f) + (column % 89 == 0 ? 60.0f : 0.0f);
+    *dy = 6.1f * std::cos(x * 0.021f + y) - 3.0f;
+  };
+  RemapField field;
+  field.fn = position;
+  for (std::int32_t edge = 0; edge < 3; ++edge) {
+    Plane8T da(10, 1253), db(10, 1253);
+    const View8 sa = a.view(), sb = b.view(), va = da.view(), vb = db.view();
+    RemapPlanes planes;
+    planes.src = {&sa, &sb, nullptr, nullptr};
+    planes.dst = {&va, &vb, nullptr, nullptr};
+    planes.count = 2;
+    RemapOptions options;
+    options.edge = edge;
+    options.fill = {17, 240, 0, 0};
+    ASSERT_TRUE(remap_u8(planes, rect, field, options, nullptr));
+    for (int i = 0; i < 10; ++i) {
+      for (int j = 0; j < 1253; ++j) {
+        const float x = static_cast<float>(rect.left + j) + 0.5f, y = static_cast<float>(rect.top + i) + 0.5f;
+        float dx = 0, dy = 0;
+        position(x, y, &dx, &dy);
+        const double sx = x + dx, sy = y + dy;
+        const RemapEdge e = static_cast<RemapEdge>(edge);
+        ASSERT_NEAR(da.at(i, j), reference_bilinear(a, e, 17, sx, sy), 1.0) << edge << " @" << i << "," << j;
+        ASSERT_NEAR(db.at(i, j), reference_bilinear(b, e, 240, sx, sy), 1.0) << edge << " @" << i << "," << j;
+      }
+    }
+  }
+  // A whole-pixel shift reads every run's pixels exactly.
+  RemapField shift;
+  shift.rows = [](std::int32_t, std::int32_t, std::int32_t count, float* dx, float* dy) {
+    std::fill(dx, dx + count, -3.0f);
+    std::fill(dy, dy + count, 1.0f);
+  };
+  Plane8T moved(10, 1253);
+  ASSERT_TRUE(remap_plane_u8(a.view(), moved.view(), rect, shift, RemapOptions{}, nullptr));
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 1253; ++j)
+      ASSERT_EQ(moved.at(i, j), a.at(std::min(rect.top + i + 1, 11), rect.left + j - 3)) << i << "," << j;
 }
 
 TEST(Remap, positions_that_are_not_numbers_take_the_fill_under_every_edge) {
