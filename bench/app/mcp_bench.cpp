@@ -218,17 +218,11 @@ void BM_MCPScript1000(benchmark::State& state) {
 
 // Spawning the server to its first answered call, as the driver times it
 // (node's own start is not counted).
-void BM_MCPColdStart(benchmark::State& state) {
-  if (!sdk_installed()) {
-    state.SkipWithError("the MCP SDK is not installed (scripts/install-deps --mcp-peers)");
-    return;
-  }
-  RunningKorvi* app = korvi_app(state);
-  if (!app) return;
+void time_cold_start(benchmark::State& state, const json& spec, const std::vector<std::string>& server,
+                     const std::vector<std::string>& env) {
   json found;
   for (auto _ : state) {
-    found = drive({{"tool", "bq_get_document_info"}, {"arguments", {{"include_history", false}}}},
-                  {KORVI_EXECUTABLE, "--mcp-stdio"}, app->environment());
+    found = drive(spec, server, env);
     if (found.contains("failure")) {
       state.SkipWithError(found["failure"].get<std::string>().c_str());
       return;
@@ -238,22 +232,24 @@ void BM_MCPColdStart(benchmark::State& state) {
   state.counters["server_peak_rss_MiB"] = found.value("server_peak_kb", 0.0) / 1024.0;
 }
 
+void BM_MCPColdStart(benchmark::State& state) {
+  if (!sdk_installed()) {
+    state.SkipWithError("the MCP SDK is not installed (scripts/install-deps --mcp-peers)");
+    return;
+  }
+  RunningKorvi* app = korvi_app(state);
+  if (!app) return;
+  time_cold_start(state, {{"tool", "bq_get_document_info"}, {"arguments", {{"include_history", false}}}},
+                  {KORVI_EXECUTABLE, "--mcp-stdio"}, app->environment());
+}
+
 void BM_MCPColdStartPeer(benchmark::State& state) {
   if (!sdk_installed() || !fs::exists(everything_server())) {
     state.SkipWithError("server-everything is not installed (scripts/install-deps --mcp-peers)");
     return;
   }
-  json found;
-  for (auto _ : state) {
-    found = drive({{"tool", "echo"}, {"arguments", {{"message", "korvi"}}}}, {"node", everything_server().string(), "stdio"},
-                  peer_environment());
-    if (found.contains("failure")) {
-      state.SkipWithError(found["failure"].get<std::string>().c_str());
-      return;
-    }
-    state.SetIterationTime(found.value("cold_ms", 0.0) / 1000.0);
-  }
-  state.counters["server_peak_rss_MiB"] = found.value("server_peak_kb", 0.0) / 1024.0;
+  time_cold_start(state, {{"tool", "echo"}, {"arguments", {{"message", "korvi"}}}},
+                  {"node", everything_server().string(), "stdio"}, peer_environment());
 }
 
 // The description of a 500-layer document with its history, as the answer's
