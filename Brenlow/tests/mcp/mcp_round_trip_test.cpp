@@ -648,6 +648,14 @@ TEST_F(MCPRoundTrip, the_inspector_command_line_lists_and_calls) {
     EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted << " in " << list_text;
   }
 
+  // A document of its own, so the script has one however the tests run.
+  const auto [made, made_text] = inspect({"--method", "tools/call", "--tool-name", "bq_new_document", "--tool-arg",
+                                          "width=24", "--tool-arg", "height=16", "--tool-arg", "name=Inspector"});
+  ASSERT_TRUE(made.is_object() && made["content"].is_array()) << made_text;
+  const json document = json::parse(made["content"][0].value("text", ""), nullptr, false);
+  EXPECT_EQ(document["width"], 24) << made_text;
+  EXPECT_EQ(document["name"], "Inspector") << made_text;
+
   const auto [called, call_text] =
       inspect({"--method", "tools/call", "--tool-name", "run_script", "--tool-arg", "code='inspector ' + (40 + 2)"});
   ASSERT_TRUE(called.is_object() && called["content"].is_array()) << call_text;
