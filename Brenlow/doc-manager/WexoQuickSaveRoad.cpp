@@ -14,6 +14,7 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/models/settings/quick_save_settings.h"
 #include "Brenlow/views/WexoQuickSaveToast.h"
 #include "SkiaBridge/WexoDivuzModel.h"

@@ -9,6 +9,7 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
 #include "SkiaBridge/WexoDivuzModel.h"
