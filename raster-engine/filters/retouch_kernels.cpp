@@ -130,4 +130,17 @@ void frequency_split(const std::uint8_t* orig, std::int64_t orig_step, const std
   }
 }
 
+void frequency_split16(const std::uint16_t* orig, std::int64_t orig_step, const std::uint16_t* low,
+                       std::int64_t low_step, std::uint16_t* high, std::int64_t high_step, std::int32_t width,
+                       std::int32_t rows) {
+  if (orig == nullptr || low == nullptr || high == nullptr || width < 1 || rows < 1) return;
+  for (std::int32_t y = 0; y < rows; ++y) {
+    const std::uint16_t* o = orig + y * orig_step;
+    const std::uint16_t* l = low + y * low_step;
+    std::uint16_t* h = high + y * high_step;
+    for (std::int32_t x = 0; x < width; ++x)
+      h[x] = static_cast<std::uint16_t>((static_cast<std::int32_t>(o[x]) - l[x] + 65535) >> 1);
+  }
+}
+
 }  // namespace photodoc::fast

@@ -30,4 +30,9 @@ bool red_eye_rgb(const std::uint8_t* const* src, const std::int64_t* src_strides
 void frequency_split(const std::uint8_t* orig, std::int64_t orig_step, const std::uint8_t* low, std::int64_t low_step,
                      std::uint8_t* high, std::int64_t high_step, std::int32_t width, std::int32_t rows);
 
+// The same at 16 bits: (orig - low + 65535) / 2, floored.
+void frequency_split16(const std::uint16_t* orig, std::int64_t orig_step, const std::uint16_t* low,
+                       std::int64_t low_step, std::uint16_t* high, std::int64_t high_step, std::int32_t width,
+                       std::int32_t rows);
+
 }  // namespace photodoc::fast
