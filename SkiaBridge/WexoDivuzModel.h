@@ -406,6 +406,12 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::uint64_t selectionEpoch() const { return selectionEpoch_; }
   std::uint64_t structureEpoch() const { return structureEpoch_; }
   std::uint64_t globalContentEpoch() const { return globalContentEpoch_; }
+  // Moves with every change of any layer's pixels, whole or in part.
+  std::uint64_t pixelContentEpoch() const {
+    std::uint64_t sum = globalContentEpoch_;
+    for (const auto& entry : layerContentEpoch_) sum += entry.second;
+    return sum;
+  }
   std::uint64_t layerContentEpoch(std::uint64_t layer_id) const;
   const std::filesystem::path& spillDirectory() const { return spillDir_; }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -30,6 +31,7 @@ struct Transfer {
   char error[CURL_ERROR_SIZE] = {};
   bool too_large = false;
   bool sink_refused = false;
+  bool cancelled = false;
   std::size_t received = 0;
 };
 
@@ -54,6 +56,10 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 
 int report_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
+  if (t->request.cancel && t->request.cancel->load()) {
+    t->cancelled = true;
+    return 1;
+  }
   if (t->request.progress && now > 0)
     t->request.progress(static_cast<std::uint64_t>(now), total > 0 ? static_cast<std::uint64_t>(total) : 0);
   return 0;
@@ -135,6 +141,8 @@ void HttpSession::start(HttpRequest request, std::function<void(HttpResponse)> d
   curl_multi_wakeup(impl_->multi);
 }
 
+void HttpSession::wake() { curl_multi_wakeup(impl_->multi); }
+
 void HttpSession::Impl::begin(std::unique_ptr<Transfer> t) {
   CURL* easy = curl_easy_init();
   if (!easy) {
@@ -154,7 +162,7 @@ void HttpSession::Impl::begin(std::unique_ptr<Transfer> t) {
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
-  if (q.progress) {
+  if (q.progress || q.cancel) {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, report_progress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t.get());
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
@@ -172,7 +180,14 @@ void HttpSession::Impl::begin(std::unique_ptr<Transfer> t) {
   }
   // No "Expect: 100-continue" round trip for large bodies.
   t->headers = curl_slist_append(t->headers, "Expect:");
-  for (const auto& [name, value] : q.headers) t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+  bool typed = false;
+  for (const auto& [name, value] : q.headers) {
+    t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+    typed = typed || lower(name) == "content-type";
+  }
+  // A body goes out with the type its caller names or none, never curl's
+  // form type.
+  if (q.method != "GET" && !typed) t->headers = curl_slist_append(t->headers, "Content-Type:");
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
   curl_multi_add_handle(multi, easy);
   running.emplace(easy, std::move(t));
@@ -189,7 +204,10 @@ void HttpSession::Impl::finish(CURL* easy, CURLcode code) {
   } else {
     t->response.status = 0;
     t->response.body.clear();
-    if (t->too_large) {
+    if (t->cancelled) {
+      t->response.cancelled = true;
+      t->response.transport_error = "the request was cancelled";
+    } else if (t->too_large) {
       t->response.transport_error = "the answer was larger than the limit of the request";
     } else if (t->sink_refused) {
       t->response.transport_error = "the answer could not be stored";
@@ -210,6 +228,13 @@ void HttpSession::Impl::loop() {
       fresh.swap(incoming);
     }
     for (auto& t : fresh) begin(std::move(t));
+    std::vector<CURL*> stopped;
+    for (auto& [easy, t] : running)
+      if (t->request.cancel && t->request.cancel->load()) {
+        t->cancelled = true;
+        stopped.push_back(easy);
+      }
+    for (CURL* easy : stopped) finish(easy, CURLE_ABORTED_BY_CALLBACK);
     int still = 0;
     curl_multi_perform(multi, &still);
     int left = 0;

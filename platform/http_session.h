@@ -4,6 +4,7 @@
 // libcurl and complete there. Redirects are never followed, only http and
 // https are spoken, and answers are cut off at a size limit.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,9 @@ struct HttpRequest {
   // A PEM bundle of the authorities to trust instead of the system's; peer
   // verification stays on either way.
   std::string ca_file;
+  // When set and turned true, the request ends at once with `cancelled`;
+  // HttpSession::wake() makes a waiting session notice it without delay.
+  std::shared_ptr<const std::atomic<bool>> cancel;
 };
 
 struct HttpResponse {
@@ -46,6 +50,8 @@ struct HttpResponse {
   std::optional<std::string> transport_error;
   long status = 0;
   std::string body;
+  // The request was stopped through its `cancel` flag.
+  bool cancelled = false;
 };
 
 struct HttpUrl {
@@ -71,6 +77,8 @@ class HttpSession {
 
   // Starts `request`; `done` runs once, on the session's thread.
   void start(HttpRequest request, std::function<void(HttpResponse)> done);
+  // Makes the session look at its requests' cancel flags now.
+  void wake();
 
   struct Impl;
 

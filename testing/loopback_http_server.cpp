@@ -139,7 +139,17 @@ void LoopbackHttpServer::serve(int fd) {
   if (!answer.drop) {
     std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + reason(answer.status) + "\r\n";
     for (const auto& [name, value] : answer.headers) out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
+    out += "Content-Length: " + std::to_string(answer.content_length.value_or(answer.body.size())) +
+           "\r\nConnection: close\r\n\r\n";
+    if (answer.byte_delay.count() > 0) {
+      if (::send(fd, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) return;
+      for (char c : answer.body) {
+        std::this_thread::sleep_for(answer.byte_delay);
+        if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1) return;
+      }
+      return;
+    }
+    out += answer.body;
     std::size_t sent = 0;
     while (sent < out.size()) {
       ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -39,6 +40,10 @@ class LoopbackHttpServer {
     std::vector<std::pair<std::string, std::string>> headers;
     // Close the connection without answering.
     bool drop = false;
+    // Sends the body a byte at a time this far apart (a slow trickle).
+    std::chrono::milliseconds byte_delay{0};
+    // Announces this length instead of the body's own.
+    std::optional<std::size_t> content_length;
   };
 
   explicit LoopbackHttpServer(std::function<Answer(const Request&)> answer);

@@ -30,6 +30,7 @@
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/layers/layer_duplication.h"
 #include "raster-formats/encode/flat_writers.h"
+#include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/openraster/ora_writer.h"
 #include "raster-formats/psd/psd_reader.h"
@@ -814,11 +815,47 @@ bool FileRoad::imageIOCanWriteType(const std::string& uti) {
 
 bool FileRoad::writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality,
                                bool matteWhite, bool gainMap, std::string* error) {
+  (void)gainMap;  // no gain-map encoder here: the plain image is written
+  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  std::vector<std::uint8_t> bytes;
+  if (!encodeImage(uti, quality, matteWhite, &bytes, error)) return false;
+  std::string sentence;
+  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!platform::write_file_atomically(url, view, &sentence, 0644)) return platform::refuse(error, sentence);
+  return true;
+}
+
+bool FileRoad::encodeFlatPNG(std::vector<std::uint8_t>* out, std::string* error) {
+  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
+  const ExportColorSettings saved = export_color_settings_snapshot();
+  {
+    std::lock_guard<std::mutex> lock(settings_mutex());
+    settings_store() = ExportColorSettings{};
+  }
+  std::string sentence;
+  const bool ok = encodeImage("public.png", 0.9, false, out, &sentence);
+  {
+    std::lock_guard<std::mutex> lock(settings_mutex());
+    settings_store() = saved;
+  }
+  if (!ok) platform::set_error(error, sentence);
+  return ok;
+}
+
+bool FileRoad::encodePNGRows(const std::uint8_t* rows, std::int32_t width, std::int32_t height,
+                             std::uint32_t channels, double dpi, std::vector<std::uint8_t>* out) {
+  photodoc::PngOptions options;
+  options.resolution = dpi;
+  return photodoc::encode_png(rows, height, width, channels, static_cast<std::uint64_t>(width) * channels, options,
+                              out);
+}
+
+bool FileRoad::encodeImage(const std::string& uti, double quality, bool matteWhite, std::vector<std::uint8_t>* out,
+                           std::string* error) {
   WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
   photodoc::DivuzDocument* const doc = facade_.divuzDocument();
-  (void)gainMap;  // no gain-map encoder here: the plain image is written
   if (!doc) return platform::refuse(error, "There is no raster document to save.");
-  if (url.empty()) return platform::refuse(error, "No destination path.");
   if (!imageIOCanWriteType(uti)) {
     return platform::refuse(error, "This system cannot write " + (uti.empty() ? std::string("(no type)") : uti) +
                                        " files.");
@@ -956,10 +993,7 @@ bool FileRoad::writeImageToURL(const std::filesystem::path& url, const std::stri
                                   &bytes, &sentence)) {
     return platform::refuse(error, "The " + uti + " file could not be encoded: " + sentence);
   }
-  packed8 = {};
-  packed16 = {};
-  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!platform::write_file_atomically(url, view, &sentence, 0644)) return platform::refuse(error, sentence);
+  *out = std::move(bytes);
   return true;
 }
 

@@ -73,6 +73,12 @@ class FileRoad {
   bool writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality, bool matteWhite,
                        bool gainMap, std::string* error);
   bool writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti, std::string* error);
+  // The flat PNG file that writeFlatImageToURL writes, built in memory.
+  bool encodeFlatPNG(std::vector<std::uint8_t>* out, std::string* error);
+  // Gray (1), gray and alpha (2), RGB (3) or RGBA (4) 8-bit rows `width` ×
+  // channels bytes apart as a PNG file whose pHYs records `dpi`.
+  static bool encodePNGRows(const std::uint8_t* rows, std::int32_t width, std::int32_t height,
+                            std::uint32_t channels, double dpi, std::vector<std::uint8_t>* out);
   // The own flat writers: the file built whole in memory, then one atomic
   // write. Quality is 0 to 1 (clamped).
   bool writeWebPToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
@@ -94,6 +100,8 @@ class FileRoad {
   int bitDepth() const;
 
  private:
+  bool encodeImage(const std::string& uti, double quality, bool matteWhite, std::vector<std::uint8_t>* out,
+                   std::string* error);
   const photodoc::DivuzDocument* ownWriterStart(const std::filesystem::path& url, std::vector<std::uint8_t>* rgba,
                                                 std::string* error) const;
 

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/WexoClipPublication.h"
@@ -38,6 +40,7 @@
 #include "raster-engine/edits/copy_and_cut.h"
 #include "raster-engine/edits/paint_mask.h"
 #include "raster-engine/edits/paste.h"
+#include "raster-engine/selection/selection_state.h"
 #include "raster-engine/edits/pattern.h"
 #include "raster-engine/selection/saved_selections.h"
 #include "raster-engine/selection/selection_commands.h"
@@ -90,6 +93,22 @@ bool SelectionJob::isWholeImageSelection() const {
 
 bool SelectionJob::isRectSelection() const {
   return doc() && !doc()->selection.bounds.empty() && !(doc()->selection.mask && doc()->selection.mask->has_data());
+}
+
+std::vector<std::uint8_t> SelectionJob::selectionCoveragePlane() const {
+  const photodoc::DivuzDocument* d = doc();
+  if (!d || d->selection.bounds.empty() || d->width < 1 || d->height < 1) return {};
+  photodoc::Plane8 plane;
+  if (!photodoc::selection_to_plane(d->selection, d->height, d->width, plane) || !plane.has_data()) return {};
+  std::vector<std::uint8_t> out;
+  try {
+    out.resize(static_cast<std::size_t>(d->width) * static_cast<std::size_t>(d->height));
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  for (std::int32_t y = 0; y < d->height; ++y)
+    std::copy_n(plane.row(y), d->width, out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(d->width));
+  return out;
 }
 
 WexoDivuzRect SelectionJob::selectionBounds() const {

@@ -52,6 +52,9 @@ class SelectionJob {
   bool isRectSelection() const;
   // {x = left, y = top, width, height}; zero without a selection.
   WexoDivuzRect selectionBounds() const;
+  // The selection's coverage, rows × cols bytes from the top row; empty
+  // without a selection or when it cannot be allocated.
+  std::vector<std::uint8_t> selectionCoveragePlane() const;
   // The marching-ants outline in document pixels, null without a
   // selection. Owned by the job and valid until the selection epoch moves.
   const svgscene::PathData* selectionOutlinePath();

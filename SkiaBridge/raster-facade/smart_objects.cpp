@@ -11,6 +11,7 @@
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/set_error.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
@@ -19,6 +20,7 @@
 #include "raster-engine/history/layer_structure_changes.h"
 #include "raster-engine/history/smart_object_source_change.h"
 #include "raster-engine/layers/new_layers.h"
+#include "raster-formats/decode/image_source.h"
 #include "raster-formats/smart-object/smart_object_placement.h"
 #include "raster-formats/smart-object/smart_object_render.h"
 #include "raster-formats/smart-object/smart_object_sources.h"
@@ -238,22 +240,20 @@ bool SmartObjects::cancelPlacedSmartObject(std::uint64_t layerId, std::string* e
 
 void SmartObjects::documentAdopted() { pendingId_ = 0; }
 
+bool SmartObjects::canPlacePixels(std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  const photodoc::DivuzDocument& doc = *facade_.document();
+  if (doc.mode == Mode::Bitmap || doc.mode == Mode::Indexed) return platform::refuse(error, kSingleBackgroundPlace);
+  if (facade_.history().open) return platform::refuse(error, kStepOpen);
+  if (doc.mode != Mode::Grayscale && doc.mode != Mode::RGB)
+    return platform::refuse(error, "A raster image can be placed only in an RGB or Grayscale document.");
+  return true;
+}
+
 std::uint64_t SmartObjects::placeImageData(const std::vector<std::uint8_t>& bytes, const std::string& name,
                                            std::string* error) {
-  if (!facade_.requireDocument(error)) return 0;
+  if (!canPlacePixels(error)) return 0;
   photodoc::DivuzDocument& doc = *facade_.document();
-  if (doc.mode == Mode::Bitmap || doc.mode == Mode::Indexed) {
-    platform::set_error(error, kSingleBackgroundPlace);
-    return 0;
-  }
-  if (facade_.history().open) {
-    platform::set_error(error, kStepOpen);
-    return 0;
-  }
-  if (doc.mode != Mode::Grayscale && doc.mode != Mode::RGB) {
-    platform::set_error(error, "A raster image can be placed only in an RGB or Grayscale document.");
-    return 0;
-  }
   const auto fail = [&](const std::string& message) {
     engine_command_result(false, message, "The image could not be decoded.", error);
     return std::uint64_t{0};
@@ -285,44 +285,118 @@ std::uint64_t SmartObjects::placeImageData(const std::vector<std::uint8_t>& byte
   }
   cairo_surface_flush(scaled.get());
   decodedImage.reset();
+  const unsigned char* data = cairo_image_surface_get_data(scaled.get());
+  const int stride = cairo_image_surface_get_stride(scaled.get());
+  return addPlacedLayer(W, H, centred(doc, W, H), name,
+                        [&](std::int32_t y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::uint8_t* a) {
+                          const auto* in =
+                              reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+                          for (std::int32_t x = 0; x < W; ++x) {
+                            const std::uint32_t px = in[x], pa = px >> 24;
+                            r[x] = straight((px >> 16) & 255, pa);
+                            g[x] = straight((px >> 8) & 255, pa);
+                            b[x] = straight(px & 255, pa);
+                            a[x] = static_cast<std::uint8_t>(pa);
+                          }
+                        },
+                        error);
+}
+
+std::uint64_t SmartObjects::addPlacedLayer(std::int32_t width, std::int32_t height, const photodoc::IRect& rect,
+                                           const std::string& name, const RowFill& fill, std::string* error) {
+  photodoc::DivuzDocument& doc = *facade_.document();
   photodoc::Clipboard rgb;
-  rgb.rect = {0, 0, H, W};
-  for (int k = 0; k < 3; ++k) rgb.planes.push_back(photodoc::Plane8::allocate_unwritten(H, W));
-  photodoc::Plane8 alpha = photodoc::Plane8::allocate_unwritten(H, W);
+  rgb.rect = {0, 0, height, width};
+  for (int k = 0; k < 3; ++k) rgb.planes.push_back(photodoc::Plane8::allocate_unwritten(height, width));
+  photodoc::Plane8 alpha = photodoc::Plane8::allocate_unwritten(height, width);
   for (const photodoc::Plane8& p : rgb.planes)
     if (!p.has_data()) alpha = {};
   if (!alpha.has_data()) {
     platform::set_error(error, "Out of memory.");
     return 0;
   }
-  const unsigned char* data = cairo_image_surface_get_data(scaled.get());
-  const int stride = cairo_image_surface_get_stride(scaled.get());
-  for (std::int32_t y = 0; y < H; ++y) {
-    const auto* in = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    std::uint8_t* r = rgb.planes[0].row_to_write(y);
-    std::uint8_t* g = rgb.planes[1].row_to_write(y);
-    std::uint8_t* b = rgb.planes[2].row_to_write(y);
-    std::uint8_t* a = alpha.row_to_write(y);
-    for (std::int32_t x = 0; x < W; ++x) {
-      const std::uint32_t px = in[x], pa = px >> 24;
-      r[x] = straight((px >> 16) & 255, pa);
-      g[x] = straight((px >> 8) & 255, pa);
-      b[x] = straight(px & 255, pa);
-      a[x] = static_cast<std::uint8_t>(pa);
-    }
-  }
-  scaled.reset();
+  platform::parallel_bands(height, 16, 0, [&](int first, int last) {
+    for (std::int32_t y = first; y < last; ++y)
+      fill(y, rgb.planes[0].row_to_write(y), rgb.planes[1].row_to_write(y), rgb.planes[2].row_to_write(y),
+           alpha.row_to_write(y));
+  });
   std::vector<photodoc::Plane8> planes;
   if (!planes_for_document(facade_.selection(), doc, rgb, {}, true, planes)) {
     platform::set_error(error, "Out of memory.");
     return 0;
   }
-  message.clear();
+  std::string message;
   const std::uint64_t id = photodoc::layer_ops::add_pixel_layer(doc, facade_.history(), placedLayerName(name),
-                                                                std::move(planes), std::move(alpha), centred(doc, W, H),
+                                                                std::move(planes), std::move(alpha), rect,
                                                                 doc.active_layer, "Place", &message);
   if (id == 0) engine_command_result(false, message, "The image could not be placed.", error);
   return id;
+}
+
+std::uint64_t SmartObjects::placeImagePixels(const std::uint8_t* rgba, std::int32_t width, std::int32_t height,
+                                             const std::string& name, std::string* error) {
+  if (!canPlacePixels(error)) return 0;
+  if (!rgba || width < 1 || height < 1) {
+    platform::set_error(error, "The image could not be decoded.");
+    return 0;
+  }
+  return addPlacedLayer(width, height, {0, 0, height, width}, name,
+                        [&](std::int32_t y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::uint8_t* a) {
+                          const std::uint8_t* in =
+                              rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+                          for (std::int32_t x = 0; x < width; ++x) {
+                            const std::uint32_t pa = in[4 * x + 3];
+                            r[x] = straight(in[4 * x], pa);
+                            g[x] = straight(in[4 * x + 1], pa);
+                            b[x] = straight(in[4 * x + 2], pa);
+                            a[x] = static_cast<std::uint8_t>(pa);
+                          }
+                        },
+                        error);
+}
+
+bool SmartObjects::decodeImagePixels(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels,
+                                     std::vector<std::uint8_t>* rgba, std::int32_t* width, std::int32_t* height,
+                                     std::string* error) {
+  const std::unique_ptr<photodoc::ImageSource> source =
+      photodoc::ImageSource::from_bytes(std::span<const std::uint8_t>(bytes.data(), bytes.size()), {});
+  photodoc::ImageProperties properties;
+  if (!source || source->image_count() < 1 || !source->properties(0, &properties) || properties.pixel_width < 1 ||
+      properties.pixel_height < 1) {
+    return platform::refuse(error, "The image could not be decoded.");
+  }
+  if (static_cast<std::uint64_t>(properties.pixel_width) > maxPixels / static_cast<std::uint64_t>(properties.pixel_height)) {
+    return platform::refuse(error, "The image is larger than the picture.");
+  }
+  svgscene::ImageRef image;
+  double dpi = 72;
+  std::string message;
+  if (!photodoc::smart_object::decode_placed_image(bytes, {}, image, dpi, &message)) {
+    return platform::refuse(error, message.empty() ? std::string("The image could not be decoded.") : message);
+  }
+  const int w = cairo_image_surface_get_width(image.get());
+  const int h = cairo_image_surface_get_height(image.get());
+  if (w < 1 || h < 1 || static_cast<std::uint64_t>(w) > maxPixels / static_cast<std::uint64_t>(h)) {
+    return platform::refuse(error, "The image is larger than the picture.");
+  }
+  cairo_surface_flush(image.get());
+  const unsigned char* data = cairo_image_surface_get_data(image.get());
+  const int stride = cairo_image_surface_get_stride(image.get());
+  rgba->assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+  for (int y = 0; y < h; ++y) {
+    const auto* in = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    std::uint8_t* out = rgba->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t px = in[x];
+      out[4 * x] = static_cast<std::uint8_t>((px >> 16) & 255);
+      out[4 * x + 1] = static_cast<std::uint8_t>((px >> 8) & 255);
+      out[4 * x + 2] = static_cast<std::uint8_t>(px & 255);
+      out[4 * x + 3] = static_cast<std::uint8_t>(px >> 24);
+    }
+  }
+  *width = w;
+  *height = h;
+  return true;
 }
 
 std::uint64_t SmartObjects::importCameraRawPixels(const std::vector<std::uint8_t>& pixels, std::int64_t width,

@@ -10,9 +10,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "raster-engine/document/irect.h"
 
 namespace skiabridge {
 
@@ -41,6 +44,17 @@ class SmartObjects {
                                      const std::string* path, std::string* error);
   // A pixel layer at the document's resolution, centred; one step "Place".
   std::uint64_t placeImageData(const std::vector<std::uint8_t>& bytes, const std::string& name, std::string* error);
+  // Premultiplied 8-bit RGBA rows `width` × 4 bytes apart as a new pixel
+  // layer at the canvas origin, unscaled; one step "Place". RGB and
+  // Grayscale documents only.
+  std::uint64_t placeImagePixels(const std::uint8_t* rgba, std::int32_t width, std::int32_t height,
+                                 const std::string& name, std::string* error);
+  // The first image of `bytes` as premultiplied 8-bit RGBA rows; refused
+  // from the file's header, before any pixel is decoded, when it holds more
+  // than `maxPixels` pixels.
+  static bool decodeImagePixels(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels,
+                                std::vector<std::uint8_t>* rgba, std::int32_t* width, std::int32_t* height,
+                                std::string* error);
   // 16-bit little-endian RGBA rows `rowBytes` apart; `iccProfile` (may be
   // empty) is the develop's space, converted into the document's. One step
   // "Camera Raw".
@@ -87,6 +101,16 @@ class SmartObjects {
   void setSmartObjectLinkedTempPath(std::uint64_t layerId, const std::string& path);
 
  private:
+  // A document that takes a placed pixel layer now; false with a sentence.
+  bool canPlacePixels(std::string* error);
+  // Fills row y of the red, green, blue and alpha planes (straight colour).
+  using RowFill = std::function<void(std::int32_t y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b,
+                                     std::uint8_t* a)>;
+  // A pixel layer of width × height at `rect`, one step "Place"; rows are
+  // filled in bands on the worker pool.
+  std::uint64_t addPlacedLayer(std::int32_t width, std::int32_t height, const photodoc::IRect& rect,
+                               const std::string& name, const RowFill& fill, std::string* error);
+
   WexoDivuzModel& facade_;
   // The placement waiting for its confirmation; 0: none.
   std::uint64_t pendingId_ = 0;

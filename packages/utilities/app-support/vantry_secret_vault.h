@@ -11,8 +11,11 @@
 
 namespace utilities {
 
+class SecretServiceStore;
+
 class SecretServiceVantryIdentityVault final : public VantryIdentityVault {
  public:
+  explicit SecretServiceVantryIdentityVault(std::shared_ptr<SecretServiceStore> store);
   // None without a session bus to reach a Secret Service on.
   static std::shared_ptr<VantryIdentityVault> makeIfReachable();
   void setService(const std::string& service) override;
@@ -20,6 +23,7 @@ class SecretServiceVantryIdentityVault final : public VantryIdentityVault {
   bool setKeychainString(const std::string& value, const std::string& account) override;
 
  private:
+  std::shared_ptr<SecretServiceStore> store_;
   std::string service_ = "com.vantry.analytics";
 };
 

@@ -131,10 +131,12 @@ std::string percent_encoded(std::string_view text, std::string_view keep) {
   return out;
 }
 
-std::string md5Hex(std::string_view text) {
+namespace {
+
+std::string digestHex(std::string_view text, const EVP_MD* kind) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+  if (EVP_Digest(text.data(), text.size(), digest, &length, kind, nullptr) != 1) return {};
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   for (unsigned int i = 0; i < length; ++i) {
@@ -143,6 +145,12 @@ std::string md5Hex(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string md5Hex(std::string_view text) { return digestHex(text, EVP_md5()); }
+
+std::string sha256Hex(std::string_view text) { return digestHex(text, EVP_sha256()); }
 
 std::string base64Encoded(std::string_view text) { return platform::base64_encode(text); }
 

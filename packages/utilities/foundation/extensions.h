@@ -30,6 +30,8 @@ std::string percent_encoded(std::string_view text, std::string_view keep = "");
 
 // MD5 of the bytes as 32 lower-case hexadecimal digits.
 std::string md5Hex(std::string_view text);
+// Lower-case hexadecimal of the SHA-256 digest (64 characters).
+std::string sha256Hex(std::string_view text);
 
 // Base64 of the bytes, no line breaks.
 std::string base64Encoded(std::string_view text);
