@@ -150,6 +150,23 @@ TEST_F(FilterRunTest, dialog_ok_applies_one_step_then_tells_the_player) {
   EXPECT_EQ(order.size(), 1u);
 }
 
+TEST_F(FilterRunTest, frequency_separation_asks_radius_and_method_then_makes_one_step) {
+  EXPECT_TRUE(run->canRun("frequency_separation"));
+  EXPECT_FALSE(run->canRun("seamless_clone"));
+  run->runFilter("frequency_separation");
+  ASSERT_TRUE(shownDialog);
+  EXPECT_EQ(shownTitle, "Frequency Separation");
+  const std::int64_t cursor = model->undoCursor();
+  const std::uint64_t source = model->activeLayerId();
+  shownDialog->confirm();
+  EXPECT_EQ(model->undoCursor(), cursor + 1);
+  EXPECT_EQ(model->undoLabel(), "Frequency Separation");
+  EXPECT_NE(model->activeLayerId(), source);
+  EXPECT_EQ(model->activeLayerName(), "High");
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(model->lastFilterId(), "") << "a retouch command is no Last Filter";
+}
+
 TEST_F(FilterRunTest, cancel_and_a_second_dialog_report_false_once) {
   const auto* spec = skiabridge::WexoDivuzModel::filterSpec("gaussian_blur");
   int falses = 0;

@@ -1,4 +1,4 @@
-#include "raster-engine/filters/frequency_separation.h"
+#include "raster-engine/layers/frequency_separation.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ std::vector<std::uint8_t> plane_bytes(const Plane8& p) {
 std::vector<std::uint8_t> low_of(double radius, int method) {
   FilterScene scene(Mode::RGB, 8, 24, 20, false);
   std::string error;
-  const std::uint64_t id = frequency_separation(*scene.doc, scene.history, radius, method, &error);
+  const std::uint64_t id = layer_ops::frequency_separation(*scene.doc, scene.history, radius, method, &error);
   EXPECT_NE(id, 0u) << error;
   const Halves h = halves(scene, id);
   return h.low ? plane_bytes(h.low->planes[1]) : std::vector<std::uint8_t>{};
@@ -51,7 +51,7 @@ TEST(FrequencySeparation, low_and_high_give_back_the_source_in_a_group_above_it)
   const std::uint64_t source = scene.id;
   const std::vector<std::uint8_t> before = plane_bytes(scene.layer().planes[0]);
   std::string error;
-  const std::uint64_t id = frequency_separation(*scene.doc, scene.history, 4, 0, &error);
+  const std::uint64_t id = layer_ops::frequency_separation(*scene.doc, scene.history, 4, 0, &error);
   ASSERT_NE(id, 0u) << error;
   const Halves h = halves(scene, id);
   ASSERT_TRUE(h.low && h.high);
@@ -76,7 +76,7 @@ TEST(FrequencySeparation, low_and_high_give_back_the_source_in_a_group_above_it)
         ASSERT_TRUE(back == src || back == src - 1) << p << " @" << y << "," << x;
       }
   // A second run finds the name taken; one undo takes the group away.
-  const std::uint64_t again = frequency_separation(*scene.doc, scene.history, 4, 0, &error);
+  const std::uint64_t again = layer_ops::frequency_separation(*scene.doc, scene.history, 4, 0, &error);
   EXPECT_EQ(halves(scene, again).group->name, "Frequency Separation 1");
   ASSERT_TRUE(scene.history.undo(*scene.doc));
   ASSERT_TRUE(scene.history.undo(*scene.doc));
@@ -103,7 +103,7 @@ TEST(FrequencySeparation, sixteen_bit_halves_come_from_the_sixteen_bit_planes) {
   ASSERT_TRUE((fast::gaussian_blur_impl<fast::View16, unsigned int>(fast::to_view(twin), fast::to_view(want),
                                                                     {0, 0, 20, 22}, 3, nullptr)));
   std::string error;
-  const std::uint64_t id = frequency_separation(*scene.doc, scene.history, 3, 0, &error);
+  const std::uint64_t id = layer_ops::frequency_separation(*scene.doc, scene.history, 3, 0, &error);
   ASSERT_NE(id, 0u) << error;
   const Halves h = halves(scene, id);
   ASSERT_TRUE(h.low && h.low->deep_planes.size() == 3 && h.high->deep_planes.size() == 3);
@@ -119,11 +119,11 @@ TEST(FrequencySeparation, sixteen_bit_halves_come_from_the_sixteen_bit_planes) {
 TEST(FrequencySeparation, refusals_leave_the_document_alone) {
   FilterScene indexed(Mode::Indexed, 8, 8, 8, false);
   std::string error;
-  EXPECT_EQ(frequency_separation(*indexed.doc, indexed.history, 4, 0, &error), 0u);
+  EXPECT_EQ(layer_ops::frequency_separation(*indexed.doc, indexed.history, 4, 0, &error), 0u);
   EXPECT_EQ(error, "Frequency Separation is not available in Bitmap or Indexed Color mode.");
   FilterScene rgb(Mode::RGB, 8, 8, 8, false);
   rgb.doc->active_layer = 0;
-  EXPECT_EQ(frequency_separation(*rgb.doc, rgb.history, 4, 0, &error), 0u);
+  EXPECT_EQ(layer_ops::frequency_separation(*rgb.doc, rgb.history, 4, 0, &error), 0u);
   EXPECT_EQ(error, "The active layer has no pixels.");
   EXPECT_EQ(rgb.doc->layers.roots.size(), 1u);
 }

@@ -10,7 +10,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/history/raster_history.h"
 
-namespace photodoc::filters {
+namespace photodoc::layer_ops {
 
 // method 1: the median of the radius rounded; anything else: a Gaussian of
 // standard deviation `radius`. The radius is limited to 1..30. A 16-bit
@@ -19,4 +19,4 @@ namespace photodoc::filters {
 std::uint64_t frequency_separation(DivuzDocument& document, History& history, double radius, std::int32_t method,
                                    std::string* error);
 
-}  // namespace photodoc::filters
+}  // namespace photodoc::layer_ops

@@ -1,4 +1,4 @@
-#include "raster-engine/filters/frequency_separation.h"
+#include "raster-engine/layers/frequency_separation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 #include "raster-engine/layers/layer_routines.h"
 #include "raster-engine/layers/layer_tree_queries.h"
 
-namespace photodoc::filters {
+namespace photodoc::layer_ops {
 
 namespace {
 
@@ -74,7 +74,7 @@ std::uint64_t frequency_separation(DivuzDocument& document, History& history, do
     set_error(error, "A History step is already open.");
     return 0;
   }
-  if (!mode_supports_filters(document.mode)) {
+  if (!filters::mode_supports_filters(document.mode)) {
     set_error(error, "Frequency Separation is not available in Bitmap or Indexed Color mode.");
     return 0;
   }
@@ -150,7 +150,7 @@ std::uint64_t frequency_separation(DivuzDocument& document, History& history, do
   high->id = ++document.layers.last_id;
   const std::uint64_t high_id = high->id;
   auto group = std::make_unique<GroupLayer>();
-  group->name = layer_ops::name_in_use(document, kLabel) ? layer_ops::unique_layer_name(document, kLabel) : kLabel;
+  group->name = name_in_use(document, kLabel) ? unique_layer_name(document, kLabel) : kLabel;
   group->passThrough = false;
   group->children.push_back(std::move(low));
   group->children.push_back(std::move(high));
@@ -159,16 +159,16 @@ std::uint64_t frequency_separation(DivuzDocument& document, History& history, do
 
   PixelTx tx(history, document, kLabel, error);
   if (!tx.is_open()) return 0;
-  const std::uint64_t group_id = layer_ops::insert_in_tx(tx, std::move(group), parent, at.index + 1);
+  const std::uint64_t group_id = insert_in_tx(tx, std::move(group), parent, at.index + 1);
   if (group_id == 0) {
     set_error(error, "Frequency Separation could not allocate its layers.");
     return 0;
   }
-  layer_ops::activate_in_tx(tx, document, high_id);
+  activate_in_tx(tx, document, high_id);
   tx.deep_written = deep;
   tx.mark_dirty(0, bounds);
   tx.commit();
   return group_id;
 }
 
-}  // namespace photodoc::filters
+}  // namespace photodoc::layer_ops
