@@ -22,6 +22,11 @@
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "testing/loopback_http_server.h"
+#include "testing/temp_dir.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -365,6 +370,49 @@ TEST_F(AIPrefs, the_panes_key_test_and_model_refresh_land_on_the_main_queue) {
   ASSERT_TRUE(platform::run_main_queue_until([&] { return !pane.loading(Provider::claude); }, std::chrono::seconds(10)));
   EXPECT_TRUE(pane.refreshFailed(Provider::claude));
   EXPECT_EQ(pane.modelOptions(Provider::claude).size(), 3u);
+}
+
+// Runs inside a private bus with gnome-keyring's Secret Service (see below).
+TEST_F(AIPrefs, keys_outlive_the_launch_in_the_secret_service_and_nowhere_else) {
+  if (!std::getenv("KORVI_AI_KEYRING_SESSION")) GTEST_SKIP() << "runs inside its own keyring session";
+  std::shared_ptr<utilities::SecretStore> ring = utilities::SecretServiceStore::makeIfReachable();
+  ASSERT_TRUE(ring);
+  WexoAIPrefs::useStores({&d(), ring, &platform::HttpSession::shared(), 0.001});
+  korvi::testing::LogCapture log;
+  platform::set_min_log_level(platform::LogLevel::Debug);
+  ASSERT_EQ(WexoAIPrefs::storeKey(Provider::claude, "sk-ant-kept-4711"), WexoAIPrefs::KeyWrite::stored);
+  d().set("WexoAIKeyGemini", "AIza-moved-4711");
+  EXPECT_EQ(WexoAIPrefs::key(Provider::gemini), "AIza-moved-4711");
+  EXPECT_FALSE(d().contains("WexoAIKeyGemini"));
+  d().flush();
+  // A second store object, as the next launch makes, finds both.
+  std::shared_ptr<utilities::SecretStore> next = utilities::SecretServiceStore::makeIfReachable();
+  EXPECT_EQ(next->read("org.korvi.Korvi.ai", "WexoAIKeyAnthropic"), "sk-ant-kept-4711");
+  EXPECT_EQ(next->read("org.korvi.Korvi.ai", "WexoAIKeyGemini"), "AIza-moved-4711");
+  for (const std::string& line : log.lines()) EXPECT_EQ(line.find("4711"), std::string::npos) << line;
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ASSERT_FALSE(home.empty());
+  for (const std::string& where : {home, d().file().parent_path().string()}) {
+    const std::string grep = "grep -rqa -e 'kept-4711' -e 'moved-4711' '" + where + "'";
+    EXPECT_NE(std::system(grep.c_str()), 0) << where;
+  }
+  WexoAIPrefs::storeKey(Provider::claude, "");
+  WexoAIPrefs::storeKey(Provider::gemini, "");
+  EXPECT_FALSE(next->read("org.korvi.Korvi.ai", "WexoAIKeyAnthropic"));
+}
+
+TEST(AIKeyring, a_private_keyring_session_keeps_the_keys) {
+  if (std::getenv("KORVI_AI_KEYRING_SESSION")) GTEST_SKIP() << "the session itself";
+  if (std::system("command -v dbus-run-session >/dev/null && command -v gnome-keyring-daemon >/dev/null") != 0)
+    GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
+  korvi::testing::TempDir home;
+  const std::string run =
+      "HOME='" + home.path().string() + "' XDG_DATA_HOME='" + (home.path() / "data").string() +
+      "' KORVI_AI_KEYRING_SESSION=1 dbus-run-session -- sh -c '"
+      "printf korvi | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+      "exec /proc/" + std::to_string(::getpid()) +
+      "/exe --gtest_filter=AIPrefs.keys_outlive_the_launch_in_the_secret_service_and_nowhere_else'";
+  EXPECT_EQ(std::system(run.c_str()), 0);
 }
 
 }  // namespace
