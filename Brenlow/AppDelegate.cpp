@@ -18,6 +18,7 @@
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/WexoAutoRecovery.h"
+#include "Brenlow/WexoMCPBridgeHost.h"
 #include "Brenlow/WexoSmartObjectEditor.h"
 #include "Brenlow/WexoCrashCapture.h"
 #include "Brenlow/WexoQuitReview.h"
@@ -197,6 +198,9 @@ void AppDelegate::applicationDidFinishLaunching() {
   memory_pressure_.start(
       [] { platform::NotificationCenter::shared().post_now(platform::kMemoryPressureNotification); });
   utilities::startAppSupportKeepAlive();
+  // Outside MCP clients reach the running application through the bridge
+  // folder; requests are refused while external control is off.
+  WexoMCPBridgeHost::shared().start();
   // The installed plug-in list: the cache while the folders are unchanged,
   // else a background scan; watched from here on.
   WexoOFXMenuPlugins::shared().startAtLaunchIfNeeded();
@@ -314,6 +318,7 @@ void AppDelegate::answer_quit(bool reviewed) {
 }
 
 void AppDelegate::applicationWillTerminate() {
+  WexoMCPBridgeHost::shared().stop();
   utilities::QiroVantryLite::shared().applicationWillTerminate();
   WexoAutoRecovery::shared().quit(WexoQuitReview::quitReviewed);
   WexoSmartObjectEditor::removeTemporaryFiles();

@@ -375,6 +375,28 @@ void WexoAutoRecovery::snapshot(Document* document, bool force) {
   });
 }
 
+bool WexoAutoRecovery::keep(Document* document) {
+  if (!document || !document->isDocumentEdited()) return false;
+  const auto folder = recoveryFolder();
+  if (!folder) return false;
+  snapshot(document, true);
+  wait_for_disk();
+  std::shared_ptr<Record> record = record_of(document);
+  if (!record) return false;
+  std::error_code ec;
+  const bool written = std::filesystem::is_regular_file(*folder / (record->id + ".tiff"), ec);
+  if (written) {
+    record->written = true;
+    record->writing = false;
+    write_sidecar(*record, document->displayName(),
+                  document->fileURL().empty() ? std::string() : document->fileURL().string(), *folder);
+  }
+  // Forgotten, so that the close does not delete it; the write's own
+  // completion then finds no record.
+  std::erase(records, record);
+  return written;
+}
+
 void WexoAutoRecovery::drop(Document* document) {
   std::shared_ptr<Record> record = record_of(document);
   if (!record) return;

@@ -60,6 +60,10 @@ class WexoAutoRecovery {
   void tick();
   void snapshot(Document* document, bool force);
   void drop(Document* document);
+  // Writes the document's snapshot now and lets it outlive the document: a
+  // close after it keeps the files for the next launch's recovery offer.
+  // False when no snapshot could be written. Waits for the disk.
+  bool keep(Document* document);
   // Completed review: this run's snapshots go; otherwise they are brought up
   // to date for the next launch. Waits for the disk.
   void quit(bool reviewed);

@@ -6,6 +6,7 @@
 
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "Brenlow/doc-manager/WexoMCPToolRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
@@ -33,7 +34,11 @@ bool WexoDocManager::present_filter_gallery(WexoFilterGallerySetup setup, std::f
 }
 
 nlohmann::json WexoDocManager::raster_tool(const std::string& tool, const nlohmann::json& args) {
-  return filter_roads_->rasterTool(tool, args);
+  return mcp_bq_dispatch(tool, args);
+}
+
+nlohmann::json WexoDocManager::mcp_bq_dispatch(const std::string& tool, const nlohmann::json& args) {
+  return mcp_tool_roads().dispatch(tool, args);
 }
 
 // ---- Raster commands ----

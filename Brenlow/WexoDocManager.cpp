@@ -25,6 +25,9 @@
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
 #include "Brenlow/doc-manager/WexoExportRoads.h"
+#include "Brenlow/doc-manager/WexoMCPToolRoads.h"
+#include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
+#include "Brenlow/doc-manager/WexoRasterExportRoads.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoRasterToolRoads.h"
@@ -87,7 +90,10 @@ WexoDocManager::WexoDocManager()
       camera_raw_filter_(std::make_unique<WexoCameraRawFilterCommand>(*this)),
       layer_roads_(std::make_unique<WexoLayerRoads>(*this)),
       print_roads_(std::make_unique<WexoPrintRoads>(*this)),
-      export_roads_(std::make_unique<WexoExportRoads>(*this)) {}
+      export_roads_(std::make_unique<WexoExportRoads>(*this)),
+      mcp_tool_roads_(std::make_unique<WexoMCPToolRoads>(*this)),
+      raster_export_roads_(std::make_unique<WexoRasterExportRoads>(*this)),
+      quick_save_road_(std::make_unique<WexoQuickSaveRoad>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 

@@ -63,6 +63,9 @@ class WexoLayerRoads;
 class WexoDivuzLayersVM;
 class WexoPlaceRoads;
 class WexoPrintRoads;
+class WexoMCPToolRoads;
+class WexoQuickSaveRoad;
+class WexoRasterExportRoads;
 class WexoSelectCommands;
 class WexoSelectionRefresh;
 class WexoSkiaEngine;
@@ -356,8 +359,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // Shows the gallery as the window's floating dialog; false when another
   // floating dialog is open (it is brought forward) or none can be shown.
   bool present_filter_gallery(brenlow::WexoFilterGallerySetup setup, std::function<void()> closed);
-  // The result dictionary of a raster tool named "bq_…".
+  // The result dictionary of a raster tool named "bq_…" (mcp_bq_dispatch).
   nlohmann::json raster_tool(const std::string& tool, const nlohmann::json& args);
+  // The synchronous dispatcher of the raster tools of outside requests.
+  nlohmann::json mcp_bq_dispatch(const std::string& tool, const nlohmann::json& args);
 
   // Image ▸ Flip, Rotate, Image Size, Canvas Size and Crop of the raster
   // document; `row` is the menu row's id.
@@ -430,6 +435,12 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoPrintRoads& print_roads() { return *print_roads_; }
   // File ▸ Export of vector windows.
   WexoExportRoads& export_roads() { return *export_roads_; }
+  // The raster tools of outside requests.
+  WexoMCPToolRoads& mcp_tool_roads() { return *mcp_tool_roads_; }
+  // File ▸ Export of raster windows: PNG, TIFF and PSD copies, Export As.
+  WexoRasterExportRoads& raster_export_roads() { return *raster_export_roads_; }
+  // File ▸ Quick Save.
+  WexoQuickSaveRoad& quick_save_road() { return *quick_save_road_; }
   // The raster Layers palette's model of this window, made on first use.
   WexoDivuzLayersVM& divuz_layers();
   // The same, shared for views that must not outlive it; null before first use.
@@ -467,6 +478,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoLayerRoads> layer_roads_;
   const std::unique_ptr<WexoPrintRoads> print_roads_;
   const std::unique_ptr<WexoExportRoads> export_roads_;
+  const std::unique_ptr<WexoMCPToolRoads> mcp_tool_roads_;
+  const std::unique_ptr<WexoRasterExportRoads> raster_export_roads_;
+  const std::unique_ptr<WexoQuickSaveRoad> quick_save_road_;
   std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;
 };
 

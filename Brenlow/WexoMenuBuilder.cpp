@@ -25,6 +25,8 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoExportRoads.h"
+#include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
+#include "Brenlow/doc-manager/WexoRasterExportRoads.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
@@ -334,9 +336,51 @@ const std::map<std::string_view, Handler>& handlers() {
                            WexoDocManager* c = document_controller(w);
                            return c && c->export_roads().canExportPdf();
                          }};
+    // A raster window's copies; a vector window's PNG, TIFF and PSD roads
+    // are not built, so the rows stay off there.
+    struct RasterExport {
+      const char* action;
+      void (*run)(WexoRasterExportRoads&);
+    };
+    static constexpr RasterExport kRasterExports[] = {
+        {"x_export_png", [](WexoRasterExportRoads& r) { r.exportImage(true); }},
+        {"x_export_tiff", [](WexoRasterExportRoads& r) { r.exportImage(false); }},
+        {"x_export_psd", [](WexoRasterExportRoads& r) { r.exportPsd(); }},
+    };
+    for (const RasterExport& row : kRasterExports) {
+      auto* run = row.run;
+      t[row.action] = {[run](WexoMenuBuilder&, const auto&, QWidget* w) {
+                         if (WexoDocManager* c = document_controller(w); c && c->raster_export_roads().canExport())
+                           run(c->raster_export_roads());
+                       },
+                       [](const auto&, QWidget* w) {
+                         WexoDocManager* c = document_controller(w);
+                         return c && c->raster_export_roads().canExport();
+                       }};
+    }
+    t["x_export_as"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                          WexoDocManager* c = document_controller(w);
+                          if (!c) return;
+                          if (c->raster_export_roads().canExport())
+                            c->raster_export_roads().exportAs();
+                          else
+                            c->export_roads().refuse("x_export_as");
+                        },
+                        [](const auto&, QWidget* w) {
+                          WexoDocManager* c = document_controller(w);
+                          return c && (c->raster_export_roads().canExport() ||
+                                       c->export_roads().refusal("x_export_as").has_value());
+                        }};
+    t["x_quick_save"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                           if (WexoDocManager* c = document_controller(w)) c->quick_save_road().quickSave();
+                         },
+                         [](const auto&, QWidget* w) {
+                           WexoDocManager* c = document_controller(w);
+                           return c && c->quick_save_road().canQuickSave();
+                         }};
     // Exports that need a raster document answer a vector window with one
     // sentence; their raster roads are not built, so the rows stay off there.
-    for (const char* action : {"x_export_icon", "x_export_heics", "x_export_animation", "x_export_as"}) {
+    for (const char* action : {"x_export_icon", "x_export_heics", "x_export_animation"}) {
       // The table keeps views of its keys: the literal, not a copy.
       const std::string name = action;
       t[action] = {[name](WexoMenuBuilder&, const auto&, QWidget* w) {

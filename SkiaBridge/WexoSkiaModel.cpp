@@ -8,6 +8,7 @@
 #include "SkiaBridge/master_nodes.h"
 #include "SkiaBridge/vector-facade/arrangement.h"
 #include "SkiaBridge/vector-facade/attributes.h"
+#include "SkiaBridge/vector-facade/brushes.h"
 #include "SkiaBridge/vector-facade/clipboard.h"
 #include "SkiaBridge/vector-facade/create.h"
 #include "SkiaBridge/vector-facade/edit.h"
@@ -97,6 +98,7 @@ WexoSkiaModel::WexoSkiaModel()
       pathEdits_(std::make_unique<VectorPathEdits>(*this)),
       symbols_(std::make_unique<VectorSymbols>(*this)),
       strokes_(std::make_unique<VectorStrokes>(*this)),
+      brushes_(std::make_unique<VectorBrushes>(*this)),
       clipboard_(std::make_unique<VectorClipboard>(*this)),
       text_(std::make_unique<VectorText>(*this)),
       attributes_(std::make_unique<VectorAttributes>(*this)),

@@ -24,6 +24,7 @@ namespace skiabridge {
 
 class VectorArrangement;
 class VectorAttributes;
+class VectorBrushes;
 class VectorClipboard;
 class VectorCreate;
 class VectorEdit;
@@ -256,6 +257,8 @@ class WexoSkiaModel {
   VectorPathEdits& pathEdits() { return *pathEdits_; }
   VectorSymbols& symbols() { return *symbols_; }
   VectorStrokes& strokes() { return *strokes_; }
+  VectorBrushes& brushes() { return *brushes_; }
+  const VectorBrushes& brushes() const { return *brushes_; }
   VectorClipboard& clipboard() { return *clipboard_; }
   VectorText& text() { return *text_; }
   const VectorText& text() const { return *text_; }
@@ -287,6 +290,7 @@ class WexoSkiaModel {
   std::unique_ptr<VectorPathEdits> pathEdits_;
   std::unique_ptr<VectorSymbols> symbols_;
   std::unique_ptr<VectorStrokes> strokes_;
+  std::unique_ptr<VectorBrushes> brushes_;
   std::unique_ptr<VectorClipboard> clipboard_;
   std::unique_ptr<VectorText> text_;
   std::unique_ptr<VectorAttributes> attributes_;

@@ -270,12 +270,6 @@ bool WexoSkiaView::divuzScaleActiveLayer(double horizontal, double vertical, boo
 
 // ---- Keys ----
 
-namespace {
-
-bool is_move_like(std::string_view tool) { return tool == "movelayer"; }
-
-}  // namespace
-
 bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint64_t flags, double seconds) {
   if (divuz_ == nullptr) return false;
   if ((flags & (kRasterControl | kRasterCommand)) != 0 || key == RasterKey::space) return false;
@@ -288,6 +282,9 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
   }
   const bool pathTool = tool == "path" || tool == "addanchor" || tool == "delanchor" || tool == "convertanchor" ||
                         tool == "directselect";
+  // The white arrow moves content while it holds no path points.
+  const bool arrowMoves = tool == "directselect" && !divuzDirectSelectHasVectorSelection();
+  const bool moveLike = tool == "movelayer" || arrowMoves;
   if (record.rtPolyOpen) {
     if (key == RasterKey::returnKey) {
       rasterTools_->closePolygon();
@@ -299,25 +296,25 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
     }
   }
   if (key == RasterKey::escape) {
-    if (pathTool) return false;
+    if (pathTool && !(record.rtActive && arrowMoves)) return false;
     rasterTools_->cancel();
     return true;
   }
-  if (key == RasterKey::returnKey && is_move_like(tool) && rasterSealTransformOnReturn()) return true;
+  if (key == RasterKey::returnKey && moveLike && rasterSealTransformOnReturn()) return true;
   const bool arrow =
       key == RasterKey::left || key == RasterKey::right || key == RasterKey::up || key == RasterKey::down;
   if (arrow) {
-    if (pathTool) return false;
+    if (pathTool && !arrowMoves) return false;
     const std::int64_t step = (flags & kRasterShift) != 0 ? 10 : 1;
     const std::int64_t dx = key == RasterKey::left ? -step : key == RasterKey::right ? step : 0;
     const std::int64_t dy = key == RasterKey::up ? -step : key == RasterKey::down ? step : 0;
     const std::shared_ptr<WexoDivuzModel> model = divuzModel();
     if (!model) {
-      if (is_move_like(tool)) rasterBeep();
+      if (moveLike) rasterBeep();
       return true;
     }
     std::string error;
-    if (is_move_like(tool)) {
+    if (moveLike) {
       const std::uint64_t layerId = divuz_->active_layer;
       if (model->selection().hasSelection() && model->activePaintTarget() == 0 &&
           !model->transforms().layerIsVectorShapeOnly(layerId) &&

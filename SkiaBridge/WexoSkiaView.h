@@ -280,6 +280,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::uint64_t rasterClockMs() const override;
   std::uint64_t rasterPlacementLayer() const override;
   bool rasterEndPlacement(bool confirm) override { return divuzEndPlacement(confirm); }
+  bool rasterPathsClaimDirectSelectPress(WexoPoint view, WexoPoint world) override {
+    return divuzDirectSelectPressClaimedByPathsAtView(view, world);
+  }
+  bool rasterHasVectorSelection() const override { return divuzDirectSelectHasVectorSelection(); }
   void rasterTransformChanged() override {
     if (onDivuzTransformChanged) onDivuzTransformChanged();
   }

@@ -401,9 +401,12 @@ WexoOpticsCommands& WexoRasterCommandRoads::opticsCommands() {
     auto self = weak.lock();
     return self ? self->divuz_model : nullptr;
   };
-  // No Layers palette offers a multiple selection yet: the model takes every
-  // visible pixel layer.
-  hooks.selectedLayerIds = nullptr;
+  hooks.selectedLayerIds = [weak](std::uint64_t active) -> std::vector<std::uint64_t> {
+    auto self = weak.lock();
+    if (!self) return {};
+    self->divuz_layers().refreshNow();
+    return self->divuz_layers().selectedRows(active, true);
+  };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.syncCanvasSize = [weak] {
     if (auto self = weak.lock()) self->sync_canvas_size();

@@ -13,6 +13,7 @@
 
 #include "Brenlow/AppDelegate.h"
 #include "Brenlow/WexoMainQueueDriver.h"
+#include "Brenlow/models/mcp/WexoMCPStdioServer.h"
 #include "Brenlow/launch_prefetch.h"
 #include "Brenlow/process_modes.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
@@ -91,8 +92,8 @@ int main(int argc, char** argv) {
       std::fputs(brenlow::version_text().c_str(), stdout);
       return 0;
     case brenlow::WexoProcessMode::mcp_stdio_server:
-      std::fputs("Korvi: the MCP stdio server is not part of this build.\n", stderr);
-      return 2;
+      // No application object and no window: a small server on stdio.
+      brenlow::WexoMCPStdioServer::run();
     case brenlow::WexoProcessMode::ofx_probe:
       return skiabridge::OFXJob::runOFXProbeWithArguments(brenlow::ofx_probe_arguments(args));
     case brenlow::WexoProcessMode::application:

@@ -1,9 +1,12 @@
 #include "Brenlow/palettes/WexoTransformReferencePicker.h"
 
+#include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
+
+#include "Brenlow/controls/a11y_tag.h"
 
 namespace brenlow {
 
@@ -11,6 +14,16 @@ namespace {
 
 constexpr double kDot = 5;
 constexpr double kCell = 14;
+
+// A dot's hit area as an accessibility element: the picker paints the dot
+// and takes the mouse; the button answers an assistive press.
+class ReferenceCell final : public QAbstractButton {
+ public:
+  using QAbstractButton::QAbstractButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+};
 
 }  // namespace
 
@@ -20,12 +33,53 @@ WexoTransformReferencePicker::WexoTransformReferencePicker(QWidget* parent) : QW
   setToolTip(QString::fromUtf8(
       "Reference point: the point that stays put when a value is typed \u2014 W and H grow away from it, the angle "
       "turns about it, X and Y place it"));
+  for (std::int64_t i = 0; i < 9; ++i) {
+    auto* cell = new ReferenceCell(this);
+    cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cell->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(cell, &QAbstractButton::clicked, this, [this, i] { select(i); });
+    cells_[static_cast<std::size_t>(i)] = cell;
+  }
+  placeCells();
+  tagCells();
 }
 
 void WexoTransformReferencePicker::setSelectedIndex(std::int64_t index) {
   if (index == selected_) return;
   selected_ = index;
+  tagCells();
   update();
+}
+
+std::string WexoTransformReferencePicker::cellLabel(std::int64_t index) {
+  static const char* const kRows[] = {"Top", "Middle", "Bottom"};
+  static const char* const kColumns[] = {"Left", "Center", "Right"};
+  if (index < 0 || index > 8) return "";
+  return std::string(kRows[index / 3]) + " " + kColumns[index % 3] + " Reference Point";
+}
+
+void WexoTransformReferencePicker::tagCells() {
+  for (std::int64_t i = 0; i < 9; ++i) {
+    const std::string id = "wexo.transform.ref." + std::to_string(i / 3) + std::to_string(i % 3);
+    apply_a11y_tag(cells_[static_cast<std::size_t>(i)], {id, cellLabel(i), i == selected_ ? "selected" : ""});
+  }
+}
+
+void WexoTransformReferencePicker::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeCells();
+}
+
+void WexoTransformReferencePicker::placeCells() {
+  for (std::int64_t i = 0; i < 9; ++i) {
+    const QPointF c = cellCentre(i, size());
+    cells_[static_cast<std::size_t>(i)]->setGeometry(QRectF(c.x() - kCell / 2, c.y() - kCell / 2, kCell, kCell).toRect());
+  }
+}
+
+void WexoTransformReferencePicker::select(std::int64_t index) {
+  setSelectedIndex(index);
+  if (onSelect) onSelect(index);
 }
 
 QPointF WexoTransformReferencePicker::cellCentre(std::int64_t index, QSizeF size) {
@@ -58,9 +112,7 @@ void WexoTransformReferencePicker::paintEvent(QPaintEvent*) {
 
 void WexoTransformReferencePicker::mousePressEvent(QMouseEvent* event) {
   const std::int64_t cell = cellAt(event->position());
-  if (cell < 0) return;
-  setSelectedIndex(cell);
-  if (onSelect) onSelect(cell);
+  if (cell >= 0) select(cell);
 }
 
 }  // namespace brenlow

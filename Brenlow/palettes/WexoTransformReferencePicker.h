@@ -2,12 +2,18 @@
 
 // The Transform palette's reference point: nine dots on the corners, edge
 // middles and centre of a small box; the selected one in the accent colour,
-// a click selects another. Main thread only.
+// a click selects another. Each dot is also an accessible button of its own
+// ("wexo.transform.ref." row column, "Top Left Reference Point", value
+// "selected" on the selected one). Main thread only.
 
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
+
+class QAbstractButton;
 
 namespace brenlow {
 
@@ -24,13 +30,23 @@ class WexoTransformReferencePicker : public QWidget {
   static QPointF cellCentre(std::int64_t index, QSizeF size);
   // The cell under a point, -1 for none.
   std::int64_t cellAt(QPointF point) const;
+  // The accessible label of a cell: "Middle Center Reference Point".
+  static std::string cellLabel(std::int64_t index);
+  // The accessible button standing for cell `index`.
+  QAbstractButton* cell(std::int64_t index) const { return cells_.at(static_cast<std::size_t>(index)); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void select(std::int64_t index);
+  void tagCells();
+  void placeCells();
+
   std::int64_t selected_ = 0;
+  std::array<QAbstractButton*, 9> cells_{};
 };
 
 }  // namespace brenlow

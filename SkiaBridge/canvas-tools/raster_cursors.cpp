@@ -71,10 +71,13 @@ std::string raster_cursor_name(std::string_view tool, std::uint64_t flags, const
     if (!resize.empty()) return std::string(resize);
   }
   if (state.gesture == kRasterMove) return "closedhand";
-  if (tool == "movelayer" && state.gesture == 0) {
+  const bool arrowMoves = tool == "directselect" && state.arrowMoves;
+  if ((tool == "movelayer" || arrowMoves) && state.gesture == 0) {
     const std::string_view resize = raster_resize_cursor(state.scaleHandle);
     if (!resize.empty()) return std::string(resize);
   }
+  // The white arrow leaves its cursor to the vector road.
+  if (tool == "directselect") return "";
   if (tool == "movelayer" || ((flags & kRasterCommand) != 0 && raster_is_selection_tool(tool))) return "select";
   if (raster_is_selection_tool(tool)) return "crosshair";
   if (tool == "bqroundrect" || tool == "bqellipse" || tool == "bqpolygon") return "crosshair";

@@ -21,6 +21,8 @@ struct RasterCursorState {
   std::int32_t gesture = 0;
   // The scale handle grabbed, or the cage handle under the pointer.
   std::int32_t scaleHandle = -1;
+  // The direct-select tool moves content (no path points selected).
+  bool arrowMoves = false;
 };
 
 // The resize cursor of a box handle (0-3 corners, 4-7 edges), "" for others.

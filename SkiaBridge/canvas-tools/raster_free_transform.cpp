@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/canvas-tools/raster_chrome.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/layer_mask.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/document/plane8.h"
+#include "raster-engine/edits/channel_edits.h"
 #include "raster-engine/geometry/document_size.h"
 #include "raster-engine/geometry/transform_box.h"
 #include "raster-engine/layers/layer_moves.h"
@@ -162,12 +168,13 @@ bool RasterFreeTransform::begin() {
                                 "The Background cannot be transformed on its own \u2014 select an area first.");
     return false;
   }
-  const photodoc::IRect source = photodoc::selection_or_layer_bounds(*document, id);
+  photodoc::IRect source = photodoc::selection_or_layer_bounds(*document, id);
   if (source.empty()) {
     canvas_.rasterReportFailure("Free Transform", selection ? "The selected area holds no pixels of this layer."
                                                             : "The layer has no pixels to transform.");
     return false;
   }
+  if (selection && !liftSelection(*model, &source)) return false;
   selectionSession_ = selection;
   mask_ = false;
   open(id, source);
@@ -181,16 +188,69 @@ bool RasterFreeTransform::beginOnMask(const WexoDivuzModel& model, const photodo
     canvas_.rasterReportFailure("Free Transform", "The layer is locked.");
     return false;
   }
-  // A selected part of a mask is lifted by a session not built here.
-  if (model.selection().hasSelection()) {
-    canvas_.rasterBeep();
-    return false;
-  }
+  if (model.selection().hasSelection()) return beginOnMaskPart(document);
   const photodoc::IRect source = photodoc::geometry_ops::transform_box_of(document, id);
   if (source.empty()) {
     canvas_.rasterReportFailure("Free Transform", "The layer mask is empty.");
     return false;
   }
+  selectionSession_ = false;
+  mask_ = true;
+  open(id, source);
+  return true;
+}
+
+bool RasterFreeTransform::liftSelection(WexoDivuzModel& model, photodoc::IRect* source) {
+  WexoDivuzRect rect;
+  std::string rgba;
+  std::string error;
+  if (!model.transforms().beginFloatSelection(false, canvas_.rasterBackgroundRGB(), &rect, &rgba, &error)) {
+    canvas_.rasterReportFailure("Free Transform", error);
+    return false;
+  }
+  if (!float_.assign(rgba, static_cast<int>(rect.width), static_cast<int>(rect.height), rect.x, rect.y)) {
+    model.transforms().cancelFloatSelection();
+    canvas_.rasterBeep();
+    return false;
+  }
+  const photodoc::IRect lifted{static_cast<std::int32_t>(rect.y), static_cast<std::int32_t>(rect.x),
+                               static_cast<std::int32_t>(rect.y + rect.height),
+                               static_cast<std::int32_t>(rect.x + rect.width)};
+  const photodoc::IRect both = photodoc::intersect(lifted, *source);
+  *source = both.empty() ? lifted : both;
+  return true;
+}
+
+void RasterFreeTransform::dropFloat() {
+  if (float_.empty()) return;
+  float_.reset();
+  if (const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel()) model->transforms().cancelFloatSelection();
+}
+
+bool RasterFreeTransform::beginOnMaskPart(const photodoc::DivuzDocument& document) {
+  const std::uint64_t id = document.active_layer;
+  const photodoc::LayerMask& mask = *document.layers.find(id)->mask;
+  const photodoc::IRect source = photodoc::intersect(mask.bounds, document.selection_bounds());
+  if (source.empty()) {
+    canvas_.rasterReportFailure("Free Transform", "The selection does not touch the layer mask.");
+    return false;
+  }
+  auto coverage = std::make_shared<photodoc::Plane8>(photodoc::Plane8::allocate(source.height(), source.width(), 255));
+  auto lift = std::make_shared<photodoc::Plane8>(photodoc::Plane8::allocate(source.height(), source.width(), 0));
+  if (!coverage->has_data() || !lift->has_data()) {
+    canvas_.rasterBeep();
+    return false;
+  }
+  for (std::int32_t r = 0; r < source.height(); ++r) {
+    std::uint8_t* c = coverage->row(r);
+    std::uint8_t* l = lift->row(r);
+    for (std::int32_t x = 0; x < source.width(); ++x) {
+      c[x] = document.selection_value_at(source.top + r, source.left + x);
+      l[x] = static_cast<std::uint8_t>((c[x] * mask.value_at(source.top + r, source.left + x) + 127) / 255);
+    }
+  }
+  maskCoverage_ = std::move(coverage);
+  maskLift_ = std::move(lift);
   selectionSession_ = false;
   mask_ = true;
   open(id, source);
@@ -288,12 +348,17 @@ void RasterFreeTransform::setBox(const RasterTransformBox& box) {
 void RasterFreeTransform::updatePreview() {
   if (!active_) return;
   photodoc::RasterCompositor* compositor = canvas_.rasterCompositor();
-  if (compositor != nullptr && mask_) {
+  if (compositor != nullptr && mask_ && maskLift_) {
+    compositor->set_free_transform_image(layer_, raster_transform_box_matrix(from_, box_), from_,
+                                         photodoc::luma_u8(canvas_.rasterBackgroundRGB()), maskCoverage_, maskLift_);
+  } else if (compositor != nullptr && mask_) {
     compositor->set_free_transform_matrix(layer_, raster_transform_box_matrix(from_, box_));
   } else if (compositor != nullptr && !selectionSession_) {
     compositor->set_transform_matrix(layer_, raster_transform_box_matrix(from_, box_));
   }
-  canvas_.rasterPreviewChanged();
+  // The floating copy is chrome: the picture of the document stays.
+  if (selectionSession_) canvas_.rasterPresentFromCache();
+  else canvas_.rasterPreviewChanged();
   canvas_.rasterTransformChanged();
 }
 
@@ -304,7 +369,11 @@ void RasterFreeTransform::teardown() {
   }
   active_ = false;
   mask_ = false;
+  maskCoverage_.reset();
+  maskLift_.reset();
+  selectionSession_ = false;
   grab_ = -1;
+  dropFloat();
   canvas_.rasterPreviewChanged();
   canvas_.rasterTransformChanged();
 }
@@ -338,6 +407,7 @@ void RasterFreeTransform::cancel() {
 
 void RasterFreeTransform::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double b) const {
   if (!active_) return;
+  if (selectionSession_) float_.draw(cr, camera, raster_transform_box_matrix(from_, box_));
   WexoPoint corner[4];
   WexoPoint centre;
   corners(corner, &centre);

@@ -8,13 +8,16 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "SkiaBridge/canvas-tools/raster_float_image.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "raster-engine/document/irect.h"
 
 namespace photodoc {
 class DivuzDocument;
+class Plane8;
 }  // namespace photodoc
 
 namespace skiabridge {
@@ -71,13 +74,20 @@ class RasterFreeTransform {
 
   const RasterTransformBox& box() const { return box_; }
   const photodoc::IRect& source() const { return from_; }
+  bool floating() const { return !float_.empty(); }
   std::uint64_t layer() const { return layer_; }
   bool onMask() const { return mask_; }
+  // The mask session covers only the selected part of the mask.
+  bool onMaskPart() const { return maskLift_ != nullptr; }
   std::int32_t grab() const { return grab_; }
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double backingScale) const;
 
  private:
   bool beginOnMask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document);
+  bool beginOnMaskPart(const photodoc::DivuzDocument& document);
+  // Lifts the floating copy; the source narrows to it.
+  bool liftSelection(WexoDivuzModel& model, photodoc::IRect* source);
+  void dropFloat();
   void open(std::uint64_t layer, const photodoc::IRect& source);
   void corners(WexoPoint out[4], WexoPoint* centre) const;
   void updatePreview();
@@ -85,11 +95,17 @@ class RasterFreeTransform {
 
   RasterToolCanvas& canvas_;
   bool active_ = false;
-  // With a selection the model transforms the selected pixels: the box
-  // alone is shown until the commit.
+  // With a selection the selected pixels are lifted as a floating copy
+  // that the chrome draws through the box; the commit hands the box to the
+  // model, which transforms the document's selected pixels.
   bool selectionSession_ = false;
-  // The session transforms the layer's whole mask.
+  RasterFloatImage float_;
+  // The session transforms the layer's mask: all of it, or with a selection
+  // the lifted part (the selection's coverage over the source, and the mask
+  // values times that coverage).
   bool mask_ = false;
+  std::shared_ptr<const photodoc::Plane8> maskCoverage_;
+  std::shared_ptr<const photodoc::Plane8> maskLift_;
   std::uint64_t layer_ = 0;
   photodoc::IRect from_;
   RasterTransformBox box_;

@@ -1,7 +1,6 @@
 #include "SkiaBridge/canvas-tools/raster_move_tool.h"
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -23,24 +22,6 @@ namespace {
 
 bool overlaps(const photodoc::IRect& a, const photodoc::IRect& b) {
   return !a.empty() && !b.empty() && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// Premultiplied RGBA rows as a Cairo image (premultiplied native ARGB).
-svgscene::cairo::Surface image_from_rgba(const std::string& rgba, int width, int height) {
-  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * 4 * height) return {};
-  svgscene::cairo::Surface surface = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, width, height);
-  if (!surface) return {};
-  unsigned char* data = cairo_image_surface_get_data(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    const auto* src = reinterpret_cast<const unsigned char*>(rgba.data()) + static_cast<std::size_t>(y) * width * 4;
-    for (int x = 0; x < width; ++x, src += 4) {
-      row[x] = (std::uint32_t{src[3]} << 24) | (std::uint32_t{src[0]} << 16) | (std::uint32_t{src[1]} << 8) | src[2];
-    }
-  }
-  cairo_surface_mark_dirty(surface.get());
-  return surface;
 }
 
 }  // namespace
@@ -71,9 +52,7 @@ bool RasterMoveGesture::begin(WexoPoint doc, std::uint64_t flags) {
     std::string error;
     if (model->transforms().beginFloatSelection(true, background_, &rect, &rgba, &error)) {
       kind_ = Kind::floating;
-      floatX_ = rect.x;
-      floatY_ = rect.y;
-      floatImage_ = image_from_rgba(rgba, static_cast<int>(rect.width), static_cast<int>(rect.height));
+      floatImage_.assign(rgba, static_cast<int>(rect.width), static_cast<int>(rect.height), rect.x, rect.y);
       canvas_.rasterRenderNow();
       return true;
     }
@@ -201,13 +180,10 @@ void RasterMoveGesture::cancel() {
 }
 
 void RasterMoveGesture::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) const {
-  if (kind_ != Kind::floating || !floatImage_) return;
-  cairo_save(cr);
-  cairo_transform(cr, &camera);
-  cairo_set_source_surface(cr, floatImage_.get(), floatX_ + dx_, floatY_ + dy_);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  if (kind_ != Kind::floating) return;
+  cairo_matrix_t offset;
+  cairo_matrix_init_translate(&offset, dx_, dy_);
+  floatImage_.draw(cr, camera, offset);
 }
 
 }  // namespace skiabridge

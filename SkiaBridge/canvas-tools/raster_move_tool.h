@@ -11,7 +11,7 @@
 #include <string>
 
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
-#include "vector-engine/render/cairo_objects.h"
+#include "SkiaBridge/canvas-tools/raster_float_image.h"
 
 namespace skiabridge {
 
@@ -51,9 +51,7 @@ class RasterMoveGesture {
   std::int32_t dy_ = 0;
   std::uint32_t background_ = 0xFFFFFF;
   bool previewing_ = false;
-  double floatX_ = 0;
-  double floatY_ = 0;
-  svgscene::cairo::Surface floatImage_;
+  RasterFloatImage floatImage_;
 };
 
 }  // namespace skiabridge

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -9,6 +11,7 @@
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/edits/paint_mask.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 
@@ -61,6 +64,11 @@ float pressure_of(float pressure) { return pressure > 0 && pressure < 1 ? pressu
 
 }  // namespace
 
+std::chrono::milliseconds raster_airbrush_interval(double rate) {
+  const double perSecond = std::clamp(std::isfinite(rate) ? rate : 20.0, 1.0, 100.0);
+  return std::chrono::milliseconds(static_cast<std::int64_t>(1000 / perSecond));
+}
+
 bool raster_paint_tool_for(std::string_view toolId, photodoc::PaintTool* tool) {
   const PaintToolRow* row = paint_row(toolId);
   if (row != nullptr && tool != nullptr) *tool = row->tool;
@@ -112,6 +120,10 @@ photodoc::PaintOptions raster_paint_options(std::string_view toolId, const platf
 
 bool RasterPaintStroke::begin(std::string_view toolId, const RasterPointer& event) {
   finish(false);
+  if ((toolId == "bqstamp" || toolId == "bqheal") && event.option()) {
+    clone_.set(static_cast<std::int32_t>(std::floor(event.world.x)), static_cast<std::int32_t>(std::floor(event.world.y)));
+    return false;
+  }
   const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
   photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (!model || document == nullptr) {
@@ -135,6 +147,7 @@ bool RasterPaintStroke::begin(std::string_view toolId, const RasterPointer& even
   options.channel_background = luma(canvas_.rasterBackgroundRGB());
   options.last_x = lastX_;
   options.last_y = lastY_;
+  options.clone_source = clone_;
   std::string error;
   std::unique_ptr<photodoc::PaintSession> session = model->painting().openSession(options, &error);
   if (!session || !session->ready()) {
@@ -150,32 +163,75 @@ bool RasterPaintStroke::begin(std::string_view toolId, const RasterPointer& even
     return false;
   }
   session_ = std::move(session);
+  curX_ = x;
+  curY_ = y;
   flush();
+  if (options.tool == photodoc::PaintTool::airbrush) {
+    const std::chrono::milliseconds interval =
+        raster_airbrush_interval(platform::UserDefaults::shared().get_double("bq.tool.airbrush.rate", 20));
+    airTimer_ = platform::Timer::repeating(interval, [this] { airbrushTick(); });
+  }
   return true;
+}
+
+void RasterPaintStroke::airbrushTick() {
+  if (!session_ || !session_->is_active()) return;
+  const std::uint64_t now = canvas_.rasterClockMs();
+  session_->stroke_to(curX_, curY_, now > t0_ ? now - t0_ : 0, false, pressure_);
+  flush();
 }
 
 void RasterPaintStroke::strokeTo(const RasterPointer& event) {
   if (!session_ || !session_->is_active()) return;
   pressure_ = pressure_of(event.pressure);
   const std::uint64_t now = canvas_.rasterClockMs();
-  session_->stroke_to(static_cast<std::int32_t>(std::floor(event.world.x)),
-                      static_cast<std::int32_t>(std::floor(event.world.y)), now > t0_ ? now - t0_ : 0, event.shift(),
-                      pressure_);
+  curX_ = static_cast<std::int32_t>(std::floor(event.world.x));
+  curY_ = static_cast<std::int32_t>(std::floor(event.world.y));
+  session_->stroke_to(curX_, curY_, now > t0_ ? now - t0_ : 0, event.shift(), pressure_);
   flush();
 }
 
 void RasterPaintStroke::flush() {
   const photodoc::IRect dirty = session_->take_dirty_rect();
   if (!dirty.empty()) canvas_.rasterDocumentDidChange(dirty.left, dirty.top, dirty.width(), dirty.height());
+  // The chrome shows the spot-healing coverage.
+  if (session_->tool() == photodoc::PaintTool::spot_healing) canvas_.rasterPresentFromCache();
+}
+
+void RasterPaintStroke::drawCoverage(cairo_t* cr, const cairo_matrix_t& camera) const {
+  photodoc::SpotCoverage coverage;
+  if (!session_ || !session_->spot_coverage(coverage) || coverage.rect.empty()) return;
+  const photodoc::IRect& r = coverage.rect;
+  svgscene::cairo::Surface mask = svgscene::cairo::image_surface(CAIRO_FORMAT_A8, r.width(), r.height());
+  if (!mask) return;
+  unsigned char* data = cairo_image_surface_get_data(mask.get());
+  const int stride = cairo_image_surface_get_stride(mask.get());
+  for (std::int32_t y = 0; y < r.height(); ++y) {
+    const std::uint8_t* row = session_->spot_coverage_row(r.top + y - coverage.target_top);
+    unsigned char* out = data + static_cast<std::ptrdiff_t>(y) * stride;
+    if (row == nullptr) {
+      std::memset(out, 0, static_cast<std::size_t>(r.width()));
+      continue;
+    }
+    std::memcpy(out, row + (r.left - coverage.target_left), static_cast<std::size_t>(r.width()));
+  }
+  cairo_surface_mark_dirty(mask.get());
+  cairo_save(cr);
+  cairo_transform(cr, &camera);
+  cairo_set_source_rgba(cr, 0x20 / 255.0, 0x20 / 255.0, 0x20 / 255.0, 112 / 255.0);
+  cairo_mask_surface(cr, mask.get(), r.left, r.top);
+  cairo_restore(cr);
 }
 
 void RasterPaintStroke::finish(bool commit) {
+  airTimer_.cancel();
   if (!session_) return;
   if (commit) {
     session_->commit();
   } else {
     session_->cancel();
   }
+  clone_ = session_->clone_source();
   lastX_ = session_->last_x();
   lastY_ = session_->last_y();
   session_.reset();

@@ -91,6 +91,11 @@ class RasterToolCanvas {
   // A transform box (Free Transform, the scale cage) began, changed or
   // ended: the Transform palette follows.
   virtual void rasterTransformChanged() = 0;
+  // The direct-select tool's press lands on a path of the document, which
+  // the vector road edits; otherwise the path selection is dropped.
+  virtual bool rasterPathsClaimDirectSelectPress(WexoPoint view, WexoPoint world) = 0;
+  // The direct-select tool holds selected path points.
+  virtual bool rasterHasVectorSelection() const = 0;
   // Milliseconds of a monotonic clock.
   virtual std::uint64_t rasterClockMs() const = 0;
 };

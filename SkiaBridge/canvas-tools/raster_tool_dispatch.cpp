@@ -28,6 +28,10 @@ constexpr std::array<std::string_view, 13> kPaintToolIds = {
 
 const platform::UserDefaults& tool_settings() { return platform::UserDefaults::shared(); }
 
+// The move tool's "Show bounding box" option: the scale cage is drawn and
+// hit only while it is on.
+constexpr const char* kShowTransformControls = "bq.tool.move.showtransform";
+
 }  // namespace
 
 void RasterGestureRecord::begin(std::int32_t code, WexoPoint doc, WexoPoint view, std::uint64_t flags) {
@@ -82,6 +86,10 @@ bool raster_is_paint_tool(std::string_view tool) {
   return std::find(kPaintToolIds.begin(), kPaintToolIds.end(), tool) != kPaintToolIds.end();
 }
 
+bool RasterToolDispatch::arrowActsAsMove(std::string_view tool) const {
+  return tool == "directselect" && !canvas_.rasterHasVectorSelection();
+}
+
 bool raster_is_selection_tool(std::string_view tool) {
   return tool == "marqueerect" || tool == "marqueeellipse" || tool == "lasso" || tool == "lassopoly" ||
          tool == "wand";
@@ -112,7 +120,10 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
     else record_.begin(kRasterFreeTransform, event.world, event.view, flags);
     return true;
   }
-  if (tool == "movelayer") {
+  // The white arrow edits a path under the press, and moves otherwise.
+  const bool directSelect = tool == "directselect";
+  if (directSelect && canvas_.rasterPathsClaimDirectSelectPress(event.view, event.world)) return false;
+  if (tool == "movelayer" || directSelect) {
     RasterTransformBox box;
     const std::int32_t handle = scaleCurrentBox(&box) ? cage_->handleAtView(box, event.view) : -1;
     if (handle >= 0) {
@@ -122,7 +133,7 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
     }
   }
   // Command turns a selection tool into the move tool for one press.
-  if (tool == "movelayer" || (event.command() && raster_is_selection_tool(tool))) {
+  if (tool == "movelayer" || directSelect || (event.command() && raster_is_selection_tool(tool))) {
     if (move_->begin(event.world, flags)) record_.begin(kRasterMove, event.world, event.view, flags);
     else record_.rtSwallowUp = true;
     return true;
@@ -411,8 +422,10 @@ bool RasterToolDispatch::sealTransformOnReturn() {
 bool RasterToolDispatch::scaleCurrentBox(RasterTransformBox* box) const {
   if (canvas_.rasterDocument() == nullptr || canvas_.rasterPlacementLayer() != 0 || freeTransform_->active()) return false;
   const bool scaling = record_.rtActive && record_.rtGesture == kRasterScaleHandle;
-  if (!scaling && !tool_settings().get_bool("WexoShowTransformControls", false)) return false;
-  if (canvas_.rasterToolId() != "movelayer") return false;
+  if (!scaling && !tool_settings().get_bool(kShowTransformControls, false)) return false;
+  const std::string& tool = canvas_.rasterToolId();
+  const bool moveTool = tool == "movelayer" && !canvas_.rasterHasVectorSelection();
+  if (!moveTool && !arrowActsAsMove(tool)) return false;
   if (scaling) {
     *box = cage_->box();
     return true;
@@ -446,6 +459,7 @@ std::string RasterToolDispatch::cursor() const {
     RasterTransformBox box;
     if (scaleCurrentBox(&box)) state.scaleHandle = cage_->handleAtView(box, view);
   }
+  state.arrowMoves = arrowActsAsMove(canvas_.rasterToolId());
   return raster_cursor_name(canvas_.rasterToolId(), flags_, state);
 }
 
@@ -467,6 +481,7 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
       record_.rtActive && (record_.rtGesture == kRasterMarqueeRect || record_.rtGesture == kRasterMarqueeEllipse);
   const bool lasso = (record_.rtActive && record_.rtGesture == kRasterLasso) || record_.rtPolyOpen;
   if (!marquee && !lasso) {
+    if (record_.rtActive && record_.rtGesture == kRasterPaint) paint_->drawCoverage(cr, camera);
     drawBrushOutline(cr, camera, b);
     return;
   }

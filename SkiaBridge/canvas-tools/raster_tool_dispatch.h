@@ -129,6 +129,8 @@ class RasterToolDispatch {
   void releaseMarquee(std::int32_t code, std::uint64_t flags);
   void commitLasso();
   bool showsBrushOutline() const;
+  // The direct-select tool moves content while no path points are selected.
+  bool arrowActsAsMove(std::string_view tool) const;
   void drawBrushOutline(cairo_t* cr, const cairo_matrix_t& camera, double backingScale) const;
 
   RasterToolCanvas& canvas_;

@@ -15,6 +15,7 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/filters/float_planes.h"
+#include "raster-engine/filters/focus_stack_blend.h"
 #include "raster-engine/filters/optics_kernels.h"
 #include "raster-engine/geometry/orientation.h"
 #include "raster-engine/history/pixel_tx.h"
@@ -49,18 +50,121 @@ bool layer_twins_current(const photodoc::PixelLayer& layer) {
   return layer.has_deep_planes() && layer.deep_planes_consistent() && layer.plane_cache_valid();
 }
 
-// Mean of the channels read with layer_channel_window.
+// Row y of `rect` of one channel as if the layer were moved by (dx, dy),
+// extended by its edge pixels, 0..1; `twin` is the channel's current 16-bit
+// twin or none.
+void channel_row(const photodoc::Plane8& plane, const photodoc::Plane16* twin, const photodoc::IRect& bounds,
+                 const photodoc::IRect& rect, std::int32_t dx, std::int32_t dy, std::int32_t y, float* o) {
+  const std::int32_t W = rect.width();
+  const std::int32_t r = std::clamp(rect.top + y - dy - bounds.top, 0, plane.rows - 1);
+  const std::int32_t c0 = rect.left - dx - bounds.left;
+  // Columns [first, last) of the window lie on the layer and need no clamping.
+  const std::int32_t first = std::clamp(-c0, 0, W), last = std::clamp(plane.cols - c0, first, W);
+  auto convert = [&](const auto* row, float scale) {
+    for (std::int32_t x = 0; x < first; ++x) o[x] = row[std::clamp(c0 + x, 0, plane.cols - 1)] * scale;
+    for (std::int32_t x = first; x < last; ++x) o[x] = row[c0 + x] * scale;
+    for (std::int32_t x = last; x < W; ++x) o[x] = row[std::clamp(c0 + x, 0, plane.cols - 1)] * scale;
+  };
+  if (twin != nullptr) {
+    convert(twin->row(r), 1.0f / 65535.0f);
+  } else {
+    convert(plane.row(r), 1.0f / 255.0f);
+  }
+}
+
+bool channel_readable(const photodoc::PixelLayer& layer, std::int32_t channel) {
+  if (channel < 0 || channel >= static_cast<std::int32_t>(layer.planes.size())) return false;
+  const photodoc::Plane8& plane = layer.planes[static_cast<std::size_t>(channel)];
+  return plane.has_data() && plane.rows >= 1 && plane.cols >= 1;
+}
+
+const photodoc::Plane16* channel_twin(const photodoc::PixelLayer& layer, std::int32_t channel) {
+  return layer_twins_current(layer) ? &layer.deep_planes[static_cast<std::size_t>(channel)] : nullptr;
+}
+
+// layer_channel_window into a plane of rect's size.
+bool layer_channel_into(const photodoc::PixelLayer& layer, std::int32_t channel, const photodoc::IRect& rect,
+                        std::int32_t dx, std::int32_t dy, const fast::PlaneF& out) {
+  if (!channel_readable(layer, channel) || out.width != rect.width() || out.height != rect.height()) return false;
+  const photodoc::Plane8& plane = layer.planes[static_cast<std::size_t>(channel)];
+  const photodoc::Plane16* twin = channel_twin(layer, channel);
+  platform::parallel_for(0, out.height, [&](int first, int last) {
+    for (int y = first; y < last; ++y) channel_row(plane, twin, layer.bounds, rect, dx, dy, y, out.row(y));
+  }, kOpticsBandRows);
+  return true;
+}
+
+// Mean of the channels read as layer_channel_window reads them, into a plane
+// of rect's size.
+bool layer_mean_into(const photodoc::PixelLayer& layer, const photodoc::IRect& rect, std::int32_t dx,
+                     std::int32_t dy, const fast::PlaneF& out) {
+  const auto channels = static_cast<std::int32_t>(layer.planes.size());
+  if (channels < 1 || out.width != rect.width() || out.height != rect.height()) return false;
+  for (std::int32_t c = 0; c < channels; ++c)
+    if (!channel_readable(layer, c)) return false;
+  const float scale = 1.0f / static_cast<float>(channels);
+  const std::int32_t W = out.width;
+  platform::parallel_for(0, out.height, [&](int first, int last) {
+    std::vector<float> one(static_cast<std::size_t>(W));
+    for (int y = first; y < last; ++y) {
+      float* o = out.row(y);
+      channel_row(layer.planes[0], channel_twin(layer, 0), layer.bounds, rect, dx, dy, y, o);
+      for (std::int32_t c = 1; c < channels; ++c) {
+        channel_row(layer.planes[static_cast<std::size_t>(c)], channel_twin(layer, c), layer.bounds, rect, dx, dy, y,
+                    one.data());
+        for (std::int32_t x = 0; x < W; ++x) o[x] += one[static_cast<std::size_t>(x)];
+      }
+      for (std::int32_t x = 0; x < W; ++x) o[x] *= scale;
+    }
+  }, kOpticsBandRows);
+  return true;
+}
+
 bool layer_mean_window(const photodoc::PixelLayer& layer, const photodoc::IRect& rect, std::int32_t dx,
                        std::int32_t dy, OpticsPlane& out) {
-  const auto channels = static_cast<std::int32_t>(layer.planes.size());
-  if (channels < 1 || !out.allocate(rect.width(), rect.height())) return false;
-  OpticsPlane one;
-  for (std::int32_t c = 0; c < channels; ++c) {
-    if (!layer_channel_window(layer, c, rect, dx, dy, one)) return false;
-    for (std::size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] += one.pixels[i];
+  return out.allocate(rect.width(), rect.height()) && layer_mean_into(layer, rect, dx, dy, out.plane());
+}
+
+// What layer_gray_window reads outside the layer: the mean of what it reads
+// inside, summed in the same order; 0.5 when nothing is inside.
+float gray_fill(const photodoc::PixelLayer& layer, const photodoc::IRect& overlap, float scale) {
+  if (overlap.empty()) return 0.5f;
+  double sum = 0;
+  for (std::int32_t y = overlap.top; y < overlap.bottom; ++y)
+    for (std::int32_t x = overlap.left; x < overlap.right; ++x) {
+      unsigned total = 0;
+      for (const photodoc::Plane8& p : layer.planes) total += p.row(y - layer.bounds.top)[x - layer.bounds.left];
+      sum += static_cast<float>(total) * scale;
+    }
+  const double count = static_cast<double>(overlap.width()) * static_cast<double>(overlap.height());
+  return static_cast<float>(sum / count);
+}
+
+// Columns [0, count) of row y of layer_gray_window's plane.
+void gray_row(const photodoc::PixelLayer& layer, const photodoc::IRect& rect, const photodoc::IRect& overlap,
+              float scale, float fill, std::int32_t y, std::int32_t count, float* o) {
+  const std::int32_t docY = rect.top + y;
+  const bool rowInside = !overlap.empty() && docY >= overlap.top && docY < overlap.bottom;
+  const std::int32_t first = rowInside ? std::clamp(overlap.left - rect.left, 0, count) : count;
+  const std::int32_t last = rowInside ? std::clamp(overlap.right - rect.left, first, count) : count;
+  std::fill(o, o + first, fill);
+  if (first < last) {
+    const std::int32_t r = docY - layer.bounds.top, c0 = rect.left - layer.bounds.left;
+    // Sums of a few bytes are whole numbers a float holds exactly.
+    std::fill(o + first, o + last, 0.0f);
+    for (const photodoc::Plane8& p : layer.planes) {
+      const std::uint8_t* row = p.row(r);
+      for (std::int32_t x = first; x < last; ++x) o[x] += static_cast<float>(row[c0 + x]);
+    }
+    for (std::int32_t x = first; x < last; ++x) o[x] *= scale;
   }
-  const float scale = 1.0f / static_cast<float>(channels);
-  for (float& v : out.pixels) v *= scale;
+  std::fill(o + last, o + count, fill);
+}
+
+bool gray_readable(const photodoc::PixelLayer& layer, const photodoc::IRect& rect) {
+  if (rect.width() <= 0 || rect.height() <= 0 || layer.planes.empty()) return false;
+  for (const photodoc::Plane8& p : layer.planes)
+    if (!p.has_data()) return false;
   return true;
 }
 
@@ -81,65 +185,48 @@ bool OpticsPlane::allocate(std::int32_t w, std::int32_t h) {
 }
 
 bool layer_gray_window(const photodoc::PixelLayer& layer, const photodoc::IRect& rect, OpticsPlane& out) {
-  const auto channels = static_cast<std::int32_t>(layer.planes.size());
-  if (rect.width() <= 0 || rect.height() <= 0 || channels < 1) return false;
-  for (const photodoc::Plane8& p : layer.planes)
-    if (!p.has_data()) return false;
-  if (!out.allocate(rect.width(), rect.height())) return false;
+  if (!gray_readable(layer, rect) || !out.allocate(rect.width(), rect.height())) return false;
   const photodoc::IRect overlap = intersect_rects(rect, layer.bounds);
-  const float scale = 1.0f / (static_cast<float>(channels) * 255.0f);
-  double sum = 0;
-  std::size_t count = 0;
-  if (!overlap.empty()) {
-    for (std::int32_t y = overlap.top; y < overlap.bottom; ++y) {
-      float* o = out.pixels.data() + static_cast<std::size_t>(y - rect.top) * out.width;
-      for (std::int32_t x = overlap.left; x < overlap.right; ++x) {
-        unsigned total = 0;
-        for (const photodoc::Plane8& p : layer.planes) total += p.row(y - layer.bounds.top)[x - layer.bounds.left];
-        const float v = static_cast<float>(total) * scale;
-        o[x - rect.left] = v;
-        sum += v;
-      }
-    }
-    count = static_cast<std::size_t>(overlap.width()) * static_cast<std::size_t>(overlap.height());
-  }
-  const auto fill = count > 0 ? static_cast<float>(sum / static_cast<double>(count)) : 0.5f;
-  for (std::int32_t y = 0; y < out.height; ++y) {
-    const std::int32_t dy = rect.top + y;
-    const bool rowInside = !overlap.empty() && dy >= overlap.top && dy < overlap.bottom;
-    float* o = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
-    for (std::int32_t x = 0; x < out.width; ++x) {
-      const std::int32_t dx = rect.left + x;
-      if (!rowInside || dx < overlap.left || dx >= overlap.right) o[x] = fill;
-    }
-  }
+  const float scale = 1.0f / (static_cast<float>(layer.planes.size()) * 255.0f);
+  const float fill = gray_fill(layer, overlap, scale);
+  platform::parallel_for(0, out.height, [&](int first, int last) {
+    for (int y = first; y < last; ++y)
+      gray_row(layer, rect, overlap, scale, fill, y, out.width, out.pixels.data() + static_cast<std::size_t>(y) * out.width);
+  }, kOpticsBandRows);
   return true;
 }
 
 bool layer_channel_window(const photodoc::PixelLayer& layer, std::int32_t channel, const photodoc::IRect& rect,
                           std::int32_t dx, std::int32_t dy, OpticsPlane& out) {
-  if (channel < 0 || channel >= static_cast<std::int32_t>(layer.planes.size())) return false;
-  if (rect.width() <= 0 || rect.height() <= 0) return false;
-  const photodoc::Plane8& plane = layer.planes[static_cast<std::size_t>(channel)];
-  if (!plane.has_data() || plane.rows < 1 || plane.cols < 1) return false;
-  if (!out.allocate(rect.width(), rect.height())) return false;
-  const bool deep = layer_twins_current(layer);
-  const photodoc::Plane16* twin = deep ? &layer.deep_planes[static_cast<std::size_t>(channel)] : nullptr;
-  const std::int32_t W = out.width;
-  platform::parallel_for(0, out.height, [&](int first, int last) {
+  if (!channel_readable(layer, channel) || rect.width() <= 0 || rect.height() <= 0) return false;
+  return out.allocate(rect.width(), rect.height()) && layer_channel_into(layer, channel, rect, dx, dy, out.plane());
+}
+
+bool layer_gray_reduced(const photodoc::PixelLayer& layer, const photodoc::IRect& rect, std::int32_t factor,
+                        OpticsPlane& out) {
+  if (factor == 1) return layer_gray_window(layer, rect, out);
+  if (!gray_readable(layer, rect) || factor < 1) return false;
+  const std::int32_t w = rect.width() / factor, h = rect.height() / factor;
+  if (w <= 3 || h <= 3 || !out.allocate(w, h)) return false;
+  const photodoc::IRect overlap = intersect_rects(rect, layer.bounds);
+  const float scale = 1.0f / (static_cast<float>(layer.planes.size()) * 255.0f);
+  const float fill = gray_fill(layer, overlap, scale);
+  const double inv = 1.0 / (static_cast<double>(factor) * factor);
+  const std::int32_t span = w * factor;
+  platform::parallel_for(0, h, [&](int first, int last) {
+    std::vector<float> row(static_cast<std::size_t>(span));
+    std::vector<double> sums(static_cast<std::size_t>(w));
     for (int y = first; y < last; ++y) {
-      const std::int32_t r = std::clamp(rect.top + y - dy - layer.bounds.top, 0, plane.rows - 1);
-      float* o = out.pixels.data() + static_cast<std::size_t>(y) * W;
-      const std::int32_t c0 = rect.left - dx - layer.bounds.left;
-      if (twin != nullptr) {
-        const std::uint16_t* row = twin->row(r);
-        for (std::int32_t x = 0; x < W; ++x) o[x] = row[std::clamp(c0 + x, 0, plane.cols - 1)] * (1.0f / 65535.0f);
-      } else {
-        const std::uint8_t* row = plane.row(r);
-        for (std::int32_t x = 0; x < W; ++x) o[x] = row[std::clamp(c0 + x, 0, plane.cols - 1)] * (1.0f / 255.0f);
+      std::fill(sums.begin(), sums.end(), 0.0);
+      for (std::int32_t j = 0; j < factor; ++j) {
+        gray_row(layer, rect, overlap, scale, fill, y * factor + j, span, row.data());
+        for (std::int32_t x = 0; x < w; ++x)
+          for (std::int32_t i = 0; i < factor; ++i) sums[static_cast<std::size_t>(x)] += row[static_cast<std::size_t>(x * factor + i)];
       }
+      float* o = out.pixels.data() + static_cast<std::size_t>(y) * w;
+      for (std::int32_t x = 0; x < w; ++x) o[x] = static_cast<float>(sums[static_cast<std::size_t>(x)] * inv);
     }
-  }, kOpticsBandRows);
+  }, kOpticsBandRows / 4);
   return true;
 }
 
@@ -175,14 +262,11 @@ bool optics_align_pair(const photodoc::PixelLayer& reference, const photodoc::Pi
                        double maxShift, double minRatio) {
   *dx = *dy = 0;
   *ratio = 0;
-  OpticsPlane refGray, movGray;
-  if (!layer_gray_window(reference, area, refGray) || !layer_gray_window(moving, area, movGray)) return false;
   const std::int32_t longest = std::max(area.width(), area.height());
   const std::int32_t f = longest > 1024 ? (longest + 1023) / 1024 : 1;
   OpticsPlane refSmall, movSmall;
-  if (!box_reduce(refGray.view(), f, refSmall) || !box_reduce(movGray.view(), f, movSmall)) return false;
-  refGray = OpticsPlane();
-  movGray = OpticsPlane();
+  if (!layer_gray_reduced(reference, area, f, refSmall) || !layer_gray_reduced(moving, area, f, movSmall))
+    return false;
   fast::PhaseCorrResult coarse;
   if (!fast::estimate_shift(refSmall.view(), movSmall.view(), {1, 1, maxShift, 0}, coarse, nullptr, minRatio))
     return false;
@@ -400,39 +484,40 @@ std::uint64_t OpticsJob::focusStack(const std::vector<std::uint64_t>& ids, bool 
   if (sharpnessRadius > 0) options.radius = static_cast<std::int32_t>(std::min<std::int64_t>(sharpnessRadius, 64));
   if (contrast > 0) options.contrast = std::min(contrast, 8.0);
 
-  std::vector<std::vector<float>> weights;
-  {
-    std::vector<OpticsPlane> grays(frames.size());
-    std::vector<fast::ConstPlaneF> views;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      if (!layer_mean_window(*frames[i], rect, shifts[i].dx, shifts[i].dy, grays[i]))
-        return optics_refuse<std::uint64_t>(error, oom, 0);
-      views.push_back(grays[i].view());
-    }
-    std::string sentence;
-    if (!fast::focus_weights(views, options, weights, &sentence))
-      return optics_refuse<std::uint64_t>(error, sentence.empty() ? "Focus Stacking failed." : sentence, 0);
+  // One frame at a time: every frame's sharpness into a sum, then each
+  // frame's share of it weighs that frame's channels into the running blend.
+  fast::FocusStackBlend blend;
+  std::string sentence;
+  if (!blend.begin(W, H, frames.size(), channels, options, &sentence))
+    return optics_refuse<std::uint64_t>(error, oom, 0);
+  const auto fail = [&](const std::string& said) {
+    return optics_refuse<std::uint64_t>(error, said.empty() ? "Focus Stacking failed." : said, 0);
+  };
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (!layer_mean_into(*frames[i], rect, shifts[i].dx, shifts[i].dy, blend.inputPlane()))
+      return optics_refuse<std::uint64_t>(error, oom, 0);
+    if (!blend.addSharpness(&sentence)) return fail(sentence);
   }
-  std::vector<fast::ConstPlaneF> weightViews;
-  for (const auto& w : weights) weightViews.emplace_back(w.data(), W, H, W);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (!layer_mean_into(*frames[i], rect, shifts[i].dx, shifts[i].dy, blend.inputPlane()))
+      return optics_refuse<std::uint64_t>(error, oom, 0);
+    if (!blend.weighFrame(&sentence)) return fail(sentence);
+    for (std::size_t c = 0; c < channels; ++c) {
+      if (!layer_channel_into(*frames[i], static_cast<std::int32_t>(c), rect, shifts[i].dx, shifts[i].dy,
+                              blend.inputPlane()))
+        return optics_refuse<std::uint64_t>(error, oom, 0);
+      if (!blend.addChannel(c, &sentence)) return fail(sentence);
+    }
+  }
 
+  blend.endFrames();
   OpticsPlane output;
   if (!output.allocate(W, H)) return optics_refuse<std::uint64_t>(error, oom, 0);
   const bool deep = document->depth == 16;
   std::vector<photodoc::Plane8> planes;
   std::vector<photodoc::Plane16> twins;
   for (std::size_t c = 0; c < channels; ++c) {
-    std::vector<OpticsPlane> sources(frames.size());
-    std::vector<fast::ConstPlaneF> views;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      if (!layer_channel_window(*frames[i], static_cast<std::int32_t>(c), rect, shifts[i].dx, shifts[i].dy,
-                                sources[i]))
-        return optics_refuse<std::uint64_t>(error, oom, 0);
-      views.push_back(sources[i].view());
-    }
-    std::string sentence;
-    if (!fast::focus_blend_channel(views, weightViews, options, output.plane(), &sentence))
-      return optics_refuse<std::uint64_t>(error, sentence.empty() ? "Focus Stacking failed." : sentence, 0);
+    if (!blend.finishChannel(c, output.plane(), &sentence)) return fail(sentence);
     photodoc::Plane8 plane = photodoc::Plane8::allocate(H, W);
     if (!plane.has_data()) return optics_refuse<std::uint64_t>(error, oom, 0);
     if (!deep && !fast::float_to_u8(output.view(), plane.data, W, H, plane.stride, &sentence, 255.0f))
@@ -456,7 +541,6 @@ std::uint64_t OpticsJob::focusStack(const std::vector<std::uint64_t>& ids, bool 
     }
     planes.push_back(std::move(plane));
   }
-  weights.clear();
   const std::string name = photodoc::layer_ops::name_in_use(*document, "Focus Stack")
                                ? photodoc::layer_ops::unique_layer_name(*document, "Focus Stack")
                                : std::string("Focus Stack");

@@ -44,6 +44,10 @@ bool layer_channel_window(const photodoc::PixelLayer& layer, std::int32_t channe
                           std::int32_t dx, std::int32_t dy, OpticsPlane& out);
 // Mean of each factor x factor block; false when a side would be 3 or less.
 bool box_reduce(const photodoc::fast::ConstPlaneF& view, std::int32_t factor, OpticsPlane& out);
+// layer_gray_window then box_reduce, the same numbers without the full-size
+// plane.
+bool layer_gray_reduced(const photodoc::PixelLayer& layer, const photodoc::IRect& rect, std::int32_t factor,
+                        OpticsPlane& out);
 // The whole-pixel move that lays `moving` over `reference` within `area`,
 // coarse on at most 1024 px, refined at full size. False only when sampling
 // or the coarse correlation fails; an unsure peak gives (0, 0) and true.

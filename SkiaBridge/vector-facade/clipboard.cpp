@@ -120,8 +120,17 @@ std::optional<std::string> VectorClipboard::copySelectionSVG(const std::vector<s
     const std::string defs =
         svgscene::defs_markup_for(master()->root, body, std::numeric_limits<std::size_t>::max());
     if (!defs.empty()) body = "<defs>" + defs + "</defs>" + body;
+    // Markup from other editors carries their prefixes ("inkscape:label"):
+    // the document's own declarations come along, or the copy is no XML.
+    std::string prefixes;
+    if (const Node* svg = master()->svg_root()) {
+      for (const svgscene::Attr& attr : svg->attrs) {
+        if (attr.qname.rfind("xmlns:", 0) != 0 || attr.qname == "xmlns:xlink" || attr.qname == "xmlns:se") continue;
+        prefixes += svgscene::attr_text(svgscene::make_attr(attr.qname, attr.value));
+      }
+    }
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:se=\"" +
-           std::string(svgscene::kEditorNamespaceUri) + "\">" + body + "</svg>";
+           std::string(svgscene::kEditorNamespaceUri) + "\"" + prefixes + ">" + body + "</svg>";
   });
 }
 

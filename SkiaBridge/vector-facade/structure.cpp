@@ -21,6 +21,7 @@
 #include "vector-engine/objects/convert_to_path.h"
 #include "vector-engine/objects/crop_marks.h"
 #include "vector-engine/objects/expand.h"
+#include "vector-engine/objects/expand_brush_strokes.h"
 #include "vector-engine/objects/expand_appearance.h"
 #include "vector-engine/objects/flatten_transparency.h"
 #include "vector-engine/objects/grouping.h"
@@ -212,9 +213,27 @@ std::vector<std::string> VectorStructure::expandSelection(const std::vector<std:
   return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
-    const svgscene::ExpandResult result =
-        svgscene::expand_selection(*master(), ids, provider(*master()), outline_strokes);
-    return result.ok ? answer(result.ids) : std::vector<std::string>{};
+    // Nodes holding brush strokes expand those into plain groups; the others
+    // go to the general Expand. Each kind is its own step.
+    std::vector<std::uint64_t> strokes;
+    std::vector<std::uint64_t> others;
+    for (const std::uint64_t id : ids) {
+      const std::size_t before = strokes.size();
+      if (const svgscene::Node* node = master()->find(id)) svgscene::collect_brush_strokes(*node, strokes);
+      if (strokes.size() == before) others.push_back(id);
+    }
+    std::vector<std::uint64_t> selection;
+    if (!strokes.empty()) {
+      const svgscene::ExpandBrushResult brushes = svgscene::expand_brush_strokes(*master(), strokes, "");
+      if (brushes.ok) selection = brushes.groups;
+    }
+    if (!others.empty()) {
+      const svgscene::ExpandResult result =
+          svgscene::expand_selection(*master(), others, provider(*master()), outline_strokes);
+      if (result.ok) selection.insert(selection.end(), result.ids.begin(), result.ids.end());
+    }
+    if (selection.empty()) return {};
+    return answer(selection);
   });
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/paths.h"
+
 namespace skiabridge {
 
 namespace {
@@ -116,39 +118,54 @@ QCursor drawn_cursor(int kind) {
   return QCursor(pixmap, 9, 9);
 }
 
-QCursor rotate_cursor() {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath arc;
-  arc.arcMoveTo(5, 5, 14, 14, 200);
-  arc.arcTo(5, 5, 14, 14, 200, -230);
-  const QPointF end = arc.currentPosition();
-  arc.moveTo(end.x() - 4, end.y() - 1);
-  arc.lineTo(end);
-  arc.lineTo(end.x() - 1, end.y() + 4);
-  line_stroke(p, arc);
-  p.end();
-  return QCursor(pixmap, 12, 12);
-}
+// The image cursors of the raster tools, found among the resources.
+struct ImageCursorRow {
+  const char* name;
+  const char* image;
+  int hotX;
+  int hotY;
+  Qt::CursorShape fallback;
+};
+
+constexpr ImageCursorRow kImageCursors[] = {
+    {"eyedropper", "images/ai-cursors/ai_cursor_eyedropper.png", 1, 15, Qt::CrossCursor},
+    {"eyedropper-full", "images/ai-cursors/ai_cursor_eyedropper_full.png", 1, 15, Qt::CrossCursor},
+    {"pencil", "images/ai-cursors/ai_cursor_pencil.png", 0, 14, Qt::CrossCursor},
+    {"pencil-erase", "images/ai-cursors/ai_cursor_pencil_erase.png", 0, 13, Qt::CrossCursor},
+    {"line", "images/ai-cursors/ai_cursor_line.png", 6, 6, Qt::CrossCursor},
+    {"measure", "images/ai-cursors/ai_cursor_measure.png", 6, 6, Qt::CrossCursor},
+    {"bucket", "images/ai-cursors/ai_cursor_paint_bucket.png", 6, 15, Qt::CrossCursor},
+    {"select", "images/ai-cursors/ai_cursor_select.png", 1, 1, Qt::ArrowCursor},
+    {"rotate", "images/rotate.png", 12, 12, Qt::CrossCursor},
+};
 
 }  // namespace
 
+QCursor canvas_image_cursor(const std::filesystem::path& folder, const std::string& relative, int hotX, int hotY,
+                            Qt::CursorShape fallback) {
+  static std::map<std::string, QCursor> images;
+  const std::string key = relative + "|" + std::to_string(hotX) + "|" + std::to_string(hotY);
+  auto found = images.find(key);
+  if (found == images.end()) {
+    const QPixmap pixmap(QString::fromStdString((folder / relative).string()));
+    found = images.emplace(key, pixmap.isNull() ? QCursor(fallback) : QCursor(pixmap, hotX, hotY)).first;
+  }
+  return found->second;
+}
+
 QCursor canvas_cursor(const std::string& name) {
   static std::map<std::string, QCursor> drawn;
-  if (name.rfind("tool-", 0) == 0 || name == "rotate") {
+  if (name.rfind("tool-", 0) == 0) {
     auto found = drawn.find(name);
-    if (found == drawn.end()) {
-      const QCursor made = name == "rotate" ? rotate_cursor() : drawn_cursor(std::stoi(name.substr(5)));
-      found = drawn.emplace(name, made).first;
-    }
+    if (found == drawn.end()) found = drawn.emplace(name, drawn_cursor(std::stoi(name.substr(5)))).first;
     return found->second;
   }
-  if (name == "crosshair" || name == "ring" || name == "pencil" || name == "pencil-erase" || name == "line" ||
-      name == "measure" || name == "bucket" || name == "eyedropper" || name == "eyedropper-full") {
-    return Qt::CrossCursor;
+  for (const ImageCursorRow& row : kImageCursors) {
+    if (name == row.name) {
+      return canvas_image_cursor(platform::resources_dir() / "vorpane", row.image, row.hotX, row.hotY, row.fallback);
+    }
   }
+  if (name == "crosshair" || name == "ring") return Qt::CrossCursor;
   if (name == "closedhand") return Qt::ClosedHandCursor;
   if (name == "openhand") return Qt::OpenHandCursor;
   if (name == "ibeam") return Qt::IBeamCursor;

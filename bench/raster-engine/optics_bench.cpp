@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -61,7 +62,10 @@ std::uint8_t to_byte(double v) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
 }
 
-using Frame = std::vector<std::uint8_t>;  // interleaved RGB
+// Interleaved RGB, or one gray sample a pixel where the three would be equal.
+using Frame = std::vector<std::uint8_t>;
+
+bool gray_frame(const Frame& f) { return f.size() == static_cast<std::size_t>(kOpticsRows) * kOpticsCols; }
 
 Frame tilted_frame() {
   Frame f(static_cast<std::size_t>(kOpticsRows) * kOpticsCols * 3);
@@ -84,7 +88,7 @@ Frame moved_frame(int i) {
 }
 
 // Frame i is the scene sharp in the i-th vertical band and box-blurred
-// (radius 4) elsewhere.
+// (radius 4) elsewhere, in gray.
 std::vector<Frame> focus_frames() {
   Frame sharp(static_cast<std::size_t>(kOpticsRows) * kOpticsCols), blurred(sharp.size()), across(sharp.size());
   for (int y = 0; y < kOpticsRows; ++y)
@@ -102,13 +106,12 @@ std::vector<Frame> focus_frames() {
       for (int k = std::max(0, y - r); k <= std::min(kOpticsRows - 1, y + r); ++k, ++n) sum += across[static_cast<std::size_t>(k) * kOpticsCols + x];
       blurred[static_cast<std::size_t>(y) * kOpticsCols + x] = static_cast<std::uint8_t>(sum / n);
     }
-  std::vector<Frame> frames(kFrames, Frame(sharp.size() * 3));
+  std::vector<Frame> frames(kFrames, Frame(sharp.size()));
   for (int i = 0; i < kFrames; ++i)
     for (int y = 0; y < kOpticsRows; ++y)
       for (int x = 0; x < kOpticsCols; ++x) {
         const std::size_t p = static_cast<std::size_t>(y) * kOpticsCols + x;
-        const bool inBand = x * kFrames / kOpticsCols == i;
-        for (int c = 0; c < 3; ++c) frames[i][p * 3 + c] = inBand ? sharp[p] : blurred[p];
+        frames[i][p] = x * kFrames / kOpticsCols == i ? sharp[p] : blurred[p];
       }
   return frames;
 }
@@ -116,41 +119,65 @@ std::vector<Frame> focus_frames() {
 void write_ppm(const std::filesystem::path& path, const Frame& f) {
   std::ofstream out(path, std::ios::binary);
   out << "P6\n" << kOpticsCols << ' ' << kOpticsRows << "\n255\n";
-  out.write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+  if (!gray_frame(f)) {
+    out.write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+    return;
+  }
+  std::vector<char> row(static_cast<std::size_t>(kOpticsCols) * 3);
+  for (int y = 0; y < kOpticsRows; ++y) {
+    for (int x = 0; x < kOpticsCols; ++x)
+      for (int c = 0; c < 3; ++c)
+        row[static_cast<std::size_t>(x) * 3 + c] = static_cast<char>(f[static_cast<std::size_t>(y) * kOpticsCols + x]);
+    out.write(row.data(), static_cast<std::streamsize>(row.size()));
+  }
 }
 
+// The inputs of one pair of benchmarks; only one kind is held at a time, so
+// that a peak counts no other benchmark's frames.
+enum class InputKind { Tilted, Moved, Focus };
+
 struct OpticsInputs {
+  InputKind kind;
   korvi::testing::TempDir folder;
   Frame tilted;
-  std::vector<Frame> moved, focus;
+  std::vector<Frame> frames;
   std::filesystem::path tiltedFile;
-  std::vector<std::string> movedFiles, focusFiles;
+  std::vector<std::string> files;
   bool magick = false, tiffs = false;
 
-  OpticsInputs() {
-    tilted = tilted_frame();
-    for (int i = 0; i < kFrames; ++i) moved.push_back(moved_frame(i));
-    focus = focus_frames();
+  explicit OpticsInputs(InputKind k) : kind(k) {
     const std::filesystem::path dir = folder.path();
-    tiltedFile = dir / "tilted.ppm";
-    write_ppm(tiltedFile, tilted);
-    tiffs = true;
-    for (int i = 0; i < kFrames; ++i) {
-      const std::filesystem::path ppm = dir / "frame.ppm";
-      for (int kind = 0; kind < 2; ++kind) {
-        write_ppm(ppm, kind == 0 ? moved[i] : focus[i]);
-        const std::string tif = (dir / ((kind == 0 ? "moved" : "focus") + std::to_string(i) + ".tif")).string();
-        tiffs = tiffs && korvi::testing::run_program({kOpticsConvert, ppm.string(), "-compress", "none", tif});
-        (kind == 0 ? movedFiles : focusFiles).push_back(tif);
-      }
+    if (kind == InputKind::Tilted) {
+      tilted = tilted_frame();
+      tiltedFile = dir / "tilted.ppm";
+      write_ppm(tiltedFile, tilted);
+      magick = std::filesystem::exists(tiltedFile);
+      return;
     }
-    magick = std::filesystem::exists(tiltedFile);
+    if (kind == InputKind::Moved) {
+      for (int i = 0; i < kFrames; ++i) frames.push_back(moved_frame(i));
+    } else {
+      frames = focus_frames();
+    }
+    tiffs = true;
+    const std::filesystem::path ppm = dir / "frame.ppm";
+    for (int i = 0; i < kFrames; ++i) {
+      write_ppm(ppm, frames[i]);
+      const std::string tif = (dir / ("frame" + std::to_string(i) + ".tif")).string();
+      tiffs = tiffs && korvi::testing::run_program({kOpticsConvert, ppm.string(), "-compress", "none", tif});
+      files.push_back(tif);
+    }
+    std::filesystem::remove(ppm);
   }
 };
 
-OpticsInputs& inputs() {
-  static OpticsInputs in;
-  return in;
+OpticsInputs& inputs(InputKind kind) {
+  static std::unique_ptr<OpticsInputs> held;
+  if (!held || held->kind != kind) {
+    held.reset();
+    held = std::make_unique<OpticsInputs>(kind);
+  }
+  return *held;
 }
 
 // A facade holding the frames as layers, bottom first.
@@ -163,10 +190,14 @@ std::shared_ptr<skiabridge::WexoDivuzModel> facade_of(const std::vector<const Fr
     if (layer == nullptr) return nullptr;
     if (layer->alpha) layer->alpha->fill(255);
     const Frame& f = *frames[i];
+    const bool gray = gray_frame(f);
     for (int c = 0; c < 3; ++c)
       for (int y = 0; y < kOpticsRows; ++y) {
         std::uint8_t* row = layer->planes[static_cast<std::size_t>(c)].row(y);
-        for (int x = 0; x < kOpticsCols; ++x) row[x] = f[(static_cast<std::size_t>(y) * kOpticsCols + x) * 3 + c];
+        for (int x = 0; x < kOpticsCols; ++x) {
+          const std::size_t p = static_cast<std::size_t>(y) * kOpticsCols + x;
+          row[x] = gray ? f[p] : f[p * 3 + c];
+        }
       }
   }
   auto model = skiabridge::WexoDivuzModel::create();
@@ -174,27 +205,36 @@ std::shared_ptr<skiabridge::WexoDivuzModel> facade_of(const std::vector<const Fr
   return model;
 }
 
+// Besides the process's peak (the document's own pixels and the inputs
+// included), working_MB is what the step itself added on top of the resident
+// memory it started from.
 template <typename Make, typename Step>
 void time_facade(benchmark::State& state, Make make, Step step) {
-  korvi::testing::reset_peak_rss();
+  long peak = 0, working = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::shared_ptr<skiabridge::WexoDivuzModel> model = make();
+    korvi::testing::reset_peak_rss();
+    const long start = korvi::testing::peak_rss_kb();
     state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
+    const auto begin = std::chrono::steady_clock::now();
     std::string error;
     if (!model || !step(*model, &error)) state.SkipWithError(error.empty() ? "the step failed" : error.c_str());
-    state.SetIterationTime(korvi::bench::seconds_since(start));
+    state.SetIterationTime(korvi::bench::seconds_since(begin));
     state.PauseTiming();
+    const long now = korvi::testing::peak_rss_kb();
+    peak = std::max(peak, now);
+    working = std::max(working, now - start);
     model.reset();
     state.ResumeTiming();
   }
-  korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
+  korvi::bench::report_memory(state, peak);
+  state.counters["working_MB"] = static_cast<double>(working) / 1024.0;
 }
 
 void BM_Korvi_Straighten(benchmark::State& s) {
   time_facade(
-      s, [] { return facade_of({&inputs().tilted}); },
+      s, [] { return facade_of({&inputs(InputKind::Tilted).tilted}); },
       [&s](skiabridge::WexoDivuzModel& m, std::string* error) {
         double angle = 0;
         const bool ok = m.opticsStraighten(15, 0, &angle, error);
@@ -204,9 +244,10 @@ void BM_Korvi_Straighten(benchmark::State& s) {
 }
 
 void BM_Magick_Deskew(benchmark::State& s) {
-  korvi::bench::time_programs(s, inputs().magick,
-                              {{kOpticsConvert, inputs().tiltedFile.string(), "-deskew", "40%",
-                                (inputs().folder.path() / "deskewed.miff").string()}});
+  const OpticsInputs& in = inputs(InputKind::Tilted);
+  korvi::bench::time_programs(s, in.magick,
+                              {{kOpticsConvert, in.tiltedFile.string(), "-deskew", "40%",
+                                (in.folder.path() / "deskewed.miff").string()}});
 }
 
 void BM_Korvi_AutoAlign(benchmark::State& s) {
@@ -214,7 +255,7 @@ void BM_Korvi_AutoAlign(benchmark::State& s) {
       s,
       [] {
         std::vector<const Frame*> frames;
-        for (const Frame& f : inputs().moved) frames.push_back(&f);
+        for (const Frame& f : inputs(InputKind::Moved).frames) frames.push_back(&f);
         return facade_of(frames);
       },
       [](skiabridge::WexoDivuzModel& m, std::string* error) {
@@ -227,9 +268,10 @@ void BM_Hugin_AlignImageStack(benchmark::State& s) {
     s.SkipWithError("align_image_stack is not installed");
     return;
   }
-  std::vector<std::string> argv{"align_image_stack", "-p", (inputs().folder.path() / "stack.pto").string()};
-  argv.insert(argv.end(), inputs().movedFiles.begin(), inputs().movedFiles.end());
-  korvi::bench::time_programs(s, inputs().tiffs, {argv});
+  const OpticsInputs& in = inputs(InputKind::Moved);
+  std::vector<std::string> argv{"align_image_stack", "-p", (in.folder.path() / "stack.pto").string()};
+  argv.insert(argv.end(), in.files.begin(), in.files.end());
+  korvi::bench::time_programs(s, in.tiffs, {argv});
 }
 
 void BM_Korvi_FocusStack(benchmark::State& s) {
@@ -237,7 +279,7 @@ void BM_Korvi_FocusStack(benchmark::State& s) {
       s,
       [] {
         std::vector<const Frame*> frames;
-        for (const Frame& f : inputs().focus) frames.push_back(&f);
+        for (const Frame& f : inputs(InputKind::Focus).frames) frames.push_back(&f);
         return facade_of(frames);
       },
       [](skiabridge::WexoDivuzModel& m, std::string* error) {
@@ -250,10 +292,11 @@ void BM_Enfuse_FocusStack(benchmark::State& s) {
     s.SkipWithError("enfuse is not installed");
     return;
   }
+  const OpticsInputs& in = inputs(InputKind::Focus);
   std::vector<std::string> argv{"enfuse", "--exposure-weight=0", "--saturation-weight=0", "--contrast-weight=1",
-                                "--hard-mask", "-o", (inputs().folder.path() / "fused.tif").string()};
-  argv.insert(argv.end(), inputs().focusFiles.begin(), inputs().focusFiles.end());
-  korvi::bench::time_programs(s, inputs().tiffs, {argv});
+                                "--hard-mask", "-o", (in.folder.path() / "fused.tif").string()};
+  argv.insert(argv.end(), in.files.begin(), in.files.end());
+  korvi::bench::time_programs(s, in.tiffs, {argv});
 }
 
 }  // namespace

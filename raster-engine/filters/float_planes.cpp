@@ -113,22 +113,17 @@ void scaled_row(const double* sum, double factor, std::int32_t n, float* out) {
 
 }  // namespace
 
-bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, int threads, std::string* error,
-              OwnedPlaneF* scratch) {
-  if (!source.valid()) return refuse(error, "box_mean: invalid source plane");
-  if (!destination.valid() || destination.width != source.width || destination.height != source.height)
-    return refuse(error, "box_mean: destination must have the source's size");
-  if (radius < 0) return refuse(error, "box_mean: negative radius");
+namespace {
+
+// box_mean over checked planes, the horizontal pass held in `across`.
+bool box_mean_through(const ConstPlaneF& source, int radius, const PlaneF& destination, const PlaneF& across,
+                      int threads, std::string* error) {
   const std::int32_t w = source.width, h = source.height;
   if (radius == 0) {
     for (std::int32_t y = 0; y < h; ++y) std::memmove(destination.row(y), source.row(y), sizeof(float) * w);
     return true;
   }
   const std::int32_t r = std::min(radius, std::max(w, h));
-  OwnedPlaneF own;
-  OwnedPlaneF& across = scratch != nullptr ? *scratch : own;
-  if ((across.plane.width != w || across.plane.height != h) && !across.allocate(w, h))
-    return refuse(error, "box_mean: could not allocate the scratch plane");
   std::atomic<bool> ok{true};
   platform::parallel_bands(h, 8, threads, [&](int begin, int end) {
     std::vector<double> prefix;
@@ -138,7 +133,7 @@ bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, 
       ok.store(false, std::memory_order_relaxed);
       return;
     }
-    for (int y = begin; y < end; ++y) box_row(source.row(y), w, r, prefix.data(), across.plane.row(y));
+    for (int y = begin; y < end; ++y) box_row(source.row(y), w, r, prefix.data(), across.row(y));
   });
   if (!ok) return refuse(error, "box_mean: could not allocate the scratch plane");
   // The plan counts 64-column blocks; a range slides the sums of all its
@@ -153,17 +148,50 @@ bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, 
       ok.store(false, std::memory_order_relaxed);
       return;
     }
-    for (std::int32_t y = 0; y <= std::min(r, h - 1); ++y) add_row(sum.data(), across.plane.row(y) + x0, n);
+    for (std::int32_t y = 0; y <= std::min(r, h - 1); ++y) add_row(sum.data(), across.row(y) + x0, n);
     for (std::int32_t y = 0; y < h; ++y) {
       const std::int32_t count = std::min(y + r, h - 1) - std::max(y - r, 0) + 1;
       scaled_row(sum.data(), 1.0 / count, n, destination.row(y) + x0);
       const std::int32_t leaving = y - r, entering = y + 1 + r;
-      slide_row(sum.data(), leaving >= 0 ? across.plane.row(leaving) + x0 : nullptr,
-                entering < h ? across.plane.row(entering) + x0 : nullptr, n);
+      slide_row(sum.data(), leaving >= 0 ? across.row(leaving) + x0 : nullptr,
+                entering < h ? across.row(entering) + x0 : nullptr, n);
     }
   });
   if (!ok) return refuse(error, "box_mean: could not allocate the scratch plane");
   return true;
+}
+
+}  // namespace
+
+bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, int threads, std::string* error,
+              OwnedPlaneF* scratch) {
+  if (!source.valid()) return refuse(error, "box_mean: invalid source plane");
+  if (!destination.valid() || destination.width != source.width || destination.height != source.height)
+    return refuse(error, "box_mean: destination must have the source's size");
+  if (radius < 0) return refuse(error, "box_mean: negative radius");
+  const std::int32_t w = source.width, h = source.height;
+  if (radius == 0) {
+    for (std::int32_t y = 0; y < h; ++y) std::memmove(destination.row(y), source.row(y), sizeof(float) * w);
+    return true;
+  }
+  OwnedPlaneF own;
+  OwnedPlaneF& held = scratch != nullptr ? *scratch : own;
+  if ((held.plane.width != w || held.plane.height != h) && !held.allocate(w, h))
+    return refuse(error, "box_mean: could not allocate the scratch plane");
+  return box_mean_through(source, radius, destination, held.plane, threads, error);
+}
+
+bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, const PlaneF& scratch, int threads,
+              std::string* error) {
+  if (!source.valid()) return refuse(error, "box_mean: invalid source plane");
+  if (!destination.valid() || destination.width != source.width || destination.height != source.height)
+    return refuse(error, "box_mean: destination must have the source's size");
+  if (radius < 0) return refuse(error, "box_mean: negative radius");
+  if (radius > 0 && (!scratch.valid() || scratch.width != source.width || scratch.height != source.height))
+    return refuse(error, "box_mean: the scratch plane must have the source's size");
+  if (radius > 0 && (scratch.data == source.data || scratch.data == destination.data))
+    return refuse(error, "box_mean: the scratch plane may not be the source or the destination");
+  return box_mean_through(source, radius, destination, scratch, threads, error);
 }
 
 }  // namespace photodoc::fast

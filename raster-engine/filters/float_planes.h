@@ -30,5 +30,9 @@ bool float_to_u8(const ConstPlaneF& source, std::uint8_t* destination, std::int3
 // it does not have the source's size.
 bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, int threads, std::string* error,
               OwnedPlaneF* scratch = nullptr);
+// The same with the horizontal pass in a caller's plane of the source's size
+// that is neither the source nor the destination.
+bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, const PlaneF& scratch, int threads,
+              std::string* error);
 
 }  // namespace photodoc::fast

@@ -9,8 +9,10 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/filters/float_planes.h"
+#include "raster-engine/filters/focus_stack_blend.h"
 #include "raster-engine/filters/pyramid.h"
 #include "raster-engine/kernels/fft_planes.h"
+#include "raster-engine/kernels/vector_clones.h"
 
 namespace photodoc::fast {
 
@@ -43,6 +45,22 @@ void horizon_reduce(const ConstPlaneF& src, std::int32_t factor, std::int32_t w,
       }
     }
   }, kOpticsMinRows);
+}
+
+// Squared 4-neighbour Laplacian of row m (rows u above, d below), the
+// columns edge-clamped; the inner columns skip the clamping to vectorise.
+KORVI_VECTOR_CLONES
+void sharpness_row(const float* u, const float* m, const float* d, int W, float* o) {
+  auto at = [&](int x) {
+    const double L = 4.0 * m[x] - u[x] - d[x] - m[std::max(x - 1, 0)] - m[std::min(x + 1, W - 1)];
+    return static_cast<float>(L * L);
+  };
+  o[0] = at(0);
+  for (int x = 1; x < W - 1; ++x) {
+    const double L = 4.0 * m[x] - u[x] - d[x] - m[x - 1] - m[x + 1];
+    o[x] = static_cast<float>(L * L);
+  }
+  if (W > 1) o[W - 1] = at(W - 1);
 }
 
 }  // namespace
@@ -367,16 +385,9 @@ bool focus_sharpness(const ConstPlaneF& source, std::int32_t radius, const Plane
   if (radius < 0) return optics_fail(error, "focus_sharpness: the radius is negative");
   const std::int32_t W = source.width, H = source.height;
   platform::parallel_for(0, H, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      const float* u = source.row(std::max(y - 1, 0));
-      const float* m = source.row(y);
-      const float* d = source.row(std::min(y + 1, H - 1));
-      float* o = output.row(y);
-      for (int x = 0; x < W; ++x) {
-        const double L = 4.0 * m[x] - u[x] - d[x] - m[std::max(x - 1, 0)] - m[std::min(x + 1, W - 1)];
-        o[x] = static_cast<float>(L * L);
-      }
-    }
+    for (int y = first; y < last; ++y)
+      sharpness_row(source.row(std::max(y - 1, 0)), source.row(y), source.row(std::min(y + 1, H - 1)), W,
+                    output.row(y));
   }, kOpticsMinRows);
   if (radius == 0) return true;
   return box_mean(output, radius, output, static_cast<int>(threads), error);
@@ -481,11 +492,31 @@ bool focus_blend_channel(const std::vector<ConstPlaneF>& sources, const std::vec
 bool focus_stack_gray(const std::vector<ConstPlaneF>& sources, const FocusOptions& options, const PlaneF& output,
                       std::string* error) {
   if (sources.empty()) return optics_fail(error, "focus_stack_gray: no source");
-  std::vector<std::vector<float>> weights;
-  if (!focus_weights(sources, options, weights, error)) return false;
-  std::vector<ConstPlaneF> views;
-  for (const auto& w : weights) views.emplace_back(w.data(), sources[0].width, sources[0].height, sources[0].width);
-  return focus_blend_channel(sources, views, options, output, error);
+  if (!output.valid()) return optics_fail(error, "focus_stack_gray: empty output plane");
+  const std::int32_t W = output.width, H = output.height;
+  for (const ConstPlaneF& s : sources) {
+    if (!s.valid()) return optics_fail(error, "focus_stack_gray: empty source plane");
+    if (s.width != W || s.height != H) return optics_fail(error, "focus_stack_gray: the planes have different sizes");
+  }
+  FocusStackBlend blend;
+  if (!blend.begin(W, H, sources.size(), 1, options, error)) return false;
+  auto load = [&](const ConstPlaneF& source) {
+    const PlaneF input = blend.inputPlane();
+    platform::parallel_for(0, H, [&](int first, int last) {
+      for (int y = first; y < last; ++y) std::copy(source.row(y), source.row(y) + W, input.row(y));
+    }, kOpticsMinRows);
+  };
+  for (const ConstPlaneF& s : sources) {
+    load(s);
+    if (!blend.addSharpness(error)) return false;
+  }
+  for (const ConstPlaneF& s : sources) {
+    load(s);
+    if (!blend.weighFrame(error)) return false;
+    load(s);
+    if (!blend.addChannel(0, error)) return false;
+  }
+  return blend.finishChannel(0, output, error);
 }
 
 }  // namespace photodoc::fast

@@ -75,6 +75,8 @@ bool focus_weights(const std::vector<ConstPlaneF>& sources, const FocusOptions& 
                    std::vector<std::vector<float>>& weights, std::string* error);
 bool focus_blend_channel(const std::vector<ConstPlaneF>& sources, const std::vector<ConstPlaneF>& weights,
                          const FocusOptions& options, const PlaneF& output, std::string* error);
+// focus_weights and focus_blend_channel in one, through FocusStackBlend: a
+// working set of a few planes whatever the number of sources.
 bool focus_stack_gray(const std::vector<ConstPlaneF>& sources, const FocusOptions& options, const PlaneF& output,
                       std::string* error);
 

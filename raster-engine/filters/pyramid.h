@@ -29,8 +29,14 @@ bool pyramid_down(const ConstPlaneF& source, const PlaneF& destination, int thre
 // The destination's size must reduce to the source's.
 bool pyramid_up(const ConstPlaneF& source, const PlaneF& destination, int threads, std::string* error);
 
+// Gives `out` the levels of a width x height plane, as gaussian_pyramid
+// counts them, keeping its buffers when it has that shape already (their
+// contents then stay); false when memory runs out or a side is below 1.
+bool shape_pyramid(Pyramid& out, int levels, int width, int height);
 // min(levels, pyramid_level_count(w, h, 4)) levels; previous contents are
-// discarded.
+// discarded, buffers of the same shape reused. The source may be `out`'s own
+// level 0 when shape_pyramid gave it this shape, so that a caller fills level 0
+// and the rest is built without a copy.
 bool gaussian_pyramid(const ConstPlaneF& source, int levels, Pyramid& out, int threads, std::string* error);
 // Every level but the coarsest minus the expansion of the next.
 bool laplacian_pyramid(const ConstPlaneF& source, int levels, Pyramid& out, int threads, std::string* error);

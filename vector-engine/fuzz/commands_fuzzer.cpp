@@ -4,18 +4,20 @@
 // and tombs, the swatch sync, the selection record, stacking, alignment,
 // grouping and ungrouping, the path effects, compound paths, masks, the
 // eraser, recolouring, symbols, path conversions, outlines, blends, the
-// distortions, Expand Appearance, Flatten Transparency, Object Mosaic and
-// crop marks.
+// distortions, Expand Appearance, Flatten Transparency, Object Mosaic, crop
+// marks, and brush strokes (the elements as art, Expand, Remove Brush).
 // Undoing every step must give back the document the conformance pass left.
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "vector-engine/commands/align_distribute.h"
 #include "vector-engine/commands/blend_colors.h"
+#include "vector-engine/commands/brush_strokes.h"
 #include "vector-engine/commands/recolouring.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/commands/offset_path.h"
@@ -33,6 +35,7 @@
 #include "vector-engine/objects/distortions.h"
 #include "vector-engine/objects/expand.h"
 #include "vector-engine/objects/expand_appearance.h"
+#include "vector-engine/objects/expand_brush_strokes.h"
 #include "vector-engine/objects/flatten_transparency.h"
 #include "vector-engine/objects/object_mosaic.h"
 #include "vector-engine/objects/clipping_masks.h"
@@ -41,6 +44,7 @@
 #include "vector-engine/objects/outline_stroke.h"
 #include "vector-engine/objects/symbols.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_writer.h"
 
 namespace {
 
@@ -141,6 +145,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     break;
   }
   if (svgscene::crop_marks_make(scene, {0, 0, 50, 40}, new_ids()).ok) svgscene::crop_marks_release(scene);
+  {
+    std::string art;
+    for (std::uint64_t id : live(scene, ids)) {
+      if (art.size() > 4096) break;
+      art += svgscene::to_xml(*scene.find(id));
+    }
+    svgscene::BrushDef def;
+    def.markup = art;
+    def.spacing = 7;
+    def.scaleJitter = 20;
+    const std::unique_ptr<svgscene::ArcSampler> sampler =
+        svgscene::ArcSampler::from_path_data("M0 0C40 80 80 -40 120 40");
+    if (const svgscene::Node* svg = scene.svg_root(); svg != nullptr && sampler) {
+      const svgscene::BrushStrokeInfo info{"M0 0C40 80 80 -40 120 40", "fuzz", "{}", ""};
+      svgscene::brush_stroke(scene, {svg->id, svg->children.size(), 0}, *sampler, {0, 0, 10, 10}, def, new_ids(), true,
+                             "", &info, nullptr, nullptr);
+    }
+    std::vector<std::uint64_t> groups;
+    svgscene::collect_brush_strokes(scene.root, groups);
+    std::vector<svgscene::RemoveBrushItem> items;
+    for (std::uint64_t id : groups) {
+      svgscene::RemoveBrushItem item;
+      item.group = id;
+      if (svgscene::read_brush_attrs(*scene.find(id), item.info)) items.push_back(std::move(item));
+    }
+    svgscene::remove_brushes(scene, items, {"#000", "", 1, 1, 1}, new_ids(), true, "");
+    groups.clear();
+    svgscene::collect_brush_strokes(scene.root, groups);
+    svgscene::expand_brush_strokes(scene, groups, "");
+  }
 
   while (scene.position > 0) scene.undo();
   if (scene.to_xml() != conformed) std::abort();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "vector-engine/scene/number_text.h"
 
@@ -174,6 +175,18 @@ std::uint64_t max_node_id(const Node& node) {
   std::uint64_t largest = node.id;
   for (const Node& child : node.children) largest = std::max(largest, max_node_id(child));
   return largest;
+}
+
+std::size_t subtree_size(const Node& node) {
+  std::size_t n = 0;
+  std::vector<const Node*> stack{&node};
+  while (!stack.empty()) {
+    const Node* current = stack.back();
+    stack.pop_back();
+    ++n;
+    for (const Node& child : current->children) stack.push_back(&child);
+  }
+  return n;
 }
 
 }  // namespace svgscene

@@ -134,4 +134,7 @@ Node make_text_node(std::string escaped);
 // Largest id in the subtree (0 when none is assigned).
 std::uint64_t max_node_id(const Node& node);
 
+// Nodes in the subtree, the node itself included; iterative.
+std::size_t subtree_size(const Node& node);
+
 }  // namespace svgscene

@@ -26,8 +26,9 @@ class WexoOpticsCommands : public std::enable_shared_from_this<WexoOpticsCommand
  public:
   struct Hooks {
     std::function<std::shared_ptr<skiabridge::WexoDivuzModel>()> model;
-    // The Layers palette's selected rows with the active layer, top-most
-    // first; empty while the palette offers no multiple selection.
+    // The Layers palette's selected rows with the active layer (the
+    // Background included), top-most first; the active layer alone when it is
+    // not part of a multiple selection.
     std::function<std::vector<std::uint64_t>(std::uint64_t activeLayerId)> selectedLayerIds;
     std::function<void(const std::string&)> reportError;
     std::function<void()> syncCanvasSize;

@@ -114,8 +114,9 @@ TEST(ProcessModes, help_and_version_exit_at_once_without_opening_a_window) {
   for (const char* option : {"--help", "-h", "--version", "-v"}) {
     EXPECT_TRUE(korvi::testing::run_program({KORVI_EXECUTABLE, option}, no_display)) << option;
   }
-  EXPECT_FALSE(korvi::testing::run_program({KORVI_EXECUTABLE, "--mcp-stdio"}, no_display))
-      << "the server is not part of this build and says so";
+  // The MCP server needs no window system either: at the end of its input
+  // it ends with status 0.
+  EXPECT_TRUE(korvi::testing::run_program({KORVI_EXECUTABLE, "--mcp-stdio"}, no_display));
 }
 
 }  // namespace

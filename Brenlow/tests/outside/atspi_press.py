@@ -1,6 +1,6 @@
 # Presses one control of the running Korvi through AT-SPI, by its accessible
 # name and optionally its role, for the look scripts beside this file:
-#   python3 atspi_press.py NAME [ROLE] [--within WINDOW-NAME]
+#   python3 atspi_press.py NAME [ROLE] [--within WINDOW-NAME] [--menu MENU-NAME]
 # Prints "missing: NAME" when no such control shows.
 import sys
 import pyatspi
@@ -28,12 +28,17 @@ def find(node, pred, depth=0):
             return found
 
 
+def take_option(argv, flag):
+    """The value after `flag` and argv without both, or None and argv."""
+    if flag not in argv:
+        return None, argv
+    at = argv.index(flag)
+    return argv[at + 1], argv[:at] + argv[at + 2:]
+
+
 def main(argv):
-    within = None
-    if "--within" in argv:
-        at = argv.index("--within")
-        within = argv[at + 1]
-        argv = argv[:at] + argv[at + 2:]
+    within, argv = take_option(argv, "--within")
+    menu_name, argv = take_option(argv, "--menu")
     name = argv[0]
     role = argv[1] if len(argv) > 1 else None
     root = korvi()
@@ -47,6 +52,13 @@ def main(argv):
             print("no window %s among: %s" % (within, ", ".join("%s/%s" % (c.name, c.getRoleName()) for c in root if c is not None)))
             return
         root = window
+    if menu_name is not None:
+        # Only that menu's rows: two menus may hold rows of one name.
+        menu = find(root, lambda n: n.name == menu_name and n.getRoleName() in ("menu", "menu item"))
+        if menu is None:
+            print("missing menu: " + menu_name)
+            return
+        root = menu
     node = find(root, lambda n: n.name == name and (role is None or n.getRoleName() == role))
     if node is None:
         print("missing: " + name)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -202,6 +204,38 @@ TEST_F(TransformPalette, the_view_enables_its_rows_by_target) {
   EXPECT_EQ(view.picker()->cellAt(QPointF(30, 31)), 8);
   shared.paletteVisible = visible;
   shared.doc.reset();
+}
+
+// Each dot of the reference picker is a button of its own for assistive
+// software: named by row and column, and "selected" on the chosen one; an
+// assistive press selects like a click.
+TEST(TransformReferencePicker, cells_are_named_buttons_that_select) {
+  ensure_qt_test_application();
+  WexoTransformReferencePicker picker;
+  std::int64_t told = -1;
+  picker.onSelect = [&](std::int64_t index) { told = index; };
+  picker.setSelectedIndex(4);
+  struct Case {
+    std::int64_t index;
+    const char* id;
+    const char* label;
+  };
+  for (const Case c : {Case{0, "wexo.transform.ref.00", "Top Left Reference Point"},
+                       Case{4, "wexo.transform.ref.11", "Middle Center Reference Point"},
+                       Case{5, "wexo.transform.ref.12", "Middle Right Reference Point"},
+                       Case{8, "wexo.transform.ref.22", "Bottom Right Reference Point"}}) {
+    const QAbstractButton* cell = picker.cell(c.index);
+    EXPECT_EQ(cell->objectName().toStdString(), c.id);
+    EXPECT_EQ(cell->accessibleName().toStdString(), c.label);
+    EXPECT_EQ(cell->accessibleDescription().toStdString(), c.index == 4 ? "selected" : "") << c.id;
+    EXPECT_EQ(cell->geometry().size(), QSize(14, 14)) << c.id;
+    EXPECT_EQ(picker.cellAt(QRectF(cell->geometry()).center()), c.index) << c.id << ": over its dot";
+  }
+  picker.cell(8)->click();
+  EXPECT_EQ(told, 8);
+  EXPECT_EQ(picker.selectedIndex(), 8);
+  EXPECT_EQ(picker.cell(8)->accessibleDescription().toStdString(), "selected");
+  EXPECT_EQ(picker.cell(4)->accessibleDescription().toStdString(), "");
 }
 
 }  // namespace

@@ -45,6 +45,22 @@ TEST(VectorClipboard, copy_writes_the_selection_with_the_definitions_it_uses) {
   EXPECT_TRUE(f.model.undoStackLabels().empty());
 }
 
+TEST(VectorClipboard, copy_declares_the_prefixes_of_other_editors_that_its_markup_uses) {
+  WexoSkiaModel model;
+  ASSERT_TRUE(model.loadMasterSVG(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><defs><pattern id=\"p\" inkscape:stockid=\"P\" width=\"2\" "
+      "height=\"2\"><rect width=\"1\" height=\"1\"/></pattern></defs><g inkscape:label=\"Layer 1\" "
+      "inkscape:groupmode=\"layer\"><rect data-wexo-nid=\"1\" width=\"4\" height=\"4\" fill=\"url(#p)\"/></g></svg>"));
+  const std::string text = *model.clipboard().copySelectionSVG({"1"});
+  const std::size_t open_end = text.find('>');
+  EXPECT_NE(text.substr(0, open_end).find(" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("xmlns:xlink"), text.rfind("xmlns:xlink")) << "declared once";
+  EXPECT_NE(text.find("inkscape:stockid"), std::string::npos);
+}
+
 TEST(VectorClipboard, copy_carries_a_definition_past_a_quarter_megabyte) {
   std::string tiles;
   while (tiles.size() < 300000) tiles += "<rect x=\"1\" y=\"2\" width=\"3\" height=\"4\" fill=\"#010203\"/>";

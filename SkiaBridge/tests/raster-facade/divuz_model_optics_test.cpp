@@ -251,6 +251,35 @@ TEST(OpticsSamplers, gray_windows_fill_uncovered_pixels_and_channel_windows_clam
   EXPECT_FALSE(box_reduce({samples.data(), 12, 8, 12}, 3, out));  // 4 x 2
 }
 
+TEST(OpticsSamplers, reduced_gray_windows_match_the_full_window_reduced) {
+  // A 4-channel layer of uneven bytes, partly off the window on different
+  // sides, so the fill and the clipped rows and columns all enter the blocks.
+  photodoc::PixelLayer layer;
+  for (int c = 0; c < 4; ++c) {
+    photodoc::Plane8 p = photodoc::Plane8::allocate(23, 31);
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 31; ++x) p.row(y)[x] = static_cast<std::uint8_t>((x * 37 + y * 91 + c * 53) % 251);
+    layer.planes.push_back(std::move(p));
+  }
+  const photodoc::IRect window{0, 0, 27, 35};
+  struct Case {
+    photodoc::IRect bounds;
+    std::int32_t factor;
+  } cases[] = {{{0, 0, 23, 31}, 2}, {{-5, 7, 18, 38}, 3}, {{6, -9, 29, 22}, 4}, {{2, 3, 25, 34}, 1}, {{40, 40, 63, 71}, 2}};
+  for (const Case& c : cases) {
+    layer.bounds = c.bounds;
+    OpticsPlane full, expected, reduced;
+    ASSERT_TRUE(layer_gray_window(layer, window, full));
+    ASSERT_TRUE(box_reduce(full.view(), c.factor, expected));
+    ASSERT_TRUE(layer_gray_reduced(layer, window, c.factor, reduced));
+    ASSERT_EQ(reduced.width, expected.width);
+    ASSERT_EQ(reduced.height, expected.height);
+    EXPECT_EQ(reduced.pixels, expected.pixels) << "factor " << c.factor << " at " << c.bounds.left << "," << c.bounds.top;
+  }
+  OpticsPlane out;
+  EXPECT_FALSE(layer_gray_reduced(layer, window, 9, out)) << "3 x 3 is too small to correlate";
+}
+
 TEST(OpticsSamplers, focus_stack_memory_guard) {
   EXPECT_DOUBLE_EQ(focus_stack_working_bytes(10, 3000, 2000), 552e6);
   EXPECT_DOUBLE_EQ(focus_stack_working_bytes(100, 3000, 2000), 4872e6);

@@ -25,7 +25,7 @@ platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
 
 }  // namespace
 
-bool mcpExternalControlEnabled() { return defaults().get_bool_reading("WexoMCPExternalControl", true); }
+bool mcpExternalControlEnabled() { return defaults().get_bool_reading("WexoMCPExternalControl", false); }
 bool sendDiagnosticLogsEnabled() { return defaults().get_bool_reading("WexoSendDiagnosticLogs", true); }
 bool tabbedDocumentsPreferred() { return defaults().get_bool("WexoPrefTabbedDocuments", true); }
 

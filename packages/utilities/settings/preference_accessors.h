@@ -9,7 +9,8 @@
 
 namespace utilities {
 
-// "WexoMCPExternalControl": on when absent, else the lenient switch reading.
+// "WexoMCPExternalControl": off when absent (outside control of the running
+// application needs the user's consent), else the lenient switch reading.
 bool mcpExternalControlEnabled();
 // "WexoSendDiagnosticLogs": on when absent, else the lenient switch reading.
 bool sendDiagnosticLogsEnabled();

@@ -19,10 +19,13 @@ class PreferenceAccessors : public ::testing::Test {
   static platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
 };
 
-TEST_F(PreferenceAccessors, switches_are_on_when_never_set) {
-  EXPECT_TRUE(mcpExternalControlEnabled());
+TEST_F(PreferenceAccessors, switches_read_their_defaults_when_never_set) {
+  // Outside control is off until the user turns it on.
+  EXPECT_FALSE(mcpExternalControlEnabled());
   EXPECT_TRUE(sendDiagnosticLogsEnabled());
   EXPECT_TRUE(tabbedDocumentsPreferred());
+  defaults().set("WexoMCPExternalControl", true);
+  EXPECT_TRUE(mcpExternalControlEnabled());
   defaults().set("WexoMCPExternalControl", false);
   defaults().set("WexoSendDiagnosticLogs", "nope");
   defaults().set("WexoPrefTabbedDocuments", "no");

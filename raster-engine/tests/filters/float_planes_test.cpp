@@ -98,9 +98,15 @@ TEST(BoxMean, in_place_and_any_thread_count_give_the_same_floats) {
   ASSERT_TRUE(box_mean(p.view(), 7, one.view(), 1, nullptr));
   ASSERT_TRUE(box_mean(p.view(), 7, many.view(), 16, nullptr));
   EXPECT_EQ(one.samples, many.samples);
+  FloatPlane scratch(300, 170), held(300, 170);
+  held.samples = p.samples;
+  ASSERT_TRUE(box_mean(held.view(), 7, held.view(), scratch.view(), 2, nullptr)) << "a caller's scratch plane";
   ASSERT_TRUE(box_mean(p.view(), 7, p.view(), 3, nullptr));
   for (int y = 0; y < 170; ++y)
-    for (int x = 0; x < 300; ++x) ASSERT_EQ(p.at(y, x), one.at(y, x));
+    for (int x = 0; x < 300; ++x) {
+      ASSERT_EQ(p.at(y, x), one.at(y, x));
+      ASSERT_EQ(held.at(y, x), one.at(y, x));
+    }
 }
 
 TEST(BoxMean, refuses_bad_planes_and_a_negative_radius) {
@@ -112,6 +118,13 @@ TEST(BoxMean, refuses_bad_planes_and_a_negative_radius) {
   EXPECT_EQ(error, "box_mean: destination must have the source's size");
   EXPECT_FALSE(box_mean(p.view(), -1, p.view(), 0, &error));
   EXPECT_EQ(error, "box_mean: negative radius");
+  FloatPlane q(4, 4);
+  EXPECT_FALSE(box_mean(p.view(), 1, q.view(), small.view(), 0, &error));
+  EXPECT_EQ(error, "box_mean: the scratch plane must have the source's size");
+  EXPECT_FALSE(box_mean(p.view(), 1, q.view(), q.view(), 0, &error));
+  EXPECT_EQ(error, "box_mean: the scratch plane may not be the source or the destination");
+  EXPECT_FALSE(box_mean(p.view(), 1, q.view(), p.view(), 0, &error));
+  EXPECT_EQ(error, "box_mean: the scratch plane may not be the source or the destination");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "vector-engine/objects/outline_stroke.h"
 #include "vector-engine/objects/symbols.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/tests/rsvg_compare.h"
 
 namespace svgscene {
 namespace {
@@ -56,27 +57,13 @@ class ObjectCommandsOutsideCheck : public ::testing::Test {
 
   // rsvg-convert's picture of the text at 2x.
   std::filesystem::path render(const std::string& name, const std::string& svg) {
-    const auto svg_path = dir_ / (name + ".svg");
-    const auto png_path = dir_ / (name + ".png");
-    std::string error;
-    EXPECT_TRUE(platform::write_file_atomically(svg_path, svg));
-    EXPECT_TRUE(korvi::testing::run_program({"rsvg-convert", "-z", "2", "-o", png_path.string(), svg_path.string()},
-                                            {}, &error))
-        << error;
-    return png_path;
+    return testing::rsvg_render(dir_.path(), name, svg, {"-z", "2"});
   }
 
   // Pixels that differ by more than 1% (`compare -metric AE -fuzz 1%`); -1
   // when compare gives no count.
   long long differing_pixels(const std::string& name, const std::string& before, const std::string& after) {
-    const auto a = render(name + "_before", before);
-    const auto b = render(name + "_after", after);
-    std::string output;
-    korvi::testing::run_program_output(
-        {"sh", "-c", "compare -metric AE -fuzz 1% \"$0\" \"$1\" null: 2>&1; true", a.string(), b.string()}, &output);
-    double count = -1;
-    if (!platform::parse_double_prefix(output.data(), output.data() + output.size(), &count)) return -1;
-    return static_cast<long long>(count);
+    return testing::rsvg_differing_pixels(dir_.path(), name, before, after, {"-z", "2"}, "1%");
   }
 
   std::uint64_t id(const Scene& scene, const char* element_id) {

@@ -33,6 +33,8 @@ TEST(RasterCursors, follow_tool_and_state) {
   scaling.scaleHandle = 5;
   RasterCursorState overHandle;
   overHandle.scaleHandle = 2;
+  RasterCursorState arrowOverHandle = overHandle;
+  arrowOverHandle.arrowMoves = true;
   struct Case {
     const char* tool;
     std::uint64_t flags;
@@ -58,6 +60,8 @@ TEST(RasterCursors, follow_tool_and_state) {
       {"bqpencil", kRasterOption, idle, "pencil-erase"},
       {"bqspotheal", 0, idle, "tool-19"},
       {"directselect", 0, idle, ""},
+      {"directselect", 0, arrowOverHandle, "resize-nwse"},
+      {"directselect", 0, overHandle, ""},
       {"xhand", 0, idle, ""},
   };
   for (const Case& c : cases) {

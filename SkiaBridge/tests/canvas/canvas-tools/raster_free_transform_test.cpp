@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,14 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
+#include "SkiaBridge/raster-facade/layer_transforms_job.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/tests/canvas/canvas-tools/raster_overlay_pixel.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
+#include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/layer_mask.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/tests/document_state.h"
 
@@ -149,6 +155,99 @@ TEST_F(RasterFreeTransformTest, cancel_records_nothing_and_a_double_click_inside
   canvas_->rasterMouseUp(at(40, 20));
   EXPECT_FALSE(canvas_->divuzFreeTransformActive());
   EXPECT_FALSE(canvas_->rasterTools().record().rtSwallowUp);
+}
+
+// With a selection the lifted pixels show through the box as they are
+// dragged, the document stays as it was until the commit, and a cancel
+// drops the floating copy.
+TEST_F(RasterFreeTransformTest, selected_pixels_float_through_the_box_live) {
+  std::string error;
+  ASSERT_TRUE(model_->selection().selectRect({20, 10, 20, 20}, 0, 0, false, &error)) << error;
+  const std::string before = DocumentState::of(doc());
+  // The overlay drawn four device pixels to a document pixel, so that the
+  // handles leave the box's inside free; read at a document pixel's centre.
+  const auto overlayAt = [this](int x, int y) {
+    return testing::raster_overlay_pixel(canvas_->rasterTools(), 400, 240, 4, 4 * x + 2, 4 * y + 2);
+  };
+
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "cancel");
+    ASSERT_TRUE(canvas_->divuzBeginFreeTransform());
+    const RasterFreeTransform& ft = canvas_->rasterTools().freeTransform();
+    EXPECT_TRUE(ft.floating());
+    EXPECT_TRUE(model_->transforms().hasFloatSelection());
+    EXPECT_EQ(ft.source(), (IRect{10, 20, 30, 40}));
+    // Grey 40 in opaque premultiplied ARGB.
+    EXPECT_EQ(overlayAt(25, 15), 0xFF282828u) << "the copy at its place";
+    // Move the box by (30, 20).
+    canvas_->rasterMouseDown(at(30, 20));
+    canvas_->rasterMouseDragged(at(45, 30));
+    canvas_->rasterMouseDragged(at(60, 40));
+    canvas_->rasterMouseUp(at(60, 40));
+    EXPECT_EQ(ft.box(), (RasterTransformBox{50, 30, 70, 50, 0}));
+    EXPECT_EQ(overlayAt(55, 45), 0xFF282828u) << "the copy follows the box";
+    EXPECT_EQ(overlayAt(25, 15) >> 24, 0u) << "and has left its place";
+    EXPECT_EQ(DocumentState::of(doc()), before) << "the preview leaves the document alone";
+    EXPECT_TRUE(canvas_->rasterKeyDown(commit ? RasterKey::returnKey : RasterKey::escape, "", 0, 0));
+    EXPECT_FALSE(canvas_->divuzFreeTransformActive());
+    EXPECT_FALSE(model_->transforms().hasFloatSelection());
+    EXPECT_FALSE(ft.floating());
+    EXPECT_TRUE(failures_.empty()) << failures_.front();
+  }
+  const std::string after = DocumentState::of(doc());
+  ASSERT_NE(after, before);
+  const auto& pixels = static_cast<const photodoc::PixelLayer&>(*doc().layers.find(layer_));
+  EXPECT_EQ(pixels.alpha->row(40 - pixels.bounds.top)[60 - pixels.bounds.left], 255) << "the pixels landed";
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(DocumentState::of(doc()), before);
+  ASSERT_TRUE(model_->redo());
+  EXPECT_EQ(DocumentState::of(doc()), after);
+}
+
+// With the mask targeted and a selection, the selected part of the mask is
+// lifted and previewed by the compositor; the commit moves only that part,
+// the place it left takes the background's grey, and a cancel leaves all.
+TEST_F(RasterFreeTransformTest, the_selected_part_of_a_mask_transforms_alone) {
+  std::string error;
+  ASSERT_TRUE(model_->addMask(layer_, 0, &error)) << error;
+  ASSERT_EQ(model_->activePaintTarget(), 1);
+  photodoc::LayerMask& mask = *doc().layers.find(layer_)->mask;
+  for (std::int32_t r = 14; r < 18; ++r) {
+    for (std::int32_t c = 24; c < 28; ++c) mask.plane.row(r - mask.bounds.top)[c - mask.bounds.left] = 0;
+  }
+  ASSERT_TRUE(model_->selection().selectRect({20, 10, 30, 20}, 0, 0, false, &error)) << error;
+  const std::string before = DocumentState::of(doc());
+  const photodoc::RasterCompositor& compositor = *canvas_->rasterCompositor();
+
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "cancel");
+    ASSERT_TRUE(canvas_->divuzBeginFreeTransform());
+    const RasterFreeTransform& ft = canvas_->rasterTools().freeTransform();
+    EXPECT_TRUE(ft.onMask());
+    EXPECT_TRUE(ft.onMaskPart());
+    EXPECT_EQ(ft.source(), (IRect{10, 20, 30, 50}));
+    EXPECT_TRUE(compositor.previews().mask_transform().lifted());
+    // Move the box right by 10.
+    canvas_->rasterMouseDown(at(35, 20));
+    EXPECT_EQ(ft.grab(), kFTInside);
+    canvas_->rasterMouseDragged(at(40, 20));
+    canvas_->rasterMouseDragged(at(45, 20));
+    canvas_->rasterMouseUp(at(45, 20));
+    EXPECT_EQ(ft.box(), (RasterTransformBox{30, 10, 60, 30, 0}));
+    EXPECT_EQ(DocumentState::of(doc()), before) << "the preview leaves the document alone";
+    EXPECT_TRUE(canvas_->rasterKeyDown(commit ? RasterKey::returnKey : RasterKey::escape, "", 0, 0));
+    EXPECT_FALSE(compositor.previews().mask_transform().lifted());
+    EXPECT_TRUE(failures_.empty()) << failures_.front();
+  }
+  const photodoc::LayerMask& moved = *doc().layers.find(layer_)->mask;
+  EXPECT_EQ(moved.value_at(15, 35), 0) << "the dark patch moved";
+  EXPECT_EQ(moved.value_at(15, 25), 255) << "its place takes the background";
+  const std::string after = DocumentState::of(doc());
+  ASSERT_NE(after, before);
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(DocumentState::of(doc()), before);
+  ASSERT_TRUE(model_->redo());
+  EXPECT_EQ(DocumentState::of(doc()), after);
 }
 
 TEST_F(RasterFreeTransformTest, refusals_name_their_reason) {

@@ -64,7 +64,7 @@ class RasterScaleCageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::mark_main_thread();
-    platform::UserDefaults::shared().set("WexoShowTransformControls", true);
+    platform::UserDefaults::shared().set("bq.tool.move.showtransform", true);
     canvas_ = WexoSkiaView::create(&host_);
     model_ = WexoDivuzModel::create();
     std::string error;
@@ -79,7 +79,7 @@ class RasterScaleCageTest : public ::testing::Test {
     layer_ = halfOpaqueLayer();
   }
   void TearDown() override {
-    platform::UserDefaults::shared().remove("WexoShowTransformControls");
+    platform::UserDefaults::shared().remove("bq.tool.move.showtransform");
     model_->unbindFromSkiaView();
     model_.reset();
     canvas_.reset();
@@ -149,13 +149,13 @@ TEST_F(RasterScaleCageTest, shown_only_with_the_setting_and_the_move_tool) {
   canvas_->setActiveTool("marqueerect");
   EXPECT_FALSE(cage(&box));
   canvas_->setActiveTool("movelayer");
-  platform::UserDefaults::shared().set("WexoShowTransformControls", false);
+  platform::UserDefaults::shared().set("bq.tool.move.showtransform", false);
   EXPECT_FALSE(cage(&box));
   // Without the cage a press on its corner moves the layer.
   canvas_->rasterMouseDown(at(50, 50));
   EXPECT_EQ(canvas_->rasterTools().record().rtGesture, kRasterMove);
   canvas_->rasterCancelGesture();
-  platform::UserDefaults::shared().set("WexoShowTransformControls", true);
+  platform::UserDefaults::shared().set("bq.tool.move.showtransform", true);
   model_->setActiveLayer(doc().background_layer()->id);
   EXPECT_FALSE(cage(&box)) << "the Background has no cage";
 }

@@ -4,11 +4,14 @@
 // document and recorded as one step, and brush strokes.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <unistd.h>
 #include <string>
+#include <thread>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -16,8 +19,10 @@
 #include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/tests/canvas/canvas-tools/raster_overlay_pixel.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
+#include "platform/timer.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -301,6 +306,27 @@ TEST_F(RasterToolsTest, a_layer_move_changes_nothing_until_the_release_records_o
   expectUndoRedoIdentical(before);
 }
 
+// The white arrow leaves a press on a path to the vector road and moves the
+// layer from anywhere else, by drags and by arrow keys.
+TEST_F(RasterToolsTest, direct_select_off_a_path_moves_the_layer) {
+  const std::uint64_t layer = pixelLayer();
+  ASSERT_FALSE(model_->createPathWithData("M60,10L90,10L90,40z", "", "", "").empty());
+  const auto bounds = [&] { return static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer)).bounds; };
+  canvas_->setActiveTool("directselect");
+  EXPECT_FALSE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(85, 30), 0))) << "the path takes it";
+  EXPECT_FALSE(canvas_->rasterTools().record().rtActive);
+
+  const std::string before = DocumentState::of(doc());
+  drag("directselect", {20, 20}, {27, 23});
+  EXPECT_EQ(bounds(), (IRect{13, 17, 33, 47}));
+  expectUndoRedoIdentical(before);
+
+  const std::string moved = DocumentState::of(doc());
+  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::right, "", kShift, 0));
+  EXPECT_EQ(bounds(), (IRect{13, 27, 33, 57}));
+  expectUndoRedoIdentical(moved);
+}
+
 TEST_F(RasterToolsTest, shift_constrains_a_move_and_a_modifier_change_reruns_it) {
   const std::uint64_t layer = pixelLayer();
   struct Case {
@@ -387,6 +413,126 @@ TEST_F(RasterToolsTest, a_brush_stroke_paints_as_one_step_and_a_cancel_puts_pixe
   canvas_->rasterCancelGesture();
   EXPECT_FALSE(canvas_->rasterTools().paint()->active());
   EXPECT_EQ(DocumentState::of(doc()), painted);
+}
+
+// The airbrush ticks at its rate while the pointer rests, so paint builds up
+// under a still pointer; the release stops it and the stroke is one step.
+TEST_F(RasterToolsTest, the_airbrush_builds_up_paint_while_the_pointer_rests) {
+  EXPECT_EQ(raster_airbrush_interval(0).count(), 1000);
+  EXPECT_EQ(raster_airbrush_interval(20).count(), 50);
+  EXPECT_EQ(raster_airbrush_interval(250).count(), 10);
+  const auto& background = *doc().background_layer();
+  const auto red = [&] { return background.planes[0].row(25)[50]; };
+  const std::string before = DocumentState::of(doc());
+  platform::ManualTimerClock clock;
+  canvas_->setActiveTool("bqairbrush");
+  canvas_->rasterMouseDown(canvas_->rasterPointer(view(50.5, 25.5), 0));
+  const std::uint8_t first = red();
+  EXPECT_LT(first, 255) << "the press sprays once";
+  for (int tick = 0; tick < 4; ++tick) {
+    // The session times its dabs by the canvas's clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    clock.advance(std::chrono::milliseconds(50));
+  }
+  const std::uint8_t rested = red();
+  EXPECT_LT(rested, first) << "more paint under the resting pointer";
+  canvas_->rasterMouseUp(canvas_->rasterPointer(view(50.5, 25.5), 0));
+  EXPECT_EQ(clock.pending(), 0u) << "the release stops the ticks";
+  expectUndoRedoIdentical(before);
+}
+
+// While a spot-healing stroke runs the chrome shades where it has passed;
+// the release takes the shade away.
+TEST_F(RasterToolsTest, a_spot_healing_stroke_shows_its_coverage_until_the_release) {
+  const auto overlayAt = [this](int x, int y) {
+    return testing::raster_overlay_pixel(canvas_->rasterTools(), 100, 50, 1, x, y);
+  };
+  canvas_->setActiveTool("bqspotheal");
+  canvas_->rasterMouseDown(canvas_->rasterPointer(view(20, 25), 0));
+  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(40, 25), 0));
+  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(70, 25), 0));
+  // Dark grey at alpha 112, premultiplied.
+  EXPECT_EQ(overlayAt(30, 25), 0x700E0E0Eu) << "shaded along the stroke";
+  EXPECT_EQ(overlayAt(30, 5), 0u) << "clear away from it";
+  canvas_->rasterMouseUp(canvas_->rasterPointer(view(70, 25), 0));
+  EXPECT_EQ(overlayAt(30, 25), 0u);
+}
+
+// The clone stamp refuses to paint before it has a source; Option-click
+// sets one and paints nothing, and the next stroke copies from it.
+TEST_F(RasterToolsTest, option_click_sets_the_clone_source_the_next_stroke_copies) {
+  auto& background = *doc().background_layer();
+  for (std::int32_t x = 10; x < 20; ++x) background.planes[0].row(10)[x] = 0;
+  const std::string before = DocumentState::of(doc());
+  drag("bqstamp", {60, 30}, {70, 30});
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_EQ(failures_[0].rfind("Paint: ", 0), 0u) << failures_[0];
+  EXPECT_EQ(DocumentState::of(doc()), before);
+
+  click("bqstamp", {15.5, 10.5}, kOption);
+  EXPECT_FALSE(canvas_->rasterTools().record().rtActive);
+  EXPECT_TRUE(canvas_->rasterTools().paint()->cloneSource().has_source);
+  EXPECT_EQ(canvas_->rasterTools().paint()->cloneSource().x, 15);
+  EXPECT_EQ(DocumentState::of(doc()), before) << "setting the source paints nothing";
+  drag("bqstamp", {60, 30}, {64, 30});
+  EXPECT_EQ(background.planes[0].row(30)[60], 0) << "the source's cyan row landed under the stroke";
+  EXPECT_EQ(background.planes[0].row(40)[60], 255);
+  EXPECT_TRUE(canvas_->rasterTools().paint()->cloneSource().anchored) << "the alignment outlives the stroke";
+  expectUndoRedoIdentical(before);
+}
+
+// A layer mask as the paint target, and Quick Mask, take the stroke as grey
+// (the toolbox colour's luma) and leave the layer's pixels alone; one undo
+// step each, and a cancelled stroke leaves the target as it was.
+TEST_F(RasterToolsTest, strokes_paint_the_targeted_mask_or_the_quick_mask_in_grey) {
+  canvas_->rtToolboxColours = [](std::uint32_t* fg, std::uint32_t* bg) {
+    *fg = 0xFF0000;
+    *bg = 0xFFFFFF;
+  };
+  struct Case {
+    const char* name;
+    bool quickMask;
+  };
+  for (const Case c : {Case{"layer mask", false}, Case{"quick mask", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t id = pixelLayer();
+    std::string error;
+    ASSERT_TRUE(model_->addMask(id, 0, &error)) << error;
+    if (c.quickMask) {
+      model_->setMaskTargeted(false);
+      ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
+      EXPECT_EQ(model_->activePaintTarget(), 2);
+    } else {
+      EXPECT_EQ(model_->activePaintTarget(), 1);
+    }
+    const auto& layer = static_cast<const photodoc::PixelLayer&>(*doc().layers.find(id));
+    const std::uint8_t green = layer.planes[1].row(15)[10];
+    const auto target = [&](std::int32_t x, std::int32_t y) -> std::uint8_t {
+      if (!c.quickMask) return layer.mask->value_at(y, x);
+      const std::int32_t index = photodoc::quick_mask_channel_index(doc());
+      return doc().alpha_channels.at(static_cast<std::size_t>(index)).plane.row(y)[x];
+    };
+    const std::uint8_t untouched = target(20, 45);
+
+    const std::string before = DocumentState::of(doc());
+    drag("bqbrush", {12, 25}, {28, 25});
+    // Red's luma: (77 * 255 + 128) >> 8.
+    EXPECT_EQ(target(20, 25), 77);
+    EXPECT_EQ(target(20, 45), untouched) << "away from the stroke";
+    EXPECT_EQ(layer.planes[1].row(25)[10], green) << "the layer's pixels stay";
+    expectUndoRedoIdentical(before);
+
+    const std::string painted = DocumentState::of(doc());
+    canvas_->setActiveTool("bqbrush");
+    canvas_->rasterMouseDown(canvas_->rasterPointer(view(15, 35), 0));
+    canvas_->rasterMouseDragged(canvas_->rasterPointer(view(25, 35), 0));
+    EXPECT_EQ(target(20, 35), 77) << "painted live";
+    canvas_->rasterCancelGesture();
+    EXPECT_EQ(DocumentState::of(doc()), painted);
+    if (c.quickMask) {
+      ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
+    }
+  }
 }
 
 TEST(RasterPaintOptions, tool_settings_become_the_strokes_options) {

@@ -1,0 +1,84 @@
+#include "Brenlow/WexoExternalScriptRunner.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <string_view>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/WexoSplashWindow.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/windowing/window_order.h"
+#include "packages/utilities/foundation/extensions.h"
+#include "packages/utilities/settings/preference_accessors.h"
+#include "platform/main_queue.h"
+
+namespace brenlow {
+
+namespace {
+
+void deliver(std::function<void(const std::string&)> completion, std::string text) {
+  platform::main_queue_post([completion = std::move(completion), text = std::move(text)] { completion(text); });
+}
+
+}  // namespace
+
+Document* frontDocument() {
+  for (QWidget* window : wexo_windows_front_to_back()) {
+    auto* controller = dynamic_cast<WexoDocWindowController*>(window);
+    if (controller && controller->document()) return controller->document();
+  }
+  WexoNewDocumentController* documents = WexoNewDocumentController::shared();
+  if (documents && !documents->documents().empty()) return documents->documents().front();
+  return nullptr;
+}
+
+std::string WexoExternalScriptRunner::resultText(bool ok, const std::string& value, const std::string& output,
+                                                 const std::string& error) {
+  if (ok) {
+    if (!value.empty()) return value;
+    if (!output.empty()) return output;
+    return "OK";
+  }
+  std::string text = "ERROR: " + (error.empty() ? std::string("unknown script error") : error);
+  if (!output.empty()) text += "\n" + output;
+  return text;
+}
+
+void WexoExternalScriptRunner::run(const std::string& script, std::function<void(const std::string&)> completion) {
+  WexoSplashWindow::dismiss("external script");
+  if (!utilities::mcpExternalControlEnabled()) {
+    deliver(std::move(completion), "ERROR: external control is disabled in Settings \u25b8 MCP Server.");
+    return;
+  }
+  if (utilities::trimmed(script).empty()) {
+    deliver(std::move(completion), "ERROR: empty script.");
+    return;
+  }
+  Document* document = frontDocument();
+  if (!document) {
+    deliver(std::move(completion), "ERROR: no active document.");
+    return;
+  }
+  if (!document->windowController()) {
+    document->makeWindowControllers();
+    document->showWindows();
+  }
+  QPointer<Document> weak(document);
+  // The run starts from the main queue, as a task of its own, so that the
+  // caller's turn ends first; the engine's own time limit bounds it.
+  platform::main_queue_post([weak, script, completion = std::move(completion)]() mutable {
+    if (!weak || !weak->doc_gui) {
+      completion("ERROR: no engine for the active document.");
+      return;
+    }
+    std::shared_ptr<WexoDocManager> controller = weak->doc_gui;
+    const WexoScriptResult result = controller->native_engine().js_run_jsx_a(script, std::nullopt);
+    completion(resultText(result.ok, result.value.value_or(""), result.output, result.error.value_or("")));
+  });
+}
+
+}  // namespace brenlow

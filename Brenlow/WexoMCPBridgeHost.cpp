@@ -1,0 +1,187 @@
+#include "Brenlow/WexoMCPBridgeHost.h"
+
+#include <QSocketNotifier>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "Brenlow/WexoExternalScriptRunner.h"
+#include "Brenlow/WexoSplashWindow.h"
+#include "Brenlow/mcp_bq_entry.h"
+#include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "packages/utilities/foundation/extensions.h"
+#include "packages/utilities/logging/QiroLogger.h"
+#include "packages/utilities/settings/preference_accessors.h"
+#include "platform/main_queue.h"
+
+namespace brenlow {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr double kStaleSeconds = 300;
+
+bool ends_with(const std::string& text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string compact_reply(const json& value) {
+  try {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+  } catch (...) {
+    return "{}";
+  }
+}
+
+}  // namespace
+
+WexoMCPBridgeHost& WexoMCPBridgeHost::shared() {
+  static WexoMCPBridgeHost* host = new WexoMCPBridgeHost();
+  return *host;
+}
+
+bool WexoMCPBridgeHost::isRequestName(const std::string& name) {
+  // Canonical upper-case UUIDs only: a name that could start with a dot or
+  // reach out of the folder is never taken.
+  if (name.size() != 40 || !ends_with(name, ".req")) return false;
+  for (std::size_t i = 0; i < 36; ++i) {
+    const char c = name[i];
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen ? c != '-' : !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+void WexoMCPBridgeHost::start() {
+  if (running_) return;
+  std::string why;
+  std::optional<std::filesystem::path> folder = bridgeFolderURL(&why);
+  if (!folder) {
+    utilities::QiroLogger::shared().warning("MCP bridge: not started \u2014 " + why);
+    return;
+  }
+  dir_ = *folder;
+  running_ = true;
+  sweepStaleFiles(*dir_);
+  writeHeartbeat();
+  watch_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch_fd_ >= 0 &&
+      ::inotify_add_watch(watch_fd_, dir_->c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) >= 0) {
+    watch_ = new QSocketNotifier(watch_fd_, QSocketNotifier::Read);
+    QObject::connect(watch_, &QSocketNotifier::activated, watch_, [fd = watch_fd_] {
+      char events[4096];
+      while (::read(fd, events, sizeof events) > 0) {
+      }
+      WexoMCPBridgeHost::shared().scan();
+    });
+  } else {
+    if (watch_fd_ >= 0) ::close(watch_fd_);
+    watch_fd_ = -1;
+    utilities::QiroLogger::shared().warning("MCP bridge: cannot watch " + dir_->string());
+  }
+  safety_timer_ = platform::Timer::repeating(std::chrono::seconds(3), [] { WexoMCPBridgeHost::shared().scan(); });
+  alive_timer_ = platform::Timer::repeating(std::chrono::seconds(5), [] { WexoMCPBridgeHost::shared().writeHeartbeat(); });
+  utilities::QiroLogger::shared().debug("MCP bridge listening: " + dir_->string());
+  scan();
+}
+
+void WexoMCPBridgeHost::stop() {
+  running_ = false;
+  delete watch_.data();
+  if (watch_fd_ >= 0) ::close(watch_fd_);
+  watch_fd_ = -1;
+  safety_timer_.cancel();
+  alive_timer_.cancel();
+  if (dir_) ::unlink((*dir_ / kMCPHeartbeatName).c_str());
+}
+
+void WexoMCPBridgeHost::writeHeartbeat() {
+  if (dir_) writeFileAtomically(std::to_string(::getpid()), *dir_ / kMCPHeartbeatName);
+}
+
+void WexoMCPBridgeHost::sweepStaleFiles(const std::filesystem::path& folder) {
+  const double now = bridgeNow();
+  for (const char* suffix : {".req", ".res", ".tmp"}) {
+    for (const std::string& name : bridgeFileNames(folder, suffix)) {
+      const std::optional<double> modified = bridgeFileModified(folder / name);
+      if (modified && now - *modified > kStaleSeconds) ::unlink((folder / name).c_str());
+    }
+  }
+}
+
+void WexoMCPBridgeHost::scan() {
+  if (!running_ || busy_ || !dir_) return;
+  std::vector<std::string> names;
+  for (std::string& name : bridgeFileNames(*dir_, ".req")) {
+    if (isRequestName(name)) names.push_back(std::move(name));
+  }
+  if (names.empty()) return;
+  busy_ = true;
+  process_next(std::move(names), 0);
+}
+
+void WexoMCPBridgeHost::process_next(std::vector<std::string> names, std::size_t index) {
+  if (index >= names.size() || !dir_) {
+    finish_batch();
+    return;
+  }
+  const std::filesystem::path folder = *dir_;
+  const std::string name = names[index];
+  std::string text;
+  // Taken by renaming it first, so that of two running copies of Korvi only
+  // one runs it; then read only as a regular file of this user, without
+  // following a link, and removed before anything runs.
+  const std::filesystem::path taken = folder / (name.substr(0, name.size() - 4) + ".taken.tmp");
+  const bool read = ::rename((folder / name).c_str(), taken.c_str()) == 0 && readBridgeFile(taken, &text);
+  ::unlink(taken.c_str());
+  auto next = [this, names = std::move(names), index]() mutable { process_next(std::move(names), index + 1); };
+  if (!read || text.empty()) {
+    next();
+    return;
+  }
+  WexoSplashWindow::dismiss("MCP request " + name);
+  const std::filesystem::path reply_file = folder / (name.substr(0, name.size() - 4) + ".res");
+  handle(text, [reply_file, next = std::move(next)](const std::string& reply) {
+    writeFileAtomically(reply, reply_file);
+    // The next request starts in a turn of its own.
+    platform::main_queue_post(next);
+  });
+}
+
+void WexoMCPBridgeHost::finish_batch() {
+  busy_ = false;
+  scan();
+}
+
+std::optional<std::pair<std::string, json>> WexoMCPBridgeHost::parseRasterRequest(const std::string& text) {
+  const std::string trimmed = utilities::trimmed(text);
+  if (std::string_view(trimmed).substr(0, 6) != kMCPRasterMarker) return std::nullopt;
+  const json parsed = json::parse(utilities::trimmed(std::string_view(trimmed).substr(6)), nullptr, false);
+  if (!parsed.is_object() || !parsed.contains("tool") || !parsed["tool"].is_string()) return std::nullopt;
+  std::string tool = parsed["tool"].get<std::string>();
+  if (tool.empty()) return std::nullopt;
+  json args = parsed.contains("args") && parsed["args"].is_object() ? parsed["args"] : json::object();
+  return std::make_pair(std::move(tool), std::move(args));
+}
+
+void WexoMCPBridgeHost::handle(const std::string& text, std::function<void(const std::string&)> reply) {
+  if (std::optional<std::pair<std::string, json>> raster = parseRasterRequest(text)) {
+    if (!utilities::mcpExternalControlEnabled()) {
+      reply(compact_reply({{"ok", false}, {"error", "external control is disabled in Settings \u25b8 MCP Server."}}));
+      return;
+    }
+    mcp_bq_dispatch_async(raster->first, raster->second,
+                          [reply = std::move(reply)](const json& result) { reply(compact_reply(result)); });
+    return;
+  }
+  WexoExternalScriptRunner::run(text, std::move(reply));
+}
+
+}  // namespace brenlow

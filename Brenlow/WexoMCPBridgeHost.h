@@ -1,0 +1,61 @@
+#pragma once
+
+// The running application's side of the MCP folder bridge: a heartbeat
+// every 5 s, a watch on the folder (inotify) with a rescan every 3 s, and
+// the requests taken one at a time in name order, each deleted before it
+// runs and answered with a reply file. Raster requests go to the raster-tool
+// entry, everything else to the external script runner. Main thread only.
+
+#include <QPointer>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/timer.h"
+
+class QSocketNotifier;
+
+namespace brenlow {
+
+class WexoMCPBridgeHost {
+ public:
+  static WexoMCPBridgeHost& shared();
+
+  // Does nothing when running, or when the folder is refused (not private
+  // to this user).
+  void start();
+  // Stops the watch and the timers and removes the heartbeat.
+  void stop();
+  bool running() const { return running_; }
+
+  void writeHeartbeat();
+  // Removes request, reply and temporary files older than 300 s.
+  static void sweepStaleFiles(const std::filesystem::path& folder);
+  void scan();
+  // The tool name and arguments of a raster request ("//!BQ1 {...}").
+  static std::optional<std::pair<std::string, nlohmann::json>> parseRasterRequest(const std::string& text);
+  // Hands the request to its road; `reply` gets the reply text once.
+  static void handle(const std::string& text, std::function<void(const std::string&)> reply);
+
+  // A request file name the host takes: an upper-case UUID and ".req".
+  static bool isRequestName(const std::string& name);
+
+ private:
+  WexoMCPBridgeHost() = default;
+  void process_next(std::vector<std::string> names, std::size_t index);
+  void finish_batch();
+
+  std::optional<std::filesystem::path> dir_;
+  int watch_fd_ = -1;
+  QPointer<QSocketNotifier> watch_;
+  platform::Timer safety_timer_;
+  platform::Timer alive_timer_;
+  bool busy_ = false;
+  bool running_ = false;
+};
+
+}  // namespace brenlow

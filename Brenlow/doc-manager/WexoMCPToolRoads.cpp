@@ -1,0 +1,233 @@
+#include "Brenlow/doc-manager/WexoMCPToolRoads.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoAutoRecovery.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/WexoPrintRoads.h"
+#include "Brenlow/models/mcp/mcp_arguments.h"
+#include "Brenlow/models/mcp/mcp_document_tools.h"
+#include "Brenlow/models/mcp/mcp_output_paths.h"
+#include "Brenlow/models/settings/print_settings.h"
+#include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
+#include "platform/user_defaults.h"
+
+namespace brenlow {
+
+namespace {
+
+using json = nlohmann::json;
+
+json refusal(const std::string& error) { return {{"ok", false}, {"error", error}}; }
+
+std::string lowered_name(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+using Handler = std::function<json(WexoMCPToolRoads&, WexoDocManager&, const json&)>;
+
+struct ToolRow {
+  const char* name;
+  Handler handler;
+};
+
+// The tools this build handles, in dispatch order.
+const std::vector<ToolRow>& tool_rows() {
+  static const std::vector<ToolRow> rows = {
+      {"bq_get_document_info", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.describeDocument(a); }},
+      {"bq_save_tiff", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.saveTIFF(a); }},
+      {"bq_ai_isolate_background",
+       [](WexoMCPToolRoads&, WexoDocManager&, const json&) {
+         return refusal("bq_ai_isolate_background waits on Nuvra and must be called through the asynchronous "
+                        "dispatcher (mcp_bq_entry / mcp_bq_dispatch_async).");
+       }},
+      {"bq_ai_remove_object",
+       [](WexoMCPToolRoads&, WexoDocManager&, const json&) {
+         return refusal("bq_ai_remove_object waits on Nuvra and must be called through the asynchronous dispatcher "
+                        "(mcp_bq_entry / mcp_bq_dispatch_async).");
+       }},
+      {"bq_filter_gallery",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return m.filter_gallery().runFilterGalleryTool(a); }},
+      {"bq_undo",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_undo_redo(*m.divuz_model, a, false, [&m] { m.sync_canvas_size(); });
+       }},
+      {"bq_redo",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_undo_redo(*m.divuz_model, a, true, [&m] { m.sync_canvas_size(); });
+       }},
+      {"bq_history",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_history_tool(*m.divuz_model, a, [&m] { m.divuz_document_did_change(); });
+       }},
+      {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
+      {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
+  };
+  return rows;
+}
+
+// Raster tools whose handlers this build does not have yet: they refuse by
+// name rather than pretend to be unknown.
+constexpr std::string_view kNotBuilt[] = {
+    "bq_export",       "bq_quick_save",     "bq_screenshot",      "bq_place",        "bq_layers",
+    "bq_select",       "bq_fill",           "bq_clear",           "bq_adjust",       "bq_filter_list",
+    "bq_filter",       "bq_mode",           "bq_image_size",      "bq_canvas_size",  "bq_rotate_flip",
+    "bq_crop",         "bq_pixel",          "bq_brush_stroke",    "bq_layer_effects", "bq_adjustment_layer",
+    "bq_text",         "bq_layer_mask",     "bq_clipboard",       "bq_channels",     "bq_depth_map",
+    "bq_apply_image",  "bq_calculate",      "bq_transform",       "bq_stroke",       "bq_define_pattern",
+    "bq_color",        "bq_paths",          "bq_actions",         "bq_split_channels", "bq_merge_channels",
+    "bq_color_table",  "bq_trap",           "bq_histogram",       "bq_smart_object", "bq_define_brush",
+    "bq_gradient",     "bq_bucket",         "bq_brushes",         "bq_swatches",     "bq_tool",
+    "bq_guides",       "bq_proof",          "bq_color_profile",   "bq_separation",
+};
+
+}  // namespace
+
+json WexoMCPToolRoads::dispatch(const std::string& tool, const json& args) {
+  if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) {
+    return refusal("this window holds no raster document.");
+  }
+  for (const ToolRow& row : tool_rows()) {
+    if (tool == row.name) return row.handler(*this, manager_, args);
+  }
+  for (std::string_view name : kNotBuilt) {
+    if (tool == name) return refusal(tool + ": this raster tool is not available in this build.");
+  }
+  return refusal("unknown raster tool: " + tool);
+}
+
+json WexoMCPToolRoads::describeDocument(const json& args) {
+  WexoMCPDocumentFacts facts;
+  if (Document* document = manager_.xdoc) {
+    facts.name = document->displayName().empty() ? std::string("Untitled") : document->displayName();
+    facts.path = document->fileURL().empty() ? std::string() : document->fileURL().string();
+  }
+  return mcp_describe_document(*manager_.divuz_model, facts, args);
+}
+
+json WexoMCPToolRoads::saveTIFF(const json& args) {
+  Document* document = manager_.xdoc;
+  if (std::optional<std::string> path = mcp_arg_string(args, "path")) {
+    const std::filesystem::path folder =
+        document && !document->fileURL().empty() ? document->fileURL().parent_path() : std::filesystem::path();
+    std::string reason;
+    const std::optional<std::filesystem::path> target = mcp_checked_output_path(
+        *path, mcp_output_roots(folder), mcp_arg_bool(args, "overwrite").value_or(false), &reason);
+    if (!target) return refusal("bq_save_tiff: " + reason);
+    std::string error;
+    if (!manager_.divuz_model->writeTIFFToURL(*target, &error)) {
+      return refusal("bq_save_tiff: " + (error.empty() ? std::string("the file could not be written.") : error));
+    }
+    utilities::WexoDebugLog::log("mcp", "bq_save_tiff \u2014 " + target->string());
+    return {{"ok", true}, {"path", target->string()}, {"format", "tiff"}};
+  }
+  if (!document) return refusal("bq_save_tiff: this window has no document.");
+  if (document->fileURL().empty()) return refusal("bq_save_tiff: this document has never been saved \u2014 pass `path`.");
+  // The document's own Save; its answer is the save's real outcome.
+  std::optional<WexoSaveResult> outcome;
+  document->runSaveOperation(WexoSaveOperation::save, [&outcome](const WexoSaveResult& result) { outcome = result; });
+  if (!outcome) {
+    return refusal("bq_save_tiff: the save is waiting on a question in the document window; its outcome shows there.");
+  }
+  if (outcome->cancelled) return refusal("bq_save_tiff: the save was cancelled.");
+  if (!outcome->saved) {
+    return refusal("bq_save_tiff: " + (outcome->error.empty() ? std::string("the save failed.") : outcome->error));
+  }
+  return {{"ok", true}, {"path", document->fileURL().string()}, {"format", "tiff"}, {"saved_in_place", true}};
+}
+
+json WexoMCPToolRoads::closeDocument(const json& args) {
+  Document* document = manager_.xdoc;
+  if (!document) return refusal("bq_close: this window holds no document to close.");
+  const std::string name = document->displayName().empty() ? std::string("Untitled") : document->displayName();
+  const bool discard = mcp_arg_bool(args, "discard").value_or(false);
+  const bool edited = document->isDocumentEdited();
+  if (edited && !discard) {
+    return refusal("bq_close: \u201c" + name +
+                   "\u201d has unsaved changes. Save it first (bq_save_tiff / bq_export) or re-run with discard:true, "
+                   "which throws them away \u2014 there is no save prompt on a headless close.");
+  }
+  // What an outside client throws away stays recoverable: a snapshot the
+  // next launch offers back.
+  bool kept = false;
+  if (edited) {
+    kept = WexoAutoRecovery::shared().keep(document);
+    if (!kept) {
+      return refusal("bq_close: \u201c" + name +
+                     "\u201d was not closed: its recovery snapshot could not be written, so discarding it would lose "
+                     "the changes for good.");
+    }
+  }
+  document->updateChangeCount(WexoChangeKind::cleared);
+  document->close();
+  utilities::WexoDebugLog::log("mcp", "bq_close \u2014 " + name + (discard ? " (discarded)" : ""));
+  std::size_t open = 0;
+  if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
+    for (Document* other : documents->documents()) open += other != document ? 1 : 0;
+  }
+  json reply = {{"ok", true},
+                {"closed", name},
+                {"discarded", discard && edited},
+                {"open_documents", open},
+                {"note", "the next bq_* call acts on whatever document is in front now (bq_get_document_info says which)."}};
+  if (kept) reply["recovery_snapshot"] = true;
+  return reply;
+}
+
+json WexoMCPToolRoads::printSettingsRecord() {
+  const WexoStoredPrintSettings stored = readStoredPrintSettings(platform::UserDefaults::shared());
+  return {{"scale_to_fit", stored.scaleToFit},
+          {"copies", std::max<std::int64_t>(1, stored.copies)},
+          {"marks",
+           {{"crop", stored.marks.crop},
+            {"registration", stored.marks.registration},
+            {"color_bars", stored.marks.colourBars},
+            {"label", stored.marks.label}}}};
+}
+
+json WexoMCPToolRoads::printDocument(const json& args) {
+  const std::string action = lowered_name(mcp_arg_string(args, "action").value_or("print"));
+  Document* document = manager_.xdoc;
+  const WexoPrintInfo info =
+      document && document->print_info ? *document->print_info : WexoPrintRoads::sharedPrintInfo();
+  const std::string printer = info.printerName.empty() ? std::string("(default printer)") : info.printerName;
+  skiabridge::WexoDivuzModel& model = *manager_.divuz_model;
+  if (action == "get") {
+    return {{"ok", true},
+            {"settings", printSettingsRecord()},
+            {"paper", {{"width", info.paperWidth}, {"height", info.paperHeight}}},
+            {"orientation", info.landscape ? "landscape" : "portrait"},
+            {"printer", printer},
+            {"document", {{"width", model.cols()}, {"height", model.rows()}, {"dpi", model.dpi()}}},
+            {"note", "the page size is points (72 per inch); the image is laid out from the document's own dpi, "
+                     "exactly as the Print Settings page previews it."}};
+  }
+  if (action != "print") return refusal("bq_print: unknown action '" + action + "' \u2014 get or print.");
+  if (std::optional<std::int64_t> copies = mcp_arg_int(args, "copies")) {
+    if (*copies < 1 || *copies > 99) return refusal("bq_print: `copies` must be 1\u202699.");
+    platform::UserDefaults::shared().set(kPrintCopiesKey, *copies);
+  }
+  if (!manager_.print_roads().runPrintOperation(manager_.divuz_model, info)) {
+    return refusal("bq_print: the page was not printed \u2014 the reason is in the Errors window.");
+  }
+  utilities::WexoDebugLog::log("mcp", "bq_print \u2014 " + std::to_string(model.cols()) + "\u00d7" +
+                                          std::to_string(model.rows()) + " to " + printer);
+  return {{"ok", true},
+          {"printer", printer},
+          {"settings", printSettingsRecord()},
+          {"note", "this REALLY PRINTS: the page goes to the current printer with the Print Settings page's persisted "
+                   "choices and no dialog (a progress panel only). Not a History step \u2014 nothing in the document "
+                   "changes."}};
+}
+
+}  // namespace brenlow

@@ -1,0 +1,36 @@
+#pragma once
+
+// The window's raster tools of outside requests ("bq_…"): the synchronous
+// dispatcher, which checks that the window holds a raster document and picks
+// the handler by name, and the handlers that need the window's document
+// (save, close, print). Main thread only.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace brenlow {
+
+class WexoDocManager;
+
+class WexoMCPToolRoads {
+ public:
+  explicit WexoMCPToolRoads(WexoDocManager& manager) : manager_(manager) {}
+  WexoMCPToolRoads(const WexoMCPToolRoads&) = delete;
+  WexoMCPToolRoads& operator=(const WexoMCPToolRoads&) = delete;
+
+  // The result dictionary of a raster tool; never throws.
+  nlohmann::json dispatch(const std::string& tool, const nlohmann::json& args);
+
+  nlohmann::json describeDocument(const nlohmann::json& args);
+  nlohmann::json saveTIFF(const nlohmann::json& args);
+  nlohmann::json closeDocument(const nlohmann::json& args);
+  nlohmann::json printDocument(const nlohmann::json& args);
+  // The print settings record of the stored print choices.
+  static nlohmann::json printSettingsRecord();
+
+ private:
+  WexoDocManager& manager_;
+};
+
+}  // namespace brenlow

@@ -1,0 +1,112 @@
+#include "Brenlow/models/mcp/WexoMCPBridgeClient.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <thread>
+
+#include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "platform/uuid.h"
+
+namespace brenlow {
+
+namespace {
+
+std::function<void()>& launcher() {
+  static std::function<void()> replacement;
+  return replacement;
+}
+
+void detach_and_exec() {
+  // The grandchild belongs to no terminal and holds none of the client's
+  // pipes, so the client's end of standard input and output closes when
+  // this process ends.
+  ::setsid();
+  const pid_t grandchild = ::fork();
+  if (grandchild != 0) ::_exit(0);
+  const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null_fd >= 0) {
+    ::dup2(null_fd, 0);
+    ::dup2(null_fd, 1);
+    ::dup2(null_fd, 2);
+  }
+  ::close_range(3, ~0U, 0);
+  ::execl("/proc/self/exe", "Korvi", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+}  // namespace
+
+std::string WexoMCPBridgeError::text() const {
+  switch (kind) {
+    case Case::timedOut:
+      return "the editor did not answer within " + std::to_string(std::llround(seconds)) + "s.";
+    case Case::failed:
+      return message;
+    case Case::appNotRunning:
+      return "Korvi is not running. Open the app (with a document window) and try again \u2014 the MCP server drives the "
+             "running editor.";
+    case Case::containerUnreachable:
+      return message.empty() ? "the app container is not reachable, so the MCP bridge cannot be opened." : message;
+  }
+  return message;
+}
+
+void WexoMCPBridgeClient::setLauncher(std::function<void()> replacement) { launcher() = std::move(replacement); }
+
+bool WexoMCPBridgeClient::hostIsAlive() {
+  const std::optional<std::filesystem::path> folder = bridgeFolderURL();
+  if (!folder) return false;
+  const std::optional<double> modified = bridgeFileModified(*folder / kMCPHeartbeatName);
+  return modified && std::fabs(bridgeNow() - *modified) <= kHeartbeatFreshSeconds;
+}
+
+void WexoMCPBridgeClient::launchApplication() {
+  if (launcher()) {
+    launcher()();
+    return;
+  }
+  const pid_t child = ::fork();
+  if (child < 0) return;
+  if (child == 0) detach_and_exec();
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const std::string& request,
+                                                                        const Timing& timing) {
+  using Clock = std::chrono::steady_clock;
+  std::string folder_error;
+  const std::optional<std::filesystem::path> folder = bridgeFolderURL(&folder_error);
+  if (!folder) return WexoMCPBridgeError{WexoMCPBridgeError::Case::containerUnreachable, 0, folder_error};
+  if (!hostIsAlive()) {
+    launchApplication();
+    const Clock::time_point give_up = Clock::now() + timing.heartbeat;
+    while (!hostIsAlive() && Clock::now() < give_up) std::this_thread::sleep_for(timing.heartbeatPoll);
+    if (!hostIsAlive()) return WexoMCPBridgeError{WexoMCPBridgeError::Case::appNotRunning, 0, {}};
+  }
+  const std::string id = platform::random_uuid_text();
+  const std::filesystem::path request_file = *folder / (id + ".req");
+  const std::filesystem::path reply_file = *folder / (id + ".res");
+  if (!writeFileAtomically(request, request_file)) {
+    return WexoMCPBridgeError{WexoMCPBridgeError::Case::failed, 0,
+                              "could not write the request into " + folder->string() + "."};
+  }
+  const Clock::time_point give_up = Clock::now() + timing.reply;
+  while (Clock::now() < give_up) {
+    std::string reply;
+    if (readBridgeFile(reply_file, &reply)) {
+      ::unlink(reply_file.c_str());
+      return reply;
+    }
+    std::this_thread::sleep_for(timing.replyPoll);
+  }
+  ::unlink(request_file.c_str());
+  return WexoMCPBridgeError{WexoMCPBridgeError::Case::timedOut,
+                            std::chrono::duration<double>(timing.reply).count(), {}};
+}
+
+}  // namespace brenlow

@@ -1,0 +1,49 @@
+#pragma once
+
+// The stdio process's side of the folder bridge: one request file per tool
+// call, then a wait for its reply; when the application's heartbeat is stale
+// the application is started first. Blocks its caller with plain sleeps;
+// keeps no state between calls.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <variant>
+
+namespace brenlow {
+
+struct WexoMCPBridgeError {
+  enum class Case { timedOut, failed, appNotRunning, containerUnreachable };
+  Case kind = Case::failed;
+  double seconds = 0;   // timedOut
+  std::string message;  // failed
+  std::string text() const;
+};
+
+class WexoMCPBridgeClient {
+ public:
+  // How long each wait lasts; tests shorten them.
+  struct Timing {
+    std::chrono::milliseconds reply{90'000};
+    std::chrono::milliseconds replyPoll{15};
+    std::chrono::milliseconds heartbeat{8'000};
+    std::chrono::milliseconds heartbeatPoll{100};
+  };
+
+  // A heartbeat is fresh while its date lies within 20 s of now, either way.
+  static constexpr double kHeartbeatFreshSeconds = 20;
+
+  static bool hostIsAlive();
+  // Starts this executable as the application, detached (its own session,
+  // no standard streams of ours); returns once it is on its way.
+  static void launchApplication();
+  // The reply text of one request, or the failure.
+  static std::variant<std::string, WexoMCPBridgeError> send(const std::string& request, const Timing& timing);
+  static std::variant<std::string, WexoMCPBridgeError> send(const std::string& request) { return send(request, {}); }
+
+  // Replaces the launch (tests); empty restores it.
+  static void setLauncher(std::function<void()> launcher);
+};
+
+}  // namespace brenlow

@@ -1,0 +1,286 @@
+#include "Brenlow/models/mcp/WexoMCPStdioServer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "packages/utilities/foundation/build_info.h"
+#include "packages/utilities/foundation/extensions.h"
+#include "packages/utilities/settings/preference_accessors.h"
+#include "platform/base64.h"
+
+namespace brenlow {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* kVersions[] = {"2025-06-18", "2025-03-26", "2024-11-05"};
+constexpr const char* kInstructions =
+    "These tools drive the RUNNING Korvi app on this computer: they draw into the front document window and you can "
+    "see the result on screen. Open the app with a document before calling a tool. Call svg_guide first when the "
+    "drawing is non-trivial.";
+constexpr const char* kControlOff = "external control is disabled in Korvi \u25b8 Settings \u25b8 MCP Server.";
+
+std::string compact(const json& value) {
+  try {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+  } catch (...) {
+    return "{}";
+  }
+}
+
+std::string error_text(const std::string& message) { return compact({{"ok", false}, {"error", message}}); }
+
+std::string version_text() {
+  const auto value = [](const char* key) {
+    std::optional<std::string_view> text = utilities::build_info_value(key);
+    return text && !text->empty() ? std::string(*text) : std::string("0");
+  };
+  return value("CFBundleShortVersionString") + " (" + value("CFBundleVersion") + ")";
+}
+
+// The wrapper's fixed pieces. The decoder reads UTF-8 of one to four bytes,
+// so arguments outside the Basic Multilingual Plane survive; JavaScriptCore
+// has no atob, so its own road is the one that runs here.
+constexpr const char* kWrapperHead = R"JS((function(){
+var __u8=function(b){var o='',i=0;while(i<b.length){var c=b[i++];
+if(c<128){o+=String.fromCharCode(c);}
+else if(c>=192&&c<224){o+=String.fromCharCode(((c&31)<<6)|(b[i++]&63));}
+else if(c>=240&&c<248){var p=((c&7)<<18)|((b[i++]&63)<<12)|((b[i++]&63)<<6)|(b[i++]&63);p-=65536;o+=String.fromCharCode(55296+(p>>10),56320+(p&1023));}
+else{o+=String.fromCharCode(((c&15)<<12)|((b[i++]&63)<<6)|(b[i++]&63));}}return o;};
+var __b64d=function(s){
+try{if(typeof atob==='function'){var t=atob(s),a=[];for(var k=0;k<t.length;k++)a.push(t.charCodeAt(k)&255);return __u8(a);}}catch(e){}
+var T='ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/',bits=0,n=0,out=[];
+for(var j=0;j<s.length;j++){var v=T.indexOf(s.charAt(j));if(v<0)continue;bits=((bits<<6)|v)&16777215;n+=6;if(n>=8){n-=8;out.push((bits>>n)&255);}}
+return __u8(out);};
+var A;try{A=JSON.parse(__b64d(')JS";
+constexpr const char* kWrapperMiddle = R"JS('));}catch(e){return JSON.stringify({ok:false,error:'bad args: '+e});}
+var M=(typeof main!=='undefined')?main:null;
+var R=null;
+try{
+)JS";
+constexpr const char* kWrapperTail = R"JS(
+}catch(e){R={ok:false,error:(e&&e.message)?e.message:String(e)};}
+if(!R)R={ok:false,error:'tool produced no result'};
+if(R.ok!==false){R.ok=true;
+if(M&&typeof M.js_selection_count==='function'){try{var c=Number(M.js_selection_count());R.selection_count=isNaN(c)?0:c;}catch(e){}}
+R.engine=M?'webview':'native';}
+var S=JSON.stringify(R);
+if(!M&&typeof $!=='undefined'&&$&&typeof $.writeln==='function'){try{$.writeln(S);}catch(e){}}
+return S;})())JS";
+
+}  // namespace
+
+WexoMCPStdioServer::WexoMCPStdioServer(const std::vector<WexoMCPTool>& tools, Send send,
+                                       std::function<bool()> externalControl)
+    : tools_(tools), send_(std::move(send)), externalControl_(std::move(externalControl)) {
+  if (!send_) send_ = [](const std::string& request) { return WexoMCPBridgeClient::send(request); };
+  if (!externalControl_) externalControl_ = [] { return utilities::mcpExternalControlEnabled(); };
+}
+
+void WexoMCPStdioServer::log(const std::string& text) {
+  const std::string line = "[wexo-mcp] " + text + "\n";
+  writeAllBytes(2, line);
+}
+
+std::string WexoMCPStdioServer::resultLine(const json& id, const json& result) {
+  return compact({{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
+}
+
+std::string WexoMCPStdioServer::errorLine(const json& id, int code, const std::string& message) {
+  return compact({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+}
+
+std::string WexoMCPStdioServer::overlongLineReply() { return errorLine(nullptr, -32700, "Parse error"); }
+
+json WexoMCPStdioServer::initializeResult(const json& params) {
+  std::string version = kVersions[0];
+  if (params.is_object() && params.contains("protocolVersion") && params["protocolVersion"].is_string()) {
+    const std::string asked = params["protocolVersion"].get<std::string>();
+    for (const char* known : kVersions) {
+      if (asked == known) version = asked;
+    }
+  }
+  return {{"protocolVersion", version},
+          {"capabilities", {{"tools", {{"listChanged", false}}}}},
+          {"serverInfo", {{"name", "brenlowpro"}, {"title", "Korvi"}, {"version", version_text()}}},
+          {"instructions", kInstructions}};
+}
+
+std::optional<std::string> WexoMCPStdioServer::handleLine(const std::string& line) {
+  const json message = json::parse(line, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) return errorLine(nullptr, -32700, "Parse error");
+  if (!message.contains("method") || !message["method"].is_string()) return std::nullopt;
+  if (!message.contains("id") || message["id"].is_null()) return std::nullopt;
+  const json& id = message["id"];
+  const json params = message.contains("params") && message["params"].is_object() ? message["params"] : json::object();
+  const std::string method = message["method"].get<std::string>();
+  if (method == "initialize") return resultLine(id, initializeResult(params));
+  if (method == "ping") return resultLine(id, json::object());
+  if (method == "tools/list") return resultLine(id, {{"tools", WexoMCPTool::listEntries(tools_)}});
+  if (method == "tools/call") return resultLine(id, callTool(params));
+  if (method == "resources/list") return resultLine(id, {{"resources", json::array()}});
+  if (method == "resources/templates/list") return resultLine(id, {{"resourceTemplates", json::array()}});
+  if (method == "prompts/list") return resultLine(id, {{"prompts", json::array()}});
+  return errorLine(id, -32601, "Method not found: " + method);
+}
+
+json WexoMCPStdioServer::toolResult(const std::string& text, bool isError) {
+  return {{"content", json::array({{{"type", "text"}, {"text", text}}})}, {"isError", isError}};
+}
+
+json WexoMCPStdioServer::callTool(const json& params) {
+  const std::string name = params.contains("name") && params["name"].is_string() ? params["name"].get<std::string>() : "";
+  const json arguments =
+      params.contains("arguments") && params["arguments"].is_object() ? params["arguments"] : json::object();
+  const WexoMCPTool* tool = WexoMCPTool::named(tools_, name);
+  if (!tool) return toolResult(error_text("unknown tool: " + name), true);
+  if (tool->kind == WexoMCPTool::Kind::guideText) {
+    const std::string topic = arguments.contains("topic") && arguments["topic"].is_string()
+                                  ? arguments["topic"].get<std::string>()
+                                  : tool->defaultTopic;
+    auto it = tool->guides.find(topic);
+    if (it == tool->guides.end()) it = tool->guides.find(tool->defaultTopic);
+    return toolResult(it == tool->guides.end() ? std::string() : it->second, false);
+  }
+  if (!externalControl_()) return toolResult(error_text(kControlOff), true);
+  std::string request;
+  if (tool->kind == WexoMCPTool::Kind::rawJS) {
+    if (!arguments.contains("code") || !arguments["code"].is_string() || arguments["code"].get<std::string>().empty()) {
+      return toolResult(error_text("code is required"), true);
+    }
+    request = arguments["code"].get<std::string>();
+  } else {
+    request = wrapToolScript(tool->body, arguments);
+  }
+  std::variant<std::string, WexoMCPBridgeError> reply = send_(request);
+  if (auto* failure = std::get_if<WexoMCPBridgeError>(&reply)) return toolResult(error_text(failure->text()), true);
+  const std::string& text = std::get<std::string>(reply);
+  if (tool->kind == WexoMCPTool::Kind::rawJS) return toolResult(text, text.rfind("ERROR:", 0) == 0);
+  auto [result, isError] = normalizeToolReply(text);
+  return toolResult(result, isError);
+}
+
+std::string WexoMCPStdioServer::wrapToolScript(const std::string& body, const json& arguments) {
+  if (body.rfind(kMCPRasterMarker, 0) == 0) {
+    return rasterRequestText(utilities::trimmed(std::string_view(body).substr(6)), arguments);
+  }
+  const std::string encoded = platform::base64_encode(compact(arguments));
+  return std::string(kWrapperHead) + encoded + kWrapperMiddle + body + kWrapperTail;
+}
+
+std::string WexoMCPStdioServer::rasterRequestText(const std::string& tool, const json& arguments) {
+  return std::string(kMCPRasterMarker) + " " + compact({{"tool", tool}, {"args", arguments}});
+}
+
+std::pair<std::string, bool> WexoMCPStdioServer::normalizeToolReply(const std::string& reply) {
+  if (reply.rfind("ERROR:", 0) == 0) {
+    return {compact({{"error", utilities::trimmed(std::string_view(reply).substr(6))}}), true};
+  }
+  const json parsed = json::parse(reply, nullptr, false);
+  if (parsed.is_object()) {
+    const bool failed = parsed.contains("ok") && parsed["ok"].is_boolean() && !parsed["ok"].get<bool>();
+    return {reply, failed};
+  }
+  return {compact({{"value", reply}}), false};
+}
+
+bool WexoMCPLineReader::fill() {
+  if (eof_) return false;
+  if (start_ > 0) {
+    buffer_.erase(0, start_);
+    start_ = 0;
+  }
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      eof_ = true;
+      return false;
+    }
+    buffer_.append(chunk, std::size_t(n));
+    return true;
+  }
+}
+
+WexoMCPLineReader::Status WexoMCPLineReader::next(std::string* line) {
+  std::size_t scanned = start_;
+  for (;;) {
+    const std::size_t feed = buffer_.find('\n', scanned);
+    if (feed != std::string::npos) {
+      if (feed - start_ > max_) {
+        start_ = feed + 1;
+        return Status::overlong;
+      }
+      line->assign(buffer_, start_, feed - start_);
+      start_ = feed + 1;
+      return Status::line;
+    }
+    if (buffer_.size() - start_ > max_) {
+      // Drop what is held and skip the rest of the line as it comes.
+      buffer_.clear();
+      start_ = 0;
+      for (;;) {
+        if (!fill()) return Status::overlong;
+        const std::size_t end = buffer_.find('\n');
+        if (end != std::string::npos) {
+          start_ = end + 1;
+          return Status::overlong;
+        }
+        buffer_.clear();
+      }
+    }
+    const std::size_t held = buffer_.size() - start_;
+    if (!fill()) {
+      if (held == 0 || start_ >= buffer_.size()) return Status::end;
+      line->assign(buffer_, start_, std::string::npos);
+      start_ = buffer_.size();
+      return Status::line;
+    }
+    scanned = start_ + held;
+  }
+}
+
+void WexoMCPStdioServer::run() {
+  std::signal(SIGPIPE, SIG_IGN);
+  // Only protocol replies may reach the client: anything else any code
+  // prints to standard output goes to standard error.
+  int reply_fd = ::dup(1);
+  if (reply_fd >= 0) {
+    ::dup2(2, 1);
+  } else {
+    reply_fd = 1;
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const std::vector<WexoMCPTool>& tools = WexoMCPTool::catalog();
+  if (tools.empty()) {
+    log("WARNING: the tool catalog (WexoMCPTools.json) is missing from the bundle; no tools will be exposed.");
+  }
+  log("Korvi MCP server (stdio) ready \u2014 " + std::to_string(tools.size()) + " tools.");
+  WexoMCPStdioServer server(tools);
+  WexoMCPLineReader reader(0, kMaxLineBytes);
+  std::string line;
+  for (;;) {
+    const WexoMCPLineReader::Status status = reader.next(&line);
+    if (status == WexoMCPLineReader::Status::end) break;
+    std::optional<std::string> reply;
+    if (status == WexoMCPLineReader::Status::overlong) {
+      reply = overlongLineReply();
+    } else {
+      const std::string trimmed = utilities::trimmed(line);
+      if (trimmed.empty()) continue;
+      reply = server.handleLine(trimmed);
+    }
+    if (reply) writeAllBytes(reply_fd, *reply + "\n");
+  }
+  std::exit(0);
+}
+
+}  // namespace brenlow

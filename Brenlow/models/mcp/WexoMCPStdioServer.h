@@ -1,0 +1,80 @@
+#pragma once
+
+// "--mcp-stdio": the MCP server over standard input and output, JSON-RPC 2.0
+// with one message per line. It answers the protocol's housekeeping itself,
+// lists the tool catalogue and forwards each tool call to the running
+// application through the folder bridge. No application object, no window;
+// one thread, one message at a time.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Brenlow/models/mcp/WexoMCPBridgeClient.h"
+#include "Brenlow/models/mcp/WexoMCPTool.h"
+
+namespace brenlow {
+
+class WexoMCPStdioServer {
+ public:
+  // A line longer than this is answered as unparsable without being read.
+  static constexpr std::size_t kMaxLineBytes = std::size_t(64) << 20;
+
+  using Send = std::function<std::variant<std::string, WexoMCPBridgeError>(const std::string& request)>;
+
+  // The server of a catalogue; `send` carries a request to the application
+  // and `externalControl` reads the switch (both the real ones by default).
+  explicit WexoMCPStdioServer(const std::vector<WexoMCPTool>& tools, Send send = {},
+                              std::function<bool()> externalControl = {});
+
+  // The whole stdio mode; exits the process with status 0 at the end of input.
+  [[noreturn]] static void run();
+
+  // The reply line (without its line feed) to one trimmed, non-empty input
+  // line; none for notifications and client responses.
+  std::optional<std::string> handleLine(const std::string& line);
+  // The reply to a line that was too long to read.
+  static std::string overlongLineReply();
+
+  static nlohmann::json initializeResult(const nlohmann::json& params);
+  nlohmann::json callTool(const nlohmann::json& params);
+  static nlohmann::json toolResult(const std::string& text, bool isError);
+  static std::string wrapToolScript(const std::string& body, const nlohmann::json& arguments);
+  static std::string rasterRequestText(const std::string& tool, const nlohmann::json& arguments);
+  // The tool result text and its isError flag for a script tool's reply.
+  static std::pair<std::string, bool> normalizeToolReply(const std::string& reply);
+
+  static std::string resultLine(const nlohmann::json& id, const nlohmann::json& result);
+  static std::string errorLine(const nlohmann::json& id, int code, const std::string& message);
+  // "[wexo-mcp] " and the text on standard error, unbuffered.
+  static void log(const std::string& text);
+
+ private:
+  const std::vector<WexoMCPTool>& tools_;
+  Send send_;
+  std::function<bool()> externalControl_;
+};
+
+// Splits the bytes of a descriptor into lines; a line longer than the limit
+// is skipped to its end and reported as overlong, never held in memory.
+class WexoMCPLineReader {
+ public:
+  WexoMCPLineReader(int fd, std::size_t maxLineBytes) : fd_(fd), max_(maxLineBytes) {}
+  enum class Status { line, overlong, end };
+  Status next(std::string* line);
+
+ private:
+  bool fill();
+  int fd_;
+  std::size_t max_;
+  std::string buffer_;
+  std::size_t start_ = 0;
+  bool eof_ = false;
+};
+
+}  // namespace brenlow

@@ -1,0 +1,128 @@
+#include "Brenlow/models/mcp/mcp_bridge_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "platform/paths.h"
+
+namespace brenlow {
+
+namespace {
+
+void set_bridge_error(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+bool ours_and_regular(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
+
+}  // namespace
+
+std::optional<std::filesystem::path> bridgeFolderURL(std::string* error) {
+  const std::filesystem::path support = platform::application_support_dir();
+  if (support.empty()) {
+    set_bridge_error(error, "the app container is not reachable, so the MCP bridge cannot be opened.");
+    return std::nullopt;
+  }
+  const std::filesystem::path folder = support / kMCPBridgeFolderName;
+  std::string made;
+  platform::ensure_private_dir(folder, &made);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) {
+    set_bridge_error(error, made.empty() ? "the MCP bridge folder " + folder.string() + " cannot be made." : made);
+    return std::nullopt;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    set_bridge_error(error, "the MCP bridge folder " + folder.string() +
+                   " is not private to this user (it must be a folder of yours that only you may enter, mode 0700), "
+                   "so it is not used.");
+    return std::nullopt;
+  }
+  return folder;
+}
+
+bool writeFileAtomically(const std::string& text, const std::filesystem::path& target) {
+  const std::filesystem::path temporary = target.string() + ".tmp";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    // A temporary a killed writer left (or anything else by that name):
+    // removing it never follows a link.
+    ::unlink(temporary.c_str());
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
+  if (fd < 0) return false;
+  const bool written = writeAllBytes(fd, text);
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool readBridgeFile(const std::filesystem::path& file, std::string* text) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && ours_and_regular(st) && std::size_t(st.st_size) <= kMCPMaxFileBytes;
+  std::string bytes;
+  if (ok) {
+    bytes.resize(std::size_t(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += std::size_t(n);
+    }
+    bytes.resize(done);
+  }
+  ::close(fd);
+  if (ok) *text = std::move(bytes);
+  return ok;
+}
+
+std::optional<double> bridgeFileModified(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !ours_and_regular(st)) return std::nullopt;
+  return double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) * 1e-9;
+}
+
+std::vector<std::string> bridgeFileNames(const std::filesystem::path& folder, const std::string& suffix) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      names.push_back(name);
+    }
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool writeAllBytes(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += std::size_t(n);
+  }
+  return true;
+}
+
+double bridgeNow() {
+  std::timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+}  // namespace brenlow

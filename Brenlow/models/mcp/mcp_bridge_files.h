@@ -1,0 +1,51 @@
+#pragma once
+
+// The folder in which the MCP stdio process and the running application
+// meet, and the only ways either side touches its files. The folder is a
+// local control channel, so it must be this user's own and private (0700);
+// files are taken only when they are regular files of this user, opened
+// without following links, and written through exclusive temporaries.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brenlow {
+
+inline constexpr const char* kMCPBridgeFolderName = "WexoMCPBridge";
+inline constexpr const char* kMCPHeartbeatName = "host.alive";
+inline constexpr const char* kMCPRasterMarker = "//!BQ1";
+// A request or reply larger than this is not one of ours.
+inline constexpr std::size_t kMCPMaxFileBytes = std::size_t(96) << 20;
+
+// "WexoMCPBridge" in Application Support, made (0700, with its parents) when
+// missing. None, with a sentence, when it cannot be made, is not a folder
+// (a link included), is not this user's, or others may enter it.
+std::optional<std::filesystem::path> bridgeFolderURL(std::string* error = nullptr);
+
+// Writes `text` to "<target>.tmp" (created exclusively, never through a
+// link, mode 0600) and renames it over `target`; a failure removes the
+// temporary and leaves `target` as it was.
+bool writeFileAtomically(const std::string& text, const std::filesystem::path& target);
+
+// Reads a bridge file: a regular file of this user, not through a link, at
+// most kMCPMaxFileBytes. False for anything else.
+bool readBridgeFile(const std::filesystem::path& file, std::string* text);
+
+// The modification time of a regular file of this user (not a link), in
+// seconds since 1970; none otherwise.
+std::optional<double> bridgeFileModified(const std::filesystem::path& file);
+
+// The names in the folder that end in `suffix`, in ascending order.
+std::vector<std::string> bridgeFileNames(const std::filesystem::path& folder, const std::string& suffix);
+
+// Writes every byte to a descriptor, through short writes and signals.
+bool writeAllBytes(int fd, std::string_view bytes);
+
+// Seconds since 1970, as the file system dates files.
+double bridgeNow();
+
+}  // namespace brenlow

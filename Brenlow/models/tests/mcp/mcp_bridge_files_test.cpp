@@ -1,0 +1,172 @@
+// The bridge folder's guards and the client's side of a call, against a
+// stand-in host thread in a private Application Support folder.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "Brenlow/models/mcp/WexoMCPBridgeClient.h"
+#include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "testing/temp_dir.h"
+
+namespace brenlow {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BridgeFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    saved_ = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("XDG_DATA_HOME", (home_.path() / "data").c_str(), 1);
+    folder_ = home_.path() / "data" / "Korvi" / kMCPBridgeFolderName;
+  }
+  void TearDown() override {
+    WexoMCPBridgeClient::setLauncher({});
+    if (saved_) setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+  }
+  static void date(const fs::path& file, double seconds_from_now) {
+    const double when = bridgeNow() + seconds_from_now;
+    struct utimbuf times {
+      time_t(when), time_t(when)
+    };
+    ASSERT_EQ(::utime(file.c_str(), &times), 0);
+  }
+
+  korvi::testing::TempDir home_;
+  fs::path folder_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(BridgeFolder, folder_is_made_private_and_refused_when_others_may_enter_or_it_is_a_link) {
+  ASSERT_EQ(bridgeFolderURL(), folder_);
+  struct stat st {};
+  ASSERT_EQ(::stat(folder_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  for (mode_t mode : {0770, 0705, 0720}) {
+    ASSERT_EQ(::chmod(folder_.c_str(), mode), 0);
+    std::string error;
+    EXPECT_FALSE(bridgeFolderURL(&error)) << std::oct << mode;
+    EXPECT_NE(error.find("is not private to this user"), std::string::npos) << error;
+  }
+  ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
+
+  // A link planted where the folder should be is not followed.
+  const fs::path elsewhere = home_.path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  ::chmod(elsewhere.c_str(), 0700);
+  fs::remove(folder_);
+  fs::create_directory_symlink(elsewhere, folder_);
+  EXPECT_FALSE(bridgeFolderURL());
+
+  // The client reports the refusal instead of writing anything.
+  const auto reply = WexoMCPBridgeClient::send("1");
+  ASSERT_TRUE(std::holds_alternative<WexoMCPBridgeError>(reply));
+  EXPECT_NE(std::get<WexoMCPBridgeError>(reply).text().find("is not private"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST_F(BridgeFolder, files_are_read_only_when_regular_and_never_through_links) {
+  ASSERT_TRUE(bridgeFolderURL());
+  const fs::path target = home_.path() / "secret.txt";
+  std::ofstream(target) << "not for the bridge";
+  fs::create_symlink(target, folder_ / "A.req");
+  std::string text;
+  EXPECT_FALSE(readBridgeFile(folder_ / "A.req", &text));
+  EXPECT_FALSE(bridgeFileModified(folder_ / "A.req"));
+  ASSERT_EQ(::mkfifo((folder_ / "B.req").c_str(), 0600), 0);
+  EXPECT_FALSE(readBridgeFile(folder_ / "B.req", &text)) << "a FIFO is refused without waiting";
+
+  // A link planted as the temporary is replaced, not written through.
+  fs::create_symlink(target, folder_ / "C.res.tmp");
+  ASSERT_TRUE(writeFileAtomically("reply", folder_ / "C.res"));
+  EXPECT_TRUE(readBridgeFile(folder_ / "C.res", &text));
+  EXPECT_EQ(text, "reply");
+  std::string kept;
+  std::getline(std::ifstream(target), kept);
+  EXPECT_EQ(kept, "not for the bridge");
+  EXPECT_FALSE(fs::exists(folder_ / "C.res.tmp"));
+  // A link at the target is replaced by the file; its target stays.
+  fs::create_symlink(target, folder_ / "D.res");
+  ASSERT_TRUE(writeFileAtomically("two", folder_ / "D.res"));
+  EXPECT_FALSE(fs::is_symlink(folder_ / "D.res"));
+  std::getline(std::ifstream(target), kept);
+  EXPECT_EQ(kept, "not for the bridge");
+  struct stat st {};
+  ASSERT_EQ(::stat((folder_ / "D.res").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  EXPECT_EQ(bridgeFileNames(folder_, ".req"), (std::vector<std::string>{"A.req", "B.req"}));
+}
+
+TEST_F(BridgeFolder, heartbeat_is_fresh_only_within_twenty_seconds_either_way) {
+  ASSERT_TRUE(bridgeFolderURL());
+  EXPECT_FALSE(WexoMCPBridgeClient::hostIsAlive()) << "no heartbeat yet";
+  const fs::path beat = folder_ / kMCPHeartbeatName;
+  ASSERT_TRUE(writeFileAtomically("1", beat));
+  const std::pair<double, bool> cases[] = {{0, true}, {-15, true}, {-25, false}, {15, true}, {3600, false}};
+  for (const auto& [offset, fresh] : cases) {
+    date(beat, offset);
+    EXPECT_EQ(WexoMCPBridgeClient::hostIsAlive(), fresh) << offset;
+  }
+}
+
+TEST_F(BridgeFolder, a_call_launches_when_the_heartbeat_is_stale_and_waits_only_for_its_own_reply) {
+  ASSERT_TRUE(bridgeFolderURL());
+  WexoMCPBridgeClient::Timing quick;
+  quick.heartbeat = std::chrono::milliseconds(300);
+  quick.reply = std::chrono::milliseconds(300);
+  int launches = 0;
+  WexoMCPBridgeClient::setLauncher([&] { ++launches; });
+  auto failed = WexoMCPBridgeClient::send("1", quick);
+  ASSERT_TRUE(std::holds_alternative<WexoMCPBridgeError>(failed));
+  EXPECT_EQ(std::get<WexoMCPBridgeError>(failed).kind, WexoMCPBridgeError::Case::appNotRunning);
+  EXPECT_EQ(launches, 1);
+  EXPECT_TRUE(bridgeFileNames(folder_, ".req").empty());
+
+  // A stand-in host: a heartbeat, and each request answered with its text reversed.
+  std::atomic<bool> stop{false};
+  std::thread host([&] {
+    while (!stop) {
+      writeFileAtomically("1", folder_ / kMCPHeartbeatName);
+      for (const std::string& name : bridgeFileNames(folder_, ".req")) {
+        std::string text;
+        if (!readBridgeFile(folder_ / name, &text)) continue;
+        fs::remove(folder_ / name);
+        if (text == "silent") continue;
+        writeFileAtomically(std::string(text.rbegin(), text.rend()),
+                            folder_ / (name.substr(0, name.size() - 4) + ".res"));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  while (!WexoMCPBridgeClient::hostIsAlive()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::string first, second;
+  std::thread other([&] { first = std::get<std::string>(WexoMCPBridgeClient::send("abc", quick)); });
+  second = std::get<std::string>(WexoMCPBridgeClient::send("xyz", quick));
+  other.join();
+  EXPECT_EQ(first, "cba");
+  EXPECT_EQ(second, "zyx");
+  EXPECT_EQ(launches, 1) << "a fresh heartbeat starts nothing";
+  auto timed_out = WexoMCPBridgeClient::send("silent", quick);
+  stop = true;
+  host.join();
+  ASSERT_TRUE(std::holds_alternative<WexoMCPBridgeError>(timed_out));
+  EXPECT_EQ(std::get<WexoMCPBridgeError>(timed_out).kind, WexoMCPBridgeError::Case::timedOut);
+  EXPECT_TRUE(bridgeFileNames(folder_, ".res").empty());
+  EXPECT_TRUE(bridgeFileNames(folder_, ".req").empty());
+  EXPECT_EQ((WexoMCPBridgeError{WexoMCPBridgeError::Case::timedOut, 90, {}}.text()),
+            "the editor did not answer within 90s.");
+}
+
+}  // namespace
+}  // namespace brenlow

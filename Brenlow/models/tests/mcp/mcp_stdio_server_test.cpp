@@ -1,0 +1,225 @@
+// The stdio server's message handling and tool-call translation, with the
+// bridge replaced by a recorder, and its line reader over a real pipe.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "Brenlow/models/mcp/WexoMCPStdioServer.h"
+#include "platform/base64.h"
+
+namespace brenlow {
+namespace {
+
+using json = nlohmann::json;
+
+const char* const kCatalog = R"({"tools": [
+  {"name": "svg_guide", "description": "guide", "kind": "guide", "guide_default": "quickstart",
+   "guides": {"quickstart": "start here", "raster": "bq tools"}},
+  {"name": "bare_guide", "description": "no default", "kind": "guide", "guides": {"other": "x"}},
+  {"name": "run_script", "description": "raw", "kind": "raw_js"},
+  {"name": "both", "description": "body wins", "kind": "guide", "body": "R = {v: A.v};"},
+  {"name": "bq_undo", "description": "raster", "body": "//!BQ1   bq_undo  ", "input_schema": {"type": "object"}},
+  {"name": "both", "description": "second of the name", "body": "R = {second: true};"},
+  {"name": "skipped", "description": "unknown kind", "kind": "other"},
+  {"description": "no name", "body": "R = 1;"}
+]})";
+
+class StdioServer : public ::testing::Test {
+ protected:
+  StdioServer()
+      : tools(WexoMCPTool::parseCatalog(kCatalog)),
+        server(
+            tools,
+            [this](const std::string& request) -> std::variant<std::string, WexoMCPBridgeError> {
+              sent.push_back(request);
+              if (failure) return *failure;
+              return reply;
+            },
+            [this] { return control; }) {}
+
+  json call(const json& params) {
+    const std::optional<std::string> line =
+        server.handleLine(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", params}}.dump());
+    EXPECT_TRUE(line);
+    return line ? json::parse(*line)["result"] : json();
+  }
+  static std::string text_of(const json& result) { return result["content"][0]["text"].get<std::string>(); }
+
+  std::vector<WexoMCPTool> tools;
+  WexoMCPStdioServer server;
+  std::vector<std::string> sent;
+  std::string reply = "OK";
+  std::optional<WexoMCPBridgeError> failure;
+  bool control = true;
+};
+
+TEST_F(StdioServer, catalogue_keeps_order_and_duplicates_and_skips_bad_entries) {
+  std::vector<std::string> names;
+  for (const WexoMCPTool& tool : tools) names.push_back(tool.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"svg_guide", "bare_guide", "run_script", "both", "bq_undo", "both"}));
+  EXPECT_EQ(tools[3].kind, WexoMCPTool::Kind::jsx);
+  const json list = WexoMCPTool::listEntries(tools);
+  EXPECT_EQ(list[2], (json{{"name", "run_script"},
+                           {"description", "raw"},
+                           {"inputSchema", {{"type", "object"}, {"properties", json::object()}}}}));
+  EXPECT_FALSE(list[2].contains("kind"));
+  // One element of another type empties the whole catalogue.
+  EXPECT_TRUE(WexoMCPTool::parseCatalog(R"({"tools": [{"name": "a", "description": "b", "body": ""}, 3]})").empty());
+  EXPECT_TRUE(WexoMCPTool::parseCatalog("not json").empty());
+  EXPECT_TRUE(WexoMCPTool::parseCatalog(R"({"tools": {}})").empty());
+}
+
+TEST_F(StdioServer, housekeeping_answers_and_silences) {
+  struct Case {
+    const char* line;
+    std::optional<std::string> reply;
+  };
+  const Case cases[] = {
+      {R"({"jsonrpc":"2.0","id":7,"method":"ping"})", R"({"id":7,"jsonrpc":"2.0","result":{}})"},
+      {R"([{"jsonrpc":"2.0","id":7,"method":"ping"}])",
+       R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":7,"method":"pi)", R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","method":"ping"})", std::nullopt},
+      {R"({"jsonrpc":"2.0","id":null,"method":"tools/call","params":{"name":"run_script","arguments":{"code":"x"}}})",
+       std::nullopt},
+      {R"({"jsonrpc":"2.0","id":3,"result":{}})", std::nullopt},
+      {R"({"id":"a/b","method":"resources/list"})", R"({"id":"a/b","jsonrpc":"2.0","result":{"resources":[]}})"},
+      {R"({"id":2,"method":"resources/templates/list"})", R"({"id":2,"jsonrpc":"2.0","result":{"resourceTemplates":[]}})"},
+      {R"({"id":2,"method":"prompts/list"})", R"({"id":2,"jsonrpc":"2.0","result":{"prompts":[]}})"},
+      {R"({"id":2,"method":"Ping/x"})",
+       R"({"error":{"code":-32601,"message":"Method not found: Ping/x"},"id":2,"jsonrpc":"2.0"})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(server.handleLine(c.line), c.reply) << c.line;
+  EXPECT_TRUE(sent.empty()) << "a notification runs nothing";
+  const json list = json::parse(*server.handleLine(R"({"id":"t","method":"tools/list"})"));
+  EXPECT_EQ(list["id"], "t");
+  EXPECT_EQ(list["result"]["tools"].size(), 6u);
+}
+
+TEST_F(StdioServer, initialize_answers_a_supported_version_or_the_newest) {
+  const std::pair<json, std::string> cases[] = {
+      {{{"protocolVersion", "2025-03-26"}}, "2025-03-26"}, {{{"protocolVersion", "2024-11-05"}}, "2024-11-05"},
+      {{{"protocolVersion", "2025-06-18"}}, "2025-06-18"}, {{{"protocolVersion", "2099-01-01"}}, "2025-06-18"},
+      {{{"protocolVersion", 5}}, "2025-06-18"},            {json::object(), "2025-06-18"},
+  };
+  for (const auto& [params, version] : cases) {
+    const json result = WexoMCPStdioServer::initializeResult(params);
+    EXPECT_EQ(result["protocolVersion"], version) << params.dump();
+    EXPECT_EQ(result["capabilities"], (json{{"tools", {{"listChanged", false}}}}));
+    EXPECT_EQ(result["serverInfo"]["name"], "brenlowpro");
+    EXPECT_EQ(result["serverInfo"]["title"], "Korvi");
+    EXPECT_NE(result["instructions"].get<std::string>().find("svg_guide"), std::string::npos);
+  }
+}
+
+TEST_F(StdioServer, guides_answer_without_the_application_even_when_control_is_off) {
+  control = false;
+  const std::pair<json, std::string> cases[] = {
+      {{{"name", "svg_guide"}}, "start here"},
+      {{{"name", "svg_guide"}, {"arguments", {{"topic", "raster"}}}}, "bq tools"},
+      {{{"name", "svg_guide"}, {"arguments", {{"topic", "nope"}}}}, "start here"},
+      {{{"name", "bare_guide"}, {"arguments", {{"topic", "nope"}}}}, ""},
+  };
+  for (const auto& [params, text] : cases) {
+    const json result = call(params);
+    EXPECT_EQ(text_of(result), text) << params.dump();
+    EXPECT_EQ(result["isError"], false);
+  }
+  EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(StdioServer, failures_come_in_the_order_name_control_code) {
+  struct Case {
+    json params;
+    bool control;
+    std::string error;
+  };
+  const Case cases[] = {
+      {json::object(), true, "unknown tool: "},
+      {{{"name", "nope"}}, false, "unknown tool: nope"},
+      {{{"name", "run_script"}, {"arguments", {{"code", ""}}}}, false,
+       "external control is disabled in Korvi \u25b8 Settings \u25b8 MCP Server."},
+      {{{"name", "run_script"}, {"arguments", {{"code", ""}}}}, true, "code is required"},
+      {{{"name", "run_script"}, {"arguments", {{"code", 5}}}}, true, "code is required"},
+  };
+  for (const Case& c : cases) {
+    control = c.control;
+    const json result = call(c.params);
+    EXPECT_EQ(json::parse(text_of(result)), (json{{"ok", false}, {"error", c.error}})) << c.params.dump();
+    EXPECT_EQ(result["isError"], true);
+  }
+  EXPECT_TRUE(sent.empty()) << "no request leaves for a refused call";
+}
+
+TEST_F(StdioServer, replies_become_results) {
+  struct Case {
+    const char* tool;
+    std::string reply;
+    std::string text;
+    bool isError;
+  };
+  const Case cases[] = {
+      {"both", "OK", R"({"value":"OK"})", false},
+      {"both", "ERROR:  bad thing \n", R"({"error":"bad thing"})", true},
+      {"both", R"({"ok":false,"error":"x"})", R"({"ok":false,"error":"x"})", true},
+      {"both", R"({"ok":"no"})", R"({"ok":"no"})", false},
+      {"both", "[1]", R"({"value":"[1]"})", false},
+      {"run_script", "ERROR: boom", "ERROR: boom", true},
+      {"run_script", "42", "42", false},
+  };
+  for (const Case& c : cases) {
+    reply = c.reply;
+    const json result = call({{"name", c.tool}, {"arguments", {{"code", "1"}}}});
+    EXPECT_EQ(text_of(result), c.text) << c.reply;
+    EXPECT_EQ(result["isError"], c.isError) << c.reply;
+  }
+  failure = WexoMCPBridgeError{WexoMCPBridgeError::Case::timedOut, 90, {}};
+  EXPECT_EQ(json::parse(text_of(call({{"name", "both"}})))["error"], "the editor did not answer within 90s.");
+}
+
+TEST_F(StdioServer, raster_bodies_send_the_marker_and_script_bodies_the_wrapper) {
+  call({{"name", "bq_undo"}, {"arguments", {{"times", 2}}}});
+  call({{"name", "both"}, {"arguments", {{"v", "h\u00e9 \U0001F600"}}}});
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], R"(//!BQ1 {"args":{"times":2},"tool":"bq_undo"})");
+  // The first tool of a name is the one called; its body sits unescaped in
+  // the wrapper with the arguments as base64 of their JSON.
+  EXPECT_NE(sent[1].find("\nR = {v: A.v};\n"), std::string::npos) << sent[1];
+  const std::string encoded = platform::base64_encode(R"({"v":"h)" "\u00e9 \U0001F600" R"("})");
+  EXPECT_NE(sent[1].find("'" + encoded + "'"), std::string::npos) << sent[1];
+  EXPECT_EQ(WexoMCPStdioServer::rasterRequestText("bq_x", json::object()), R"(//!BQ1 {"args":{},"tool":"bq_x"})");
+}
+
+TEST(MCPLineReader, lines_split_and_an_overlong_line_is_skipped_unread) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::thread writer([fd = fds[1]] {
+    const std::string big(300, 'x');
+    const std::string bytes = "one\n" + big + "\ntwo\n" + big + big + "\nlast";
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, std::min<std::size_t>(7, bytes.size() - done));
+      if (n <= 0) break;
+      done += std::size_t(n);
+    }
+    ::close(fd);
+  });
+  WexoMCPLineReader reader(fds[0], 100);
+  std::vector<std::string> seen;
+  std::string line;
+  for (WexoMCPLineReader::Status status; (status = reader.next(&line)) != WexoMCPLineReader::Status::end;) {
+    seen.push_back(status == WexoMCPLineReader::Status::overlong ? std::string("<overlong>") : line);
+  }
+  writer.join();
+  ::close(fds[0]);
+  EXPECT_EQ(seen, (std::vector<std::string>{"one", "<overlong>", "two", "<overlong>", "last"}));
+  EXPECT_EQ(json::parse(WexoMCPStdioServer::overlongLineReply()),
+            json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"));
+}
+
+}  // namespace
+}  // namespace brenlow

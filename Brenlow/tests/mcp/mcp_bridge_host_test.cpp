@@ -1,0 +1,74 @@
+// The application side's reading of request texts and names, and its
+// start-up sweep, without an application.
+
+#include <gtest/gtest.h>
+
+#include <utime.h>
+
+#include <fstream>
+
+#include "Brenlow/WexoMCPBridgeHost.h"
+#include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "testing/temp_dir.h"
+
+namespace brenlow {
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+TEST(MCPBridgeHost, raster_requests_need_the_marker_and_a_tool_else_they_are_scripts) {
+  struct Case {
+    const char* text;
+    std::optional<std::pair<std::string, json>> parsed;
+  };
+  const Case cases[] = {
+      {R"(//!BQ1 {"tool":"bq_undo","args":{"times":2}})", std::make_pair("bq_undo", json{{"times", 2}})},
+      {"  \n//!BQ1\t {\"tool\":\"bq_x\"}  \n", std::make_pair("bq_x", json::object())},
+      {R"(//!BQ1 {"tool":"bq_x","args":[1]})", std::make_pair("bq_x", json::object())},
+      {R"(//!BQ1 {"tool":""})", std::nullopt},
+      {R"(//!BQ1 {"tool":5})", std::nullopt},
+      {R"(//!BQ1 {"tool":"bq_x")", std::nullopt},
+      {R"(//!BQ1 ["bq_x"])", std::nullopt},
+      {R"(//!BQ2 {"tool":"bq_x"})", std::nullopt},
+      {"1 + 1", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WexoMCPBridgeHost::parseRasterRequest(c.text), c.parsed) << c.text;
+}
+
+TEST(MCPBridgeHost, only_canonical_request_names_are_taken) {
+  const std::pair<const char*, bool> cases[] = {
+      {"0A1B2C3D-0000-4000-8000-00000000ABCD.req", true},
+      {"0a1b2c3d-0000-4000-8000-00000000abcd.req", false},
+      {"0A1B2C3D-0000-4000-8000-00000000ABCD.res", false},
+      {".0A1B2C3D-000-4000-8000-00000000ABCD.req", false},
+      {"0A1B2C3D_0000-4000-8000-00000000ABCD.req", false},
+      {"../../../../../../../../../../etc/x.req", false},
+      {"x.req", false},
+  };
+  for (const auto& [name, taken] : cases) EXPECT_EQ(WexoMCPBridgeHost::isRequestName(name), taken) << name;
+}
+
+TEST(MCPBridgeHost, the_start_up_sweep_removes_only_old_bridge_files) {
+  korvi::testing::TempDir dir;
+  const auto make = [&](const std::string& name, double age) {
+    std::ofstream(dir / name) << "x";
+    const time_t when = time_t(bridgeNow() - age);
+    struct utimbuf times {
+      when, when
+    };
+    ::utime((dir / name).c_str(), &times);
+  };
+  for (const char* name : {"A.req", "B.res", "C.res.tmp", "keep.txt"}) make(name, 400);
+  for (const char* name : {"D.req", "E.res"}) make(name, 100);
+  make("host.alive", 400);
+  fs::create_symlink(dir / "keep.txt", dir / "F.req");
+  WexoMCPBridgeHost::sweepStaleFiles(dir.path());
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"D.req", "E.res", "F.req", "host.alive", "keep.txt"}));
+}
+
+}  // namespace
+}  // namespace brenlow

@@ -1,0 +1,617 @@
+// The real `Korvi --mcp-stdio` process driven over its standard streams
+// against one running Korvi (offscreen), sharing a private home: protocol,
+// tool calls that edit the document, and the refusals of bad input.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Brenlow/models/mcp/WexoMCPStdioServer.h"
+#include "Brenlow/tests/private_print_service.h"
+#include "korvi_build_paths.h"
+#include "platform/user_defaults.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+
+namespace brenlow {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+// The private home every process of this program shares.
+struct Home {
+  korvi::testing::TempDir dir;
+  fs::path data() const { return dir.path() / "data"; }
+  fs::path config() const { return dir.path() / "config"; }
+  fs::path temp() const { return dir.path() / "tmp"; }
+  fs::path bridge() const { return data() / "Korvi" / "WexoMCPBridge"; }
+  std::vector<std::string> environment() const {
+    std::vector<std::string> env = {"HOME=" + dir.path().string(),
+                                    "XDG_DATA_HOME=" + data().string(),
+                                    "XDG_CONFIG_HOME=" + config().string(),
+                                    "XDG_CACHE_HOME=" + (dir.path() / "cache").string(),
+                                    "XDG_RUNTIME_DIR=" + (dir.path() / "run").string(),
+                                    "TMPDIR=" + temp().string(),
+                                    "QT_QPA_PLATFORM=offscreen",
+                                    "PATH=/usr/bin:/bin"};
+    for (const char* inherited : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(inherited)) env.push_back(std::string(inherited) + "=" + value);
+    }
+    return env;
+  }
+  void set_default(const std::string& key, const json& value) const {
+    platform::UserDefaults store(config() / "Korvi" / "defaults.json");
+    store.set(key, value);
+  }
+};
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int in_fd, int out_fd,
+            const fs::path& err_file) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::dup2(in_fd, 0);
+  ::dup2(out_fd, 1);
+  const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (err >= 0) ::dup2(err, 2);
+  ::close_range(3, ~0U, 0);
+  std::vector<char*> args, vars;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& e : env) vars.push_back(const_cast<char*>(e.c_str()));
+  args.push_back(nullptr);
+  vars.push_back(nullptr);
+  ::execve(args[0], args.data(), vars.data());
+  ::_exit(127);
+}
+
+// One `Korvi --mcp-stdio` with pipes on both ends.
+class StdioClient {
+ public:
+  explicit StdioClient(const Home& home, const std::vector<std::string>& extra_environment = {}) {
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) std::abort();
+    std::vector<std::string> env = home.environment();
+    env.insert(env.end(), extra_environment.begin(), extra_environment.end());
+    pid_ = spawn({KORVI_EXECUTABLE, "--mcp-stdio"}, env, in[0], out[1], home.dir.path() / "stdio.log");
+    ::close(in[0]);
+    ::close(out[1]);
+    to_ = in[1];
+    from_ = out[0];
+  }
+  ~StdioClient() {
+    close_input();
+    wait_exit();
+    if (from_ >= 0) ::close(from_);
+  }
+  void write_raw(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(to_, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) return;
+      done += std::size_t(n);
+    }
+  }
+  // The next reply line, or none within the time.
+  std::optional<std::string> read_line(std::chrono::milliseconds limit = 20s) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      if (const std::size_t feed = buffer_.find('\n'); feed != std::string::npos) {
+        std::string line = buffer_.substr(0, feed);
+        buffer_.erase(0, feed + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd p{from_, POLLIN, 0};
+      if (::poll(&p, 1, int(left.count())) <= 0) return std::nullopt;
+      char chunk[65536];
+      const ssize_t n = ::read(from_, chunk, sizeof chunk);
+      if (n <= 0) return std::nullopt;
+      buffer_.append(chunk, std::size_t(n));
+    }
+  }
+  json request(const std::string& method, const json& params, const json& id = 1) {
+    write_raw(json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump() + "\n");
+    const std::optional<std::string> line = read_line(60s);
+    if (!line) return json();
+    return json::parse(*line, nullptr, false);
+  }
+  // The text and isError of a tool call's result.
+  std::pair<std::string, bool> call(const std::string& tool, const json& arguments = json::object()) {
+    const json reply = request("tools/call", {{"name", tool}, {"arguments", arguments}});
+    if (!reply.contains("result")) return {"(no reply) " + reply.dump(), true};
+    return {reply["result"]["content"][0]["text"].get<std::string>(), reply["result"]["isError"].get<bool>()};
+  }
+  json call_json(const std::string& tool, const json& arguments = json::object()) {
+    return json::parse(call(tool, arguments).first, nullptr, false);
+  }
+  void close_input() {
+    if (to_ >= 0) ::close(to_);
+    to_ = -1;
+  }
+  std::optional<int> wait_exit(std::chrono::milliseconds limit = 10s) {
+    if (pid_ <= 0) return exit_;
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > give_up) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    pid_ = -1;
+    exit_ = WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+    return exit_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_ = -1;
+  int from_ = -1;
+  std::string buffer_;
+  std::optional<int> exit_;
+};
+
+class MCPRoundTrip : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new Home();
+    for (const fs::path& dir : {home_->data(), home_->config() / "Korvi", home_->temp(), home_->dir.path() / "run"}) {
+      fs::create_directories(dir);
+      ::chmod(dir.c_str(), 0700);
+    }
+    home_->set_default("WexoMCPExternalControl", true);
+    home_->set_default("WexoScriptTimeLimit", 1);
+    const int null_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int app_out = ::open((home_->dir.path() / "app.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    app_ = spawn({KORVI_EXECUTABLE}, home_->environment(), null_in, app_out, home_->dir.path() / "app.log");
+    ::close(null_in);
+    ::close(app_out);
+    // Launching ends with the bridge's first heartbeat.
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (!fs::exists(home_->bridge() / "host.alive") && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  static void TearDownTestSuite() {
+    if (app_ > 0) {
+      ::kill(app_, SIGKILL);
+      ::waitpid(app_, nullptr, 0);
+    }
+    delete home_;
+    home_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(home_->bridge() / "host.alive")) << "the application did not come up";
+    home_->set_default("WexoMCPExternalControl", true);
+  }
+
+  // A fresh blank document in front.
+  json new_document(StdioClient& client, int width = 40, int height = 30) {
+    const json info = client.call_json("bq_new_document", {{"width", width}, {"height", height}, {"name", "Round"}});
+    EXPECT_EQ(info["ok"], true) << info.dump();
+    return info;
+  }
+
+  static Home* home_;
+  static pid_t app_;
+};
+
+Home* MCPRoundTrip::home_ = nullptr;
+pid_t MCPRoundTrip::app_ = -1;
+
+TEST_F(MCPRoundTrip, protocol_versions_ping_list_and_guides_answer_line_by_line) {
+  StdioClient client(*home_);
+  for (const auto& [asked, answered] : std::vector<std::pair<json, std::string>>{
+           {"2025-06-18", "2025-06-18"}, {"2025-03-26", "2025-03-26"}, {"2024-11-05", "2024-11-05"}, {"1999", "2025-06-18"}}) {
+    const json reply = client.request("initialize", {{"protocolVersion", asked}, {"capabilities", json::object()}});
+    EXPECT_EQ(reply["result"]["protocolVersion"], answered) << reply.dump();
+  }
+  client.write_raw(R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n");
+  EXPECT_EQ(client.request("ping", json::object(), 7), json::parse(R"({"jsonrpc":"2.0","id":7,"result":{}})"));
+
+  const json list = client.request("tools/list", json::object(), "list");
+  ASSERT_TRUE(list["result"]["tools"].is_array()) << list.dump();
+  std::vector<std::string> names;
+  for (const json& tool : list["result"]["tools"]) {
+    names.push_back(tool["name"]);
+    EXPECT_EQ(tool["inputSchema"]["type"], "object") << tool.dump();
+  }
+  for (const char* expected : {"svg_guide", "run_script", "bq_get_document_info", "bq_new_document", "bq_open",
+                               "bq_save_tiff", "bq_undo", "bq_redo", "bq_history", "bq_close", "bq_print",
+                               "bq_run_script", "bq_filter_gallery"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+  }
+  const auto [guide, guide_failed] = client.call("svg_guide", {{"topic", "raster"}});
+  EXPECT_FALSE(guide_failed);
+  EXPECT_NE(guide.find("\"ok\""), std::string::npos) << guide;
+
+  client.close_input();
+  EXPECT_EQ(client.wait_exit(), 0);
+}
+
+TEST_F(MCPRoundTrip, document_tools_edit_in_one_undo_step_each_and_scripts_run_in_the_document) {
+  StdioClient client(*home_);
+  const json info = new_document(client);
+  EXPECT_EQ(info["name"], "Round");
+  EXPECT_EQ(info["width"], 40);
+  const std::int64_t cursor = info["undo_cursor"];
+
+  const json filtered = client.call_json("bq_filter_gallery", {{"chain", json::array({{{"id", "solarize"}}})}});
+  EXPECT_EQ(filtered["ok"], true) << filtered.dump();
+  EXPECT_EQ(filtered["step"], "Filter Gallery");
+  const json after = client.call_json("bq_get_document_info", {{"include_history", false}});
+  EXPECT_EQ(after["undo_cursor"], cursor + 1) << "one edit, one step";
+  EXPECT_FALSE(after.contains("history"));
+
+  const json undone = client.call_json("bq_undo", {{"times", "3"}});
+  EXPECT_EQ(undone["count"], 1) << undone.dump();
+  EXPECT_EQ(client.call_json("bq_history")["cursor"], cursor);
+  EXPECT_EQ(client.call_json("bq_redo")["count"], 1);
+
+  // Raw scripts answer their value; the argument wrapper carries text of
+  // every UTF-8 length into the engine, four-byte characters included.
+  EXPECT_EQ(client.call("run_script", {{"code", "6 * 7"}}), (std::pair<std::string, bool>{"42", false}));
+  const std::string text = "a\u00e9\u20ac\U0001F600";
+  const std::string wrapped = WexoMCPStdioServer::wrapToolScript("R = {v: A.v, n: A.v.length};", {{"v", text}});
+  const json echoed = json::parse(client.call("run_script", {{"code", wrapped}}).first, nullptr, false);
+  EXPECT_EQ(echoed["v"], text) << echoed.dump();
+  EXPECT_EQ(echoed["n"], 5);
+  EXPECT_EQ(echoed["engine"], "native");
+
+  const json script = client.call_json("bq_run_script", {{"source", "'from ' + 'script'"}, {"path", "/nonexistent.jsx"}});
+  EXPECT_EQ(script["ok"], true) << script.dump();
+  EXPECT_EQ(script["script"], "source");
+  EXPECT_EQ(script["result"], "from script");
+  EXPECT_EQ(client.call_json("bq_run_script", {{"path", (home_->dir.path() / "app.log").string()}})["error"],
+            "bq_run_script: `path` must name a .jsx or .js file.");
+}
+
+TEST_F(MCPRoundTrip, new_and_open_refuse_bad_arguments_and_answer_the_new_document) {
+  StdioClient client(*home_);
+  const std::pair<json, std::string> refusals[] = {
+      {{{"width", "12"}, {"height", 8}}, "bq_new_document: width and height (pixels) are required."},
+      {{{"width", 0}, {"height", 8}}, "bq_new_document: width and height (pixels) are required."},
+      {{{"width", 12}, {"height", 8}, {"mode", "Greyscale"}}, "bq_new_document: unknown mode 'Greyscale'."},
+  };
+  for (const auto& [args, error] : refusals) {
+    EXPECT_EQ(client.call_json("bq_new_document", args), (json{{"ok", false}, {"error", error}})) << args.dump();
+  }
+  const json gray = client.call_json("bq_new_document", {{"width", 12.9}, {"height", true}, {"mode", "GRAY"}});
+  EXPECT_EQ(gray["mode"], "grayscale") << gray.dump();
+  EXPECT_EQ(gray["width"], 12);
+  EXPECT_EQ(gray["height"], 1);
+
+  EXPECT_EQ(client.call_json("bq_open"), (json{{"ok", false}, {"error", "bq_open: `path` is required."}}));
+  EXPECT_EQ(client.call_json("bq_open", {{"path", "~/missing.png"}})["error"],
+            "bq_open: no file at " + (home_->dir.path() / "missing.png").string());
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  const fs::path picture = home_->dir.path() / "made by convert.png";
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "21x13", "xc:#3366cc", picture.string()}));
+  const json opened = client.call_json("bq_open", {{"path", "~/made by convert.png"}});
+  EXPECT_EQ(opened["ok"], true) << opened.dump();
+  EXPECT_EQ(opened["width"], 21);
+  EXPECT_EQ(opened["height"], 13);
+  EXPECT_EQ(opened["path"], picture.string());
+  EXPECT_EQ(client.call_json("bq_get_document_info")["path"], picture.string()) << "the opened file is in front";
+}
+
+TEST_F(MCPRoundTrip, a_script_that_never_ends_is_stopped_and_leaves_the_document_unchanged) {
+  StdioClient client(*home_);
+  new_document(client);
+  const json before = client.call_json("bq_get_document_info");
+  const auto started = std::chrono::steady_clock::now();
+  const auto [text, failed] = client.call("run_script", {{"code", "while (true) {}"}});
+  EXPECT_TRUE(failed);
+  EXPECT_NE(text.find("timed out"), std::string::npos) << text;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+  const json after = client.call_json("bq_get_document_info");
+  EXPECT_EQ(after["undo_cursor"], before["undo_cursor"]);
+  EXPECT_EQ(after["history"], before["history"]);
+  // The server goes on with the next message.
+  EXPECT_EQ(client.request("ping", json::object(), 2)["id"], 2);
+}
+
+TEST_F(MCPRoundTrip, bad_lines_answer_parse_errors_and_the_server_goes_on) {
+  StdioClient client(*home_);
+  client.write_raw(R"({"jsonrpc":"2.0","id":1,"method":"pi)" "\n");
+  EXPECT_EQ(json::parse(client.read_line().value_or("null")),
+            json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"));
+  // A line past the limit is answered without being read.
+  const std::string huge(WexoMCPStdioServer::kMaxLineBytes + 10, ' ');
+  std::thread writer([&] { client.write_raw("{\"a\":\"" + huge + "\"}\n"); });
+  const std::optional<std::string> overlong = client.read_line(60s);
+  writer.join();
+  ASSERT_TRUE(overlong);
+  EXPECT_EQ(json::parse(*overlong)["error"]["code"], -32700);
+  client.write_raw("   \n");
+  EXPECT_EQ(client.request("nope/x", json::object(), 3)["error"]["message"], "Method not found: nope/x");
+  EXPECT_EQ(client.request("ping", json::object(), 4)["id"], 4) << "nothing stray came between the replies";
+}
+
+TEST_F(MCPRoundTrip, two_clients_at_once_each_get_their_own_answers) {
+  StdioClient first(*home_);
+  StdioClient second(*home_);
+  new_document(first, 12, 8);
+  json a, b;
+  std::thread other([&] {
+    for (int i = 0; i < 5; ++i) a = second.call_json("bq_history");
+  });
+  for (int i = 0; i < 5; ++i) b = first.call_json("bq_get_document_info");
+  other.join();
+  EXPECT_EQ(a["ok"], true) << a.dump();
+  EXPECT_EQ(b["width"], 12) << b.dump();
+}
+
+TEST_F(MCPRoundTrip, requests_the_host_must_not_take_are_left_unanswered) {
+  StdioClient client(*home_);
+  new_document(client);
+  const json before = client.call_json("bq_get_document_info");
+  // A request file that is a link (to a request someone else wrote) is never
+  // run, nor one that is not a regular file.
+  const fs::path planted = home_->dir.path() / "planted.txt";
+  std::ofstream(planted) << R"(//!BQ1 {"tool":"bq_close","args":{"discard":true}})";
+  const std::string link_id = "00000000-0000-4000-8000-000000000001";
+  fs::create_symlink(planted, home_->bridge() / (link_id + ".req"));
+  const std::string odd_name = ".hidden.req";
+  std::ofstream(home_->bridge() / odd_name) << R"(//!BQ1 {"tool":"bq_close","args":{"discard":true}})";
+  // The host takes requests in name order, so the planted ones have been
+  // dealt with once a later call is answered.
+  const json after = client.call_json("bq_get_document_info");
+  EXPECT_FALSE(fs::exists(home_->bridge() / (link_id + ".res")));
+  EXPECT_FALSE(fs::exists(home_->bridge() / (link_id + ".req"))) << "the link is removed, not followed";
+  EXPECT_TRUE(fs::exists(planted));
+  EXPECT_EQ(after["name"], before["name"]) << "the document is still open";
+  fs::remove(home_->bridge() / odd_name);
+
+  // A folder others may write is refused by both sides.
+  ::chmod(home_->bridge().c_str(), 0770);
+  const auto [text, failed] = client.call("bq_get_document_info");
+  ::chmod(home_->bridge().c_str(), 0700);
+  EXPECT_TRUE(failed);
+  EXPECT_NE(text.find("is not private to this user"), std::string::npos) << text;
+}
+
+TEST_F(MCPRoundTrip, with_external_control_off_nothing_runs) {
+  StdioClient client(*home_);
+  new_document(client);
+  const json before = client.call_json("bq_get_document_info");
+  home_->set_default("WexoMCPExternalControl", false);
+  const auto [text, failed] = client.call("bq_close", {{"discard", true}});
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(json::parse(text)["error"], "external control is disabled in Korvi \u25b8 Settings \u25b8 MCP Server.");
+  // The application refuses on its own too, for a request written directly.
+  const std::string id = "00000000-0000-4000-8000-0000000000AB";
+  std::ofstream(home_->bridge() / (id + ".req.tmp")) << R"(//!BQ1 {"tool":"bq_close","args":{"discard":true}})";
+  fs::rename(home_->bridge() / (id + ".req.tmp"), home_->bridge() / (id + ".req"));
+  std::string reply;
+  for (int i = 0; i < 100 && !fs::exists(home_->bridge() / (id + ".res")); ++i) std::this_thread::sleep_for(50ms);
+  std::getline(std::ifstream(home_->bridge() / (id + ".res")), reply);
+  fs::remove(home_->bridge() / (id + ".res"));
+  EXPECT_EQ(json::parse(reply, nullptr, false),
+            (json{{"ok", false}, {"error", "external control is disabled in Settings \u25b8 MCP Server."}}));
+  std::ofstream(home_->bridge() / (id + ".req.tmp")) << "1 + 1";
+  fs::rename(home_->bridge() / (id + ".req.tmp"), home_->bridge() / (id + ".req"));
+  for (int i = 0; i < 100 && !fs::exists(home_->bridge() / (id + ".res")); ++i) std::this_thread::sleep_for(50ms);
+  std::getline(std::ifstream(home_->bridge() / (id + ".res")), reply);
+  fs::remove(home_->bridge() / (id + ".res"));
+  EXPECT_EQ(reply, "ERROR: external control is disabled in Settings \u25b8 MCP Server.");
+  // Guides still answer.
+  EXPECT_FALSE(client.call("svg_guide").second);
+  home_->set_default("WexoMCPExternalControl", true);
+  EXPECT_EQ(client.call_json("bq_get_document_info")["name"], before["name"]);
+}
+
+TEST_F(MCPRoundTrip, saved_tiffs_land_only_in_allowed_folders_and_read_back_in_other_tools) {
+  StdioClient client(*home_);
+  new_document(client, 40, 30);
+  const fs::path out = home_->temp() / "out.tif";
+  const json saved = client.call_json("bq_save_tiff", {{"path", out.string()}});
+  ASSERT_EQ(saved["ok"], true) << saved.dump();
+  EXPECT_EQ(saved["path"], fs::canonical(out).string());
+  const std::pair<json, std::string> refusals[] = {
+      {{{"path", out.string()}}, "exists; pass `overwrite`: true"},
+      {{{"path", (home_->dir.path() / "out.tif").string()}}, "is outside the folders writes may go to"},
+      {{{"path", (home_->temp() / ".hidden.tif").string()}}, "beginning with a dot"},
+      {{{"path", (home_->temp() / ".." / "x.tif").string()}}, "beginning with a dot or '..'"},
+      {{{"path", "relative.tif"}}, "must be an absolute file path"},
+  };
+  for (const auto& [args, words] : refusals) {
+    const json reply = client.call_json("bq_save_tiff", args);
+    EXPECT_EQ(reply["ok"], false);
+    EXPECT_NE(reply.value("error", std::string()).find(words), std::string::npos) << reply.dump();
+  }
+  // A link planted in an allowed folder is not written through.
+  const fs::path victim = home_->dir.path() / "victim.txt";
+  std::ofstream(victim) << "keep";
+  fs::create_symlink(victim, home_->temp() / "link.tif");
+  EXPECT_EQ(client.call_json("bq_save_tiff", {{"path", (home_->temp() / "link.tif").string()}, {"overwrite", true}})["ok"],
+            false);
+  EXPECT_EQ(fs::file_size(victim), 4u);
+  EXPECT_EQ(client.call_json("bq_save_tiff", {{"path", out.string()}, {"overwrite", true}})["ok"], true);
+
+  std::string output;
+  if (korvi::testing::program_on_path("tiffinfo")) {
+    EXPECT_TRUE(korvi::testing::run_program_output({"tiffinfo", out.string()}, &output)) << output;
+    EXPECT_NE(output.find("Image Width: 40 Image Length: 30"), std::string::npos) << output;
+  }
+  if (korvi::testing::program_on_path("convert")) {
+    output.clear();
+    EXPECT_TRUE(korvi::testing::run_program_output(
+        {"convert", out.string() + "[0]", "-format", "%w %h %[fx:minima] %[fx:maxima]", "info:"}, &output));
+    EXPECT_EQ(output, "40 30 1 1") << "a white document reads back white";
+  }
+}
+
+TEST_F(MCPRoundTrip, closing_an_edited_document_needs_discard_and_keeps_a_recovery_snapshot) {
+  StdioClient client(*home_);
+  new_document(client);
+  ASSERT_EQ(client.call_json("bq_filter_gallery", {{"chain", json::array({{{"id", "solarize"}}})}})["ok"], true);
+  const json refused = client.call_json("bq_close");
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_NE(refused.value("error", std::string()).find("has unsaved changes"), std::string::npos) << refused.dump();
+  EXPECT_EQ(client.call_json("bq_get_document_info")["name"], "Round");
+  const json closed = client.call_json("bq_close", {{"discard", true}});
+  EXPECT_EQ(closed["ok"], true) << closed.dump();
+  EXPECT_EQ(closed["discarded"], true);
+  EXPECT_EQ(closed["recovery_snapshot"], true);
+  bool snapshot = false;
+  for (const auto& entry : fs::directory_iterator(home_->data() / "Korvi" / "Recovery")) {
+    snapshot = snapshot || entry.path().extension() == ".tiff";
+  }
+  EXPECT_TRUE(snapshot);
+}
+
+void make_home(const Home& home) {
+  for (const fs::path& dir : {home.data(), home.config() / "Korvi", home.temp(), home.dir.path() / "run"}) {
+    fs::create_directories(dir);
+    ::chmod(dir.c_str(), 0700);
+  }
+  home.set_default("WexoMCPExternalControl", true);
+}
+
+pid_t heartbeat_pid(const Home& home) {
+  std::string pid_text;
+  std::getline(std::ifstream(home.bridge() / "host.alive"), pid_text);
+  return pid_text.empty() ? -1 : std::stoi(pid_text);
+}
+
+// Without a fresh heartbeat the server starts the application itself, in a
+// session of its own that holds none of the client's pipes.
+TEST(MCPLaunch, a_call_without_a_running_application_launches_it) {
+  Home home;
+  make_home(home);
+  pid_t launched = -1;
+  {
+    StdioClient client(home);
+    const json made = client.call_json("bq_new_document", {{"width", 9}, {"height", 7}});
+    EXPECT_EQ(made["width"], 9) << made.dump();
+    launched = heartbeat_pid(home);
+    client.close_input();
+    EXPECT_EQ(client.wait_exit(), 0) << "the server ends although the application it started runs on";
+  }
+  ASSERT_GT(launched, 0);
+  EXPECT_EQ(::kill(launched, 0), 0) << "the application outlives the server";
+  EXPECT_NE(::getsid(launched), ::getsid(0)) << "it runs in a session of its own";
+  ::kill(launched, SIGKILL);
+  for (int i = 0; i < 100 && ::kill(launched, 0) == 0; ++i) std::this_thread::sleep_for(20ms);
+}
+
+// bq_print really prints: on a cups-pdf queue of the test's own the page
+// holds the document's pixels at the document's size.
+TEST(MCPPrint, print_sends_the_document_to_the_current_printer_and_get_reports_it) {
+  if (!PrivatePrintService::installed() || !korvi::testing::program_on_path("pdfimages")) {
+    GTEST_SKIP() << "cupsd, cups-pdf or pdfimages is not installed";
+  }
+  Home home;
+  make_home(home);
+  // The service's filters run as another user, who must reach its spool:
+  // its folder lies outside the private temporary folders.
+  char spool_template[] = "/tmp/korvi-mcp-cups-XXXXXX";
+  ASSERT_NE(::mkdtemp(spool_template), nullptr);
+  const fs::path cups_root = spool_template;
+  ::chmod(cups_root.c_str(), 0755);
+  struct Cleanup {
+    fs::path root;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove_all(root, ignored);
+    }
+  } cleanup{cups_root};
+  PrivatePrintService service(cups_root / "cups");
+  std::string error;
+  ASSERT_TRUE(service.addQueue(&error)) << error;
+  pid_t launched = -1;
+  {
+    StdioClient client(home, {"CUPS_SERVER=" + service.socket()});
+    ASSERT_EQ(client.call_json("bq_new_document", {{"width", 300}, {"height", 200}, {"dpi", 100}})["ok"], true);
+    launched = heartbeat_pid(home);
+    // Solarized white is black: a page with something on it.
+    ASSERT_EQ(client.call_json("bq_filter_gallery", {{"chain", json::array({{{"id", "solarize"}}})}})["ok"], true);
+    const json settings = client.call_json("bq_print", {{"action", "GET"}});
+    EXPECT_EQ(settings["ok"], true) << settings.dump();
+    EXPECT_EQ(settings["document"], (json{{"width", 300}, {"height", 200}, {"dpi", 100.0}}));
+    for (int copies : {0, 100}) {
+      EXPECT_EQ(client.call_json("bq_print", {{"copies", copies}})["error"], "bq_print: `copies` must be 1\u202699.");
+    }
+    EXPECT_EQ(client.call_json("bq_print", {{"action", "fax"}})["error"], "bq_print: unknown action 'fax' \u2014 get or print.");
+    const json printed = client.call_json("bq_print", {{"copies", 1}});
+    EXPECT_EQ(printed["ok"], true) << printed.dump();
+    // The page is complete once it ends in its end-of-file marker.
+    const auto complete = [](const fs::path& file) {
+      std::ifstream in(file, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      return text.size() > 8 && text.find("%%EOF", text.size() > 64 ? text.size() - 64 : 0) != std::string::npos;
+    };
+    fs::path pdf;
+    for (int i = 0; i < 300; ++i) {
+      pdf.clear();
+      for (const auto& entry : fs::recursive_directory_iterator(service.out())) {
+        if (entry.path().extension() == ".pdf") pdf = entry.path();
+      }
+      if (!pdf.empty() && complete(pdf)) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(pdf.empty()) << "no page came out of the queue";
+    std::string listing;
+    ASSERT_TRUE(korvi::testing::run_program_output({"pdfimages", "-list", pdf.string()}, &listing)) << listing;
+    std::string cups_log;
+    {
+      std::ifstream in(cups_root / "cups" / "log" / "error_log");
+      cups_log.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    EXPECT_NE(listing.find("   300   200 "), std::string::npos) << listing << cups_log;
+    // A stopped queue is the print's real outcome too.
+    ASSERT_TRUE(service.disable(&error)) << error;
+    const json stopped = client.call_json("bq_print");
+    EXPECT_EQ(stopped["ok"], false) << stopped.dump();
+  }
+  if (launched > 0) ::kill(launched, SIGKILL);
+}
+
+// The MCP SDK's own client (installed by scripts/install-deps --mcp-peers).
+TEST_F(MCPRoundTrip, the_sdk_client_connects_lists_compiles_every_schema_and_calls) {
+  const fs::path peers = "/usr/local/lib/korvi-peers";
+  if (!korvi::testing::program_on_path("node") || !fs::exists(peers / "node_modules/@modelcontextprotocol/sdk")) {
+    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps --mcp-peers)";
+  }
+  std::vector<std::string> env = home_->environment();
+  std::string output;
+  const bool ran = korvi::testing::run_program_output(
+      {"node", std::string(KORVI_TEST_DATA_DIR) + "/mcp/sdk_client.cjs", peers.string(), KORVI_EXECUTABLE}, &output, env);
+  const json found = json::parse(output, nullptr, false);
+  ASSERT_TRUE(ran && found.is_object()) << output;
+  EXPECT_EQ(found["server"]["name"], "brenlowpro") << output;
+  EXPECT_EQ(found["ping"], json::object());
+  EXPECT_EQ(found["schemaErrors"], json::array()) << output;
+  EXPECT_GE(found["tools"].size(), 10u);
+  EXPECT_EQ(found["made"]["width"], 24) << output;
+  EXPECT_EQ(found["made"]["name"], "SDK");
+  EXPECT_EQ(found["script"], (json{{"text", "sdk 42"}, {"isError", false}}));
+  EXPECT_EQ(found["both"], (json{true, true}));
+  EXPECT_EQ(found["unknown"]["isError"], true);
+  EXPECT_EQ(json::parse(found["unknown"]["text"].get<std::string>())["error"], "unknown tool: no_such_tool");
+}
+
+}  // namespace
+}  // namespace brenlow
