@@ -183,16 +183,13 @@ bool WexoAIPaneModel::canClear() const { return !basePrompt().empty(); }
 void WexoAIPaneModel::clear() { setBasePrompt(""); }
 
 std::uint64_t WexoAIPaneModel::addObserver(std::function<void()> observer) {
-  observers_[nextObserver_] = std::move(observer);
-  return nextObserver_++;
+  return observers_.add(std::move(observer));
 }
 
-void WexoAIPaneModel::removeObserver(std::uint64_t id) { observers_.erase(id); }
+void WexoAIPaneModel::removeObserver(std::uint64_t id) { observers_.remove(id); }
 
 WexoAIPaneModel::Row& WexoAIPaneModel::row(Provider provider) const { return rows_[provider]; }
 
-void WexoAIPaneModel::changed() {
-  for (auto& [id, observer] : std::map<std::uint64_t, std::function<void()>>(observers_)) observer();
-}
+void WexoAIPaneModel::changed() { observers_.notify(); }
 
 }  // namespace brenlow::ai

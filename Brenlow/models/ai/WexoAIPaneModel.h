@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/observer_list.h"
+
 #include "Brenlow/models/ai/WexoAIPrefs.h"
 
 namespace brenlow::ai {
@@ -89,8 +91,7 @@ class WexoAIPaneModel {
   void changed();
 
   mutable std::map<Provider, Row> rows_;
-  std::map<std::uint64_t, std::function<void()>> observers_;
-  std::uint64_t nextObserver_ = 1;
+  platform::ObserverList<> observers_;
   // Cleared at destruction, so late results land nowhere.
   std::shared_ptr<WexoAIPaneModel*> self_;
 };

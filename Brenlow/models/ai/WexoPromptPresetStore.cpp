@@ -115,14 +115,11 @@ void WexoPromptPresetStore::apply(const std::optional<std::string>& presetID) {
 }
 
 std::uint64_t WexoPromptPresetStore::addObserver(std::function<void()> observer) {
-  observers_[nextObserver_] = std::move(observer);
-  return nextObserver_++;
+  return observers_.add(std::move(observer));
 }
 
-void WexoPromptPresetStore::removeObserver(std::uint64_t id) { observers_.erase(id); }
+void WexoPromptPresetStore::removeObserver(std::uint64_t id) { observers_.remove(id); }
 
-void WexoPromptPresetStore::changed() {
-  for (auto& [id, observer] : std::map<std::uint64_t, std::function<void()>>(observers_)) observer();
-}
+void WexoPromptPresetStore::changed() { observers_.notify(); }
 
 }  // namespace brenlow::ai

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/observer_list.h"
+
 #include <nlohmann/json.hpp>
 
 namespace brenlow::ai {
@@ -49,8 +51,7 @@ class WexoPromptPresetStore {
 
  private:
   std::vector<WexoPromptPreset> userPresets_;
-  std::map<std::uint64_t, std::function<void()>> observers_;
-  std::uint64_t nextObserver_ = 1;
+  platform::ObserverList<> observers_;
 };
 
 }  // namespace brenlow::ai
