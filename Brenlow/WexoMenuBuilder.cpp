@@ -61,6 +61,7 @@
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
+#include "Brenlow/models/window-controller/WexoAdjustmentLayerCommands.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
@@ -629,6 +630,27 @@ const std::map<std::string_view, Handler>& handlers() {
                             [raster](const WexoMenuBarItem& item, QWidget* w) {
                               return raster(w) != nullptr && WexoAdjustCommands::opensDialog(item.row_id);
                             }};
+    // Layer ▸ New Adjustment Layer: the kinds whose road is built and whose
+    // layers draw in the document's mode.
+    t["x_layer_new_adjustment:"] = {
+        [raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+          if (WexoDocManager* c = raster(w)) c->raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(item.row_id);
+        },
+        [raster](const WexoMenuBarItem& item, QWidget* w) {
+          WexoDocManager* c = raster(w);
+          return c && WexoAdjustmentLayerCommands::offersKind(item.row_id, c->divuz_model->mode());
+        }};
+    t["x_layer_content_options:"] = {
+        [raster](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+          if (WexoDocManager* c = raster(w))
+            c->raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(c->divuz_model->activeLayerId());
+        },
+        [raster](const WexoMenuBarItem&, QWidget* w) {
+          WexoDocManager* c = raster(w);
+          return c && WexoAdjustmentLayerCommands::opensLayer(*c->divuz_model, c->divuz_model->activeLayerId());
+        }};
+    // Image ▸ Invert … Posterize: the rows whose dialogs are built.
+    t["x_image_map:"] = t["x_image_adjust:"];
     t["x_define_pattern"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                if (WexoDocManager* c = raster(w)) c->raster_command_roads().fillCommands().definePattern();
                              },
