@@ -349,6 +349,7 @@ void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
   } else if (!has_raster_document() && xdoc && !xdoc->svg_string.empty()) {
     document_color_mode = WexoMasterSeeding::colour_mode_of(xdoc->svg_string);
   }
+  if (!has_raster_document()) font_catalogue.load_fonts();
   if (canvas && widget) {
     canvas->fitPage();
     if (has_vector_document() && !has_raster_document()) {

@@ -28,6 +28,7 @@
 #include "Brenlow/models/window-controller/WexoSelectionQueries.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include "Brenlow/models/window-state/WexoFontCatalogLoader.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "packages/utilities/settings/CRSettings.h"
 #include "platform/timer.h"
@@ -140,6 +141,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::shared_ptr<SVGToolVM> svg_tool_sui_vm = std::make_shared<SVGToolVM>();
   const std::shared_ptr<SVGBottomPanelVM> svg_bottom_panel_sui_vm = std::make_shared<SVGBottomPanelVM>();
   const std::shared_ptr<SVGInfoPanelVM> svg_info_panel_sui_vm = std::make_shared<SVGInfoPanelVM>();
+  // Loaded when the vector master is seeded or booted again.
+  WexoFontCatalogLoader font_catalogue{svg_info_panel_sui_vm};
   const std::shared_ptr<WexoMeasureVM> svg_measure_vm = std::make_shared<WexoMeasureVM>();
   const std::shared_ptr<WexoLayersVM> svg_layers_vm = std::make_shared<WexoLayersVM>();
 

@@ -56,7 +56,7 @@ FontSet family_faces(std::string_view family) {
   if (family.empty() || FcInit() != FcTrue) return nullptr;
   Pattern pattern(family_pattern(family));
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FILE, FC_INDEX,
-                                          FC_COLOR, FC_VARIABLE, FC_SCALABLE, FC_FONTFORMAT, nullptr);
+                                          FC_COLOR, FC_VARIABLE, FC_SCALABLE, FC_FONTFORMAT, FC_POSTSCRIPT_NAME, nullptr);
   FontSet set(FcFontList(nullptr, pattern.get(), objects));
   FcObjectSetDestroy(objects);
   return set;
@@ -179,6 +179,40 @@ std::vector<std::string> installed_font_families() {
   }
   FcFontSetDestroy(set);
   out.assign(names.begin(), names.end());
+  return out;
+}
+
+std::vector<FontFace> font_family_faces(std::string_view family) {
+  std::vector<FontFace> out;
+  FontSet faces = family_faces(family);
+  if (!faces) return out;
+  std::set<std::pair<std::string, std::string>> seen;
+  for (int i = 0; i < faces->nfont; ++i) {
+    FcPattern* face = faces->fonts[i];
+    if (!pattern_has_family(face, family)) continue;
+    FcBool variable = FcFalse;
+    int index = 0;
+    // The whole variable font, and every named instance (an index with
+    // the instance number in its upper half), stand for the axes.
+    if (FcPatternGetBool(face, FC_VARIABLE, 0, &variable) == FcResultMatch && variable == FcTrue) continue;
+    if (FcPatternGetInteger(face, FC_INDEX, 0, &index) == FcResultMatch && (index >> 16) != 0) continue;
+    FontFace entry;
+    FcChar8* text = nullptr;
+    if (FcPatternGetString(face, FC_STYLE, 0, &text) == FcResultMatch) entry.style = reinterpret_cast<const char*>(text);
+    if (FcPatternGetString(face, FC_POSTSCRIPT_NAME, 0, &text) == FcResultMatch)
+      entry.postscript_name = reinterpret_cast<const char*>(text);
+    FcPatternGetInteger(face, FC_WEIGHT, 0, &entry.weight);
+    FcPatternGetInteger(face, FC_WIDTH, 0, &entry.width);
+    FcPatternGetInteger(face, FC_SLANT, 0, &entry.slant);
+    if (!seen.emplace(entry.style, entry.postscript_name).second) continue;
+    out.push_back(std::move(entry));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const FontFace& a, const FontFace& b) {
+    if (a.weight != b.weight) return a.weight < b.weight;
+    if (a.width != b.width) return a.width < b.width;
+    if (a.slant != b.slant) return a.slant < b.slant;
+    return a.style < b.style;
+  });
   return out;
 }
 

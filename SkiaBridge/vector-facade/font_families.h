@@ -22,4 +22,19 @@ bool font_family_is_colour(std::string_view family);
 // Every installed family name once, in ascending byte order.
 std::vector<std::string> installed_font_families();
 
+// One face of an installed family as fontconfig lists it.
+struct FontFace {
+  std::string style;
+  std::string postscript_name;
+  int weight = 80;  // fontconfig's scale: 80 regular, 200 bold
+  int width = 100;
+  int slant = 0;  // 0 roman, 100 italic, 110 oblique
+  bool operator==(const FontFace&) const = default;
+};
+// The family's faces ordered by weight, width, slant, then style name.
+// A variable font's named instances are reached through its axes and are
+// no faces; a face listed by two files (same style and PostScript name)
+// counts once. An unknown family has none.
+std::vector<FontFace> font_family_faces(std::string_view family);
+
 }  // namespace skiabridge

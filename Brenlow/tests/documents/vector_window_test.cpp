@@ -5,6 +5,7 @@
 // pending New Document record, and the canvas tools draw on the master.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,7 +23,9 @@
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/vector-facade/font_families.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
@@ -199,6 +202,30 @@ TEST_F(VectorWindow, a_new_document_boots_its_page_from_the_pending_record_and_o
   EXPECT_EQ(root_attr(document, "height"), "792");
   EXPECT_EQ(controller.document_color_mode, WexoColorMode::cmyk);
   EXPECT_EQ(root_attr(document, "data-wexo-color-mode"), "cmyk");
+}
+
+TEST_F(VectorWindow, booting_publishes_the_installed_families_then_their_axes) {
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  const std::vector<std::string> installed = skiabridge::installed_font_families();
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const SVGFont& font : controller.svg_info_panel_sui_vm->svg_font_collection().fonts) out.push_back(font.font_name);
+    return out;
+  };
+  auto has_axes = [&] {
+    for (const SVGFont& font : controller.svg_info_panel_sui_vm->svg_font_collection().fonts) {
+      if (!font.axes.empty()) return true;
+    }
+    return false;
+  };
+  EXPECT_EQ(names(), installed);
+  // Inter, when installed, is variable: its axes arrive with the full catalogue.
+  if (std::find(installed.begin(), installed.end(), "Inter") != installed.end()) {
+    EXPECT_TRUE(run_events_until(has_axes, 20000ms));
+  }
+  EXPECT_EQ(names(), installed);
 }
 
 TEST_F(VectorWindow, a_text_says_its_colour_mode_and_a_given_text_is_not_pushed_to) {
