@@ -10,8 +10,11 @@
 #include "Brenlow/WexoDocTabGroup.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
+#include "Brenlow/models/settings/WexoTIFFOptions.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "SkiaBridge/divuz_save_options.h"
@@ -275,6 +278,13 @@ void Document::runSaveOperation(WexoSaveOperation operation, const SaveCompletio
   if (operation == WexoSaveOperation::saveTo) base += " copy";
   request.name = base + "." + fileNameExtensionForType(request.initialType);
   if (!file_url_.empty()) request.directory = file_url_.parent_path();
+  // The panel's option view: preview, format and the format's options.
+  std::vector<WexoDivuzSaveFormat> formats;
+  for (const std::string& type : request.types) {
+    if (const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(type)) formats.push_back(*row);
+  }
+  WexoDivuzQualityAccessory accessory(formats, request.initialType, doc_gui->divuz_model, file_url_, nullptr);
+  request.accessory = accessory.view();
   std::optional<WexoSavePanelChoice> choice =
       WexoSaveRoadUI::run_save_panel ? WexoSaveRoadUI::run_save_panel(*this, request) : std::nullopt;
   const std::optional<std::filesystem::path> url =
@@ -283,7 +293,27 @@ void Document::runSaveOperation(WexoSaveOperation operation, const SaveCompletio
     finish(cancelled_result());
     return;
   }
+  std::string extension = url->extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  const WexoDivuzSaveFormat* chosen = WexoDivuzSaveFormat::lookup(skiabridge::effective_save_type(extension, choice->type));
+  if (chosen && chosen->writer.kind == skiabridge::WexoDivuzWriterKind::nativeTIFF && !ask_tiff_options()) {
+    finish(cancelled_result());
+    return;
+  }
   saveToURL(*url, choice->type, request.operation, finish);
+}
+
+bool Document::ask_tiff_options() {
+  skiabridge::WexoDivuzModel& model = *doc_gui->divuz_model;
+  const std::optional<WexoTIFFOptions> options =
+      WexoSaveRoadUI::ask_tiff_options
+          ? WexoSaveRoadUI::ask_tiff_options(*this, model.layerCount() > 1, model.documentFeatures().hasTransparency)
+          : std::nullopt;
+  if (!options) return false;
+  model.setTiffSaveCompression(static_cast<int>(options->compression), options->saveTransparency,
+                               options->discardsLayers());
+  model.files().setTiffPixelOrder(options->pixelOrder == WexoTIFFOptions::PixelOrder::perChannel);
+  return true;
 }
 
 void Document::saveToURL(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,

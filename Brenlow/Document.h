@@ -128,6 +128,9 @@ class Document : public QObject {
   // Writes a copy the document does not take (a layered TIFF unless the
   // typed name names another format); ends as cancelled.
   void save_a_copy(const SaveCompletion& completion);
+  // The TIFF Options dialog; on OK the raster model writes the chosen
+  // compression, transparency and layers. False when cancelled.
+  bool ask_tiff_options();
   // The write itself; false with the writer's sentence.
   bool writeSafelyToURL(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,
                         std::string* error);

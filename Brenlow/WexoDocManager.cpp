@@ -26,6 +26,8 @@
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
 #include "Brenlow/doc-manager/WexoExportRoads.h"
 #include "Brenlow/doc-manager/WexoMCPToolRoads.h"
+#include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
+#include "Brenlow/doc-manager/WexoRasterExportRoads.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoRasterToolRoads.h"
@@ -89,7 +91,9 @@ WexoDocManager::WexoDocManager()
       layer_roads_(std::make_unique<WexoLayerRoads>(*this)),
       print_roads_(std::make_unique<WexoPrintRoads>(*this)),
       export_roads_(std::make_unique<WexoExportRoads>(*this)),
-      mcp_tool_roads_(std::make_unique<WexoMCPToolRoads>(*this)) {}
+      mcp_tool_roads_(std::make_unique<WexoMCPToolRoads>(*this)),
+      raster_export_roads_(std::make_unique<WexoRasterExportRoads>(*this)),
+      quick_save_road_(std::make_unique<WexoQuickSaveRoad>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 

@@ -64,6 +64,8 @@ class WexoDivuzLayersVM;
 class WexoPlaceRoads;
 class WexoPrintRoads;
 class WexoMCPToolRoads;
+class WexoQuickSaveRoad;
+class WexoRasterExportRoads;
 class WexoSelectCommands;
 class WexoSelectionRefresh;
 class WexoSkiaEngine;
@@ -435,6 +437,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoExportRoads& export_roads() { return *export_roads_; }
   // The raster tools of outside requests.
   WexoMCPToolRoads& mcp_tool_roads() { return *mcp_tool_roads_; }
+  // File ▸ Export of raster windows: PNG, TIFF and PSD copies, Export As.
+  WexoRasterExportRoads& raster_export_roads() { return *raster_export_roads_; }
+  // File ▸ Quick Save.
+  WexoQuickSaveRoad& quick_save_road() { return *quick_save_road_; }
   // The raster Layers palette's model of this window, made on first use.
   WexoDivuzLayersVM& divuz_layers();
   // The same, shared for views that must not outlive it; null before first use.
@@ -473,6 +479,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoPrintRoads> print_roads_;
   const std::unique_ptr<WexoExportRoads> export_roads_;
   const std::unique_ptr<WexoMCPToolRoads> mcp_tool_roads_;
+  const std::unique_ptr<WexoRasterExportRoads> raster_export_roads_;
+  const std::unique_ptr<WexoQuickSaveRoad> quick_save_road_;
   std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;
 };
 

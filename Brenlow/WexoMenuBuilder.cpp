@@ -25,6 +25,8 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoExportRoads.h"
+#include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
+#include "Brenlow/doc-manager/WexoRasterExportRoads.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
@@ -59,6 +61,7 @@
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
+#include "Brenlow/models/window-controller/WexoAdjustmentLayerCommands.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
@@ -334,9 +337,51 @@ const std::map<std::string_view, Handler>& handlers() {
                            WexoDocManager* c = document_controller(w);
                            return c && c->export_roads().canExportPdf();
                          }};
+    // A raster window's copies; a vector window's PNG, TIFF and PSD roads
+    // are not built, so the rows stay off there.
+    struct RasterExport {
+      const char* action;
+      void (*run)(WexoRasterExportRoads&);
+    };
+    static constexpr RasterExport kRasterExports[] = {
+        {"x_export_png", [](WexoRasterExportRoads& r) { r.exportImage(true); }},
+        {"x_export_tiff", [](WexoRasterExportRoads& r) { r.exportImage(false); }},
+        {"x_export_psd", [](WexoRasterExportRoads& r) { r.exportPsd(); }},
+    };
+    for (const RasterExport& row : kRasterExports) {
+      auto* run = row.run;
+      t[row.action] = {[run](WexoMenuBuilder&, const auto&, QWidget* w) {
+                         if (WexoDocManager* c = document_controller(w); c && c->raster_export_roads().canExport())
+                           run(c->raster_export_roads());
+                       },
+                       [](const auto&, QWidget* w) {
+                         WexoDocManager* c = document_controller(w);
+                         return c && c->raster_export_roads().canExport();
+                       }};
+    }
+    t["x_export_as"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                          WexoDocManager* c = document_controller(w);
+                          if (!c) return;
+                          if (c->raster_export_roads().canExport())
+                            c->raster_export_roads().exportAs();
+                          else
+                            c->export_roads().refuse("x_export_as");
+                        },
+                        [](const auto&, QWidget* w) {
+                          WexoDocManager* c = document_controller(w);
+                          return c && (c->raster_export_roads().canExport() ||
+                                       c->export_roads().refusal("x_export_as").has_value());
+                        }};
+    t["x_quick_save"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                           if (WexoDocManager* c = document_controller(w)) c->quick_save_road().quickSave();
+                         },
+                         [](const auto&, QWidget* w) {
+                           WexoDocManager* c = document_controller(w);
+                           return c && c->quick_save_road().canQuickSave();
+                         }};
     // Exports that need a raster document answer a vector window with one
     // sentence; their raster roads are not built, so the rows stay off there.
-    for (const char* action : {"x_export_icon", "x_export_heics", "x_export_animation", "x_export_as"}) {
+    for (const char* action : {"x_export_icon", "x_export_heics", "x_export_animation"}) {
       // The table keeps views of its keys: the literal, not a copy.
       const std::string name = action;
       t[action] = {[name](WexoMenuBuilder&, const auto&, QWidget* w) {
@@ -585,6 +630,27 @@ const std::map<std::string_view, Handler>& handlers() {
                             [raster](const WexoMenuBarItem& item, QWidget* w) {
                               return raster(w) != nullptr && WexoAdjustCommands::opensDialog(item.row_id);
                             }};
+    // Layer ▸ New Adjustment Layer: the kinds whose road is built and whose
+    // layers draw in the document's mode.
+    t["x_layer_new_adjustment:"] = {
+        [raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+          if (WexoDocManager* c = raster(w)) c->raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(item.row_id);
+        },
+        [raster](const WexoMenuBarItem& item, QWidget* w) {
+          WexoDocManager* c = raster(w);
+          return c && WexoAdjustmentLayerCommands::offersKind(item.row_id, c->divuz_model->mode());
+        }};
+    t["x_layer_content_options:"] = {
+        [raster](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+          if (WexoDocManager* c = raster(w))
+            c->raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(c->divuz_model->activeLayerId());
+        },
+        [raster](const WexoMenuBarItem&, QWidget* w) {
+          WexoDocManager* c = raster(w);
+          return c && WexoAdjustmentLayerCommands::opensLayer(*c->divuz_model, c->divuz_model->activeLayerId());
+        }};
+    // Image ▸ Invert … Posterize: the rows whose dialogs are built.
+    t["x_image_map:"] = t["x_image_adjust:"];
     t["x_define_pattern"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                if (WexoDocManager* c = raster(w)) c->raster_command_roads().fillCommands().definePattern();
                              },

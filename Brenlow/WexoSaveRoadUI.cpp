@@ -8,6 +8,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoSaveChangesDialogView.h"
+#include "Brenlow/dialogs/WexoTIFFOptionsDialog.h"
 #include "Brenlow/windowing/WexoTextPredictions.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 
@@ -24,37 +25,9 @@ QString filter_of(const std::string& type) {
 }
 
 std::optional<WexoSavePanelChoice> qt_save_panel(Document& document, const WexoSavePanelRequest& request) {
-  QFileDialog dialog(document.windowController(), request.operation == WexoSaveOperation::saveTo
-                                                      ? QStringLiteral("Save a Copy")
-                                                      : QStringLiteral("Save As"));
-  if (!request.message.empty()) dialog.setWindowTitle(QString::fromStdString(request.message));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  QStringList filters;
-  for (const std::string& type : request.types)
-    filters << (request.filter.empty() ? filter_of(type) : QString::fromStdString(request.filter));
-  dialog.setNameFilters(filters);
-  auto initial = std::find(request.types.begin(), request.types.end(), request.initialType);
-  if (initial != request.types.end()) dialog.selectNameFilter(filters[static_cast<int>(initial - request.types.begin())]);
-  if (!request.directory.empty()) dialog.setDirectory(QString::fromStdString(request.directory.string()));
-  dialog.selectFile(QString::fromStdString(request.name));
-  // The file name follows the chosen format's extension.
-  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request, filters](const QString& f) {
-    const int index = static_cast<int>(filters.indexOf(f));
-    if (index < 0) return;
-    const skiabridge::WexoDivuzSaveFormat* row =
-        skiabridge::WexoDivuzSaveFormat::lookup(request.types[static_cast<std::size_t>(index)]);
-    if (row) dialog.setDefaultSuffix(QString::fromStdString(row->ext));
-  });
-  if (initial != request.types.end()) {
-    if (const auto* row = skiabridge::WexoDivuzSaveFormat::lookup(*initial)) {
-      dialog.setDefaultSuffix(QString::fromStdString(row->ext));
-    }
-  }
-  if (request.accessory != nullptr) {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    installSavePanelAccessory(request.accessory, &dialog);
-  }
+  std::unique_ptr<QFileDialog> panel = make_save_panel(document.windowController(), request);
+  QFileDialog& dialog = *panel;
+  const QStringList filters = dialog.nameFilters();
   const bool accepted = dialog.exec() == QDialog::Accepted;
   // The road owns its accessory: the panel must not delete it.
   if (request.accessory != nullptr && request.accessory->parent() == &dialog) request.accessory->setParent(nullptr);
@@ -100,6 +73,11 @@ WexoExtensionAnswer qt_foreign_extension(Document& document, const std::string& 
   return WexoExtensionAnswer::cancel;
 }
 
+std::optional<WexoTIFFOptions> qt_tiff_options(Document& document, bool hasLayers, bool hasTransparency) {
+  return WexoTIFFOptionsDialog::ask ? WexoTIFFOptionsDialog::ask(document.windowController(), hasLayers, hasTransparency)
+                                    : std::nullopt;
+}
+
 void qt_save_error(Document& document, const std::string& sentence) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Save"),
                   QString::fromStdString("The document \u201C" + document.displayName() + "\u201D could not be saved."),
@@ -142,12 +120,50 @@ void qt_save_changes(Document& document, const std::string& name, const WexoSave
 
 }  // namespace
 
+std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePanelRequest& request) {
+  auto panel = std::make_unique<QFileDialog>(parent, request.operation == WexoSaveOperation::saveTo
+                                                         ? QStringLiteral("Save a Copy")
+                                                         : QStringLiteral("Save As"));
+  QFileDialog& dialog = *panel;
+  if (!request.message.empty()) dialog.setWindowTitle(QString::fromStdString(request.message));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  QStringList filters;
+  for (const std::string& type : request.types)
+    filters << (request.filter.empty() ? filter_of(type) : QString::fromStdString(request.filter));
+  dialog.setNameFilters(filters);
+  auto initial = std::find(request.types.begin(), request.types.end(), request.initialType);
+  if (initial != request.types.end()) dialog.selectNameFilter(filters[static_cast<int>(initial - request.types.begin())]);
+  if (!request.directory.empty()) dialog.setDirectory(QString::fromStdString(request.directory.string()));
+  dialog.selectFile(QString::fromStdString(request.name));
+  // The file name follows the chosen format's extension.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, types = request.types, filters](const QString& f) {
+    const int index = static_cast<int>(filters.indexOf(f));
+    if (index < 0) return;
+    const skiabridge::WexoDivuzSaveFormat* row =
+        skiabridge::WexoDivuzSaveFormat::lookup(types[static_cast<std::size_t>(index)]);
+    if (row) dialog.setDefaultSuffix(QString::fromStdString(row->ext));
+  });
+  if (initial != request.types.end()) {
+    if (const auto* row = skiabridge::WexoDivuzSaveFormat::lookup(*initial)) {
+      dialog.setDefaultSuffix(QString::fromStdString(row->ext));
+    }
+  }
+  if (request.accessory != nullptr) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    installSavePanelAccessory(request.accessory, &dialog);
+  }
+  return panel;
+}
+
 std::function<std::optional<WexoSavePanelChoice>(Document&, const WexoSavePanelRequest&)>
     WexoSaveRoadUI::run_save_panel = qt_save_panel;
 std::function<WexoSaveLossAnswer(Document&, const std::string&, const std::string&)> WexoSaveRoadUI::ask_save_loss =
     qt_save_loss;
 std::function<WexoExtensionAnswer(Document&, const std::string&, const std::string&, const std::string&)>
     WexoSaveRoadUI::ask_foreign_extension = qt_foreign_extension;
+std::function<std::optional<WexoTIFFOptions>(Document&, bool, bool)> WexoSaveRoadUI::ask_tiff_options =
+    qt_tiff_options;
 std::function<void(Document&, const std::string&)> WexoSaveRoadUI::present_save_error = qt_save_error;
 std::function<bool(Document&)> WexoSaveRoadUI::confirm_revert = qt_confirm_revert;
 std::function<bool(Document&, const std::string&)> WexoSaveRoadUI::confirm_overwrite_dropped_parts =
@@ -159,6 +175,7 @@ void WexoSaveRoadUI::reset() {
   run_save_panel = qt_save_panel;
   ask_save_loss = qt_save_loss;
   ask_foreign_extension = qt_foreign_extension;
+  ask_tiff_options = qt_tiff_options;
   present_save_error = qt_save_error;
   confirm_revert = qt_confirm_revert;
   confirm_overwrite_dropped_parts = qt_confirm_overwrite;

@@ -7,10 +7,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/settings/WexoTIFFOptions.h"
+
+class QFileDialog;
 class QWidget;
 
 namespace brenlow {
@@ -52,6 +56,11 @@ enum class WexoSaveLossAnswer { save, saveACopy, cancel };
 // extension by the chosen format's, add it after, or go back.
 enum class WexoExtensionAnswer { useFormatExtension, useBoth, cancel };
 
+// The Qt save panel of a request, not yet shown: its formats' filters, the
+// name, the folder and, below the panel's controls, the request's accessory
+// (which then makes the panel Qt's own, not the desktop's).
+std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePanelRequest& request);
+
 struct WexoSaveRoadUI {
   // The save panel; none when cancelled.
   static std::function<std::optional<WexoSavePanelChoice>(Document&, const WexoSavePanelRequest&)> run_save_panel;
@@ -62,6 +71,10 @@ struct WexoSaveRoadUI {
   static std::function<WexoExtensionAnswer(Document&, const std::string& name, const std::string& format,
                                            const std::string& extension)>
       ask_foreign_extension;
+  // The TIFF Options dialog before a TIFF is written: the options on OK,
+  // none on Cancel. The dialog stores what OK chose.
+  static std::function<std::optional<WexoTIFFOptions>(Document&, bool hasLayers, bool hasTransparency)>
+      ask_tiff_options;
   // A failed save's alert.
   static std::function<void(Document&, const std::string& sentence)> present_save_error;
   // Revert: true to go back to the saved file.

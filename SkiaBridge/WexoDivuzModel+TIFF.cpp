@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 
@@ -14,6 +15,7 @@ void WexoDivuzModel::initializeClass() {
   std::call_once(once, [] {
     installPathHooks();
     SmartObjects::installRasterizer();
+    install_adjustment_layer_hook();
   });
 }
 

@@ -905,6 +905,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool defringe(std::int64_t width, std::string* error);
   // Image ▸ Adjustments: the tonal and colour adjustments and their previews.
   AdjustmentsJob& adjustments() { return *adjustments_; }
+  const AdjustmentsJob& adjustments() const { return *adjustments_; }
   // Placing files and camera-raw develops, smart objects and their sources.
   SmartObjects& smartObjects() { return *smartObjects_; }
   const SmartObjects& smartObjects() const { return *smartObjects_; }

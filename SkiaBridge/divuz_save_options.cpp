@@ -23,14 +23,9 @@ bool is_layered_writer(WexoDivuzWriterKind kind) {
          kind == WexoDivuzWriterKind::nativePSB || kind == WexoDivuzWriterKind::nativeORA;
 }
 
-// The active Color Proof look of the document: an ICC profile (read whole)
-// or a look file path; none when the proof is off or names no file.
-struct ActiveProof {
-  std::vector<std::uint8_t> profile;
-  std::string lookPath;
-};
+}  // namespace
 
-std::optional<ActiveProof> active_proof(const WexoDivuzModel& model) {
+std::optional<WexoDivuzProofBake::Active> WexoDivuzProofBake::active(const WexoDivuzModel& model) {
   const photodoc::DivuzDocument* document = model.divuzDocument();
   if (!document || !document->proof_enabled || document->proof_profile_path.empty()) return std::nullopt;
   const std::string& path = document->proof_profile_path;
@@ -39,12 +34,12 @@ std::optional<ActiveProof> active_proof(const WexoDivuzModel& model) {
   if (extension == ".icc" || extension == ".icm") {
     std::vector<std::uint8_t> bytes;
     if (!platform::read_file(path, &bytes) || bytes.empty()) return std::nullopt;
-    return ActiveProof{std::move(bytes), {}};
+    return Active{std::move(bytes), {}};
   }
-  return ActiveProof{{}, path};
+  return Active{{}, path};
 }
 
-}  // namespace
+bool divuz_writer_keeps_layers(const WexoDivuzSaveFormat& row) { return is_layered_writer(row.writer.kind) || row.holdsLayers; }
 
 double divuz_jpeg_quality() {
   if (!defaults().contains("WexoDivuzJPEGQuality")) return 0.85;
@@ -98,8 +93,8 @@ bool divuz_bake_enabled(const WexoDivuzSaveFormat& row) {
 bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url, const WexoDivuzSaveFormat& row,
                         std::optional<double> quality, std::string* error) {
   const double q = quality ? std::clamp(*quality, 0.1, 1.0) : divuz_jpeg_quality();
-  std::optional<ActiveProof> proof;
-  if (!is_layered_writer(row.writer.kind) && !row.holdsLayers && divuz_bake_enabled(row)) proof = active_proof(model);
+  std::optional<WexoDivuzProofBake::Active> proof;
+  if (!is_layered_writer(row.writer.kind) && !row.holdsLayers && divuz_bake_enabled(row)) proof = WexoDivuzProofBake::active(model);
   if (proof) {
     WexoDivuzModel::setExportBakeEnabled(true, proof->profile, proof->lookPath);
     platform::log(platform::LogLevel::Debug, "", row.title + " is written with the Color Proof BAKED in, as sRGB");

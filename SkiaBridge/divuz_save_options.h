@@ -6,8 +6,10 @@
 // the row's extension appended to a prefix ("WexoDivuzLossless.webp").
 
 #include <filesystem>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 
@@ -29,6 +31,19 @@ int divuz_bit_depth(const WexoDivuzSaveFormat& row);
 void set_divuz_bit_depth(int depth, const WexoDivuzSaveFormat& row);
 bool divuz_log_transfer(const WexoDivuzSaveFormat& row);
 bool divuz_bake_enabled(const WexoDivuzSaveFormat& row);
+
+// The document's active Color Proof look: an ICC profile (read whole) or a
+// look file path; none when the proof is off or names no readable file.
+struct WexoDivuzProofBake {
+  struct Active {
+    std::vector<std::uint8_t> profile;
+    std::string lookPath;
+  };
+  static std::optional<Active> active(const WexoDivuzModel& model);
+};
+
+// The Color Proof bake never applies to layered writers.
+bool divuz_writer_keeps_layers(const WexoDivuzSaveFormat& row);
 
 // Writes the model's document to `url` with the row's writer. `quality`
 // from the caller is clamped to [0.1, 1.0]; none means the stored one. The

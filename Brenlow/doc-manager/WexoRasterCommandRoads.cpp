@@ -31,6 +31,7 @@
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
+#include "Brenlow/models/window-controller/WexoAdjustmentLayerCommands.h"
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
@@ -270,24 +271,32 @@ WexoFillCommands& WexoRasterCommandRoads::fillCommands() {
   return *fillCommands_;
 }
 
-WexoAdjustCommands& WexoRasterCommandRoads::adjustCommands() {
-  if (adjustCommands_) return *adjustCommands_;
+WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoAdjustCommands::Hooks hooks;
   hooks.frame = frame().hooks();
   hooks.presentBrightnessContrast = [weak](std::shared_ptr<WexoBrightnessContrastDialog> dialog,
                                            std::function<void()> closed) {
-    return present(weak, new WexoBrightnessContrastDialogWidget(std::move(dialog)), "Brightness/Contrast",
-                   std::move(closed));
+    const std::string title = dialog->configuration().title;
+    return present(weak, new WexoBrightnessContrastDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
   };
   hooks.presentHueSaturation = [weak](std::shared_ptr<WexoHueSaturationDialog> dialog, std::function<void()> closed) {
-    return present(weak, new WexoHueSaturationDialogWidget(std::move(dialog)), "Hue/Saturation", std::move(closed));
+    const std::string title = dialog->configuration().title;
+    return present(weak, new WexoHueSaturationDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
   };
   hooks.presentCurves = [weak](std::shared_ptr<WexoCurvesDialog> dialog, std::function<void()> closed) {
-    return present(weak, new WexoCurvesDialogWidget(std::move(dialog)), "Curves", std::move(closed));
+    const std::string title = dialog->configuration().title;
+    return present(weak, new WexoCurvesDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
   };
   hooks.presentLevels = [weak](std::shared_ptr<WexoLevelsDialog> dialog, std::function<void()> closed) {
-    return present(weak, new WexoLevelsDialogWidget(std::move(dialog)), "Levels", std::move(closed));
+    const std::string title = dialog->configuration().title;
+    return present(weak, new WexoLevelsDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
+  };
+  hooks.presentPosterize = [weak](std::shared_ptr<WexoPosterizeDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoPosterizeDialogWidget(std::move(dialog)), "Posterize", std::move(closed));
+  };
+  hooks.presentEqualize = [weak](std::shared_ptr<WexoEqualizeDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoEqualizeDialogWidget(std::move(dialog)), "Equalize", std::move(closed));
   };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
@@ -307,8 +316,18 @@ WexoAdjustCommands& WexoRasterCommandRoads::adjustCommands() {
     return rect;
   };
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
-  adjustCommands_ = std::make_shared<WexoAdjustCommands>(std::move(hooks));
+  return hooks;
+}
+
+WexoAdjustCommands& WexoRasterCommandRoads::adjustCommands() {
+  if (!adjustCommands_) adjustCommands_ = std::make_shared<WexoAdjustCommands>(adjustDialogHooks());
   return *adjustCommands_;
+}
+
+WexoAdjustmentLayerCommands& WexoRasterCommandRoads::adjustmentLayerCommands() {
+  if (!adjustmentLayerCommands_)
+    adjustmentLayerCommands_ = std::make_shared<WexoAdjustmentLayerCommands>(adjustDialogHooks());
+  return *adjustmentLayerCommands_;
 }
 
 void WexoRasterCommandRoads::installCanvasFillKeys(QWidget* canvas) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
 
 class QWidget;
@@ -20,6 +21,7 @@ class QWidget;
 namespace brenlow {
 
 class WexoAdjustCommands;
+class WexoAdjustmentLayerCommands;
 class WexoDocManager;
 class WexoFillCommands;
 class WexoImageGeometry;
@@ -50,6 +52,8 @@ class WexoRasterCommandRoads {
   WexoFillCommands& fillCommands();
   // Image ▸ Adjustments with their dialogs and live previews.
   WexoAdjustCommands& adjustCommands();
+  // Layer ▸ New Adjustment Layer and Layer Content Options… over the same dialogs.
+  WexoAdjustmentLayerCommands& adjustmentLayerCommands();
   // The canvas's Delete keys, only while the canvas has the focus (never in
   // a text field): Forward Delete clears, Alt+Backspace fills with the
   // foreground and Ctrl+Backspace with the background colour, Shift keeping
@@ -69,12 +73,16 @@ class WexoRasterCommandRoads {
   void paste(int kind);
 
  private:
+  // The floating-dialog presenters, previews and defaults of the adjustment dialogs.
+  WexoAdjustCommands::Hooks adjustDialogHooks();
+
   WexoDocManager& manager_;
   std::shared_ptr<WexoImageGeometry> imageGeometry_;
   std::shared_ptr<WexoSelectCommands> selectCommands_;
   std::shared_ptr<WexoModeCommands> modeCommands_;
   std::shared_ptr<WexoFillCommands> fillCommands_;
   std::shared_ptr<WexoAdjustCommands> adjustCommands_;
+  std::shared_ptr<WexoAdjustmentLayerCommands> adjustmentLayerCommands_;
   std::shared_ptr<WexoOpticsCommands> opticsCommands_;
 };
 

@@ -19,9 +19,11 @@
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/dialogs/WexoLayerStyleDialogView.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/models/ofx/ofx_plugin_menu_rows.h"
+#include "Brenlow/models/window-controller/WexoAdjustmentLayerCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "Brenlow/models/window-controller/WexoOFXCommands.h"
@@ -174,6 +176,11 @@ WexoDivuzLayersPaletteView::WexoDivuzLayersPaletteView(WexoPaletteManager& manag
                      static_cast<double>(delete_->width()), static_cast<double>(delete_->height())};
   };
   d.contextMenuForLayer = [this](std::uint64_t id) { return contextMenuForLayer(id); };
+  d.editAdjustmentForLayer = [this](std::uint64_t id) {
+    WexoDivuzLayersVM* vm = layers();
+    std::shared_ptr<WexoDocManager> doc = vm ? vm->boundDoc() : nullptr;
+    if (doc && doc->divuz_model) doc->raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(id);
+  };
   list_->setDelegate(std::move(d));
   list_->applyRowSizeClass(utilities::CRPrefUIObj::shared().settings().layers_row_size_value());
   setMinimumSize(240, 200);
@@ -345,13 +352,30 @@ void WexoDivuzLayersPaletteView::fillEffectsMenu() {
 
 void WexoDivuzLayersPaletteView::fillAdjustmentMenu() {
   adjustment_menu_->clear();
-  // Adjustment layers come with their own commands.
-  for (const char* title : {"Levels\u2026", "Curves\u2026", "Hue/Saturation\u2026", "HSL Curves\u2026",
-                            "Color Wheels\u2026", "Invert", "Brightness/Contrast\u2026", "Color Balance\u2026",
-                            "Selective Color\u2026"})
-    adjustment_menu_->addAction(title)->setEnabled(false);
-  adjustment_menu_->addSeparator();
   std::shared_ptr<WexoDocManager> window = activeDoc();
+  std::weak_ptr<WexoDocManager> weakWindow = window;
+  const int mode = window && window->divuz_model && window->divuz_model->hasDocument() ? window->divuz_model->mode() : -1;
+  // The New Adjustment Layer rows, enabled where their road is built.
+  static constexpr std::pair<const char*, const char*> kKinds[] = {
+      {"adj-levels", "Levels\u2026"},
+      {"adj-curves", "Curves\u2026"},
+      {"adj-hue-saturation", "Hue/Saturation\u2026"},
+      {"adj-hsl-curves", "HSL Curves\u2026"},
+      {"adj-color-wheels", "Color Wheels\u2026"},
+      {"adj-invert", "Invert"},
+      {"adj-brightness-contrast", "Brightness/Contrast\u2026"},
+      {"adj-color-balance", "Color Balance\u2026"},
+      {"adj-selective-color", "Selective Color\u2026"},
+  };
+  for (const auto& [kind, title] : kKinds) {
+    QAction* action = adjustment_menu_->addAction(title);
+    action->setEnabled(WexoAdjustmentLayerCommands::offersKind(kind, mode));
+    const std::string chosen = kind;
+    QObject::connect(action, &QAction::triggered, action, [weakWindow, chosen] {
+      if (auto c = weakWindow.lock()) c->raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(chosen);
+    });
+  }
+  adjustment_menu_->addSeparator();
   QAction* raw = adjustment_menu_->addAction("Camera Raw\u2026");
   if (WexoCameraRawWindowController::isAvailable()) {
     std::weak_ptr<WexoDocManager> weak = window;

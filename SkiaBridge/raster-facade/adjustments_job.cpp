@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzHistogram.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "raster-engine/adjustments/arbitrary_map.h"
@@ -23,8 +26,12 @@
 #include "raster-engine/adjustments/selective_color.h"
 #include "raster-engine/adjustments/table_road.h"
 #include "raster-engine/adjustments/threshold.h"
+#include "raster-engine/compositor/look_tables.h"
+#include "raster-engine/compositor/lut3d.h"
 #include "raster-engine/compositor/preview_color_filters.h"
 #include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/adjustment_layer.h"
+#include "raster-engine/layers/new_layers.h"
 
 namespace skiabridge {
 
@@ -54,38 +61,6 @@ photodoc::MapTables map_tables(const std::uint8_t* maps) {
   photodoc::MapTables tables;
   std::memcpy(&tables, maps, sizeof tables);
   return tables;
-}
-
-photodoc::pixel_ops::ColorBalanceParams color_balance_params(const std::int32_t* levels, bool preserve) {
-  photodoc::pixel_ops::ColorBalanceParams params;
-  if (levels) {
-    std::copy(levels, levels + 3, params.shadows);
-    std::copy(levels + 3, levels + 6, params.midtones);
-    std::copy(levels + 6, levels + 9, params.highlights);
-  }
-  params.preserve_luminosity = preserve;
-  return params;
-}
-
-photodoc::pixel_ops::ColorWheelsParams color_wheels_params(const double* values) {
-  // The 29 numbers in the order the fields are declared.
-  photodoc::pixel_ops::ColorWheelsParams params;
-  double* fields[29];
-  std::size_t n = 0;
-  for (double* group : {params.x, params.y, params.luma, params.exp, params.sat})
-    for (int i = 0; i < 4; ++i) fields[n++] = group + i;
-  for (int i = 0; i < 3; ++i) fields[n++] = params.range + i;
-  for (double* single : {&params.temp, &params.tint, &params.hue, &params.contrast, &params.pivot, &params.black_ofs})
-    fields[n++] = single;
-  for (std::size_t i = 0; i < 29; ++i) *fields[i] = values[i];
-  return params;
-}
-
-photodoc::pixel_ops::SelectiveColorParams selective_color_params(const std::int32_t* adjust, bool relative) {
-  photodoc::pixel_ops::SelectiveColorParams params;
-  std::memcpy(params.adjust, adjust, sizeof params.adjust);
-  params.relative = relative;
-  return params;
 }
 
 std::vector<std::uint8_t> table_bytes(const std::uint8_t* table) { return {table, table + 256}; }
@@ -469,6 +444,92 @@ bool AdjustmentsJob::previewSelectiveColor(const std::int32_t* adjust, bool rela
   if (!adjust || !doc || doc->mode != photodoc::Mode::RGB) return false;
   const photodoc::pixel_ops::SelectiveColorParams params = selective_color_params(adjust, relative);
   return installLayerFilter(photodoc::selective_color_filter(params.adjust, params.relative));
+}
+
+// ---- Adjustment layers ----
+
+std::uint64_t AdjustmentsJob::newAdjustmentLayer(const std::string& kind, const std::vector<std::uint8_t>& params,
+                                                 const std::string& name, std::string* error) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) {
+    failed(error, "No document.", "");
+    return 0;
+  }
+  std::string engine;
+  const std::uint64_t id = photodoc::layer_ops::new_adjustment_layer(*doc, facade_.history(), kind, params, name, 0,
+                                                                     "New Adjustment Layer", &engine);
+  if (id == 0) failed(error, engine, "The adjustment layer could not be created.");
+  return id;
+}
+
+bool AdjustmentsJob::updateAdjustmentLayer(std::uint64_t layerId, const std::vector<std::uint8_t>& params,
+                                           const std::string& label, std::string* error) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return failed(error, "No document.", "");
+  std::string engine;
+  if (photodoc::layer_ops::update_adjustment_layer(*doc, facade_.history(), layerId, "", params,
+                                                   label.empty() ? "Adjustment Layer" : label, &engine))
+    return true;
+  return failed(error, engine, "The adjustment layer could not be updated.");
+}
+
+bool AdjustmentsJob::previewAdjustment(const std::string& kind, const std::vector<std::uint8_t>& params,
+                                       std::uint64_t layerId) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  if (!doc || !compositor) return false;
+  const std::uint64_t target = layerId != 0 ? layerId : facade_.activeLayerId();
+  const photodoc::Layer* layer = doc->layers.find(target);
+  if (!layer || (layerId != 0 && layer->kind() != photodoc::kAdjustmentLayer)) return false;
+  photodoc::ColorFilterRef filter = adjustment_layer_filter(kind, params);
+  if (!filter) return false;
+  compositor->set_adjustment_preview(target, layerId == 0, std::move(filter));
+  facade_.tonal().notePreviewShown();
+  return true;
+}
+
+std::string AdjustmentsJob::adjustmentLayerKind(std::uint64_t layerId) const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const auto* layer = doc ? dynamic_cast<const photodoc::AdjustmentLayer*>(doc->layers.find(layerId)) : nullptr;
+  return layer ? layer->adjustment_kind : std::string();
+}
+
+std::optional<std::vector<std::uint8_t>> AdjustmentsJob::adjustmentLayerParams(std::uint64_t layerId) const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const auto* layer = doc ? dynamic_cast<const photodoc::AdjustmentLayer*>(doc->layers.find(layerId)) : nullptr;
+  if (!layer) return std::nullopt;
+  return layer->params;
+}
+
+std::optional<std::vector<std::uint8_t>> AdjustmentsJob::colorLookupParamsFromLUTData(
+    const std::vector<std::uint8_t>& data, const std::string& filename, std::string* title, std::string* error) {
+  if (title) title->clear();
+  if (data.empty()) {
+    failed(error, "The LUT file is empty.", "");
+    return std::nullopt;
+  }
+  const std::filesystem::path path(filename);
+  std::string extension = path.extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  photodoc::Lut3D lut;
+  std::string engine;
+  if (!photodoc::parse_lut_file(reinterpret_cast<const char*>(data.data()), data.size(), extension, &lut, &engine)) {
+    failed(error, engine, "The LUT file could not be read.");
+    return std::nullopt;
+  }
+  if (lut.title.empty()) {
+    lut.title = path.stem().string();
+    if (lut.title.empty()) lut.title = "Color Lookup";
+  }
+  std::vector<std::uint8_t> block = photodoc::color_lookup_params_from_lut(lut);
+  if (block.empty()) {
+    failed(error, "The LUT file could not be encoded.", "");
+    return std::nullopt;
+  }
+  if (title) *title = lut.title;
+  return block;
 }
 
 }  // namespace skiabridge

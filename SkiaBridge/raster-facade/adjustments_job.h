@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,29 @@ class AdjustmentsJob {
   bool previewHSLCurvesWithTables(const float* tables, double x, double y, double width, double height);
   bool previewColorWheels(const double* values);
   bool previewSelectiveColor(const std::int32_t* adjust, bool relative);
+
+  // ---- Adjustment layers ----
+  // A new adjustment layer of `kind` holding a copy of `params` (the
+  // parameter text, or the Color Lookup block), named `name` or by its kind;
+  // one step "New Adjustment Layer". 0 with a sentence on failure.
+  std::uint64_t newAdjustmentLayer(const std::string& kind, const std::vector<std::uint8_t>& params,
+                                   const std::string& name, std::string* error);
+  // New parameters for the layer; an empty label is "Adjustment Layer".
+  // Unchanged parameters add no step.
+  bool updateAdjustmentLayer(std::uint64_t layerId, const std::vector<std::uint8_t>& params, const std::string& label,
+                             std::string* error);
+  // Shows `params` live: over the adjustment layer `layerId`, or with 0 as a
+  // new adjustment right above the active layer. Ends with clearPreview.
+  bool previewAdjustment(const std::string& kind, const std::vector<std::uint8_t>& params, std::uint64_t layerId);
+  // Empty for a missing layer or one that is not an adjustment layer.
+  std::string adjustmentLayerKind(std::uint64_t layerId) const;
+  // Null when there is no such adjustment layer.
+  std::optional<std::vector<std::uint8_t>> adjustmentLayerParams(std::uint64_t layerId) const;
+  // The Color Lookup block of a .cube or .3dl file (by `filename`'s
+  // extension); `title` receives the table's title, else the file's name.
+  static std::optional<std::vector<std::uint8_t>> colorLookupParamsFromLUTData(const std::vector<std::uint8_t>& data,
+                                                                               const std::string& filename,
+                                                                               std::string* title, std::string* error);
 
  private:
   // Applies `table` to the targeted mask or channel as one step.

@@ -641,6 +641,9 @@ phototiff::TiffWriteOptions FileRoad::tiffWriteOptions() const {
   photodoc::DivuzDocument* const doc = facade_.divuzDocument();
   phototiff::TiffWriteOptions options;
   options.lzw = tiffCompression_ != 0;
+  // 2 is ZIP; JPEG (3) has no writer here and stays lossless LZW.
+  options.zip = tiffCompression_ == 2;
+  options.planar = tiffPerChannel_;
   options.rows_per_strip = 64;
   options.save_transparency = tiffSaveTransparency_;
   options.write_layers = !tiffDiscardLayers_;

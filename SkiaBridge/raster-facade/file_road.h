@@ -48,6 +48,8 @@ class FileRoad {
 
   // TIFF and PSD.
   void setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers);
+  // Per channel (RRGGBB) strips in the next TIFF writes; interleaved until set.
+  void setTiffPixelOrder(bool perChannel) { tiffPerChannel_ = perChannel; }
   // What the TIFF writer gets for the current document and options.
   phototiff::TiffWriteOptions tiffWriteOptions() const;
   bool openTIFFAtPath(const std::string& path, std::string* error);
@@ -109,6 +111,7 @@ class FileRoad {
   std::int64_t tiffCompression_ = 1;
   bool tiffSaveTransparency_ = true;
   bool tiffDiscardLayers_ = false;
+  bool tiffPerChannel_ = false;
   phototiff::TiffReadExtras lastTiffExtras_;
   std::string lastPSDNote_;
   std::string openNote_;

@@ -86,6 +86,11 @@ std::vector<T> levels_plane_table(Mode mode, std::size_t plane, const std::vecto
 
 bool levels_plane_tables(const DivuzDocument& document, std::size_t plane_count, const std::vector<LevelsBand>& bands,
                          std::vector<std::vector<std::uint8_t>>* out, std::string* err) {
+  return levels_mode_plane_tables(document.mode, plane_count, bands, out, err);
+}
+
+bool levels_mode_plane_tables(Mode mode, std::size_t plane_count, const std::vector<LevelsBand>& bands,
+                              std::vector<std::vector<std::uint8_t>>* out, std::string* err) {
   out->clear();
   if (!bands_valid(bands)) {
     set_error(err, "the Levels bands are not valid");
@@ -93,7 +98,7 @@ bool levels_plane_tables(const DivuzDocument& document, std::size_t plane_count,
   }
   out->assign(plane_count, {});
   for (std::size_t p = 0; p < plane_count; ++p) {
-    std::vector<std::uint8_t> table = levels_plane_table<std::uint8_t>(document.mode, p, bands, 256, levels_table_u8);
+    std::vector<std::uint8_t> table = levels_plane_table<std::uint8_t>(mode, p, bands, 256, levels_table_u8);
     bool identity = true;
     for (std::size_t i = 0; i < 256 && identity; ++i) identity = table[i] == i;
     if (!identity) (*out)[p] = std::move(table);

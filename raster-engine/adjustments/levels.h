@@ -51,6 +51,9 @@ bool levels_bands_apply(DivuzDocument& document, History& history, std::uint64_t
 // false with "the Levels bands are not valid" for an invalid band.
 bool levels_plane_tables(const DivuzDocument& document, std::size_t plane_count, const std::vector<LevelsBand>& bands,
                          std::vector<std::vector<std::uint8_t>>* out, std::string* err = nullptr);
+// The same for a document of `mode` (adjustment layers hold no document).
+bool levels_mode_plane_tables(Mode mode, std::size_t plane_count, const std::vector<LevelsBand>& bands,
+                              std::vector<std::vector<std::uint8_t>>* out, std::string* err = nullptr);
 // One step "Levels" with every band of levels_plane_tables at once.
 bool levels_plane_bands_apply(DivuzDocument& document, History& history, std::uint64_t layer_id,
                               const std::vector<LevelsBand>& bands, std::string* err = nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace photodoc {
 
@@ -20,6 +21,11 @@ void on_straight_colour(float* pixels, int count, Fn fn) {
     fn(rgb);
     for (int c = 0; c < 3; ++c) p[c] = std::clamp(rgb[c], 0.0f, 1.0f) * a;
   }
+}
+
+// The rounded unpremultiplied byte of premultiplied `c` under alpha 1 … 254.
+std::uint8_t straight_byte(std::uint32_t c, std::uint32_t a) {
+  return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
 }
 
 class MatrixFilter final : public ColorFilter {
@@ -47,6 +53,25 @@ class TableFilter final : public ColorFilter {
     std::copy(g, g + 256, tables_[1].begin());
     std::copy(b, b + 256, tables_[2].begin());
   }
+  // Bytes straight through the tables: opaque pixels (nearly all of a
+  // photograph) take no division at all.
+  void filter_argb32(Argb32* pixels, int count) const override {
+    const std::uint8_t* r = tables_[0].data();
+    const std::uint8_t* g = tables_[1].data();
+    const std::uint8_t* b = tables_[2].data();
+    for (int i = 0; i < count; ++i) {
+      const Argb32 p = pixels[i];
+      const std::uint32_t a = argb_alpha(p);
+      if (a == 255) {
+        pixels[i] = make_argb(255, r[argb_red(p)], g[argb_green(p)], b[argb_blue(p)]);
+      } else if (a != 0) {
+        pixels[i] = make_argb(a, div255(r[straight_byte(argb_red(p), a)] * a),
+                              div255(g[straight_byte(argb_green(p), a)] * a),
+                              div255(b[straight_byte(argb_blue(p), a)] * a));
+      }
+    }
+  }
+
   void filter_rgba(float* pixels, int count) const override {
     on_straight_colour(pixels, count, [this](float* c) {
       for (int k = 0; k < 3; ++k) {
@@ -217,6 +242,74 @@ ColorFilterRef mode_table_filter(const std::uint8_t* red, const std::uint8_t* gr
   if (!red || !green || !blue) return nullptr;
   const bool one_table = mode == Mode::Bitmap || mode == Mode::Grayscale || mode == Mode::Multichannel;
   return one_table ? std::make_shared<TableFilter>(red, red, red) : std::make_shared<TableFilter>(red, green, blue);
+}
+
+namespace {
+
+class ByteRowFilter final : public ColorFilter {
+ public:
+  explicit ByteRowFilter(ByteRowFn fn) : fn_(std::move(fn)) {}
+
+  void filter_argb32(Argb32* pixels, int count) const override {
+    std::uint8_t r[kChunk], g[kChunk], b[kChunk];
+    for (int start = 0; start < count; start += kChunk) {
+      const int n = std::min(kChunk, count - start);
+      Argb32* p = pixels + start;
+      for (int i = 0; i < n; ++i) {
+        const std::uint32_t a = argb_alpha(p[i]);
+        r[i] = straight(argb_red(p[i]), a);
+        g[i] = straight(argb_green(p[i]), a);
+        b[i] = straight(argb_blue(p[i]), a);
+      }
+      fn_(r, g, b, static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        const std::uint32_t a = argb_alpha(p[i]);
+        if (a == 0) continue;
+        p[i] = a == 255 ? make_argb(255, r[i], g[i], b[i])
+                        : make_argb(a, div255(r[i] * a), div255(g[i] * a), div255(b[i] * a));
+      }
+    }
+  }
+
+  void filter_rgba(float* pixels, int count) const override {
+    std::uint8_t r[kChunk], g[kChunk], b[kChunk];
+    for (int start = 0; start < count; start += kChunk) {
+      const int n = std::min(kChunk, count - start);
+      float* p = pixels + static_cast<std::ptrdiff_t>(start) * 4;
+      for (int i = 0; i < n; ++i) {
+        const float a = p[i * 4 + 3];
+        const float inv = a > 0 ? 1.0f / a : 0.0f;
+        r[i] = static_cast<std::uint8_t>(unit_to_byte(p[i * 4] * inv));
+        g[i] = static_cast<std::uint8_t>(unit_to_byte(p[i * 4 + 1] * inv));
+        b[i] = static_cast<std::uint8_t>(unit_to_byte(p[i * 4 + 2] * inv));
+      }
+      fn_(r, g, b, static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        const float a = p[i * 4 + 3];
+        if (a <= 0) continue;
+        p[i * 4] = static_cast<float>(r[i]) / 255.0f * a;
+        p[i * 4 + 1] = static_cast<float>(g[i]) / 255.0f * a;
+        p[i * 4 + 2] = static_cast<float>(b[i]) / 255.0f * a;
+      }
+    }
+  }
+
+ private:
+  static constexpr int kChunk = 256;
+  // Rounded unpremultiplied byte; colour never exceeds alpha in ARGB32.
+  static std::uint8_t straight(std::uint32_t c, std::uint32_t a) {
+    if (a == 255) return static_cast<std::uint8_t>(c);
+    return a == 0 ? 0 : straight_byte(c, a);
+  }
+
+  ByteRowFn fn_;
+};
+
+}  // namespace
+
+ColorFilterRef byte_row_filter(ByteRowFn fn) {
+  if (!fn) return nullptr;
+  return std::make_shared<ByteRowFilter>(std::move(fn));
 }
 
 ColorFilterRef invert_filter() {

@@ -6,7 +6,9 @@
 // adjustments do, and leave alpha alone. Null means "no filter".
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "raster-engine/compositor/color_filter.h"
 #include "raster-engine/document/mode.h"
@@ -30,6 +32,14 @@ ColorFilterRef mode_table_filter(const std::uint8_t* red, const std::uint8_t* gr
                                  Mode mode);
 // v -> 255 - v on red, green and blue.
 ColorFilterRef invert_filter();
+// An 8-bit colour operation on n pixels of three rows in place (an
+// adjustment command's own row function); called from several workers at
+// once, so it keeps no state of its own.
+using ByteRowFn = std::function<void(std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n)>;
+// Runs `fn` on each pixel's unpremultiplied bytes, so an opaque pixel takes
+// exactly the bytes the command writes; transparent pixels stay. Null for an
+// empty function.
+ColorFilterRef byte_row_filter(ByteRowFn fn);
 // Selective Color on 0..1 colour: each family's weight times its clamped
 // change, summed; greys belong only to Whites, Neutrals and Blacks. The
 // amounts and method of pixel_ops::SelectiveColorParams, which the

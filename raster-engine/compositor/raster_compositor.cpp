@@ -321,6 +321,13 @@ RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document, std::string*
       set_error(error, record->effects_render.failure());
       return {};
     }
+    // An adjustment the hook could not turn into a filter would leave as
+    // if the layer were not there.
+    if (record->last_frame == frame_ && record->adjustment_built && !record->adjustment_filter) {
+      const Layer* layer = document.layers.find(id);
+      set_error(error, "The adjustment layer '" + (layer ? layer->name : std::string()) + "' cannot be drawn.");
+      return {};
+    }
   }
   auto* words = reinterpret_cast<Argb32*>(out.pixels.data());
   const int bands = (document.height + kCompositeBandRows - 1) / kCompositeBandRows;

@@ -159,9 +159,10 @@ class RasterCompositor {
   bool has_layer_record(std::uint64_t layer_id) const { return layers_.count(layer_id) != 0; }
 
   // Renders the whole document composite (document colours, no display
-  // conversion) into premultiplied RGBA. Empty when it failed, or when a
+  // conversion) into premultiplied RGBA. Empty when it failed, when a
   // shown layer's filter effects could not be drawn whole (`error` names
-  // the layer and the effect).
+  // the layer and the effect), or when a shown adjustment layer has no
+  // filter (no hook, or parameters it cannot read; `error` names the layer).
   RgbaBitmap flatten(const DivuzDocument& document);
   RgbaBitmap flatten(const DivuzDocument& document, std::string* error);
 

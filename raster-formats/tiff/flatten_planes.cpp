@@ -317,11 +317,35 @@ bool flatten_stack_to_deep_planes(const photodoc::DivuzDocument& document, std::
 
 namespace phototiff {
 
+namespace {
+
+const photodoc::Layer* first_visible_adjustment(const photodoc::LayerList& layers) {
+  for (const auto& owned : layers) {
+    const photodoc::Layer* layer = owned.get();
+    if (!layer || !layer->visible) continue;
+    if (layer->kind() == photodoc::kAdjustmentLayer) return layer;
+    if (layer->is_group())
+      if (const photodoc::Layer* inner = first_visible_adjustment(static_cast<const photodoc::GroupLayer&>(*layer).children))
+        return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool flatten_with_compositor(const photodoc::DivuzDocument& document, std::vector<Plane8>& planes,
                              std::optional<Plane8>& alpha, std::string* error) {
   planes.clear();
   alpha.reset();
   if (document.mode != photodoc::Mode::Grayscale && document.mode != photodoc::Mode::RGB) {
+    // The plain rule has no adjustment filters: a composite without a shown
+    // adjustment would be a wrong picture.
+    if (const photodoc::Layer* adjustment = first_visible_adjustment(document.layers.roots)) {
+      if (error)
+        *error = "The adjustment layer '" + adjustment->name + "' cannot be drawn in " +
+                 photodoc::mode_name(document.mode) + " documents.";
+      return false;
+    }
     return flatten_to_planes(document, planes, alpha);
   }
   const photodoc::RgbaBitmap rgba = photodoc::export_planes_rgba(document, error);

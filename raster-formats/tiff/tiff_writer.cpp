@@ -9,6 +9,8 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/twin_conversion.h"
 #include "raster-formats/compression/lzw.h"
+
+#include <zlib.h>
 #include "raster-formats/tiff/tiff_builder.h"
 #include "raster-formats/tiff/tiff_extra_tags.h"
 #include "raster-formats/tiff/tiff_tags.h"
@@ -256,6 +258,36 @@ void fill_strip(const std::vector<SampleSource>& samples, Mode mode, bool deep, 
 
 }  // namespace
 
+// One sample's rows for a per-channel file; the predictor runs along the row.
+void fill_plane_strip(const SampleSource& src, bool deep, bool predictor, std::int32_t cols, std::int32_t top,
+                      std::int32_t rows, std::vector<std::uint8_t>& strip) {
+  const std::uint64_t row_bytes = static_cast<std::uint64_t>(cols) * (deep ? 2 : 1);
+  strip.assign(row_bytes * static_cast<std::uint64_t>(rows), 0);
+  for (std::int32_t r = 0; r < rows; ++r) {
+    std::uint8_t* out = strip.data() + static_cast<std::uint64_t>(r) * row_bytes;
+    const std::int32_t y = top + r;
+    if (deep) {
+      std::uint16_t previous = 0;
+      for (std::int32_t x = 0; x < cols; ++x) {
+        const std::uint16_t v = convert16(
+            src.wide ? src.wide->row(y)[x] : static_cast<std::uint16_t>(src.narrow->row(y)[x] * 257), src.conversion);
+        const std::uint16_t stored = predictor ? static_cast<std::uint16_t>(v - previous) : v;
+        previous = v;
+        out[2 * x] = static_cast<std::uint8_t>(stored >> 8);
+        out[2 * x + 1] = static_cast<std::uint8_t>(stored);
+      }
+      continue;
+    }
+    const std::uint8_t* in = src.narrow->row(y);
+    std::uint8_t previous = 0;
+    for (std::int32_t x = 0; x < cols; ++x) {
+      const std::uint8_t v = src.conversion == Conversion::None ? in[x] : convert8(in[x], src.conversion);
+      out[x] = predictor ? static_cast<std::uint8_t>(v - previous) : v;
+      previous = v;
+    }
+  }
+}
+
 bool narrow_plane16(const Plane16& plane, Plane8& out) {
   out = Plane8();
   if (!plane.has_data()) return false;
@@ -297,6 +329,17 @@ std::string exif_date_time_now() {
 
 namespace {
 
+// One strip as a zlib stream; `out` empty on failure.
+void zip_compress(const std::vector<std::uint8_t>& raw, Bytes& out) {
+  uLongf length = compressBound(static_cast<uLong>(raw.size()));
+  out.resize(length);
+  if (compress2(out.data(), &length, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) {
+    out.clear();
+    return;
+  }
+  out.resize(length);
+}
+
 // The whole file through `builder`, in memory or straight to a file.
 bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, const TiffWriteOptions& options,
                 std::string* error) {
@@ -333,7 +376,13 @@ bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, c
   const std::uint64_t row_bytes = mode == Mode::Bitmap ? (static_cast<std::uint64_t>(cols) + 7) / 8
                                                        : spp * static_cast<std::uint64_t>(cols) * (deep ? 2 : 1);
   const bool predictor = options.lzw && mode != Mode::Bitmap;
-  const std::int32_t strips = (rows + per_strip - 1) / per_strip;
+  const bool planar = options.planar && mode != Mode::Bitmap && spp > 1;
+  const std::int32_t strips_per_plane = (rows + per_strip - 1) / per_strip;
+  if (planar && static_cast<std::uint64_t>(strips_per_plane) * spp > 0x7fffffffu) {
+    set_error(error, "too many strips");
+    return false;
+  }
+  const std::int32_t strips = planar ? strips_per_plane * static_cast<std::int32_t>(spp) : strips_per_plane;
 
   // The extra tags come first so that the file's buffer can be reserved
   // whole: the strips are then appended without ever being copied.
@@ -356,15 +405,20 @@ bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, c
       std::vector<std::uint8_t> raw;
       std::vector<std::uint16_t> words;
       for (int k = a; k < b; ++k) {
-        const std::int32_t top = k * per_strip;
+        const std::int32_t top = (planar ? k % strips_per_plane : k) * per_strip;
         const std::int32_t n = std::min(per_strip, rows - top);
         Bytes& strip = stored[static_cast<std::size_t>(k - first)];
-        if (!options.lzw) {
-          fill_strip(samples, mode, deep, predictor, cols, top, n, row_bytes, strip, words);
-          continue;
-        }
-        fill_strip(samples, mode, deep, predictor, cols, top, n, row_bytes, raw, words);
-        lzw_compress(raw.data(), raw.size(), strip);
+        std::vector<std::uint8_t>& target = options.lzw ? raw : strip;
+        if (planar)
+          fill_plane_strip(samples[static_cast<std::size_t>(k / strips_per_plane)], deep, predictor, cols, top, n,
+                           target);
+        else
+          fill_strip(samples, mode, deep, predictor, cols, top, n, row_bytes, target, words);
+        if (!options.lzw) continue;
+        if (options.zip)
+          zip_compress(raw, strip);
+        else
+          lzw_compress(raw.data(), raw.size(), strip);
         if (strip.empty()) failed[static_cast<std::size_t>(k - first)] = 1;
       }
     });
@@ -380,7 +434,7 @@ bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, c
       counts.push_back(static_cast<std::uint32_t>(strip.size()));
     }
     if (lzw_failed) {
-      set_error(error, "LZW compression failed");
+      set_error(error, options.zip ? "ZIP compression failed" : "LZW compression failed");
       return false;
     }
     if (!builder.good()) return false;  // the file's failure, for the caller to tell
@@ -391,7 +445,8 @@ bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, c
   builder.add_long(kTagImageLength, static_cast<std::uint32_t>(rows));
   const std::uint16_t bits = mode == Mode::Bitmap ? 1 : deep ? 16 : 8;
   builder.add_shorts(kTagBitsPerSample, std::vector<std::uint16_t>(mode == Mode::Bitmap ? 1 : spp, bits));
-  builder.add_short(kTagCompression, options.lzw ? kCompressionLzw : kCompressionNone);
+  builder.add_short(kTagCompression,
+                    !options.lzw ? kCompressionNone : options.zip ? kCompressionDeflate : kCompressionLzw);
   builder.add_short(kTagPhotometric, photometric_of(mode));
   builder.add_longs(kTagStripOffsets, offsets);
   builder.add_short(kTagOrientation, 1);
@@ -402,7 +457,7 @@ bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, c
   resolution_rational(document.dpi, &numerator, &denominator);
   builder.add_rational(kTagXResolution, numerator, denominator);
   builder.add_rational(kTagYResolution, numerator, denominator);
-  builder.add_short(kTagPlanarConfiguration, 1);
+  builder.add_short(kTagPlanarConfiguration, planar ? 2 : 1);
   builder.add_short(kTagResolutionUnit, 2);
   builder.add_ascii(kTagSoftware, "Korvi");
   builder.add_ascii(kTagDateTime, exif_date_time_now());

@@ -20,6 +20,11 @@ namespace phototiff {
 
 struct TiffWriteOptions {
   bool lzw = true;
+  // Deflate (Adobe ZIP) strips with the horizontal predictor in place of
+  // LZW; applies only while `lzw` is set, so off still means uncompressed.
+  bool zip = false;
+  // Per channel (RRGGBB): each sample in strips of its own.
+  bool planar = false;
   std::int32_t rows_per_strip = 64;
   bool save_transparency = true;
   // Used instead of flatten_to_planes when set.

@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,10 +26,13 @@
 #include "Brenlow/dialogs/kit/WexoControlPresetBarWidget.h"
 #include "Brenlow/dialogs/kit/WexoOptionKeyTracker.h"
 #include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
+#include "Brenlow/dialogs/kit/WexoStdField.h"
 #include "Brenlow/dialogs/kit/WexoStdSliderRow.h"
+#include "Brenlow/dialogs/kit/WexoStdSliderWidget.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/models/adjustments/WexoCurvesFile.h"
 #include "Brenlow/models/dialogs/WexoAdjustDialogFooter.h"
+#include "Brenlow/models/dialogs/WexoStdSlider.h"
 #include "Brenlow/views/WexoCurvesSkiaGridView.h"
 #include "Brenlow/views/WexoLevelsSkiaStrip.h"
 
@@ -104,6 +108,25 @@ WexoAdjustDialogFooterWidget* finish(QWidget* owner, QWidget* content, QVBoxLayo
   return footer;
 }
 
+// The preset bar of a dialog whose model maps its own values: a preset
+// applies to the model, then the widget shows it.
+template <class Model>
+WexoControlPresetBarWidget* model_preset_bar(Model* m, double labelWidth, std::function<void()> refresh,
+                                             QWidget* parent) {
+  return new WexoControlPresetBarWidget({Model::kPresetControl,
+                                         m->factoryPresetValues(),
+                                         [m] { return m->presetValues(); },
+                                         [m, refresh](const WexoPresetValues& v) {
+                                           m->applyPreset(v);
+                                           refresh();
+                                         },
+                                         WexoPresetBarVariant::system,
+                                         WexoControlSize::regular,
+                                         labelWidth,
+                                         {}},
+                                        parent);
+}
+
 // The classic column buttons: 87.5 x 25 points, 15-point titles.
 WexoClassicColumnButton::Config column_button_config(const char* title, bool isDefault, std::function<void()> action) {
   WexoClassicColumnButton::Config config;
@@ -147,18 +170,7 @@ WexoBrightnessContrastDialogWidget::WexoBrightnessContrastDialogWidget(
   QVBoxLayout* column = nullptr;
   QWidget* content = column_of(this, &column, 14);
   WexoBrightnessContrastDialog* m = model_.get();
-  column->addWidget(new WexoControlPresetBarWidget({WexoBrightnessContrastDialog::kPresetControl,
-                                                    m->factoryPresetValues(),
-                                                    [m] { return m->presetValues(); },
-                                                    [this, m](const WexoPresetValues& v) {
-                                                      m->applyPreset(v);
-                                                      refresh();
-                                                    },
-                                                    WexoPresetBarVariant::system,
-                                                    WexoControlSize::regular,
-                                                    104,
-                                                    {}},
-                                                   content));
+  column->addWidget(model_preset_bar(m, 104, [this] { refresh(); }, content));
   if (m->showsChannels()) {
     auto* row = new QWidget(content);
     auto* line = new QHBoxLayout(row);
@@ -215,6 +227,97 @@ void WexoBrightnessContrastDialogWidget::refresh() {
   message_->setMessage(model_->validationMessage());
 }
 
+// ---- Posterize ----
+
+WexoPosterizeDialogWidget::WexoPosterizeDialogWidget(std::shared_ptr<WexoPosterizeDialog> model, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)) {
+  QVBoxLayout* column = nullptr;
+  QWidget* content = column_of(this, &column, 14);
+  WexoPosterizeDialog* m = model_.get();
+  column->addWidget(model_preset_bar(m, 56, [this] { refresh(); }, content));
+  auto* row = new QWidget(content);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(8);
+  auto* label = new QLabel("Levels:", row);
+  label->setFixedWidth(56);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  field_ = new WexoStdField("Levels",
+                            {[m] { return m->levelsText(); },
+                             [this, m](std::string text) {
+                               m->setLevelsText(text);
+                               slider_->refresh();
+                               message_->setMessage(m->validationMessage());
+                             }},
+                            64, row);
+  WexoStdSlider::Config slider;
+  slider.value = {[m] { return static_cast<double>(m->levels()); },
+                  [this, m](double v) {
+                    m->setSliderLevels(static_cast<std::int64_t>(std::lround(v)));
+                    refresh();
+                  }};
+  slider.lower = 2;
+  slider.upper = 255;
+  slider.step = 1;
+  slider.width = 200;
+  slider_ = new WexoStdSliderWidget(slider, row);
+  line->addWidget(label);
+  line->addWidget(field_);
+  line->addWidget(slider_);
+  line->addStretch(1);
+  column->addWidget(row);
+  message_ = new WexoAdjustValidationText(content);
+  column->addWidget(message_);
+  column->addWidget(divider(content));
+  footer_ = finish(this, content, column, 400, m, [this] { refresh(); });
+  refresh();
+}
+
+void WexoPosterizeDialogWidget::refresh() {
+  field_->refresh();
+  slider_->refresh();
+  message_->setMessage(model_->validationMessage());
+}
+
+// ---- Equalize ----
+
+WexoEqualizeDialogWidget::WexoEqualizeDialogWidget(std::shared_ptr<WexoEqualizeDialog> model, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)) {
+  QVBoxLayout* column = nullptr;
+  QWidget* content = column_of(this, &column, 14);
+  WexoEqualizeDialog* m = model_.get();
+  auto* options = new QWidget(content);
+  auto* rows = new QVBoxLayout(options);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(8);
+  rows->addWidget(new QLabel("Equalize:", options));
+  areaOnly_ = new WexoStdRadioRow("Selected Area Only", !m->applyWholeImage(), true, [this, m] {
+    m->setApplyWholeImage(false);
+    refresh();
+  }, options);
+  wholeImage_ = new WexoStdRadioRow("Entire Image Based on Area", m->applyWholeImage(), true, [this, m] {
+    m->setApplyWholeImage(true);
+    refresh();
+  }, options);
+  rows->addWidget(areaOnly_);
+  rows->addWidget(wholeImage_);
+  column->addWidget(options);
+  column->addWidget(divider(content));
+  WexoAdjustDialogFooter::Config config;
+  config.onOK = [m] { m->ok(); };
+  config.onCancelOrReset = [m] { m->cancel(); };
+  footer_ = new WexoAdjustDialogFooterWidget(config, nullptr, content);
+  column->addWidget(footer_);
+  QWidget* body = dialogBody(content, 380, 20);
+  body->setParent(this);
+  fill(this, body);
+}
+
+void WexoEqualizeDialogWidget::refresh() {
+  areaOnly_->setSelected(!model_->applyWholeImage());
+  wholeImage_->setSelected(model_->applyWholeImage());
+}
+
 // ---- Hue/Saturation ----
 
 WexoHueSaturationDialogWidget::WexoHueSaturationDialogWidget(std::shared_ptr<WexoHueSaturationDialog> model,
@@ -223,18 +326,7 @@ WexoHueSaturationDialogWidget::WexoHueSaturationDialogWidget(std::shared_ptr<Wex
   QVBoxLayout* column = nullptr;
   QWidget* content = column_of(this, &column, 14);
   WexoHueSaturationDialog* m = model_.get();
-  column->addWidget(new WexoControlPresetBarWidget({WexoHueSaturationDialog::kPresetControl,
-                                                    m->factoryPresetValues(),
-                                                    [m] { return m->presetValues(); },
-                                                    [this, m](const WexoPresetValues& v) {
-                                                      m->applyPreset(v);
-                                                      refresh();
-                                                    },
-                                                    WexoPresetBarVariant::system,
-                                                    WexoControlSize::regular,
-                                                    104,
-                                                    {}},
-                                                   content));
+  column->addWidget(model_preset_bar(m, 104, [this] { refresh(); }, content));
   QVBoxLayout* box = nullptr;
   QWidget* group = column_of(content, &box, 10);
   auto* rangeRow = new QWidget(group);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
+#include "Brenlow/models/dialogs/WexoEqualizeDialog.h"
+#include "Brenlow/models/dialogs/WexoPosterizeDialog.h"
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
@@ -28,7 +30,9 @@ class WexoClassicSegmentedControlWidget;
 class WexoCurvesSkiaGridView;
 class WexoLevelsSkiaStrip;
 class WexoStdRadioRow;
+class WexoStdField;
 class WexoStdSliderRow;
+class WexoStdSliderWidget;
 
 class WexoBrightnessContrastDialogWidget : public QWidget {
  public:
@@ -47,6 +51,40 @@ class WexoBrightnessContrastDialogWidget : public QWidget {
   WexoStdSliderRow* contrast_ = nullptr;
   QComboBox* channel_ = nullptr;
   WexoAdjustValidationText* message_ = nullptr;
+  WexoAdjustDialogFooterWidget* footer_ = nullptr;
+};
+
+class WexoPosterizeDialogWidget : public QWidget {
+ public:
+  explicit WexoPosterizeDialogWidget(std::shared_ptr<WexoPosterizeDialog> model, QWidget* parent = nullptr);
+  WexoPosterizeDialog& model() { return *model_; }
+  WexoStdField* levelsField() const { return field_; }
+  WexoAdjustDialogFooterWidget* footer() const { return footer_; }
+
+ private:
+  void refresh();
+
+  std::shared_ptr<WexoPosterizeDialog> model_;
+  WexoStdField* field_ = nullptr;
+  WexoStdSliderWidget* slider_ = nullptr;
+  WexoAdjustValidationText* message_ = nullptr;
+  WexoAdjustDialogFooterWidget* footer_ = nullptr;
+};
+
+class WexoEqualizeDialogWidget : public QWidget {
+ public:
+  explicit WexoEqualizeDialogWidget(std::shared_ptr<WexoEqualizeDialog> model, QWidget* parent = nullptr);
+  WexoEqualizeDialog& model() { return *model_; }
+  WexoStdRadioRow* areaOnlyRow() const { return areaOnly_; }
+  WexoStdRadioRow* wholeImageRow() const { return wholeImage_; }
+  WexoAdjustDialogFooterWidget* footer() const { return footer_; }
+
+ private:
+  void refresh();
+
+  std::shared_ptr<WexoEqualizeDialog> model_;
+  WexoStdRadioRow* areaOnly_ = nullptr;
+  WexoStdRadioRow* wholeImage_ = nullptr;
   WexoAdjustDialogFooterWidget* footer_ = nullptr;
 };
 

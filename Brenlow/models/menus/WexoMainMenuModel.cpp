@@ -1,5 +1,7 @@
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 
+#include "Brenlow/models/settings/quick_save_settings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -104,7 +106,8 @@ std::vector<WexoMenuBarItem> file_menu() {
   add_row(v, "place");
   v.push_back(separator());
   std::vector<WexoMenuBarItem> exports = {item("Export As…", "x_export_as", "w", opt | shift | cmd), separator(),
-                                          item("Export PNG…", "x_export_png"), item("Export PDF…", "x_export_pdf"),
+                                          item("Export PNG…", "x_export_png"), item("Export TIFF…", "x_export_tiff"),
+                                          item("Export PSD…", "x_export_psd"), item("Export PDF…", "x_export_pdf"),
                                           item("Export Icon…", "x_export_icon"),
                                           item("Export HEIF Sequence…", "x_export_heics"),
                                           item("Export Animation…", "x_export_animation")};
@@ -420,12 +423,11 @@ const std::vector<WexoMenuBarMenu>& main_menu_model() {
 }
 
 std::pair<std::string, unsigned> quick_save_shortcut() {
-  platform::UserDefaults& defaults = platform::UserDefaults::shared();
-  if (!defaults.contains("WexoQuickSaveShortcutKey")) return {"s", opt | shift | cmd};
-  std::string key = defaults.get_string("WexoQuickSaveShortcutKey", "");
-  std::int64_t stored = defaults.get_int("WexoQuickSaveShortcutModifiers", 0);
-  unsigned mask = stored < 0 ? 0 : static_cast<unsigned>(stored) & kDeviceIndependentModifiers;
-  return {key, key.empty() ? 0 : mask};
+  // The stored bits are the menus' own modifier values.
+  static_assert(kQuickSaveCommand == kModifierCommand && kQuickSaveShift == kModifierShift &&
+                kQuickSaveOption == kModifierOption);
+  const auto [key, modifiers] = quick_save_chord();
+  return {key, key.empty() ? 0 : modifiers & kDeviceIndependentModifiers};
 }
 
 const std::vector<WexoMenuBarItem>& palette_menu_items() {

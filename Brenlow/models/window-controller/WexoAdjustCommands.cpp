@@ -6,8 +6,10 @@
 #include "Brenlow/models/adjustments/adjustment_validation.h"
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
+#include "Brenlow/models/dialogs/WexoEqualizeDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
+#include "Brenlow/models/dialogs/WexoPosterizeDialog.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "raster-engine/adjustments/tone_tables.h"
@@ -67,20 +69,6 @@ photodoc::pixel_ops::HueSaturationParams hue_saturation_params(const WexoHueSatu
   return params;
 }
 
-// One 256-bin histogram per band; with a composite row band 0 is the
-// composite (channel -1). A missing histogram reads as zeros.
-WexoAdjHistogramSet bandHistograms(const skiabridge::WexoDivuzModel& m, std::size_t count, bool composite,
-                                   bool selectionOnly) {
-  WexoAdjHistogramSet set;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int64_t channel = composite ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i);
-    std::vector<std::uint32_t> bins(256, 0);
-    if (auto histogram = m.histogramForChannel(channel, selectionOnly)) bins.assign(histogram->bins, histogram->bins + 256);
-    set.bands.push_back(std::move(bins));
-  }
-  return set;
-}
-
 std::vector<std::int32_t> flattened(const std::vector<std::vector<std::int64_t>>& rows, std::size_t count,
                                     std::size_t width) {
   std::vector<std::int32_t> out(count * width, 0);
@@ -91,6 +79,18 @@ std::vector<std::int32_t> flattened(const std::vector<std::vector<std::int64_t>>
 
 }  // namespace
 
+WexoAdjHistogramSet WexoAdjustCommands::bandHistograms(const skiabridge::WexoDivuzModel& m, std::size_t count, bool composite,
+                                                         bool selectionOnly) {
+  WexoAdjHistogramSet set;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t channel = composite ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i);
+    std::vector<std::uint32_t> bins(256, 0);
+    if (auto histogram = m.histogramForChannel(channel, selectionOnly)) bins.assign(histogram->bins, histogram->bins + 256);
+    set.bands.push_back(std::move(bins));
+  }
+  return set;
+}
+
 WexoAdjustCommands::WexoAdjustCommands(Hooks hooks) : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
 
 std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustCommands::model() const {
@@ -99,7 +99,8 @@ std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustCommands::model() const {
 }
 
 bool WexoAdjustCommands::opensDialog(const std::string& id) {
-  return id == "brightness-contrast" || id == "hue-saturation" || id == "curves" || id == "levels";
+  return id == "brightness-contrast" || id == "hue-saturation" || id == "curves" || id == "levels" ||
+         id == "posterize" || id == "equalize";
 }
 
 void WexoAdjustCommands::dispatch(const std::string& id) {
@@ -111,6 +112,10 @@ void WexoAdjustCommands::dispatch(const std::string& id) {
     showCurves();
   } else if (id == "levels") {
     showLevels();
+  } else if (id == "posterize") {
+    showPosterize();
+  } else if (id == "equalize") {
+    showEqualize();
   } else {
     utilities::QiroLogger::shared().warning("x_image_adjust " + id + ": not wired yet");
   }
@@ -562,6 +567,70 @@ void WexoAdjustCommands::showLevels(Completion completion) {
     return;
   }
   if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+// ---- Posterize ----
+
+void WexoAdjustCommands::showPosterize(std::optional<std::int64_t> levels, Completion completion) {
+  if (!canOpen(completion)) return;
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  WexoPosterizeConfiguration configuration;
+  configuration.levels = std::clamp<std::int64_t>(levels.value_or(4), 2, 255);
+  configuration.title = "Posterize";
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoPosterizeDialog::Closures closures;
+  closures.onPreview = [weak](const WexoPosterizeValues& v) {
+    auto self = weak.lock();
+    auto m = self ? self->model() : nullptr;
+    if (m) self->previewDone(m->adjustments().previewPosterize(v.levels));
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, guard](const WexoPosterizeValues& v) {
+    auto self = weak.lock();
+    if (!self) return;
+    const std::int64_t count = v.levels;
+    self->applyAdjustment(
+        "Posterize", "bq_adjust", {{"op", "posterize"}, {"levels", count}}, true,
+        [count](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().posterize(count, e); },
+        [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoPosterizeDialog>(configuration, std::move(closures));
+  if (!hooks_.presentPosterize || !hooks_.presentPosterize(dialog, [guard] { fire(guard, false); })) {
+    fire(guard, false);
+    return;
+  }
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+// ---- Equalize ----
+
+void WexoAdjustCommands::showEqualize(Completion completion) {
+  if (!canOpen(completion)) return;
+  auto m = model();
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  const auto apply = [](bool selectionOnly) {
+    return [selectionOnly](skiabridge::WexoDivuzModel& model, std::string* e) {
+      return model.adjustments().equalizeUseSelectionOnly(selectionOnly, e);
+    };
+  };
+  if (!m->hasSelection() || m->isWholeImageSelection()) {
+    applyAdjustment("Equalize", "bq_adjust", {{"op", "equalize"}, {"selection_only", false}}, false, apply(false),
+                    [guard](bool applied) { fire(guard, applied); });
+    return;
+  }
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoEqualizeDialog::Closures closures;
+  closures.onApply = [weak, guard, apply](const WexoEqualizeValues& v) {
+    auto self = weak.lock();
+    if (!self) return;
+    const bool selectionOnly = !v.applyWholeImage;
+    self->applyAdjustment("Equalize", "bq_adjust", {{"op", "equalize"}, {"selection_only", selectionOnly}}, true,
+                          apply(selectionOnly), [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoEqualizeDialog>(WexoEqualizeConfiguration{false, "Equalize"}, std::move(closures));
+  if (!hooks_.presentEqualize || !hooks_.presentEqualize(dialog, [guard] { fire(guard, false); })) fire(guard, false);
 }
 
 }  // namespace brenlow

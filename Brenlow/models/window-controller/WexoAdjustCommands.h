@@ -5,8 +5,8 @@
 // floating dialog, live previews through the facade, Cancel and Reset, the
 // one-shot completion of action playback) and the apply step through the
 // raster command frame, which writes the debug line, records the step and
-// reports a refusal. Brightness/Contrast, Hue/Saturation, Curves and
-// Levels open their dialogs; Color Balance and Selective Color apply and
+// reports a refusal. Brightness/Contrast, Hue/Saturation, Curves, Levels,
+// Posterize and Equalize open their dialogs; Color Balance and Selective Color apply and
 // preview headless for their dialogs to come. Main thread only.
 
 #include <array>
@@ -32,6 +32,8 @@ class WexoBrightnessContrastDialog;
 class WexoHueSaturationDialog;
 class WexoCurvesDialog;
 class WexoLevelsDialog;
+class WexoPosterizeDialog;
+class WexoEqualizeDialog;
 
 class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommands> {
  public:
@@ -47,6 +49,8 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
     std::function<bool(std::shared_ptr<WexoHueSaturationDialog>, std::function<void()> closed)> presentHueSaturation;
     std::function<bool(std::shared_ptr<WexoCurvesDialog>, std::function<void()> closed)> presentCurves;
     std::function<bool(std::shared_ptr<WexoLevelsDialog>, std::function<void()> closed)> presentLevels;
+    std::function<bool(std::shared_ptr<WexoPosterizeDialog>, std::function<void()> closed)> presentPosterize;
+    std::function<bool(std::shared_ptr<WexoEqualizeDialog>, std::function<void()> closed)> presentEqualize;
     // Closes the floating dialog unless it closed already.
     std::function<void()> closeDialog;
     // A preview began (true) or ended: the window's processing flag, and
@@ -70,6 +74,11 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
                          Completion completion = nullptr);
   void showCurves(Completion completion = nullptr);
   void showLevels(Completion completion = nullptr);
+  // Levels per channel, 4 when none is given.
+  void showPosterize(std::optional<std::int64_t> levels = std::nullopt, Completion completion = nullptr);
+  // With a selection of part of the image, asks whether only the area
+  // changes; otherwise equalizes the whole layer at once.
+  void showEqualize(Completion completion = nullptr);
   // The Levels dialog's live preview and OK; `hasComposite` is the mode's
   // composite row as the dialog opened.
   bool previewLevels(const WexoLevelsValues& values, bool hasComposite);
@@ -111,6 +120,10 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   static nlohmann::json levelsActionArgs(const WexoLevelsValues& values, bool rgb, bool hasComposite);
   // The Levels dialog's channels for a mode; none for Bitmap and Indexed.
   static std::optional<WexoLevelsConfiguration> levelsConfiguration(int mode, std::int64_t channelCount);
+  // One 256-bin histogram per band; with a composite row band 0 is the
+  // composite (channel -1). A missing histogram reads as zeros.
+  static WexoAdjHistogramSet bandHistograms(const skiabridge::WexoDivuzModel& m, std::size_t count, bool composite,
+                                            bool selectionOnly);
   // The Curves dialog's channels for a mode (the Levels bands' titles).
   static std::optional<WexoCurvesConfiguration> curvesConfiguration(int mode, std::int64_t channelCount);
 

@@ -23,6 +23,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoQuitReview.h"
 #include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/atomic_file.h"
@@ -76,6 +77,7 @@ class SaveRoad : public ::testing::Test {
       return loss_answer_;
     };
     WexoSaveRoadUI::present_save_error = [this](Document&, const std::string& sentence) { alerts_.push_back(sentence); };
+    WexoSaveRoadUI::ask_tiff_options = [](Document&, bool, bool) { return std::optional(WexoTIFFOptions::load()); };
     WexoSaveRoadUI::ask_foreign_extension = [this](Document&, const std::string& name, const std::string& format,
                                                    const std::string& extension) {
       extension_questions_.push_back(name + " " + format + " " + extension);
@@ -116,16 +118,7 @@ class SaveRoad : public ::testing::Test {
   }
 
   Document* open(const std::filesystem::path& path) {
-    Document* opened = nullptr;
-    delegate_->doc_controller.openDocumentWithContentsOfURL(path, true, [&](Document* d, bool, const std::string&) {
-      opened = d;
-    });
-    if (opened) {
-      run_events_until([&] { return opened->doc_gui->editor_data_loaded; }, 5000ms);
-      opened->end_boot_window();
-      run_events_for(20ms);
-    }
-    return opened;
+    return open_booted_document(delegate_->doc_controller, path);
   }
 
   // One real history step on the active layer.

@@ -33,6 +33,7 @@
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/menu_row_titles.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/atomic_file.h"
 #include "raster-formats/encode/png_encoder.h"
@@ -90,19 +91,8 @@ class VectorExport : public ::testing::Test {
   void SetUp() override {
     ensure_qt_test_application();
     WexoQuitReview::reset();
-    delegate_ = std::make_unique<AppDelegate>();
-    delegate_->doc_controller.present_open_error = [](const std::string&, const std::string&) {};
-    delegate_->doc_controller.present_open_note = [](Document*, const std::string&, const std::string&) {};
-    delegate_->awakeFromNib();
-    WexoSaveRoadUI::run_save_panel = [this](Document&, const WexoSavePanelRequest& request) {
-      panels_.push_back(request);
-      std::optional<WexoSavePanelChoice> answer;
-      if (!answers_.empty()) {
-        answer = answers_.front();
-        answers_.erase(answers_.begin());
-      }
-      return answer;
-    };
+    delegate_ = quiet_test_delegate();
+    answer_save_panels(panels_, answers_);
   }
 
   void TearDown() override {
@@ -117,16 +107,7 @@ class VectorExport : public ::testing::Test {
   Document* open(const std::string& name, const std::string& text) {
     const std::filesystem::path path = dir_ / name;
     EXPECT_TRUE(platform::write_file_atomically(path, text));
-    Document* opened = nullptr;
-    delegate_->doc_controller.openDocumentWithContentsOfURL(path, true, [&](Document* d, bool, const std::string&) {
-      opened = d;
-    });
-    if (opened) {
-      run_events_until([&] { return opened->doc_gui->editor_data_loaded; }, 5000ms);
-      opened->end_boot_window();
-      run_events_for(20ms);
-    }
-    return opened;
+    return open_booted_document(delegate_->doc_controller, path);
   }
 
   static bool row_enabled(Document* document) {
@@ -366,8 +347,8 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
 }
 
 // Export rows that need a raster document: a vector window answers each
-// with its sentence at once and opens no panel; a raster window, where
-// their roads are not built, keeps them off.
+// with its sentence at once and opens no panel; a raster window keeps the
+// rows whose roads are not built off.
 TEST_F(VectorExport, raster_only_exports_refuse_a_vector_window_with_one_sentence) {
   struct Case {
     const char* action;
@@ -408,10 +389,12 @@ TEST_F(VectorExport, raster_only_exports_refuse_a_vector_window_with_one_sentenc
   ASSERT_TRUE(photodoc::encode_png(pixels.data(), 4, 4, 3, 12, photodoc::PngOptions{}, &encoded));
   Document* picture = open("gray.png", std::string(encoded.begin(), encoded.end()));
   ASSERT_NE(picture, nullptr);
+  // Export As is built for raster windows: its row is on there.
   for (const Case& c : cases) {
     WexoMenuBarItem row;
     row.action = c.action;
-    EXPECT_FALSE(WexoMenuBuilder::validate_item(row, picture->windowController())) << c.action;
+    EXPECT_EQ(WexoMenuBuilder::validate_item(row, picture->windowController()), std::string(c.action) == "x_export_as")
+        << c.action;
     EXPECT_EQ(picture->doc_gui->export_roads().refusal(c.action), std::nullopt) << c.action;
   }
 }

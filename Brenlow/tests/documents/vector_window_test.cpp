@@ -24,6 +24,7 @@
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "platform/atomic_file.h"
@@ -53,19 +54,8 @@ class VectorWindow : public ::testing::Test {
   void SetUp() override {
     ensure_qt_test_application();
     WexoQuitReview::reset();
-    delegate_ = std::make_unique<AppDelegate>();
-    delegate_->doc_controller.present_open_error = [](const std::string&, const std::string&) {};
-    delegate_->doc_controller.present_open_note = [](Document*, const std::string&, const std::string&) {};
-    delegate_->awakeFromNib();
-    WexoSaveRoadUI::run_save_panel = [this](Document&, const WexoSavePanelRequest& request) {
-      panels_.push_back(request);
-      std::optional<WexoSavePanelChoice> answer;
-      if (!answers_.empty()) {
-        answer = answers_.front();
-        answers_.erase(answers_.begin());
-      }
-      return answer;
-    };
+    delegate_ = quiet_test_delegate();
+    answer_save_panels(panels_, answers_);
     WexoSaveRoadUI::present_save_error = [this](Document&, const std::string& sentence) { alerts_.push_back(sentence); };
   }
 
@@ -80,16 +70,7 @@ class VectorWindow : public ::testing::Test {
   Document* open(const std::string& name, const std::string& text) {
     const std::filesystem::path path = dir_ / name;
     EXPECT_TRUE(platform::write_file_atomically(path, text));
-    Document* opened = nullptr;
-    delegate_->doc_controller.openDocumentWithContentsOfURL(path, true, [&](Document* d, bool, const std::string&) {
-      opened = d;
-    });
-    if (opened) {
-      run_events_until([&] { return opened->doc_gui->editor_data_loaded; }, 5000ms);
-      opened->end_boot_window();
-      run_events_for(20ms);
-    }
-    return opened;
+    return open_booted_document(delegate_->doc_controller, path);
   }
 
   Document* new_untitled() {

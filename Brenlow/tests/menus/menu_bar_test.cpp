@@ -290,6 +290,19 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
       {1, {"Image", "Adjust", "Hue/Saturation…"}, false},
       {3, {"Image", "Adjust", "Color Balance…"}, false},
       {3, {"Image", "Adjust", "Selective Color…"}, false},
+      {1, {"Image", "Posterize…"}, true},
+      {3, {"Image", "Threshold…"}, false},
+      {3, {"Image", "Equalize"}, true},
+      {3, {"Layer", "New Adjustment Layer", "Levels…"}, true},
+      {1, {"Layer", "New Adjustment Layer", "Curves…"}, true},
+      {3, {"Layer", "New Adjustment Layer", "Invert"}, true},
+      {1, {"Layer", "New Adjustment Layer", "Hue/Saturation…"}, false},
+      {4, {"Layer", "New Adjustment Layer", "Levels…"}, false},
+      {3, {"Layer", "New Adjustment Layer", "Color Balance…"}, false},
+      {3, {"Layer", "New Adjustment Layer", "Color Lookup…"}, false},
+      {3, {"Layer", "New Adjustment Layer", "HSL Curves…"}, false},
+      // The active layer is a pixel layer: nothing to reopen.
+      {3, {"Layer", "Layer Content Options…"}, false},
   };
   for (const Case& c : cases) {
     Document document;

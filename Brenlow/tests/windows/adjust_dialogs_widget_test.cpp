@@ -18,6 +18,8 @@
 #include "Brenlow/dialogs/adjust/WexoAdjustDialogWidgets.h"
 #include "Brenlow/dialogs/kit/WexoClassicColumnButton.h"
 #include "Brenlow/dialogs/kit/WexoClassicNumberFieldWidget.h"
+#include "Brenlow/dialogs/kit/WexoStdField.h"
+#include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
 #include "Brenlow/dialogs/kit/WexoStdSliderRow.h"
 #include "Brenlow/dialogs/kit/WexoStdNumberFieldWidget.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
@@ -95,6 +97,50 @@ TEST(AdjustDialogWidgets, sliders_reach_the_previews) {
   Q_EMIT hsWidget.row(0)->field()->textEdited("40");
   EXPECT_EQ(seen.back().hue, 40);
   shoot(hsWidget, "hue-saturation");
+}
+
+TEST(AdjustDialogWidgets, posterize_field_and_slider_reach_the_preview_and_an_invalid_text_shows_why) {
+  ensure_qt_test_application();
+  std::vector<std::int64_t> previews;
+  auto model = std::make_shared<WexoPosterizeDialog>(
+      WexoPosterizeConfiguration{4, "Posterize"},
+      WexoPosterizeDialog::Closures{[&](const WexoPosterizeValues& v) { previews.push_back(v.levels); }, nullptr,
+                                    nullptr, nullptr});
+  WexoPosterizeDialogWidget widget(model);
+  widget.show();
+  EXPECT_EQ(widget.levelsField()->text().toStdString(), "4");
+  widget.levelsField()->setText("9");
+  Q_EMIT widget.levelsField()->textEdited("9");
+  ASSERT_FALSE(previews.empty());
+  EXPECT_EQ(previews.back(), 9);
+  EXPECT_EQ(model->levels(), 9);
+  widget.levelsField()->setText("300");
+  Q_EMIT widget.levelsField()->textEdited("300");
+  EXPECT_EQ(model->levels(), 9) << "out of range: the slider stays";
+  model->ok();
+  EXPECT_EQ(model->validationMessage(), "Levels must be a whole number from 2 to 255.");
+  shoot(widget, "posterize");
+}
+
+TEST(AdjustDialogWidgets, equalize_radio_rows_hold_one_choice_and_ok_hands_it_over) {
+  ensure_qt_test_application();
+  std::vector<bool> applied;
+  int cancelled = 0;
+  auto model = std::make_shared<WexoEqualizeDialog>(
+      WexoEqualizeConfiguration{false, "Equalize"},
+      WexoEqualizeDialog::Closures{[&](const WexoEqualizeValues& v) { applied.push_back(v.applyWholeImage); },
+                                   [&] { ++cancelled; }});
+  WexoEqualizeDialogWidget widget(model);
+  widget.show();
+  EXPECT_TRUE(widget.areaOnlyRow()->selected());
+  EXPECT_FALSE(widget.wholeImageRow()->selected());
+  widget.wholeImageRow()->click();
+  EXPECT_TRUE(widget.wholeImageRow()->selected());
+  EXPECT_FALSE(widget.areaOnlyRow()->selected()) << "exactly one row is selected";
+  shoot(widget, "equalize");
+  model->ok();
+  EXPECT_EQ(applied, std::vector<bool>{true});
+  EXPECT_EQ(cancelled, 0);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "Brenlow/views/WexoDivuzChannelsListView.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
@@ -666,7 +667,21 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   EXPECT_EQ(layers->effectsMenu()->actions()[0]->text(), "Blending Options\u2026");
   EXPECT_EQ(layers->effectsMenu()->actions()[10]->text(), "Drop Shadow\u2026");
   layers->fillAdjustmentMenu();
-  EXPECT_FALSE(layers->adjustmentMenu()->actions()[0]->isEnabled()) << "adjustment layers have no command yet";
+  // The adjustment rows whose road is built are on; Invert adds its layer at once.
+  const QList<QAction*> adjustments = layers->adjustmentMenu()->actions();
+  ASSERT_GE(adjustments.size(), 9);
+  EXPECT_TRUE(adjustments[0]->isEnabled()) << "Levels";
+  EXPECT_FALSE(adjustments[3]->isEnabled()) << "HSL Curves waits for its palette";
+  EXPECT_FALSE(adjustments[7]->isEnabled()) << "Color Balance waits for its dialog";
+  ASSERT_EQ(adjustments[5]->text(), "Invert");
+  const int before = m.layerCount();
+  adjustments[5]->trigger();
+  window->divuz_layers().refreshNow();
+  EXPECT_EQ(m.layerCount(), before + 1);
+  EXPECT_EQ(m.adjustments().adjustmentLayerKind(m.activeLayerId()), "invert");
+  const WexoDivuzLayersVM::Row* made = window->divuz_layers().row(m.activeLayerId());
+  ASSERT_TRUE(made) << "the list shows the new layer";
+  EXPECT_EQ(made->name, "Invert 1");
   WexoPathsVM::shared().doc.reset();
   WexoChannelsVM::shared().doc.reset();
   WexoHistoryVM::shared().doc.reset();

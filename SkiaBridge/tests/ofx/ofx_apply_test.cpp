@@ -8,7 +8,7 @@
 #include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/WexoOFXPreviewJob.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
-#include "SkiaBridge/tests/preview_canvas.h"
+#include "testing/preview_canvas.h"
 #include "SkiaBridge/tests/ofx_bundle_fixture.h"
 #include "SkiaBridge/wexoofx/plane_render.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/tests/preview_canvas.h"
+#include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"

@@ -8,7 +8,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
-#include "SkiaBridge/tests/preview_canvas.h"
+#include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
 
 namespace skiabridge {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/tests/preview_canvas.h"
+#include "testing/preview_canvas.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "testing/programs.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/tests/preview_canvas.h"
+#include "testing/preview_canvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"

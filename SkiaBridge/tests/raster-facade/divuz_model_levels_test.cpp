@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "SkiaBridge/tests/preview_canvas.h"
+#include "testing/preview_canvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/main_queue.h"
 #include "raster-engine/adjustments/levels.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/tests/preview_canvas.h"
+#include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/adjustment_layer.h"
 #include "raster-engine/tests/document_state.h"

@@ -12,7 +12,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
-#include "SkiaBridge/tests/preview_canvas.h"
+#include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
 #include "raster-engine/document/pixel_layer.h"

@@ -14,7 +14,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
-#include "SkiaBridge/tests/preview_canvas.h"
+#include "testing/preview_canvas.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "testing/temp_dir.h"

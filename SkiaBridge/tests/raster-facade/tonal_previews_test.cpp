@@ -14,7 +14,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
-#include "SkiaBridge/tests/preview_canvas.h"
+#include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
 

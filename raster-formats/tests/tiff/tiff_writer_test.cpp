@@ -75,23 +75,36 @@ void expect_same_pixels(const DivuzDocument& a, const DivuzDocument& b, const st
   ASSERT_EQ(la->alpha.has_value(), lb->alpha.has_value()) << label;
 }
 
-TEST(TiffWriter, every_mode_reads_back_as_written_with_and_without_lzw) {
+TEST(TiffWriter, every_mode_reads_back_as_written_in_each_compression_and_pixel_order) {
+  struct Case {
+    bool lzw, zip, planar;
+    const char* name;
+    std::uint32_t scheme;
+  };
+  const Case cases[] = {{false, false, false, " raw", 1},    {true, false, false, " LZW", 5},
+                        {true, true, false, " ZIP", 8},      {false, false, true, " raw planar", 1},
+                        {true, false, true, " LZW planar", 5}, {true, true, true, " ZIP planar", 8}};
   for (Mode mode : {Mode::Bitmap, Mode::Grayscale, Mode::Indexed, Mode::RGB, Mode::CMYK, Mode::Lab}) {
-    for (bool lzw : {false, true}) {
+    for (const Case& c : cases) {
       auto doc = patterned(mode, 70, 33, true);
       if (mode == Mode::Indexed) photodoc::ColorTable::identity(&doc->color_table);
       phototiff::TiffWriteOptions options;
-      options.lzw = lzw;
+      options.lzw = c.lzw;
+      options.zip = c.zip;
+      options.planar = c.planar;
+      options.rows_per_strip = 16;
       options.write_layers = false;
-      const std::string label = std::string(photodoc::mode_name(mode)) + (lzw ? " LZW" : " raw");
+      const std::string label = std::string(photodoc::mode_name(mode)) + c.name;
       const Written w = write(*doc, options);
       std::string error;
       auto back = phototiff::read_divuz_tiff_bytes(w.file.data(), w.file.size(), &error);
       ASSERT_TRUE(back) << label << ": " << error;
       EXPECT_EQ(back->mode, mode) << label;
       expect_same_pixels(*doc, *back, label);
-      EXPECT_EQ(phototiff::get_uint(w.ifd, 259, 0), lzw ? 5u : 1u) << label;
-      EXPECT_EQ(phototiff::find_entry(w.ifd, 317) != nullptr, lzw && mode != Mode::Bitmap) << label;
+      EXPECT_EQ(phototiff::get_uint(w.ifd, 259, 0), c.scheme) << label;
+      EXPECT_EQ(phototiff::find_entry(w.ifd, 317) != nullptr, c.lzw && mode != Mode::Bitmap) << label;
+      const bool separate = c.planar && mode != Mode::Bitmap && mode != Mode::Indexed;
+      EXPECT_EQ(phototiff::get_uint(w.ifd, 284, 0), separate ? 2u : 1u) << label;
     }
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// A canvas stand-in for raster facade tests: it owns a real compositor, so
-// live previews install as they would on screen, and counts preview redraws.
+// A canvas stand-in for tests of the raster facade and the commands above
+// it: it owns a real compositor, so live previews install as they would on
+// screen, and counts preview redraws.
 
 #include <memory>
 

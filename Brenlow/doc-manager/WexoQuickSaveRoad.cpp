@@ -1,0 +1,204 @@
+#include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/models/settings/quick_save_settings.h"
+#include "Brenlow/views/WexoQuickSaveToast.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/divuz_save_options.h"
+#include "packages/utilities/logging/QiroLogger.h"
+#include "platform/main_queue.h"
+
+namespace brenlow {
+
+namespace {
+
+using skiabridge::WexoDivuzSaveFormat;
+
+std::optional<std::filesystem::path> qt_folder_panel(const std::string& message, const std::filesystem::path& start) {
+  QFileDialog panel(nullptr, QString::fromStdString(message));
+  panel.setFileMode(QFileDialog::Directory);
+  panel.setOption(QFileDialog::ShowDirsOnly);
+  panel.setLabelText(QFileDialog::Accept, "Save Here");
+  if (!start.empty()) panel.setDirectory(QString::fromStdString(start.string()));
+  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
+  return std::filesystem::path(panel.selectedFiles().front().toStdString());
+}
+
+void qt_toast(const std::filesystem::path& file, QWidget* window) { present_quick_save_toast(file, window); }
+
+std::optional<std::filesystem::path> xdg_pictures() {
+  const QString path = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (path.isEmpty()) return std::nullopt;
+  return std::filesystem::path(path.toStdString());
+}
+
+bool is_folder(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace
+
+WexoQuickSaveRoad::FolderPanel WexoQuickSaveRoad::folder_panel = qt_folder_panel;
+std::function<void(const std::filesystem::path&, QWidget*)> WexoQuickSaveRoad::present_toast = qt_toast;
+std::function<std::optional<std::filesystem::path>()> WexoQuickSaveRoad::pictures_folder = xdg_pictures;
+
+void WexoQuickSaveRoad::reset() {
+  folder_panel = qt_folder_panel;
+  present_toast = qt_toast;
+  pictures_folder = xdg_pictures;
+}
+
+bool WexoQuickSaveRoad::canQuickSave() const { return manager_.has_raster_document(); }
+
+void WexoQuickSaveRoad::quickSave() {
+  if (!canQuickSave()) {
+    manager_.present_error("Quick Save needs a raster document.");
+    return;
+  }
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = manager_.divuz_model;
+  platform::main_queue_post([weak, model] {
+    if (const std::shared_ptr<WexoDocManager> self = weak.lock()) self->quick_save_road().run(model);
+  });
+}
+
+bool WexoQuickSaveRoad::folderUsable(const std::filesystem::path& folder) {
+  return is_folder(folder) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::optional<std::filesystem::path> WexoQuickSaveRoad::defaultFolder() const {
+  if (auto fixed = resolve_quick_save_folder(kQuickSaveFixedFolder)) return fixed;
+  if (manager_.xdoc && !manager_.xdoc->fileURL().empty()) return manager_.xdoc->fileURL().parent_path();
+  if (pictures_folder) return pictures_folder();
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> WexoQuickSaveRoad::chooseFolder(const std::string& message) {
+  std::optional<std::filesystem::path> start = resolve_quick_save_folder(kQuickSaveLastFolder);
+  if (!start) start = defaultFolder();
+  if (!folder_panel) return std::nullopt;
+  std::optional<std::filesystem::path> chosen = folder_panel(message, start.value_or(std::filesystem::path()));
+  if (!chosen || chosen->empty()) return std::nullopt;
+  store_quick_save_folder(*chosen, kQuickSaveLastFolder);
+  return chosen;
+}
+
+std::optional<std::filesystem::path> WexoQuickSaveRoad::writeInto(skiabridge::WexoDivuzModel& model,
+                                                                  const std::filesystem::path& folder,
+                                                                  std::string* error) {
+  const WexoQuickSaveFormat format = quick_save_format();
+  const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(quick_save_type_identifier(format));
+  if (!row) {
+    *error = "This system cannot write " + quick_save_display_name(format) + " files.";
+    return std::nullopt;
+  }
+  const std::string extension = quick_save_file_extension(format);
+  // The finished file waits under a hidden name of its own in the folder.
+  std::string pattern = (folder / (".korvi-quick-save-XXXXXX." + extension)).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemps(name.data(), static_cast<int>(extension.size() + 1));
+  if (fd < 0) {
+    *error = "The folder " + folder.string() + " refused a new file: " + std::strerror(errno) + ".";
+    return std::nullopt;
+  }
+  ::close(fd);
+  const std::filesystem::path staged(name.data());
+  std::optional<double> quality;
+  if (format == WexoQuickSaveFormat::jpeg) quality = quick_save_jpeg_quality() / 100.0;
+  std::optional<std::filesystem::path> written;
+  if (skiabridge::divuz_save_options(model, staged, *row, quality, error)) {
+    const std::string base = quick_save_clean_base(manager_.document_base_name());
+    for (int n = 0; n <= kQuickSaveLastTry && !written; ++n) {
+      const std::filesystem::path candidate = folder / quick_save_candidate_name(base, extension, n);
+      if (::link(staged.c_str(), candidate.c_str()) == 0) {
+        written = candidate;
+      } else if (errno != EEXIST) {
+        *error = "The file " + candidate.string() + " could not be made: " + std::strerror(errno) + ".";
+        break;
+      }
+    }
+    if (!written && error->empty()) *error = "Every name for the picture in " + folder.string() + " is taken.";
+  }
+  ::unlink(staged.c_str());
+  return written;
+}
+
+void WexoQuickSaveRoad::report_written(const skiabridge::WexoDivuzModel& model, const std::filesystem::path& file) {
+  const WexoQuickSaveFormat format = quick_save_format();
+  std::string line = "NE-3442: Quick Save wrote " + quick_save_display_name(format) + " " +
+                     std::to_string(model.cols()) + "\u00D7" + std::to_string(model.rows()) + " px";
+  if (format == WexoQuickSaveFormat::jpeg) line += " (quality " + std::to_string(quick_save_jpeg_quality()) + ")";
+  line += " \u2192 " + file.string();
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec) line += " (" + std::to_string(size) + " bytes)";
+  utilities::QiroLogger::shared().debug(line);
+  if (present_toast) present_toast(file, manager_.current_vc.data());
+}
+
+void WexoQuickSaveRoad::write_and_report(skiabridge::WexoDivuzModel& model, const std::filesystem::path& folder) {
+  std::string error;
+  const std::optional<std::filesystem::path> file = writeInto(model, folder, &error);
+  if (!file) {
+    utilities::QiroLogger::shared().error("NE-3442: Quick Save failed for " + folder.string() + " \u2014 " + error);
+    manager_.present_error(error);
+    return;
+  }
+  report_written(model, *file);
+}
+
+void WexoQuickSaveRoad::run(const std::shared_ptr<skiabridge::WexoDivuzModel>& model) {
+  if (!model || !model->hasDocument()) return;
+  const WexoQuickSaveFormat format = quick_save_format();
+  if (!WexoDivuzSaveFormat::lookup(quick_save_type_identifier(format))) {
+    manager_.present_error("This system cannot write " + quick_save_display_name(format) + " files.");
+    return;
+  }
+  if (quick_save_ask_for_folder()) {
+    if (const std::optional<std::filesystem::path> folder =
+            chooseFolder("Choose where Quick Save should write this picture."))
+      write_and_report(*model, *folder);
+    return;
+  }
+  const std::optional<std::filesystem::path> usual = defaultFolder();
+  std::string refusal;
+  if (!usual) {
+    utilities::QiroLogger::shared().warning("NE-3442: the Quick Save folder (none) is not writable \u2014 asking");
+  } else if (!folderUsable(*usual)) {
+    utilities::QiroLogger::shared().warning("NE-3442: the Quick Save folder " + usual->string() +
+                                            " is not writable \u2014 asking");
+  } else {
+    if (const std::optional<std::filesystem::path> file = writeInto(*model, *usual, &refusal)) {
+      report_written(*model, *file);
+      return;
+    }
+    utilities::QiroLogger::shared().warning("NE-3442: the write into " + usual->string() + " was refused (" +
+                                            refusal + ") \u2014 asking for a folder");
+  }
+  const std::optional<std::filesystem::path> chosen = chooseFolder(quick_save_panel_message(usual));
+  if (!chosen) {
+    // A refused write is still said when the user gives no other folder.
+    if (!refusal.empty()) manager_.present_error(refusal);
+    return;
+  }
+  store_quick_save_folder(*chosen, kQuickSaveFixedFolder);
+  write_and_report(*model, *chosen);
+}
+
+}  // namespace brenlow

@@ -1,0 +1,200 @@
+#include "Brenlow/doc-manager/WexoRasterExportRoads.h"
+
+#include <QMainWindow>
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+#include <vector>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/divuz_save_options.h"
+#include "packages/utilities/logging/QiroLogger.h"
+#include "platform/main_queue.h"
+#include "platform/numbers.h"
+#include "platform/user_defaults.h"
+
+namespace brenlow {
+
+namespace {
+
+using skiabridge::WexoDivuzModel;
+using skiabridge::WexoDivuzSaveFormat;
+
+constexpr const char* kExportAsKey = "WexoDivuzExportAsFormat";
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string size_text(const WexoDivuzModel& model) {
+  return std::to_string(model.cols()) + "\u00D7" + std::to_string(model.rows()) + " px";
+}
+
+// The panel of an export road; none when cancelled or the document is gone.
+std::optional<std::filesystem::path> export_panel(WexoDocManager& manager, WexoSavePanelRequest request) {
+  Document* document = manager.xdoc.data();
+  if (document == nullptr || !WexoSaveRoadUI::run_save_panel) return std::nullopt;
+  request.operation = WexoSaveOperation::saveTo;
+  if (!document->fileURL().empty()) request.directory = document->fileURL().parent_path();
+  const std::optional<WexoSavePanelChoice> choice = WexoSaveRoadUI::run_save_panel(*document, request);
+  if (!choice || choice->url.empty()) return std::nullopt;
+  return choice->url;
+}
+
+}  // namespace
+
+bool WexoRasterExportRoads::canExport() const { return manager_.has_raster_document(); }
+
+std::string WexoRasterExportRoads::dpiText(double dpi) {
+  std::string text = platform::format_shortest(dpi);
+  if (text.find_first_of(".en") == std::string::npos) text += ".0";
+  return text;
+}
+
+void WexoRasterExportRoads::start(Road road) {
+  if (!canExport()) return;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::shared_ptr<WexoDivuzModel> model = manager_.divuz_model;
+  platform::main_queue_post([weak, model, road] {
+    const std::shared_ptr<WexoDocManager> self = weak.lock();
+    if (!self) return;
+    road(self->raster_export_roads(), model);
+  });
+}
+
+void WexoRasterExportRoads::exportImage(bool png) {
+  start(png ? Road([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportImage(m, true); })
+            : Road([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) {
+                r.runExportImage(m, false);
+              }));
+}
+
+void WexoRasterExportRoads::exportPsd() {
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportPsd(m); });
+}
+
+void WexoRasterExportRoads::exportAs() {
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportAs(m); });
+}
+
+void WexoRasterExportRoads::runExportImage(const std::shared_ptr<WexoDivuzModel>& model, bool png) {
+  if (!model) return;
+  WexoSavePanelRequest request;
+  request.name = manager_.document_base_name() + (png ? ".png" : ".tiff");
+  request.types = {png ? "public.png" : "public.tiff"};
+  request.initialType = request.types.front();
+  request.message = png ? "Export a PNG of the image" : "Export a TIFF of the image";
+  const std::optional<std::filesystem::path> url = export_panel(manager_, request);
+  if (!url) return;
+  std::string error;
+  bool ok = false;
+  if (png) {
+    const WexoDivuzSaveFormat* format = WexoDivuzSaveFormat::lookup("public.png");
+    std::optional<skiabridge::WexoDivuzProofBake::Active> proof;
+    if (format && skiabridge::divuz_bake_enabled(*format)) proof = skiabridge::WexoDivuzProofBake::active(*model);
+    if (proof)
+      WexoDivuzModel::setExportBakeEnabled(true, proof->profile, proof->lookPath);
+    else
+      WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+    ok = model->writeImageToURL(*url, "public.png", 1.0, false, false, &error);
+    WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+  } else {
+    ok = model->writeTIFFToURL(*url, &error);
+  }
+  if (!ok) {
+    manager_.present_error(error);
+    return;
+  }
+  utilities::QiroLogger::shared().debug(std::string("NE-1675: exported the RASTER document as ") +
+                                        (png ? "PNG" : "TIFF") + " (" + size_text(*model) + " @ " +
+                                        dpiText(model->dpi()) + " dpi) \u2192 " + url->filename().string());
+}
+
+void WexoRasterExportRoads::runExportPsd(const std::shared_ptr<WexoDivuzModel>& model) {
+  if (!model) return;
+  WexoSavePanelRequest request;
+  request.name = manager_.document_base_name() + ".psd";
+  request.types = {"com.adobe.photoshop-image"};
+  request.initialType = request.types.front();
+  request.message = "Export a layered PSD file";
+  const std::optional<std::filesystem::path> url = export_panel(manager_, request);
+  if (!url) return;
+  std::string error;
+  if (!model->writePSDToURL(*url, false, &error)) {
+    manager_.present_error(error);
+    return;
+  }
+  utilities::QiroLogger::shared().debug("x_export_psd: native PSD written \u2192 " + url->filename().string());
+}
+
+const WexoDivuzSaveFormat* WexoRasterExportRoads::initialExportAsFormat() {
+  const std::vector<WexoDivuzSaveFormat>& available = WexoDivuzSaveFormat::available();
+  if (available.empty()) return nullptr;
+  platform::UserDefaults& defaults = platform::UserDefaults::shared();
+  if (defaults.contains(kExportAsKey)) {
+    const std::string remembered = lowered(defaults.get_string(kExportAsKey, ""));
+    for (const WexoDivuzSaveFormat& row : available) {
+      if (lowered(row.uti) == remembered) return &row;
+    }
+  }
+  for (const WexoDivuzSaveFormat& row : available) {
+    if (row.uti == "public.png") return &row;
+  }
+  return &available.front();
+}
+
+const WexoDivuzSaveFormat* WexoRasterExportRoads::formatForExtension(const std::string& extension) {
+  if (extension.empty()) return nullptr;
+  const std::string low = lowered(extension);
+  for (const WexoDivuzSaveFormat& row : WexoDivuzSaveFormat::available()) {
+    if (lowered(row.ext) == low) return &row;
+    if (std::find(row.altExts.begin(), row.altExts.end(), low) != row.altExts.end()) return &row;
+  }
+  return nullptr;
+}
+
+void WexoRasterExportRoads::runExportAs(const std::shared_ptr<WexoDivuzModel>& model) {
+  if (!model) return;
+  const WexoDivuzSaveFormat* first = initialExportAsFormat();
+  if (!first) return;
+  const WexoDivuzSaveFormat initial = skiabridge::psd_or_psb(*first, model.get());
+  WexoSavePanelRequest request;
+  request.name = manager_.document_base_name() + "." + initial.ext;
+  for (const WexoDivuzSaveFormat& row : WexoDivuzSaveFormat::available()) request.types.push_back(row.uti);
+  request.initialType = initial.uti;
+  request.message = "Export a copy of the image in the format of your choice";
+  std::filesystem::path file;
+  if (manager_.xdoc) file = manager_.xdoc->fileURL();
+  WexoDivuzQualityAccessory accessory(WexoDivuzSaveFormat::available(), initial.uti, model, file, nullptr);
+  request.accessory = accessory.view();
+  const std::optional<std::filesystem::path> url = export_panel(manager_, request);
+  if (!url) return;
+  std::string extension = url->extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  WexoDivuzSaveFormat format = initial;
+  if (const WexoDivuzSaveFormat* typed = formatForExtension(extension))
+    format = *typed;
+  else if (accessory.currentFormat())
+    format = *accessory.currentFormat();
+  if (format.writer.kind == skiabridge::WexoDivuzWriterKind::nativeTIFF && manager_.xdoc &&
+      !manager_.xdoc->ask_tiff_options())
+    return;
+  std::string error;
+  if (!skiabridge::divuz_save_options(*model, *url, format, std::nullopt, &error)) {
+    manager_.present_error(error);
+    return;
+  }
+  platform::UserDefaults::shared().set(kExportAsKey, format.uti);
+  utilities::QiroLogger::shared().debug("report 3243: Export As wrote " + format.title + " (" + size_text(*model) +
+                                        " @ " + dpiText(model->dpi()) + " dpi) \u2192 " + url->filename().string() +
+                                        " \u2014 the document keeps its own file and its unsaved changes");
+}
+
+}  // namespace brenlow

@@ -1,0 +1,58 @@
+#pragma once
+
+// A raster window's File ▸ Export: PNG, TIFF and layered PSD copies and
+// Export As in any writable format with the save panel's option view. Each
+// writes a copy: the document keeps its file, its type, its edited state
+// and its history. Export As remembers the format of its last successful
+// write. Errors are one message on the window; a cancelled panel or TIFF
+// Options dialog writes and shows nothing. Main thread only; each road
+// starts on a later turn of the main queue and holds the controller weakly.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace skiabridge {
+class WexoDivuzModel;
+struct WexoDivuzSaveFormat;
+}  // namespace skiabridge
+
+namespace brenlow {
+
+class WexoDocManager;
+
+class WexoRasterExportRoads {
+ public:
+  explicit WexoRasterExportRoads(WexoDocManager& manager) : manager_(manager) {}
+  WexoRasterExportRoads(const WexoRasterExportRoads&) = delete;
+  WexoRasterExportRoads& operator=(const WexoRasterExportRoads&) = delete;
+
+  // Only a window with a raster document exports through these roads.
+  bool canExport() const;
+
+  void exportImage(bool png);
+  void exportPsd();
+  void exportAs();
+
+  // The roads themselves, with the model captured when the action ran.
+  void runExportImage(const std::shared_ptr<skiabridge::WexoDivuzModel>& model, bool png);
+  void runExportPsd(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
+  void runExportAs(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
+
+  // Export As: the panel's first format (the remembered one, else PNG, else
+  // the first writable one), and the format a chosen file name writes.
+  static const skiabridge::WexoDivuzSaveFormat* initialExportAsFormat();
+  static const skiabridge::WexoDivuzSaveFormat* formatForExtension(const std::string& extension);
+
+  // A resolution as a decimal with a fraction: 300.0, 72.5.
+  static std::string dpiText(double dpi);
+
+ private:
+  using Road = void (*)(WexoRasterExportRoads&, const std::shared_ptr<skiabridge::WexoDivuzModel>&);
+  void start(Road road);
+
+  WexoDocManager& manager_;
+};
+
+}  // namespace brenlow

@@ -1,0 +1,121 @@
+// The Posterize dialog headless: the count as typed and on the slider, the
+// preview on each change and on appearance, presets, Reset and Cancel; and
+// Image ▸ Adjust ▸ Posterize over a real facade, OK as one step.
+#include "Brenlow/models/dialogs/WexoPosterizeDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Brenlow/models/window-controller/WexoAdjustCommands.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/adjustments_job.h"
+#include "platform/main_queue.h"
+#include "platform/user_defaults.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "testing/preview_canvas.h"
+#include "testing/temp_dir.h"
+
+namespace brenlow {
+namespace {
+
+struct Heard {
+  std::vector<std::string> calls;
+  WexoPosterizeDialog::Closures closures() {
+    return {[this](const WexoPosterizeValues& v) { calls.push_back("preview " + std::to_string(v.levels)); },
+            [this] { calls.push_back("reset"); },
+            [this](const WexoPosterizeValues& v) { calls.push_back("apply " + std::to_string(v.levels)); },
+            [this] { calls.push_back("cancel"); }};
+  }
+};
+
+TEST(PosterizeDialog, typed_counts_move_the_slider_only_when_valid_and_ok_checks_the_text) {
+  korvi::testing::TempDir dir;
+  platform::UserDefaults defaults(dir / "defaults.json");
+  Heard heard;
+  WexoPosterizeDialog dialog({4, "Posterize"}, heard.closures());
+  dialog.appear(defaults);
+  EXPECT_EQ(heard.calls, std::vector<std::string>{"preview 4"}) << "one preview on appearance";
+
+  dialog.setLevelsText("1");
+  EXPECT_EQ(dialog.levels(), 4) << "1 is below 2: the slider stays";
+  dialog.ok();
+  EXPECT_EQ(dialog.validationMessage(), "Levels must be a whole number from 2 to 255.");
+  dialog.setLevelsText("12");
+  EXPECT_EQ(dialog.levels(), 12);
+  EXPECT_FALSE(dialog.validationMessage().has_value());
+  dialog.setLevelsText("08");
+  EXPECT_EQ(dialog.levelsText(), "8") << "rewritten as the count";
+  dialog.setSliderLevels(-40);
+  EXPECT_EQ(dialog.levels(), 2);
+  EXPECT_EQ(dialog.levelsText(), "2");
+  dialog.ok();
+  EXPECT_EQ(heard.calls, (std::vector<std::string>{"preview 4", "preview 12", "preview 8", "preview 2", "apply 2"}));
+}
+
+TEST(PosterizeDialog, presets_clamp_and_round_and_reset_previews_the_opening_count) {
+  Heard heard;
+  WexoPosterizeDialog dialog({4, "Posterize"}, heard.closures());
+  dialog.applyPreset({{"levels", 1.0}});
+  EXPECT_EQ(dialog.levels(), 2);
+  dialog.applyPreset({{"levels", 3.5}});
+  EXPECT_EQ(dialog.levels(), 4);
+  heard.calls.clear();
+  dialog.setSliderLevels(30);
+  dialog.setOptionHeld(true);
+  dialog.cancelOrReset();
+  EXPECT_EQ(dialog.levels(), 4);
+  EXPECT_EQ(heard.calls, (std::vector<std::string>{"preview 30", "preview 4"})) << "Reset calls no reset closure";
+  dialog.setPreviewEnabled(false);
+  heard.calls.clear();
+  dialog.cancelOrReset();
+  EXPECT_TRUE(heard.calls.empty()) << "with Preview off Reset calls nothing";
+  dialog.setOptionHeld(false);
+  dialog.cancelOrReset();
+  EXPECT_EQ(heard.calls, (std::vector<std::string>{"reset", "cancel"}));
+}
+
+TEST(PosterizeCommand, ok_posterizes_the_active_layer_in_one_step_after_previews) {
+  platform::mark_main_thread();
+  korvi::testing::TempDir dir;
+  platform::UserDefaults defaults(dir / "defaults.json");
+  auto model = skiabridge::WexoDivuzModel::create();
+  auto canvas = std::make_shared<skiabridge::PreviewCanvas>();
+  std::string error;
+  ASSERT_TRUE(model->newDocumentWithWidth(16, 8, 72, 3, 1, 0x808080, &error)) << error;
+  photodoc::PixelLayer& layer = *model->divuzDocument()->background_layer();
+  for (int x = 0; x < 16; ++x) layer.planes[0].row(0)[x] = static_cast<std::uint8_t>(x * 16);
+  model->bindToSkiaView(canvas);
+  std::shared_ptr<WexoPosterizeDialog> shown;
+  bool open = false;
+  WexoAdjustCommands::Hooks hooks;
+  hooks.frame.model = [&] { return model; };
+  hooks.presentPosterize = [&](std::shared_ptr<WexoPosterizeDialog> d, auto) {
+    shown = std::move(d);
+    open = true;
+    return true;
+  };
+  hooks.closeDialog = [&] { open = false; };
+  hooks.defaults = [&]() -> platform::UserDefaults& { return defaults; };
+  auto commands = std::make_shared<WexoAdjustCommands>(std::move(hooks));
+  ASSERT_TRUE(WexoAdjustCommands::opensDialog("posterize"));
+  commands->dispatch("posterize");
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(model->hasPreview()) << "the opening count previews";
+  EXPECT_EQ(layer.planes[0].row(0)[5], 80) << "a preview never writes";
+  const std::int64_t cursor = model->undoCursor();
+  shown->setLevelsText("2");
+  shown->ok();
+  EXPECT_FALSE(open);
+  EXPECT_FALSE(model->hasPreview());
+  EXPECT_EQ(model->undoCursor(), cursor + 1);
+  EXPECT_EQ(model->undoLabel(), "Posterize");
+  EXPECT_EQ(model->divuzDocument()->background_layer()->planes[0].row(0)[5], 0);
+  EXPECT_EQ(model->divuzDocument()->background_layer()->planes[0].row(0)[12], 255);
+  platform::drain_main_queue();
+}
+
+}  // namespace
+}  // namespace brenlow

@@ -1,0 +1,306 @@
+#include "Brenlow/models/window-controller/WexoAdjustmentLayerCommands.h"
+
+#include <array>
+#include <string_view>
+
+#include "Brenlow/models/adjustments/adjustment_layer_params.h"
+#include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
+#include "Brenlow/models/dialogs/WexoCurvesDialog.h"
+#include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
+#include "Brenlow/models/dialogs/WexoLevelsDialog.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
+#include "SkiaBridge/raster-facade/adjustments_job.h"
+#include "packages/utilities/logging/QiroLogger.h"
+#include "platform/user_defaults.h"
+
+namespace brenlow {
+
+namespace {
+
+struct KindRow {
+  std::string_view kind;
+  std::string_view newTitle;
+  std::string_view title;
+  std::string_view label;
+};
+
+// The kinds whose road is built here; the others' rows stay disabled.
+constexpr std::array<KindRow, 5> kKinds = {{
+    {"levels", "New Levels Layer", "Levels", "Levels Layer"},
+    {"curves", "New Curves Layer", "Curves", "Curves Layer"},
+    {"hue-saturation", "New Hue/Saturation Layer", "Hue/Saturation", "Hue/Saturation Layer"},
+    {"brightness-contrast", "New Brightness/Contrast Layer", "Brightness/Contrast", "Brightness/Contrast Layer"},
+    {"invert", "", "", ""},
+}};
+
+const KindRow* row_of(std::string_view kind) {
+  for (const KindRow& row : kKinds)
+    if (row.kind == kind) return &row;
+  return nullptr;
+}
+
+std::string without_prefix(const std::string& kind) {
+  return kind.rfind("adj-", 0) == 0 ? kind.substr(4) : kind;
+}
+
+// RGB and CMYK lead their bands with a composite.
+bool has_composite(int mode) {
+  return mode == static_cast<int>(photodoc::Mode::RGB) || mode == static_cast<int>(photodoc::Mode::CMYK);
+}
+
+}  // namespace
+
+WexoAdjustmentLayerCommands::WexoAdjustmentLayerCommands(Hooks hooks)
+    : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
+
+std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustmentLayerCommands::model() const {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+  return m && m->hasDocument() ? m : nullptr;
+}
+
+bool WexoAdjustmentLayerCommands::offersKind(const std::string& kind, int mode) {
+  const std::string bare = without_prefix(kind);
+  return row_of(bare) != nullptr && mode >= 0 && mode <= 6 &&
+         skiabridge::adjustment_kind_works_in_mode(bare, static_cast<photodoc::Mode>(mode));
+}
+
+bool WexoAdjustmentLayerCommands::opensLayer(const skiabridge::WexoDivuzModel& model, std::uint64_t layerId) {
+  if (!model.hasDocument()) return false;
+  const std::string kind = model.adjustments().adjustmentLayerKind(layerId);
+  return !kind.empty() && row_of(kind) != nullptr;
+}
+
+std::string WexoAdjustmentLayerCommands::dialogTitle(const std::string& kind, bool newLayer) {
+  const KindRow* row = row_of(kind);
+  return row ? std::string(newLayer ? row->newTitle : row->title) : std::string();
+}
+
+std::string WexoAdjustmentLayerCommands::updateLabel(const std::string& kind) {
+  const KindRow* row = row_of(kind);
+  return row ? std::string(row->label) : std::string();
+}
+
+void WexoAdjustmentLayerCommands::newAdjustmentLayer(const std::string& rowKind) {
+  auto m = model();
+  const std::string kind = without_prefix(rowKind);
+  if (!m || !WexoAdjustCommands::levelsConfiguration(m->mode(), m->channelCount())) {
+    utilities::QiroLogger::shared().warning("New Adjustment Layer: not available for this document");
+    return;
+  }
+  if (!offersKind(kind, m->mode())) {
+    utilities::QiroLogger::shared().warning("New Adjustment Layer: unknown kind " + kind);
+    return;
+  }
+  if (kind == "levels") showLevels(0);
+  else if (kind == "curves") showCurves(0);
+  else if (kind == "hue-saturation") showHueSaturation(0);
+  else if (kind == "brightness-contrast") showBrightnessContrast(0);
+  else if (kind == "invert") newInvertLayer();
+}
+
+bool WexoAdjustmentLayerCommands::editAdjustmentLayer(std::uint64_t layerId) {
+  auto m = model();
+  if (!m) return false;
+  const std::string kind = m->adjustments().adjustmentLayerKind(layerId);
+  if (kind.empty() || !row_of(kind)) return false;
+  if (m->activeLayerId() != layerId) m->setActiveLayer(layerId);
+  if (kind == "levels") showLevels(layerId);
+  else if (kind == "curves") showCurves(layerId);
+  else if (kind == "hue-saturation") showHueSaturation(layerId);
+  else if (kind == "brightness-contrast") showBrightnessContrast(layerId);
+  return true;
+}
+
+bool WexoAdjustmentLayerCommands::commitAdjustmentLayer(std::uint64_t layerId, const std::string& kind,
+                                                        const std::string& label,
+                                                        const std::vector<std::uint8_t>& params) {
+  if (!model()) {
+    close();
+    return false;
+  }
+  WexoRasterCommand::Command command;
+  command.area = "layer";
+  command.endsPreview = true;
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  if (layerId != 0) {
+    command.name = label;
+    command.operation = [layerId, params, label](skiabridge::WexoDivuzModel& m, std::string* e) {
+      return m.adjustments().updateAdjustmentLayer(layerId, params, label, e);
+    };
+    command.describe = [](skiabridge::WexoDivuzModel&) { return std::string("updated"); };
+    command.missingReason = "The adjustment layer could not be updated.";
+  } else {
+    command.name = "New Adjustment Layer";
+    command.operation = [kind, params](skiabridge::WexoDivuzModel& m, std::string* e) {
+      return m.adjustments().newAdjustmentLayer(kind, params, "", e) != 0;
+    };
+    command.describe = [kind](skiabridge::WexoDivuzModel&) { return kind; };
+    command.missingReason = "The adjustment layer could not be created.";
+  }
+  const bool done = frame_.runAndLog(command);
+  close();
+  return done;
+}
+
+nlohmann::json WexoAdjustmentLayerCommands::storedParams(std::uint64_t layerId) const {
+  auto m = model();
+  if (!m || layerId == 0) return nullptr;
+  const auto bytes = m->adjustments().adjustmentLayerParams(layerId);
+  return bytes ? adjustmentParamsObject(*bytes) : nlohmann::json();
+}
+
+void WexoAdjustmentLayerCommands::preview(const std::string& kind, const std::vector<std::uint8_t>& params,
+                                          std::uint64_t layerId) const {
+  auto m = model();
+  if (!m) return;
+  const bool shown = m->adjustments().previewAdjustment(kind, params, layerId);
+  if (hooks_.previewShown) hooks_.previewShown(shown && m->hasPreview());
+}
+
+std::function<void()> WexoAdjustmentLayerCommands::resetClosure() {
+  std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
+  return [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto m = self->model()) m->clearPreview();
+    if (self->hooks_.previewShown) self->hooks_.previewShown(false);
+  };
+}
+
+std::function<void()> WexoAdjustmentLayerCommands::cancelClosure() {
+  std::function<void()> reset = resetClosure();
+  std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
+  return [weak, reset] {
+    reset();
+    if (auto self = weak.lock()) self->close();
+  };
+}
+
+void WexoAdjustmentLayerCommands::close() const {
+  if (hooks_.closeDialog) hooks_.closeDialog();
+}
+
+// ---- The roads ----
+
+void WexoAdjustmentLayerCommands::showLevels(std::uint64_t layerId) {
+  auto m = model();
+  const int mode = m->mode();
+  std::optional<WexoLevelsConfiguration> configuration = WexoAdjustCommands::levelsConfiguration(mode, m->channelCount());
+  if (!configuration) return;
+  const std::size_t count = configuration->channelTitles.size();
+  const nlohmann::json stored = storedParams(layerId);
+  if (stored.is_object()) configuration->bands = levelsBandValues(stored, count);
+  configuration->selectedBand = count == 0 ? -1 : 0;
+  configuration->title = dialogTitle("levels", layerId == 0);
+  const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
+  WexoAdjHistogramSet histograms = WexoAdjustCommands::bandHistograms(*m, count, has_composite(mode), selectionOnly);
+  std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
+  WexoLevelsDialog::Closures closures;
+  closures.onPreview = [weak, mode, count, layerId](const WexoLevelsValues& v) {
+    if (auto self = weak.lock()) self->preview("levels", levelsBandRows(v, mode, count), layerId);
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, mode, count, layerId](const WexoLevelsValues& v) {
+    if (auto self = weak.lock())
+      self->commitAdjustmentLayer(layerId, "levels", updateLabel("levels"), levelsBandRows(v, mode, count));
+  };
+  closures.onCancel = cancelClosure();
+  auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures));
+  if (!hooks_.presentLevels || !hooks_.presentLevels(dialog, [] {})) return;
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+void WexoAdjustmentLayerCommands::showCurves(std::uint64_t layerId) {
+  auto m = model();
+  const int mode = m->mode();
+  std::optional<WexoCurvesConfiguration> configuration = WexoAdjustCommands::curvesConfiguration(mode, m->channelCount());
+  if (!configuration) return;
+  const bool composite = has_composite(mode);
+  const std::size_t count = configuration->channelTitles.size();
+  const nlohmann::json stored = storedParams(layerId);
+  if (stored.is_object()) configuration->bands = curveBands(stored, composite, count);
+  configuration->title = dialogTitle("curves", layerId == 0);
+  const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
+  configuration->histograms = WexoAdjustCommands::bandHistograms(*m, count, composite, selectionOnly);
+  std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
+  WexoCurvesDialog::Closures closures;
+  closures.onPreview = [weak, mode, composite, layerId](const WexoCurvesValues& v) {
+    if (auto self = weak.lock()) self->preview("curves", curvesParamsJSON(v, composite, mode), layerId);
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, mode, composite, layerId](const WexoCurvesValues& v) {
+    if (auto self = weak.lock())
+      self->commitAdjustmentLayer(layerId, "curves", updateLabel("curves"), curvesParamsJSON(v, composite, mode));
+  };
+  closures.onCancel = cancelClosure();
+  auto dialog = std::make_shared<WexoCurvesDialog>(*configuration, std::move(closures));
+  if (!hooks_.presentCurves || !hooks_.presentCurves(dialog, [] {})) return;
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+void WexoAdjustmentLayerCommands::showHueSaturation(std::uint64_t layerId) {
+  auto m = model();
+  const int mode = m->mode();
+  WexoHueSaturationConfiguration configuration = hueSaturationConfiguration(storedParams(layerId));
+  configuration.title = dialogTitle("hue-saturation", layerId == 0);
+  std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
+  WexoHueSaturationDialog::Closures closures;
+  closures.onPreview = [weak, mode, layerId](const WexoHueSaturationValues& v) {
+    if (auto self = weak.lock()) self->preview("hue-saturation", hueSaturationParamsJSON(v, mode), layerId);
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, mode, layerId](const WexoHueSaturationValues& v) {
+    if (auto self = weak.lock())
+      self->commitAdjustmentLayer(layerId, "hue-saturation", updateLabel("hue-saturation"),
+                                  hueSaturationParamsJSON(v, mode));
+  };
+  closures.onCancel = cancelClosure();
+  auto dialog = std::make_shared<WexoHueSaturationDialog>(configuration, std::move(closures));
+  if (!hooks_.presentHueSaturation || !hooks_.presentHueSaturation(dialog, [] {})) return;
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+void WexoAdjustmentLayerCommands::showBrightnessContrast(std::uint64_t layerId) {
+  auto m = model();
+  const int mode = m->mode();
+  const std::int64_t mean =
+      m->adjustments().brightnessMeanSelectionOnly(m->hasSelection() && !m->isWholeImageSelection());
+  WexoBrightnessContrastConfiguration configuration = brightnessContrastConfiguration(storedParams(layerId), mean);
+  configuration.title = dialogTitle("brightness-contrast", layerId == 0);
+  std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
+  WexoBrightnessContrastDialog::Closures closures;
+  closures.onPreview = [weak, mode, layerId](const WexoBrightnessContrastValues& v) {
+    if (auto self = weak.lock())
+      self->preview("brightness-contrast", brightnessContrastParamsJSON(v.brightness, v.contrast, v.mean, mode),
+                    layerId);
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, mode, layerId](const WexoBrightnessContrastValues& v) {
+    if (auto self = weak.lock())
+      self->commitAdjustmentLayer(layerId, "brightness-contrast", updateLabel("brightness-contrast"),
+                                  brightnessContrastParamsJSON(v.brightness, v.contrast, v.mean, mode));
+  };
+  closures.onCancel = cancelClosure();
+  auto dialog = std::make_shared<WexoBrightnessContrastDialog>(configuration, std::move(closures));
+  if (!hooks_.presentBrightnessContrast || !hooks_.presentBrightnessContrast(dialog, [] {})) return;
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+void WexoAdjustmentLayerCommands::newInvertLayer() {
+  auto m = model();
+  if (!m) return;
+  WexoRasterCommand::Command command;
+  command.area = "layer";
+  command.name = "New Adjustment Layer";
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  command.missingReason = "The adjustment layer could not be created.";
+  const std::vector<std::uint8_t> params = adjustmentArgsJSON("invert", m->mode(), nlohmann::json::object());
+  command.operation = [params](skiabridge::WexoDivuzModel& model, std::string* e) {
+    return model.adjustments().newAdjustmentLayer("invert", params, "", e) != 0;
+  };
+  command.describe = [](skiabridge::WexoDivuzModel&) { return std::string("invert"); };
+  frame_.runAndLog(command);
+}
+
+}  // namespace brenlow
