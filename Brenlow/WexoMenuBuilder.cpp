@@ -238,6 +238,14 @@ const std::map<std::string_view, Handler>& handlers() {
                             WexoDocManager* c = document_controller(w);
                             return c && c->filter_run().canRun(item.row_id);
                           }};
+    t["x_frequency_separation"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                     if (WexoDocManager* c = document_controller(w))
+                                       c->run_filter("frequency_separation");
+                                   },
+                                   [](const auto&, QWidget* w) {
+                                     WexoDocManager* c = document_controller(w);
+                                     return c && c->filter_run().canRun("frequency_separation");
+                                   }};
     const auto has_controller = [](const auto&, QWidget* w) { return document_controller(w) != nullptr; };
     t["x_image_flip:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w)) c->flip_image(item.row_id);

@@ -13,6 +13,8 @@
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/set_error.h"
 #include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/filters/filter_catalog.h"
+#include "raster-engine/layers/frequency_separation.h"
 
 namespace skiabridge {
 
@@ -51,6 +53,14 @@ const photodoc::filters::FilterSpec* WexoDivuzModel::filterSpec(const std::strin
 bool WexoDivuzModel::applyFilter(const std::string& filterId, const WexoFilterArgsDictionary& args,
                                  std::string* error) {
   return filters_->applyFilter(filterId, args, error);
+}
+
+const photodoc::filters::FilterSpec* WexoDivuzModel::retouchCommandSpec(const std::string& commandId) {
+  return photodoc::filters::retouch_command_spec(commandId);
+}
+
+std::uint64_t WexoDivuzModel::frequencySeparation(double radius, std::int32_t method, std::string* error) {
+  return filters_->frequencySeparation(radius, method, error);
 }
 
 const std::string& WexoDivuzModel::lastFilterId() const { return filters_->lastFilterId(); }

@@ -370,6 +370,12 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   static const photodoc::filters::FilterSpec* filterSpec(const std::string& filterId);
   // One history step named after the filter, on the active pixel layer.
   bool applyFilter(const std::string& filterId, const WexoFilterArgsDictionary& args, std::string* error);
+  // The dialog records of Frequency Separation and Seamless Clone; null
+  // for any other id.
+  static const photodoc::filters::FilterSpec* retouchCommandSpec(const std::string& commandId);
+  // A group of Low and High over the active pixel layer, one step; its id,
+  // 0 with a sentence.
+  std::uint64_t frequencySeparation(double radius, std::int32_t method, std::string* error);
   // Empty when no filter has been applied.
   const std::string& lastFilterId() const;
   // Null when no filter has been applied.

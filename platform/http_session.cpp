@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -54,6 +55,55 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
+std::size_t collect_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  std::string_view line(data, n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  // A new status line starts the fields of another reply (an interim one).
+  if (line.starts_with("HTTP/")) {
+    t->response.headers.clear();
+    return n;
+  }
+  std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return n;
+  std::string_view value = line.substr(colon + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  if (t->response.headers.size() < 200) t->response.headers.emplace_back(lower(line.substr(0, colon)), std::string(value));
+  return n;
+}
+
+HttpTransportFailure failure_kind(CURLcode code, const char* text) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpTransportFailure::cannot_find_host;
+    case CURLE_COULDNT_CONNECT:
+      if (text && std::string_view(text).find("Network is unreachable") != std::string_view::npos)
+        return HttpTransportFailure::not_connected;
+      return HttpTransportFailure::cannot_connect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpTransportFailure::timed_out;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return HttpTransportFailure::connection_lost;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+      return HttpTransportFailure::secure_connection_failed;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+      return HttpTransportFailure::bad_server_response;
+    default:
+      return HttpTransportFailure::other;
+  }
+}
+
 int report_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (t->request.cancel && t->request.cancel->load()) {
@@ -86,6 +136,13 @@ std::optional<HttpUrl> parse_http_url(std::string_view url) {
   curl_free(host);
   curl_url_cleanup(u);
   return out;
+}
+
+std::optional<std::string> header_value(const HttpResponse& response, std::string_view name) {
+  const std::string wanted = lower(name);
+  for (const auto& [field, value] : response.headers)
+    if (field == wanted) return value;
+  return std::nullopt;
 }
 
 bool is_loopback_host(std::string_view host) {
@@ -143,11 +200,27 @@ void HttpSession::start(HttpRequest request, std::function<void(HttpResponse)> d
 
 void HttpSession::wake() { curl_multi_wakeup(impl_->multi); }
 
+HttpResponse HttpSession::perform(HttpRequest request) {
+  std::shared_ptr<const std::atomic<bool>> cancel = request.cancel;
+  std::promise<HttpResponse> promise;
+  std::future<HttpResponse> future = promise.get_future();
+  start(std::move(request), [&promise](HttpResponse response) { promise.set_value(std::move(response)); });
+  bool woke = false;
+  while (future.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    if (cancel && cancel->load() && !woke) {
+      wake();
+      woke = true;
+    }
+  }
+  return future.get();
+}
+
 void HttpSession::Impl::begin(std::unique_ptr<Transfer> t) {
   CURL* easy = curl_easy_init();
   if (!easy) {
     HttpResponse r;
     r.transport_error = "the network library could not start the request";
+    r.failure = HttpTransportFailure::other;
     t->done(std::move(r));
     return;
   }
@@ -161,6 +234,8 @@ void HttpSession::Impl::begin(std::unique_ptr<Transfer> t) {
   if (!q.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, q.ca_file.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collect_header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
   if (q.progress || q.cancel) {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, report_progress);
@@ -204,6 +279,8 @@ void HttpSession::Impl::finish(CURL* easy, CURLcode code) {
   } else {
     t->response.status = 0;
     t->response.body.clear();
+    t->response.headers.clear();
+    t->response.failure = HttpTransportFailure::other;
     if (t->cancelled) {
       t->response.cancelled = true;
       t->response.transport_error = "the request was cancelled";
@@ -213,6 +290,7 @@ void HttpSession::Impl::finish(CURL* easy, CURLcode code) {
       t->response.transport_error = "the answer could not be stored";
     } else {
       t->response.transport_error = t->error[0] ? std::string(t->error) : std::string(curl_easy_strerror(code));
+      t->response.failure = failure_kind(code, t->error);
     }
   }
   curl_easy_cleanup(easy);

@@ -44,15 +44,35 @@ struct HttpRequest {
   std::shared_ptr<const std::atomic<bool>> cancel;
 };
 
+// What kind of failure below HTTP ended a request, for callers that decide
+// whether another try may help.
+enum class HttpTransportFailure {
+  none,
+  cannot_find_host,
+  cannot_connect,
+  not_connected,  // no route to any network
+  connection_lost,
+  timed_out,
+  secure_connection_failed,
+  bad_server_response,
+  other,  // too large, refused by the sink, cancelled, unsupported address
+};
+
 struct HttpResponse {
   // Set when the request failed below HTTP (no connection, time-out, a reply
   // that is not HTTP); `status` is then 0.
   std::optional<std::string> transport_error;
+  HttpTransportFailure failure = HttpTransportFailure::none;
   long status = 0;
   std::string body;
+  // The reply's header fields in order, names in lower case.
+  std::vector<std::pair<std::string, std::string>> headers;
   // The request was stopped through its `cancel` flag.
   bool cancelled = false;
 };
+
+// The first header field named `name` (any case), or none.
+std::optional<std::string> header_value(const HttpResponse& response, std::string_view name);
 
 struct HttpUrl {
   std::string scheme;  // lower case
@@ -79,6 +99,9 @@ class HttpSession {
   void start(HttpRequest request, std::function<void(HttpResponse)> done);
   // Makes the session look at its requests' cancel flags now.
   void wake();
+  // Runs `request` and waits for it on the calling thread (never the main
+  // one); a raised cancel flag ends the wait at once.
+  HttpResponse perform(HttpRequest request);
 
   struct Impl;
 

@@ -11,6 +11,7 @@
 
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/models/settings/WexoSettingsView.h"
+#include "Brenlow/settings/WexoAIPane.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
@@ -37,6 +38,7 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 
 // The pane of a section; every section's own settings come with its pane.
 QWidget* make_pane(WexoSettingsSection section) {
+  if (section == WexoSettingsSection::ai) return new WexoAIPane();
   auto* pane = new QWidget();
   pane->setObjectName(text(wexo_settings_section_raw(section)));
   auto* layout = new QVBoxLayout(pane);

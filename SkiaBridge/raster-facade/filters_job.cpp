@@ -32,6 +32,7 @@
 #include "raster-engine/document/layer.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/filters/filter_chain.h"
+#include "raster-engine/layers/frequency_separation.h"
 #include "raster-engine/filters/filter_preview.h"
 
 namespace skiabridge {
@@ -273,6 +274,19 @@ std::shared_ptr<WexoFilterGalleryProxy> FiltersJob::filterGalleryProxyWithMaxDim
   photodoc::PixelLayer* layer = galleryTargetLayer(nullptr);
   if (!layer) return nullptr;
   return WexoFilterGalleryProxy::initWithDocument(*facade_.divuzDocument(), *layer, maxDim);
+}
+
+std::uint64_t FiltersJob::frequencySeparation(double radius, std::int32_t method, std::string* error) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) {
+    platform::set_error(error, "There is no raster document.");
+    return 0;
+  }
+  facade_.clearPreview();
+  std::string why;
+  const std::uint64_t group = photodoc::layer_ops::frequency_separation(*doc, facade_.history(), radius, method, &why);
+  if (group == 0) platform::set_error(error, why.empty() ? std::string("Frequency Separation failed.") : why);
+  return group;
 }
 
 bool FiltersJob::applyFilterChain(const nlohmann::json& chain, const std::string& label, std::string* error) {

@@ -48,6 +48,9 @@ class FiltersJob {
   // One history step named after the filter, on the active pixel layer;
   // the filter and its arguments are remembered for Last Filter.
   bool applyFilter(const std::string& filterId, const WexoFilterArgsDictionary& args, std::string* error);
+  // Retouch ▸ Frequency Separation: a group of Low and High over the
+  // active pixel layer in one step; the group's id, 0 with a sentence.
+  std::uint64_t frequencySeparation(double radius, std::int32_t method, std::string* error);
   // Empty when no filter has been applied.
   const std::string& lastFilterId() const { return lastFilter_.filter_id; }
   // Null when no filter has been applied.

@@ -22,6 +22,28 @@ FilterSpec make_spec(std::string id, std::string label, std::string category, st
   return spec;
 }
 
+const FilterSpec* retouch_command_spec(const std::string& id) {
+  static const FilterSpec specs[] = {
+      [] {
+        FilterSpec s = make_spec("frequency_separation", "Frequency Separation", "Retouch", 0,
+                                 {real_param("radius", "Radius", "px", 1, 30, 8),
+                                  choice_param("method", "Method", {"Gaussian", "Median"}, 0)});
+        s.has_preview = false;
+        return s;
+      }(),
+      [] {
+        FilterSpec s = make_spec("seamless_clone", "Seamless Clone", "Retouch", 0,
+                                 {choice_param("mode", "Transfer", {"Normal", "Mixed", "Monochrome"}, 0)});
+        s.has_preview = false;
+        return s;
+      }(),
+  };
+  for (const FilterSpec& spec : specs) {
+    if (spec.id == id) return &spec;
+  }
+  return nullptr;
+}
+
 namespace {
 
 FilterParam param(std::string key, std::string label, ParamKind kind, double min, double max, double def,

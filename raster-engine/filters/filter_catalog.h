@@ -110,6 +110,10 @@ std::string last_filter_label(const std::string* id);
 // throws only when memory runs out.
 std::vector<FilterSpec> build_catalogue();
 
+// The dialog records of the retouch commands that are no catalogue
+// filters: "frequency_separation" and "seamless_clone"; null otherwise.
+const FilterSpec* retouch_command_spec(const std::string& id);
+
 // Construction of catalogue rows.
 FilterSpec make_spec(std::string id, std::string label, std::string category, std::int32_t command,
                      std::vector<FilterParam> params);

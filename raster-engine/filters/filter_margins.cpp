@@ -6,6 +6,8 @@
 #include "raster-engine/kernels/gaussian_plan.h"
 #include "raster-engine/filters/noise_and_paint_handlers.h"
 #include "raster-engine/filters/painterly_args.h"
+#include "raster-engine/filters/retouch_kernels.h"
+#include "raster-engine/filters/stylize_kernels.h"
 #include "raster-engine/filters/surface_blur.h"
 
 namespace photodoc::filters {
@@ -107,7 +109,7 @@ std::int32_t filter_halo(const FilterSpec& spec, const FilterArgs& args) {
     case 4182:
       return fast::surface_blur_halo(arg.rounded("radius", 1, 100, 1));
     case 4220:
-      return 2 * arg.rounded("radius", 1, 100, 1) + 2;
+      return fast::skin_smooth_margin(arg.rounded("radius", 1, 100, 1));
     case 4160:
       return blur_shape_halo(arg.rounded("remove", 0, 2, 0), arg("radius"));
     case 4161: {
@@ -139,21 +141,12 @@ std::int32_t filter_halo(const FilterSpec& spec, const FilterArgs& args) {
     }
     case 4210:
       return fast::oil_paint_halo(oil_paint_args(spec, args));
-    case 4211: {
-      const double width = arg("edge_width");
-      const double w = std::isfinite(width) && width >= 0.3 ? 1.6 * std::min(width, 10.0) : 0.48;
-      const double s = arg.limited("smoothing", 0, 10, 0);
-      std::int32_t halo = ceil_int(4 * std::min(w, 200.0)) + 1;
-      if (s == 0) return halo + 2;
-      const std::int32_t smooth = ceil_int(3 * (s + 1.5));
-      return halo + (s >= 3 ? 2 * smooth : smooth) + 2;
-    }
-    case 4212: {
-      const double sigma = arg.limited("sigma", 0.1, 20, 0.1), k = arg.limited("k", 1, 5, 1);
-      return ceil_int(4 * std::min(sigma * k, 200.0)) + 3;
-    }
+    case 4211:
+      return fast::cartoon_halo(cartoon_args(spec, args));
+    case 4212:
+      return fast::xdog_halo(line_art_args(spec, args));
     case 4213:
-      return ceil_int(arg.limited("wobble", 0, 20, 0)) + ceil_int(arg.limited("smoothing", 0, 10, 0)) + 5;
+      return fast::watercolor_halo(watercolor_args(spec, args));
     default:
       return 0;
   }

@@ -71,7 +71,7 @@ void upsample_bilinear(const ConstPlaneF& source, const PlaneF& destination, int
   });
 }
 
-void copy_plane(const ConstPlaneF& from, const PlaneF& to) {
+void copy_float_rows(const ConstPlaneF& from, const PlaneF& to) {
   for (std::int32_t y = 0; y < from.height; ++y) std::memcpy(to.row(y), from.row(y), sizeof(float) * from.width);
 }
 
@@ -156,8 +156,8 @@ bool guided_filter(const ConstPlaneF& guide, const ConstPlaneF& input, const Gui
   product(I, I, st[kScratch].plane);
   if (!box(st[kScratch].plane, kCorrI)) return false;
   if (same) {
-    copy_plane(st[kMeanI].plane, st[kMeanP].plane);
-    copy_plane(st[kCorrI].plane, st[kCorrIp].plane);
+    copy_float_rows(st[kMeanI].plane, st[kMeanP].plane);
+    copy_float_rows(st[kCorrI].plane, st[kCorrIp].plane);
   } else {
     if (!box(p, kMeanP)) return false;
     product(I, p, st[kScratch].plane);

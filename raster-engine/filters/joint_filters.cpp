@@ -86,13 +86,16 @@ bool run_kernel(KernelRequest& r, const std::vector<fast::View8>& sources, std::
     return fast::defringe_rgb(sources.data(), outs.data(), 3, rect, defringe_args(spec, args), error);
   }
   if (id == "denoise") return fast::denoise_joint(sources.data(), outs.data(), count, rect, colour_space(r, sources.size()), spec, args, error);
-  if (id == "oil_paint") {
+  if (fast::is_painterly(id)) {
     const int space = colour_space(r, sources.size());
     const fast::StylizeSpace stylize = space == 0 ? fast::StylizeSpace::Rgb
                                        : space == 1 ? fast::StylizeSpace::Lab
                                                     : fast::StylizeSpace::Generic;
-    return fast::oil_paint_joint(sources.data(), outs.data(), count, rect, stylize, spec, args, error);
+    return fast::painterly_joint(sources.data(), outs.data(), count, rect, stylize, spec, args, error);
   }
+  if (id == "red_eye")
+    return fast::red_eye_joint(sources.data(), outs.data(), count, rect, colour_space(r, sources.size()) == 0, spec,
+                               args, error);
   return refuse(error, not_built_sentence(spec));
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/filters/work_planes.h"
 #include "raster-engine/kernels/kernel_bands.h"
 
 namespace photodoc::fast {
@@ -75,6 +76,42 @@ bool stylize_luma(const View8* sources, std::int32_t count, const IRect& rect, S
     }
   });
   return true;
+}
+
+bool stylize_work_planes(const View8* sources, std::int32_t count, const IRect& work, const char* name,
+                         std::vector<OwnedPlaneF>& planes, std::string* error) {
+  planes.clear();
+  planes.resize(static_cast<std::size_t>(count));
+  for (std::int32_t k = 0; k < count; ++k) {
+    if (!make_work_plane(planes[static_cast<std::size_t>(k)], work.width(), work.height(), error, name)) return false;
+  }
+  parallel_bands({0, 0, work.height(), work.width()}, 0, [&](const IRect& band) {
+    for (std::int32_t k = 0; k < count; ++k) {
+      const View8& p = sources[k];
+      const PlaneF& out = planes[static_cast<std::size_t>(k)].plane;
+      for (std::int32_t r = band.top; r < band.bottom; ++r) {
+        const std::uint8_t* in = p.row(std::clamp(work.top + r, 0, p.rows - 1));
+        float* o = out.row(r);
+        for (std::int32_t c = 0; c < out.width; ++c) o[c] = stylize_sample(in[std::clamp(work.left + c, 0, p.cols - 1)]);
+      }
+    }
+  });
+  return true;
+}
+
+void stylize_luma_of(const std::vector<OwnedPlaneF>& planes, StylizeSpace space, const PlaneF& out) {
+  const auto n = static_cast<std::int32_t>(std::min<std::size_t>(planes.size(), kMaxJointPlanes));
+  if (n < 1) return;
+  parallel_bands({0, 0, out.height, out.width}, 0, [&](const IRect& band) {
+    float v[kMaxJointPlanes];
+    for (std::int32_t y = band.top; y < band.bottom; ++y) {
+      float* row = out.row(y);
+      for (std::int32_t x = 0; x < out.width; ++x) {
+        for (std::int32_t k = 0; k < n; ++k) v[k] = planes[static_cast<std::size_t>(k)].plane.row(y)[x];
+        row[x] = stylize_luminance(v, n, space);
+      }
+    }
+  });
 }
 
 float value_noise(std::int32_t octaves, std::uint32_t seed, double x, double y, double scale) {

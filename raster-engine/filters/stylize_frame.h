@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "raster-engine/document/irect.h"
 #include "raster-engine/filters/plane_f.h"
@@ -37,6 +38,14 @@ bool check_joint_planes(const View8* sources, const View8* destinations, std::in
 // plane, on the kernel pool.
 bool stylize_luma(const View8* sources, std::int32_t count, const IRect& rect, StylizeSpace space, const PlaneF& out,
                   std::string* error);
+
+// One work plane per source plane, filled with the work area's samples
+// (bytes to floats); the message of a failure starts with `name`.
+bool stylize_work_planes(const View8* sources, std::int32_t count, const IRect& work, const char* name,
+                         std::vector<OwnedPlaneF>& planes, std::string* error);
+
+// The luminance rule over float planes of one size, into `out` (their size).
+void stylize_luma_of(const std::vector<OwnedPlaneF>& planes, StylizeSpace space, const PlaneF& out);
 
 // Fractal value noise in [0, 1): octaves limited to 1..8, scale below 0.5
 // taken as 0.5; x is the column and y the row.

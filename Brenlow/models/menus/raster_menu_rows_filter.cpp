@@ -181,8 +181,9 @@ std::vector<WexoMenuEntry> group_rows(const FilterGroup& group) {
     if (filter.id == std::string_view("remove_object")) {
       row.gate = gate::all({WexoMenuGate::filter_gate(), gate::simple(WexoMenuGate::Kind::selectionNotWhole)});
     }
-    // Defringe weighs the red, green and blue planes of a pixel together.
-    if (filter.id == std::string_view("defringe")) {
+    // Defringe and Red Eye weigh the red, green and blue planes of a pixel
+    // together.
+    if (filter.id == std::string_view("defringe") || filter.id == std::string_view("red_eye")) {
       row.gate = gate::all({WexoMenuGate::filter_gate(), gate::modeIn({M::RGB})});
     }
     if (filter.parameters) row.dialog = *filter.parameters;

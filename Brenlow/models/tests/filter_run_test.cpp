@@ -99,14 +99,15 @@ TEST_F(FilterRunTest, only_filters_with_a_kernel_or_their_own_dialog_can_run) {
       {"blur", true},      {"gaussian_blur", true}, {"clouds", true},          {"radial_blur", true},
       {"twirl", true},     {"displace", false},     {"lens_flare", true},      {"lens_blur", true},
       {"liquify", false},  {"pin_warp", false},     {"no_such_filter", false}, {"", false},
-      {"smart_sharpen", true}, {"descreen", true},  {"remove_object", true},   {"cartoon", false},
-      {"oil_paint", true},     {"denoise", true},       {"reduce_jpeg_artifacts", true},
+      {"smart_sharpen", true}, {"descreen", true},  {"remove_object", true},   {"cartoon", true},
+      {"oil_paint", true},     {"denoise", true},       {"reduce_jpeg_artifacts", true}, {"line_art", true},
+      {"watercolor", true},    {"skin_smoothing", true}, {"red_eye", true},
   };
   for (const Case& c : cases) EXPECT_EQ(run->canRun(c.id), c.runs) << c.id;
 
   // One that cannot run opens no dialog that would fail on OK.
   const std::int64_t cursor = model->undoCursor();
-  for (const char* id : {"cartoon", "skin_smoothing", "displace", "liquify"}) run->runFilter(id);
+  for (const char* id : {"displace", "liquify"}) run->runFilter(id);
   EXPECT_FALSE(shownDialog);
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(model->undoCursor(), cursor);
@@ -147,6 +148,23 @@ TEST_F(FilterRunTest, dialog_ok_applies_one_step_then_tells_the_player) {
   // Closing the window afterwards does not fire the guard again.
   if (closedHook) closedHook();
   EXPECT_EQ(order.size(), 1u);
+}
+
+TEST_F(FilterRunTest, frequency_separation_asks_radius_and_method_then_makes_one_step) {
+  EXPECT_TRUE(run->canRun("frequency_separation"));
+  EXPECT_FALSE(run->canRun("seamless_clone"));
+  run->runFilter("frequency_separation");
+  ASSERT_TRUE(shownDialog);
+  EXPECT_EQ(shownTitle, "Frequency Separation");
+  const std::int64_t cursor = model->undoCursor();
+  const std::uint64_t source = model->activeLayerId();
+  shownDialog->confirm();
+  EXPECT_EQ(model->undoCursor(), cursor + 1);
+  EXPECT_EQ(model->undoLabel(), "Frequency Separation");
+  EXPECT_NE(model->activeLayerId(), source);
+  EXPECT_EQ(model->activeLayerName(), "High");
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(model->lastFilterId(), "") << "a retouch command is no Last Filter";
 }
 
 TEST_F(FilterRunTest, cancel_and_a_second_dialog_report_false_once) {

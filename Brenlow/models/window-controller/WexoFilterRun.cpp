@@ -6,6 +6,7 @@
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "Brenlow/models/window-controller/fire_once.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoFilterArgs.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "raster-engine/filters/filter_catalog.h"
@@ -44,6 +45,7 @@ bool WexoFilterRun::canRun(const std::string& id) const {
   if (id == "liquify" || id == "pin_warp") return static_cast<bool>(hooks_.openOwnDialog);
   // Displace warps by a map picture that its dialog has no way to choose yet.
   if (id == "displace") return false;
+  if (id == "frequency_separation") return true;
   return photodoc::filters::has_kernel(id);
 }
 
@@ -52,6 +54,8 @@ void WexoFilterRun::runFilter(const std::string& id) {
   auto model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument()) return;
   const FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(id);
+  // Frequency Separation is a command of its own behind the same dialog.
+  if (!spec && id == "frequency_separation") spec = skiabridge::WexoDivuzModel::retouchCommandSpec(id);
   if (!spec) {
     utilities::QiroLogger::shared().log("x_filter_run " + id + ": not in the registry", utilities::qirolog_level::Warn);
     return;
@@ -164,7 +168,29 @@ void WexoFilterRun::previewFilter(const FilterSpec& spec, const WexoFilterParamV
 bool WexoFilterRun::commitFilter(const FilterSpec& spec, const WexoFilterParamValues& values, bool closeDialog) {
   // The displacement-map chooser is not part of this road yet: Displace
   // applies with its values like every other filter.
+  if (spec.id == "frequency_separation") return applyFrequencySeparation(spec, values, closeDialog);
   return applyFilter(spec, values, closeDialog);
+}
+
+bool WexoFilterRun::applyFrequencySeparation(const FilterSpec& spec, const WexoFilterParamValues& values,
+                                             bool closeDialog) {
+  const photodoc::filters::FilterArgs args = skiabridge::convertFilterArgs(spec, arguments(values), nullptr);
+  const double radius = photodoc::filters::find_param(spec, args, "radius");
+  const auto method = static_cast<std::int32_t>(photodoc::filters::find_param(spec, args, "method"));
+  WexoRasterCommand::Command command;
+  command.name = spec.label;
+  command.area = "filter";
+  command.endsPreview = true;
+  command.operation = [&](skiabridge::WexoDivuzModel& model, std::string* error) {
+    return model.frequencySeparation(radius, method, error) != 0;
+  };
+  command.describe = [](skiabridge::WexoDivuzModel& model) { return model.activeLayerName(); };
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  command.missingReason = "Frequency Separation failed.";
+  const bool applied = commandFrame().runAndLog(command);
+  if (applied && hooks_.refreshUndoTitles) hooks_.refreshUndoTitles();
+  endDialog(closeDialog);
+  return applied;
 }
 
 void WexoFilterRun::endDialog(bool closeDialog) {

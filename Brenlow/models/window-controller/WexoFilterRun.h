@@ -79,6 +79,9 @@ class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
   void showFilterDialog(const photodoc::filters::FilterSpec& spec, std::optional<WexoFilterParamValues> values,
                         PlaybackGuard guard = {});
   void previewFilter(const photodoc::filters::FilterSpec& spec, const WexoFilterParamValues& values);
+  // Retouch ▸ Frequency Separation with the dialog's radius and method.
+  bool applyFrequencySeparation(const photodoc::filters::FilterSpec& spec, const WexoFilterParamValues& values,
+                                bool closeDialog);
   // True when the filter was applied.
   bool commitFilter(const photodoc::filters::FilterSpec& spec, const WexoFilterParamValues& values,
                     bool closeDialog);

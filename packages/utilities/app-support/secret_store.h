@@ -21,6 +21,9 @@ class SecretStore {
   virtual bool write(const std::string& service, const std::string& account, const std::string& value,
                      const std::string& label) = 0;
   virtual void remove(const std::string& service, const std::string& account) = 0;
+  // True when what is written outlives the process (a keyring); false for a
+  // store that forgets at exit, so callers can say a secret was not kept.
+  virtual bool keepsAcrossLaunches() const = 0;
 
   // The process's store, made on first use.
   static std::shared_ptr<SecretStore> shared();
@@ -32,6 +35,7 @@ class MemorySecretStore final : public SecretStore {
   bool write(const std::string& service, const std::string& account, const std::string& value,
              const std::string& label) override;
   void remove(const std::string& service, const std::string& account) override;
+  bool keepsAcrossLaunches() const override { return false; }
 
  private:
   std::mutex mutex_;
@@ -49,6 +53,7 @@ class SecretServiceStore final : public SecretStore {
   bool write(const std::string& service, const std::string& account, const std::string& value,
              const std::string& label) override;
   void remove(const std::string& service, const std::string& account) override;
+  bool keepsAcrossLaunches() const override { return true; }
 
  private:
   std::string schemaName_;

@@ -22,6 +22,13 @@ bool is_space_or_break(char32_t c) {
 
 }  // namespace
 
+std::string ascii_lowercased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 std::string trimmed(std::string_view text) {
   std::size_t begin = 0;
   std::size_t end = 0;

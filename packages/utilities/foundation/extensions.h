@@ -17,6 +17,9 @@ namespace utilities {
 // separators, U+0009 to U+000D and U+0085).
 std::string trimmed(std::string_view text);
 
+// A-Z turned into a-z; every other byte as it is.
+std::string ascii_lowercased(std::string_view text);
+
 // The first `count` user-perceived characters (grapheme clusters) of UTF-8 text.
 std::string first_characters(std::string_view text, std::size_t count);
 

@@ -58,6 +58,12 @@ const std::vector<FilterRun>& enhance_runs() {
       {"reduce_jpeg_artifacts", args_of({{"blockiness", 100}, {"ringing", 100}}), false},
       {"oil_paint", args_of({{"scale", 0.5}})},
       {"oil_paint", args_of({{"shine", 4}, {"bristle_detail", 8}, {"seed", 9}})},
+      {"cartoon", args_of({{"smoothing", 3}, {"levels", 6}})},
+      {"line_art", args_of({{"style", 0}})},
+      {"line_art", args_of({{"style", 2}, {"tone", 60}, {"sigma", 1.5}})},
+      {"watercolor", args_of({{"seed", 7}})},
+      {"skin_smoothing", args_of({{"amount", 80}, {"radius", 5}}), false},
+      {"red_eye", args_of({{"pupil_size", 100}}), true, false},  // grey-ish planes are never red
   };
   return runs;
 }
@@ -243,9 +249,9 @@ TEST(JointFilters, refusals_name_the_joint_step) {
   request.colour_plane_count = 3;
   EXPECT_EQ(run_plane(request, fast::to_view(scene.layer().planes[0]), fast::to_view(out), {0, 0, 10, 10}, 255, &error), -1);
   EXPECT_EQ(error, "could not read colour plane 0");
-  // A filter whose kernel is not built is refused by its name, on every road.
-  EXPECT_FALSE(apply_filter(*scene.doc, scene.history, scene.id, "cartoon", {}, &error));
-  EXPECT_EQ(error, "Cartoon (channel 0): Cartoon is not available yet");
+  // A filter whose kernel is not built is refused by its name.
+  EXPECT_FALSE(apply_filter(*scene.doc, scene.history, scene.id, "liquify", {}, &error));
+  EXPECT_EQ(error, "Liquify (channel 0): Liquify is not available yet");
 }
 
 }  // namespace

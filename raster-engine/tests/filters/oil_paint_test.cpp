@@ -152,7 +152,7 @@ TEST(OilPaint, nine_planes_or_more_are_painted_one_at_a_time) {
   FilterArgs args;
   args.values["shine"] = 3;
   const filters::FilterSpec& spec = *filters::find_filter("oil_paint");
-  ASSERT_TRUE(oil_paint_joint(s.data(), d.data(), 9, {0, 0, 30, 34}, StylizeSpace::Rgb, spec, args, nullptr));
+  ASSERT_TRUE(painterly_joint(s.data(), d.data(), 9, {0, 0, 30, 34}, StylizeSpace::Rgb, spec, args, nullptr));
   for (int k : {0, 8}) {
     std::vector<Plane8T> one = {src[static_cast<std::size_t>(k)]};
     const OilRun alone = oil(one, {0, 0, 30, 34}, filters::oil_paint_args(spec, args), StylizeSpace::Generic);

@@ -317,10 +317,8 @@ TEST(FastKernelTableWalk, every_row_runs_at_its_depths_or_refuses_by_name) {
     const filters::FilterSpec* spec = find_filter(row.id);
     if (spec == nullptr) continue;
     const FilterArgs args = filters::default_args(*spec);
-    // Only Liquify (its own dialog) and the painterly and retouch five wait
-    // for their kernels.
-    const bool waits = filters::is_one_of(row.id, {"liquify", "cartoon", "line_art", "watercolor", "skin_smoothing",
-                                                   "red_eye"});
+    // Only Liquify (its own dialog) has no kernel of the table.
+    const bool waits = std::string(row.id) == "liquify";
     EXPECT_EQ(row.handler8 == nullptr, waits) << row.id;
     Plane8T src = busy_plane(24, 28), dst(24, 28);
     std::string error;

@@ -1,0 +1,241 @@
+#include "Brenlow/models/ai/ai_prompt_fragments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "Brenlow/models/ai/WexoAIPrefs.h"
+#include "packages/utilities/foundation/extensions.h"
+#include "platform/log.h"
+#include "platform/numbers.h"
+#include "platform/user_defaults.h"
+
+namespace brenlow::ai {
+
+namespace {
+
+struct PhraseGroup {
+  std::vector<const char*> keywords;
+  const char* phrase;
+};
+
+const std::vector<PhraseGroup>& phraseGroups() {
+  static const std::vector<PhraseGroup> groups = {
+      {{"color", "colore", "colori", "palette"}, "looking for the perfect colors"},
+      {{"tramonto", "sunset"}, "mixing the colors of the sunset"},
+      {{"cielo", "sky", "nuvol", "cloud"}, "painting the sky"},
+      {{"notte", "night", "luna", "moon"}, "lighting up the stars"},
+      {{"stella", "star"}, "working out the star's points"},
+      {{"mare", "sea", "acqua", "water", "ocean"}, "rippling the water"},
+      {{"citt\u00e0", "city", "palazz", "skyline"}, "raising the skyline"},
+      {{"fiore", "flower", "petal"}, "opening the petals"},
+      {{"albero", "tree", "bosco", "forest"}, "branching out the trees"},
+      {{"testo", "text", "scritta", "lettering", "font"}, "tending to the letterforms"},
+      {{"logo", "icona", "icon"}, "balancing the proportions"},
+      {{"gradiente", "gradient", "sfumatur"}, "laying down the gradients"},
+  };
+  return groups;
+}
+
+constexpr const char* kGeneralPhrases[] = {
+    "studying the composition",    "picking the right palette",   "tracing the first B\u00e9zier curves",
+    "arranging light and shadow",  "aligning the anchor points",  "giving the scene some depth",
+    "refining the details",        "one last touch on the gradients"};
+
+bool defaultsSwitch(const char* key, bool fallback) {
+  platform::UserDefaults& d = *WexoAIPrefs::stores().defaults;
+  const nlohmann::json value = d.get_json(key);
+  return value.is_boolean() ? value.get<bool>() : fallback;
+}
+
+// The number after `name="` (digits and points), as the console reads a
+// root attribute.
+std::optional<double> numericAttribute(std::string_view svg, std::string_view name) {
+  std::size_t from = 0;
+  while ((from = svg.find(name, from)) != std::string_view::npos) {
+    std::size_t at = from + name.size();
+    from += 1;
+    if (at + 1 >= svg.size() || svg[at] != '=' || (svg[at + 1] != '"' && svg[at + 1] != '\'')) continue;
+    std::size_t start = at + 2;
+    std::size_t end = start;
+    while (end < svg.size() && ((svg[end] >= '0' && svg[end] <= '9') || svg[end] == '.')) ++end;
+    if (end == start) continue;
+    double value = 0;
+    if (platform::parse_double(svg.substr(start, end - start), &value)) return value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const std::string& aiOutputRule() {
+  static const std::string rule =
+      "\n- OUTPUT (CRITICAL): we need an SVG image back. Answer ONLY with a single JSON object, no markdown fences, "
+      "in this exact shape: {\"action\": \"insert\" | \"replace\" | \"none\", \"svg\": \"<svg ...>...</svg>\", "
+      "\"message\": \"short human summary\"}. \"insert\" = new artwork as a self-contained <svg> fragment; "
+      "\"replace\" = the FULL edited document; \"none\" = nothing to draw (answer in \"message\" only).";
+  return rule;
+}
+
+const std::string& aiLanguageRule() {
+  static const std::string rule =
+      "- LANGUAGE (CRITICAL): \"message\" MUST be written in the SAME LANGUAGE as the user's request. Detect the "
+      "language of the user's prompt and reply in exactly that language: Italian prompt \u2192 Italian message; "
+      "English prompt \u2192 English message; French prompt \u2192 French message. NEVER answer in a different "
+      "language than the user's \u2014 in particular never default to English or Spanish when the request was "
+      "written in another language. This applies to every \"message\", including errors, refusals and requests "
+      "for clarification.";
+  return rule;
+}
+
+const std::string& aiOneShotPrompt() {
+  static const std::string prompt =
+      "You are the drawing assistant of a vector illustration editor. You receive the user's request and, when "
+      "there is one, the current SVG document. Draw with plain SVG primitives and paths, keep shapes editable and "
+      "group related parts in named <g> groups.\n" +
+      aiLanguageRule();
+  return prompt;
+}
+
+const std::string& aiAgentPrompt() {
+  static const std::string prompt =
+      "You are the assistant of a graphics editor with vector and raster documents. Work on the open document "
+      "with the tools you are given, one clear step at a time, and say briefly what you changed. Keep shapes "
+      "editable and group related parts in named <g> groups.\n" +
+      aiLanguageRule();
+  return prompt;
+}
+
+const std::string& aiBuiltInPrompt() { return aiAgentPrompt(); }
+
+std::vector<std::string> busyPhrases(std::string_view request) {
+  const std::string low = utilities::ascii_lowercased(request);
+  std::vector<std::string> out;
+  for (const PhraseGroup& g : phraseGroups())
+    if (std::any_of(g.keywords.begin(), g.keywords.end(),
+                    [&](const char* k) { return low.find(k) != std::string::npos; }))
+      out.push_back(utilities::localized(g.phrase));
+  for (const char* p : kGeneralPhrases) out.push_back(utilities::localized(p));
+  return out;
+}
+
+const std::string& busyPhraseAt(const std::vector<std::string>& phrases, double seconds) {
+  static const std::string none;
+  if (phrases.empty()) return none;
+  const long long s = seconds > 0 ? static_cast<long long>(seconds) : 0;
+  return phrases[static_cast<std::size_t>((s / 5) % static_cast<long long>(phrases.size()))];
+}
+
+std::string aiSystemPrompt() {
+  const std::string u = WexoAIPrefs::aiBasePrompt("");
+  if (!WexoAIPrefs::aiUseSystemPrompt()) return u;
+  std::string out = aiAgentPrompt();
+  if (!u.empty() && u != aiOneShotPrompt()) out += "\n\nAdditional instructions from the user's preferences:\n" + u;
+  return out;
+}
+
+std::string withOutputRules(std::string prompt) {
+  if (prompt.find("\"action\"") == std::string::npos) prompt += aiOutputRule();
+  if (prompt.find(aiLanguageRule()) == std::string::npos) prompt += "\n" + aiLanguageRule();
+  return prompt;
+}
+
+bool aiAgentLoopEnabled() { return defaultsSwitch("WexoAIAgentLoop", true); }
+bool aiDebugPromptEnabled() { return defaultsSwitch("WexoAIDebugPrompt", false); }
+
+std::string clippedForTranscript(std::string_view text, std::size_t limit) {
+  const std::string t = utilities::trimmed(text);
+  const std::vector<std::string> characters = utilities::user_characters(t);
+  if (characters.size() <= limit) return t;
+  return utilities::first_characters(t, limit) + "\n\u2026[+" + std::to_string(characters.size() - limit) +
+         " chars \u2014 type /prompt for the full system prompt]";
+}
+
+void dumpPrompt(std::string_view system, std::string_view payload, std::string_view model, std::string_view label) {
+  const std::size_t n = utilities::user_characters(system).size();
+  const std::size_t m = utilities::user_characters(payload).size();
+  std::string shown(payload);
+  if (m > 2000)
+    shown = utilities::first_characters(payload, 1400) + "\n\u2026[" + std::to_string(m - 2000) + " chars omitted]\u2026\n" +
+            utilities::last_characters(payload, 600);
+  platform::log(platform::LogLevel::Debug, "",
+                "AI \u25b8 " + std::string(label) + " \u00b7 " + std::string(model) + " \u00b7 system " +
+                    std::to_string(n) + " chars \u00b7 user " + std::to_string(m) + " chars");
+  platform::log(platform::LogLevel::Debug, "", "AI \u25b8 SYSTEM PROMPT:\n" + std::string(system));
+  platform::log(platform::LogLevel::Debug, "", "AI \u25b8 USER PAYLOAD:\n" + shown);
+}
+
+std::optional<WexoAIAction> parseAIAction(std::string_view answer) {
+  std::string t = utilities::trimmed(answer);
+  if (t.starts_with("```")) {
+    for (std::size_t at; (at = t.find("```json")) != std::string::npos;) t.erase(at, 7);
+    for (std::size_t at; (at = t.find("```")) != std::string::npos;) t.erase(at, 3);
+    t = utilities::trimmed(t);
+  }
+  const std::size_t first = t.find('{');
+  const std::size_t last = t.rfind('}');
+  if (first == std::string::npos || last == std::string::npos || last < first) return std::nullopt;
+  nlohmann::json json = nlohmann::json::parse(t.substr(first, last - first + 1), nullptr, false);
+  if (json.is_discarded() || !json.is_object()) return std::nullopt;
+  auto action = json.find("action");
+  if (action == json.end() || !action->is_string()) return std::nullopt;
+  WexoAIAction out{action->get<std::string>(), std::nullopt, std::nullopt};
+  for (auto [name, slot] : {std::pair{"svg", &out.svg}, std::pair{"message", &out.message}}) {
+    auto it = json.find(name);
+    if (it == json.end() || it->is_null()) continue;
+    if (!it->is_string()) return std::nullopt;
+    *slot = it->get<std::string>();
+  }
+  return out;
+}
+
+std::optional<StoredLine> StoredLine::decode(std::string_view text) {
+  nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) return std::nullopt;
+  auto role = json.find("role");
+  auto line = json.find("text");
+  if (role == json.end() || !role->is_string() || line == json.end() || !line->is_string()) return std::nullopt;
+  return StoredLine{role->get<std::string>(), line->get<std::string>()};
+}
+
+std::string wrapSVGFragment(std::string_view text) {
+  std::string t = utilities::trimmed(text);
+  if (t.find("<svg") != std::string::npos) return t;
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">" + t + "</svg>";
+}
+
+std::optional<SVGPixelSize> svgPixelSize(std::string_view svg) {
+  const std::optional<double> w = numericAttribute(svg, "width");
+  const std::optional<double> h = numericAttribute(svg, "height");
+  if (w && h && *w > 0 && *h > 0) return SVGPixelSize{static_cast<long>(*w), static_cast<long>(*h)};
+  static const std::regex viewBox("viewBox=[\"'][0-9. ]+[\"']");
+  std::match_results<std::string_view::const_iterator> match;
+  if (!std::regex_search(svg.begin(), svg.end(), match, viewBox)) return std::nullopt;
+  const std::string found = match.str();
+  std::vector<double> numbers;
+  std::string piece;
+  auto flush = [&] {
+    double v = 0;
+    if (!piece.empty() && platform::parse_double(piece, &v)) numbers.push_back(v);
+    piece.clear();
+  };
+  for (char c : found) {
+    if (std::string_view(" \"'=viewBox").find(c) != std::string_view::npos)
+      flush();
+    else
+      piece += c;
+  }
+  flush();
+  if (numbers.size() < 4 || !(numbers[2] > 0) || !(numbers[3] > 0)) return std::nullopt;
+  return SVGPixelSize{static_cast<long>(numbers[2]), static_cast<long>(numbers[3])};
+}
+
+bool isEmptyContextSVG(std::string_view overlaySVG) {
+  const std::size_t close = overlaySVG.find('>');
+  if (close == std::string_view::npos) return true;
+  return utilities::trimmed(overlaySVG.substr(close + 1)) == "</svg>";
+}
+
+}  // namespace brenlow::ai
