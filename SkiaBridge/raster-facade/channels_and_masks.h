@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,34 @@ class ChannelsAndMasks {
                               std::int64_t overlayOpacity, std::string* error);
   std::uint32_t alphaChannelOverlayRGBA(std::int64_t index) const;
   std::int64_t alphaChannelOverlayOpacity(std::int64_t index) const;
+
+  // ---- Calculations: whole-document channel buffers, no document touched ----
+  // Buffers hold one byte per pixel (8-bit) or one host-order 16-bit value
+  // per pixel; `count` counts pixels. Blending codes as the engine's; only
+  // the code's low byte reaches it, so codes outside 0…19 give source 1.
+  // Empty on failure, with the sentence in `error`.
+  using ChannelBuffer = std::vector<std::uint8_t>;
+  static std::optional<ChannelBuffer> calculateBinaryOp(std::int64_t code, const ChannelBuffer& source1,
+                                                        const ChannelBuffer& source2, std::int64_t count,
+                                                        std::int64_t scale, std::int64_t offset,
+                                                        std::int64_t percent, std::string* error);
+  static std::optional<ChannelBuffer> calculateCompositeFore(const ChannelBuffer& fore, const ChannelBuffer& mask,
+                                                             const ChannelBuffer& back, std::int64_t count,
+                                                             std::string* error);
+  static std::optional<ChannelBuffer> calculateDuplicateSource(const ChannelBuffer& source, std::int64_t count,
+                                                               bool invert, std::string* error);
+  static std::optional<ChannelBuffer> calculateConstant(std::int64_t count, std::int64_t level, std::string* error);
+  static std::optional<ChannelBuffer> calculateBinaryOp16(std::int64_t code, const ChannelBuffer& source1,
+                                                          const ChannelBuffer& source2, std::int64_t count,
+                                                          std::int64_t scale, std::int64_t offset,
+                                                          std::int64_t percent, std::string* error);
+  static std::optional<ChannelBuffer> calculateCompositeFore16(const ChannelBuffer& fore, const ChannelBuffer& mask,
+                                                               const ChannelBuffer& back, std::int64_t count,
+                                                               std::string* error);
+  static std::optional<ChannelBuffer> calculateDuplicateSource16(const ChannelBuffer& source, std::int64_t count,
+                                                                 bool invert, std::string* error);
+  static std::optional<ChannelBuffer> calculateConstant16(std::int64_t count, std::int64_t level,
+                                                          std::string* error);
 
   // ---- Layer masks: one step each ----
   // init 0 reveal all, 1 hide all, 2 reveal and 3 hide the selection, any

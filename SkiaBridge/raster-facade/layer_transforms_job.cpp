@@ -25,6 +25,7 @@
 #include "raster-engine/geometry/document_size.h"
 #include "raster-engine/geometry/layer_scaling.h"
 #include "raster-engine/geometry/layer_transforms.h"
+#include "raster-engine/geometry/trap.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/layers/layer_duplication.h"
 #include "raster-engine/layers/layer_moves.h"
@@ -266,6 +267,15 @@ bool LayerTransformsJob::effect(std::int64_t kind, const std::vector<double>& co
   return facade_.runLayerCommand("Effects", error, [&](std::string* why) {
     return photodoc::geometry_ops::perspective_corners(*facade_.document(), facade_.history(), layerId, effectKind,
                                                        corners.data(), transform_interp(interp), fill, why);
+  });
+}
+
+bool LayerTransformsJob::trapWithWidth(std::int64_t width, std::string* error) {
+  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
+  if (layerId == 0) return false;
+  const auto pixels = static_cast<int>(std::clamp<std::int64_t>(width, -1, 11));
+  return facade_.runLayerCommand("Trap", error, [&](std::string* why) {
+    return photodoc::geometry_ops::trap(*facade_.document(), facade_.history(), layerId, pixels, why);
   });
 }
 

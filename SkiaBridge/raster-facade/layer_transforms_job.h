@@ -68,6 +68,9 @@ class LayerTransformsJob {
   // acts as 2.
   bool effect(std::int64_t kind, const std::vector<double>& corners, std::int64_t interp,
               std::uint32_t backgroundRGB, std::string* error);
+  // Trap of the active pixel layer of a CMYK document, `width` pixels
+  // (1…10), as the step "Trap".
+  bool trapWithWidth(std::int64_t width, std::string* error);
 
   bool hasFloatSelection() const { return floatOpen_; }
   // Lifts the selected pixels of the active layer: `rect` gets where they

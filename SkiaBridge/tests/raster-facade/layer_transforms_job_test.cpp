@@ -185,5 +185,40 @@ TEST_F(LayerTransformsJobTest, a_vector_shape_layer_moves_its_path_in_one_undoab
   EXPECT_FALSE(job().layerMovesWithVectorMask(layer_));
 }
 
+TEST_F(LayerTransformsJobTest, trap_spreads_ink_of_a_cmyk_document_as_one_undoable_step) {
+  std::string error;
+  EXPECT_FALSE(job().trapWithWidth(2, &error));
+  EXPECT_EQ(error, "Trap works only in CMYK Color mode.");
+
+  auto cmyk = WexoDivuzModel::create();
+  ASSERT_TRUE(cmyk->newDocumentWithWidth(30, 20, 72, 4, 1, 0xFFFFFF, &error)) << error;
+  auto* layer = cmyk->divuzDocument()->active_pixel_layer();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_GE(layer->planes.size(), 4u);
+  for (std::int32_t r = 0; r < layer->planes[0].rows; ++r)
+    for (std::int32_t c = 0; c < layer->planes[0].cols; ++c) {
+      layer->planes[0].row(r)[c] = static_cast<std::uint8_t>(c == 10 ? 40 : 255);
+      layer->planes[3].row(r)[c] = static_cast<std::uint8_t>(c >= 8 && c < 16 ? 0 : 255);
+    }
+  const std::string before = DocumentState::of(*cmyk->divuzDocument());
+  const std::size_t steps = cmyk->historyLabels().size();
+  EXPECT_FALSE(cmyk->transforms().trapWithWidth(11, &error));
+  EXPECT_EQ(error, "Trap width must be from 1 to 10 pixels.");
+  EXPECT_EQ(cmyk->historyLabels().size(), steps);
+
+  ASSERT_TRUE(cmyk->transforms().trapWithWidth(2, &error)) << error;
+  ASSERT_EQ(cmyk->historyLabels().size(), steps + 1);
+  EXPECT_EQ(cmyk->historyLabels().back(), "Trap");
+  // Cyan spreads two pixels under the black band and nowhere else.
+  EXPECT_EQ(layer->planes[0].row(5)[8], 40);
+  EXPECT_EQ(layer->planes[0].row(5)[12], 40);
+  EXPECT_EQ(layer->planes[0].row(5)[13], 255);
+  const std::string after = DocumentState::of(*cmyk->divuzDocument());
+  ASSERT_TRUE(cmyk->undo());
+  EXPECT_EQ(DocumentState::of(*cmyk->divuzDocument()), before);
+  ASSERT_TRUE(cmyk->redo());
+  EXPECT_EQ(DocumentState::of(*cmyk->divuzDocument()), after);
+}
+
 }  // namespace
 }  // namespace skiabridge
