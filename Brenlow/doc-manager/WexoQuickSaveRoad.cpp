@@ -1,6 +1,7 @@
 #include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFileDialog>
@@ -118,6 +119,9 @@ std::optional<std::filesystem::path> WexoQuickSaveRoad::writeInto(skiabridge::We
     *error = "The folder " + folder.string() + " refused a new file: " + std::strerror(errno) + ".";
     return std::nullopt;
   }
+  // The writer keeps the mode of the file it replaces: give the staging file
+  // the mode of every other picture we save, not mkstemps' private one.
+  ::fchmod(fd, 0644);
   ::close(fd);
   const std::filesystem::path staged(name.data());
   std::optional<double> quality;

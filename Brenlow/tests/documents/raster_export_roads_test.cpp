@@ -461,6 +461,9 @@ TEST_F(RasterExports, quick_save_names_never_take_a_file_that_exists) {
   ASSERT_EQ(toasts_.size(), 1u);
   EXPECT_EQ(toasts_[0], fixed / "Beach-4.png");
   EXPECT_EQ(read_all(fixed / "Beach-4.png").substr(1, 3), "PNG");
+  // A new picture is readable like every other file we save, not private as its staging file.
+  EXPECT_EQ(std::filesystem::status(fixed / "Beach-4.png").permissions(),
+            std::filesystem::perms(0644));
   EXPECT_TRUE(folder_panels_.empty());
   // Nothing else is left in the folder: no staging file.
   int files = 0;
