@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "testing/programs.h"
 #include "vector-engine/effects/polyline_sampler.h"
 
 namespace svgscene {
@@ -16,7 +17,9 @@ const ArtBox kBox{0, 0, 10, 10};
 PolylineSampler line_x(double length) { return PolylineSampler({{0, 0}, {length, 0}}); }
 
 // The x of the leading "translate(x,y)".
-double origin_x(const BrushStamp& stamp) { return std::strtod(stamp.transform.c_str() + 10, nullptr); }
+double origin_x(const BrushStamp& stamp) {
+  return korvi::testing::leading_number(std::string_view(stamp.transform).substr(10));
+}
 
 std::vector<double> origins(const std::vector<BrushStamp>& stamps) {
   std::vector<double> xs;

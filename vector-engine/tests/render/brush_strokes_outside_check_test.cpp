@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/programs.h"
@@ -242,9 +242,11 @@ TEST_F(BrushStrokesOutsideCheck, stamp_origins_sit_at_the_arc_lengths_svgelement
     double want_x = 0;
     double want_y = 0;
     ASSERT_TRUE(lines >> want_x >> want_y) << output;
-    double x = 0;
-    double y = 0;
-    ASSERT_EQ(std::sscanf(stamp.transform.c_str(), "translate(%lf,%lf)", &x, &y), 2) << stamp.transform;
+    const std::string_view transform = stamp.transform;
+    const std::size_t comma = transform.find(',');
+    ASSERT_TRUE(transform.starts_with("translate(") && comma != std::string_view::npos) << stamp.transform;
+    const double x = korvi::testing::leading_number(transform.substr(10));
+    const double y = korvi::testing::leading_number(transform.substr(comma + 1));
     EXPECT_NEAR(x, want_x, 0.01) << stamp.transform;
     EXPECT_NEAR(y, want_y, 0.01) << stamp.transform;
   }
