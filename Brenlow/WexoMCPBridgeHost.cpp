@@ -2,7 +2,9 @@
 
 #include <QSocketNotifier>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -87,7 +89,7 @@ void WexoMCPBridgeHost::start() {
     utilities::QiroLogger::shared().warning("MCP bridge: cannot watch " + dir_->string());
   }
   safety_timer_ = platform::Timer::repeating(std::chrono::seconds(3), [] { WexoMCPBridgeHost::shared().scan(); });
-  alive_timer_ = platform::Timer::repeating(std::chrono::seconds(5), [] { WexoMCPBridgeHost::shared().writeHeartbeat(); });
+  alive_timer_ = platform::Timer::repeating(std::chrono::seconds(5), [] { WexoMCPBridgeHost::shared().touchHeartbeat(); });
   utilities::QiroLogger::shared().debug("MCP bridge listening: " + dir_->string());
   scan();
 }
@@ -104,6 +106,14 @@ void WexoMCPBridgeHost::stop() {
 
 void WexoMCPBridgeHost::writeHeartbeat() {
   if (dir_) writeFileAtomically(std::to_string(::getpid()), *dir_ / kMCPHeartbeatName);
+}
+
+// Clients judge the heartbeat by its time alone, so a beat only renews the
+// time instead of rewriting and syncing the file every few seconds; a file
+// that has gone is written again.
+void WexoMCPBridgeHost::touchHeartbeat() {
+  if (!dir_) return;
+  if (::utimensat(AT_FDCWD, (*dir_ / kMCPHeartbeatName).c_str(), nullptr, AT_SYMLINK_NOFOLLOW) != 0) writeHeartbeat();
 }
 
 void WexoMCPBridgeHost::sweepStaleFiles(const std::filesystem::path& folder) {

@@ -33,6 +33,7 @@ class WexoMCPBridgeHost {
   bool running() const { return running_; }
 
   void writeHeartbeat();
+  void touchHeartbeat();
   // Removes request, reply and temporary files older than 300 s.
   static void sweepStaleFiles(const std::filesystem::path& folder);
   void scan();
