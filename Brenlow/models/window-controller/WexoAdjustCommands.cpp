@@ -5,11 +5,14 @@
 
 #include "Brenlow/models/adjustments/adjustment_validation.h"
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
+#include "Brenlow/models/dialogs/WexoColorBalanceDialog.h"
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
 #include "Brenlow/models/dialogs/WexoEqualizeDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
 #include "Brenlow/models/dialogs/WexoPosterizeDialog.h"
+#include "Brenlow/models/dialogs/WexoSelectiveColorDialog.h"
+#include "Brenlow/models/dialogs/WexoThresholdDialog.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "raster-engine/adjustments/tone_tables.h"
@@ -100,7 +103,8 @@ std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustCommands::model() const {
 
 bool WexoAdjustCommands::opensDialog(const std::string& id) {
   return id == "brightness-contrast" || id == "hue-saturation" || id == "curves" || id == "levels" ||
-         id == "posterize" || id == "equalize";
+         id == "posterize" || id == "equalize" || id == "color-balance" || id == "selective-color" ||
+         id == "threshold" || id == "invert";
 }
 
 void WexoAdjustCommands::dispatch(const std::string& id) {
@@ -116,6 +120,14 @@ void WexoAdjustCommands::dispatch(const std::string& id) {
     showPosterize();
   } else if (id == "equalize") {
     showEqualize();
+  } else if (id == "color-balance") {
+    showColorBalance();
+  } else if (id == "selective-color") {
+    showSelectiveColor();
+  } else if (id == "threshold") {
+    showThreshold();
+  } else if (id == "invert") {
+    invertImage();
   } else {
     utilities::QiroLogger::shared().warning("x_image_adjust " + id + ": not wired yet");
   }
@@ -402,16 +414,45 @@ bool WexoAdjustCommands::previewColorBalance(const WexoColorBalanceValues& value
   return shown;
 }
 
-bool WexoAdjustCommands::applyColorBalance(const WexoColorBalanceValues& values) {
+bool WexoAdjustCommands::applyColorBalance(const WexoColorBalanceValues& values, const Completion& done) {
   const std::array<std::int32_t, 9> levels = normalizedColorBalanceLevels(values.levels);
   const bool preserve = values.preserveLuminosity;
   return applyAdjustment("Color Balance", "bq_adjust",
                          {{"op", "color_balance"},
                           {"levels", std::vector<std::int32_t>(levels.begin(), levels.end())},
                           {"preserve_luminosity", preserve}},
-                         true, [levels, preserve](skiabridge::WexoDivuzModel& m, std::string* e) {
+                         true,
+                         [levels, preserve](skiabridge::WexoDivuzModel& m, std::string* e) {
                            return m.adjustments().colorBalance(levels.data(), preserve, e);
-                         });
+                         },
+                         done);
+}
+
+void WexoAdjustCommands::showColorBalance(const std::optional<WexoColorBalanceValues>& seed, Completion completion) {
+  if (!canOpen(completion)) return;
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  WexoColorBalanceConfiguration configuration;
+  configuration.levels = seed ? seed->levels : std::vector<std::vector<std::int64_t>>(3, {0, 0, 0});
+  configuration.selectedBand = ColorBalanceAdjustmentBand::midtones;
+  configuration.range = 100;
+  configuration.preserveLuminosity = seed && seed->preserveLuminosity;
+  configuration.title = "Color Balance";
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoColorBalanceDialog::Closures closures;
+  closures.onPreview = [weak](const WexoColorBalanceValues& v) {
+    if (auto self = weak.lock()) self->previewColorBalance(v);
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, guard](const WexoColorBalanceValues& v) {
+    if (auto self = weak.lock()) self->applyColorBalance(v, [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoColorBalanceDialog>(configuration, std::move(closures));
+  if (!hooks_.presentColorBalance || !hooks_.presentColorBalance(dialog, [guard] { fire(guard, false); })) {
+    fire(guard, false);
+    return;
+  }
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
 }
 
 bool WexoAdjustCommands::previewSelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative) {
@@ -423,13 +464,90 @@ bool WexoAdjustCommands::previewSelectiveColor(const std::vector<std::vector<std
   return shown;
 }
 
-bool WexoAdjustCommands::applySelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative) {
+bool WexoAdjustCommands::applySelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative,
+                                             const Completion& done) {
   const std::vector<std::int32_t> table = flattened(adjust, 9, 4);
   return applyAdjustment("Selective Color", "bq_adjust",
                          {{"op", "selective_color"}, {"adjust", table}, {"relative", relative}}, false,
                          [table, relative](skiabridge::WexoDivuzModel& m, std::string* e) {
                            return m.adjustments().selectiveColor(table.data(), relative, e);
-                         });
+                         },
+                         done);
+}
+
+void WexoAdjustCommands::showSelectiveColor(Completion completion) {
+  if (!canOpen(completion)) return;
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoSelectiveColorDialog::Closures closures;
+  closures.onPreview = [weak](const WexoSelectiveColorValues& v) {
+    if (auto self = weak.lock()) self->previewSelectiveColor(v.adjust, v.relative);
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, guard](const WexoSelectiveColorValues& v) {
+    if (auto self = weak.lock())
+      self->applySelectiveColor(v.adjust, v.relative, [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoSelectiveColorDialog>(std::move(closures));
+  dialog->seedAdjust(WexoSelectiveColorValues{}.adjust);
+  dialog->seedRelative(true);
+  if (!hooks_.presentSelectiveColor || !hooks_.presentSelectiveColor(dialog, [guard] { fire(guard, false); })) {
+    fire(guard, false);
+    return;
+  }
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+// ---- Threshold and Invert ----
+
+void WexoAdjustCommands::showThreshold(std::optional<std::int64_t> level, Completion completion) {
+  if (!canOpen(completion)) return;
+  auto m = model();
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  WexoThresholdConfiguration configuration;
+  const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
+  configuration.histogram = bandHistograms(*m, 1, true, selectionOnly).bands.front();
+  configuration.thresholdLevel = std::clamp<std::int64_t>(level.value_or(128), 1, 255);
+  configuration.title = "Threshold";
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoThresholdDialog::Closures closures;
+  closures.onPreview = [weak](const WexoThresholdValues& v) {
+    auto self = weak.lock();
+    auto m = self ? self->model() : nullptr;
+    if (m) self->previewDone(m->adjustments().previewThreshold(v.level));
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, guard](const WexoThresholdValues& v) {
+    auto self = weak.lock();
+    if (!self) return;
+    const std::int64_t level = v.level;
+    self->applyAdjustment(
+        "Threshold", "bq_adjust", {{"op", "threshold"}, {"level", level}}, true,
+        [level](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().threshold(level, e); },
+        [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoThresholdDialog>(configuration, std::move(closures));
+  if (!hooks_.presentThreshold || !hooks_.presentThreshold(dialog, [guard] { fire(guard, false); })) {
+    fire(guard, false);
+    return;
+  }
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+bool WexoAdjustCommands::invertImage() {
+  if (!model()) return false;
+  WexoRasterCommand::Command command;
+  command.name = "Invert";
+  command.area = "image";
+  command.operation = [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); };
+  command.describe = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerName() + " (" + m.modeName() + ")"; };
+  command.tool = "bq_adjust";
+  command.args = [] { return nlohmann::json{{"op", "invert"}}; };
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  command.missingReason = "the pixels could not be inverted";
+  return frame_.runAndLog(command);
 }
 
 // ---- Levels ----

@@ -5,9 +5,9 @@
 // floating dialog, live previews through the facade, Cancel and Reset, the
 // one-shot completion of action playback) and the apply step through the
 // raster command frame, which writes the debug line, records the step and
-// reports a refusal. Brightness/Contrast, Hue/Saturation, Curves, Levels,
-// Posterize and Equalize open their dialogs; Color Balance and Selective Color apply and
-// preview headless for their dialogs to come. Main thread only.
+// reports a refusal. Brightness/Contrast, Color Balance, Hue/Saturation,
+// Selective Color, Curves, Levels, Threshold, Posterize and Equalize open
+// their dialogs; Invert applies at once. Main thread only.
 
 #include <array>
 #include <cstdint>
@@ -29,6 +29,9 @@ class UserDefaults;
 namespace brenlow {
 
 class WexoBrightnessContrastDialog;
+class WexoColorBalanceDialog;
+class WexoSelectiveColorDialog;
+class WexoThresholdDialog;
 class WexoHueSaturationDialog;
 class WexoCurvesDialog;
 class WexoLevelsDialog;
@@ -47,6 +50,10 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
     std::function<bool(std::shared_ptr<WexoBrightnessContrastDialog>, std::function<void()> closed)>
         presentBrightnessContrast;
     std::function<bool(std::shared_ptr<WexoHueSaturationDialog>, std::function<void()> closed)> presentHueSaturation;
+    std::function<bool(std::shared_ptr<WexoColorBalanceDialog>, std::function<void()> closed)> presentColorBalance;
+    std::function<bool(std::shared_ptr<WexoSelectiveColorDialog>, std::function<void()> closed)>
+        presentSelectiveColor;
+    std::function<bool(std::shared_ptr<WexoThresholdDialog>, std::function<void()> closed)> presentThreshold;
     std::function<bool(std::shared_ptr<WexoCurvesDialog>, std::function<void()> closed)> presentCurves;
     std::function<bool(std::shared_ptr<WexoLevelsDialog>, std::function<void()> closed)> presentLevels;
     std::function<bool(std::shared_ptr<WexoPosterizeDialog>, std::function<void()> closed)> presentPosterize;
@@ -73,6 +80,14 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   void showHueSaturation(const std::optional<WexoHueSaturationValues>& seed = std::nullopt,
                          Completion completion = nullptr);
   void showCurves(Completion completion = nullptr);
+  // Three bands of three levels; none opens at zeros with Preserve Luminosity off.
+  void showColorBalance(const std::optional<WexoColorBalanceValues>& seed = std::nullopt,
+                        Completion completion = nullptr);
+  void showSelectiveColor(Completion completion = nullptr);
+  // 128 when no level is given, else clamped to 1…255.
+  void showThreshold(std::optional<std::int64_t> level = std::nullopt, Completion completion = nullptr);
+  // The targeted channel or mask, else the active pixel layer, as one step.
+  bool invertImage();
   void showLevels(Completion completion = nullptr);
   // Levels per channel, 4 when none is given.
   void showPosterize(std::optional<std::int64_t> levels = std::nullopt, Completion completion = nullptr);
@@ -93,10 +108,11 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
                        bool dialogCapable, const Operation& operation, const Completion& done = nullptr,
                        const std::string& logSuffix = {});
 
-  // Color Balance and Selective Color, whose dialogs are still to come.
-  bool applyColorBalance(const WexoColorBalanceValues& values);
+  // The Color Balance and Selective Color dialogs' OK and live preview.
+  bool applyColorBalance(const WexoColorBalanceValues& values, const Completion& done = nullptr);
   bool previewColorBalance(const WexoColorBalanceValues& values);
-  bool applySelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative);
+  bool applySelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative,
+                           const Completion& done = nullptr);
   bool previewSelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative);
 
   // The records the facade takes, and the recorded arguments.
