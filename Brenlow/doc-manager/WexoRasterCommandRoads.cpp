@@ -328,6 +328,7 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
     return rect;
   };
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
+  hooks.beep = [] { QApplication::beep(); };
   return hooks;
 }
 

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -32,7 +33,10 @@
 #include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
 #include "Brenlow/dialogs/kit/WexoStdField.h"
 #include "Brenlow/dialogs/kit/WexoStdSliderRow.h"
+#include "Brenlow/dialogs/kit/WexoStdNumberFieldWidget.h"
 #include "Brenlow/dialogs/kit/WexoStdSliderWidget.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "platform/user_defaults.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/models/adjustments/WexoCurvesFile.h"
 #include "Brenlow/models/dialogs/WexoAdjustDialogFooter.h"
@@ -1124,11 +1128,14 @@ WexoLevelsDialogWidget::WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog>
     m->cancelOrReset();
     refresh();
   });
-  // Auto, its options and the eyedroppers wait for the automatic range and
-  // canvas sampling.
-  button("Auto", false, 132.75, nullptr)->setEnabled(false);
-  button("Options...", false, 164, nullptr)->setEnabled(false);
-  place_disabled_eyedroppers(canvas, {"Set black point", "Set gray point", "Set white point"}, 407.5, 244);
+  auto_ = button("Auto", false, 132.75, [this, m] {
+    m->runAuto(WexoLevelsAutoOptions::load(platform::UserDefaults::shared()));
+    refresh();
+  });
+  options_ = button("Options...", false, 164, [this] { showAutoOptions(); });
+  droppers_ = new WexoClassicSegmentedControlWidget(eyedropperConfig(), canvas);
+  canvas->place(droppers_, 407.5, 244);
+  m->setPickObserver([this] { refresh(); });
 
   preview_ = bold_check_box("Preview", canvas);
   connect(preview_, &QCheckBox::clicked, this, [this, m](bool on) {
@@ -1145,6 +1152,112 @@ WexoLevelsDialogWidget::WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog>
     refresh();
   });
   refresh();
+}
+
+WexoClassicSegmentedControl::Config WexoLevelsDialogWidget::eyedropperConfig() {
+  WexoClassicSegmentedControl::Config droppers;
+  droppers.symbols = {"eyedropper", "eyedropper.halffull", "eyedropper.full"};
+  droppers.names = droppers.tooltips = {"Set Black Point: click a pixel on the canvas to make it black",
+                                        "Set Gray Point: click a pixel on the canvas to make it neutral",
+                                        "Set White Point: click a pixel on the canvas to make it white"};
+  droppers.tracking = WexoClassicSegmentedControl::Tracking::selectAny;
+  static const double width = (96.25 - 2) / 3;
+  droppers.segmentWidth = width;
+  droppers.height = 28.75;
+  WexoLevelsDialog* m = model_.get();
+  droppers.enabled = m->hasCanvasPicker();
+  if (m->armedEyedropper()) droppers.selection = static_cast<int>(*m->armedEyedropper());
+  droppers.onSelect = [this, m](int segment) {
+    if (segment < 0 || segment > 2) return;
+    m->selectEyedropper(static_cast<LevelsEyedropper>(segment));
+    refresh();
+  };
+  return droppers;
+}
+
+void WexoLevelsDialogWidget::showAutoOptions() {
+  WexoLevelsDialog* m = model_.get();
+  WexoFloatingDialog::runModal("Auto Range Options", true, [this, m](std::function<void()> end) {
+    return new WexoLevelsAutoOptionsSheet(
+        WexoLevelsAutoOptions::load(platform::UserDefaults::shared()),
+        [this, m, end](const WexoLevelsAutoOptions& options) {
+          options.save(platform::UserDefaults::shared());
+          end();
+          m->runAuto(WexoLevelsAutoOptions::load(platform::UserDefaults::shared()));
+          refresh();
+        },
+        end);
+  });
+}
+
+void WexoLevelsDialogWidget::hideEvent(QHideEvent* event) {
+  model_->disappear();
+  if (droppers_) droppers_->update(eyedropperConfig());
+  QWidget::hideEvent(event);
+}
+
+WexoLevelsAutoOptionsSheet::WexoLevelsAutoOptionsSheet(WexoLevelsAutoOptions options,
+                                                       std::function<void(const WexoLevelsAutoOptions&)> onApply,
+                                                       std::function<void()> onCancel, QWidget* parent)
+    : QWidget(parent), options_(options) {
+  setFixedWidth(300);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(16);
+  auto* headline = new QLabel("Auto Range Options", this);
+  QFont font = headline->font();
+  font.setBold(true);
+  headline->setFont(font);
+  column->addWidget(headline);
+  auto* grid = new QWidget(this);
+  auto* rows = new QVBoxLayout(grid);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(10);
+  auto row = [&](const char* label, const char* title, double WexoLevelsAutoOptions::*slot) {
+    auto* line = new QWidget(grid);
+    auto* h = new QHBoxLayout(line);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    auto* text = new QLabel(label, line);
+    text->setFixedWidth(80);
+    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    h->addWidget(text);
+    WexoStdNumberField::Config config;
+    config.value = {[this, slot] { return options_.*slot; }, [this, slot](double v) { options_.*slot = v; }};
+    config.lower = 0;
+    config.upper = WexoLevelsAutoOptions::kMax;
+    config.decimals = 2;
+    config.width = 64;
+    config.title = title;
+    h->addWidget(new WexoStdNumberFieldWidget(config, line));
+    h->addSpacing(-6);
+    h->addWidget(secondaryLabel("%", 12, false, line));
+    h->addStretch(1);
+    rows->addWidget(line);
+  };
+  row("Black Clip:", "Black Clip", &WexoLevelsAutoOptions::blackClipPercent);
+  row("White Clip:", "White Clip", &WexoLevelsAutoOptions::whiteClipPercent);
+  column->addWidget(grid);
+  auto* buttons = new QWidget(this);
+  auto* line = new QHBoxLayout(buttons);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(10);
+  line->addStretch(1);
+  cancel_ = new QPushButton("Cancel", buttons);
+  dialogButtonStyle(cancel_, 68);
+  ok_ = new QPushButton("OK", buttons);
+  dialogDefaultButtonStyle(ok_, 68);
+  ok_->setDefault(true);
+  connect(cancel_, &QPushButton::clicked, this, [onCancel] {
+    if (onCancel) onCancel();
+  });
+  connect(ok_, &QPushButton::clicked, this, [this, onApply] {
+    postStdDialogWillConfirm();
+    if (onApply) onApply(options_);
+  });
+  line->addWidget(cancel_);
+  line->addWidget(ok_);
+  column->addWidget(buttons);
 }
 
 void WexoLevelsDialogWidget::refresh() {
@@ -1172,6 +1285,7 @@ void WexoLevelsDialogWidget::refresh() {
   }));
   preview_->setChecked(m->previewEnabled());
   message_->setMessage(m->validationMessage());
+  if (droppers_) droppers_->update(eyedropperConfig());
 }
 
 }  // namespace brenlow

@@ -11,7 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "Brenlow/models/adjustments/WexoLevelsAutoOptions.h"
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
+#include "Brenlow/models/dialogs/WexoClassicSegmentedControl.h"
 #include "Brenlow/models/dialogs/WexoColorBalanceDialog.h"
 #include "Brenlow/models/dialogs/WexoEqualizeDialog.h"
 #include "Brenlow/models/dialogs/WexoPosterizeDialog.h"
@@ -24,6 +26,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 namespace brenlow {
 
@@ -242,6 +245,22 @@ class WexoThresholdDialogWidget : public QWidget {
   WexoAdjustDialogFooterWidget* footer_ = nullptr;
 };
 
+// The Auto Range Options window's content: the black and white clip
+// percentages; OK hands them over, Cancel and Escape do nothing.
+class WexoLevelsAutoOptionsSheet : public QWidget {
+ public:
+  WexoLevelsAutoOptionsSheet(WexoLevelsAutoOptions options, std::function<void(const WexoLevelsAutoOptions&)> onApply,
+                             std::function<void()> onCancel, QWidget* parent = nullptr);
+  const WexoLevelsAutoOptions& options() const { return options_; }
+  QPushButton* okButton() const { return ok_; }
+  QPushButton* cancelButton() const { return cancel_; }
+
+ private:
+  WexoLevelsAutoOptions options_;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+};
+
 class WexoLevelsDialogWidget : public QWidget {
  public:
   explicit WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog> model, QWidget* parent = nullptr);
@@ -253,10 +272,20 @@ class WexoLevelsDialogWidget : public QWidget {
   QComboBox* channelPopup() const { return channel_; }
   WexoClassicColumnButton* okButton() const { return ok_; }
   WexoClassicColumnButton* cancelButton() const { return cancel_; }
+  WexoClassicColumnButton* autoButton() const { return auto_; }
+  WexoClassicColumnButton* optionsButton() const { return options_; }
+  WexoClassicSegmentedControlWidget* eyedroppers() const { return droppers_; }
   // Shows the model again: strips, fields, buttons, message.
   void refresh();
+  // Options...: the Auto Range Options window, run modally; its OK stores
+  // the percentages and runs Auto.
+  void showAutoOptions();
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  WexoClassicSegmentedControl::Config eyedropperConfig();
   std::shared_ptr<WexoLevelsDialog> model_;
   WexoLevelsSkiaStrip* input_ = nullptr;
   WexoLevelsSkiaStrip* output_ = nullptr;
@@ -264,6 +293,9 @@ class WexoLevelsDialogWidget : public QWidget {
   QComboBox* channel_ = nullptr;
   WexoClassicColumnButton* ok_ = nullptr;
   WexoClassicColumnButton* cancel_ = nullptr;
+  WexoClassicColumnButton* auto_ = nullptr;
+  WexoClassicColumnButton* options_ = nullptr;
+  WexoClassicSegmentedControlWidget* droppers_ = nullptr;
   QCheckBox* preview_ = nullptr;
   WexoAdjustValidationText* message_ = nullptr;
 };

@@ -13,7 +13,9 @@
 #include "Brenlow/models/dialogs/WexoPosterizeDialog.h"
 #include "Brenlow/models/dialogs/WexoSelectiveColorDialog.h"
 #include "Brenlow/models/dialogs/WexoThresholdDialog.h"
+#include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/colour_sampling.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "raster-engine/adjustments/tone_tables.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -652,6 +654,36 @@ bool WexoAdjustCommands::applyLevels(const WexoLevelsValues& values, bool hasCom
   return applyAdjustment("Levels", "bq_adjust", levelsActionArgs(values, rgb, hasComposite), false, operation, done);
 }
 
+std::optional<WexoLevelsCanvasPicker> WexoAdjustCommands::levelsCanvasPicker(
+    const std::shared_ptr<skiabridge::WexoDivuzModel>& m, std::function<void()> beep) {
+  std::shared_ptr<skiabridge::WexoDivuzCanvas> canvas = m ? m->boundView() : nullptr;
+  // An empty handler asks the canvas whether it takes point picks at all.
+  if (!canvas || !canvas->divuzSetPointPickHandler(nullptr)) return std::nullopt;
+  std::weak_ptr<skiabridge::WexoDivuzCanvas> weakCanvas = canvas;
+  std::weak_ptr<skiabridge::WexoDivuzModel> weakModel = m;
+  WexoLevelsCanvasPicker picker;
+  picker.arm = [weakCanvas](std::function<void(std::int64_t, std::int64_t)> handler) {
+    auto view = weakCanvas.lock();
+    if (!view) return;
+    if (!handler) {
+      view->divuzSetPointPickHandler(nullptr);
+      return;
+    }
+    view->divuzSetPointPickHandler([handler](std::int64_t x, std::int64_t y, std::uint64_t) { handler(x, y); });
+  };
+  picker.sample = [weakModel](std::int64_t x, std::int64_t y) -> std::optional<skiabridge::WexoDivuzSample> {
+    auto model = weakModel.lock();
+    if (!model || !model->hasDocument()) return std::nullopt;
+    const skiabridge::WexoDivuzSample s = skiabridge::sample_source_at(model->divuzDocument(), x, y, 0);
+    if (s.valid == 0) return std::nullopt;
+    return s;
+  };
+  picker.hasMasterRow = m->mode() == kRGBMode || m->mode() == kCMYKMode;
+  picker.isLab = m->mode() == kLabMode;
+  picker.beep = std::move(beep);
+  return picker;
+}
+
 void WexoAdjustCommands::showLevels(Completion completion) {
   auto m = model();
   if (!m) {
@@ -679,8 +711,15 @@ void WexoAdjustCommands::showLevels(Completion completion) {
     if (auto self = weak.lock()) self->applyLevels(v, composite, [guard](bool applied) { fire(guard, applied); });
   };
   closures.onCancel = cancelClosure(guard);
-  auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures));
-  if (!hooks_.presentLevels || !hooks_.presentLevels(dialog, [guard] { fire(guard, false); })) {
+  auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures),
+                                                   levelsCanvasPicker(m, hooks_.beep));
+  std::weak_ptr<WexoLevelsDialog> weakDialog = dialog;
+  // However the window closes, an armed eyedropper lets go of the canvas.
+  const auto closed = [guard, weakDialog] {
+    if (auto d = weakDialog.lock()) d->disappear();
+    fire(guard, false);
+  };
+  if (!hooks_.presentLevels || !hooks_.presentLevels(dialog, closed)) {
     fire(guard, false);
     return;
   }

@@ -35,6 +35,7 @@ class WexoThresholdDialog;
 class WexoHueSaturationDialog;
 class WexoCurvesDialog;
 class WexoLevelsDialog;
+struct WexoLevelsCanvasPicker;
 class WexoPosterizeDialog;
 class WexoEqualizeDialog;
 
@@ -66,6 +67,8 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
     // The visible part of the image in document pixels; empty when none.
     std::function<std::array<double, 4>()> visibleRect;
     std::function<platform::UserDefaults&()> defaults;
+    // The alert sound of a refused eyedropper pick.
+    std::function<void()> beep;
   };
 
   explicit WexoAdjustCommands(Hooks hooks);
@@ -140,6 +143,11 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   // composite (channel -1). A missing histogram reads as zeros.
   static WexoAdjHistogramSet bandHistograms(const skiabridge::WexoDivuzModel& m, std::size_t count, bool composite,
                                             bool selectionOnly);
+  // The Levels eyedroppers' canvas side: point picks on the model's bound
+  // canvas and radius-0 samples of its visible layers; none when the canvas
+  // takes no point picks.
+  static std::optional<WexoLevelsCanvasPicker> levelsCanvasPicker(const std::shared_ptr<skiabridge::WexoDivuzModel>& m,
+                                                                  std::function<void()> beep);
   // The Curves dialog's channels for a mode (the Levels bands' titles).
   static std::optional<WexoCurvesConfiguration> curvesConfiguration(int mode, std::int64_t channelCount);
 

@@ -214,8 +214,13 @@ void WexoAdjustmentLayerCommands::showLevels(std::uint64_t layerId) {
       self->commitAdjustmentLayer(layerId, "levels", updateLabel("levels"), levelsBandRows(v, mode, count));
   };
   closures.onCancel = cancelClosure();
-  auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures));
-  if (!hooks_.presentLevels || !hooks_.presentLevels(dialog, [] {})) return;
+  auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures),
+                                                   WexoAdjustCommands::levelsCanvasPicker(m, hooks_.beep));
+  std::weak_ptr<WexoLevelsDialog> weakDialog = dialog;
+  const auto closed = [weakDialog] {
+    if (auto d = weakDialog.lock()) d->disappear();
+  };
+  if (!hooks_.presentLevels || !hooks_.presentLevels(dialog, closed)) return;
   if (hooks_.defaults) dialog->appear(hooks_.defaults());
 }
 
