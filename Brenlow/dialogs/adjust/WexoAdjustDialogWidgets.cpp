@@ -1200,6 +1200,7 @@ WexoLevelsAutoOptionsSheet::WexoLevelsAutoOptionsSheet(WexoLevelsAutoOptions opt
                                                        std::function<void(const WexoLevelsAutoOptions&)> onApply,
                                                        std::function<void()> onCancel, QWidget* parent)
     : QWidget(parent), options_(options) {
+  setObjectName("WexoLevelsAutoOptionsSheet");
   setFixedWidth(300);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
