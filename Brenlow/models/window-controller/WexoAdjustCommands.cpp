@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Brenlow/models/adjustments/adjustment_validation.h"
+#include "Brenlow/models/adjustments/auto_white_balance.h"
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
 #include "Brenlow/models/dialogs/WexoColorBalanceDialog.h"
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
@@ -16,6 +17,8 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/colour_sampling.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "raster-engine/adjustments/tone_tables.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -106,7 +109,7 @@ std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustCommands::model() const {
 bool WexoAdjustCommands::opensDialog(const std::string& id) {
   return id == "brightness-contrast" || id == "hue-saturation" || id == "curves" || id == "levels" ||
          id == "posterize" || id == "equalize" || id == "color-balance" || id == "selective-color" ||
-         id == "threshold" || id == "invert";
+         id == "threshold" || id == "invert" || id == "auto-white-balance";
 }
 
 void WexoAdjustCommands::dispatch(const std::string& id) {
@@ -130,6 +133,8 @@ void WexoAdjustCommands::dispatch(const std::string& id) {
     showThreshold();
   } else if (id == "invert") {
     invertImage();
+  } else if (id == "auto-white-balance") {
+    autoWhiteBalance();
   } else {
     utilities::QiroLogger::shared().warning("x_image_adjust " + id + ": not wired yet");
   }
@@ -501,7 +506,7 @@ void WexoAdjustCommands::showSelectiveColor(Completion completion) {
   if (hooks_.defaults) dialog->appear(hooks_.defaults());
 }
 
-// ---- Threshold and Invert ----
+// ---- Threshold, Invert and Auto White Balance ----
 
 void WexoAdjustCommands::showThreshold(std::optional<std::int64_t> level, Completion completion) {
   if (!canOpen(completion)) return;
@@ -549,6 +554,29 @@ bool WexoAdjustCommands::invertImage() {
   command.args = [] { return nlohmann::json{{"op", "invert"}}; };
   command.form = WexoRasterCommand::FailureForm::inline_;
   command.missingReason = "the pixels could not be inverted";
+  return frame_.runAndLog(command);
+}
+
+bool WexoAdjustCommands::autoWhiteBalance() {
+  auto m = model();
+  if (!m || m->mode() != kRGBMode || m->activeLayerKind() != kPixelLayerKind) return false;
+  const auto composite = m->tonal().scopeCompositeRGBA(320);
+  const std::optional<WexoWhiteBalanceCorrection> correction =
+      composite ? autoWhiteBalanceEstimate(composite->rgba, composite->width, composite->height) : std::nullopt;
+  if (!correction) {
+    utilities::WexoDebugLog::log("image", "Auto White Balance \u2014 already centred, nothing to do");
+    return false;
+  }
+  const std::array<double, 29> wheels = autoWhiteBalanceWheels(*correction);
+  WexoRasterCommand::Command command;
+  command.name = "Auto White Balance";
+  command.area = "image";
+  command.operation = [wheels](skiabridge::WexoDivuzModel& model, std::string* e) {
+    return model.adjustments().colorWheels(wheels.data(), "Auto White Balance", e);
+  };
+  command.describe = [](skiabridge::WexoDivuzModel& model) { return model.activeLayerName(); };
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  command.missingReason = "the correction could not be applied";
   return frame_.runAndLog(command);
 }
 

@@ -91,6 +91,9 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   void showThreshold(std::optional<std::int64_t> level = std::nullopt, Completion completion = nullptr);
   // The targeted channel or mask, else the active pixel layer, as one step.
   bool invertImage();
+  // RGB documents with a pixel layer: a Global-wheel Color Wheels grade
+  // that moves the mid-tones' median chroma to neutral; nothing recorded.
+  bool autoWhiteBalance();
   void showLevels(Completion completion = nullptr);
   // Levels per channel, 4 when none is given.
   void showPosterize(std::optional<std::int64_t> levels = std::nullopt, Completion completion = nullptr);

@@ -303,6 +303,8 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
       {1, {"Image", "Posterize…"}, true},
       {3, {"Image", "Threshold…"}, true},
       {3, {"Image", "Invert"}, true},
+      {3, {"Image", "Auto White Balance"}, true},
+      {1, {"Image", "Auto White Balance"}, false},
       {3, {"Image", "Equalize"}, true},
       {3, {"Layer", "New Adjustment Layer", "Levels…"}, true},
       {1, {"Layer", "New Adjustment Layer", "Curves…"}, true},
