@@ -31,86 +31,13 @@ std::int64_t thresholdLevelAt(double x, double width) {
 }
 
 WexoThresholdDialog::WexoThresholdDialog(WexoThresholdConfiguration configuration, Closures closures)
-    : configuration_(std::move(configuration)),
-      closures_(std::move(closures)),
-      levelText_(std::to_string(configuration_.thresholdLevel)),
-      thresholdLevel_(configuration_.thresholdLevel) {}
-
-std::optional<WexoThresholdValues> WexoThresholdDialog::validate() {
-  std::int64_t level = 0;
-  std::string sentence;
-  if (!validateThresholdText(levelText_, configuration_, &level, &sentence)) {
-    validationMessage_ = sentence;
-    return std::nullopt;
-  }
-  validationMessage_.reset();
-  return WexoThresholdValues{level};
-}
-
-void WexoThresholdDialog::previewRequest() {
-  if (!previewEnabled_) return;
-  if (auto values = validate(); values && closures_.onPreview) closures_.onPreview(*values);
-}
-
-void WexoThresholdDialog::setLevel(std::int64_t level) {
-  const std::string text = std::to_string(level);
-  if (level == thresholdLevel_ && levelText_ == text) return;
-  thresholdLevel_ = level;
-  levelText_ = text;
-  validationMessage_.reset();
-  previewRequest();
-}
-
-void WexoThresholdDialog::setLevelText(const std::string& text) {
-  levelText_ = text;
-  const std::optional<std::int64_t> n = parseWholeNumberText(text);
-  if (n && *n >= 1 && *n <= 255) setLevel(*n);
-}
-
-void WexoThresholdDialog::setMarkerLevel(std::int64_t level) { setLevel(std::clamp<std::int64_t>(level, 1, 255)); }
-
-void WexoThresholdDialog::setPreviewEnabled(bool on) {
-  previewEnabled_ = on;
-  if (on) {
-    previewRequest();
-    return;
-  }
-  validationMessage_.reset();
-  if (closures_.onResetPreview) closures_.onResetPreview();
-}
-
-WexoPresetValues WexoThresholdDialog::factoryPresetValues() const {
-  return {{"level", static_cast<double>(configuration_.thresholdLevel)}};
-}
-
-WexoPresetValues WexoThresholdDialog::presetValues() const {
-  return {{"level", static_cast<double>(thresholdLevel_)}};
-}
-
-void WexoThresholdDialog::applyPreset(const WexoPresetValues& values) {
-  setLevel(std::clamp<std::int64_t>(values.intValue("level", thresholdLevel_), 1, 255));
-}
-
-void WexoThresholdDialog::appear(const platform::UserDefaults& defaults) {
-  const std::int64_t before = thresholdLevel_;
-  if (auto stored = loadPresetValues(kPresetControl, kDefaultPresetName, defaults)) applyPreset(*stored);
-  if (thresholdLevel_ == before) previewRequest();
-}
-
-void WexoThresholdDialog::ok() {
-  if (auto values = validate(); values && closures_.onApply) closures_.onApply(*values);
-}
-
-void WexoThresholdDialog::cancelOrReset() {
-  if (!optionHeld_) {
-    if (closures_.onResetPreview) closures_.onResetPreview();
-    if (closures_.onCancel) closures_.onCancel();
-    return;
-  }
-  thresholdLevel_ = configuration_.thresholdLevel;
-  levelText_ = std::to_string(thresholdLevel_);
-  validationMessage_.reset();
-  previewRequest();
-}
+    : WexoSingleLevelDialog(configuration.thresholdLevel,
+                            {1, 255, kPresetControl, "level",
+                             [checked = configuration](std::string_view text, std::int64_t* level,
+                                                         std::string* sentence) {
+                               return validateThresholdText(text, checked, level, sentence);
+                             }},
+                            std::move(closures)),
+      configuration_(std::move(configuration)) {}
 
 }  // namespace brenlow
