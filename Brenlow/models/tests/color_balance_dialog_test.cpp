@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/models/window-controller/WexoAdjustCommands.h"
-#include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/raster-facade/adjustments_job.h"
-#include "platform/main_queue.h"
+#include "Brenlow/models/tests/adjust_commands_bench.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/adjustments/color_balance.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
-#include "testing/preview_canvas.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -171,31 +167,17 @@ TEST(ColorBalanceDialog, a_misshapen_configuration_shows_zero_and_never_previews
 }
 
 TEST(ColorBalanceCommand, ok_balances_the_layer_in_one_step_and_undo_redo_give_the_same_bytes) {
-  platform::mark_main_thread();
-  korvi::testing::TempDir dir;
-  platform::UserDefaults defaults(dir / "defaults.json");
-  auto model = skiabridge::WexoDivuzModel::create();
-  auto canvas = std::make_shared<skiabridge::PreviewCanvas>();
-  std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(16, 4, 72, 3, 1, 0x808080, &error)) << error;
+  AdjustCommandsBench bench(16, 4, 3, 0x808080);
+  auto& model = bench.model;
+  const bool& open = bench.open;
   photodoc::PixelLayer& layer = *model->divuzDocument()->background_layer();
   for (int p = 0; p < 3; ++p)
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 16; ++x) layer.planes[p].row(y)[x] = static_cast<std::uint8_t>(x * 16 + p * 20 + y);
   const std::vector<std::uint8_t> before = bytes_of(layer);
-  model->bindToSkiaView(canvas);
   std::shared_ptr<WexoColorBalanceDialog> shown;
-  bool open = false;
-  WexoAdjustCommands::Hooks hooks;
-  hooks.frame.model = [&] { return model; };
-  hooks.presentColorBalance = [&](std::shared_ptr<WexoColorBalanceDialog> d, auto) {
-    shown = std::move(d);
-    open = true;
-    return true;
-  };
-  hooks.closeDialog = [&] { open = false; };
-  hooks.defaults = [&]() -> platform::UserDefaults& { return defaults; };
-  auto commands = std::make_shared<WexoAdjustCommands>(std::move(hooks));
+  bench.hooks.presentColorBalance = bench.keep(shown);
+  auto commands = bench.commands();
   ASSERT_TRUE(WexoAdjustCommands::opensDialog("color-balance"));
   commands->dispatch("color-balance");
   ASSERT_TRUE(shown);
@@ -213,19 +195,18 @@ TEST(ColorBalanceCommand, ok_balances_the_layer_in_one_step_and_undo_redo_give_t
   EXPECT_EQ(model->undoLabel(), "Color Balance");
   const std::vector<std::uint8_t> after = bytes_of(*model->divuzDocument()->background_layer());
   // The same arithmetic straight from the engine on a copy of the pixels.
-  photodoc::pixel_ops::ColorBalanceParams spec;
-  spec.midtones[0] = 60;
-  spec.midtones[2] = -40;
+  photodoc::pixel_ops::ColorBalanceParams shifts;
+  shifts.midtones[0] = 60;
+  shifts.midtones[2] = -40;
   std::vector<std::uint8_t> expected = before;
   const std::size_t n = 16 * 4;
-  photodoc::pixel_ops::color_balance_row(spec, expected.data(), expected.data() + n, expected.data() + 2 * n, n);
+  photodoc::pixel_ops::color_balance_row(shifts, expected.data(), expected.data() + n, expected.data() + 2 * n, n);
   EXPECT_NE(after, before);
   EXPECT_EQ(after, expected);
   ASSERT_TRUE(model->undo());
   EXPECT_EQ(bytes_of(*model->divuzDocument()->background_layer()), before);
   ASSERT_TRUE(model->redo());
   EXPECT_EQ(bytes_of(*model->divuzDocument()->background_layer()), after);
-  platform::drain_main_queue();
 }
 
 }  // namespace

@@ -8,14 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/models/window-controller/WexoAdjustCommands.h"
-#include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/raster-facade/adjustments_job.h"
-#include "platform/main_queue.h"
+#include "Brenlow/models/tests/adjust_commands_bench.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
-#include "testing/preview_canvas.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -78,28 +74,14 @@ TEST(PosterizeDialog, presets_clamp_and_round_and_reset_previews_the_opening_cou
 }
 
 TEST(PosterizeCommand, ok_posterizes_the_active_layer_in_one_step_after_previews) {
-  platform::mark_main_thread();
-  korvi::testing::TempDir dir;
-  platform::UserDefaults defaults(dir / "defaults.json");
-  auto model = skiabridge::WexoDivuzModel::create();
-  auto canvas = std::make_shared<skiabridge::PreviewCanvas>();
-  std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(16, 8, 72, 3, 1, 0x808080, &error)) << error;
+  AdjustCommandsBench bench(16, 8, 3, 0x808080);
+  auto& model = bench.model;
+  const bool& open = bench.open;
   photodoc::PixelLayer& layer = *model->divuzDocument()->background_layer();
   for (int x = 0; x < 16; ++x) layer.planes[0].row(0)[x] = static_cast<std::uint8_t>(x * 16);
-  model->bindToSkiaView(canvas);
   std::shared_ptr<WexoPosterizeDialog> shown;
-  bool open = false;
-  WexoAdjustCommands::Hooks hooks;
-  hooks.frame.model = [&] { return model; };
-  hooks.presentPosterize = [&](std::shared_ptr<WexoPosterizeDialog> d, auto) {
-    shown = std::move(d);
-    open = true;
-    return true;
-  };
-  hooks.closeDialog = [&] { open = false; };
-  hooks.defaults = [&]() -> platform::UserDefaults& { return defaults; };
-  auto commands = std::make_shared<WexoAdjustCommands>(std::move(hooks));
+  bench.hooks.presentPosterize = bench.keep(shown);
+  auto commands = bench.commands();
   ASSERT_TRUE(WexoAdjustCommands::opensDialog("posterize"));
   commands->dispatch("posterize");
   ASSERT_TRUE(shown);
@@ -114,7 +96,6 @@ TEST(PosterizeCommand, ok_posterizes_the_active_layer_in_one_step_after_previews
   EXPECT_EQ(model->undoLabel(), "Posterize");
   EXPECT_EQ(model->divuzDocument()->background_layer()->planes[0].row(0)[5], 0);
   EXPECT_EQ(model->divuzDocument()->background_layer()->planes[0].row(0)[12], 255);
-  platform::drain_main_queue();
 }
 
 }  // namespace

@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/models/window-controller/WexoAdjustCommands.h"
-#include "SkiaBridge/WexoDivuzModel.h"
-#include "platform/main_queue.h"
+#include "Brenlow/models/tests/adjust_commands_bench.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
-#include "testing/preview_canvas.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -137,26 +134,12 @@ TEST(SelectiveColorDialog, presets_round_halves_away_and_a_stored_default_previe
 }
 
 TEST(SelectiveColorCommand, ok_corrects_the_layer_in_one_step_and_cancel_leaves_it) {
-  platform::mark_main_thread();
-  korvi::testing::TempDir dir;
-  platform::UserDefaults defaults(dir / "defaults.json");
-  auto model = skiabridge::WexoDivuzModel::create();
-  auto canvas = std::make_shared<skiabridge::PreviewCanvas>();
-  std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(8, 2, 72, 3, 1, 0xC03020, &error)) << error;
-  model->bindToSkiaView(canvas);
+  AdjustCommandsBench bench(8, 2, 3, 0xC03020);
+  auto& model = bench.model;
+  const bool& open = bench.open;
   std::shared_ptr<WexoSelectiveColorDialog> shown;
-  bool open = false;
-  WexoAdjustCommands::Hooks hooks;
-  hooks.frame.model = [&] { return model; };
-  hooks.presentSelectiveColor = [&](std::shared_ptr<WexoSelectiveColorDialog> d, auto) {
-    shown = std::move(d);
-    open = true;
-    return true;
-  };
-  hooks.closeDialog = [&] { open = false; };
-  hooks.defaults = [&]() -> platform::UserDefaults& { return defaults; };
-  auto commands = std::make_shared<WexoAdjustCommands>(std::move(hooks));
+  bench.hooks.presentSelectiveColor = bench.keep(shown);
+  auto commands = bench.commands();
   const auto red = [&] { return model->divuzDocument()->background_layer()->planes[0].row(0)[3]; };
   const std::uint8_t opening = red();
   commands->dispatch("selective-color");
@@ -178,7 +161,6 @@ TEST(SelectiveColorCommand, ok_corrects_the_layer_in_one_step_and_cancel_leaves_
   EXPECT_EQ(model->undoCursor(), cursor + 1);
   EXPECT_EQ(model->undoLabel(), "Selective Color");
   EXPECT_LT(red(), opening) << "more cyan in the reds takes red away";
-  platform::drain_main_queue();
 }
 
 }  // namespace

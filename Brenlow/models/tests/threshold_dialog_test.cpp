@@ -12,14 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/models/window-controller/WexoAdjustCommands.h"
-#include "SkiaBridge/WexoDivuzModel.h"
-#include "platform/main_queue.h"
+#include "Brenlow/models/tests/adjust_commands_bench.h"
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
-#include "testing/preview_canvas.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -116,33 +113,17 @@ TEST(ThresholdDialog, closure_orders_and_a_short_histogram) {
   EXPECT_TRUE(short_dialog.validationMessage().has_value());
 }
 
-// A grey ramp 0…255 in a Grayscale document, run through Image ▸ Threshold.
-struct ThresholdDocument {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = skiabridge::WexoDivuzModel::create();
-  std::shared_ptr<skiabridge::PreviewCanvas> canvas = std::make_shared<skiabridge::PreviewCanvas>();
+// A grey ramp 0…255 run through Image ▸ Threshold.
+struct ThresholdDocument : AdjustCommandsBench {
   std::shared_ptr<WexoThresholdDialog> shown;
-  bool open = false;
   std::shared_ptr<WexoAdjustCommands> commands;
-  korvi::testing::TempDir dir;
-  platform::UserDefaults defaults{dir / "defaults.json"};
 
-  explicit ThresholdDocument(int mode) {
-    std::string error;
-    EXPECT_TRUE(model->newDocumentWithWidth(256, 2, 72, mode, 1, 0x000000, &error)) << error;
+  explicit ThresholdDocument(int mode) : AdjustCommandsBench(256, 2, mode, 0x000000) {
     photodoc::PixelLayer& layer = *model->divuzDocument()->background_layer();
     for (auto& plane : layer.planes)
       for (int x = 0; x < 256; ++x) plane.row(0)[x] = plane.row(1)[x] = static_cast<std::uint8_t>(x);
-    model->bindToSkiaView(canvas);
-    WexoAdjustCommands::Hooks hooks;
-    hooks.frame.model = [this] { return model; };
-    hooks.presentThreshold = [this](std::shared_ptr<WexoThresholdDialog> d, auto) {
-      shown = std::move(d);
-      open = true;
-      return true;
-    };
-    hooks.closeDialog = [this] { open = false; };
-    hooks.defaults = [this]() -> platform::UserDefaults& { return defaults; };
-    commands = std::make_shared<WexoAdjustCommands>(std::move(hooks));
+    hooks.presentThreshold = keep(shown);
+    commands = AdjustCommandsBench::commands();
   }
   std::vector<int> row() const {
     const auto& plane = model->divuzDocument()->background_layer()->planes[0];
@@ -151,7 +132,6 @@ struct ThresholdDocument {
 };
 
 TEST(ThresholdCommand, opens_on_the_composite_histogram_and_applies_one_step) {
-  platform::mark_main_thread();
   ThresholdDocument doc(3);
   doc.commands->showThreshold(300);
   ASSERT_TRUE(doc.shown);
@@ -173,12 +153,10 @@ TEST(ThresholdCommand, opens_on_the_composite_histogram_and_applies_one_step) {
   const std::vector<int> out = doc.row();
   EXPECT_EQ(out[99], 0);
   EXPECT_EQ(out[100], 255);
-  platform::drain_main_queue();
 }
 
 TEST(ThresholdCommand, a_grey_ramp_thresholds_as_imagemagick_does) {
   if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
-  platform::mark_main_thread();
   for (int level : {1, 64, 128, 200, 255}) {
     ThresholdDocument doc(1);
     doc.commands->showThreshold(level);
@@ -201,7 +179,6 @@ TEST(ThresholdCommand, a_grey_ramp_thresholds_as_imagemagick_does) {
     for (int x = 0; x < 256; ++x)
       ASSERT_EQ(ours[static_cast<std::size_t>(x)], static_cast<unsigned char>(pixels[static_cast<std::size_t>(x)]))
           << "level " << level << " at " << x;
-    platform::drain_main_queue();
   }
 }
 
