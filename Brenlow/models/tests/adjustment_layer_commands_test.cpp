@@ -203,12 +203,21 @@ TEST_F(AdjustmentLayerCommandsTest, a_mode_offers_only_kinds_whose_layers_it_dra
       {"adj-invert", 3, true},           {"adj-brightness-contrast", 1, true},
       {"adj-hue-saturation", 3, true},   {"adj-hue-saturation", 1, false},
       {"adj-levels", 0, false},          {"adj-levels", 2, false},
+      // CMYK, Lab and Multichannel draw them on their own channels.
+      {"adj-levels", 4, true},           {"adj-curves", 5, true},       {"adj-invert", 6, true},
+      {"adj-brightness-contrast", 4, true}, {"adj-hue-saturation", 4, false}, {"adj-hue-saturation", 5, false},
       // Dialogs or palettes still to come.
       {"adj-color-balance", 3, false},   {"adj-selective-color", 3, false}, {"adj-hsl-curves", 3, false},
       {"adj-color-wheels", 3, false},    {"adj-color-lookup", 3, false},  {"adj-vibrance", 3, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(WexoAdjustmentLayerCommands::offersKind(c.kind, c.mode), c.offered) << c.kind << " in " << c.mode;
+  // CMYK's Invert layer is made at once and draws.
+  openDocument(4);
+  commands->newAdjustmentLayer("adj-invert");
+  EXPECT_EQ(parsed(stored(topLayer())), (nlohmann::json{{"kind", "invert"}, {"mode", 4}}));
+  std::string error;
+  EXPECT_TRUE(model->flatten(&error)) << error;
   // Grayscale has no Hue/Saturation road: the row does nothing.
   openDocument(1);
   commands->newAdjustmentLayer("adj-hue-saturation");

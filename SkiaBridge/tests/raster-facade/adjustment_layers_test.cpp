@@ -168,6 +168,57 @@ const KindCase kKindCases[] = {
      [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
     {"invert", 1, R"({"kind":"invert","mode":1})",
      [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+    // CMYK, Lab and Multichannel: on the document's channels, Black included.
+    {"levels", 4,
+     R"({"kind":"levels","mode":4,"bands":[[12,128,235,0,255,110],[0,128,255,30,255,100],[0,128,255,0,255,100],[0,128,255,0,200,100],[40,128,255,0,255,90]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.levelsWithPlaneBands({band(12, 128, 235, 0, 255, 110), band(0, 128, 255, 30, 255, 100),
+                                      band(0, 128, 255, 0, 255, 100), band(0, 128, 255, 0, 200, 100),
+                                      band(40, 128, 255, 0, 255, 90)},
+                                     e);
+     }},
+    {"curves", 4,
+     R"({"kind":"curves","mode":4,"bands":[[0,0,100,150,255,255],[],[0,20,255,255],[],[0,0,128,90,255,255]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.curvesWithBands({{0, 0, 100, 150, 255, 255}, {}, {0, 20, 255, 255}, {}, {0, 0, 128, 90, 255, 255}}, e);
+     }},
+    {"brightness-contrast", 4, R"({"kind":"brightness-contrast","mode":4,"brightness":20,"contrast":-30,"mean":120,"channel":-1})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.brightnessContrast({20, -30, 120, -1}, e);
+     }},
+    {"color-balance", 4, R"({"kind":"color-balance","mode":4,"levels":[15,-10,0,-40,30,20,0,10,-25],"preserve":false})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       const std::int32_t levels[9] = {15, -10, 0, -40, 30, 20, 0, 10, -25};
+       return j.colorBalance(levels, false, e);
+     }},
+    {"invert", 4, R"({"kind":"invert","mode":4})",
+     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+    {"curves", 5, R"({"kind":"curves","mode":5,"bands":[[0,0,255,255],[0,30,128,150,255,240],[0,10,255,245],[]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.curvesWithBands({{0, 0, 255, 255}, {0, 30, 128, 150, 255, 240}, {0, 10, 255, 245}, {}}, e);
+     }},
+    {"levels", 5,
+     R"({"kind":"levels","mode":5,"bands":[[0,128,255,0,255,100],[15,128,240,0,255,120],[0,128,255,10,245,100],[0,128,255,0,255,100]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.levelsWithPlaneBands({band(0, 128, 255, 0, 255, 100), band(15, 128, 240, 0, 255, 120),
+                                      band(0, 128, 255, 10, 245, 100), band(0, 128, 255, 0, 255, 100)},
+                                     e);
+     }},
+    {"brightness-contrast", 5, R"({"kind":"brightness-contrast","mode":5,"brightness":-15,"contrast":35,"mean":100,"channel":-1})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.brightnessContrast({-15, 35, 100, -1}, e);
+     }},
+    {"invert", 5, R"({"kind":"invert","mode":5})",
+     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+    {"invert", 6, R"({"kind":"invert","mode":6})",
+     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+    {"levels", 6,
+     R"({"kind":"levels","mode":6,"bands":[[10,128,230,0,255,100],[0,128,255,0,220,100],[0,128,255,25,255,100],[0,128,255,0,255,140]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.levelsWithPlaneBands({band(10, 128, 230, 0, 255, 100), band(0, 128, 255, 0, 220, 100),
+                                      band(0, 128, 255, 25, 255, 100), band(0, 128, 255, 0, 255, 140)},
+                                     e);
+     }},
 };
 
 TEST_F(AdjustmentLayersTest, masked_half_opacity_layer_shows_and_flattens_as_the_command_on_a_duplicate) {
@@ -298,22 +349,33 @@ TEST_F(AdjustmentLayersTest, a_layer_that_cannot_be_drawn_stops_flatten_and_save
   }
 }
 
-TEST_F(AdjustmentLayersTest, outside_rgb_and_grayscale_saves_refuse_a_shown_adjustment_instead_of_dropping_it) {
+TEST_F(AdjustmentLayersTest, outside_rgb_and_grayscale_saves_draw_layers_on_the_channels_and_refuse_the_rest) {
   korvi::testing::TempDir dir;
   open(3);
   std::string error;
+  // Converted with the document, the layer draws on CMYK's four channels.
   const std::uint64_t id = job().newAdjustmentLayer("invert", bytes(R"({"kind":"invert","mode":3})"), "Neg", &error);
   ASSERT_NE(id, 0u) << error;
   ASSERT_TRUE(model_->modes().convertToMode(4, {}, &error)) << error;
   ASSERT_EQ(job().adjustmentLayerKind(id), "invert");
-  EXPECT_FALSE(model_->writeTIFFToURL(dir / "cmyk.tif", &error));
-  EXPECT_NE(error.find("'Neg'"), std::string::npos) << error;
-  EXPECT_FALSE(std::filesystem::exists(dir / "cmyk.tif"));
-  error.clear();
-  EXPECT_FALSE(model_->writePSDToURL(dir / "cmyk.psd", false, &error));
-  EXPECT_NE(error.find("'Neg'"), std::string::npos) << error;
-  ASSERT_TRUE(model_->setLayerVisible(id, false, &error)) << error;
   EXPECT_TRUE(model_->writeTIFFToURL(dir / "cmyk.tif", &error)) << error;
+  EXPECT_TRUE(model_->writePSDToURL(dir / "cmyk.psd", false, &error)) << error;
+
+  // Hue/Saturation has no CMYK form: saves and Flatten refuse, naming it.
+  const std::uint64_t hue = job().newAdjustmentLayer(
+      "hue-saturation", bytes(R"({"kind":"hue-saturation","mode":4,"hue":30})"), "Hue", &error);
+  ASSERT_NE(hue, 0u) << error;
+  EXPECT_FALSE(model_->writeTIFFToURL(dir / "hue.tif", &error));
+  EXPECT_NE(error.find("'Hue'"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(dir / "hue.tif"));
+  error.clear();
+  EXPECT_FALSE(model_->writePSDToURL(dir / "hue.psd", false, &error));
+  EXPECT_NE(error.find("'Hue'"), std::string::npos) << error;
+  error.clear();
+  EXPECT_FALSE(model_->flatten(&error));
+  EXPECT_NE(error.find("'Hue'"), std::string::npos) << error;
+  ASSERT_TRUE(model_->setLayerVisible(hue, false, &error)) << error;
+  EXPECT_TRUE(model_->flatten(&error)) << error;
 }
 
 TEST_F(AdjustmentLayersTest, preview_of_a_new_layer_shows_what_the_layer_then_draws_and_clears) {
