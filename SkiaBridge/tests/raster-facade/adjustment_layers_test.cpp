@@ -405,6 +405,29 @@ TEST_F(AdjustmentLayersTest, preview_of_a_new_layer_shows_what_the_layer_then_dr
   EXPECT_FALSE(job().previewAdjustment("levels", bytes("nonsense"), id));
 }
 
+TEST_F(AdjustmentLayersTest, cmyk_previews_show_on_the_channels_what_the_layer_then_draws) {
+  open(4);
+  const std::vector<std::uint8_t> picture = frame();
+  const std::vector<std::uint8_t> curves =
+      bytes(R"({"kind":"curves","mode":4,"bands":[[0,0,255,255],[0,40,255,255],[],[],[0,0,255,180]]})");
+  ASSERT_TRUE(job().previewAdjustment("curves", curves, 0));
+  const std::vector<std::uint8_t> previewed = frame();
+  EXPECT_FALSE(previewed == picture);
+  model_->clearPreview();
+  EXPECT_TRUE(frame() == picture);
+  std::string error;
+  const std::uint64_t id = job().newAdjustmentLayer("curves", curves, "", &error);
+  ASSERT_NE(id, 0u) << error;
+  EXPECT_TRUE(frame() == previewed);
+  const std::vector<std::uint8_t> invert = bytes(R"({"kind":"invert","mode":4})");
+  ASSERT_TRUE(job().previewAdjustment("invert", invert, id));
+  EXPECT_FALSE(frame() == previewed);
+  model_->clearPreview();
+  EXPECT_TRUE(frame() == previewed);
+  // Hue/Saturation has no CMYK arithmetic to preview.
+  EXPECT_FALSE(job().previewAdjustment("hue-saturation", bytes(R"({"kind":"hue-saturation","mode":4,"hue":40})"), 0));
+}
+
 TEST(AdjustmentLayerFilter, blocks_that_give_no_filter_and_partial_levels_bands) {
   struct Case {
     const char* kind;
