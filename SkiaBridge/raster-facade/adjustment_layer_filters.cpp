@@ -11,6 +11,8 @@
 
 #include "raster-engine/adjustments/brightness_contrast.h"
 #include "raster-engine/adjustments/curves.h"
+#include "raster-engine/adjustments/hsl_curves.h"
+#include "raster-engine/adjustments/hsl_curves_block.h"
 #include "raster-engine/adjustments/hue_saturation.h"
 #include "raster-engine/adjustments/levels.h"
 #include "raster-engine/adjustments/edit_scope.h"
@@ -255,12 +257,20 @@ bool adjustment_kind_works_in_mode(const std::string& kind, Mode mode) {
   if (mode == Mode::Bitmap || mode == Mode::Indexed) return false;
   if (kind == "levels" || kind == "curves" || kind == "invert" || kind == "brightness-contrast") return true;
   if (kind == "color-balance") return mode == Mode::RGB || mode == Mode::CMYK;
-  if (kind == "hue-saturation" || kind == "selective-color" || kind == "color-lookup") return mode == Mode::RGB;
+  if (kind == "hue-saturation" || kind == "selective-color" || kind == "color-lookup" || kind == "hsl-curves")
+    return mode == Mode::RGB;
   return false;
 }
 
 photodoc::ColorFilterRef adjustment_layer_filter(const std::string& kind, const std::vector<std::uint8_t>& params) {
   if (params.empty()) return nullptr;
+  if (kind == "hsl-curves") {
+    auto curves = std::make_shared<photodoc::pixel_ops::HSLCurvesParams>();
+    if (!photodoc::read_hsl_curves_file(params.data(), params.size(), &curves->curves[0][0], nullptr)) return nullptr;
+    return photodoc::byte_row_filter([curves](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
+      photodoc::pixel_ops::hsl_curves_row_fn(*curves, r, g, b, n);
+    });
+  }
   if (kind == "color-lookup") {
     photodoc::Lut3D lut;
     if (!photodoc::lut_from_color_lookup_params(params.data(), params.size(), &lut)) return nullptr;

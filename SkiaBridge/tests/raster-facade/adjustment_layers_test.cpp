@@ -20,6 +20,7 @@
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
+#include "raster-engine/adjustments/hsl_curves_block.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -266,6 +267,48 @@ TEST_F(AdjustmentLayersTest, masked_half_opacity_layer_shows_and_flattens_as_the
     EXPECT_TRUE(layerFlat == commandFlat);
     EXPECT_FALSE(layerFlat == picture);
   }
+}
+
+TEST_F(AdjustmentLayersTest, hsl_curves_layers_draw_their_block_as_the_command_on_a_duplicate) {
+  // A shift of the greens and yellows, more saturation in the shadows.
+  std::vector<float> tables(1536);
+  for (int i = 0; i < 256; ++i) {
+    tables[static_cast<std::size_t>(i)] = i > 30 && i < 110 ? 20.0f : 0.0f;
+    for (int c = 1; c < 6; ++c) tables[static_cast<std::size_t>(256 * c + i)] = 1.0f;
+    tables[static_cast<std::size_t>(256 * 3 + i)] = i < 100 ? 1.6f : 1.0f;
+  }
+  const photodoc::pixel_ops::HSLCurvePoint points[] = {{0, 0.3f, 20.0f}, {7, 0.5f, 1.0f}};
+  const std::vector<std::uint8_t> block = photodoc::pixel_ops::hsl_curves_params_from_tables(tables.data(), points, 2);
+  std::string error;
+  open(3);
+  const std::vector<std::uint8_t> picture = frame();
+  selectMaskArea();
+  const std::uint64_t layer = job().newAdjustmentLayer("hsl-curves", block, "", &error);
+  ASSERT_NE(layer, 0u) << error;
+  ASSERT_TRUE(model_->setLayerOpacity(layer, 128, &error)) << error;
+  const std::vector<std::uint8_t> layerFrame = frame();
+  const std::vector<std::uint8_t> layerFlat = flattened();
+
+  open(3);
+  const std::uint64_t copy = model_->layers().duplicateLayer(model_->divuzDocument()->layers.roots[0]->id, nullptr, &error);
+  ASSERT_NE(copy, 0u) << error;
+  ASSERT_TRUE(model_->setActiveLayer(copy));
+  ASSERT_TRUE(job().hslCurvesWithTables(tables.data(), &error)) << error;
+  selectMaskArea();
+  ASSERT_TRUE(model_->addMask(copy, 2, &error)) << error;
+  ASSERT_TRUE(model_->deselect(&error)) << error;
+  ASSERT_TRUE(model_->setLayerOpacity(copy, 128, &error)) << error;
+  EXPECT_TRUE(frame() == layerFrame);
+  EXPECT_TRUE(flattened() == layerFlat);
+  EXPECT_FALSE(layerFrame == picture);
+
+  // A damaged block draws nothing, so Flatten refuses it by name.
+  open(3);
+  std::vector<std::uint8_t> damaged = block;
+  damaged[4] = 2;
+  ASSERT_NE(job().newAdjustmentLayer("hsl-curves", damaged, "Odd", &error), 0u) << error;
+  EXPECT_FALSE(model_->flatten(&error));
+  EXPECT_NE(error.find("'Odd'"), std::string::npos) << error;
 }
 
 TEST_F(AdjustmentLayersTest, new_layers_take_the_first_free_number_of_their_kind) {
