@@ -11,6 +11,7 @@
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
@@ -114,6 +115,57 @@ TEST(PosterizeCommand, ok_posterizes_the_active_layer_in_one_step_after_previews
   EXPECT_EQ(model->undoLabel(), "Posterize");
   EXPECT_EQ(model->divuzDocument()->background_layer()->planes[0].row(0)[5], 0);
   EXPECT_EQ(model->divuzDocument()->background_layer()->planes[0].row(0)[12], 255);
+  platform::drain_main_queue();
+}
+
+// The Actions player opens Posterize with its recorded count and waits on
+// the completion: it hears once, after the apply, whether the step was made.
+TEST(PosterizeCommand, a_played_back_count_hears_the_result_after_the_apply) {
+  platform::mark_main_thread();
+  korvi::testing::TempDir dir;
+  platform::UserDefaults defaults(dir / "defaults.json");
+  auto model = skiabridge::WexoDivuzModel::create();
+  auto canvas = std::make_shared<skiabridge::PreviewCanvas>();
+  std::string error;
+  ASSERT_TRUE(model->newDocumentWithWidth(16, 8, 72, 3, 1, 0x808080, &error)) << error;
+  model->bindToSkiaView(canvas);
+  std::shared_ptr<WexoPosterizeDialog> shown;
+  WexoAdjustCommands::Hooks hooks;
+  hooks.frame.model = [&] { return model; };
+  hooks.presentPosterize = [&](std::shared_ptr<WexoPosterizeDialog> d, auto) {
+    shown = std::move(d);
+    return true;
+  };
+  hooks.defaults = [&]() -> platform::UserDefaults& { return defaults; };
+  auto commands = std::make_shared<WexoAdjustCommands>(std::move(hooks));
+  struct Case {
+    std::int64_t recorded;
+    std::int64_t opens;
+    bool pixelLayer;  // else the active layer is no pixel layer when OK comes
+  };
+  const Case cases[] = {{1, 2, true}, {1000, 255, true}, {6, 6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recorded);
+    std::vector<std::string> heard;
+    std::int64_t cursor = model->undoCursor();
+    commands->showPosterize(c.recorded, [&](bool applied) {
+      heard.push_back(std::string(applied ? "applied" : "not applied") + " at step " +
+                      std::to_string(model->undoCursor() - cursor));
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->levels(), c.opens);
+    EXPECT_TRUE(heard.empty()) << "nothing is heard before OK";
+    if (!c.pixelLayer) {
+      const std::uint64_t group = model->layers().newGroup("", &error);
+      ASSERT_NE(group, 0u) << error;
+      ASSERT_TRUE(model->setActiveLayer(group));
+    }
+    cursor = model->undoCursor();
+    shown->ok();
+    const std::vector<std::string> expected = {c.pixelLayer ? "applied at step 1" : "not applied at step 0"};
+    EXPECT_EQ(heard, expected);
+    shown.reset();
+  }
   platform::drain_main_queue();
 }
 
