@@ -421,54 +421,50 @@ TEST_F(AdjustmentLayersTest, outside_rgb_and_grayscale_saves_draw_layers_on_the_
   EXPECT_TRUE(model_->flatten(&error)) << error;
 }
 
+// RGB previews through the canvas's colour filter, CMYK on its channels.
 TEST_F(AdjustmentLayersTest, preview_of_a_new_layer_shows_what_the_layer_then_draws_and_clears) {
-  open(3);
-  const std::vector<std::uint8_t> params =
-      bytes(R"({"kind":"hue-saturation","mode":3,"hue":-60,"saturation":30,"lightness":0,"colorize":false})");
-  const std::vector<std::uint8_t> picture = frame();
-  ASSERT_TRUE(job().previewAdjustment("hue-saturation", params, 0));
-  EXPECT_TRUE(model_->hasPreview());
-  const std::vector<std::uint8_t> previewed = frame();
-  EXPECT_FALSE(previewed == picture);
-  model_->clearPreview();
-  EXPECT_TRUE(frame() == picture);
+  struct Case {
+    int mode;
+    const char* kind;
+    const char* params;
+    const char* other;  // new parameters for the layer, an Invert block
+    const char* refused_kind;
+    const char* refused;  // a block the mode cannot preview
+  };
+  const Case cases[] = {
+      {3, "hue-saturation",
+       R"({"kind":"hue-saturation","mode":3,"hue":-60,"saturation":30,"lightness":0,"colorize":false})",
+       R"({"kind":"invert","mode":3})", "levels", "nonsense"},
+      {4, "curves", R"({"kind":"curves","mode":4,"bands":[[0,0,255,255],[0,40,255,255],[],[],[0,0,255,180]]})",
+       R"({"kind":"invert","mode":4})", "hue-saturation", R"({"kind":"hue-saturation","mode":4,"hue":40})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    open(c.mode);
+    const std::vector<std::uint8_t> params = bytes(c.params);
+    const std::vector<std::uint8_t> picture = frame();
+    ASSERT_TRUE(job().previewAdjustment(c.kind, params, 0));
+    EXPECT_TRUE(model_->hasPreview());
+    const std::vector<std::uint8_t> previewed = frame();
+    EXPECT_FALSE(previewed == picture);
+    model_->clearPreview();
+    EXPECT_TRUE(frame() == picture);
 
-  std::string error;
-  const std::uint64_t id = job().newAdjustmentLayer("hue-saturation", params, "", &error);
-  ASSERT_NE(id, 0u) << error;
-  EXPECT_TRUE(frame() == previewed);
-  // New parameters of the existing layer, then back.
-  const std::vector<std::uint8_t> other = bytes(R"({"kind":"invert","mode":3})");
-  ASSERT_TRUE(job().previewAdjustment("invert", other, id));
-  EXPECT_FALSE(frame() == previewed);
-  model_->clearPreview();
-  EXPECT_TRUE(frame() == previewed);
-  // Only adjustment layers take new parameters; unreadable ones show nothing.
-  EXPECT_FALSE(job().previewAdjustment("invert", other, model_->divuzDocument()->layers.roots[0]->id));
-  EXPECT_FALSE(job().previewAdjustment("levels", bytes("nonsense"), id));
-}
-
-TEST_F(AdjustmentLayersTest, cmyk_previews_show_on_the_channels_what_the_layer_then_draws) {
-  open(4);
-  const std::vector<std::uint8_t> picture = frame();
-  const std::vector<std::uint8_t> curves =
-      bytes(R"({"kind":"curves","mode":4,"bands":[[0,0,255,255],[0,40,255,255],[],[],[0,0,255,180]]})");
-  ASSERT_TRUE(job().previewAdjustment("curves", curves, 0));
-  const std::vector<std::uint8_t> previewed = frame();
-  EXPECT_FALSE(previewed == picture);
-  model_->clearPreview();
-  EXPECT_TRUE(frame() == picture);
-  std::string error;
-  const std::uint64_t id = job().newAdjustmentLayer("curves", curves, "", &error);
-  ASSERT_NE(id, 0u) << error;
-  EXPECT_TRUE(frame() == previewed);
-  const std::vector<std::uint8_t> invert = bytes(R"({"kind":"invert","mode":4})");
-  ASSERT_TRUE(job().previewAdjustment("invert", invert, id));
-  EXPECT_FALSE(frame() == previewed);
-  model_->clearPreview();
-  EXPECT_TRUE(frame() == previewed);
-  // Hue/Saturation has no CMYK arithmetic to preview.
-  EXPECT_FALSE(job().previewAdjustment("hue-saturation", bytes(R"({"kind":"hue-saturation","mode":4,"hue":40})"), 0));
+    std::string error;
+    const std::uint64_t id = job().newAdjustmentLayer(c.kind, params, "", &error);
+    ASSERT_NE(id, 0u) << error;
+    EXPECT_TRUE(frame() == previewed);
+    // New parameters of the existing layer, then back.
+    const std::vector<std::uint8_t> other = bytes(c.other);
+    ASSERT_TRUE(job().previewAdjustment("invert", other, id));
+    EXPECT_FALSE(frame() == previewed);
+    model_->clearPreview();
+    EXPECT_TRUE(frame() == previewed);
+    // Only adjustment layers take new parameters; what cannot draw shows nothing.
+    EXPECT_FALSE(job().previewAdjustment("invert", other, model_->divuzDocument()->layers.roots[0]->id));
+    EXPECT_FALSE(job().previewAdjustment(c.refused_kind, bytes(c.refused), id));
+    EXPECT_FALSE(job().previewAdjustment(c.refused_kind, bytes(c.refused), 0));
+  }
 }
 
 TEST(AdjustmentLayerFilter, blocks_that_give_no_filter_and_partial_levels_bands) {
