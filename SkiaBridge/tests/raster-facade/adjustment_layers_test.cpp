@@ -246,6 +246,10 @@ TEST_F(AdjustmentLayersTest, masked_half_opacity_layer_shows_and_flattens_as_the
     EXPECT_TRUE(frame() == layerFrame);
     ASSERT_TRUE(model_->redo());
     EXPECT_TRUE(planeBytes() == layerFlat);
+    // Merge Visible leaves the same bytes.
+    ASSERT_TRUE(model_->undo());
+    ASSERT_TRUE(model_->layers().mergeVisible(&error)) << error;
+    EXPECT_TRUE(planeBytes() == layerFlat);
 
     // The command on a duplicate with the same mask and opacity.
     open(c.mode);
