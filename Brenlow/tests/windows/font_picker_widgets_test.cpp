@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QImage>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -35,9 +38,11 @@
 #include "Brenlow/models/text/font_list_entries.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -362,6 +367,93 @@ TEST_F(FontPickerWidgets, the_style_pop_up_rebuilds_only_for_new_entries_and_wri
   popup->reconfigure(config);
   EXPECT_EQ(popup->builds(), 3);
   EXPECT_EQ(popup->count(), 1);
+}
+
+// The dark pixels of a picture, cut to their bounding box, on white.
+QImage ink(const QImage& picture) {
+  const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
+  int left = gray.width(), right = -1, top = gray.height(), bottom = -1;
+  for (int y = 0; y < gray.height(); ++y) {
+    const uchar* row = gray.constScanLine(y);
+    for (int x = 0; x < gray.width(); ++x) {
+      if (row[x] < 128) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+  }
+  if (right < 0) return {};
+  return gray.copy(left, top, right - left + 1, bottom - top + 1);
+}
+
+// Mean absolute difference of two ink pictures laid over each other from
+// their top-left corners, over the larger box (what one lacks is white).
+double ink_difference(const QImage& a, const QImage& b) {
+  const int w = std::max(a.width(), b.width()), h = std::max(a.height(), b.height());
+  double sum = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int pa = x < a.width() && y < a.height() ? a.constScanLine(y)[x] : 255;
+      const int pb = x < b.width() && y < b.height() ? b.constScanLine(y)[x] : 255;
+      sum += std::abs(pa - pb);
+    }
+  }
+  return sum / (static_cast<double>(w) * h);
+}
+
+TEST_F(FontPickerWidgets, a_committed_family_draws_like_hb_view_of_its_font_file) {
+  if (!korvi::testing::program_on_path("hb-view") || !korvi::testing::program_on_path("fc-match")) {
+    GTEST_SKIP() << "hb-view or fc-match is not installed";
+  }
+  const std::string words = "Hamburgefonstiv";
+  ASSERT_TRUE(engine->bootMaster("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"480\" height=\"100\">"
+                                 "<rect width=\"480\" height=\"100\" fill=\"#ffffff\"/>"
+                                 "<text id=\"t\" data-wexo-nid=\"1\" x=\"10\" y=\"70\" font-family=\"DejaVu Sans\" "
+                                 "font-size=\"48\" fill=\"#000000\">" +
+                                 words + "</text></svg>"));
+  engine->native_model->masterScene()->selection = engine->native_model->masterNodeIdsForNids({"1"});
+  ASSERT_TRUE(WexoFontPreview::shared().armSession(engine));
+  WexoFontPreview::shared().preview("DejaVu Sans Mono");
+  ASSERT_TRUE(WexoFontPreview::shared().commit("DejaVu Serif"));
+  ASSERT_TRUE(run_events_until([&] { return steps() == 1; }, 2s));
+  ASSERT_EQ(family_attr(), "DejaVu Serif");
+
+  engine->native_model->masterScene()->selection.clear();
+  skiabridge::WexoSkiaViewWidget widget;
+  widget.canvas().setMasterModel(engine->native_model.get());
+  widget.resize(480, 100);
+  widget.show();
+  run_events_for(20ms);
+  skiabridge::WexoCanvasViewOptions options = widget.canvas().viewOptions();
+  options.artboard_hidden = true;
+  options.page_tiling_hidden = true;
+  widget.canvas().setViewOptions(options);
+  widget.canvas().setFitZoom(1);
+  widget.canvas().renderNow();
+  ASSERT_NEAR(widget.canvas().zoomPercent(), 100, 1e-6);
+  const QImage ours = ink(widget.grab().toImage());
+  ASSERT_FALSE(ours.isNull());
+
+  auto theirs = [&](const char* family) {
+    std::string file;
+    EXPECT_TRUE(korvi::testing::run_program_output({"fc-match", "-f", "%{file}", family}, &file));
+    const std::string png = (dir / (std::string(family) + ".png")).string();
+    std::string error;
+    EXPECT_TRUE(korvi::testing::run_program({"hb-view", "--font-file=" + file, "--font-size=48", "--margin=0",
+                                             "--background=#ffffff", "--foreground=#000000",
+                                             "--output-format=png", "--output-file=" + png, words},
+                                            {}, &error))
+        << error;
+    return ink(QImage(QString::fromStdString(png)));
+  };
+  const QImage serif = theirs("DejaVu Serif");
+  const QImage sans = theirs("DejaVu Sans");
+  ASSERT_FALSE(serif.isNull());
+  EXPECT_NEAR(ours.width(), serif.width(), 3);
+  EXPECT_NEAR(ours.height(), serif.height(), 3);
+  const double same = ink_difference(ours, serif), other = ink_difference(ours, sans);
+  EXPECT_LT(same, 15) << "other family " << other;
+  EXPECT_GT(other, 3 * same) << "the check tells the families apart";
 }
 
 }  // namespace
