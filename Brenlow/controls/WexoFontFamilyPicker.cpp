@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "Brenlow/controls/WexoFontFamilyButton.h"
 #include "Brenlow/controls/WexoFontFamilyListWidget.h"
 #include "Brenlow/models/palettes/font_menu_state.h"
@@ -26,6 +28,8 @@ class FamilyListPopup : public QFrame {
       : QFrame(owner, Qt::Popup), hidden_(std::move(hidden)) {
     setFrameShape(QFrame::StyledPanel);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A click on the family button closes the list without opening it again.
+    setAttribute(Qt::WA_NoMouseReplay);
   }
   WexoFontFamilyListWidget* list = nullptr;
 

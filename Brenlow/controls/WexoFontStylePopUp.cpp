@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 #include "Brenlow/controls/control_size.h"
 #include "Brenlow/models/text/font_style_entries.h"
 

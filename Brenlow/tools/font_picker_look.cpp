@@ -160,5 +160,9 @@ int main(int argc, char** argv) {
   shoot(folder, "6-style-popup.png");
   styles->hidePopup();
   settle(100);
+  // The canvas and the tasks it queued go while the master lives.
+  engine->onPreviewRepaintNow = nullptr;
+  delete canvas;
+  settle(50);
   return 0;
 }

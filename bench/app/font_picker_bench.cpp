@@ -132,7 +132,8 @@ void BM_FontHoverPreview_AreaText2000_Korvi(benchmark::State& state) {
     return;
   }
   engine->native_model->masterScene()->selection = engine->native_model->masterNodeIdsForNids({"12"});
-  skiabridge::WexoSkiaViewWidget canvas;
+  auto holder = std::make_unique<skiabridge::WexoSkiaViewWidget>();
+  skiabridge::WexoSkiaViewWidget& canvas = *holder;
   canvas.canvas().setMasterModel(engine->native_model.get());
   canvas.resize(600, 840);
   canvas.show();
@@ -147,6 +148,11 @@ void BM_FontHoverPreview_AreaText2000_Korvi(benchmark::State& state) {
   }
   engine->js_font_preview_end_now(std::nullopt);
   report_rss(state);
+  // The canvas and the tasks it queued go while the master lives.
+  engine->onPreviewRepaintNow = nullptr;
+  holder.reset();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  platform::drain_main_queue();
 }
 BENCHMARK(BM_FontHoverPreview_AreaText2000_Korvi)->Unit(benchmark::kMillisecond);
 

@@ -419,7 +419,16 @@ TEST_F(FontPickerWidgets, a_committed_family_draws_like_hb_view_of_its_font_file
   ASSERT_EQ(family_attr(), "DejaVu Serif");
 
   engine->native_model->masterScene()->selection.clear();
-  skiabridge::WexoSkiaViewWidget widget;
+  // The canvas goes, and the tasks it queued run, while its master lives.
+  struct Canvas {
+    skiabridge::WexoSkiaViewWidget widget;
+    ~Canvas() {
+      widget.hide();
+      run_events_for(std::chrono::milliseconds(20));
+    }
+  };
+  auto canvas = std::make_unique<Canvas>();
+  skiabridge::WexoSkiaViewWidget& widget = canvas->widget;
   widget.canvas().setMasterModel(engine->native_model.get());
   widget.resize(480, 100);
   widget.show();
