@@ -34,6 +34,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/font_families.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "Brenlow/tools/screen_look.h"
 #include "platform/main_queue.h"
 
 namespace {
@@ -45,22 +46,10 @@ const char* kDocument =
     " fill=\"#203040\">Quick brown fox</text>"
     "</svg>";
 
-void settle(int milliseconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < end) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    platform::drain_main_queue();
-  }
-}
+void settle(int milliseconds) { brenlow::settle_look(milliseconds); }
 
 void shoot(const std::filesystem::path& folder, const char* name) {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  const std::filesystem::path file = folder / name;
-  if (!screen || !screen->grabWindow(0).save(QString::fromStdString(file.string()))) {
-    std::fprintf(stderr, "font_picker_look: no screenshot %s\n", name);
-    return;
-  }
-  std::printf("%s\n", file.c_str());
+  brenlow::shoot_screen("font_picker_look", folder, name);
 }
 
 }  // namespace

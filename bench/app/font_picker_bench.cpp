@@ -19,6 +19,7 @@
 #include <QApplication>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -139,14 +140,30 @@ void BM_FontHoverPreview_AreaText2000_Korvi(benchmark::State& state) {
   canvas.show();
   engine->onPreviewRepaintNow = [&] { canvas.canvas().refreshAfterExternalPreviewNow(); };
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  const char* families[] = {"DejaVu Serif", "DejaVu Sans Mono"};
+  // Down the installed families, as a pointer moving through the list:
+  // each family shaped afresh, not served from a cache of the last two.
+  const std::vector<std::string> families = skiabridge::installed_font_families();
+  if (families.empty()) {
+    state.SkipWithError("no installed families");
+    return;
+  }
   std::size_t turn = 0;
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
-    // The engine redraws the canvas before it returns.
-    engine->js_font_preview_apply_now(families[turn++ % 2]);
+    // Until the canvas has drawn the document with the family shown.
+    const std::uint64_t epoch = canvas.canvas().docPictureEpoch();
+    engine->js_font_preview_apply_now(families[turn++ % families.size()]);
+    for (int spins = 0; canvas.canvas().docPictureEpoch() == epoch; ++spins) {
+      if (spins == 10000) {
+        state.SkipWithError("the canvas never drew the preview");
+        return;
+      }
+      QApplication::processEvents();
+      platform::drain_main_queue();
+    }
   }
   engine->js_font_preview_end_now(std::nullopt);
+  state.counters["families"] = static_cast<double>(families.size());
   report_rss(state);
   // The canvas and the tasks it queued go while the master lives.
   engine->onPreviewRepaintNow = nullptr;
