@@ -34,7 +34,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/font_families.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
-#include "Brenlow/tools/screen_look.h"
+#include "screen_look.h"
 #include "platform/main_queue.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "Brenlow/views/WexoQuickSaveToast.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
-#include "Brenlow/tools/screen_look.h"
+#include "screen_look.h"
 #include "platform/main_queue.h"
 
 namespace {
