@@ -313,6 +313,9 @@ bool Document::ask_tiff_options() {
   model.setTiffSaveCompression(static_cast<int>(options->compression), options->saveTransparency,
                                options->discardsLayers());
   model.files().setTiffPixelOrder(options->pixelOrder == WexoTIFFOptions::PixelOrder::perChannel);
+  model.files().setTiffEncoding(options->jpegQuality, options->byteOrder == WexoTIFFOptions::ByteOrder::ibmPC,
+                                options->imagePyramid,
+                                options->layerCompression == WexoTIFFOptions::LayerCompression::zip);
   return true;
 }
 

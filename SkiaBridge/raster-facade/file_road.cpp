@@ -594,6 +594,13 @@ void FileRoad::setTiffSaveCompression(std::int64_t compression, bool saveTranspa
   tiffDiscardLayers_ = discardLayers;
 }
 
+void FileRoad::setTiffEncoding(int jpegQuality, bool littleEndian, bool pyramid, bool zipLayers) {
+  tiffJPEGQuality_ = std::clamp(jpegQuality, 0, 12);
+  tiffLittleEndian_ = littleEndian;
+  tiffPyramid_ = pyramid;
+  tiffZipLayers_ = zipLayers;
+}
+
 std::string FileRoad::lastTiffSoftware() const { return utf8_or_empty(lastTiffExtras_.software); }
 
 bool FileRoad::openTIFFAtPath(const std::string& path, std::string* error) {
@@ -640,10 +647,17 @@ bool FileRoad::openTIFFData(const std::string& data, std::string* error) {
 phototiff::TiffWriteOptions FileRoad::tiffWriteOptions() const {
   photodoc::DivuzDocument* const doc = facade_.divuzDocument();
   phototiff::TiffWriteOptions options;
-  options.lzw = tiffCompression_ != 0;
-  // 2 is ZIP; JPEG (3) has no writer here and stays lossless LZW.
-  options.zip = tiffCompression_ == 2;
+  switch (tiffCompression_) {
+    case 0: options.compression = phototiff::TiffCompression::none; break;
+    case 2: options.compression = phototiff::TiffCompression::zip; break;
+    case 3: options.compression = phototiff::TiffCompression::jpeg; break;
+    default: options.compression = phototiff::TiffCompression::lzw; break;
+  }
+  options.jpeg_quality = tiffJPEGQuality_;
   options.planar = tiffPerChannel_;
+  options.little_endian = tiffLittleEndian_;
+  options.pyramid = tiffPyramid_;
+  options.layer_compression = tiffZipLayers_ ? phototiff::TiffLayerCompression::zip : phototiff::TiffLayerCompression::rle;
   options.rows_per_strip = 64;
   options.save_transparency = tiffSaveTransparency_;
   options.write_layers = !tiffDiscardLayers_;

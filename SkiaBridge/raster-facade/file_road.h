@@ -50,6 +50,10 @@ class FileRoad {
   void setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers);
   // Per channel (RRGGBB) strips in the next TIFF writes; interleaved until set.
   void setTiffPixelOrder(bool perChannel) { tiffPerChannel_ = perChannel; }
+  // The rest of the TIFF options for the next TIFF writes: the JPEG quality
+  // level (0 to 12), IBM PC byte order, the reduced-image pyramid and ZIP
+  // layer data; until set, 10, Macintosh order, no pyramid and RLE layers.
+  void setTiffEncoding(int jpegQuality, bool littleEndian, bool pyramid, bool zipLayers);
   // What the TIFF writer gets for the current document and options.
   phototiff::TiffWriteOptions tiffWriteOptions() const;
   bool openTIFFAtPath(const std::string& path, std::string* error);
@@ -112,6 +116,10 @@ class FileRoad {
   bool tiffSaveTransparency_ = true;
   bool tiffDiscardLayers_ = false;
   bool tiffPerChannel_ = false;
+  int tiffJPEGQuality_ = 10;
+  bool tiffLittleEndian_ = false;
+  bool tiffPyramid_ = false;
+  bool tiffZipLayers_ = false;
   phototiff::TiffReadExtras lastTiffExtras_;
   std::string lastPSDNote_;
   std::string openNote_;

@@ -82,7 +82,7 @@ struct Files {
       photo_tiff[k] = dir / ("photo6000_" + std::to_string(depth) + ".tif");
       photo_v[k] = dir / ("photo6000_" + std::to_string(depth) + ".v");
       phototiff::TiffWriteOptions plain;
-      plain.lzw = false;
+      plain.compression = phototiff::TiffCompression::none;
       plain.write_layers = false;
       ok = phototiff::write_file(*doc, photo_tiff[k].string(), plain, &error) &&
            korvi::testing::run_program({"vips", "copy", photo_tiff[k].string(), photo_v[k].string()});
