@@ -109,9 +109,9 @@ TEST_F(FileRoadTest, tiff_write_options_follow_the_save_options_and_the_document
     bool layers;
   };
   const Case cases[] = {
-      {1, true, false, TiffCompression::lzw, true},   {0, true, false, TiffCompression::none, true},
-      {2, false, true, TiffCompression::zip, false},  {3, true, false, TiffCompression::jpeg, true},
-      {0, false, true, TiffCompression::none, false}, {7, true, false, TiffCompression::lzw, true},
+      {1, true, false, TiffCompression::lzw, true},  {0, true, false, TiffCompression::none, true},
+      {2, false, true, TiffCompression::zip, false}, {3, true, false, TiffCompression::jpeg, true},
+      {7, true, false, TiffCompression::lzw, true},  {0, false, true, TiffCompression::none, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "compression " << c.compression << " discard " << c.discard);
