@@ -58,7 +58,7 @@ bool write_file(const photodoc::DivuzDocument& document, const std::string& path
                 std::string* error = nullptr);
 
 // The pyramid stops at a level whose larger side is at most this.
-inline constexpr std::int32_t kPyramidSmallestSide = 64;
+inline constexpr std::int32_t kPyramidSmallestSide = 32;
 
 // libjpeg's quality (30 to 100) for a level of 0 to 12, clamped.
 int tiff_jpeg_quality(int level);

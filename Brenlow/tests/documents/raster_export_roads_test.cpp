@@ -381,10 +381,34 @@ TEST_F(RasterExports, save_as_tiff_asks_for_the_tiff_options_and_a_cancel_writes
     EXPECT_TRUE(run_program_output({"vipsheader", "-f", "bands", target.string()}, &bands, {}, &error)) << error;
     EXPECT_EQ(bands, "4\n");
   }
+  // Every other choice of the dialog reaches the file too.
+  WexoTIFFOptions rest;
+  rest.compression = WexoTIFFOptions::Compression::jpeg;
+  rest.jpegQuality = 4;
+  rest.byteOrder = WexoTIFFOptions::ByteOrder::ibmPC;
+  rest.imagePyramid = true;
+  rest.layerCompression = WexoTIFFOptions::LayerCompression::zip;
+  tiff_answer_ = rest;
+  const std::filesystem::path jpeg = dir_.path() / "jpeg.tiff";
+  answers_ = {{jpeg, "public.tiff"}};
+  document->saveDocumentAs();
+  EXPECT_EQ(tiff_questions_, 3);
+  EXPECT_EQ(read_all(jpeg).substr(0, 2), "II");
+  if (program_on_path("tiffinfo")) {
+    std::string info;
+    ASSERT_TRUE(run_program_output({"tiffinfo", jpeg.string()}, &info, {}, &error)) << error;
+    EXPECT_NE(info.find("Compression Scheme: JPEG"), std::string::npos) << info;
+    EXPECT_NE(info.find("Planar Configuration: single image plane"), std::string::npos) << info;
+    // 64 x 48 is halved once, to 32 x 24.
+    EXPECT_NE(info.find("SubIFD Offsets:"), std::string::npos) << info;
+  }
+  auto again = skiabridge::WexoDivuzModel::create();
+  ASSERT_TRUE(again->openTIFFAtPath(jpeg.string(), &error)) << error;
+  EXPECT_EQ(again->cols(), 64);
   // A PNG save asks nothing of TIFF.
   answers_ = {{dir_.path() / "saved.png", "public.png"}};
   document->saveDocumentAs();
-  EXPECT_EQ(tiff_questions_, 2);
+  EXPECT_EQ(tiff_questions_, 3);
 }
 
 // ---- Quick Save ----

@@ -182,8 +182,8 @@ TEST_F(TiffOptionsOutsideCheck, tifffile_reads_the_layout_quality_pyramid_and_pi
                                                                  : 7;
     EXPECT_EQ(compression, expected) << c.name;
     EXPECT_EQ(planar, c.planar ? 2 : 1) << c.name;
-    // 240 x 160, then 120 x 80 and 60 x 40.
-    EXPECT_EQ(subifds, c.pyramid ? 2 : 0) << c.name;
+    // 240 x 160, then 120 x 80, 60 x 40 and 30 x 20.
+    EXPECT_EQ(subifds, c.pyramid ? 3 : 0) << c.name;
     if (c.compression == TiffCompression::jpeg) {
       // libjpeg scales the standard table's 16 by the quality.
       const int q = tiff_jpeg_quality(c.quality);

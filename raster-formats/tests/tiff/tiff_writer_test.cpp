@@ -562,9 +562,10 @@ TEST(TiffWriter, a_pyramid_holds_halved_composites_in_subifds) {
     std::string error;
     ASSERT_TRUE(phototiff::write_file(*doc, path, options, &error)) << error;
     const std::vector<Reduced> levels = read_reduced(path);
-    // 300 x 200, then 150 x 100, 75 x 50 and 38 x 25, the first side at most 64.
-    ASSERT_EQ(levels.size(), 3u) << path;
-    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{150, 100}, {75, 50}, {38, 25}};
+    // 300 x 200, then 150 x 100, 75 x 50, 38 x 25 and 19 x 13, the first
+    // whose larger side is at most 32.
+    ASSERT_EQ(levels.size(), 4u) << path;
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{150, 100}, {75, 50}, {38, 25}, {19, 13}};
     for (std::size_t i = 0; i < levels.size(); ++i) {
       EXPECT_EQ(levels[i].width, sizes[i].first) << i;
       EXPECT_EQ(levels[i].height, sizes[i].second) << i;
@@ -589,7 +590,7 @@ TEST(TiffWriter, a_pyramid_holds_halved_composites_in_subifds) {
   const std::string plain = (dir / "plain.tif").string();
   ASSERT_TRUE(phototiff::write_file(*doc, plain, {}, nullptr));
   EXPECT_TRUE(read_reduced(plain).empty());
-  auto small = patterned(Mode::RGB, 64, 40, false);
+  auto small = patterned(Mode::RGB, 32, 20, false);
   phototiff::TiffWriteOptions pyramid;
   pyramid.pyramid = true;
   EXPECT_FALSE(phototiff::find_entry(write(*small, pyramid).ifd, 330));
