@@ -29,6 +29,7 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/layers/layer_duplication.h"
+#include "raster-formats/bytes/byte_writing.h"
 #include "raster-formats/encode/flat_writers.h"
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/import/import_dispatcher.h"
@@ -835,11 +836,25 @@ bool FileRoad::writeImageToURL(const std::filesystem::path& url, const std::stri
   (void)gainMap;  // no gain-map encoder here: the plain image is written
   if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
   if (url.empty()) return platform::refuse(error, "No destination path.");
-  std::vector<std::uint8_t> bytes;
-  if (!encodeImage(uti, quality, matteWhite, &bytes, error)) return false;
+  // The file goes to its temporary as it is made (a PNG a stripe at a
+  // time) and replaces the old one only when whole.
+  phototiff::FileSink sink;
   std::string sentence;
-  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!platform::write_file_atomically(url, view, &sentence, 0644)) return platform::refuse(error, sentence);
+  bool opened = false;
+  const bool encoded = encodeImageWith(
+      uti, quality, matteWhite,
+      [&](const photodoc::FlatImage& image, double q, std::string* why) {
+        opened = sink.open(url.string(), why);
+        return opened && photodoc::write_flat_file(uti, image, q, sink, why);
+      },
+      &sentence);
+  if (!encoded) {
+    // A refused write is the file's to explain; a failed encoding says so.
+    const std::string failure = opened ? sink.failure() : std::string();
+    if (!opened || !failure.empty()) return platform::refuse(error, !failure.empty() ? failure : sentence);
+    return platform::refuse(error, sentence);
+  }
+  if (!sink.commit(&sentence)) return platform::refuse(error, sentence);
   return true;
 }
 
@@ -870,6 +885,17 @@ bool FileRoad::encodePNGRows(const std::uint8_t* rows, std::int32_t width, std::
 
 bool FileRoad::encodeImage(const std::string& uti, double quality, bool matteWhite, std::vector<std::uint8_t>* out,
                            std::string* error) {
+  return encodeImageWith(
+      uti, quality, matteWhite,
+      [&](const photodoc::FlatImage& image, double q, std::string* why) {
+        return photodoc::encode_flat_file(uti, image, q, out, why);
+      },
+      error);
+}
+
+bool FileRoad::encodeImageWith(const std::string& uti, double quality, bool matteWhite,
+                               const std::function<bool(const photodoc::FlatImage&, double, std::string*)>& encode,
+                               std::string* error) {
   WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
   photodoc::DivuzDocument* const doc = facade_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document to save.");
@@ -1004,13 +1030,10 @@ bool FileRoad::encodeImage(const std::string& uti, double quality, bool matteWhi
   photodoc::FlatMetadata metadata = sourceMetadata_;
   if (!metadata.exif.empty()) photodoc::refresh_exif(metadata.exif, document.width, document.height);
   if (!metadata.empty()) image.metadata = &metadata;
-  std::vector<std::uint8_t> bytes;
   std::string sentence;
-  if (!photodoc::encode_flat_file(uti, image, std::clamp(quality, 0.0, same_type(uti, "public.avif") ? 0.99 : 1.0),
-                                  &bytes, &sentence)) {
+  if (!encode(image, std::clamp(quality, 0.0, same_type(uti, "public.avif") ? 0.99 : 1.0), &sentence)) {
     return platform::refuse(error, "The " + uti + " file could not be encoded: " + sentence);
   }
-  *out = std::move(bytes);
   return true;
 }
 

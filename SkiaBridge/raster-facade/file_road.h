@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "raster-formats/encode/flat_image.h"
 #include "raster-formats/encode/flat_metadata.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
@@ -108,6 +109,11 @@ class FileRoad {
  private:
   bool encodeImage(const std::string& uti, double quality, bool matteWhite, std::vector<std::uint8_t>* out,
                    std::string* error);
+  // The document as the flat image a writer of `uti` takes, handed to
+  // `encode` with the quality to use; what `encode` says is the answer.
+  bool encodeImageWith(const std::string& uti, double quality, bool matteWhite,
+                       const std::function<bool(const photodoc::FlatImage&, double, std::string*)>& encode,
+                       std::string* error);
   const photodoc::DivuzDocument* ownWriterStart(const std::filesystem::path& url, std::vector<std::uint8_t>* rgba,
                                                 std::string* error) const;
 
