@@ -175,7 +175,19 @@ ExportColorSettings& settings_store() {
   return settings;
 }
 
+// A writer of a copy runs later, on another thread, with the settings that
+// were in force when it was made: they stand in for the shared ones there.
+thread_local const ExportColorSettings* settings_of_this_write = nullptr;
+
+struct SettingsOfThisWrite {
+  explicit SettingsOfThisWrite(const ExportColorSettings& settings) { settings_of_this_write = &settings; }
+  ~SettingsOfThisWrite() { settings_of_this_write = nullptr; }
+  SettingsOfThisWrite(const SettingsOfThisWrite&) = delete;
+  SettingsOfThisWrite& operator=(const SettingsOfThisWrite&) = delete;
+};
+
 ExportColorSettings export_color_settings_snapshot() {
+  if (settings_of_this_write) return *settings_of_this_write;
   std::lock_guard<std::mutex> lock(settings_mutex());
   return settings_store();
 }
@@ -834,15 +846,23 @@ bool FileRoad::imageIOCanWriteType(const std::string& uti) {
 bool FileRoad::writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality,
                                bool matteWhite, bool gainMap, std::string* error) {
   (void)gainMap;  // no gain-map encoder here: the plain image is written
-  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document to save.");
+  return writeDocumentImage(*doc, sourceMetadata_, url, uti, quality, matteWhite, error);
+}
+
+bool FileRoad::writeDocumentImage(const photodoc::DivuzDocument& document, const photodoc::FlatMetadata& metadata,
+                                  const std::filesystem::path& url, const std::string& uti, double quality,
+                                  bool matteWhite, std::string* error) {
   if (url.empty()) return platform::refuse(error, "No destination path.");
   // The file goes to its temporary as it is made (a PNG a stripe at a
   // time) and replaces the old one only when whole.
   phototiff::FileSink sink;
   std::string sentence;
   bool opened = false;
-  const bool encoded = encodeImageWith(
-      uti, quality, matteWhite,
+  const bool encoded = encodeDocumentImage(
+      document, metadata, uti, quality, matteWhite,
       [&](const photodoc::FlatImage& image, double q, std::string* why) {
         opened = sink.open(url.string(), why);
         return opened && photodoc::write_flat_file(uti, image, q, sink, why);
@@ -851,11 +871,33 @@ bool FileRoad::writeImageToURL(const std::filesystem::path& url, const std::stri
   if (!encoded) {
     // A refused write is the file's to explain; a failed encoding says so.
     const std::string failure = opened ? sink.failure() : std::string();
-    if (!opened || !failure.empty()) return platform::refuse(error, !failure.empty() ? failure : sentence);
-    return platform::refuse(error, sentence);
+    return platform::refuse(error, !failure.empty() ? failure : sentence);
   }
   if (!sink.commit(&sentence)) return platform::refuse(error, sentence);
   return true;
+}
+
+std::function<bool(const std::filesystem::path&, std::string*)> FileRoad::flatWriterOfCopy(const std::string& uti,
+                                                                                          double quality,
+                                                                                          bool matteWhite,
+                                                                                          std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  if (!doc) {
+    platform::set_error(error, "There is no raster document to save.");
+    return {};
+  }
+  std::shared_ptr<const photodoc::DivuzDocument> copy = photodoc::layer_ops::copy_document(*doc);
+  if (!copy) {
+    platform::set_error(error, "There is not enough memory to copy the document.");
+    return {};
+  }
+  auto settings = std::make_shared<const ExportColorSettings>(export_color_settings_snapshot());
+  auto metadata = std::make_shared<const photodoc::FlatMetadata>(sourceMetadata_);
+  return [copy, settings, metadata, uti, quality, matteWhite](const std::filesystem::path& url, std::string* why) {
+    const SettingsOfThisWrite scope(*settings);
+    return writeDocumentImage(*copy, *metadata, url, uti, quality, matteWhite, why);
+  };
 }
 
 bool FileRoad::encodeFlatPNG(std::vector<std::uint8_t>* out, std::string* error) {
@@ -885,25 +927,25 @@ bool FileRoad::encodePNGRows(const std::uint8_t* rows, std::int32_t width, std::
 
 bool FileRoad::encodeImage(const std::string& uti, double quality, bool matteWhite, std::vector<std::uint8_t>* out,
                            std::string* error) {
-  return encodeImageWith(
-      uti, quality, matteWhite,
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document to save.");
+  return encodeDocumentImage(
+      *doc, sourceMetadata_, uti, quality, matteWhite,
       [&](const photodoc::FlatImage& image, double q, std::string* why) {
         return photodoc::encode_flat_file(uti, image, q, out, why);
       },
       error);
 }
 
-bool FileRoad::encodeImageWith(const std::string& uti, double quality, bool matteWhite,
-                               const std::function<bool(const photodoc::FlatImage&, double, std::string*)>& encode,
-                               std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
-  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
-  if (!doc) return platform::refuse(error, "There is no raster document to save.");
+bool FileRoad::encodeDocumentImage(const photodoc::DivuzDocument& document, const photodoc::FlatMetadata& source,
+                                   const std::string& uti, double quality, bool matteWhite,
+                                   const std::function<bool(const photodoc::FlatImage&, double, std::string*)>& encode,
+                                   std::string* error) {
   if (!imageIOCanWriteType(uti)) {
     return platform::refuse(error, "This system cannot write " + (uti.empty() ? std::string("(no type)") : uti) +
                                        " files.");
   }
-  const photodoc::DivuzDocument& document = *doc;
   const bool gray = document.mode == photodoc::Mode::Grayscale;
   const bool deep_document = document.depth == 16 && (gray || document.mode == photodoc::Mode::RGB);
   const bool png_like = same_type(uti, "public.png") || same_type(uti, "public.pbm");
@@ -1027,7 +1069,7 @@ bool FileRoad::encodeImageWith(const std::string& uti, double quality, bool matt
   // converted modes are sRGB, which needs no profile.
   const bool own_colours = !exportBakeEnabled() && (gray_out ? gray : document.mode == photodoc::Mode::RGB);
   if (own_colours && !document.icc_profile.empty()) image.icc = &document.icc_profile;
-  photodoc::FlatMetadata metadata = sourceMetadata_;
+  photodoc::FlatMetadata metadata = source;
   if (!metadata.exif.empty()) photodoc::refresh_exif(metadata.exif, document.width, document.height);
   if (!metadata.empty()) image.metadata = &metadata;
   std::string sentence;

@@ -80,6 +80,15 @@ class FileRoad {
   bool writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality, bool matteWhite,
                        bool gainMap, std::string* error);
   bool writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti, std::string* error);
+  // writeImageToURL later, on any thread, of the document as it is now:
+  // the document is copied here with the export colour settings and the
+  // source metadata, so later edits never reach the file. The writer may
+  // be called more than once; empty with `error` when the copy cannot be
+  // made. Main thread only to make.
+  std::function<bool(const std::filesystem::path& url, std::string* error)> flatWriterOfCopy(const std::string& uti,
+                                                                                            double quality,
+                                                                                            bool matteWhite,
+                                                                                            std::string* error);
   // The flat PNG file that writeFlatImageToURL writes, built in memory.
   bool encodeFlatPNG(std::vector<std::uint8_t>* out, std::string* error);
   // Gray (1), gray and alpha (2), RGB (3) or RGBA (4) 8-bit rows `width` ×
@@ -109,11 +118,16 @@ class FileRoad {
  private:
   bool encodeImage(const std::string& uti, double quality, bool matteWhite, std::vector<std::uint8_t>* out,
                    std::string* error);
-  // The document as the flat image a writer of `uti` takes, handed to
+  // A document as the flat image a writer of `uti` takes, handed to
   // `encode` with the quality to use; what `encode` says is the answer.
-  bool encodeImageWith(const std::string& uti, double quality, bool matteWhite,
-                       const std::function<bool(const photodoc::FlatImage&, double, std::string*)>& encode,
-                       std::string* error);
+  // Touches nothing but its arguments and the export colour settings.
+  static bool encodeDocumentImage(const photodoc::DivuzDocument& document, const photodoc::FlatMetadata& metadata,
+                                  const std::string& uti, double quality, bool matteWhite,
+                                  const std::function<bool(const photodoc::FlatImage&, double, std::string*)>& encode,
+                                  std::string* error);
+  static bool writeDocumentImage(const photodoc::DivuzDocument& document, const photodoc::FlatMetadata& metadata,
+                                 const std::filesystem::path& url, const std::string& uti, double quality,
+                                 bool matteWhite, std::string* error);
   const photodoc::DivuzDocument* ownWriterStart(const std::filesystem::path& url, std::vector<std::uint8_t>* rgba,
                                                 std::string* error) const;
 

@@ -83,6 +83,13 @@ std::vector<std::string> shown_messages() {
   return found;
 }
 
+// File ▸ Quick Save, waiting for the picture to reach its file and for
+// what follows on the main thread.
+void quick_save(WexoDocManager& controller) {
+  controller.quick_save_road().run(controller.divuz_model);
+  EXPECT_TRUE(run_events_until([&] { return !controller.quick_save_road().writing(); }, 20s));
+}
+
 // A 64 × 48 picture at 300 dpi whose left quarter is fully transparent.
 std::string rgba_png() {
   std::vector<std::uint8_t> pixels(64 * 48 * 4);
@@ -480,7 +487,7 @@ TEST_F(RasterExports, quick_save_names_never_take_a_file_that_exists) {
     ASSERT_TRUE(platform::write_file_atomically(fixed / name, bytes));
     kept.emplace_back(fixed / name, bytes);
   }
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   for (const auto& [path, bytes] : kept) EXPECT_EQ(read_all(path), bytes) << path;
   ASSERT_EQ(toasts_.size(), 1u);
   EXPECT_EQ(toasts_[0], fixed / "Beach-4.png");
@@ -500,7 +507,7 @@ TEST_F(RasterExports, quick_save_goes_beside_the_document_and_asks_only_when_it_
   ASSERT_NE(document, nullptr);
   WexoDocManager& controller = *document->doc_gui;
   // No fixed folder: beside the document, no panel.
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   ASSERT_EQ(toasts_.size(), 1u);
   EXPECT_EQ(toasts_.back(), dir_.path() / "docs" / "Beach-1.png");
 
@@ -511,7 +518,7 @@ TEST_F(RasterExports, quick_save_goes_beside_the_document_and_asks_only_when_it_
   const auto chosen = dir_.path() / "chosen";
   std::filesystem::create_directories(chosen);
   folder_answer_ = chosen;
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   ASSERT_EQ(folder_panels_.size(), 1u);
   EXPECT_EQ(folder_panels_[0].first,
             "Korvi cannot write to " + gone.string() + ". Choose a folder for Quick Save.");
@@ -523,7 +530,7 @@ TEST_F(RasterExports, quick_save_goes_beside_the_document_and_asks_only_when_it_
   // panel writes nothing and says nothing.
   store_quick_save_folder(dir_.path() / "docs" / "Beach.png", kQuickSaveFixedFolder);
   folder_answer_.reset();
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   EXPECT_EQ(folder_panels_.size(), 2u);
   EXPECT_EQ(toasts_.size(), 2u);
   EXPECT_TRUE(shown_messages().empty());
@@ -533,7 +540,7 @@ TEST_F(RasterExports, quick_save_goes_beside_the_document_and_asks_only_when_it_
   const auto other = dir_.path() / "other";
   std::filesystem::create_directories(other);
   folder_answer_ = other;
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   ASSERT_EQ(folder_panels_.size(), 3u);
   EXPECT_EQ(folder_panels_[2].first, "Choose where Quick Save should write this picture.");
   EXPECT_EQ(folder_panels_[2].second, chosen);
@@ -550,7 +557,7 @@ TEST_F(RasterExports, a_refused_quick_save_keeps_every_file_and_says_why_when_no
   const std::string before = read_all(beside / "Beach.png");
   {
     korvi::testing::FileSizeLimit limit(64);
-    controller.quick_save_road().run(controller.divuz_model);
+    quick_save(controller);
   }
   ASSERT_EQ(folder_panels_.size(), 1u);
   EXPECT_EQ(folder_panels_[0].first,
@@ -568,12 +575,12 @@ TEST_F(RasterExports, quick_save_jpeg_is_written_at_its_quality_on_white) {
   ASSERT_NE(document, nullptr);
   WexoDocManager& controller = *document->doc_gui;
   defaults().set("WexoQuickSaveFormat", "jpeg");
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   ASSERT_EQ(toasts_.size(), 1u);
   const std::filesystem::path jpeg = toasts_[0];
   EXPECT_EQ(jpeg.filename(), "Beach.jpg");
   defaults().set("WexoQuickSaveFormat", "png");
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   ASSERT_EQ(toasts_.size(), 2u);
   const std::filesystem::path png = toasts_[1];
   EXPECT_EQ(png.filename(), "Beach-1.png");
