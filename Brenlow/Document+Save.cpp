@@ -355,7 +355,8 @@ void Document::save_raster(const std::filesystem::path& url, const std::string& 
     return;
   }
   const WexoSaveLossAnswer answer = WexoSaveRoadUI::ask_save_loss
-                                        ? WexoSaveRoadUI::ask_save_loss(*this, report.title(), report.message())
+                                        ? WexoSaveRoadUI::ask_save_loss(*this, report.title(), report.message(),
+                                                                        format.holdsAlpha)
                                         : WexoSaveLossAnswer::cancel;
   switch (answer) {
     case WexoSaveLossAnswer::save:

@@ -1,6 +1,7 @@
 #include "Brenlow/WexoSaveRoadUI.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,6 +10,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoSaveChangesDialogView.h"
 #include "Brenlow/dialogs/WexoTIFFOptionsDialog.h"
+#include "Brenlow/views/WexoDivuzSavePreviewView.h"
 #include "Brenlow/windowing/WexoTextPredictions.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 
@@ -39,10 +41,20 @@ std::optional<WexoSavePanelChoice> qt_save_panel(Document& document, const WexoS
   return choice;
 }
 
-WexoSaveLossAnswer qt_save_loss(Document& document, const std::string& title, const std::string& message) {
+WexoSaveLossAnswer qt_save_loss(Document& document, const std::string& title, const std::string& message,
+                                bool transparentFormat) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Save"), QString::fromStdString(title), QMessageBox::NoButton,
                   document.windowController());
   box.setInformativeText(QString::fromStdString(message));
+  // The picture as it will be saved, under the message.
+  if (document.doc_gui && document.doc_gui->divuz_model) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      QWidget* preview =
+          divuz_save_preview_stack(document.doc_gui->divuz_model, transparentFormat, document.fileURL(), &box);
+      preview->setObjectName("saveLossPreview");
+      grid->addWidget(preview, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter);
+    }
+  }
   QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
   QPushButton* copy = box.addButton(QStringLiteral("Save a Copy…"), QMessageBox::ActionRole);
   QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
@@ -158,7 +170,7 @@ std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePane
 
 std::function<std::optional<WexoSavePanelChoice>(Document&, const WexoSavePanelRequest&)>
     WexoSaveRoadUI::run_save_panel = qt_save_panel;
-std::function<WexoSaveLossAnswer(Document&, const std::string&, const std::string&)> WexoSaveRoadUI::ask_save_loss =
+std::function<WexoSaveLossAnswer(Document&, const std::string&, const std::string&, bool)> WexoSaveRoadUI::ask_save_loss =
     qt_save_loss;
 std::function<WexoExtensionAnswer(Document&, const std::string&, const std::string&, const std::string&)>
     WexoSaveRoadUI::ask_foreign_extension = qt_foreign_extension;

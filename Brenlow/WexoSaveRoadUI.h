@@ -64,8 +64,11 @@ std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePane
 struct WexoSaveRoadUI {
   // The save panel; none when cancelled.
   static std::function<std::optional<WexoSavePanelChoice>(Document&, const WexoSavePanelRequest&)> run_save_panel;
-  // The loss warning: title, message; buttons "Save", "Save a Copy…", "Cancel".
-  static std::function<WexoSaveLossAnswer(Document&, const std::string& title, const std::string& message)>
+  // The loss warning: title, message; buttons "Save", "Save a Copy…", "Cancel";
+  // above the buttons the picture of the document as it will be saved, on a
+  // checkerboard when the format keeps transparency.
+  static std::function<WexoSaveLossAnswer(Document&, const std::string& title, const std::string& message,
+                                          bool transparentFormat)>
       ask_save_loss;
   // The typed file name, the chosen format's title and extension.
   static std::function<WexoExtensionAnswer(Document&, const std::string& name, const std::string& format,

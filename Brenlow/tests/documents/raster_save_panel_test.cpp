@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +27,7 @@
 #include "Brenlow/views/WexoDivuzSavePreviewView.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "platform/user_defaults.h"
 
@@ -242,6 +244,30 @@ TEST_F(RasterSavePanel, plate_fills_from_the_composite_after_the_panel_is_up) {
   empty.load_preview(skiabridge::WexoDivuzModel::create());
   run_events_for(50ms);
   EXPECT_TRUE(empty.isHidden());
+}
+
+// The save-loss alert's picture: a plate on the format's background over
+// the information text, filling itself after the alert is up.
+TEST_F(RasterSavePanel, the_loss_alert_stack_holds_a_plate_over_the_save_information) {
+  auto model = model_of(300, 200);
+  for (const bool transparent : {false, true}) {
+    QWidget alert;
+    QWidget* stack = divuz_save_preview_stack(model, transparent, "/tmp/shot.jpg", &alert);
+    ASSERT_EQ(stack->parent(), &alert);
+    auto* plate = stack->findChild<WexoDivuzSavePreviewView*>();
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(plate->showsCheckerboard, transparent);
+    auto* label = stack->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), skiabridge::divuz_save_info(*model, "/tmp/shot.jpg"));
+    EXPECT_TRUE(plate->image.isNull());
+    run_events_until([&] { return !plate->image.isNull(); }, 5000ms);
+    EXPECT_EQ(plate->image.width(), 300);
+    EXPECT_EQ(plate->image.height(), 200);
+    const QMargins margins = stack->layout()->contentsMargins();
+    EXPECT_EQ(margins, QMargins(16, 10, 16, 12));
+    EXPECT_EQ(stack->layout()->spacing(), 8);
+  }
 }
 
 TEST_F(RasterSavePanel, preview_image_needs_enough_bytes) {
