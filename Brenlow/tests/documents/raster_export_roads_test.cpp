@@ -167,6 +167,8 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
     EXPECT_TRUE(WexoMenuBuilder::validate_item(row, document->windowController())) << action;
   }
   const std::filesystem::path file = document->fileURL();
+  std::string error;
+  ASSERT_NE(controller.divuz_model->newLayer("Sky", "norm", 255, &error), 0u) << error;
   document->updateChangeCount(WexoChangeKind::done);
   ASSERT_TRUE(document->isDocumentEdited());
   const auto out = dir_.path() / "out";
@@ -186,6 +188,19 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
   EXPECT_EQ(panels_[0].accessory, nullptr);
   EXPECT_EQ(read_all(out / "copy.png").substr(1, 3), "PNG");
   EXPECT_EQ(read_all(out / "copy.psd").substr(0, 4), "8BPS");
+  // psd-tools finds both layers of the copy, by name, at the document's size.
+  if (korvi::testing::run_program({"/usr/bin/python3", "-c", "import psd_tools"})) {
+    std::string layers;
+    ASSERT_TRUE(run_program_output({"/usr/bin/python3", "-c",
+                                    "import sys\nfrom psd_tools import PSDImage\n"
+                                    "p = PSDImage.open(sys.argv[1])\n"
+                                    "print(p.width, p.height, len(list(p)), ' '.join(l.name for l in p))",
+                                    (out / "copy.psd").string()},
+                                   &layers, {}, &error))
+        << error;
+    EXPECT_EQ(layers.substr(0, 8), "64 48 2 ") << layers;
+    EXPECT_NE(layers.find("Sky"), std::string::npos) << layers;
+  }
   EXPECT_EQ(document->fileURL(), file);
   EXPECT_TRUE(document->isDocumentEdited());
   EXPECT_TRUE(shown_messages().empty());
