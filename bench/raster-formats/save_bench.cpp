@@ -278,6 +278,7 @@ void BM_QuickSaveJpeg_Vips(benchmark::State& s) {
 
 // The 8000 x 6000 PNG export as a whole process, for its peak memory: the
 // probe opens the uncompressed TIFF and writes the PNG.
+void BM_SavePng8_Korvi(benchmark::State& s) { korvi_save(s, false, "public.png", "korvi8.png"); }
 void BM_SavePng8_WholeProcess_Korvi(benchmark::State& s) {
   peer(s, {save_probe(), files().tiff8.string(), out("probe8.png"), "public.png"});
 }
@@ -339,6 +340,7 @@ BENCHMARK(BM_QuickSavePng_MainThread)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(BM_QuickSavePng_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_QuickSaveJpeg_MainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_QuickSaveJpeg_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SavePng8_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SavePng8_WholeProcess_Korvi)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_SavePng8_WholeProcess_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Snapshot500MB_MainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
