@@ -1,5 +1,6 @@
 #include "Brenlow/WexoSaveRoadUI.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -43,23 +44,13 @@ std::optional<WexoSavePanelChoice> qt_save_panel(Document& document, const WexoS
 
 WexoSaveLossAnswer qt_save_loss(Document& document, const std::string& title, const std::string& message,
                                 bool transparentFormat) {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Save"), QString::fromStdString(title), QMessageBox::NoButton,
-                  document.windowController());
-  box.setInformativeText(QString::fromStdString(message));
-  // The picture as it will be saved, under the message.
-  if (document.doc_gui && document.doc_gui->divuz_model) {
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-      QWidget* preview =
-          divuz_save_preview_stack(document.doc_gui->divuz_model, transparentFormat, document.fileURL(), &box);
-      preview->setObjectName("saveLossPreview");
-      grid->addWidget(preview, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter);
-    }
-  }
-  QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
-  QPushButton* copy = box.addButton(QStringLiteral("Save a Copy…"), QMessageBox::ActionRole);
-  QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-  box.setDefaultButton(save);
-  box.setEscapeButton(cancel);
+  std::shared_ptr<skiabridge::WexoDivuzModel> model =
+      document.doc_gui ? document.doc_gui->divuz_model : std::shared_ptr<skiabridge::WexoDivuzModel>();
+  std::unique_ptr<QMessageBox> alert = make_save_loss_alert(document.windowController(), title, message, model,
+                                                            transparentFormat, document.fileURL());
+  QMessageBox& box = *alert;
+  QPushButton* save = box.findChild<QPushButton*>("save");
+  QPushButton* copy = box.findChild<QPushButton*>("saveACopy");
   box.exec();
   if (box.clickedButton() == save) return WexoSaveLossAnswer::save;
   if (box.clickedButton() == copy) return WexoSaveLossAnswer::saveACopy;
@@ -131,6 +122,33 @@ void qt_save_changes(Document& document, const std::string& name, const WexoSave
 }
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> make_save_loss_alert(QWidget* parent, const std::string& title, const std::string& message,
+                                                 std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                                 bool transparentFormat, const std::filesystem::path& file) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Save"), QString::fromStdString(title),
+                                           QMessageBox::NoButton, parent);
+  box->setInformativeText(QString::fromStdString(message));
+  // The picture as it will be saved, between the message and the buttons.
+  if (model) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+      QWidget* preview = divuz_save_preview_stack(std::move(model), transparentFormat, file, box.get());
+      preview->setObjectName("saveLossPreview");
+      auto* buttons = box->findChild<QDialogButtonBox*>();
+      if (buttons) grid->removeWidget(buttons);
+      const int row = grid->rowCount();
+      grid->addWidget(preview, row, 0, 1, grid->columnCount(), Qt::AlignHCenter);
+      if (buttons) grid->addWidget(buttons, row + 1, 0, 1, grid->columnCount());
+    }
+  }
+  QPushButton* save = box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+  save->setObjectName("save");
+  box->addButton(QStringLiteral("Save a Copy…"), QMessageBox::ActionRole)->setObjectName("saveACopy");
+  QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  box->setDefaultButton(save);
+  box->setEscapeButton(cancel);
+  return box;
+}
 
 std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePanelRequest& request) {
   auto panel = std::make_unique<QFileDialog>(parent, request.operation == WexoSaveOperation::saveTo

@@ -15,7 +15,12 @@
 #include "Brenlow/models/settings/WexoTIFFOptions.h"
 
 class QFileDialog;
+class QMessageBox;
 class QWidget;
+
+namespace skiabridge {
+class WexoDivuzModel;
+}
 
 namespace brenlow {
 
@@ -60,6 +65,14 @@ enum class WexoExtensionAnswer { useFormatExtension, useBoth, cancel };
 // name, the folder and, below the panel's controls, the request's accessory
 // (which then makes the panel Qt's own, not the desktop's).
 std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePanelRequest& request);
+
+// The loss warning's alert: the title, the message, the picture of the
+// document as it will be saved (on a checkerboard for a format that keeps
+// transparency; none without a model) and the buttons "Save" (default),
+// "Save a Copy…" and "Cancel" (escape), named "save", "saveACopy".
+std::unique_ptr<QMessageBox> make_save_loss_alert(QWidget* parent, const std::string& title, const std::string& message,
+                                                 std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                                 bool transparentFormat, const std::filesystem::path& file);
 
 struct WexoSaveRoadUI {
   // The save panel; none when cancelled.
