@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
+
 namespace skiabridge {
 class WexoDivuzModel;
 }
@@ -52,7 +54,7 @@ QImage divuz_preview_image(const std::vector<std::uint8_t>& bytes, std::int32_t 
 
 // The information text under a plate: size, resolution, mode, profile,
 // transparency and data size of the document saved as `file`.
-class QLabel* divuz_save_info_label(const skiabridge::WexoDivuzModel& model, const std::filesystem::path& file,
+QLabel* divuz_save_info_label(const skiabridge::WexoDivuzModel& model, const std::filesystem::path& file,
                                     QWidget* parent);
 
 // The save-loss alert's picture: a new plate (on a checkerboard when
