@@ -1,6 +1,7 @@
 // The raster save panel under Xvfb (Brenlow/tests/outside/save_panel_look.sh):
 // the panel of a photo with JPEG chosen, then with TIFF chosen, the TIFF
-// Options dialog, and a Quick Save toast over a window; a screenshot of the
+// Options dialog, the loss warning of a JPEG save, and a Quick Save toast
+// over a window; a screenshot of the
 // screen after each.
 //   save_panel_look <image> <folder for the screenshots>
 
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -80,6 +82,17 @@ int main(int argc, char** argv) {
   settle(800);
   shoot(folder, "tiff_options.png");
   dialog.hide();
+
+  // The loss warning of a JPEG save, with its picture on white.
+  std::unique_ptr<QMessageBox> alert = brenlow::make_save_loss_alert(
+      nullptr, "Saving as JPEG will change this document.",
+      "\u2022 The pixels will be recompressed (lossy).\n\nSave a copy to keep the full document, or save anyway.",
+      model, false, image);
+  alert->move(40, 40);
+  alert->show();
+  settle(1200);
+  shoot(folder, "save_loss_alert.png");
+  alert->hide();
 
   QMainWindow window;
   window.setWindowTitle(QString::fromStdString(image.filename().string()));
