@@ -77,6 +77,40 @@ TEST(ApplyFilter, the_catalogue_answers_which_filters_have_a_kernel_and_exactly_
   for (const char* id : {"", "no_such_filter", "Gaussian_Blur"}) EXPECT_FALSE(has_kernel(id)) << id;
 }
 
+TEST(ApplyFilter, every_filter_at_every_depth_and_mode_ends_in_one_step_or_a_sentence) {
+  auto neutral = std::make_shared<DisplacementMap>();
+  neutral->width = neutral->height = 2;
+  neutral->horizontal.assign(4, 128);
+  neutral->vertical.assign(4, 128);
+  set_displacement_map(neutral);
+  std::vector<std::string> without_kernel;
+  for (const FilterSpec& spec : effect_catalog()) {
+    if (!has_kernel(spec.id)) without_kernel.push_back(spec.id);
+    for (const Mode mode : {Mode::RGB, Mode::Grayscale, Mode::CMYK, Mode::Lab})
+      for (const int depth : {8, 16}) {
+        FilterScene scene(mode, depth, 14, 16, true);
+        if (spec.id == "remove_object") scene.select({4, 4, 10, 11});
+        const LayerBytes before = bytes_of(scene.layer());
+        std::string error;
+        const bool ran = apply_filter(*scene.doc, scene.history, scene.id, spec.id, default_args(spec), &error);
+        const std::string where = spec.id + " in " + mode_name(mode) + " at " + std::to_string(depth) + " bits";
+        if (ran) {
+          EXPECT_LE(scene.history.steps.size(), 1u) << where;
+          EXPECT_TRUE(error.empty()) << where << ": " << error;
+          if (depth == 16) EXPECT_TRUE(scene.layer().deep_planes_consistent()) << where;
+        } else {
+          EXPECT_FALSE(error.empty()) << where << " refused without a sentence";
+          EXPECT_TRUE(scene.history.steps.empty()) << where;
+          EXPECT_EQ(bytes_of(scene.layer()), before) << where;
+        }
+        if (has_kernel(spec.id))
+          EXPECT_EQ(error.find("is not available yet"), std::string::npos) << where << ": " << error;
+      }
+  }
+  set_displacement_map(nullptr);
+  EXPECT_EQ(without_kernel, std::vector<std::string>{"liquify"}) << "every other filter has its kernel";
+}
+
 TEST(ApplyFilter, nothing_to_do_returns_true_without_a_step) {
   FilterScene scene(Mode::RGB, 8, 20, 30, true);
   const LayerBytes before = bytes_of(scene.layer());
