@@ -344,7 +344,9 @@ TEST_F(FilterRunTest, displace_asks_for_its_map_before_the_dialog_and_the_guard_
               "(128 = no displacement) | Choose");
     EXPECT_EQ(static_cast<bool>(shownDialog), k.dialog) << k.name;
     EXPECT_EQ(errors.size(), k.errors) << k.name;
-    if (k.errors == 1) EXPECT_NE(errors[0].find("notes.ppm"), std::string::npos) << errors[0];
+    if (k.errors == 1) {
+      EXPECT_NE(errors[0].find("notes.ppm"), std::string::npos) << errors[0];
+    }
     if (!k.dialog) {
       EXPECT_EQ(heard, (std::vector<std::pair<bool, std::int64_t>>{{false, cursor}})) << k.name;
       continue;
@@ -362,6 +364,48 @@ TEST_F(FilterRunTest, displace_asks_for_its_map_before_the_dialog_and_the_guard_
   displace->runFilter("displace");
   displace->runFilter("displace");
   EXPECT_EQ(panel.messages.size(), 2u);
+}
+
+TEST_F(FilterRunTest, every_row_that_can_run_ends_in_one_step_or_one_sentence_with_its_defaults) {
+  const std::string neutral = (dir / "neutral.ppm").string();
+  std::ofstream(neutral, std::ios::binary) << "P6\n2 2\n255\n" << std::string(12, static_cast<char>(128));
+  MapPanel panel;
+  std::shared_ptr<WexoFilterRun> walk = with_map_panel(baseHooks, panel);
+  // A small photo: shading and grain under a patch for Seamless Clone.
+  photodoc::DivuzDocument& doc = *model->divuzDocument();
+  photodoc::PixelLayer& background = *doc.background_layer();
+  for (int p = 0; p < 3; ++p)
+    for (int y = 0; y < doc.height; ++y)
+      for (int x = 0; x < doc.width; ++x)
+        background.planes[p].row(y)[x] = static_cast<std::uint8_t>(60 + 5 * x + 3 * y + 20 * p + (x * 7 + y * 13) % 11);
+  add_patch(*model, false);
+  std::vector<std::string> ids{"frequency_separation", "seamless_clone"};
+  for (const auto& spec : photodoc::filters::effect_catalog()) ids.push_back(spec.id);
+  int ran = 0;
+  for (const std::string& id : ids) {
+    if (!walk->canRun(id)) continue;
+    ++ran;
+    panel.answers = {{1, neutral}};
+    errors.clear();
+    const std::int64_t cursor = model->undoCursor();
+    walk->runFilter(id);
+    if (shownDialog) shownDialog->confirm();
+    EXPECT_FALSE(shownDialog) << id << ": the dialog stays open";
+    const std::int64_t steps = model->undoCursor() - cursor;
+    EXPECT_TRUE((steps == 1 && errors.empty()) || (steps == 0 && errors.size() <= 1)) << id << ": " << steps
+                                                                                        << " steps";
+    for (const std::string& e : errors) {
+      EXPECT_EQ(e.find("not available yet"), std::string::npos) << id << ": " << e;
+      EXPECT_EQ(e.find("no kernel"), std::string::npos) << id << ": " << e;
+    }
+    // Back to the photo and its patch for the next row.
+    if (steps == 1) model->undo();
+    if (model->activeLayerName() != "Patch") {
+      for (const auto& layer : doc.layers.roots)
+        if (layer->name == "Patch") model->setActiveLayer(layer->id);
+    }
+  }
+  EXPECT_GT(ran, 80);
 }
 
 }  // namespace
