@@ -17,6 +17,15 @@ using testing::FilterScene;
 using testing::LayerBytes;
 using testing::sample_at;
 
+// Displace warps by a map picture: a neutral one moves nothing.
+std::shared_ptr<DisplacementMap> neutral_map() {
+  auto neutral = std::make_shared<DisplacementMap>();
+  neutral->width = neutral->height = 2;
+  neutral->horizontal.assign(4, 128);
+  neutral->vertical.assign(4, 128);
+  return neutral;
+}
+
 TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
   FilterScene rgb(Mode::RGB, 8, 20, 20, true);
   auto group = std::make_unique<GroupLayer>();
@@ -54,12 +63,7 @@ TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
 }
 
 TEST(ApplyFilter, the_catalogue_answers_which_filters_have_a_kernel_and_exactly_those_run) {
-  // Displace warps by a map picture: a neutral one moves nothing.
-  auto neutral = std::make_shared<DisplacementMap>();
-  neutral->width = neutral->height = 2;
-  neutral->horizontal.assign(4, 128);
-  neutral->vertical.assign(4, 128);
-  set_displacement_map(neutral);
+  set_displacement_map(neutral_map());
   for (const FilterSpec& spec : effect_catalog()) {
     FilterScene scene(Mode::RGB, 8, 12, 12, true);
     // Remove Object needs pixels around its hole to fill from.
@@ -78,11 +82,7 @@ TEST(ApplyFilter, the_catalogue_answers_which_filters_have_a_kernel_and_exactly_
 }
 
 TEST(ApplyFilter, every_filter_at_every_depth_and_mode_ends_in_one_step_or_a_sentence) {
-  auto neutral = std::make_shared<DisplacementMap>();
-  neutral->width = neutral->height = 2;
-  neutral->horizontal.assign(4, 128);
-  neutral->vertical.assign(4, 128);
-  set_displacement_map(neutral);
+  set_displacement_map(neutral_map());
   std::vector<std::string> without_kernel;
   for (const FilterSpec& spec : effect_catalog()) {
     if (!has_kernel(spec.id)) without_kernel.push_back(spec.id);
