@@ -74,6 +74,8 @@ bool WexoDivuzModel::loadDisplacementMapFromURL(const std::string& path, std::st
 
 std::pair<double, double> WexoDivuzModel::displacementMapSize() { return DisplacementMapJob::displacementMapSize(); }
 
+bool WexoDivuzModel::canSeamlessClone() const { return filters_->canSeamlessClone(); }
+
 const std::string& WexoDivuzModel::lastFilterId() const { return filters_->lastFilterId(); }
 
 const WexoFilterArgsDictionary* WexoDivuzModel::lastFilterArgs() const { return filters_->lastFilterArgs(); }

@@ -380,6 +380,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Blends the active pixel layer into the one below (mode 0 Normal, 1
   // Mixed, 2 Monochrome), one step; false with a sentence.
   bool seamlessClone(std::int32_t mode, std::string* error);
+  // True when the active layer is a pixel layer over one it can blend into.
+  bool canSeamlessClone() const;
   // The Displace filter's map picture, one for the process; a failed load
   // keeps the earlier map.
   static bool loadDisplacementMapFromURL(const std::string& path, std::string* error);

@@ -299,6 +299,11 @@ bool FiltersJob::seamlessClone(std::int32_t mode, std::string* error) {
   return false;
 }
 
+bool FiltersJob::canSeamlessClone() const {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  return doc != nullptr && photodoc::layer_ops::seamless_clone_has_target(*doc);
+}
+
 bool FiltersJob::applyFilterChain(const nlohmann::json& chain, const std::string& label, std::string* error) {
   photodoc::PixelLayer* layer = galleryTargetLayer(error);
   if (!layer) return false;

@@ -54,6 +54,7 @@ class FiltersJob {
   // Retouch ▸ Seamless Clone: the active pixel layer blended into the one
   // below in one step; false with a sentence.
   bool seamlessClone(std::int32_t mode, std::string* error);
+  bool canSeamlessClone() const;
   // Empty when no filter has been applied.
   const std::string& lastFilterId() const { return lastFilter_.filter_id; }
   // Null when no filter has been applied.

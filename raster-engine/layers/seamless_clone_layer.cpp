@@ -32,6 +32,16 @@ IRect intersect(const IRect& a, const IRect& b) {
 
 bool has_alpha(const PixelLayer& layer) { return layer.alpha.has_value() && layer.alpha->has_data(); }
 
+// The sibling directly below when it is a pixel layer with as many colour
+// planes; null otherwise.
+PixelLayer* target_below(DivuzDocument& document, const PixelLayer& layer) {
+  const std::uint64_t below_id = layer_below(document, layer.id);
+  Layer* below = below_id != 0 ? document.layers.find(below_id) : nullptr;
+  if (below == nullptr || !below->is_pixel()) return nullptr;
+  auto* pixels = static_cast<PixelLayer*>(below);
+  return pixels->planes.size() == layer.planes.size() ? pixels : nullptr;
+}
+
 }  // namespace
 
 bool seamless_clone(DivuzDocument& document, History& history, std::int32_t mode, std::string* error) {
@@ -45,10 +55,8 @@ bool seamless_clone(DivuzDocument& document, History& history, std::int32_t mode
   for (const Plane8& plane : layer.planes)
     if (!plane.has_data()) return refuse(error, "The active layer has no pixels.");
   if (layer.locked) return refuse(error, "That layer is locked.");
-  const std::uint64_t below_id = layer_below(document, layer.id);
-  Layer* below_layer = below_id != 0 ? document.layers.find(below_id) : nullptr;
-  auto* below = below_layer != nullptr && below_layer->is_pixel() ? static_cast<PixelLayer*>(below_layer) : nullptr;
-  if (below == nullptr || below->planes.size() != layer.planes.size())
+  PixelLayer* below = target_below(document, layer);
+  if (below == nullptr)
     return refuse(error, "Seamless Clone needs a pixel layer directly below the active one — that is what it "
                          "blends into.");
 
@@ -168,6 +176,11 @@ bool seamless_clone(DivuzDocument& document, History& history, std::int32_t mode
   tx.mark_dirty(layer.id, work);
   tx.commit();
   return true;
+}
+
+bool seamless_clone_has_target(DivuzDocument& document) {
+  Layer* active = document.layers.find(document.active_layer);
+  return active != nullptr && active->is_pixel() && target_below(document, static_cast<PixelLayer&>(*active)) != nullptr;
 }
 
 }  // namespace photodoc::layer_ops

@@ -20,4 +20,8 @@ namespace photodoc::layer_ops {
 // document untouched.
 bool seamless_clone(DivuzDocument& document, History& history, std::int32_t mode, std::string* error);
 
+// True when the active layer is a pixel layer directly above a pixel layer
+// with as many colour planes: what Seamless Clone blends into is there.
+bool seamless_clone_has_target(DivuzDocument& document);
+
 }  // namespace photodoc::layer_ops

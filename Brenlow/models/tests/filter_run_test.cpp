@@ -189,6 +189,7 @@ void add_patch(skiabridge::WexoDivuzModel& model, bool transparent) {
 }
 
 TEST_F(FilterRunTest, seamless_clone_runs_with_the_stored_mode_as_one_step_that_is_not_recorded) {
+  EXPECT_FALSE(run->canRun("seamless_clone")) << "the Background has nothing below it";
   add_patch(*model, false);
   const auto* spec = skiabridge::WexoDivuzModel::retouchCommandSpec("seamless_clone");
   ASSERT_TRUE(spec);

@@ -56,6 +56,11 @@ bool WexoFilterRun::canRun(const std::string& id) const {
   if (id == "liquify" || id == "pin_warp") return static_cast<bool>(hooks_.openOwnDialog);
   // Displace warps by a map picture that only the panel can give.
   if (id == "displace") return static_cast<bool>(hooks_.chooseMapFile) && photodoc::filters::has_kernel(id);
+  // Seamless Clone needs a pixel layer below the active one to blend into.
+  if (id == "seamless_clone") {
+    auto model = hooks_.model ? hooks_.model() : nullptr;
+    return model && model->hasDocument() && model->canSeamlessClone();
+  }
   if (skiabridge::WexoDivuzModel::retouchCommandSpec(id) != nullptr) return true;
   return photodoc::filters::has_kernel(id);
 }

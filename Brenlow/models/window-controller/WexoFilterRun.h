@@ -84,7 +84,8 @@ class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
 
   // Whether the catalogue filter can run from its menu row: Liquify and Pin
   // Warp when their own dialog is there, Displace when a map can be chosen,
-  // the retouch commands always, any other when its kernel is built.
+  // Seamless Clone over a pixel layer, Frequency Separation always, any
+  // other when its kernel is built.
   bool canRun(const std::string& id) const;
   void runFilter(const std::string& id);
   void showFilterDialog(const photodoc::filters::FilterSpec& spec, std::optional<WexoFilterParamValues> values,

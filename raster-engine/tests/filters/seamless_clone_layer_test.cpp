@@ -226,6 +226,9 @@ TEST(SeamlessCloneLayer, refusals_leave_the_document_untouched) {
     EXPECT_FALSE(c.run(0, &error)) << k.name;
     EXPECT_EQ(error, k.message) << k.name;
     EXPECT_TRUE(c.history.steps.empty()) << k.name;
+    // The menu row's check agrees where the layer below is the reason.
+    const bool no_target = error.find("directly below") != std::string::npos || error.find("not a pixel") != std::string::npos;
+    if (c.history.open == nullptr) EXPECT_EQ(seamless_clone_has_target(*c.doc), !no_target) << k.name;
     if (c.history.open) c.history.drop_open_step();
     EXPECT_EQ(c.samples(*c.patch), before) << k.name;
   }
