@@ -238,14 +238,18 @@ const std::map<std::string_view, Handler>& handlers() {
                             WexoDocManager* c = document_controller(w);
                             return c && c->filter_run().canRun(item.row_id);
                           }};
-    t["x_frequency_separation"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                     if (WexoDocManager* c = document_controller(w))
-                                       c->run_filter("frequency_separation");
-                                   },
-                                   [](const auto&, QWidget* w) {
-                                     WexoDocManager* c = document_controller(w);
-                                     return c && c->filter_run().canRun("frequency_separation");
-                                   }};
+    // The retouch commands: their own dialog through the filter road.
+    const auto retouch = [](const char* id) {
+      return Handler{[id](WexoMenuBuilder&, const auto&, QWidget* w) {
+                       if (WexoDocManager* c = document_controller(w)) c->run_filter(id);
+                     },
+                     [id](const auto&, QWidget* w) {
+                       WexoDocManager* c = document_controller(w);
+                       return c && c->filter_run().canRun(id);
+                     }};
+    };
+    t["x_frequency_separation"] = retouch("frequency_separation");
+    t["x_seamless_clone"] = retouch("seamless_clone");
     const auto has_controller = [](const auto&, QWidget* w) { return document_controller(w) != nullptr; };
     t["x_image_flip:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w)) c->flip_image(item.row_id);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -376,6 +377,16 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // A group of Low and High over the active pixel layer, one step; its id,
   // 0 with a sentence.
   std::uint64_t frequencySeparation(double radius, std::int32_t method, std::string* error);
+  // Blends the active pixel layer into the one below (mode 0 Normal, 1
+  // Mixed, 2 Monochrome), one step; false with a sentence.
+  bool seamlessClone(std::int32_t mode, std::string* error);
+  // True when the active layer is a pixel layer over one it can blend into.
+  bool canSeamlessClone() const;
+  // The Displace filter's map picture, one for the process; a failed load
+  // keeps the earlier map.
+  static bool loadDisplacementMapFromURL(const std::string& path, std::string* error);
+  // Width and height; zero without a map.
+  static std::pair<double, double> displacementMapSize();
   // Empty when no filter has been applied.
   const std::string& lastFilterId() const;
   // Null when no filter has been applied.
