@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/canvas-tools/raster_bucket_tool.h"
 #include "SkiaBridge/canvas-tools/raster_chrome.h"
 #include "SkiaBridge/canvas-tools/raster_cursors.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
+#include "SkiaBridge/canvas-tools/raster_gradient_tool.h"
 #include "SkiaBridge/canvas-tools/raster_move_tool.h"
 #include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
@@ -100,7 +102,9 @@ RasterToolDispatch::RasterToolDispatch(RasterToolCanvas& canvas)
       move_(std::make_unique<RasterMoveGesture>(canvas)),
       paint_(std::make_unique<RasterPaintStroke>(canvas)),
       freeTransform_(std::make_unique<RasterFreeTransform>(canvas)),
-      cage_(std::make_unique<RasterScaleCage>(canvas)) {}
+      cage_(std::make_unique<RasterScaleCage>(canvas)),
+      bucket_(std::make_unique<RasterBucketTool>(canvas)),
+      gradient_(std::make_unique<RasterGradientTool>(canvas)) {}
 
 RasterToolDispatch::~RasterToolDispatch() = default;
 
@@ -142,6 +146,15 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
   if (raster_is_paint_tool(tool)) {
     if (paint_->begin(tool, event)) record_.begin(kRasterPaint, event.world, event.view, flags);
     else record_.rtSwallowUp = true;
+    return true;
+  }
+  if (tool == "bqbucket") {
+    record_.rtSwallowUp = true;
+    bucket_->fillAt(event.world);
+    return true;
+  }
+  if (tool == "bqgradient") {
+    record_.begin(kRasterGradient, event.world, event.view, flags);
     return true;
   }
   return false;
@@ -264,6 +277,10 @@ bool RasterToolDispatch::drag(const RasterPointer& event) {
     case kRasterScaleHandle:
       if (record_.rtMoved) cage_->dragTo(at, flags);
       return true;
+    case kRasterGradient:
+      flags_ = flags;
+      if (record_.rtMoved) canvas_.rasterPresentFromCache();
+      return true;
     default:
       return false;
   }
@@ -302,6 +319,10 @@ bool RasterToolDispatch::release(const RasterPointer& event) {
       break;
     case kRasterScaleHandle:
       cage_->finish(record_.rtMoved);
+      break;
+    case kRasterGradient:
+      // A click without movement draws nothing.
+      if (record_.rtMoved) gradient_->commit(record_, event.flags & kRasterFlagMask);
       break;
     default:
       break;
@@ -383,6 +404,7 @@ void RasterToolDispatch::modifiersChanged(std::uint64_t flags) {
   if (record_.rtActive && record_.rtGesture == kRasterMove && record_.rtMoved) {
     move_->dragBy(record_.rtCurX - record_.rtDownX, record_.rtCurY - record_.rtDownY, flags & kRasterFlagMask);
   }
+  if (record_.rtActive && record_.rtGesture == kRasterGradient && record_.rtMoved) canvas_.rasterPresentFromCache();
 }
 
 bool RasterToolDispatch::cancel() {
@@ -480,6 +502,10 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
   const bool marquee =
       record_.rtActive && (record_.rtGesture == kRasterMarqueeRect || record_.rtGesture == kRasterMarqueeEllipse);
   const bool lasso = (record_.rtActive && record_.rtGesture == kRasterLasso) || record_.rtPolyOpen;
+  if (record_.rtActive && record_.rtGesture == kRasterGradient) {
+    drawDragLine(cr, camera, b, phase);
+    return;
+  }
   if (!marquee && !lasso) {
     if (record_.rtActive && record_.rtGesture == kRasterPaint) paint_->drawCoverage(cr, camera);
     drawBrushOutline(cr, camera, b);
@@ -526,6 +552,21 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
     cairo_matrix_transform_point(&camera, &x, &y);
     raster_draw_marker(cr, {x, y}, b);
   }
+  cairo_restore(cr);
+}
+
+void RasterToolDispatch::drawDragLine(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase) const {
+  if (!record_.rtMoved) return;
+  const WexoPoint end = raster_constrained_end(record_, flags_);
+  double x0 = record_.rtDownX, y0 = record_.rtDownY, x1 = end.x, y1 = end.y;
+  cairo_matrix_transform_point(&camera, &x0, &y0);
+  cairo_matrix_transform_point(&camera, &x1, &y1);
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_move_to(cr, x0, y0);
+  cairo_line_to(cr, x1, y1);
+  raster_stroke_ants(cr, b, phase);
+  raster_draw_marker(cr, {x0, y0}, b);
   cairo_restore(cr);
 }
 

@@ -20,7 +20,9 @@
 
 namespace skiabridge {
 
+class RasterBucketTool;
 class RasterFreeTransform;
+class RasterGradientTool;
 class RasterMoveGesture;
 class RasterPaintStroke;
 class RasterScaleCage;
@@ -34,6 +36,7 @@ enum RasterGestureCode : std::int32_t {
   kRasterLasso = 3,
   kRasterMove = 5,
   kRasterPaint = 6,
+  kRasterGradient = 7,
   kRasterScaleHandle = 13,
   kRasterFreeTransform = 14,
 };
@@ -132,6 +135,8 @@ class RasterToolDispatch {
   // The direct-select tool moves content while no path points are selected.
   bool arrowActsAsMove(std::string_view tool) const;
   void drawBrushOutline(cairo_t* cr, const cairo_matrix_t& camera, double backingScale) const;
+  // The line of a gradient or line drag, as ants with a marker on the press.
+  void drawDragLine(cairo_t* cr, const cairo_matrix_t& camera, double backingScale, double antsPhase) const;
 
   RasterToolCanvas& canvas_;
   RasterGestureRecord record_;
@@ -141,6 +146,8 @@ class RasterToolDispatch {
   std::unique_ptr<RasterPaintStroke> paint_;
   std::unique_ptr<RasterFreeTransform> freeTransform_;
   std::unique_ptr<RasterScaleCage> cage_;
+  std::unique_ptr<RasterBucketTool> bucket_;
+  std::unique_ptr<RasterGradientTool> gradient_;
 };
 
 }  // namespace skiabridge

@@ -140,6 +140,16 @@ class ChannelsAndMasks {
   // to 0…255). Label "Fill" when empty.
   bool fillActiveChannelPlaneWithRGB(std::uint32_t rgb, std::int64_t opacity, const std::string& label,
                                      std::string* error);
+  // The Paint Bucket at document (x, y) with the grey of 0xRRGGBB.
+  bool bucketFillOnActiveChannel(std::int64_t x, std::int64_t y, std::int64_t tolerance, bool contiguous,
+                                 bool antiAlias, std::uint32_t rgb, std::int64_t opacity, std::string* error);
+  // A gradient from one grey to another, or through grey stops.
+  bool gradientOnActiveChannel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool radial,
+                               std::int64_t fromGrey, std::int64_t toGrey, std::int64_t opacity, bool dither,
+                               bool reverse, std::int64_t midpoint, std::string* error);
+  bool gradientOnActiveChannel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool radial,
+                               const std::vector<WexoGreyStop>& stops, std::int64_t opacity, bool dither,
+                               bool reverse, std::int64_t midpoint, bool transparency, std::string* error);
   // Counts the target inside the selection (coverage 128 and up).
   bool histogramOfActiveChannelPlane(WexoDivuzHistogram& out, std::string* error) const;
   // A JSON array of {"offset", "rgb", optional "alpha"}; true with two or
