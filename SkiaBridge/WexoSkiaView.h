@@ -284,6 +284,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
     return divuzDirectSelectPressClaimedByPathsAtView(view, world);
   }
   bool rasterHasVectorSelection() const override { return divuzDirectSelectHasVectorSelection(); }
+  void rasterCreatePath(const std::string& pathData, const std::string& label) override {
+    divuzCreatePathWithD(pathData, false, label);
+  }
   void rasterTransformChanged() override {
     if (onDivuzTransformChanged) onDivuzTransformChanged();
   }

@@ -10,9 +10,11 @@
 #include "SkiaBridge/canvas-tools/raster_cursors.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
 #include "SkiaBridge/canvas-tools/raster_gradient_tool.h"
+#include "SkiaBridge/canvas-tools/raster_line_tool.h"
 #include "SkiaBridge/canvas-tools/raster_move_tool.h"
 #include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
+#include "SkiaBridge/canvas-tools/raster_shape_tool.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
@@ -104,7 +106,9 @@ RasterToolDispatch::RasterToolDispatch(RasterToolCanvas& canvas)
       freeTransform_(std::make_unique<RasterFreeTransform>(canvas)),
       cage_(std::make_unique<RasterScaleCage>(canvas)),
       bucket_(std::make_unique<RasterBucketTool>(canvas)),
-      gradient_(std::make_unique<RasterGradientTool>(canvas)) {}
+      gradient_(std::make_unique<RasterGradientTool>(canvas)),
+      line_(std::make_unique<RasterLineTool>(canvas)),
+      shape_(std::make_unique<RasterShapeTool>(canvas)) {}
 
 RasterToolDispatch::~RasterToolDispatch() = default;
 
@@ -153,8 +157,9 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
     bucket_->fillAt(event.world);
     return true;
   }
-  if (tool == "bqgradient") {
-    record_.begin(kRasterGradient, event.world, event.view, flags);
+  if (tool == "bqgradient" || tool == "bqline" || raster_is_shape_tool(tool)) {
+    const std::int32_t code = tool == "bqgradient" ? kRasterGradient : tool == "bqline" ? kRasterLine : kRasterShape;
+    record_.begin(code, event.world, event.view, flags);
     return true;
   }
   return false;
@@ -278,6 +283,8 @@ bool RasterToolDispatch::drag(const RasterPointer& event) {
       if (record_.rtMoved) cage_->dragTo(at, flags);
       return true;
     case kRasterGradient:
+    case kRasterLine:
+    case kRasterShape:
       flags_ = flags;
       if (record_.rtMoved) canvas_.rasterPresentFromCache();
       return true;
@@ -320,9 +327,15 @@ bool RasterToolDispatch::release(const RasterPointer& event) {
     case kRasterScaleHandle:
       cage_->finish(record_.rtMoved);
       break;
+    // A click without movement draws nothing.
     case kRasterGradient:
-      // A click without movement draws nothing.
       if (record_.rtMoved) gradient_->commit(record_, event.flags & kRasterFlagMask);
+      break;
+    case kRasterLine:
+      if (record_.rtMoved) line_->commit(record_, event.flags & kRasterFlagMask);
+      break;
+    case kRasterShape:
+      if (record_.rtMoved) shape_->commit(record_, event.flags & kRasterFlagMask);
       break;
     default:
       break;
@@ -404,7 +417,9 @@ void RasterToolDispatch::modifiersChanged(std::uint64_t flags) {
   if (record_.rtActive && record_.rtGesture == kRasterMove && record_.rtMoved) {
     move_->dragBy(record_.rtCurX - record_.rtDownX, record_.rtCurY - record_.rtDownY, flags & kRasterFlagMask);
   }
-  if (record_.rtActive && record_.rtGesture == kRasterGradient && record_.rtMoved) canvas_.rasterPresentFromCache();
+  const bool drawsDrag = record_.rtGesture == kRasterGradient || record_.rtGesture == kRasterLine ||
+                         record_.rtGesture == kRasterShape;
+  if (record_.rtActive && drawsDrag && record_.rtMoved) canvas_.rasterPresentFromCache();
 }
 
 bool RasterToolDispatch::cancel() {
@@ -488,7 +503,10 @@ std::string RasterToolDispatch::cursor() const {
 bool RasterToolDispatch::overlayAnimates() const {
   return record_.rtPolyOpen || (record_.rtActive && (record_.rtGesture == kRasterMarqueeRect ||
                                                      record_.rtGesture == kRasterMarqueeEllipse ||
-                                                     record_.rtGesture == kRasterLasso));
+                                                     record_.rtGesture == kRasterLasso ||
+                                                     record_.rtGesture == kRasterGradient ||
+                                                     record_.rtGesture == kRasterLine ||
+                                                     record_.rtGesture == kRasterShape));
 }
 
 void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase) const {
@@ -502,8 +520,12 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
   const bool marquee =
       record_.rtActive && (record_.rtGesture == kRasterMarqueeRect || record_.rtGesture == kRasterMarqueeEllipse);
   const bool lasso = (record_.rtActive && record_.rtGesture == kRasterLasso) || record_.rtPolyOpen;
-  if (record_.rtActive && record_.rtGesture == kRasterGradient) {
+  if (record_.rtActive && (record_.rtGesture == kRasterGradient || record_.rtGesture == kRasterLine)) {
     drawDragLine(cr, camera, b, phase);
+    return;
+  }
+  if (record_.rtActive && record_.rtGesture == kRasterShape) {
+    drawShapeOutline(cr, camera, b, phase);
     return;
   }
   if (!marquee && !lasso) {
@@ -567,6 +589,32 @@ void RasterToolDispatch::drawDragLine(cairo_t* cr, const cairo_matrix_t& camera,
   cairo_line_to(cr, x1, y1);
   raster_stroke_ants(cr, b, phase);
   raster_draw_marker(cr, {x0, y0}, b);
+  cairo_restore(cr);
+}
+
+void RasterToolDispatch::drawShapeOutline(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase) const {
+  if (!record_.rtMoved) return;
+  const platform::UserDefaults& settings = tool_settings();
+  const std::vector<RasterShapeSegment> outline =
+      raster_shape_outline(canvas_.rasterToolId(), raster_shape_box(record_, flags_),
+                           settings.get_double("bq.tool.shape.radius", 10), settings.get_double("bq.tool.shape.sides", 5));
+  cairo_save(cr);
+  cairo_new_path(cr);
+  for (const RasterShapeSegment& segment : outline) {
+    double p[3][2];
+    for (int i = 0; i < 3; ++i) {
+      p[i][0] = segment.points[i].x;
+      p[i][1] = segment.points[i].y;
+      cairo_matrix_transform_point(&camera, &p[i][0], &p[i][1]);
+    }
+    switch (segment.command) {
+      case 'M': cairo_move_to(cr, p[0][0], p[0][1]); break;
+      case 'L': cairo_line_to(cr, p[0][0], p[0][1]); break;
+      case 'C': cairo_curve_to(cr, p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1]); break;
+      default: cairo_close_path(cr); break;
+    }
+  }
+  raster_stroke_ants(cr, b, phase);
   cairo_restore(cr);
 }
 

@@ -23,6 +23,8 @@ namespace skiabridge {
 class RasterBucketTool;
 class RasterFreeTransform;
 class RasterGradientTool;
+class RasterLineTool;
+class RasterShapeTool;
 class RasterMoveGesture;
 class RasterPaintStroke;
 class RasterScaleCage;
@@ -37,6 +39,8 @@ enum RasterGestureCode : std::int32_t {
   kRasterMove = 5,
   kRasterPaint = 6,
   kRasterGradient = 7,
+  kRasterLine = 8,
+  kRasterShape = 10,
   kRasterScaleHandle = 13,
   kRasterFreeTransform = 14,
 };
@@ -137,6 +141,8 @@ class RasterToolDispatch {
   void drawBrushOutline(cairo_t* cr, const cairo_matrix_t& camera, double backingScale) const;
   // The line of a gradient or line drag, as ants with a marker on the press.
   void drawDragLine(cairo_t* cr, const cairo_matrix_t& camera, double backingScale, double antsPhase) const;
+  // The outline of a shape drag, as ants.
+  void drawShapeOutline(cairo_t* cr, const cairo_matrix_t& camera, double backingScale, double antsPhase) const;
 
   RasterToolCanvas& canvas_;
   RasterGestureRecord record_;
@@ -148,6 +154,8 @@ class RasterToolDispatch {
   std::unique_ptr<RasterScaleCage> cage_;
   std::unique_ptr<RasterBucketTool> bucket_;
   std::unique_ptr<RasterGradientTool> gradient_;
+  std::unique_ptr<RasterLineTool> line_;
+  std::unique_ptr<RasterShapeTool> shape_;
 };
 
 }  // namespace skiabridge

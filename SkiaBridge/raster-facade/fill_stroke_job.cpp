@@ -264,4 +264,15 @@ bool FillStrokeJob::gradientLayerStops(std::uint64_t layerId, std::int32_t x0, s
   });
 }
 
+bool FillStrokeJob::lineLayer(std::uint64_t layerId, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                              std::int32_t width, bool arrowStart, bool arrowEnd, const photodoc::ArrowSpec& arrows,
+                              std::uint32_t rgb, std::uint8_t opacity, bool antiAlias, std::string* error) {
+  std::uint8_t bytes[4];
+  plane_bytes(facade_, rgb, bytes);
+  return facade_.runLayerCommand("Line Tool failed.", error, [&](std::string* why) {
+    return photodoc::line_tool(*facade_.divuzDocument(), facade_.history(), layerId, x0, y0, x1, y1, width, arrowStart,
+                               arrowEnd, &arrows, bytes, opacity, antiAlias, why);
+  });
+}
+
 }  // namespace skiabridge

@@ -12,6 +12,7 @@
 
 #include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzHistogram.h"
+#include "raster-engine/edits/line_tool.h"
 
 namespace skiabridge {
 
@@ -61,6 +62,11 @@ class FillStrokeJob {
                           bool radial, const std::vector<WexoColourStop>& stops, std::uint8_t opacity,
                           std::uint8_t mode, bool dither, bool reverse, std::int32_t midpoint, bool transparency,
                           std::string* error);
+  // A line `width` pixels wide with optional arrowheads in 0xRRGGBB, one
+  // step "Line Tool"; the layer is not grown.
+  bool lineLayer(std::uint64_t layerId, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                 std::int32_t width, bool arrowStart, bool arrowEnd, const photodoc::ArrowSpec& arrows,
+                 std::uint32_t rgb, std::uint8_t opacity, bool antiAlias, std::string* error);
 
  private:
   WexoDivuzModel& facade_;

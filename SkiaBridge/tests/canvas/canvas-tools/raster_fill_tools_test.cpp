@@ -1,5 +1,6 @@
-// The Paint Bucket and the Gradient tool on the raster canvas: a click
-// fills, a drag draws a ramp, each one step undone and redone byte for byte
+// The fill and drawing tools on the raster canvas: a bucket click fills, a
+// gradient drag draws a ramp, a line drag a line with arrowheads, a shape
+// drag a shape layer, each one step undone and redone byte for byte
 // (16-bit twins too); the pattern choice fills with the defined pattern
 // and is refused without one; targeted masks take the grey of the
 // colours; Shift constrains the drag; the options' stops are read whole
@@ -13,7 +14,9 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_gradient_tool.h"
+#include "SkiaBridge/canvas-tools/raster_line_tool.h"
 #include "SkiaBridge/canvas-tools/raster_paint_target.h"
+#include "SkiaBridge/canvas-tools/raster_shape_tool.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/tests/canvas/canvas-tools/raster_tools_fixture.h"
@@ -210,6 +213,120 @@ TEST_F(RasterFillToolsTest, refused_targets_beep_and_change_nothing) {
   ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
   EXPECT_EQ(raster_paint_target(*canvas_, "bqline"), 0u) << "no line under Quick Mask";
   EXPECT_EQ(raster_paint_target(*canvas_, "bqbucket"), id);
+}
+
+TEST(RasterArrowSpec, scales_with_the_width_and_clamps) {
+  struct Case {
+    std::int32_t width;
+    double arrowWidth, arrowLength, concavity;
+    photodoc::ArrowSpec expected;  // length, width, concavity
+  };
+  const Case cases[] = {
+      {1, 500, 1000, 0, {10, 5, 0}},
+      {10, 500, 1000, 0, {99, 50, 0}},  // 100 long capped
+      {0, 100, 100, 0, {7, 5, 0}},      // floors
+      {4, 500, 1000, -30.7, {40, 20, 30}},
+      {4, 500, 1000, 80, {40, 20, 50}},
+  };
+  for (const Case& c : cases) {
+    const photodoc::ArrowSpec got = raster_arrow_spec_for_width(c.width, c.arrowWidth, c.arrowLength, c.concavity);
+    EXPECT_EQ(got.length, c.expected.length) << c.width;
+    EXPECT_EQ(got.width, c.expected.width) << c.width;
+    EXPECT_EQ(got.concavity, c.expected.concavity) << c.concavity;
+  }
+}
+
+TEST_F(RasterFillToolsTest, line_drag_draws_in_the_foreground_as_one_step_and_not_under_quick_mask) {
+  const std::uint64_t id = pixelLayer();
+  platform::UserDefaults& settings = platform::UserDefaults::shared();
+  settings.set("bq.tool.line.width", 3);
+  settings.set("bq.tool.line.arrowend", true);
+  settings.set("bq.tool.line.arrowwidth", 300);   // 9 pixels
+  settings.set("bq.tool.line.arrowlength", 300);  // 9 pixels, base at x 27
+  const std::string before = DocumentState::of(doc());
+  drag("bqline", {12, 20}, {35, 20});
+  EXPECT_EQ(model_->undoLabel(), "Line Tool");
+  EXPECT_EQ(sample(id, 0, 15, 21), 255);  // rows 19 to 21
+  EXPECT_EQ(sample(id, 1, 15, 19), 0);
+  EXPECT_EQ(sample(id, 0, 15, 22), 200);
+  EXPECT_EQ(sample(id, 0, 28, 23), 255) << "the arrowhead is wider than the line";
+  EXPECT_EQ(sample(id, 0, 37, 20), 200) << "nothing past the tip";
+  expectUndoRedoIdentical(before);
+  for (const char* key : {"bq.tool.line.width", "bq.tool.line.arrowend", "bq.tool.line.arrowwidth",
+                          "bq.tool.line.arrowlength"})
+    settings.remove(key);
+
+  std::string error;
+  ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
+  const std::string masked = DocumentState::of(doc());
+  const int beeps = beeps_;
+  drag("bqline", {12, 15}, {35, 15});
+  EXPECT_EQ(beeps_, beeps + 1);
+  EXPECT_EQ(DocumentState::of(doc()), masked);
+}
+
+TEST(RasterShapeBox, shift_squares_and_option_centres_whatever_was_held_at_the_press) {
+  struct Case {
+    const char* name;
+    std::uint64_t atPress, now;
+    RasterShapeBox expected;
+  };
+  // From (10, 10) to (30, 15).
+  const Case cases[] = {
+      {"plain", 0, 0, {10, 10, 30, 15}},
+      {"Shift already held at the press still squares", kShift, kShift, {10, 10, 30, 30}},
+      {"Option centres", 0, kRasterOption, {-10, 5, 30, 15}},
+      {"both", 0, kShift | kRasterOption, {-10, -10, 30, 30}},
+  };
+  for (const Case& c : cases) {
+    RasterGestureRecord record;
+    record.begin(kRasterShape, {10, 10}, {}, c.atPress);
+    record.rtCurX = 30;
+    record.rtCurY = 15;
+    const RasterShapeBox box = raster_shape_box(record, c.now);
+    EXPECT_EQ(box.left, c.expected.left) << c.name;
+    EXPECT_EQ(box.top, c.expected.top) << c.name;
+    EXPECT_EQ(box.right, c.expected.right) << c.name;
+    EXPECT_EQ(box.bottom, c.expected.bottom) << c.name;
+  }
+}
+
+TEST(RasterShapeOutline, sides_radius_and_path_text) {
+  const RasterShapeBox box{0, 0, 10, 4};
+  struct Case {
+    const char* tool;
+    double radius, sides;
+    std::size_t segments;
+  };
+  const Case cases[] = {
+      {"bqpolygon", 0, 2, 3 + 1}, {"bqpolygon", 0, 500, 100 + 1}, {"bqpolygon", 0, 5.6, 6 + 1},
+      {"bqrect", 10, 0, 5},       {"bqroundrect", 0, 0, 5},       {"bqroundrect", 10, 0, 10},
+      {"bqellipse", 0, 0, 6},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(raster_shape_outline(c.tool, box, c.radius, c.sides).size(), c.segments) << c.tool << " " << c.sides;
+  // A 10 × 4 box takes radius 2 at most.
+  EXPECT_EQ(raster_shape_path_text(raster_shape_outline("bqroundrect", box, 10, 0)),
+            "M2 0 L8 0 C9.105 0 10 0.895 10 2 L10 2 C10 3.105 9.105 4 8 4 L2 4 C0.895 4 0 3.105 0 2 L0 2 "
+            "C0 0.895 0.895 0 2 0 Z");
+  EXPECT_EQ(raster_shape_path_text(raster_shape_outline("bqrect", {-0.0001, 0, 1.5, 2}, 0, 0)),
+            "M0 0 L1.5 0 L1.5 2 L0 2 Z");
+  const std::vector<RasterShapeSegment> polygon = raster_shape_outline("bqpolygon", box, 0, 4);
+  EXPECT_DOUBLE_EQ(polygon[0].points[0].x, 5) << "the first vertex at the top middle";
+  EXPECT_DOUBLE_EQ(polygon[0].points[0].y, 0);
+  EXPECT_STREQ(raster_shape_label("bqpolygon"), "Polygon Tool");
+  EXPECT_STREQ(raster_shape_label("bqsomething"), "Rectangle Tool");
+}
+
+TEST_F(RasterFillToolsTest, shape_drag_makes_one_shape_layer_and_a_click_makes_none) {
+  const std::size_t layers = doc().layers.roots.size();
+  click("bqellipse", {20, 20});
+  EXPECT_EQ(doc().layers.roots.size(), layers);
+  drag("bqellipse", {20, 10}, {60, 30});
+  EXPECT_EQ(doc().layers.roots.size(), layers + 1);
+  EXPECT_EQ(model_->undoLabel(), "Ellipse Tool");
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(doc().layers.roots.size(), layers);
 }
 
 }  // namespace
