@@ -300,7 +300,7 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
     rasterTools_->cancel();
     return true;
   }
-  if (key == RasterKey::returnKey && moveLike && rasterSealTransformOnReturn()) return true;
+  if (key == RasterKey::returnKey && (moveLike || tool == "bqcrop") && rasterSealTransformOnReturn()) return true;
   const bool arrow =
       key == RasterKey::left || key == RasterKey::right || key == RasterKey::up || key == RasterKey::down;
   if (arrow) {

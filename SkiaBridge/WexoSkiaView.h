@@ -287,6 +287,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void rasterCreatePath(const std::string& pathData, const std::string& label) override {
     divuzCreatePathWithD(pathData, false, label);
   }
+  void rasterGeometryChanged() override {
+    divuzApplyPageRect();
+    divuzDocumentDidChangeStructure();
+  }
   void rasterTransformChanged() override {
     if (onDivuzTransformChanged) onDivuzTransformChanged();
   }

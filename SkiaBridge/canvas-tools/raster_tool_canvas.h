@@ -99,6 +99,9 @@ class RasterToolCanvas {
   // A shape tool's outline (path data in document pixels) becomes a shape
   // layer of the foreground, or a work path; not selected.
   virtual void rasterCreatePath(const std::string& pathData, const std::string& label) = 0;
+  // The document's size or geometry changed (crop, straighten): the page
+  // and the layer structure are read again.
+  virtual void rasterGeometryChanged() = 0;
   // Milliseconds of a monotonic clock.
   virtual std::uint64_t rasterClockMs() const = 0;
 };

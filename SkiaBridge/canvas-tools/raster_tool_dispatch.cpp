@@ -7,6 +7,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/canvas-tools/raster_bucket_tool.h"
 #include "SkiaBridge/canvas-tools/raster_chrome.h"
+#include "SkiaBridge/canvas-tools/raster_crop_tool.h"
 #include "SkiaBridge/canvas-tools/raster_cursors.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
 #include "SkiaBridge/canvas-tools/raster_gradient_tool.h"
@@ -15,6 +16,7 @@
 #include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/canvas-tools/raster_shape_tool.h"
+#include "SkiaBridge/canvas-tools/raster_straighten_tool.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
@@ -108,7 +110,11 @@ RasterToolDispatch::RasterToolDispatch(RasterToolCanvas& canvas)
       bucket_(std::make_unique<RasterBucketTool>(canvas)),
       gradient_(std::make_unique<RasterGradientTool>(canvas)),
       line_(std::make_unique<RasterLineTool>(canvas)),
-      shape_(std::make_unique<RasterShapeTool>(canvas)) {}
+      shape_(std::make_unique<RasterShapeTool>(canvas)),
+      crop_(std::make_unique<RasterCropTool>(canvas)),
+      straighten_(std::make_unique<RasterStraightenTool>(canvas)) {}
+
+bool RasterToolDispatch::cropViewRotation(cairo_matrix_t* out) const { return crop_->viewRotation(out); }
 
 RasterToolDispatch::~RasterToolDispatch() = default;
 
@@ -155,6 +161,20 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
   if (tool == "bqbucket") {
     record_.rtSwallowUp = true;
     bucket_->fillAt(event.world);
+    return true;
+  }
+  if (tool == "bqcrop") {
+    if (crop_->armed()) {
+      if (crop_->press(event)) record_.rtSwallowUp = true;
+      else record_.begin(kRasterCrop, event.world, event.view, flags);
+    } else {
+      record_.begin(kRasterCrop, event.world, event.view, flags);
+    }
+    return true;
+  }
+  if (crop_->armed()) crop_->disarm();
+  if (tool == "straighten") {
+    record_.begin(kRasterStraighten, event.world, event.view, flags);
     return true;
   }
   if (tool == "bqgradient" || tool == "bqline" || raster_is_shape_tool(tool)) {
@@ -282,9 +302,17 @@ bool RasterToolDispatch::drag(const RasterPointer& event) {
     case kRasterScaleHandle:
       if (record_.rtMoved) cage_->dragTo(at, flags);
       return true;
+    case kRasterCrop:
+      flags_ = flags;
+      if (crop_->grab() >= 0) {
+        if (record_.rtMoved) crop_->dragTo(at, event.view, flags);
+      }
+      canvas_.rasterPresentFromCache();
+      return true;
     case kRasterGradient:
     case kRasterLine:
     case kRasterShape:
+    case kRasterStraighten:
       flags_ = flags;
       if (record_.rtMoved) canvas_.rasterPresentFromCache();
       return true;
@@ -336,6 +364,15 @@ bool RasterToolDispatch::release(const RasterPointer& event) {
       break;
     case kRasterShape:
       if (record_.rtMoved) shape_->commit(record_, event.flags & kRasterFlagMask);
+      break;
+    case kRasterCrop:
+      if (crop_->grab() >= 0) crop_->releaseHandle(record_.rtMoved);
+      else crop_->releaseNew(record_, event.flags & kRasterFlagMask);
+      break;
+    case kRasterStraighten:
+      record_.rtCurX = event.world.x;
+      record_.rtCurY = event.world.y;
+      if (record_.rtMoved) straighten_->commit(record_);
       break;
     default:
       break;
@@ -429,10 +466,13 @@ bool RasterToolDispatch::cancel() {
     record_.reset();
     return true;
   }
-  const bool redraw = record_.rtActive || record_.rtPolyOpen;
+  bool redraw = record_.rtActive || record_.rtPolyOpen;
   if (record_.rtActive && record_.rtGesture == kRasterMove) move_->cancel();
   if (record_.rtActive && record_.rtGesture == kRasterScaleHandle) cage_->finish(false);
   paint_->finish(false);
+  const bool cropped = crop_->armed();
+  crop_->disarm();
+  redraw = redraw || cropped;
   record_.reset();
   if (redraw) {
     canvas_.rasterUpdateAnts();
@@ -449,6 +489,10 @@ bool RasterToolDispatch::sealTransformOnReturn() {
     return true;
   }
   if (record_.rtActive) return false;
+  if (crop_->armed()) {
+    crop_->commit();
+    return true;
+  }
   RasterTransformBox box;
   if (!scaleCurrentBox(&box)) return false;
   cage_->seal();
@@ -520,7 +564,9 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
   const bool marquee =
       record_.rtActive && (record_.rtGesture == kRasterMarqueeRect || record_.rtGesture == kRasterMarqueeEllipse);
   const bool lasso = (record_.rtActive && record_.rtGesture == kRasterLasso) || record_.rtPolyOpen;
-  if (record_.rtActive && (record_.rtGesture == kRasterGradient || record_.rtGesture == kRasterLine)) {
+  crop_->drawOverlay(cr, camera, b, record_, flags_, phase);
+  if (record_.rtActive && (record_.rtGesture == kRasterGradient || record_.rtGesture == kRasterLine ||
+                           record_.rtGesture == kRasterStraighten)) {
     drawDragLine(cr, camera, b, phase);
     return;
   }
@@ -579,7 +625,8 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
 
 void RasterToolDispatch::drawDragLine(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase) const {
   if (!record_.rtMoved) return;
-  const WexoPoint end = raster_constrained_end(record_, flags_);
+  const WexoPoint end = record_.rtGesture == kRasterStraighten ? WexoPoint{record_.rtCurX, record_.rtCurY}
+                                                                 : raster_constrained_end(record_, flags_);
   double x0 = record_.rtDownX, y0 = record_.rtDownY, x1 = end.x, y1 = end.y;
   cairo_matrix_transform_point(&camera, &x0, &y0);
   cairo_matrix_transform_point(&camera, &x1, &y1);

@@ -21,10 +21,12 @@
 namespace skiabridge {
 
 class RasterBucketTool;
+class RasterCropTool;
 class RasterFreeTransform;
 class RasterGradientTool;
 class RasterLineTool;
 class RasterShapeTool;
+class RasterStraightenTool;
 class RasterMoveGesture;
 class RasterPaintStroke;
 class RasterScaleCage;
@@ -40,7 +42,9 @@ enum RasterGestureCode : std::int32_t {
   kRasterPaint = 6,
   kRasterGradient = 7,
   kRasterLine = 8,
+  kRasterCrop = 9,
   kRasterShape = 10,
+  kRasterStraighten = 11,
   kRasterScaleHandle = 13,
   kRasterFreeTransform = 14,
 };
@@ -126,6 +130,10 @@ class RasterToolDispatch {
   const RasterGestureRecord& record() const { return record_; }
   const RasterMoveGesture* move() const { return move_.get(); }
   const RasterPaintStroke* paint() const { return paint_.get(); }
+  RasterCropTool& crop() { return *crop_; }
+  const RasterCropTool& crop() const { return *crop_; }
+  // The crop's preview rotation of the document, while a turned box is armed.
+  bool cropViewRotation(cairo_matrix_t* out) const;
   RasterFreeTransform& freeTransform() { return *freeTransform_; }
   const RasterFreeTransform& freeTransform() const { return *freeTransform_; }
 
@@ -156,6 +164,8 @@ class RasterToolDispatch {
   std::unique_ptr<RasterGradientTool> gradient_;
   std::unique_ptr<RasterLineTool> line_;
   std::unique_ptr<RasterShapeTool> shape_;
+  std::unique_ptr<RasterCropTool> crop_;
+  std::unique_ptr<RasterStraightenTool> straighten_;
 };
 
 }  // namespace skiabridge

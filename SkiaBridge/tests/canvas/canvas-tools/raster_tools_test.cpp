@@ -444,7 +444,8 @@ TEST_F(RasterToolsTest, strokes_paint_the_targeted_mask_or_the_quick_mask_in_gre
     // Red's luma: (77 * 255 + 128) >> 8.
     EXPECT_EQ(target(20, 25), 77);
     EXPECT_EQ(target(20, 45), untouched) << "away from the stroke";
-    EXPECT_EQ(layer.planes[1].row(25)[10], green) << "the layer's pixels stay";
+    // Plane row 15, column 10 is document pixel (20, 25), under the stroke.
+    EXPECT_EQ(layer.planes[1].row(15)[10], green) << "the layer's pixels stay";
     expectUndoRedoIdentical(before);
 
     const std::string painted = DocumentState::of(doc());
