@@ -13,6 +13,7 @@
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
+#include "platform/notification_center.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/log.h"
@@ -124,6 +125,12 @@ void WexoSkiaView::rasterReportFailure(std::string_view operation, const std::st
   platform::log(platform::LogLevel::Err, "raster-tools", std::string(operation) + " failed: " + reason);
   if (onRasterToolFailure) onRasterToolFailure(std::string(operation), error);
   rasterBeep();
+}
+
+void WexoSkiaView::rasterColourPicked(std::uint32_t rgb, bool background) {
+  platform::NotificationCenter::shared().post_now("WexoDivuzToolColorPicked",
+                                                  {{"rgb", rgb & 0xFFFFFFu}, {"background", background}});
+  if (onRasterColourPicked) onRasterColourPicked(rgb & 0xFFFFFFu, background);
 }
 
 void WexoSkiaView::rasterBeep() {

@@ -35,9 +35,11 @@ std::optional<std::uint32_t> hex_colour(const std::string& text) {
   return rgb;
 }
 
-std::int32_t whole(double v) { return static_cast<std::int32_t>(std::lround(std::clamp(v, -1e9, 1e9))); }
-
 }  // namespace
+
+std::int32_t raster_whole_pixel(double v) {
+  return static_cast<std::int32_t>(std::lround(std::isfinite(v) ? std::clamp(v, -1e9, 1e9) : 0.0));
+}
 
 std::optional<std::vector<RasterGradientStop>> raster_gradient_stops(std::string_view json) {
   if (json.empty()) return std::nullopt;
@@ -79,8 +81,8 @@ void RasterGradientTool::commit(const RasterGestureRecord& record, std::uint64_t
   }
   const platform::UserDefaults& settings = platform::UserDefaults::shared();
   const WexoPoint end = raster_constrained_end(record, flags);
-  const std::int32_t x0 = whole(record.rtDownX), y0 = whole(record.rtDownY);
-  const std::int32_t x1 = whole(end.x), y1 = whole(end.y);
+  const std::int32_t x0 = raster_whole_pixel(record.rtDownX), y0 = raster_whole_pixel(record.rtDownY);
+  const std::int32_t x1 = raster_whole_pixel(end.x), y1 = raster_whole_pixel(end.y);
   const bool radial = settings.get_string("bq.tool.gradient.type", "linear") == "radial";
   const std::uint8_t opacity = raster_opacity_of_percent(settings.get_double("bq.tool.gradient.opacity", 100));
   const bool dither = settings.get_bool("bq.tool.gradient.dither", true);

@@ -30,6 +30,9 @@ struct RasterGradientStop {
 // none for empty text, a malformed element or fewer than two stops.
 std::optional<std::vector<RasterGradientStop>> raster_gradient_stops(std::string_view json);
 
+// A drag point rounded to the whole pixel (halves away from zero).
+std::int32_t raster_whole_pixel(double v);
+
 // The drag's end for the current modifiers: Shift turns the vector from
 // the press to horizontal, vertical or 45°.
 WexoPoint raster_constrained_end(const RasterGestureRecord& record, std::uint64_t flags);

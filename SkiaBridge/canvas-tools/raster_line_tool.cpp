@@ -19,8 +19,6 @@ namespace {
 
 double finite_or(double v, double fallback) { return std::isfinite(v) ? std::clamp(v, -1e6, 1e6) : fallback; }
 
-std::int32_t whole(double v) { return static_cast<std::int32_t>(std::lround(finite_or(v, 0))); }
-
 }  // namespace
 
 photodoc::ArrowSpec raster_arrow_spec_for_width(std::int32_t width, double widthPercent, double lengthPercent,
@@ -45,7 +43,7 @@ void RasterLineTool::commit(const RasterGestureRecord& record, std::uint64_t fla
       width, settings.get_double("bq.tool.line.arrowwidth", 500), settings.get_double("bq.tool.line.arrowlength", 1000),
       settings.get_double("bq.tool.line.arrowconcavity", 0));
   std::string error;
-  if (!model->fillStroke().lineLayer(layer, whole(record.rtDownX), whole(record.rtDownY), whole(end.x), whole(end.y),
+  if (!model->fillStroke().lineLayer(layer, raster_whole_pixel(record.rtDownX), raster_whole_pixel(record.rtDownY), raster_whole_pixel(end.x), raster_whole_pixel(end.y),
                                      width, settings.get_bool("bq.tool.line.arrowstart", false),
                                      settings.get_bool("bq.tool.line.arrowend", false), arrows,
                                      canvas_.rasterForegroundRGB(), 255,

@@ -102,6 +102,9 @@ class RasterToolCanvas {
   // The document's size or geometry changed (crop, straighten): the page
   // and the layer structure are read again.
   virtual void rasterGeometryChanged() = 0;
+  // The eyedropper picked 0xRRGGBB: "WexoDivuzToolColorPicked" goes out
+  // and the toolbox takes it as the foreground, or the background.
+  virtual void rasterColourPicked(std::uint32_t rgb, bool background) = 0;
   // Milliseconds of a monotonic clock.
   virtual std::uint64_t rasterClockMs() const = 0;
 };

@@ -9,6 +9,7 @@
 #include "SkiaBridge/canvas-tools/raster_chrome.h"
 #include "SkiaBridge/canvas-tools/raster_crop_tool.h"
 #include "SkiaBridge/canvas-tools/raster_cursors.h"
+#include "SkiaBridge/canvas-tools/raster_eyedropper_tool.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
 #include "SkiaBridge/canvas-tools/raster_gradient_tool.h"
 #include "SkiaBridge/canvas-tools/raster_line_tool.h"
@@ -112,7 +113,8 @@ RasterToolDispatch::RasterToolDispatch(RasterToolCanvas& canvas)
       line_(std::make_unique<RasterLineTool>(canvas)),
       shape_(std::make_unique<RasterShapeTool>(canvas)),
       crop_(std::make_unique<RasterCropTool>(canvas)),
-      straighten_(std::make_unique<RasterStraightenTool>(canvas)) {}
+      straighten_(std::make_unique<RasterStraightenTool>(canvas)),
+      eyedropper_(std::make_unique<RasterEyedropperTool>(canvas)) {}
 
 bool RasterToolDispatch::cropViewRotation(cairo_matrix_t* out) const { return crop_->viewRotation(out); }
 
@@ -173,6 +175,11 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
     return true;
   }
   if (crop_->armed()) crop_->disarm();
+  if (tool == "eyedropper") {
+    record_.rtSwallowUp = true;
+    eyedropper_->pickAt(event.world, event.option());
+    return true;
+  }
   if (tool == "straighten") {
     record_.begin(kRasterStraighten, event.world, event.view, flags);
     return true;

@@ -22,6 +22,7 @@ namespace skiabridge {
 
 class RasterBucketTool;
 class RasterCropTool;
+class RasterEyedropperTool;
 class RasterFreeTransform;
 class RasterGradientTool;
 class RasterLineTool;
@@ -166,6 +167,7 @@ class RasterToolDispatch {
   std::unique_ptr<RasterShapeTool> shape_;
   std::unique_ptr<RasterCropTool> crop_;
   std::unique_ptr<RasterStraightenTool> straighten_;
+  std::unique_ptr<RasterEyedropperTool> eyedropper_;
 };
 
 }  // namespace skiabridge
