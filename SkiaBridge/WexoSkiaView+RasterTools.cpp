@@ -13,10 +13,10 @@
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
-#include "platform/notification_center.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/log.h"
+#include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
@@ -318,6 +318,17 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
     const std::shared_ptr<WexoDivuzModel> model = divuzModel();
     if (!model) {
       if (moveLike) rasterBeep();
+      return true;
+    }
+    // A nudge moves a pending placement, keeping its turn.
+    RasterTransformBox placed;
+    if (const std::uint64_t placing = rasterPlacementLayer();
+        placing != 0 && placement_box(*model, placing, &placed)) {
+      placed = {placed.left + dx, placed.top + dy, placed.right + dx, placed.bottom + dy, 0};
+      if (!fit_placement_to_box(*model, placing, placed)) rasterBeep();
+      cacheDirtyFull_ = true;
+      renderNow();
+      rasterTransformChanged();
       return true;
     }
     std::string error;
