@@ -10,7 +10,7 @@
 #include "raster-engine/edits/paint_mask16.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/layers/layer_routines.h"
-#include "raster-engine/painting/line_shape.h"
+#include "raster-engine/kernels/line_shape.h"
 
 namespace photodoc {
 

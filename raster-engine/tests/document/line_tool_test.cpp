@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "raster-engine/edits/paint_mask.h"
-#include "raster-engine/painting/line_shape.h"
+#include "raster-engine/kernels/line_shape.h"
 #include "raster-engine/tests/history_test_support.h"
 #include "raster-engine/tests/layer_fixtures.h"
 

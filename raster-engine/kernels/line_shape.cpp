@@ -1,4 +1,4 @@
-#include "raster-engine/painting/line_shape.h"
+#include "raster-engine/kernels/line_shape.h"
 
 #include <algorithm>
 #include <cmath>
