@@ -588,15 +588,18 @@ std::int32_t coordinate(std::int64_t v) {
 
 }  // namespace
 
+bool ChannelsAndMasks::targetForWriting(ChannelTarget& out, std::string* error) const {
+  if (!facade_.requireDocument(error)) return false;
+  out.plane = activeChannelPlane(&out.ref, &out.rect, &out.layerId);
+  return out.plane != nullptr || platform::refuse(error, "The targeted channel no longer exists.");
+}
+
 bool ChannelsAndMasks::bucketFillOnActiveChannel(std::int64_t x, std::int64_t y, std::int64_t tolerance,
                                                  bool contiguous, bool antiAlias, std::uint32_t rgb,
                                                  std::int64_t opacity, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  photodoc::EditTarget ref = 0;
-  photodoc::IRect rect;
-  std::uint64_t layerId = 0;
-  const photodoc::Plane8* plane = activeChannelPlane(&ref, &rect, &layerId);
-  if (plane == nullptr) return platform::refuse(error, "The targeted channel no longer exists.");
+  ChannelTarget target;
+  if (!targetForWriting(target, error)) return false;
+  const auto& [plane, rect, ref, layerId] = target;
   photodoc::ChannelBucketOptions options;
   options.tolerance = static_cast<std::int32_t>(std::clamp<std::int64_t>(tolerance, -1, 256));
   options.contiguous = contiguous;
@@ -613,12 +616,9 @@ bool ChannelsAndMasks::gradientOnActiveChannel(std::int64_t x0, std::int64_t y0,
                                                bool radial, std::int64_t fromGrey, std::int64_t toGrey,
                                                std::int64_t opacity, bool dither, bool reverse, std::int64_t midpoint,
                                                std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  photodoc::EditTarget ref = 0;
-  photodoc::IRect rect;
-  std::uint64_t layerId = 0;
-  const photodoc::Plane8* plane = activeChannelPlane(&ref, &rect, &layerId);
-  if (plane == nullptr) return platform::refuse(error, "The targeted channel no longer exists.");
+  ChannelTarget target;
+  if (!targetForWriting(target, error)) return false;
+  const auto& [plane, rect, ref, layerId] = target;
   return facade_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
     return photodoc::channel_gradient(*facade_.divuzDocument(), facade_.history(), layerId, ref, plane, &rect,
                                       coordinate(x0), coordinate(y0), coordinate(x1), coordinate(y1), radial ? 1 : 0,
@@ -633,11 +633,9 @@ bool ChannelsAndMasks::gradientOnActiveChannel(std::int64_t x0, std::int64_t y0,
                                                bool transparency, std::string* error) {
   if (!facade_.requireDocument(error)) return false;
   if (stops.size() < 2) return platform::refuse(error, "That gradient has no usable ramp.");
-  photodoc::EditTarget ref = 0;
-  photodoc::IRect rect;
-  std::uint64_t layerId = 0;
-  const photodoc::Plane8* plane = activeChannelPlane(&ref, &rect, &layerId);
-  if (plane == nullptr) return platform::refuse(error, "The targeted channel no longer exists.");
+  ChannelTarget target;
+  if (!targetForWriting(target, error)) return false;
+  const auto& [plane, rect, ref, layerId] = target;
   std::vector<photodoc::GreyStop> grey;
   for (const WexoGreyStop& stop : stops) grey.push_back({stop.offset, stop.grey, stop.alpha});
   return facade_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {

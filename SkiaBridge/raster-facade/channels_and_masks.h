@@ -162,6 +162,16 @@ class ChannelsAndMasks {
   void documentAdopted();
 
  private:
+  // The plane a writing method works on; false with "There is no raster
+  // document." or "The targeted channel no longer exists.".
+  struct ChannelTarget {
+    const photodoc::Plane8* plane = nullptr;
+    photodoc::IRect rect;
+    photodoc::EditTarget ref = 0;
+    std::uint64_t layerId = 0;
+  };
+  bool targetForWriting(ChannelTarget& out, std::string* error) const;
+
   WexoDivuzModel& facade_;
   std::int64_t activeChannel_ = -1;
   std::int32_t viewChannels_ = -1;
