@@ -22,26 +22,15 @@
 #include "Brenlow/views/WexoQuickSaveToast.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "screen_look.h"
 #include "platform/main_queue.h"
 
 namespace {
 
-void settle(int milliseconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < end) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    platform::drain_main_queue();
-  }
-}
+void settle(int milliseconds) { brenlow::settle_look(milliseconds); }
 
 void shoot(const std::filesystem::path& folder, const char* name) {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  const std::filesystem::path file = folder / name;
-  if (!screen || !screen->grabWindow(0).save(QString::fromStdString(file.string()))) {
-    std::fprintf(stderr, "save_panel_look: no screenshot %s\n", name);
-    return;
-  }
-  std::printf("%s\n", file.c_str());
+  brenlow::shoot_screen("save_panel_look", folder, name);
 }
 
 }  // namespace
