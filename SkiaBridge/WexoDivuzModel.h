@@ -81,6 +81,7 @@ class FiltersJob;
 class OFXJob;
 class PaintJob;
 class FillStrokeJob;
+class ColourSampling;
 class AdjustmentsJob;
 class SmartObjects;
 class LayerTransformsJob;
@@ -915,6 +916,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   PaintJob& painting() { return *painting_; }
   // Clear, Fill, Stroke, Defringe and pattern fill layers.
   FillStrokeJob& fillStroke() { return *fillStroke_; }
+  const ColourSampling& sampling() const { return *sampling_; }
   bool clearSelection(std::uint32_t backgroundRGB, std::string* error);
   bool fillWithOptions(const WexoDivuzFillOptions& options, std::string* error);
   bool strokeSelectionWidth(std::int64_t width, std::int64_t location, std::int64_t opacity, std::int64_t mode,
@@ -990,6 +992,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::unique_ptr<PathsJob> pathsJob_;
   std::unique_ptr<PaintJob> painting_;
   std::unique_ptr<FillStrokeJob> fillStroke_;
+  std::unique_ptr<ColourSampling> sampling_;
   std::unique_ptr<AdjustmentsJob> adjustments_;
 };
 

@@ -140,6 +140,16 @@ class ChannelsAndMasks {
   // to 0…255). Label "Fill" when empty.
   bool fillActiveChannelPlaneWithRGB(std::uint32_t rgb, std::int64_t opacity, const std::string& label,
                                      std::string* error);
+  // The Paint Bucket at document (x, y) with the grey of 0xRRGGBB.
+  bool bucketFillOnActiveChannel(std::int64_t x, std::int64_t y, std::int64_t tolerance, bool contiguous,
+                                 bool antiAlias, std::uint32_t rgb, std::int64_t opacity, std::string* error);
+  // A gradient from one grey to another, or through grey stops.
+  bool gradientOnActiveChannel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool radial,
+                               std::int64_t fromGrey, std::int64_t toGrey, std::int64_t opacity, bool dither,
+                               bool reverse, std::int64_t midpoint, std::string* error);
+  bool gradientOnActiveChannel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool radial,
+                               const std::vector<WexoGreyStop>& stops, std::int64_t opacity, bool dither,
+                               bool reverse, std::int64_t midpoint, bool transparency, std::string* error);
   // Counts the target inside the selection (coverage 128 and up).
   bool histogramOfActiveChannelPlane(WexoDivuzHistogram& out, std::string* error) const;
   // A JSON array of {"offset", "rgb", optional "alpha"}; true with two or
@@ -152,6 +162,16 @@ class ChannelsAndMasks {
   void documentAdopted();
 
  private:
+  // The plane a writing method works on; false with "There is no raster
+  // document." or "The targeted channel no longer exists.".
+  struct ChannelTarget {
+    const photodoc::Plane8* plane = nullptr;
+    photodoc::IRect rect;
+    photodoc::EditTarget ref = 0;
+    std::uint64_t layerId = 0;
+  };
+  bool targetForWriting(ChannelTarget& out, std::string* error) const;
+
   WexoDivuzModel& facade_;
   std::int64_t activeChannel_ = -1;
   std::int32_t viewChannels_ = -1;
