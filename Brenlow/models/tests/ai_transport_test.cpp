@@ -133,14 +133,18 @@ TEST_F(AITransport, post_json_turns_refusals_into_sentences) {
     Answer answer;
     long status;
     std::string sentence;
+    std::size_t sent = 1;
   };
   const std::vector<Case> cases = {
       {Answer(401, R"({"error":{"message":"invalid x-api-key"}})"), 401, "AI (401): invalid x-api-key"},
       {Answer(400, "[1,2]"), 400, "AI (400): HTTP 400"},
       {Answer(404, R"({"error":"no such model"})"), 404, "AI (404): no such model"},
       {Answer(201, "{}"), 201, "AI (201): HTTP 201"},
+      // Sent once, so the sentence claims no retry.
       {Answer(500, R"({"error":{"message":"overloaded"}})"), 500,
-       "AI (500): overloaded \u2014 temporary congestion upstream (already retried); try again in a moment"},
+       "AI (500): overloaded \u2014 a temporary problem upstream; try again in a moment"},
+      {Answer(503, R"({"error":{"message":"overloaded"}})"), 503,
+       "AI (503): overloaded \u2014 temporary congestion upstream (already retried); try again in a moment", 3},
   };
   for (const Case& c : cases) {
     korvi::testing::LoopbackHttpServer server([&](const Request&) { return c.answer; });
@@ -152,6 +156,7 @@ TEST_F(AITransport, post_json_turns_refusals_into_sentences) {
       EXPECT_EQ(e.status(), c.status);
       EXPECT_EQ(std::string(e.what()), c.sentence);
     }
+    EXPECT_EQ(server.requests().size(), c.sent) << c.sentence;
   }
   korvi::testing::LoopbackHttpServer ok([](const Request& r) {
     return Answer(200, nlohmann::json{{"type", r.headers.at("content-type")}, {"body", r.body}}.dump());
@@ -394,7 +399,7 @@ TEST_F(AITransport, native_backend_completion_and_its_errors) {
       {{Answer(503, R"({"error":"ai_not_configured"})")}, std::nullopt,
        "AI is not configured on the server (missing Anthropic/OpenAI key on Render for this model)."},
       {{Answer(502, "<html>")}, std::nullopt,
-       "AI (502): HTTP 502 \u2014 temporary congestion upstream (already retried); try again in a moment"},
+       "AI (502): HTTP 502 \u2014 a temporary problem upstream; try again in a moment"},
       {{Answer(200, R"({"content":""})")}, std::nullopt, "The model returned no usable content."},
       {{Answer(200, R"({"content":"cut)")}, std::nullopt, "The model returned no usable content."},
   };
