@@ -405,8 +405,11 @@ void UserDefaults::remove(std::string_view key) {
 }
 
 void UserDefaults::announce(std::string_view key) const {
-  // Observers hear of changes without polling the store.
-  NotificationCenter::shared().post(std::string(kUserDefaultsDidChange), {{"key", std::string(key)}});
+  // Observers hear of changes without polling the store; nothing is queued
+  // while nobody listens.
+  NotificationCenter& center = NotificationCenter::shared();
+  if (center.has_observers(kUserDefaultsDidChange))
+    center.post(std::string(kUserDefaultsDidChange), {{"key", std::string(key)}});
 }
 
 namespace {

@@ -160,7 +160,9 @@ WexoAIPrefs::KeyWrite WexoAIPrefs::storeKey(Provider provider, std::string_view 
   }
   // The keys live in the keyring, not the defaults; the observers of the
   // settings (the script consoles' missing-key state) hear of it all the same.
-  platform::NotificationCenter::shared().post(std::string(platform::kUserDefaultsDidChange), {{"key", name}});
+  platform::NotificationCenter& center = platform::NotificationCenter::shared();
+  if (center.has_observers(platform::kUserDefaultsDidChange))
+    center.post(std::string(platform::kUserDefaultsDidChange), {{"key", name}});
   return result;
 }
 

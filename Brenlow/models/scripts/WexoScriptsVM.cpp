@@ -168,6 +168,7 @@ WexoScriptsVM::WexoScriptsVM() = default;
 
 void WexoScriptsVM::changed() {
   if (onChange) onChange();
+  observers_.notify();
 }
 
 std::optional<fs::path> WexoScriptsVM::demoScriptsFolder() const {
@@ -328,6 +329,7 @@ WexoScriptOutcome<fs::path> WexoScriptsVM::rename(const WexoScript& script, cons
     return {std::nullopt, WexoScriptLibraryError{K::io, "Could not rename " + from.filename().string() + ": " +
                                                             ec.message()}};
   }
+  if (onRenamed) onRenamed(from, to);
   reload();
   selection = destination;
   changed();
