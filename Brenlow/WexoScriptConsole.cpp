@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -121,6 +121,32 @@ void default_open_failure(const std::string& message, const std::string& informa
   box.exec();
 }
 
+// Ctrl+S (exactly) in a console belongs to its window, whichever of its
+// widgets has the focus: ahead of the application's File ▸ Save shortcut and
+// of the editor's own handling.
+class ConsoleSaveKey : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* console = widget ? dynamic_cast<WexoScriptConsoleWindow*>(widget->window()) : nullptr;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!console || key->key() != Qt::Key_S || key->modifiers() != Qt::ControlModifier) return false;
+    event->accept();
+    // The override only claims the key; the press that follows saves.
+    if (event->type() == QEvent::KeyPress && console->on_save) console->on_save();
+    return event->type() == QEvent::KeyPress;
+  }
+};
+
+void install_console_save_key() {
+  static ConsoleSaveKey* filter = nullptr;
+  if (filter || !qApp) return;
+  filter = new ConsoleSaveKey(qApp);
+  qApp->installEventFilter(filter);
+}
+
 }  // namespace
 
 skiabridge::WexoPoint script_console_origin(const WexoRect& v, double width, double height, int index) {
@@ -215,12 +241,7 @@ WexoScriptConsoleWindow::WexoScriptConsoleWindow(std::shared_ptr<WexoScriptConso
   row->addWidget(send_);
   column->addWidget(prompt_row);
 
-  // Ctrl+S belongs to the window, ahead of the editor's own handling.
-  auto* save_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-  save_key->setContext(Qt::WindowShortcut);
-  connect(save_key, &QShortcut::activated, this, [this] {
-    if (on_save) on_save();
-  });
+  install_console_save_key();
 
   WexoScriptConsoleVM& model = *vm_;
   editor_->onChange = [this](const std::string& text) { vm_->set_source(text); };
@@ -253,7 +274,8 @@ WexoScriptConsoleWindow::~WexoScriptConsoleWindow() { vm_->removeObserver(observ
 
 void WexoScriptConsoleWindow::refresh() {
   const WexoScriptConsoleVM& vm = *vm_;
-  setWindowTitle(QString::fromStdString(vm.window_title()));
+  // "[*]" is where the window shows its edited mark.
+  setWindowTitle(QString::fromStdString(vm.window_title()) + "[*]");
   setWindowModified(vm.dirty);
   file_->setText(QString::fromStdString(vm.fileName()));
   edited_->setVisible(vm.dirty);
