@@ -550,6 +550,17 @@ bool isToolOrReasoningRejection(std::string_view message) {
          low.find("function") != std::string::npos;
 }
 
+WexoAIPixelSize attachmentPixelSize(const std::vector<WexoAIImageRepresentation>& representations,
+                                    WexoAIPixelSize pointSize) {
+  const WexoAIImageRepresentation* best = nullptr;
+  for (const WexoAIImageRepresentation& r : representations) {
+    if (!(r.pixelsWide > 0 && r.pixelsHigh > 0)) continue;
+    if (!best || r.pixelsWide * r.pixelsHigh > best->pixelsWide * best->pixelsHigh) best = &r;
+  }
+  if (!best) return pointSize;
+  return {best->pixelsWide, best->pixelsHigh};
+}
+
 bool aiNeedsKey() {
   const Provider p = WexoAIPrefs::provider();
   return p != Provider::native && !WexoAIPrefs::key(p);

@@ -478,4 +478,24 @@ TEST(AINativeModel, normalised_choices) {
   EXPECT_FALSE(brenlow::ai::isToolOrReasoningRejection(""));
 }
 
+TEST(AIAttachment, the_largest_pixel_representation_sizes_an_attachment) {
+  using brenlow::ai::attachmentPixelSize;
+  using brenlow::ai::WexoAIImageRepresentation;
+  using brenlow::ai::WexoAIPixelSize;
+  struct Case {
+    const char* what;
+    std::vector<WexoAIImageRepresentation> reps;
+    WexoAIPixelSize expected;
+  };
+  const WexoAIPixelSize points{64, 48};
+  const std::vector<Case> cases = {
+      {"equal areas: the first", {{100, 100}, {200, 50}}, {100, 100}},
+      {"the larger area", {{100, 100}, {300, 50}}, {300, 50}},
+      {"empty sides are skipped", {{0, 500}, {500, -1}, {10, 20}}, {10, 20}},
+      {"no bitmap: the point size", {}, points},
+      {"only empty ones: the point size", {{0, 0}}, points},
+  };
+  for (const Case& c : cases) EXPECT_EQ(attachmentPixelSize(c.reps, points), c.expected) << c.what;
+}
+
 }  // namespace
