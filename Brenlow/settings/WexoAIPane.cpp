@@ -112,8 +112,8 @@ WexoAIPane::WexoAIPane(QWidget* parent) : QWidget(parent), model_(std::make_uniq
   modelLayout->addWidget(modelNote_);
   engineLayout->addWidget(modelRow_);
   engineLayout->addWidget(caption(
-      "Claude, OpenAI and Gemini call the provider directly with your own key \u2014 no daily limit, you pay your "
-      "own tokens. Native uses the app's own AI server, once one is configured, with no key of yours."));
+      "Native uses the app's AI server; Claude, OpenAI and Gemini use your own key \u2014 no daily limit, your "
+      "tokens."));
   layout->addWidget(engine);
 
   auto* system = new QGroupBox("System Prompt");

@@ -27,6 +27,7 @@
 #include "Brenlow/models/scripts/WexoScriptConsoleVM.h"
 #include "Brenlow/models/scripts/WexoScriptsVM.h"
 #include "Brenlow/palettes/WexoAIScriptConsoleView.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "packages/utilities/app-support/secret_store.h"
@@ -151,6 +152,12 @@ TEST_F(ScriptWindows, the_palettes_controls_follow_the_selection_and_the_run) {
   settle();
   EXPECT_FALSE(view.outputArea()->isHidden());
   EXPECT_EQ(view.outputArea()->toPlainText(), "No active document.");
+  if (const char* shot = std::getenv("KORVI_SCRIPTS_PALETTE_SHOT")) {
+    // In its palette frame, as Window ▸ Scripts shows it.
+    manager_->showPalette("Scripts");
+    settle();
+    if (QWidget* panel = manager_->panel("Scripts")) panel->grab().save(shot);
+  }
   library().busy = true;
   library().publish();
   settle();
@@ -238,6 +245,11 @@ TEST_F(ScriptWindows, an_ai_version_replaces_the_editor_text_and_ctrl_z_takes_it
   EXPECT_FALSE(window->transcript()->isHidden());
   EXPECT_TRUE(console->vm().dirty);
   EXPECT_EQ(read(user / "grid.jsx"), "var a = 1;");
+  if (const char* shot = std::getenv("KORVI_SCRIPT_CONSOLE_SHOT")) {
+    window->show();
+    settle();
+    window->grab().save(shot);
+  }
   window->editor()->undo();
   EXPECT_EQ(window->editor()->toPlainText(), "var a = 1;");
   EXPECT_EQ(console->vm().source, "var a = 1;");
