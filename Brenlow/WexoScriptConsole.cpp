@@ -14,8 +14,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "Brenlow/WexoScriptsMenu.h"
 #include "Brenlow/WexoSplashWindow.h"
@@ -24,6 +22,7 @@
 #include "Brenlow/controls/WexoTranscriptView.h"
 #include "Brenlow/models/ai/WexoAIPrefs.h"
 #include "Brenlow/models/scripts/WexoScriptConsoleVM.h"
+#include "Brenlow/models/scripts/WexoScriptsVM.h"
 #include "Brenlow/models/scripts/ai_script_request.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/screen_geometry.h"
@@ -33,7 +32,6 @@
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"
-#include "platform/utf8.h"
 
 namespace brenlow {
 
@@ -48,14 +46,6 @@ fs::path standardized(const fs::path& url) {
   std::error_code ec;
   fs::path absolute = fs::absolute(url, ec);
   return (ec ? url : absolute).lexically_normal();
-}
-
-std::optional<std::string> read_utf8(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !platform::is_valid_utf8(text)) return std::nullopt;
-  return text;
 }
 
 // The size-string form "{w, h}".
@@ -102,15 +92,7 @@ int default_ask_to_save(QWidget* window, const std::string& fileName, const std:
 }
 
 bool default_ask_to_replace(QWidget* window, const std::string& fileName) {
-  QMessageBox box(window);
-  box.setIcon(QMessageBox::Warning);
-  box.setText(QString::fromStdString("A script named \u201c" + fileName + "\u201d already exists"));
-  box.setInformativeText("Replace it with the version edited here?");
-  QPushButton* replace = box.addButton("Replace", QMessageBox::AcceptRole);
-  QPushButton* cancel = box.addButton("Cancel", QMessageBox::RejectRole);
-  box.setDefaultButton(cancel);
-  box.exec();
-  return box.clickedButton() == replace;
+  return ask_to_replace_script(window, fileName, "Replace it with the version edited here?");
 }
 
 void default_open_failure(const std::string& message, const std::string& informative) {
@@ -148,6 +130,18 @@ void install_console_save_key() {
 }
 
 }  // namespace
+
+bool ask_to_replace_script(QWidget* parent, const std::string& fileName, const std::string& informative) {
+  QMessageBox box(parent);
+  box.setIcon(QMessageBox::Warning);
+  box.setText(QString::fromStdString("A script named \u201c" + fileName + "\u201d already exists"));
+  box.setInformativeText(QString::fromStdString(informative));
+  QPushButton* replace = box.addButton("Replace", QMessageBox::AcceptRole);
+  QPushButton* cancel = box.addButton("Cancel", QMessageBox::RejectRole);
+  box.setDefaultButton(cancel);
+  box.exec();
+  return box.clickedButton() == replace;
+}
 
 skiabridge::WexoPoint script_console_origin(const WexoRect& v, double width, double height, int index) {
   const int k = index % 8;
@@ -408,7 +402,7 @@ void WexoScriptConsoleManager::open(const WexoScript& script) {
     open->show();
     return;
   }
-  std::optional<std::string> text = read_utf8(script.url);
+  std::optional<std::string> text = read_script_text(script.url);
   if (!text) {
     if (showOpenFailure)
       showOpenFailure("Could not open \u201c" + script.url.filename().string() + "\u201d",

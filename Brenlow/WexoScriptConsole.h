@@ -38,6 +38,10 @@ skiabridge::WexoPoint script_console_origin(const WexoRect& visible, double widt
 // it is wider than 300 and taller than 260, else 620 × 520.
 QSize script_console_content_size();
 
+// The warning alert before a script writer replaces a user script of the
+// same name: "A script named “…” already exists"; true for Replace.
+bool ask_to_replace_script(QWidget* parent, const std::string& fileName, const std::string& informative);
+
 class WexoScriptConsoleWindow : public QWidget {
  public:
   explicit WexoScriptConsoleWindow(std::shared_ptr<WexoScriptConsoleVM> vm);

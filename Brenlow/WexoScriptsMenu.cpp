@@ -103,15 +103,7 @@ void install_script_hosts() {
   };
   WexoAIScriptConsoleVM& writer = WexoAIScriptConsoleVM::shared();
   writer.confirmReplace = [](const std::string& name) {
-    QMessageBox box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::Warning);
-    box.setText(QString::fromStdString("A script named \u201c" + name + "\u201d already exists"));
-    box.setInformativeText("Replace it with the version written here?");
-    QPushButton* replace = box.addButton("Replace", QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton("Cancel", QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.exec();
-    return box.clickedButton() == replace;
+    return ask_to_replace_script(QApplication::activeWindow(), name, "Replace it with the version written here?");
   };
   writer.copyToClipboard = [](const std::string& text) {
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));

@@ -8,7 +8,6 @@
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/WexoLogFile.h"
 #include "platform/log.h"
-#include "platform/user_defaults.h"
 
 namespace brenlow {
 
@@ -49,10 +48,9 @@ const std::string& WexoAIScriptConsoleVM::greeting() {
 
 void WexoAIScriptConsoleVM::observe_settings() {
   std::weak_ptr<WexoAIScriptConsoleVM> weak = weak_from_this();
-  prefs_observer_ = platform::NotificationCenter::shared().add_observer(
-      std::string(platform::kUserDefaultsDidChange), [weak](const platform::Notification&) {
-        if (std::shared_ptr<WexoAIScriptConsoleVM> model = weak.lock()) model->refresh_needs_key();
-      });
+  prefs_observer_ = ai_script_observe_settings([weak] {
+    if (std::shared_ptr<WexoAIScriptConsoleVM> model = weak.lock()) model->refresh_needs_key();
+  });
 }
 
 void WexoAIScriptConsoleVM::refresh_needs_key() {
@@ -74,13 +72,14 @@ std::int64_t WexoAIScriptConsoleVM::busy_seconds(std::chrono::system_clock::time
 void WexoAIScriptConsoleVM::send() {
   const std::string text = utilities::trimmed(prompt);
   if (text.empty() || busy) return;
-  const Provider provider = ai::WexoAIPrefs::provider();
-  std::optional<std::string> key = ai::WexoAIPrefs::key(provider);
-  if (provider != Provider::native && !key) {
-    append(Line::Role::error, ai_script_no_key_line(provider));
+  std::string no_key;
+  std::optional<WexoAIScriptRoute> route = ai_script_route(&no_key);
+  if (!route) {
+    append(Line::Role::error, no_key);
     changed();
     return;
   }
+  const Provider provider = route->provider;
   prompt.clear();
   append(Line::Role::user, text);
   busy = true;
@@ -96,7 +95,7 @@ void WexoAIScriptConsoleVM::send() {
   utilities::WexoLogFile::log("AIScript", "\u25b8 " + raw + " \u00b7 system " + count_text(system) + " chars \u00b7 user " +
                                               count_text(user) + " chars");
   std::shared_ptr<WexoAIScriptConsoleVM> self = shared_from_this();
-  ai_script_complete_in_background(provider, key.value_or(""), system, std::move(user),
+  ai_script_complete_in_background(provider, route->key, system, std::move(user),
                                    [self](WexoAIScriptOutcome outcome) {
                                      if (outcome.reply) {
                                        const std::string& reply = *outcome.reply;

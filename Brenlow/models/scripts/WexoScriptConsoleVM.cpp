@@ -1,8 +1,5 @@
 #include "Brenlow/models/scripts/WexoScriptConsoleVM.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "Brenlow/models/ai/WexoAIPrefs.h"
 #include "Brenlow/models/ai/WexoOpenAIClient.h"
 #include "Brenlow/models/scripts/ai_script_request.h"
@@ -11,8 +8,6 @@
 #include "packages/utilities/logging/WexoLogFile.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
-#include "platform/user_defaults.h"
-#include "platform/utf8.h"
 
 namespace brenlow {
 
@@ -22,14 +17,6 @@ using Provider = ai::WexoAIPrefs::Provider;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kRevisionSourceLimit = 60000;
-
-std::optional<std::string> read_utf8(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !platform::is_valid_utf8(text)) return std::nullopt;
-  return text;
-}
 
 std::size_t characters(const std::string& text) { return utilities::user_characters(text).size(); }
 
@@ -49,10 +36,9 @@ WexoScriptConsoleVM::WexoScriptConsoleVM(WexoScript script_, std::string text)
 
 void WexoScriptConsoleVM::observe_settings() {
   std::weak_ptr<WexoScriptConsoleVM> weak = weak_from_this();
-  prefs_observer_ = platform::NotificationCenter::shared().add_observer(
-      std::string(platform::kUserDefaultsDidChange), [weak](const platform::Notification&) {
-        if (std::shared_ptr<WexoScriptConsoleVM> model = weak.lock()) model->refresh_needs_key();
-      });
+  prefs_observer_ = ai_script_observe_settings([weak] {
+    if (std::shared_ptr<WexoScriptConsoleVM> model = weak.lock()) model->refresh_needs_key();
+  });
 }
 
 void WexoScriptConsoleVM::refresh_needs_key() {
@@ -80,7 +66,7 @@ void WexoScriptConsoleVM::set_source(const std::string& text) {
 }
 
 void WexoScriptConsoleVM::revert() {
-  std::optional<std::string> text = read_utf8(script.url);
+  std::optional<std::string> text = read_script_text(script.url);
   if (!text) {
     output = "Could not read " + fileName() + ".";
     changed();
@@ -206,20 +192,21 @@ std::string WexoScriptConsoleVM::revision_request(const std::string& request) co
 void WexoScriptConsoleVM::send() {
   const std::string text = utilities::trimmed(prompt);
   if (text.empty() || ai_busy) return;
-  const Provider provider = ai::WexoAIPrefs::provider();
-  std::optional<std::string> key = ai::WexoAIPrefs::key(provider);
-  if (provider != Provider::native && !key) {
-    append(Line::Role::error, ai_script_no_key_line(provider));
+  std::string no_key;
+  std::optional<WexoAIScriptRoute> route = ai_script_route(&no_key);
+  if (!route) {
+    append(Line::Role::error, no_key);
     changed();
     return;
   }
+  const Provider provider = route->provider;
   prompt.clear();
   append(Line::Role::user, text);
   ai_busy = true;
   changed();
   utilities::WexoLogFile::log("AIScript", "\u25b8 " + ai::WexoAIPrefs::rawValue(provider) + " \u00b7 console " + displayName());
   std::shared_ptr<WexoScriptConsoleVM> self = shared_from_this();
-  ai_script_complete_in_background(provider, key.value_or(""), ai_script_system_prompt(), revision_request(text),
+  ai_script_complete_in_background(provider, route->key, ai_script_system_prompt(), revision_request(text),
                                    [self](WexoAIScriptOutcome outcome) {
                                      if (outcome.reply) {
                                        self->handle_reply(*outcome.reply);

@@ -12,6 +12,7 @@
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/utf8.h"
 
 namespace brenlow {
 
@@ -129,6 +130,12 @@ std::optional<std::string> valid_script_name(std::string_view proposed) {
     if (!allowed || static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
   }
   return name;
+}
+
+std::optional<std::string> read_script_text(const fs::path& file) {
+  std::optional<std::string> text = read_text(file);
+  if (!text || !platform::is_valid_utf8(*text)) return std::nullopt;
+  return text;
 }
 
 bool script_name_less(const std::string& a, const std::string& b) {

@@ -56,6 +56,8 @@ inline constexpr std::size_t kMaxScriptSourceCharacters = 200000;
 // 1 to 64 characters of letters, digits, space, "-" and "_", after trimming
 // and dropping a ".jsx" or ".js" ending.
 std::optional<std::string> valid_script_name(std::string_view proposed);
+// A script file's text; none when it cannot be read or is not UTF-8.
+std::optional<std::string> read_script_text(const std::filesystem::path& file);
 // Case-insensitive, digit runs compared as numbers (the file manager's order).
 bool script_name_less(const std::string& a, const std::string& b);
 

@@ -9,10 +9,8 @@
 #include "packages/utilities/logging/WexoLogFile.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
-#include "platform/utf8.h"
+#include "platform/user_defaults.h"
 
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace brenlow {
@@ -167,13 +165,11 @@ std::string ai_script_user_message(const std::string& prompt) {
   }
   if (!names.empty()) out += "Scripts already in the library: " + names + "\n\n";
   if (std::optional<WexoScript> selected = library.selectedScript()) {
-    std::ifstream in(selected->url, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const bool readable = in.good() || in.eof();
-    if (readable && platform::is_valid_utf8(text) &&
-        (text.size() <= kSelectedScriptLimit || utilities::user_characters(text).size() <= kSelectedScriptLimit)) {
-      out += "The script currently selected in the Scripts palette is \"" + selected->displayName() + "\":\n" + text +
-             "\n\n";
+    std::optional<std::string> text = read_script_text(selected->url);
+    if (text && (text->size() <= kSelectedScriptLimit ||
+                 utilities::user_characters(*text).size() <= kSelectedScriptLimit)) {
+      out += "The script currently selected in the Scripts palette is \"" + selected->displayName() + "\":\n" +
+             *text + "\n\n";
     }
   }
   out += "Script request: " + prompt;
@@ -320,6 +316,20 @@ WexoAIScriptCheck ai_script_validate_source(std::string_view source) {
 std::string ai_script_draft_name(const std::optional<std::string>& name) {
   if (name && valid_script_name(*name)) return utilities::trimmed(*name);
   return "AI Script";
+}
+
+std::optional<WexoAIScriptRoute> ai_script_route(std::string* noKeyLine) {
+  const ai::WexoAIPrefs::Provider provider = ai::WexoAIPrefs::provider();
+  if (provider == ai::WexoAIPrefs::Provider::native) return WexoAIScriptRoute{provider, {}};
+  if (std::optional<std::string> key = ai::WexoAIPrefs::key(provider)) return WexoAIScriptRoute{provider, *key};
+  if (noKeyLine) *noKeyLine = ai_script_no_key_line(provider);
+  return std::nullopt;
+}
+
+platform::ObserverToken ai_script_observe_settings(std::function<void()> changed) {
+  return platform::NotificationCenter::shared().add_observer(
+      std::string(platform::kUserDefaultsDidChange),
+      [changed = std::move(changed)](const platform::Notification&) { changed(); });
 }
 
 std::string ai_script_no_key_line(ai::WexoAIPrefs::Provider provider) {

@@ -15,6 +15,7 @@
 
 #include "Brenlow/models/ai/WexoAIError.h"
 #include "Brenlow/models/ai/WexoAIPrefs.h"
+#include "platform/notification_center.h"
 
 namespace brenlow {
 
@@ -71,6 +72,17 @@ std::optional<std::string> ai_script_fenced_code(std::string_view text);
 WexoAIScriptCheck ai_script_validate_source(std::string_view source);
 // The reply's name when it is a valid script name, else "AI Script".
 std::string ai_script_draft_name(const std::optional<std::string>& name);
+
+// The chosen provider and its key; none, with the console's sentence in
+// `noKeyLine`, when a direct provider has no key.
+struct WexoAIScriptRoute {
+  ai::WexoAIPrefs::Provider provider = ai::WexoAIPrefs::Provider::native;
+  std::string key;
+};
+std::optional<WexoAIScriptRoute> ai_script_route(std::string* noKeyLine);
+// Calls `changed` on the main queue after every change of the settings (the
+// provider, a key); the token ends the observation.
+platform::ObserverToken ai_script_observe_settings(std::function<void()> changed);
 
 // The sentence a console shows when the chosen provider has no key.
 std::string ai_script_no_key_line(ai::WexoAIPrefs::Provider provider);
