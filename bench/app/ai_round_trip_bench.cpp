@@ -45,8 +45,12 @@ class H(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(int(self.headers.get('Content-Length', '0')))
         if not os.path.exists(sys.argv[1] + '.body'):
             open(sys.argv[1] + '.body', 'wb').write(body)
+        # Headers and body in one write, so that the fake's own Nagle wait
+        # is no part of either client's time.
         self.send_response(200); self.send_header('Content-Type', 'application/json')
-        self.send_header('Content-Length', str(len(reply))); self.end_headers(); self.wfile.write(reply)
+        self.send_header('Content-Length', str(len(reply)))
+        self._headers_buffer.append(b'\r\n')
+        self.wfile.write(b''.join(self._headers_buffer) + reply); self._headers_buffer = []
 s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)
 open(sys.argv[1] + '.tmp', 'w').write(str(s.server_address[1])); os.rename(sys.argv[1] + '.tmp', sys.argv[1])
 s.serve_forever()
@@ -101,6 +105,11 @@ void BM_AIScriptRoundTrip_Korvi(benchmark::State& state) {
   if (f.port.empty()) return state.SkipWithError("python3 is missing");
   platform::mark_main_thread();
   std::shared_ptr<brenlow::WexoAIScriptConsoleVM> vm = brenlow::WexoAIScriptConsoleVM::make();
+  // One untimed request first: the prompt's one-time building and the
+  // connection's first use are no part of a round trip.
+  vm->prompt = "warm up";
+  vm->send();
+  platform::run_main_queue_until([&] { return !vm->busy; }, std::chrono::seconds(30));
   korvi::testing::reset_peak_rss();
   double blocked = 0;
   for (auto _ : state) {
