@@ -9,7 +9,9 @@
 #include <array>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QShortcut>
 
 #include "Brenlow/WexoDocManager.h"
@@ -34,6 +36,7 @@
 #include "Brenlow/models/window-controller/WexoAdjustmentLayerCommands.h"
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
@@ -284,6 +287,18 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
     const std::string title = dialog->configuration().title;
     return present(weak, new WexoHueSaturationDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
   };
+  hooks.presentColorBalance = [weak](std::shared_ptr<WexoColorBalanceDialog> dialog, std::function<void()> closed) {
+    const std::string title = dialog->configuration().title;
+    return present(weak, new WexoColorBalanceDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
+  };
+  hooks.presentSelectiveColor = [weak](std::shared_ptr<WexoSelectiveColorDialog> dialog,
+                                       std::function<void()> closed) {
+    const std::string title = dialog->title();
+    return present(weak, new WexoSelectiveColorDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
+  };
+  hooks.presentThreshold = [weak](std::shared_ptr<WexoThresholdDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoThresholdDialogWidget(std::move(dialog)), "Threshold", std::move(closed));
+  };
   hooks.presentCurves = [weak](std::shared_ptr<WexoCurvesDialog> dialog, std::function<void()> closed) {
     const std::string title = dialog->configuration().title;
     return present(weak, new WexoCurvesDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
@@ -316,6 +331,7 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
     return rect;
   };
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
+  hooks.beep = [] { QApplication::beep(); };
   return hooks;
 }
 
@@ -326,7 +342,24 @@ WexoAdjustCommands& WexoRasterCommandRoads::adjustCommands() {
 
 WexoAdjustmentLayerCommands& WexoRasterCommandRoads::adjustmentLayerCommands() {
   if (!adjustmentLayerCommands_)
-    adjustmentLayerCommands_ = std::make_shared<WexoAdjustmentLayerCommands>(adjustDialogHooks());
+    adjustmentLayerCommands_ = std::make_shared<WexoAdjustmentLayerCommands>(
+        adjustDialogHooks(), [](const std::string& message, std::function<void(std::optional<std::filesystem::path>)> chosen) {
+          auto* panel = new QFileDialog();
+          panel->setWindowTitle(QObject::tr("Color Lookup"));
+          panel->setLabelText(QFileDialog::Accept, QObject::tr("Choose"));
+          panel->setToolTip(QString::fromStdString(message));
+          panel->setFileMode(QFileDialog::ExistingFile);
+          panel->setAcceptMode(QFileDialog::AcceptOpen);
+          panel->setNameFilters({QObject::tr("3D LUT files (*.cube *.3dl *.CUBE *.3DL)")});
+          QPointer<QFileDialog> weak(panel);
+          WexoPaletteManager::shared().runFilePanel(panel, nullptr, [weak, chosen](int result) {
+            if (!weak) return;
+            const QStringList files = weak->selectedFiles();
+            weak->deleteLater();
+            if (result != QDialog::Accepted || files.isEmpty()) return chosen(std::nullopt);
+            chosen(std::filesystem::path(files.front().toStdString()));
+          });
+        });
   return *adjustmentLayerCommands_;
 }
 

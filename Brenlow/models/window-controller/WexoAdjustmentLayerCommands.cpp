@@ -1,13 +1,17 @@
 #include "Brenlow/models/window-controller/WexoAdjustmentLayerCommands.h"
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 #include "Brenlow/models/adjustments/adjustment_layer_params.h"
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
+#include "Brenlow/models/dialogs/WexoColorBalanceDialog.h"
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
+#include "Brenlow/models/dialogs/WexoSelectiveColorDialog.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
@@ -26,12 +30,15 @@ struct KindRow {
 };
 
 // The kinds whose road is built here; the others' rows stay disabled.
-constexpr std::array<KindRow, 5> kKinds = {{
+constexpr std::array<KindRow, 8> kKinds = {{
     {"levels", "New Levels Layer", "Levels", "Levels Layer"},
     {"curves", "New Curves Layer", "Curves", "Curves Layer"},
     {"hue-saturation", "New Hue/Saturation Layer", "Hue/Saturation", "Hue/Saturation Layer"},
     {"brightness-contrast", "New Brightness/Contrast Layer", "Brightness/Contrast", "Brightness/Contrast Layer"},
+    {"color-balance", "New Color Balance Layer", "Color Balance", "Color Balance Layer"},
+    {"selective-color", "New Selective Color Layer", "Selective Color", "Selective Color Layer"},
     {"invert", "", "", ""},
+    {"color-lookup", "", "", "Color Lookup Layer"},
 }};
 
 const KindRow* row_of(std::string_view kind) {
@@ -51,8 +58,8 @@ bool has_composite(int mode) {
 
 }  // namespace
 
-WexoAdjustmentLayerCommands::WexoAdjustmentLayerCommands(Hooks hooks)
-    : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
+WexoAdjustmentLayerCommands::WexoAdjustmentLayerCommands(Hooks hooks, ChooseLUTFile chooseLUTFile)
+    : hooks_(std::move(hooks)), chooseLUTFile_(std::move(chooseLUTFile)), frame_(hooks_.frame) {}
 
 std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustmentLayerCommands::model() const {
   std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
@@ -96,7 +103,10 @@ void WexoAdjustmentLayerCommands::newAdjustmentLayer(const std::string& rowKind)
   else if (kind == "curves") showCurves(0);
   else if (kind == "hue-saturation") showHueSaturation(0);
   else if (kind == "brightness-contrast") showBrightnessContrast(0);
+  else if (kind == "color-balance") showColorBalance(0);
+  else if (kind == "selective-color") showSelectiveColor(0);
   else if (kind == "invert") newInvertLayer();
+  else if (kind == "color-lookup") chooseColorLookupFile(0);
 }
 
 bool WexoAdjustmentLayerCommands::editAdjustmentLayer(std::uint64_t layerId) {
@@ -109,6 +119,9 @@ bool WexoAdjustmentLayerCommands::editAdjustmentLayer(std::uint64_t layerId) {
   else if (kind == "curves") showCurves(layerId);
   else if (kind == "hue-saturation") showHueSaturation(layerId);
   else if (kind == "brightness-contrast") showBrightnessContrast(layerId);
+  else if (kind == "color-balance") showColorBalance(layerId);
+  else if (kind == "selective-color") showSelectiveColor(layerId);
+  else if (kind == "color-lookup") chooseColorLookupFile(layerId);
   return true;
 }
 
@@ -206,8 +219,13 @@ void WexoAdjustmentLayerCommands::showLevels(std::uint64_t layerId) {
       self->commitAdjustmentLayer(layerId, "levels", updateLabel("levels"), levelsBandRows(v, mode, count));
   };
   closures.onCancel = cancelClosure();
-  auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures));
-  if (!hooks_.presentLevels || !hooks_.presentLevels(dialog, [] {})) return;
+  auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures),
+                                                   WexoAdjustCommands::levelsCanvasPicker(m, hooks_.beep));
+  std::weak_ptr<WexoLevelsDialog> weakDialog = dialog;
+  const auto closed = [weakDialog] {
+    if (auto d = weakDialog.lock()) d->disappear();
+  };
+  if (!hooks_.presentLevels || !hooks_.presentLevels(dialog, closed)) return;
   if (hooks_.defaults) dialog->appear(hooks_.defaults());
 }
 
@@ -287,6 +305,58 @@ void WexoAdjustmentLayerCommands::showBrightnessContrast(std::uint64_t layerId) 
   if (hooks_.defaults) dialog->appear(hooks_.defaults());
 }
 
+void WexoAdjustmentLayerCommands::showColorBalance(std::uint64_t layerId) {
+  auto m = model();
+  const int mode = m->mode();
+  WexoColorBalanceConfiguration configuration = colorBalanceConfiguration(storedParams(layerId));
+  configuration.title = dialogTitle("color-balance", layerId == 0);
+  std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
+  WexoColorBalanceDialog::Closures closures;
+  closures.onPreview = [weak, mode, layerId](const WexoColorBalanceValues& v) {
+    if (auto self = weak.lock())
+      self->preview("color-balance", colorBalanceParamsJSON(v.levels, v.preserveLuminosity, mode), layerId);
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, mode, layerId](const WexoColorBalanceValues& v) {
+    if (auto self = weak.lock())
+      self->commitAdjustmentLayer(layerId, "color-balance", updateLabel("color-balance"),
+                                  colorBalanceParamsJSON(v.levels, v.preserveLuminosity, mode));
+  };
+  closures.onCancel = cancelClosure();
+  auto dialog = std::make_shared<WexoColorBalanceDialog>(configuration, std::move(closures));
+  if (!hooks_.presentColorBalance || !hooks_.presentColorBalance(dialog, [] {})) return;
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+void WexoAdjustmentLayerCommands::showSelectiveColor(std::uint64_t layerId) {
+  auto m = model();
+  const int mode = m->mode();
+  if (mode != static_cast<int>(photodoc::Mode::RGB)) {
+    utilities::QiroLogger::shared().warning("New Adjustment Layer: Selective Color needs an RGB document");
+    return;
+  }
+  const nlohmann::json stored = storedParams(layerId);
+  std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
+  WexoSelectiveColorDialog::Closures closures;
+  closures.onPreview = [weak, mode, layerId](const WexoSelectiveColorValues& v) {
+    if (auto self = weak.lock())
+      self->preview("selective-color", selectiveColorParamsJSON(v.adjust, v.relative, mode), layerId);
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, mode, layerId](const WexoSelectiveColorValues& v) {
+    if (auto self = weak.lock())
+      self->commitAdjustmentLayer(layerId, "selective-color", updateLabel("selective-color"),
+                                  selectiveColorParamsJSON(v.adjust, v.relative, mode));
+  };
+  closures.onCancel = cancelClosure();
+  auto dialog = std::make_shared<WexoSelectiveColorDialog>(std::move(closures),
+                                                          dialogTitle("selective-color", layerId == 0));
+  dialog->seedAdjust(stored.is_object() ? selectiveColorAdjust(stored) : WexoSelectiveColorValues{}.adjust);
+  dialog->seedRelative(stored.is_object() ? selectiveColorRelative(stored) : true);
+  if (!hooks_.presentSelectiveColor || !hooks_.presentSelectiveColor(dialog, [] {})) return;
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
 void WexoAdjustmentLayerCommands::newInvertLayer() {
   auto m = model();
   if (!m) return;
@@ -300,6 +370,63 @@ void WexoAdjustmentLayerCommands::newInvertLayer() {
     return model.adjustments().newAdjustmentLayer("invert", params, "", e) != 0;
   };
   command.describe = [](skiabridge::WexoDivuzModel&) { return std::string("invert"); };
+  frame_.runAndLog(command);
+}
+
+void WexoAdjustmentLayerCommands::chooseColorLookupFile(std::uint64_t layerId) {
+  auto m = model();
+  if (!m) return;
+  if (m->mode() != static_cast<int>(photodoc::Mode::RGB)) {
+    utilities::QiroLogger::shared().warning("New Adjustment Layer: Color Lookup needs an RGB document");
+    return;
+  }
+  if (!chooseLUTFile_) return;
+  std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
+  chooseLUTFile_("Choose a 3D LUT file (.cube or .3dl) for the Color Lookup layer",
+                 [weak, layerId](std::optional<std::filesystem::path> file) {
+                   if (auto self = weak.lock()) self->colorLookupFileChosen(file, layerId);
+                 });
+}
+
+void WexoAdjustmentLayerCommands::colorLookupFileChosen(const std::optional<std::filesystem::path>& file,
+                                                        std::uint64_t layerId) {
+  if (!file || !model()) return;
+  const auto report = [this](const std::string& text) {
+    if (hooks_.frame.reportError) hooks_.frame.reportError(text);
+  };
+  std::ifstream in(*file, std::ios::binary);
+  std::vector<std::uint8_t> data;
+  if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    report("Could not read the LUT file.");
+    return;
+  }
+  std::string title, error;
+  const std::optional<std::vector<std::uint8_t>> params =
+      skiabridge::AdjustmentsJob::colorLookupParamsFromLUTData(data, file->filename().string(), &title, &error);
+  if (!params) {
+    report(error.empty() ? "The LUT file could not be read." : error);
+    return;
+  }
+  WexoRasterCommand::Command command;
+  command.area = "layer";
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  if (layerId != 0) {
+    const std::string label = updateLabel("color-lookup");
+    command.name = label;
+    command.operation = [layerId, params, label](skiabridge::WexoDivuzModel& m, std::string* e) {
+      return m.adjustments().updateAdjustmentLayer(layerId, *params, label, e);
+    };
+    command.describe = [](skiabridge::WexoDivuzModel&) { return std::string("updated"); };
+    command.missingReason = "The adjustment layer could not be updated.";
+  } else {
+    command.name = "New Adjustment Layer";
+    command.operation = [params, title](skiabridge::WexoDivuzModel& m, std::string* e) {
+      return m.adjustments().newAdjustmentLayer("color-lookup", *params, title, e) != 0;
+    };
+    command.describe = [](skiabridge::WexoDivuzModel&) { return std::string("color-lookup"); };
+    command.missingReason = "The adjustment layer could not be created.";
+  }
   frame_.runAndLog(command);
 }
 
