@@ -94,6 +94,37 @@ class ChannelsAndMasks {
   static std::optional<ChannelBuffer> calculateConstant16(std::int64_t count, std::int64_t level,
                                                           std::string* error);
 
+  // ---- Apply Image ----
+  // The channels this document offers as sources, names and codes index for
+  // index: −1 the composite (or the only channel), 0…n − 1 the colour
+  // channels, n + i alpha channel i, −2 the selection. Empty without a
+  // document.
+  std::vector<std::string> applyImageChannelRows(std::vector<std::int64_t>* codes) const;
+  std::vector<std::string> applyImageChannelNames() const { return applyImageChannelRows(nullptr); }
+  std::vector<std::int64_t> applyImageChannelCodes() const;
+  // Canvas-sized buffers of one channel code of pixel layer `layerId` (0:
+  // the merged composite); none when it cannot be read. The deep form holds
+  // host-order 16-bit values: the 16-bit samples where the document has
+  // them, else the bytes × 257.
+  std::optional<std::vector<ChannelBuffer>> applyImageSourcePlanes(std::uint64_t layerId, std::int64_t code) const;
+  std::optional<std::vector<ChannelBuffer>> applyImageSourceDeepPlanes(std::uint64_t layerId,
+                                                                       std::int64_t code) const;
+  // Planes of the target Apply Image writes: 1 for a mask or channel, the
+  // active pixel layer's planes, else 0.
+  std::int64_t applyImageTargetPlaneCount() const;
+  // One step "Apply Image" into the targeted mask or channel or the active
+  // pixel layer. `deepSources`: the buffers hold 16-bit values (the deep
+  // form above). A 16-bit layer is blended on its 16-bit samples.
+  bool applyImagePlanes(const std::vector<ChannelBuffer>& sources, std::int64_t code, bool invert,
+                        std::int64_t opacity, std::int64_t scale, std::int64_t offset, std::int64_t percent,
+                        std::string* error, bool deepSources = false);
+  // The same result shown as the active layer's plane preview; nothing is
+  // changed. False where the apply would refuse, or for a mask or channel
+  // target.
+  bool previewApplyImagePlanes(const std::vector<ChannelBuffer>& sources, std::int64_t code, bool invert,
+                               std::int64_t opacity, std::int64_t scale, std::int64_t offset, std::int64_t percent,
+                               bool deepSources = false);
+
   // ---- Layer masks: one step each ----
   // init 0 reveal all, 1 hide all, 2 reveal and 3 hide the selection, any
   // other value 0. A mask added to the active layer becomes the paint target.
