@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channel_buffers.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "platform/set_error.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/pixel_layer.h"
-#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/edits/apply_image.h"
 #include "raster-engine/filters/filter_catalog.h"
 #include "raster-formats/tiff/flatten_planes.h"
@@ -21,41 +21,8 @@ namespace {
 using Buffer = ChannelsAndMasks::ChannelBuffer;
 using Buffers = std::vector<Buffer>;
 
-std::size_t pixel_count(const photodoc::DivuzDocument& doc) {
-  return static_cast<std::size_t>(doc.height) * static_cast<std::size_t>(doc.width);
-}
-
-// A canvas-sized buffer of `T` with `rows` × `cols` values of `value_at`
-// placed at (top, left), zeros elsewhere.
-template <typename T, typename ValueRow>
-Buffer placed(const photodoc::DivuzDocument& doc, std::int32_t top, std::int32_t left, std::int32_t rows,
-              std::int32_t cols, ValueRow value_row) {
-  Buffer out(pixel_count(doc) * sizeof(T), 0);
-  const std::int32_t y0 = std::max(0, top), y1 = std::min(doc.height, top + rows);
-  const std::int32_t x0 = std::max(0, left), x1 = std::min(doc.width, left + cols);
-  for (std::int32_t y = y0; y < y1 && x0 < x1; ++y) {
-    const T* from = value_row(y - top) + (x0 - left);
-    std::memcpy(out.data() + (static_cast<std::size_t>(y) * doc.width + x0) * sizeof(T), from,
-                static_cast<std::size_t>(x1 - x0) * sizeof(T));
-  }
-  return out;
-}
-
-Buffer placed_plane(const photodoc::DivuzDocument& doc, const photodoc::Plane8& plane, std::int32_t top,
-                    std::int32_t left, bool deep) {
-  if (!deep)
-    return placed<std::uint8_t>(doc, top, left, plane.rows, plane.cols, [&](std::int32_t r) { return plane.row(r); });
-  std::vector<std::uint16_t> row(static_cast<std::size_t>(std::max(plane.cols, 0)));
-  return placed<std::uint16_t>(doc, top, left, plane.rows, plane.cols, [&](std::int32_t r) {
-    photodoc::widen_row(plane.row(r), row.data(), row.size());
-    return static_cast<const std::uint16_t*>(row.data());
-  });
-}
-
-Buffer placed_plane(const photodoc::DivuzDocument& doc, const photodoc::Plane16& plane, std::int32_t top,
-                    std::int32_t left) {
-  return placed<std::uint16_t>(doc, top, left, plane.rows, plane.cols, [&](std::int32_t r) { return plane.row(r); });
-}
+using channel_buffers::pixel_count;
+using channel_buffers::placed_plane;
 
 // The document's merged composite, one buffer per colour channel.
 std::optional<Buffers> composite_planes(const photodoc::DivuzDocument& doc, bool deep) {
@@ -136,8 +103,7 @@ std::vector<photodoc::ApplyImageSource> engine_sources(const photodoc::DivuzDocu
   for (const Buffer& b : sources) {
     photodoc::ApplyImageSource s;
     if (deep) {
-      words.emplace_back(count);
-      std::memcpy(words.back().data(), b.data(), count * 2);
+      words.push_back(channel_buffers::words_of(b, count));
       s.values16 = words.back().data();
     } else {
       s.values8 = b.data();

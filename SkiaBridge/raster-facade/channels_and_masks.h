@@ -19,6 +19,8 @@
 #include "raster-engine/history/edit_target.h"
 
 namespace photodoc {
+class DivuzDocument;
+class PixelLayer;
 struct RgbaBitmap;
 }
 
@@ -124,6 +126,40 @@ class ChannelsAndMasks {
   bool previewApplyImagePlanes(const std::vector<ChannelBuffer>& sources, std::int64_t code, bool invert,
                                std::int64_t opacity, std::int64_t scale, std::int64_t offset, std::int64_t percent,
                                bool deepSources = false);
+
+  // ---- Split Channels, Calculations' sources, Merge Channels ----
+  // Colour channel `c` of a document with `planes` colour planes as the
+  // palette names it.
+  static std::string colourChannelName(const photodoc::DivuzDocument& document, std::int64_t planes,
+                                       std::int64_t c);
+  // Sources: the colour planes of the supplying layer, then every alpha
+  // channel. Split Channels' layer is the Background when it is the
+  // document's only root layer; Calculations' the only root layer when it
+  // holds pixels. Counts are 0 without one. Data is canvas-sized, the colour
+  // planes at the layer's offset and zeros where it does not reach; the
+  // deep form (16-bit documents only) holds host-order 16-bit values. The
+  // name is set only with data.
+  std::int64_t splitChannelCount() const;
+  std::optional<ChannelBuffer> splitChannelData(std::int64_t index, std::string* name) const;
+  std::optional<std::string> splitChannelName(std::int64_t index) const;
+  std::optional<ChannelBuffer> splitChannelDeepData(std::int64_t index, std::string* name) const;
+  std::int64_t calculateChannelCount() const;
+  std::optional<ChannelBuffer> calculateChannelData(std::int64_t index, std::string* name) const;
+  std::optional<std::string> calculateChannelName(std::int64_t index) const;
+  std::optional<ChannelBuffer> calculateChannelDeepData(std::int64_t index, std::string* name) const;
+  // Seeds the Background's first colour plane of a document that has no
+  // History steps yet (a fresh document); the document then counts as
+  // edited with nothing to undo. Not an undoable step.
+  bool setGrayBackgroundData(const ChannelBuffer& data, std::string* error);
+  // The same with host-order 16-bit values; the document becomes 16-bit.
+  bool setGrayBackgroundDeepData(const ChannelBuffer& data, std::string* error);
+  // A new, unsaved document of `mode` (the facade's mode numbers; any other
+  // value RGB) from one canvas-sized 8-bit buffer per channel, and the
+  // 16-bit values of the same channels when `deepPlanes` is given. The
+  // facade's document is replaced only on success.
+  bool mergeChannelsFromData(const std::vector<ChannelBuffer>& planes, const std::vector<ChannelBuffer>* deepPlanes,
+                             std::int64_t mode, std::int64_t rows, std::int64_t cols, double dpi,
+                             std::string* error);
 
   // ---- Layer masks: one step each ----
   // init 0 reveal all, 1 hide all, 2 reveal and 3 hide the selection, any
