@@ -1,0 +1,316 @@
+#include "Brenlow/models/window-controller/WexoChannelCommands.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Brenlow/models/dialogs/mode_dialog_text.h"
+#include "Brenlow/models/menus/menu_localisation.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/layer_transforms_job.h"
+#include "packages/utilities/logging/QiroLogger.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
+
+namespace brenlow {
+
+namespace {
+
+std::string without_extension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The new document a channel command describes in advance.
+WexoNewDocModel channel_document(WexoNewDocModel settings, const std::string& name, std::int64_t rows,
+                                 std::int64_t cols, double dpi, int mode) {
+  settings.name = name;
+  settings.pageWidth = 612;
+  settings.pageHeight = 792;
+  settings.isDivuz = true;
+  settings.pixelWidth = cols;
+  settings.pixelHeight = rows;
+  settings.resolution = dpi;
+  settings.divuzMode = mode;
+  settings.contents = 0;
+  return settings;
+}
+
+std::string hex_of_rgba(std::uint32_t rgba) {
+  return hexString((rgba >> 24) / 255.0, ((rgba >> 16) & 0xFF) / 255.0, ((rgba >> 8) & 0xFF) / 255.0);
+}
+
+}  // namespace
+
+std::shared_ptr<WexoChannelCommands> WexoChannelCommands::create(Hooks hooks) {
+  return std::shared_ptr<WexoChannelCommands>(new WexoChannelCommands(std::move(hooks)));
+}
+
+std::shared_ptr<skiabridge::WexoDivuzModel> WexoChannelCommands::model() const {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+  return m && m->hasDocument() ? m : nullptr;
+}
+
+void WexoChannelCommands::report(const std::string& text) const {
+  if (hooks_.frame.reportError) hooks_.frame.reportError(text);
+}
+
+// ---- Trap ----
+
+void WexoChannelCommands::showTrap() {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (!m || m->mode() != 4 || !hooks_.presentTrap) return;
+  std::weak_ptr<WexoChannelCommands> weak = weak_from_this();
+  auto dialog = std::make_shared<WexoTrapDialog>(
+      [weak](const WexoTrapValues& values) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (self->hooks_.closeDialog) self->hooks_.closeDialog();
+        self->trap(values.width);
+      },
+      [weak] {
+        auto self = weak.lock();
+        if (self && self->hooks_.closeDialog) self->hooks_.closeDialog();
+      });
+  hooks_.presentTrap(std::move(dialog));
+}
+
+bool WexoChannelCommands::trap(std::int64_t width) {
+  WexoRasterCommand::Command command;
+  command.name = "Trap";
+  command.area = "image";
+  command.operation = [width](skiabridge::WexoDivuzModel& m, std::string* error) {
+    return m.transforms().trapWithWidth(width, error);
+  };
+  command.describe = [width](skiabridge::WexoDivuzModel&) { return std::to_string(width) + " px"; };
+  return WexoRasterCommand(hooks_.frame).runAndLog(command);
+}
+
+// ---- Split and Merge ----
+
+void WexoChannelCommands::closeSources(std::vector<const void*> sources, const void* made) {
+  std::sort(sources.begin(), sources.end());
+  sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+  sources.erase(std::remove(sources.begin(), sources.end(), made), sources.end());
+  std::weak_ptr<WexoChannelCommands> weak = weak_from_this();
+  auto closeAll = [weak, sources] {
+    auto self = weak.lock();
+    if (!self || !self->hooks_.documents) return;
+    const std::vector<OpenDocument> open = self->hooks_.documents();
+    for (const void* key : sources) {
+      const bool stillOpen =
+          std::any_of(open.begin(), open.end(), [key](const OpenDocument& d) { return d.key == key; });
+      // A source with unsaved work stays open rather than losing it.
+      if (!stillOpen || (self->hooks_.hasUnsavedChanges && self->hooks_.hasUnsavedChanges(key))) continue;
+      if (self->hooks_.close) self->hooks_.close(key);
+    }
+  };
+  if (hooks_.post)
+    hooks_.post(closeAll);
+  else
+    closeAll();
+}
+
+std::int64_t WexoChannelCommands::splitChannels() {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (!m) return 0;
+  skiabridge::ChannelsAndMasks& channels = m->channelsAndMasks();
+  const std::int64_t n = channels.splitChannelCount();
+  if (n < 2) {
+    utilities::QiroLogger::shared().log("Split Channels: the document must be a single flattened layer",
+                                        utilities::qirolog_level::Warn);
+    report("Split Channels: the document must be a single flattened layer.");
+    return 0;
+  }
+  const void* source = hooks_.thisDocument ? hooks_.thisDocument() : nullptr;
+  std::string base = "Untitled";
+  if (hooks_.documents)
+    for (const OpenDocument& d : hooks_.documents())
+      if (d.key == source && !d.displayName.empty()) base = without_extension(d.displayName);
+  const std::int64_t rows = m->rows(), cols = m->cols();
+  const double dpi = m->dpi();
+  const bool deep = m->bitDepth() == 16;
+  std::int64_t made = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::string name;
+    std::optional<skiabridge::ChannelsAndMasks::ChannelBuffer> plane = channels.splitChannelData(i, &name);
+    if (!plane) continue;
+    std::optional<skiabridge::ChannelsAndMasks::ChannelBuffer> deepPlane;
+    if (deep) deepPlane = channels.splitChannelDeepData(i, nullptr);
+    if (name.empty()) name = "Channel";
+    const std::string title = base + "." + name;
+    WexoNewDocModel settings = hooks_.newDocumentSettings ? hooks_.newDocumentSettings(title) : WexoNewDocModel{};
+    std::optional<OpenDocument> doc =
+        hooks_.openUntitled ? hooks_.openUntitled(channel_document(settings, title, rows, cols, dpi, 1)) : std::nullopt;
+    if (!doc) continue;
+    if (hooks_.setDisplayName) hooks_.setDisplayName(doc->key, title);
+    std::string error;
+    const bool filled = doc->model && (deepPlane ? doc->model->channelsAndMasks().setGrayBackgroundDeepData(*deepPlane, &error)
+                                                 : doc->model->channelsAndMasks().setGrayBackgroundData(*plane, &error));
+    if (!filled) {
+      utilities::QiroLogger::shared().log("Split Channels: " + (error.empty() ? std::string("?") : error),
+                                          utilities::qirolog_level::Err);
+      continue;
+    }
+    if (hooks_.markEdited) hooks_.markEdited(doc->key);
+    if (hooks_.documentFilled) hooks_.documentFilled(doc->key);
+    ++made;
+  }
+  utilities::WexoDebugLog::log("mode", "Split Channels \u2014 " + std::to_string(made) + " Gray" + (deep ? "/16" : "") +
+                                           " documents from " + m->modeName());
+  if (made == n && source != nullptr) closeSources({source});
+  return made;
+}
+
+std::vector<WexoChannelCommands::OpenDocument> WexoChannelCommands::mergeCandidates() const {
+  std::vector<OpenDocument> out;
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (!m || m->rows() < 1 || m->cols() < 1 || !hooks_.documents) return out;
+  for (const OpenDocument& d : hooks_.documents())
+    if (d.model && d.model->hasDocument() && d.model->mode() == 1 && d.model->rows() == m->rows() &&
+        d.model->cols() == m->cols())
+      out.push_back(d);
+  return out;
+}
+
+void WexoChannelCommands::showMergeChannels() {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (!m) return;
+  const std::vector<OpenDocument> candidates = mergeCandidates();
+  if (candidates.size() < 2) {
+    report("Merge Channels: at least two open Grayscale documents of the same size are needed.");
+    return;
+  }
+  std::vector<WexoMergeChannelSource> sources;
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    sources.push_back({static_cast<std::int64_t>(i), candidates[i].displayName.empty()
+                                                         ? "Untitled " + std::to_string(i + 1)
+                                                         : candidates[i].displayName});
+  const std::int64_t rows = m->rows(), cols = m->cols();
+  const double dpi = m->dpi();
+  std::weak_ptr<WexoChannelCommands> weak = weak_from_this();
+  auto dialog = std::make_shared<WexoMergeChannelsDialog>(
+      std::move(sources),
+      [weak, candidates, rows, cols, dpi](const WexoMergeChannelsValues& values) {
+        if (auto self = weak.lock()) self->mergeChannels(values, candidates, rows, cols, dpi);
+      },
+      [weak] {
+        auto self = weak.lock();
+        if (self && self->hooks_.closeDialog) self->hooks_.closeDialog();
+      });
+  dialog->appear();
+  if (hooks_.presentMergeChannels) hooks_.presentMergeChannels(std::move(dialog));
+}
+
+bool WexoChannelCommands::mergeChannels(const WexoMergeChannelsValues& values,
+                                        const std::vector<OpenDocument>& candidates, std::int64_t rows,
+                                        std::int64_t cols, double dpi) {
+  if (hooks_.closeDialog) hooks_.closeDialog();
+  // The candidates were taken when the dialog opened; a document closed
+  // since then no longer counts.
+  std::vector<OpenDocument> open = hooks_.documents ? hooks_.documents() : std::vector<OpenDocument>{};
+  auto still_open = [&open](const OpenDocument& d) {
+    return std::any_of(open.begin(), open.end(), [&d](const OpenDocument& o) { return o.key == d.key && o.model == d.model; });
+  };
+  bool deep = true;
+  for (std::int64_t id : values.sources)
+    deep = deep && id >= 0 && id < static_cast<std::int64_t>(candidates.size()) &&
+           candidates[static_cast<std::size_t>(id)].model && candidates[static_cast<std::size_t>(id)].model->bitDepth() == 16;
+  std::vector<skiabridge::ChannelsAndMasks::ChannelBuffer> planes, deepPlanes;
+  std::vector<const void*> used;
+  for (std::int64_t id : values.sources) {
+    const OpenDocument* d = id >= 0 && id < static_cast<std::int64_t>(candidates.size())
+                                ? &candidates[static_cast<std::size_t>(id)]
+                                : nullptr;
+    std::optional<skiabridge::ChannelsAndMasks::ChannelBuffer> plane, deepPlane;
+    if (d && d->model && still_open(*d)) {
+      plane = d->model->channelsAndMasks().splitChannelData(0, nullptr);
+      if (deep) deepPlane = d->model->channelsAndMasks().splitChannelDeepData(0, nullptr);
+    }
+    if (!plane || (deep && !deepPlane)) {
+      report("Merge Channels: a source document could not be read.");
+      return false;
+    }
+    planes.push_back(std::move(*plane));
+    if (deep) deepPlanes.push_back(std::move(*deepPlane));
+    used.push_back(d->key);
+  }
+  const std::string merged = localized_menu_title("Merged");
+  WexoNewDocModel settings = hooks_.newDocumentSettings ? hooks_.newDocumentSettings(merged) : WexoNewDocModel{};
+  std::optional<OpenDocument> doc =
+      hooks_.openUntitled
+          ? hooks_.openUntitled(channel_document(settings, merged, rows, cols, dpi, static_cast<int>(values.mode)))
+          : std::nullopt;
+  if (!doc) {
+    report("Merge Channels: the merged document could not be created.");
+    return false;
+  }
+  std::string error;
+  if (!doc->model || !doc->model->channelsAndMasks().mergeChannelsFromData(planes, deep ? &deepPlanes : nullptr,
+                                                                            values.mode, rows, cols, dpi, &error)) {
+    report("Merge Channels: " + (error.empty() ? std::string("the channels could not be merged") : error));
+    return false;
+  }
+  if (hooks_.markEdited) hooks_.markEdited(doc->key);
+  if (hooks_.documentFilled) hooks_.documentFilled(doc->key);
+  utilities::WexoDebugLog::log("mode", "Merge Channels \u2192 " + doc->model->modeName() + " " +
+                                           std::to_string(doc->model->cols()) + "\u00d7" +
+                                           std::to_string(doc->model->rows()));
+  closeSources(used, doc->key);
+  return true;
+}
+
+// ---- Channel Options ----
+
+void WexoChannelCommands::showChannelOptions(std::int64_t alphaIndex) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (!m || !hooks_.presentChannelOptions) return;
+  bool quickMask = false;
+  std::string name;
+  bool found = false;
+  for (const skiabridge::WexoDivuzChannelInfo& row : m->channels()) {
+    if (row.isAlpha && row.planeIndex == alphaIndex) {
+      name = row.name;
+      quickMask = row.isQuickMask;
+      found = true;
+    }
+  }
+  if (!found) return;
+  skiabridge::ChannelsAndMasks& channels = m->channelsAndMasks();
+  WexoChannelOptionsValues initial{name, hex_of_rgba(channels.alphaChannelOverlayRGBA(alphaIndex)),
+                                   WexoChannelOptionsDialog::percentOfOpacity(
+                                       channels.alphaChannelOverlayOpacity(alphaIndex))};
+  std::weak_ptr<WexoChannelCommands> weak = weak_from_this();
+  auto dialog = std::make_shared<WexoChannelOptionsDialog>(
+      std::move(initial),
+      [weak, alphaIndex](const WexoChannelOptionsValues& values) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (self->hooks_.closeDialog) self->hooks_.closeDialog();
+        self->applyChannelOptions(alphaIndex, values);
+      },
+      [weak] {
+        auto self = weak.lock();
+        if (self && self->hooks_.closeDialog) self->hooks_.closeDialog();
+      });
+  hooks_.presentChannelOptions(std::move(dialog), quickMask ? "Quick Mask Options" : "Channel Options");
+}
+
+bool WexoChannelCommands::applyChannelOptions(std::int64_t alphaIndex, const WexoChannelOptionsValues& values) {
+  const WexoRgb rgb = rgbFromHex(values.colorHex);
+  auto byte = [](double v) { return static_cast<std::uint32_t>(std::clamp(v * 255.0 + 0.5, 0.0, 255.0)); };
+  const std::uint32_t rgba = byte(rgb.r) << 24 | byte(rgb.g) << 16 | byte(rgb.b) << 8 | 0xFF;
+  // Percent back to the channel's 0…255.
+  const std::int64_t opacity = (std::clamp<std::int64_t>(values.opacity, 0, 100) * 255 + 50) / 100;
+  WexoRasterCommand::Command command;
+  command.name = "Channel Options";
+  command.area = "mode";
+  command.operation = [=](skiabridge::WexoDivuzModel& m, std::string* error) {
+    return m.channelsAndMasks().setAlphaChannelOptions(alphaIndex, values.name, rgba, opacity, error);
+  };
+  command.describe = [values](skiabridge::WexoDivuzModel&) { return values.name; };
+  const bool ok = WexoRasterCommand(hooks_.frame).runAndLog(command);
+  if (ok && hooks_.refreshChannels) hooks_.refreshChannels();
+  return ok;
+}
+
+}  // namespace brenlow
