@@ -23,8 +23,11 @@
 #include "Brenlow/dialogs/image/WexoImageSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoOpticsDialogWidgets.h"
 #include "Brenlow/dialogs/image/WexoRotateDialogWidget.h"
+#include "Brenlow/dialogs/image/WexoTrapDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoBitmapConversionDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoBitmapToGrayDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoChannelOptionsDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoMergeChannelsDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoIndexedColorDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoModePromptWidget.h"
 #include "Brenlow/dialogs/modes/WexoSeparationSetupDialogWidget.h"
@@ -32,6 +35,7 @@
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/window-controller/WexoAdjustmentLayerCommands.h"
+#include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
@@ -42,7 +46,10 @@
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
+#include "Brenlow/palettes/WexoChannelsVM.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -234,6 +241,99 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
   };
   modeCommands_ = WexoModeCommands::create(std::move(hooks));
   return *modeCommands_;
+}
+
+namespace {
+
+WexoChannelCommands::OpenDocument open_document(Document* document) {
+  WexoChannelCommands::OpenDocument out;
+  out.key = document;
+  out.displayName = document->displayName();
+  if (document->doc_gui) out.model = document->doc_gui->divuz_model;
+  return out;
+}
+
+// A key the channel commands were given, while its document is still open.
+Document* open_document_of(const void* key) {
+  WexoNewDocumentController* controller = WexoNewDocumentController::shared();
+  if (!controller) return nullptr;
+  for (Document* document : controller->documents())
+    if (document == key && !document->isClosed()) return document;
+  return nullptr;
+}
+
+}  // namespace
+
+WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
+  if (channelCommands_) return *channelCommands_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoChannelCommands::Hooks hooks;
+  hooks.frame = frame().hooks();
+  hooks.documents = [] {
+    std::vector<WexoChannelCommands::OpenDocument> out;
+    if (WexoNewDocumentController* controller = WexoNewDocumentController::shared())
+      for (Document* document : controller->documents())
+        if (!document->isClosed()) out.push_back(open_document(document));
+    return out;
+  };
+  hooks.thisDocument = [weak]() -> const void* {
+    auto self = weak.lock();
+    return self ? self->xdoc.data() : nullptr;
+  };
+  hooks.openUntitled = [](const WexoNewDocModel& settings) -> std::optional<WexoChannelCommands::OpenDocument> {
+    set_pending_new_document(settings);
+    WexoNewDocumentController* controller = WexoNewDocumentController::shared();
+    Document* document = controller ? controller->openUntitledDocument(true) : nullptr;
+    if (!document) {
+      set_pending_new_document(std::nullopt);
+      return std::nullopt;
+    }
+    return open_document(document);
+  };
+  hooks.setDisplayName = [](const void* key, const std::string& name) {
+    if (Document* document = open_document_of(key)) document->setDisplayName(name);
+  };
+  hooks.markEdited = [](const void* key) {
+    if (Document* document = open_document_of(key)) document->mark_edited();
+  };
+  hooks.hasUnsavedChanges = [](const void* key) {
+    Document* document = open_document_of(key);
+    return document && (document->isDocumentEdited() ||
+                        (document->doc_gui && document->doc_gui->divuz_model && document->doc_gui->divuz_model->isDirty()));
+  };
+  hooks.close = [](const void* key) {
+    if (Document* document = open_document_of(key)) document->close();
+  };
+  hooks.documentFilled = [](const void* key) {
+    Document* document = open_document_of(key);
+    if (document && document->doc_gui) {
+      document->doc_gui->sync_canvas_size();
+      document->doc_gui->divuz_document_did_change();
+    }
+  };
+  hooks.presentTrap = [weak](std::shared_ptr<WexoTrapDialog> dialog) {
+    return present(weak, new WexoTrapDialogWidget(std::move(dialog)), "Trap", nullptr);
+  };
+  hooks.presentMergeChannels = [weak](std::shared_ptr<WexoMergeChannelsDialog> dialog) {
+    return present(weak, new WexoMergeChannelsDialogWidget(std::move(dialog)), "Merge Channels", nullptr);
+  };
+  hooks.presentChannelOptions = [weak](std::shared_ptr<WexoChannelOptionsDialog> dialog, const std::string& title) {
+    return present(weak, new WexoChannelOptionsDialogWidget(std::move(dialog)), title.c_str(), nullptr);
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
+  hooks.refreshChannels = [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    WexoChannelsVM& channels = WexoChannelsVM::shared();
+    if (channels.boundDoc() != self) channels.setDoc(self);
+    channels.refresh();
+  };
+  hooks.newDocumentSettings = [](const std::string& name) { return new_divuz_settings_from_defaults(name); };
+  channelCommands_ = WexoChannelCommands::create(std::move(hooks));
+  return *channelCommands_;
 }
 
 WexoFillCommands& WexoRasterCommandRoads::fillCommands() {

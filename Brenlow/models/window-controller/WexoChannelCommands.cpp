@@ -58,7 +58,11 @@ void WexoChannelCommands::report(const std::string& text) const {
 
 void WexoChannelCommands::showTrap() {
   std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
-  if (!m || m->mode() != 4 || !hooks_.presentTrap) return;
+  if (!m || !hooks_.presentTrap) return;
+  if (m->mode() != 4) {
+    utilities::QiroLogger::shared().log("Trap: only a CMYK document can be trapped", utilities::qirolog_level::Warn);
+    return;
+  }
   std::weak_ptr<WexoChannelCommands> weak = weak_from_this();
   auto dialog = std::make_shared<WexoTrapDialog>(
       [weak](const WexoTrapValues& values) {
