@@ -86,6 +86,11 @@ class ChannelCommandsTest : public ::testing::Test {
       optionsTitle_ = title;
       return true;
     };
+    hooks.presentCalculations = [this](std::shared_ptr<WexoCalculateDialog> d) {
+      calculate_ = std::move(d);
+      return true;
+    };
+    hooks.alert = [this](const std::string& message, const std::string&) { alerts_.push_back(message); };
     hooks.closeDialog = [this] { ++closes_; };
     hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
     return WexoChannelCommands::create(std::move(hooks));
@@ -98,6 +103,8 @@ class ChannelCommandsTest : public ::testing::Test {
   std::shared_ptr<WexoMergeChannelsDialog> merge_;
   std::shared_ptr<WexoChannelOptionsDialog> options_;
   std::string optionsTitle_;
+  std::shared_ptr<WexoCalculateDialog> calculate_;
+  std::vector<std::string> alerts_;
   int closes_ = 0;
 };
 
@@ -236,6 +243,57 @@ TEST_F(ChannelCommandsTest, channel_options_open_with_the_channels_values_and_ap
   options_.reset();
   cmds->showChannelOptions(3);
   EXPECT_FALSE(options_) << "no such channel";
+}
+
+TEST_F(ChannelCommandsTest, calculations_list_same_size_documents_and_make_a_gray_result_named_after_the_kind) {
+  DeskDocument* a = add(3, "a.tif");
+  add(1, "other size", 5, 5);
+  DeskDocument* b = add(1, "");
+  a->model->divuzDocument()->background_layer()->planes[0].row(0)[0] = 10;
+  b->model->divuzDocument()->background_layer()->planes[0].row(0)[0] = 250;
+  auto cmds = commands(b);
+  cmds->showCalculations("difference");
+  ASSERT_TRUE(calculate_);
+  ASSERT_EQ(calculate_->docs().size(), 2u);
+  EXPECT_EQ(calculate_->docs()[0].channels, (std::vector<std::string>{"Red", "Green", "Blue"}));
+  EXPECT_EQ(calculate_->docs()[1].title, "Untitled 2");
+  EXPECT_EQ(calculate_->source(WexoCalculateDialog::Slot::source1).doc, 1) << "starts on the calling document";
+  calculate_->chooseDoc(WexoCalculateDialog::Slot::source2, 0);
+  calculate_->ok();
+  DeskDocument* made = named("Difference");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->model->mode(), 1);
+  EXPECT_EQ(made->model->divuzDocument()->background_layer()->planes[0].row(0)[0], 240);
+  EXPECT_TRUE(made->edited);
+  EXPECT_TRUE(open(a)) << "sources stay";
+
+  // A 16-bit and an 8-bit source take the 8-bit road; Constant follows the calling document.
+  ASSERT_TRUE(a->model->convertToBitDepth(16, nullptr));
+  const auto [docs, list] = cmds->collectCalculationSources(4, 6);
+  ASSERT_TRUE(cmds->runCalculations({WexoCalculateKind::add, {0, 0}, {1, 0}}, docs, 4, 6, 72));
+  EXPECT_EQ(desk_.back()->model->bitDepth(), 8);
+  ASSERT_TRUE(commands(a)->runCalculations({WexoCalculateKind::constant, {}, {}, {}, {}, {}, 1000, 0, 50, 128}, docs, 4,
+                                           6, 72));
+  EXPECT_EQ(desk_.back()->model->bitDepth(), 16);
+  EXPECT_EQ(desk_.back()->model->divuzDocument()->background_layer()->deep_planes[0].row(3)[5], 128 * 257);
+
+  EXPECT_FALSE(cmds->runCalculations({WexoCalculateKind::blend, {0, 0}, {1, 0}, {}, {}, {}, 1000, 0, 0}, docs, 4, 6, 72));
+  EXPECT_EQ(reports_.back(), "Calculate: Blend percent must be from 1 to 99.") << "the name is not doubled";
+  EXPECT_FALSE(cmds->runCalculations({WexoCalculateKind::add, {0, 0}, {5, 0}}, docs, 4, 6, 72));
+  EXPECT_EQ(reports_.back(), "Calculate: a source channel could not be read.");
+
+  const std::size_t before = desk_.size();
+  cmds->showCalculations("no-such-row");
+  DeskDocument* layered = add(3, "layered", 9, 9);
+  std::string error;
+  ASSERT_NE(layered->model->newLayer("", "normal", 255, &error), 0u) << error;
+  calculate_.reset();
+  commands(layered)->showCalculations("add");
+  EXPECT_FALSE(calculate_);
+  EXPECT_EQ(reports_.back(), "Calculate: no open document channels of this size are available.");
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_.back(), "Calculate");
+  EXPECT_EQ(desk_.size(), before + 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "Brenlow/models/dialogs/mode_dialog_text.h"
 #include "Brenlow/models/menus/menu_localisation.h"
+#include "Brenlow/models/window-controller/failure_reporting.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
@@ -261,6 +262,155 @@ bool WexoChannelCommands::mergeChannels(const WexoMergeChannelsValues& values,
                                            std::to_string(doc->model->rows()));
   closeSources(used, doc->key);
   return true;
+}
+
+// ---- Calculations ----
+
+std::pair<std::vector<WexoChannelCommands::OpenDocument>, std::vector<WexoCalculateDoc>>
+WexoChannelCommands::collectCalculationSources(std::int64_t rows, std::int64_t cols) const {
+  std::pair<std::vector<OpenDocument>, std::vector<WexoCalculateDoc>> out;
+  if (rows < 1 || cols < 1 || !hooks_.documents) return out;
+  for (const OpenDocument& d : hooks_.documents()) {
+    if (!d.model || !d.model->hasDocument() || d.model->rows() != rows || d.model->cols() != cols) continue;
+    skiabridge::ChannelsAndMasks& channels = d.model->channelsAndMasks();
+    const std::int64_t count = channels.calculateChannelCount();
+    if (count < 1) continue;
+    WexoCalculateDoc doc;
+    doc.id = static_cast<std::int64_t>(out.second.size());
+    doc.title = d.displayName.empty() ? "Untitled " + std::to_string(doc.id + 1) : d.displayName;
+    for (std::int64_t i = 0; i < count; ++i)
+      doc.channels.push_back(channels.calculateChannelName(i).value_or("Channel " + std::to_string(i + 1)));
+    out.first.push_back(d);
+    out.second.push_back(std::move(doc));
+  }
+  return out;
+}
+
+void WexoChannelCommands::showCalculations(const std::string& rowId) {
+  const std::int32_t code = blendingIndex(rowId);
+  if (code >= kCalculateKindCount) {
+    utilities::QiroLogger::shared().log("x_image_calculate: unknown row " + rowId, utilities::qirolog_level::Warn);
+    return;
+  }
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (!m || !hooks_.presentCalculations) return;
+  const std::int64_t rows = m->rows(), cols = m->cols();
+  const double dpi = m->dpi();
+  auto [sources, docs] = collectCalculationSources(rows, cols);
+  if (docs.empty()) {
+    report("Calculate: no open document channels of this size are available.");
+    if (hooks_.alert)
+      hooks_.alert(localized_menu_title("Calculate"),
+                   localized_menu_title("No open document channels of this size are available."));
+    return;
+  }
+  WexoCalculateSource start{docs.front().id, 0};
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    if (sources[i].model == m) start.doc = docs[i].id;
+  std::weak_ptr<WexoChannelCommands> weak = weak_from_this();
+  auto dialog = std::make_shared<WexoCalculateDialog>(
+      static_cast<WexoCalculateKind>(code), std::move(docs), start,
+      [weak, sources, rows, cols, dpi](const WexoCalculateRequest& request) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (self->hooks_.closeDialog) self->hooks_.closeDialog();
+        self->runCalculations(request, sources, rows, cols, dpi);
+      },
+      [weak] {
+        auto self = weak.lock();
+        if (self && self->hooks_.closeDialog) self->hooks_.closeDialog();
+      });
+  hooks_.presentCalculations(std::move(dialog));
+}
+
+bool WexoChannelCommands::runCalculations(const WexoCalculateRequest& request, const std::vector<OpenDocument>& sources,
+                                          std::int64_t rows, std::int64_t cols, double dpi) {
+  using Buffer = skiabridge::ChannelsAndMasks::ChannelBuffer;
+  using Channels = skiabridge::ChannelsAndMasks;
+  const std::int64_t count = rows * cols;
+  std::vector<WexoCalculateSource> used;
+  switch (request.kind) {
+    case WexoCalculateKind::composite: used = {request.fore, request.mask, request.back}; break;
+    case WexoCalculateKind::constant: break;
+    case WexoCalculateKind::duplicate: used = {request.source1}; break;
+    default: used = {request.source1, request.source2}; break;
+  }
+  auto document_of = [&sources](const WexoCalculateSource& s) -> const OpenDocument* {
+    return s.doc >= 0 && s.doc < static_cast<std::int64_t>(sources.size()) && sources[static_cast<std::size_t>(s.doc)].model
+               ? &sources[static_cast<std::size_t>(s.doc)]
+               : nullptr;
+  };
+  bool deep;
+  if (used.empty()) {
+    std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+    deep = m && m->bitDepth() == 16;
+  } else {
+    deep = std::all_of(used.begin(), used.end(), [&](const WexoCalculateSource& s) {
+      const OpenDocument* d = document_of(s);
+      return d && d->model->bitDepth() == 16;
+    });
+  }
+  std::vector<Buffer> data;
+  for (const WexoCalculateSource& s : used) {
+    const OpenDocument* d = document_of(s);
+    std::optional<Buffer> channel;
+    if (d) channel = deep ? d->model->channelsAndMasks().calculateChannelDeepData(s.channel, nullptr)
+                          : d->model->channelsAndMasks().calculateChannelData(s.channel, nullptr);
+    if (!channel) {
+      report("Calculate: a source channel could not be read.");
+      return false;
+    }
+    data.push_back(std::move(*channel));
+  }
+  std::string error;
+  std::optional<Buffer> result;
+  const WexoChannelOperation* op = operationOfKind(static_cast<std::int32_t>(request.kind));
+  switch (request.kind) {
+    case WexoCalculateKind::composite:
+      result = deep ? Channels::calculateCompositeFore16(data[0], data[1], data[2], count, &error)
+                    : Channels::calculateCompositeFore(data[0], data[1], data[2], count, &error);
+      break;
+    case WexoCalculateKind::duplicate:
+      result = deep ? Channels::calculateDuplicateSource16(data[0], count, request.invert, &error)
+                    : Channels::calculateDuplicateSource(data[0], count, request.invert, &error);
+      break;
+    case WexoCalculateKind::constant:
+      result = deep ? Channels::calculateConstant16(count, request.level, &error)
+                    : Channels::calculateConstant(count, request.level, &error);
+      break;
+    default:
+      result = deep ? Channels::calculateBinaryOp16(op->engineOp, data[0], data[1], count, request.scale,
+                                                    request.offset, request.percent, &error)
+                    : Channels::calculateBinaryOp(op->engineOp, data[0], data[1], count, request.scale, request.offset,
+                                                  request.percent, &error);
+      break;
+  }
+  // The engine's sentences already begin with "Calculate: ".
+  if (!result) {
+    report(composeFailureMessage("Calculate", error.empty() ? "the operation could not be completed" : error));
+    return false;
+  }
+  const std::string title = blendingTitle(request.kind);
+  WexoNewDocModel settings = hooks_.newDocumentSettings ? hooks_.newDocumentSettings(title) : WexoNewDocModel{};
+  std::optional<OpenDocument> doc =
+      hooks_.openUntitled ? hooks_.openUntitled(channel_document(settings, title, rows, cols, dpi, 1)) : std::nullopt;
+  if (!doc) {
+    report("Calculate: the result document could not be created.");
+    return false;
+  }
+  if (hooks_.setDisplayName) hooks_.setDisplayName(doc->key, title);
+  const bool filled = doc->model && (deep ? doc->model->channelsAndMasks().setGrayBackgroundDeepData(*result, &error)
+                                          : doc->model->channelsAndMasks().setGrayBackgroundData(*result, &error));
+  if (filled) {
+    if (hooks_.markEdited) hooks_.markEdited(doc->key);
+    if (hooks_.documentFilled) hooks_.documentFilled(doc->key);
+  } else {
+    utilities::QiroLogger::shared().log(composeFailureMessage("Calculate", error.empty() ? "?" : error),
+                                        utilities::qirolog_level::Err);
+  }
+  utilities::WexoDebugLog::log("image", "Calculate \u25b8 " + title + " \u2192 new Gray" + (deep ? "/16" : "") +
+                                            " document " + std::to_string(cols) + "\u00d7" + std::to_string(rows));
+  return filled;
 }
 
 // ---- Channel Options ----

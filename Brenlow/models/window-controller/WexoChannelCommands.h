@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/dialogs/WexoCalculateDialog.h"
 #include "Brenlow/models/dialogs/WexoChannelOptionsDialog.h"
 #include "Brenlow/models/dialogs/WexoMergeChannelsDialog.h"
 #include "Brenlow/models/dialogs/WexoTrapDialog.h"
@@ -55,6 +56,9 @@ class WexoChannelCommands : public std::enable_shared_from_this<WexoChannelComma
     std::function<bool(std::shared_ptr<WexoTrapDialog>)> presentTrap;
     std::function<bool(std::shared_ptr<WexoMergeChannelsDialog>)> presentMergeChannels;
     std::function<bool(std::shared_ptr<WexoChannelOptionsDialog>, const std::string& title)> presentChannelOptions;
+    std::function<bool(std::shared_ptr<WexoCalculateDialog>)> presentCalculations;
+    // A warning with one OK button.
+    std::function<void(const std::string& message, const std::string& informative)> alert;
     std::function<void()> closeDialog;
     // Runs `block` on the next turn of the main queue.
     std::function<void(std::function<void()> block)> post;
@@ -80,6 +84,18 @@ class WexoChannelCommands : public std::enable_shared_from_this<WexoChannelComma
   void showMergeChannels();
   bool mergeChannels(const WexoMergeChannelsValues& values, const std::vector<OpenDocument>& candidates,
                      std::int64_t rows, std::int64_t cols, double dpi);
+
+  // Image ▸ Calculate ▸ <kind>: the row id ("overlay", "soft-light"); an
+  // unknown id only warns.
+  void showCalculations(const std::string& rowId);
+  // Every channel of every open document of `rows` × `cols` (its only
+  // layer's colours, then its alpha channels), in the documents' order.
+  std::pair<std::vector<OpenDocument>, std::vector<WexoCalculateDoc>> collectCalculationSources(std::int64_t rows,
+                                                                                                std::int64_t cols) const;
+  // The result as a new Grayscale document named after the kind; 16-bit
+  // when every source document is (Constant: this document's depth).
+  bool runCalculations(const WexoCalculateRequest& request, const std::vector<OpenDocument>& sources,
+                       std::int64_t rows, std::int64_t cols, double dpi);
 
   // The Channels palette's Channel Options… of an alpha row (the Quick Mask
   // row titles it "Quick Mask Options").
