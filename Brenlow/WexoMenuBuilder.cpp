@@ -312,6 +312,14 @@ const std::map<std::string_view, Handler>& handlers() {
                      WexoDocManager* c = document_controller(w);
                      return c && c->has_raster_document() && c->divuz_model->mode() == 4;
                    }};
+    t["x_image_calculate:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                                 if (WexoDocManager* c = document_controller(w))
+                                   c->raster_command_roads().channelCommands().showCalculations(item.row_id);
+                               },
+                               [](const auto&, QWidget* w) {
+                                 WexoDocManager* c = document_controller(w);
+                                 return c && c->has_raster_document();
+                               }};
     t["x_channel_split"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                               if (WexoDocManager* c = document_controller(w))
                                 c->raster_command_roads().channelCommands().splitChannels();

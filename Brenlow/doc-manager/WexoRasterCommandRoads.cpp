@@ -18,6 +18,7 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoSelectDialogWidgets.h"
 #include "Brenlow/dialogs/adjust/WexoAdjustDialogWidgets.h"
+#include "Brenlow/dialogs/image/WexoCalculateDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoEffectCornersDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoImageSizeDialogWidget.h"
@@ -319,6 +320,16 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
   };
   hooks.presentChannelOptions = [weak](std::shared_ptr<WexoChannelOptionsDialog> dialog, const std::string& title) {
     return present(weak, new WexoChannelOptionsDialogWidget(std::move(dialog)), title.c_str(), nullptr);
+  };
+  hooks.presentCalculations = [weak](std::shared_ptr<WexoCalculateDialog> dialog) {
+    return present(weak, new WexoCalculateDialogWidget(std::move(dialog)), "Calculate", nullptr);
+  };
+  hooks.alert = [](const std::string& message, const std::string& informative) {
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message),
+                    QMessageBox::Ok);
+    box.setInformativeText(QString::fromStdString(informative));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
   };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
