@@ -320,6 +320,17 @@ const std::map<std::string_view, Handler>& handlers() {
                                  WexoDocManager* c = document_controller(w);
                                  return c && c->has_raster_document();
                                }};
+    t["x_apply_image"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                            if (WexoDocManager* c = document_controller(w))
+                              c->raster_command_roads().channelCommands().showApplyImage();
+                          },
+                          [](const auto&, QWidget* w) {
+                            WexoDocManager* c = document_controller(w);
+                            if (!c || !c->has_raster_document()) return false;
+                            skiabridge::WexoDivuzModel& m = *c->divuz_model;
+                            return m.mode() != 0 && m.mode() != 2 &&
+                                   (m.activePaintTarget() != 0 || m.activePixelLayerIdOrError(nullptr) != 0);
+                          }};
     t["x_channel_split"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                               if (WexoDocManager* c = document_controller(w))
                                 c->raster_command_roads().channelCommands().splitChannels();

@@ -18,6 +18,7 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoSelectDialogWidgets.h"
 #include "Brenlow/dialogs/adjust/WexoAdjustDialogWidgets.h"
+#include "Brenlow/dialogs/image/WexoApplyImageDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoCalculateDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoEffectCornersDialogWidget.h"
@@ -323,6 +324,18 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
   };
   hooks.presentCalculations = [weak](std::shared_ptr<WexoCalculateDialog> dialog) {
     return present(weak, new WexoCalculateDialogWidget(std::move(dialog)), "Calculate", nullptr);
+  };
+  hooks.presentApplyImage = [weak](std::shared_ptr<WexoApplyImageDialog> dialog) {
+    return present(weak, new WexoApplyImageDialogWidget(std::move(dialog)), "Apply Image", nullptr);
+  };
+  hooks.previewShown = [weak](bool shown) {
+    if (auto self = weak.lock()) {
+      self->divuz_is_processing = shown;
+      self->doc_state_memo().forget();
+    }
+  };
+  hooks.undoTitlesChanged = [weak] {
+    if (auto self = weak.lock()) self->refresh_undo_titles();
   };
   hooks.alert = [](const std::string& message, const std::string& informative) {
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message),

@@ -90,6 +90,11 @@ class ChannelCommandsTest : public ::testing::Test {
       calculate_ = std::move(d);
       return true;
     };
+    hooks.presentApplyImage = [this](std::shared_ptr<WexoApplyImageDialog> d) {
+      applyImage_ = std::move(d);
+      return true;
+    };
+    hooks.previewShown = [this](bool shown) { previews_.push_back(shown); };
     hooks.alert = [this](const std::string& message, const std::string&) { alerts_.push_back(message); };
     hooks.closeDialog = [this] { ++closes_; };
     hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
@@ -105,6 +110,8 @@ class ChannelCommandsTest : public ::testing::Test {
   std::string optionsTitle_;
   std::shared_ptr<WexoCalculateDialog> calculate_;
   std::vector<std::string> alerts_;
+  std::shared_ptr<WexoApplyImageDialog> applyImage_;
+  std::vector<bool> previews_;
   int closes_ = 0;
 };
 
@@ -294,6 +301,88 @@ TEST_F(ChannelCommandsTest, calculations_list_same_size_documents_and_make_a_gra
   ASSERT_EQ(alerts_.size(), 1u);
   EXPECT_EQ(alerts_.back(), "Calculate");
   EXPECT_EQ(desk_.size(), before + 1);
+}
+
+TEST_F(ChannelCommandsTest, apply_image_offers_same_size_documents_reads_a_source_once_and_applies_one_step) {
+  DeskDocument* target = add(3, "target");
+  DeskDocument* source = add(1, "source");
+  add(2, "indexed");
+  add(3, "small", 3, 3);
+  source->model->divuzDocument()->background_layer()->planes[0].fill(0);
+  std::string error;
+  auto cmds = commands(target);
+  cmds->showApplyImage();
+  ASSERT_TRUE(applyImage_);
+  ASSERT_EQ(applyImage_->docs().size(), 2u);
+  EXPECT_EQ(applyImage_->docs()[1].channelNames, (std::vector<std::string>{"Gray"}));
+  EXPECT_EQ(applyImage_->docs()[0].layers.front(), (WexoApplyImageLayerRow{0, "Merged"}));
+  EXPECT_TRUE(applyImage_->canPreview());
+  EXPECT_EQ(applyImage_->targetLabel(), "Background");
+  ASSERT_EQ(previews_.size(), 1u) << "the dialog previews as it comes up";
+
+  // Two previews of one source read it once: the cached planes stay where they were.
+  const auto [sources, docs] = cmds->collectApplyImageSources(4, 6);
+  WexoChannelCommands::ApplyImageSourceCache cache;
+  WexoApplyImageRequest request{1, 0, -1, false, 4};
+  // No canvas shows the document here, so nothing is drawn; the source is read all the same.
+  EXPECT_FALSE(cmds->previewApplyImage(request, sources, cache));
+  ASSERT_EQ(cache.planes.size(), 1u);
+  const std::uint8_t* read = cache.planes.front().data();
+  request.opacity = 40;
+  cmds->previewApplyImage(request, sources, cache);
+  EXPECT_EQ(cache.planes.front().data(), read);
+  EXPECT_EQ(cache.key, "1|0|-1");
+
+  applyImage_->setDoc(1);
+  applyImage_->setBlending(4);  // Multiply
+  EXPECT_FALSE(target->model->canUndo()) << "previews make no step";
+  applyImage_->setOpacityText("0");
+  applyImage_->setOpacityText("100");
+  applyImage_->ok();
+  EXPECT_EQ(target->model->undoLabel(), "Apply Image");
+  EXPECT_EQ(target->model->divuzDocument()->background_layer()->planes[1].row(2)[2], 0) << "white times black";
+  EXPECT_EQ(closes_, 1);
+
+  // A channel target takes no preview and names itself.
+  ASSERT_TRUE(target->model->newAlphaChannel("", &error)) << error;
+  target->model->setActiveChannel(4);
+  applyImage_.reset();
+  cmds->showApplyImage();
+  ASSERT_TRUE(applyImage_);
+  EXPECT_FALSE(applyImage_->canPreview());
+  EXPECT_EQ(applyImage_->targetLabel(), "Background (channel)");
+  applyImage_->setChannel(0);  // Red of the merged image into the channel
+  applyImage_->setDoc(0);
+  applyImage_->ok();
+  EXPECT_EQ(target->model->undoLabel(), "Apply Image");
+
+  // A refusal keeps the dialog and names Apply Image once.
+  const int closes = closes_;
+  DeskDocument* cmyk = add(4, "cmyk");
+  auto cmykCommands = commands(cmyk);
+  cmykCommands->showApplyImage();
+  ASSERT_TRUE(applyImage_);
+  std::int64_t rgb = -1;
+  for (const WexoApplyImageDoc& d : applyImage_->docs())
+    if (d.title == "target") rgb = d.id;
+  applyImage_->setDoc(rgb);
+  applyImage_->setLayerId(0);
+  applyImage_->ok();
+  EXPECT_EQ(reports_.back(),
+            "Apply Image: that source does not fit this layer's channels \u2014 pick a single channel.");
+  EXPECT_EQ(closes_, closes);
+}
+
+TEST_F(ChannelCommandsTest, apply_image_is_not_offered_for_indexed_documents_and_lists_the_selection) {
+  DeskDocument* indexed = add(2, "indexed");
+  commands(indexed)->showApplyImage();
+  EXPECT_FALSE(applyImage_);
+  DeskDocument* lonely = add(3, "lonely", 7, 7);
+  lonely->model->divuzDocument()->selection.bounds = {0, 0, 2, 2};
+  commands(lonely)->showApplyImage();
+  ASSERT_TRUE(applyImage_);
+  EXPECT_EQ(applyImage_->docs().size(), 1u);
+  EXPECT_EQ(applyImage_->docs()[0].channelCodes.back(), -2) << "the selection is a source";
 }
 
 }  // namespace

@@ -413,6 +413,148 @@ bool WexoChannelCommands::runCalculations(const WexoCalculateRequest& request, c
   return filled;
 }
 
+// ---- Apply Image ----
+
+std::pair<std::vector<WexoChannelCommands::OpenDocument>, std::vector<WexoApplyImageDoc>>
+WexoChannelCommands::collectApplyImageSources(std::int64_t rows, std::int64_t cols) const {
+  std::pair<std::vector<OpenDocument>, std::vector<WexoApplyImageDoc>> out;
+  if (rows < 1 || cols < 1 || !hooks_.documents) return out;
+  for (const OpenDocument& d : hooks_.documents()) {
+    if (!d.model || !d.model->hasDocument() || d.model->rows() != rows || d.model->cols() != cols ||
+        d.model->mode() == 0 || d.model->mode() == 2)
+      continue;
+    std::vector<std::int64_t> codes;
+    std::vector<std::string> names = d.model->channelsAndMasks().applyImageChannelRows(&codes);
+    if (names.empty() || names.size() != codes.size()) continue;
+    WexoApplyImageDoc doc;
+    doc.id = static_cast<std::int64_t>(out.second.size());
+    doc.title = d.displayName.empty() ? localized_menu_title("Untitled") + " " + std::to_string(doc.id + 1)
+                                      : d.displayName;
+    doc.layers.push_back({0, localized_menu_title("Merged")});
+    for (const skiabridge::WexoDivuzLayerInfo& layer : d.model->layerTree())
+      if (layer.kind == 1) doc.layers.push_back({layer.layerId, layer.name});
+    doc.channelNames = std::move(names);
+    doc.channelCodes = std::move(codes);
+    out.first.push_back(d);
+    out.second.push_back(std::move(doc));
+  }
+  return out;
+}
+
+void WexoChannelCommands::showApplyImage() {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (!m || !hooks_.presentApplyImage) return;
+  const int target = m->activePaintTarget();
+  const bool pixelLayer = m->activePixelLayerIdOrError(nullptr) != 0;
+  if (m->mode() == 0 || m->mode() == 2 || (target == 0 && !pixelLayer)) {
+    utilities::QiroLogger::shared().log("Apply Image: not available for this document (" + m->modeName() + ")",
+                                        utilities::qirolog_level::Warn);
+    return;
+  }
+  auto [sources, docs] = collectApplyImageSources(m->rows(), m->cols());
+  if (docs.empty()) {
+    report("Apply Image: no open document channels of this size are available.");
+    return;
+  }
+  std::int64_t start = docs.front().id;
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    if (sources[i].model == m) start = docs[i].id;
+  const std::string label =
+      m->activeLayerName() + (target == 1 ? " (layer mask)" : target == 2 ? " (channel)" : "");
+  auto cache = std::make_shared<ApplyImageSourceCache>();
+  std::weak_ptr<WexoChannelCommands> weak = weak_from_this();
+  auto endPreview = [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (std::shared_ptr<skiabridge::WexoDivuzModel> model = self->model()) model->clearPreview();
+    if (self->hooks_.previewShown) self->hooks_.previewShown(false);
+  };
+  WexoApplyImageDialog::Closures closures;
+  closures.onPreview = [weak, sources, cache](const WexoApplyImageRequest& request) {
+    if (auto self = weak.lock()) self->previewApplyImage(request, sources, *cache);
+  };
+  closures.onResetPreview = endPreview;
+  closures.onApply = [weak, sources, cache, label](const WexoApplyImageRequest& request) {
+    if (auto self = weak.lock()) self->applyImage(request, sources, *cache, label);
+  };
+  closures.onCancel = [weak, endPreview] {
+    endPreview();
+    auto self = weak.lock();
+    if (self && self->hooks_.closeDialog) self->hooks_.closeDialog();
+  };
+  auto dialog = std::make_shared<WexoApplyImageDialog>(std::move(docs), label, target == 0, start, std::move(closures));
+  if (hooks_.presentApplyImage(dialog)) dialog->appear();
+}
+
+const WexoChannelCommands::ApplyImageSourceCache* WexoChannelCommands::applyImageSource(
+    const WexoApplyImageRequest& request, const std::vector<OpenDocument>& sources, ApplyImageSourceCache& cache) {
+  if (request.doc < 0 || request.doc >= static_cast<std::int64_t>(sources.size())) return nullptr;
+  const OpenDocument& source = sources[static_cast<std::size_t>(request.doc)];
+  std::shared_ptr<skiabridge::WexoDivuzModel> target = model();
+  if (!source.model || !source.model->hasDocument() || !target) return nullptr;
+  // 16-bit sources into a 16-bit target keep their precision.
+  const bool deep = source.model->bitDepth() == 16 && target->bitDepth() == 16;
+  const std::string key = std::to_string(request.doc) + "|" + std::to_string(request.layerId) + "|" +
+                          std::to_string(request.channel) + (deep ? "|16" : "");
+  if (cache.key == key && !cache.planes.empty()) return &cache;
+  skiabridge::ChannelsAndMasks& channels = source.model->channelsAndMasks();
+  auto planes = deep ? channels.applyImageSourceDeepPlanes(request.layerId, request.channel)
+                     : channels.applyImageSourcePlanes(request.layerId, request.channel);
+  if (!planes || planes->empty()) return nullptr;
+  cache.key = key;
+  cache.planes = std::move(*planes);
+  cache.deep = deep;
+  return &cache;
+}
+
+bool WexoChannelCommands::previewApplyImage(const WexoApplyImageRequest& request,
+                                            const std::vector<OpenDocument>& sources, ApplyImageSourceCache& cache) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  const ApplyImageSourceCache* planes = m ? applyImageSource(request, sources, cache) : nullptr;
+  bool shown = false;
+  if (planes) {
+    shown = m->channelsAndMasks().previewApplyImagePlanes(planes->planes, request.blendingCode(), request.invert,
+                                                          request.opacity, request.scale, request.offset,
+                                                          request.percent, planes->deep) &&
+            m->hasPreview();
+  } else if (m) {
+    m->clearPreview();
+  }
+  if (hooks_.previewShown) hooks_.previewShown(shown);
+  return shown;
+}
+
+bool WexoChannelCommands::applyImage(const WexoApplyImageRequest& request, const std::vector<OpenDocument>& sources,
+                                     ApplyImageSourceCache& cache, const std::string& targetLabel) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (m) m->clearPreview();
+  if (hooks_.previewShown) hooks_.previewShown(false);
+  if (!m) {
+    if (hooks_.closeDialog) hooks_.closeDialog();
+    return false;
+  }
+  const ApplyImageSourceCache* planes = applyImageSource(request, sources, cache);
+  if (!planes) {
+    report("Apply Image: the source channel could not be read.");
+    return false;
+  }
+  std::string error;
+  if (!m->channelsAndMasks().applyImagePlanes(planes->planes, request.blendingCode(), request.invert, request.opacity,
+                                              request.scale, request.offset, request.percent, &error, planes->deep)) {
+    utilities::QiroLogger::shared().log("Apply Image failed: " + (error.empty() ? std::string("?") : error),
+                                        utilities::qirolog_level::Err);
+    report(composeFailureMessage("Apply Image",
+                                 error.empty() ? std::string("the operation could not be completed") : error));
+    return false;
+  }
+  const WexoChannelOperation* op = operationOfBlendingPosition(request.blending);
+  utilities::WexoDebugLog::log("image", "Apply Image \u25b8 " + (op ? localized_menu_title(op->title) : std::string()) +
+                                            " \u2192 " + targetLabel);
+  if (hooks_.undoTitlesChanged) hooks_.undoTitlesChanged();
+  if (hooks_.closeDialog) hooks_.closeDialog();
+  return true;
+}
+
 // ---- Channel Options ----
 
 void WexoChannelCommands::showChannelOptions(std::int64_t alphaIndex) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/dialogs/WexoApplyImageDialog.h"
 #include "Brenlow/models/dialogs/WexoCalculateDialog.h"
 #include "Brenlow/models/dialogs/WexoChannelOptionsDialog.h"
 #include "Brenlow/models/dialogs/WexoMergeChannelsDialog.h"
@@ -57,6 +58,11 @@ class WexoChannelCommands : public std::enable_shared_from_this<WexoChannelComma
     std::function<bool(std::shared_ptr<WexoMergeChannelsDialog>)> presentMergeChannels;
     std::function<bool(std::shared_ptr<WexoChannelOptionsDialog>, const std::string& title)> presentChannelOptions;
     std::function<bool(std::shared_ptr<WexoCalculateDialog>)> presentCalculations;
+    std::function<bool(std::shared_ptr<WexoApplyImageDialog>)> presentApplyImage;
+    // A live preview came or went: the window's processing state follows.
+    std::function<void(bool shown)> previewShown;
+    // A step was made: Undo and Redo retitle.
+    std::function<void()> undoTitlesChanged;
     // A warning with one OK button.
     std::function<void(const std::string& message, const std::string& informative)> alert;
     std::function<void()> closeDialog;
@@ -97,6 +103,22 @@ class WexoChannelCommands : public std::enable_shared_from_this<WexoChannelComma
   bool runCalculations(const WexoCalculateRequest& request, const std::vector<OpenDocument>& sources,
                        std::int64_t rows, std::int64_t cols, double dpi);
 
+  // Image ▸ Apply Image… into the active layer (previewed) or the targeted
+  // mask or channel.
+  void showApplyImage();
+  std::pair<std::vector<OpenDocument>, std::vector<WexoApplyImageDoc>> collectApplyImageSources(std::int64_t rows,
+                                                                                                std::int64_t cols) const;
+  // The last read source, kept between previews of the same source.
+  struct ApplyImageSourceCache {
+    std::string key;
+    std::vector<std::vector<std::uint8_t>> planes;
+    bool deep = false;
+  };
+  bool previewApplyImage(const WexoApplyImageRequest& request, const std::vector<OpenDocument>& sources,
+                         ApplyImageSourceCache& cache);
+  bool applyImage(const WexoApplyImageRequest& request, const std::vector<OpenDocument>& sources,
+                  ApplyImageSourceCache& cache, const std::string& targetLabel);
+
   // The Channels palette's Channel Options… of an alpha row (the Quick Mask
   // row titles it "Quick Mask Options").
   void showChannelOptions(std::int64_t alphaIndex);
@@ -109,6 +131,9 @@ class WexoChannelCommands : public std::enable_shared_from_this<WexoChannelComma
   // unsaved changes.
   void closeSources(std::vector<const void*> sources, const void* made = nullptr);
   void report(const std::string& text) const;
+  // The planes of the request's source (16-bit when both documents are), from the cache when it holds them.
+  const ApplyImageSourceCache* applyImageSource(const WexoApplyImageRequest& request,
+                                                const std::vector<OpenDocument>& sources, ApplyImageSourceCache& cache);
 
   Hooks hooks_;
 };

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "Brenlow/dialogs/image/WexoApplyImageDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoCalculateDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoTrapDialogWidget.h"
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
@@ -151,6 +152,39 @@ TEST(ChannelDialogWidgets, channel_options_edit_the_name_and_opacity) {
   button(widget, "OK")->click();
   ASSERT_TRUE(applied);
   EXPECT_EQ(*applied, (WexoChannelOptionsValues{"Sky", "#ff0000", 100}));
+}
+
+TEST(ChannelDialogWidgets, apply_image_follows_the_chosen_document_and_shows_the_blendings_numbers) {
+  ensure_qt_test_application();
+  std::vector<WexoApplyImageDoc> docs = {
+      {0, "Beach.jpg", {{0, "Merged"}, {4, "Layer 1"}}, {"RGB", "Red", "Green", "Blue"}, {-1, 0, 1, 2}},
+      {1, "Gray.tif", {{0, "Merged"}}, {"Gray", "Selection"}, {-1, -2}}};
+  std::vector<WexoApplyImageRequest> previews;
+  WexoApplyImageDialog::Closures closures;
+  closures.onPreview = [&](const WexoApplyImageRequest& r) { previews.push_back(r); };
+  auto model = std::make_shared<WexoApplyImageDialog>(docs, "Layer 1", true, 0, closures);
+  WexoApplyImageDialogWidget widget(model);
+  const QList<QComboBox*> popups = widget.findChildren<QComboBox*>();
+  ASSERT_EQ(popups.size(), 4);
+  EXPECT_EQ(popups[2]->count(), 4);
+  EXPECT_EQ(popups[3]->count(), 21);
+  EXPECT_FALSE(field(widget, "Percent:")->isVisibleTo(&widget));
+  ASSERT_TRUE(widget.findChild<QCheckBox*>());
+  popups[3]->setCurrentIndex(9);
+  emit popups[3]->activated(9);
+  ASSERT_FALSE(previews.empty());
+  EXPECT_EQ(previews.back().blendingCode(), 8) << "Overlay";
+  EXPECT_TRUE(shows_label(widget, "Layer 1"));
+  type(field(widget, "Opacity:"), "60");
+  EXPECT_EQ(previews.back().opacity, 60);
+  shoot(widget, "apply_image_overlay.png");
+  popups[3]->setCurrentIndex(1);
+  emit popups[3]->activated(1);
+  EXPECT_TRUE(field(widget, "Percent:")->isVisibleTo(&widget));
+  popups[0]->setCurrentIndex(1);
+  emit popups[0]->activated(1);
+  EXPECT_EQ(popups[2]->count(), 2);
+  EXPECT_EQ(popups[1]->count(), 1);
 }
 
 }  // namespace
