@@ -310,7 +310,9 @@ const std::map<std::string_view, Handler>& handlers() {
                    },
                    [](const auto&, QWidget* w) {
                      WexoDocManager* c = document_controller(w);
-                     return c && c->has_raster_document() && c->divuz_model->mode() == 4;
+                     return c && c->has_raster_document() && c->divuz_model->mode() == 4 &&
+                            c->divuz_model->activePaintTarget() == 0 &&
+                            c->divuz_model->activePixelLayerIdOrError(nullptr) != 0;
                    }};
     t["x_image_calculate:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                                  if (WexoDocManager* c = document_controller(w))
@@ -318,7 +320,11 @@ const std::map<std::string_view, Handler>& handlers() {
                                },
                                [](const auto&, QWidget* w) {
                                  WexoDocManager* c = document_controller(w);
-                                 return c && c->has_raster_document();
+                                 return c && c->has_raster_document() &&
+                                        !c->raster_command_roads()
+                                             .channelCommands()
+                                             .collectCalculationSources(c->divuz_model->rows(), c->divuz_model->cols())
+                                             .second.empty();
                                }};
     t["x_apply_image"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w))
@@ -329,7 +335,9 @@ const std::map<std::string_view, Handler>& handlers() {
                             if (!c || !c->has_raster_document()) return false;
                             skiabridge::WexoDivuzModel& m = *c->divuz_model;
                             return m.mode() != 0 && m.mode() != 2 &&
-                                   (m.activePaintTarget() != 0 || m.activePixelLayerIdOrError(nullptr) != 0);
+                                   (m.activePaintTarget() != 0 || m.activePixelLayerIdOrError(nullptr) != 0) &&
+                                   !c->raster_command_roads().channelCommands().collectApplyImageSources(m.rows(), m.cols())
+                                        .second.empty();
                           }};
     t["x_channel_split"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                               if (WexoDocManager* c = document_controller(w))
@@ -346,7 +354,8 @@ const std::map<std::string_view, Handler>& handlers() {
                             },
                             [](const auto&, QWidget* w) {
                               WexoDocManager* c = document_controller(w);
-                              return c && c->has_raster_document();
+                              return c && c->has_raster_document() &&
+                                     c->raster_command_roads().channelCommands().mergeCandidates().size() >= 2;
                             }};
     t["x_divuz_crop"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                            if (WexoDocManager* c = document_controller(w)) c->crop_to_selection();
