@@ -114,6 +114,15 @@ bool present(const std::weak_ptr<WexoDocManager>& weak, QWidget* widget, const c
   return free;
 }
 
+// A warning with one OK button, modal for the application.
+void show_warning_alert(const std::string& message, const std::string& informative) {
+  QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message),
+                  QMessageBox::Ok);
+  box.setInformativeText(QString::fromStdString(informative));
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
 }  // namespace
 
 WexoImageGeometry& WexoRasterCommandRoads::imageGeometry() {
@@ -188,13 +197,7 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
         close);
     return present(weak, widget, prompt.title.c_str(), nullptr);
   };
-  hooks.alert = [](const std::string& message, const std::string& informative) {
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message),
-                    QMessageBox::Ok);
-    box.setInformativeText(QString::fromStdString(informative));
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-  };
+  hooks.alert = show_warning_alert;
   hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
   // Each dialog closes before its conversion runs.
   const auto close = [weak] {
@@ -337,13 +340,7 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
   hooks.undoTitlesChanged = [weak] {
     if (auto self = weak.lock()) self->refresh_undo_titles();
   };
-  hooks.alert = [](const std::string& message, const std::string& informative) {
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message),
-                    QMessageBox::Ok);
-    box.setInformativeText(QString::fromStdString(informative));
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-  };
+  hooks.alert = show_warning_alert;
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };

@@ -20,18 +20,7 @@ namespace brenlow {
 namespace {
 
 QWidget* labelled_row(const std::string& label, QWidget* part) {
-  auto* row = new QWidget();
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(8);
-  auto* title = new QLabel(QString::fromStdString(localized_menu_title(label)), row);
-  title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  title->setFixedWidth(104);
-  layout->addWidget(title);
-  part->setParent(row);
-  layout->addWidget(part);
-  layout->addStretch(1);
-  return row;
+  return makeLabelledRow(localized_menu_title(label), {part}, 104);
 }
 
 QComboBox* popup() {

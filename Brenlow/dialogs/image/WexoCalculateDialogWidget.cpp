@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -18,23 +17,8 @@ namespace brenlow {
 
 namespace {
 
-QHBoxLayout* labelled(QWidget* row, const std::string& label) {
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(8);
-  auto* title = new QLabel(QString::fromStdString(localized_menu_title(label)), row);
-  title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  title->setFixedWidth(104);
-  layout->addWidget(title);
-  return layout;
-}
-
 QWidget* value_row(const std::string& label, const std::string& value) {
-  auto* row = new QWidget();
-  QHBoxLayout* layout = labelled(row, label);
-  layout->addWidget(new QLabel(QString::fromStdString(value), row));
-  layout->addStretch(1);
-  return row;
+  return makeLabelledRow(localized_menu_title(label), {new QLabel(QString::fromStdString(value))}, 104);
 }
 
 }  // namespace
@@ -48,17 +32,13 @@ WexoCalculateDialogWidget::WexoCalculateDialogWidget(std::shared_ptr<WexoCalcula
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
   for (const auto& [slot, label] : m->sourceRows()) {
-    auto* row = new QWidget(fields);
-    QHBoxLayout* layout = labelled(row, label);
-    auto* doc = new QComboBox(row);
+    auto* doc = new QComboBox();
     doc->setFixedWidth(180);
     for (const WexoCalculateDoc& d : m->docs())
       doc->addItem(QString::fromStdString(d.title), QVariant::fromValue<qlonglong>(d.id));
-    auto* channel = new QComboBox(row);
+    auto* channel = new QComboBox();
     channel->setFixedWidth(110);
-    layout->addWidget(doc);
-    layout->addWidget(channel);
-    layout->addStretch(1);
+    QWidget* row = makeLabelledRow(localized_menu_title(label), {doc, channel}, 104);
     const WexoCalculateDialog::Slot s = slot;
     connect(doc, &QComboBox::activated, this, [m, doc, s](int i) { m->chooseDoc(s, doc->itemData(i).toLongLong()); });
     connect(channel, &QComboBox::activated, this, [m, s](int i) { m->chooseChannel(s, i); });

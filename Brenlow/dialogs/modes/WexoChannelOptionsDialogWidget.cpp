@@ -1,7 +1,6 @@
 #include "Brenlow/dialogs/modes/WexoChannelOptionsDialogWidget.h"
 
 #include <QColorDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,27 +11,6 @@
 
 namespace brenlow {
 
-namespace {
-
-QWidget* labelled_row(QWidget* parent, const char* label, std::initializer_list<QWidget*> parts) {
-  auto* row = new QWidget(parent);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(8);
-  auto* title = new QLabel(QString::fromStdString(localized_menu_title(label)), row);
-  title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  title->setFixedWidth(84);
-  layout->addWidget(title);
-  for (QWidget* part : parts) {
-    part->setParent(row);
-    layout->addWidget(part);
-  }
-  layout->addStretch(1);
-  return row;
-}
-
-}  // namespace
-
 WexoChannelOptionsDialogWidget::WexoChannelOptionsDialogWidget(std::shared_ptr<WexoChannelOptionsDialog> model,
                                                                QWidget* parent)
     : QWidget(parent), model_(std::move(model)) {
@@ -42,21 +20,21 @@ WexoChannelOptionsDialogWidget::WexoChannelOptionsDialogWidget(std::shared_ptr<W
   name->setPlaceholderText(QString::fromStdString(localized_menu_title("Name")));
   name->setFixedWidth(200);
   connect(name, &QLineEdit::textEdited, this, [m](const QString& text) { m->setName(text.toStdString()); });
-  frame_.column->addWidget(labelled_row(this, "Name:", {name}));
+  frame_.column->addWidget(makeLabelledRow(localized_menu_title("Name:"), {name}, 84));
 
   well_ = new QPushButton();
   well_->setObjectName("wexo.channelopts.colorwell");
   well_->setAccessibleName(QString::fromStdString(localized_menu_title("Channel Color")));
   well_->setFixedSize(44, 24);
   connect(well_, &QPushButton::clicked, this, [this] { chooseColour(); });
-  frame_.column->addWidget(labelled_row(this, "Color:", {well_}));
+  frame_.column->addWidget(makeLabelledRow(localized_menu_title("Color:"), {well_}, 84));
 
   auto* opacity = new WexoStdField(localized_menu_title("Opacity"),
                                    {[m] { return m->opacityText(); }, [m](std::string t) { m->setOpacityText(t); }}, 64);
   opacity->setPlaceholderText(QString::fromStdString(localized_menu_title("Opacity")));
   auto* percent = new QLabel("%");
   percent->setForegroundRole(QPalette::PlaceholderText);
-  frame_.column->addWidget(labelled_row(this, "Opacity:", {opacity, percent}));
+  frame_.column->addWidget(makeLabelledRow(localized_menu_title("Opacity:"), {opacity, percent}, 84));
 
   endModeDialog(this, frame_, false, localized_menu_title("OK"), [m] { m->ok(); }, [m] { m->cancel(); });
   showColour();

@@ -1,8 +1,6 @@
 #include "Brenlow/dialogs/modes/WexoMergeChannelsDialogWidget.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -15,19 +13,8 @@ namespace brenlow {
 namespace {
 
 QWidget* popup_row(const std::string& label, QComboBox* popup, int width) {
-  auto* row = new QWidget();
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(8);
-  auto* title = new QLabel(QString::fromStdString(label), row);
-  title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  title->setFixedWidth(104);
-  layout->addWidget(title);
-  popup->setParent(row);
   popup->setFixedWidth(width);
-  layout->addWidget(popup);
-  layout->addStretch(1);
-  return row;
+  return makeLabelledRow(label, {popup}, 104);
 }
 
 }  // namespace
