@@ -5,6 +5,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
+#include "SkiaBridge/raster-facade/camera_raw_develop_cache.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 
@@ -16,6 +17,7 @@ void WexoDivuzModel::initializeClass() {
     installPathHooks();
     SmartObjects::installRasterizer();
     install_adjustment_layer_hook();
+    CameraRawDevelopCache::installRenderer();
   });
 }
 

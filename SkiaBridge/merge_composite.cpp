@@ -9,7 +9,7 @@
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
-#include "raster-engine/layers/layer_composite.h"
+#include "raster-engine/compositor/layer_composite.h"
 
 namespace skiabridge {
 

@@ -9,7 +9,9 @@
 #include <array>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QShortcut>
 
 #include "Brenlow/WexoDocManager.h"
@@ -40,6 +42,7 @@
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
@@ -447,7 +450,24 @@ WexoAdjustCommands& WexoRasterCommandRoads::adjustCommands() {
 
 WexoAdjustmentLayerCommands& WexoRasterCommandRoads::adjustmentLayerCommands() {
   if (!adjustmentLayerCommands_)
-    adjustmentLayerCommands_ = std::make_shared<WexoAdjustmentLayerCommands>(adjustDialogHooks());
+    adjustmentLayerCommands_ = std::make_shared<WexoAdjustmentLayerCommands>(
+        adjustDialogHooks(), [](const std::string& message, std::function<void(std::optional<std::filesystem::path>)> chosen) {
+          auto* panel = new QFileDialog();
+          panel->setWindowTitle(QObject::tr("Color Lookup"));
+          panel->setLabelText(QFileDialog::Accept, QObject::tr("Choose"));
+          panel->setToolTip(QString::fromStdString(message));
+          panel->setFileMode(QFileDialog::ExistingFile);
+          panel->setAcceptMode(QFileDialog::AcceptOpen);
+          panel->setNameFilters({QObject::tr("3D LUT files (*.cube *.3dl *.CUBE *.3DL)")});
+          QPointer<QFileDialog> weak(panel);
+          WexoPaletteManager::shared().runFilePanel(panel, nullptr, [weak, chosen](int result) {
+            if (!weak) return;
+            const QStringList files = weak->selectedFiles();
+            weak->deleteLater();
+            if (result != QDialog::Accepted || files.isEmpty()) return chosen(std::nullopt);
+            chosen(std::filesystem::path(files.front().toStdString()));
+          });
+        });
   return *adjustmentLayerCommands_;
 }
 

@@ -11,8 +11,13 @@
 
 #include "raster-engine/adjustments/brightness_contrast.h"
 #include "raster-engine/adjustments/curves.h"
+#include "raster-engine/adjustments/hsl_curves.h"
+#include "raster-engine/adjustments/hsl_curves_block.h"
 #include "raster-engine/adjustments/hue_saturation.h"
 #include "raster-engine/adjustments/levels.h"
+#include "raster-engine/adjustments/edit_scope.h"
+#include "raster-engine/adjustments/table_road.h"
+#include "raster-engine/adjustments/tone_tables.h"
 #include "raster-engine/compositor/look_tables.h"
 #include "raster-engine/compositor/lut3d.h"
 #include "raster-engine/compositor/preview_color_filters.h"
@@ -91,9 +96,10 @@ photodoc::ColorFilterRef plane_tables_filter(const std::vector<std::vector<std::
   return photodoc::mode_table_filter(table(0), table(1), table(2), mode);
 }
 
-photodoc::ColorFilterRef levels_filter(const json& block, Mode mode) {
+// The Levels bands of the block; none when "bands" is no array.
+std::optional<std::vector<photodoc::LevelsBand>> levels_bands(const json& block) {
   auto it = block.find("bands");
-  if (it == block.end() || !it->is_array()) return nullptr;
+  if (it == block.end() || !it->is_array()) return std::nullopt;
   // Every stored row counts, so a mode with more than four bands keeps them all.
   std::vector<photodoc::LevelsBand> bands(std::max<std::size_t>(4, it->size()));
   for (std::size_t j = 0; j < it->size(); ++j) {
@@ -102,14 +108,14 @@ photodoc::ColorFilterRef levels_filter(const json& block, Mode mode) {
                                &bands[j].low,   &bands[j].high, &bands[j].gamma_x100};
     for (std::size_t k = 0; k < std::min<std::size_t>(6, row.size()); ++k) *fields[k] = row[k];
   }
-  std::vector<std::vector<std::uint8_t>> planes;
-  if (!photodoc::pixel_ops::levels_mode_plane_tables(mode, colour_planes(mode), bands, &planes)) return nullptr;
-  return plane_tables_filter(planes, mode);
+  return bands;
 }
 
-photodoc::ColorFilterRef curves_filter(const json& block, Mode mode) {
+// The Curves bands as stored: the composite row first (an identity row in
+// modes without a composite channel), then one a channel.
+std::optional<photodoc::pixel_ops::CurveBands> curve_bands(const json& block) {
   auto it = block.find("bands");
-  if (it == block.end() || !it->is_array()) return nullptr;
+  if (it == block.end() || !it->is_array()) return std::nullopt;
   photodoc::pixel_ops::CurveBands bands;
   for (const json& row : *it) {
     const std::vector<std::int32_t> n = numbers(row);
@@ -119,12 +125,67 @@ photodoc::ColorFilterRef curves_filter(const json& block, Mode mode) {
     if (curve.empty()) curve = {{0, 0}, {255, 255}};
     bands.push_back(std::move(curve));
   }
-  // Modes without a composite channel store an identity composite row first;
-  // their own curve is the one the command takes as its first band.
-  const bool has_composite = mode == Mode::RGB || mode == Mode::CMYK;
-  if (!has_composite && !bands.empty()) bands.erase(bands.begin());
-  const photodoc::pixel_ops::TableSet tables = photodoc::pixel_ops::curves_tables(bands, mode);
+  return bands;
+}
+
+photodoc::ColorFilterRef levels_filter(const json& block, Mode mode) {
+  const auto bands = levels_bands(block);
+  if (!bands) return nullptr;
+  std::vector<std::vector<std::uint8_t>> planes;
+  if (!photodoc::pixel_ops::levels_mode_plane_tables(mode, colour_planes(mode), *bands, &planes)) return nullptr;
+  return plane_tables_filter(planes, mode);
+}
+
+photodoc::ColorFilterRef curves_filter(const json& block, Mode mode) {
+  auto bands = curve_bands(block);
+  if (!bands) return nullptr;
+  // Grayscale's one curve is the one the command takes as its first band.
+  if (mode != Mode::RGB && !bands->empty()) bands->erase(bands->begin());
+  const photodoc::pixel_ops::TableSet tables = photodoc::pixel_ops::curves_tables(*bands, mode);
   return photodoc::mode_table_filter(tables.r, tables.g, tables.b, mode);
+}
+
+photodoc::pixel_ops::BrightnessContrastParams brightness_contrast_params(const json& block) {
+  photodoc::pixel_ops::BrightnessContrastParams params;
+  params.brightness = whole_at(block, "brightness", 0);
+  params.contrast = whole_at(block, "contrast", 0);
+  params.midpoint = std::clamp(whole_at(block, "mean", 128), 0, 255);
+  return params;
+}
+
+// On the channels of CMYK, Lab and Multichannel documents every kind that
+// works there is one table a plane, as its command maps the planes.
+photodoc::PlanesFilterRef channel_tables_filter(const std::string& kind, const json& block, Mode mode,
+                                                std::size_t plane_count) {
+  namespace ops = photodoc::pixel_ops;
+  std::vector<std::vector<std::uint8_t>> tables;
+  if (kind == "levels") {
+    const auto bands = levels_bands(block);
+    if (!bands || !ops::levels_mode_plane_tables(mode, plane_count, *bands, &tables)) return nullptr;
+  } else if (kind == "curves") {
+    const auto bands = curve_bands(block);
+    if (!bands) return nullptr;
+    ops::curves_mode_plane_tables(mode, plane_count, *bands, &tables);
+  } else if (kind == "brightness-contrast") {
+    const ops::TableSet set = ops::brightness_contrast_tables(brightness_contrast_params(block));
+    if (!ops::mode_plane_lut(mode, plane_count, set, photodoc::tonal_plane_for_mode(mode), &tables)) return nullptr;
+  } else if (kind == "invert") {
+    ops::TableSet set;
+    photodoc::invert_rgb_tables_u8(&set);
+    if (!ops::mode_plane_lut(mode, plane_count, set, -1, &tables)) return nullptr;
+  } else if (kind == "color-balance") {
+    // Cyan, magenta and yellow through the red, green and blue tables; Black stays.
+    const std::vector<std::int32_t> levels = numbers_at(block, "levels");
+    if (levels.size() < 9 || plane_count < 3) return nullptr;
+    const ops::TableSet set = ops::color_balance_tables(color_balance_params(levels.data(), false));
+    tables.assign(plane_count, {});
+    tables[0].assign(set.r, set.r + 256);
+    tables[1].assign(set.g, set.g + 256);
+    tables[2].assign(set.b, set.b + 256);
+  } else {
+    return nullptr;
+  }
+  return photodoc::plane_tables_filter(std::move(tables));
 }
 
 photodoc::ColorFilterRef hue_saturation_filter(const json& block) {
@@ -147,11 +208,8 @@ photodoc::ColorFilterRef hue_saturation_filter(const json& block) {
 }
 
 photodoc::ColorFilterRef brightness_contrast_filter(const json& block, Mode mode) {
-  photodoc::pixel_ops::BrightnessContrastParams params;
-  params.brightness = whole_at(block, "brightness", 0);
-  params.contrast = whole_at(block, "contrast", 0);
-  params.midpoint = std::clamp(whole_at(block, "mean", 128), 0, 255);
-  const photodoc::pixel_ops::TableSet tables = photodoc::pixel_ops::brightness_contrast_tables(params);
+  const photodoc::pixel_ops::TableSet tables =
+      photodoc::pixel_ops::brightness_contrast_tables(brightness_contrast_params(block));
   return photodoc::mode_table_filter(tables.r, tables.g, tables.b, mode);
 }
 
@@ -187,19 +245,32 @@ photodoc::ColorFilterRef color_wheels_filter(const json& block) {
   });
 }
 
+// The block's kind when it names one, else the layer's.
+std::string resolved_kind(const json& block, const std::string& kind) {
+  auto named = block.find("kind");
+  return named != block.end() && named->is_string() ? named->get<std::string>() : kind;
+}
+
 }  // namespace
 
 bool adjustment_kind_works_in_mode(const std::string& kind, Mode mode) {
-  // The canvas composite holds document values only in these modes.
-  if (mode != Mode::RGB && mode != Mode::Grayscale) return false;
+  if (mode == Mode::Bitmap || mode == Mode::Indexed) return false;
   if (kind == "levels" || kind == "curves" || kind == "invert" || kind == "brightness-contrast") return true;
-  if (kind == "hue-saturation" || kind == "color-balance" || kind == "selective-color" || kind == "color-lookup")
+  if (kind == "color-balance") return mode == Mode::RGB || mode == Mode::CMYK;
+  if (kind == "hue-saturation" || kind == "selective-color" || kind == "color-lookup" || kind == "hsl-curves")
     return mode == Mode::RGB;
   return false;
 }
 
 photodoc::ColorFilterRef adjustment_layer_filter(const std::string& kind, const std::vector<std::uint8_t>& params) {
   if (params.empty()) return nullptr;
+  if (kind == "hsl-curves") {
+    auto curves = std::make_shared<photodoc::pixel_ops::HSLCurvesParams>();
+    if (!photodoc::read_hsl_curves_file(params.data(), params.size(), &curves->curves[0][0], nullptr)) return nullptr;
+    return photodoc::byte_row_filter([curves](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
+      photodoc::pixel_ops::hsl_curves_row_fn(*curves, r, g, b, n);
+    });
+  }
   if (kind == "color-lookup") {
     photodoc::Lut3D lut;
     if (!photodoc::lut_from_color_lookup_params(params.data(), params.size(), &lut)) return nullptr;
@@ -207,10 +278,10 @@ photodoc::ColorFilterRef adjustment_layer_filter(const std::string& kind, const 
   }
   const json block = json::parse(params.begin(), params.end(), nullptr, false);
   if (!block.is_object()) return nullptr;
-  auto named = block.find("kind");
-  const std::string resolved = named != block.end() && named->is_string() ? named->get<std::string>() : kind;
+  const std::string resolved = resolved_kind(block, kind);
   const Mode mode = mode_of(block);
-  if (!adjustment_kind_works_in_mode(resolved, mode)) return nullptr;
+  // The canvas composite holds document values only in these modes.
+  if ((mode != Mode::RGB && mode != Mode::Grayscale) || !adjustment_kind_works_in_mode(resolved, mode)) return nullptr;
   if (resolved == "levels") return levels_filter(block, mode);
   if (resolved == "curves") return curves_filter(block, mode);
   if (resolved == "hue-saturation") return hue_saturation_filter(block);
@@ -227,9 +298,32 @@ photodoc::ColorFilterRef adjustment_layer_filter(const photodoc::Layer& layer) {
   return adjustment ? adjustment_layer_filter(adjustment->adjustment_kind, adjustment->params) : nullptr;
 }
 
+photodoc::PlanesFilterRef adjustment_layer_planes_filter(const std::string& kind, const std::vector<std::uint8_t>& params,
+                                                         Mode mode, std::size_t plane_count) {
+  if (mode == Mode::RGB || mode == Mode::Grayscale)
+    return photodoc::color_filter_on_planes(adjustment_layer_filter(kind, params), mode);
+  if (!photodoc::adjusts_on_channels(mode) || params.empty() || plane_count == 0) return nullptr;
+  const json block = json::parse(params.begin(), params.end(), nullptr, false);
+  if (!block.is_object()) return nullptr;
+  const std::string resolved = resolved_kind(block, kind);
+  if (!adjustment_kind_works_in_mode(resolved, mode)) return nullptr;
+  return channel_tables_filter(resolved, block, mode, plane_count);
+}
+
+photodoc::PlanesFilterRef adjustment_layer_planes_filter(const photodoc::Layer& layer, Mode mode,
+                                                         std::size_t plane_count) {
+  const auto* adjustment = dynamic_cast<const photodoc::AdjustmentLayer*>(&layer);
+  return adjustment ? adjustment_layer_planes_filter(adjustment->adjustment_kind, adjustment->params, mode, plane_count)
+                    : nullptr;
+}
+
 void install_adjustment_layer_hook() {
   photodoc::set_adjustment_color_filter_hook(
       [](const photodoc::Layer& layer) { return adjustment_layer_filter(layer); });
+  photodoc::set_adjustment_planes_filter_hook(
+      [](const photodoc::Layer& layer, Mode mode, std::size_t plane_count) {
+        return adjustment_layer_planes_filter(layer, mode, plane_count);
+      });
 }
 
 photodoc::pixel_ops::ColorBalanceParams color_balance_params(const std::int32_t* levels, bool preserve) {

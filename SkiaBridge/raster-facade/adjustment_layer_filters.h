@@ -15,6 +15,7 @@
 #include "raster-engine/adjustments/color_wheels.h"
 #include "raster-engine/adjustments/selective_color.h"
 #include "raster-engine/compositor/color_filter.h"
+#include "raster-engine/compositor/planes_filter.h"
 #include "raster-engine/document/layer.h"
 #include "raster-engine/document/mode.h"
 
@@ -27,10 +28,20 @@ photodoc::ColorFilterRef adjustment_layer_filter(const std::string& kind, const 
 // The same for a layer of the document; null for anything but an adjustment layer.
 photodoc::ColorFilterRef adjustment_layer_filter(const photodoc::Layer& layer);
 
+// The same on the channels of a document of `mode` whose layers hold
+// `plane_count` colour planes: RGB and Grayscale through the colour filter
+// on opaque pixels, CMYK, Lab and Multichannel as the command maps each
+// plane there. Null where the kind's command does not work in `mode`.
+photodoc::PlanesFilterRef adjustment_layer_planes_filter(const std::string& kind, const std::vector<std::uint8_t>& params,
+                                                         photodoc::Mode mode, std::size_t plane_count);
+photodoc::PlanesFilterRef adjustment_layer_planes_filter(const photodoc::Layer& layer, photodoc::Mode mode,
+                                                         std::size_t plane_count);
+
 // Whether the adjustment kind's command works on documents of `mode`.
 bool adjustment_kind_works_in_mode(const std::string& kind, photodoc::Mode mode);
 
-// Installs adjustment_layer_filter as the compositor's adjustment hook.
+// Installs adjustment_layer_filter and adjustment_layer_planes_filter as the
+// compositor's adjustment hooks.
 void install_adjustment_layer_hook();
 
 // The command records the parameter arrays fill. `levels`: nine shifts

@@ -28,10 +28,12 @@
 #include "raster-engine/adjustments/threshold.h"
 #include "raster-engine/compositor/look_tables.h"
 #include "raster-engine/compositor/lut3d.h"
+#include "raster-engine/compositor/planes_filter.h"
 #include "raster-engine/compositor/preview_color_filters.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/adjustment_layer.h"
 #include "raster-engine/layers/new_layers.h"
+#include "raster-formats/tiff/flatten_planes.h"
 
 namespace skiabridge {
 
@@ -481,6 +483,14 @@ bool AdjustmentsJob::previewAdjustment(const std::string& kind, const std::vecto
   const std::uint64_t target = layerId != 0 ? layerId : facade_.activeLayerId();
   const photodoc::Layer* layer = doc->layers.find(target);
   if (!layer || (layerId != 0 && layer->kind() != photodoc::kAdjustmentLayer)) return false;
+  if (photodoc::adjusts_on_channels(doc->mode)) {
+    const auto planeCount = static_cast<std::size_t>(phototiff::composite_colour_count(*doc));
+    photodoc::PlanesFilterRef planes = adjustment_layer_planes_filter(kind, params, doc->mode, planeCount);
+    if (!planes) return false;
+    compositor->set_adjustment_preview(target, layerId == 0, nullptr, std::move(planes));
+    facade_.tonal().notePreviewShown();
+    return true;
+  }
   photodoc::ColorFilterRef filter = adjustment_layer_filter(kind, params);
   if (!filter) return false;
   compositor->set_adjustment_preview(target, layerId == 0, std::move(filter));

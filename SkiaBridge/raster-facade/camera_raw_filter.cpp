@@ -11,7 +11,9 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/history/edit_target.h"
+#include "raster-engine/history/layer_props_change.h"
 #include "raster-engine/history/pixel_tx.h"
+#include "raster-engine/layers/layer_properties.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raster-formats/tiff/flat_tiff_encoder.h"
 
@@ -33,15 +35,35 @@ bool colour_mode(const photodoc::DivuzDocument& doc) {
 
 }  // namespace
 
-CameraRawFilterJob::CameraRawFilterJob(WexoDivuzModel& facade) : facade_(facade) {}
+CameraRawFilterJob::CameraRawFilterJob(WexoDivuzModel& facade) : facade_(facade) {
+  CameraRawDevelopCache::shared().addHolder(this);
+}
+
+CameraRawFilterJob::~CameraRawFilterJob() { CameraRawDevelopCache::shared().removeHolder(this); }
+
+std::uint64_t CameraRawFilterJob::developDocumentSerial() const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  return doc ? doc->serial : 0;
+}
+
+bool CameraRawFilterJob::holdsLayer(std::uint64_t layerId) const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  return doc && doc->layers.find(layerId) != nullptr;
+}
+
+std::uint64_t CameraRawFilterJob::layerContentEpoch(std::uint64_t layerId) const {
+  // Never 0, which the cache reads as "not set yet".
+  return 1 + facade_.globalContentEpoch() + facade_.layerContentEpoch(layerId);
+}
 
 void CameraRawFilterJob::clearRun() {
   layer_ = 0;
   rect_ = {};
   sourceIsDocumentValues_ = false;
+  targetIsEffect_ = false;
 }
 
-std::uint64_t CameraRawFilterJob::sourceRegion(photodoc::IRect* region, std::string* error) const {
+std::uint64_t CameraRawFilterJob::sourceRegion(bool wholeLayer, photodoc::IRect* region, std::string* error) const {
   if (!facade_.requireDocument(error)) return 0;
   const photodoc::DivuzDocument& doc = *facade_.divuzDocument();
   if (!colour_mode(doc)) {
@@ -55,7 +77,7 @@ std::uint64_t CameraRawFilterJob::sourceRegion(photodoc::IRect* region, std::str
   if (!layer || layer->planes.empty()) return platform::set_error(error, kRasterizeFirst), 0;
   if (layer->planes.size() != 1 && layer->planes.size() != 3)
     return platform::set_error(error, "Camera Raw needs a Grayscale or RGB layer."), 0;
-  const photodoc::IRect selection = doc.selection_bounds();
+  const photodoc::IRect selection = wholeLayer ? photodoc::IRect{} : doc.selection_bounds();
   if (selection.empty() && layer->bounds.empty()) return platform::set_error(error, "The layer is empty."), 0;
   *region = selection.empty() ? layer->bounds : intersect(layer->bounds, selection);
   if (region->empty()) return platform::set_error(error, "The selection does not touch this layer."), 0;
@@ -64,15 +86,25 @@ std::uint64_t CameraRawFilterJob::sourceRegion(photodoc::IRect* region, std::str
 
 bool CameraRawFilterJob::canWriteSource(std::string* error) const {
   photodoc::IRect region;
-  return sourceRegion(&region, error) != 0;
+  return sourceRegion(false, &region, error) != 0;
 }
 
 bool CameraRawFilterJob::writeCameraRawFilterSourceToURL(const std::filesystem::path& url, std::string* error) {
+  return writeCameraRawSourceToURL(url, false, error);
+}
+
+bool CameraRawFilterJob::writeCameraRawEffectSourceToURL(const std::filesystem::path& url, std::string* error) {
+  return writeCameraRawSourceToURL(url, true, error);
+}
+
+bool CameraRawFilterJob::writeCameraRawSourceToURL(const std::filesystem::path& url, bool wholeLayer,
+                                                   std::string* error) {
   clearRun();
+  targetIsEffect_ = wholeLayer;
   if (!facade_.requireDocument(error)) return false;
   if (url.empty()) return platform::refuse(error, "No destination path.");
   photodoc::IRect region;
-  const std::uint64_t layer_id = sourceRegion(&region, error);
+  const std::uint64_t layer_id = sourceRegion(wholeLayer, &region, error);
   if (layer_id == 0) return false;
   const photodoc::PixelLayer* layer = photodoc::pixel_ops::resolve_pixel_layer(*facade_.divuzDocument(), layer_id);
   const std::size_t planes = layer->planes.size();
@@ -131,12 +163,9 @@ bool CameraRawFilterJob::writeCameraRawFilterSourceToURL(const std::filesystem::
   return true;
 }
 
-bool CameraRawFilterJob::applyCameraRawFilterPixels(const std::vector<std::uint8_t>& pixels, std::int64_t width,
-                                                    std::int64_t height, std::int64_t rowBytes, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  if (!runInProgress()) return platform::refuse(error, "There is no Camera Raw filter in progress.");
-  photodoc::History& history = facade_.history();
-  if (history.open) return platform::refuse(error, "A History step is already open.");
+bool CameraRawFilterJob::checkDevelop(const std::vector<std::uint8_t>& pixels, std::int64_t width,
+                                      std::int64_t height, std::int64_t rowBytes, std::string* error) const {
+  if (facade_.history().open) return platform::refuse(error, "A History step is already open.");
   if (width != rect_.width() || height != rect_.height())
     return platform::refuse(
         error, "Camera Raw returned " + std::to_string(width) + " × " + std::to_string(height) +
@@ -146,6 +175,16 @@ bool CameraRawFilterJob::applyCameraRawFilterPixels(const std::vector<std::uint8
                    "press the button again. To keep a crop, open the file with File ▸ Open instead.");
   if (width < 1 || height < 1 || rowBytes < width * 8 || std::uint64_t(pixels.size()) < std::uint64_t(height * rowBytes))
     return platform::refuse(error, "The develop came back short.");
+  return true;
+}
+
+bool CameraRawFilterJob::applyCameraRawFilterPixels(const std::vector<std::uint8_t>& pixels, std::int64_t width,
+                                                    std::int64_t height, std::int64_t rowBytes, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  if (!runInProgress()) return platform::refuse(error, "There is no Camera Raw filter in progress.");
+  if (targetIsEffect_) return platform::refuse(error, "This Camera Raw develop belongs to the non-destructive filter.");
+  if (!checkDevelop(pixels, width, height, rowBytes, error)) return false;
+  photodoc::History& history = facade_.history();
   photodoc::DivuzDocument& doc = *facade_.divuzDocument();
   photodoc::PixelLayer* layer = photodoc::pixel_ops::resolve_pixel_layer(doc, layer_);
   if (!layer || layer->planes.empty() || !layer->bounds.contains(rect_))
@@ -193,6 +232,82 @@ bool CameraRawFilterJob::applyCameraRawFilterPixels(const std::vector<std::uint8
   tx.commit();
   clearRun();
   return true;
+}
+
+bool CameraRawFilterJob::commitCameraRawEffectPixels(const std::vector<std::uint8_t>& pixels, std::int64_t width,
+                                                     std::int64_t height, std::int64_t rowBytes,
+                                                     const std::map<std::string, double>& settings,
+                                                     std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  if (!runInProgress() || !targetIsEffect_) return platform::refuse(error, "There is no Camera Raw filter in progress.");
+  if (!checkDevelop(pixels, width, height, rowBytes, error)) return false;
+  photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  const photodoc::PixelLayer* layer = photodoc::pixel_ops::resolve_pixel_layer(doc, layer_);
+  if (!layer || layer->planes.empty() || !(layer->bounds == rect_))
+    return platform::refuse(error, "The layer Camera Raw was opened on is no longer there.");
+  const std::size_t count = layer->planes.size();
+  if (count != 1 && count != 3) return platform::refuse(error, "Camera Raw needs a Grayscale or RGB layer.");
+
+  std::vector<photodoc::Plane8> planes;
+  for (std::size_t k = 0; k < count; ++k) {
+    planes.push_back(photodoc::Plane8::allocate(std::int32_t(height), std::int32_t(width), 0));
+    if (!planes.back().has_data()) return platform::refuse(error, "Out of memory.");
+  }
+  for (std::int64_t y = 0; y < height; ++y) {
+    const std::uint8_t* src = pixels.data() + std::size_t(y * rowBytes);
+    for (std::int64_t x = 0; x < width; ++x) {
+      const std::uint8_t* at = src + x * 8;
+      const std::uint32_t r = at[0] | (at[1] << 8), g = at[2] | (at[3] << 8), b = at[4] | (at[5] << 8);
+      if (count == 3) {
+        planes[0].row(std::int32_t(y))[x] = std::uint8_t(r >> 8);
+        planes[1].row(std::int32_t(y))[x] = std::uint8_t(g >> 8);
+        planes[2].row(std::int32_t(y))[x] = std::uint8_t(b >> 8);
+      } else {
+        planes[0].row(std::int32_t(y))[x] = std::uint8_t((r + g + b + 1) / 768);
+      }
+    }
+  }
+  std::map<std::string, double> params;
+  for (const auto& [key, value] : settings)
+    if (!key.empty()) params[key] = value;
+  if (params.empty()) params["cr.v"] = 1;
+  const std::uint64_t hash = camera_raw_settings_hash(params);
+  const std::uint64_t layerId = layer_;
+  // Until the step has run, the develop matches the layer whatever its epoch.
+  CameraRawDevelopCache::shared().store(doc.serial, layerId, hash, 0, std::move(planes));
+
+  facade_.clearPreview();
+  photodoc::LayerProps props = photodoc::layer_props_of(*layer);
+  auto effect = std::find_if(props.filters.begin(), props.filters.end(),
+                             [](const photodoc::FilterEffect& f) { return f.id == "host:camera-raw"; });
+  if (effect != props.filters.end()) {
+    effect->params = params;
+    effect->on = true;
+  } else if (props.filters.size() >= 32) {
+    CameraRawDevelopCache::shared().set_epoch(doc.serial, layerId, hash, layerContentEpoch(layerId));
+    return platform::refuse(error, "This layer already carries the maximum number of filter effects.");
+  } else {
+    photodoc::FilterEffect added;
+    added.id = "host:camera-raw";
+    added.params = params;
+    props.filters.push_back(std::move(added));
+  }
+  std::string engine;
+  const bool done =
+      photodoc::layer_ops::set_layer_props(doc, facade_.history(), layerId, props, "Camera Raw Filter", &engine);
+  CameraRawDevelopCache::shared().set_epoch(doc.serial, layerId, hash, layerContentEpoch(layerId));
+  clearRun();
+  if (done) return true;
+  return platform::refuse(error, engine.empty() ? "The Camera Raw filter could not be added to this layer." : engine);
+}
+
+std::optional<std::map<std::string, double>> CameraRawFilterJob::activeLayerCameraRawEffectSettings() const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::Layer* layer = doc ? doc->layers.find(facade_.activeLayerId()) : nullptr;
+  if (!layer) return std::nullopt;
+  for (const photodoc::FilterEffect& f : layer->filters)
+    if (f.id == "host:camera-raw") return f.params;
+  return std::nullopt;
 }
 
 }  // namespace skiabridge

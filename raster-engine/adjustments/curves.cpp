@@ -149,20 +149,17 @@ TableSet16 curves_tables_u16(const CurveBands& bands, Mode mode) {
   return {master, master, master};
 }
 
-bool curves_preview_tables(DivuzDocument& document, std::uint64_t layer_id, const CurveBands& bands,
-                           std::vector<std::vector<std::uint8_t>>* out, std::string* err) {
-  out->clear();
-  PixelLayer* layer = resolve_pixel_layer(document, layer_id, err);
-  if (layer == nullptr) return false;
+void curves_mode_plane_tables(Mode mode, std::size_t plane_count, const CurveBands& bands,
+                              std::vector<std::vector<std::uint8_t>>* out) {
   std::uint8_t master[256];
   if (band_given(bands, 0))
     curve_table_from_points(bands[0], master);
   else
     identity_table_u8(master);
-  out->assign(layer->planes.size(), {});
-  for (std::size_t p = 0; p < layer->planes.size(); ++p) {
+  out->assign(plane_count, {});
+  for (std::size_t p = 0; p < plane_count; ++p) {
     std::uint8_t table[256];
-    if (is_master_plane(document.mode, p))
+    if (is_master_plane(mode, p))
       std::copy(master, master + 256, table);
     else
       identity_table_u8(table);
@@ -175,6 +172,14 @@ bool curves_preview_tables(DivuzDocument& document, std::uint64_t layer_id, cons
     for (int i = 0; i < 256 && identity; ++i) identity = table[i] == i;
     if (!identity) (*out)[p].assign(table, table + 256);
   }
+}
+
+bool curves_preview_tables(DivuzDocument& document, std::uint64_t layer_id, const CurveBands& bands,
+                           std::vector<std::vector<std::uint8_t>>* out, std::string* err) {
+  out->clear();
+  PixelLayer* layer = resolve_pixel_layer(document, layer_id, err);
+  if (layer == nullptr) return false;
+  curves_mode_plane_tables(document.mode, layer->planes.size(), bands, out);
   return true;
 }
 

@@ -43,6 +43,10 @@ TableSet16 curves_tables_u16(const CurveBands& bands, Mode mode);
 // Per-plane tables: empty where a plane stays as it is, else 256 bytes.
 bool curves_preview_tables(DivuzDocument& document, std::uint64_t layer_id, const CurveBands& bands,
                            std::vector<std::vector<std::uint8_t>>* out, std::string* err = nullptr);
+// The same for a layer of `plane_count` planes in a document of `mode`
+// (adjustment layers hold no document).
+void curves_mode_plane_tables(Mode mode, std::size_t plane_count, const CurveBands& bands,
+                              std::vector<std::vector<std::uint8_t>>* out);
 
 // One step `label` that maps plane p through tables[p] (256 bytes; empty
 // leaves the plane), inside the selection; `deep_table` gives plane p's

@@ -245,9 +245,22 @@ bool preview_plane_lut(DivuzDocument& document, std::uint64_t layer_id, const Ta
   PixelLayer* layer = resolve_pixel_layer(document, layer_id, err);
   std::vector<std::int32_t> channels;
   if (layer == nullptr || !channel_list(*layer, channel, &channels, err)) return false;
-  const bool per_channel = channel < 0 && document.mode == Mode::RGB && layer->planes.size() >= 3;
+  return mode_plane_lut(document.mode, layer->planes.size(), tables, channel, out, err);
+}
+
+bool mode_plane_lut(Mode mode, std::size_t plane_count, const TableSet& tables, std::int32_t channel,
+                    std::vector<std::vector<std::uint8_t>>* out, std::string* err) {
+  out->clear();
+  if (channel >= static_cast<std::int32_t>(plane_count)) {
+    set_error(err, "channel index out of range");
+    return false;
+  }
+  std::vector<std::int32_t> channels;
+  if (channel >= 0) channels.push_back(channel);
+  for (std::int32_t i = 0; channel < 0 && i < static_cast<std::int32_t>(plane_count); ++i) channels.push_back(i);
+  const bool per_channel = channel < 0 && mode == Mode::RGB && plane_count >= 3;
   if (per_channel) channels = {0, 1, 2};
-  out->assign(layer->planes.size(), {});
+  out->assign(plane_count, {});
   for (std::int32_t index : channels) {
     if (index >= static_cast<std::int32_t>(out->size())) continue;
     std::vector<std::uint8_t> t(256);

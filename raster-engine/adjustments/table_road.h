@@ -106,6 +106,10 @@ bool apply_tables_deep(const DivuzDocument& document, PixelLayer& layer, const T
 // with "Indexed maps its colour table, not its planes".
 bool preview_plane_lut(DivuzDocument& document, std::uint64_t layer_id, const TableSet& tables,
                        std::int32_t channel, std::vector<std::vector<std::uint8_t>>* out, std::string* err = nullptr);
+// The same for a layer of `plane_count` planes in a document of `mode`
+// (adjustment layers hold no document; Indexed is not asked).
+bool mode_plane_lut(Mode mode, std::size_t plane_count, const TableSet& tables, std::int32_t channel,
+                    std::vector<std::vector<std::uint8_t>>* out, std::string* err = nullptr);
 
 }  // namespace photodoc::pixel_ops
 

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <mutex>
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/compositor_hooks.h"
 #include "raster-engine/compositor/compositor_records.h"
 #include "raster-engine/compositor/filter_effects_cache.h"
+#include "raster-engine/compositor/layer_composite.h"
+#include "raster-engine/compositor/planes_filter.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/document/adjustment_layer.h"
 #include "raster-engine/document/group_layer.h"
@@ -33,16 +36,33 @@ struct CompositeRun {
   PlanContext ctx;
 
   std::vector<PlanItem> plan_list(const LayerList& list) {
+    // What adjustments on the document's channels read: the layers drawn so
+    // far into the same buffer.
+    const std::vector<std::uint64_t> outer_backdrop = backdrop_;
+    if (isolate_list_) backdrop_.clear();
+    isolate_list_ = false;
+    std::vector<PlanItem> items = plan_items(list);
+    backdrop_ = outer_backdrop;
+    return items;
+  }
+
+  std::vector<PlanItem> plan_items(const LayerList& list) {
     std::vector<PlanItem> items;
     const std::size_t n = list.size();
     std::size_t i = 0;
+    const auto passed = [&](std::size_t from, std::size_t to) {
+      for (std::size_t k = from; k < to; ++k) backdrop_.push_back(list[k]->id);
+    };
     while (i < n) {
       const Layer& layer = *list[i];
       std::size_t j = i + 1;
       while (j < n && list[j]->clipToBelow) ++j;
       if (!layer.visible) {
         const std::size_t next = layer.clipToBelow ? i + 1 : j;
-        for (std::size_t k = i; k < next; ++k) add_adjustment_above(*list[k], &items);
+        for (std::size_t k = i; k < next; ++k) {
+          passed(k, k + 1);
+          add_adjustment_above(*list[k], &items);
+        }
         i = next;
         continue;
       }
@@ -51,7 +71,10 @@ struct CompositeRun {
       add_unmoved_original(layer, &items);
       PlanItem item;
       if (!plan_node(layer, &item.base)) {
-        for (std::size_t k = i; k < next; ++k) add_adjustment_above(*list[k], &items);
+        for (std::size_t k = i; k < next; ++k) {
+          passed(k, k + 1);
+          add_adjustment_above(*list[k], &items);
+        }
         i = next;
         continue;
       }
@@ -69,7 +92,10 @@ struct CompositeRun {
         }
       }
       items.push_back(std::move(item));
-      for (std::size_t k = i; k < next; ++k) add_adjustment_above(*list[k], &items);
+      for (std::size_t k = i; k < next; ++k) {
+        passed(k, k + 1);
+        add_adjustment_above(*list[k], &items);
+      }
       i = next;
     }
     return items;
@@ -79,13 +105,17 @@ struct CompositeRun {
   // list drew so far passes through its filter.
   void add_adjustment_above(const Layer& layer, std::vector<PlanItem>* items) {
     const AdjustmentPreview& p = c.previews_.adjustment();
-    if (!p.layer || !p.above || p.layer != layer.id || !p.filter) return;
+    if (!p.layer || !p.above || p.layer != layer.id || (!p.filter && !p.planes_filter)) return;
     PlanItem item;
     item.base.layer_id = ~layer.id;
     item.base.kind = kAdjustmentLayer;
-    item.base.filter = p.filter;
     item.base.bounds = ctx.document_rect;
     item.base.preview_serial = c.previews_.serial();
+    if (adjusts_on_channels(ctx.document.mode)) {
+      if (!p.planes_filter || !on_channels(p.planes_filter, &item.base)) return;
+    } else {
+      item.base.filter = p.filter;
+    }
     items->push_back(std::move(item));
   }
 
@@ -145,6 +175,7 @@ struct CompositeRun {
         break;
       case kGroupLayer: {
         const auto& group = static_cast<const GroupLayer&>(layer);
+        isolate_list_ = !(node->mode == kBlendPassThrough && layer.opacity == 255 && !node->mask && !node->vector_mask);
         node->children = plan_list(group.children);
         if (node->children.empty()) return false;
         IRect bounds;
@@ -156,18 +187,24 @@ struct CompositeRun {
         break;
       }
       case kAdjustmentLayer: {
+        const bool channels = adjusts_on_channels(ctx.document.mode);
+        const std::size_t plane_count = channels ? colour_plane_count() : 0;
         const auto* adjustment = dynamic_cast<const AdjustmentLayer*>(&layer);
         const bool stale = adjustment ? !record.adjustment_built ||
                                             record.adjustment_kind != adjustment->adjustment_kind ||
                                             record.adjustment_params != adjustment->params
                                       : record.adjustment_generation != c.generation_;
-        if (stale) {
+        if (stale || record.adjustment_mode != ctx.document.mode || record.adjustment_planes != plane_count) {
           AdjustmentFilterBuilder builder;
           {
             std::lock_guard<std::mutex> lock(compositor_hooks().mutex);
             builder = compositor_hooks().adjustment;
           }
-          record.adjustment_filter = builder ? builder(layer) : nullptr;
+          record.adjustment_filter = !channels && builder ? builder(layer) : nullptr;
+          record.adjustment_planes_filter =
+              channels ? adjustment_planes_filter(layer, ctx.document.mode, plane_count) : nullptr;
+          record.adjustment_mode = ctx.document.mode;
+          record.adjustment_planes = plane_count;
           record.adjustment_generation = c.generation_;
           record.adjustment_built = true;
           if (adjustment) {
@@ -175,13 +212,18 @@ struct CompositeRun {
             record.adjustment_params = adjustment->params;
           }
         }
-        node->filter = record.adjustment_filter;
-        if (previews.adjustment().layer == layer.id && !previews.adjustment().above) {
-          node->filter = previews.adjustment().filter;
-          node->preview_serial = previews.serial();
-        }
-        if (!node->filter) return false;
+        const bool previewed = previews.adjustment().layer == layer.id && !previews.adjustment().above;
+        if (previewed) node->preview_serial = previews.serial();
         node->bounds = ctx.document_rect;
+        if (channels) {
+          const PlanesFilterRef filter = previewed ? previews.adjustment().planes_filter : record.adjustment_planes_filter;
+          record.adjustment_drawable = !layer.clipToBelow && filter && on_channels(filter, node);
+          if (!record.adjustment_drawable) return false;
+          break;
+        }
+        node->filter = previewed ? previews.adjustment().filter : record.adjustment_filter;
+        record.adjustment_drawable = node->filter != nullptr;
+        if (!node->filter) return false;
         break;
       }
       case kSmartObjectLayer:
@@ -715,9 +757,51 @@ struct CompositeRun {
     return s;
   }
 
+  // The colour planes of the document's layers (Multichannel: those of its
+  // first pixel layer).
+  std::size_t colour_plane_count() const {
+    const std::int32_t n = mode_plane_count(ctx.document.mode);
+    if (n > 0 && ctx.document.mode != Mode::Multichannel) return static_cast<std::size_t>(n);
+    std::size_t found = 0;
+    const std::function<bool(const LayerList&)> walk = [&](const LayerList& list) {
+      for (const auto& owned : list) {
+        if (owned->is_pixel() && !static_cast<const PixelLayer&>(*owned).planes.empty()) {
+          found = static_cast<const PixelLayer&>(*owned).planes.size();
+          return true;
+        }
+        if (owned->is_group() && walk(static_cast<const GroupLayer&>(*owned).children)) return true;
+      }
+      return false;
+    };
+    walk(ctx.document.layers.roots);
+    return found;
+  }
+
+  // An adjustment drawn on the document's channels over what this buffer
+  // holds so far; false where the plain composite would refuse the layers
+  // under it.
+  bool on_channels(const PlanesFilterRef& filter, PlanNode* node) {
+    const std::size_t plane_count = colour_plane_count();
+    if (plane_count == 0) return false;
+    if (!backdrop_.empty() &&
+        !layer_ops::composite_would_draw(ctx.document, backdrop_, ctx.document_rect, plane_count))
+      return false;
+    const DivuzDocument& doc = c_document();
+    node->planes_filter = filter;
+    node->backdrop_document = &doc;
+    node->backdrop_ids = backdrop_;
+    node->backdrop_planes = plane_count;
+    node->planes_format = {doc.mode, &doc.color_table, c.channel_mask_, c.colour_.cmyk_profile()};
+    return true;
+  }
+
   const DivuzDocument& c_document() const { return ctx.document; }
 
   bool skip_transform_ = false;
+  // The layers drawn so far into the buffer being planned, bottom first, and
+  // whether the next list planned draws into a buffer of its own.
+  std::vector<std::uint64_t> backdrop_;
+  bool isolate_list_ = false;
 };
 
 std::vector<PlanItem> RasterCompositor::plan_frame(const DivuzDocument& document) {

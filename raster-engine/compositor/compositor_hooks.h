@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "raster-engine/compositor/planes_filter.h"
 #include "raster-engine/compositor/raster_compositor.h"
 
 namespace photodoc {
@@ -12,6 +13,7 @@ namespace photodoc {
 struct CompositorHooks {
   std::mutex mutex;
   AdjustmentFilterBuilder adjustment;
+  AdjustmentPlanesBuilder adjustment_planes;
   smart_object::Rasterizer rasterizer;
   VectorMaskPathFn vector_mask;
 };

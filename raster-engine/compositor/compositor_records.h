@@ -14,6 +14,7 @@
 #include "raster-engine/compositor/filter_effects_cache.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/layer_styles.h"
+#include "raster-engine/compositor/planes_filter.h"
 #include "raster-engine/compositor/planes_to_rgba.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/layer_style.h"
@@ -44,6 +45,10 @@ struct RasterCompositor::LayerRecord {
   // Adjustment colour filter, rebuilt when the adjustment's kind or
   // parameters changed (for other adjustment classes, when the generation moved).
   ColorFilterRef adjustment_filter;
+  PlanesFilterRef adjustment_planes_filter;  // the same on the document's channels
+  Mode adjustment_mode = Mode::RGB;          // the mode it was built for
+  std::size_t adjustment_planes = 0;
+  bool adjustment_drawable = false;  // the last frame's plan could draw it
   std::uint64_t adjustment_generation = 0;
   bool adjustment_built = false;
   std::string adjustment_kind;
@@ -145,6 +150,14 @@ struct PlanNode {
   IRect corner_rect;
 
   ColorFilterRef filter;  // adjustment layers
+  // Adjustment layers of documents whose composite cannot hold their values
+  // (adjusts_on_channels): the layers under it, bottom first, composited
+  // plainly on the document's channels, through `planes_filter`, then
+  // converted like a pixel layer with `planes_format`.
+  PlanesFilterRef planes_filter;
+  const DivuzDocument* backdrop_document = nullptr;
+  std::vector<std::uint64_t> backdrop_ids;
+  std::size_t backdrop_planes = 0;
 
   // Previews and styles of pixel layers. `owned` keeps content the frame
   // made (a transformed or substituted image) alive while plans use it.

@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "raster-engine/compositor/compositor_records.h"
+#include "raster-engine/compositor/layer_composite.h"
 #include "raster-engine/compositor/rect_intersect.h"
+#include "raster-engine/document/pixel_layer.h"
 
 namespace photodoc {
 
@@ -335,8 +337,37 @@ void draw_group_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
   scratch.release();
 }
 
+// The layers under the adjustment composited plainly on the document's
+// channels over the band's part of it, through its planes filter, converted
+// as a pixel layer and landed by its mask and opacity.
+void draw_adjustment_on_channels(const PlanNode& n, Argb32* dst, std::size_t stride, const Paint& paint,
+                                 BandScratch& scratch) {
+  const IRect area = intersect(n.bounds, scratch.band());
+  if (area.empty() || n.backdrop_ids.empty() || !n.backdrop_document) return;
+  PixelLayer adjusted;
+  if (!adjusted.allocate_planes(area, static_cast<std::int32_t>(n.backdrop_planes), true, 0, 0)) return;
+  if (!layer_ops::composite_into(*n.backdrop_document, n.backdrop_ids, area, adjusted.planes, adjusted.alpha)) return;
+  const std::size_t count = n.backdrop_planes;
+  std::vector<std::uint8_t*> rows(count);
+  for (std::int32_t y = 0; y < area.height(); ++y) {
+    for (std::size_t k = 0; k < count; ++k) rows[k] = adjusted.planes[k].row(y);
+    n.planes_filter->filter_planes(rows.data(), count, static_cast<std::size_t>(area.width()));
+  }
+  const IRect& band = scratch.band();
+  const PlanesFormat& f = n.planes_format;
+  Argb32* tmp = scratch.acquire();
+  planes_to_argb32(adjusted, f.mode, f.color_table, 0, 0, area.width(), area.height(),
+                   at(tmp, scratch.stride(), band, area.top, area.left), scratch.stride(), f.channel_mask, f.cmyk);
+  land_buffer(n, tmp, dst, stride, paint, area, scratch);
+  scratch.release();
+}
+
 void draw_adjustment_node(const PlanNode& n, Argb32* dst, std::size_t stride, const Paint& paint,
                           BandScratch& scratch) {
+  if (n.planes_filter) {
+    draw_adjustment_on_channels(n, dst, stride, paint, scratch);
+    return;
+  }
   if (!n.filter) return;
   const IRect area = intersect(n.bounds, scratch.band());
   if (area.empty()) return;

@@ -23,7 +23,8 @@ bool draws_alike(const PlanNode& a, const PlanNode& b) {
          a.image_rect == b.image_rect && a.fill == b.fill && a.fill_color == b.fill_color &&
          a.mask == b.mask && a.mask_bounds == b.mask_bounds && a.mask_default == b.mask_default &&
          a.mask_plane == b.mask_plane && a.vector_mask == b.vector_mask && a.corner == b.corner &&
-         a.corner_rect == b.corner_rect && a.filter == b.filter &&
+         a.corner_rect == b.corner_rect && a.filter == b.filter && a.planes_filter == b.planes_filter &&
+         a.backdrop_ids == b.backdrop_ids && a.planes_format.channel_mask == b.planes_format.channel_mask &&
          a.children_direct == b.children_direct && a.preview_serial == b.preview_serial &&
          a.styles_serial == b.styles_serial;
 }

@@ -31,12 +31,13 @@ bool PreviewSlots::clear_filter() {
   return moved();
 }
 
-bool PreviewSlots::set_adjustment(std::uint64_t layer, bool above, ColorFilterRef filter) {
+bool PreviewSlots::set_adjustment(std::uint64_t layer, bool above, ColorFilterRef filter,
+                                  PlanesFilterRef planes_filter) {
   if (layer == 0) {
     if (!adjustment_.layer) return false;
     adjustment_ = {};
   } else {
-    adjustment_ = {layer, above, std::move(filter)};
+    adjustment_ = {layer, above, std::move(filter), std::move(planes_filter)};
   }
   return moved();
 }

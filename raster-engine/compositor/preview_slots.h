@@ -13,6 +13,7 @@
 
 #include "raster-engine/compositor/argb_image.h"
 #include "raster-engine/compositor/color_filter.h"
+#include "raster-engine/compositor/planes_filter.h"
 #include "raster-engine/document/irect.h"
 #include "raster-engine/document/plane8.h"
 #include "raster-engine/compositor/preview_program.h"
@@ -36,11 +37,13 @@ struct ContentPreview {
 };
 
 // A new adjustment right above the layer (`above`), or new parameters
-// replacing that adjustment layer's own filter.
+// replacing that adjustment layer's own filter; documents that adjust on
+// their channels (adjusts_on_channels) read `planes_filter`.
 struct AdjustmentPreview {
   std::uint64_t layer = 0;
   bool above = false;
   ColorFilterRef filter;
+  PlanesFilterRef planes_filter;
 };
 
 struct BlendPreview {
@@ -97,7 +100,7 @@ class PreviewSlots {
   bool set_filter(std::uint64_t layer, const filters::PreviewProgram& program, bool in_selection);
   bool clear_filter();
   // A layer of 0 switches the preview off.
-  bool set_adjustment(std::uint64_t layer, bool above, ColorFilterRef filter);
+  bool set_adjustment(std::uint64_t layer, bool above, ColorFilterRef filter, PlanesFilterRef planes_filter = nullptr);
   bool set_blend(std::uint64_t layer, std::uint8_t mode);
   bool clear_blend();
   // `image` stands for `rect` of the layer; the planes preview shares the

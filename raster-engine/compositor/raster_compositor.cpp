@@ -323,7 +323,7 @@ RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document, std::string*
     }
     // An adjustment the hook could not turn into a filter would leave as
     // if the layer were not there.
-    if (record->last_frame == frame_ && record->adjustment_built && !record->adjustment_filter) {
+    if (record->last_frame == frame_ && record->adjustment_built && !record->adjustment_drawable) {
       const Layer* layer = document.layers.find(id);
       set_error(error, "The adjustment layer '" + (layer ? layer->name : std::string()) + "' cannot be drawn.");
       return {};

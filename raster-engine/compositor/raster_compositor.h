@@ -46,6 +46,7 @@
 #include "raster-engine/compositor/damage_tracker.h"
 #include "raster-engine/compositor/layer_surface.h"
 #include "raster-engine/compositor/lut3d.h"
+#include "raster-engine/compositor/planes_filter.h"
 #include "raster-engine/compositor/preview_slots.h"
 #include "raster-engine/compositor/zoom_levels.h"
 #include "raster-engine/document/divuz_document.h"
@@ -179,7 +180,10 @@ class RasterCompositor {
   void clear_filter_preview();
   // above: a new adjustment right above `layer_id`; else new parameters of
   // that adjustment layer. A layer id of 0 switches the preview off.
-  void set_adjustment_preview(std::uint64_t layer_id, bool above, ColorFilterRef filter);
+  // Documents that adjust on their channels (adjusts_on_channels) draw
+  // `planes_filter`, the others `filter`.
+  void set_adjustment_preview(std::uint64_t layer_id, bool above, ColorFilterRef filter,
+                              PlanesFilterRef planes_filter = nullptr);
   void clear_adjustment_preview() { set_adjustment_preview(0, false, nullptr); }
   void set_blend_preview(std::uint64_t layer_id, std::uint8_t mode);
   void clear_blend_preview();

@@ -42,8 +42,9 @@ void RasterCompositor::begin_filter_preview(std::uint64_t layer_id, const filter
 
 void RasterCompositor::clear_filter_preview() { previews_changed(previews_.clear_filter()); }
 
-void RasterCompositor::set_adjustment_preview(std::uint64_t layer_id, bool above, ColorFilterRef filter) {
-  previews_changed(previews_.set_adjustment(layer_id, above, std::move(filter)));
+void RasterCompositor::set_adjustment_preview(std::uint64_t layer_id, bool above, ColorFilterRef filter,
+                                              PlanesFilterRef planes_filter) {
+  previews_changed(previews_.set_adjustment(layer_id, above, std::move(filter), std::move(planes_filter)));
 }
 
 void RasterCompositor::set_blend_preview(std::uint64_t layer_id, std::uint8_t mode) {

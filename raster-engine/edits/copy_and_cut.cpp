@@ -7,7 +7,7 @@
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/edits/paint_mask.h"
-#include "raster-engine/layers/layer_composite.h"
+#include "raster-engine/compositor/layer_composite.h"
 #include "raster-engine/layers/layer_routines.h"
 
 namespace photodoc {

@@ -9,7 +9,7 @@
 #include "raster-engine/history/active_layer_change.h"
 #include "raster-engine/history/layer_bounds_change.h"
 #include "raster-engine/history/layer_structure_changes.h"
-#include "raster-engine/layers/layer_composite.h"
+#include "raster-engine/compositor/layer_composite.h"
 #include "raster-engine/layers/layer_routines.h"
 #include "raster-engine/layers/layer_tree_queries.h"
 

@@ -106,22 +106,6 @@ bool layer_info_of(const DivuzDocument& document, std::uint64_t id, LayerInfo& o
 std::uint64_t layer_below(DivuzDocument& document, std::uint64_t id) { return sibling(document, id, -1); }
 std::uint64_t layer_above(DivuzDocument& document, std::uint64_t id) { return sibling(document, id, +1); }
 
-IRect layer_extent(const Layer& layer) {
-  switch (layer.kind()) {
-    case kPixelLayer:
-      return static_cast<const PixelLayer&>(layer).bounds;
-    case kSmartObjectLayer:
-      return static_cast<const SmartObjectLayer&>(layer).placement_bounds;
-    case kGroupLayer: {
-      IRect all;
-      for (const auto& child : static_cast<const GroupLayer&>(layer).children) all = unite(all, layer_extent(*child));
-      return all;
-    }
-    default:
-      return {};
-  }
-}
-
 const char* smart_kind_name(std::int32_t source_kind) {
   static const char* const kNames[] = {"svg", "pdf", "ai", "tiff", "image"};
   return source_kind >= 0 && source_kind < 5 ? kNames[source_kind] : "";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "raster-engine/compositor/layer_composite.h"  // layer_extent
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/layers/layer_info.h"
 
@@ -27,11 +28,6 @@ std::uint64_t layer_above(DivuzDocument& document, std::uint64_t id);
 // inside them, as display RGBA.
 void layer_pixel_rgba(const DivuzDocument& document, const PixelLayer& layer, std::int32_t row, std::int32_t col,
                       std::uint8_t out[4]);
-
-// What a layer covers: a pixel layer's bounds, a smart object's placement
-// bounds, a group's union of its content (hidden layers too); empty for an
-// adjustment layer.
-IRect layer_extent(const Layer& layer);
 
 // The smart-object source kinds 0 to 4 as "svg", "pdf", "ai", "tiff",
 // "image"; empty for any other value.

@@ -6,6 +6,7 @@
 #include "platform/worker_pool.h"
 
 #include "raster-engine/colour/premultiplied.h"
+#include "raster-engine/compositor/layer_composite.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/layer_styles.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -49,6 +50,41 @@ bool plain_apart_from_blend(const photodoc::Layer& layer) {
   if (layer.mask && layer.mask->enabled && layer.mask->plane.has_data()) return false;
   if (layer.vectorMaskPathId && layer.vectorMaskEnabled) return false;
   return !layer.shapeFill.has_value();
+}
+
+bool shows_adjustment(const photodoc::LayerList& layers) {
+  for (const auto& owned : layers) {
+    const photodoc::Layer* layer = owned.get();
+    if (!layer || !layer->visible) continue;
+    if (layer->kind() == photodoc::kAdjustmentLayer) return true;
+    if (layer->is_group() && shows_adjustment(static_cast<const photodoc::GroupLayer&>(*layer).children)) return true;
+  }
+  return false;
+}
+
+// The plain composite, which draws adjustment layers on the document's
+// channels (a composite without a shown adjustment would be a wrong
+// picture); its refusal names the layer.
+bool composite_with_adjustments(const photodoc::DivuzDocument& document, std::vector<Plane8>& planes,
+                                std::optional<Plane8>& alpha, std::string* error) {
+  planes.clear();
+  alpha.reset();
+  const std::int32_t rows = document.height, cols = document.width;
+  for (std::int32_t c = 0; c < composite_colour_count(document); ++c) {
+    planes.push_back(Plane8::allocate(rows, cols, 0));
+    if (!planes.back().has_data()) return false;
+  }
+  alpha = Plane8::allocate(rows, cols, 0);
+  if (!alpha->has_data()) return false;
+  std::vector<std::uint64_t> ids;
+  for (const auto& layer : document.layers.roots) ids.push_back(layer->id);
+  if (!photodoc::layer_ops::composite_into(document, ids, {0, 0, rows, cols}, planes, alpha, error)) {
+    planes.clear();
+    alpha.reset();
+    return false;
+  }
+  if (plane_is_all(*alpha, 255)) alpha.reset();
+  return true;
 }
 
 }  // namespace
@@ -118,6 +154,7 @@ bool flatten_to_planes(const photodoc::DivuzDocument& document, std::vector<Plan
   planes.clear();
   alpha.reset();
   if (document.height < 1 || document.width < 1) return false;
+  if (shows_adjustment(document.layers.roots)) return composite_with_adjustments(document, planes, alpha, nullptr);
   std::vector<const photodoc::PixelLayer*> layers;
   collect_visible_pixel_layers(document.layers.roots, layers);
   const std::int32_t n = composite_colour_count(document);
@@ -317,35 +354,12 @@ bool flatten_stack_to_deep_planes(const photodoc::DivuzDocument& document, std::
 
 namespace phototiff {
 
-namespace {
-
-const photodoc::Layer* first_visible_adjustment(const photodoc::LayerList& layers) {
-  for (const auto& owned : layers) {
-    const photodoc::Layer* layer = owned.get();
-    if (!layer || !layer->visible) continue;
-    if (layer->kind() == photodoc::kAdjustmentLayer) return layer;
-    if (layer->is_group())
-      if (const photodoc::Layer* inner = first_visible_adjustment(static_cast<const photodoc::GroupLayer&>(*layer).children))
-        return inner;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 bool flatten_with_compositor(const photodoc::DivuzDocument& document, std::vector<Plane8>& planes,
                              std::optional<Plane8>& alpha, std::string* error) {
   planes.clear();
   alpha.reset();
   if (document.mode != photodoc::Mode::Grayscale && document.mode != photodoc::Mode::RGB) {
-    // The plain rule has no adjustment filters: a composite without a shown
-    // adjustment would be a wrong picture.
-    if (const photodoc::Layer* adjustment = first_visible_adjustment(document.layers.roots)) {
-      if (error)
-        *error = "The adjustment layer '" + adjustment->name + "' cannot be drawn in " +
-                 photodoc::mode_name(document.mode) + " documents.";
-      return false;
-    }
+    if (shows_adjustment(document.layers.roots)) return composite_with_adjustments(document, planes, alpha, error);
     return flatten_to_planes(document, planes, alpha);
   }
   const photodoc::RgbaBitmap rgba = photodoc::export_planes_rgba(document, error);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -203,12 +206,22 @@ TEST_F(AdjustmentLayerCommandsTest, a_mode_offers_only_kinds_whose_layers_it_dra
       {"adj-invert", 3, true},           {"adj-brightness-contrast", 1, true},
       {"adj-hue-saturation", 3, true},   {"adj-hue-saturation", 1, false},
       {"adj-levels", 0, false},          {"adj-levels", 2, false},
+      // CMYK, Lab and Multichannel draw them on their own channels.
+      {"adj-levels", 4, true},           {"adj-curves", 5, true},       {"adj-invert", 6, true},
+      {"adj-brightness-contrast", 4, true}, {"adj-hue-saturation", 4, false}, {"adj-hue-saturation", 5, false},
       // Dialogs or palettes still to come.
       {"adj-color-balance", 3, false},   {"adj-selective-color", 3, false}, {"adj-hsl-curves", 3, false},
-      {"adj-color-wheels", 3, false},    {"adj-color-lookup", 3, false},  {"adj-vibrance", 3, false},
+      {"adj-color-wheels", 3, false},    {"adj-vibrance", 3, false},
+      {"adj-color-lookup", 3, true},     {"adj-color-lookup", 1, false},  {"adj-color-lookup", 4, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(WexoAdjustmentLayerCommands::offersKind(c.kind, c.mode), c.offered) << c.kind << " in " << c.mode;
+  // CMYK's Invert layer is made at once and draws.
+  openDocument(4);
+  commands->newAdjustmentLayer("adj-invert");
+  EXPECT_EQ(parsed(stored(topLayer())), (nlohmann::json{{"kind", "invert"}, {"mode", 4}}));
+  std::string error;
+  EXPECT_TRUE(model->flatten(&error)) << error;
   // Grayscale has no Hue/Saturation road: the row does nothing.
   openDocument(1);
   commands->newAdjustmentLayer("adj-hue-saturation");
@@ -268,6 +281,71 @@ TEST(AdjustmentLayerParams, readers_fall_back_to_a_new_layers_values) {
   EXPECT_EQ(hue.rangeValues[2][0], 0);
   EXPECT_EQ(hue.hue, 0) << "a fraction counts as missing";
   EXPECT_EQ(hue.lightness, 7);
+}
+
+// Color Lookup: the row asks for a LUT file in an open panel; its table
+// becomes a layer named by the table's title, one step; Layer Content
+// Options… asks again and replaces the table; a cancelled panel adds
+// nothing; a file that is no LUT reaches the Errors window.
+TEST_F(AdjustmentLayerCommandsTest, color_lookup_layers_take_the_table_of_the_chosen_file) {
+  std::vector<std::string> messages;
+  std::optional<std::filesystem::path> answer;
+  WexoAdjustmentLayerCommands::Hooks hooks;
+  hooks.frame.model = [this] { return model; };
+  hooks.frame.isRecording = [] { return false; };
+  hooks.frame.isPlaying = [] { return false; };
+  hooks.frame.reportError = [this](const std::string& text) { errors.push_back(text); };
+  auto lookup = std::make_shared<WexoAdjustmentLayerCommands>(
+      std::move(hooks), [&](const std::string& message, std::function<void(std::optional<std::filesystem::path>)> chosen) {
+        messages.push_back(message);
+        chosen(answer);
+      });
+  const auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+  };
+  const std::string cube = "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
+  const std::int64_t cursor = model->undoCursor();
+  lookup->newAdjustmentLayer("adj-color-lookup");
+  EXPECT_EQ(model->undoCursor(), cursor) << "a cancelled panel adds nothing";
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Choose a 3D LUT file (.cube or .3dl) for the Color Lookup layer");
+
+  answer = write("Warm.cube", "TITLE \"Warm Film\"\n" + cube);
+  lookup->newAdjustmentLayer("adj-color-lookup");
+  EXPECT_EQ(model->undoCursor(), cursor + 1);
+  EXPECT_EQ(model->undoLabel(), "New Adjustment Layer");
+  const std::uint64_t id = topLayer();
+  EXPECT_EQ(model->adjustments().adjustmentLayerKind(id), "color-lookup");
+  EXPECT_EQ(model->divuzDocument()->layers.find(id)->name, "Warm Film");
+  const std::vector<std::uint8_t> first = stored(id);
+  std::string error;
+  EXPECT_TRUE(model->flatten(&error)) << error;
+  ASSERT_TRUE(model->undo());
+
+  // Reopened, another table replaces the layer's own.
+  const std::string inverse = "LUT_3D_SIZE 2\n1 1 1\n0 1 1\n1 0 1\n0 0 1\n1 1 0\n0 1 0\n1 0 0\n0 0 0\n";
+  answer = write("Negative.cube", inverse);
+  EXPECT_TRUE(lookup->editAdjustmentLayer(id));
+  EXPECT_EQ(model->undoLabel(), "Color Lookup Layer");
+  EXPECT_NE(stored(id), first);
+  EXPECT_EQ(model->divuzDocument()->layers.find(id)->name, "Warm Film") << "an update keeps the name";
+
+  // No LUT, or no file at all: the Errors window says so and nothing changes.
+  const std::int64_t before = model->undoCursor();
+  answer = write("empty.cube", "");
+  lookup->newAdjustmentLayer("adj-color-lookup");
+  answer = dir / "missing.cube";
+  lookup->newAdjustmentLayer("adj-color-lookup");
+  EXPECT_EQ(model->undoCursor(), before);
+  const std::vector<std::string> expected = {"The LUT file is empty.", "Could not read the LUT file."};
+  EXPECT_EQ(errors, expected);
+
+  // Outside RGB the panel never opens.
+  messages.clear();
+  openDocument(1);
+  lookup->newAdjustmentLayer("adj-color-lookup");
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
@@ -77,29 +78,41 @@ TEST(PosterizeDialog, presets_clamp_and_round_and_reset_previews_the_opening_cou
   EXPECT_EQ(heard.calls, (std::vector<std::string>{"reset", "cancel"}));
 }
 
-TEST(PosterizeCommand, ok_posterizes_the_active_layer_in_one_step_after_previews) {
-  platform::mark_main_thread();
+// Image ▸ Adjust ▸ Posterize over a real facade: a ramp across the first row.
+class PosterizeCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::mark_main_thread();
+    model = skiabridge::WexoDivuzModel::create();
+    std::string error;
+    ASSERT_TRUE(model->newDocumentWithWidth(16, 8, 72, 3, 1, 0x808080, &error)) << error;
+    photodoc::PixelLayer& layer = *model->divuzDocument()->background_layer();
+    for (int x = 0; x < 16; ++x) layer.planes[0].row(0)[x] = static_cast<std::uint8_t>(x * 16);
+    model->bindToSkiaView(canvas);
+    WexoAdjustCommands::Hooks hooks;
+    hooks.frame.model = [this] { return model; };
+    hooks.presentPosterize = [this](std::shared_ptr<WexoPosterizeDialog> d, auto) {
+      shown = std::move(d);
+      open = true;
+      return true;
+    };
+    hooks.closeDialog = [this] { open = false; };
+    hooks.defaults = [this]() -> platform::UserDefaults& { return defaults; };
+    commands = std::make_shared<WexoAdjustCommands>(std::move(hooks));
+  }
+  void TearDown() override { platform::drain_main_queue(); }
+
   korvi::testing::TempDir dir;
-  platform::UserDefaults defaults(dir / "defaults.json");
-  auto model = skiabridge::WexoDivuzModel::create();
-  auto canvas = std::make_shared<skiabridge::PreviewCanvas>();
-  std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(16, 8, 72, 3, 1, 0x808080, &error)) << error;
-  photodoc::PixelLayer& layer = *model->divuzDocument()->background_layer();
-  for (int x = 0; x < 16; ++x) layer.planes[0].row(0)[x] = static_cast<std::uint8_t>(x * 16);
-  model->bindToSkiaView(canvas);
+  platform::UserDefaults defaults{dir / "defaults.json"};
+  std::shared_ptr<skiabridge::WexoDivuzModel> model;
+  std::shared_ptr<skiabridge::PreviewCanvas> canvas = std::make_shared<skiabridge::PreviewCanvas>();
   std::shared_ptr<WexoPosterizeDialog> shown;
   bool open = false;
-  WexoAdjustCommands::Hooks hooks;
-  hooks.frame.model = [&] { return model; };
-  hooks.presentPosterize = [&](std::shared_ptr<WexoPosterizeDialog> d, auto) {
-    shown = std::move(d);
-    open = true;
-    return true;
-  };
-  hooks.closeDialog = [&] { open = false; };
-  hooks.defaults = [&]() -> platform::UserDefaults& { return defaults; };
-  auto commands = std::make_shared<WexoAdjustCommands>(std::move(hooks));
+  std::shared_ptr<WexoAdjustCommands> commands;
+};
+
+TEST_F(PosterizeCommand, ok_posterizes_the_active_layer_in_one_step_after_previews) {
+  const photodoc::PixelLayer& layer = *model->divuzDocument()->background_layer();
   ASSERT_TRUE(WexoAdjustCommands::opensDialog("posterize"));
   commands->dispatch("posterize");
   ASSERT_TRUE(shown);
@@ -114,7 +127,40 @@ TEST(PosterizeCommand, ok_posterizes_the_active_layer_in_one_step_after_previews
   EXPECT_EQ(model->undoLabel(), "Posterize");
   EXPECT_EQ(model->divuzDocument()->background_layer()->planes[0].row(0)[5], 0);
   EXPECT_EQ(model->divuzDocument()->background_layer()->planes[0].row(0)[12], 255);
-  platform::drain_main_queue();
+}
+
+// The Actions player opens Posterize with its recorded count and waits on
+// the completion: it hears once, after the apply, whether the step was made.
+TEST_F(PosterizeCommand, a_played_back_count_hears_the_result_after_the_apply) {
+  std::string error;
+  struct Case {
+    std::int64_t recorded;
+    std::int64_t opens;
+    bool pixelLayer;  // else the active layer is no pixel layer when OK comes
+  };
+  const Case cases[] = {{1, 2, true}, {1000, 255, true}, {6, 6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recorded);
+    std::vector<std::string> heard;
+    std::int64_t cursor = model->undoCursor();
+    commands->showPosterize(c.recorded, [&](bool applied) {
+      heard.push_back(std::string(applied ? "applied" : "not applied") + " at step " +
+                      std::to_string(model->undoCursor() - cursor));
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->levels(), c.opens);
+    EXPECT_TRUE(heard.empty()) << "nothing is heard before OK";
+    if (!c.pixelLayer) {
+      const std::uint64_t group = model->layers().newGroup("", &error);
+      ASSERT_NE(group, 0u) << error;
+      ASSERT_TRUE(model->setActiveLayer(group));
+    }
+    cursor = model->undoCursor();
+    shown->ok();
+    const std::vector<std::string> expected = {c.pixelLayer ? "applied at step 1" : "not applied at step 0"};
+    EXPECT_EQ(heard, expected);
+    shown.reset();
+  }
 }
 
 }  // namespace

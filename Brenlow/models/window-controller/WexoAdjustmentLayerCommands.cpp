@@ -1,6 +1,8 @@
 #include "Brenlow/models/window-controller/WexoAdjustmentLayerCommands.h"
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 #include "Brenlow/models/adjustments/adjustment_layer_params.h"
@@ -26,12 +28,13 @@ struct KindRow {
 };
 
 // The kinds whose road is built here; the others' rows stay disabled.
-constexpr std::array<KindRow, 5> kKinds = {{
+constexpr std::array<KindRow, 6> kKinds = {{
     {"levels", "New Levels Layer", "Levels", "Levels Layer"},
     {"curves", "New Curves Layer", "Curves", "Curves Layer"},
     {"hue-saturation", "New Hue/Saturation Layer", "Hue/Saturation", "Hue/Saturation Layer"},
     {"brightness-contrast", "New Brightness/Contrast Layer", "Brightness/Contrast", "Brightness/Contrast Layer"},
     {"invert", "", "", ""},
+    {"color-lookup", "", "", "Color Lookup Layer"},
 }};
 
 const KindRow* row_of(std::string_view kind) {
@@ -51,8 +54,8 @@ bool has_composite(int mode) {
 
 }  // namespace
 
-WexoAdjustmentLayerCommands::WexoAdjustmentLayerCommands(Hooks hooks)
-    : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
+WexoAdjustmentLayerCommands::WexoAdjustmentLayerCommands(Hooks hooks, ChooseLUTFile chooseLUTFile)
+    : hooks_(std::move(hooks)), chooseLUTFile_(std::move(chooseLUTFile)), frame_(hooks_.frame) {}
 
 std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustmentLayerCommands::model() const {
   std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
@@ -97,6 +100,7 @@ void WexoAdjustmentLayerCommands::newAdjustmentLayer(const std::string& rowKind)
   else if (kind == "hue-saturation") showHueSaturation(0);
   else if (kind == "brightness-contrast") showBrightnessContrast(0);
   else if (kind == "invert") newInvertLayer();
+  else if (kind == "color-lookup") chooseColorLookupFile(0);
 }
 
 bool WexoAdjustmentLayerCommands::editAdjustmentLayer(std::uint64_t layerId) {
@@ -109,6 +113,7 @@ bool WexoAdjustmentLayerCommands::editAdjustmentLayer(std::uint64_t layerId) {
   else if (kind == "curves") showCurves(layerId);
   else if (kind == "hue-saturation") showHueSaturation(layerId);
   else if (kind == "brightness-contrast") showBrightnessContrast(layerId);
+  else if (kind == "color-lookup") chooseColorLookupFile(layerId);
   return true;
 }
 
@@ -300,6 +305,63 @@ void WexoAdjustmentLayerCommands::newInvertLayer() {
     return model.adjustments().newAdjustmentLayer("invert", params, "", e) != 0;
   };
   command.describe = [](skiabridge::WexoDivuzModel&) { return std::string("invert"); };
+  frame_.runAndLog(command);
+}
+
+void WexoAdjustmentLayerCommands::chooseColorLookupFile(std::uint64_t layerId) {
+  auto m = model();
+  if (!m) return;
+  if (m->mode() != static_cast<int>(photodoc::Mode::RGB)) {
+    utilities::QiroLogger::shared().warning("New Adjustment Layer: Color Lookup needs an RGB document");
+    return;
+  }
+  if (!chooseLUTFile_) return;
+  std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
+  chooseLUTFile_("Choose a 3D LUT file (.cube or .3dl) for the Color Lookup layer",
+                 [weak, layerId](std::optional<std::filesystem::path> file) {
+                   if (auto self = weak.lock()) self->colorLookupFileChosen(file, layerId);
+                 });
+}
+
+void WexoAdjustmentLayerCommands::colorLookupFileChosen(const std::optional<std::filesystem::path>& file,
+                                                        std::uint64_t layerId) {
+  if (!file || !model()) return;
+  const auto report = [this](const std::string& text) {
+    if (hooks_.frame.reportError) hooks_.frame.reportError(text);
+  };
+  std::ifstream in(*file, std::ios::binary);
+  std::vector<std::uint8_t> data;
+  if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    report("Could not read the LUT file.");
+    return;
+  }
+  std::string title, error;
+  const std::optional<std::vector<std::uint8_t>> params =
+      skiabridge::AdjustmentsJob::colorLookupParamsFromLUTData(data, file->filename().string(), &title, &error);
+  if (!params) {
+    report(error.empty() ? "The LUT file could not be read." : error);
+    return;
+  }
+  WexoRasterCommand::Command command;
+  command.area = "layer";
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  if (layerId != 0) {
+    const std::string label = updateLabel("color-lookup");
+    command.name = label;
+    command.operation = [layerId, params, label](skiabridge::WexoDivuzModel& m, std::string* e) {
+      return m.adjustments().updateAdjustmentLayer(layerId, *params, label, e);
+    };
+    command.describe = [](skiabridge::WexoDivuzModel&) { return std::string("updated"); };
+    command.missingReason = "The adjustment layer could not be updated.";
+  } else {
+    command.name = "New Adjustment Layer";
+    command.operation = [params, title](skiabridge::WexoDivuzModel& m, std::string* e) {
+      return m.adjustments().newAdjustmentLayer("color-lookup", *params, title, e) != 0;
+    };
+    command.describe = [](skiabridge::WexoDivuzModel&) { return std::string("color-lookup"); };
+    command.missingReason = "The adjustment layer could not be created.";
+  }
   frame_.runAndLog(command);
 }
 

@@ -4,11 +4,15 @@
 // window: a new adjustment layer is set in its kind's dialog, previewed live
 // over the active layer and added on OK as one step; an existing one opens
 // the same dialog on its stored parameters and is updated on OK. Invert is
-// added at once. Each dialog's callbacks hold this object weakly and the
+// added at once; Color Lookup takes the table of a LUT file chosen in an
+// open panel. Each dialog's callbacks hold this object weakly and the
 // mode and layer id read when the dialog opened. Main thread only.
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +25,12 @@ class WexoAdjustmentLayerCommands : public std::enable_shared_from_this<WexoAdju
  public:
   // The dialogs' presenters, previews and defaults are the Image ▸ Adjust ones.
   using Hooks = WexoAdjustCommands::Hooks;
+  // The open panel of a LUT file, showing `message`: `chosen` hears the
+  // file, or nothing when the panel was cancelled.
+  using ChooseLUTFile = std::function<void(const std::string& message,
+                                           std::function<void(std::optional<std::filesystem::path>)> chosen)>;
 
-  explicit WexoAdjustmentLayerCommands(Hooks hooks);
+  explicit WexoAdjustmentLayerCommands(Hooks hooks, ChooseLUTFile chooseLUTFile = nullptr);
 
   // `x_layer_new_adjustment:`: the row's id, "adj-" and the kind.
   void newAdjustmentLayer(const std::string& kind);
@@ -45,6 +53,12 @@ class WexoAdjustmentLayerCommands : public std::enable_shared_from_this<WexoAdju
   static std::string dialogTitle(const std::string& kind, bool newLayer);
   static std::string updateLabel(const std::string& kind);
 
+  // The end of the LUT panel: the file's table becomes the new layer
+  // (layer id 0, named by the table's title) or the layer's new table;
+  // nothing for a cancelled panel; an unreadable file goes to the Errors
+  // window.
+  void colorLookupFileChosen(const std::optional<std::filesystem::path>& file, std::uint64_t layerId);
+
  private:
   std::shared_ptr<skiabridge::WexoDivuzModel> model() const;
   void showLevels(std::uint64_t layerId);
@@ -52,6 +66,7 @@ class WexoAdjustmentLayerCommands : public std::enable_shared_from_this<WexoAdju
   void showHueSaturation(std::uint64_t layerId);
   void showBrightnessContrast(std::uint64_t layerId);
   void newInvertLayer();
+  void chooseColorLookupFile(std::uint64_t layerId);
   // The stored parameters of an existing layer as an object; null for a new one.
   nlohmann::json storedParams(std::uint64_t layerId) const;
   // The shared callbacks: preview, reset, OK and cancel of `kind`.
@@ -61,6 +76,7 @@ class WexoAdjustmentLayerCommands : public std::enable_shared_from_this<WexoAdju
   void close() const;
 
   Hooks hooks_;
+  ChooseLUTFile chooseLUTFile_;
   WexoRasterCommand frame_;
 };
 

@@ -305,9 +305,11 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
       {1, {"Layer", "New Adjustment Layer", "Curves…"}, true},
       {3, {"Layer", "New Adjustment Layer", "Invert"}, true},
       {1, {"Layer", "New Adjustment Layer", "Hue/Saturation…"}, false},
-      {4, {"Layer", "New Adjustment Layer", "Levels…"}, false},
+      {4, {"Layer", "New Adjustment Layer", "Levels…"}, true},
+      {4, {"Layer", "New Adjustment Layer", "Hue/Saturation…"}, false},
       {3, {"Layer", "New Adjustment Layer", "Color Balance…"}, false},
-      {3, {"Layer", "New Adjustment Layer", "Color Lookup…"}, false},
+      {3, {"Layer", "New Adjustment Layer", "Color Lookup…"}, true},
+      {1, {"Layer", "New Adjustment Layer", "Color Lookup…"}, false},
       {3, {"Layer", "New Adjustment Layer", "HSL Curves…"}, false},
       // The active layer is a pixel layer: nothing to reopen.
       {3, {"Layer", "Layer Content Options…"}, false},

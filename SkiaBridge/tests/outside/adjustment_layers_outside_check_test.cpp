@@ -19,6 +19,8 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -219,6 +221,72 @@ TEST_F(AdjustmentLayersOutsideCheck, exports_and_saved_composites_hold_the_appli
   for (const Expected& e : expected) {
     const std::size_t count = static_cast<std::size_t>(kWidth) * kHeight * (e.gray ? 1 : 3);
     EXPECT_EQ(differing(pnm_samples(e.file, count), e.samples, e.tolerance), 0) << e.name;
+  }
+}
+
+// The one layer of a flattened CMYK document as ink amounts, interleaved
+// C, M, Y, K as ImageMagick writes "cmyk:" (our planes hold 255 for no ink).
+std::string ink_samples(const WexoDivuzModel& m) {
+  std::string out;
+  const photodoc::DivuzDocument& doc = *m.divuzDocument();
+  const auto* layer = doc.layers.roots.size() == 1
+                          ? dynamic_cast<const photodoc::PixelLayer*>(doc.layers.roots[0].get())
+                          : nullptr;
+  if (!layer || layer->planes.size() != 4) return out;
+  for (std::int32_t y = 0; y < doc.height; ++y)
+    for (std::int32_t x = 0; x < doc.width; ++x)
+      for (const photodoc::Plane8& plane : layer->planes) out.push_back(static_cast<char>(255 - plane.row(y)[x]));
+  return out;
+}
+
+// CMYK documents draw the layer on their four channels: the TIFF and PSD
+// composites ImageMagick reads equal the command on a duplicate, Black's
+// own band included.
+TEST_F(AdjustmentLayersOutsideCheck, cmyk_saved_composites_hold_the_adjustment_on_the_inks) {
+  if (!korvi::testing::program_on_path("gimp-console")) GTEST_SKIP() << "GIMP is not installed";
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  std::string error;
+  ASSERT_TRUE(makePhotos(&error)) << error;
+  const KindCase c = {
+      "levels cmyk", false, "levels",
+      R"({"kind":"levels","mode":4,"bands":[[10,128,240,0,255,110],[0,128,255,25,255,100],[0,128,255,0,255,100],[0,128,255,0,230,100],[30,128,255,0,255,80]]})",
+      [](WexoDivuzModel& m, std::string* e) {
+        return m.adjustments().levelsWithPlaneBands({{10, 128, 240, 0, 255, 110},
+                                                     {0, 128, 255, 25, 255, 100},
+                                                     {},
+                                                     {0, 128, 255, 0, 230, 100},
+                                                     {30, 128, 255, 0, 255, 80}},
+                                                    e);
+      }};
+  const auto cmyk = [&](WexoDivuzModel& m) {
+    std::string why;
+    ASSERT_TRUE(m.modes().convertToMode(4, {}, &why)) << why;
+  };
+  auto plain = openPhoto(false, [&](WexoDivuzModel& m) {
+    cmyk(m);
+    std::string why;
+    ASSERT_TRUE(m.flatten(&why)) << why;
+  });
+  auto command = openPhoto(false, [&](WexoDivuzModel& m) {
+    cmyk(m);
+    applyToDuplicate(m, c);
+  });
+  const std::string reference = ink_samples(*command);
+  ASSERT_FALSE(reference.empty());
+  ASSERT_NE(reference, ink_samples(*plain)) << "the adjustment changes the photograph";
+  auto layered = openPhoto(false, [&](WexoDivuzModel& m) {
+    cmyk(m);
+    addLayer(m, c);
+  });
+  const std::string stem = (dir / "cmyk").string();
+  ASSERT_TRUE(layered->writeTIFFToURL(stem + ".tif", &error)) << error;
+  ASSERT_TRUE(layered->writePSDToURL(stem + ".psd", false, &error)) << error;
+  for (const std::string& file : {stem + ".tif[0]", stem + ".psd[0]"}) {
+    std::string samples;
+    ASSERT_TRUE(korvi::testing::run_program_output({"convert", file, "-alpha", "off", "-depth", "8", "cmyk:-"},
+                                                   &samples, {}, &error))
+        << error;
+    EXPECT_EQ(differing(samples, reference, 0), 0) << file;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
+#include "raster-engine/adjustments/hsl_curves_block.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -168,6 +169,57 @@ const KindCase kKindCases[] = {
      [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
     {"invert", 1, R"({"kind":"invert","mode":1})",
      [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+    // CMYK, Lab and Multichannel: on the document's channels, Black included.
+    {"levels", 4,
+     R"({"kind":"levels","mode":4,"bands":[[12,128,235,0,255,110],[0,128,255,30,255,100],[0,128,255,0,255,100],[0,128,255,0,200,100],[40,128,255,0,255,90]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.levelsWithPlaneBands({band(12, 128, 235, 0, 255, 110), band(0, 128, 255, 30, 255, 100),
+                                      band(0, 128, 255, 0, 255, 100), band(0, 128, 255, 0, 200, 100),
+                                      band(40, 128, 255, 0, 255, 90)},
+                                     e);
+     }},
+    {"curves", 4,
+     R"({"kind":"curves","mode":4,"bands":[[0,0,100,150,255,255],[],[0,20,255,255],[],[0,0,128,90,255,255]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.curvesWithBands({{0, 0, 100, 150, 255, 255}, {}, {0, 20, 255, 255}, {}, {0, 0, 128, 90, 255, 255}}, e);
+     }},
+    {"brightness-contrast", 4, R"({"kind":"brightness-contrast","mode":4,"brightness":20,"contrast":-30,"mean":120,"channel":-1})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.brightnessContrast({20, -30, 120, -1}, e);
+     }},
+    {"color-balance", 4, R"({"kind":"color-balance","mode":4,"levels":[15,-10,0,-40,30,20,0,10,-25],"preserve":false})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       const std::int32_t levels[9] = {15, -10, 0, -40, 30, 20, 0, 10, -25};
+       return j.colorBalance(levels, false, e);
+     }},
+    {"invert", 4, R"({"kind":"invert","mode":4})",
+     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+    {"curves", 5, R"({"kind":"curves","mode":5,"bands":[[0,0,255,255],[0,30,128,150,255,240],[0,10,255,245],[]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.curvesWithBands({{0, 0, 255, 255}, {0, 30, 128, 150, 255, 240}, {0, 10, 255, 245}, {}}, e);
+     }},
+    {"levels", 5,
+     R"({"kind":"levels","mode":5,"bands":[[0,128,255,0,255,100],[15,128,240,0,255,120],[0,128,255,10,245,100],[0,128,255,0,255,100]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.levelsWithPlaneBands({band(0, 128, 255, 0, 255, 100), band(15, 128, 240, 0, 255, 120),
+                                      band(0, 128, 255, 10, 245, 100), band(0, 128, 255, 0, 255, 100)},
+                                     e);
+     }},
+    {"brightness-contrast", 5, R"({"kind":"brightness-contrast","mode":5,"brightness":-15,"contrast":35,"mean":100,"channel":-1})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.brightnessContrast({-15, 35, 100, -1}, e);
+     }},
+    {"invert", 5, R"({"kind":"invert","mode":5})",
+     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+    {"invert", 6, R"({"kind":"invert","mode":6})",
+     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+    {"levels", 6,
+     R"({"kind":"levels","mode":6,"bands":[[10,128,230,0,255,100],[0,128,255,0,220,100],[0,128,255,25,255,100],[0,128,255,0,255,140]]})",
+     [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
+       return j.levelsWithPlaneBands({band(10, 128, 230, 0, 255, 100), band(0, 128, 255, 0, 220, 100),
+                                      band(0, 128, 255, 25, 255, 100), band(0, 128, 255, 0, 255, 140)},
+                                     e);
+     }},
 };
 
 TEST_F(AdjustmentLayersTest, masked_half_opacity_layer_shows_and_flattens_as_the_command_on_a_duplicate) {
@@ -194,6 +246,10 @@ TEST_F(AdjustmentLayersTest, masked_half_opacity_layer_shows_and_flattens_as_the
     EXPECT_TRUE(frame() == layerFrame);
     ASSERT_TRUE(model_->redo());
     EXPECT_TRUE(planeBytes() == layerFlat);
+    // Merge Visible leaves the same bytes.
+    ASSERT_TRUE(model_->undo());
+    ASSERT_TRUE(model_->layers().mergeVisible(&error)) << error;
+    EXPECT_TRUE(planeBytes() == layerFlat);
 
     // The command on a duplicate with the same mask and opacity.
     open(c.mode);
@@ -215,6 +271,48 @@ TEST_F(AdjustmentLayersTest, masked_half_opacity_layer_shows_and_flattens_as_the
     EXPECT_TRUE(layerFlat == commandFlat);
     EXPECT_FALSE(layerFlat == picture);
   }
+}
+
+TEST_F(AdjustmentLayersTest, hsl_curves_layers_draw_their_block_as_the_command_on_a_duplicate) {
+  // A shift of the greens and yellows, more saturation in the shadows.
+  std::vector<float> tables(1536);
+  for (int i = 0; i < 256; ++i) {
+    tables[static_cast<std::size_t>(i)] = i > 30 && i < 110 ? 20.0f : 0.0f;
+    for (int c = 1; c < 6; ++c) tables[static_cast<std::size_t>(256 * c + i)] = 1.0f;
+    tables[static_cast<std::size_t>(256 * 3 + i)] = i < 100 ? 1.6f : 1.0f;
+  }
+  const photodoc::pixel_ops::HSLCurvePoint points[] = {{0, 0.3f, 20.0f}, {7, 0.5f, 1.0f}};
+  const std::vector<std::uint8_t> block = photodoc::pixel_ops::hsl_curves_params_from_tables(tables.data(), points, 2);
+  std::string error;
+  open(3);
+  const std::vector<std::uint8_t> picture = frame();
+  selectMaskArea();
+  const std::uint64_t layer = job().newAdjustmentLayer("hsl-curves", block, "", &error);
+  ASSERT_NE(layer, 0u) << error;
+  ASSERT_TRUE(model_->setLayerOpacity(layer, 128, &error)) << error;
+  const std::vector<std::uint8_t> layerFrame = frame();
+  const std::vector<std::uint8_t> layerFlat = flattened();
+
+  open(3);
+  const std::uint64_t copy = model_->layers().duplicateLayer(model_->divuzDocument()->layers.roots[0]->id, nullptr, &error);
+  ASSERT_NE(copy, 0u) << error;
+  ASSERT_TRUE(model_->setActiveLayer(copy));
+  ASSERT_TRUE(job().hslCurvesWithTables(tables.data(), &error)) << error;
+  selectMaskArea();
+  ASSERT_TRUE(model_->addMask(copy, 2, &error)) << error;
+  ASSERT_TRUE(model_->deselect(&error)) << error;
+  ASSERT_TRUE(model_->setLayerOpacity(copy, 128, &error)) << error;
+  EXPECT_TRUE(frame() == layerFrame);
+  EXPECT_TRUE(flattened() == layerFlat);
+  EXPECT_FALSE(layerFrame == picture);
+
+  // A damaged block draws nothing, so Flatten refuses it by name.
+  open(3);
+  std::vector<std::uint8_t> damaged = block;
+  damaged[4] = 2;
+  ASSERT_NE(job().newAdjustmentLayer("hsl-curves", damaged, "Odd", &error), 0u) << error;
+  EXPECT_FALSE(model_->flatten(&error));
+  EXPECT_NE(error.find("'Odd'"), std::string::npos) << error;
 }
 
 TEST_F(AdjustmentLayersTest, new_layers_take_the_first_free_number_of_their_kind) {
@@ -298,49 +396,79 @@ TEST_F(AdjustmentLayersTest, a_layer_that_cannot_be_drawn_stops_flatten_and_save
   }
 }
 
-TEST_F(AdjustmentLayersTest, outside_rgb_and_grayscale_saves_refuse_a_shown_adjustment_instead_of_dropping_it) {
+TEST_F(AdjustmentLayersTest, outside_rgb_and_grayscale_saves_draw_layers_on_the_channels_and_refuse_the_rest) {
   korvi::testing::TempDir dir;
   open(3);
   std::string error;
+  // Converted with the document, the layer draws on CMYK's four channels.
   const std::uint64_t id = job().newAdjustmentLayer("invert", bytes(R"({"kind":"invert","mode":3})"), "Neg", &error);
   ASSERT_NE(id, 0u) << error;
   ASSERT_TRUE(model_->modes().convertToMode(4, {}, &error)) << error;
   ASSERT_EQ(job().adjustmentLayerKind(id), "invert");
-  EXPECT_FALSE(model_->writeTIFFToURL(dir / "cmyk.tif", &error));
-  EXPECT_NE(error.find("'Neg'"), std::string::npos) << error;
-  EXPECT_FALSE(std::filesystem::exists(dir / "cmyk.tif"));
-  error.clear();
-  EXPECT_FALSE(model_->writePSDToURL(dir / "cmyk.psd", false, &error));
-  EXPECT_NE(error.find("'Neg'"), std::string::npos) << error;
-  ASSERT_TRUE(model_->setLayerVisible(id, false, &error)) << error;
   EXPECT_TRUE(model_->writeTIFFToURL(dir / "cmyk.tif", &error)) << error;
+  EXPECT_TRUE(model_->writePSDToURL(dir / "cmyk.psd", false, &error)) << error;
+
+  // Hue/Saturation has no CMYK form: saves and Flatten refuse, naming it.
+  const std::uint64_t hue = job().newAdjustmentLayer(
+      "hue-saturation", bytes(R"({"kind":"hue-saturation","mode":4,"hue":30})"), "Hue", &error);
+  ASSERT_NE(hue, 0u) << error;
+  EXPECT_FALSE(model_->writeTIFFToURL(dir / "hue.tif", &error));
+  EXPECT_NE(error.find("'Hue'"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(dir / "hue.tif"));
+  error.clear();
+  EXPECT_FALSE(model_->writePSDToURL(dir / "hue.psd", false, &error));
+  EXPECT_NE(error.find("'Hue'"), std::string::npos) << error;
+  error.clear();
+  EXPECT_FALSE(model_->flatten(&error));
+  EXPECT_NE(error.find("'Hue'"), std::string::npos) << error;
+  ASSERT_TRUE(model_->setLayerVisible(hue, false, &error)) << error;
+  EXPECT_TRUE(model_->flatten(&error)) << error;
 }
 
+// RGB previews through the canvas's colour filter, CMYK on its channels.
 TEST_F(AdjustmentLayersTest, preview_of_a_new_layer_shows_what_the_layer_then_draws_and_clears) {
-  open(3);
-  const std::vector<std::uint8_t> params =
-      bytes(R"({"kind":"hue-saturation","mode":3,"hue":-60,"saturation":30,"lightness":0,"colorize":false})");
-  const std::vector<std::uint8_t> picture = frame();
-  ASSERT_TRUE(job().previewAdjustment("hue-saturation", params, 0));
-  EXPECT_TRUE(model_->hasPreview());
-  const std::vector<std::uint8_t> previewed = frame();
-  EXPECT_FALSE(previewed == picture);
-  model_->clearPreview();
-  EXPECT_TRUE(frame() == picture);
+  struct Case {
+    int mode;
+    const char* kind;
+    const char* params;
+    const char* other;  // new parameters for the layer, an Invert block
+    const char* refused_kind;
+    const char* refused;  // a block the mode cannot preview
+  };
+  const Case cases[] = {
+      {3, "hue-saturation",
+       R"({"kind":"hue-saturation","mode":3,"hue":-60,"saturation":30,"lightness":0,"colorize":false})",
+       R"({"kind":"invert","mode":3})", "levels", "nonsense"},
+      {4, "curves", R"({"kind":"curves","mode":4,"bands":[[0,0,255,255],[0,40,255,255],[],[],[0,0,255,180]]})",
+       R"({"kind":"invert","mode":4})", "hue-saturation", R"({"kind":"hue-saturation","mode":4,"hue":40})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    open(c.mode);
+    const std::vector<std::uint8_t> params = bytes(c.params);
+    const std::vector<std::uint8_t> picture = frame();
+    ASSERT_TRUE(job().previewAdjustment(c.kind, params, 0));
+    EXPECT_TRUE(model_->hasPreview());
+    const std::vector<std::uint8_t> previewed = frame();
+    EXPECT_FALSE(previewed == picture);
+    model_->clearPreview();
+    EXPECT_TRUE(frame() == picture);
 
-  std::string error;
-  const std::uint64_t id = job().newAdjustmentLayer("hue-saturation", params, "", &error);
-  ASSERT_NE(id, 0u) << error;
-  EXPECT_TRUE(frame() == previewed);
-  // New parameters of the existing layer, then back.
-  const std::vector<std::uint8_t> other = bytes(R"({"kind":"invert","mode":3})");
-  ASSERT_TRUE(job().previewAdjustment("invert", other, id));
-  EXPECT_FALSE(frame() == previewed);
-  model_->clearPreview();
-  EXPECT_TRUE(frame() == previewed);
-  // Only adjustment layers take new parameters; unreadable ones show nothing.
-  EXPECT_FALSE(job().previewAdjustment("invert", other, model_->divuzDocument()->layers.roots[0]->id));
-  EXPECT_FALSE(job().previewAdjustment("levels", bytes("nonsense"), id));
+    std::string error;
+    const std::uint64_t id = job().newAdjustmentLayer(c.kind, params, "", &error);
+    ASSERT_NE(id, 0u) << error;
+    EXPECT_TRUE(frame() == previewed);
+    // New parameters of the existing layer, then back.
+    const std::vector<std::uint8_t> other = bytes(c.other);
+    ASSERT_TRUE(job().previewAdjustment("invert", other, id));
+    EXPECT_FALSE(frame() == previewed);
+    model_->clearPreview();
+    EXPECT_TRUE(frame() == previewed);
+    // Only adjustment layers take new parameters; what cannot draw shows nothing.
+    EXPECT_FALSE(job().previewAdjustment("invert", other, model_->divuzDocument()->layers.roots[0]->id));
+    EXPECT_FALSE(job().previewAdjustment(c.refused_kind, bytes(c.refused), id));
+    EXPECT_FALSE(job().previewAdjustment(c.refused_kind, bytes(c.refused), 0));
+  }
 }
 
 TEST(AdjustmentLayerFilter, blocks_that_give_no_filter_and_partial_levels_bands) {

@@ -8,8 +8,11 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/raster-facade/camera_raw_develop_cache.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/main_queue.h"
 #include "raster-engine/colour/lcms_objects.h"
+#include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/decode/image_drawing.h"
@@ -190,6 +193,107 @@ TEST_F(CameraRawFilterTest, other_modes_and_empty_selections_are_refused_before_
   EXPECT_TRUE(job().canWriteSource(&error)) << error;
   EXPECT_FALSE(job().writeCameraRawFilterSourceToURL({}, &error));
   EXPECT_EQ(error, "No destination path.");
+}
+
+TEST(CameraRawSettingsHash, fnv_over_keys_in_order_from_its_own_basis) {
+  EXPECT_EQ(camera_raw_settings_hash({}), 0x14650FB0739D0383ull);
+  EXPECT_EQ(camera_raw_settings_hash({{"cr.v", 1.0}}), 0x090594E11BDBD223ull);
+  EXPECT_EQ(camera_raw_settings_hash({{"exposure", 0.5}, {"contrast", -10.0}}), 0x084D13A9E83F1AA9ull);
+}
+
+class CameraRawEffectTest : public CameraRawFilterTest {
+ protected:
+  void SetUp() override {
+    CameraRawFilterTest::SetUp();
+    WexoDivuzModel::initializeClass();
+    CameraRawDevelopCache::shared().clear();
+  }
+  void TearDown() override { platform::drain_main_queue(); }
+  // The composite's first pixel, or empty with the refusal in `error`.
+  std::vector<std::uint8_t> firstPixel(std::string* error) {
+    const photodoc::RgbaBitmap flat = photodoc::export_planes_rgba(*model_->divuzDocument(), error);
+    if (flat.empty()) return {};
+    return {flat.pixels.begin(), flat.pixels.begin() + 4};
+  }
+  bool commit(std::uint16_t red, const std::map<std::string, double>& settings, std::string* error) {
+    if (!job().writeCameraRawEffectSourceToURL(dir_ / "effect.tif", error)) return false;
+    const photodoc::IRect rect = job().runRect();
+    return job().commitCameraRawEffectPixels(develop(rect.width(), rect.height(), red, 0x4000, 0x8000,
+                                                     rect.width() * 8),
+                                             rect.width(), rect.height(), rect.width() * 8, settings, error);
+  }
+};
+
+TEST_F(CameraRawEffectTest, the_effect_stores_its_settings_on_the_layer_and_draws_the_cached_develop) {
+  open(3);
+  std::string error;
+  // The effect road takes the whole layer, whatever the selection.
+  ASSERT_TRUE(model_->selectRect({2, 4, 5, 3}, 0, 0, false, &error)) << error;
+  const std::int64_t before = model_->undoCursor();
+  ASSERT_TRUE(commit(0xC000, {}, &error)) << error;
+  EXPECT_EQ(model_->undoCursor(), before + 1);
+  EXPECT_EQ(model_->undoLabel(), "Camera Raw Filter");
+  EXPECT_EQ(job().activeLayerCameraRawEffectSettings(), (std::map<std::string, double>{{"cr.v", 1}}));
+  EXPECT_EQ(firstPixel(&error), (std::vector<std::uint8_t>{0xC0, 0x40, 0x80, 0xFF})) << error;
+  // The layer's own pixels stay as they were.
+  EXPECT_EQ(static_cast<photodoc::PixelLayer*>(model_->activeLayer())->planes[0].row(0)[0], ramp(0, 0, 0));
+
+  // New settings replace the one effect's parameters.
+  ASSERT_TRUE(commit(0x2000, {{"exposure", 0.5}, {"", 3}}, &error)) << error;
+  EXPECT_EQ(job().activeLayerCameraRawEffectSettings(), (std::map<std::string, double>{{"exposure", 0.5}}));
+  EXPECT_EQ(model_->activeLayer()->filters.size(), 1u);
+  EXPECT_EQ(firstPixel(&error), (std::vector<std::uint8_t>{0x20, 0x40, 0x80, 0xFF})) << error;
+  // Undone, the first develop shows again; the filter road refuses an effect run.
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(firstPixel(&error), (std::vector<std::uint8_t>{0xC0, 0x40, 0x80, 0xFF})) << error;
+  ASSERT_TRUE(job().writeCameraRawEffectSourceToURL(dir_ / "effect.tif", &error)) << error;
+  EXPECT_FALSE(job().applyCameraRawFilterPixels(develop(12, 8, 0, 0, 0, 96), 12, 8, 96, &error));
+  EXPECT_EQ(error, "This Camera Raw develop belongs to the non-destructive filter.");
+}
+
+TEST_F(CameraRawEffectTest, a_develop_of_pixels_that_changed_since_is_not_drawn) {
+  open(3);
+  std::string error;
+  ASSERT_TRUE(commit(0xC000, {{"exposure", 1}}, &error)) << error;
+  ASSERT_FALSE(firstPixel(&error).empty()) << error;
+  ASSERT_TRUE(model_->invertActiveLayer(&error)) << error;
+  error.clear();
+  EXPECT_TRUE(firstPixel(&error).empty());
+  EXPECT_NE(error.find("no Camera Raw develop is cached for this layer and these settings"), std::string::npos)
+      << error;
+  // Developed again at the new pixels, it draws.
+  ASSERT_TRUE(commit(0x1000, {{"exposure", 1}}, &error)) << error;
+  EXPECT_EQ(firstPixel(&error), (std::vector<std::uint8_t>{0x10, 0x40, 0x80, 0xFF})) << error;
+}
+
+TEST_F(CameraRawEffectTest, develops_of_open_layers_stay_past_the_eighth_and_closed_ones_go_first) {
+  open(3);
+  std::string error;
+  const std::uint64_t base = model_->activeLayerId();
+  std::map<std::uint64_t, std::uint8_t> red;
+  for (int i = 0; i < 9; ++i) {
+    const std::uint64_t copy = model_->layers().duplicateLayer(base, nullptr, &error);
+    ASSERT_NE(copy, 0u) << error;
+    ASSERT_TRUE(model_->setActiveLayer(copy));
+    ASSERT_TRUE(commit(std::uint16_t(0x1000 * (i + 1)), {{"n", i}}, &error)) << error;
+    red[copy] = std::uint8_t(0x10 * (i + 1));
+  }
+  EXPECT_EQ(CameraRawDevelopCache::shared().size(), 9u);
+  // Every effect still draws: the top one, then each under it in turn.
+  std::vector<std::uint64_t> ids;
+  for (const auto& layer : model_->divuzDocument()->layers.roots)
+    if (layer->id != base) ids.push_back(layer->id);
+  for (std::size_t i = ids.size(); i-- > 0;) {
+    const std::vector<std::uint8_t> pixel = firstPixel(&error);
+    ASSERT_FALSE(pixel.empty()) << error;
+    EXPECT_EQ(pixel[0], red[ids[i]]);
+    ASSERT_TRUE(model_->setLayerVisible(ids[i], false, &error)) << error;
+  }
+  // Another document: the first one's develops go before the kept eight fill.
+  open(3);
+  ASSERT_TRUE(commit(0x3000, {}, &error)) << error;
+  EXPECT_EQ(CameraRawDevelopCache::shared().size(), CameraRawDevelopCache::kKept);
+  EXPECT_EQ(firstPixel(&error), (std::vector<std::uint8_t>{0x30, 0x40, 0x80, 0xFF})) << error;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-#include "raster-engine/layers/layer_composite.h"
+#include "raster-engine/compositor/layer_composite.h"
 
 #include <gtest/gtest.h>
 
 #include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/compositor/planes_filter.h"
 #include "raster-engine/tests/layer_fixtures.h"
 
 namespace photodoc::layer_ops {
@@ -209,6 +210,67 @@ TEST(CompositeInto, refuses_layers_it_cannot_draw_and_names_them) {
   Target t(0, -1);
   EXPECT_TRUE(composite_into(*doc, {through->id, doc->layers.roots[1]->id}, t.rect, t.planes, t.alpha));
   EXPECT_EQ(at(t.planes[0], 0, 0), 4);
+}
+
+// The test hook: every adjustment inverts its document's planes but Black.
+struct InvertHook {
+  InvertHook() {
+    set_adjustment_planes_filter_hook([](const Layer&, Mode, std::size_t plane_count) {
+      std::vector<std::vector<std::uint8_t>> tables(plane_count, std::vector<std::uint8_t>(256));
+      for (std::size_t p = 0; p < plane_count; ++p)
+        for (int v = 0; v < 256; ++v) tables[p][static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(255 - v);
+      if (plane_count == 4) tables[3].clear();
+      return plane_tables_filter(std::move(tables));
+    });
+  }
+  ~InvertHook() { set_adjustment_planes_filter_hook(nullptr); }
+};
+
+// An adjustment with a mask and an opacity lands as a copy of what is under
+// it, changed by its filter and drawn with that mask and opacity, would; over
+// a translucent backdrop too. Four planes, so Black stays.
+TEST(CompositeInto, an_adjustment_draws_as_a_changed_copy_of_the_backdrop) {
+  InvertHook hook;
+  const std::vector<std::uint8_t> colour = {200, 60, 10, 90};
+  for (int backdrop_alpha : {255, 140}) {
+    for (std::uint8_t opacity : {std::uint8_t{255}, std::uint8_t{128}}) {
+      SCOPED_TRACE(std::to_string(backdrop_alpha) + " / " + std::to_string(opacity));
+      auto doc = testing::layered_doc(Mode::CMYK, 8, 8, 8, true);
+      doc->layers.take(doc->layers.roots[0]->id);
+      PixelLayer* base = add_pixels(*doc, "base", {0, 0, 8, 8}, colour, backdrop_alpha);
+      AdjustmentLayer* adjustment = add_adjustment(*doc, "Negative", "invert");
+      adjustment->opacity = opacity;
+      const auto mask = [] { return LayerMask{Plane8::allocate(1, 2, 60), {1, 2, 2, 4}, true, true, 255}; };
+      adjustment->mask = mask();
+      Target drawn(0, 0, 4);
+      ASSERT_TRUE(composite_into(*doc, {base->id, adjustment->id}, drawn.rect, drawn.planes, drawn.alpha));
+
+      std::vector<std::uint8_t> inverted;
+      for (std::uint8_t v : colour) inverted.push_back(static_cast<std::uint8_t>(255 - v));
+      inverted[3] = colour[3];
+      PixelLayer* copy = add_pixels(*doc, "copy", {0, 0, 8, 8}, inverted, backdrop_alpha);
+      copy->opacity = opacity;
+      copy->mask = mask();
+      Target expected(0, 0, 4);
+      ASSERT_TRUE(composite_into(*doc, {base->id, copy->id}, expected.rect, expected.planes, expected.alpha));
+      for (std::size_t k = 0; k < 4; ++k)
+        for (std::int32_t r = 0; r < 2; ++r)
+          for (std::int32_t c = 0; c < 3; ++c) EXPECT_EQ(at(drawn.planes[k], r, c), at(expected.planes[k], r, c)) << k;
+      EXPECT_NE(at(drawn.planes[0], 1, 2), colour[0]) << "the unmasked pixel changed";
+      EXPECT_EQ(at(drawn.planes[3], 1, 2), colour[3]);
+      if (backdrop_alpha == 255) EXPECT_EQ(at(*drawn.alpha, 1, 2), 255);
+    }
+  }
+  // Whether it would draw, without drawing: the hook's refusal and clipping.
+  auto doc = empty_doc();
+  PixelLayer* base = add_pixels(*doc, "base", {0, 0, 8, 8}, {90, 90, 90});
+  AdjustmentLayer* adjustment = add_adjustment(*doc, "Levels 1", "levels");
+  EXPECT_TRUE(composite_would_draw(*doc, {base->id, adjustment->id}, {0, 0, 8, 8}, 3));
+  adjustment->clipToBelow = true;
+  std::string error;
+  EXPECT_FALSE(composite_would_draw(*doc, {base->id, adjustment->id}, {0, 0, 8, 8}, 3, &error));
+  EXPECT_EQ(error, "'Levels 1' is clipped to the layer below, which this composite cannot draw");
+  EXPECT_FALSE(composite_would_draw(*doc, {base->id, 999}, {0, 0, 8, 8}, 3));
 }
 
 }  // namespace
