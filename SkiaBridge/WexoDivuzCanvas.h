@@ -4,6 +4,8 @@
 // binding itself and the five refreshes that follow a change of the document.
 // WexoSkiaView is the canvas; the model holds it weakly.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace photodoc {
@@ -45,6 +47,13 @@ class WexoDivuzCanvas {
   // The part of the document the canvas shows, in document pixels (x, y,
   // width, height); false when the canvas cannot tell.
   virtual bool divuzVisibleDocumentRect(double* /*rect4*/) const { return false; }
+  // A dialog's point pick (the Levels eyedroppers): every press of the
+  // raster road goes to `handler` with the document pixel under it and the
+  // press flags; an empty handler removes it. False where the canvas takes
+  // no point picks.
+  virtual bool divuzSetPointPickHandler(std::function<void(std::int64_t x, std::int64_t y, std::uint64_t flags)>) {
+    return false;
+  }
   // The canvas's size in device pixels; 0 when unknown.
   virtual double divuzBackingPixels() const { return 0; }
 };

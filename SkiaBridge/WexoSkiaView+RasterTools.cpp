@@ -58,6 +58,14 @@ void WexoSkiaView::rasterModifiersChanged(bool shift, bool alt, bool command) {
 
 void WexoSkiaView::rasterCancelGesture() { rasterTools_->cancel(); }
 
+bool WexoSkiaView::divuzSetPointPickHandler(
+    std::function<void(std::int64_t x, std::int64_t y, std::uint64_t flags)> handler) {
+  rasterTools_->setPointPickHandler(std::move(handler));
+  return true;
+}
+
+bool WexoSkiaView::hasDivuzPointPickHandler() const { return rasterTools_->hasPointPickHandler(); }
+
 WexoPoint WexoSkiaView::rasterViewFromDoc(WexoPoint doc) const {
   const cairo_matrix_t m = cameraMatrix();
   double x = doc.x, y = doc.y;

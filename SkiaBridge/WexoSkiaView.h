@@ -234,6 +234,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void rasterModifiersChanged(bool shift, bool alt, bool command);
   // Escape, a tool switch and an unbind: the gesture ends, nothing recorded.
   void rasterCancelGesture();
+  bool divuzSetPointPickHandler(
+      std::function<void(std::int64_t x, std::int64_t y, std::uint64_t flags)> handler) override;
+  bool hasDivuzPointPickHandler() const;
   // A key outside text editing: Return and Escape for an open polygon or a
   // gesture, arrows nudge, tool letters, brush brackets, opacity digits.
   // `text` is the typed character; `seconds` the key's time.

@@ -408,6 +408,18 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
     const std::string title = dialog->configuration().title;
     return present(weak, new WexoHueSaturationDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
   };
+  hooks.presentColorBalance = [weak](std::shared_ptr<WexoColorBalanceDialog> dialog, std::function<void()> closed) {
+    const std::string title = dialog->configuration().title;
+    return present(weak, new WexoColorBalanceDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
+  };
+  hooks.presentSelectiveColor = [weak](std::shared_ptr<WexoSelectiveColorDialog> dialog,
+                                       std::function<void()> closed) {
+    const std::string title = dialog->title();
+    return present(weak, new WexoSelectiveColorDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
+  };
+  hooks.presentThreshold = [weak](std::shared_ptr<WexoThresholdDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoThresholdDialogWidget(std::move(dialog)), "Threshold", std::move(closed));
+  };
   hooks.presentCurves = [weak](std::shared_ptr<WexoCurvesDialog> dialog, std::function<void()> closed) {
     const std::string title = dialog->configuration().title;
     return present(weak, new WexoCurvesDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
@@ -440,6 +452,7 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
     return rect;
   };
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
+  hooks.beep = [] { QApplication::beep(); };
   return hooks;
 }
 

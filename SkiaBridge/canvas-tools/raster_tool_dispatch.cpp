@@ -120,6 +120,14 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
     else record_.begin(kRasterFreeTransform, event.world, event.view, flags);
     return true;
   }
+  if (pointPick_) {
+    // A copy: the handler may remove itself.
+    const PointPickHandler handler = pointPick_;
+    record_.rtSwallowUp = true;
+    handler(static_cast<std::int64_t>(std::floor(event.world.x)), static_cast<std::int64_t>(std::floor(event.world.y)),
+            flags);
+    return true;
+  }
   // The white arrow edits a path under the press, and moves otherwise.
   const bool directSelect = tool == "directselect";
   if (directSelect && canvas_.rasterPathsClaimDirectSelectPress(event.view, event.world)) return false;

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,13 @@ class RasterToolDispatch {
   RasterToolDispatch(const RasterToolDispatch&) = delete;
   RasterToolDispatch& operator=(const RasterToolDispatch&) = delete;
 
+  // While a dialog picks points (the Levels eyedroppers), every press goes
+  // to its handler with the document pixel under it and the press flags,
+  // and nothing else happens; the owner removes it with an empty handler.
+  using PointPickHandler = std::function<void(std::int64_t x, std::int64_t y, std::uint64_t flags)>;
+  void setPointPickHandler(PointPickHandler handler) { pointPick_ = std::move(handler); }
+  bool hasPointPickHandler() const { return static_cast<bool>(pointPick_); }
+
   // True when the raster road took the event; false leaves it to the
   // vector road (paths and type of the document).
   bool press(const RasterPointer& event);
@@ -141,6 +149,7 @@ class RasterToolDispatch {
   std::unique_ptr<RasterPaintStroke> paint_;
   std::unique_ptr<RasterFreeTransform> freeTransform_;
   std::unique_ptr<RasterScaleCage> cage_;
+  PointPickHandler pointPick_;
 };
 
 }  // namespace skiabridge

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -145,6 +146,36 @@ std::optional<Histogram> TonalPreviews::compositeHistogramForChannel(std::int64_
                                       static_cast<std::int32_t>(channel), selectionOnly, &record))
     return std::nullopt;
   return record;
+}
+
+std::optional<TonalPreviews::ScopeComposite> TonalPreviews::scopeCompositeRGBA(std::int64_t maxDimension) const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc || maxDimension < 1 || (doc->mode != photodoc::Mode::RGB && doc->mode != photodoc::Mode::Grayscale))
+    return std::nullopt;
+  std::vector<photodoc::Plane8> planes;
+  std::optional<photodoc::Plane8> alpha;
+  if (!phototiff::flatten_with_compositor(*doc, planes, alpha) || planes.empty()) return std::nullopt;
+  const std::int64_t cols = planes[0].cols, rows = planes[0].rows;
+  if (cols < 1 || rows < 1) return std::nullopt;
+  const double scale = std::min(1.0, static_cast<double>(maxDimension) / static_cast<double>(std::max(cols, rows)));
+  ScopeComposite out;
+  out.width = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(static_cast<double>(cols) * scale)));
+  out.height = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(static_cast<double>(rows) * scale)));
+  out.rgba.resize(static_cast<std::size_t>(out.width * out.height * 4));
+  const bool gray = planes.size() < 3;
+  std::uint8_t* dst = out.rgba.data();
+  for (std::int64_t y = 0; y < out.height; ++y) {
+    // The source pixel under the centre of each sampled one.
+    const auto sy = static_cast<std::int32_t>(std::min<std::int64_t>(rows - 1, (2 * y + 1) * rows / (2 * out.height)));
+    for (std::int64_t x = 0; x < out.width; ++x, dst += 4) {
+      const auto sx = static_cast<std::int32_t>(std::min<std::int64_t>(cols - 1, (2 * x + 1) * cols / (2 * out.width)));
+      dst[0] = planes[0].row(sy)[sx];
+      dst[1] = gray ? dst[0] : planes[1].row(sy)[sx];
+      dst[2] = gray ? dst[0] : planes[2].row(sy)[sx];
+      dst[3] = alpha ? alpha->row(sy)[sx] : 255;
+    }
+  }
+  return out;
 }
 
 std::optional<std::vector<Histogram>> TonalPreviews::compositeHistogramsForChannels(std::int64_t first,

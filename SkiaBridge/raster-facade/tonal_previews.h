@@ -56,6 +56,15 @@ class TonalPreviews {
   std::optional<photodoc::pixel_ops::Histogram> histogramForChannel(std::int64_t channel, bool selectionOnly) const;
   std::optional<photodoc::pixel_ops::Histogram> compositeHistogramForChannel(std::int64_t channel,
                                                                            bool selectionOnly) const;
+  // The composite of an RGB or Grayscale document as straight RGBA (four
+  // bytes a pixel, rows one after another), sampled down so that its longer
+  // side is at most `maxDimension`; none in the other modes or when nothing
+  // composites.
+  struct ScopeComposite {
+    std::vector<std::uint8_t> rgba;
+    std::int64_t width = 0, height = 0;
+  };
+  std::optional<ScopeComposite> scopeCompositeRGBA(std::int64_t maxDimension) const;
   // Channels first ... first + count - 1 of one composite; a channel that
   // cannot be counted gives a zero record.
   std::optional<std::vector<photodoc::pixel_ops::Histogram>> compositeHistogramsForChannels(std::int64_t first,

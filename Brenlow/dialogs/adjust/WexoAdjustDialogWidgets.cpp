@@ -8,7 +8,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -28,7 +33,10 @@
 #include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
 #include "Brenlow/dialogs/kit/WexoStdField.h"
 #include "Brenlow/dialogs/kit/WexoStdSliderRow.h"
+#include "Brenlow/dialogs/kit/WexoStdNumberFieldWidget.h"
 #include "Brenlow/dialogs/kit/WexoStdSliderWidget.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "platform/user_defaults.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/models/adjustments/WexoCurvesFile.h"
 #include "Brenlow/models/dialogs/WexoAdjustDialogFooter.h"
@@ -111,7 +119,7 @@ WexoAdjustDialogFooterWidget* finish(QWidget* owner, QWidget* content, QVBoxLayo
 // The preset bar of a dialog whose model maps its own values: a preset
 // applies to the model, then the widget shows it.
 template <class Model>
-WexoControlPresetBarWidget* model_preset_bar(Model* m, double labelWidth, std::function<void()> refresh,
+WexoControlPresetBarWidget* model_preset_bar(Model* m, std::optional<double> labelWidth, std::function<void()> refresh,
                                              QWidget* parent) {
   return new WexoControlPresetBarWidget({Model::kPresetControl,
                                          m->factoryPresetValues(),
@@ -630,6 +638,392 @@ void WexoCurvesDialogWidget::refresh() {
   message_->setMessage(model_->validationMessage());
 }
 
+// ---- Color Balance ----
+
+WexoColorBalanceDialogWidget::WexoColorBalanceDialogWidget(std::shared_ptr<WexoColorBalanceDialog> model,
+                                                           QWidget* parent)
+    : QWidget(parent), model_(std::move(model)) {
+  QVBoxLayout* column = nullptr;
+  QWidget* content = column_of(this, &column, 14);
+  WexoColorBalanceDialog* m = model_.get();
+  column->addWidget(model_preset_bar(m, std::nullopt, [this] { refresh(); }, content));
+  QVBoxLayout* rows = nullptr;
+  QWidget* block = column_of(content, &rows, 10);
+  auto* levelRow = new QWidget(block);
+  auto* levelLine = new QHBoxLayout(levelRow);
+  levelLine->setContentsMargins(0, 0, 0, 0);
+  levelLine->setSpacing(8);
+  levelLine->addWidget(new QLabel("Color Levels:", levelRow));
+  for (int axis = 0; axis < 3; ++axis) {
+    auto* field = new WexoStdField("Level " + std::to_string(axis),
+                                   {[m, axis] { return m->levelText(axis); },
+                                    [this, m, axis](std::string text) {
+                                      m->setLevelText(axis, text);
+                                      sliders_[static_cast<std::size_t>(axis)]->refresh();
+                                      message_->setMessage(m->validationMessage());
+                                    }},
+                                   56, levelRow);
+    fields_.push_back(field);
+    levelLine->addWidget(field);
+  }
+  levelLine->addStretch(1);
+  rows->addWidget(levelRow);
+  const char* ends[3][2] = {{"Cyan", "Red"}, {"Magenta", "Green"}, {"Yellow", "Blue"}};
+  const auto range = static_cast<double>(std::max<std::int64_t>(m->configuration().range, 0));
+  for (int axis = 0; axis < 3; ++axis) {
+    auto* row = new QWidget(block);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto* left = new QLabel(ends[axis][0], row);
+    left->setFixedWidth(66);
+    left->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    WexoStdSlider::Config slider;
+    slider.value = {[m, axis] { return static_cast<double>(m->level(axis)); },
+                    [this, m, axis](double v) {
+                      m->setSliderLevel(axis, static_cast<std::int64_t>(std::lround(v)));
+                      refresh();
+                    }};
+    slider.lower = -range;
+    slider.upper = range;
+    slider.step = 1;
+    slider.width = 200;
+    auto* widget = new WexoStdSliderWidget(slider, row);
+    widget->setAccessibleName(QString("%1–%2").arg(ends[axis][0], ends[axis][1]));
+    sliders_.push_back(widget);
+    auto* right = new QLabel(ends[axis][1], row);
+    right->setFixedWidth(56);
+    line->addWidget(left);
+    line->addWidget(widget);
+    line->addWidget(right);
+    line->addStretch(1);
+    rows->addWidget(row);
+  }
+  rows->addWidget(divider(block));
+  auto* bandRow = new QWidget(block);
+  auto* bandLine = new QHBoxLayout(bandRow);
+  bandLine->setContentsMargins(0, 0, 0, 0);
+  bandLine->setSpacing(14);
+  for (ColorBalanceAdjustmentBand band : kColorBalanceAdjustmentBands) {
+    auto* radio = new WexoStdRadioRow(std::string(title(band)), m->selectedBand() == band, true,
+                                      [this, m, band] {
+                                        m->selectBand(band);
+                                        refresh();
+                                      },
+                                      bandRow);
+    bands_.push_back(radio);
+    bandLine->addWidget(radio);
+  }
+  bandLine->addSpacing(12);
+  bandLine->addStretch(1);
+  preserve_ = new QCheckBox("Preserve Luminosity", bandRow);
+  connect(preserve_, &QCheckBox::clicked, this, [this, m](bool on) {
+    m->setPreserveLuminosity(on);
+    refresh();
+  });
+  bandLine->addWidget(preserve_);
+  rows->addWidget(bandRow);
+  column->addWidget(block);
+  message_ = new WexoAdjustValidationText(content);
+  column->addWidget(message_);
+  column->addWidget(divider(content));
+  footer_ = finish(this, content, column, 460, m, [this] { refresh(); });
+  refresh();
+}
+
+void WexoColorBalanceDialogWidget::refresh() {
+  for (WexoStdField* field : fields_) field->refresh();
+  for (WexoStdSliderWidget* slider : sliders_) slider->refresh();
+  for (std::size_t i = 0; i < bands_.size(); ++i)
+    bands_[i]->setSelected(static_cast<std::size_t>(model_->selectedBand()) == i);
+  preserve_->setChecked(model_->preserveLuminosity());
+  message_->setMessage(model_->validationMessage());
+}
+
+// ---- Selective Color ----
+
+WexoSelectiveColorSkiaSlider::WexoSelectiveColorSkiaSlider(std::function<std::int64_t()> value,
+                                                           std::function<void(std::int64_t)> onChange,
+                                                           QWidget* parent)
+    : QWidget(parent), value_(std::move(value)), onChange_(std::move(onChange)) {
+  setFixedSize(200, 28);
+}
+
+void WexoSelectiveColorSkiaSlider::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double w = std::max(1, width());
+  const QRectF track(8, 2, w - 16, 8);
+  p.setPen(QPen(QColor(20, 20, 20), 1));
+  QLinearGradient ramp(track.topLeft(), track.topRight());
+  ramp.setColorAt(0, QColor(235, 235, 235));
+  ramp.setColorAt(1, QColor(40, 40, 40));
+  p.setBrush(ramp);
+  p.drawRoundedRect(track, 2, 2);
+  p.setPen(QPen(QColor(220, 60, 60), 1));
+  p.drawLine(QPointF(w / 2, 0), QPointF(w / 2, 12));
+  const double x = 8 + (static_cast<double>(value_ ? value_() : 0) + 100) / 200 * (w - 16);
+  QPainterPath handle;
+  handle.moveTo(x, 14);
+  handle.lineTo(x - 8, 27);
+  handle.lineTo(x + 8, 27);
+  handle.closeSubpath();
+  p.setPen(QPen(QColor(30, 30, 30), 1));
+  p.setBrush(QColor(245, 245, 245));
+  p.drawPath(handle);
+}
+
+void WexoSelectiveColorSkiaSlider::dragTo(double x) {
+  const std::int64_t v = selectiveColorSliderValue(x, width());
+  if (value_ && v == value_()) return;
+  if (onChange_) onChange_(v);
+  update();
+}
+
+void WexoSelectiveColorSkiaSlider::mousePressEvent(QMouseEvent* event) { dragTo(event->position().x()); }
+
+void WexoSelectiveColorSkiaSlider::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) dragTo(event->position().x());
+}
+
+WexoSelectiveColorDialogWidget::WexoSelectiveColorDialogWidget(std::shared_ptr<WexoSelectiveColorDialog> model,
+                                                               QWidget* parent)
+    : QWidget(parent), model_(std::move(model)), entryValues_(4, 0) {
+  QVBoxLayout* column = nullptr;
+  QWidget* content = column_of(this, &column, 14);
+  WexoSelectiveColorDialog* m = model_.get();
+  column->addWidget(model_preset_bar(m, 104, [this] { refresh(); }, content));
+  QVBoxLayout* box = nullptr;
+  QWidget* group = column_of(content, &box, 10);
+  auto row_of = [group](int spacing) {
+    auto* row = new QWidget(group);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(spacing);
+    return std::make_pair(row, line);
+  };
+  auto label = [](const char* text, QWidget* parent) {
+    QLabel* l = secondaryLabel(text, 12, false, parent);
+    l->setFixedWidth(104);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+  };
+  auto [colorsRow, colorsLine] = row_of(12);
+  colorsLine->addWidget(label("Colors:", colorsRow));
+  family_ = new QComboBox(colorsRow);
+  family_->setFixedWidth(180);
+  const auto& names = selectiveColorFamilyNames();
+  for (const std::string& name : names) family_->addItem(QString::fromStdString(name));
+  connect(family_, &QComboBox::activated, this, [this, m](int index) {
+    m->setFamily(index);
+    refresh();
+  });
+  colorsLine->addWidget(family_);
+  colorsLine->addStretch(1);
+  box->addWidget(colorsRow);
+  const auto& inks = selectiveColorInkLabels();
+  for (int ink = 0; ink < 4; ++ink) {
+    auto [inkRow, inkLine] = row_of(12);
+    inkLine->addWidget(label(inks[static_cast<std::size_t>(ink)].c_str(), inkRow));
+    auto* field = new QLineEdit(inkRow);
+    field->setFixedWidth(64);
+    field->setAlignment(Qt::AlignRight);
+    field->setAccessibleName(QString::fromStdString(inks[static_cast<std::size_t>(ink)]));
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::textEdited, this, [this, m, ink](const QString& text) {
+      // Keystroke by keystroke: the value follows a readable text.
+      if (auto v = WexoSelectiveColorInkField::parseEntry(text.toStdString())) {
+        m->setCell(ink, *v);
+        sliders_[static_cast<std::size_t>(ink)]->update();
+      }
+    });
+    connect(field, &QLineEdit::returnPressed, this, [this, ink] { commitField(ink); });
+    fields_.push_back(field);
+    inkLine->addWidget(field);
+    inkLine->addWidget(secondaryLabel("%", 12, false, inkRow));
+    auto* slider = new WexoSelectiveColorSkiaSlider([m, ink] { return m->cell(ink); },
+                                                    [this, m, ink](std::int64_t v) {
+                                                      m->setCell(ink, v);
+                                                      refresh();
+                                                    },
+                                                    inkRow);
+    slider->setAccessibleName(QString::fromStdString(inks[static_cast<std::size_t>(ink)]) + " slider");
+    sliders_.push_back(slider);
+    inkLine->addSpacing(5);
+    inkLine->addWidget(slider);
+    inkLine->addStretch(1);
+    box->addWidget(inkRow);
+  }
+  auto [methodRow, methodLine] = row_of(14);
+  methodLine->addWidget(label("Method:", methodRow));
+  relative_ = new WexoStdRadioRow("Relative", m->relative(), true, [this, m] {
+    m->setRelative(true);
+    refresh();
+  }, methodRow);
+  absolute_ = new WexoStdRadioRow("Absolute", !m->relative(), true, [this, m] {
+    m->setRelative(false);
+    refresh();
+  }, methodRow);
+  methodLine->addWidget(relative_);
+  methodLine->addWidget(absolute_);
+  methodLine->addStretch(1);
+  box->addWidget(methodRow);
+  column->addWidget(sectionBox(group, 12));
+  column->addWidget(divider(content));
+  footer_ = finish(this, content, column, 480, m, [this] { refresh(); });
+  refresh();
+}
+
+void WexoSelectiveColorDialogWidget::commitField(int ink) {
+  QLineEdit* field = fields_[static_cast<std::size_t>(ink)];
+  const std::optional<std::int64_t> parsed = WexoSelectiveColorInkField::parseEntry(field->text().toStdString());
+  model_->setCell(ink, parsed.value_or(model_->cell(ink)));
+  field->setText(QString::fromStdString(WexoSelectiveColorInkField::shownText(model_->cell(ink))));
+  sliders_[static_cast<std::size_t>(ink)]->update();
+}
+
+bool WexoSelectiveColorDialogWidget::eventFilter(QObject* watched, QEvent* event) {
+  const auto found = std::find(fields_.begin(), fields_.end(), watched);
+  if (found == fields_.end()) return QWidget::eventFilter(watched, event);
+  const int ink = static_cast<int>(found - fields_.begin());
+  if (event->type() == QEvent::FocusIn) {
+    entryValues_[static_cast<std::size_t>(ink)] = model_->cell(ink);
+  } else if (event->type() == QEvent::FocusOut) {
+    if (reverting_) {
+      reverting_ = false;
+    } else {
+      commitField(ink);
+    }
+  } else if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      // Tab cycles the four ink fields and never leaves them.
+      const int next = (key->key() == Qt::Key_Backtab || shift) ? (ink + 3) % 4 : (ink + 1) % 4;
+      fields_[static_cast<std::size_t>(next)]->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+      reverting_ = true;
+      model_->setCell(ink, entryValues_[static_cast<std::size_t>(ink)]);
+      fields_[static_cast<std::size_t>(ink)]->clearFocus();
+      refresh();
+      return true;
+    }
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+      const auto parsed = WexoSelectiveColorInkField::parseEntry(fields_[static_cast<std::size_t>(ink)]->text().toStdString());
+      model_->setCell(ink, WexoSelectiveColorInkField::step(parsed.value_or(model_->cell(ink)), key->key() == Qt::Key_Up,
+                                                           shift, key->modifiers() & Qt::AltModifier));
+      fields_[static_cast<std::size_t>(ink)]->setText(
+          QString::fromStdString(WexoSelectiveColorInkField::shownText(model_->cell(ink))));
+      sliders_[static_cast<std::size_t>(ink)]->update();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void WexoSelectiveColorDialogWidget::refresh() {
+  family_->setCurrentIndex(model_->family());
+  for (int ink = 0; ink < 4; ++ink) {
+    QLineEdit* field = fields_[static_cast<std::size_t>(ink)];
+    // A field being typed in is never overwritten from outside.
+    if (!field->hasFocus()) field->setText(QString::fromStdString(WexoSelectiveColorInkField::shownText(model_->cell(ink))));
+    sliders_[static_cast<std::size_t>(ink)]->update();
+  }
+  relative_->setSelected(model_->relative());
+  absolute_->setSelected(!model_->relative());
+}
+
+// ---- Threshold ----
+
+ThresholdHistogramControl::ThresholdHistogramControl(std::vector<std::uint32_t> histogram,
+                                                     std::function<std::int64_t()> level,
+                                                     std::function<void(std::int64_t)> setLevel, QWidget* parent)
+    : QWidget(parent), histogram_(std::move(histogram)), level_(std::move(level)), setLevel_(std::move(setLevel)) {
+  setAccessibleName("Threshold histogram");
+}
+
+void ThresholdHistogramControl::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const double w = width(), h = height();
+  const std::int64_t level = level_ ? level_() : 128;
+  const ThresholdHistogramGeometry g = thresholdHistogramGeometry(histogram_, level, w, h);
+  const QPalette& pal = palette();
+  p.fillRect(QRectF(0, 0, w, g.plotHeight), pal.color(QPalette::Base));
+  p.setPen(QPen(pal.color(QPalette::Mid), 1));
+  p.drawRect(QRectF(0.5, 0.5, w - 1, g.plotHeight - 1));
+  QColor bar = pal.color(QPalette::WindowText);
+  bar.setAlphaF(0.55f);
+  for (const auto& b : g.bars) p.fillRect(QRectF(b.x, b.top, b.width, b.height), bar);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(pal.color(QPalette::Highlight), 1));
+  p.drawLine(QPointF(g.markerX, 0), QPointF(g.markerX, g.plotHeight));
+  QPainterPath pointer;
+  pointer.moveTo(g.markerX, g.plotHeight + 2);
+  pointer.lineTo(g.markerX - 6, g.plotHeight + 14);
+  pointer.lineTo(g.markerX + 6, g.plotHeight + 14);
+  pointer.closeSubpath();
+  p.setPen(QPen(pal.color(QPalette::Mid), 1));
+  p.setBrush(pal.color(QPalette::Highlight));
+  p.drawPath(pointer);
+  setAccessibleDescription(QString::number(level));
+}
+
+void ThresholdHistogramControl::mousePressEvent(QMouseEvent* event) {
+  if (setLevel_) setLevel_(thresholdLevelAt(event->position().x(), width()));
+  update();
+}
+
+void ThresholdHistogramControl::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  if (setLevel_) setLevel_(thresholdLevelAt(event->position().x(), width()));
+  update();
+}
+
+WexoThresholdDialogWidget::WexoThresholdDialogWidget(std::shared_ptr<WexoThresholdDialog> model, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)) {
+  QVBoxLayout* column = nullptr;
+  QWidget* content = column_of(this, &column, 14);
+  WexoThresholdDialog* m = model_.get();
+  column->addWidget(model_preset_bar(m, std::nullopt, [this] { refresh(); }, content));
+  auto* row = new QWidget(content);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(8);
+  line->addWidget(new QLabel("Threshold Level:", row));
+  field_ = new WexoStdField("Threshold Level",
+                            {[m] { return m->levelText(); },
+                             [this, m](std::string text) {
+                               m->setLevelText(text);
+                               histogram_->update();
+                               message_->setMessage(m->validationMessage());
+                             }},
+                            64, row);
+  line->addWidget(field_);
+  line->addStretch(1);
+  column->addWidget(row);
+  histogram_ = new ThresholdHistogramControl(m->configuration().histogram, [m] { return m->thresholdLevel(); },
+                                             [this, m](std::int64_t level) {
+                                               m->setMarkerLevel(level);
+                                               refresh();
+                                             },
+                                             content);
+  histogram_->setFixedSize(356, 132);
+  column->addWidget(histogram_, 0, Qt::AlignHCenter);
+  message_ = new WexoAdjustValidationText(content);
+  column->addWidget(message_);
+  column->addWidget(divider(content));
+  footer_ = finish(this, content, column, 400, m, [this] { refresh(); });
+  refresh();
+}
+
+void WexoThresholdDialogWidget::refresh() {
+  field_->refresh();
+  histogram_->update();
+  message_->setMessage(model_->validationMessage());
+}
+
 // ---- Levels ----
 
 namespace {
@@ -734,11 +1128,14 @@ WexoLevelsDialogWidget::WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog>
     m->cancelOrReset();
     refresh();
   });
-  // Auto, its options and the eyedroppers wait for the automatic range and
-  // canvas sampling.
-  button("Auto", false, 132.75, nullptr)->setEnabled(false);
-  button("Options...", false, 164, nullptr)->setEnabled(false);
-  place_disabled_eyedroppers(canvas, {"Set black point", "Set gray point", "Set white point"}, 407.5, 244);
+  auto_ = button("Auto", false, 132.75, [this, m] {
+    m->runAuto(WexoLevelsAutoOptions::load(platform::UserDefaults::shared()));
+    refresh();
+  });
+  options_ = button("Options...", false, 164, [this] { showAutoOptions(); });
+  droppers_ = new WexoClassicSegmentedControlWidget(eyedropperConfig(), canvas);
+  canvas->place(droppers_, 407.5, 244);
+  m->setPickObserver([this] { refresh(); });
 
   preview_ = bold_check_box("Preview", canvas);
   connect(preview_, &QCheckBox::clicked, this, [this, m](bool on) {
@@ -755,6 +1152,113 @@ WexoLevelsDialogWidget::WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog>
     refresh();
   });
   refresh();
+}
+
+WexoClassicSegmentedControl::Config WexoLevelsDialogWidget::eyedropperConfig() {
+  WexoClassicSegmentedControl::Config droppers;
+  droppers.symbols = {"eyedropper", "eyedropper.halffull", "eyedropper.full"};
+  droppers.names = droppers.tooltips = {"Set Black Point: click a pixel on the canvas to make it black",
+                                        "Set Gray Point: click a pixel on the canvas to make it neutral",
+                                        "Set White Point: click a pixel on the canvas to make it white"};
+  droppers.tracking = WexoClassicSegmentedControl::Tracking::selectAny;
+  static const double width = (96.25 - 2) / 3;
+  droppers.segmentWidth = width;
+  droppers.height = 28.75;
+  WexoLevelsDialog* m = model_.get();
+  droppers.enabled = m->hasCanvasPicker();
+  if (m->armedEyedropper()) droppers.selection = static_cast<int>(*m->armedEyedropper());
+  droppers.onSelect = [this, m](int segment) {
+    if (segment < 0 || segment > 2) return;
+    m->selectEyedropper(static_cast<LevelsEyedropper>(segment));
+    refresh();
+  };
+  return droppers;
+}
+
+void WexoLevelsDialogWidget::showAutoOptions() {
+  WexoLevelsDialog* m = model_.get();
+  WexoFloatingDialog::runModal("Auto Range Options", true, [this, m](std::function<void()> end) {
+    return new WexoLevelsAutoOptionsSheet(
+        WexoLevelsAutoOptions::load(platform::UserDefaults::shared()),
+        [this, m, end](const WexoLevelsAutoOptions& options) {
+          options.save(platform::UserDefaults::shared());
+          end();
+          m->runAuto(WexoLevelsAutoOptions::load(platform::UserDefaults::shared()));
+          refresh();
+        },
+        end);
+  });
+}
+
+void WexoLevelsDialogWidget::hideEvent(QHideEvent* event) {
+  model_->disappear();
+  if (droppers_) droppers_->update(eyedropperConfig());
+  QWidget::hideEvent(event);
+}
+
+WexoLevelsAutoOptionsSheet::WexoLevelsAutoOptionsSheet(WexoLevelsAutoOptions options,
+                                                       std::function<void(const WexoLevelsAutoOptions&)> onApply,
+                                                       std::function<void()> onCancel, QWidget* parent)
+    : QWidget(parent), options_(options) {
+  setObjectName("WexoLevelsAutoOptionsSheet");
+  setFixedWidth(300);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(16);
+  auto* headline = new QLabel("Auto Range Options", this);
+  QFont font = headline->font();
+  font.setBold(true);
+  headline->setFont(font);
+  column->addWidget(headline);
+  auto* grid = new QWidget(this);
+  auto* rows = new QVBoxLayout(grid);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(10);
+  auto row = [&](const char* label, const char* title, double WexoLevelsAutoOptions::*slot) {
+    auto* line = new QWidget(grid);
+    auto* h = new QHBoxLayout(line);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    auto* text = new QLabel(label, line);
+    text->setFixedWidth(80);
+    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    h->addWidget(text);
+    WexoStdNumberField::Config config;
+    config.value = {[this, slot] { return options_.*slot; }, [this, slot](double v) { options_.*slot = v; }};
+    config.lower = 0;
+    config.upper = WexoLevelsAutoOptions::kMax;
+    config.decimals = 2;
+    config.width = 64;
+    config.title = title;
+    h->addWidget(new WexoStdNumberFieldWidget(config, line));
+    h->addSpacing(-6);
+    h->addWidget(secondaryLabel("%", 12, false, line));
+    h->addStretch(1);
+    rows->addWidget(line);
+  };
+  row("Black Clip:", "Black Clip", &WexoLevelsAutoOptions::blackClipPercent);
+  row("White Clip:", "White Clip", &WexoLevelsAutoOptions::whiteClipPercent);
+  column->addWidget(grid);
+  auto* buttons = new QWidget(this);
+  auto* line = new QHBoxLayout(buttons);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(10);
+  line->addStretch(1);
+  cancel_ = new QPushButton("Cancel", buttons);
+  dialogButtonStyle(cancel_, 68);
+  ok_ = new QPushButton("OK", buttons);
+  dialogDefaultButtonStyle(ok_, 68);
+  ok_->setDefault(true);
+  connect(cancel_, &QPushButton::clicked, this, [onCancel] {
+    if (onCancel) onCancel();
+  });
+  connect(ok_, &QPushButton::clicked, this, [this, onApply] {
+    postStdDialogWillConfirm();
+    if (onApply) onApply(options_);
+  });
+  line->addWidget(cancel_);
+  line->addWidget(ok_);
+  column->addWidget(buttons);
 }
 
 void WexoLevelsDialogWidget::refresh() {
@@ -782,6 +1286,7 @@ void WexoLevelsDialogWidget::refresh() {
   }));
   preview_->setChecked(m->previewEnabled());
   message_->setMessage(m->validationMessage());
+  if (droppers_) droppers_->update(eyedropperConfig());
 }
 
 }  // namespace brenlow

@@ -44,12 +44,13 @@ std::optional<std::int32_t> levelsGammaHundredths(std::string_view text) {
 }
 
 WexoLevelsDialog::WexoLevelsDialog(WexoLevelsConfiguration configuration, WexoAdjHistogramSet histograms,
-                                   Closures closures)
+                                   Closures closures, std::optional<WexoLevelsCanvasPicker> canvasPicker)
     : configuration_(std::move(configuration)),
       histograms_(std::move(histograms)),
       closures_(std::move(closures)),
       bands_(configuration_.bands),
-      bandRows_(levelsBands(configuration_.channelTitles)) {
+      bandRows_(levelsBands(configuration_.channelTitles)),
+      canvasPicker_(std::move(canvasPicker)) {
   if (!bandRows_.empty()) {
     const std::int64_t last = static_cast<std::int64_t>(bandRows_.size()) - 1;
     selectedBand_ = bandRows_[static_cast<std::size_t>(std::clamp<std::int64_t>(configuration_.selectedBand, 0, last))];
@@ -112,6 +113,96 @@ void WexoLevelsDialog::refreshPreviewAfterEdit() {
 
 void WexoLevelsDialog::appear(const platform::UserDefaults& defaults) {
   if (auto stored = loadPresetValues(kPresetControl, kDefaultPresetName, defaults)) applyPreset(*stored);
+}
+
+void WexoLevelsDialog::disappear() {
+  armedEyedropper_.reset();
+  if (canvasPicker_ && canvasPicker_->arm) canvasPicker_->arm(nullptr);
+}
+
+void WexoLevelsDialog::selectEyedropper(LevelsEyedropper e) {
+  if (!canvasPicker_) return;
+  if (armedEyedropper_ == e) {
+    armedEyedropper_.reset();
+    if (canvasPicker_->arm) canvasPicker_->arm(nullptr);
+    return;
+  }
+  armedEyedropper_ = e;
+  std::weak_ptr<WexoLevelsDialog*> weak = self_;
+  if (canvasPicker_->arm)
+    canvasPicker_->arm([weak, e](std::int64_t x, std::int64_t y) {
+      if (auto self = weak.lock()) (*self)->pick(e, x, y);
+    });
+}
+
+bool WexoLevelsDialog::pick(LevelsEyedropper e, std::int64_t x, std::int64_t y) {
+  const auto refuse = [this] {
+    if (canvasPicker_ && canvasPicker_->beep) canvasPicker_->beep();
+    return false;
+  };
+  if (!canvasPicker_ || !canvasPicker_->sample) return refuse();
+  const std::optional<skiabridge::WexoDivuzSample> s = canvasPicker_->sample(x, y);
+  if (!s || s->valid == 0) return refuse();
+  const std::size_t count = static_cast<std::size_t>(std::clamp(s->channelCount, 0, 8));
+  if (count == 0) return refuse();
+  const bool master = canvasPicker_->hasMasterRow;
+  const bool lab = canvasPicker_->isLab;
+  struct Pair {
+    std::size_t band, component;
+  };
+  std::vector<Pair> pairs;
+  for (const WexoLevelsBand& row : bandRows_) {
+    if (row.index < 0 || (master && row.index == 0)) continue;
+    const auto band = static_cast<std::size_t>(row.index);
+    const std::size_t component = master ? band - 1 : band;
+    if (component < count && band < bands_.size()) pairs.push_back({band, component});
+  }
+  std::vector<WexoAdjLevelsBandValue> bands = bands_;
+  if (e == LevelsEyedropper::gray) {
+    std::vector<Pair> used;
+    for (const Pair& p : pairs)
+      if (!lab || p.component > 0) used.push_back(p);
+    if (used.empty()) return refuse();
+    double target = 128.0 / 255.0;
+    if (!lab) {
+      double sum = 0;
+      for (const Pair& p : used) sum += s->channels[p.component];
+      target = sum / static_cast<double>(used.size()) / 255.0;
+    }
+    bool wrote = false;
+    for (const Pair& p : used) {
+      WexoAdjLevelsBandValue& band = bands[p.band];
+      const double black = band.blackLevel, white = band.whiteLevel;
+      if (!(black < white)) continue;
+      const double o = (s->channels[p.component] - black) / (white - black);
+      if (!(o > 0 && o < 1 && target > 0 && target < 1)) continue;
+      const double g = 100 * std::log(o) / std::log(target);
+      if (!std::isfinite(g)) continue;
+      const std::int32_t gamma = static_cast<std::int32_t>(std::clamp<long long>(std::llround(g), 10, 9999));
+      grayInputForGamma(gamma, band);
+      wrote = true;
+    }
+    if (!wrote) return refuse();
+  } else {
+    std::vector<Pair> used;
+    for (const Pair& p : pairs)
+      if (!lab || p.component == 0) used.push_back(p);
+    if (used.empty()) return refuse();
+    for (const Pair& p : used) {
+      WexoAdjLevelsBandValue& band = bands[p.band];
+      const std::int32_t v = s->channels[p.component];
+      if (e == LevelsEyedropper::black)
+        band.blackLevel = (band.whiteLevel < 3 || v < 1) ? 0 : std::min(v, band.whiteLevel - 2);
+      else
+        band.whiteLevel = band.blackLevel >= 254 ? 255 : v <= band.blackLevel + 2 ? band.blackLevel + 2 : std::min(v, 255);
+      grayInputForGamma(band.gamma, band);
+    }
+  }
+  bands_ = std::move(bands);
+  ++externalEdit_;
+  refreshPreviewAfterEdit();
+  if (pickObserver_) pickObserver_();
+  return true;
 }
 
 std::string WexoLevelsDialog::fieldText(int slot) const {
@@ -227,6 +318,37 @@ void WexoLevelsDialog::applyPreset(const WexoPresetValues& values) {
   }
   ++externalEdit_;
   refreshPreviewAfterEdit();
+}
+
+bool WexoLevelsDialog::runAuto(const WexoLevelsAutoOptions& options) {
+  std::vector<WexoAdjLevelsBandValue> bands = bands_;
+  bool any = false;
+  for (const WexoLevelsBand& row : bandRows_) {
+    const std::int64_t i = row.index;
+    if (i == 0 && configuration_.showsColorBands) continue;
+    if (i < 0 || static_cast<std::size_t>(i) >= bands.size()) continue;
+    const std::vector<std::uint32_t> histogram = static_cast<std::size_t>(i) < histograms_.bands.size()
+                                                     ? histograms_.bands[static_cast<std::size_t>(i)]
+                                                     : std::vector<std::uint32_t>(256, 0);
+    const auto range = levelsAutoRange(histogram, WexoLevelsAutoOptions::limited(options.blackClipPercent) * 10,
+                                       WexoLevelsAutoOptions::limited(options.whiteClipPercent) * 10);
+    if (!range) continue;
+    WexoAdjLevelsBandValue& band = bands[static_cast<std::size_t>(i)];
+    band.blackLevel = range->first;
+    band.whiteLevel = range->second;
+    const std::int64_t width = std::max<std::int64_t>(std::int64_t(band.whiteLevel) - band.blackLevel, 1);
+    std::int64_t gray = band.blackLevel + std::llround(static_cast<double>(width) * 0.5);
+    gray = std::min<std::int64_t>(std::max<std::int64_t>(gray, std::int64_t(band.blackLevel) + 1),
+                                  std::int64_t(band.whiteLevel) - 1);
+    band.grayLevel = to_int32(gray);
+    band.gamma = 100;
+    any = true;
+  }
+  if (!any) return false;
+  bands_ = std::move(bands);
+  ++externalEdit_;
+  refreshPreviewAfterEdit();
+  return true;
 }
 
 void WexoLevelsDialog::confirm() {

@@ -4,18 +4,22 @@
 // gray and white, the gamma that goes with the gray point, output low and
 // high), the five number fields, the strip handles' limits, the channel
 // pop-up, presets, the live preview, OK, Cancel and Alt's Reset. It hands
-// values to its opener's closures and never touches a document. Auto and
-// the eyedroppers are not part of it yet. Main thread only.
+// values to its opener's closures and never touches a document. Auto sets
+// black and white from the histograms; the eyedroppers pick points through
+// the host's canvas picker. Main thread only.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Brenlow/models/adjustments/WexoLevelsAutoOptions.h"
 #include "Brenlow/models/adjustments/adjustment_records.h"
 #include "Brenlow/models/dialogs/dialog_presets.h"
+#include "SkiaBridge/raster-facade/colour_sampling.h"
 
 namespace platform {
 class UserDefaults;
@@ -31,6 +35,23 @@ void grayInputForGamma(std::int32_t gamma, WexoAdjLevelsBandValue& band);
 // A typed gamma, 0.10 to 99.99, in hundredths; none otherwise.
 std::optional<std::int32_t> levelsGammaHundredths(std::string_view text);
 
+// The eyedroppers, in segment order.
+enum class LevelsEyedropper { black = 0, gray = 1, white = 2 };
+
+// The host's canvas side of the eyedroppers. `arm` installs a handler that
+// the host calls with the column and row of every canvas click until it is
+// disarmed (called with none); `sample` reads one document pixel.
+struct WexoLevelsCanvasPicker {
+  std::function<void(std::function<void(std::int64_t x, std::int64_t y)>)> arm;
+  std::function<std::optional<skiabridge::WexoDivuzSample>(std::int64_t x, std::int64_t y)> sample;
+  // Band 0 is a composite of the colour channels (RGB, CMYK): band i + 1
+  // stands for channel i.
+  bool hasMasterRow = false;
+  bool isLab = false;
+  // The alert sound of a refused pick.
+  std::function<void()> beep;
+};
+
 class WexoLevelsDialog {
  public:
   struct Closures {
@@ -41,7 +62,8 @@ class WexoLevelsDialog {
   };
   static constexpr const char* kPresetControl = "levels";
 
-  WexoLevelsDialog(WexoLevelsConfiguration configuration, WexoAdjHistogramSet histograms, Closures closures);
+  WexoLevelsDialog(WexoLevelsConfiguration configuration, WexoAdjHistogramSet histograms, Closures closures,
+                   std::optional<WexoLevelsCanvasPicker> canvasPicker = std::nullopt);
 
   const WexoLevelsConfiguration& configuration() const { return configuration_; }
   const std::vector<WexoAdjLevelsBandValue>& bands() const { return bands_; }
@@ -61,6 +83,19 @@ class WexoLevelsDialog {
 
   // Once, when first shown: the stored default preset, which previews.
   void appear(const platform::UserDefaults& defaults);
+  // When the dialog goes away: an armed eyedropper is disarmed.
+  void disappear();
+
+  bool hasCanvasPicker() const { return canvasPicker_.has_value(); }
+  const std::optional<LevelsEyedropper>& armedEyedropper() const { return armedEyedropper_; }
+  // Arms `e`, or disarms it when it is the armed one; nothing without a picker.
+  void selectEyedropper(LevelsEyedropper e);
+  // One click of `e` at a document pixel: black and white points take the
+  // pixel's channel values band by band, the gray point the gamma that
+  // makes it neutral. False (after the beep) when nothing could be set.
+  bool pick(LevelsEyedropper e, std::int64_t x, std::int64_t y);
+  // Told after a pick changed the bands from outside the dialog's own controls.
+  void setPickObserver(std::function<void()> observer) { pickObserver_ = std::move(observer); }
 
   // Field slot 0 to 4 (slot 1 shows and takes the gamma).
   std::string fieldText(int slot) const;
@@ -78,6 +113,11 @@ class WexoLevelsDialog {
 
   static WexoPresetValues presetValues(const std::vector<WexoAdjLevelsBandValue>& bands);
   void applyPreset(const WexoPresetValues& values);
+
+  // Auto: every colour band (the composite kept where there are colour
+  // bands) gets black and white from its histogram, the clip shares
+  // ignored, gray halfway and gamma 1.00. False when no band got a range.
+  bool runAuto(const WexoLevelsAutoOptions& options);
 
   void confirm();
   void cancelOrReset();
@@ -97,6 +137,11 @@ class WexoLevelsDialog {
   bool optionHeld_ = false;
   std::optional<std::string> validationMessage_;
   std::int64_t externalEdit_ = 0;
+  std::optional<WexoLevelsCanvasPicker> canvasPicker_;
+  std::optional<LevelsEyedropper> armedEyedropper_;
+  std::function<void()> pickObserver_;
+  // The handler the picker holds; it checks the dialog is still there.
+  std::shared_ptr<WexoLevelsDialog*> self_ = std::make_shared<WexoLevelsDialog*>(this);
 };
 
 }  // namespace brenlow

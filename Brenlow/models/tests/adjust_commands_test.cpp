@@ -213,6 +213,33 @@ TEST_F(AdjustCommandsTest, curves_ok_writes_what_the_last_preview_showed) {
   EXPECT_EQ(model->divuzDocument()->background_layer()->planes[0].row(2)[2], curveTable({{0, 0}, {128, 40}, {255, 255}})[128]);
 }
 
+TEST_F(AdjustCommandsTest, invert_is_one_recorded_step_and_undo_redo_give_the_same_bytes) {
+  const std::vector<std::uint8_t> before = bytes();
+  ASSERT_TRUE(WexoAdjustCommands::opensDialog("invert"));
+  commands->dispatch("invert");
+  const std::vector<std::uint8_t> after = bytes();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i], 255 - before[i]) << i;
+  EXPECT_EQ(model->undoLabel(), "Invert");
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0], (nlohmann::json{{"tool", "bq_adjust"}, {"args", {{"op", "invert"}}}, {"label", "Invert"},
+                                         {"dialog", false}}));
+  ASSERT_TRUE(model->undo());
+  EXPECT_EQ(bytes(), before);
+  ASSERT_TRUE(model->redo());
+  EXPECT_EQ(bytes(), after);
+  EXPECT_FALSE(open) << "Invert opens nothing";
+}
+
+TEST_F(AdjustCommandsTest, invert_of_a_group_reports_the_refusal_once) {
+  std::string error;
+  ASSERT_NE(model->newGroup("Group", &error), 0u) << error;
+  commands->dispatch("invert");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Invert: ", 0), 0u) << errors[0];
+  EXPECT_TRUE(recorded.empty());
+}
+
 TEST(AdjustRecords, action_arguments_and_preview_rectangles) {
   EXPECT_FALSE(WexoAdjustCommands::brightnessContrastActionArgs({10, -5, 90, -1}).contains("channel"));
   EXPECT_EQ(WexoAdjustCommands::brightnessContrastActionArgs({1, 2, 90, 0})["channel"], 0);

@@ -14,9 +14,11 @@
 
 #include "Brenlow/models/adjustments/adjustment_layer_params.h"
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
+#include "Brenlow/models/dialogs/WexoColorBalanceDialog.h"
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
+#include "Brenlow/models/dialogs/WexoSelectiveColorDialog.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "platform/main_queue.h"
@@ -67,6 +69,18 @@ class AdjustmentLayerCommandsTest : public ::testing::Test {
       bc = std::move(d);
       return true;
     };
+    hooks.presentColorBalance = [this](std::shared_ptr<WexoColorBalanceDialog> d, auto) {
+      if (open) return false;
+      open = true;
+      cb = std::move(d);
+      return true;
+    };
+    hooks.presentSelectiveColor = [this](std::shared_ptr<WexoSelectiveColorDialog> d, auto) {
+      if (open) return false;
+      open = true;
+      sc = std::move(d);
+      return true;
+    };
     hooks.closeDialog = [this] {
       if (open) ++closes;
       open = false;
@@ -96,6 +110,8 @@ class AdjustmentLayerCommandsTest : public ::testing::Test {
   std::shared_ptr<WexoCurvesDialog> curves;
   std::shared_ptr<WexoHueSaturationDialog> hs;
   std::shared_ptr<WexoBrightnessContrastDialog> bc;
+  std::shared_ptr<WexoColorBalanceDialog> cb;
+  std::shared_ptr<WexoSelectiveColorDialog> sc;
   std::vector<std::string> errors;
   bool open = false;
   bool processing = false;
@@ -183,6 +199,68 @@ TEST_F(AdjustmentLayerCommandsTest, curves_and_brightness_contrast_layers_store_
   EXPECT_EQ(bc->configuration().title, "Brightness/Contrast");
 }
 
+TEST_F(AdjustmentLayerCommandsTest, color_balance_and_selective_color_layers_round_trip_through_their_dialogs) {
+  const std::int64_t cursor = model->undoCursor();
+  commands->newAdjustmentLayer("adj-color-balance");
+  ASSERT_TRUE(cb);
+  EXPECT_EQ(cb->configuration().title, "New Color Balance Layer");
+  EXPECT_FALSE(cb->preserveLuminosity()) << "a new layer opens with Preserve Luminosity off";
+  cb->setSliderLevel(0, 35);
+  EXPECT_TRUE(model->hasPreview());
+  EXPECT_EQ(model->divuzDocument()->layers.roots.size(), 1u) << "a preview adds no layer";
+  cb->setPreserveLuminosity(true);
+  cb->ok();
+  EXPECT_FALSE(open);
+  EXPECT_FALSE(model->hasPreview());
+  EXPECT_EQ(model->undoCursor(), cursor + 1);
+  EXPECT_EQ(model->undoLabel(), "New Adjustment Layer");
+  const std::uint64_t cbId = topLayer();
+  const nlohmann::json cbParams = parsed(stored(cbId));
+  EXPECT_EQ(cbParams["levels"], (nlohmann::json{0, 0, 0, 35, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(cbParams["preserve"], true);
+
+  cb.reset();
+  ASSERT_TRUE(commands->editAdjustmentLayer(cbId));
+  ASSERT_TRUE(cb);
+  EXPECT_EQ(cb->configuration().title, "Color Balance");
+  EXPECT_EQ(cb->level(0), 35);
+  EXPECT_TRUE(cb->preserveLuminosity());
+  cb->setSliderLevel(2, -20);
+  cb->ok();
+  EXPECT_EQ(model->undoLabel(), "Color Balance Layer");
+  const nlohmann::json edited = parsed(stored(cbId));
+  EXPECT_EQ(edited["levels"][5], -20);
+  ASSERT_TRUE(model->undo());
+  EXPECT_EQ(parsed(stored(cbId)), cbParams);
+  ASSERT_TRUE(model->redo());
+  EXPECT_EQ(stored(cbId), adjustmentArgsJSON("color-balance", 3, {{"levels", edited["levels"]}, {"preserve", true}}))
+      << "redo brings back the same bytes";
+
+  commands->newAdjustmentLayer("adj-selective-color");
+  ASSERT_TRUE(sc);
+  EXPECT_EQ(sc->title(), "New Selective Color Layer");
+  sc->setCell(1, -30);
+  sc->setRelative(false);
+  EXPECT_TRUE(model->hasPreview());
+  sc->ok();
+  const std::uint64_t scId = topLayer();
+  ASSERT_NE(scId, cbId);
+  const nlohmann::json scParams = parsed(stored(scId));
+  ASSERT_EQ(scParams["adjust"].size(), 36u);
+  EXPECT_EQ(scParams["adjust"][1], -30);
+  EXPECT_EQ(scParams["relative"], false);
+  sc.reset();
+  ASSERT_TRUE(commands->editAdjustmentLayer(scId));
+  ASSERT_TRUE(sc);
+  EXPECT_EQ(sc->title(), "Selective Color");
+  EXPECT_EQ(sc->adjust()[0][1], -30);
+  EXPECT_FALSE(sc->relative());
+  sc->cancelOrReset();
+  EXPECT_FALSE(open);
+  EXPECT_EQ(parsed(stored(scId)), scParams) << "Cancel leaves the layer";
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(AdjustmentLayerCommandsTest, invert_is_added_at_once_and_has_nothing_to_edit) {
   const std::int64_t cursor = model->undoCursor();
   commands->newAdjustmentLayer("adj-invert");
@@ -205,13 +283,14 @@ TEST_F(AdjustmentLayerCommandsTest, a_mode_offers_only_kinds_whose_layers_it_dra
       {"adj-levels", 3, true},           {"levels", 1, true},           {"adj-curves", 1, true},
       {"adj-invert", 3, true},           {"adj-brightness-contrast", 1, true},
       {"adj-hue-saturation", 3, true},   {"adj-hue-saturation", 1, false},
+      {"adj-color-balance", 3, true},    {"adj-color-balance", 1, false},  {"adj-color-balance", 4, true},
+      {"adj-selective-color", 3, true},  {"selective-color", 1, false},
       {"adj-levels", 0, false},          {"adj-levels", 2, false},
       // CMYK, Lab and Multichannel draw them on their own channels.
       {"adj-levels", 4, true},           {"adj-curves", 5, true},       {"adj-invert", 6, true},
       {"adj-brightness-contrast", 4, true}, {"adj-hue-saturation", 4, false}, {"adj-hue-saturation", 5, false},
       // Dialogs or palettes still to come.
-      {"adj-color-balance", 3, false},   {"adj-selective-color", 3, false}, {"adj-hsl-curves", 3, false},
-      {"adj-color-wheels", 3, false},    {"adj-vibrance", 3, false},
+      {"adj-hsl-curves", 3, false},      {"adj-color-wheels", 3, false},    {"adj-vibrance", 3, false},
       {"adj-color-lookup", 3, true},     {"adj-color-lookup", 1, false},  {"adj-color-lookup", 4, false},
   };
   for (const Case& c : cases)

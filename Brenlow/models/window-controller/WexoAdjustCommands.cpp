@@ -4,13 +4,21 @@
 #include <cmath>
 
 #include "Brenlow/models/adjustments/adjustment_validation.h"
+#include "Brenlow/models/adjustments/auto_white_balance.h"
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
+#include "Brenlow/models/dialogs/WexoColorBalanceDialog.h"
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
 #include "Brenlow/models/dialogs/WexoEqualizeDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
 #include "Brenlow/models/dialogs/WexoPosterizeDialog.h"
+#include "Brenlow/models/dialogs/WexoSelectiveColorDialog.h"
+#include "Brenlow/models/dialogs/WexoThresholdDialog.h"
+#include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/colour_sampling.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "raster-engine/adjustments/tone_tables.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -100,7 +108,8 @@ std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustCommands::model() const {
 
 bool WexoAdjustCommands::opensDialog(const std::string& id) {
   return id == "brightness-contrast" || id == "hue-saturation" || id == "curves" || id == "levels" ||
-         id == "posterize" || id == "equalize";
+         id == "posterize" || id == "equalize" || id == "color-balance" || id == "selective-color" ||
+         id == "threshold" || id == "invert" || id == "auto-white-balance";
 }
 
 void WexoAdjustCommands::dispatch(const std::string& id) {
@@ -116,6 +125,16 @@ void WexoAdjustCommands::dispatch(const std::string& id) {
     showPosterize();
   } else if (id == "equalize") {
     showEqualize();
+  } else if (id == "color-balance") {
+    showColorBalance();
+  } else if (id == "selective-color") {
+    showSelectiveColor();
+  } else if (id == "threshold") {
+    showThreshold();
+  } else if (id == "invert") {
+    invertImage();
+  } else if (id == "auto-white-balance") {
+    autoWhiteBalance();
   } else {
     utilities::QiroLogger::shared().warning("x_image_adjust " + id + ": not wired yet");
   }
@@ -402,16 +421,45 @@ bool WexoAdjustCommands::previewColorBalance(const WexoColorBalanceValues& value
   return shown;
 }
 
-bool WexoAdjustCommands::applyColorBalance(const WexoColorBalanceValues& values) {
+bool WexoAdjustCommands::applyColorBalance(const WexoColorBalanceValues& values, const Completion& done) {
   const std::array<std::int32_t, 9> levels = normalizedColorBalanceLevels(values.levels);
   const bool preserve = values.preserveLuminosity;
   return applyAdjustment("Color Balance", "bq_adjust",
                          {{"op", "color_balance"},
                           {"levels", std::vector<std::int32_t>(levels.begin(), levels.end())},
                           {"preserve_luminosity", preserve}},
-                         true, [levels, preserve](skiabridge::WexoDivuzModel& m, std::string* e) {
+                         true,
+                         [levels, preserve](skiabridge::WexoDivuzModel& m, std::string* e) {
                            return m.adjustments().colorBalance(levels.data(), preserve, e);
-                         });
+                         },
+                         done);
+}
+
+void WexoAdjustCommands::showColorBalance(const std::optional<WexoColorBalanceValues>& seed, Completion completion) {
+  if (!canOpen(completion)) return;
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  WexoColorBalanceConfiguration configuration;
+  configuration.levels = seed ? seed->levels : std::vector<std::vector<std::int64_t>>(3, {0, 0, 0});
+  configuration.selectedBand = ColorBalanceAdjustmentBand::midtones;
+  configuration.range = 100;
+  configuration.preserveLuminosity = seed && seed->preserveLuminosity;
+  configuration.title = "Color Balance";
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoColorBalanceDialog::Closures closures;
+  closures.onPreview = [weak](const WexoColorBalanceValues& v) {
+    if (auto self = weak.lock()) self->previewColorBalance(v);
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, guard](const WexoColorBalanceValues& v) {
+    if (auto self = weak.lock()) self->applyColorBalance(v, [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoColorBalanceDialog>(configuration, std::move(closures));
+  if (!hooks_.presentColorBalance || !hooks_.presentColorBalance(dialog, [guard] { fire(guard, false); })) {
+    fire(guard, false);
+    return;
+  }
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
 }
 
 bool WexoAdjustCommands::previewSelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative) {
@@ -423,13 +471,113 @@ bool WexoAdjustCommands::previewSelectiveColor(const std::vector<std::vector<std
   return shown;
 }
 
-bool WexoAdjustCommands::applySelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative) {
+bool WexoAdjustCommands::applySelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative,
+                                             const Completion& done) {
   const std::vector<std::int32_t> table = flattened(adjust, 9, 4);
   return applyAdjustment("Selective Color", "bq_adjust",
                          {{"op", "selective_color"}, {"adjust", table}, {"relative", relative}}, false,
                          [table, relative](skiabridge::WexoDivuzModel& m, std::string* e) {
                            return m.adjustments().selectiveColor(table.data(), relative, e);
-                         });
+                         },
+                         done);
+}
+
+void WexoAdjustCommands::showSelectiveColor(Completion completion) {
+  if (!canOpen(completion)) return;
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoSelectiveColorDialog::Closures closures;
+  closures.onPreview = [weak](const WexoSelectiveColorValues& v) {
+    if (auto self = weak.lock()) self->previewSelectiveColor(v.adjust, v.relative);
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, guard](const WexoSelectiveColorValues& v) {
+    if (auto self = weak.lock())
+      self->applySelectiveColor(v.adjust, v.relative, [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoSelectiveColorDialog>(std::move(closures));
+  dialog->seedAdjust(WexoSelectiveColorValues{}.adjust);
+  dialog->seedRelative(true);
+  if (!hooks_.presentSelectiveColor || !hooks_.presentSelectiveColor(dialog, [guard] { fire(guard, false); })) {
+    fire(guard, false);
+    return;
+  }
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+// ---- Threshold, Invert and Auto White Balance ----
+
+void WexoAdjustCommands::showThreshold(std::optional<std::int64_t> level, Completion completion) {
+  if (!canOpen(completion)) return;
+  auto m = model();
+  std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
+  WexoThresholdConfiguration configuration;
+  const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
+  configuration.histogram = bandHistograms(*m, 1, true, selectionOnly).bands.front();
+  configuration.thresholdLevel = std::clamp<std::int64_t>(level.value_or(128), 1, 255);
+  configuration.title = "Threshold";
+  std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
+  WexoThresholdDialog::Closures closures;
+  closures.onPreview = [weak](const WexoThresholdValues& v) {
+    auto self = weak.lock();
+    auto m = self ? self->model() : nullptr;
+    if (m) self->previewDone(m->adjustments().previewThreshold(v.level));
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, guard](const WexoThresholdValues& v) {
+    auto self = weak.lock();
+    if (!self) return;
+    const std::int64_t level = v.level;
+    self->applyAdjustment(
+        "Threshold", "bq_adjust", {{"op", "threshold"}, {"level", level}}, true,
+        [level](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().threshold(level, e); },
+        [guard](bool applied) { fire(guard, applied); });
+  };
+  closures.onCancel = cancelClosure(guard);
+  auto dialog = std::make_shared<WexoThresholdDialog>(configuration, std::move(closures));
+  if (!hooks_.presentThreshold || !hooks_.presentThreshold(dialog, [guard] { fire(guard, false); })) {
+    fire(guard, false);
+    return;
+  }
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+bool WexoAdjustCommands::invertImage() {
+  if (!model()) return false;
+  WexoRasterCommand::Command command;
+  command.name = "Invert";
+  command.area = "image";
+  command.operation = [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); };
+  command.describe = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerName() + " (" + m.modeName() + ")"; };
+  command.tool = "bq_adjust";
+  command.args = [] { return nlohmann::json{{"op", "invert"}}; };
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  command.missingReason = "the pixels could not be inverted";
+  return frame_.runAndLog(command);
+}
+
+bool WexoAdjustCommands::autoWhiteBalance() {
+  auto m = model();
+  if (!m || m->mode() != kRGBMode || m->activeLayerKind() != kPixelLayerKind) return false;
+  const auto composite = m->tonal().scopeCompositeRGBA(320);
+  const std::optional<WexoWhiteBalanceCorrection> correction =
+      composite ? autoWhiteBalanceEstimate(composite->rgba, composite->width, composite->height) : std::nullopt;
+  if (!correction) {
+    utilities::WexoDebugLog::log("image", "Auto White Balance \u2014 already centred, nothing to do");
+    return false;
+  }
+  const std::array<double, 29> wheels = autoWhiteBalanceWheels(*correction);
+  WexoRasterCommand::Command command;
+  command.name = "Auto White Balance";
+  command.area = "image";
+  command.operation = [wheels](skiabridge::WexoDivuzModel& model, std::string* e) {
+    return model.adjustments().colorWheels(wheels.data(), "Auto White Balance", e);
+  };
+  command.describe = [](skiabridge::WexoDivuzModel& model) { return model.activeLayerName(); };
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  command.missingReason = "the correction could not be applied";
+  return frame_.runAndLog(command);
 }
 
 // ---- Levels ----
@@ -534,6 +682,36 @@ bool WexoAdjustCommands::applyLevels(const WexoLevelsValues& values, bool hasCom
   return applyAdjustment("Levels", "bq_adjust", levelsActionArgs(values, rgb, hasComposite), false, operation, done);
 }
 
+std::optional<WexoLevelsCanvasPicker> WexoAdjustCommands::levelsCanvasPicker(
+    const std::shared_ptr<skiabridge::WexoDivuzModel>& m, std::function<void()> beep) {
+  std::shared_ptr<skiabridge::WexoDivuzCanvas> canvas = m ? m->boundView() : nullptr;
+  // An empty handler asks the canvas whether it takes point picks at all.
+  if (!canvas || !canvas->divuzSetPointPickHandler(nullptr)) return std::nullopt;
+  std::weak_ptr<skiabridge::WexoDivuzCanvas> weakCanvas = canvas;
+  std::weak_ptr<skiabridge::WexoDivuzModel> weakModel = m;
+  WexoLevelsCanvasPicker picker;
+  picker.arm = [weakCanvas](std::function<void(std::int64_t, std::int64_t)> handler) {
+    auto view = weakCanvas.lock();
+    if (!view) return;
+    if (!handler) {
+      view->divuzSetPointPickHandler(nullptr);
+      return;
+    }
+    view->divuzSetPointPickHandler([handler](std::int64_t x, std::int64_t y, std::uint64_t) { handler(x, y); });
+  };
+  picker.sample = [weakModel](std::int64_t x, std::int64_t y) -> std::optional<skiabridge::WexoDivuzSample> {
+    auto model = weakModel.lock();
+    if (!model || !model->hasDocument()) return std::nullopt;
+    const skiabridge::WexoDivuzSample s = skiabridge::sample_source_at(model->divuzDocument(), x, y, 0);
+    if (s.valid == 0) return std::nullopt;
+    return s;
+  };
+  picker.hasMasterRow = m->mode() == kRGBMode || m->mode() == kCMYKMode;
+  picker.isLab = m->mode() == kLabMode;
+  picker.beep = std::move(beep);
+  return picker;
+}
+
 void WexoAdjustCommands::showLevels(Completion completion) {
   auto m = model();
   if (!m) {
@@ -561,8 +739,15 @@ void WexoAdjustCommands::showLevels(Completion completion) {
     if (auto self = weak.lock()) self->applyLevels(v, composite, [guard](bool applied) { fire(guard, applied); });
   };
   closures.onCancel = cancelClosure(guard);
-  auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures));
-  if (!hooks_.presentLevels || !hooks_.presentLevels(dialog, [guard] { fire(guard, false); })) {
+  auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures),
+                                                   levelsCanvasPicker(m, hooks_.beep));
+  std::weak_ptr<WexoLevelsDialog> weakDialog = dialog;
+  // However the window closes, an armed eyedropper lets go of the canvas.
+  const auto closed = [guard, weakDialog] {
+    if (auto d = weakDialog.lock()) d->disappear();
+    fire(guard, false);
+  };
+  if (!hooks_.presentLevels || !hooks_.presentLevels(dialog, closed)) {
     fire(guard, false);
     return;
   }

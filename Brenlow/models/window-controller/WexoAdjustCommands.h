@@ -5,9 +5,9 @@
 // floating dialog, live previews through the facade, Cancel and Reset, the
 // one-shot completion of action playback) and the apply step through the
 // raster command frame, which writes the debug line, records the step and
-// reports a refusal. Brightness/Contrast, Hue/Saturation, Curves, Levels,
-// Posterize and Equalize open their dialogs; Color Balance and Selective Color apply and
-// preview headless for their dialogs to come. Main thread only.
+// reports a refusal. Brightness/Contrast, Color Balance, Hue/Saturation,
+// Selective Color, Curves, Levels, Threshold, Posterize and Equalize open
+// their dialogs; Invert applies at once. Main thread only.
 
 #include <array>
 #include <cstdint>
@@ -29,9 +29,13 @@ class UserDefaults;
 namespace brenlow {
 
 class WexoBrightnessContrastDialog;
+class WexoColorBalanceDialog;
+class WexoSelectiveColorDialog;
+class WexoThresholdDialog;
 class WexoHueSaturationDialog;
 class WexoCurvesDialog;
 class WexoLevelsDialog;
+struct WexoLevelsCanvasPicker;
 class WexoPosterizeDialog;
 class WexoEqualizeDialog;
 
@@ -47,6 +51,10 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
     std::function<bool(std::shared_ptr<WexoBrightnessContrastDialog>, std::function<void()> closed)>
         presentBrightnessContrast;
     std::function<bool(std::shared_ptr<WexoHueSaturationDialog>, std::function<void()> closed)> presentHueSaturation;
+    std::function<bool(std::shared_ptr<WexoColorBalanceDialog>, std::function<void()> closed)> presentColorBalance;
+    std::function<bool(std::shared_ptr<WexoSelectiveColorDialog>, std::function<void()> closed)>
+        presentSelectiveColor;
+    std::function<bool(std::shared_ptr<WexoThresholdDialog>, std::function<void()> closed)> presentThreshold;
     std::function<bool(std::shared_ptr<WexoCurvesDialog>, std::function<void()> closed)> presentCurves;
     std::function<bool(std::shared_ptr<WexoLevelsDialog>, std::function<void()> closed)> presentLevels;
     std::function<bool(std::shared_ptr<WexoPosterizeDialog>, std::function<void()> closed)> presentPosterize;
@@ -59,6 +67,8 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
     // The visible part of the image in document pixels; empty when none.
     std::function<std::array<double, 4>()> visibleRect;
     std::function<platform::UserDefaults&()> defaults;
+    // The alert sound of a refused eyedropper pick.
+    std::function<void()> beep;
   };
 
   explicit WexoAdjustCommands(Hooks hooks);
@@ -73,6 +83,17 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   void showHueSaturation(const std::optional<WexoHueSaturationValues>& seed = std::nullopt,
                          Completion completion = nullptr);
   void showCurves(Completion completion = nullptr);
+  // Three bands of three levels; none opens at zeros with Preserve Luminosity off.
+  void showColorBalance(const std::optional<WexoColorBalanceValues>& seed = std::nullopt,
+                        Completion completion = nullptr);
+  void showSelectiveColor(Completion completion = nullptr);
+  // 128 when no level is given, else clamped to 1…255.
+  void showThreshold(std::optional<std::int64_t> level = std::nullopt, Completion completion = nullptr);
+  // The targeted channel or mask, else the active pixel layer, as one step.
+  bool invertImage();
+  // RGB documents with a pixel layer: a Global-wheel Color Wheels grade
+  // that moves the mid-tones' median chroma to neutral; nothing recorded.
+  bool autoWhiteBalance();
   void showLevels(Completion completion = nullptr);
   // Levels per channel, 4 when none is given.
   void showPosterize(std::optional<std::int64_t> levels = std::nullopt, Completion completion = nullptr);
@@ -93,10 +114,11 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
                        bool dialogCapable, const Operation& operation, const Completion& done = nullptr,
                        const std::string& logSuffix = {});
 
-  // Color Balance and Selective Color, whose dialogs are still to come.
-  bool applyColorBalance(const WexoColorBalanceValues& values);
+  // The Color Balance and Selective Color dialogs' OK and live preview.
+  bool applyColorBalance(const WexoColorBalanceValues& values, const Completion& done = nullptr);
   bool previewColorBalance(const WexoColorBalanceValues& values);
-  bool applySelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative);
+  bool applySelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative,
+                           const Completion& done = nullptr);
   bool previewSelectiveColor(const std::vector<std::vector<std::int64_t>>& adjust, bool relative);
 
   // The records the facade takes, and the recorded arguments.
@@ -124,6 +146,11 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   // composite (channel -1). A missing histogram reads as zeros.
   static WexoAdjHistogramSet bandHistograms(const skiabridge::WexoDivuzModel& m, std::size_t count, bool composite,
                                             bool selectionOnly);
+  // The Levels eyedroppers' canvas side: point picks on the model's bound
+  // canvas and radius-0 samples of its visible layers; none when the canvas
+  // takes no point picks.
+  static std::optional<WexoLevelsCanvasPicker> levelsCanvasPicker(const std::shared_ptr<skiabridge::WexoDivuzModel>& m,
+                                                                  std::function<void()> beep);
   // The Curves dialog's channels for a mode (the Levels bands' titles).
   static std::optional<WexoCurvesConfiguration> curvesConfiguration(int mode, std::int64_t channelCount);
 

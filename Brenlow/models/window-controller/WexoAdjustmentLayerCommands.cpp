@@ -7,9 +7,11 @@
 
 #include "Brenlow/models/adjustments/adjustment_layer_params.h"
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
+#include "Brenlow/models/dialogs/WexoColorBalanceDialog.h"
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
+#include "Brenlow/models/dialogs/WexoSelectiveColorDialog.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
@@ -28,11 +30,13 @@ struct KindRow {
 };
 
 // The kinds whose road is built here; the others' rows stay disabled.
-constexpr std::array<KindRow, 6> kKinds = {{
+constexpr std::array<KindRow, 8> kKinds = {{
     {"levels", "New Levels Layer", "Levels", "Levels Layer"},
     {"curves", "New Curves Layer", "Curves", "Curves Layer"},
     {"hue-saturation", "New Hue/Saturation Layer", "Hue/Saturation", "Hue/Saturation Layer"},
     {"brightness-contrast", "New Brightness/Contrast Layer", "Brightness/Contrast", "Brightness/Contrast Layer"},
+    {"color-balance", "New Color Balance Layer", "Color Balance", "Color Balance Layer"},
+    {"selective-color", "New Selective Color Layer", "Selective Color", "Selective Color Layer"},
     {"invert", "", "", ""},
     {"color-lookup", "", "", "Color Lookup Layer"},
 }};
@@ -99,6 +103,8 @@ void WexoAdjustmentLayerCommands::newAdjustmentLayer(const std::string& rowKind)
   else if (kind == "curves") showCurves(0);
   else if (kind == "hue-saturation") showHueSaturation(0);
   else if (kind == "brightness-contrast") showBrightnessContrast(0);
+  else if (kind == "color-balance") showColorBalance(0);
+  else if (kind == "selective-color") showSelectiveColor(0);
   else if (kind == "invert") newInvertLayer();
   else if (kind == "color-lookup") chooseColorLookupFile(0);
 }
@@ -113,6 +119,8 @@ bool WexoAdjustmentLayerCommands::editAdjustmentLayer(std::uint64_t layerId) {
   else if (kind == "curves") showCurves(layerId);
   else if (kind == "hue-saturation") showHueSaturation(layerId);
   else if (kind == "brightness-contrast") showBrightnessContrast(layerId);
+  else if (kind == "color-balance") showColorBalance(layerId);
+  else if (kind == "selective-color") showSelectiveColor(layerId);
   else if (kind == "color-lookup") chooseColorLookupFile(layerId);
   return true;
 }
@@ -211,8 +219,13 @@ void WexoAdjustmentLayerCommands::showLevels(std::uint64_t layerId) {
       self->commitAdjustmentLayer(layerId, "levels", updateLabel("levels"), levelsBandRows(v, mode, count));
   };
   closures.onCancel = cancelClosure();
-  auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures));
-  if (!hooks_.presentLevels || !hooks_.presentLevels(dialog, [] {})) return;
+  auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures),
+                                                   WexoAdjustCommands::levelsCanvasPicker(m, hooks_.beep));
+  std::weak_ptr<WexoLevelsDialog> weakDialog = dialog;
+  const auto closed = [weakDialog] {
+    if (auto d = weakDialog.lock()) d->disappear();
+  };
+  if (!hooks_.presentLevels || !hooks_.presentLevels(dialog, closed)) return;
   if (hooks_.defaults) dialog->appear(hooks_.defaults());
 }
 
@@ -289,6 +302,58 @@ void WexoAdjustmentLayerCommands::showBrightnessContrast(std::uint64_t layerId) 
   closures.onCancel = cancelClosure();
   auto dialog = std::make_shared<WexoBrightnessContrastDialog>(configuration, std::move(closures));
   if (!hooks_.presentBrightnessContrast || !hooks_.presentBrightnessContrast(dialog, [] {})) return;
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+void WexoAdjustmentLayerCommands::showColorBalance(std::uint64_t layerId) {
+  auto m = model();
+  const int mode = m->mode();
+  WexoColorBalanceConfiguration configuration = colorBalanceConfiguration(storedParams(layerId));
+  configuration.title = dialogTitle("color-balance", layerId == 0);
+  std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
+  WexoColorBalanceDialog::Closures closures;
+  closures.onPreview = [weak, mode, layerId](const WexoColorBalanceValues& v) {
+    if (auto self = weak.lock())
+      self->preview("color-balance", colorBalanceParamsJSON(v.levels, v.preserveLuminosity, mode), layerId);
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, mode, layerId](const WexoColorBalanceValues& v) {
+    if (auto self = weak.lock())
+      self->commitAdjustmentLayer(layerId, "color-balance", updateLabel("color-balance"),
+                                  colorBalanceParamsJSON(v.levels, v.preserveLuminosity, mode));
+  };
+  closures.onCancel = cancelClosure();
+  auto dialog = std::make_shared<WexoColorBalanceDialog>(configuration, std::move(closures));
+  if (!hooks_.presentColorBalance || !hooks_.presentColorBalance(dialog, [] {})) return;
+  if (hooks_.defaults) dialog->appear(hooks_.defaults());
+}
+
+void WexoAdjustmentLayerCommands::showSelectiveColor(std::uint64_t layerId) {
+  auto m = model();
+  const int mode = m->mode();
+  if (mode != static_cast<int>(photodoc::Mode::RGB)) {
+    utilities::QiroLogger::shared().warning("New Adjustment Layer: Selective Color needs an RGB document");
+    return;
+  }
+  const nlohmann::json stored = storedParams(layerId);
+  std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
+  WexoSelectiveColorDialog::Closures closures;
+  closures.onPreview = [weak, mode, layerId](const WexoSelectiveColorValues& v) {
+    if (auto self = weak.lock())
+      self->preview("selective-color", selectiveColorParamsJSON(v.adjust, v.relative, mode), layerId);
+  };
+  closures.onResetPreview = resetClosure();
+  closures.onApply = [weak, mode, layerId](const WexoSelectiveColorValues& v) {
+    if (auto self = weak.lock())
+      self->commitAdjustmentLayer(layerId, "selective-color", updateLabel("selective-color"),
+                                  selectiveColorParamsJSON(v.adjust, v.relative, mode));
+  };
+  closures.onCancel = cancelClosure();
+  auto dialog = std::make_shared<WexoSelectiveColorDialog>(std::move(closures),
+                                                          dialogTitle("selective-color", layerId == 0));
+  dialog->seedAdjust(stored.is_object() ? selectiveColorAdjust(stored) : WexoSelectiveColorValues{}.adjust);
+  dialog->seedRelative(stored.is_object() ? selectiveColorRelative(stored) : true);
+  if (!hooks_.presentSelectiveColor || !hooks_.presentSelectiveColor(dialog, [] {})) return;
   if (hooks_.defaults) dialog->appear(hooks_.defaults());
 }
 

@@ -65,6 +65,8 @@ class WexoAdjustmentLayerCommands : public std::enable_shared_from_this<WexoAdju
   void showCurves(std::uint64_t layerId);
   void showHueSaturation(std::uint64_t layerId);
   void showBrightnessContrast(std::uint64_t layerId);
+  void showColorBalance(std::uint64_t layerId);
+  void showSelectiveColor(std::uint64_t layerId);
   void newInvertLayer();
   void chooseColorLookupFile(std::uint64_t layerId);
   // The stored parameters of an existing layer as an object; null for a new one.

@@ -145,6 +145,36 @@ TEST(RasterCombineMode, comes_from_shift_and_option) {
   EXPECT_EQ(raster_combine_mode(kRasterCommand | kRasterControl), 0);
 }
 
+TEST_F(RasterToolsTest, a_point_pick_handler_takes_every_press_until_it_is_removed) {
+  struct Pick {
+    std::int64_t x, y;
+    std::uint64_t flags;
+  };
+  std::vector<Pick> picks;
+  ASSERT_TRUE(canvas_->divuzSetPointPickHandler(
+      [&](std::int64_t x, std::int64_t y, std::uint64_t flags) { picks.push_back({x, y, flags}); }));
+  EXPECT_TRUE(canvas_->hasDivuzPointPickHandler());
+  const std::string before = DocumentState::of(doc());
+  // The marquee and the move tool would select or move; the pick takes the press instead.
+  for (const char* tool : {"marqueerect", "movelayer"}) {
+    canvas_->setActiveTool(tool);
+    ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(10.7, 20.2), kShift)));
+    canvas_->rasterMouseDragged(canvas_->rasterPointer(view(30, 30), kShift));
+    EXPECT_TRUE(canvas_->rasterMouseUp(canvas_->rasterPointer(view(30, 30), kShift))) << "the release is swallowed";
+  }
+  ASSERT_EQ(picks.size(), 2u);
+  EXPECT_EQ(picks[0].x, 10) << "the pixel under the press";
+  EXPECT_EQ(picks[0].y, 20);
+  EXPECT_EQ(picks[1].flags, kShift);
+  EXPECT_FALSE(model_->hasSelection());
+  EXPECT_EQ(DocumentState::of(doc()), before) << "nothing moved";
+  canvas_->divuzSetPointPickHandler(nullptr);
+  EXPECT_FALSE(canvas_->hasDivuzPointPickHandler());
+  drag("marqueerect", {10, 10}, {40, 30});
+  EXPECT_TRUE(model_->hasSelection()) << "removed: presses reach the tools again";
+  EXPECT_EQ(picks.size(), 2u);
+}
+
 TEST_F(RasterToolsTest, marquee_drags_select_combine_and_clicks_deselect) {
   // Replace, then add, then subtract, each by the flags of its press.
   drag("marqueerect", {10, 10}, {40, 30});
