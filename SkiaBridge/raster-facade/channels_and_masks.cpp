@@ -128,6 +128,11 @@ bool has_mask(const photodoc::Layer* layer) { return layer != nullptr && layer->
 
 ChannelsAndMasks::ChannelsAndMasks(WexoDivuzModel& facade) : facade_(facade) {}
 
+std::string ChannelsAndMasks::colourChannelName(const photodoc::DivuzDocument& document, std::int64_t planes,
+                                                std::int64_t c) {
+  return colour_channel_name(document, planes, c);
+}
+
 // ---- Channels palette ----
 
 std::int64_t ChannelsAndMasks::colorPlaneCount() const {
