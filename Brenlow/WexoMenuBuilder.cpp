@@ -343,6 +343,25 @@ const std::map<std::string_view, Handler>& handlers() {
                                    !c->raster_command_roads().channelCommands().collectApplyImageSources(m.rows(), m.cols())
                                         .second.empty();
                           }};
+    // Mode ▸ New and Delete Channel; the rows' gates say when they apply.
+    t["x_channel_new"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                            if (WexoDocManager* c = document_controller(w))
+                              c->raster_command_roads().channelCommands().newChannel();
+                          },
+                          [](const auto&, QWidget* w) {
+                            WexoDocManager* c = document_controller(w);
+                            return c && c->has_raster_document() && c->divuz_model->mode() != 0 &&
+                                   c->divuz_model->mode() != 2;
+                          }};
+    t["x_channel_delete"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                               if (WexoDocManager* c = document_controller(w))
+                                 c->raster_command_roads().channelCommands().deleteChannel();
+                             },
+                             [](const auto&, QWidget* w) {
+                               WexoDocManager* c = document_controller(w);
+                               return c && c->has_raster_document() &&
+                                      c->divuz_model->channelsAndMasks().activeAlphaChannelIndex() >= 0;
+                             }};
     t["x_channel_split"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                               if (WexoDocManager* c = document_controller(w))
                                 c->raster_command_roads().channelCommands().splitChannels();

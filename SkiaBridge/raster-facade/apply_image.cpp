@@ -2,9 +2,12 @@
 // hands out, and the step and its live preview on the target.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/interface_rects.h"
 #include "SkiaBridge/raster-facade/channel_buffers.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
@@ -225,11 +228,20 @@ bool ChannelsAndMasks::previewApplyImagePlanes(const std::vector<ChannelBuffer>&
   std::vector<std::vector<std::uint16_t>> words;
   const std::vector<photodoc::ApplyImageSource> engine = engine_sources(*doc, sources, deepSources, words);
   if (engine.empty()) return false;
+  // Only what the canvas shows, at the canvas's sample budget.
+  photodoc::ApplyImagePreviewScope scope;
+  scope.max_pixels = facade_.tonal().previewPixelBudget();
+  double visible[4] = {};
+  if (auto view = facade_.boundView(); view && view->divuzVisibleDocumentRect(visible))
+    // Pixels the view's edges cross are in view.
+    scope.within = irect_from_interface(std::floor(visible[0]), std::floor(visible[1]),
+                                        std::ceil(visible[0] + visible[2]) - std::floor(visible[0]),
+                                        std::ceil(visible[1] + visible[3]) - std::floor(visible[1]));
   photodoc::IRect area;
   std::vector<photodoc::Plane8> planes;
   std::optional<photodoc::Plane8> alpha;
   if (!photodoc::apply_image_preview(*doc, layerId, engine, settings_of(code, invert, opacity, scale, offset, percent),
-                                     area, planes, alpha, nullptr))
+                                     scope, area, planes, alpha, nullptr))
     return false;
   std::vector<const photodoc::Plane8*> pointers;
   for (const photodoc::Plane8& plane : planes) pointers.push_back(&plane);

@@ -432,6 +432,16 @@ bool TonalPreviews::armSurrogatePreviewFor(std::uint64_t layerId, photodoc::fast
                             });
 }
 
+std::int64_t TonalPreviews::previewPixelBudget() const {
+  std::int64_t budget = kMaxPreviewPixels;
+  if (auto view = facade_.boundView()) {
+    double pixels = view->divuzBackingPixels() * 1.5;
+    if (pixels > 0)
+      budget = static_cast<std::int64_t>(std::clamp(pixels, double(kMinPreviewPixels), double(kMaxPreviewPixels)));
+  }
+  return budget;
+}
+
 bool TonalPreviews::armSurrogateJobFor(std::uint64_t layerId, double x, double y, double width, double height,
                                        bool allPlanes, bool identity, SurrogateExecute execute) {
   photodoc::DivuzDocument* doc = facade_.divuzDocument();
@@ -440,12 +450,7 @@ bool TonalPreviews::armSurrogateJobFor(std::uint64_t layerId, double x, double y
     clearPreview();
     return true;
   }
-  std::int64_t budget = kMaxPreviewPixels;
-  if (auto view = facade_.boundView()) {
-    double pixels = view->divuzBackingPixels() * 1.5;
-    if (pixels > 0)
-      budget = static_cast<std::int64_t>(std::clamp(pixels, double(kMinPreviewPixels), double(kMaxPreviewPixels)));
-  }
+  const std::int64_t budget = previewPixelBudget();
   photodoc::IRect rect = irect_from_interface(x, y, width, height);
   auto job = std::make_shared<photodoc::pixel_ops::SurrogatePreviewJob>();
   bool extracted = allPlanes ? photodoc::pixel_ops::arm_surrogate_job(*doc, layerId, rect, budget, job.get())

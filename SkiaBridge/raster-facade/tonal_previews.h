@@ -98,6 +98,9 @@ class TonalPreviews {
                               double width, double height, bool identity);
   bool armSurrogateJobFor(std::uint64_t layerId, double x, double y, double width, double height, bool allPlanes,
                           bool identity, SurrogateExecute execute);
+  // How many samples a canvas preview computes: half again the canvas's
+  // backing pixels, within fixed bounds.
+  std::int64_t previewPixelBudget() const;
 
   // Ends every table, planes and filter preview and forgets pending ones.
   void clearPreview();

@@ -1,7 +1,7 @@
 // Channel arithmetic of a 6000 x 4000 picture at 8 and 16 bits against its
 // peers in the same run: Calculations (Overlay and Add of the red and green
 // channels) against ImageMagick's `convert -compose Overlay -composite` and
-// `vips add`; Apply Image's live preview of the whole layer (a keystroke in
+// `vips add`; Apply Image's live preview as a canvas bounds it (a keystroke in
 // its dialog); Trap width 10 of a CMYK layer as one History step against
 // OpenCV's erode of the three ink plates with a 21 x 21 rectangle. libvips
 // is timed by its own evaluation time ("process_ms": the whole process);
@@ -124,10 +124,16 @@ void BM_Vips_Add(benchmark::State& state) {
                               {{"vips", "add", f.red_v[d].string(), f.green_v[d].string(), (f.dir / "out.v").string()}});
 }
 
-// One preview of Overlay at 55 % over the whole layer, as each keystroke in
-// the dialog's entries asks for.
+// One preview of Overlay at 55 %, as each keystroke in the dialog's entries
+// asks for, as a 1920 × 1080 canvas bounds it (half again its pixels):
+// second argument 0 every pixel of the layer (no canvas), 1 the layer
+// fitted in the canvas, 2 the canvas at 100 % over the layer's middle.
 void BM_Korvi_ApplyImagePreview(benchmark::State& state) {
   const int depth = static_cast<int>(state.range(0));
+  const std::int64_t view = state.range(1);
+  photodoc::ApplyImagePreviewScope scope;
+  if (view != 0) scope.max_pixels = 1920 * 1080 * 3 / 2;
+  if (view == 2) scope.within = {kRows / 2 - 540, kCols / 2 - 960, kRows / 2 + 540, kCols / 2 + 960};
   auto doc = korvi::bench::make_picture_document(depth);
   const Channels& c = channels();
   photodoc::ApplyImageSource source;
@@ -143,7 +149,8 @@ void BM_Korvi_ApplyImagePreview(benchmark::State& state) {
     photodoc::IRect area;
     std::vector<photodoc::Plane8> planes;
     std::optional<photodoc::Plane8> alpha;
-    if (!photodoc::apply_image_preview(*doc, doc->active_layer, {source}, settings, area, planes, alpha, nullptr))
+    if (!photodoc::apply_image_preview(*doc, doc->active_layer, {source}, settings, scope, area, planes, alpha,
+                                       nullptr))
       state.SkipWithError("the preview failed");
   }
   report_memory(state, korvi::testing::peak_rss_kb());
@@ -223,6 +230,6 @@ void BM_OpenCV_Erode(benchmark::State& state) {
 BENCHMARK(BM_Korvi_Calculations)->Args({8, 8})->Args({1, 8})->Args({8, 16})->Args({1, 16}) KORVI_KERNEL;
 BENCHMARK(BM_Magick_ComposeOverlay)->Args({8, 8})->Args({8, 16}) KORVI_STEP;
 BENCHMARK(BM_Vips_Add)->Args({1, 8})->Args({1, 16}) KORVI_STEP;
-BENCHMARK(BM_Korvi_ApplyImagePreview)->Arg(8)->Arg(16) KORVI_KERNEL;
+BENCHMARK(BM_Korvi_ApplyImagePreview)->ArgsProduct({{8, 16}, {0, 1, 2}}) KORVI_KERNEL;
 BENCHMARK(BM_Korvi_Trap)->Arg(10) KORVI_STEP;
 BENCHMARK(BM_OpenCV_Erode)->Arg(10) KORVI_STEP;

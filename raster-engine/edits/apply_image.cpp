@@ -173,6 +173,65 @@ bool blends_deep(const DivuzDocument& document, const PixelLayer& layer) {
   return document.depth == 16 && layer.has_deep_planes() && layer.deep_planes_consistent();
 }
 
+// The smallest step whose ceil(h / step) × ceil(w / step) samples fit
+// `max_pixels` (0: every pixel).
+std::int32_t preview_step(const IRect& area, std::int64_t max_pixels) {
+  if (max_pixels <= 0) return 1;
+  const std::int64_t h = area.height(), w = area.width();
+  std::int32_t step = 1;
+  while (((h + step - 1) / step) * ((w + step - 1) / step) > max_pixels) ++step;
+  return step;
+}
+
+// The preview of one plane at `step`: each output sample is the blend at the
+// top-left pixel of its cell, as the applied step would leave it there.
+// `plane` covers the layer; `local` is `area` in layer pixels.
+template <typename T, typename Plane>
+bool blend_sampled(const DivuzDocument& document, const IRect& area, std::int32_t step, const PlaneSource& source,
+                   const ApplyImageSettings& settings, const Plane& plane, const IRect& local, Plane8& out,
+                   std::string* error) {
+  const std::int32_t cols = out.cols;
+  std::atomic<bool> failed{false};
+  std::mutex message_lock;
+  std::string message;
+  platform::parallel_bands(out.rows, 16, 0, [&](int first, int last) {
+    std::vector<T> src(static_cast<std::size_t>(cols)), target(static_cast<std::size_t>(cols));
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(cols));
+    for (int r = first; r < last && !failed.load(std::memory_order_relaxed); ++r) {
+      const std::int32_t y = area.top + r * step;
+      const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(document.width);
+      const T* from = plane.row(local.top + r * step) + local.left;
+      for (std::int32_t c = 0; c < cols; ++c) {
+        const std::size_t at = base + static_cast<std::size_t>(area.left + c * step);
+        src[c] = source.size() == 3 ? apply_image_gray_mix(source_value<T>(source[0], at), source_value<T>(source[1], at),
+                                                           source_value<T>(source[2], at))
+                                    : source_value<T>(source[0], at);
+        target[c] = from[static_cast<std::size_t>(c) * step];
+      }
+      const std::uint8_t* coverage = coverage_row(document, y, area.left);
+      if (coverage)
+        for (std::int32_t c = 0; c < cols; ++c) mask[c] = coverage[static_cast<std::size_t>(c) * step];
+      std::string why;
+      if (!blend_run(settings, src.data(), target.data(), static_cast<std::size_t>(cols), coverage ? mask.data() : nullptr,
+                     &why)) {
+        std::lock_guard<std::mutex> hold(message_lock);
+        if (!failed.exchange(true)) message = why;
+        continue;
+      }
+      std::uint8_t* row = out.row(r);
+      for (std::int32_t c = 0; c < cols; ++c) {
+        if constexpr (sizeof(T) == 1)
+          row[c] = target[c];
+        else
+          row[c] = static_cast<std::uint8_t>(target[c] >> 8);
+      }
+    }
+  });
+  if (failed) return refuse(error, message.empty() ? std::string("Apply Image: the channels could not be blended.")
+                                                   : message);
+  return true;
+}
+
 IRect in_layer(const IRect& area, const PixelLayer& layer) {
   return {area.top - layer.bounds.top, area.left - layer.bounds.left, area.bottom - layer.bounds.top,
           area.right - layer.bounds.left};
@@ -250,23 +309,30 @@ bool apply_image_to_plane(DivuzDocument& document, History& history, std::uint64
 
 bool apply_image_preview(const DivuzDocument& document, std::uint64_t layer_id,
                          const std::vector<ApplyImageSource>& sources, const ApplyImageSettings& settings,
-                         IRect& area, std::vector<Plane8>& planes, std::optional<Plane8>& alpha,
-                         std::string* error) {
+                         const ApplyImagePreviewScope& scope, IRect& area, std::vector<Plane8>& planes,
+                         std::optional<Plane8>& alpha, std::string* error) {
   planes.clear();
   alpha.reset();
   LayerTarget t;
   if (!resolve_layer(document, layer_id, sources, false, t, error)) return false;
   if (!settings_usable(settings, error)) return false;
   const PixelLayer& layer = *t.layer;
-  area = t.area;
+  area = scope.within.empty() ? t.area : intersect(t.area, scope.within);
+  if (area.empty()) return refuse(error, "Apply Image: nothing of the layer is in view.");
+  const std::int32_t step = preview_step(area, scope.max_pixels);
   const IRect local = in_layer(area, layer);
-  const std::int32_t rows = area.height(), cols = area.width();
+  const std::int32_t rows = (area.height() + step - 1) / step, cols = (area.width() + step - 1) / step;
   const bool deep = blends_deep(document, layer);
   for (std::size_t p = 0; p < layer.planes.size(); ++p) {
     Plane8 out = Plane8::allocate_unwritten(rows, cols);
     if (!out.has_data()) return refuse(error, "Apply Image: the preview could not be allocated.");
     bool ok;
-    if (deep) {
+    if (step > 1) {
+      ok = deep ? blend_sampled<std::uint16_t>(document, area, step, t.sources[p], settings, layer.deep_planes[p],
+                                               local, out, error)
+                : blend_sampled<std::uint8_t>(document, area, step, t.sources[p], settings, layer.planes[p], local,
+                                              out, error);
+    } else if (deep) {
       Plane16 work = Plane16::allocate(rows, cols);
       if (!work.has_data()) return refuse(error, "Apply Image: the preview could not be allocated.");
       const Plane16& from = layer.deep_planes[p];
@@ -296,8 +362,10 @@ bool apply_image_preview(const DivuzDocument& document, std::uint64_t layer_id,
       planes.clear();
       return refuse(error, "Apply Image: the preview could not be allocated.");
     }
-    for (std::int32_t r = 0; r < rows; ++r)
-      std::copy_n(layer.alpha->row(local.top + r) + local.left, cols, copy.row(r));
+    for (std::int32_t r = 0; r < rows; ++r) {
+      const std::uint8_t* from = layer.alpha->row(local.top + r * step) + local.left;
+      for (std::int32_t c = 0; c < cols; ++c) copy.row(r)[c] = from[static_cast<std::size_t>(c) * step];
+    }
     alpha = std::move(copy);
   }
   return true;

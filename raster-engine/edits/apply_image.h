@@ -49,13 +49,23 @@ bool apply_image_to_plane(DivuzDocument& document, History& history, std::uint64
                           Plane8& plane, const IRect& rect, const std::vector<ApplyImageSource>& sources,
                           const ApplyImageSettings& settings, std::string* error);
 
+// What a preview computes: the layer's area cut to `within` (document
+// pixels; empty: all of it), with at most `max_pixels` samples (0: every
+// pixel) by keeping the top-left sample of each step × step cell.
+struct ApplyImagePreviewScope {
+  IRect within;
+  std::int64_t max_pixels = 0;
+};
+
 // What apply_image_to_layer would leave in the layer, without touching the
 // document: 8-bit planes of `area` (document pixels) and a copy of the
-// layer's transparency over it when it has one.
+// layer's transparency over it when it has one, both ceil(h / step) ×
+// ceil(w / step) for the scope's step. Refuses when the scope leaves
+// nothing of the layer.
 bool apply_image_preview(const DivuzDocument& document, std::uint64_t layer_id,
                          const std::vector<ApplyImageSource>& sources, const ApplyImageSettings& settings,
-                         IRect& area, std::vector<Plane8>& planes, std::optional<Plane8>& alpha,
-                         std::string* error);
+                         const ApplyImagePreviewScope& scope, IRect& area, std::vector<Plane8>& planes,
+                         std::optional<Plane8>& alpha, std::string* error);
 
 // (77·R + 151·G + 28·B + 128) >> 8, on 8-bit or 16-bit values alike.
 template <typename T>

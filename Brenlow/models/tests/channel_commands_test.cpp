@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
+#include "SkiaBridge/WexoDivuzChannelInfo.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/tests/document_state.h"
 
 namespace brenlow {
 namespace {
@@ -114,6 +116,59 @@ class ChannelCommandsTest : public ::testing::Test {
   std::vector<bool> previews_;
   int closes_ = 0;
 };
+
+std::string state(skiabridge::WexoDivuzModel& model) {
+  return photodoc::testing::DocumentState::of(*model.divuzDocument());
+}
+
+TEST_F(ChannelCommandsTest, new_and_delete_channel_are_one_step_each_and_undo_to_the_same_bytes) {
+  DeskDocument* doc = add(3, "doc");
+  std::string error;
+  ASSERT_TRUE(doc->model->newAlphaChannel("Keep", &error)) << error;
+  doc->model->divuzDocument()->alpha_channels[0].plane.row(1)[3] = 77;
+  doc->model->history().clear();
+  auto cmds = commands(doc);
+  const std::string before = state(*doc->model);
+
+  ASSERT_TRUE(cmds->newChannel());
+  EXPECT_EQ(doc->model->undoLabel(), "New Channel");
+  ASSERT_EQ(doc->model->alphaChannelCount(), 2);
+  EXPECT_EQ(doc->model->divuzDocument()->alpha_channels[1].name, "Alpha 2");
+  EXPECT_EQ(doc->model->channelsAndMasks().activeAlphaChannelIndex(), 1) << "the new channel is targeted";
+  doc->model->undo();
+  EXPECT_EQ(state(*doc->model), before);
+  EXPECT_FALSE(doc->model->canUndo());
+
+  // Delete the targeted channel holding a sample; undo brings it back whole.
+  auto row_of = [&doc](std::int64_t plane, bool alpha) {
+    for (const skiabridge::WexoDivuzChannelInfo& c : doc->model->channels())
+      if (c.isAlpha == alpha && c.planeIndex == plane) return c.row;
+    return std::int64_t{-1};
+  };
+  doc->model->setActiveChannel(row_of(0, true));
+  ASSERT_EQ(doc->model->channelsAndMasks().activeAlphaChannelIndex(), 0);
+  const std::string targeted = state(*doc->model);
+  ASSERT_TRUE(cmds->deleteChannel());
+  EXPECT_EQ(doc->model->undoLabel(), "Delete Channel");
+  EXPECT_EQ(doc->model->alphaChannelCount(), 0);
+  doc->model->undo();
+  EXPECT_EQ(state(*doc->model), targeted);
+
+  // No alpha channel targeted: nothing happens and no step is made.
+  doc->model->history().clear();
+  doc->model->setActiveChannel(row_of(-1, false));
+  ASSERT_LT(doc->model->channelsAndMasks().activeAlphaChannelIndex(), 0);
+  EXPECT_FALSE(cmds->deleteChannel());
+  EXPECT_FALSE(doc->model->canUndo());
+  EXPECT_TRUE(reports_.empty());
+
+  // A refusal names New Channel once: Indexed documents hold no alpha channels.
+  DeskDocument* indexed = add(2, "indexed");
+  EXPECT_FALSE(commands(indexed)->newChannel());
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.back().rfind("New Channel: ", 0), 0u) << reports_.back();
+  EXPECT_FALSE(indexed->model->canUndo());
+}
 
 TEST_F(ChannelCommandsTest, split_makes_one_named_gray_document_per_channel_and_closes_a_clean_source) {
   DeskDocument* beach = add(3, "Beach.jpg");

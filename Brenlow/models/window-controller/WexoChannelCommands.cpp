@@ -55,6 +55,45 @@ void WexoChannelCommands::report(const std::string& text) const {
   if (hooks_.frame.reportError) hooks_.frame.reportError(text);
 }
 
+// ---- New and Delete Channel (not recorded) ----
+
+bool WexoChannelCommands::newChannel() {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (!m) return false;
+  std::string error;
+  if (!m->channelsAndMasks().newAlphaChannel("", &error)) {
+    report("New Channel: " + (error.empty() ? std::string("the channel could not be created") : error));
+    return false;
+  }
+  const std::int64_t count = m->alphaChannelCount();
+  const std::vector<skiabridge::WexoDivuzChannelInfo> rows = m->channels();
+  const auto made = std::find_if(rows.rbegin(), rows.rend(),
+                                 [count](const auto& c) { return c.isAlpha && c.planeIndex + 1 == count; });
+  if (made != rows.rend()) m->setActiveChannel(made->row);
+  if (hooks_.undoTitlesChanged) hooks_.undoTitlesChanged();
+  if (hooks_.refreshChannels) hooks_.refreshChannels();
+  return true;
+}
+
+bool WexoChannelCommands::deleteChannel() {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (!m) return false;
+  const std::int64_t index = m->channelsAndMasks().activeAlphaChannelIndex();
+  if (index < 0) {
+    utilities::QiroLogger::shared().log("Delete Channel: only an alpha channel can be deleted",
+                                        utilities::qirolog_level::Warn);
+    return false;
+  }
+  std::string error;
+  if (!m->channelsAndMasks().deleteAlphaChannel(index, &error)) {
+    report("Delete Channel: " + (error.empty() ? std::string("the channel could not be deleted") : error));
+    return false;
+  }
+  if (hooks_.undoTitlesChanged) hooks_.undoTitlesChanged();
+  if (hooks_.refreshChannels) hooks_.refreshChannels();
+  return true;
+}
+
 // ---- Trap ----
 
 void WexoChannelCommands::showTrap() {

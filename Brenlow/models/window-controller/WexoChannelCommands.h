@@ -76,6 +76,13 @@ class WexoChannelCommands : public std::enable_shared_from_this<WexoChannelComma
 
   static std::shared_ptr<WexoChannelCommands> create(Hooks hooks);
 
+  // Mode ▸ New Channel: an alpha channel named "Alpha <n>", targeted, in
+  // one step "New Channel"; the reason goes to the Errors window.
+  bool newChannel();
+  // Mode ▸ Delete Channel: the targeted alpha channel (the Quick Mask one
+  // while it is on), in one step "Delete Channel"; none targeted only warns.
+  bool deleteChannel();
+
   // Image ▸ Trap… of a CMYK document: the dialog, then one step "Trap".
   void showTrap();
   bool trap(std::int64_t width);

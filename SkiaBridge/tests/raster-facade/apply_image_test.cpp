@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/edits/apply_image.h"
+#include "raster-engine/history/raster_history.h"
 #include "raster-engine/kernels/channel_calculations.h"
 #include "raster-engine/tests/document_state.h"
 #include "testing/preview_canvas.h"
@@ -305,6 +308,80 @@ TEST_F(ApplyImageTest, the_preview_changes_nothing_and_ok_shows_what_the_last_pr
         photodoc::view_flatten_with_previews(canvas_->compositor, *model_->divuzDocument());
     EXPECT_EQ(applied.pixels, previewed.pixels);
   }
+}
+
+// A preview cut to a view and thinned to a sample budget holds, at each kept
+// sample, what applying leaves at that pixel, under a partial selection.
+TEST_F(ApplyImageTest, a_bounded_preview_samples_what_applying_leaves_in_view) {
+  struct Case {
+    int depth;
+    photodoc::IRect within;
+    std::int64_t maxPixels;
+    photodoc::IRect area;
+    std::int32_t rows, cols;
+  };
+  const Case cases[] = {
+      {8, {0, 0, 0, 0}, 0, {1, 1, 6, 9}, 5, 8},   // no bounds: the selected part of the layer
+      {8, {2, 3, 9, 20}, 0, {2, 3, 6, 9}, 4, 6},  // cut to the view
+      {8, {0, 0, 0, 0}, 12, {1, 1, 6, 9}, 3, 4},  // step 2
+      {16, {2, 0, 7, 7}, 4, {2, 1, 6, 7}, 2, 2},  // 16-bit, cut and step 3
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth * 1000 + c.maxPixels);
+    open(3, c.depth);
+    photodoc::DivuzDocument& doc = *model_->divuzDocument();
+    doc.selection.bounds = {1, 1, 6, 9};
+    doc.selection.mask = photodoc::Plane8::allocate(5, 8, 0);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 8; ++x) doc.selection.mask->row(y)[x] = static_cast<std::uint8_t>(30 * x + 11 * y);
+    const Buffer bytes = ramp(30);
+    std::vector<std::uint16_t> words(kW * kH);
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint16_t>(bytes[i] * 257 + i);
+    photodoc::ApplyImageSource source;
+    if (c.depth == 16)
+      source.values16 = words.data();
+    else
+      source.values8 = bytes.data();
+    photodoc::ApplyImageSettings settings;
+    settings.op = 8;
+    settings.opacity = 55;
+    photodoc::IRect area;
+    std::vector<photodoc::Plane8> planes;
+    std::optional<photodoc::Plane8> alpha;
+    std::string error;
+    ASSERT_TRUE(photodoc::apply_image_preview(doc, doc.active_layer, {source}, settings, {c.within, c.maxPixels}, area,
+                                              planes, alpha, &error))
+        << error;
+    EXPECT_EQ(area, c.area);
+    ASSERT_EQ(planes.size(), 3u);
+    const std::int32_t step = c.maxPixels == 0 ? 1 : (c.depth == 16 ? 3 : 2);
+    photodoc::History history;
+    ASSERT_TRUE(photodoc::apply_image_to_layer(doc, history, doc.active_layer, {source}, settings, &error)) << error;
+    for (std::size_t p = 0; p < 3; ++p) {
+      ASSERT_EQ(planes[p].rows, c.rows);
+      ASSERT_EQ(planes[p].cols, c.cols);
+      for (std::int32_t r = 0; r < c.rows; ++r)
+        for (std::int32_t col = 0; col < c.cols; ++col) {
+          const std::int32_t y = area.top + r * step, x = area.left + col * step;
+          const std::uint8_t applied = c.depth == 16 ? background().deep_planes[p].row(y)[x] >> 8
+                                                     : background().planes[p].row(y)[x];
+          EXPECT_EQ(planes[p].row(r)[col], applied) << p << " at " << y << "," << x;
+        }
+    }
+  }
+  // A view beside the layer leaves nothing to preview.
+  open(3);
+  photodoc::DivuzDocument& doc = *model_->divuzDocument();
+  const Buffer bytes = ramp(30);
+  photodoc::ApplyImageSource source;
+  source.values8 = bytes.data();
+  photodoc::IRect area;
+  std::vector<photodoc::Plane8> planes;
+  std::optional<photodoc::Plane8> alpha;
+  std::string error;
+  EXPECT_FALSE(photodoc::apply_image_preview(doc, doc.active_layer, {source}, photodoc::ApplyImageSettings{8},
+                                             {{20, 20, 30, 30}, 0}, area, planes, alpha, &error));
+  EXPECT_EQ(error, "Apply Image: nothing of the layer is in view.");
 }
 
 }  // namespace
