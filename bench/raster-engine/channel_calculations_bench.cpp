@@ -2,7 +2,7 @@
 // peers in the same run: Calculations (Overlay and Add of the red and green
 // channels) against ImageMagick's `convert -compose Overlay -composite` and
 // `vips add`; Apply Image's live preview as a canvas bounds it (a keystroke in
-// its dialog); Trap width 10 of a CMYK layer as one History step against
+// its dialog); Merge Channels against `vips bandjoin`; Trap width 10 of a CMYK layer as one History step against
 // OpenCV's erode of the three ink plates with a 21 x 21 rectangle. libvips
 // is timed by its own evaluation time ("process_ms": the whole process);
 // ImageMagick and OpenCV run as processes, OpenCV's own call time in
@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "bench/raster-engine/adjustment_bench.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/edits/apply_image.h"
@@ -156,6 +158,29 @@ void BM_Korvi_ApplyImagePreview(benchmark::State& state) {
   report_memory(state, korvi::testing::peak_rss_kb());
 }
 
+// Merge Channels into RGB of three canvas buffers (red, green, red) as a new
+// document, 8-bit; the peer joins the same bands.
+void BM_Korvi_MergeChannels(benchmark::State& state) {
+  const Channels& c = channels();
+  const std::vector<std::vector<std::uint8_t>> planes = {c.r8, c.g8, c.r8};
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    auto model = skiabridge::WexoDivuzModel::create();
+    std::string error;
+    if (!model->channelsAndMasks().mergeChannelsFromData(planes, nullptr, 3, kRows, kCols, 72, &error))
+      state.SkipWithError(error.c_str());
+  }
+  report_memory(state, korvi::testing::peak_rss_kb());
+}
+
+void BM_Vips_Bandjoin(benchmark::State& state) {
+  const Files& f = files();
+  korvi::bench::time_programs(state, f.vips,
+                              {{"vips", "bandjoin", f.red_v[0].string() + " " + f.green_v[0].string() + " " +
+                                                        f.red_v[0].string(),
+                                (f.dir / "joined.v").string()}});
+}
+
 // A CMYK document whose plates are the picture's channels and whose black
 // is heavy where red is dark.
 std::unique_ptr<photodoc::DivuzDocument> make_cmyk_document() {
@@ -231,5 +256,7 @@ BENCHMARK(BM_Korvi_Calculations)->Args({8, 8})->Args({1, 8})->Args({8, 16})->Arg
 BENCHMARK(BM_Magick_ComposeOverlay)->Args({8, 8})->Args({8, 16}) KORVI_STEP;
 BENCHMARK(BM_Vips_Add)->Args({1, 8})->Args({1, 16}) KORVI_STEP;
 BENCHMARK(BM_Korvi_ApplyImagePreview)->ArgsProduct({{8, 16}, {0, 1, 2}}) KORVI_KERNEL;
+BENCHMARK(BM_Korvi_MergeChannels) KORVI_KERNEL;
+BENCHMARK(BM_Vips_Bandjoin) KORVI_STEP;
 BENCHMARK(BM_Korvi_Trap)->Arg(10) KORVI_STEP;
 BENCHMARK(BM_OpenCV_Erode)->Arg(10) KORVI_STEP;
