@@ -77,14 +77,7 @@ struct Files {
     out_miff = dir / "out.miff";
     bucket = write_bucket(dir / "bucket.raw");
     picture = korvi::bench::write_picture_files(dir, nullptr);
-    // Debian's policy caps ImageMagick's pixel cache below 64 megapixels.
-    std::ofstream(dir / "policy.xml") << "<policymap>\n"
-                                         "  <policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
-                                         "  <policy domain=\"resource\" name=\"map\" value=\"16GiB\"/>\n"
-                                         "  <policy domain=\"resource\" name=\"disk\" value=\"32GiB\"/>\n"
-                                         "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
-                                         "</policymap>\n";
-    magick_policy = "MAGICK_CONFIGURE_PATH=" + dir.string();
+    magick_policy = korvi::bench::write_magick_policy(dir);
   }
 
   bool write_bucket(const std::filesystem::path& raw) {
