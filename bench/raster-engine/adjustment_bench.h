@@ -109,6 +109,19 @@ inline PictureFiles write_picture_files(const std::filesystem::path& dir, const 
   return f;
 }
 
+// Debian's policy caps ImageMagick's pixel cache below what pictures of
+// tens of megapixels need: a policy of our own in `dir` raises the caps.
+// Answers the variable that points convert at it, for /usr/bin/env.
+inline std::string write_magick_policy(const std::filesystem::path& dir) {
+  std::ofstream(dir / "policy.xml") << "<policymap>\n"
+                                       "  <policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
+                                       "  <policy domain=\"resource\" name=\"map\" value=\"16GiB\"/>\n"
+                                       "  <policy domain=\"resource\" name=\"disk\" value=\"32GiB\"/>\n"
+                                       "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
+                                       "</policymap>\n";
+  return "MAGICK_CONFIGURE_PATH=" + dir.string();
+}
+
 // Filter arguments holding just these numbers.
 inline photodoc::filters::FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
   photodoc::filters::FilterArgs args;

@@ -18,7 +18,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -59,15 +58,7 @@ const GeometryFiles& files() {
     g.big8 = dir / "big8.v";
     g.big16 = dir / "big16.v";
     g.raw8 = dir / "picture8.rgb";
-    // Debian's policy caps ImageMagick's pixel cache below what a 12000 x
-    // 8000 result needs; a policy of our own raises the caps.
-    std::ofstream(dir / "policy.xml") << "<policymap>\n"
-                                         "  <policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
-                                         "  <policy domain=\"resource\" name=\"map\" value=\"16GiB\"/>\n"
-                                         "  <policy domain=\"resource\" name=\"disk\" value=\"32GiB\"/>\n"
-                                         "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
-                                         "</policymap>\n";
-    g.magick_policy = "MAGICK_CONFIGURE_PATH=" + dir.path().string();
+    g.magick_policy = korvi::bench::write_magick_policy(dir.path());
     g.big = g.picture.vips &&
             korvi::testing::run_program({"vips", "resize", g.picture.v8.string(), g.big8.string(), "2"}) &&
             korvi::testing::run_program({"vips", "resize", g.picture.v16.string(), g.big16.string(), "2"}) &&

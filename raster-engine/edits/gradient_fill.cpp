@@ -14,6 +14,7 @@
 #include "raster-engine/edits/paint_mask16.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/kernels/gradient_ramp.h"
+#include "raster-engine/kernels/kernel_bands.h"
 #include "raster-engine/layers/layer_routines.h"
 
 namespace photodoc {
@@ -247,12 +248,20 @@ bool gradient_tool(DivuzDocument& doc, History& history, std::uint64_t layer_id,
   for (std::size_t k = 0; k < n; ++k) {
     Plane8 plane = Plane8::allocate(region.height(), width, 0);
     if (!plane.has_data()) return refuse(error, "Gradient: plane allocation failed");
-    for (std::int32_t r = 0; r < region.height(); ++r) {
-      const std::uint8_t* t = ramp.row(r);
-      std::uint8_t* out = plane.row(r);
-      for (std::int32_t i = 0; i < width; ++i)
-        out[i] = two_colour_value(s[k], e[k], t[i], dither, region.top + r, region.left + i);
-    }
+    // Every value a pixel can take, by Bayer cell and ramp byte: the bands
+    // then only look up.
+    std::vector<std::uint8_t> table(64 * 256);
+    for (std::int32_t cell = 0; cell < 64; ++cell)
+      for (std::uint32_t t = 0; t < 256; ++t)
+        table[static_cast<std::size_t>(cell) * 256 + t] = two_colour_value(s[k], e[k], t, dither, cell / 8, cell % 8);
+    fast::parallel_bands({0, 0, region.height(), width}, 0, [&](const IRect& band) {
+      for (std::int32_t r = band.top; r < band.bottom; ++r) {
+        const std::uint8_t* t = ramp.row(r);
+        std::uint8_t* out = plane.row(r);
+        const std::uint8_t* rows = table.data() + static_cast<std::size_t>((region.top + r) & 7) * 8 * 256;
+        for (std::int32_t i = 0; i < width; ++i) out[i] = rows[static_cast<std::size_t>((region.left + i) & 7) * 256 + t[i]];
+      }
+    });
     planes.push_back(std::move(plane));
   }
   if (!selection_coverage(doc, region, coverage, has_coverage, error)) return false;

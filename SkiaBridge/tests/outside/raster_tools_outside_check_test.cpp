@@ -1,10 +1,13 @@
 // The raster selection tools checked against other programs: marquee and
 // polygon selections drawn with anti-aliasing off against ImageMagick's
 // -draw masks of the same shapes, and the magic wand on flat patches
-// against OpenCV's flood fill from the same pixel.
+// against OpenCV's flood fill from the same pixel; the eyedropper against
+// ImageMagick's pixel readout of the same layers composited by it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,8 +17,10 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzSample.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
+#include "SkiaBridge/raster-facade/colour_sampling.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
@@ -243,6 +248,67 @@ TEST_F(RasterToolsOutsideCheck, a_typed_width_keeps_the_reference_point_in_the_e
   ASSERT_TRUE(korvi::testing::run_program_output({"identify", "-format", "%wx%h", png.string()}, &size, {}, &error))
       << error;
   EXPECT_EQ(size, "200x100");
+}
+
+// A plasma background ImageMagick makes and a 60 % layer over part of it:
+// the eyedropper reads, through the canvas's compositor and on the CPU,
+// what ImageMagick composites at the same pixels (exact on the background,
+// within one level of rounding where the layer blends in).
+TEST_F(RasterToolsOutsideCheck, the_eyedropper_equals_imagemagick_pixel_readout) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+  const std::filesystem::path raw = dir_.path() / "plasma.rgb";
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program(
+      {"convert", "-seed", "5", "-size", size, "plasma:fractal", "-depth", "8", "rgb:" + raw.string()}, {}, &error))
+      << error;
+  const std::string bytes = read_bytes(raw);
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kWidth) * kHeight * 3);
+  photodoc::PixelLayer& background = *doc().background_layer();
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      for (int k = 0; k < 3; ++k)
+        background.planes[static_cast<std::size_t>(k)].row(y)[x] =
+            static_cast<std::uint8_t>(bytes[(static_cast<std::size_t>(y) * kWidth + x) * 3 + k]);
+  const std::uint64_t id = model_->newLayer("Top", "normal", 255, &error);
+  ASSERT_NE(id, 0u) << error;
+  auto& top = static_cast<photodoc::PixelLayer&>(*doc().layers.find(id));
+  ASSERT_TRUE(top.allocate_planes({20, 30, 60, 90}, 3, true, 0, 0));
+  const std::uint8_t ink[3] = {200, 60, 30};
+  for (int k = 0; k < 3; ++k) top.planes[static_cast<std::size_t>(k)].fill(ink[k]);
+  top.alpha->fill(153);
+  canvas_->rasterDocumentDidChange(0, 0, 0, 0);
+
+  struct Point {
+    int x, y;
+    int slack;  // levels
+  };
+  const Point points[] = {{0, 0, 0},   {5, 5, 0},   {119, 79, 0}, {29, 20, 0}, {90, 59, 0},
+                          {30, 20, 1}, {60, 40, 1}, {89, 59, 1},  {45, 33, 1}};
+  std::string format;
+  for (const Point& p : points) format += "%[pixel:p{" + std::to_string(p.x) + "," + std::to_string(p.y) + "}] ";
+  std::string said;
+  ASSERT_TRUE(korvi::testing::run_program_output({"convert", "-size", size, "-depth", "8", "rgb:" + raw.string(), "(",
+                                                  "-size", "60x40", "xc:srgba(200,60,30,0.6)", ")", "-geometry",
+                                                  "+30+20", "-composite", "-depth", "8", "-format", format, "info:"},
+                                                 &said, {}, &error))
+      << error;
+  std::size_t at = 0;
+  for (const Point& p : points) {
+    int rgb[3] = {-1, -1, -1};
+    const std::size_t open = said.find('(', at);
+    ASSERT_NE(open, std::string::npos) << said;
+    ASSERT_EQ(std::sscanf(said.c_str() + open, "(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]), 3) << said;
+    at = said.find(')', open);
+    for (const bool source : {false, true}) {
+      const WexoDivuzSample s = model_->sampling().sampleAt(p.x, p.y, 0, source);
+      ASSERT_EQ(s.valid, 1) << p.x << "," << p.y;
+      const int ours[3] = {s.r, s.g, s.b};
+      for (int k = 0; k < 3; ++k)
+        EXPECT_LE(std::abs(ours[k] - rgb[k]), p.slack)
+            << "(" << p.x << ", " << p.y << ") channel " << k << (source ? " on the CPU" : " shown") << ": " << said;
+    }
+  }
 }
 
 }  // namespace
