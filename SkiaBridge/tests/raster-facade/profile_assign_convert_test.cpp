@@ -287,6 +287,48 @@ TEST_F(ProfileCommandsTest, convert_refusals_change_nothing) {
   EXPECT_EQ(gray_error, "Convert to Profile works on RGB documents (convert the mode first).");
 }
 
+// A header-only profile of `size` bytes naming `space`: no description.
+Bytes header_profile(const char* space, std::size_t size = 132) {
+  Bytes bytes(size, 0);
+  for (int i = 0; i < 4; ++i) bytes[16 + i] = std::uint8_t(space[i]);
+  return bytes;
+}
+
+TEST_F(ProfileCommandsTest, the_title_names_the_profile_only_when_it_fits_the_mode) {
+  using M = photodoc::Mode;
+  const Bytes wide = wide_profile("Wide title");
+  const struct {
+    M mode;
+    Bytes profile;
+    const char* title;
+  } cases[] = {
+      {M::Bitmap, wide, "Untagged Bitmap"},
+      {M::Grayscale, header_profile("GRAY"), "Embedded profile"},
+      {M::Grayscale, wide, "Untagged Gray"},
+      {M::Indexed, wide, "Wide title"},
+      {M::RGB, {}, "Untagged RGB"},
+      {M::RGB, header_profile("CMYK"), "Untagged RGB"},
+      // 128 bytes still give their space, though no name.
+      {M::RGB, header_profile("RGB ", 128), "Embedded profile"},
+      {M::RGB, header_profile("RGB ", 127), "Untagged RGB"},
+      {M::CMYK, header_profile("CMYK"), "Embedded profile"},
+      {M::CMYK, {}, "Untagged CMYK"},
+      {M::Lab, {}, "Lab"},
+      {M::Lab, header_profile("Lab "), "Embedded profile"},
+      {M::Multichannel, wide, "Untagged Multichannel"},
+  };
+  EXPECT_EQ(model_->titleProfileName(), "");
+  std::string error;
+  ASSERT_TRUE(model_->newDocumentWithWidth(4, 4, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    doc().mode = c.mode;
+    doc().icc_profile = c.profile;
+    doc().icc_name.clear();
+    EXPECT_EQ(model_->titleProfileName(), c.title);
+  }
+}
+
 // The installed list over private folders standing in for the user's and
 // the system's.
 TEST(InstalledRGBProfiles, lists_rgb_icc_and_icm_files_once_per_name_in_the_given_order) {
