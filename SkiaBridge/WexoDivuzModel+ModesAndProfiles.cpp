@@ -59,6 +59,20 @@ bool WexoDivuzModel::saveColorTable(const std::filesystem::path& path, std::stri
   return modes_->saveColorTable(path, error);
 }
 
+bool WexoDivuzModel::assignICCProfile(const std::vector<std::uint8_t>& profile, const std::string& name,
+                                      std::string* error) {
+  return modes_->assignICCProfile(profile, name, error);
+}
+
+bool WexoDivuzModel::convertToICCProfile(const std::vector<std::uint8_t>& profile, const std::string& name,
+                                         std::int64_t intent, std::string* error) {
+  return modes_->convertToICCProfile(profile, name, intent, error);
+}
+
+std::vector<std::uint8_t> WexoDivuzModel::iccProfileData() const {
+  return doc_ ? doc_->icc_profile : std::vector<std::uint8_t>();
+}
+
 void WexoDivuzModel::beginICCProfilePreview(const std::vector<std::uint8_t>& profile) {
   modes_->beginICCProfilePreview(profile);
 }

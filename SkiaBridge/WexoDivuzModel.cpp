@@ -232,9 +232,9 @@ std::string WexoDivuzModel::modeName() const { return doc_ ? photodoc::mode_name
 std::string WexoDivuzModel::iccProfileName() const {
   if (!doc_ || doc_->icc_profile.empty()) return {};
   if (doc_->icc_name.empty()) {
-    auto profile = photodoc::color::lcms::open_profile(doc_->icc_profile);
-    std::string description = photodoc::color::lcms::description(profile.get());
-    doc_->icc_name = description.empty() ? "Embedded profile" : description;
+    std::string name = ModesAndProfiles::bundledProfileNameForICC(doc_->icc_profile);
+    if (name.empty()) name = ModesAndProfiles::profileDescription(doc_->icc_profile);
+    doc_->icc_name = name.empty() ? "Embedded profile" : name;
   }
   return doc_->icc_name;
 }

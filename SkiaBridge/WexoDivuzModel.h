@@ -726,6 +726,15 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Whether the name's extension is one of a camera-raw file (any case).
   static bool isCameraRawFilename(const std::string& filename);
 
+  // Assign Profile and Convert to Profile, one step each (see
+  // ModesAndProfiles); `intent` 0 perceptual, 1 saturation, 2 relative,
+  // 3 absolute colorimetric.
+  bool assignICCProfile(const std::vector<std::uint8_t>& profile, const std::string& name, std::string* error);
+  bool convertToICCProfile(const std::vector<std::uint8_t>& profile, const std::string& name, std::int64_t intent,
+                           std::string* error);
+  // A copy of the embedded profile; empty when untagged or without a document.
+  std::vector<std::uint8_t> iccProfileData() const;
+
   // The profile preview of Convert to Profile: the document shows itself
   // through `profile` (empty: untagged) without a history step until the
   // preview ends; the first begin keeps the real profile and name, the end

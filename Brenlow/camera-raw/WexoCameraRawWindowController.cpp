@@ -16,6 +16,7 @@
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoOpeningProgressPanel.h"
+#include "Brenlow/dialogs/image/profile_name_order.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/installed_profiles.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
@@ -343,7 +344,7 @@ void WexoCameraRawWindowController::layoutCurveOverlay() {
 }
 
 std::string WexoCameraRawWindowController::offerColorProfilesForOpen() {
-  const std::vector<skiabridge::WexoDivuzICCProfileInfo> installed = skiabridge::installed_rgb_profiles();
+  const std::vector<skiabridge::WexoDivuzICCProfileInfo> installed = skiabridge::installed_rgb_profiles(profile_name_order());
   QSignalBlocker quiet(profiles_);
   profiles_->clear();
   profilePaths_.clear();

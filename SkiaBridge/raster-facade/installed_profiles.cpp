@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/atomic_file.h"
+#include "platform/paths.h"
 #include "raster-engine/colour/lcms_objects.h"
 
 namespace skiabridge {
@@ -40,14 +41,20 @@ std::vector<std::pair<fs::path, bool>> icc_folders() {
 
 }  // namespace
 
-std::vector<WexoDivuzICCProfileInfo> installed_rgb_profiles() {
+std::vector<WexoDivuzICCProfileInfo> installed_rgb_profiles(const ProfileNameLess& less) {
   std::vector<WexoDivuzICCProfileInfo> found;
-  for (const auto& [folder, user] : icc_folders()) {
+  std::vector<std::pair<fs::path, bool>> folders = icc_folders();
+  const std::size_t installed = folders.size();
+  folders.emplace_back(platform::resources_dir() / "resourcex" / "profiles", false);
+  for (std::size_t f = 0; f < folders.size(); ++f) {
+    const auto& [folder, user] = folders[f];
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
       std::string extension = entry.path().extension().string();
-      for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-      if ((extension != ".icc" && extension != ".icm") || !entry.is_regular_file(ec)) continue;
+      if (f < installed)
+        for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+      const bool wanted = extension == ".icc" || (f < installed && extension == ".icm");
+      if (!wanted || !entry.is_regular_file(ec)) continue;
       if (entry.file_size(ec) <= 131 || ec || entry.file_size(ec) > (std::uintmax_t(64) << 20)) continue;
       std::vector<std::uint8_t> bytes;
       if (!platform::read_file(entry.path(), &bytes) || bytes.size() <= 131) continue;
@@ -58,7 +65,7 @@ std::vector<WexoDivuzICCProfileInfo> installed_rgb_profiles() {
       found.push_back({name, entry.path().string(), user});
     }
   }
-  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) { return less(a.name, b.name); });
   std::vector<WexoDivuzICCProfileInfo> unique;
   std::set<std::string> names;
   for (auto& p : found)

@@ -1,6 +1,8 @@
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -12,7 +14,14 @@
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "platform/atomic_file.h"
 #include "platform/set_error.h"
+#include "platform/paths.h"
+#include "raster-engine/colour/lcms_objects.h"
+#include "raster-engine/colour/profile_fingerprint.h"
+#include "raster-engine/document/bit_depth.h"
 #include "raster-engine/history/color_table_swap.h"
+#include "raster-engine/history/document_geometry_change.h"
+#include "raster-engine/history/icc_profile_change.h"
+#include "raster-engine/modes/profile_conversion.h"
 #include "raster-engine/history/depth_change.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/modes/color_tables.h"
@@ -202,6 +211,135 @@ bool ModesAndProfiles::saveColorTable(const std::filesystem::path& path, std::st
                                       &message, 0644))
     return true;
   return platform::refuse(error, message.empty() ? "The colour table could not be written." : message);
+}
+
+// ---- Profile names ----
+
+namespace {
+
+// Fingerprint to name of the profiles the application ships, read once.
+const std::map<std::string, std::string>& application_profiles() {
+  static const std::map<std::string, std::string> table = [] {
+    std::map<std::string, std::string> names;
+    std::error_code ec;
+    const std::filesystem::path folder = platform::resources_dir() / "resourcex" / "profiles";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      if (entry.path().extension() != ".icc" || !entry.is_regular_file(ec)) continue;
+      std::vector<std::uint8_t> bytes;
+      if (!platform::read_file(entry.path(), &bytes)) continue;
+      std::optional<std::string> key = photodoc::color::profile_fingerprint(bytes);
+      if (!key) continue;
+      std::string name = ModesAndProfiles::profileDescription(bytes);
+      names.emplace(*key, name.empty() ? entry.path().stem().string() : name);
+    }
+    return names;
+  }();
+  return table;
+}
+
+}  // namespace
+
+std::string ModesAndProfiles::profileDescription(const std::vector<std::uint8_t>& profile) {
+  if (profile.empty()) return {};
+  photodoc::color::lcms::Profile opened = photodoc::color::lcms::open_profile(profile);
+  return opened ? photodoc::color::lcms::description(opened.get()) : std::string();
+}
+
+const std::vector<std::uint8_t>& ModesAndProfiles::workingRGBProfileData() {
+  return photodoc::mode_ops::srgb_profile_bytes();
+}
+
+std::string ModesAndProfiles::bundledProfileNameForICC(const std::vector<std::uint8_t>& profile) {
+  std::optional<std::string> key = photodoc::color::profile_fingerprint(profile);
+  if (!key) return {};
+  const auto& table = application_profiles();
+  auto found = table.find(*key);
+  return found == table.end() ? std::string() : found->second;
+}
+
+// ---- Assign Profile and Convert to Profile ----
+
+bool ModesAndProfiles::assignICCProfile(const std::vector<std::uint8_t>& profile, const std::string& name,
+                                        std::string* error) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "No raster document.");
+  endICCProfilePreview();
+  std::string stored = profile.empty() ? std::string() : name;
+  if (!profile.empty()) {
+    std::string bundled = bundledProfileNameForICC(profile);
+    if (!bundled.empty()) stored = bundled;
+  }
+  if (profile == doc->icc_profile) {
+    doc->icc_name = stored;
+    return true;
+  }
+  photodoc::History& history = facade_.history();
+  std::string open_error;
+  photodoc::History::Step* step = history.begin("Assign Profile", &open_error);
+  if (!step) return platform::refuse(error, open_error.empty() ? "A history step is already open." : open_error);
+  auto change = photodoc::IccProfileChange::make(doc->icc_profile, doc->icc_name, profile, stored);
+  change->apply(*doc);
+  step->add(std::move(change));
+  history.end_step();
+  return true;
+}
+
+bool ModesAndProfiles::convertToICCProfile(const std::vector<std::uint8_t>& profile, const std::string& name,
+                                           std::int64_t intent, std::string* error) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "No raster document.");
+  if (doc->mode != photodoc::Mode::RGB)
+    return platform::refuse(error, "Convert to Profile works on RGB documents (convert the mode first).");
+  if (profile.empty()) return platform::refuse(error, "No destination profile.");
+  endICCProfilePreview();
+  if (profile == doc->icc_profile) return true;
+  {
+    photodoc::color::lcms::Profile dest = photodoc::color::lcms::open_profile(profile);
+    if (!dest || !photodoc::color::lcms::is_rgb(dest.get()))
+      return platform::refuse(error, "The destination is not an RGB profile.");
+  }
+  // A document profile that is no RGB profile converts as sRGB.
+  std::vector<std::uint8_t> source;
+  if (!doc->icc_profile.empty()) {
+    photodoc::color::lcms::Profile own = photodoc::color::lcms::open_profile(doc->icc_profile);
+    if (own && photodoc::color::lcms::is_rgb(own.get()))
+      source = doc->icc_profile;
+  }
+  const std::uint32_t icc_intent = photodoc::mode_ops::icc_intent_for_argument(intent);
+  photodoc::History& history = facade_.history();
+  std::string open_error;
+  photodoc::History::Step* step = history.begin("Convert to Profile", &open_error);
+  if (!step) return platform::refuse(error, open_error.empty() ? "A history step is already open." : open_error);
+  std::unique_ptr<photodoc::DocumentGeometryChange> capture = photodoc::DocumentGeometryChange::capture_before(*doc);
+  if (!capture || !capture->complete) {
+    history.drop_open_step();
+    return platform::refuse(error, "Not enough memory to make the conversion undoable.");
+  }
+  bool rebuild_deep = false;
+  std::string message;
+  bool ok = true;
+  doc->layers.for_each([&](photodoc::Layer& layer) {
+    if (!ok || !layer.is_pixel()) return;
+    auto& pixels = static_cast<photodoc::PixelLayer&>(layer);
+    if (pixels.planes.size() >= 3 && pixels.planes[0].has_data() && pixels.planes[0].rows > 0 &&
+        pixels.planes[0].cols > 0 && doc->depth == 16 && !pixels.deep_planes_consistent())
+      rebuild_deep = true;
+    ok = photodoc::mode_ops::convert_profile(pixels, source, profile, &message, icc_intent);
+  });
+  if (!ok) {
+    capture->swap(*doc);
+    history.drop_open_step();
+    return platform::refuse(error, message.empty() ? "Colour conversion failed." : message);
+  }
+  if (rebuild_deep) photodoc::rederive_deep_from_proxy(*doc);
+  step->add(std::move(capture));
+  auto change = photodoc::IccProfileChange::make(doc->icc_profile, doc->icc_name, profile, name);
+  change->apply(*doc);
+  step->add(std::move(change));
+  history.end_step();
+  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
+  if (facade_.canvasShowsDocument(view)) view->divuzDocumentDidChange(0, 0, doc->width, doc->height);
+  return true;
 }
 
 // ---- The profile preview of Convert to Profile ----

@@ -57,6 +57,27 @@ class ModesAndProfiles {
   bool loadColorTable(const std::filesystem::path& path, std::string* error);
   bool saveColorTable(const std::filesystem::path& path, std::string* error) const;
 
+  // The profile's meaning changes, not its pixels: one step "Assign
+  // Profile" (none when the bytes are the document's; then only the name is
+  // kept). Empty bytes untag the document. A profile among the
+  // application's own is named by it, whatever `name` says.
+  bool assignICCProfile(const std::vector<std::uint8_t>& profile, const std::string& name, std::string* error);
+  // Every pixel layer's colours go from the document's profile (sRGB when
+  // untagged) into `profile` through `intent` (0 perceptual, 1 saturation,
+  // 2 relative, 3 absolute colorimetric, else relative), then `profile` is
+  // embedded: one step "Convert to Profile". A failure on any layer leaves
+  // every layer as it was.
+  bool convertToICCProfile(const std::vector<std::uint8_t>& profile, const std::string& name, std::int64_t intent,
+                           std::string* error);
+
+  // The profile's description; empty for unreadable bytes or none.
+  static std::string profileDescription(const std::vector<std::uint8_t>& profile);
+  // The sRGB profile that untagged documents and pastes mean, made once.
+  static const std::vector<std::uint8_t>& workingRGBProfileData();
+  // The application profile's name whose fingerprint the profile shares;
+  // empty when it has none or is not one of ours.
+  static std::string bundledProfileNameForICC(const std::vector<std::uint8_t>& profile);
+
   // The document shows itself through `profile` (empty: untagged) without a
   // history step until the preview ends; the first begin keeps the real
   // profile and name, the end puts them back.

@@ -76,6 +76,13 @@ Transform make_transform(void* source, std::uint32_t source_format, void* destin
                                       cmsFLAGS_NOCACHE));
 }
 
+Transform make_transform(void* source, std::uint32_t source_format, void* destination,
+                         std::uint32_t destination_format, std::uint32_t icc_intent) {
+  if (source == nullptr || destination == nullptr) return nullptr;
+  return Transform(cmsCreateTransform(source, source_format, destination, destination_format, icc_intent,
+                                      cmsFLAGS_NOCACHE));
+}
+
 void run(void* transform, const void* in, void* out, std::uint32_t pixels) {
   cmsDoTransform(transform, in, out, pixels);
 }

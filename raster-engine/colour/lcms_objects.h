@@ -47,6 +47,10 @@ bool has_device_to_pcs_table(void* profile);
 // null when Little CMS cannot link them.
 Transform make_transform(void* source, std::uint32_t source_format, void* destination,
                          std::uint32_t destination_format);
+// The same through the given ICC rendering intent (0 perceptual, 1 relative
+// colorimetric, 2 saturation, 3 absolute colorimetric).
+Transform make_transform(void* source, std::uint32_t source_format, void* destination,
+                         std::uint32_t destination_format, std::uint32_t icc_intent);
 void run(void* transform, const void* in, void* out, std::uint32_t pixels);
 
 }  // namespace photodoc::color::lcms

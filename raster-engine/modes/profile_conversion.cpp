@@ -192,13 +192,21 @@ bool convert_16bit(PixelLayer& layer, void* transform, std::string* error) {
 
 }  // namespace
 
+std::uint32_t icc_intent_for_argument(std::int64_t argument) {
+  // Indexed by the argument; Little CMS numbers the intents as ICC does.
+  static constexpr std::uint32_t kIntents[] = {INTENT_PERCEPTUAL, INTENT_SATURATION, INTENT_RELATIVE_COLORIMETRIC,
+                                               INTENT_ABSOLUTE_COLORIMETRIC};
+  return argument >= 0 && argument < 4 ? kIntents[argument] : INTENT_RELATIVE_COLORIMETRIC;
+}
+
 const std::vector<std::uint8_t>& srgb_profile_bytes() {
   static const std::vector<std::uint8_t> bytes = make_srgb_bytes();
   return bytes;
 }
 
 bool convert_profile(PixelLayer& layer, const std::vector<std::uint8_t>& source_icc,
-                     const std::vector<std::uint8_t>& dest_icc, std::string* error) {
+                     const std::vector<std::uint8_t>& dest_icc, std::string* error,
+                     std::optional<std::uint32_t> icc_intent) {
   if (layer.planes.size() < 3 || !layer.planes[0].has_data() || layer.planes[0].rows <= 0 ||
       layer.planes[0].cols <= 0)
     return true;
@@ -212,7 +220,9 @@ bool convert_profile(PixelLayer& layer, const std::vector<std::uint8_t>& source_
   fix_half_scale_white(profiles.source.get(), profiles.dest.get());
   const bool deep = layer.deep_planes_consistent();
   const std::uint32_t format = deep ? TYPE_RGB_16 : TYPE_RGB_8;
-  lcms::Transform transform = lcms::make_transform(profiles.source.get(), format, profiles.dest.get(), format);
+  lcms::Transform transform =
+      icc_intent ? lcms::make_transform(profiles.source.get(), format, profiles.dest.get(), format, *icc_intent)
+                 : lcms::make_transform(profiles.source.get(), format, profiles.dest.get(), format);
   if (!transform) return platform::refuse(error, "The colour conversion failed (Little CMS).");
   return deep ? convert_16bit(layer, transform.get(), error) : convert_8bit(layer, transform.get(), error);
 }

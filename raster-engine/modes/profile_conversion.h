@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,16 @@ using IccRowCtxPtr = std::unique_ptr<IccRowCtx, IccRowCtxDeleter>;
 // left alone. A layer with fewer than three planes or no pixels succeeds
 // unchanged. Rows convert in place in bands on the worker pool, once all
 // the bands' buffers are held: on failure layer and twins are as they were.
+// Without an intent the source's preferred table decides (perceptual when
+// it has one).
 bool convert_profile(PixelLayer& layer, const std::vector<std::uint8_t>& source_icc,
-                     const std::vector<std::uint8_t>& dest_icc, std::string* error = nullptr);
+                     const std::vector<std::uint8_t>& dest_icc, std::string* error = nullptr,
+                     std::optional<std::uint32_t> icc_intent = std::nullopt);
+
+// Convert to Profile's intent argument as the ICC rendering intent number:
+// 0 perceptual, 1 saturation, 2 relative colorimetric, 3 absolute
+// colorimetric; any other value is relative colorimetric.
+std::uint32_t icc_intent_for_argument(std::int64_t argument);
 
 // Null when either profile cannot be used.
 IccRowCtxPtr icc_preview_ctx(const std::vector<std::uint8_t>& source_icc, const std::vector<std::uint8_t>& dest_icc);

@@ -162,6 +162,50 @@ TEST(ProfileConversionOutsideCheck, a_test_card_matches_tificc_and_vips_at_8_and
   }
 }
 
+// Each of Convert to Profile's intents against tificc given the ICC number
+// the intent table names.
+TEST(ProfileConversionOutsideCheck, each_intent_matches_tificc_given_its_icc_number) {
+  if (!std::filesystem::exists(kSrgb) || !std::filesystem::exists(kAdobe))
+    GTEST_SKIP() << "icc-profiles-free is not installed";
+  if (!korvi::testing::program_on_path("tificc") || !korvi::testing::program_on_path("vips"))
+    GTEST_SKIP() << "tificc or vips is not installed";
+  const std::vector<std::uint8_t> srgb = file_bytes(kSrgb), adobe = file_bytes(kAdobe);
+  korvi::testing::TempDir dir;
+  for (const bool deep : {false, true}) {
+    const std::string bits = deep ? "16" : "8";
+    const Card source = make_card(deep);
+    std::vector<std::uint8_t> raw;
+    for (std::uint16_t v : source.interleaved) {
+      raw.push_back(static_cast<std::uint8_t>(v));
+      if (deep) raw.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    write_bytes(dir / "card.raw", raw.data(), raw.size());
+    std::string error;
+    const std::string tif = (dir / ("card" + bits + ".tif")).string();
+    ASSERT_TRUE(korvi::testing::run_program({"vips", "rawload", (dir / "card.raw").string(), tif,
+                                             std::to_string(kCardWidth), std::to_string(kCardHeight), "3", "--format",
+                                             deep ? "ushort" : "uchar", "--interpretation", deep ? "rgb16" : "srgb"},
+                                            {}, &error))
+        << error;
+    for (std::int64_t argument = 0; argument < 4; ++argument) {
+      SCOPED_TRACE((deep ? "16 bits, intent " : "8 bits, intent ") + std::to_string(argument));
+      Card card = make_card(deep);
+      const std::uint32_t icc_intent = mode_ops::icc_intent_for_argument(argument);
+      std::string sentence;
+      ASSERT_TRUE(mode_ops::convert_profile(*card.layer, srgb, adobe, &sentence, icc_intent)) << sentence;
+      const std::string out = (dir / "tificc.tif").string();
+      std::vector<std::string> argv = {"tificc", "-t", std::to_string(icc_intent), "-i", kSrgb, "-o", kAdobe};
+      if (deep) argv.push_back("-w16");
+      argv.insert(argv.end(), {tif, out});
+      ASSERT_TRUE(korvi::testing::run_program(argv, {}, &error)) << error;
+      const std::filesystem::path raw_out = dir / "tificc.out";
+      ASSERT_TRUE(korvi::testing::run_program({"vips", "rawsave", out, raw_out.string()}, {}, &error)) << error;
+      std::string why;
+      EXPECT_LE(worst_difference(*card.layer, raw_out, deep, &why), deep ? 256 : 1) << why;
+    }
+  }
+}
+
 // A grey photograph-like card: ramps, a disc and noise.
 testing::PnmImage grey_card(int width, int height) {
   testing::PnmImage image{width, height, 1, {}};
