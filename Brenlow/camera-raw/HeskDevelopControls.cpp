@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "raw/raw_engine.h"
 
@@ -32,6 +33,29 @@ bool* switch_of(HeskDevelopState& s, int code) {
     case 111: return &s.denoise;
     default: return nullptr;
   }
+}
+
+constexpr std::size_t kMostListItems = 256;
+
+void write_list(std::map<std::string, double>& out, const std::string& prefix, const std::vector<float>& items) {
+  const std::size_t n = std::min(items.size(), kMostListItems);
+  out[prefix + "n"] = double(n);
+  for (std::size_t i = 0; i < n; ++i) out[prefix + std::to_string(i)] = items[i];
+}
+
+// The list under `prefix`, or none when its count key is absent; the count
+// is clamped to 0..256 and a missing or unusable item reads 0.
+std::optional<std::vector<double>> read_list(const std::map<std::string, double>& in, const std::string& prefix) {
+  const auto count = in.find(prefix + "n");
+  if (count == in.end()) return std::nullopt;
+  const double wanted = std::isfinite(count->second) ? count->second : 0;
+  const std::size_t n = std::size_t(std::clamp(wanted, 0.0, double(kMostListItems)));
+  std::vector<double> items(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto item = in.find(prefix + std::to_string(i));
+    if (item != in.end() && std::isfinite(item->second)) items[i] = item->second;
+  }
+  return items;
 }
 
 }  // namespace
@@ -102,6 +126,43 @@ std::vector<float> HeskDevelopControls::adjustmentValues() const {
 void HeskDevelopControls::setAdjustmentValues(const std::vector<double>& values) {
   for (std::size_t i = 0; i < std::min<std::size_t>(values.size(), kHeskSliders); ++i)
     if (std::isfinite(values[i])) state_.adjust[i] = clamped(int(i), float(values[i]));
+  changedNow();
+}
+
+std::map<std::string, double> HeskDevelopControls::settings() const {
+  std::map<std::string, double> out;
+  out["cr.v"] = 1;
+  write_list(out, "cr.adj.", adjustmentValues());
+  write_list(out, "cr.tc.", state_.curve);
+  write_list(out, "cr.cw.", {});
+  write_list(out, "cr.hsl.", {});
+  out["cr.ph"] = state_.preserveHighlights ? 1 : 0;
+  out["cr.pc"] = state_.preserveColors ? 1 : 0;
+  out["cr.print"] = state_.printSimulation ? 1 : 0;
+  out["cr.cmyk"] = state_.cmykSimulation ? 1 : 0;
+  out["cr.denoise"] = state_.denoise ? 1 : 0;
+  return out;
+}
+
+void HeskDevelopControls::applySettings(const std::map<std::string, double>& settings) {
+  if (settings.empty()) return;
+  if (const auto adjust = read_list(settings, "cr.adj."); adjust && !adjust->empty())
+    for (std::size_t i = 0; i < std::min<std::size_t>(adjust->size(), kHeskSliders); ++i)
+      state_.adjust[i] = clamped(int(i), float((*adjust)[i]));
+  if (const auto curve = read_list(settings, "cr.tc.")) {
+    // Two points at least, each coordinate in 0..1; anything less is the
+    // straight curve.
+    std::vector<float> xy;
+    for (std::size_t i = 0; i + 1 < curve->size() && xy.size() < 32; i += 2) {
+      xy.push_back(float(std::clamp((*curve)[i], 0.0, 1.0)));
+      xy.push_back(float(std::clamp((*curve)[i + 1], 0.0, 1.0)));
+    }
+    state_.curve = xy.size() >= 4 ? xy : std::vector<float>{0, 0, 1, 1};
+  }
+  const std::pair<const char*, int> switches[] = {
+      {"cr.ph", 107}, {"cr.pc", 108}, {"cr.print", 109}, {"cr.cmyk", 110}, {"cr.denoise", 111}};
+  for (const auto& [key, code] : switches)
+    if (const auto it = settings.find(key); it != settings.end()) *switch_of(state_, code) = it->second != 0;
   changedNow();
 }
 

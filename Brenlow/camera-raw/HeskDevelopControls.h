@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,15 @@ class HeskDevelopControls {
   std::vector<float> adjustmentValues() const;
   // The first 25 finite entries, clamped; no undo.
   void setAdjustmentValues(const std::vector<double>& values);
+
+  // The develop as a flat dictionary of "cr." keys (lists under a prefix P
+  // as P + "n" and P + index, at most 256 items), as a layer's
+  // non-destructive effect keeps it; lists the controls do not hold are
+  // written empty.
+  std::map<std::string, double> settings() const;
+  // Loads what `settings` wrote, without undo; absent keys leave their
+  // control as it is, an empty dictionary changes nothing.
+  void applySettings(const std::map<std::string, double>& settings);
 
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }

@@ -419,6 +419,14 @@ std::vector<std::uint8_t> WexoCameraRawWindowController::takeOpenRoadProfileAssi
   return bytes;
 }
 
+std::map<std::string, double> WexoCameraRawWindowController::developSettings() const {
+  return editView_ ? editView_->controls().settings() : std::map<std::string, double>{};
+}
+
+void WexoCameraRawWindowController::applyDevelopSettings(const std::map<std::string, double>& settings) {
+  if (editView_) editView_->controls().applySettings(settings);
+}
+
 void WexoCameraRawWindowController::confirmDevelop() {
   if (developSettled_ || developInFlight_ || !developHandler_) return;
   developInFlight_ = true;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,11 @@ class WexoCameraRawWindowController : public QDialog {
   // The full develop as a new layer of the bound document; the completion
   // gets false and a sentence when there is none or the import failed.
   void importDevelopedPixelsWithCompletion(std::function<void(bool, const std::string&)> completion);
+
+  // The develop view's settings dictionary, which a layer's non-destructive
+  // effect keeps, and loading one back into the view.
+  std::map<std::string, double> developSettings() const;
+  void applyDevelopSettings(const std::map<std::string, double>& settings);
 
   void confirmDevelop();
   void cancelDevelop();

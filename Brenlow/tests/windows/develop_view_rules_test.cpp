@@ -1,0 +1,213 @@
+// The develop view's slider rows and preview camera as rules: the value a
+// track position stands for and its text, the zoom limits and anchor, the
+// pan clamp and the zoom-mode press.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "Brenlow/camera-raw/HeskPreviewCamera.h"
+#include "Brenlow/camera-raw/HeskSliderValues.h"
+
+namespace brenlow {
+namespace {
+
+TEST(SliderValues, track_positions_map_snap_and_round_as_the_slider_says) {
+  struct Case {
+    const char* what;
+    int slider;
+    float x, left, right;
+    float value;
+  };
+  const Case cases[] = {
+      {"the track's left end is the minimum", 0, 0, 0, 100, -5},
+      {"the label left of the track is the minimum", 0, -40, 0, 100, -5},
+      {"right of the track is the maximum", 0, 180, 0, 100, 5},
+      {"Exposure within 0.15 of 0 snaps to 0", 0, 51.4f, 0, 100, 0},
+      {"Exposure at 0.16 is 0.16", 0, 51.6f, 0, 100, 0.16f},
+      {"Exposure takes a grid of 0.01", 0, 73.337f, 0, 100, 2.33f},
+      {"Detail within 1.5 of 25 snaps to 25", 14, 26.4f, 0, 100, 25},
+      {"Detail past the snap is a whole number", 14, 26.6f, 0, 100, 27},
+      {"Radius holds 1.25 although it shows one decimal", 13, 30, 0, 100, 1.25f},
+      {"Temperature on a shifted track", 1, 275, 200, 300, 50},
+      {"whole-number sliders round to the nearest", 3, 25.25f, 0, 200, -75},
+      {"a track under a point wide maps as one point", 3, 10.8f, 10, 10.4f, 60},
+      {"a track of no width does not divide by zero", 3, 10, 10, 10, -100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FLOAT_EQ(HeskValueForSlider(c.slider, c.x, c.left, c.right), c.value);
+  }
+}
+
+TEST(SliderValues, value_texts_are_signed_with_the_sliders_decimals_in_any_locale) {
+  struct Case {
+    int slider;
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 0, "0.00"},       {0, 0.00005f, "0.00"}, {13, 0, "0.00"},   {3, 0, "0"},        {0, 1.5f, "+1.50"},
+      {0, -0.16f, "-0.16"}, {13, 1, "+1.0"},       {13, 1.26f, "+1.3"}, {14, 25, "+25"},  {3, -100, "-100"},
+      {3, 24.5f, "+25"},    {3, -24.5f, "-25"},    {3, -0.4f, "+0"},
+  };
+  // The panel shows a point whatever the user's locale.
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  for (const char* locale : {"C", "de_DE.UTF-8"}) {
+    if (!std::setlocale(LC_ALL, locale)) continue;
+    for (const Case& c : cases) EXPECT_EQ(HeskSliderValueText(c.slider, c.value), c.text) << locale << " " << c.value;
+  }
+  std::setlocale(LC_ALL, before.c_str());
+}
+
+// An 800 x 600 preview over a 400 x 300 picture: fit scale 1.92, so the
+// picture shows 768 points wide at zoom 1.
+HeskPreviewCamera::Frame frame(int width = 400, int height = 300) {
+  return {QRectF(0, 0, 800, 600), width, height};
+}
+
+// The picture pixel under view point `at`.
+QPointF picture_point(const HeskPreviewCamera& camera, const HeskPreviewCamera::Frame& f, QPointF at) {
+  const double s = f.fitScale() * camera.zoom();
+  return {(at.x() - (f.centre().x() + camera.panX())) / s, (at.y() - (f.centre().y() + camera.panY())) / s};
+}
+
+TEST(PreviewCamera, zooms_stay_within_their_limits_and_keep_the_anchor) {
+  struct Case {
+    const char* what;
+    float from, factor;
+    bool renders;
+    float zoom;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"factor 100 ends at 16", 1, 100, true, 16},
+      {"factor 0.001 ends at 0.5", 1, 0.001f, true, 0.5f},
+      {"a factor within 1e-9 of the zoom does not render", 1, 1.0f + 1e-12f, false, 1},
+      {"at the limit a further step does not render", 16, 2, false, 16},
+      {"a factor that is not a number is ignored", 2, nan, false, 2},
+      {"a zero factor is ignored", 2, 0, false, 2},
+      {"a negative factor is ignored", 2, -2, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeskPreviewCamera camera;
+    camera.setZoom(c.from, frame().centre(), frame());
+    EXPECT_EQ(camera.zoomBy(c.factor, {400, 300}, frame()), c.renders);
+    EXPECT_FLOAT_EQ(camera.zoom(), c.zoom);
+    EXPECT_EQ(camera.panX(), 0) << "the centre anchor leaves the pan alone";
+    EXPECT_EQ(camera.panY(), 0);
+  }
+
+  HeskPreviewCamera camera;
+  const QPointF corner(20, 30);
+  const QPointF before = picture_point(camera, frame(), corner);
+  ASSERT_TRUE(camera.zoomBy(2.5f, corner, frame()));
+  const QPointF after = picture_point(camera, frame(), corner);
+  EXPECT_NEAR(after.x(), before.x(), 1e-3);
+  EXPECT_NEAR(after.y(), before.y(), 1e-3);
+
+  HeskPreviewCamera none;
+  EXPECT_FALSE(none.zoomBy(2, corner, frame(0, 0))) << "no picture, no zoom";
+  EXPECT_FALSE(none.setZoom(2, corner, frame(0, 0)));
+  EXPECT_TRUE(none.setZoom(std::numeric_limits<double>::infinity(), corner, frame()));
+  EXPECT_EQ(none.zoom(), 1) << "a target that is no finite zoom is fit";
+  none.setZoom(100, corner, frame());
+  EXPECT_EQ(none.zoom(), 16);
+}
+
+TEST(PreviewCamera, the_pan_keeps_a_quarter_of_the_smaller_extent_in_view) {
+  struct Case {
+    const char* what;
+    float zoom;
+    double dx;
+    float panX;
+  };
+  const Case cases[] = {
+      // 384 points wide: three quarters of it may leave the 800-point preview.
+      {"a picture smaller than the preview", 0.5f, 1e4, 496},
+      {"the other way", 0.5f, -1e4, -496},
+      // 3072 points wide: until three quarters of the preview is empty.
+      {"a picture larger than the preview", 4, 1e4, 1736},
+      {"a pan within the limit stays", 1, 120, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeskPreviewCamera camera;
+    camera.setZoom(c.zoom, frame().centre(), frame());
+    EXPECT_TRUE(camera.panBy(c.dx, 0, frame()));
+    EXPECT_NEAR(camera.panX(), c.panX, 1e-3);
+  }
+  HeskPreviewCamera camera;
+  EXPECT_FALSE(camera.panBy(0, 0, frame())) << "no movement, no render";
+  camera.setPan(std::numeric_limits<float>::quiet_NaN(), 5);
+  camera.clampPan(frame());
+  EXPECT_EQ(camera.panX(), 0);
+  EXPECT_EQ(camera.panY(), 5);
+}
+
+TEST(PreviewCamera, a_zoom_mode_press_scrubs_from_three_points_and_a_click_zooms_in_or_fits) {
+  // A 4000-pixel display picture: one pixel a point is zoom 1 / 0.192.
+  const HeskPreviewCamera::Frame big = frame(4000, 3000);
+  {
+    HeskPreviewCamera camera;
+    camera.beginScrub({500, 300}, big);
+    EXPECT_FALSE(camera.dragScrub({501.5, 301.5}, true, big)) << "2 points is still a click";
+    EXPECT_FALSE(camera.scrubMoved());
+    EXPECT_TRUE(camera.endScrub({500, 300}, 1, false, 4000, big));
+    EXPECT_NEAR(big.fitScale() * camera.zoom(), 1.0, 1e-4) << "one picture pixel a point";
+    EXPECT_FALSE(camera.scrubActive());
+  }
+  {
+    HeskPreviewCamera camera;
+    const QPointF anchor(300, 200);
+    const QPointF under = picture_point(camera, big, anchor);
+    camera.beginScrub(anchor, big);
+    EXPECT_TRUE(camera.dragScrub({403, 260}, true, big));
+    EXPECT_TRUE(camera.dragScrub({400, 260}, true, big));
+    EXPECT_NEAR(camera.zoom(), std::exp(1.0), 1e-4) << "100 points to the right multiply by e; only x counts";
+    const QPointF still = picture_point(camera, big, anchor);
+    EXPECT_NEAR(still.x(), under.x(), 1e-2);
+    EXPECT_NEAR(still.y(), under.y(), 1e-2);
+    const float zoom = camera.zoom();
+    EXPECT_FALSE(camera.endScrub({400, 260}, 1, false, 4000, big)) << "a scrub is no click";
+    EXPECT_EQ(camera.zoom(), zoom);
+  }
+  {
+    HeskPreviewCamera camera;
+    camera.beginScrub({300, 200}, big);
+    EXPECT_TRUE(camera.dragScrub({310, 205}, false, big)) << "with a tool on, the press pans";
+    EXPECT_EQ(camera.zoom(), 1);
+    EXPECT_FLOAT_EQ(camera.panX(), 10);
+    EXPECT_FLOAT_EQ(camera.panY(), 5);
+  }
+  struct Click {
+    const char* what;
+    float zoom;
+    int clicks;
+    bool option;
+  };
+  const Click fits[] = {
+      {"Option-click at fit stays at fit", 1, 1, true},
+      {"a click at 1.002 fits", 1.002f, 1, false},
+      {"a double-click always fits", 3, 2, false},
+  };
+  for (const Click& c : fits) {
+    SCOPED_TRACE(c.what);
+    HeskPreviewCamera camera;
+    camera.setZoom(c.zoom, {100, 100}, big);
+    camera.beginScrub({100, 100}, big);
+    camera.endScrub({100, 100}, c.clicks, c.option, 4000, big);
+    EXPECT_EQ(camera.zoom(), 1);
+    EXPECT_EQ(camera.panX(), 0);
+    EXPECT_EQ(camera.panY(), 0);
+  }
+  HeskPreviewCamera camera;
+  camera.beginScrub({100, 100}, big);
+  EXPECT_FALSE(camera.endScrub({100, 100}, 1, false, 0, big)) << "no raster width, nothing to zoom to";
+}
+
+}  // namespace
+}  // namespace brenlow
