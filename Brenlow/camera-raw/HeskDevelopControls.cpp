@@ -83,6 +83,8 @@ void HeskDevelopControls::applyControl(int code, float value, bool flag) {
   changedNow();
 }
 
+bool HeskDevelopControls::atRest() const { return state_ == defaults(); }
+
 bool HeskDevelopControls::changed(int code) const {
   const HeskDevelopState rest = defaults();
   if (slider(code)) {

@@ -37,6 +37,8 @@ class HeskDevelopControls {
   const HeskDevelopState& state() const { return state_; }
   // Sets one control without undo; codes it does not know change nothing.
   void applyControl(int code, float value, bool flag);
+  // Whether every develop value is its default.
+  bool atRest() const;
   // Whether the control differs from its value after a reset.
   bool changed(int code) const;
   // Resets one changed control as one undo step "Reset".

@@ -1,6 +1,7 @@
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -202,6 +203,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   install_orientation_hook();
   setAccessibleName("Camera Raw develop view");
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
   header_ = url_.filename().string();
   status_ = "Opening…";
   cameraAspect_ = raw::camera_file_raf_aspect(url_.string());
@@ -215,6 +217,20 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     if (onAdjustmentsChanged) onAdjustmentsChanged();
   };
   startDecode();
+}
+
+void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
+  // The logical key, whatever the keyboard's layout; Ctrl stands for Command.
+  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (event->key() == Qt::Key_Z && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
+    if (mods & Qt::ShiftModifier)
+      controls_.redo();
+    else
+      controls_.undo();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 HeskZoriVedEditView::~HeskZoriVedEditView() {

@@ -499,6 +499,20 @@ void WexoCameraRawWindowController::cancelDevelop() {
   close();
 }
 
+std::function<bool(QWidget* window)> WexoCameraRawWindowController::confirm_discard;
+
+void WexoCameraRawWindowController::reject() {
+  if (!closed_ && !developSettled_ && editView_ && !editView_->controls().atRest()) {
+    const bool discard =
+        confirm_discard ? confirm_discard(this)
+                        : QMessageBox::question(this, "Camera Raw", "Discard the changes to this develop?",
+                                                QMessageBox::Discard | QMessageBox::Cancel,
+                                                QMessageBox::Cancel) == QMessageBox::Discard;
+    if (!discard) return;
+  }
+  QDialog::reject();
+}
+
 void WexoCameraRawWindowController::done(int result) {
   // Escape (reject) and Return go through the road, not straight to a close.
   if (result == QDialog::Rejected && !closed_) {

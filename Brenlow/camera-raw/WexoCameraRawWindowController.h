@@ -46,6 +46,10 @@ class WexoCameraRawWindowController : public QDialog {
   using Developer = std::function<void(std::function<void(float)> progress,
                                        std::function<void(HeskDevelopedPixels)> completion)>;
 
+  // Asked when Escape would discard a changed develop; true discards. A
+  // question with Discard and Keep by default; tests answer it.
+  static std::function<bool(QWidget* window)> confirm_discard;
+
   static bool isAvailable() { return true; }
   static bool canDevelopURL(const std::filesystem::path& url);
   // The window for `url`, not shown yet; null for an empty URL or no handler.
@@ -102,6 +106,8 @@ class WexoCameraRawWindowController : public QDialog {
   QComboBox* profilePopup() const { return profiles_; }
 
  protected:
+  // Escape: with a changed develop, only after the user agrees to discard it.
+  void reject() override;
   void done(int result) override;
   void closeEvent(QCloseEvent*) override;
 

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPointer>
 
 #include <cstdlib>
@@ -230,6 +232,65 @@ TEST_F(CameraRawFilterCommand, the_effect_keeps_the_develop_settings_and_a_secon
   EXPECT_NE(window_->developSettings(), fresh);
   EXPECT_EQ(window_->editView()->controls().state().adjust[0], 0.75f);
   EXPECT_FALSE(window_->editView()->controls().canUndo()) << "loading the develop is no edit";
+}
+
+void press(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent event(QEvent::KeyPress, key, mods);
+  QCoreApplication::sendEvent(target, &event);
+}
+
+TEST_F(CameraRawFilterCommand, ctrl_z_steps_the_develop_and_escape_asks_before_a_changed_develop_is_lost) {
+  make_document(3);
+  int asked = 0;
+  bool discard = false;
+  WexoCameraRawWindowController::confirm_discard = [&](QWidget*) {
+    ++asked;
+    return discard;
+  };
+  open(false);
+  HeskZoriVedEditView* view = window_->editView();
+  HeskDevelopControls& controls = view->controls();
+  controls.applyControl(kHeskFirstSliderCode, 1.5f, false);
+  controls.resetControl(kHeskFirstSliderCode);
+  ASSERT_EQ(controls.state().adjust[0], 0);
+
+  struct Key {
+    Qt::KeyboardModifiers mods;
+    float exposure;
+  };
+  const Key keys[] = {
+      {Qt::ControlModifier, 1.5f},                       // undo
+      {Qt::ControlModifier, 1.5f},                       // nothing more to undo
+      {Qt::ControlModifier | Qt::ShiftModifier, 0},      // redo
+      {Qt::ControlModifier | Qt::AltModifier, 0},        // not ours
+      {Qt::NoModifier, 0},                               // a bare Z edits nothing
+  };
+  for (const Key& k : keys) {
+    press(view, Qt::Key_Z, k.mods);
+    EXPECT_EQ(controls.state().adjust[0], k.exposure) << int(k.mods);
+  }
+  press(view, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_FALSE(controls.atRest());
+
+  const std::filesystem::path source = command().sourceFile();
+  press(view, Qt::Key_Escape);
+  EXPECT_EQ(asked, 1);
+  platform::drain_main_queue();
+  EXPECT_TRUE(window_ && window_->isVisible()) << "kept: the user said no";
+  EXPECT_TRUE(std::filesystem::exists(source));
+
+  discard = true;
+  press(view, Qt::Key_Escape);
+  EXPECT_EQ(asked, 2);
+  ASSERT_TRUE(run_events_until([&] { return !window_; }, 5s));
+  EXPECT_FALSE(std::filesystem::exists(source)) << "a discard is a cancel";
+  EXPECT_TRUE(layer_untouched());
+
+  open(false);
+  press(window_->editView(), Qt::Key_Escape);
+  EXPECT_EQ(asked, 2) << "nothing to lose, nothing asked";
+  EXPECT_TRUE(run_events_until([&] { return !window_; }, 5s));
+  WexoCameraRawWindowController::confirm_discard = nullptr;
 }
 
 TEST(DevelopSettings, a_fresh_dictionary_holds_every_key_and_reads_back_unchanged) {
