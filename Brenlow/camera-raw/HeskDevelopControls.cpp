@@ -115,6 +115,32 @@ void HeskDevelopControls::resetAllDevelop() {
   changedNow();
 }
 
+bool HeskDevelopControls::pressButton(int code) {
+  struct Row {
+    int button, control;
+    const char* label;
+  };
+  static constexpr Row kRows[] = {{7, 107, "Preserve highlights"}, {8, 108, "Preserve colors"},
+                                  {9, 109, "Film simulation"},     {11, 110, "Print simulation"},
+                                  {31, 111, "Denoise"}};
+  if (code == 1) {
+    resetAllDevelop();
+    return true;
+  }
+  for (const Row& row : kRows) {
+    if (row.button != code) continue;
+    record(row.label);
+    bool* on = switch_of(state_, row.control);
+    applyControl(row.control, 0, !*on);
+    return true;
+  }
+  if (slider(code) || (code >= 107 && code <= 111)) {
+    resetControl(code);
+    return true;
+  }
+  return false;
+}
+
 void HeskDevelopControls::setToneCurve(const std::vector<float>& xy) {
   if (xy.size() < 4) return;
   state_.curve.assign(xy.begin(), xy.begin() + std::ptrdiff_t(std::min<std::size_t>(xy.size() / 2, 16) * 2));

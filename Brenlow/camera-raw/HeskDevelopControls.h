@@ -45,6 +45,12 @@ class HeskDevelopControls {
   void resetControl(int code);
   // Every develop value back to its default, as one undo step "Reset All".
   void resetAllDevelop();
+  // A panel button released over its element, by its code: 1 Reset All;
+  // the check rows 7 "Preserve highlights", 8 "Preserve colors", 9 "Film
+  // simulation", 11 "Print simulation" and 31 "Denoise", each a flip as one
+  // undo step named by its row; the reset boxes 80..104 and 107..111.
+  // Whether the code is one of these; other codes do nothing.
+  bool pressButton(int code);
   void setToneCurve(const std::vector<float>& xy);
 
   std::vector<float> adjustmentValues() const;

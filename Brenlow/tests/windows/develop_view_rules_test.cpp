@@ -6,10 +6,14 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <optional>
 #include <string>
 
+#include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
 #include "Brenlow/camera-raw/HeskSliderValues.h"
+#include "Brenlow/camera-raw/HeskStraightenLine.h"
 
 namespace brenlow {
 namespace {
@@ -207,6 +211,84 @@ TEST(PreviewCamera, a_zoom_mode_press_scrubs_from_three_points_and_a_click_zooms
   HeskPreviewCamera camera;
   camera.beginScrub({100, 100}, big);
   EXPECT_FALSE(camera.endScrub({100, 100}, 1, false, 0, big)) << "no raster width, nothing to zoom to";
+}
+
+TEST(PanelButtons, each_press_is_one_undo_step_that_undo_takes_back_exactly) {
+  struct Case {
+    int code;
+    const char* step;  // empty: the press changes nothing
+  };
+  const Case cases[] = {
+      {1, "Reset All"},
+      {7, "Preserve highlights"},
+      {8, "Preserve colors"},
+      {9, "Film simulation"},
+      {11, "Print simulation"},
+      {31, "Denoise"},
+      {80, "Reset"},   // Exposure, moved below
+      {94, "Reset"},   // Detail, moved below
+      {81, ""},        // Temperature at its default
+      {107, "Reset"},  // preserve highlights, turned off below
+      {109, ""},       // film simulation already off
+      {5, ""},         // not a button the controls own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    HeskDevelopControls controls;
+    controls.applyControl(kHeskFirstSliderCode, 1.25f, false);
+    controls.applyControl(kHeskFirstSliderCode + 14, 60, false);
+    controls.applyControl(107, 0, false);
+    const HeskDevelopState before = controls.state();
+    int renders = 0;
+    controls.onChanged = [&] { ++renders; };
+    controls.pressButton(c.code);
+    if (*c.step == 0) {
+      EXPECT_EQ(controls.state(), before);
+      EXPECT_FALSE(controls.canUndo());
+      EXPECT_EQ(renders, 0);
+      continue;
+    }
+    EXPECT_NE(controls.state(), before);
+    EXPECT_EQ(controls.undoLabel(), c.step);
+    EXPECT_GE(renders, 1);
+    const HeskDevelopState after = controls.state();
+    controls.undo();
+    EXPECT_EQ(controls.state(), before);
+    EXPECT_FALSE(controls.canUndo()) << "one press, one step";
+    controls.redo();
+    EXPECT_EQ(controls.state(), after);
+  }
+  HeskDevelopControls controls;
+  controls.pressButton(9);
+  controls.pressButton(9);
+  EXPECT_FALSE(controls.state().printSimulation) << "a second press flips back";
+  controls.undo();
+  EXPECT_TRUE(controls.state().printSimulation);
+}
+
+TEST(StraightenLine, a_drawn_line_turns_level_or_plumb_whichever_is_nearer) {
+  struct Case {
+    const char* what;
+    QPointF from, to;
+    std::optional<double> correction;
+  };
+  const double t30 = std::tan(30 * std::numbers::pi / 180), t60 = std::tan(60 * std::numbers::pi / 180);
+  const Case cases[] = {
+      {"30 degrees falling to the right", {0, 0}, {100, 100 * t30}, -30.0},
+      {"the same line drawn backwards", {100, 100 * t30}, {0, 0}, -30.0},
+      {"60 degrees turns to vertical", {0, 0}, {100, 100 * t60}, 30.0},
+      {"rising 10 degrees", {0, 0}, {100, -100 * std::tan(10 * std::numbers::pi / 180)}, 10.0},
+      {"level already", {0, 0}, {50, 0}, 0.0},
+      {"plumb already", {0, 0}, {0, 50}, 0.0},
+      {"rising 50 degrees turns to vertical", {0, 0}, {100, -100 * std::tan(50 * std::numbers::pi / 180)}, -40.0},
+      {"a 7-point line does nothing", {0, 0}, {7, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<double> got = HeskStraightenCorrection(c.from, c.to);
+    ASSERT_EQ(got.has_value(), c.correction.has_value());
+    if (got) EXPECT_NEAR(*got, *c.correction, 1e-9);
+  }
 }
 
 }  // namespace
