@@ -313,6 +313,9 @@ bool Document::ask_tiff_options() {
   model.setTiffSaveCompression(static_cast<int>(options->compression), options->saveTransparency,
                                options->discardsLayers());
   model.files().setTiffPixelOrder(options->pixelOrder == WexoTIFFOptions::PixelOrder::perChannel);
+  model.files().setTiffEncoding(options->jpegQuality, options->byteOrder == WexoTIFFOptions::ByteOrder::ibmPC,
+                                options->imagePyramid,
+                                options->layerCompression == WexoTIFFOptions::LayerCompression::zip);
   return true;
 }
 
@@ -352,7 +355,8 @@ void Document::save_raster(const std::filesystem::path& url, const std::string& 
     return;
   }
   const WexoSaveLossAnswer answer = WexoSaveRoadUI::ask_save_loss
-                                        ? WexoSaveRoadUI::ask_save_loss(*this, report.title(), report.message())
+                                        ? WexoSaveRoadUI::ask_save_loss(*this, report.title(), report.message(),
+                                                                        format.holdsAlpha)
                                         : WexoSaveLossAnswer::cancel;
   switch (answer) {
     case WexoSaveLossAnswer::save:

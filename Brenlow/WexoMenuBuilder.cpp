@@ -34,6 +34,8 @@
 #include "Brenlow/WexoSmartObjectEditor.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/models/window-controller/WexoChannelCommands.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/models/window-controller/WexoLayerMaskCommands.h"
@@ -238,14 +240,18 @@ const std::map<std::string_view, Handler>& handlers() {
                             WexoDocManager* c = document_controller(w);
                             return c && c->filter_run().canRun(item.row_id);
                           }};
-    t["x_frequency_separation"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                     if (WexoDocManager* c = document_controller(w))
-                                       c->run_filter("frequency_separation");
-                                   },
-                                   [](const auto&, QWidget* w) {
-                                     WexoDocManager* c = document_controller(w);
-                                     return c && c->filter_run().canRun("frequency_separation");
-                                   }};
+    // The retouch commands: their own dialog through the filter road.
+    const auto retouch = [](const char* id) {
+      return Handler{[id](WexoMenuBuilder&, const auto&, QWidget* w) {
+                       if (WexoDocManager* c = document_controller(w)) c->run_filter(id);
+                     },
+                     [id](const auto&, QWidget* w) {
+                       WexoDocManager* c = document_controller(w);
+                       return c && c->filter_run().canRun(id);
+                     }};
+    };
+    t["x_frequency_separation"] = retouch("frequency_separation");
+    t["x_seamless_clone"] = retouch("seamless_clone");
     const auto has_controller = [](const auto&, QWidget* w) { return document_controller(w) != nullptr; };
     t["x_image_flip:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w)) c->flip_image(item.row_id);
@@ -301,6 +307,60 @@ const std::map<std::string_view, Handler>& handlers() {
                             if (WexoDocManager* c = document_controller(w)) c->show_canvas_size();
                           },
                           has_controller};
+    // Image ▸ Trap and Mode ▸ Split and Merge Channels; the rows' gates say
+    // which documents they apply to.
+    t["x_trap"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                     if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().channelCommands().showTrap();
+                   },
+                   [](const auto&, QWidget* w) {
+                     WexoDocManager* c = document_controller(w);
+                     return c && c->has_raster_document() && c->divuz_model->mode() == 4 &&
+                            c->divuz_model->activePaintTarget() == 0 &&
+                            c->divuz_model->activePixelLayerIdOrError(nullptr) != 0;
+                   }};
+    t["x_image_calculate:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                                 if (WexoDocManager* c = document_controller(w))
+                                   c->raster_command_roads().channelCommands().showCalculations(item.row_id);
+                               },
+                               [](const auto&, QWidget* w) {
+                                 WexoDocManager* c = document_controller(w);
+                                 return c && c->has_raster_document() &&
+                                        !c->raster_command_roads()
+                                             .channelCommands()
+                                             .collectCalculationSources(c->divuz_model->rows(), c->divuz_model->cols())
+                                             .second.empty();
+                               }};
+    t["x_apply_image"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                            if (WexoDocManager* c = document_controller(w))
+                              c->raster_command_roads().channelCommands().showApplyImage();
+                          },
+                          [](const auto&, QWidget* w) {
+                            WexoDocManager* c = document_controller(w);
+                            if (!c || !c->has_raster_document()) return false;
+                            skiabridge::WexoDivuzModel& m = *c->divuz_model;
+                            return m.mode() != 0 && m.mode() != 2 &&
+                                   (m.activePaintTarget() != 0 || m.activePixelLayerIdOrError(nullptr) != 0) &&
+                                   !c->raster_command_roads().channelCommands().collectApplyImageSources(m.rows(), m.cols())
+                                        .second.empty();
+                          }};
+    t["x_channel_split"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                              if (WexoDocManager* c = document_controller(w))
+                                c->raster_command_roads().channelCommands().splitChannels();
+                            },
+                            [](const auto&, QWidget* w) {
+                              WexoDocManager* c = document_controller(w);
+                              return c && c->has_raster_document() &&
+                                     c->divuz_model->channelsAndMasks().splitChannelCount() >= 2;
+                            }};
+    t["x_channel_merge"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                              if (WexoDocManager* c = document_controller(w))
+                                c->raster_command_roads().channelCommands().showMergeChannels();
+                            },
+                            [](const auto&, QWidget* w) {
+                              WexoDocManager* c = document_controller(w);
+                              return c && c->has_raster_document() &&
+                                     c->raster_command_roads().channelCommands().mergeCandidates().size() >= 2;
+                            }};
     t["x_divuz_crop"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                            if (WexoDocManager* c = document_controller(w)) c->crop_to_selection();
                          },

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/WexoScriptConsole.h"
 #include "platform/log.h"
 #include "platform/timer.h"
 
@@ -14,6 +15,11 @@ bool WexoQuitReview::appTerminating = false;
 
 void WexoQuitReview::start(const std::function<void(bool)>& continuation) {
   quitReviewInProgress = true;
+  // Edited Script Consoles first: their text is lost with the process too.
+  if (!WexoScriptConsoleManager::shared().review_unsaved_consoles()) {
+    finishQuitReview(false, continuation);
+    return;
+  }
   WexoNewDocumentController* controller = WexoNewDocumentController::shared();
   if (!controller) {
     finishQuitReview(true, continuation);

@@ -16,8 +16,9 @@ struct WexoQuitReview {
   // A quit request is under way; set and cleared by the application delegate.
   static bool appTerminating;
 
-  // Starts the review of the shared document controller's edited documents;
-  // `continuation` receives whether every one was reviewed.
+  // Starts the review of the edited Script Consoles, then of the shared
+  // document controller's edited documents; `continuation` receives whether
+  // every one was reviewed.
   static void start(const std::function<void(bool)>& continuation);
   // The review's end: clears the in-progress flag, records the result, logs,
   // then runs the continuation.

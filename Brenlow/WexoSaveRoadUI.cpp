@@ -1,6 +1,8 @@
 #include "Brenlow/WexoSaveRoadUI.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,6 +11,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoSaveChangesDialogView.h"
 #include "Brenlow/dialogs/WexoTIFFOptionsDialog.h"
+#include "Brenlow/views/WexoDivuzSavePreviewView.h"
 #include "Brenlow/windowing/WexoTextPredictions.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 
@@ -39,15 +42,15 @@ std::optional<WexoSavePanelChoice> qt_save_panel(Document& document, const WexoS
   return choice;
 }
 
-WexoSaveLossAnswer qt_save_loss(Document& document, const std::string& title, const std::string& message) {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Save"), QString::fromStdString(title), QMessageBox::NoButton,
-                  document.windowController());
-  box.setInformativeText(QString::fromStdString(message));
-  QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
-  QPushButton* copy = box.addButton(QStringLiteral("Save a Copy…"), QMessageBox::ActionRole);
-  QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-  box.setDefaultButton(save);
-  box.setEscapeButton(cancel);
+WexoSaveLossAnswer qt_save_loss(Document& document, const std::string& title, const std::string& message,
+                                bool transparentFormat) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model =
+      document.doc_gui ? document.doc_gui->divuz_model : std::shared_ptr<skiabridge::WexoDivuzModel>();
+  std::unique_ptr<QMessageBox> alert = make_save_loss_alert(document.windowController(), title, message, model,
+                                                            transparentFormat, document.fileURL());
+  QMessageBox& box = *alert;
+  QPushButton* save = box.findChild<QPushButton*>("save");
+  QPushButton* copy = box.findChild<QPushButton*>("saveACopy");
   box.exec();
   if (box.clickedButton() == save) return WexoSaveLossAnswer::save;
   if (box.clickedButton() == copy) return WexoSaveLossAnswer::saveACopy;
@@ -120,6 +123,33 @@ void qt_save_changes(Document& document, const std::string& name, const WexoSave
 
 }  // namespace
 
+std::unique_ptr<QMessageBox> make_save_loss_alert(QWidget* parent, const std::string& title, const std::string& message,
+                                                 std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                                 bool transparentFormat, const std::filesystem::path& file) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Save"), QString::fromStdString(title),
+                                           QMessageBox::NoButton, parent);
+  box->setInformativeText(QString::fromStdString(message));
+  // The picture as it will be saved, between the message and the buttons.
+  if (model) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+      QWidget* preview = divuz_save_preview_stack(std::move(model), transparentFormat, file, box.get());
+      preview->setObjectName("saveLossPreview");
+      auto* buttons = box->findChild<QDialogButtonBox*>();
+      if (buttons) grid->removeWidget(buttons);
+      const int row = grid->rowCount();
+      grid->addWidget(preview, row, 0, 1, grid->columnCount(), Qt::AlignHCenter);
+      if (buttons) grid->addWidget(buttons, row + 1, 0, 1, grid->columnCount());
+    }
+  }
+  QPushButton* save = box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+  save->setObjectName("save");
+  box->addButton(QStringLiteral("Save a Copy…"), QMessageBox::ActionRole)->setObjectName("saveACopy");
+  QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  box->setDefaultButton(save);
+  box->setEscapeButton(cancel);
+  return box;
+}
+
 std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePanelRequest& request) {
   auto panel = std::make_unique<QFileDialog>(parent, request.operation == WexoSaveOperation::saveTo
                                                          ? QStringLiteral("Save a Copy")
@@ -158,7 +188,7 @@ std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePane
 
 std::function<std::optional<WexoSavePanelChoice>(Document&, const WexoSavePanelRequest&)>
     WexoSaveRoadUI::run_save_panel = qt_save_panel;
-std::function<WexoSaveLossAnswer(Document&, const std::string&, const std::string&)> WexoSaveRoadUI::ask_save_loss =
+std::function<WexoSaveLossAnswer(Document&, const std::string&, const std::string&, bool)> WexoSaveRoadUI::ask_save_loss =
     qt_save_loss;
 std::function<WexoExtensionAnswer(Document&, const std::string&, const std::string&, const std::string&)>
     WexoSaveRoadUI::ask_foreign_extension = qt_foreign_extension;

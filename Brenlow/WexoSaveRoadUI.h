@@ -15,7 +15,12 @@
 #include "Brenlow/models/settings/WexoTIFFOptions.h"
 
 class QFileDialog;
+class QMessageBox;
 class QWidget;
+
+namespace skiabridge {
+class WexoDivuzModel;
+}
 
 namespace brenlow {
 
@@ -61,11 +66,22 @@ enum class WexoExtensionAnswer { useFormatExtension, useBoth, cancel };
 // (which then makes the panel Qt's own, not the desktop's).
 std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePanelRequest& request);
 
+// The loss warning's alert: the title, the message, the picture of the
+// document as it will be saved (on a checkerboard for a format that keeps
+// transparency; none without a model) and the buttons "Save" (default),
+// "Save a Copy…" and "Cancel" (escape), named "save", "saveACopy".
+std::unique_ptr<QMessageBox> make_save_loss_alert(QWidget* parent, const std::string& title, const std::string& message,
+                                                 std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                                 bool transparentFormat, const std::filesystem::path& file);
+
 struct WexoSaveRoadUI {
   // The save panel; none when cancelled.
   static std::function<std::optional<WexoSavePanelChoice>(Document&, const WexoSavePanelRequest&)> run_save_panel;
-  // The loss warning: title, message; buttons "Save", "Save a Copy…", "Cancel".
-  static std::function<WexoSaveLossAnswer(Document&, const std::string& title, const std::string& message)>
+  // The loss warning: title, message; buttons "Save", "Save a Copy…", "Cancel";
+  // above the buttons the picture of the document as it will be saved, on a
+  // checkerboard when the format keeps transparency.
+  static std::function<WexoSaveLossAnswer(Document&, const std::string& title, const std::string& message,
+                                          bool transparentFormat)>
       ask_save_loss;
   // The typed file name, the chosen format's title and extension.
   static std::function<WexoExtensionAnswer(Document&, const std::string& name, const std::string& format,

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -13,10 +15,13 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoScriptConsole.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoScriptParamsDialog.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/scripts/WexoAIScriptConsoleVM.h"
 #include "Brenlow/models/scripts/WexoScriptsVM.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
 #include "SkiaBridge/WexoSkiaScripting.h"
 
 namespace brenlow {
@@ -93,6 +98,17 @@ void install_script_hosts() {
   library.moveToTrash = [](const std::filesystem::path& file) {
     return QFile::moveToTrash(QString::fromStdString(file.string()));
   };
+  library.onRenamed = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+    WexoScriptConsoleManager::shared().script_renamed(from, to);
+  };
+  WexoAIScriptConsoleVM& writer = WexoAIScriptConsoleVM::shared();
+  writer.confirmReplace = [](const std::string& name) {
+    return ask_to_replace_script(QApplication::activeWindow(), name, "Replace it with the version written here?");
+  };
+  writer.copyToClipboard = [](const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  };
+  writer.showScriptsPalette = [] { WexoPaletteManager::shared().showPalette("Scripts"); };
   library.onChange = [] {
     static std::string reported;
     const std::string& output = WexoScriptsVM::shared().output;
@@ -116,9 +132,13 @@ std::optional<WexoScriptRunTarget> script_run_target(WexoDocManager* controller)
 
 void fill_scripts_menu(QMenu* menu, QMainWindow* window) {
   menu->clear();
-  // The Scripts palette and the script editor are not built yet.
-  menu->addAction("Scripts Panel\u2026")->setEnabled(false);
-  menu->addAction("New Script")->setEnabled(false);
+  QAction* panel = menu->addAction("Scripts Panel\u2026");
+  QObject::connect(panel, &QAction::triggered, panel, [] { WexoPaletteManager::shared().showPalette("Scripts"); });
+  QAction* made = menu->addAction("New Script");
+  QObject::connect(made, &QAction::triggered, made, [] {
+    if (std::optional<WexoScript> script = WexoScriptsVM::shared().newScript())
+      WexoScriptConsoleManager::shared().open(*script);
+  });
   QAction* add = menu->addAction("Add Script\u2026");
   QObject::connect(add, &QAction::triggered, add, [] { WexoScriptsVM::shared().importScripts(); });
   menu->addSeparator();

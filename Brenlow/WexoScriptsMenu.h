@@ -1,8 +1,10 @@
 #pragma once
 
-// File ▸ Scripts: Add Script… and one row per demo and user script, each
-// running its script on the window's document; and the interface's side of
-// script runs (their dialogs, the open panel of Add Script…, the Trash).
+// File ▸ Scripts: the Scripts palette, New Script (opened in its Script
+// Console), Add Script… and one row per demo and user script, each running
+// its script on the window's document; and the interface's side of script
+// runs and script writers (their dialogs and alerts, the open panel of Add
+// Script…, the Trash, the clipboard).
 // Main thread only.
 
 #include <optional>

@@ -10,6 +10,7 @@
 #include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "SkiaBridge/WexoOFXScanFailure.h"
+#include "SkiaBridge/raster-facade/displacement_map_job.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/set_error.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -62,6 +63,18 @@ const photodoc::filters::FilterSpec* WexoDivuzModel::retouchCommandSpec(const st
 std::uint64_t WexoDivuzModel::frequencySeparation(double radius, std::int32_t method, std::string* error) {
   return filters_->frequencySeparation(radius, method, error);
 }
+
+bool WexoDivuzModel::seamlessClone(std::int32_t mode, std::string* error) {
+  return filters_->seamlessClone(mode, error);
+}
+
+bool WexoDivuzModel::loadDisplacementMapFromURL(const std::string& path, std::string* error) {
+  return DisplacementMapJob::loadDisplacementMap(path, error);
+}
+
+std::pair<double, double> WexoDivuzModel::displacementMapSize() { return DisplacementMapJob::displacementMapSize(); }
+
+bool WexoDivuzModel::canSeamlessClone() const { return filters_->canSeamlessClone(); }
 
 const std::string& WexoDivuzModel::lastFilterId() const { return filters_->lastFilterId(); }
 

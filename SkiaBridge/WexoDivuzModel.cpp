@@ -24,6 +24,7 @@
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
+#include "SkiaBridge/raster-facade/colour_sampling.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
@@ -96,6 +97,7 @@ WexoDivuzModel::WexoDivuzModel()
       pathsJob_(std::make_unique<PathsJob>(*this)),
       painting_(std::make_unique<PaintJob>(*this)),
       fillStroke_(std::make_unique<FillStrokeJob>(*this)),
+      sampling_(std::make_unique<ColourSampling>(*this)),
       adjustments_(std::make_unique<AdjustmentsJob>(*this)) {}
 
 WexoDivuzModel::~WexoDivuzModel() {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -80,6 +81,7 @@ class FiltersJob;
 class OFXJob;
 class PaintJob;
 class FillStrokeJob;
+class ColourSampling;
 class AdjustmentsJob;
 class SmartObjects;
 class LayerTransformsJob;
@@ -376,6 +378,16 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // A group of Low and High over the active pixel layer, one step; its id,
   // 0 with a sentence.
   std::uint64_t frequencySeparation(double radius, std::int32_t method, std::string* error);
+  // Blends the active pixel layer into the one below (mode 0 Normal, 1
+  // Mixed, 2 Monochrome), one step; false with a sentence.
+  bool seamlessClone(std::int32_t mode, std::string* error);
+  // True when the active layer is a pixel layer over one it can blend into.
+  bool canSeamlessClone() const;
+  // The Displace filter's map picture, one for the process; a failed load
+  // keeps the earlier map.
+  static bool loadDisplacementMapFromURL(const std::string& path, std::string* error);
+  // Width and height; zero without a map.
+  static std::pair<double, double> displacementMapSize();
   // Empty when no filter has been applied.
   const std::string& lastFilterId() const;
   // Null when no filter has been applied.
@@ -904,6 +916,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   PaintJob& painting() { return *painting_; }
   // Clear, Fill, Stroke, Defringe and pattern fill layers.
   FillStrokeJob& fillStroke() { return *fillStroke_; }
+  const ColourSampling& sampling() const { return *sampling_; }
   bool clearSelection(std::uint32_t backgroundRGB, std::string* error);
   bool fillWithOptions(const WexoDivuzFillOptions& options, std::string* error);
   bool strokeSelectionWidth(std::int64_t width, std::int64_t location, std::int64_t opacity, std::int64_t mode,
@@ -979,6 +992,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::unique_ptr<PathsJob> pathsJob_;
   std::unique_ptr<PaintJob> painting_;
   std::unique_ptr<FillStrokeJob> fillStroke_;
+  std::unique_ptr<ColourSampling> sampling_;
   std::unique_ptr<AdjustmentsJob> adjustments_;
 };
 

@@ -4,6 +4,8 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/placement_tool.h"
+#include "SkiaBridge/canvas-tools/raster_scale_cage.h"
+#include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 
@@ -16,12 +18,16 @@ bool WexoSkiaView::divuzBeginPlacement(std::uint64_t layerId, std::function<void
   if (divuzPlacementActive()) return false;
   const std::shared_ptr<CanvasTool> leaving = tool_;
   leaving->cancel();
+  // No raster gesture, crop box or sealed cage outlives the start.
+  rasterTools_->cancel();
+  rasterTools_->scaleCage().unseal();
   // When the placement ends the current tool comes back as it was chosen.
   tool_ = std::make_shared<PlacementTool>(
       *this, model, layerId, [this] { tool_ = make_canvas_tool(activeTool_, *this); }, std::move(report));
   applyCursor(toolCursor());
   cacheDirtyFull_ = true;
   setNeedsRender();
+  rasterTransformChanged();
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/log.h"
+#include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
@@ -132,6 +133,12 @@ void WexoSkiaView::rasterReportFailure(std::string_view operation, const std::st
   platform::log(platform::LogLevel::Err, "raster-tools", std::string(operation) + " failed: " + reason);
   if (onRasterToolFailure) onRasterToolFailure(std::string(operation), error);
   rasterBeep();
+}
+
+void WexoSkiaView::rasterColourPicked(std::uint32_t rgb, bool background) {
+  platform::NotificationCenter::shared().post_now("WexoDivuzToolColorPicked",
+                                                  {{"rgb", rgb & 0xFFFFFFu}, {"background", background}});
+  if (onRasterColourPicked) onRasterColourPicked(rgb & 0xFFFFFFu, background);
 }
 
 void WexoSkiaView::rasterBeep() {
@@ -308,7 +315,7 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
     rasterTools_->cancel();
     return true;
   }
-  if (key == RasterKey::returnKey && moveLike && rasterSealTransformOnReturn()) return true;
+  if (key == RasterKey::returnKey && (moveLike || tool == "bqcrop") && rasterSealTransformOnReturn()) return true;
   const bool arrow =
       key == RasterKey::left || key == RasterKey::right || key == RasterKey::up || key == RasterKey::down;
   if (arrow) {
@@ -319,6 +326,17 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
     const std::shared_ptr<WexoDivuzModel> model = divuzModel();
     if (!model) {
       if (moveLike) rasterBeep();
+      return true;
+    }
+    // A nudge moves a pending placement, keeping its turn.
+    RasterTransformBox placed;
+    if (const std::uint64_t placing = rasterPlacementLayer();
+        placing != 0 && placement_box(*model, placing, &placed)) {
+      placed = {placed.left + dx, placed.top + dy, placed.right + dx, placed.bottom + dy, 0};
+      if (!fit_placement_to_box(*model, placing, placed)) rasterBeep();
+      cacheDirtyFull_ = true;
+      renderNow();
+      rasterTransformChanged();
       return true;
     }
     std::string error;

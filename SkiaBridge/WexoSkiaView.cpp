@@ -422,6 +422,14 @@ cairo_matrix_t WexoSkiaView::cameraMatrix() const {
   cairo_matrix_t m;
   cairo_matrix_init(&m, s, 0, 0, s, pan_.x * scale + drawablePxW_ / 2 - s * cx,
                     pan_.y * scale + drawablePxH_ / 2 - s * cy);
+  // A turned crop box turns the document under it: document points pass
+  // through the crop's rotation first.
+  cairo_matrix_t turn;
+  if (divuz_ && rasterTools_ && rasterTools_->cropViewRotation(&turn)) {
+    cairo_matrix_t turned;
+    cairo_matrix_multiply(&turned, &turn, &m);
+    return turned;
+  }
   return m;
 }
 

@@ -287,6 +287,14 @@ class WexoSkiaView : public WexoDivuzCanvas,
     return divuzDirectSelectPressClaimedByPathsAtView(view, world);
   }
   bool rasterHasVectorSelection() const override { return divuzDirectSelectHasVectorSelection(); }
+  void rasterCreatePath(const std::string& pathData, const std::string& label) override {
+    divuzCreatePathWithD(pathData, false, label);
+  }
+  void rasterColourPicked(std::uint32_t rgb, bool background) override;
+  void rasterGeometryChanged() override {
+    divuzApplyPageRect();
+    divuzDocumentDidChangeStructure();
+  }
   void rasterTransformChanged() override {
     if (onDivuzTransformChanged) onDivuzTransformChanged();
   }
@@ -539,6 +547,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The raster tools' foreground and background (0xRRGGBB); black and
   // white when unset.
   std::function<void(std::uint32_t* foreground, std::uint32_t* background)> rtToolboxColours;
+  // The eyedropper's colour for the toolbox (the background when asked).
+  std::function<void(std::uint32_t rgb, bool background)> onRasterColourPicked;
 
   std::function<void(const std::vector<std::string>& nids, const std::string& name, const std::string& value)>
       onNativeSetAttr;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
@@ -148,4 +149,26 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
   return true;
 }
 
+std::function<bool(const std::filesystem::path&, std::string*)> divuz_save_writer_of_copy(
+    WexoDivuzModel& model, const WexoDivuzSaveFormat& row, std::optional<double> quality, std::string* error) {
+  const bool png = row.writer.kind == WexoDivuzWriterKind::nativePNG;
+  if (!png && row.writer.kind != WexoDivuzWriterKind::imageIO) {
+    platform::set_error(error, row.title + " files are not written from a copy.");
+    return {};
+  }
+  const double q = quality ? std::clamp(*quality, 0.1, 1.0) : divuz_jpeg_quality();
+  std::optional<WexoDivuzProofBake::Active> proof;
+  if (!row.holdsLayers && divuz_bake_enabled(row)) proof = WexoDivuzProofBake::active(model);
+  if (proof) {
+    WexoDivuzModel::setExportBakeEnabled(true, proof->profile, proof->lookPath);
+  } else {
+    WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+  }
+  auto writer = model.files().flatWriterOfCopy(png ? std::string("public.png") : row.uti, q, !png && !row.holdsAlpha,
+                                               error);
+  WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+  return writer;
+}
+
 }  // namespace skiabridge
+

@@ -6,6 +6,7 @@
 // the row's extension appended to a prefix ("WexoDivuzLossless.webp").
 
 #include <filesystem>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,5 +51,13 @@ bool divuz_writer_keeps_layers(const WexoDivuzSaveFormat& row);
 // export bake is off again afterwards, whatever happened.
 bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url, const WexoDivuzSaveFormat& row,
                         std::optional<double> quality, std::string* error);
+
+// divuz_save_options made now and run later on any thread, for the flat
+// one-layer writers (PNG and the system encoder's rows): the document is
+// copied now with the quality, the proof bake and the metadata it would be
+// written with. The writer may be called more than once. Empty with `error`
+// for a row of another writer or when the copy cannot be made.
+std::function<bool(const std::filesystem::path& url, std::string* error)> divuz_save_writer_of_copy(
+    WexoDivuzModel& model, const WexoDivuzSaveFormat& row, std::optional<double> quality, std::string* error);
 
 }  // namespace skiabridge

@@ -67,6 +67,14 @@ void NotificationCenter::remove_observer(std::uint64_t id) {
   r.observers.erase(id);
 }
 
+bool NotificationCenter::has_observers(std::string_view name) const {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  for (const auto& [id, entry] : r.observers)
+    if (entry.first.empty() || entry.first == name) return true;
+  return false;
+}
+
 void NotificationCenter::post(std::string name, nlohmann::json payload) {
   auto note = std::make_shared<Notification>(Notification{std::move(name), std::move(payload)});
   main_queue_post([note] { deliver(*note); });

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -57,6 +58,9 @@ class NotificationCenter {
   void post_now(std::string name, nlohmann::json payload = nlohmann::json::object());
 
   void remove_observer(std::uint64_t id);
+  // Whether anyone observes `name` now (an observer of every name counts);
+  // a poster of frequent notifications skips the post without one.
+  bool has_observers(std::string_view name) const;
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/log.h"
+#include "platform/notification_center.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/set_error.h"
@@ -318,29 +319,29 @@ bool UserDefaults::save(std::string* err) const {
   return write_through_locked(err);
 }
 
-void UserDefaults::change(std::string_view key, const nlohmann::json* value) {
+bool UserDefaults::change(std::string_view key, const nlohmann::json* value) {
   std::string err;
   bool ok = true;
   {
     std::lock_guard lock(mutex_);
     if (write_behind_.count() > 0) {
       refresh_locked();
-      if (!apply_locked(key, value)) return;
+      if (!apply_locked(key, value)) return false;
       bool first = unwritten_.empty();
       unwritten_[std::string(key)] = value ? std::optional<nlohmann::json>(*value) : std::nullopt;
       if (first) flush_timer_ = Timer::once(write_behind_, [this] { flush(); });
-      return;
+      return true;
     }
     std::string why;
     bool have_dir = ensure_private_dir(file_.parent_path(), &why);
     FileLock file_lock(file_);
     const bool readable = readable_locked(&err);
     refresh_locked();
-    if (!apply_locked(key, value)) return;
+    if (!apply_locked(key, value)) return false;
     if (!readable) {
       // Kept in memory and written with the next change once the file reads.
       unwritten_[std::string(key)] = value ? std::optional<nlohmann::json>(*value) : std::nullopt;
-      if (unreadable_reported_) return;
+      if (unreadable_reported_) return true;
       unreadable_reported_ = true;
       ok = false;
     } else if (!have_dir) {
@@ -351,6 +352,7 @@ void UserDefaults::change(std::string_view key, const nlohmann::json* value) {
     }
   }
   if (!ok) log(LogLevel::Err, "Settings", "Saving the user defaults failed: " + err);
+  return true;
 }
 
 void UserDefaults::set_write_behind(std::chrono::milliseconds interval) {
@@ -394,8 +396,21 @@ std::uint64_t UserDefaults::file_writes() const {
   return file_writes_;
 }
 
-void UserDefaults::set(std::string_view key, nlohmann::json value) { change(key, &value); }
-void UserDefaults::remove(std::string_view key) { change(key, nullptr); }
+void UserDefaults::set(std::string_view key, nlohmann::json value) {
+  if (change(key, &value)) announce(key);
+}
+
+void UserDefaults::remove(std::string_view key) {
+  if (change(key, nullptr)) announce(key);
+}
+
+void UserDefaults::announce(std::string_view key) const {
+  // Observers hear of changes without polling the store; nothing is queued
+  // while nobody listens.
+  NotificationCenter& center = NotificationCenter::shared();
+  if (center.has_observers(kUserDefaultsDidChange))
+    center.post(std::string(kUserDefaultsDidChange), {{"key", std::string(key)}});
+}
 
 namespace {
 

@@ -32,6 +32,10 @@
 
 namespace platform {
 
+// Posted (payload {"key"}) after a set or a removal changed a store, on the
+// main queue; the AI settings post it too when a provider key changes.
+inline constexpr std::string_view kUserDefaultsDidChange = "UserDefaultsDidChange";
+
 class UserDefaults {
  public:
   // The process's store, in platform::user_defaults_file().
@@ -112,7 +116,9 @@ class UserDefaults {
   bool readable_locked(std::string* err) const;
   // Locks the file, takes in other processes' changes and writes. Holds mutex_.
   bool write_through_locked(std::string* err) const;
-  void change(std::string_view key, const nlohmann::json* value);
+  // False when nothing changed (a removal of a missing key).
+  bool change(std::string_view key, const nlohmann::json* value);
+  void announce(std::string_view key) const;
   void apply_unwritten_locked() const;
   // Sets or (null) removes a key in memory; false when there was nothing to remove.
   bool apply_locked(std::string_view key, const nlohmann::json* value) const;

@@ -98,11 +98,7 @@ WexoDivuzQualityAccessory::WexoDivuzQualityAccessory(std::vector<WexoDivuzSaveFo
   stack->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   if (model) {
     previewPlate = new WexoDivuzSavePreviewView(root);
-    infoLabel = new QLabel(QString::fromStdString(skiabridge::divuz_save_info(*model, file)), root);
-    infoLabel->setAlignment(Qt::AlignHCenter);
-    QFont small = infoLabel->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    infoLabel->setFont(small);
+    infoLabel = divuz_save_info_label(*model, file, root);
     auto* plate_column = new QVBoxLayout;
     plate_column->setSpacing(4);
     plate_column->addWidget(previewPlate, 0, Qt::AlignHCenter);

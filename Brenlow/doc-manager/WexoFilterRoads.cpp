@@ -4,8 +4,11 @@
 
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -21,6 +24,7 @@
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 #include "Brenlow/models/window-controller/WexoOFXCommands.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "platform/serial_queue.h"
@@ -85,6 +89,40 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
     if (!self) return;
     self->divuz_is_processing = processing;
     self->doc_state_memo().forget();
+  };
+  hooks.chooseMapFile = [weak](const std::string& message, const std::string& prompt,
+                               std::function<void(int response, const std::string& path)> chosen) {
+    auto self = weak.lock();
+    if (!self) {
+      chosen(0, {});
+      return;
+    }
+    auto* panel = new QFileDialog();
+    panel->setWindowTitle(QString::fromStdString(prompt));
+    panel->setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
+    panel->setLabelText(QFileDialog::FileName, QObject::tr("Map:"));
+    panel->setToolTip(QString::fromStdString(message));
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    // Pictures only, in every spelling the system decoder reads.
+    QStringList patterns;
+    for (const QByteArray& suffix : QImageReader::supportedImageFormats())
+      patterns << "*." + QString::fromLatin1(suffix) << "*." + QString::fromLatin1(suffix).toUpper();
+    for (const char* suffix : {"psd", "tif", "tiff", "heic", "jxl", "webp", "exr", "dng"})
+      patterns << QString("*.") + suffix << QString("*.") + QString(suffix).toUpper();
+    patterns.removeDuplicates();
+    panel->setNameFilters({QObject::tr("Pictures (%1)").arg(patterns.join(' '))});
+    QPointer<QFileDialog> guard(panel);
+    WexoPaletteManager::shared().runFilePanel(panel, self->current_vc.data(), [guard, chosen](int result) {
+      if (!guard) {
+        chosen(0, {});
+        return;
+      }
+      const QStringList files = guard->selectedFiles();
+      guard->deleteLater();
+      const bool picked = result == QDialog::Accepted && !files.isEmpty();
+      chosen(picked ? 1 : 0, picked ? files.front().toStdString() : std::string());
+    });
   };
   filterRun_ = WexoFilterRun::create(std::move(hooks));
   return *filterRun_;

@@ -23,6 +23,7 @@
 #include "SkiaBridge/divuz_save_options.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
+#include "platform/serial_queue.h"
 
 namespace brenlow {
 
@@ -46,6 +47,12 @@ std::optional<std::filesystem::path> xdg_pictures() {
   const QString path = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   if (path.isEmpty()) return std::nullopt;
   return std::filesystem::path(path.toStdString());
+}
+
+// Quick Save's encodes and writes, one after another, off the main thread.
+platform::SerialQueue& write_queue() {
+  static platform::SerialQueue* queue = new platform::SerialQueue("korvi.quick-save");
+  return *queue;
 }
 
 bool is_folder(const std::filesystem::path& path) {
@@ -100,16 +107,10 @@ std::optional<std::filesystem::path> WexoQuickSaveRoad::chooseFolder(const std::
   return chosen;
 }
 
-std::optional<std::filesystem::path> WexoQuickSaveRoad::writeInto(skiabridge::WexoDivuzModel& model,
+std::optional<std::filesystem::path> WexoQuickSaveRoad::writeInto(const PictureWriter& write,
                                                                   const std::filesystem::path& folder,
-                                                                  std::string* error) {
-  const WexoQuickSaveFormat format = quick_save_format();
-  const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(quick_save_type_identifier(format));
-  if (!row) {
-    *error = "This system cannot write " + quick_save_display_name(format) + " files.";
-    return std::nullopt;
-  }
-  const std::string extension = quick_save_file_extension(format);
+                                                                  const std::string& base, std::string* error) {
+  const std::string extension = quick_save_file_extension(quick_save_format());
   // The finished file waits under a hidden name of its own in the folder.
   std::string pattern = (folder / (".korvi-quick-save-XXXXXX." + extension)).string();
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -124,11 +125,8 @@ std::optional<std::filesystem::path> WexoQuickSaveRoad::writeInto(skiabridge::We
   ::fchmod(fd, 0644);
   ::close(fd);
   const std::filesystem::path staged(name.data());
-  std::optional<double> quality;
-  if (format == WexoQuickSaveFormat::jpeg) quality = quick_save_jpeg_quality() / 100.0;
   std::optional<std::filesystem::path> written;
-  if (skiabridge::divuz_save_options(model, staged, *row, quality, error)) {
-    const std::string base = quick_save_clean_base(manager_.document_base_name());
+  if (write(staged, error)) {
     for (int n = 0; n <= kQuickSaveLastTry && !written; ++n) {
       const std::filesystem::path candidate = folder / quick_save_candidate_name(base, extension, n);
       if (::link(staged.c_str(), candidate.c_str()) == 0) {
@@ -144,10 +142,10 @@ std::optional<std::filesystem::path> WexoQuickSaveRoad::writeInto(skiabridge::We
   return written;
 }
 
-void WexoQuickSaveRoad::report_written(const skiabridge::WexoDivuzModel& model, const std::filesystem::path& file) {
+void WexoQuickSaveRoad::report_written(const Picture& picture, const std::filesystem::path& file) {
   const WexoQuickSaveFormat format = quick_save_format();
   std::string line = "NE-3442: Quick Save wrote " + quick_save_display_name(format) + " " +
-                     std::to_string(model.cols()) + "\u00D7" + std::to_string(model.rows()) + " px";
+                     std::to_string(picture.width) + "\u00D7" + std::to_string(picture.height) + " px";
   if (format == WexoQuickSaveFormat::jpeg) line += " (quality " + std::to_string(quick_save_jpeg_quality()) + ")";
   line += " \u2192 " + file.string();
   std::error_code ec;
@@ -157,53 +155,88 @@ void WexoQuickSaveRoad::report_written(const skiabridge::WexoDivuzModel& model, 
   if (present_toast) present_toast(file, manager_.current_vc.data());
 }
 
-void WexoQuickSaveRoad::write_and_report(skiabridge::WexoDivuzModel& model, const std::filesystem::path& folder) {
-  std::string error;
-  const std::optional<std::filesystem::path> file = writeInto(model, folder, &error);
-  if (!file) {
+void WexoQuickSaveRoad::write_then_report(std::shared_ptr<const Picture> picture, const std::filesystem::path& folder,
+                                          bool ask_on_refusal, std::optional<std::filesystem::path> usual) {
+  ++writes_in_flight_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  write_queue().async([weak, picture, folder, ask_on_refusal, usual] {
+    std::string error;
+    const std::optional<std::filesystem::path> file = writeInto(picture->write, folder, picture->base, &error);
+    platform::main_queue_post([weak, picture, folder, file, error, ask_on_refusal, usual] {
+      if (const std::shared_ptr<WexoDocManager> self = weak.lock())
+        self->quick_save_road().written(picture, folder, file, error, ask_on_refusal, usual);
+    });
+  });
+}
+
+void WexoQuickSaveRoad::written(std::shared_ptr<const Picture> picture, const std::filesystem::path& folder,
+                                const std::optional<std::filesystem::path>& file, const std::string& error,
+                                bool ask_on_refusal, const std::optional<std::filesystem::path>& usual) {
+  --writes_in_flight_;
+  if (file) {
+    report_written(*picture, *file);
+    return;
+  }
+  if (!ask_on_refusal) {
     utilities::QiroLogger::shared().error("NE-3442: Quick Save failed for " + folder.string() + " \u2014 " + error);
     manager_.present_error(error);
     return;
   }
-  report_written(model, *file);
+  utilities::QiroLogger::shared().warning("NE-3442: the write into " + folder.string() + " was refused (" + error +
+                                          ") \u2014 asking for a folder");
+  const std::optional<std::filesystem::path> chosen = chooseFolder(quick_save_panel_message(usual));
+  if (!chosen) {
+    // A refused write is still said when the user gives no other folder.
+    manager_.present_error(error);
+    return;
+  }
+  store_quick_save_folder(*chosen, kQuickSaveFixedFolder);
+  write_then_report(std::move(picture), *chosen, false, usual);
 }
 
 void WexoQuickSaveRoad::run(const std::shared_ptr<skiabridge::WexoDivuzModel>& model) {
   if (!model || !model->hasDocument()) return;
   const WexoQuickSaveFormat format = quick_save_format();
-  if (!WexoDivuzSaveFormat::lookup(quick_save_type_identifier(format))) {
+  const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(quick_save_type_identifier(format));
+  if (!row) {
     manager_.present_error("This system cannot write " + quick_save_display_name(format) + " files.");
     return;
   }
-  if (quick_save_ask_for_folder()) {
-    if (const std::optional<std::filesystem::path> folder =
-            chooseFolder("Choose where Quick Save should write this picture."))
-      write_and_report(*model, *folder);
-    return;
-  }
-  const std::optional<std::filesystem::path> usual = defaultFolder();
-  std::string refusal;
-  if (!usual) {
+  std::optional<std::filesystem::path> folder;
+  const bool ask = quick_save_ask_for_folder();
+  const std::optional<std::filesystem::path> usual = ask ? std::nullopt : defaultFolder();
+  if (ask) {
+    folder = chooseFolder("Choose where Quick Save should write this picture.");
+    if (!folder) return;
+  } else if (!usual) {
     utilities::QiroLogger::shared().warning("NE-3442: the Quick Save folder (none) is not writable \u2014 asking");
   } else if (!folderUsable(*usual)) {
     utilities::QiroLogger::shared().warning("NE-3442: the Quick Save folder " + usual->string() +
                                             " is not writable \u2014 asking");
   } else {
-    if (const std::optional<std::filesystem::path> file = writeInto(*model, *usual, &refusal)) {
-      report_written(*model, *file);
-      return;
-    }
-    utilities::QiroLogger::shared().warning("NE-3442: the write into " + usual->string() + " was refused (" +
-                                            refusal + ") \u2014 asking for a folder");
+    folder = usual;
   }
-  const std::optional<std::filesystem::path> chosen = chooseFolder(quick_save_panel_message(usual));
-  if (!chosen) {
-    // A refused write is still said when the user gives no other folder.
-    if (!refusal.empty()) manager_.present_error(refusal);
+  // Only a refusal of the usual folder asks for another.
+  const bool ask_on_refusal = folder.has_value() && !ask;
+  if (!folder) {
+    folder = chooseFolder(quick_save_panel_message(usual));
+    if (!folder) return;
+    store_quick_save_folder(*folder, kQuickSaveFixedFolder);
+  }
+  // The picture as the document is now; the queue does the rest.
+  std::optional<double> quality;
+  if (format == WexoQuickSaveFormat::jpeg) quality = quick_save_jpeg_quality() / 100.0;
+  auto picture = std::make_shared<Picture>();
+  std::string error;
+  picture->write = skiabridge::divuz_save_writer_of_copy(*model, *row, quality, &error);
+  if (!picture->write) {
+    manager_.present_error(error);
     return;
   }
-  store_quick_save_folder(*chosen, kQuickSaveFixedFolder);
-  write_and_report(*model, *chosen);
+  picture->base = quick_save_clean_base(manager_.document_base_name());
+  picture->width = model->cols();
+  picture->height = model->rows();
+  write_then_report(std::move(picture), *folder, ask_on_refusal, usual);
 }
 
 }  // namespace brenlow

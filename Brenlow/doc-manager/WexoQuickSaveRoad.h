@@ -6,9 +6,13 @@
 // or the usual folder cannot take the file; a toast naming what was written.
 // A name is taken with link() from a finished temporary file in the
 // folder, so an existing file is never replaced, not even by a file that
-// appeared since the name was chosen. Main thread only; the run holds the
-// controller weakly.
+// appeared since the name was chosen. The main thread copies the document
+// and decides the folder; the picture is encoded and written on a queue of
+// its own, and what follows (the toast, a folder panel, an alert) comes back
+// to the main thread. Main thread only; the writes hold the controller
+// weakly.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,10 +44,15 @@ class WexoQuickSaveRoad {
   std::optional<std::filesystem::path> defaultFolder() const;
   // A directory that exists and that this process may write into.
   static bool folderUsable(const std::filesystem::path& folder);
-  // Writes the picture into `folder` under a free name; the file written,
-  // or none with `error` set. A failed write leaves no file behind.
-  std::optional<std::filesystem::path> writeInto(skiabridge::WexoDivuzModel& model,
-                                                 const std::filesystem::path& folder, std::string* error);
+  // Writes a picture with `write` (which writes a whole file at the path it
+  // is given) into `folder` under a free name made of `base`; the file
+  // written, or none with `error` set. A failed write leaves no file
+  // behind. Any thread.
+  using PictureWriter = std::function<bool(const std::filesystem::path& url, std::string* error)>;
+  static std::optional<std::filesystem::path> writeInto(const PictureWriter& write, const std::filesystem::path& folder,
+                                                        const std::string& base, std::string* error);
+  // True while a picture is on its way to its file.
+  bool writing() const { return writes_in_flight_ > 0; }
   // The folder panel: starts in the last chosen folder; the choice becomes
   // the last folder.
   std::optional<std::filesystem::path> chooseFolder(const std::string& message);
@@ -58,10 +67,24 @@ class WexoQuickSaveRoad {
   static void reset();
 
  private:
-  void report_written(const skiabridge::WexoDivuzModel& model, const std::filesystem::path& file);
-  void write_and_report(skiabridge::WexoDivuzModel& model, const std::filesystem::path& folder);
+  // What one Quick Save writes, made on the main thread.
+  struct Picture {
+    PictureWriter write;
+    std::string base;
+    std::int32_t width = 0, height = 0;
+  };
+  void report_written(const Picture& picture, const std::filesystem::path& file);
+  // Writes on the queue; then, on the main thread, the toast, or with
+  // `ask_on_refusal` the folder panel (whose folder becomes the fixed one),
+  // or the refusal's alert.
+  void write_then_report(std::shared_ptr<const Picture> picture, const std::filesystem::path& folder,
+                         bool ask_on_refusal, std::optional<std::filesystem::path> usual);
+  void written(std::shared_ptr<const Picture> picture, const std::filesystem::path& folder,
+               const std::optional<std::filesystem::path>& file, const std::string& error, bool ask_on_refusal,
+               const std::optional<std::filesystem::path>& usual);
 
   WexoDocManager& manager_;
+  int writes_in_flight_ = 0;
 };
 
 }  // namespace brenlow

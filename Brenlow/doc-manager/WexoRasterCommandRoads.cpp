@@ -20,13 +20,18 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoSelectDialogWidgets.h"
 #include "Brenlow/dialogs/adjust/WexoAdjustDialogWidgets.h"
+#include "Brenlow/dialogs/image/WexoApplyImageDialogWidget.h"
+#include "Brenlow/dialogs/image/WexoCalculateDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoEffectCornersDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoImageSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoOpticsDialogWidgets.h"
 #include "Brenlow/dialogs/image/WexoRotateDialogWidget.h"
+#include "Brenlow/dialogs/image/WexoTrapDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoBitmapConversionDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoBitmapToGrayDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoChannelOptionsDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoMergeChannelsDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoIndexedColorDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoModePromptWidget.h"
 #include "Brenlow/dialogs/modes/WexoSeparationSetupDialogWidget.h"
@@ -34,6 +39,7 @@
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/window-controller/WexoAdjustmentLayerCommands.h"
+#include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -45,7 +51,10 @@
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
+#include "Brenlow/palettes/WexoChannelsVM.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -106,6 +115,15 @@ bool present(const std::weak_ptr<WexoDocManager>& weak, QWidget* widget, const c
   const bool free = !self->aux_dialog || self->aux_dialog->didClose();
   self->present_aux_dialog(widget, title, std::move(closed));
   return free;
+}
+
+// A warning with one OK button, modal for the application.
+void show_warning_alert(const std::string& message, const std::string& informative) {
+  QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message),
+                  QMessageBox::Ok);
+  box.setInformativeText(QString::fromStdString(informative));
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
 }
 
 }  // namespace
@@ -182,13 +200,7 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
         close);
     return present(weak, widget, prompt.title.c_str(), nullptr);
   };
-  hooks.alert = [](const std::string& message, const std::string& informative) {
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message),
-                    QMessageBox::Ok);
-    box.setInformativeText(QString::fromStdString(informative));
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-  };
+  hooks.alert = show_warning_alert;
   hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
   // Each dialog closes before its conversion runs.
   const auto close = [weak] {
@@ -237,6 +249,115 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
   };
   modeCommands_ = WexoModeCommands::create(std::move(hooks));
   return *modeCommands_;
+}
+
+namespace {
+
+WexoChannelCommands::OpenDocument open_document(Document* document) {
+  WexoChannelCommands::OpenDocument out;
+  out.key = document;
+  out.displayName = document->displayName();
+  if (document->doc_gui) out.model = document->doc_gui->divuz_model;
+  return out;
+}
+
+// A key the channel commands were given, while its document is still open.
+Document* open_document_of(const void* key) {
+  WexoNewDocumentController* controller = WexoNewDocumentController::shared();
+  if (!controller) return nullptr;
+  for (Document* document : controller->documents())
+    if (document == key && !document->isClosed()) return document;
+  return nullptr;
+}
+
+}  // namespace
+
+WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
+  if (channelCommands_) return *channelCommands_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoChannelCommands::Hooks hooks;
+  hooks.frame = frame().hooks();
+  hooks.documents = [] {
+    std::vector<WexoChannelCommands::OpenDocument> out;
+    if (WexoNewDocumentController* controller = WexoNewDocumentController::shared())
+      for (Document* document : controller->documents())
+        if (!document->isClosed()) out.push_back(open_document(document));
+    return out;
+  };
+  hooks.thisDocument = [weak]() -> const void* {
+    auto self = weak.lock();
+    return self ? self->xdoc.data() : nullptr;
+  };
+  hooks.openUntitled = [](const WexoNewDocModel& settings) -> std::optional<WexoChannelCommands::OpenDocument> {
+    set_pending_new_document(settings);
+    WexoNewDocumentController* controller = WexoNewDocumentController::shared();
+    Document* document = controller ? controller->openUntitledDocument(true) : nullptr;
+    if (!document) {
+      set_pending_new_document(std::nullopt);
+      return std::nullopt;
+    }
+    return open_document(document);
+  };
+  hooks.setDisplayName = [](const void* key, const std::string& name) {
+    if (Document* document = open_document_of(key)) document->setDisplayName(name);
+  };
+  hooks.markEdited = [](const void* key) {
+    if (Document* document = open_document_of(key)) document->mark_edited();
+  };
+  hooks.hasUnsavedChanges = [](const void* key) {
+    Document* document = open_document_of(key);
+    return document && (document->isDocumentEdited() ||
+                        (document->doc_gui && document->doc_gui->divuz_model && document->doc_gui->divuz_model->isDirty()));
+  };
+  hooks.close = [](const void* key) {
+    if (Document* document = open_document_of(key)) document->close();
+  };
+  hooks.documentFilled = [](const void* key) {
+    Document* document = open_document_of(key);
+    if (document && document->doc_gui) {
+      document->doc_gui->sync_canvas_size();
+      document->doc_gui->divuz_document_did_change();
+    }
+  };
+  hooks.presentTrap = [weak](std::shared_ptr<WexoTrapDialog> dialog) {
+    return present(weak, new WexoTrapDialogWidget(std::move(dialog)), "Trap", nullptr);
+  };
+  hooks.presentMergeChannels = [weak](std::shared_ptr<WexoMergeChannelsDialog> dialog) {
+    return present(weak, new WexoMergeChannelsDialogWidget(std::move(dialog)), "Merge Channels", nullptr);
+  };
+  hooks.presentChannelOptions = [weak](std::shared_ptr<WexoChannelOptionsDialog> dialog, const std::string& title) {
+    return present(weak, new WexoChannelOptionsDialogWidget(std::move(dialog)), title.c_str(), nullptr);
+  };
+  hooks.presentCalculations = [weak](std::shared_ptr<WexoCalculateDialog> dialog) {
+    return present(weak, new WexoCalculateDialogWidget(std::move(dialog)), "Calculate", nullptr);
+  };
+  hooks.presentApplyImage = [weak](std::shared_ptr<WexoApplyImageDialog> dialog) {
+    return present(weak, new WexoApplyImageDialogWidget(std::move(dialog)), "Apply Image", nullptr);
+  };
+  hooks.previewShown = [weak](bool shown) {
+    if (auto self = weak.lock()) {
+      self->divuz_is_processing = shown;
+      self->doc_state_memo().forget();
+    }
+  };
+  hooks.undoTitlesChanged = [weak] {
+    if (auto self = weak.lock()) self->refresh_undo_titles();
+  };
+  hooks.alert = show_warning_alert;
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
+  hooks.refreshChannels = [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    WexoChannelsVM& channels = WexoChannelsVM::shared();
+    if (channels.boundDoc() != self) channels.setDoc(self);
+    channels.refresh();
+  };
+  hooks.newDocumentSettings = [](const std::string& name) { return new_divuz_settings_from_defaults(name); };
+  channelCommands_ = WexoChannelCommands::create(std::move(hooks));
+  return *channelCommands_;
 }
 
 WexoFillCommands& WexoRasterCommandRoads::fillCommands() {

@@ -22,6 +22,7 @@ namespace brenlow {
 
 class WexoAdjustCommands;
 class WexoAdjustmentLayerCommands;
+class WexoChannelCommands;
 class WexoDocManager;
 class WexoFillCommands;
 class WexoImageGeometry;
@@ -61,6 +62,8 @@ class WexoRasterCommandRoads {
   void installCanvasFillKeys(QWidget* canvas);
   // Filter ▸ Optics: Straighten, Auto-Align Layers and Focus Stacking.
   WexoOpticsCommands& opticsCommands();
+  // Image ▸ Trap, Split and Merge Channels, Channel Options.
+  WexoChannelCommands& channelCommands();
   // File ▸ Separation ▸ Separation Setup in the window's floating dialog.
   void showSeparationSetup();
 
@@ -84,6 +87,7 @@ class WexoRasterCommandRoads {
   std::shared_ptr<WexoAdjustCommands> adjustCommands_;
   std::shared_ptr<WexoAdjustmentLayerCommands> adjustmentLayerCommands_;
   std::shared_ptr<WexoOpticsCommands> opticsCommands_;
+  std::shared_ptr<WexoChannelCommands> channelCommands_;
 };
 
 }  // namespace brenlow

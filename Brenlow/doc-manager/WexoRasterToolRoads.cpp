@@ -25,6 +25,13 @@ void install_raster_tool_roads(const std::weak_ptr<WexoDocManager>& weak, skiabr
       *background = hex_to_rgb_default_white(self ? std::string(self->svg_info_panel_sui_vm->strokeHex.get()) : "");
     }
   };
+  // The eyedropper's pick becomes the toolbox foreground, or with Option the background.
+  canvas.onRasterColourPicked = [weak](std::uint32_t rgb, bool background) {
+    auto self = weak.lock();
+    if (!self) return;
+    SVGInfoPanelVM& paint = *self->svg_info_panel_sui_vm;
+    (background ? paint.strokeHex : paint.fillHex).set(hex_of_rgb(rgb));
+  };
   canvas.onBeep = [] { QApplication::beep(); };
   canvas.onRasterSelectTool = [weak](const std::string& id) {
     auto self = weak.lock();

@@ -7,11 +7,36 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/palettes/WexoChannelsVM.h"
 #include "Brenlow/views/WexoDivuzChannelsListView.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 
 namespace brenlow {
+
+namespace {
+
+// The channel commands of the window the palette follows; null without a
+// raster document.
+WexoChannelCommands* bound_channel_commands() {
+  std::shared_ptr<WexoDocManager> doc = WexoChannelsVM::shared().boundDoc();
+  if (!doc || !doc->divuz_model || !doc->divuz_model->hasDocument()) return nullptr;
+  return &doc->raster_command_roads().channelCommands();
+}
+
+void add_channel_options(QMenu& menu, const std::optional<WexoChannelsVM::Row>& row) {
+  QAction* options = menu.addAction(row && row->isQuickMask ? "Quick Mask Options\u2026" : "Channel Options\u2026");
+  options->setEnabled(row && row->isAlpha && bound_channel_commands() != nullptr);
+  if (!options->isEnabled()) return;
+  const std::int64_t index = row->planeIndex;
+  QObject::connect(options, &QAction::triggered, &menu, [index] {
+    if (WexoChannelCommands* commands = bound_channel_commands()) commands->showChannelOptions(index);
+  });
+}
+
+}  // namespace
 
 WexoChannelsPaletteView::WexoChannelsPaletteView(WexoPaletteManager& manager, QWidget* parent)
     : WexoRasterPaletteHost(manager, [](WexoDocManager*) { return sharedModel(WexoChannelsVM::shared()); },
@@ -65,8 +90,7 @@ QMenu* WexoChannelsPaletteView::contextMenuForRow(std::int64_t r) {
   duplicate->setEnabled(row.isAlpha);
   remove->setEnabled(row.isAlpha);
   row_menu_->addSeparator();
-  // Its dialog is not built yet.
-  row_menu_->addAction(row.isQuickMask ? "Quick Mask Options\u2026" : "Channel Options\u2026")->setEnabled(false);
+  add_channel_options(*row_menu_, row);
   return row_menu_;
 }
 
@@ -75,8 +99,7 @@ void WexoChannelsPaletteView::addOptionsMenuRows(QMenu& menu) {
   const std::optional<WexoChannelsVM::Row> alpha = vm.activeAlphaRow();
   QObject::connect(menu.addAction("New Channel"), &QAction::triggered, &menu,
                    [] { WexoChannelsVM::shared().newChannel(); });
-  // New Depth Map, Channel Options, Split and Merge Channels come with
-  // their own commands.
+  // New Depth Map comes with its own command.
   menu.addAction("New Depth Map\u2026")->setEnabled(false);
   QAction* duplicate = menu.addAction("Duplicate Channel");
   QAction* remove = menu.addAction("Delete Channel");
@@ -88,10 +111,20 @@ void WexoChannelsPaletteView::addOptionsMenuRows(QMenu& menu) {
     QObject::connect(remove, &QAction::triggered, &menu, [row] { WexoChannelsVM::shared().deleteChannel(row); });
   }
   menu.addSeparator();
-  menu.addAction("Channel Options\u2026")->setEnabled(false);
+  add_channel_options(menu, alpha);
   menu.addSeparator();
-  menu.addAction("Split Channels")->setEnabled(false);
-  menu.addAction("Merge Channels\u2026")->setEnabled(false);
+  WexoChannelCommands* commands = bound_channel_commands();
+  std::shared_ptr<WexoDocManager> doc = vm.boundDoc();
+  QAction* split = menu.addAction("Split Channels");
+  split->setEnabled(commands && doc->divuz_model->channelsAndMasks().splitChannelCount() >= 2);
+  QObject::connect(split, &QAction::triggered, &menu, [] {
+    if (WexoChannelCommands* c = bound_channel_commands()) c->splitChannels();
+  });
+  QAction* merge = menu.addAction("Merge Channels\u2026");
+  merge->setEnabled(commands && commands->mergeCandidates().size() >= 2);
+  QObject::connect(merge, &QAction::triggered, &menu, [] {
+    if (WexoChannelCommands* c = bound_channel_commands()) c->showMergeChannels();
+  });
 }
 
 void WexoChannelsPaletteView::rebuild() {

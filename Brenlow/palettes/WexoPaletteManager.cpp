@@ -22,6 +22,7 @@
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/palettes/palette_layout_migrations.h"
 #include "Brenlow/models/placement/window_placement.h"
+#include "Brenlow/palettes/WexoAIScriptConsoleView.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoHistoryPaletteView.h"
@@ -32,6 +33,7 @@
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
+#include "Brenlow/palettes/WexoScriptsPaletteView.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
 #include "Brenlow/windowing/screen_geometry.h"
@@ -225,6 +227,10 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoHistoryPaletteView(*this);
   } else if (name == "Transform") {
     content = new WexoTransformPaletteView(*this);
+  } else if (name == "Scripts") {
+    content = new WexoScriptsPaletteView(*this);
+  } else if (name == "AI Script Console") {
+    content = new WexoAIScriptConsoleView(*this);
   } else if (name == "Layers") {
     content = new WexoLayersPaletteFaces(*this, new WexoPalettePlaceholder(*this, shown));
   } else {

@@ -37,7 +37,13 @@ QLabel* caption(const QString& text) {
   return label;
 }
 
-const char* placeholderFor(Provider p) { return p == Provider::gemini ? "AIza\u2026" : "sk-ant-\u2026"; }
+const char* placeholderFor(Provider p) {
+  switch (p) {
+    case Provider::gemini: return "AIza\u2026";
+    case Provider::openai: return "sk-\u2026";
+    default: return "sk-ant-\u2026";
+  }
+}
 
 }  // namespace
 
@@ -106,7 +112,7 @@ WexoAIPane::WexoAIPane(QWidget* parent) : QWidget(parent), model_(std::make_uniq
   modelLayout->addWidget(modelNote_);
   engineLayout->addWidget(modelRow_);
   engineLayout->addWidget(caption(
-      "Claude and Gemini call the provider directly with your own key \u2014 no daily limit, you pay your own "
+      "Native uses the app's AI server; Claude, OpenAI and Gemini use your own key \u2014 no daily limit, your "
       "tokens."));
   layout->addWidget(engine);
 
@@ -170,6 +176,11 @@ void WexoAIPane::refresh() {
     const QSignalBlocker quiet(radio);
     radio->setChecked(true);
   }
+  // Native has no key of the user's.
+  const bool keyed = p != Provider::native;
+  for (QWidget* w : {static_cast<QWidget*>(keyLabel_), static_cast<QWidget*>(key_), static_cast<QWidget*>(test_),
+                     static_cast<QWidget*>(mark_)})
+    w->setVisible(keyed);
   keyLabel_->setText(qs(ai::WexoAIPrefs::keyLabel(p)));
   key_->setPlaceholderText(placeholderFor(p));
   key_->setAccessibleName(qs(ai::WexoAIPrefs::keyLabel(p)));

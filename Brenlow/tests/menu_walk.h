@@ -29,6 +29,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/models/menus/WexoDocState.h"
@@ -136,7 +137,9 @@ std::vector<Leaf> enabled_leaves(QMainWindow* window) {
 // Rows that end the window or the application: the window road's own
 // tests run them.
 bool ends_the_session(const std::string& path) {
-  for (const char* row : {"File > Close", "File > Close All", "File > Quit Korvi", "Window > Minimise All"}) {
+  // Split Channels closes the document it splits once every channel has its own.
+  for (const char* row :
+       {"File > Close", "File > Close All", "File > Quit Korvi", "Window > Minimise All", "Mode > Split Channels"}) {
     if (path == row) return true;
   }
   return false;
@@ -228,7 +231,16 @@ struct WalkState {
   bool layered;
 };
 
-class MenuRowsWalk : public MenuRowsRun, public ::testing::WithParamInterface<WalkState> {};
+class MenuRowsWalk : public MenuRowsRun, public ::testing::WithParamInterface<WalkState> {
+ protected:
+  static std::set<Document*> open_documents() {
+    std::set<Document*> out;
+    if (WexoNewDocumentController* documents = WexoNewDocumentController::shared())
+      for (Document* document : documents->documents())
+        if (!document->isClosed()) out.insert(document);
+    return out;
+  }
+};
 
 TEST_P(MenuRowsWalk, every_enabled_row_runs_without_an_error) {
   const WalkState walk = GetParam();
@@ -250,10 +262,15 @@ TEST_P(MenuRowsWalk, every_enabled_row_runs_without_an_error) {
     const std::size_t logged = errors.entry_count();
     const std::size_t alerted = answerer.alerts.size();
     ran.insert(leaf.path);
+    const std::set<Document*> open_before = open_documents();
     leaf.action->trigger();
     settle();
     confirm_dialog(controller);
     platform::drain_main_queue();
+    // Rows that make a document of their own (Calculations) leave none behind for the next row.
+    for (Document* made : open_documents())
+      if (!open_before.count(made)) made->close();
+    settle();
     if (errors.entry_count() > logged) failures[leaf.path].push_back(errors.last_entry());
     if (answerer.alerts.size() > alerted) failures[leaf.path].push_back(answerer.alerts.back());
     restore(controller, opened_at);

@@ -1,6 +1,7 @@
 // The raster save panel under Xvfb (Brenlow/tests/outside/save_panel_look.sh):
 // the panel of a photo with JPEG chosen, then with TIFF chosen, the TIFF
-// Options dialog, and a Quick Save toast over a window; a screenshot of the
+// Options dialog, the loss warning of a JPEG save, and a Quick Save toast
+// over a window; a screenshot of the
 // screen after each.
 //   save_panel_look <image> <folder for the screenshots>
 
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -22,26 +24,15 @@
 #include "Brenlow/views/WexoQuickSaveToast.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "screen_look.h"
 #include "platform/main_queue.h"
 
 namespace {
 
-void settle(int milliseconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < end) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    platform::drain_main_queue();
-  }
-}
+void settle(int milliseconds) { brenlow::settle_look(milliseconds); }
 
 void shoot(const std::filesystem::path& folder, const char* name) {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  const std::filesystem::path file = folder / name;
-  if (!screen || !screen->grabWindow(0).save(QString::fromStdString(file.string()))) {
-    std::fprintf(stderr, "save_panel_look: no screenshot %s\n", name);
-    return;
-  }
-  std::printf("%s\n", file.c_str());
+  brenlow::shoot_screen("save_panel_look", folder, name);
 }
 
 }  // namespace
@@ -91,6 +82,17 @@ int main(int argc, char** argv) {
   settle(800);
   shoot(folder, "tiff_options.png");
   dialog.hide();
+
+  // The loss warning of a JPEG save, with its picture on white.
+  std::unique_ptr<QMessageBox> alert = brenlow::make_save_loss_alert(
+      nullptr, "Saving as JPEG will change this document.",
+      "\u2022 The pixels will be recompressed (lossy).\n\nSave a copy to keep the full document, or save anyway.",
+      model, false, image);
+  alert->move(40, 40);
+  alert->show();
+  settle(1200);
+  shoot(folder, "save_loss_alert.png");
+  alert->hide();
 
   QMainWindow window;
   window.setWindowTitle(QString::fromStdString(image.filename().string()));

@@ -1,6 +1,8 @@
 #include "Brenlow/views/WexoDivuzSavePreviewView.h"
 
+#include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QPainterPath>
 #include <QPointer>
 
@@ -8,6 +10,7 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
 
@@ -42,6 +45,31 @@ void WexoDivuzSavePreviewView::load_preview(std::shared_ptr<skiabridge::WexoDivu
     weak->image = std::move(picture);
     weak->update();
   });
+}
+
+QLabel* divuz_save_info_label(const skiabridge::WexoDivuzModel& model, const std::filesystem::path& file,
+                              QWidget* parent) {
+  auto* label = new QLabel(QString::fromStdString(skiabridge::divuz_save_info(model, file)), parent);
+  label->setAlignment(Qt::AlignHCenter);
+  QFont small = label->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  label->setFont(small);
+  return label;
+}
+
+QWidget* divuz_save_preview_stack(std::shared_ptr<skiabridge::WexoDivuzModel> model, bool showsCheckerboard,
+                                  const std::filesystem::path& file, QWidget* parent) {
+  auto* stack = new QWidget(parent);
+  auto* column = new QVBoxLayout(stack);
+  column->setContentsMargins(16, 10, 16, 12);
+  column->setSpacing(8);
+  auto* plate = new WexoDivuzSavePreviewView(stack);
+  plate->showsCheckerboard = showsCheckerboard;
+  plate->update();
+  column->addWidget(plate, 0, Qt::AlignHCenter);
+  if (model) column->addWidget(divuz_save_info_label(*model, file, stack), 0, Qt::AlignHCenter);
+  plate->load_preview(std::move(model));
+  return stack;
 }
 
 QRectF WexoDivuzSavePreviewView::fitted_rect(QSizeF size, double width, double height) {

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
+
 namespace skiabridge {
 class WexoDivuzModel;
 }
@@ -49,6 +51,18 @@ class WexoDivuzSavePreviewView : public QWidget {
 // Straight RGBA bytes as an image; null when a size is not above 0 or the
 // bytes are too few.
 QImage divuz_preview_image(const std::vector<std::uint8_t>& bytes, std::int32_t width, std::int32_t height);
+
+// The information text under a plate: size, resolution, mode, profile,
+// transparency and data size of the document saved as `file`.
+QLabel* divuz_save_info_label(const skiabridge::WexoDivuzModel& model, const std::filesystem::path& file,
+                                    QWidget* parent);
+
+// The save-loss alert's picture: a new plate (on a checkerboard when
+// `showsCheckerboard`) over the information text, centred, 8 apart, inset
+// 10 at the top, 16 at the sides and 12 at the bottom; the plate starts
+// filling itself.
+QWidget* divuz_save_preview_stack(std::shared_ptr<skiabridge::WexoDivuzModel> model, bool showsCheckerboard,
+                                  const std::filesystem::path& file, QWidget* parent);
 
 // Fills `rect` with white and 8-point cells of gray 0.8 where row + column is odd.
 void paint_save_checkerboard(class QPainter& painter, const QRectF& rect);

@@ -59,6 +59,7 @@ constexpr SymbolRow kSymbols[] = {
     {"eye.slash", "view-conceal"},
     {"chevron.up", "pan-up"},
     {"chevron.down", "pan-down"},
+    {"magnifyingglass", "edit-find"},
 };
 
 }  // namespace

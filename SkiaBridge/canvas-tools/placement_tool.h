@@ -1,9 +1,11 @@
 #pragma once
 
-// The canvas side of a pending smart-object placement: the placed box is
-// outlined over the raster frame until a click or Return confirms it (one
-// step "Place") or Escape cancels it. It stands in for the current tool
-// while the placement waits and hands the canvas back when it ends.
+// The canvas side of a pending smart-object placement: the placed box shows
+// with eight handles that move it and scale it (corners keep the
+// proportions, Shift frees them) until a press outside it, a double click
+// on it or Return confirms it (one step "Place") or Escape cancels it. It
+// stands in for the current tool while the placement waits and hands the
+// canvas back when it ends.
 
 #include <cstdint>
 #include <functional>
@@ -11,10 +13,24 @@
 #include <string>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/raster_free_transform.h"
 
 namespace skiabridge {
 
 class WexoDivuzModel;
+
+// The placement's bounds in document pixels: the content's corners mapped
+// by its matrix (a turned placement shows its axis-aligned bounds).
+bool placement_box(const WexoDivuzModel& model, std::uint64_t layerId, RasterTransformBox* out);
+// The placement becomes the axis-aligned box (turn and skew dropped).
+bool set_placement_box(WexoDivuzModel& model, std::uint64_t layerId, const RasterTransformBox& box);
+// Moves and scales the placement so that its bounds become `box`, keeping
+// its turn and skew (a nudge, a typed value).
+bool fit_placement_to_box(WexoDivuzModel& model, std::uint64_t layerId, const RasterTransformBox& box);
+// The box after dragging `handle` (0-3 corners, 4-7 edge middles, 8 inside)
+// from `press` to `pointer`, starting from `box`.
+RasterTransformBox placement_drag_box(const RasterTransformBox& box, std::int32_t handle, WexoPoint press,
+                                      WexoPoint pointer, bool shift);
 
 class PlacementTool final : public CanvasTool {
  public:
@@ -24,6 +40,8 @@ class PlacementTool final : public CanvasTool {
                 std::function<void()> ended, std::function<void(const std::string&)> report);
 
   bool pointerDown(const ToolPointer&) override;
+  void pointerDragged(const ToolPointer&) override;
+  void pointerUp(const ToolPointer&) override;
   // Another tool is chosen: what was placed stays, confirmed.
   bool cancel() override;
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) override;
@@ -33,6 +51,10 @@ class PlacementTool final : public CanvasTool {
   bool confirm();
   bool abandon();
   std::uint64_t layerId() const { return layerId_; }
+  std::int32_t handle() const { return handle_; }
+  // The handle under a press: corners and edge middles within 10 view
+  // points, 8 inside the box, -1 outside.
+  std::int32_t handleAt(const ToolPointer& pointer) const;
 
  private:
   void end();
@@ -42,6 +64,9 @@ class PlacementTool final : public CanvasTool {
   std::function<void()> ended_;
   std::function<void(const std::string&)> report_;
   bool done_ = false;
+  std::int32_t handle_ = -1;
+  RasterTransformBox pressBox_;
+  WexoPoint press_;
 };
 
 }  // namespace skiabridge

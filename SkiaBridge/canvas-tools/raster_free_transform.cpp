@@ -29,13 +29,13 @@ constexpr double kFTHandleViewPoints = 8;
 constexpr double kFTRotateRingViewPoints = 26;
 constexpr double kMinHalf = 0.5;
 
-double wrap_degrees(double d) {
+}  // namespace
+
+double raster_wrap_degrees(double d) {
   while (d > 180) d -= 360;
   while (d < -180) d += 360;
   return d;
 }
-
-}  // namespace
 
 RasterTransformBox raster_drag_transform_box(const RasterTransformBox& box0, std::int32_t handle, WexoPoint press,
                                              WexoPoint pointer, double pressAngle, double pointerAngle,
@@ -49,7 +49,7 @@ RasterTransformBox raster_drag_transform_box(const RasterTransformBox& box0, std
   if (handle == kFTRotate) {
     double degrees = box0.degrees + (pointerAngle - pressAngle) * 180 / M_PI;
     if (shift) degrees = std::round(degrees / 15) * 15;
-    box.degrees = wrap_degrees(degrees);
+    box.degrees = raster_wrap_degrees(degrees);
     return box;
   }
   if (handle == kFTInside) {
@@ -268,10 +268,10 @@ void RasterFreeTransform::open(std::uint64_t layer, const photodoc::IRect& sourc
   canvas_.rasterRenderNow();
 }
 
-void RasterFreeTransform::corners(WexoPoint out[4], WexoPoint* centre) const {
-  const WexoPoint c{(box_.left + box_.right) / 2, (box_.top + box_.bottom) / 2};
-  const double hw = (box_.right - box_.left) / 2, hh = (box_.bottom - box_.top) / 2;
-  const double t = box_.degrees * M_PI / 180, s = std::sin(t), co = std::cos(t);
+void raster_box_corners(const RasterTransformBox& box, WexoPoint out[4], WexoPoint* centre) {
+  const WexoPoint c{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  const double hw = (box.right - box.left) / 2, hh = (box.bottom - box.top) / 2;
+  const double t = box.degrees * M_PI / 180, s = std::sin(t), co = std::cos(t);
   for (int i = 0; i < 4; ++i) {
     const double x = kRasterCornerSigns[i][0] * hw, y = kRasterCornerSigns[i][1] * hh;
     out[i] = {c.x + co * x - s * y, c.y + s * x + co * y};
@@ -279,34 +279,49 @@ void RasterFreeTransform::corners(WexoPoint out[4], WexoPoint* centre) const {
   if (centre) *centre = c;
 }
 
-std::int32_t RasterFreeTransform::handleAtView(WexoPoint view) const {
-  if (!active_) return -1;
+WexoPoint raster_doc_from_view(const RasterToolCanvas& canvas, WexoPoint view) {
+  const WexoPoint o = canvas.rasterViewFromDoc({0, 0});
+  const WexoPoint ex = canvas.rasterViewFromDoc({1, 0});
+  const WexoPoint ey = canvas.rasterViewFromDoc({0, 1});
+  const double a = ex.x - o.x, b = ex.y - o.y, c = ey.x - o.x, d = ey.y - o.y;
+  const double det = a * d - b * c;
+  if (std::fabs(det) < 1e-12) return {};
+  const double vx = view.x - o.x, vy = view.y - o.y;
+  return {(d * vx - c * vy) / det, (-b * vx + a * vy) / det};
+}
+
+std::int32_t raster_box_handle_at_view(const RasterToolCanvas& canvas, const RasterTransformBox& box, WexoPoint view,
+                                       double handleRadius) {
   WexoPoint corner[4];
   WexoPoint centre;
-  corners(corner, &centre);
+  raster_box_corners(box, corner, &centre);
   WexoPoint cv[4];
-  for (int i = 0; i < 4; ++i) cv[i] = canvas_.rasterViewFromDoc(corner[i]);
+  for (int i = 0; i < 4; ++i) cv[i] = canvas.rasterViewFromDoc(corner[i]);
   const auto dist = [&](WexoPoint a) { return std::hypot(view.x - a.x, view.y - a.y); };
   for (int i = 0; i < 4; ++i) {
-    if (dist(cv[i]) <= kFTHandleViewPoints) return i;
+    if (dist(cv[i]) <= handleRadius) return i;
   }
   for (int i = 0; i < 4; ++i) {
     const WexoPoint a = cv[i], b = cv[(i + 1) % 4];
-    if (dist({(a.x + b.x) / 2, (a.y + b.y) / 2}) <= kFTHandleViewPoints) return 4 + i;
+    if (dist({(a.x + b.x) / 2, (a.y + b.y) / 2}) <= handleRadius) return 4 + i;
   }
   for (int i = 0; i < 4; ++i) {
     if (dist(cv[i]) <= kFTRotateRingViewPoints) return kFTRotate;
   }
   // Into the box's own frame: inside moves, anywhere else rotates.
-  const WexoPoint c0 = canvas_.rasterViewFromDoc(centre);
-  const WexoPoint unit = canvas_.rasterViewFromDoc({centre.x + 1, centre.y});
-  const double ppu = std::hypot(unit.x - c0.x, unit.y - c0.y);
-  if (ppu <= 0) return kFTRotate;
-  const double dx = (view.x - c0.x) / ppu, dy = (view.y - c0.y) / ppu;
-  const double t = -box_.degrees * M_PI / 180;
+  const WexoPoint p = raster_doc_from_view(canvas, view);
+  const double dx = p.x - centre.x, dy = p.y - centre.y;
+  const double t = -box.degrees * M_PI / 180;
   const double lx = std::cos(t) * dx - std::sin(t) * dy, ly = std::sin(t) * dx + std::cos(t) * dy;
-  return std::abs(lx) <= (box_.right - box_.left) / 2 && std::abs(ly) <= (box_.bottom - box_.top) / 2 ? kFTInside
-                                                                                                     : kFTRotate;
+  return std::abs(lx) <= (box.right - box.left) / 2 && std::abs(ly) <= (box.bottom - box.top) / 2 ? kFTInside
+                                                                                                   : kFTRotate;
+}
+
+void RasterFreeTransform::corners(WexoPoint out[4], WexoPoint* centre) const { raster_box_corners(box_, out, centre); }
+
+std::int32_t RasterFreeTransform::handleAtView(WexoPoint view) const {
+  if (!active_) return -1;
+  return raster_box_handle_at_view(canvas_, box_, view, kFTHandleViewPoints);
 }
 
 bool RasterFreeTransform::press(const RasterPointer& event) {
@@ -341,7 +356,7 @@ void RasterFreeTransform::modifiersChanged(std::uint64_t flags) {
 void RasterFreeTransform::setBox(const RasterTransformBox& box) {
   if (!active_) return;
   box_ = box;
-  box_.degrees = wrap_degrees(box_.degrees);
+  box_.degrees = raster_wrap_degrees(box_.degrees);
   updatePreview();
 }
 

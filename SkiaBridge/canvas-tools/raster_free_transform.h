@@ -37,6 +37,18 @@ enum : std::int32_t { kFTInside = 8, kFTRotate = 9 };
 // The corners' directions from the centre (x, y), in handle order.
 inline constexpr int kRasterCornerSigns[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 
+// Brought into [−180, 180] by whole turns.
+double raster_wrap_degrees(double degrees);
+// The box's corners in handle order and its centre, document pixels.
+void raster_box_corners(const RasterTransformBox& box, WexoPoint out[4], WexoPoint* centre);
+// The handle of `box` under a view point: corners, then edge middles,
+// within `handleRadius` view points; a ring of 26 around each corner and
+// everywhere outside the box rotate (9); inside moves (8).
+std::int32_t raster_box_handle_at_view(const RasterToolCanvas& canvas, const RasterTransformBox& box, WexoPoint view,
+                                       double handleRadius);
+// The document point under a view point, through the canvas's mapping.
+WexoPoint raster_doc_from_view(const RasterToolCanvas& canvas, WexoPoint view);
+
 // The box after dragging `handle` from `press` to `pointer` (document
 // pixels), starting from `box`; `pressAngle` and `pointerAngle` are the
 // pointer's angles around the box centre in radians (rotation only).

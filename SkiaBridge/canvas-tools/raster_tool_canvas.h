@@ -96,6 +96,15 @@ class RasterToolCanvas {
   virtual bool rasterPathsClaimDirectSelectPress(WexoPoint view, WexoPoint world) = 0;
   // The direct-select tool holds selected path points.
   virtual bool rasterHasVectorSelection() const = 0;
+  // A shape tool's outline (path data in document pixels) becomes a shape
+  // layer of the foreground, or a work path; not selected.
+  virtual void rasterCreatePath(const std::string& pathData, const std::string& label) = 0;
+  // The document's size or geometry changed (crop, straighten): the page
+  // and the layer structure are read again.
+  virtual void rasterGeometryChanged() = 0;
+  // The eyedropper picked 0xRRGGBB: "WexoDivuzToolColorPicked" goes out
+  // and the toolbox takes it as the foreground, or the background.
+  virtual void rasterColourPicked(std::uint32_t rgb, bool background) = 0;
   // Milliseconds of a monotonic clock.
   virtual std::uint64_t rasterClockMs() const = 0;
 };

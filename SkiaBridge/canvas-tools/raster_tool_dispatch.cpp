@@ -5,12 +5,19 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/canvas-tools/raster_bucket_tool.h"
 #include "SkiaBridge/canvas-tools/raster_chrome.h"
+#include "SkiaBridge/canvas-tools/raster_crop_tool.h"
 #include "SkiaBridge/canvas-tools/raster_cursors.h"
+#include "SkiaBridge/canvas-tools/raster_eyedropper_tool.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
+#include "SkiaBridge/canvas-tools/raster_gradient_tool.h"
+#include "SkiaBridge/canvas-tools/raster_line_tool.h"
 #include "SkiaBridge/canvas-tools/raster_move_tool.h"
 #include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
+#include "SkiaBridge/canvas-tools/raster_shape_tool.h"
+#include "SkiaBridge/canvas-tools/raster_straighten_tool.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
@@ -100,7 +107,16 @@ RasterToolDispatch::RasterToolDispatch(RasterToolCanvas& canvas)
       move_(std::make_unique<RasterMoveGesture>(canvas)),
       paint_(std::make_unique<RasterPaintStroke>(canvas)),
       freeTransform_(std::make_unique<RasterFreeTransform>(canvas)),
-      cage_(std::make_unique<RasterScaleCage>(canvas)) {}
+      cage_(std::make_unique<RasterScaleCage>(canvas)),
+      bucket_(std::make_unique<RasterBucketTool>(canvas)),
+      gradient_(std::make_unique<RasterGradientTool>(canvas)),
+      line_(std::make_unique<RasterLineTool>(canvas)),
+      shape_(std::make_unique<RasterShapeTool>(canvas)),
+      crop_(std::make_unique<RasterCropTool>(canvas)),
+      straighten_(std::make_unique<RasterStraightenTool>(canvas)),
+      eyedropper_(std::make_unique<RasterEyedropperTool>(canvas)) {}
+
+bool RasterToolDispatch::cropViewRotation(cairo_matrix_t* out) const { return crop_->viewRotation(out); }
 
 RasterToolDispatch::~RasterToolDispatch() = default;
 
@@ -150,6 +166,35 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
   if (raster_is_paint_tool(tool)) {
     if (paint_->begin(tool, event)) record_.begin(kRasterPaint, event.world, event.view, flags);
     else record_.rtSwallowUp = true;
+    return true;
+  }
+  if (tool == "bqbucket") {
+    record_.rtSwallowUp = true;
+    bucket_->fillAt(event.world);
+    return true;
+  }
+  if (tool == "bqcrop") {
+    if (crop_->armed()) {
+      if (crop_->press(event)) record_.rtSwallowUp = true;
+      else record_.begin(kRasterCrop, event.world, event.view, flags);
+    } else {
+      record_.begin(kRasterCrop, event.world, event.view, flags);
+    }
+    return true;
+  }
+  if (crop_->armed()) crop_->disarm();
+  if (tool == "eyedropper") {
+    record_.rtSwallowUp = true;
+    eyedropper_->pickAt(event.world, event.option());
+    return true;
+  }
+  if (tool == "straighten") {
+    record_.begin(kRasterStraighten, event.world, event.view, flags);
+    return true;
+  }
+  if (tool == "bqgradient" || tool == "bqline" || raster_is_shape_tool(tool)) {
+    const std::int32_t code = tool == "bqgradient" ? kRasterGradient : tool == "bqline" ? kRasterLine : kRasterShape;
+    record_.begin(code, event.world, event.view, flags);
     return true;
   }
   return false;
@@ -272,6 +317,20 @@ bool RasterToolDispatch::drag(const RasterPointer& event) {
     case kRasterScaleHandle:
       if (record_.rtMoved) cage_->dragTo(at, flags);
       return true;
+    case kRasterCrop:
+      flags_ = flags;
+      if (crop_->grab() >= 0) {
+        if (record_.rtMoved) crop_->dragTo(at, event.view, flags);
+      }
+      canvas_.rasterPresentFromCache();
+      return true;
+    case kRasterGradient:
+    case kRasterLine:
+    case kRasterShape:
+    case kRasterStraighten:
+      flags_ = flags;
+      if (record_.rtMoved) canvas_.rasterPresentFromCache();
+      return true;
     default:
       return false;
   }
@@ -310,6 +369,25 @@ bool RasterToolDispatch::release(const RasterPointer& event) {
       break;
     case kRasterScaleHandle:
       cage_->finish(record_.rtMoved);
+      break;
+    // A click without movement draws nothing.
+    case kRasterGradient:
+      if (record_.rtMoved) gradient_->commit(record_, event.flags & kRasterFlagMask);
+      break;
+    case kRasterLine:
+      if (record_.rtMoved) line_->commit(record_, event.flags & kRasterFlagMask);
+      break;
+    case kRasterShape:
+      if (record_.rtMoved) shape_->commit(record_, event.flags & kRasterFlagMask);
+      break;
+    case kRasterCrop:
+      if (crop_->grab() >= 0) crop_->releaseHandle(record_.rtMoved);
+      else crop_->releaseNew(record_, event.flags & kRasterFlagMask);
+      break;
+    case kRasterStraighten:
+      record_.rtCurX = event.world.x;
+      record_.rtCurY = event.world.y;
+      if (record_.rtMoved) straighten_->commit(record_);
       break;
     default:
       break;
@@ -391,6 +469,9 @@ void RasterToolDispatch::modifiersChanged(std::uint64_t flags) {
   if (record_.rtActive && record_.rtGesture == kRasterMove && record_.rtMoved) {
     move_->dragBy(record_.rtCurX - record_.rtDownX, record_.rtCurY - record_.rtDownY, flags & kRasterFlagMask);
   }
+  const bool drawsDrag = record_.rtGesture == kRasterGradient || record_.rtGesture == kRasterLine ||
+                         record_.rtGesture == kRasterShape;
+  if (record_.rtActive && drawsDrag && record_.rtMoved) canvas_.rasterPresentFromCache();
 }
 
 bool RasterToolDispatch::cancel() {
@@ -400,10 +481,13 @@ bool RasterToolDispatch::cancel() {
     record_.reset();
     return true;
   }
-  const bool redraw = record_.rtActive || record_.rtPolyOpen;
+  bool redraw = record_.rtActive || record_.rtPolyOpen;
   if (record_.rtActive && record_.rtGesture == kRasterMove) move_->cancel();
   if (record_.rtActive && record_.rtGesture == kRasterScaleHandle) cage_->finish(false);
   paint_->finish(false);
+  const bool cropped = crop_->armed();
+  crop_->disarm();
+  redraw = redraw || cropped;
   record_.reset();
   if (redraw) {
     canvas_.rasterUpdateAnts();
@@ -420,6 +504,10 @@ bool RasterToolDispatch::sealTransformOnReturn() {
     return true;
   }
   if (record_.rtActive) return false;
+  if (crop_->armed()) {
+    crop_->commit();
+    return true;
+  }
   RasterTransformBox box;
   if (!scaleCurrentBox(&box)) return false;
   cage_->seal();
@@ -474,7 +562,10 @@ std::string RasterToolDispatch::cursor() const {
 bool RasterToolDispatch::overlayAnimates() const {
   return record_.rtPolyOpen || (record_.rtActive && (record_.rtGesture == kRasterMarqueeRect ||
                                                      record_.rtGesture == kRasterMarqueeEllipse ||
-                                                     record_.rtGesture == kRasterLasso));
+                                                     record_.rtGesture == kRasterLasso ||
+                                                     record_.rtGesture == kRasterGradient ||
+                                                     record_.rtGesture == kRasterLine ||
+                                                     record_.rtGesture == kRasterShape));
 }
 
 void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase) const {
@@ -488,6 +579,16 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
   const bool marquee =
       record_.rtActive && (record_.rtGesture == kRasterMarqueeRect || record_.rtGesture == kRasterMarqueeEllipse);
   const bool lasso = (record_.rtActive && record_.rtGesture == kRasterLasso) || record_.rtPolyOpen;
+  crop_->drawOverlay(cr, camera, b, record_, flags_, phase);
+  if (record_.rtActive && (record_.rtGesture == kRasterGradient || record_.rtGesture == kRasterLine ||
+                           record_.rtGesture == kRasterStraighten)) {
+    drawDragLine(cr, camera, b, phase);
+    return;
+  }
+  if (record_.rtActive && record_.rtGesture == kRasterShape) {
+    drawShapeOutline(cr, camera, b, phase);
+    return;
+  }
   if (!marquee && !lasso) {
     if (record_.rtActive && record_.rtGesture == kRasterPaint) paint_->drawCoverage(cr, camera);
     drawBrushOutline(cr, camera, b);
@@ -534,6 +635,48 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
     cairo_matrix_transform_point(&camera, &x, &y);
     raster_draw_marker(cr, {x, y}, b);
   }
+  cairo_restore(cr);
+}
+
+void RasterToolDispatch::drawDragLine(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase) const {
+  if (!record_.rtMoved) return;
+  const WexoPoint end = record_.rtGesture == kRasterStraighten ? WexoPoint{record_.rtCurX, record_.rtCurY}
+                                                                 : raster_constrained_end(record_, flags_);
+  double x0 = record_.rtDownX, y0 = record_.rtDownY, x1 = end.x, y1 = end.y;
+  cairo_matrix_transform_point(&camera, &x0, &y0);
+  cairo_matrix_transform_point(&camera, &x1, &y1);
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_move_to(cr, x0, y0);
+  cairo_line_to(cr, x1, y1);
+  raster_stroke_ants(cr, b, phase);
+  raster_draw_marker(cr, {x0, y0}, b);
+  cairo_restore(cr);
+}
+
+void RasterToolDispatch::drawShapeOutline(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase) const {
+  if (!record_.rtMoved) return;
+  const platform::UserDefaults& settings = tool_settings();
+  const std::vector<RasterShapeSegment> outline =
+      raster_shape_outline(canvas_.rasterToolId(), raster_shape_box(record_, flags_),
+                           settings.get_double("bq.tool.shape.radius", 10), settings.get_double("bq.tool.shape.sides", 5));
+  cairo_save(cr);
+  cairo_new_path(cr);
+  for (const RasterShapeSegment& segment : outline) {
+    double p[3][2];
+    for (int i = 0; i < 3; ++i) {
+      p[i][0] = segment.points[i].x;
+      p[i][1] = segment.points[i].y;
+      cairo_matrix_transform_point(&camera, &p[i][0], &p[i][1]);
+    }
+    switch (segment.command) {
+      case 'M': cairo_move_to(cr, p[0][0], p[0][1]); break;
+      case 'L': cairo_line_to(cr, p[0][0], p[0][1]); break;
+      case 'C': cairo_curve_to(cr, p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1]); break;
+      default: cairo_close_path(cr); break;
+    }
+  }
+  raster_stroke_ants(cr, b, phase);
   cairo_restore(cr);
 }
 

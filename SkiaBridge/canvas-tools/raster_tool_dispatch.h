@@ -21,7 +21,14 @@
 
 namespace skiabridge {
 
+class RasterBucketTool;
+class RasterCropTool;
+class RasterEyedropperTool;
 class RasterFreeTransform;
+class RasterGradientTool;
+class RasterLineTool;
+class RasterShapeTool;
+class RasterStraightenTool;
 class RasterMoveGesture;
 class RasterPaintStroke;
 class RasterScaleCage;
@@ -35,6 +42,11 @@ enum RasterGestureCode : std::int32_t {
   kRasterLasso = 3,
   kRasterMove = 5,
   kRasterPaint = 6,
+  kRasterGradient = 7,
+  kRasterLine = 8,
+  kRasterCrop = 9,
+  kRasterShape = 10,
+  kRasterStraighten = 11,
   kRasterScaleHandle = 13,
   kRasterFreeTransform = 14,
 };
@@ -127,6 +139,10 @@ class RasterToolDispatch {
   const RasterGestureRecord& record() const { return record_; }
   const RasterMoveGesture* move() const { return move_.get(); }
   const RasterPaintStroke* paint() const { return paint_.get(); }
+  RasterCropTool& crop() { return *crop_; }
+  const RasterCropTool& crop() const { return *crop_; }
+  // The crop's preview rotation of the document, while a turned box is armed.
+  bool cropViewRotation(cairo_matrix_t* out) const;
   RasterFreeTransform& freeTransform() { return *freeTransform_; }
   const RasterFreeTransform& freeTransform() const { return *freeTransform_; }
 
@@ -140,6 +156,10 @@ class RasterToolDispatch {
   // The direct-select tool moves content while no path points are selected.
   bool arrowActsAsMove(std::string_view tool) const;
   void drawBrushOutline(cairo_t* cr, const cairo_matrix_t& camera, double backingScale) const;
+  // The line of a gradient or line drag, as ants with a marker on the press.
+  void drawDragLine(cairo_t* cr, const cairo_matrix_t& camera, double backingScale, double antsPhase) const;
+  // The outline of a shape drag, as ants.
+  void drawShapeOutline(cairo_t* cr, const cairo_matrix_t& camera, double backingScale, double antsPhase) const;
 
   RasterToolCanvas& canvas_;
   RasterGestureRecord record_;
@@ -149,6 +169,13 @@ class RasterToolDispatch {
   std::unique_ptr<RasterPaintStroke> paint_;
   std::unique_ptr<RasterFreeTransform> freeTransform_;
   std::unique_ptr<RasterScaleCage> cage_;
+  std::unique_ptr<RasterBucketTool> bucket_;
+  std::unique_ptr<RasterGradientTool> gradient_;
+  std::unique_ptr<RasterLineTool> line_;
+  std::unique_ptr<RasterShapeTool> shape_;
+  std::unique_ptr<RasterCropTool> crop_;
+  std::unique_ptr<RasterStraightenTool> straighten_;
+  std::unique_ptr<RasterEyedropperTool> eyedropper_;
   PointPickHandler pointPick_;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/canvas-tools/placement_tool.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
@@ -61,9 +62,11 @@ bool RasterTransformFields::currentBox(RasterTransformTarget* out) const {
   if (const std::uint64_t placing = canvas_.rasterPlacementLayer()) {
     const photodoc::Layer* layer = document->layers.find(placing);
     if (layer == nullptr || layer->kind() != photodoc::kSmartObjectLayer) return false;
-    const photodoc::IRect r = static_cast<const photodoc::SmartObjectLayer&>(*layer).placement_bounds;
-    if (r.empty()) return false;
-    *out = {box_of(r), WexoDivuzTransformTargetPlace, placing, false, false};
+    // The placement's exact bounds, so that a typed value changes only itself.
+    RasterTransformBox placed;
+    if (!placement_box(*model, placing, &placed) || !(placed.right > placed.left) || !(placed.bottom > placed.top))
+      return false;
+    *out = {placed, WexoDivuzTransformTargetPlace, placing, false, false};
     return true;
   }
   const std::uint64_t id = document->active_layer;
@@ -191,7 +194,13 @@ bool RasterTransformFields::applyBox(const RasterTransformBox& box, std::int64_t
     canvas_.rasterRenderNow();
     return true;
   }
-  // The placement's box is not editable on the canvas yet.
+  if (target == WexoDivuzTransformTargetPlace) {
+    // A typed value moves and scales the placement's bounds; its turn stays.
+    if (canvas_.rasterPlacementLayer() != layer || !fit_placement_to_box(*model, layer, box)) return false;
+    canvas_.rasterRenderNow();
+    canvas_.rasterTransformChanged();
+    return true;
+  }
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -17,6 +18,8 @@
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/adjustments/histogram_stats.h"
 #include "raster-engine/edits/channel_edits.h"
+#include "raster-engine/edits/gradient_fill.h"
+#include "raster-engine/edits/paint_bucket.h"
 #include "raster-engine/edits/paint_mask.h"
 #include "raster-engine/layers/layer_masks.h"
 #include "raster-engine/selection/saved_selections.h"
@@ -124,6 +127,11 @@ bool has_mask(const photodoc::Layer* layer) { return layer != nullptr && layer->
 }  // namespace
 
 ChannelsAndMasks::ChannelsAndMasks(WexoDivuzModel& facade) : facade_(facade) {}
+
+std::string ChannelsAndMasks::colourChannelName(const photodoc::DivuzDocument& document, std::int64_t planes,
+                                                std::int64_t c) {
+  return colour_channel_name(document, planes, c);
+}
 
 // ---- Channels palette ----
 
@@ -573,6 +581,73 @@ bool ChannelsAndMasks::fillActiveChannelPlaneWithRGB(std::uint32_t rgb, std::int
     return photodoc::fill_active_plane_rgb(*facade_.divuzDocument(), facade_.history(), layerId, ref,
                                            photodoc::luma_u8(rgb), level, label.empty() ? std::string("Fill") : label,
                                            true, why);
+  });
+}
+
+namespace {
+
+std::uint8_t level(std::int64_t v) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255)); }
+std::int32_t coordinate(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+}
+
+}  // namespace
+
+bool ChannelsAndMasks::targetForWriting(ChannelTarget& out, std::string* error) const {
+  if (!facade_.requireDocument(error)) return false;
+  out.plane = activeChannelPlane(&out.ref, &out.rect, &out.layerId);
+  return out.plane != nullptr || platform::refuse(error, "The targeted channel no longer exists.");
+}
+
+bool ChannelsAndMasks::bucketFillOnActiveChannel(std::int64_t x, std::int64_t y, std::int64_t tolerance,
+                                                 bool contiguous, bool antiAlias, std::uint32_t rgb,
+                                                 std::int64_t opacity, std::string* error) {
+  ChannelTarget target;
+  if (!targetForWriting(target, error)) return false;
+  const auto& [plane, rect, ref, layerId] = target;
+  photodoc::ChannelBucketOptions options;
+  options.tolerance = static_cast<std::int32_t>(std::clamp<std::int64_t>(tolerance, -1, 256));
+  options.contiguous = contiguous;
+  options.anti_alias = antiAlias;
+  options.value = photodoc::luma_u8(rgb);
+  options.opacity = level(opacity);
+  return facade_.runLayerCommand("Paint Bucket failed.", error, [&](std::string* why) {
+    return photodoc::bucket_fill(*facade_.divuzDocument(), facade_.history(), layerId, ref, plane, &rect, coordinate(x),
+                                 coordinate(y), options, why);
+  });
+}
+
+bool ChannelsAndMasks::gradientOnActiveChannel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                                               bool radial, std::int64_t fromGrey, std::int64_t toGrey,
+                                               std::int64_t opacity, bool dither, bool reverse, std::int64_t midpoint,
+                                               std::string* error) {
+  ChannelTarget target;
+  if (!targetForWriting(target, error)) return false;
+  const auto& [plane, rect, ref, layerId] = target;
+  return facade_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
+    return photodoc::channel_gradient(*facade_.divuzDocument(), facade_.history(), layerId, ref, plane, &rect,
+                                      coordinate(x0), coordinate(y0), coordinate(x1), coordinate(y1), radial ? 1 : 0,
+                                      level(fromGrey), level(toGrey), level(opacity), dither, reverse,
+                                      coordinate(midpoint), why);
+  });
+}
+
+bool ChannelsAndMasks::gradientOnActiveChannel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                                               bool radial, const std::vector<WexoGreyStop>& stops,
+                                               std::int64_t opacity, bool dither, bool reverse, std::int64_t midpoint,
+                                               bool transparency, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  if (stops.size() < 2) return platform::refuse(error, "That gradient has no usable ramp.");
+  ChannelTarget target;
+  if (!targetForWriting(target, error)) return false;
+  const auto& [plane, rect, ref, layerId] = target;
+  std::vector<photodoc::GreyStop> grey;
+  for (const WexoGreyStop& stop : stops) grey.push_back({stop.offset, stop.grey, stop.alpha});
+  return facade_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
+    return photodoc::channel_gradient_stops(*facade_.divuzDocument(), facade_.history(), layerId, ref, plane, &rect,
+                                            coordinate(x0), coordinate(y0), coordinate(x1), coordinate(y1),
+                                            radial ? 1 : 0, grey.data(), static_cast<int>(grey.size()), level(opacity),
+                                            dither, reverse, coordinate(midpoint), transparency, why);
   });
 }
 

@@ -19,6 +19,8 @@
 #include "raster-engine/history/edit_target.h"
 
 namespace photodoc {
+class DivuzDocument;
+class PixelLayer;
 struct RgbaBitmap;
 }
 
@@ -94,6 +96,71 @@ class ChannelsAndMasks {
   static std::optional<ChannelBuffer> calculateConstant16(std::int64_t count, std::int64_t level,
                                                           std::string* error);
 
+  // ---- Apply Image ----
+  // The channels this document offers as sources, names and codes index for
+  // index: −1 the composite (or the only channel), 0…n − 1 the colour
+  // channels, n + i alpha channel i, −2 the selection. Empty without a
+  // document.
+  std::vector<std::string> applyImageChannelRows(std::vector<std::int64_t>* codes) const;
+  std::vector<std::string> applyImageChannelNames() const { return applyImageChannelRows(nullptr); }
+  std::vector<std::int64_t> applyImageChannelCodes() const;
+  // Canvas-sized buffers of one channel code of pixel layer `layerId` (0:
+  // the merged composite); none when it cannot be read. The deep form holds
+  // host-order 16-bit values: the 16-bit samples where the document has
+  // them, else the bytes × 257.
+  std::optional<std::vector<ChannelBuffer>> applyImageSourcePlanes(std::uint64_t layerId, std::int64_t code) const;
+  std::optional<std::vector<ChannelBuffer>> applyImageSourceDeepPlanes(std::uint64_t layerId,
+                                                                       std::int64_t code) const;
+  // Planes of the target Apply Image writes: 1 for a mask or channel, the
+  // active pixel layer's planes, else 0.
+  std::int64_t applyImageTargetPlaneCount() const;
+  // One step "Apply Image" into the targeted mask or channel or the active
+  // pixel layer. `deepSources`: the buffers hold 16-bit values (the deep
+  // form above). A 16-bit layer is blended on its 16-bit samples.
+  bool applyImagePlanes(const std::vector<ChannelBuffer>& sources, std::int64_t code, bool invert,
+                        std::int64_t opacity, std::int64_t scale, std::int64_t offset, std::int64_t percent,
+                        std::string* error, bool deepSources = false);
+  // The same result shown as the active layer's plane preview; nothing is
+  // changed. False where the apply would refuse, or for a mask or channel
+  // target.
+  bool previewApplyImagePlanes(const std::vector<ChannelBuffer>& sources, std::int64_t code, bool invert,
+                               std::int64_t opacity, std::int64_t scale, std::int64_t offset, std::int64_t percent,
+                               bool deepSources = false);
+
+  // ---- Split Channels, Calculations' sources, Merge Channels ----
+  // Colour channel `c` of a document with `planes` colour planes as the
+  // palette names it.
+  static std::string colourChannelName(const photodoc::DivuzDocument& document, std::int64_t planes,
+                                       std::int64_t c);
+  // Sources: the colour planes of the supplying layer, then every alpha
+  // channel. Split Channels' layer is the Background when it is the
+  // document's only root layer; Calculations' the only root layer when it
+  // holds pixels. Counts are 0 without one. Data is canvas-sized, the colour
+  // planes at the layer's offset and zeros where it does not reach; the
+  // deep form (16-bit documents only) holds host-order 16-bit values. The
+  // name is set only with data.
+  std::int64_t splitChannelCount() const;
+  std::optional<ChannelBuffer> splitChannelData(std::int64_t index, std::string* name) const;
+  std::optional<std::string> splitChannelName(std::int64_t index) const;
+  std::optional<ChannelBuffer> splitChannelDeepData(std::int64_t index, std::string* name) const;
+  std::int64_t calculateChannelCount() const;
+  std::optional<ChannelBuffer> calculateChannelData(std::int64_t index, std::string* name) const;
+  std::optional<std::string> calculateChannelName(std::int64_t index) const;
+  std::optional<ChannelBuffer> calculateChannelDeepData(std::int64_t index, std::string* name) const;
+  // Seeds the Background's first colour plane of a document that has no
+  // History steps yet (a fresh document); the document then counts as
+  // edited with nothing to undo. Not an undoable step.
+  bool setGrayBackgroundData(const ChannelBuffer& data, std::string* error);
+  // The same with host-order 16-bit values; the document becomes 16-bit.
+  bool setGrayBackgroundDeepData(const ChannelBuffer& data, std::string* error);
+  // A new, unsaved document of `mode` (the facade's mode numbers; any other
+  // value RGB) from one canvas-sized 8-bit buffer per channel, and the
+  // 16-bit values of the same channels when `deepPlanes` is given. The
+  // facade's document is replaced only on success.
+  bool mergeChannelsFromData(const std::vector<ChannelBuffer>& planes, const std::vector<ChannelBuffer>* deepPlanes,
+                             std::int64_t mode, std::int64_t rows, std::int64_t cols, double dpi,
+                             std::string* error);
+
   // ---- Layer masks: one step each ----
   // init 0 reveal all, 1 hide all, 2 reveal and 3 hide the selection, any
   // other value 0. A mask added to the active layer becomes the paint target.
@@ -140,6 +207,16 @@ class ChannelsAndMasks {
   // to 0…255). Label "Fill" when empty.
   bool fillActiveChannelPlaneWithRGB(std::uint32_t rgb, std::int64_t opacity, const std::string& label,
                                      std::string* error);
+  // The Paint Bucket at document (x, y) with the grey of 0xRRGGBB.
+  bool bucketFillOnActiveChannel(std::int64_t x, std::int64_t y, std::int64_t tolerance, bool contiguous,
+                                 bool antiAlias, std::uint32_t rgb, std::int64_t opacity, std::string* error);
+  // A gradient from one grey to another, or through grey stops.
+  bool gradientOnActiveChannel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool radial,
+                               std::int64_t fromGrey, std::int64_t toGrey, std::int64_t opacity, bool dither,
+                               bool reverse, std::int64_t midpoint, std::string* error);
+  bool gradientOnActiveChannel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool radial,
+                               const std::vector<WexoGreyStop>& stops, std::int64_t opacity, bool dither,
+                               bool reverse, std::int64_t midpoint, bool transparency, std::string* error);
   // Counts the target inside the selection (coverage 128 and up).
   bool histogramOfActiveChannelPlane(WexoDivuzHistogram& out, std::string* error) const;
   // A JSON array of {"offset", "rgb", optional "alpha"}; true with two or
@@ -152,6 +229,16 @@ class ChannelsAndMasks {
   void documentAdopted();
 
  private:
+  // The plane a writing method works on; false with "There is no raster
+  // document." or "The targeted channel no longer exists.".
+  struct ChannelTarget {
+    const photodoc::Plane8* plane = nullptr;
+    photodoc::IRect rect;
+    photodoc::EditTarget ref = 0;
+    std::uint64_t layerId = 0;
+  };
+  bool targetForWriting(ChannelTarget& out, std::string* error) const;
+
   WexoDivuzModel& facade_;
   std::int64_t activeChannel_ = -1;
   std::int32_t viewChannels_ = -1;

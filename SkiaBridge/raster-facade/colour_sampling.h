@@ -1,37 +1,52 @@
 #pragma once
 
-// What colour lies under a document point, as the eyedroppers ask: the
-// document's own channel values, averaged over a square where asked, from
-// the visible layers composited on the CPU. Main thread; the document is
-// borrowed while the square is drawn and left as it was.
+// What colour lies under a document point: the composite as the canvas
+// shows it (the bound compositor, previews included, in Grayscale and RGB
+// documents) or the visible layers composited on the CPU, averaged over a
+// square and read out in every colour model. Reaches the document only
+// through its facade. Main thread only.
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
-#include "raster-engine/document/divuz_document.h"
+#include "SkiaBridge/WexoDivuzSample.h"
+#include "raster-engine/document/irect.h"
+#include "raster-engine/document/plane8.h"
 
 namespace skiabridge {
 
-// One sampled point. An empty record (`valid` 0) has every other field 0
-// and `index` −1.
-struct WexoDivuzSample {
-  std::int32_t valid = 0;
-  // Filled channel values, at most 8, in plane order.
-  std::int32_t channelCount = 0;
-  std::uint8_t channels[8] = {};
-  // The mean coverage of the square, 0…255.
-  std::uint8_t alpha = 0;
-  // The colour in RGB where the mode gives it plainly (RGB, Grayscale,
-  // Bitmap, Multichannel by its first channel, Indexed by its table); 0 in
-  // CMYK and Lab.
-  std::uint8_t r = 0, g = 0, b = 0;
-  // The palette index in Indexed documents.
-  std::int32_t index = -1;
-};
+class WexoDivuzModel;
 
-// The visible root layers composited over the square of `radius` (clamped
-// to 0…64) around (x, y), cut to the document. Nothing covered, a point
-// outside the document or a refused composite: an empty record.
-WexoDivuzSample sample_source_at(const photodoc::DivuzDocument* document, std::int64_t x, std::int64_t y,
-                                 std::int64_t radius);
+class ColourSampling {
+ public:
+  explicit ColourSampling(WexoDivuzModel& facade) : facade_(facade) {}
+  ColourSampling(const ColourSampling&) = delete;
+  ColourSampling& operator=(const ColourSampling&) = delete;
+
+  WexoDivuzSample sampleColorAt(std::int64_t x, std::int64_t y) const { return sampleAt(x, y, 0, false); }
+  WexoDivuzSample sampleCompositeAt(std::int64_t x, std::int64_t y, std::int64_t radius) const {
+    return sampleAt(x, y, radius, false);
+  }
+  WexoDivuzSample sampleSourceAt(std::int64_t x, std::int64_t y, std::int64_t radius) const {
+    return sampleAt(x, y, radius, true);
+  }
+  // The square of side 2·radius + 1 (radius clamped to 0…64) cut to the
+  // image; `valid` 0 outside the image or where nothing is covered.
+  WexoDivuzSample sampleAt(std::int64_t x, std::int64_t y, std::int64_t radius, bool source) const;
+  // Un-premultiplied channel planes (1, 3 or 4 by mode) and an alpha plane
+  // of `rect`; `source` skips the bound compositor.
+  bool compositeSampleRect(const photodoc::IRect& rect, std::vector<photodoc::Plane8>& colour, photodoc::Plane8& alpha,
+                           bool source) const;
+
+  static WexoDivuzSample sampleFromRGB(std::uint32_t rgb);
+  static std::uint32_t rgbFromLab(double L, double a, double b);
+
+ private:
+  bool drawnByCompositor(const photodoc::IRect& rect, std::vector<photodoc::Plane8>& colour,
+                         photodoc::Plane8& alpha) const;
+
+  WexoDivuzModel& facade_;
+};
 
 }  // namespace skiabridge

@@ -29,6 +29,7 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/layers/layer_duplication.h"
+#include "raster-formats/bytes/byte_writing.h"
 #include "raster-formats/encode/flat_writers.h"
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/import/import_dispatcher.h"
@@ -174,7 +175,19 @@ ExportColorSettings& settings_store() {
   return settings;
 }
 
+// A writer of a copy runs later, on another thread, with the settings that
+// were in force when it was made: they stand in for the shared ones there.
+thread_local const ExportColorSettings* settings_of_this_write = nullptr;
+
+struct SettingsOfThisWrite {
+  explicit SettingsOfThisWrite(const ExportColorSettings& settings) { settings_of_this_write = &settings; }
+  ~SettingsOfThisWrite() { settings_of_this_write = nullptr; }
+  SettingsOfThisWrite(const SettingsOfThisWrite&) = delete;
+  SettingsOfThisWrite& operator=(const SettingsOfThisWrite&) = delete;
+};
+
 ExportColorSettings export_color_settings_snapshot() {
+  if (settings_of_this_write) return *settings_of_this_write;
   std::lock_guard<std::mutex> lock(settings_mutex());
   return settings_store();
 }
@@ -594,6 +607,13 @@ void FileRoad::setTiffSaveCompression(std::int64_t compression, bool saveTranspa
   tiffDiscardLayers_ = discardLayers;
 }
 
+void FileRoad::setTiffEncoding(int jpegQuality, bool littleEndian, bool pyramid, bool zipLayers) {
+  tiffJPEGQuality_ = std::clamp(jpegQuality, 0, 12);
+  tiffLittleEndian_ = littleEndian;
+  tiffPyramid_ = pyramid;
+  tiffZipLayers_ = zipLayers;
+}
+
 std::string FileRoad::lastTiffSoftware() const { return utf8_or_empty(lastTiffExtras_.software); }
 
 bool FileRoad::openTIFFAtPath(const std::string& path, std::string* error) {
@@ -640,10 +660,17 @@ bool FileRoad::openTIFFData(const std::string& data, std::string* error) {
 phototiff::TiffWriteOptions FileRoad::tiffWriteOptions() const {
   photodoc::DivuzDocument* const doc = facade_.divuzDocument();
   phototiff::TiffWriteOptions options;
-  options.lzw = tiffCompression_ != 0;
-  // 2 is ZIP; JPEG (3) has no writer here and stays lossless LZW.
-  options.zip = tiffCompression_ == 2;
+  switch (tiffCompression_) {
+    case 0: options.compression = phototiff::TiffCompression::none; break;
+    case 2: options.compression = phototiff::TiffCompression::zip; break;
+    case 3: options.compression = phototiff::TiffCompression::jpeg; break;
+    default: options.compression = phototiff::TiffCompression::lzw; break;
+  }
+  options.jpeg_quality = tiffJPEGQuality_;
   options.planar = tiffPerChannel_;
+  options.little_endian = tiffLittleEndian_;
+  options.pyramid = tiffPyramid_;
+  options.layer_compression = tiffZipLayers_ ? phototiff::TiffLayerCompression::zip : phototiff::TiffLayerCompression::rle;
   options.rows_per_strip = 64;
   options.save_transparency = tiffSaveTransparency_;
   options.write_layers = !tiffDiscardLayers_;
@@ -819,14 +846,58 @@ bool FileRoad::imageIOCanWriteType(const std::string& uti) {
 bool FileRoad::writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality,
                                bool matteWhite, bool gainMap, std::string* error) {
   (void)gainMap;  // no gain-map encoder here: the plain image is written
-  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document to save.");
+  return writeDocumentImage(*doc, sourceMetadata_, url, uti, quality, matteWhite, error);
+}
+
+bool FileRoad::writeDocumentImage(const photodoc::DivuzDocument& document, const photodoc::FlatMetadata& metadata,
+                                  const std::filesystem::path& url, const std::string& uti, double quality,
+                                  bool matteWhite, std::string* error) {
   if (url.empty()) return platform::refuse(error, "No destination path.");
-  std::vector<std::uint8_t> bytes;
-  if (!encodeImage(uti, quality, matteWhite, &bytes, error)) return false;
+  // The file goes to its temporary as it is made (a PNG a stripe at a
+  // time) and replaces the old one only when whole.
+  phototiff::FileSink sink;
   std::string sentence;
-  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!platform::write_file_atomically(url, view, &sentence, 0644)) return platform::refuse(error, sentence);
+  bool opened = false;
+  const bool encoded = encodeDocumentImage(
+      document, metadata, uti, quality, matteWhite,
+      [&](const photodoc::FlatImage& image, double q, std::string* why) {
+        opened = sink.open(url.string(), why);
+        return opened && photodoc::write_flat_file(uti, image, q, sink, why);
+      },
+      &sentence);
+  if (!encoded) {
+    // A refused write is the file's to explain; a failed encoding says so.
+    const std::string failure = opened ? sink.failure() : std::string();
+    return platform::refuse(error, !failure.empty() ? failure : sentence);
+  }
+  if (!sink.commit(&sentence)) return platform::refuse(error, sentence);
   return true;
+}
+
+std::function<bool(const std::filesystem::path&, std::string*)> FileRoad::flatWriterOfCopy(const std::string& uti,
+                                                                                          double quality,
+                                                                                          bool matteWhite,
+                                                                                          std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  if (!doc) {
+    platform::set_error(error, "There is no raster document to save.");
+    return {};
+  }
+  std::shared_ptr<const photodoc::DivuzDocument> copy = photodoc::layer_ops::copy_document(*doc);
+  if (!copy) {
+    platform::set_error(error, "There is not enough memory to copy the document.");
+    return {};
+  }
+  auto settings = std::make_shared<const ExportColorSettings>(export_color_settings_snapshot());
+  auto metadata = std::make_shared<const photodoc::FlatMetadata>(sourceMetadata_);
+  return [copy, settings, metadata, uti, quality, matteWhite](const std::filesystem::path& url, std::string* why) {
+    const SettingsOfThisWrite scope(*settings);
+    return writeDocumentImage(*copy, *metadata, url, uti, quality, matteWhite, why);
+  };
 }
 
 bool FileRoad::encodeFlatPNG(std::vector<std::uint8_t>* out, std::string* error) {
@@ -857,13 +928,24 @@ bool FileRoad::encodePNGRows(const std::uint8_t* rows, std::int32_t width, std::
 bool FileRoad::encodeImage(const std::string& uti, double quality, bool matteWhite, std::vector<std::uint8_t>* out,
                            std::string* error) {
   WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
-  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document to save.");
+  return encodeDocumentImage(
+      *doc, sourceMetadata_, uti, quality, matteWhite,
+      [&](const photodoc::FlatImage& image, double q, std::string* why) {
+        return photodoc::encode_flat_file(uti, image, q, out, why);
+      },
+      error);
+}
+
+bool FileRoad::encodeDocumentImage(const photodoc::DivuzDocument& document, const photodoc::FlatMetadata& source,
+                                   const std::string& uti, double quality, bool matteWhite,
+                                   const std::function<bool(const photodoc::FlatImage&, double, std::string*)>& encode,
+                                   std::string* error) {
   if (!imageIOCanWriteType(uti)) {
     return platform::refuse(error, "This system cannot write " + (uti.empty() ? std::string("(no type)") : uti) +
                                        " files.");
   }
-  const photodoc::DivuzDocument& document = *doc;
   const bool gray = document.mode == photodoc::Mode::Grayscale;
   const bool deep_document = document.depth == 16 && (gray || document.mode == photodoc::Mode::RGB);
   const bool png_like = same_type(uti, "public.png") || same_type(uti, "public.pbm");
@@ -987,16 +1069,13 @@ bool FileRoad::encodeImage(const std::string& uti, double quality, bool matteWhi
   // converted modes are sRGB, which needs no profile.
   const bool own_colours = !exportBakeEnabled() && (gray_out ? gray : document.mode == photodoc::Mode::RGB);
   if (own_colours && !document.icc_profile.empty()) image.icc = &document.icc_profile;
-  photodoc::FlatMetadata metadata = sourceMetadata_;
+  photodoc::FlatMetadata metadata = source;
   if (!metadata.exif.empty()) photodoc::refresh_exif(metadata.exif, document.width, document.height);
   if (!metadata.empty()) image.metadata = &metadata;
-  std::vector<std::uint8_t> bytes;
   std::string sentence;
-  if (!photodoc::encode_flat_file(uti, image, std::clamp(quality, 0.0, same_type(uti, "public.avif") ? 0.99 : 1.0),
-                                  &bytes, &sentence)) {
+  if (!encode(image, std::clamp(quality, 0.0, same_type(uti, "public.avif") ? 0.99 : 1.0), &sentence)) {
     return platform::refuse(error, "The " + uti + " file could not be encoded: " + sentence);
   }
-  *out = std::move(bytes);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "raster-formats/encode/flat_image.h"
 #include "raster-formats/encode/flat_metadata.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
@@ -50,6 +51,10 @@ class FileRoad {
   void setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers);
   // Per channel (RRGGBB) strips in the next TIFF writes; interleaved until set.
   void setTiffPixelOrder(bool perChannel) { tiffPerChannel_ = perChannel; }
+  // The rest of the TIFF options for the next TIFF writes: the JPEG quality
+  // level (0 to 12), IBM PC byte order, the reduced-image pyramid and ZIP
+  // layer data; until set, 10, Macintosh order, no pyramid and RLE layers.
+  void setTiffEncoding(int jpegQuality, bool littleEndian, bool pyramid, bool zipLayers);
   // What the TIFF writer gets for the current document and options.
   phototiff::TiffWriteOptions tiffWriteOptions() const;
   bool openTIFFAtPath(const std::string& path, std::string* error);
@@ -75,6 +80,15 @@ class FileRoad {
   bool writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality, bool matteWhite,
                        bool gainMap, std::string* error);
   bool writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti, std::string* error);
+  // writeImageToURL later, on any thread, of the document as it is now:
+  // the document is copied here with the export colour settings and the
+  // source metadata, so later edits never reach the file. The writer may
+  // be called more than once; empty with `error` when the copy cannot be
+  // made. Main thread only to make.
+  std::function<bool(const std::filesystem::path& url, std::string* error)> flatWriterOfCopy(const std::string& uti,
+                                                                                            double quality,
+                                                                                            bool matteWhite,
+                                                                                            std::string* error);
   // The flat PNG file that writeFlatImageToURL writes, built in memory.
   bool encodeFlatPNG(std::vector<std::uint8_t>* out, std::string* error);
   // Gray (1), gray and alpha (2), RGB (3) or RGBA (4) 8-bit rows `width` ×
@@ -104,6 +118,16 @@ class FileRoad {
  private:
   bool encodeImage(const std::string& uti, double quality, bool matteWhite, std::vector<std::uint8_t>* out,
                    std::string* error);
+  // A document as the flat image a writer of `uti` takes, handed to
+  // `encode` with the quality to use; what `encode` says is the answer.
+  // Touches nothing but its arguments and the export colour settings.
+  static bool encodeDocumentImage(const photodoc::DivuzDocument& document, const photodoc::FlatMetadata& metadata,
+                                  const std::string& uti, double quality, bool matteWhite,
+                                  const std::function<bool(const photodoc::FlatImage&, double, std::string*)>& encode,
+                                  std::string* error);
+  static bool writeDocumentImage(const photodoc::DivuzDocument& document, const photodoc::FlatMetadata& metadata,
+                                 const std::filesystem::path& url, const std::string& uti, double quality,
+                                 bool matteWhite, std::string* error);
   const photodoc::DivuzDocument* ownWriterStart(const std::filesystem::path& url, std::vector<std::uint8_t>* rgba,
                                                 std::string* error) const;
 
@@ -112,6 +136,10 @@ class FileRoad {
   bool tiffSaveTransparency_ = true;
   bool tiffDiscardLayers_ = false;
   bool tiffPerChannel_ = false;
+  int tiffJPEGQuality_ = 10;
+  bool tiffLittleEndian_ = false;
+  bool tiffPyramid_ = false;
+  bool tiffZipLayers_ = false;
   phototiff::TiffReadExtras lastTiffExtras_;
   std::string lastPSDNote_;
   std::string openNote_;

@@ -12,6 +12,8 @@
 #include "raster-engine/edits/content_aware_fill.h"
 #include "raster-engine/edits/defringe.h"
 #include "raster-engine/edits/fill_and_stroke.h"
+#include "raster-engine/edits/gradient_fill.h"
+#include "raster-engine/edits/paint_bucket.h"
 #include "raster-engine/edits/layer_via_copy.h"
 #include "raster-engine/edits/pattern.h"
 
@@ -216,5 +218,61 @@ bool WexoDivuzModel::strokeSelectionWidth(std::int64_t width, std::int64_t locat
 }
 
 bool WexoDivuzModel::defringe(std::int64_t width, std::string* error) { return fillStroke_->defringe(width, error); }
+
+bool FillStrokeJob::bucketFillLayer(std::uint64_t layerId, std::int32_t x, std::int32_t y, std::int32_t tolerance,
+                                    bool contiguous, bool antiAlias, std::uint32_t rgb, std::uint8_t opacity,
+                                    std::uint8_t mode, bool pattern, std::string* error) {
+  const photodoc::Pattern* tile = pattern ? WexoDivuzModel::currentPattern() : nullptr;
+  if (pattern && tile == nullptr) return platform::refuse(error, "No pattern is defined (Edit \u25b8 Define Pattern).");
+  std::uint8_t bytes[4];
+  plane_bytes(facade_, rgb, bytes);
+  return facade_.runLayerCommand("Paint Bucket failed.", error, [&](std::string* why) {
+    return photodoc::bucket_fill_at(*facade_.divuzDocument(), facade_.history(), layerId, x, y, tolerance, contiguous,
+                                    antiAlias, tile != nullptr ? nullptr : bytes, opacity, mode, why, tile);
+  });
+}
+
+bool FillStrokeJob::gradientLayer(std::uint64_t layerId, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                                  std::int32_t y1, bool radial, std::uint32_t fromRGB, std::uint32_t toRGB,
+                                  std::uint8_t opacity, std::uint8_t mode, bool dither, bool reverse,
+                                  std::int32_t midpoint, std::string* error) {
+  std::uint8_t from[4], to[4];
+  plane_bytes(facade_, fromRGB, from);
+  plane_bytes(facade_, toRGB, to);
+  return facade_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
+    return photodoc::gradient_tool(*facade_.divuzDocument(), facade_.history(), layerId, x0, y0, x1, y1, radial ? 1 : 0,
+                                   from, to, opacity, mode, dither, reverse, midpoint, why);
+  });
+}
+
+bool FillStrokeJob::gradientLayerStops(std::uint64_t layerId, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                                       std::int32_t y1, bool radial, const std::vector<WexoColourStop>& stops,
+                                       std::uint8_t opacity, std::uint8_t mode, bool dither, bool reverse,
+                                       std::int32_t midpoint, bool transparency, std::string* error) {
+  std::vector<photodoc::GradientStop> layerStops;
+  for (const WexoColourStop& stop : stops) {
+    photodoc::GradientStop s;
+    s.offset = stop.offset;
+    std::copy_n(stop.colour, 4, s.value);
+    s.alpha = stop.alpha;
+    layerStops.push_back(s);
+  }
+  return facade_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
+    return photodoc::gradient_fill(*facade_.divuzDocument(), facade_.history(), layerId, x0, y0, x1, y1, radial ? 1 : 0,
+                                   layerStops.data(), static_cast<int>(layerStops.size()), opacity, mode, dither,
+                                   reverse, midpoint, transparency, why);
+  });
+}
+
+bool FillStrokeJob::lineLayer(std::uint64_t layerId, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                              std::int32_t width, bool arrowStart, bool arrowEnd, const photodoc::ArrowSpec& arrows,
+                              std::uint32_t rgb, std::uint8_t opacity, bool antiAlias, std::string* error) {
+  std::uint8_t bytes[4];
+  plane_bytes(facade_, rgb, bytes);
+  return facade_.runLayerCommand("Line Tool failed.", error, [&](std::string* why) {
+    return photodoc::line_tool(*facade_.divuzDocument(), facade_.history(), layerId, x0, y0, x1, y1, width, arrowStart,
+                               arrowEnd, &arrows, bytes, opacity, antiAlias, why);
+  });
+}
 
 }  // namespace skiabridge

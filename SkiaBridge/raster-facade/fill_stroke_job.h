@@ -8,8 +8,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "SkiaBridge/WexoDivuzFillOptions.h"
+#include "SkiaBridge/WexoDivuzHistogram.h"
+#include "raster-engine/edits/line_tool.h"
 
 namespace skiabridge {
 
@@ -41,6 +44,29 @@ class FillStrokeJob {
   // sentence.
   std::uint64_t newPatternFillLayer(const std::string& name, const std::string& blendKey, std::int64_t opacity,
                                     std::string* error);
+
+  // ---- The fill tools on a pixel layer: one step "Paint Bucket" or
+  // "Gradient" each. Points are document pixels; opacity 0-255; mode the
+  // fill blend (0 normal … 5 screen). ----
+  // With `pattern` the defined pattern fills; without one defined it is
+  // refused, never replaced by the colour.
+  bool bucketFillLayer(std::uint64_t layerId, std::int32_t x, std::int32_t y, std::int32_t tolerance, bool contiguous,
+                       bool antiAlias, std::uint32_t rgb, std::uint8_t opacity, std::uint8_t mode, bool pattern,
+                       std::string* error);
+  // From `fromRGB` to `toRGB`.
+  bool gradientLayer(std::uint64_t layerId, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                     bool radial, std::uint32_t fromRGB, std::uint32_t toRGB, std::uint8_t opacity, std::uint8_t mode,
+                     bool dither, bool reverse, std::int32_t midpoint, std::string* error);
+  // Through stops in the document's planes (at least two).
+  bool gradientLayerStops(std::uint64_t layerId, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                          bool radial, const std::vector<WexoColourStop>& stops, std::uint8_t opacity,
+                          std::uint8_t mode, bool dither, bool reverse, std::int32_t midpoint, bool transparency,
+                          std::string* error);
+  // A line `width` pixels wide with optional arrowheads in 0xRRGGBB, one
+  // step "Line Tool"; the layer is not grown.
+  bool lineLayer(std::uint64_t layerId, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                 std::int32_t width, bool arrowStart, bool arrowEnd, const photodoc::ArrowSpec& arrows,
+                 std::uint32_t rgb, std::uint8_t opacity, bool antiAlias, std::string* error);
 
  private:
   WexoDivuzModel& facade_;

@@ -33,6 +33,7 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/filters/filter_chain.h"
 #include "raster-engine/layers/frequency_separation.h"
+#include "raster-engine/layers/seamless_clone_layer.h"
 #include "raster-engine/filters/filter_preview.h"
 
 namespace skiabridge {
@@ -287,6 +288,20 @@ std::uint64_t FiltersJob::frequencySeparation(double radius, std::int32_t method
   const std::uint64_t group = photodoc::layer_ops::frequency_separation(*doc, facade_.history(), radius, method, &why);
   if (group == 0) platform::set_error(error, why.empty() ? std::string("Frequency Separation failed.") : why);
   return group;
+}
+
+bool FiltersJob::seamlessClone(std::int32_t mode, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  facade_.clearPreview();
+  std::string why;
+  if (photodoc::layer_ops::seamless_clone(*facade_.divuzDocument(), facade_.history(), mode, &why)) return true;
+  platform::set_error(error, why.empty() ? std::string("Seamless Clone failed.") : why);
+  return false;
+}
+
+bool FiltersJob::canSeamlessClone() const {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  return doc != nullptr && photodoc::layer_ops::seamless_clone_has_target(*doc);
 }
 
 bool FiltersJob::applyFilterChain(const nlohmann::json& chain, const std::string& label, std::string* error) {

@@ -51,6 +51,10 @@ class FiltersJob {
   // Retouch ▸ Frequency Separation: a group of Low and High over the
   // active pixel layer in one step; the group's id, 0 with a sentence.
   std::uint64_t frequencySeparation(double radius, std::int32_t method, std::string* error);
+  // Retouch ▸ Seamless Clone: the active pixel layer blended into the one
+  // below in one step; false with a sentence.
+  bool seamlessClone(std::int32_t mode, std::string* error);
+  bool canSeamlessClone() const;
   // Empty when no filter has been applied.
   const std::string& lastFilterId() const { return lastFilter_.filter_id; }
   // Null when no filter has been applied.

@@ -90,6 +90,21 @@ bool ImageGeometry::rotateArbitrary(double degrees, std::int64_t interp, std::ui
   });
 }
 
+bool ImageGeometry::cropTurnedBox(double degrees, double cx, double cy, double halfWidth, double halfHeight,
+                                  std::uint32_t backgroundRGB, std::string* error) {
+  const std::vector<std::uint8_t> fill = planeColorFromRGB(backgroundRGB);
+  return runGeometry("Crop", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
+    return ops::rotate_and_crop(d, h, -degrees, ops::Interp::Bicubic, fill, cx, cy, halfWidth, halfHeight, &m);
+  });
+}
+
+bool ImageGeometry::straightenBy(double degrees, std::uint32_t backgroundRGB, std::string* error) {
+  const std::vector<std::uint8_t> fill = planeColorFromRGB(backgroundRGB);
+  return runGeometry("Straighten", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
+    return ops::straighten(d, h, degrees, ops::Interp::Bicubic, fill, &m);
+  });
+}
+
 std::vector<std::int64_t> ImageGeometry::rotatedCanvasRows(std::int64_t rows, std::int64_t cols, double degrees) {
   if (rows > photodoc::kMaxDocumentHeight || cols > photodoc::kMaxDocumentWidth) return {};
   const std::vector<std::int32_t> size = WexoDivuzModel::rotatedCanvas(rows, cols, degrees);

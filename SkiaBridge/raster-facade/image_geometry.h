@@ -43,6 +43,14 @@ class ImageGeometry {
   // 1 90° counter-clockwise, 2 180°, anything else 90° clockwise.
   bool rotate(std::int64_t kind, std::string* error);
   bool rotateArbitrary(double degrees, std::int64_t interp, std::uint32_t backgroundRGB, std::string* error);
+  // The crop tool's box (centre and half sizes in document pixels) turned
+  // by `degrees` against the image: the image turns by −degrees and is
+  // cropped as one step "Crop" (bicubic); a failure leaves it unturned.
+  bool cropTurnedBox(double degrees, double cx, double cy, double halfWidth, double halfHeight,
+                     std::uint32_t backgroundRGB, std::string* error);
+  // Turns by `degrees` and crops to the largest level rectangle, one step
+  // "Straighten" (bicubic).
+  bool straightenBy(double degrees, std::uint32_t backgroundRGB, std::string* error);
 
   // The document's plane bytes for a packed RGB: 1, 3 or 4 bytes by mode;
   // empty without a document.

@@ -13,6 +13,13 @@
 // turns), and as a 16-bit LZW TIFF against "vips tiffsave". And the
 // main-thread share of an auto-recovery snapshot of a 500 MB document: the
 // exact copy of the document that the disk queue then encodes and writes.
+// Quick Save of the 24 MP photograph as PNG and as JPEG (quality 85): the
+// main thread's share (copying the document, "ms"; the write on the queue
+// as "write_ms") against "vips pngsave" and "vips jpegsave --Q 85" of the
+// same pixels. TIFF with ZIP and with JPEG (level 10, libjpeg quality 88)
+// against "vips tiffsave --compression deflate|jpeg". And the 8000 x 6000
+// 8-bit PNG export as whole processes, the probe opening an uncompressed
+// TIFF against "vips pngsave" of the .v file, to compare peak memory.
 // Every benchmark reports its peak resident memory ("peak_rss_MB", MiB); the
 // saves also what they add over the documents held ("save_MB").
 
@@ -23,6 +30,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +68,8 @@ struct Files {
   // TIFFs for ImageMagick and the probe, .v files for libvips.
   std::shared_ptr<skiabridge::WexoDivuzModel> photo[2];
   std::filesystem::path photo_tiff[2], photo_v[2];
+  // The 8000 x 6000 8-bit picture as an uncompressed TIFF, for the probe.
+  std::filesystem::path tiff8;
   bool ok = false;
 
   Files() {
@@ -76,13 +86,18 @@ struct Files {
          skiabridge::divuz_save_options(*model16, raw16, png, std::nullopt, &error) &&
          korvi::testing::run_program({"vips", "copy", raw8.string(), vips8.string()}) &&
          korvi::testing::run_program({"vips", "copy", raw16.string(), vips16.string()});
+    tiff8 = dir / "photo8.tif";
+    phototiff::TiffWriteOptions uncompressed;
+    uncompressed.compression = phototiff::TiffCompression::none;
+    uncompressed.write_layers = false;
+    ok = ok && phototiff::write_file(*model8->divuzDocument(), tiff8.string(), uncompressed, &error);
     for (int k = 0; k < 2 && ok; ++k) {
       const int depth = k == 0 ? 8 : 16;
       auto doc = korvi::bench::photo_document(kPhotoHeight, kPhotoWidth, depth);
       photo_tiff[k] = dir / ("photo6000_" + std::to_string(depth) + ".tif");
       photo_v[k] = dir / ("photo6000_" + std::to_string(depth) + ".v");
       phototiff::TiffWriteOptions plain;
-      plain.lzw = false;
+      plain.compression = phototiff::TiffCompression::none;
       plain.write_layers = false;
       ok = phototiff::write_file(*doc, photo_tiff[k].string(), plain, &error) &&
            korvi::testing::run_program({"vips", "copy", photo_tiff[k].string(), photo_v[k].string()});
@@ -207,6 +222,70 @@ void BM_SaveTiffLzw16Photo_Vips(benchmark::State& s) {
            "horizontal"});
 }
 
+// The 8000 x 6000 picture as TIFF with the stored compression `code` (2
+// ZIP, 3 JPEG at level 10), LZW again afterwards.
+void korvi_tiff_save(benchmark::State& state, int code, const char* name) {
+  if (!ready(state)) return;
+  files().model8->setTiffSaveCompression(code, true, false);
+  korvi_save(state, *files().model8, "public.tiff", name);
+  files().model8->setTiffSaveCompression(1, true, false);
+}
+void BM_SaveTiffZip_Korvi(benchmark::State& s) { korvi_tiff_save(s, 2, "korvi_zip.tif"); }
+void BM_SaveTiffZip_Vips(benchmark::State& s) {
+  peer(s, {"vips", "tiffsave", files().vips8.string(), out("vips_zip.tif"), "--compression", "deflate",
+           "--predictor", "horizontal"});
+}
+void BM_SaveTiffJpeg_Korvi(benchmark::State& s) { korvi_tiff_save(s, 3, "korvi_jpeg.tif"); }
+void BM_SaveTiffJpeg_Vips(benchmark::State& s) {
+  peer(s, {"vips", "tiffsave", files().vips8.string(), out("vips_jpeg.tif"), "--compression", "jpeg", "--Q", "88"});
+}
+
+// Quick Save of the 24 MP photograph: the main thread copies the document
+// (timed); the queue's encode and write are "write_ms".
+void quick_save_main_thread(benchmark::State& state, const char* uti, std::optional<double> quality,
+                            const char* name) {
+  if (!ready(state)) return;
+  auto& model = *files().photo[0];
+  const auto& row = *skiabridge::WexoDivuzSaveFormat::lookup(uti);
+  const auto path = files().dir / name;
+  korvi::testing::reset_peak_rss();
+  double write_ms = 0;
+  for (auto _ : state) {
+    std::string error;
+    auto write = skiabridge::divuz_save_writer_of_copy(model, row, quality, &error);
+    if (!write) state.SkipWithError(error.c_str());
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    if (write && !write(path, &error)) state.SkipWithError(error.c_str());
+    write = nullptr;
+    write_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
+  }
+  state.counters["write_ms"] = write_ms / static_cast<double>(state.iterations());
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1048576.0;
+  korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
+}
+void BM_QuickSavePng_MainThread(benchmark::State& s) {
+  quick_save_main_thread(s, "public.png", std::nullopt, "quick.png");
+}
+void BM_QuickSavePng_Vips(benchmark::State& s) {
+  peer(s, {"vips", "pngsave", files().photo_v[0].string(), out("vips_quick.png")});
+}
+void BM_QuickSaveJpeg_MainThread(benchmark::State& s) { quick_save_main_thread(s, "public.jpeg", 0.85, "quick.jpg"); }
+void BM_QuickSaveJpeg_Vips(benchmark::State& s) {
+  peer(s, {"vips", "jpegsave", files().photo_v[0].string(), out("vips_quick.jpg"), "--Q", "85"});
+}
+
+// The 8000 x 6000 PNG export as a whole process, for its peak memory: the
+// probe opens the uncompressed TIFF and writes the PNG.
+void BM_SavePng8_Korvi(benchmark::State& s) { korvi_save(s, false, "public.png", "korvi8.png"); }
+void BM_SavePng8_WholeProcess_Korvi(benchmark::State& s) {
+  peer(s, {save_probe(), files().tiff8.string(), out("probe8.png"), "public.png"});
+}
+void BM_SavePng8_WholeProcess_Vips(benchmark::State& s) {
+  peer(s, {"vips", "pngsave", files().vips8.string(), out("vips8.png")});
+}
+
 // 13000 x 13500 RGB: 502 MiB of pixels. `lzw`: the stored TIFF option the
 // snapshot uses (LZW by default); without it, uncompressed. The main thread
 // takes the copy (timed); the queue then encodes it ("encode_ms", not on the
@@ -253,6 +332,17 @@ BENCHMARK(BM_ReadTiff16_Convert)->Unit(benchmark::kMillisecond)->UseManualTime()
 BENCHMARK(BM_SavePsd16_WholeProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SaveTiffLzw16Photo_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_SaveTiffLzw16Photo_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SaveTiffZip_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SaveTiffZip_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SaveTiffJpeg_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SaveTiffJpeg_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_QuickSavePng_MainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_QuickSavePng_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_QuickSaveJpeg_MainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_QuickSaveJpeg_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SavePng8_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SavePng8_WholeProcess_Korvi)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SavePng8_WholeProcess_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Snapshot500MB_MainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Snapshot500MBUncompressed_MainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -56,7 +56,7 @@ struct Files {
       lzw[k] = dir / (stem + "_lzw.tif");
       vips_native[k] = dir / (stem + ".v");
       phototiff::TiffWriteOptions options;
-      options.lzw = false;
+      options.compression = phototiff::TiffCompression::none;
       options.write_layers = false;
       ok = phototiff::write_file(*korvi::bench::photo_document(kSide, kSide, depth), raw[k].string(), options) &&
            korvi::testing::run_program({"tiffcp", "-c", "lzw:2", raw[k].string(), lzw[k].string()}) &&

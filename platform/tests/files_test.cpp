@@ -21,6 +21,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
+#include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
@@ -336,6 +337,29 @@ TEST(UserDefaults, typed_values_persist_and_mismatches_read_as_default) {
   EXPECT_EQ(d.get_string_list("bq.tool.brush.name", {"x"}), std::vector<std::string>{"x"});
   auto keys = d.keys_with_prefix("bq.tool.");
   EXPECT_EQ(keys, (std::vector<std::string>{"bq.tool.brush.name", "bq.tool.brush.size"}));
+}
+
+TEST(UserDefaults, changes_are_announced_to_observers_and_nothing_queues_without_one) {
+  korvi::testing::TempDir dir;
+  platform::mark_main_thread();
+  platform::drain_main_queue();
+  platform::UserDefaults d(dir / "defaults.json");
+  d.set("unheard", 1);
+  EXPECT_EQ(platform::drain_main_queue(), 0);
+  std::vector<std::string> heard;
+  {
+    platform::ObserverToken token = platform::NotificationCenter::shared().add_observer(
+        std::string(platform::kUserDefaultsDidChange),
+        [&](const platform::Notification& n) { heard.push_back(n.payload.value("key", "?")); });
+    d.set("a", 1);
+    d.remove("a");
+    d.remove("never-set");  // no change, no word
+    EXPECT_TRUE(heard.empty()) << "delivered on the main queue";
+    platform::drain_main_queue();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a", "a"}));
+  }
+  d.set("b", 2);
+  EXPECT_EQ(platform::drain_main_queue(), 0);
 }
 
 TEST(UserDefaults, damaged_file_is_kept_aside_and_store_starts_empty) {

@@ -96,6 +96,18 @@ bool grow_target_to_canvas(DivuzDocument& document, PixelTx& tx, std::uint64_t l
   return true;
 }
 
+bool grow_target_and_resolve(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id, EditTarget target,
+                             const Plane8*& plane, IRect& frame) {
+  if (edit_target_kind(target) != kLayerMaskTarget) return true;
+  if (!grow_target_to_canvas(document, tx, layer_id, target)) return false;
+  const EditPlane resolved = resolve_edit_target(document, layer_id, target);
+  if (resolved.plane != nullptr && resolved.plane->has_data() && !resolved.frame.empty()) {
+    plane = resolved.plane;
+    frame = resolved.frame;
+  }
+  return true;
+}
+
 std::uint8_t luma_u8(std::uint32_t rgb) {
   const std::uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
   return static_cast<std::uint8_t>((77 * r + 151 * g + 28 * b + 128) >> 8);

@@ -22,6 +22,11 @@ namespace photodoc {
 // every other target.
 bool grow_target_to_canvas(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id, EditTarget target);
 
+// grow_target_to_canvas, then `plane` and `frame` follow the grown mask;
+// other targets keep them. False when the growth fails.
+bool grow_target_and_resolve(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id, EditTarget target,
+                             const Plane8*& plane, IRect& frame);
+
 // (77·R + 151·G + 28·B + 128) >> 8 of a packed 0xRRGGBB colour.
 std::uint8_t luma_u8(std::uint32_t rgb);
 

@@ -24,14 +24,14 @@ std::vector<std::uint8_t> spread_colour(const std::uint8_t colour[4], std::size_
   return out;
 }
 
+}  // namespace
+
 IRect fill_rect_for(const DivuzDocument& document, const PixelLayer& layer) {
   if (layer.background) return layer.bounds;
   if (document.height <= 0 || document.width <= 0) return layer.bounds;
   const IRect canvas{0, 0, document.height, document.width};
   return layer.bounds.empty() ? canvas : unite(layer.bounds, canvas);
 }
-
-}  // namespace
 
 bool grow_layer_to_canvas(DivuzDocument& document, PixelTx& tx, PixelLayer& layer) {
   if (document.height <= 0 || document.width <= 0 || layer.background) return true;

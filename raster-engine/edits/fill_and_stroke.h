@@ -47,6 +47,10 @@ bool stroke_selection(DivuzDocument& document, History& history, std::uint64_t l
                       std::int32_t location, const std::uint8_t* color, std::int32_t opacity, std::int32_t mode,
                       std::string* err);
 
+// What a fill of the whole layer covers: the Background's bounds; any other
+// layer's bounds united with the canvas (the layer grows to it).
+IRect fill_rect_for(const DivuzDocument& document, const PixelLayer& layer);
+
 // Inside the open step: makes a non-Background layer cover the canvas.
 bool grow_layer_to_canvas(DivuzDocument& document, PixelTx& tx, PixelLayer& layer);
 

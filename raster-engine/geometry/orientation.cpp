@@ -381,4 +381,41 @@ bool straighten(DivuzDocument& document, History& history, double degrees, Inter
       error, &extra);
 }
 
+bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, Interp interp,
+                     const std::vector<std::uint8_t>& fill, double cx, double cy, double half_width,
+                     double half_height, std::string* error) {
+  if (!std::isfinite(degrees) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(half_width) ||
+      !std::isfinite(half_height))
+    return refuse(error, "crop: the box is not a number");
+  if (empty_canvas(document)) return refuse(error, "document has no canvas");
+  const std::int32_t tenths = normalised_tenths(degrees).value_or(0);
+  std::int32_t new_rows = document.height, new_cols = document.width;
+  if (tenths != 0) {
+    if (!rotated_size_checked(document.height, document.width, tenths, &new_rows, &new_cols, error)) return false;
+    if (!check_canvas_limits(new_rows, new_cols, error)) return false;
+    // The centre turns about the canvas centre with the image.
+    const double theta = tenths / 10.0 * std::numbers::pi / 180.0;
+    const double dx = cx - document.width / 2.0, dy = cy - document.height / 2.0;
+    cx = new_cols / 2.0 + std::cos(theta) * dx - std::sin(theta) * dy;
+    cy = new_rows / 2.0 + std::sin(theta) * dx + std::cos(theta) * dy;
+  }
+  const auto edge = [](double v, std::int32_t limit) {
+    return static_cast<std::int32_t>(std::clamp(std::round(v), 0.0, static_cast<double>(limit)));
+  };
+  const IRect rect{edge(cy - half_height, new_rows), edge(cx - half_width, new_cols), edge(cy + half_height, new_rows),
+                   edge(cx + half_width, new_cols)};
+  if (rect.empty()) return refuse(error, "crop: the box lies outside the image");
+  if (tenths == 0) return crop(document, history, rect, fill, error);
+  const int sampling = rotation_sampling(document, interp);
+  ExtraChanges extra;
+  return run_geometry_step(
+      document, history, "Crop",
+      [&](std::string& message) {
+        if (!rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message)) return false;
+        if (rect == IRect{0, 0, new_rows, new_cols}) return true;
+        return crop_mutate(document, rect, fill, extra, &message);
+      },
+      error, &extra);
+}
+
 }  // namespace photodoc::geometry_ops

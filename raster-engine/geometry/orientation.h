@@ -34,6 +34,16 @@ bool rotate_arbitrary(DivuzDocument& document, History& history, double degrees,
 bool straighten(DivuzDocument& document, History& history, double degrees, Interp interp,
                 const std::vector<std::uint8_t>& fill, std::string* error);
 
+// The crop tool's turned crop as one step "Crop": the document turned by
+// `degrees`, then cropped to the box of half sizes (half_width,
+// half_height) whose centre (cx, cy), in document pixels before the turn,
+// turns with the image; the box is rounded to whole pixels and clamped to
+// the turned canvas. An angle that rounds to 0 crops only. On any failure
+// the document stays as it was, unturned.
+bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, Interp interp,
+                     const std::vector<std::uint8_t>& fill, double cx, double cy, double half_width,
+                     double half_height, std::string* error);
+
 // Tenths in (-1800, 1800]: the angle × 10 rounded (halves away from zero)
 // and folded. Empty for a non-finite angle.
 std::optional<std::int32_t> normalised_tenths(double degrees);

@@ -32,6 +32,12 @@ std::unique_ptr<MaskSwapChange> MaskSwapChange::capture(std::uint64_t layer_id, 
   return std::make_unique<MaskSwapChange>(layer_id, std::move(copy));
 }
 
+std::unique_ptr<MaskSwapChange> MaskSwapChange::holding(std::uint64_t layer_id, LayerMask* mask) {
+  std::optional<LayerMask> held;
+  if (mask != nullptr) held.emplace(std::move(*mask));
+  return std::make_unique<MaskSwapChange>(layer_id, std::move(held));
+}
+
 void MaskSwapChange::swap(DivuzDocument& document) {
   if (Layer* layer = document.layers.find(layer_id)) swap_layer_masks(layer->mask, mask);
 }

@@ -30,6 +30,10 @@ class MaskSwapChange : public RasterChange {
   // A record holding a copy of the layer's mask, made before the mask is
   // deleted or replaced; null when the layer has no mask or the copy fails.
   static std::unique_ptr<MaskSwapChange> capture(std::uint64_t layer_id, const Layer& layer);
+  // A record that puts `mask` on the layer when applied (and takes it off
+  // again when undone), or, when `mask` is null, one that takes the layer's
+  // mask off. The mask's plane moves into the record, leaving `*mask` empty.
+  static std::unique_ptr<MaskSwapChange> holding(std::uint64_t layer_id, LayerMask* mask);
 
   void apply(DivuzDocument& document) override { swap(document); }
   void unapply(DivuzDocument& document) override { swap(document); }

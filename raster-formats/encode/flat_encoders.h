@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "raster-formats/bytes/byte_writing.h"
 #include "raster-formats/encode/flat_image.h"
 
 namespace photodoc {
@@ -30,5 +31,7 @@ bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::v
 
 // PNG at the image's depth (16-bit samples stay 16-bit).
 bool encode_png_image(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
+// The same PNG written to `sink` as it is made, a stripe of rows at a time.
+bool write_png_image(const FlatImage& image, double quality, phototiff::ByteSink& sink, std::string* error);
 
 }  // namespace photodoc

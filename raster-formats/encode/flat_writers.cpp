@@ -185,4 +185,16 @@ bool encode_flat_file(std::string_view uti, const FlatImage& image, double quali
   return encode_row(*row, in_memory, quality, out, error);
 }
 
+bool write_flat_file(std::string_view uti, const FlatImage& image, double quality, phototiff::ByteSink& sink,
+                     std::string* error) {
+  const FlatWriterRow* row = row_of(uti);
+  if (row && row->backend == Backend::png && flat_type_writable(uti)) {
+    if (!flat_image_valid(image)) return refuse(error, "The image has no pixels to encode.");
+    return write_png_image(image, quality, sink, error);
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!encode_flat_file(uti, image, quality, &bytes, error)) return false;
+  return sink.write(bytes) || refuse(error, "The file could not be written.");
+}
+
 }  // namespace photodoc

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "raster-formats/bytes/byte_writing.h"
 #include "raster-formats/encode/flat_image.h"
 
 namespace photodoc {
@@ -33,5 +34,11 @@ FlatWriterTraits flat_writer_traits(std::string_view uti);
 // The whole file in memory. `quality` is 0 to 1 for the lossy formats.
 bool encode_flat_file(std::string_view uti, const FlatImage& image, double quality, std::vector<std::uint8_t>* out,
                       std::string* error = nullptr);
+
+// The same file into `sink`: PNG as it is made, so that neither the image
+// nor the file is ever whole in memory; the other formats made in memory
+// first. A failed write of the sink is the sink's to explain.
+bool write_flat_file(std::string_view uti, const FlatImage& image, double quality, phototiff::ByteSink& sink,
+                     std::string* error = nullptr);
 
 }  // namespace photodoc

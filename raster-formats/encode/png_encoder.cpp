@@ -117,57 +117,67 @@ constexpr std::size_t kWindow = 32768;
 
 
 // Rows in, one zlib stream out. Rows come `kStripeBytes` of filtered
-// stream at a time; the stream is cut into deflate bands at the same offsets
+// stream at a time (what a save holds beside the file it writes: the rows,
+// their filtered bytes and their deflated bands, a stripe each); the stream is cut into deflate bands at the same offsets
 // however the rows arrive, so the file does not depend on the stripes.
-constexpr std::size_t kStripeBytes = std::size_t(32) << 20;
+constexpr std::size_t kStripeBytes = std::size_t(16) << 20;
 
 // IDAT chunks written straight into the file, each closed (length and CRC)
 // when it reaches the largest chunk or the stream ends.
 class IdatWriter {
  public:
-  explicit IdatWriter(std::vector<std::uint8_t>& file) : file_(file) {}
+  explicit IdatWriter(phototiff::ByteSink& file) : file_(file) {}
 
-  void append(const std::uint8_t* data, std::size_t length) {
+  bool append(const std::uint8_t* data, std::size_t length) {
     while (length > 0) {
       if (!open_) {
         open_ = true;
         start_ = file_.size();
-        file_.insert(file_.end(), {0, 0, 0, 0, 'I', 'D', 'A', 'T'});
+        held_ = 0;
+        static constexpr std::uint8_t kHead[8] = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+        if (!file_.write(kHead, 8)) return false;
+        crc_ = crc32_z(crc32_z(0L, Z_NULL, 0), kHead + 4, 4);
       }
-      const std::size_t take = std::min<std::uint64_t>(length, kLargestChunk - held());
-      file_.insert(file_.end(), data, data + take);
+      const std::size_t take = std::min<std::uint64_t>(length, kLargestChunk - held_);
+      if (!file_.write(data, take)) return false;
+      crc_ = crc32_z(crc_, data, take);
+      held_ += take;
       data += take;
       length -= take;
-      if (held() == kLargestChunk) close();
+      if (held_ == kLargestChunk && !close()) return false;
     }
+    return true;
   }
 
-  void close() {
-    if (!open_) return;
+  bool close() {
+    if (!open_) return true;
     open_ = false;
-    const std::uint64_t length = held();
-    const std::uint32_t be = static_cast<std::uint32_t>(length);
-    const std::uint8_t size[4] = {static_cast<std::uint8_t>(be >> 24), static_cast<std::uint8_t>(be >> 16),
-                                  static_cast<std::uint8_t>(be >> 8), static_cast<std::uint8_t>(be)};
-    std::memcpy(file_.data() + start_, size, 4);
-    const uLong crc =
-        crc32_z(crc32_z(0L, Z_NULL, 0), file_.data() + start_ + 4, static_cast<z_size_t>(4 + length));
-    platform::append_be32(&file_, static_cast<std::uint32_t>(crc));
+    std::uint8_t size[4];
+    platform::store_be32(size, static_cast<std::uint32_t>(held_));
+    std::vector<std::uint8_t> crc;
+    platform::append_be32(&crc, static_cast<std::uint32_t>(crc_));
+    return file_.write_at(start_, size, 4) && file_.write(crc);
   }
 
  private:
-  std::uint64_t held() const { return file_.size() - start_ - 8; }
-
-  std::vector<std::uint8_t>& file_;
-  std::size_t start_ = 0;
+  phototiff::ByteSink& file_;
+  std::uint64_t start_ = 0;
+  std::uint64_t held_ = 0;
+  uLong crc_ = 0;
   bool open_ = false;
 };
 
 using PngRowFetch = std::function<bool(std::int32_t first, std::int32_t count, std::uint8_t* out)>;
 
+// Chunks before the image data go through a small buffer.
+bool put_chunk(phototiff::ByteSink& sink, const char (&type)[5], const std::uint8_t* data, std::uint64_t length) {
+  std::vector<std::uint8_t> chunk;
+  png_put_chunk(chunk, type, data, length);
+  return sink.write(chunk);
+}
+
 bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32_t width, std::uint32_t channels,
-                       const PngOptions& options, std::vector<std::uint8_t>* out, std::string* error) {
-  if (!out) return refuse(error, "no output buffer");
+                       const PngOptions& options, phototiff::ByteSink& file, std::string* error) {
   if (height < 1 || width < 1) return refuse(error, "PNG size out of range");
   if (channels < 1 || channels > 4) return refuse(error, "PNG channel count must be 1 to 4");
   if (options.bits != 8 && options.bits != 16) return refuse(error, "PNG bit depth must be 8 or 16");
@@ -178,19 +188,15 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
   const std::int32_t stripe_rows =
       static_cast<std::int32_t>(std::clamp<std::uint64_t>(kStripeBytes / (n + 1), 1, static_cast<std::uint64_t>(height)));
 
+  const auto written = [&] { return refuse(error, "The PNG file could not be written."); };
   try {
-    std::vector<std::uint8_t> file;
-    // Room for the worst case; pages past the real size are never touched.
-    file.reserve(compressBound(total) + 16 * (total / kBandBytes + 1) + 12 * (total / kLargestChunk + 1) + 256 +
-                 (options.icc ? options.icc->size() : 0) + (options.exif ? options.exif->size() : 0) +
-                 (options.xmp ? options.xmp->size() + 64 : 0));
-    file.insert(file.end(), kSignature, kSignature + 8);
+    if (!file.write(kSignature, 8)) return written();
     std::vector<std::uint8_t> header;
     platform::append_be32(&header, static_cast<std::uint32_t>(width));
     platform::append_be32(&header, static_cast<std::uint32_t>(height));
     static constexpr std::uint8_t kColourType[5] = {0, 0, 4, 2, 6};
     header.insert(header.end(), {static_cast<std::uint8_t>(options.bits), kColourType[channels], 0, 0, 0});
-    png_put_chunk(file, "IHDR", header.data(), header.size());
+    if (!put_chunk(file, "IHDR", header.data(), header.size())) return written();
     if (options.resolution > 0 && options.resolution < 1000000) {
       const double per_metre = std::round(options.resolution / 0.0254);
       const auto value = per_metre >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(per_metre);
@@ -198,7 +204,7 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
       platform::append_be32(&phys, value);
       platform::append_be32(&phys, value);
       phys.push_back(1);
-      png_put_chunk(file, "pHYs", phys.data(), phys.size());
+      if (!put_chunk(file, "pHYs", phys.data(), phys.size())) return written();
     }
     if (options.icc && !options.icc->empty()) {
       uLongf length = compressBound(options.icc->size());
@@ -207,18 +213,18 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
       iccp.resize(head + length);
       if (compress2(iccp.data() + head, &length, options.icc->data(), options.icc->size(), 9) == Z_OK) {
         iccp.resize(head + length);
-        png_put_chunk(file, "iCCP", iccp.data(), iccp.size());
+        if (!put_chunk(file, "iCCP", iccp.data(), iccp.size())) return written();
       }
     }
     if (options.exif && !options.exif->empty() && options.exif->size() < kLargestChunk) {
-      png_put_chunk(file, "eXIf", options.exif->data(), options.exif->size());
+      if (!put_chunk(file, "eXIf", options.exif->data(), options.exif->size())) return written();
     }
     if (options.xmp && !options.xmp->empty() && options.xmp->size() < kLargestChunk - 64) {
       // Keyword, no compression, empty language and translated keyword.
       static constexpr char kHead[] = "XML:com.adobe.xmp\0\0\0\0\0";
       std::vector<std::uint8_t> itxt(kHead, kHead + sizeof kHead - 1);
       itxt.insert(itxt.end(), options.xmp->begin(), options.xmp->end());
-      png_put_chunk(file, "iTXt", itxt.data(), itxt.size());
+      if (!put_chunk(file, "iTXt", itxt.data(), itxt.size())) return written();
     }
     IdatWriter idat(file);
     // `source` holds the row above the stripe then the stripe's rows.
@@ -234,7 +240,7 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
     std::uint8_t flg = static_cast<std::uint8_t>(flevel << 6);
     flg = static_cast<std::uint8_t>(flg + 31 - ((cmf * 256 + flg) % 31));
     const std::uint8_t zlib_header[2] = {cmf, flg};
-    idat.append(zlib_header, 2);
+    if (!idat.append(zlib_header, 2)) return written();
     uLong adler = adler32_z(0L, Z_NULL, 0);
     std::vector<std::uint8_t> zero(n, 0);
 
@@ -297,7 +303,7 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
         const std::size_t length = std::min(kBandBytes, held - done);
         adler = adler32_combine(adler, adlers[b], static_cast<z_off_t>(length));
         done += length;
-        idat.append(packed[b].data(), packed[b].size());
+        if (!idat.append(packed[b].data(), packed[b].size())) return written();
       }
       // Keep the last kWindow deflated bytes as the next dictionary.
       consumed += done;
@@ -308,10 +314,8 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
     if (consumed != total) return refuse(error, "PNG deflate failed");
     std::vector<std::uint8_t> trailer;
     platform::append_be32(&trailer, static_cast<std::uint32_t>(adler));
-    idat.append(trailer.data(), trailer.size());
-    idat.close();
-    png_put_chunk(file, "IEND", nullptr, 0);
-    *out = std::move(file);
+    if (!idat.append(trailer.data(), trailer.size()) || !idat.close() || !put_chunk(file, "IEND", nullptr, 0))
+      return written();
   } catch (const std::bad_alloc&) {
     return refuse(error, "PNG deflate failed");
   }
@@ -331,10 +335,24 @@ bool encode_png(const std::uint8_t* rows, std::int32_t height, std::int32_t widt
     }
     return true;
   };
-  return encode_png_stream(fetch, height, width, channels, options, out, error);
+  if (!out) return refuse(error, "no output buffer");
+  std::vector<std::uint8_t> file;
+  phototiff::BytesSink sink(file);
+  if (!encode_png_stream(fetch, height, width, channels, options, sink, error)) return false;
+  *out = std::move(file);
+  return true;
 }
 
-bool encode_png_image(const FlatImage& image, double, std::vector<std::uint8_t>* out, std::string* error) {
+bool encode_png_image(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error) {
+  if (!out) return refuse(error, "no output buffer");
+  std::vector<std::uint8_t> file;
+  phototiff::BytesSink sink(file);
+  if (!write_png_image(image, quality, sink, error)) return false;
+  *out = std::move(file);
+  return true;
+}
+
+bool write_png_image(const FlatImage& image, double, phototiff::ByteSink& sink, std::string* error) {
   if (!flat_image_valid(image)) return refuse(error, "The image has no pixels to encode.");
   PngOptions options;
   options.resolution = image.resolution;
@@ -367,7 +385,7 @@ bool encode_png_image(const FlatImage& image, double, std::vector<std::uint8_t>*
     }
     return true;
   };
-  return encode_png_stream(fetch, image.height, image.width, image.channels, options, out, error);
+  return encode_png_stream(fetch, image.height, image.width, image.channels, options, sink, error);
 }
 
 }  // namespace photodoc

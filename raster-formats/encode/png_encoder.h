@@ -4,7 +4,9 @@
 // and alpha, RGB or RGBA rows at 8 or 16 bits to a complete file in memory
 // (signature, IHDR, optional pHYs, iCCP, eXIf and XMP iTXt, IDAT, IEND), each row filtered by
 // whichever of the five filters scores lowest. Filtering and deflate run in
-// row bands on the worker pool; the bands form one zlib stream.
+// row bands on the worker pool; the bands form one zlib stream. Saves write
+// the same file straight to disk as it is made (write_png_image in
+// flat_encoders.h).
 
 #include <cstdint>
 #include <string>

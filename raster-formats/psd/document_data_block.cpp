@@ -16,14 +16,19 @@ constexpr std::size_t kSignatureLength = sizeof kSignature - 1;
 
 }  // namespace
 
-Bytes document_data_block_head(std::uint64_t payload_size, int depth) {
+Bytes document_data_block_head(std::uint64_t payload_size, int depth, bool little) {
   Bytes head;
   head.reserve(kSignatureLength + 13);
   head.insert(head.end(), kSignature, kSignature + kSignatureLength);
   head.push_back(0);
-  put_signature(head, "8BIM");
-  put_signature(head, depth == 16 ? "Lr16" : "Layr");
-  platform::append_be32(&head, static_cast<std::uint32_t>(payload_size));
+  const auto key = [&](const char* text) {
+    const std::size_t at = head.size();
+    put_signature(head, text);
+    if (little) std::reverse(head.begin() + static_cast<std::ptrdiff_t>(at), head.end());
+  };
+  key("8BIM");
+  key(depth == 16 ? "Lr16" : "Layr");
+  platform::append_uint(&head, static_cast<std::uint32_t>(payload_size), 4, little);
   return head;
 }
 

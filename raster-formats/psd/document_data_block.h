@@ -17,8 +17,10 @@ namespace phototiff {
 // below 4 GiB; it becomes the block in place, without a second copy.
 Bytes write_document_data_block(Bytes payload, int depth);
 // The same block in pieces, for a payload written elsewhere: what comes
-// before a payload of `payload_size` bytes, and the zero bytes after it.
-Bytes document_data_block_head(std::uint64_t payload_size, int depth);
+// before a payload of `payload_size` bytes (with `little`, the signature,
+// key and length reversed, as a little-endian TIFF file stores them), and the
+// zero bytes after it.
+Bytes document_data_block_head(std::uint64_t payload_size, int depth, bool little = false);
 std::uint64_t document_data_block_padding(std::uint64_t payload_size);
 
 // The payload of the first "Layr" or "Lr16" block, read in the file's byte

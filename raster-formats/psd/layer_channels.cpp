@@ -8,6 +8,8 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/compression/packbits.h"
 
+#include <zlib.h>
+
 namespace phototiff {
 
 namespace {
@@ -71,7 +73,7 @@ bool write_row_counts(ByteSink& sink, const ChannelRows& channel, bool psb) {
   if (channel.raw || channel.rows < 1) return true;
   Bytes counts;
   counts.reserve(channel.lengths.size() * (psb ? 4 : 2));
-  for (std::uint32_t length : channel.lengths) put_row_count(counts, length, psb);
+  for (std::uint32_t length : channel.lengths) put_row_count(counts, length, psb, channel.little_endian);
   return sink.write(counts);
 }
 
@@ -111,16 +113,61 @@ bool write_channel_rows(ByteSink& sink, const ChannelRows& channel) {
 }
 
 bool write_channel(ByteSink& sink, const ChannelRows& channel, bool psb) {
-  const std::uint8_t compression[2] = {0, static_cast<std::uint8_t>(channel.raw || channel.rows < 1 ? 0 : 1)};
+  const std::uint8_t code = static_cast<std::uint8_t>(channel.raw || channel.rows < 1 ? 0 : 1);
+  const std::uint8_t compression[2] = {channel.little_endian ? code : std::uint8_t{0},
+                                       channel.little_endian ? std::uint8_t{0} : code};
   return sink.write(compression, 2) && write_row_counts(sink, channel, psb) && write_channel_rows(sink, channel);
 }
 
-void put_row_count(Bytes& out, std::uint32_t count, bool psb) {
-  if (psb) {
-    platform::append_be32(&out, count);
-  } else {
-    platform::append_be16(&out, count);
+void put_row_count(Bytes& out, std::uint32_t count, bool psb, bool little) {
+  platform::append_uint(&out, count, psb ? 4 : 2, little);
+}
+
+bool deflate_channel(const ChannelRows& channel, int sample_bytes, Bytes& out) {
+  out.clear();
+  out.push_back(channel.little_endian ? 3 : 0);
+  out.push_back(channel.little_endian ? 0 : 3);
+  z_stream z{};
+  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  std::vector<std::uint8_t> scratch, predicted(static_cast<std::size_t>(channel.row_bytes));
+  std::vector<std::uint8_t> chunk(1u << 16);
+  bool ok = true;
+  const auto pump = [&](int flush) {
+    do {
+      z.next_out = chunk.data();
+      z.avail_out = static_cast<uInt>(chunk.size());
+      const int status = deflate(&z, flush);
+      if (status == Z_STREAM_ERROR) return false;
+      out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+    } while (z.avail_out == 0);
+    return true;
+  };
+  const bool little = channel.little_endian;
+  for (std::int32_t y = 0; y < channel.rows && ok; ++y) {
+    const std::span<const std::uint8_t> row = channel.row(y, scratch);
+    const std::size_t n = std::min(row.size(), predicted.size());
+    if (sample_bytes == 2) {
+      std::uint16_t previous = 0;
+      for (std::size_t i = 0; i + 1 < n; i += 2) {
+        const std::uint16_t v = platform::load_u16(row.data() + i, little);
+        platform::store_uint(predicted.data() + i, static_cast<std::uint16_t>(v - previous), 2, little);
+        previous = v;
+      }
+    } else {
+      std::uint8_t previous = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        predicted[i] = static_cast<std::uint8_t>(row[i] - previous);
+        previous = row[i];
+      }
+    }
+    z.next_in = predicted.data();
+    z.avail_in = static_cast<uInt>(n);
+    ok = pump(Z_NO_FLUSH);
   }
+  ok = ok && pump(Z_FINISH);
+  deflateEnd(&z);
+  if (!ok) out.clear();
+  return ok;
 }
 
 }  // namespace phototiff

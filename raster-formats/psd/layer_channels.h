@@ -2,7 +2,8 @@
 
 // Pieces shared by the Photoshop writers and readers: the colour channel
 // count of a document's layers, and channels of rows measured, then stored
-// raw or packed one row at a time with PackBits as they are written.
+// raw or packed one row at a time with PackBits as they are written, or
+// deflated whole with row prediction (compression 3) when planned.
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,9 @@ struct ChannelRows {
   RowSource row;
   bool raw = false;
   std::vector<std::uint32_t> lengths;  // each row's packed length, when packed
+  // The counts and the compression field little-endian (the layer block of
+  // a little-endian TIFF file); the rows come from `row` as they are stored.
+  bool little_endian = false;
 
   // The rows' data without the compression field: raw rows, or counts and packed rows.
   std::uint64_t data_size(bool psb) const;
@@ -52,7 +56,13 @@ bool write_channel_rows(ByteSink& sink, const ChannelRows& channel);
 // The compression field, the counts and the rows.
 bool write_channel(ByteSink& sink, const ChannelRows& channel, bool psb);
 
-// Appends a row count: 2 bytes, or 4 with `psb`.
-void put_row_count(Bytes& out, std::uint32_t count, bool psb);
+// Appends a row count: 2 bytes, or 4 with `psb`, big-endian unless `little`.
+void put_row_count(Bytes& out, std::uint32_t count, bool psb, bool little = false);
+
+// The whole channel as it is stored with ZIP and prediction: the compression
+// field 3, then one zlib stream of every row with each sample stored as its
+// difference from the one before it in the row (`sample_bytes` 1 or 2, in
+// the byte order the rows have). False when zlib fails.
+bool deflate_channel(const ChannelRows& channel, int sample_bytes, Bytes& out);
 
 }  // namespace phototiff

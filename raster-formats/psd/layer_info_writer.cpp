@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/byte_order.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/group_layer.h"
@@ -52,6 +53,7 @@ struct LayerInfoWriter {
   int depth = 8;
   bool psb = false;
   bool raw_channels = false;
+  LayerInfoCoding coding;
   std::vector<LayerRecord> records;
   std::vector<std::uint64_t> ids;
   std::string error;
@@ -61,51 +63,74 @@ struct LayerInfoWriter {
 
 std::string_view key_of(int mode) { return photodoc::layer_blend_entry(mode).psd_key; }
 
-// A plane's channel: its rows as they are, or none for an empty plane.
-ChannelRows channel8(const Plane8* plane, bool raw_allowed, bool psb) {
-  if (!plane || !plane->has_data() || plane->rows < 1 || plane->cols < 1) return {};
-  return plan_channel(plane->rows, static_cast<std::uint64_t>(plane->cols),
-                      [plane](std::int32_t y, std::vector<std::uint8_t>&) {
-                        return std::span<const std::uint8_t>(plane->row(y), static_cast<std::size_t>(plane->cols));
-                      },
-                      raw_allowed, psb);
+// The rows planned for the coding: measured for PackBits, or left to be
+// deflated (marked raw until they are).
+ChannelRows planned(std::int32_t rows, std::uint64_t row_bytes, RowSource row, bool raw_allowed, bool psb,
+                    const LayerInfoCoding& coding) {
+  ChannelRows channel;
+  if (coding.zip) {
+    channel.rows = rows;
+    channel.row_bytes = row_bytes;
+    channel.row = std::move(row);
+    channel.raw = true;
+  } else {
+    channel = plan_channel(rows, row_bytes, std::move(row), raw_allowed, psb);
+  }
+  channel.little_endian = coding.little_endian;
+  return channel;
 }
 
-// 16-bit rows high byte first, each from `deep` when given, else the 8-bit
-// value doubled; none when both are absent or the size is empty.
+// A plane's channel: its rows as they are, or none for an empty plane.
+ChannelRows channel8(const Plane8* plane, bool raw_allowed, bool psb, const LayerInfoCoding& coding) {
+  if (!plane || !plane->has_data() || plane->rows < 1 || plane->cols < 1) return {};
+  return planned(plane->rows, static_cast<std::uint64_t>(plane->cols),
+                 [plane](std::int32_t y, std::vector<std::uint8_t>&) {
+                   return std::span<const std::uint8_t>(plane->row(y), static_cast<std::size_t>(plane->cols));
+                 },
+                 raw_allowed, psb, coding);
+}
+
+// 16-bit rows in the block's byte order, each from `deep` when given, else
+// the 8-bit value doubled; none when both are absent or the size is empty.
 ChannelRows channel16(const Plane16* deep, const Plane8* plane, std::int32_t rows, std::int32_t cols, bool raw_allowed,
-                      bool psb) {
+                      bool psb, const LayerInfoCoding& coding) {
   if (rows < 1 || cols < 1 || (!deep && !plane)) return {};
-  return plan_channel(rows, static_cast<std::uint64_t>(cols) * 2,
-                      [deep, plane, cols](std::int32_t y, std::vector<std::uint8_t>& row) {
-                        row.resize(static_cast<std::size_t>(cols) * 2);
-                        std::uint8_t* out = row.data();
-                        if (deep) {
-                          const std::uint16_t* in = deep->row(y);
-                          for (std::int32_t x = 0; x < cols; ++x) {
-                            out[2 * x] = static_cast<std::uint8_t>(in[x] >> 8);
-                            out[2 * x + 1] = static_cast<std::uint8_t>(in[x]);
-                          }
-                        } else {
-                          const std::uint8_t* in = plane->row(y);
-                          for (std::int32_t x = 0; x < cols; ++x) out[2 * x] = out[2 * x + 1] = in[x];
-                        }
-                        return std::span<const std::uint8_t>(row);
-                      },
-                      raw_allowed, psb);
+  const int high = coding.little_endian ? 1 : 0;
+  return planned(rows, static_cast<std::uint64_t>(cols) * 2,
+                 [deep, plane, cols, high](std::int32_t y, std::vector<std::uint8_t>& row) {
+                   row.resize(static_cast<std::size_t>(cols) * 2);
+                   std::uint8_t* out = row.data();
+                   if (deep) {
+                     const std::uint16_t* in = deep->row(y);
+                     for (std::int32_t x = 0; x < cols; ++x) {
+                       out[2 * x + high] = static_cast<std::uint8_t>(in[x] >> 8);
+                       out[2 * x + 1 - high] = static_cast<std::uint8_t>(in[x]);
+                     }
+                   } else {
+                     const std::uint8_t* in = plane->row(y);
+                     for (std::int32_t x = 0; x < cols; ++x) out[2 * x] = out[2 * x + 1] = in[x];
+                   }
+                   return std::span<const std::uint8_t>(row);
+                 },
+                 raw_allowed, psb, coding);
 }
 
 // The channel written later from its planes, or, when `now`, made at once
-// (planes that do not outlive the call).
-ChannelData channel_data(std::int16_t id, ChannelRows rows, bool now, bool psb) {
+// (planes that do not outlive the call). Deflated channels not made now are
+// made before the records are measured.
+ChannelData channel_data(const LayerInfoWriter& w, std::int16_t id, ChannelRows rows, bool now) {
   ChannelData data;
   data.id = id;
   if (!now) {
     data.rows = std::move(rows);
     return data;
   }
+  if (w.coding.zip && rows.rows > 0) {
+    deflate_channel(rows, w.depth == 16 ? 2 : 1, data.encoded);
+    return data;
+  }
   BytesSink sink(data.encoded);
-  write_channel(sink, rows, psb);
+  write_channel(sink, rows, w.psb);
   return data;
 }
 
@@ -113,15 +138,25 @@ void add_empty_channels(LayerRecord& record, std::int32_t n) {
   for (std::int32_t id = -1; id < n; ++id) record.channels.push_back({static_cast<std::int16_t>(id), Bytes{0, 0}, {}});
 }
 
+// Numbers and keys in the block's byte order.
+void put16(Bytes& out, std::uint32_t v, bool little) { platform::append_uint(&out, v & 0xFFFFu, 2, little); }
+void put32(Bytes& out, std::uint32_t v, bool little) { platform::append_uint(&out, v, 4, little); }
+void put_key(Bytes& out, std::string_view key, bool little) {
+  const std::size_t at = out.size();
+  put_signature(out, key);
+  if (little) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(at), out.end());
+}
+
 // `made`: a mask made for this write, whose channel is made at once.
 void add_mask_channel(LayerInfoWriter& w, LayerRecord& record, const photodoc::LayerMask* mask, bool made = false) {
   if (!mask || !mask->plane.has_data()) return;
   const Plane8& plane = mask->plane;
   record.mask = mask;
-  record.channels.push_back(channel_data(-2,
-                                         w.depth == 16 ? channel16(nullptr, &plane, plane.rows, plane.cols, w.raw_channels, w.psb)
-                                                       : channel8(&plane, w.raw_channels, w.psb),
-                                         made, w.psb));
+  record.channels.push_back(
+      channel_data(w, -2,
+                   w.depth == 16 ? channel16(nullptr, &plane, plane.rows, plane.cols, w.raw_channels, w.psb, w.coding)
+                                 : channel8(&plane, w.raw_channels, w.psb, w.coding),
+                   made));
 }
 
 const photodoc::LayerMask* own_mask(const Layer& layer) { return layer.mask ? &*layer.mask : nullptr; }
@@ -226,8 +261,8 @@ bool append_layer(LayerInfoWriter& w, const Layer& layer, bool bottom_of_roots) 
     // A provider's planes go with the raster: their channels are made now.
     const bool rendered = !raster.owned.empty();
     auto channel = [&](const Plane16* deep, const Plane8* plane) {
-      return w.depth == 16 ? channel16(deep, plane, rows, cols, w.raw_channels, w.psb)
-                           : channel8(plane, w.raw_channels, w.psb);
+      return w.depth == 16 ? channel16(deep, plane, rows, cols, w.raw_channels, w.psb, w.coding)
+                           : channel8(plane, w.raw_channels, w.psb, w.coding);
     };
     if (!background) {
       const Plane8* alpha = raster.alpha;
@@ -240,12 +275,12 @@ bool append_layer(LayerInfoWriter& w, const Layer& layer, bool bottom_of_roots) 
         }
         alpha = &opaque;
       }
-      record.channels.push_back(channel_data(-1, channel(raster.deep_alpha, alpha), rendered || opaque.has_data(), w.psb));
+      record.channels.push_back(channel_data(w, -1, channel(raster.deep_alpha, alpha), rendered || opaque.has_data()));
     }
     for (std::int32_t c = 0; c < w.colours; ++c) {
       const auto i = static_cast<std::size_t>(c);
       const Plane16* deep = raster.deep_planes.empty() ? nullptr : raster.deep_planes[i];
-      record.channels.push_back(channel_data(static_cast<std::int16_t>(c), channel(deep, raster.planes[i]), rendered, w.psb));
+      record.channels.push_back(channel_data(w, static_cast<std::int16_t>(c), channel(deep, raster.planes[i]), rendered));
     }
   }
   if (raster.mask) {
@@ -288,19 +323,20 @@ Bytes blending_ranges(const photodoc::BlendIf* blend_if, std::int32_t colours, b
 }
 
 void serialise_record(const LayerInfoWriter& w, const LayerRecord& r, Bytes& out) {
-  platform::append_be32(&out, static_cast<std::uint32_t>(r.rect.top));
-  platform::append_be32(&out, static_cast<std::uint32_t>(r.rect.left));
-  platform::append_be32(&out, static_cast<std::uint32_t>(r.rect.bottom));
-  platform::append_be32(&out, static_cast<std::uint32_t>(r.rect.right));
-  platform::append_be16(&out, static_cast<std::uint32_t>(r.channels.size()));
+  const bool le = w.coding.little_endian;
+  put32(out, static_cast<std::uint32_t>(r.rect.top), le);
+  put32(out, static_cast<std::uint32_t>(r.rect.left), le);
+  put32(out, static_cast<std::uint32_t>(r.rect.bottom), le);
+  put32(out, static_cast<std::uint32_t>(r.rect.right), le);
+  put16(out, static_cast<std::uint32_t>(r.channels.size()), le);
   for (const ChannelData& c : r.channels) {
     const std::uint64_t size = c.stored_size(w.psb);
-    platform::append_be16(&out, static_cast<std::uint16_t>(c.id));
-    if (w.psb) platform::append_be32(&out, static_cast<std::uint32_t>(size >> 32));
-    platform::append_be32(&out, static_cast<std::uint32_t>(size));
+    put16(out, static_cast<std::uint16_t>(c.id), le);
+    if (w.psb) put32(out, static_cast<std::uint32_t>(size >> 32), le);
+    put32(out, static_cast<std::uint32_t>(size), le);
   }
-  put_signature(out, "8BIM");
-  put_signature(out, r.blend_key);
+  put_key(out, "8BIM", le);
+  put_key(out, r.blend_key, le);
   out.push_back(r.opacity);
   out.push_back(r.clipping);
   out.push_back(r.flags);
@@ -308,20 +344,20 @@ void serialise_record(const LayerInfoWriter& w, const LayerRecord& r, Bytes& out
 
   Bytes extra;
   if (r.mask) {
-    platform::append_be32(&extra, 20);
-    platform::append_be32(&extra, static_cast<std::uint32_t>(r.mask->bounds.top));
-    platform::append_be32(&extra, static_cast<std::uint32_t>(r.mask->bounds.left));
-    platform::append_be32(&extra, static_cast<std::uint32_t>(r.mask->bounds.bottom));
-    platform::append_be32(&extra, static_cast<std::uint32_t>(r.mask->bounds.right));
+    put32(extra, 20, le);
+    put32(extra, static_cast<std::uint32_t>(r.mask->bounds.top), le);
+    put32(extra, static_cast<std::uint32_t>(r.mask->bounds.left), le);
+    put32(extra, static_cast<std::uint32_t>(r.mask->bounds.bottom), le);
+    put32(extra, static_cast<std::uint32_t>(r.mask->bounds.right), le);
     extra.push_back(r.mask->default_value);
     extra.push_back(r.mask->enabled ? 0 : 2);
     extra.push_back(0);
     extra.push_back(0);
   } else {
-    platform::append_be32(&extra, 0);
+    put32(extra, 0, le);
   }
   const Bytes ranges = blending_ranges(r.blend_if, w.colours, w.document.mode == photodoc::Mode::RGB);
-  platform::append_be32(&extra, static_cast<std::uint32_t>(ranges.size()));
+  put32(extra, static_cast<std::uint32_t>(ranges.size()), le);
   extra.insert(extra.end(), ranges.begin(), ranges.end());
   std::string pascal = ascii_reduced(r.name);
   if (pascal.empty()) pascal = "Layer";
@@ -329,48 +365,65 @@ void serialise_record(const LayerInfoWriter& w, const LayerRecord& r, Bytes& out
 
   Bytes data;
   const std::vector<std::uint16_t> units = utf8_to_utf16(r.name);
-  platform::append_be32(&data, static_cast<std::uint32_t>(units.size()));
-  for (std::uint16_t u : units) platform::append_be16(&data, u);
-  put_info_block(extra, "luni", data);
+  put32(data, static_cast<std::uint32_t>(units.size()), le);
+  for (std::uint16_t u : units) put16(data, u, le);
+  put_info_block(extra, "luni", data, le);
   if (r.id != 0) {
     data.clear();
-    platform::append_be32(&data, static_cast<std::uint32_t>(r.id));
-    put_info_block(extra, "lyid", data);
+    put32(data, static_cast<std::uint32_t>(r.id), le);
+    put_info_block(extra, "lyid", data, le);
   }
   data.assign(8, 0);
   if (r.label) {
     const std::uint16_t index = psd_label_index(*r.label);
-    data[0] = static_cast<std::uint8_t>(index >> 8);
-    data[1] = static_cast<std::uint8_t>(index);
+    platform::store_uint(data.data(), index, 2, le);
   }
-  put_info_block(extra, "lclr", data);
+  put_info_block(extra, "lclr", data, le);
   if (r.protection) {
     data.clear();
-    platform::append_be32(&data, 0x80000007u);
-    put_info_block(extra, "lspf", data);
+    put32(data, 0x80000007u, le);
+    put_info_block(extra, "lspf", data, le);
   }
   if (r.section != kSectionLayer) {
     data.clear();
-    platform::append_be32(&data, r.section);
-    put_signature(data, "8BIM");
-    put_signature(data, r.blend_key);
-    put_info_block(extra, "lsct", data);
+    put32(data, r.section, le);
+    put_key(data, "8BIM", le);
+    put_key(data, r.blend_key, le);
+    put_info_block(extra, "lsct", data, le);
   }
   if (r.fill != 255) {
     data.assign({r.fill, 0, 0, 0});
-    put_info_block(extra, "iOpa", data);
+    put_info_block(extra, "iOpa", data, le);
   }
-  platform::append_be32(&out, static_cast<std::uint32_t>(extra.size()));
+  put32(out, static_cast<std::uint32_t>(extra.size()), le);
   out.insert(out.end(), extra.begin(), extra.end());
+}
+
+// Deflates every channel still waiting for its rows, one channel a task.
+bool deflate_planned_channels(LayerInfoWriter& w) {
+  std::vector<ChannelData*> waiting;
+  for (LayerRecord& r : w.records)
+    for (ChannelData& c : r.channels)
+      if (c.rows && c.rows->rows > 0) waiting.push_back(&c);
+  std::vector<char> failed(waiting.size(), 0);
+  const int sample_bytes = w.depth == 16 ? 2 : 1;
+  platform::parallel_for(0, static_cast<int>(waiting.size()), [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      ChannelData& c = *waiting[static_cast<std::size_t>(i)];
+      if (!deflate_channel(*c.rows, sample_bytes, c.encoded)) failed[static_cast<std::size_t>(i)] = 1;
+      c.rows.reset();
+    }
+  });
+  return std::find(failed.begin(), failed.end(), 1) == failed.end();
 }
 
 }  // namespace
 
-void put_info_block(Bytes& out, const char* key, const Bytes& data) {
-  put_signature(out, "8BIM");
-  put_signature(out, key);
+void put_info_block(Bytes& out, const char* key, const Bytes& data, bool little) {
+  put_key(out, "8BIM", little);
+  put_key(out, key, little);
   const std::size_t padded = data.size() + (data.size() & 1);
-  platform::append_be32(&out, static_cast<std::uint32_t>(padded));
+  put32(out, static_cast<std::uint32_t>(padded), little);
   out.insert(out.end(), data.begin(), data.end());
   if (padded != data.size()) out.push_back(0);
 }
@@ -404,7 +457,8 @@ std::uint64_t LayerInfoPlan::size() const {
 }
 
 bool plan_layer_info(const photodoc::DivuzDocument& document, const RasterProvider* provider, LayerInfoPlan& plan,
-                     std::vector<std::uint64_t>* ids, std::string* error, int depth, bool psb, bool raw_channels) {
+                     std::vector<std::uint64_t>* ids, std::string* error, int depth, bool psb, bool raw_channels,
+                     const LayerInfoCoding& coding) {
   plan = LayerInfoPlan{};
   if (document.height < 1 || document.width < 1) {
     set_error(error, "document has no pixels");
@@ -423,8 +477,13 @@ bool plan_layer_info(const photodoc::DivuzDocument& document, const RasterProvid
   w.depth = depth;
   w.psb = psb;
   w.raw_channels = raw_channels;
+  w.coding = coding;
   if (!append_layer_records(w, document.layers.roots, true)) {
     set_error(error, w.error.empty() ? "layer write failed" : w.error);
+    return false;
+  }
+  if (coding.zip && !deflate_planned_channels(w)) {
+    set_error(error, "ZIP compression of the layers failed");
     return false;
   }
   if (w.records.size() >= 32768) {
@@ -433,7 +492,7 @@ bool plan_layer_info(const photodoc::DivuzDocument& document, const RasterProvid
   }
   plan.psb = psb;
   plan.records.reserve(512 * w.records.size() + 2);
-  platform::append_be16(&plan.records, static_cast<std::uint32_t>(w.records.size()));
+  put16(plan.records, static_cast<std::uint32_t>(w.records.size()), coding.little_endian);
   for (const LayerRecord& r : w.records) serialise_record(w, r, plan.records);
   for (LayerRecord& r : w.records)
     for (ChannelData& c : r.channels) plan.channels.push_back(std::move(c));

@@ -56,16 +56,26 @@ inline constexpr std::uint8_t kFlagNoPixels = 16;
 // The name of the record that closes a group in the stack.
 inline constexpr const char* kDividerName = "</Layer group>";
 
+// How the layer information is stored beyond depth and PSB: a
+// little-endian TIFF file's layer block has every number and key reversed,
+// and its channels may be deflated (ZIP with prediction) instead of packed.
+struct LayerInfoCoding {
+  bool little_endian = false;
+  bool zip = false;
+};
+
 // Measures the content. `depth` 8 or 16; `psb` selects 8-byte channel
 // lengths and 4-byte row counts; with `raw_channels` a channel that packing
 // would not make smaller is stored raw. Channels of a layer's own planes are
 // written later from those planes, so the document must stay unchanged
 // until the plan is written; those a raster provider rendered are made now.
+// Deflated channels are all made now, on the worker pool.
 // `ids` (when given) receives one id per record in record order: the
 // layer's id, 0 for a group's divider. On failure `error` holds the reason;
 // `ids` is left untouched.
 bool plan_layer_info(const photodoc::DivuzDocument& document, const RasterProvider* provider, LayerInfoPlan& plan,
-                     std::vector<std::uint64_t>* ids, std::string* error, int depth, bool psb, bool raw_channels);
+                     std::vector<std::uint64_t>* ids, std::string* error, int depth, bool psb, bool raw_channels,
+                     const LayerInfoCoding& coding = {});
 // Writes what the plan measured: exactly plan.size() bytes.
 bool write_layer_info(const LayerInfoPlan& plan, ByteSink& sink);
 
@@ -75,8 +85,8 @@ bool write_layer_info(const photodoc::DivuzDocument& document, const RasterProvi
                       std::vector<std::uint64_t>* ids, std::string* error, int depth, bool psb);
 
 // One additional layer information block: "8BIM", key, length rounded up to
-// even, data, pad byte.
-void put_info_block(Bytes& out, const char* key, const Bytes& data);
+// even, data, pad byte; with `little` the signature, key and length reversed.
+void put_info_block(Bytes& out, const char* key, const Bytes& data, bool little = false);
 
 // The Photoshop label colour index (1 red ... 7 grey) nearest a 0xRRGGBB
 // colour, and the colour of an index (none for 0 and unknown indexes).

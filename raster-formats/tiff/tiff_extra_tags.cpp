@@ -81,33 +81,32 @@ void apply_extra_tags(const TiffExtraPayloads& payloads, photodoc::DivuzDocument
   if (!collected.empty() && notes) *notes = collected;
 }
 
-bool write_extra_tags(const photodoc::DivuzDocument& document, const TiffWriteOptions& options, TiffBuilder& builder,
-                      int depth, std::string* error) {
+bool make_extra_values(const photodoc::DivuzDocument& document, const TiffWriteOptions& options, int depth,
+                       TiffExtraValues& values, std::string* error) {
+  values = TiffExtraValues{};
   if (options.write_layers && document.mode != photodoc::Mode::Bitmap && document.mode != photodoc::Mode::Indexed) {
-    // The layer block is measured now and written when the file is
-    // finished, channel by channel from the layers' planes.
     auto plan = std::make_shared<LayerInfoPlan>();
     std::string why;
+    LayerInfoCoding coding;
+    coding.little_endian = options.little_endian;
+    coding.zip = options.layer_compression == TiffLayerCompression::zip;
     if (!plan_layer_info(document, options.layer_raster ? &options.layer_raster : nullptr, *plan, nullptr, &why,
-                         depth, false, false)) {
+                         depth, false, false, coding)) {
       photodoc::set_error(error, "layer info: " + why);
       return false;
     }
     const std::uint64_t payload = plan->size();
-    auto head = std::make_shared<const Bytes>(document_data_block_head(payload, depth));
+    auto head = std::make_shared<const Bytes>(document_data_block_head(payload, depth, options.little_endian));
     const std::uint64_t padding = document_data_block_padding(payload);
-    const std::uint64_t size = head->size() + payload + padding;
-    builder.add_streamed(kTagPhotoshopLayers, kTypeUndefined, static_cast<std::uint32_t>(size), size,
-                         [plan, head, padding](ByteSink& sink) {
-                           const std::uint8_t zeros[4] = {0, 0, 0, 0};
-                           return sink.write(*head) && write_layer_info(*plan, sink) &&
-                                  sink.write(zeros, static_cast<std::size_t>(padding));
-                         });
+    values.layer_block_size = head->size() + payload + padding;
+    values.write_layer_block = [plan, head, padding](ByteSink& sink) {
+      const std::uint8_t zeros[4] = {0, 0, 0, 0};
+      return sink.write(*head) && write_layer_info(*plan, sink) &&
+             sink.write(zeros, static_cast<std::size_t>(padding));
+    };
   }
-  if (!document.icc_profile.empty()) builder.add_bytes(kTagIccProfile, document.icc_profile, kTypeUndefined);
-  const Bytes resources =
-      encode_image_resources(collect_image_resources(document), document.height, document.width);
-  if (!resources.empty()) builder.add_bytes(kTagPhotoshopResources, resources, kTypeByte);
+  values.icc_profile = document.icc_profile;
+  values.image_resources = encode_image_resources(collect_image_resources(document), document.height, document.width);
   return true;
 }
 

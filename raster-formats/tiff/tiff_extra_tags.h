@@ -4,12 +4,12 @@
 // profile, 37724 the layers (a Photoshop document data block) and 34377 the
 // Photoshop image resources. Problems on open only leave notes.
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/decode/tiff_file.h"
-#include "raster-formats/tiff/tiff_builder.h"
 #include "raster-formats/tiff/tiff_container.h"
 #include "raster-formats/tiff/tiff_writer.h"
 
@@ -32,9 +32,20 @@ TiffExtraPayloads read_extra_payloads(const photodoc::TiffFile& file);
 // notes (joined by "; ") replace `notes` when there are any.
 void apply_extra_tags(const TiffExtraPayloads& payloads, photodoc::DivuzDocument& document, std::string* notes);
 
-// Adds the tags to the builder; `depth` is the output depth (8 or 16). False
+// The values of the extra tags a write gives the file. The layer block is
+// measured now and streamed when the file is finished (`layer_block_size`
+// bytes that `write_layer_block` writes), channel by channel from the
+// layers' planes, so the document must stay unchanged until then.
+struct TiffExtraValues {
+  Bytes icc_profile;
+  Bytes image_resources;
+  std::uint64_t layer_block_size = 0;
+  std::function<bool(ByteSink&)> write_layer_block;  // empty without layers
+};
+
+// The values for `document`; `depth` is the layers' depth (8 or 16). False
 // only when the layer block is refused: "layer info: " + the reason.
-bool write_extra_tags(const photodoc::DivuzDocument& document, const TiffWriteOptions& options, TiffBuilder& builder,
-                      int depth, std::string* error = nullptr);
+bool make_extra_values(const photodoc::DivuzDocument& document, const TiffWriteOptions& options, int depth,
+                       TiffExtraValues& values, std::string* error = nullptr);
 
 }  // namespace phototiff

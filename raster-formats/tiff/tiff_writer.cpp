@@ -2,18 +2,20 @@
 
 #include <algorithm>
 #include <ctime>
+#include <deque>
+#include <memory>
+#include <type_traits>
 #include <numeric>
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/twin_conversion.h"
-#include "raster-formats/compression/lzw.h"
-
-#include <zlib.h>
-#include "raster-formats/tiff/tiff_builder.h"
+#include "raster-formats/tiff/libtiff_output.h"
 #include "raster-formats/tiff/tiff_extra_tags.h"
 #include "raster-formats/tiff/tiff_tags.h"
+
+#include <tiffio.h>
 
 namespace phototiff {
 
@@ -206,10 +208,10 @@ std::uint16_t convert16(std::uint16_t v, Conversion conversion) {
   }
 }
 
-// One strip, raw: `rows` rows from `top`, `row_bytes` each.
-void fill_strip(const std::vector<SampleSource>& samples, Mode mode, bool deep, bool predictor, std::int32_t cols,
-                std::int32_t top, std::int32_t rows, std::uint64_t row_bytes, std::vector<std::uint8_t>& strip,
-                std::vector<std::uint16_t>& words) {
+// One strip as libtiff takes it: `rows` rows from `top`, interleaved,
+// 16-bit samples in machine order, Bitmap rows packed from the high bit.
+void fill_strip(const std::vector<SampleSource>& samples, Mode mode, bool deep, std::int32_t cols, std::int32_t top,
+                std::int32_t rows, std::uint64_t row_bytes, std::vector<std::uint8_t>& strip) {
   strip.assign(row_bytes * static_cast<std::uint64_t>(rows), 0);
   const std::size_t spp = samples.size();
   for (std::int32_t r = 0; r < rows; ++r) {
@@ -223,20 +225,13 @@ void fill_strip(const std::vector<SampleSource>& samples, Mode mode, bool deep, 
       continue;
     }
     if (deep) {
-      words.resize(static_cast<std::size_t>(cols) * spp);
+      auto* words = reinterpret_cast<std::uint16_t*>(out);
       for (std::size_t s = 0; s < spp; ++s) {
         const SampleSource& src = samples[s];
         for (std::int32_t x = 0; x < cols; ++x) {
           const std::uint16_t v = src.wide ? src.wide->row(y)[x] : static_cast<std::uint16_t>(src.narrow->row(y)[x] * 257);
           words[static_cast<std::size_t>(x) * spp + s] = convert16(v, src.conversion);
         }
-      }
-      if (predictor && cols >= 2) {
-        for (std::size_t i = words.size() - 1; i >= spp; --i) words[i] = static_cast<std::uint16_t>(words[i] - words[i - spp]);
-      }
-      for (std::size_t i = 0; i < words.size(); ++i) {
-        out[2 * i] = static_cast<std::uint8_t>(words[i] >> 8);
-        out[2 * i + 1] = static_cast<std::uint8_t>(words[i]);
       }
       continue;
     }
@@ -250,43 +245,31 @@ void fill_strip(const std::vector<SampleSource>& samples, Mode mode, bool deep, 
         for (std::int32_t x = 0; x < cols; ++x) o[static_cast<std::size_t>(x) * spp] = convert8(in[x], src.conversion);
       }
     }
-    if (predictor && cols >= 2) {
-      for (std::uint64_t i = row_bytes - 1; i >= spp; --i) out[i] = static_cast<std::uint8_t>(out[i] - out[i - spp]);
-    }
   }
 }
 
-}  // namespace
-
-// One sample's rows for a per-channel file; the predictor runs along the row.
-void fill_plane_strip(const SampleSource& src, bool deep, bool predictor, std::int32_t cols, std::int32_t top,
-                      std::int32_t rows, std::vector<std::uint8_t>& strip) {
+// One sample's rows for a per-channel file.
+void fill_plane_strip(const SampleSource& src, bool deep, std::int32_t cols, std::int32_t top, std::int32_t rows,
+                      std::vector<std::uint8_t>& strip) {
   const std::uint64_t row_bytes = static_cast<std::uint64_t>(cols) * (deep ? 2 : 1);
-  strip.assign(row_bytes * static_cast<std::uint64_t>(rows), 0);
+  strip.resize(row_bytes * static_cast<std::uint64_t>(rows));
   for (std::int32_t r = 0; r < rows; ++r) {
     std::uint8_t* out = strip.data() + static_cast<std::uint64_t>(r) * row_bytes;
     const std::int32_t y = top + r;
     if (deep) {
-      std::uint16_t previous = 0;
+      auto* words = reinterpret_cast<std::uint16_t*>(out);
       for (std::int32_t x = 0; x < cols; ++x) {
-        const std::uint16_t v = convert16(
-            src.wide ? src.wide->row(y)[x] : static_cast<std::uint16_t>(src.narrow->row(y)[x] * 257), src.conversion);
-        const std::uint16_t stored = predictor ? static_cast<std::uint16_t>(v - previous) : v;
-        previous = v;
-        out[2 * x] = static_cast<std::uint8_t>(stored >> 8);
-        out[2 * x + 1] = static_cast<std::uint8_t>(stored);
+        words[x] = convert16(src.wide ? src.wide->row(y)[x] : static_cast<std::uint16_t>(src.narrow->row(y)[x] * 257),
+                             src.conversion);
       }
       continue;
     }
     const std::uint8_t* in = src.narrow->row(y);
-    std::uint8_t previous = 0;
-    for (std::int32_t x = 0; x < cols; ++x) {
-      const std::uint8_t v = src.conversion == Conversion::None ? in[x] : convert8(in[x], src.conversion);
-      out[x] = predictor ? static_cast<std::uint8_t>(v - previous) : v;
-      previous = v;
-    }
+    for (std::int32_t x = 0; x < cols; ++x) out[x] = src.conversion == Conversion::None ? in[x] : convert8(in[x], src.conversion);
   }
 }
+
+}  // namespace
 
 bool narrow_plane16(const Plane16& plane, Plane8& out) {
   out = Plane8();
@@ -327,21 +310,170 @@ std::string exif_date_time_now() {
   return text;
 }
 
+
+int tiff_jpeg_quality(int level) { return 30 + (std::clamp(level, 0, 12) * 70 + 6) / 12; }
+
 namespace {
 
-// One strip as a zlib stream; `out` empty on failure.
-void zip_compress(const std::vector<std::uint8_t>& raw, Bytes& out) {
-  uLongf length = compressBound(static_cast<uLong>(raw.size()));
-  out.resize(length);
-  if (compress2(out.data(), &length, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) {
-    out.clear();
-    return;
-  }
-  out.resize(length);
+// A plane of half the size (rounded up): each pixel the mean of the 2 x 2
+// it covers, or its top-left pixel when `nearest` (palette indexes).
+template <class Plane>
+Plane halved(const Plane& source, bool nearest) {
+  const std::int32_t rows = (source.rows + 1) / 2, cols = (source.cols + 1) / 2;
+  Plane out = Plane::allocate(rows, cols, 0);
+  if (!out.has_data()) return out;
+  platform::parallel_bands(rows, 16, 0, [&](int first, int last) {
+    for (std::int32_t y = first; y < last; ++y) {
+      const auto* a = source.row(2 * y);
+      const auto* b = source.row(std::min(2 * y + 1, source.rows - 1));
+      auto* o = out.row(y);
+      for (std::int32_t x = 0; x < cols; ++x) {
+        const std::int32_t x0 = 2 * x, x1 = std::min(2 * x + 1, source.cols - 1);
+        if (nearest) {
+          o[x] = a[x0];
+        } else {
+          const std::uint32_t sum = std::uint32_t{a[x0]} + a[x1] + b[x0] + b[x1];
+          o[x] = static_cast<std::remove_reference_t<decltype(o[x])>>((sum + 2) / 4);
+        }
+      }
+    }
+  });
+  return out;
 }
 
-// The whole file through `builder`, in memory or straight to a file.
-bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, const TiffWriteOptions& options,
+// One level of the pyramid: its own planes, and the samples over them.
+struct ReducedLevel {
+  std::int32_t rows = 0, cols = 0;
+  std::deque<Plane8> narrow;
+  std::deque<Plane16> wide;
+  std::vector<SampleSource> samples;
+};
+
+bool halve_level(const std::vector<SampleSource>& samples, std::int32_t rows, std::int32_t cols, bool deep,
+                 bool nearest, ReducedLevel& level) {
+  level.rows = (rows + 1) / 2;
+  level.cols = (cols + 1) / 2;
+  for (const SampleSource& s : samples) {
+    SampleSource reduced = s;
+    reduced.narrow = nullptr;
+    reduced.wide = nullptr;
+    if (deep && s.wide) {
+      level.wide.push_back(halved(*s.wide, nearest));
+      if (!level.wide.back().has_data()) return false;
+      reduced.wide = &level.wide.back();
+    } else {
+      level.narrow.push_back(halved(*s.narrow, nearest));
+      if (!level.narrow.back().has_data()) return false;
+      reduced.narrow = &level.narrow.back();
+    }
+    level.samples.push_back(reduced);
+  }
+  return true;
+}
+
+// How one image of the file is stored, the same for the full image and for
+// every reduced one.
+struct ImageFormat {
+  Mode mode = Mode::RGB;
+  bool deep = false;
+  bool planar = false;
+  std::uint16_t bits = 8;
+  std::uint16_t compression = COMPRESSION_LZW;
+  std::uint16_t photometric = PHOTOMETRIC_RGB;
+  bool ycbcr = false;  // JPEG of RGB coded as YCbCr by libjpeg
+  bool predictor = false;
+  int jpeg_quality = 0;
+  std::int32_t rows_per_strip = 64;
+  std::vector<std::uint16_t> extra;
+  std::uint32_t dpi_numerator = 72, dpi_denominator = 1;
+};
+
+bool set_image_fields(TIFF* tif, const ImageFormat& f, std::int32_t rows, std::int32_t cols, std::size_t spp,
+                      const photodoc::DivuzDocument& document) {
+  bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(cols)) &&
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(rows)) &&
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, f.bits) &&
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(spp)) &&
+            TIFFSetField(tif, TIFFTAG_COMPRESSION, f.compression) &&
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, f.ycbcr ? std::uint16_t{PHOTOMETRIC_YCBCR} : f.photometric) &&
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG,
+                         f.planar ? std::uint16_t{PLANARCONFIG_SEPARATE} : std::uint16_t{PLANARCONFIG_CONTIG}) &&
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(std::min(f.rows_per_strip, rows))) &&
+            TIFFSetField(tif, TIFFTAG_ORIENTATION, std::uint16_t{ORIENTATION_TOPLEFT}) &&
+            TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(f.dpi_numerator) / f.dpi_denominator) &&
+            TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(f.dpi_numerator) / f.dpi_denominator) &&
+            TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, std::uint16_t{RESUNIT_INCH});
+  if (ok && f.predictor) ok = TIFFSetField(tif, TIFFTAG_PREDICTOR, std::uint16_t{PREDICTOR_HORIZONTAL});
+  if (ok && f.compression == COMPRESSION_JPEG) {
+    ok = TIFFSetField(tif, TIFFTAG_JPEGQUALITY, f.jpeg_quality);
+    if (ok && f.ycbcr) ok = TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+  }
+  if (ok && f.mode == Mode::Indexed) {
+    std::vector<std::uint16_t> map[3];
+    const std::uint8_t* tables[3] = {document.color_table.r, document.color_table.g, document.color_table.b};
+    for (int c = 0; c < 3; ++c)
+      for (int i = 0; i < 256; ++i) map[c].push_back(static_cast<std::uint16_t>(tables[c][i] * 257));
+    ok = TIFFSetField(tif, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+  }
+  if (ok && f.mode == Mode::CMYK) ok = TIFFSetField(tif, TIFFTAG_INKSET, std::uint16_t{INKSET_CMYK});
+  if (ok && !f.extra.empty())
+    ok = TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, static_cast<std::uint16_t>(f.extra.size()), f.extra.data());
+  return ok;
+}
+
+// The strips of one image: filled on the pool a batch at a time, the next
+// batch while libtiff codes the last one on this thread.
+bool write_strips(LibtiffOutput& output, TIFF* tif, const ImageFormat& f, const std::vector<SampleSource>& samples,
+                  std::int32_t rows, std::int32_t cols, std::string* error) {
+  const std::int32_t per_strip = std::max(1, std::min(f.rows_per_strip, rows));
+  const std::uint64_t spp = samples.size();
+  const std::uint64_t row_bytes = f.mode == Mode::Bitmap ? (static_cast<std::uint64_t>(cols) + 7) / 8
+                                                         : spp * static_cast<std::uint64_t>(cols) * (f.deep ? 2 : 1);
+  const std::int32_t strips_per_plane = (rows + per_strip - 1) / per_strip;
+  if (f.planar && static_cast<std::uint64_t>(strips_per_plane) * spp > 0x7fffffffu) {
+    set_error(error, "too many strips");
+    return false;
+  }
+  const std::int32_t strips = f.planar ? strips_per_plane * static_cast<std::int32_t>(spp) : strips_per_plane;
+  const std::int32_t batch = std::max(1, 2 * platform::worker_count());
+  std::vector<Bytes> made[2];
+  made[0].resize(static_cast<std::size_t>(batch));
+  made[1].resize(static_cast<std::size_t>(batch));
+  const auto fill = [&](std::int32_t first, std::vector<Bytes>& into) {
+    const std::int32_t last = std::min(strips, first + batch);
+    platform::parallel_for(first, last, [&](int a, int b) {
+      for (int k = a; k < b; ++k) {
+        const std::int32_t top = (f.planar ? k % strips_per_plane : k) * per_strip;
+        const std::int32_t n = std::min(per_strip, rows - top);
+        Bytes& strip = into[static_cast<std::size_t>(k - first)];
+        if (f.planar)
+          fill_plane_strip(samples[static_cast<std::size_t>(k / strips_per_plane)], f.deep, cols, top, n, strip);
+        else
+          fill_strip(samples, f.mode, f.deep, cols, top, n, row_bytes, strip);
+      }
+    });
+  };
+  fill(0, made[0]);
+  for (std::int32_t first = 0, turn = 0; first < strips; first += batch, turn ^= 1) {
+    platform::PoolTask next;
+    if (first + batch < strips) next = platform::PoolTask([&, at = first + batch, t = turn ^ 1] { fill(at, made[t]); });
+    const std::int32_t last = std::min(strips, first + batch);
+    bool ok = true;
+    for (std::int32_t k = first; k < last && ok; ++k) {
+      Bytes& strip = made[turn][static_cast<std::size_t>(k - first)];
+      ok = TIFFWriteEncodedStrip(tif, static_cast<std::uint32_t>(k), strip.data(), static_cast<tmsize_t>(strip.size())) >= 0;
+    }
+    if (next.valid()) next.wait();
+    if (!ok || !output.good()) {
+      set_error(error, output.error().empty() ? std::string("a strip could not be written") : output.error());
+      return false;
+    }
+  }
+  return true;
+}
+
+// The whole file into `sink`.
+bool build_tiff(const photodoc::DivuzDocument& document, ByteSink& sink, const TiffWriteOptions& options,
                 std::string* error) {
   if (document.height < 1 || document.width < 1) {
     set_error(error, "document has no pixels");
@@ -352,7 +484,9 @@ bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, c
     return false;
   }
   const Mode mode = document.mode;
-  const bool deep = document.depth == 16 && mode != Mode::Bitmap && mode != Mode::Indexed;
+  const bool jpeg = options.compression == TiffCompression::jpeg && mode != Mode::Bitmap && mode != Mode::Indexed;
+  const bool deep_layers = document.depth == 16 && mode != Mode::Bitmap && mode != Mode::Indexed;
+  const bool deep = deep_layers && !jpeg;
   Composite composite;
   if (!make_composite(document, options, deep, composite, error)) return false;
   if (!options.save_transparency || mode == Mode::Bitmap || mode == Mode::Indexed) {
@@ -365,121 +499,111 @@ bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, c
       return false;
     }
   }
-  const std::vector<SampleSource> samples = sample_list(document, composite);
+  std::vector<SampleSource> samples = sample_list(document, composite);
   if (samples.size() >= 65536) {
     set_error(error, "too many samples per pixel");
     return false;
   }
-  const std::int32_t rows = document.height, cols = document.width;
-  const std::int32_t per_strip = std::max(1, options.rows_per_strip < rows ? options.rows_per_strip : rows);
-  const std::uint64_t spp = samples.size();
-  const std::uint64_t row_bytes = mode == Mode::Bitmap ? (static_cast<std::uint64_t>(cols) + 7) / 8
-                                                       : spp * static_cast<std::uint64_t>(cols) * (deep ? 2 : 1);
-  const bool predictor = options.lzw && mode != Mode::Bitmap;
-  const bool planar = options.planar && mode != Mode::Bitmap && spp > 1;
-  const std::int32_t strips_per_plane = (rows + per_strip - 1) / per_strip;
-  if (planar && static_cast<std::uint64_t>(strips_per_plane) * spp > 0x7fffffffu) {
-    set_error(error, "too many strips");
-    return false;
-  }
-  const std::int32_t strips = planar ? strips_per_plane * static_cast<std::int32_t>(spp) : strips_per_plane;
-
-  // The extra tags come first so that the file's buffer can be reserved
-  // whole: the strips are then appended without ever being copied.
-  if (!write_extra_tags(document, options, builder, deep ? 16 : 8, error)) return false;
-  const std::uint64_t raw_bytes = row_bytes * static_cast<std::uint64_t>(rows);
-  builder.reserve(std::min<std::uint64_t>(
-      kLargestFile, (options.lzw ? lzw_encode_bound(raw_bytes) : raw_bytes) + builder.finished_size() +
-                        8 * static_cast<std::uint64_t>(strips) + (1u << 16)));
-  std::vector<std::uint32_t> offsets, counts;
-  offsets.reserve(static_cast<std::size_t>(strips));
-  counts.reserve(static_cast<std::size_t>(strips));
-  // Strips are made a batch at a time on the worker pool and appended in order.
-  const std::int32_t batch = std::max(1, platform::worker_count());
-  std::vector<Bytes> stored(static_cast<std::size_t>(batch));
-  bool lzw_failed = false;
-  for (std::int32_t first = 0; first < strips; first += batch) {
-    const std::int32_t last = std::min(strips, first + batch);
-    std::vector<char> failed(static_cast<std::size_t>(last - first), 0);
-    platform::parallel_for(first, last, [&](int a, int b) {
-      std::vector<std::uint8_t> raw;
-      std::vector<std::uint16_t> words;
-      for (int k = a; k < b; ++k) {
-        const std::int32_t top = (planar ? k % strips_per_plane : k) * per_strip;
-        const std::int32_t n = std::min(per_strip, rows - top);
-        Bytes& strip = stored[static_cast<std::size_t>(k - first)];
-        std::vector<std::uint8_t>& target = options.lzw ? raw : strip;
-        if (planar)
-          fill_plane_strip(samples[static_cast<std::size_t>(k / strips_per_plane)], deep, predictor, cols, top, n,
-                           target);
-        else
-          fill_strip(samples, mode, deep, predictor, cols, top, n, row_bytes, target, words);
-        if (!options.lzw) continue;
-        if (options.zip)
-          zip_compress(raw, strip);
-        else
-          lzw_compress(raw.data(), raw.size(), strip);
-        if (strip.empty()) failed[static_cast<std::size_t>(k - first)] = 1;
-      }
-    });
-    for (std::int32_t k = first; k < last; ++k) {
-      Bytes& strip = stored[static_cast<std::size_t>(k - first)];
-      if (failed[static_cast<std::size_t>(k - first)]) lzw_failed = true;
-      if (lzw_failed) break;
-      if (builder.size() + (builder.size() & 1) + strip.size() > kLargestFile) {
-        set_error(error, kTooLarge);
-        return false;
-      }
-      offsets.push_back(builder.append_payload(strip.data(), strip.size()));
-      counts.push_back(static_cast<std::uint32_t>(strip.size()));
-    }
-    if (lzw_failed) {
-      set_error(error, options.zip ? "ZIP compression failed" : "LZW compression failed");
-      return false;
-    }
-    if (!builder.good()) return false;  // the file's failure, for the caller to tell
-  }
-  stored.clear();
-
-  builder.add_long(kTagImageWidth, static_cast<std::uint32_t>(cols));
-  builder.add_long(kTagImageLength, static_cast<std::uint32_t>(rows));
-  const std::uint16_t bits = mode == Mode::Bitmap ? 1 : deep ? 16 : 8;
-  builder.add_shorts(kTagBitsPerSample, std::vector<std::uint16_t>(mode == Mode::Bitmap ? 1 : spp, bits));
-  builder.add_short(kTagCompression,
-                    !options.lzw ? kCompressionNone : options.zip ? kCompressionDeflate : kCompressionLzw);
-  builder.add_short(kTagPhotometric, photometric_of(mode));
-  builder.add_longs(kTagStripOffsets, offsets);
-  builder.add_short(kTagOrientation, 1);
-  builder.add_short(kTagSamplesPerPixel, static_cast<std::uint16_t>(mode == Mode::Bitmap ? 1 : spp));
-  builder.add_long(kTagRowsPerStrip, static_cast<std::uint32_t>(per_strip));
-  builder.add_longs(kTagStripByteCounts, counts);
-  std::uint32_t numerator = 0, denominator = 1;
-  resolution_rational(document.dpi, &numerator, &denominator);
-  builder.add_rational(kTagXResolution, numerator, denominator);
-  builder.add_rational(kTagYResolution, numerator, denominator);
-  builder.add_short(kTagPlanarConfiguration, planar ? 2 : 1);
-  builder.add_short(kTagResolutionUnit, 2);
-  builder.add_ascii(kTagSoftware, "Korvi");
-  builder.add_ascii(kTagDateTime, exif_date_time_now());
-  if (predictor) builder.add_short(kTagPredictor, 2);
-  if (mode == Mode::Indexed) {
-    std::vector<std::uint16_t> map;
-    map.reserve(768);
-    for (const std::uint8_t* table : {document.color_table.r, document.color_table.g, document.color_table.b}) {
-      for (int i = 0; i < 256; ++i) map.push_back(static_cast<std::uint16_t>(table[i] * 257));
-    }
-    builder.add_shorts(kTagColorMap, map);
-  }
-  if (mode == Mode::CMYK) builder.add_short(kTagInkSet, 1);
-  std::vector<std::uint16_t> extra;
-  for (const SampleSource& s : samples) {
-    if (s.extra >= 0) extra.push_back(static_cast<std::uint16_t>(s.extra));
-  }
-  if (mode != Mode::Bitmap && !extra.empty()) builder.add_shorts(kTagExtraSamples, extra);
-  if (builder.finished_size() > 0xFFFFFFFFull) {
+  const std::size_t spp = samples.size();
+  const std::uint64_t raw_bytes = static_cast<std::uint64_t>(document.height) * document.width * spp * (deep ? 2 : 1);
+  if (!jpeg && options.compression == TiffCompression::none && raw_bytes > kLargestFile) {
     set_error(error, kTooLarge);
     return false;
   }
+
+  ImageFormat f;
+  f.mode = mode;
+  f.deep = deep;
+  f.bits = mode == Mode::Bitmap ? 1 : deep ? 16 : 8;
+  f.planar = options.planar && mode != Mode::Bitmap && spp > 1;
+  f.compression = jpeg ? COMPRESSION_JPEG
+                  : options.compression == TiffCompression::none ? COMPRESSION_NONE
+                  : options.compression == TiffCompression::zip  ? COMPRESSION_ADOBE_DEFLATE
+                                                                 : COMPRESSION_LZW;
+  f.photometric = photometric_of(mode);
+  if (jpeg && mode == Mode::Lab) {
+    // JPEG of signed a and b samples would smear the wrap-around at zero:
+    // the ICC form stores them offset by 128, as the planes hold them.
+    f.photometric = PHOTOMETRIC_ICCLAB;
+    for (SampleSource& s : samples)
+      if (s.conversion == Conversion::SignedAB) s.conversion = Conversion::None;
+  }
+  f.ycbcr = jpeg && mode == Mode::RGB && spp == 3 && !f.planar;
+  f.predictor = (f.compression == COMPRESSION_LZW || f.compression == COMPRESSION_ADOBE_DEFLATE) && mode != Mode::Bitmap;
+  f.jpeg_quality = tiff_jpeg_quality(options.jpeg_quality);
+  // JPEG codes blocks of 8 rows, 16 with YCbCr's halved chroma.
+  f.rows_per_strip = std::max(1, options.rows_per_strip);
+  if (jpeg) f.rows_per_strip = (f.rows_per_strip + 15) / 16 * 16;
+  for (const SampleSource& s : samples)
+    if (s.extra >= 0) f.extra.push_back(static_cast<std::uint16_t>(s.extra));
+  if (mode == Mode::Bitmap) f.extra.clear();
+  resolution_rational(document.dpi, &f.dpi_numerator, &f.dpi_denominator);
+
+  TiffExtraValues extras;
+  if (!make_extra_values(document, options, deep_layers ? 16 : 8, extras, error)) return false;
+
+  // The reduced images, while the larger side exceeds the smallest level.
+  std::vector<std::pair<std::int32_t, std::int32_t>> levels;
+  if (options.pyramid) {
+    for (std::int32_t r = document.height, c = document.width; std::max(r, c) > kPyramidSmallestSide;) {
+      r = (r + 1) / 2;
+      c = (c + 1) / 2;
+      levels.emplace_back(r, c);
+    }
+  }
+
+  LibtiffOutput output(sink);
+  TIFF* tif = output.open(options.little_endian, error);
+  if (!tif) return false;
+  const auto failed = [&](const char* what) {
+    set_error(error, !output.error().empty() ? output.error() : std::string(what));
+    return false;
+  };
+  bool ok = set_image_fields(tif, f, document.height, document.width, spp, document) &&
+            TIFFSetField(tif, TIFFTAG_SOFTWARE, "Korvi") &&
+            TIFFSetField(tif, TIFFTAG_DATETIME, exif_date_time_now().c_str());
+  if (ok && !extras.icc_profile.empty())
+    ok = TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(extras.icc_profile.size()),
+                      extras.icc_profile.data());
+  if (ok && !extras.image_resources.empty())
+    ok = TIFFSetField(tif, TIFFTAG_PHOTOSHOP, static_cast<std::uint32_t>(extras.image_resources.size()),
+                      extras.image_resources.data());
+  // The layer block is streamed after libtiff is done; its entry holds a
+  // stand-in until then.
+  const std::uint8_t stand_in[4] = {0, 0, 0, 0};
+  if (ok && extras.write_layer_block)
+    ok = TIFFSetField(tif, TIFFTAG_IMAGESOURCEDATA, std::uint32_t{4}, stand_in);
+  std::vector<toff_t> sub_offsets(levels.size(), 0);
+  if (ok && !levels.empty())
+    ok = TIFFSetField(tif, TIFFTAG_SUBIFD, static_cast<std::uint16_t>(levels.size()), sub_offsets.data());
+  if (!ok) return failed("the TIFF fields could not be set");
+  if (!write_strips(output, tif, f, samples, document.height, document.width, error)) return false;
+  if (!output.write_directory()) return failed("the TIFF directory could not be written");
+
+  // Each level is made from the one before it, which then goes.
+  std::unique_ptr<ReducedLevel> previous;
+  for (const auto& [rows, cols] : levels) {
+    auto level = std::make_unique<ReducedLevel>();
+    const std::vector<SampleSource>& from = previous ? previous->samples : samples;
+    const std::int32_t from_rows = previous ? previous->rows : document.height;
+    const std::int32_t from_cols = previous ? previous->cols : document.width;
+    if (!halve_level(from, from_rows, from_cols, deep, mode == Mode::Indexed, *level)) {
+      set_error(error, "allocation failed for a reduced image");
+      return false;
+    }
+    previous.reset();
+    if (!TIFFSetField(tif, TIFFTAG_SUBFILETYPE, std::uint32_t{FILETYPE_REDUCEDIMAGE}) ||
+        !set_image_fields(tif, f, rows, cols, spp, document))
+      return failed("the TIFF fields could not be set");
+    if (!write_strips(output, tif, f, level->samples, rows, cols, error)) return false;
+    if (!output.write_directory()) return failed("the TIFF directory could not be written");
+    previous = std::move(level);
+  }
+  if (!output.close()) return failed("the TIFF could not be finished");
+  if (extras.write_layer_block &&
+      !output.append_entry_value(kTagPhotoshopLayers, static_cast<std::uint32_t>(extras.layer_block_size),
+                                 extras.layer_block_size, extras.write_layer_block))
+    return failed(kTooLarge);
   return true;
 }
 
@@ -488,9 +612,10 @@ bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, c
 bool write_tiff(const photodoc::DivuzDocument& document, Bytes& out, const TiffWriteOptions& options,
                 std::string* error) {
   out.clear();
-  TiffBuilder builder;
-  if (!build_tiff(document, builder, options, error)) return false;
-  out = builder.finish();
+  Bytes bytes;
+  BytesSink sink(bytes);
+  if (!build_tiff(document, sink, options, error)) return false;
+  out = std::move(bytes);
   return true;
 }
 
@@ -498,12 +623,11 @@ bool write_file(const photodoc::DivuzDocument& document, const std::string& path
                 std::string* error) {
   FileSink sink;
   if (!sink.open(path, error)) return false;
-  TiffBuilder builder(sink);
   std::string why;
-  if (!build_tiff(document, builder, options, &why) || !builder.finish_streaming()) {
+  if (!build_tiff(document, sink, options, &why)) {
     // A refusal says why; a failed write is the file's to explain.
     const std::string failure = sink.failure();
-    set_error(error, !why.empty() ? why : !failure.empty() ? failure : std::string("the TIFF could not be written"));
+    set_error(error, !failure.empty() ? failure : !why.empty() ? why : std::string("the TIFF could not be written"));
     return false;
   }
   return sink.commit(error);

@@ -1,10 +1,14 @@
 #pragma once
 
-// Writes a document as a TIFF file: one big-endian directory, the composite
-// as interleaved strips (uncompressed, or LZW with the horizontal
-// predictor) at 1, 8 or 16 bits, the transparency and every alpha channel
-// as extra samples, and the layers, profile and image resources in their
-// extra tags, so that the file reopens as the same document.
+// Writes a document as a TIFF file through libtiff: the composite in strips
+// at 1, 8 or 16 bits (uncompressed, LZW or ZIP with the horizontal
+// predictor, or JPEG), interleaved or one plane per sample, in either byte
+// order, with the transparency and every alpha channel as extra samples,
+// optionally a pyramid of reduced composites in SubIFDs, and the layers,
+// profile and image resources in their extra tags, so that the file reopens
+// as the same document. JPEG holds 8 bits per sample: a 16-bit composite is
+// written at 8 bits (its layers keep 16), and Bitmap and Indexed documents,
+// which JPEG cannot hold, get LZW.
 
 #include <cstdint>
 #include <optional>
@@ -18,13 +22,22 @@
 
 namespace phototiff {
 
+enum class TiffCompression { none, lzw, zip, jpeg };
+enum class TiffLayerCompression { rle, zip };
+
 struct TiffWriteOptions {
-  bool lzw = true;
-  // Deflate (Adobe ZIP) strips with the horizontal predictor in place of
-  // LZW; applies only while `lzw` is set, so off still means uncompressed.
-  bool zip = false;
+  TiffCompression compression = TiffCompression::lzw;
+  // 0 (smallest file) to 12 (best picture), for JPEG.
+  int jpeg_quality = 10;
   // Per channel (RRGGBB): each sample in strips of its own.
   bool planar = false;
+  // "II" (IBM PC) instead of "MM" (Macintosh); the layer block follows.
+  bool little_endian = false;
+  // Reduced composites, each half the size of the one before, while the
+  // larger side of the last one exceeds kPyramidSmallestSide.
+  bool pyramid = false;
+  // The layer block's channels: PackBits, or ZIP with prediction.
+  TiffLayerCompression layer_compression = TiffLayerCompression::rle;
   std::int32_t rows_per_strip = 64;
   bool save_transparency = true;
   // Used instead of flatten_to_planes when set.
@@ -43,6 +56,12 @@ bool write_tiff(const photodoc::DivuzDocument& document, Bytes& out, const TiffW
 // write leaves the old file as it was.
 bool write_file(const photodoc::DivuzDocument& document, const std::string& path, const TiffWriteOptions& options,
                 std::string* error = nullptr);
+
+// The pyramid stops at a level whose larger side is at most this.
+inline constexpr std::int32_t kPyramidSmallestSide = 32;
+
+// libjpeg's quality (30 to 100) for a level of 0 to 12, clamped.
+int tiff_jpeg_quality(int level);
 
 // dpi as a reduced fraction of ten-thousandths; 72/1 outside 0 < dpi <= 10^6.
 void resolution_rational(double dpi, std::uint32_t* numerator, std::uint32_t* denominator);

@@ -1,6 +1,8 @@
 #include "Brenlow/dialogs/modes/mode_dialog_frame.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
@@ -35,6 +37,23 @@ WexoAdjustDialogFooterWidget* endModeDialog(QWidget* dialog, ModeDialogFrame& fr
   auto* footer = new WexoAdjustDialogFooterWidget(config, extra, dialog);
   frame.column->addWidget(footer);
   return footer;
+}
+
+QWidget* makeLabelledRow(const std::string& label, std::initializer_list<QWidget*> parts, int labelWidth) {
+  auto* row = new QWidget();
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  auto* title = new QLabel(QString::fromStdString(label), row);
+  title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  title->setFixedWidth(labelWidth);
+  layout->addWidget(title);
+  for (QWidget* part : parts) {
+    part->setParent(row);
+    layout->addWidget(part);
+  }
+  layout->addStretch(1);
+  return row;
 }
 
 void refreshModeDialogFields(QWidget* dialog) {

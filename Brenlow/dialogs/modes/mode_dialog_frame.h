@@ -6,6 +6,7 @@
 // footer without Preview.
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,9 @@ ModeDialogFrame beginModeDialog(QWidget* dialog, int width);
 WexoAdjustDialogFooterWidget* endModeDialog(QWidget* dialog, ModeDialogFrame& frame, bool withValidation,
                                             const std::string& okTitle, std::function<void()> onOK,
                                             std::function<void()> onCancel, QWidget* extra = nullptr);
+// A row of the dialogs' fields: `label` right-aligned in a frame
+// `labelWidth` wide, then `parts`, 8 apart, then a flexible space.
+QWidget* makeLabelledRow(const std::string& label, std::initializer_list<QWidget*> parts, int labelWidth);
 // Every text field of `dialog` reads its text again.
 void refreshModeDialogFields(QWidget* dialog);
 

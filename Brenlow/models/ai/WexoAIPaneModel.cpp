@@ -36,15 +36,13 @@ WexoAIPaneModel::WexoAIPaneModel() : self_(std::make_shared<WexoAIPaneModel*>(th
 
 WexoAIPaneModel::~WexoAIPaneModel() { *self_ = nullptr; }
 
-std::vector<WexoAIPrefs::Provider> WexoAIPaneModel::offeredProviders() { return {Provider::claude, Provider::gemini}; }
+std::vector<WexoAIPrefs::Provider> WexoAIPaneModel::offeredProviders() {
+  return {Provider::native, Provider::claude, Provider::openai, Provider::gemini};
+}
 
 WexoAIPrefs::Provider WexoAIPaneModel::provider() const {
-  const std::optional<Provider> stored = WexoAIPrefs::providerNamed(paneDefaults().get_string("WexoAIProvider", ""));
-  const std::vector<Provider> offered = offeredProviders();
-  if (stored && std::find(offered.begin(), offered.end(), *stored) != offered.end()) return *stored;
-  for (Provider p : offered)
-    if (WexoAIPrefs::key(p)) return p;
-  return Provider::claude;
+  // Every provider is offered, so the pane shows the one requests use.
+  return WexoAIPrefs::provider();
 }
 
 void WexoAIPaneModel::chooseProvider(Provider provider) {

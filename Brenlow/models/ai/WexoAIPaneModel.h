@@ -1,8 +1,8 @@
 #pragma once
 
-// The view model of Settings ▸ AI: the engine picker (Claude, Gemini), each
-// one's key with its test, the model picker with its list refresh, and the
-// base prompt with its switch. Every edit is stored at once (keys in the
+// The view model of Settings ▸ AI: the engine picker (Native, Claude, OpenAI,
+// Gemini), each direct provider's key with its test, the model picker with
+// its list refresh, and the base prompt with its switch. Every edit is stored at once (keys in the
 // keyring only); showing the pane writes nothing. Main thread; tests and
 // refreshes run on a thread of their own and land through the main queue.
 
@@ -40,8 +40,8 @@ class WexoAIPaneModel {
 
   // The engines offered, in order.
   static std::vector<Provider> offeredProviders();
-  // The provider the pane shows: the stored one when offered, else the first
-  // with a key, else Claude. Nothing is written until the user picks.
+  // The provider the pane shows: the one requests use (native unless the
+  // user chose another). Nothing is written until the user picks.
   Provider provider() const;
   void chooseProvider(Provider provider);
 

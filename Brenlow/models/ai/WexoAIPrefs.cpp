@@ -11,6 +11,7 @@
 #include "platform/http_session.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/log.h"
+#include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 
 namespace brenlow::ai {
@@ -148,14 +149,21 @@ WexoAIPrefs::KeyWrite WexoAIPrefs::storeKey(Provider provider, std::string_view 
   if (name.empty()) return KeyWrite::removed;
   std::shared_ptr<utilities::SecretStore> secrets = stores().secrets;
   const std::string value = utilities::trimmed(text);
+  KeyWrite result = KeyWrite::removed;
   if (value.empty()) {
     secrets->remove(kSecretService, name);
-    return KeyWrite::removed;
+  } else if (secrets->write(kSecretService, name, value, "Korvi AI " + name) && secrets->keepsAcrossLaunches()) {
+    result = KeyWrite::stored;
+  } else {
+    if (message) *message = kNoKeyringMessage;
+    result = KeyWrite::notKept;
   }
-  const bool written = secrets->write(kSecretService, name, value, "Korvi AI " + name);
-  if (written && secrets->keepsAcrossLaunches()) return KeyWrite::stored;
-  if (message) *message = kNoKeyringMessage;
-  return KeyWrite::notKept;
+  // The keys live in the keyring, not the defaults; the observers of the
+  // settings (the script consoles' missing-key state) hear of it all the same.
+  platform::NotificationCenter& center = platform::NotificationCenter::shared();
+  if (center.has_observers(platform::kUserDefaultsDidChange))
+    center.post(std::string(platform::kUserDefaultsDidChange), {{"key", name}});
+  return result;
 }
 
 std::optional<std::string> WexoAIPrefs::modelChoice(Provider provider) {

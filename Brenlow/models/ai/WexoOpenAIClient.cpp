@@ -18,8 +18,19 @@ namespace {
 using Provider = WexoAIPrefs::Provider;
 
 constexpr const char* kCongestion = " \u2014 temporary congestion upstream (already retried); try again in a moment";
+// A POST answered with another 5xx is not sent again (it may have been
+// carried out), so its sentence claims no retry.
+constexpr const char* kUpstreamTrouble = " \u2014 a temporary problem upstream; try again in a moment";
 
 bool transientStatus(long status) { return status == 429 || (status >= 500 && status <= 599); }
+// The statuses on which a POST is sent again.
+bool postRetriedStatus(long status) { return status == 429 || status == 503; }
+
+// The end of a POST's failure sentence for a transient status.
+const char* postFailureTail(long status) {
+  if (!transientStatus(status)) return "";
+  return postRetriedStatus(status) ? kCongestion : kUpstreamTrouble;
+}
 
 double jitter() {
   static thread_local std::mt19937_64 engine{std::random_device{}()};
@@ -178,7 +189,7 @@ WexoOpenAIClient::Reply WexoOpenAIClient::send(WexoAITask& task, platform::HttpR
       throw WexoAIError::api(networkErrorMessage(response, url));
     }
     const long status = response.status;
-    const bool retryable = transientStatus(status) && (!post || status == 429 || status == 503);
+    const bool retryable = transientStatus(status) && (!post || postRetriedStatus(status));
     if (!last && retryable) {
       double w = 2.0 * std::pow(2.0, n) + jitter();
       if (std::optional<std::string> after = platform::header_value(response, "retry-after")) {
@@ -212,7 +223,7 @@ nlohmann::json WexoOpenAIClient::postJSON(WexoAITask& task, const std::string& u
   if (reply.status == 200) return json;
   const std::string message = envelopeMessage(json).value_or("HTTP " + std::to_string(reply.status));
   std::string text = "AI (" + std::to_string(reply.status) + "): " + message;
-  if (transientStatus(reply.status)) text += kCongestion;
+  text += postFailureTail(reply.status);
   throw WexoAIError::http(reply.status, std::move(text));
 }
 
@@ -515,7 +526,7 @@ WexoOpenAIClient::NativeReply WexoOpenAIClient::nativeComplete(WexoAITask& task,
   if (code == "ai_not_configured")
     throw WexoAIError::api("AI is not configured on the server (missing Anthropic/OpenAI key on Render for this model).");
   std::string text = "AI (" + std::to_string(reply.status) + "): " + code;
-  if (transientStatus(reply.status)) text += kCongestion;
+  text += postFailureTail(reply.status);
   throw WexoAIError::api(std::move(text));
 }
 
@@ -537,6 +548,17 @@ bool isToolOrReasoningRejection(std::string_view message) {
   const std::string low = utilities::ascii_lowercased(message);
   return low.find("reasoning") != std::string::npos || low.find("tool") != std::string::npos ||
          low.find("function") != std::string::npos;
+}
+
+WexoAIPixelSize attachmentPixelSize(const std::vector<WexoAIImageRepresentation>& representations,
+                                    WexoAIPixelSize pointSize) {
+  const WexoAIImageRepresentation* best = nullptr;
+  for (const WexoAIImageRepresentation& r : representations) {
+    if (!(r.pixelsWide > 0 && r.pixelsHigh > 0)) continue;
+    if (!best || r.pixelsWide * r.pixelsHigh > best->pixelsWide * best->pixelsHigh) best = &r;
+  }
+  if (!best) return pointSize;
+  return {best->pixelsWide, best->pixelsHigh};
 }
 
 bool aiNeedsKey() {

@@ -91,6 +91,22 @@ class WexoOpenAIClient {
   static void clearServerConfigCache();
 };
 
+// One pixel representation of a picture (a size of an icon, a page's bitmap).
+struct WexoAIImageRepresentation {
+  double pixelsWide = 0;
+  double pixelsHigh = 0;
+};
+struct WexoAIPixelSize {
+  double width = 0;
+  double height = 0;
+  bool operator==(const WexoAIPixelSize&) const = default;
+};
+// The size an attachment is scaled from: the representation with both sides
+// above 0 and the largest pixel area (the first of equal ones), else the
+// picture's size in points.
+WexoAIPixelSize attachmentPixelSize(const std::vector<WexoAIImageRepresentation>& representations,
+                                    WexoAIPixelSize pointSize);
+
 std::string normalizedNativeModel(const std::optional<std::string>& choice);
 bool isToolOrReasoningRejection(std::string_view message);
 

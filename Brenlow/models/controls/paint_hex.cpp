@@ -72,4 +72,11 @@ WexoRgb rgbFromHex(std::string_view text) {
           static_cast<double>(rgb & 0xFF) / 255};
 }
 
+std::string hex_of_rgb(std::uint32_t rgb) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text = "#";
+  for (int shift = 20; shift >= 0; shift -= 4) text += kDigits[(rgb >> shift) & 0xF];
+  return text;
+}
+
 }  // namespace brenlow

@@ -33,4 +33,7 @@ struct WexoRgb {
 // bits. Text that is no hexadecimal number reads as black.
 WexoRgb rgbFromHex(std::string_view text);
 
+// "#RRGGBB" of a packed 0xRRGGBB (higher bits ignored), upper case.
+std::string hex_of_rgb(std::uint32_t rgb);
+
 }  // namespace brenlow

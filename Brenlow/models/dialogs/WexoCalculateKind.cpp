@@ -1,5 +1,7 @@
 #include "Brenlow/models/dialogs/WexoCalculateKind.h"
 
+#include "Brenlow/models/menus/menu_localisation.h"
+
 namespace brenlow {
 
 const std::array<WexoChannelOperation, 24>& channelOperations() {
@@ -51,7 +53,7 @@ std::string_view calculateKindRawValue(WexoCalculateKind kind) {
 
 std::string blendingTitle(WexoCalculateKind kind) {
   const WexoChannelOperation* op = operationOfKind(static_cast<std::int32_t>(kind));
-  return op != nullptr ? std::string(op->title) : std::string();
+  return op != nullptr ? localized_menu_title(op->title) : std::string();
 }
 
 std::int32_t blendingIndex(std::string_view name) {

@@ -58,7 +58,7 @@ const std::array<WexoChannelOperation, 24>& channelOperations();
 
 // The raw name of a kind; "" for a code outside 0…22.
 std::string_view calculateKindRawValue(WexoCalculateKind kind);
-// The title of a kind; "" for a code outside 0…22.
+// The title of a kind as the string table gives it; "" for a code outside 0…22.
 std::string blendingTitle(WexoCalculateKind kind);
 // The code of the kind whose raw name is exactly `name`, else 23.
 std::int32_t blendingIndex(std::string_view name);

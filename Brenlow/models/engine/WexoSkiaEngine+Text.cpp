@@ -515,7 +515,7 @@ bool WexoSkiaEngine::setEditedTextDecorations(const nlohmann::json& settings) {
   return textEditCharStyle ? textEditCharStyle(style) : false;
 }
 
-void WexoSkiaEngine::js_text_set_char_a(const nlohmann::json& settings) {
+bool WexoSkiaEngine::js_text_set_char_a(const nlohmann::json& settings, std::string* /*error*/) {
   nlohmann::json working = settings.is_object() ? settings : nlohmann::json::object();
   auto done = [&](std::initializer_list<const char*> keys) {
     for (const char* key : keys) working.erase(key);
@@ -523,29 +523,32 @@ void WexoSkiaEngine::js_text_set_char_a(const nlohmann::json& settings) {
   };
   if (auto family = settings.find("family");
       family != settings.end() && family->is_string() && !family->get_ref<const std::string&>().empty()) {
-    if (textEditCharStyle && textEditCharStyle({{"ff", family->get<std::string>()}}) && done({"family"})) return;
+    if (textEditCharStyle && textEditCharStyle({{"ff", family->get<std::string>()}}) && done({"family"})) {
+      return true;
+    }
   }
   if (auto found = settings.find("baseline"); found != settings.end()) {
     if (std::optional<double> v = anyToDouble(&*found); v && setEditedTextBaselineShift(*v) && done({"baseline"})) {
-      return;
+      return true;
     }
   }
   if (auto found = settings.find("tracking"); found != settings.end()) {
     if (std::optional<double> v = anyToDouble(&*found); v && editSessionSetTracking(*v) && done({"tracking"})) {
-      return;
+      return true;
     }
   }
-  if (setEditedTextDecorations(settings) && done({"underline", "strike", "super", "sub", "caps"})) return;
+  if (setEditedTextDecorations(settings) && done({"underline", "strike", "super", "sub", "caps"})) return true;
   if (runSelectionCommand([&](skiabridge::WexoSkiaModel& model, const std::vector<std::string>& selection) {
         return model.text().setTextChar(selection, working);
       })) {
-    return;
+    return true;
   }
-  if (applyCharSettingsToEditedText(working)) return;
+  if (applyCharSettingsToEditedText(working)) return true;
   if (!native_model->hasMaster()) {
     utilities::reportErrorToServer("js_text_set_char: no master model", std::nullopt,
                                    "WexoSkiaEngine.js_text_set_char_a", std::nullopt, "native-text");
   }
+  return true;
 }
 
 void WexoSkiaEngine::js_text_set_para_a(const nlohmann::json& settings) {
@@ -586,6 +589,10 @@ void repaint_preview(WexoSkiaEngine& engine) {
 }
 
 }  // namespace
+
+void WexoSkiaEngine::js_font_preview_begin_now() {
+  if (!native_model->hasMaster()) utilities::reportDeadPath("skia:js_font_preview_begin_now()");
+}
 
 void WexoSkiaEngine::js_font_preview_apply_now(std::string_view family) {
   if (!native_model->hasMaster()) {
@@ -691,6 +698,10 @@ nlohmann::json WexoSkiaEngine::textAttributesForPalette() {
     }
   }
   return record;
+}
+
+void WexoSkiaEngine::js_text_get_attrs(TextAttrsCompletion completion) {
+  if (completion) completion(textAttributesForPalette());
 }
 
 std::optional<WexoSkiaEngine::FillDescription> WexoSkiaEngine::editedTextFillPaint() {

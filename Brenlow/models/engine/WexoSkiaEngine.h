@@ -240,9 +240,9 @@ class WexoSkiaEngine : public WexoEditorEngine,
 
   // ---- Editor-engine interface ----
 
-  bool bridge_ready() const { return true; }
-  bool supportsFeature(int code) const;
-  std::vector<std::string> undoStackLabels() const;
+  bool bridge_ready() const override { return true; }
+  bool supportsFeature(int code) const override;
+  std::vector<std::string> undoStackLabels() const override;
   void setActivePaintTarget(SVGPanelEnumColorType target) override;
   void js_set_paint_family_a(std::string_view mode) { setPaintFamily(mode); }
   void js_sync_selection_color_a();
@@ -489,7 +489,7 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // stack ends.
   void historyJumpTo(std::int64_t step);
   // The interface's undo: true when a step was undone.
-  bool js_menu_undo();
+  bool js_menu_undo() override;
   UndoNames js_get_undo_names_a() const;
   void js_begin_undo_a(std::string_view attr);
   // Commits the gesture's last pending value once; false when there was none.
@@ -569,19 +569,26 @@ class WexoSkiaEngine : public WexoEditorEngine,
 
   // Whole sets from the Character and Paragraph palettes: the session takes
   // the groups it understands, the rest goes to the master.
-  void js_text_set_char_a(const nlohmann::json& settings);
-  void js_text_set_para_a(const nlohmann::json& settings);
+  // The character set never fails here: without a master it is reported
+  // and changes nothing.
+  bool js_text_set_char_a(const nlohmann::json& settings, std::string* error = nullptr) override;
+  void js_text_set_para_a(const nlohmann::json& settings) override;
   bool setEditedTextBaselineShift(double value);
   bool setEditedTextDecorations(const nlohmann::json& settings);
 
   // The font menus' live preview: a highlighted family shows at once with
   // no undo step; the end commits the chosen one as one step on a later
   // turn of the main queue, or rolls the preview back.
-  void js_font_preview_begin_now() {}
-  void js_font_preview_apply_now(std::string_view family);
-  void js_font_preview_end_now(const std::optional<std::string>& family);
+  // Without a master the begin, apply and end are dead paths, reported.
+  void js_font_preview_begin_now() override;
+  void js_font_preview_apply_now(std::string_view family) override;
+  void js_font_preview_end_now(const std::optional<std::string>& family) override;
   void js_font_variation_preview_apply_now(std::string_view settings);
   void js_font_variation_preview_end_now(const std::optional<std::string>& settings);
+  void preview_font_variations(std::string_view settings) override { js_font_variation_preview_apply_now(settings); }
+  void end_font_variation_preview(const std::optional<std::string>& settings) override {
+    js_font_variation_preview_end_now(settings);
+  }
   bool js_set_font_variation_settings_a(std::string_view settings);
   // The selection, else the element being edited, else none.
   std::vector<std::string> fontPreviewTargetNids();
@@ -592,6 +599,8 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // (or of the edited element) with the session's live state laid over it.
   // js_text_get_attrs serves it.
   nlohmann::json textAttributesForPalette();
+  // Answers at once, before returning.
+  void js_text_get_attrs(TextAttrsCompletion completion) override;
   struct FillDescription {
     std::string fill;  // "#…", "none" or "mixed"
     std::optional<WexoPaintPreview> paint;  // when the fill came from the master

@@ -465,6 +465,7 @@ const std::vector<WexoMenuBarItem>& palette_menu_items() {
         {"Pathfinder", "x_toggle_pathfinder_palette", "p", opt | cmd, "Pathfinder"},
         {"Spray", "x_toggle_spray_palette", "", 0, "Spray"},
         {"Scripts", "x_toggle_scripts_palette", "", 0, "Scripts"},
+        {"AI Script Console", "x_toggle_ai_script_console", "", 0, "AI Script Console"},
         {"Feedback", "x_toggle_feedback_palette", "f", opt | cmd, "Feedback"},
     };
     std::vector<WexoMenuBarItem> v;

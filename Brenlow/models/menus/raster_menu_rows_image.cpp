@@ -161,6 +161,7 @@ const std::vector<WexoMenuEntry>& raster_image_rows() {
        .selector = "x_image_size", .gate = g(K::divuzDocument), .task = "M3.5", .dialog = "Image Size"},
       {.id = "resize", .title = "Canvas Size…", .commandNumber = 1024, .key = "c", .modifiers = opt | cmd,
        .selector = "x_canvas_size", .gate = g(K::divuzDocument), .task = "M3.5", .dialog = "Canvas Size"},
+      {.id = "trap", .title = "Trap…", .selector = "x_trap", .gate = g(K::trap), .task = "M3.5", .dialog = "Trap"},
   };
   return list;
 }

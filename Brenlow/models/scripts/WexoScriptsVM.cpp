@@ -12,6 +12,7 @@
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/utf8.h"
 
 namespace brenlow {
 
@@ -131,6 +132,12 @@ std::optional<std::string> valid_script_name(std::string_view proposed) {
   return name;
 }
 
+std::optional<std::string> read_script_text(const fs::path& file) {
+  std::optional<std::string> text = read_text(file);
+  if (!text || !platform::is_valid_utf8(*text)) return std::nullopt;
+  return text;
+}
+
 bool script_name_less(const std::string& a, const std::string& b) {
   std::size_t i = 0, j = 0;
   int zeros_tie = 0;  // equal numbers: the one written with more leading zeros first
@@ -168,6 +175,7 @@ WexoScriptsVM::WexoScriptsVM() = default;
 
 void WexoScriptsVM::changed() {
   if (onChange) onChange();
+  observers_.notify();
 }
 
 std::optional<fs::path> WexoScriptsVM::demoScriptsFolder() const {
@@ -328,6 +336,7 @@ WexoScriptOutcome<fs::path> WexoScriptsVM::rename(const WexoScript& script, cons
     return {std::nullopt, WexoScriptLibraryError{K::io, "Could not rename " + from.filename().string() + ": " +
                                                             ec.message()}};
   }
+  if (onRenamed) onRenamed(from, to);
   reload();
   selection = destination;
   changed();

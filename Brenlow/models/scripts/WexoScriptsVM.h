@@ -5,6 +5,7 @@
 // and status line, and the runs of its scripts on the active document.
 // One process-wide model; main thread only.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "Brenlow/models/scripts/WexoScriptParams.h"
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
+#include "platform/observer_list.h"
 
 namespace brenlow {
 
@@ -54,6 +56,8 @@ inline constexpr std::size_t kMaxScriptSourceCharacters = 200000;
 // 1 to 64 characters of letters, digits, space, "-" and "_", after trimming
 // and dropping a ".jsx" or ".js" ending.
 std::optional<std::string> valid_script_name(std::string_view proposed);
+// A script file's text; none when it cannot be read or is not UTF-8.
+std::optional<std::string> read_script_text(const std::filesystem::path& file);
 // Case-insensitive, digit runs compared as numbers (the file manager's order).
 bool script_name_less(const std::string& a, const std::string& b);
 
@@ -66,14 +70,20 @@ class WexoScriptsVM {
   std::optional<std::filesystem::path> selection;
   std::string output;
   bool busy = false;
-  // Called after every change of the published state.
+  // Called after every change of the published state; then the observers.
   std::function<void()> onChange;
+  std::uint64_t addObserver(std::function<void()> observer) { return observers_.add(std::move(observer)); }
+  void removeObserver(std::uint64_t id) { observers_.remove(id); }
+  // Tells the observers of a change made from outside (a new selection).
+  void publish() { changed(); }
 
   // Set by the interface: the files an open panel chose; whether to replace
   // the user script of this name; moving a file to the desktop's Trash.
   std::function<std::vector<std::filesystem::path>()> chooseImportFiles;
   std::function<bool(const std::string& fileName)> confirmReplace;
   std::function<bool(const std::filesystem::path&)> moveToTrash;
+  // After a rename, so that the file's open console follows it.
+  std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)> onRenamed;
   // Folders; the resources' and the user's unless a test points them away.
   std::optional<std::filesystem::path> demoFolderOverride;
   std::optional<std::filesystem::path> userFolderOverride;
@@ -100,6 +110,7 @@ class WexoScriptsVM {
 
  private:
   void changed();
+  platform::ObserverList<> observers_;
 };
 
 }  // namespace brenlow

@@ -308,10 +308,17 @@ TEST_F(AIPrefs, system_prompt_follows_the_switch) {
 
 TEST_F(AIPrefs, the_pane_shows_without_writing_and_a_first_key_picks_its_engine) {
   WexoAIPaneModel pane;
-  EXPECT_EQ(pane.provider(), Provider::claude);
+  EXPECT_EQ(WexoAIPaneModel::offeredProviders(),
+            (std::vector<Provider>{Provider::native, Provider::claude, Provider::openai, Provider::gemini}));
+  // The pane shows the provider requests use: a key alone changes nothing.
+  EXPECT_EQ(pane.provider(), Provider::native);
   WexoAIPrefs::storeKey(Provider::gemini, "g");
-  EXPECT_EQ(pane.provider(), Provider::gemini);
+  EXPECT_EQ(pane.provider(), Provider::native);
+  EXPECT_FALSE(pane.canTest(Provider::native));
+  EXPECT_FALSE(pane.showsModelRow(Provider::native));
   EXPECT_FALSE(d().contains("WexoAIProvider"));
+  pane.chooseProvider(Provider::openai);
+  EXPECT_EQ(pane.provider(), Provider::openai);
 
   d().set("WexoAIProvider", "gemini");
   WexoAIPrefs::storeKey(Provider::gemini, "");

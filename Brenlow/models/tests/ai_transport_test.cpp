@@ -133,14 +133,18 @@ TEST_F(AITransport, post_json_turns_refusals_into_sentences) {
     Answer answer;
     long status;
     std::string sentence;
+    std::size_t sent = 1;
   };
   const std::vector<Case> cases = {
       {Answer(401, R"({"error":{"message":"invalid x-api-key"}})"), 401, "AI (401): invalid x-api-key"},
       {Answer(400, "[1,2]"), 400, "AI (400): HTTP 400"},
       {Answer(404, R"({"error":"no such model"})"), 404, "AI (404): no such model"},
       {Answer(201, "{}"), 201, "AI (201): HTTP 201"},
+      // Sent once, so the sentence claims no retry.
       {Answer(500, R"({"error":{"message":"overloaded"}})"), 500,
-       "AI (500): overloaded \u2014 temporary congestion upstream (already retried); try again in a moment"},
+       "AI (500): overloaded \u2014 a temporary problem upstream; try again in a moment"},
+      {Answer(503, R"({"error":{"message":"overloaded"}})"), 503,
+       "AI (503): overloaded \u2014 temporary congestion upstream (already retried); try again in a moment", 3},
   };
   for (const Case& c : cases) {
     korvi::testing::LoopbackHttpServer server([&](const Request&) { return c.answer; });
@@ -152,6 +156,7 @@ TEST_F(AITransport, post_json_turns_refusals_into_sentences) {
       EXPECT_EQ(e.status(), c.status);
       EXPECT_EQ(std::string(e.what()), c.sentence);
     }
+    EXPECT_EQ(server.requests().size(), c.sent) << c.sentence;
   }
   korvi::testing::LoopbackHttpServer ok([](const Request& r) {
     return Answer(200, nlohmann::json{{"type", r.headers.at("content-type")}, {"body", r.body}}.dump());
@@ -394,7 +399,7 @@ TEST_F(AITransport, native_backend_completion_and_its_errors) {
       {{Answer(503, R"({"error":"ai_not_configured"})")}, std::nullopt,
        "AI is not configured on the server (missing Anthropic/OpenAI key on Render for this model)."},
       {{Answer(502, "<html>")}, std::nullopt,
-       "AI (502): HTTP 502 \u2014 temporary congestion upstream (already retried); try again in a moment"},
+       "AI (502): HTTP 502 \u2014 a temporary problem upstream; try again in a moment"},
       {{Answer(200, R"({"content":""})")}, std::nullopt, "The model returned no usable content."},
       {{Answer(200, R"({"content":"cut)")}, std::nullopt, "The model returned no usable content."},
   };
@@ -471,6 +476,26 @@ TEST(AINativeModel, normalised_choices) {
   for (const auto& [choice, expected] : cases) EXPECT_EQ(brenlow::ai::normalizedNativeModel(choice), expected);
   EXPECT_TRUE(brenlow::ai::isToolOrReasoningRejection("Tools are not supported"));
   EXPECT_FALSE(brenlow::ai::isToolOrReasoningRejection(""));
+}
+
+TEST(AIAttachment, the_largest_pixel_representation_sizes_an_attachment) {
+  using brenlow::ai::attachmentPixelSize;
+  using brenlow::ai::WexoAIImageRepresentation;
+  using brenlow::ai::WexoAIPixelSize;
+  struct Case {
+    const char* what;
+    std::vector<WexoAIImageRepresentation> reps;
+    WexoAIPixelSize expected;
+  };
+  const WexoAIPixelSize points{64, 48};
+  const std::vector<Case> cases = {
+      {"equal areas: the first", {{100, 100}, {200, 50}}, {100, 100}},
+      {"the larger area", {{100, 100}, {300, 50}}, {300, 50}},
+      {"empty sides are skipped", {{0, 500}, {500, -1}, {10, 20}}, {10, 20}},
+      {"no bitmap: the point size", {}, points},
+      {"only empty ones: the point size", {{0, 0}}, points},
+  };
+  for (const Case& c : cases) EXPECT_EQ(attachmentPixelSize(c.reps, points), c.expected) << c.what;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -49,10 +51,12 @@ class FilterRunTest : public ::testing::Test {
       recorded.push_back({{"tool", tool}, {"args", args}, {"label", label}, {"dialog", dialogCapable}});
     };
     hooks.altHeld = [this] { return alt; };
+    baseHooks = hooks;
     run = WexoFilterRun::create(std::move(hooks));
   }
 
   korvi::testing::TempDir dir;
+  WexoFilterRun::Hooks baseHooks;
   platform::UserDefaults defaults{dir / "defaults.json"};
   std::shared_ptr<skiabridge::WexoDivuzModel> model;
   WexoFilterRun::DocState state{true, 1, false, photodoc::Mode::RGB};
@@ -152,7 +156,6 @@ TEST_F(FilterRunTest, dialog_ok_applies_one_step_then_tells_the_player) {
 
 TEST_F(FilterRunTest, frequency_separation_asks_radius_and_method_then_makes_one_step) {
   EXPECT_TRUE(run->canRun("frequency_separation"));
-  EXPECT_FALSE(run->canRun("seamless_clone"));
   run->runFilter("frequency_separation");
   ASSERT_TRUE(shownDialog);
   EXPECT_EQ(shownTitle, "Frequency Separation");
@@ -165,6 +168,79 @@ TEST_F(FilterRunTest, frequency_separation_asks_radius_and_method_then_makes_one
   EXPECT_EQ(model->activeLayerName(), "High");
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(model->lastFilterId(), "") << "a retouch command is no Last Filter";
+  EXPECT_FALSE(shownDialog) << "OK closes the dialog";
+}
+
+// "Patch" over the Background: opaque, the Background 40 levels brighter
+// (or, with `transparent`, nothing at all).
+void add_patch(skiabridge::WexoDivuzModel& model, bool transparent) {
+  std::string error;
+  ASSERT_NE(model.newLayer("Patch", "normal", 255, &error), 0u) << error;
+  photodoc::DivuzDocument& doc = *model.divuzDocument();
+  auto* patch = doc.active_pixel_layer();
+  ASSERT_TRUE(patch);
+  const photodoc::IRect all{0, 0, doc.height, doc.width};
+  ASSERT_TRUE(patch->allocate_planes(all, 3, true, 0, transparent ? 0 : 255));
+  const photodoc::PixelLayer& below = *doc.background_layer();
+  for (int p = 0; p < 3; ++p)
+    for (int y = 0; y < doc.height; ++y)
+      for (int x = 0; x < doc.width; ++x)
+        patch->planes[p].row(y)[x] = static_cast<std::uint8_t>(below.planes[p].row(y)[x] + 40 + (x == 12 && y == 8 ? 60 : 0));
+}
+
+TEST_F(FilterRunTest, seamless_clone_runs_with_the_stored_mode_as_one_step_that_is_not_recorded) {
+  EXPECT_FALSE(run->canRun("seamless_clone")) << "the Background has nothing below it";
+  add_patch(*model, false);
+  const auto* spec = skiabridge::WexoDivuzModel::retouchCommandSpec("seamless_clone");
+  ASSERT_TRUE(spec);
+  WexoFilterParamDialog::storeValues({{{"mode", 2}}, {}, "", false}, *spec, defaults);
+  recording = true;
+  EXPECT_TRUE(run->canRun("seamless_clone"));
+  const std::int64_t cursor = model->undoCursor();
+  run->runFilter("seamless_clone");
+  ASSERT_TRUE(shownDialog);
+  EXPECT_EQ(shownTitle, "Seamless Clone");
+  EXPECT_EQ(shownDialog->values().numbers.at("mode"), 2);
+  shownDialog->confirm();
+  EXPECT_EQ(model->undoCursor(), cursor + 1);
+  EXPECT_EQ(model->undoLabel(), "Seamless Clone");
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_TRUE(recorded.empty()) << "retouch commands are not recorded";
+  EXPECT_TRUE(recents.empty());
+  EXPECT_FALSE(shownDialog);
+  // The patch came down to the Background's level away from its detail.
+  photodoc::DivuzDocument& doc = *model->divuzDocument();
+  const photodoc::PixelLayer* patch = doc.active_pixel_layer();
+  ASSERT_TRUE(patch);
+  EXPECT_NEAR(patch->planes[0].row(2)[2], 0x33, 3);
+  EXPECT_NEAR(patch->planes[2].row(13)[20], 0x99, 3);
+  EXPECT_GT(patch->planes[0].row(8)[12], 0x33 + 30) << "the detail keeps its contrast";
+}
+
+TEST_F(FilterRunTest, retouch_refusals_report_once_and_close_and_unavailable_targets_only_warn) {
+  add_patch(*model, true);
+  const std::int64_t cursor = model->undoCursor();
+  run->runFilter("seamless_clone");
+  ASSERT_TRUE(shownDialog);
+  shownDialog->confirm();
+  EXPECT_EQ(model->undoCursor(), cursor);
+  EXPECT_EQ(errors, std::vector<std::string>{
+                        "Seamless Clone found nothing to blend: the layer is transparent there."})
+      << "the sentence names the command already";
+  EXPECT_FALSE(shownDialog) << "a refusal closes the dialog too";
+  // Cancel closes it without a step.
+  run->runFilter("seamless_clone");
+  ASSERT_TRUE(shownDialog);
+  shownDialog->cancelOrReset();
+  EXPECT_FALSE(shownDialog);
+  // A channel target on a group lets a filter through but not a retouch.
+  state = {true, 2, true, photodoc::Mode::RGB};
+  run->runFilter("frequency_separation");
+  run->runFilter("seamless_clone");
+  EXPECT_FALSE(shownDialog);
+  run->runFilter("gaussian_blur");
+  EXPECT_TRUE(shownDialog);
+  EXPECT_EQ(model->undoCursor(), cursor);
 }
 
 TEST_F(FilterRunTest, cancel_and_a_second_dialog_report_false_once) {
@@ -210,6 +286,127 @@ TEST_F(FilterRunTest, refusals_give_one_error_line_without_doubling_the_name) {
 TEST_F(FilterRunTest, depth_channels_list_depth_first) {
   EXPECT_TRUE(WexoFilterRun::create({})->depthChannelChoices().empty());
   EXPECT_TRUE(run->depthChannelChoices().empty());
+}
+
+// The run with a map panel that answers from `answers`, oldest first, and
+// notes each message it showed.
+struct MapPanel {
+  std::vector<std::pair<int, std::string>> answers;
+  std::vector<std::string> messages;
+};
+
+std::shared_ptr<WexoFilterRun> with_map_panel(WexoFilterRun::Hooks hooks, MapPanel& panel) {
+  hooks.chooseMapFile = [&panel](const std::string& message, const std::string& prompt,
+                                 std::function<void(int, const std::string&)> chosen) {
+    panel.messages.push_back(message + " | " + prompt);
+    const auto answer = panel.answers.empty() ? std::pair<int, std::string>{0, ""} : panel.answers.front();
+    if (!panel.answers.empty()) panel.answers.erase(panel.answers.begin());
+    chosen(answer.first, answer.second);
+  };
+  return WexoFilterRun::create(std::move(hooks));
+}
+
+TEST_F(FilterRunTest, displace_asks_for_its_map_before_the_dialog_and_the_guard_answers_after_the_apply) {
+  const std::string neutral = (dir / "neutral.ppm").string(), text = (dir / "notes.ppm").string();
+  {
+    std::ofstream out(neutral, std::ios::binary);
+    out << "P6\n4 4\n255\n" << std::string(48, static_cast<char>(128));
+    std::ofstream(text) << "no picture here";
+  }
+  MapPanel panel;
+  std::shared_ptr<WexoFilterRun> displace = with_map_panel(baseHooks, panel);
+  EXPECT_TRUE(displace->canRun("displace"));
+  EXPECT_FALSE(run->canRun("displace")) << "without a panel it cannot run";
+  const auto* spec = skiabridge::WexoDivuzModel::filterSpec("displace");
+  ASSERT_TRUE(spec);
+  struct Case {
+    const char* name;
+    std::pair<int, std::string> answer;
+    bool dialog;
+    std::size_t errors;
+  };
+  const Case cases[] = {
+      {"cancelled", {0, neutral}, false, 0},
+      {"no file", {1, ""}, false, 0},
+      {"not a picture", {1, text}, false, 1},
+      {"a neutral map", {1, neutral}, true, 0},
+  };
+  for (const Case& k : cases) {
+    panel.answers = {k.answer};
+    panel.messages.clear();
+    errors.clear();
+    const std::int64_t cursor = model->undoCursor();
+    std::vector<std::pair<bool, std::int64_t>> heard;
+    displace->showFilterDialog(*spec, std::nullopt,
+                               [&](bool applied) { heard.emplace_back(applied, model->undoCursor()); });
+    ASSERT_EQ(panel.messages.size(), 1u) << k.name;
+    EXPECT_EQ(panel.messages[0],
+              "Choose a displacement map \u2014 its first channel displaces horizontally, its second vertically "
+              "(128 = no displacement) | Choose");
+    EXPECT_EQ(static_cast<bool>(shownDialog), k.dialog) << k.name;
+    EXPECT_EQ(errors.size(), k.errors) << k.name;
+    if (k.errors == 1) {
+      EXPECT_NE(errors[0].find("notes.ppm"), std::string::npos) << errors[0];
+    }
+    if (!k.dialog) {
+      EXPECT_EQ(heard, (std::vector<std::pair<bool, std::int64_t>>{{false, cursor}})) << k.name;
+      continue;
+    }
+    EXPECT_TRUE(heard.empty()) << "the player waits for OK";
+    shownDialog->confirm();
+    EXPECT_EQ(heard, (std::vector<std::pair<bool, std::int64_t>>{{true, cursor + 1}}))
+        << "the guard answers once the step exists";
+    EXPECT_EQ(model->undoLabel(), spec->label);
+    EXPECT_EQ(panel.messages.size(), 1u) << "OK applies the map the previews used, without asking again";
+  }
+  // Every run asks again.
+  panel.answers = {{0, ""}, {0, ""}};
+  panel.messages.clear();
+  displace->runFilter("displace");
+  displace->runFilter("displace");
+  EXPECT_EQ(panel.messages.size(), 2u);
+}
+
+TEST_F(FilterRunTest, every_row_that_can_run_ends_in_one_step_or_one_sentence_with_its_defaults) {
+  const std::string neutral = (dir / "neutral.ppm").string();
+  std::ofstream(neutral, std::ios::binary) << "P6\n2 2\n255\n" << std::string(12, static_cast<char>(128));
+  MapPanel panel;
+  std::shared_ptr<WexoFilterRun> walk = with_map_panel(baseHooks, panel);
+  // A small photo: shading and grain under a patch for Seamless Clone.
+  photodoc::DivuzDocument& doc = *model->divuzDocument();
+  photodoc::PixelLayer& background = *doc.background_layer();
+  for (int p = 0; p < 3; ++p)
+    for (int y = 0; y < doc.height; ++y)
+      for (int x = 0; x < doc.width; ++x)
+        background.planes[p].row(y)[x] = static_cast<std::uint8_t>(60 + 5 * x + 3 * y + 20 * p + (x * 7 + y * 13) % 11);
+  add_patch(*model, false);
+  std::vector<std::string> ids{"frequency_separation", "seamless_clone"};
+  for (const auto& spec : photodoc::filters::effect_catalog()) ids.push_back(spec.id);
+  int ran = 0;
+  for (const std::string& id : ids) {
+    if (!walk->canRun(id)) continue;
+    ++ran;
+    panel.answers = {{1, neutral}};
+    errors.clear();
+    const std::int64_t cursor = model->undoCursor();
+    walk->runFilter(id);
+    if (shownDialog) shownDialog->confirm();
+    EXPECT_FALSE(shownDialog) << id << ": the dialog stays open";
+    const std::int64_t steps = model->undoCursor() - cursor;
+    EXPECT_TRUE((steps == 1 && errors.empty()) || (steps == 0 && errors.size() <= 1)) << id << ": " << steps
+                                                                                        << " steps";
+    for (const std::string& e : errors) {
+      EXPECT_EQ(e.find("not available yet"), std::string::npos) << id << ": " << e;
+      EXPECT_EQ(e.find("no kernel"), std::string::npos) << id << ": " << e;
+    }
+    // Back to the photo and its patch for the next row.
+    if (steps == 1) model->undo();
+    if (model->activeLayerName() != "Patch") {
+      for (const auto& layer : doc.layers.roots)
+        if (layer->name == "Patch") model->setActiveLayer(layer->id);
+    }
+  }
+  EXPECT_GT(ran, 80);
 }
 
 }  // namespace

@@ -271,15 +271,15 @@ TEST(LevelsEyedroppers, the_levels_command_arms_the_canvas_and_samples_the_visib
 
   // The same sampler straight: points outside, a hidden layer, a square cut to the document.
   const photodoc::DivuzDocument* doc = model->divuzDocument();
-  EXPECT_EQ(skiabridge::sample_source_at(doc, 8, 0, 0).valid, 0) << "x = width is outside";
-  EXPECT_EQ(skiabridge::sample_source_at(doc, -1, 0, 0).valid, 0);
-  const skiabridge::WexoDivuzSample s = skiabridge::sample_source_at(doc, 0, 0, 100);
+  EXPECT_EQ(model->sampling().sampleSourceAt(8, 0, 0).valid, 0) << "x = width is outside";
+  EXPECT_EQ(model->sampling().sampleSourceAt(-1, 0, 0).valid, 0);
+  const skiabridge::WexoDivuzSample s = model->sampling().sampleSourceAt(0, 0, 100);
   EXPECT_EQ(s.valid, 1);
   EXPECT_EQ(s.channelCount, 3);
   EXPECT_EQ(s.alpha, 255);
   EXPECT_EQ((std::vector<int>{s.r, s.g, s.b}), (std::vector<int>{0x1E, 0x28, 0x32}));
   model->divuzDocument()->layers.roots.front()->visible = false;
-  EXPECT_EQ(skiabridge::sample_source_at(doc, 1, 1, 0).valid, 0) << "nothing visible covers the point";
+  EXPECT_EQ(model->sampling().sampleSourceAt(1, 1, 0).valid, 0) << "nothing visible covers the point";
   platform::drain_main_queue();
 }
 
@@ -300,7 +300,7 @@ TEST(LevelsSampling, a_square_averages_the_covered_pixels_and_reports_the_mean_c
       layer.alpha->row(y)[x] = empty ? 0 : 255;
       layer.planes[0].row(y)[x] = static_cast<std::uint8_t>(empty ? 0 : 10 * (x + 1));
     }
-  const skiabridge::WexoDivuzSample s = skiabridge::sample_source_at(doc, 1, 1, 1);
+  const skiabridge::WexoDivuzSample s = model->sampling().sampleSourceAt(1, 1, 1);
   ASSERT_EQ(s.valid, 1);
   EXPECT_EQ(s.alpha, 170) << "6 covered of 9";
   EXPECT_EQ(s.channels[0], (10 + 20 + 30) * 2 / 6) << "the colour averages the covered pixels only";

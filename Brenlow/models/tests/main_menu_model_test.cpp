@@ -102,7 +102,9 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
   EXPECT_FALSE(by_path.count("Filter ▸ AI (Nuvra) ▸ Upscale…")) << "kept out of menus";
   EXPECT_FALSE(by_path.count("Image ▸ Adjust ▸ Color Wheels…"));
   EXPECT_TRUE(by_path["View ▸ Hide Template"]->action.empty());
-  EXPECT_EQ(palette_menu_items().size(), 26u);
+  EXPECT_EQ(palette_menu_items().size(), 27u);
+  EXPECT_EQ(by_path["Window ▸ AI Script Console"]->action, "x_toggle_ai_script_console");
+  EXPECT_EQ(by_path["Window ▸ AI Script Console"]->palette, "AI Script Console");
 
   // Select ▸ Defringe… and Filter ▸ Optics ▸ Defringe… share the id; each
   // item keeps its own row, so the Optics one is judged by the filter gate,

@@ -21,6 +21,15 @@ TEST(PaintHex, six_digit_colours_and_lenient_colour_texts) {
   for (const Case& c : cases) EXPECT_EQ(rgbFromHex(c.text), c.rgb) << c.text;
 }
 
+TEST(PaintHex, packed_colours_write_six_upper_case_digits_that_read_back) {
+  for (const std::uint32_t rgb : {0x000000u, 0xFFFFFFu, 0x0A1B2Cu, 0xFA0000u}) {
+    const std::string text = hex_of_rgb(rgb);
+    EXPECT_EQ(text.size(), 7u);
+    EXPECT_EQ(hex_to_rgb_default_black(text), rgb) << text;
+  }
+  EXPECT_EQ(hex_of_rgb(0x12ABCDEFu), "#ABCDEF") << "higher bits ignored";
+}
+
 }  // namespace
 
 }  // namespace brenlow

@@ -240,7 +240,8 @@ TEST(RasterMenuTable, menus_have_their_rows_in_product_order) {
   EXPECT_EQ(raster_file_rows().size(), 5u);
   EXPECT_EQ(raster_edit_rows().size(), 15u);
   EXPECT_EQ(raster_mode_rows().size(), 16u);
-  EXPECT_EQ(raster_image_rows().size(), 17u);
+  EXPECT_EQ(raster_image_rows().size(), 18u);
+  EXPECT_EQ(raster_image_rows().back().id, "trap");
   EXPECT_EQ(raster_layer_rows().size(), 30u);
   EXPECT_EQ(raster_select_rows().size(), 18u);
   EXPECT_EQ(raster_window_rows().size(), 11u);

@@ -7,15 +7,13 @@
 
 #include <utility>
 
+#include "Brenlow/models/text/font_list_entries.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "packages/utilities/settings/CRSettings.h"
 
 namespace brenlow {
 
 namespace {
-
-constexpr std::string_view kListMarker = "\x1d";
-constexpr std::string_view kMixedPlaceholder = "\u2014 mixed \u2014";
 
 // Unicode white space and line ends at either end; the middle is kept.
 std::string trimmed(std::string_view name) {
@@ -49,7 +47,7 @@ WexoFontRecents::WexoFontRecents(utilities::CRPrefUIObj& pref) : pref_(pref) {
 
 void WexoFontRecents::note(std::string_view family) {
   const std::string name = trimmed(family);
-  if (name.empty() || name.starts_with(kListMarker) || name == kMixedPlaceholder) return;
+  if (name.empty() || !isFamilyEntry(name)) return;
   std::vector<std::string> next;
   next.push_back(name);
   for (const std::string& entry : families()) {

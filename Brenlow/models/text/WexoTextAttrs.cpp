@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "Brenlow/models/palettes/WexoTextEditState.h"
+#include "Brenlow/models/window-state/WexoEditorEngine.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 
@@ -122,6 +124,33 @@ void deliverTextAttrs(const nlohmann::json& dictionary, std::function<void(const
   platform::main_queue_post([attrs = WexoTextAttrs(dictionary), receiver = std::move(receiver)] {
     if (receiver) receiver(attrs);
   });
+}
+
+namespace {
+
+void raise_text_sel_tick() {
+  WexoTextEditState& state = sharedTextEditState();
+  state.text_sel_tick.set(state.text_sel_tick() + 1);
+}
+
+}  // namespace
+
+bool sendTextCharOptions(const nlohmann::json& options, WexoEditorEngine& engine, std::string* error) {
+  return engine.js_text_set_char_a(options, error);
+}
+
+void sendTextParaOptions(const nlohmann::json& options, WexoEditorEngine& engine) {
+  engine.js_text_set_para_a(options);
+  raise_text_sel_tick();
+}
+
+void sendTextParaOptions(const nlohmann::json& options, WexoEditorEngine& engine,
+                         std::function<void(const WexoTextAttrs&)> receiver) {
+  engine.js_text_set_para_a(options);
+  engine.js_text_get_attrs([receiver = std::move(receiver)](const nlohmann::json& attributes) {
+    deliverTextAttrs(attributes, receiver);
+  });
+  raise_text_sel_tick();
 }
 
 }  // namespace brenlow

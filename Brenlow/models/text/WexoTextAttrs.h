@@ -81,4 +81,18 @@ struct WexoTextAttrs {
 // main queue, never before this returns.
 void deliverTextAttrs(const nlohmann::json& dictionary, std::function<void(const WexoTextAttrs&)> receiver);
 
+class WexoEditorEngine;
+
+// The palettes' sends of an options dictionary, passed on unchanged. The
+// character send reports the command's failure and raises nothing; the
+// paragraph sends swallow failures and raise the shared text selection tick
+// after the command, so that every text palette reads the text again. Main
+// thread.
+bool sendTextCharOptions(const nlohmann::json& options, WexoEditorEngine& engine, std::string* error = nullptr);
+void sendTextParaOptions(const nlohmann::json& options, WexoEditorEngine& engine);
+// Also reads the attributes back from the same engine into `receiver`
+// (through deliverTextAttrs); the tick is raised without waiting for them.
+void sendTextParaOptions(const nlohmann::json& options, WexoEditorEngine& engine,
+                         std::function<void(const WexoTextAttrs&)> receiver);
+
 }  // namespace brenlow

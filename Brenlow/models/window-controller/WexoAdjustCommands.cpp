@@ -702,7 +702,7 @@ std::optional<WexoLevelsCanvasPicker> WexoAdjustCommands::levelsCanvasPicker(
   picker.sample = [weakModel](std::int64_t x, std::int64_t y) -> std::optional<skiabridge::WexoDivuzSample> {
     auto model = weakModel.lock();
     if (!model || !model->hasDocument()) return std::nullopt;
-    const skiabridge::WexoDivuzSample s = skiabridge::sample_source_at(model->divuzDocument(), x, y, 0);
+    const skiabridge::WexoDivuzSample s = model->sampling().sampleSourceAt(x, y, 0);
     if (s.valid == 0) return std::nullopt;
     return s;
   };

@@ -7,6 +7,7 @@
 #include "Brenlow/models/window-controller/fire_once.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoFilterArgs.h"
+#include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "raster-engine/filters/filter_catalog.h"
@@ -23,6 +24,16 @@ bool case_insensitive_depth(const std::string& name) {
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   return lower == "depth";
 }
+
+// A dialog number as a whole number: truncated, `fallback` when missing or
+// not finite.
+std::int32_t whole_number(const std::map<std::string, double>& numbers, const char* key, std::int32_t fallback) {
+  const auto it = numbers.find(key);
+  if (it == numbers.end() || !std::isfinite(it->second)) return fallback;
+  return static_cast<std::int32_t>(std::clamp(it->second, -2147483648.0, 2147483647.0));
+}
+
+std::string whole_text(double value) { return std::to_string(static_cast<long long>(std::llround(value))); }
 
 }  // namespace
 
@@ -43,9 +54,14 @@ skiabridge::WexoFilterArgsDictionary WexoFilterRun::arguments(const WexoFilterPa
 
 bool WexoFilterRun::canRun(const std::string& id) const {
   if (id == "liquify" || id == "pin_warp") return static_cast<bool>(hooks_.openOwnDialog);
-  // Displace warps by a map picture that its dialog has no way to choose yet.
-  if (id == "displace") return false;
-  if (id == "frequency_separation") return true;
+  // Displace warps by a map picture that only the panel can give.
+  if (id == "displace") return static_cast<bool>(hooks_.chooseMapFile) && photodoc::filters::has_kernel(id);
+  // Seamless Clone needs a pixel layer below the active one to blend into.
+  if (id == "seamless_clone") {
+    auto model = hooks_.model ? hooks_.model() : nullptr;
+    return model && model->hasDocument() && model->canSeamlessClone();
+  }
+  if (skiabridge::WexoDivuzModel::retouchCommandSpec(id) != nullptr) return true;
   return photodoc::filters::has_kernel(id);
 }
 
@@ -53,9 +69,11 @@ void WexoFilterRun::runFilter(const std::string& id) {
   if (id.empty()) return;
   auto model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument()) return;
+  if (skiabridge::WexoDivuzModel::retouchCommandSpec(id) != nullptr) {
+    showRetouchDialog(id);
+    return;
+  }
   const FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(id);
-  // Frequency Separation is a command of its own behind the same dialog.
-  if (!spec && id == "frequency_separation") spec = skiabridge::WexoDivuzModel::retouchCommandSpec(id);
   if (!spec) {
     utilities::QiroLogger::shared().log("x_filter_run " + id + ": not in the registry", utilities::qirolog_level::Warn);
     return;
@@ -98,6 +116,24 @@ std::vector<std::string> WexoFilterRun::depthChannelChoices() const {
 void WexoFilterRun::showFilterDialog(const FilterSpec& catalogueSpec, std::optional<WexoFilterParamValues> values,
                                      PlaybackGuard guard) {
   PlaybackGuard fire = fireOnce(std::move(guard));
+  if (catalogueSpec.id != "displace") {
+    presentFilterDialog(catalogueSpec, std::move(values), std::move(fire));
+    return;
+  }
+  // The map comes first, so that every preview shows what OK applies.
+  std::weak_ptr<WexoFilterRun> weak = weak_from_this();
+  chooseDisplacementMap([weak, catalogueSpec, values, fire](bool loaded) {
+    auto self = weak.lock();
+    if (!loaded || !self) {
+      fire(false);
+      return;
+    }
+    self->presentFilterDialog(catalogueSpec, values, fire);
+  });
+}
+
+void WexoFilterRun::presentFilterDialog(const FilterSpec& catalogueSpec, std::optional<WexoFilterParamValues> values,
+                                        PlaybackGuard fire) {
   FilterSpec spec = catalogueSpec;
   if (auto model = hooks_.model ? hooks_.model() : nullptr) {
     if (auto documentSpec = model->documentFilterSpec(spec.id)) spec = *documentSpec;
@@ -166,31 +202,107 @@ void WexoFilterRun::previewFilter(const FilterSpec& spec, const WexoFilterParamV
 }
 
 bool WexoFilterRun::commitFilter(const FilterSpec& spec, const WexoFilterParamValues& values, bool closeDialog) {
-  // The displacement-map chooser is not part of this road yet: Displace
-  // applies with its values like every other filter.
-  if (spec.id == "frequency_separation") return applyFrequencySeparation(spec, values, closeDialog);
   return applyFilter(spec, values, closeDialog);
 }
 
-bool WexoFilterRun::applyFrequencySeparation(const FilterSpec& spec, const WexoFilterParamValues& values,
-                                             bool closeDialog) {
-  const photodoc::filters::FilterArgs args = skiabridge::convertFilterArgs(spec, arguments(values), nullptr);
-  const double radius = photodoc::filters::find_param(spec, args, "radius");
-  const auto method = static_cast<std::int32_t>(photodoc::filters::find_param(spec, args, "method"));
+void WexoFilterRun::showRetouchDialog(const std::string& id) {
+  auto model = hooks_.model ? hooks_.model() : nullptr;
+  if (!model || !model->hasDocument()) return;
+  const FilterSpec* spec = skiabridge::WexoDivuzModel::retouchCommandSpec(id);
+  if (!spec) return;
+  // A channel or mask as paint target does not make a retouch available.
+  const DocState state = hooks_.docState ? hooks_.docState() : DocState{};
+  if (!state.isDivuz || state.layerKind != 1 || state.mode == photodoc::Mode::Bitmap ||
+      state.mode == photodoc::Mode::Indexed) {
+    utilities::QiroLogger::shared().log("Retouch " + id + ": not available for this document",
+                                        utilities::qirolog_level::Warn);
+    return;
+  }
+  platform::UserDefaults& defaults = hooks_.defaults();
+  std::weak_ptr<WexoFilterRun> weak = weak_from_this();
+  WexoFilterParamDialog::Config config;
+  config.spec = *spec;
+  config.onPreview = [](const WexoFilterParamValues&) {};
+  config.onResetPreview = [] {};
+  config.onApply = [weak, id, spec](const WexoFilterParamValues& v) {
+    auto self = weak.lock();
+    if (!self) return;
+    std::shared_ptr<WexoFilterParamDialog> keep = self->dialog_;
+    const std::map<std::string, double> numbers = v.numbers;
+    self->applyRetouch(id, *spec, numbers);
+    self->endDialog(true);
+  };
+  config.onCancel = [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    std::shared_ptr<WexoFilterParamDialog> keep = self->dialog_;
+    self->endDialog(true);
+  };
+  auto dialog =
+      std::make_shared<WexoFilterParamDialog>(std::move(config), defaults, WexoFilterParamDialog::storedValues(*spec, defaults));
+  if (!hooks_.presentDialog || !hooks_.presentDialog(dialog, spec->label, [weak] {
+        if (auto self = weak.lock()) self->dialog_.reset();
+      }))
+    return;
+  dialog_ = dialog;
+}
+
+bool WexoFilterRun::applyRetouch(const std::string& id, const FilterSpec& spec,
+                                 const std::map<std::string, double>& numbers) {
+  auto model = hooks_.model ? hooks_.model() : nullptr;
+  if (!model || !model->hasDocument()) return false;
+  model->clearPreview();
+  setProcessing(false);
   WexoRasterCommand::Command command;
   command.name = spec.label;
   command.area = "filter";
-  command.endsPreview = true;
-  command.operation = [&](skiabridge::WexoDivuzModel& model, std::string* error) {
-    return model.frequencySeparation(radius, method, error) != 0;
+  command.operation = [&](skiabridge::WexoDivuzModel& m, std::string* error) {
+    if (id == "frequency_separation") {
+      const auto radius = numbers.find("radius");
+      return m.frequencySeparation(radius != numbers.end() ? radius->second : 8, whole_number(numbers, "method", 0),
+                                   error) != 0;
+    }
+    if (id == "seamless_clone") return m.seamlessClone(whole_number(numbers, "mode", 0), error);
+    return false;
   };
-  command.describe = [](skiabridge::WexoDivuzModel& model) { return model.activeLayerName(); };
+  command.describe = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerName() + " (" + m.modeName() + ")"; };
   command.form = WexoRasterCommand::FailureForm::inline_;
-  command.missingReason = "Frequency Separation failed.";
+  command.missingReason = "the command could not be applied";
   const bool applied = commandFrame().runAndLog(command);
   if (applied && hooks_.refreshUndoTitles) hooks_.refreshUndoTitles();
-  endDialog(closeDialog);
   return applied;
+}
+
+void WexoFilterRun::chooseDisplacementMap(std::function<void(bool loaded)> then) {
+  if (!hooks_.chooseMapFile) {
+    then(false);
+    return;
+  }
+  std::weak_ptr<WexoFilterRun> weak = weak_from_this();
+  hooks_.chooseMapFile(
+      utilities::localized("Choose a displacement map — its first channel displaces horizontally, its second "
+                           "vertically (128 = no displacement)"),
+      utilities::localized("Choose"), [weak, then](int response, const std::string& path) {
+        auto self = weak.lock();
+        then(self && self->loadChosenDisplacementMap(response, path));
+      });
+}
+
+bool WexoFilterRun::loadChosenDisplacementMap(int response, const std::string& path) {
+  if (response != 1 || path.empty()) return false;
+  std::string error;
+  if (!skiabridge::WexoDivuzModel::loadDisplacementMapFromURL(path, &error)) {
+    if (hooks_.reportError)
+      hooks_.reportError(error.empty() ? utilities::localized("Displace: the displacement map could not be read.")
+                                       : error);
+    return false;
+  }
+  const auto [width, height] = skiabridge::WexoDivuzModel::displacementMapSize();
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  utilities::WexoDebugLog::log("filter", "Displace map — " + name + " (" + whole_text(width) + " × " +
+                                             whole_text(height) + " px)");
+  return true;
 }
 
 void WexoFilterRun::endDialog(bool closeDialog) {

@@ -4,12 +4,16 @@
 // the Filters palette, or action playback) through the availability checks
 // to an immediate apply or the parameter dialog with live previews, and from
 // OK to one history step, a debug line, the palette's recents and, while
-// recording, a recorded step; also Last Filter. The window supplies what
-// lives above the models through Hooks. Main thread only.
+// recording, a recorded step; also Last Filter, the Displace filter's map
+// picture and the retouch commands (Frequency Separation, Seamless Clone),
+// which share the dialog but neither its previews nor its recording. The
+// window supplies what lives above the models through Hooks. Main thread
+// only.
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +68,12 @@ class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
     std::function<bool()> altHeld;
     // A live preview came or went (menus re-evaluate).
     std::function<void(bool processing)> processingChanged;
+    // An open panel for one picture file with `message` and the button
+    // `prompt`; `chosen` gets the response (1: a file was chosen) and the
+    // file's path. Without it Displace cannot run.
+    std::function<void(const std::string& message, const std::string& prompt,
+                       std::function<void(int response, const std::string& path)> chosen)>
+        chooseMapFile;
   };
 
   // Fires at most once: true when the dialog's filter was applied, false on
@@ -73,15 +83,25 @@ class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
   static std::shared_ptr<WexoFilterRun> create(Hooks hooks);
 
   // Whether the catalogue filter can run from its menu row: Liquify and Pin
-  // Warp when their own dialog is there, any other when its kernel is built.
+  // Warp when their own dialog is there, Displace when a map can be chosen,
+  // Seamless Clone over a pixel layer, Frequency Separation always, any
+  // other when its kernel is built.
   bool canRun(const std::string& id) const;
   void runFilter(const std::string& id);
   void showFilterDialog(const photodoc::filters::FilterSpec& spec, std::optional<WexoFilterParamValues> values,
                         PlaybackGuard guard = {});
   void previewFilter(const photodoc::filters::FilterSpec& spec, const WexoFilterParamValues& values);
-  // Retouch ▸ Frequency Separation with the dialog's radius and method.
-  bool applyFrequencySeparation(const photodoc::filters::FilterSpec& spec, const WexoFilterParamValues& values,
-                                bool closeDialog);
+  // A retouch command's dialog, without previews; its OK and Cancel close it.
+  void showRetouchDialog(const std::string& id);
+  // The retouch command with the dialog's numbers as one history step; true
+  // when it was applied.
+  bool applyRetouch(const std::string& id, const photodoc::filters::FilterSpec& spec,
+                    const std::map<std::string, double>& numbers);
+  // The map panel, then (when a map was loaded) `then(true)`; `then(false)`
+  // on a cancelled panel or a refused picture, which the Errors window shows.
+  void chooseDisplacementMap(std::function<void(bool loaded)> then);
+  // The panel's answer: loads the chosen picture; true when it was loaded.
+  bool loadChosenDisplacementMap(int response, const std::string& path);
   // True when the filter was applied.
   bool commitFilter(const photodoc::filters::FilterSpec& spec, const WexoFilterParamValues& values,
                     bool closeDialog);
@@ -103,6 +123,8 @@ class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
   // The shared command frame over this road's hooks.
   WexoRasterCommand commandFrame();
   void endDialog(bool closeDialog);
+  void presentFilterDialog(const photodoc::filters::FilterSpec& spec, std::optional<WexoFilterParamValues> values,
+                           PlaybackGuard guard);
 
   Hooks hooks_;
   bool processing_ = false;

@@ -8,9 +8,13 @@
 // answers its empty result.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "Brenlow/models/selection/SVGSelectedPanel.h"
 #include "Brenlow/models/window-state/WexoScriptResult.h"
@@ -46,6 +50,33 @@ class WexoEditorEngine {
   virtual WexoScriptResult js_run_jsx(const std::string& /*script*/, const std::optional<std::string>& /*label*/) {
     return WexoScriptResult{false, "", std::string("no webview"), std::nullopt, false, 0};
   }
+
+  // ---- Text attributes ----
+
+  // The attribute dictionary of the selected (or edited) text; the
+  // completion runs once, on the main thread. An engine without text
+  // answers the empty dictionary.
+  using TextAttrsCompletion = std::function<void(const nlohmann::json& attributes)>;
+  virtual void js_text_get_attrs(TextAttrsCompletion completion) {
+    if (completion) completion(nlohmann::json::object());
+  }
+  // A character options dictionary (one changed attribute; switches as 1
+  // and 0). False with a sentence in `error` when the command failed.
+  virtual bool js_text_set_char_a(const nlohmann::json& /*options*/, std::string* /*error*/ = nullptr) { return true; }
+  // A paragraph options dictionary; failures are the engine's own.
+  virtual void js_text_set_para_a(const nlohmann::json& /*options*/) {}
+
+  // ---- Live font preview ----
+
+  // A session starts; each apply shows a family on the selected text
+  // without an undo step; the end keeps `family` as one undo step, or
+  // (none or empty) restores the text's own fonts.
+  virtual void js_font_preview_begin_now() {}
+  virtual void js_font_preview_apply_now(std::string_view /*family*/) {}
+  virtual void js_font_preview_end_now(const std::optional<std::string>& /*family*/) {}
+  // The same for CSS font-variation-settings text.
+  virtual void preview_font_variations(std::string_view /*settings*/) {}
+  virtual void end_font_variation_preview(const std::optional<std::string>& /*settings*/) {}
 };
 
 // The window controller as its models and its engine see it. Every report

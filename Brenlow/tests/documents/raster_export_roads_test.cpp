@@ -83,6 +83,13 @@ std::vector<std::string> shown_messages() {
   return found;
 }
 
+// File ▸ Quick Save, waiting for the picture to reach its file and for
+// what follows on the main thread.
+void quick_save(WexoDocManager& controller) {
+  controller.quick_save_road().run(controller.divuz_model);
+  EXPECT_TRUE(run_events_until([&] { return !controller.quick_save_road().writing(); }, 20s));
+}
+
 // A 64 × 48 picture at 300 dpi whose left quarter is fully transparent.
 std::string rgba_png() {
   std::vector<std::uint8_t> pixels(64 * 48 * 4);
@@ -160,6 +167,8 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
     EXPECT_TRUE(WexoMenuBuilder::validate_item(row, document->windowController())) << action;
   }
   const std::filesystem::path file = document->fileURL();
+  std::string error;
+  ASSERT_NE(controller.divuz_model->newLayer("Sky", "norm", 255, &error), 0u) << error;
   document->updateChangeCount(WexoChangeKind::done);
   ASSERT_TRUE(document->isDocumentEdited());
   const auto out = dir_.path() / "out";
@@ -179,6 +188,19 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
   EXPECT_EQ(panels_[0].accessory, nullptr);
   EXPECT_EQ(read_all(out / "copy.png").substr(1, 3), "PNG");
   EXPECT_EQ(read_all(out / "copy.psd").substr(0, 4), "8BPS");
+  // psd-tools finds both layers of the copy, by name, at the document's size.
+  if (korvi::testing::run_program({"/usr/bin/python3", "-c", "import psd_tools"})) {
+    std::string layers;
+    ASSERT_TRUE(run_program_output({"/usr/bin/python3", "-c",
+                                    "import sys\nfrom psd_tools import PSDImage\n"
+                                    "p = PSDImage.open(sys.argv[1])\n"
+                                    "print(p.width, p.height, len(list(p)), ' '.join(l.name for l in p))",
+                                    (out / "copy.psd").string()},
+                                   &layers, {}, &error))
+        << error;
+    EXPECT_EQ(layers.substr(0, 8), "64 48 2 ") << layers;
+    EXPECT_NE(layers.find("Sky"), std::string::npos) << layers;
+  }
   EXPECT_EQ(document->fileURL(), file);
   EXPECT_TRUE(document->isDocumentEdited());
   EXPECT_TRUE(shown_messages().empty());
@@ -381,10 +403,34 @@ TEST_F(RasterExports, save_as_tiff_asks_for_the_tiff_options_and_a_cancel_writes
     EXPECT_TRUE(run_program_output({"vipsheader", "-f", "bands", target.string()}, &bands, {}, &error)) << error;
     EXPECT_EQ(bands, "4\n");
   }
+  // Every other choice of the dialog reaches the file too.
+  WexoTIFFOptions rest;
+  rest.compression = WexoTIFFOptions::Compression::jpeg;
+  rest.jpegQuality = 4;
+  rest.byteOrder = WexoTIFFOptions::ByteOrder::ibmPC;
+  rest.imagePyramid = true;
+  rest.layerCompression = WexoTIFFOptions::LayerCompression::zip;
+  tiff_answer_ = rest;
+  const std::filesystem::path jpeg = dir_.path() / "jpeg.tiff";
+  answers_ = {{jpeg, "public.tiff"}};
+  document->saveDocumentAs();
+  EXPECT_EQ(tiff_questions_, 3);
+  EXPECT_EQ(read_all(jpeg).substr(0, 2), "II");
+  if (program_on_path("tiffinfo")) {
+    std::string info;
+    ASSERT_TRUE(run_program_output({"tiffinfo", jpeg.string()}, &info, {}, &error)) << error;
+    EXPECT_NE(info.find("Compression Scheme: JPEG"), std::string::npos) << info;
+    EXPECT_NE(info.find("Planar Configuration: single image plane"), std::string::npos) << info;
+    // 64 x 48 is halved once, to 32 x 24.
+    EXPECT_NE(info.find("SubIFD Offsets:"), std::string::npos) << info;
+  }
+  auto again = skiabridge::WexoDivuzModel::create();
+  ASSERT_TRUE(again->openTIFFAtPath(jpeg.string(), &error)) << error;
+  EXPECT_EQ(again->cols(), 64);
   // A PNG save asks nothing of TIFF.
   answers_ = {{dir_.path() / "saved.png", "public.png"}};
   document->saveDocumentAs();
-  EXPECT_EQ(tiff_questions_, 2);
+  EXPECT_EQ(tiff_questions_, 3);
 }
 
 // ---- Quick Save ----
@@ -456,7 +502,7 @@ TEST_F(RasterExports, quick_save_names_never_take_a_file_that_exists) {
     ASSERT_TRUE(platform::write_file_atomically(fixed / name, bytes));
     kept.emplace_back(fixed / name, bytes);
   }
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   for (const auto& [path, bytes] : kept) EXPECT_EQ(read_all(path), bytes) << path;
   ASSERT_EQ(toasts_.size(), 1u);
   EXPECT_EQ(toasts_[0], fixed / "Beach-4.png");
@@ -476,7 +522,7 @@ TEST_F(RasterExports, quick_save_goes_beside_the_document_and_asks_only_when_it_
   ASSERT_NE(document, nullptr);
   WexoDocManager& controller = *document->doc_gui;
   // No fixed folder: beside the document, no panel.
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   ASSERT_EQ(toasts_.size(), 1u);
   EXPECT_EQ(toasts_.back(), dir_.path() / "docs" / "Beach-1.png");
 
@@ -487,7 +533,7 @@ TEST_F(RasterExports, quick_save_goes_beside_the_document_and_asks_only_when_it_
   const auto chosen = dir_.path() / "chosen";
   std::filesystem::create_directories(chosen);
   folder_answer_ = chosen;
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   ASSERT_EQ(folder_panels_.size(), 1u);
   EXPECT_EQ(folder_panels_[0].first,
             "Korvi cannot write to " + gone.string() + ". Choose a folder for Quick Save.");
@@ -499,7 +545,7 @@ TEST_F(RasterExports, quick_save_goes_beside_the_document_and_asks_only_when_it_
   // panel writes nothing and says nothing.
   store_quick_save_folder(dir_.path() / "docs" / "Beach.png", kQuickSaveFixedFolder);
   folder_answer_.reset();
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   EXPECT_EQ(folder_panels_.size(), 2u);
   EXPECT_EQ(toasts_.size(), 2u);
   EXPECT_TRUE(shown_messages().empty());
@@ -509,7 +555,7 @@ TEST_F(RasterExports, quick_save_goes_beside_the_document_and_asks_only_when_it_
   const auto other = dir_.path() / "other";
   std::filesystem::create_directories(other);
   folder_answer_ = other;
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   ASSERT_EQ(folder_panels_.size(), 3u);
   EXPECT_EQ(folder_panels_[2].first, "Choose where Quick Save should write this picture.");
   EXPECT_EQ(folder_panels_[2].second, chosen);
@@ -526,7 +572,7 @@ TEST_F(RasterExports, a_refused_quick_save_keeps_every_file_and_says_why_when_no
   const std::string before = read_all(beside / "Beach.png");
   {
     korvi::testing::FileSizeLimit limit(64);
-    controller.quick_save_road().run(controller.divuz_model);
+    quick_save(controller);
   }
   ASSERT_EQ(folder_panels_.size(), 1u);
   EXPECT_EQ(folder_panels_[0].first,
@@ -544,12 +590,12 @@ TEST_F(RasterExports, quick_save_jpeg_is_written_at_its_quality_on_white) {
   ASSERT_NE(document, nullptr);
   WexoDocManager& controller = *document->doc_gui;
   defaults().set("WexoQuickSaveFormat", "jpeg");
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   ASSERT_EQ(toasts_.size(), 1u);
   const std::filesystem::path jpeg = toasts_[0];
   EXPECT_EQ(jpeg.filename(), "Beach.jpg");
   defaults().set("WexoQuickSaveFormat", "png");
-  controller.quick_save_road().run(controller.divuz_model);
+  quick_save(controller);
   ASSERT_EQ(toasts_.size(), 2u);
   const std::filesystem::path png = toasts_[1];
   EXPECT_EQ(png.filename(), "Beach-1.png");

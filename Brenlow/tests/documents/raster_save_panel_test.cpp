@@ -8,7 +8,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,10 +26,12 @@
 #include "Brenlow/dialogs/WexoTIFFOptionsDialog.h"
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/models/settings/WexoTIFFOptions.h"
+#include "Brenlow/WexoSaveRoadUI.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoDivuzSavePreviewView.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "platform/user_defaults.h"
 
@@ -242,6 +248,52 @@ TEST_F(RasterSavePanel, plate_fills_from_the_composite_after_the_panel_is_up) {
   empty.load_preview(skiabridge::WexoDivuzModel::create());
   run_events_for(50ms);
   EXPECT_TRUE(empty.isHidden());
+}
+
+// The save-loss alert's picture: a plate on the format's background over
+// the information text, filling itself after the alert is up.
+TEST_F(RasterSavePanel, the_loss_alert_stack_holds_a_plate_over_the_save_information) {
+  auto model = model_of(300, 200);
+  for (const bool transparent : {false, true}) {
+    QWidget alert;
+    QWidget* stack = divuz_save_preview_stack(model, transparent, "/tmp/shot.jpg", &alert);
+    ASSERT_EQ(stack->parent(), &alert);
+    auto* plate = stack->findChild<WexoDivuzSavePreviewView*>();
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(plate->showsCheckerboard, transparent);
+    auto* label = stack->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), skiabridge::divuz_save_info(*model, "/tmp/shot.jpg"));
+    EXPECT_TRUE(plate->image.isNull());
+    run_events_until([&] { return !plate->image.isNull(); }, 5000ms);
+    EXPECT_EQ(plate->image.width(), 300);
+    EXPECT_EQ(plate->image.height(), 200);
+    const QMargins margins = stack->layout()->contentsMargins();
+    EXPECT_EQ(margins, QMargins(16, 10, 16, 12));
+    EXPECT_EQ(stack->layout()->spacing(), 8);
+  }
+}
+
+TEST_F(RasterSavePanel, the_loss_alert_shows_the_picture_between_its_message_and_its_buttons) {
+  auto model = model_of(300, 200);
+  std::unique_ptr<QMessageBox> alert =
+      make_save_loss_alert(nullptr, "Saving as JPEG will change this document.", "Why.", model, true, {});
+  auto* preview = alert->findChild<QWidget*>("saveLossPreview");
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->findChild<WexoDivuzSavePreviewView*>()->showsCheckerboard);
+  auto* grid = qobject_cast<QGridLayout*>(alert->layout());
+  ASSERT_NE(grid, nullptr);
+  int preview_row = -1, buttons_row = -1, column = 0, rows = 0, columns = 0;
+  grid->getItemPosition(grid->indexOf(preview), &preview_row, &column, &rows, &columns);
+  grid->getItemPosition(grid->indexOf(alert->findChild<QDialogButtonBox*>()), &buttons_row, &column, &rows, &columns);
+  EXPECT_GT(preview_row, 0);
+  EXPECT_EQ(buttons_row, preview_row + 1);
+  EXPECT_EQ(alert->defaultButton(), alert->findChild<QPushButton*>("save"));
+  EXPECT_EQ(alert->escapeButton()->text(), "Cancel");
+  ASSERT_NE(alert->findChild<QPushButton*>("saveACopy"), nullptr);
+  // Without a model the alert is the message and the buttons alone.
+  EXPECT_EQ(make_save_loss_alert(nullptr, "t", "m", nullptr, false, {})->findChild<QWidget*>("saveLossPreview"),
+            nullptr);
 }
 
 TEST_F(RasterSavePanel, preview_image_needs_enough_bytes) {

@@ -72,8 +72,10 @@ class SaveRoad : public ::testing::Test {
       }
       return answer;
     };
-    WexoSaveRoadUI::ask_save_loss = [this](Document&, const std::string& title, const std::string& message) {
+    WexoSaveRoadUI::ask_save_loss = [this](Document&, const std::string& title, const std::string& message,
+                                           bool transparent) {
       warnings_.push_back(title + "\n" + message);
+      transparent_formats_.push_back(transparent);
       return loss_answer_;
     };
     WexoSaveRoadUI::present_save_error = [this](Document&, const std::string& sentence) { alerts_.push_back(sentence); };
@@ -140,6 +142,7 @@ class SaveRoad : public ::testing::Test {
   std::vector<WexoSavePanelRequest> panels_;
   std::vector<WexoSavePanelChoice> panel_answers_;
   std::vector<std::string> warnings_;
+  std::vector<bool> transparent_formats_;
   std::vector<std::string> alerts_;
   std::vector<std::string> overwrite_questions_;
   bool overwrite_answer_ = true;
@@ -169,6 +172,7 @@ TEST_F(SaveRoad, save_as_a_layered_document_as_jpeg_warns_once_per_path_and_the_
             "Saving as JPEG will change this document.\n"
             "• The 2 layers will be flattened into one image.\n• The pixels will be recompressed (lossy).\n\n"
             "Save a copy to keep the full document, or save anyway.");
+  EXPECT_EQ(transparent_formats_, std::vector<bool>{false}) << "JPEG's picture goes on white";
   EXPECT_EQ(read_all(jpg).substr(0, 3), "\xFF\xD8\xFF");
   EXPECT_FALSE(document->isDocumentEdited());
   EXPECT_EQ(document->fileURL(), jpg);

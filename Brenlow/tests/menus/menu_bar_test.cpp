@@ -262,7 +262,7 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
       {3, {"Filter", "Render", "Glitch / VHS / CRT…"}, true},
       {3, {"Filter", "Render", "Lighting Effects…"}, true},
       {3, {"Filter", "Distort", "Twirl…"}, true},
-      {3, {"Filter", "Distort", "Displace…"}, false},
+      {3, {"Filter", "Distort", "Displace…"}, true},
       {3, {"Filter", "Blur", "Radial Blur…"}, true},
       {3, {"Filter", "Blur", "Lens Blur…"}, true},
       {3, {"Filter", "Stylize", "Cartoon…"}, true},
@@ -273,6 +273,7 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
       {1, {"Filter", "Retouch", "Red Eye…"}, false},
       {1, {"Filter", "Retouch", "Skin Smoothing…"}, true},
       {3, {"Filter", "Retouch", "Frequency Separation…"}, true},
+      // A lone layer has nothing below it to blend into.
       {3, {"Filter", "Retouch", "Seamless Clone…"}, false},
       {3, {"Filter", "Distort", "Liquify…"}, false},
       {3, {"Filter", "Distort", "Pin Warp…"}, false},

@@ -4,8 +4,9 @@
 # polygon lasso open, paints a brush stroke, paints into Quick Mask, floats
 # a selection through Free Transform turned 30 degrees, copies it to a layer
 # and shows the move tool's scale cage being dragged, and Free Transforms
-# that layer by 30 degrees with Window ▸ Transform open; a screenshot follows
-# each step.
+# that layer by 30 degrees with Window ▸ Transform open, drags a dithered
+# gradient, draws an arrowed line, and turns a crop box by Shift-dragging
+# outside it before cropping; a screenshot follows each step.
 #   Brenlow/tests/outside/raster_tools_look.sh [path/to/Korvi] [folder for the screenshots]
 set -euo pipefail
 
@@ -30,7 +31,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The move tool's "Show bounding box" option, as its check box sets it.
 mkdir -p "$work/xdg/config/Korvi"
-printf '{"bq.tool.move.showtransform": true}\n' >"$work/xdg/config/Korvi/defaults.json"
+printf '{"bq.tool.move.showtransform": true, "bq.tool.line.width": 6, "bq.tool.line.arrowend": true}\n' \
+  >"$work/xdg/config/Korvi/defaults.json"
 
 cat >"$work/run.sh" <<'RUN'
 #!/usr/bin/env bash
@@ -109,6 +111,18 @@ shot free-transform-layer
 focus
 xdotool key Return; sleep 1
 shot free-transform-layer-committed
+xdotool key g; sleep 0.3
+drag $((cx - 250)) $((cy - 150)) $((cx + 250)) $((cy + 60))
+shot gradient
+xdotool key u; sleep 0.3
+drag $((cx - 220)) $((cy + 130)) $((cx + 180)) $((cy - 40))
+shot arrowed-line
+xdotool key c; sleep 0.3
+drag $((cx - 170)) $((cy - 120)) $((cx + 150)) $((cy + 100))
+drag $((cx + 230)) $((cy - 20)) $((cx + 220)) $((cy + 60)) shift
+shot crop-turned
+xdotool key Return; sleep 1
+shot crop-committed
 kill "$pid" 2>/dev/null || true
 grep -E "ERR|WARN|QObject|failed" "$work/korvi.log" >>"$shots/raster-tools.log" || true
 RUN

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A look at the raster save panel under Xvfb: the panel of a photo another
 # program wrote, with JPEG and then TIFF chosen in its option view, the TIFF
-# Options dialog and a Quick Save toast; a screenshot follows each.
+# Options dialog, the loss warning of a JPEG save and a Quick Save toast; a
+# screenshot follows each.
 #   Brenlow/tests/outside/save_panel_look.sh [path/to/save_panel_look] [folder for the screenshots]
 set -euo pipefail
 

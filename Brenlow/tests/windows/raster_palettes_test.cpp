@@ -621,7 +621,8 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   EXPECT_EQ(std::vector<std::string>(channel_rows.begin(), channel_rows.begin() + 9),
             (std::vector<std::string>{"New Channel", "New Depth Map\u2026 (off)", "Duplicate Channel (off)",
                                       "Delete Channel (off)", "—", "Channel Options\u2026 (off)", "—",
-                                      "Split Channels (off)", "Merge Channels\u2026 (off)"}));
+                                      "Split Channels", "Merge Channels\u2026 (off)"}))
+      << "a flat document splits; one Grayscale document of its size is too few to merge";
 
   window->toggle_palette("Layers");
   settle();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -226,6 +227,42 @@ TEST(DivuzFlatExport, a_write_that_runs_out_of_disk_leaves_the_old_file_byte_ide
     EXPECT_EQ(entries, 1);
     std::filesystem::remove(path);
   }
+}
+
+// A writer made of a copy writes the document as it was when it was made,
+// whatever the document and the shared export settings became since, on
+// another thread, as often as asked; the layered rows are not for it.
+TEST(DivuzFlatExport, a_writer_of_a_copy_writes_the_document_as_it_was) {
+  auto model = WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 0, 0, &error)) << error;
+  auto paint = [&](std::uint8_t value) {
+    for (photodoc::Plane8& plane : model->divuzDocument()->background_layer()->planes) plane.fill_rect({0, 0, 30, 40}, value);
+  };
+  paint(200);
+  korvi::testing::TempDir dir;
+  for (const char* uti : {"public.png", "public.jpeg"}) {
+    SCOPED_TRACE(uti);
+    const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(uti);
+    ASSERT_TRUE(row);
+    paint(200);
+    const auto expected = dir / ("expected." + row->ext);
+    ASSERT_TRUE(divuz_save_options(*model, expected, *row, 0.9, &error)) << error;
+    auto write = divuz_save_writer_of_copy(*model, *row, 0.9, &error);
+    ASSERT_TRUE(write) << error;
+    EXPECT_FALSE(WexoDivuzModel::exportBakeEnabled());
+    paint(10);
+    const auto later = dir / ("later." + row->ext);
+    bool ok = false;
+    std::thread([&] { ok = write(later, &error); }).join();
+    ASSERT_TRUE(ok) << error;
+    EXPECT_TRUE(read_all(later) == read_all(expected));
+    const auto again = dir / ("again." + row->ext);
+    ASSERT_TRUE(write(again, &error)) << error;
+    EXPECT_TRUE(read_all(again) == read_all(expected));
+  }
+  EXPECT_FALSE(divuz_save_writer_of_copy(*model, *WexoDivuzSaveFormat::lookup("public.tiff"), std::nullopt, &error));
+  EXPECT_EQ(error, "TIFF files are not written from a copy.");
 }
 
 // Each loss the warning lists, and no other, shows in the file as vips reads

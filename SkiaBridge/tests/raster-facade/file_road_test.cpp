@@ -100,28 +100,44 @@ TEST_F(FileRoadTest, open_notes_follow_the_document_and_the_last_tiff_facts_outl
 }
 
 TEST_F(FileRoadTest, tiff_write_options_follow_the_save_options_and_the_document) {
+  using phototiff::TiffCompression;
   struct Case {
     std::int64_t compression;
     bool transparency;
     bool discard;
-    bool lzw;
+    TiffCompression written;
     bool layers;
   };
   const Case cases[] = {
-      {1, true, false, true, true},
-      {0, true, false, false, true},
-      {2, false, true, true, false},
-      {0, false, true, false, false},
+      {1, true, false, TiffCompression::lzw, true},  {0, true, false, TiffCompression::none, true},
+      {2, false, true, TiffCompression::zip, false}, {3, true, false, TiffCompression::jpeg, true},
+      {7, true, false, TiffCompression::lzw, true},  {0, false, true, TiffCompression::none, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "compression " << c.compression << " discard " << c.discard);
     files().setTiffSaveCompression(c.compression, c.transparency, c.discard);
     const phototiff::TiffWriteOptions options = files().tiffWriteOptions();
-    EXPECT_EQ(options.lzw, c.lzw);
+    EXPECT_EQ(options.compression, c.written);
     EXPECT_EQ(options.save_transparency, c.transparency);
     EXPECT_EQ(options.write_layers, c.layers);
     EXPECT_EQ(options.rows_per_strip, 64);
   }
+
+  // The rest of the dialog's choices reach the writer; the quality is held
+  // to its 0 to 12 levels.
+  EXPECT_EQ(files().tiffWriteOptions().jpeg_quality, 10);
+  EXPECT_FALSE(files().tiffWriteOptions().little_endian);
+  files().setTiffEncoding(99, true, true, true);
+  phototiff::TiffWriteOptions encoded = files().tiffWriteOptions();
+  EXPECT_EQ(encoded.jpeg_quality, 12);
+  EXPECT_TRUE(encoded.little_endian);
+  EXPECT_TRUE(encoded.pyramid);
+  EXPECT_EQ(encoded.layer_compression, phototiff::TiffLayerCompression::zip);
+  files().setTiffEncoding(-4, false, false, false);
+  encoded = files().tiffWriteOptions();
+  EXPECT_EQ(encoded.jpeg_quality, 0);
+  EXPECT_FALSE(encoded.pyramid);
+  EXPECT_EQ(encoded.layer_compression, phototiff::TiffLayerCompression::rle);
 
   // Without a document there is nothing to flatten or rasterise; a single
   // plain layer is its own composite; a layered document goes through the
@@ -134,7 +150,7 @@ TEST_F(FileRoadTest, tiff_write_options_follow_the_save_options_and_the_document
   ASSERT_TRUE(photodoc::add_empty_pixel_layer(*model_->divuzDocument(), "Spot", {1, 1, 4, 4}, 0));
   EXPECT_TRUE(files().tiffWriteOptions().flatten);
   open_new();
-  EXPECT_FALSE(files().tiffWriteOptions().lzw) << "the options outlive the document";
+  EXPECT_EQ(files().tiffWriteOptions().compression, TiffCompression::none) << "the options outlive the document";
 }
 
 }  // namespace

@@ -33,6 +33,31 @@ TEST(MaskSwapChange, undo_of_a_deleted_mask_gives_it_back_and_redo_takes_it_agai
   EXPECT_EQ(DocumentState::of(*s.doc), without);
 }
 
+TEST(MaskSwapChange, a_record_holding_a_new_mask_puts_it_on_and_undo_gives_the_old_one_back) {
+  RecordScene s;
+  Layer& paint = s.layer(s.paint);
+  const std::string with_old = DocumentState::of(*s.doc);
+  LayerMask fresh{Plane8::allocate(2, 3, 40), {1, 1, 3, 4}, true, false, 0};
+  auto record = MaskSwapChange::holding(s.paint, &fresh);
+  ASSERT_NE(record, nullptr);
+  EXPECT_FALSE(fresh.plane.has_data()) << "the plane moved into the record";
+  EXPECT_EQ(record->payload_bytes(), sizeof(MaskSwapChange) + record->mask->plane.byte_size());
+  record->apply(*s.doc);
+  ASSERT_TRUE(paint.mask.has_value());
+  EXPECT_EQ(paint.mask->bounds, (IRect{1, 1, 3, 4}));
+  EXPECT_EQ(paint.mask->plane.row(1)[2], 40);
+  EXPECT_EQ(paint.mask->default_value, 0);
+  record->unapply(*s.doc);
+  EXPECT_EQ(DocumentState::of(*s.doc), with_old);
+
+  // Without a mask the record takes the layer's off.
+  auto removal = MaskSwapChange::holding(s.paint, nullptr);
+  removal->apply(*s.doc);
+  EXPECT_FALSE(paint.mask.has_value());
+  removal->unapply(*s.doc);
+  EXPECT_EQ(DocumentState::of(*s.doc), with_old);
+}
+
 TEST(MaskSwapChange, a_failed_copy_gives_no_record) {
   RecordScene s;
   testing::FailingPlaneAllocator failing;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 
 #include "raster-engine/document/smart_object_layer.h"
@@ -169,6 +170,9 @@ TEST(Orientation, every_operation_undoes_and_redoes_byte_identically) {
          return rotate_arbitrary(d, h, -33.3, Interp::Bilinear, {9, 8, 7}, nullptr);
        }},
       {"straighten", [](DivuzDocument& d, History& h) { return straighten(d, h, 4, Interp::Automatic, {}, nullptr); }},
+      {"turned crop", [](DivuzDocument& d, History& h) {
+         return rotate_and_crop(d, h, -12, Interp::Bicubic, {1, 2, 3}, 14, 20, 9, 12.4, nullptr);
+       }},
   };
   for (int depth : {8, 16}) {
     for (const Case& c : cases) {
@@ -185,6 +189,44 @@ TEST(Orientation, every_operation_undoes_and_redoes_byte_identically) {
       EXPECT_EQ(DocumentState::of(*s.doc), after) << c.name << " at " << depth;
     }
   }
+}
+
+TEST(RotateAndCrop, turns_and_crops_in_one_step_around_the_turned_centre) {
+  // A 120 × 80 image, black but for a white 2 × 2 mark at the box centre (70, 30).
+  auto doc = DivuzDocument::create(Mode::Grayscale, 80, 120, false);
+  PixelLayer& background = *doc->background_layer();
+  background.planes[0].fill(0);
+  background.planes[0].fill_rect({29, 69, 31, 71}, 255);
+  History history;
+  std::string error;
+  ASSERT_TRUE(rotate_and_crop(*doc, history, 30, Interp::Bilinear, {0}, 70, 30, 10, 6, &error)) << error;
+  EXPECT_EQ(history.labels(), std::vector<std::string>{"Crop"}) << "one step";
+  EXPECT_EQ(doc->width, 20);
+  EXPECT_EQ(doc->height, 12);
+  // The mark lands within the box's rounding of its centre (10, 6); a turn
+  // the other way would carry it some ten pixels off.
+  int brightest = 0;
+  for (int r = 5; r <= 6; ++r)
+    for (int c = 9; c <= 10; ++c) brightest = std::max<int>(brightest, doc->background_layer()->planes[0].row(r)[c]);
+  EXPECT_GT(brightest, 200);
+  EXPECT_LT(doc->background_layer()->planes[0].row(1)[1], 50);
+  ASSERT_TRUE(history.undo(*doc));
+  EXPECT_EQ(doc->width, 120);
+}
+
+TEST(RotateAndCrop, a_small_angle_crops_only_and_a_failed_crop_leaves_the_image_unturned) {
+  auto doc = DivuzDocument::create(Mode::RGB, 40, 60, false);
+  History history;
+  std::string error;
+  ASSERT_TRUE(rotate_and_crop(*doc, history, 0.04, Interp::Bicubic, {}, 30, 20, 10.2, 5.4, &error)) << error;
+  EXPECT_EQ(doc->width, 20);  // round(19.8) to round(40.2)
+  EXPECT_EQ(doc->height, 10);  // round(14.6) to round(25.4)
+  EXPECT_EQ(history.undo_label(), "Crop");
+  const std::string before = DocumentState::of(*doc);
+  EXPECT_FALSE(rotate_and_crop(*doc, history, 20, Interp::Bicubic, {}, 500, 500, 4, 4, &error));
+  EXPECT_EQ(error, "crop: the box lies outside the image");
+  EXPECT_EQ(DocumentState::of(*doc), before);
+  EXPECT_EQ(history.labels().size(), 1u);
 }
 
 }  // namespace

@@ -17,6 +17,15 @@ using testing::FilterScene;
 using testing::LayerBytes;
 using testing::sample_at;
 
+// Displace warps by a map picture: a neutral one moves nothing.
+std::shared_ptr<DisplacementMap> neutral_map() {
+  auto neutral = std::make_shared<DisplacementMap>();
+  neutral->width = neutral->height = 2;
+  neutral->horizontal.assign(4, 128);
+  neutral->vertical.assign(4, 128);
+  return neutral;
+}
+
 TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
   FilterScene rgb(Mode::RGB, 8, 20, 20, true);
   auto group = std::make_unique<GroupLayer>();
@@ -54,12 +63,7 @@ TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
 }
 
 TEST(ApplyFilter, the_catalogue_answers_which_filters_have_a_kernel_and_exactly_those_run) {
-  // Displace warps by a map picture: a neutral one moves nothing.
-  auto neutral = std::make_shared<DisplacementMap>();
-  neutral->width = neutral->height = 2;
-  neutral->horizontal.assign(4, 128);
-  neutral->vertical.assign(4, 128);
-  set_displacement_map(neutral);
+  set_displacement_map(neutral_map());
   for (const FilterSpec& spec : effect_catalog()) {
     FilterScene scene(Mode::RGB, 8, 12, 12, true);
     // Remove Object needs pixels around its hole to fill from.
@@ -75,6 +79,36 @@ TEST(ApplyFilter, the_catalogue_answers_which_filters_have_a_kernel_and_exactly_
   }
   set_displacement_map(nullptr);
   for (const char* id : {"", "no_such_filter", "Gaussian_Blur"}) EXPECT_FALSE(has_kernel(id)) << id;
+}
+
+TEST(ApplyFilter, every_filter_at_every_depth_and_mode_ends_in_one_step_or_a_sentence) {
+  set_displacement_map(neutral_map());
+  std::vector<std::string> without_kernel;
+  for (const FilterSpec& spec : effect_catalog()) {
+    if (!has_kernel(spec.id)) without_kernel.push_back(spec.id);
+    for (const Mode mode : {Mode::RGB, Mode::Grayscale, Mode::CMYK, Mode::Lab})
+      for (const int depth : {8, 16}) {
+        FilterScene scene(mode, depth, 14, 16, true);
+        if (spec.id == "remove_object") scene.select({4, 4, 10, 11});
+        const LayerBytes before = bytes_of(scene.layer());
+        std::string error;
+        const bool ran = apply_filter(*scene.doc, scene.history, scene.id, spec.id, default_args(spec), &error);
+        const std::string where = spec.id + " in " + mode_name(mode) + " at " + std::to_string(depth) + " bits";
+        if (ran) {
+          EXPECT_LE(scene.history.steps.size(), 1u) << where;
+          EXPECT_TRUE(error.empty()) << where << ": " << error;
+          if (depth == 16) EXPECT_TRUE(scene.layer().deep_planes_consistent()) << where;
+        } else {
+          EXPECT_FALSE(error.empty()) << where << " refused without a sentence";
+          EXPECT_TRUE(scene.history.steps.empty()) << where;
+          EXPECT_EQ(bytes_of(scene.layer()), before) << where;
+        }
+        if (has_kernel(spec.id))
+          EXPECT_EQ(error.find("is not available yet"), std::string::npos) << where << ": " << error;
+      }
+  }
+  set_displacement_map(nullptr);
+  EXPECT_EQ(without_kernel, std::vector<std::string>{"liquify"}) << "every other filter has its kernel";
 }
 
 TEST(ApplyFilter, nothing_to_do_returns_true_without_a_step) {

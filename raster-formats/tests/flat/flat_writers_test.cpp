@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "raster-formats/bytes/byte_writing.h"
+#include "raster-formats/tests/allocation_meter.h"
 #include "testing/file_size_limit.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -248,4 +252,49 @@ TEST(FlatWriters, a_write_the_disk_refuses_is_a_failure_not_a_short_file) {
   }
 }
 
+// A PNG written to a file goes there a stripe of rows at a time: the file
+// holds the bytes the same encoding makes in memory, and the write never
+// holds the file (nor the image, handed out in bands) whole.
+TEST(FlatWriters, a_png_goes_to_its_file_as_it_is_made) {
+  photodoc::FlatImage image;
+  image.width = 4000;
+  image.height = 3000;
+  image.channels = 3;
+  // Grain deflate cannot shrink much, so the file is nearly the image's size.
+  image.rows = [&](std::int32_t first, std::int32_t count, void* out) {
+    auto* bytes = static_cast<std::uint8_t*>(out);
+    std::uint32_t seed = static_cast<std::uint32_t>(first) * 2654435761u + 1;
+    for (std::uint64_t i = 0; i < image.row_bytes() * static_cast<std::uint64_t>(count); ++i)
+      bytes[i] = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    return true;
+  };
+  korvi::testing::TempDir dir;
+  const std::filesystem::path path = dir / "streamed.png";
+  std::size_t streamed_peak = 0, memory_peak = 0;
+  {
+    fixtures::AllocationMeter meter;
+    phototiff::FileSink sink;
+    std::string error;
+    ASSERT_TRUE(sink.open(path.string(), &error)) << error;
+    ASSERT_TRUE(photodoc::write_flat_file("public.png", image, 1, sink, &error)) << error;
+    ASSERT_TRUE(sink.commit(&error)) << error;
+    streamed_peak = meter.peak_bytes();
+  }
+  std::vector<std::uint8_t> in_memory;
+  {
+    fixtures::AllocationMeter meter;
+    ASSERT_TRUE(photodoc::encode_flat_file("public.png", image, 1, &in_memory));
+    memory_peak = meter.peak_bytes();
+  }
+  std::string on_disk;
+  ASSERT_TRUE(platform::read_file(path, &on_disk));
+  ASSERT_EQ(on_disk.size(), in_memory.size());
+  EXPECT_TRUE(std::equal(in_memory.begin(), in_memory.end(), reinterpret_cast<const std::uint8_t*>(on_disk.data())));
+  if (fixtures::AllocationMeter::available()) {
+    EXPECT_LT(streamed_peak + in_memory.size() / 2, memory_peak)
+        << "streamed " << streamed_peak << " bytes at most, in memory " << memory_peak << ", file " << in_memory.size();
+  }
+}
+
 }  // namespace
+

@@ -58,7 +58,7 @@ TEST(TiffPaintOutsideCheck, strokes_keep_the_low_bytes_of_untouched_tiles) {
   ASSERT_FALSE(touched.empty());
   TiffWriteOptions options;
   options.write_layers = false;
-  options.lzw = false;  // Debian's tifffile reads LZW only with imagecodecs
+  options.compression = phototiff::TiffCompression::none;  // Debian's tifffile reads LZW only with imagecodecs
   ASSERT_TRUE(write_file(*doc, out, options, &error)) << error;
 
   // The History saves and rewrites whole 256 x 256 tiles; outside those the

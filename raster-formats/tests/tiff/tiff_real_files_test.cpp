@@ -163,7 +163,7 @@ TEST(TiffRealFiles, files_korvi_writes_read_as_tifffile_and_libtiff_read_them) {
   for (const Case& c : cases) {
     auto doc = document_of(rgba, c.mode, c.depth);
     phototiff::TiffWriteOptions options;
-    options.lzw = c.lzw;
+    options.compression = c.lzw ? phototiff::TiffCompression::lzw : phototiff::TiffCompression::none;
     const std::filesystem::path ours = dir / c.name;
     std::string error;
     ASSERT_TRUE(phototiff::write_file(*doc, ours.string(), options, &error)) << error;
@@ -197,7 +197,7 @@ TEST(TiffRealFiles, a_tall_layered_document_saved_in_batches_reads_back_as_held)
     const std::string label = "tall_" + std::to_string(depth) + ".tif";
     const std::filesystem::path path = dir / label;
     phototiff::TiffWriteOptions options;
-    options.lzw = true;
+    options.compression = phototiff::TiffCompression::lzw;
     std::string error;
     ASSERT_TRUE(phototiff::write_file(*doc, path.string(), options, &error)) << error;
     const fixtures::Bytes bytes = fixtures::read(path);

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 
+#include <tiffio.h>
+
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-formats/tiff/tiff_container.h"
 #include "raster-formats/tiff/tiff_reader.h"
+#include "raster-formats/tests/layered_fixtures.h"
 #include "raster-formats/tiff/tiff_writer.h"
 #include "testing/temp_dir.h"
 
@@ -54,7 +57,7 @@ Written write(const DivuzDocument& doc, const phototiff::TiffWriteOptions& optio
   EXPECT_TRUE(phototiff::write_tiff(doc, w.file, options, &error)) << error;
   phototiff::TiffBytes view{w.file.data(), w.file.size()};
   EXPECT_TRUE(phototiff::check_tiff_header(view));
-  EXPECT_TRUE(view.big_endian);
+  EXPECT_EQ(view.big_endian, !options.little_endian);
   EXPECT_TRUE(phototiff::read_ifd(view, view.first_ifd, w.ifd));
   return w;
 }
@@ -76,22 +79,30 @@ void expect_same_pixels(const DivuzDocument& a, const DivuzDocument& b, const st
 }
 
 TEST(TiffWriter, every_mode_reads_back_as_written_in_each_compression_and_pixel_order) {
+  using phototiff::TiffCompression;
   struct Case {
-    bool lzw, zip, planar;
+    TiffCompression compression;
+    bool planar, little;
     const char* name;
     std::uint32_t scheme;
   };
-  const Case cases[] = {{false, false, false, " raw", 1},    {true, false, false, " LZW", 5},
-                        {true, true, false, " ZIP", 8},      {false, false, true, " raw planar", 1},
-                        {true, false, true, " LZW planar", 5}, {true, true, true, " ZIP planar", 8}};
+  const Case cases[] = {{TiffCompression::none, false, false, " raw", 1},
+                        {TiffCompression::lzw, false, false, " LZW", 5},
+                        {TiffCompression::zip, false, false, " ZIP", 8},
+                        {TiffCompression::none, true, false, " raw planar", 1},
+                        {TiffCompression::lzw, true, false, " LZW planar", 5},
+                        {TiffCompression::zip, true, false, " ZIP planar", 8},
+                        {TiffCompression::none, false, true, " raw little-endian", 1},
+                        {TiffCompression::lzw, true, true, " LZW planar little-endian", 5},
+                        {TiffCompression::zip, false, true, " ZIP little-endian", 8}};
   for (Mode mode : {Mode::Bitmap, Mode::Grayscale, Mode::Indexed, Mode::RGB, Mode::CMYK, Mode::Lab}) {
     for (const Case& c : cases) {
       auto doc = patterned(mode, 70, 33, true);
       if (mode == Mode::Indexed) photodoc::ColorTable::identity(&doc->color_table);
       phototiff::TiffWriteOptions options;
-      options.lzw = c.lzw;
-      options.zip = c.zip;
+      options.compression = c.compression;
       options.planar = c.planar;
+      options.little_endian = c.little;
       options.rows_per_strip = 16;
       options.write_layers = false;
       const std::string label = std::string(photodoc::mode_name(mode)) + c.name;
@@ -102,7 +113,8 @@ TEST(TiffWriter, every_mode_reads_back_as_written_in_each_compression_and_pixel_
       EXPECT_EQ(back->mode, mode) << label;
       expect_same_pixels(*doc, *back, label);
       EXPECT_EQ(phototiff::get_uint(w.ifd, 259, 0), c.scheme) << label;
-      EXPECT_EQ(phototiff::find_entry(w.ifd, 317) != nullptr, c.lzw && mode != Mode::Bitmap) << label;
+      EXPECT_EQ(phototiff::find_entry(w.ifd, 317) != nullptr, c.compression != TiffCompression::none && mode != Mode::Bitmap)
+          << label;
       const bool separate = c.planar && mode != Mode::Bitmap && mode != Mode::Indexed;
       EXPECT_EQ(phototiff::get_uint(w.ifd, 284, 0), separate ? 2u : 1u) << label;
     }
@@ -150,7 +162,7 @@ TEST(TiffWriter, samples_and_tags_follow_the_mode) {
   auto bitmap = DivuzDocument::create(Mode::Bitmap, 1, 10, false);
   bitmap->active_pixel_layer()->planes[0].row(0)[0] = 0;
   phototiff::TiffWriteOptions raw;
-  raw.lzw = false;
+  raw.compression = phototiff::TiffCompression::none;
   w = write(*bitmap, raw);
   EXPECT_EQ(phototiff::get_uint(w.ifd, 262, 9), 0u);
   EXPECT_EQ(phototiff::get_uints(w.ifd, 279), (std::vector<std::uint32_t>{2}));
@@ -335,7 +347,7 @@ TEST(TiffWriter, a_file_written_straight_to_disk_holds_the_bytes_made_in_memory)
       doc->layers.insert(std::move(top), 0, -1);
       if (depth == 16) ASSERT_TRUE(photodoc::convert_depth(*doc, 16));
       phototiff::TiffWriteOptions options;
-      options.lzw = lzw;
+      options.compression = lzw ? phototiff::TiffCompression::lzw : phototiff::TiffCompression::none;
       const std::string label = std::to_string(depth) + (lzw ? "-bit LZW" : "-bit");
       const Written memory = write(*doc, options);
       const std::string path = (dir / (label + ".tif")).string();
@@ -372,4 +384,217 @@ TEST(TiffWriter, a_failed_save_leaves_the_old_file_in_place) {
   EXPECT_EQ(entries, 1u) << "no temporary file left behind";
 }
 
+// A document of one canvas-sized layer of gentle ramps, which JPEG keeps
+// close: sample (y, x) of plane c is 40 + c * 30 + x / 2 + y / 3.
+std::unique_ptr<DivuzDocument> ramps(Mode mode, std::int32_t rows, std::int32_t cols, bool alpha) {
+  auto doc = patterned(mode, rows, cols, alpha);
+  PixelLayer* layer = doc->active_pixel_layer();
+  for (std::size_t c = 0; c < layer->planes.size(); ++c)
+    for (std::int32_t y = 0; y < rows; ++y)
+      for (std::int32_t x = 0; x < cols; ++x)
+        layer->planes[c].row(y)[x] = static_cast<std::uint8_t>(40 + static_cast<int>(c) * 30 + x / 2 + y / 3);
+  if (layer->alpha) layer->alpha->fill_rect({0, 0, rows, cols}, 200);
+  return doc;
+}
+
+int largest_sample_difference(const DivuzDocument& a, const DivuzDocument& b) {
+  const auto* la = static_cast<const PixelLayer*>(a.layers.roots.front().get());
+  const auto* lb = static_cast<const PixelLayer*>(b.layers.roots.front().get());
+  if (la->planes.size() != lb->planes.size() || a.width != b.width || a.height != b.height) return 1000;
+  int largest = 0;
+  for (std::size_t c = 0; c < la->planes.size(); ++c)
+    for (std::int32_t y = 0; y < a.height; ++y)
+      for (std::int32_t x = 0; x < a.width; ++x)
+        largest = std::max(largest, std::abs(la->planes[c].row(y)[x] - lb->planes[c].row(y)[x]));
+  return largest;
+}
+
+TEST(TiffWriter, jpeg_strips_read_back_close_at_the_chosen_quality) {
+  struct Case {
+    Mode mode;
+    bool alpha, planar, little;
+    int depth;
+    std::uint32_t photometric;  // as stored
+  };
+  // RGB alone is coded as YCbCr; with an alpha sample or per channel as RGB;
+  // Lab in its unsigned ICC form.
+  const Case cases[] = {
+      {Mode::RGB, false, false, false, 8, 6},  {Mode::RGB, true, false, true, 8, 2},
+      {Mode::RGB, false, true, false, 8, 2},   {Mode::Grayscale, false, false, true, 8, 1},
+      {Mode::CMYK, false, false, false, 8, 5}, {Mode::Lab, false, false, false, 8, 9},
+      {Mode::RGB, false, false, true, 16, 6},
+  };
+  for (const Case& c : cases) {
+    auto doc = ramps(c.mode, 70, 90, c.alpha);
+    if (c.depth == 16) {
+      ASSERT_TRUE(photodoc::convert_depth(*doc, 16));
+    }
+    const std::string label = std::string(photodoc::mode_name(c.mode)) + (c.alpha ? " alpha" : "") +
+                              (c.planar ? " planar" : "") + " " + std::to_string(c.depth);
+    std::size_t sizes[2] = {0, 0};
+    for (int level : {0, 12}) {
+      phototiff::TiffWriteOptions options;
+      options.compression = phototiff::TiffCompression::jpeg;
+      options.jpeg_quality = level;
+      options.planar = c.planar;
+      options.little_endian = c.little;
+      options.write_layers = false;
+      const Written w = write(*doc, options);
+      EXPECT_EQ(phototiff::get_uint(w.ifd, 259, 0), 7u) << label;
+      EXPECT_EQ(phototiff::get_uint(w.ifd, 262, 0), c.photometric) << label;
+      EXPECT_EQ(phototiff::get_uints(w.ifd, 258).front(), 8u) << label << ": JPEG holds 8 bits";
+      EXPECT_FALSE(phototiff::find_entry(w.ifd, 317)) << label;
+      std::string error;
+      auto back = phototiff::read_divuz_tiff_bytes(w.file.data(), w.file.size(), &error);
+      ASSERT_TRUE(back) << label << ": " << error;
+      EXPECT_EQ(back->mode, c.mode) << label;
+      EXPECT_LE(largest_sample_difference(*doc, *back), level == 12 ? 4 : 24) << label << " at " << level;
+      sizes[level == 12] = w.file.size();
+    }
+    EXPECT_LT(sizes[0], sizes[1]) << label << ": the lower quality makes the smaller file";
+  }
+  EXPECT_EQ(phototiff::tiff_jpeg_quality(12), 100);
+  EXPECT_EQ(phototiff::tiff_jpeg_quality(0), 30);
+  EXPECT_EQ(phototiff::tiff_jpeg_quality(99), 100);
+
+  // JPEG cannot hold bits or palette indexes: those stay lossless.
+  for (Mode mode : {Mode::Bitmap, Mode::Indexed}) {
+    auto doc = patterned(mode, 20, 20, false);
+    if (mode == Mode::Indexed) photodoc::ColorTable::identity(&doc->color_table);
+    phototiff::TiffWriteOptions options;
+    options.compression = phototiff::TiffCompression::jpeg;
+    const Written w = write(*doc, options);
+    EXPECT_EQ(phototiff::get_uint(w.ifd, 259, 0), 5u) << photodoc::mode_name(mode);
+    auto back = phototiff::read_divuz_tiff_bytes(w.file.data(), w.file.size());
+    ASSERT_TRUE(back);
+    expect_same_pixels(*doc, *back, photodoc::mode_name(mode));
+  }
+}
+
+// A layered document with a mask, whose layers reopen in either byte order
+// with either layer compression.
+std::unique_ptr<DivuzDocument> two_layers(int depth) {
+  auto doc = ramps(Mode::RGB, 120, 90, false);
+  auto top = std::make_unique<PixelLayer>();
+  EXPECT_TRUE(top->allocate_planes({10, 5, 90, 60}, 3, true, 30, 200));
+  for (std::int32_t y = 0; y < 80; ++y)
+    for (std::int32_t x = 0; x < 55; ++x) top->planes[1].row(y)[x] = static_cast<std::uint8_t>(x * 3 + y);
+  top->opacity = 180;
+  top->name = "Top";
+  photodoc::LayerMask mask;
+  mask.plane = Plane8::allocate(20, 30, 128);
+  mask.bounds = {0, 0, 20, 30};
+  top->mask = std::move(mask);
+  doc->layers.insert(std::move(top), 0, -1);
+  if (depth == 16) {
+    EXPECT_TRUE(photodoc::convert_depth(*doc, 16));
+  }
+  return doc;
+}
+
+TEST(TiffWriter, layers_reopen_in_either_byte_order_packed_or_zipped) {
+  for (int depth : {8, 16}) {
+    auto doc = two_layers(depth);
+    std::size_t sizes[2] = {0, 0};
+    for (const bool little : {false, true}) {
+      for (const bool zip : {false, true}) {
+        const std::string label = std::to_string(depth) + (little ? "-bit II" : "-bit MM") + (zip ? " ZIP" : " RLE");
+        phototiff::TiffWriteOptions options;
+        options.little_endian = little;
+        options.layer_compression = zip ? phototiff::TiffLayerCompression::zip : phototiff::TiffLayerCompression::rle;
+        const Written w = write(*doc, options);
+        std::string error;
+        phototiff::TiffReadExtras extras;
+        auto back = phototiff::read_divuz_tiff_bytes(w.file.data(), w.file.size(), &error, &extras);
+        ASSERT_TRUE(back) << label << ": " << error;
+        EXPECT_EQ(back->depth, depth) << label;
+        ASSERT_EQ(back->layers.count(), 2) << label;
+        EXPECT_EQ(fixtures::largest_difference(doc->layers.roots, back->layers.roots, depth), 0) << label;
+        // The block's keys in the file's byte order.
+        const std::string block(extras.photoshop_layers.begin(), extras.photoshop_layers.end());
+        EXPECT_NE(block.find(little ? "MIB8" : "8BIM"), std::string::npos) << label;
+        if (!little) sizes[zip] = w.file.size();
+      }
+    }
+    // Ramps barely pack with PackBits; deflated after prediction they shrink.
+    EXPECT_LT(sizes[1] * 2, sizes[0]) << depth << "-bit: ZIP layers must be deflated";
+  }
+}
+
+// The reduced images of a file, read by libtiff from its SubIFDs.
+struct Reduced {
+  std::uint32_t width = 0, height = 0, subfile = 0;
+  std::vector<std::uint8_t> pixels;  // interleaved RGB
+};
+
+std::vector<Reduced> read_reduced(const std::string& path) {
+  std::vector<Reduced> found;
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  if (!tif) return found;
+  std::uint16_t count = 0;
+  toff_t* offsets = nullptr;
+  std::vector<toff_t> subs;
+  if (TIFFGetField(tif, TIFFTAG_SUBIFD, &count, &offsets)) subs.assign(offsets, offsets + count);
+  for (toff_t offset : subs) {
+    if (!TIFFSetSubDirectory(tif, offset)) break;
+    Reduced r;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &r.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &r.height);
+    TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &r.subfile);
+    r.pixels.resize(static_cast<std::size_t>(r.width) * r.height * 3);
+    for (std::uint32_t y = 0; y < r.height; ++y)
+      if (TIFFReadScanline(tif, r.pixels.data() + static_cast<std::size_t>(y) * r.width * 3, y, 0) < 0) return {};
+    found.push_back(std::move(r));
+  }
+  TIFFClose(tif);
+  return found;
+}
+
+TEST(TiffWriter, a_pyramid_holds_halved_composites_in_subifds) {
+  korvi::testing::TempDir dir;
+  auto doc = patterned(Mode::RGB, 200, 300, false);
+  const auto* planes = &doc->active_pixel_layer()->planes;
+  for (const bool little : {false, true}) {
+    const std::string path = (dir / (little ? "ii.tif" : "mm.tif")).string();
+    phototiff::TiffWriteOptions options;
+    options.pyramid = true;
+    options.little_endian = little;
+    std::string error;
+    ASSERT_TRUE(phototiff::write_file(*doc, path, options, &error)) << error;
+    const std::vector<Reduced> levels = read_reduced(path);
+    // 300 x 200, then 150 x 100, 75 x 50, 38 x 25 and 19 x 13, the first
+    // whose larger side is at most 32.
+    ASSERT_EQ(levels.size(), 4u) << path;
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{150, 100}, {75, 50}, {38, 25}, {19, 13}};
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      EXPECT_EQ(levels[i].width, sizes[i].first) << i;
+      EXPECT_EQ(levels[i].height, sizes[i].second) << i;
+      EXPECT_EQ(levels[i].subfile, std::uint32_t{FILETYPE_REDUCEDIMAGE}) << i;
+    }
+    // Each pixel of the first level is the rounded mean of the four it covers.
+    for (const auto& [y, x] : {std::pair{0, 0}, std::pair{37, 101}, std::pair{99, 149}}) {
+      for (int c = 0; c < 3; ++c) {
+        const auto& p = (*planes)[static_cast<std::size_t>(c)];
+        const int sum = p.row(2 * y)[2 * x] + p.row(2 * y)[2 * x + 1] + p.row(2 * y + 1)[2 * x] + p.row(2 * y + 1)[2 * x + 1];
+        EXPECT_EQ(levels[0].pixels[(static_cast<std::size_t>(y) * 150 + x) * 3 + c], (sum + 2) / 4) << x << "," << y;
+      }
+    }
+    // The full image still opens as the document.
+    Bytes bytes;
+    ASSERT_TRUE(phototiff::slurp(path, bytes));
+    auto back = phototiff::read_divuz_tiff_bytes(bytes.data(), bytes.size());
+    ASSERT_TRUE(back);
+    expect_same_pixels(*doc, *back, path);
+  }
+  // Without the choice, or for a picture already small, there are none.
+  const std::string plain = (dir / "plain.tif").string();
+  ASSERT_TRUE(phototiff::write_file(*doc, plain, {}, nullptr));
+  EXPECT_TRUE(read_reduced(plain).empty());
+  auto small = patterned(Mode::RGB, 32, 20, false);
+  phototiff::TiffWriteOptions pyramid;
+  pyramid.pyramid = true;
+  EXPECT_FALSE(phototiff::find_entry(write(*small, pyramid).ifd, 330));
+}
+
 }  // namespace
+

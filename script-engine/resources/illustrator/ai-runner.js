@@ -10,6 +10,9 @@ function AI_runJsx(src) {
     var end = text.indexOf("\n", start);
     try { params = JSON.parse(text.substring(start, end < 0 ? text.length : end)) || {}; } catch (e) { params = {}; }
   }
+  // ExtendScript's preprocessor lines (#target illustrator, #targetengine)
+  // are no JavaScript: blanked, so that line numbers stay true.
+  text = text.replace(/^[ \t]*#[A-Za-z][^\n]*/gm, "");
   this.Wexo_PARAMS = params;
   __wexo_out = [];
   var answer = { ok: true, output: "", value: null, error: null };

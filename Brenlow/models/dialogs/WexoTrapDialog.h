@@ -1,0 +1,44 @@
+#pragma once
+
+// The Trap dialog: the trap width in pixels, 1 to 10, as typed. OK with a
+// good width calls onApply; the caller closes the window and traps. Alt
+// turns Cancel into Reset. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace brenlow {
+
+struct WexoTrapValues {
+  std::int64_t width = 1;
+  bool operator==(const WexoTrapValues&) const = default;
+};
+
+class WexoTrapDialog {
+ public:
+  WexoTrapDialog(std::function<void(const WexoTrapValues&)> onApply, std::function<void()> onCancel);
+
+  const std::string& widthText() const { return widthText_; }
+  void setWidthText(const std::string& text) { widthText_ = text; }
+  bool optionHeld() const { return optionHeld_; }
+  void setOptionHeld(bool held);
+  // Stays until Reset clears it; typing does not.
+  const std::optional<std::string>& validationMessage() const { return validationMessage_; }
+
+  void ok();
+  // Cancel, or Reset while Alt is held.
+  void cancelOrReset();
+
+  std::function<void()> changed;
+
+ private:
+  std::function<void(const WexoTrapValues&)> onApply_;
+  std::function<void()> onCancel_;
+  std::string widthText_ = "1";
+  bool optionHeld_ = false;
+  std::optional<std::string> validationMessage_;
+};
+
+}  // namespace brenlow
