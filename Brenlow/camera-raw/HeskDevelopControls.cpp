@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
+#include "platform/numbers.h"
 #include "raw/raw_engine.h"
 
 namespace brenlow {
@@ -191,6 +193,90 @@ void HeskDevelopControls::applySettings(const std::map<std::string, double>& set
       {"cr.ph", 107}, {"cr.pc", 108}, {"cr.print", 109}, {"cr.cmyk", 110}, {"cr.denoise", 111}};
   for (const auto& [key, code] : switches)
     if (const auto it = settings.find(key); it != settings.end()) *switch_of(state_, code) = it->second != 0;
+  changedNow();
+}
+
+void HeskDevelopControls::applyInitialXMP(const std::string& xmp) {
+  using skiabridge::CameraRawDocuments;
+  if (xmp.empty()) return;
+  // The keys of each slider, the first found winning.
+  static const std::vector<std::vector<const char*>> kKeys = {
+      {"crs:Exposure2012", "crs:Exposure"},
+      {"crs:Temperature"},
+      {"crs:Tint"},
+      {"crs:Contrast2012", "crs:Contrast"},
+      {"crs:Shadows2012", "crs:Shadows"},
+      {"crs:Saturation"},
+      {"crs:HeskSaturationSmart"},
+      {"crs:HeskSaturationLab"},
+      {"crs:Vibrance"},
+      {"crs:HeskDensity"},
+      {"crs:HeskDensitySmart"},
+      {"crs:GrainAmount"},
+      {"crs:Sharpness"},
+      {"crs:SharpenRadius"},
+      {"crs:SharpenDetail"},
+      {"crs:SharpenEdgeMasking"},
+      {"crs:LensProfileDistortionScale"},
+      {"crs:LensProfileVignettingScale"},
+      {"crs:LensProfileChromaticAberrationScale"},
+      {"crs:PostCropVignetteAmount"},
+      {"crs:PostCropVignetteMidpoint"},
+      {"crs:PostCropVignetteRoundness"},
+      {"crs:PostCropVignetteFeather"},
+      {"crs:PostCropVignetteHighlightContrast"},
+      {"crs:HeskDesatGray"},
+  };
+  const bool ours = xmp.find("crs:Hesk") != std::string::npos;
+  const auto value = [&](const char* key) -> std::optional<std::string> {
+    std::optional<std::string> v = CameraRawDocuments::xmpValue(xmp, key);
+    if (v && v->empty()) return std::nullopt;
+    return v;
+  };
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    if (!ours && (i == 1 || i == 2 || i == 5 || i == 8)) continue;
+    for (const char* key : kKeys[i]) {
+      const std::optional<std::string> text = value(key);
+      if (!text) continue;
+      // Not a number reads 0; a leading "+" is how the files write it.
+      double number = 0;
+      const char* first = text->data();
+      const char* last = first + text->size();
+      if (platform::parse_double_prefix(first, last, &number) != last) number = 0;
+      if (std::isfinite(number)) state_.adjust[i] = clamped(int(i), float(number));
+      break;
+    }
+  }
+  const std::pair<const char*, int> switches[] = {{"crs:HeskPreserveHighlights", 107},
+                                                  {"crs:HeskPreserveColors", 108},
+                                                  {"crs:HeskPrintSimulation", 109},
+                                                  {"crs:HeskCMYKSimulation", 110}};
+  for (const auto& [key, code] : switches) {
+    const std::optional<std::string> text = value(key);
+    *switch_of(state_, code) = text ? CameraRawDocuments::xmpTrue(*text) : (code == 107 || code == 108);
+  }
+  if (const std::optional<std::string> curve = value("crs:HeskCurve"); curve && curve->find(';') != std::string::npos) {
+    std::vector<float> xy;
+    bool whole = true;
+    for (std::size_t at = 0; at <= curve->size() && whole;) {
+      const std::size_t end = std::min(curve->find(';', at), curve->size());
+      const std::string point = curve->substr(at, end - at);
+      const std::size_t comma = point.find(',');
+      double x = 0, y = 0;
+      if (comma == std::string::npos || point.find(',', comma + 1) != std::string::npos) {
+        whole = false;
+        break;
+      }
+      const std::string xs = point.substr(0, comma), ys = point.substr(comma + 1);
+      if (platform::parse_double_prefix(xs.data(), xs.data() + xs.size(), &x) != xs.data() + xs.size()) x = 0;
+      if (platform::parse_double_prefix(ys.data(), ys.data() + ys.size(), &y) != ys.data() + ys.size()) y = 0;
+      xy.push_back(float(std::clamp(std::isfinite(x) ? x : 0.0, 0.0, 1.0)));
+      xy.push_back(float(std::clamp(std::isfinite(y) ? y : 0.0, 0.0, 1.0)));
+      at = end + 1;
+    }
+    if (whole && xy.size() >= 4)
+      state_.curve.assign(xy.begin(), xy.begin() + std::ptrdiff_t(std::min<std::size_t>(xy.size() / 2, 16) * 2));
+  }
   changedNow();
 }
 

@@ -66,6 +66,14 @@ class HeskDevelopControls {
   // control as it is, an empty dictionary changes nothing.
   void applySettings(const std::map<std::string, double>& settings);
 
+  // Seeds the develop from camera-raw XMP ("crs:" keys, a sidecar's or a
+  // packet's), without undo: the sliders' keys, the four Hesk switches
+  // (absent: their defaults) and "crs:HeskCurve". Another program's
+  // Temperature and Tint are Kelvin and its Vibrance and Saturation mean
+  // something else, so those four count only in a packet that holds our
+  // own "crs:Hesk" keys.
+  void applyInitialXMP(const std::string& xmp);
+
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }
   std::string undoLabel() const { return undo_.empty() ? std::string() : undo_.back().label; }

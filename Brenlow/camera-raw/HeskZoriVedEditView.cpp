@@ -207,6 +207,9 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   header_ = url_.filename().string();
   status_ = "Opening…";
   cameraAspect_ = raw::camera_file_raf_aspect(url_.string());
+  // A camera file's sidecar or packet seeds the develop, before anything renders.
+  if (const std::optional<std::string> xmp = CameraRawDocuments::developStateXMPForURL(url_, nullptr))
+    controls_.applyInitialXMP(*xmp);
   controls_.onChanged = [this] {
     // Noise reduction is part of the decode: a change decodes again.
     if (controls_.state().denoise != decodeDenoise_) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
@@ -264,6 +266,60 @@ TEST(PanelButtons, each_press_is_one_undo_step_that_undo_takes_back_exactly) {
   EXPECT_FALSE(controls.state().printSimulation) << "a second press flips back";
   controls.undo();
   EXPECT_TRUE(controls.state().printSimulation);
+}
+
+TEST(DevelopSeed, camera_raw_xmp_seeds_the_sliders_switches_and_curve) {
+  struct Case {
+    const char* what;
+    const char* xmp;
+    std::function<void(const HeskDevelopState&)> check;
+  };
+  const Case cases[] = {
+      {"the 2012 attribute wins over the old key",
+       R"(<rdf:Description crs:Exposure2012="+0.50" crs:Exposure="1.00"/>)",
+       [](const HeskDevelopState& s) { EXPECT_FLOAT_EQ(s.adjust[0], 0.5f); }},
+      {"an element between spaces", "<crs:Exposure>  1.25 \n</crs:Exposure>",
+       [](const HeskDevelopState& s) { EXPECT_FLOAT_EQ(s.adjust[0], 1.25f); }},
+      {"another program's Kelvin, Tint, Vibrance and Saturation are left alone",
+       R"(crs:Temperature="5500" crs:Tint="+10" crs:Vibrance="-30" crs:Saturation="-20" crs:Contrast2012="+40")",
+       [](const HeskDevelopState& s) {
+         EXPECT_EQ(s.adjust[1], 0);
+         EXPECT_EQ(s.adjust[2], 0);
+         EXPECT_EQ(s.adjust[8], 0);
+         EXPECT_EQ(s.adjust[5], 0);
+         EXPECT_EQ(s.adjust[3], 40);
+       }},
+      {"with our keys Temperature counts, clamped to the slider",
+       R"(crs:Temperature="5500" crs:Vibrance="-30" crs:HeskDesatGray="12")",
+       [](const HeskDevelopState& s) {
+         EXPECT_EQ(s.adjust[1], 100);
+         EXPECT_EQ(s.adjust[8], -30);
+         EXPECT_EQ(s.adjust[24], 12);
+       }},
+      {"a value that is no number reads 0", R"(crs:SharpenDetail="lots")",
+       [](const HeskDevelopState& s) { EXPECT_EQ(s.adjust[14], 0); }},
+      {"the switches take true or 1, absent their defaults",
+       R"(crs:HeskPreserveHighlights="False" crs:HeskPrintSimulation="TRUE" crs:HeskCMYKSimulation="1")",
+       [](const HeskDevelopState& s) {
+         EXPECT_FALSE(s.preserveHighlights);
+         EXPECT_TRUE(s.preserveColors);
+         EXPECT_TRUE(s.printSimulation);
+         EXPECT_TRUE(s.cmykSimulation);
+       }},
+      {"a curve's coordinates clamp", R"(crs:HeskCurve="0,0.1;0.5,0.7;1.5,-1")",
+       [](const HeskDevelopState& s) { EXPECT_EQ(s.curve, (std::vector<float>{0, 0.1f, 0.5f, 0.7f, 1, 0})); }},
+      {"a trailing separator drops the curve", R"(crs:HeskCurve="0,0.2;1,0.8;")",
+       [](const HeskDevelopState& s) { EXPECT_EQ(s.curve, (std::vector<float>{0, 0, 1, 1})); }},
+      {"a point of three parts drops the curve", R"(crs:HeskCurve="0,0.2,3;1,0.8")",
+       [](const HeskDevelopState& s) { EXPECT_EQ(s.curve, (std::vector<float>{0, 0, 1, 1})); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeskDevelopControls controls;
+    controls.applyInitialXMP(c.xmp);
+    c.check(controls.state());
+    EXPECT_FALSE(controls.canUndo()) << "a seed is no edit";
+  }
 }
 
 TEST(StraightenLine, a_drawn_line_turns_level_or_plumb_whichever_is_nearer) {
