@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
+#include "platform/numbers.h"
 #include "raw/raw_engine.h"
 
 namespace brenlow {
@@ -34,6 +37,29 @@ bool* switch_of(HeskDevelopState& s, int code) {
   }
 }
 
+constexpr std::size_t kMostListItems = 256;
+
+void write_list(std::map<std::string, double>& out, const std::string& prefix, const std::vector<float>& items) {
+  const std::size_t n = std::min(items.size(), kMostListItems);
+  out[prefix + "n"] = double(n);
+  for (std::size_t i = 0; i < n; ++i) out[prefix + std::to_string(i)] = items[i];
+}
+
+// The list under `prefix`, or none when its count key is absent; the count
+// is clamped to 0..256 and a missing or unusable item reads 0.
+std::optional<std::vector<double>> read_list(const std::map<std::string, double>& in, const std::string& prefix) {
+  const auto count = in.find(prefix + "n");
+  if (count == in.end()) return std::nullopt;
+  const double wanted = std::isfinite(count->second) ? count->second : 0;
+  const std::size_t n = std::size_t(std::clamp(wanted, 0.0, double(kMostListItems)));
+  std::vector<double> items(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto item = in.find(prefix + std::to_string(i));
+    if (item != in.end() && std::isfinite(item->second)) items[i] = item->second;
+  }
+  return items;
+}
+
 }  // namespace
 
 HeskDevelopControls::HeskDevelopControls() : state_(defaults()) {}
@@ -58,6 +84,8 @@ void HeskDevelopControls::applyControl(int code, float value, bool flag) {
   }
   changedNow();
 }
+
+bool HeskDevelopControls::atRest() const { return state_ == defaults(); }
 
 bool HeskDevelopControls::changed(int code) const {
   const HeskDevelopState rest = defaults();
@@ -89,6 +117,32 @@ void HeskDevelopControls::resetAllDevelop() {
   changedNow();
 }
 
+bool HeskDevelopControls::pressButton(int code) {
+  struct Row {
+    int button, control;
+    const char* label;
+  };
+  static constexpr Row kRows[] = {{7, 107, "Preserve highlights"}, {8, 108, "Preserve colors"},
+                                  {9, 109, "Film simulation"},     {11, 110, "Print simulation"},
+                                  {31, 111, "Denoise"}};
+  if (code == 1) {
+    resetAllDevelop();
+    return true;
+  }
+  for (const Row& row : kRows) {
+    if (row.button != code) continue;
+    record(row.label);
+    bool* on = switch_of(state_, row.control);
+    applyControl(row.control, 0, !*on);
+    return true;
+  }
+  if (slider(code) || (code >= 107 && code <= 111)) {
+    resetControl(code);
+    return true;
+  }
+  return false;
+}
+
 void HeskDevelopControls::setToneCurve(const std::vector<float>& xy) {
   if (xy.size() < 4) return;
   state_.curve.assign(xy.begin(), xy.begin() + std::ptrdiff_t(std::min<std::size_t>(xy.size() / 2, 16) * 2));
@@ -102,6 +156,127 @@ std::vector<float> HeskDevelopControls::adjustmentValues() const {
 void HeskDevelopControls::setAdjustmentValues(const std::vector<double>& values) {
   for (std::size_t i = 0; i < std::min<std::size_t>(values.size(), kHeskSliders); ++i)
     if (std::isfinite(values[i])) state_.adjust[i] = clamped(int(i), float(values[i]));
+  changedNow();
+}
+
+std::map<std::string, double> HeskDevelopControls::settings() const {
+  std::map<std::string, double> out;
+  out["cr.v"] = 1;
+  write_list(out, "cr.adj.", adjustmentValues());
+  write_list(out, "cr.tc.", state_.curve);
+  write_list(out, "cr.cw.", {});
+  write_list(out, "cr.hsl.", {});
+  out["cr.ph"] = state_.preserveHighlights ? 1 : 0;
+  out["cr.pc"] = state_.preserveColors ? 1 : 0;
+  out["cr.print"] = state_.printSimulation ? 1 : 0;
+  out["cr.cmyk"] = state_.cmykSimulation ? 1 : 0;
+  out["cr.denoise"] = state_.denoise ? 1 : 0;
+  return out;
+}
+
+void HeskDevelopControls::applySettings(const std::map<std::string, double>& settings) {
+  if (settings.empty()) return;
+  if (const auto adjust = read_list(settings, "cr.adj."); adjust && !adjust->empty())
+    for (std::size_t i = 0; i < std::min<std::size_t>(adjust->size(), kHeskSliders); ++i)
+      state_.adjust[i] = clamped(int(i), float((*adjust)[i]));
+  if (const auto curve = read_list(settings, "cr.tc.")) {
+    // Two points at least, each coordinate in 0..1; anything less is the
+    // straight curve.
+    std::vector<float> xy;
+    for (std::size_t i = 0; i + 1 < curve->size() && xy.size() < 32; i += 2) {
+      xy.push_back(float(std::clamp((*curve)[i], 0.0, 1.0)));
+      xy.push_back(float(std::clamp((*curve)[i + 1], 0.0, 1.0)));
+    }
+    state_.curve = xy.size() >= 4 ? xy : std::vector<float>{0, 0, 1, 1};
+  }
+  const std::pair<const char*, int> switches[] = {
+      {"cr.ph", 107}, {"cr.pc", 108}, {"cr.print", 109}, {"cr.cmyk", 110}, {"cr.denoise", 111}};
+  for (const auto& [key, code] : switches)
+    if (const auto it = settings.find(key); it != settings.end()) *switch_of(state_, code) = it->second != 0;
+  changedNow();
+}
+
+void HeskDevelopControls::applyInitialXMP(const std::string& xmp) {
+  using skiabridge::CameraRawDocuments;
+  if (xmp.empty()) return;
+  // The keys of each slider, the first found winning.
+  static const std::vector<std::vector<const char*>> kKeys = {
+      {"crs:Exposure2012", "crs:Exposure"},
+      {"crs:Temperature"},
+      {"crs:Tint"},
+      {"crs:Contrast2012", "crs:Contrast"},
+      {"crs:Shadows2012", "crs:Shadows"},
+      {"crs:Saturation"},
+      {"crs:HeskSaturationSmart"},
+      {"crs:HeskSaturationLab"},
+      {"crs:Vibrance"},
+      {"crs:HeskDensity"},
+      {"crs:HeskDensitySmart"},
+      {"crs:GrainAmount"},
+      {"crs:Sharpness"},
+      {"crs:SharpenRadius"},
+      {"crs:SharpenDetail"},
+      {"crs:SharpenEdgeMasking"},
+      {"crs:LensProfileDistortionScale"},
+      {"crs:LensProfileVignettingScale"},
+      {"crs:LensProfileChromaticAberrationScale"},
+      {"crs:PostCropVignetteAmount"},
+      {"crs:PostCropVignetteMidpoint"},
+      {"crs:PostCropVignetteRoundness"},
+      {"crs:PostCropVignetteFeather"},
+      {"crs:PostCropVignetteHighlightContrast"},
+      {"crs:HeskDesatGray"},
+  };
+  const bool ours = xmp.find("crs:Hesk") != std::string::npos;
+  const auto value = [&](const char* key) -> std::optional<std::string> {
+    std::optional<std::string> v = CameraRawDocuments::xmpValue(xmp, key);
+    if (v && v->empty()) return std::nullopt;
+    return v;
+  };
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    if (!ours && (i == 1 || i == 2 || i == 5 || i == 8)) continue;
+    for (const char* key : kKeys[i]) {
+      const std::optional<std::string> text = value(key);
+      if (!text) continue;
+      // Not a number reads 0; a leading "+" is how the files write it.
+      double number = 0;
+      const char* first = text->data();
+      const char* last = first + text->size();
+      if (platform::parse_double_prefix(first, last, &number) != last) number = 0;
+      if (std::isfinite(number)) state_.adjust[i] = clamped(int(i), float(number));
+      break;
+    }
+  }
+  const std::pair<const char*, int> switches[] = {{"crs:HeskPreserveHighlights", 107},
+                                                  {"crs:HeskPreserveColors", 108},
+                                                  {"crs:HeskPrintSimulation", 109},
+                                                  {"crs:HeskCMYKSimulation", 110}};
+  for (const auto& [key, code] : switches) {
+    const std::optional<std::string> text = value(key);
+    *switch_of(state_, code) = text ? CameraRawDocuments::xmpTrue(*text) : (code == 107 || code == 108);
+  }
+  if (const std::optional<std::string> curve = value("crs:HeskCurve"); curve && curve->find(';') != std::string::npos) {
+    std::vector<float> xy;
+    bool whole = true;
+    for (std::size_t at = 0; at <= curve->size() && whole;) {
+      const std::size_t end = std::min(curve->find(';', at), curve->size());
+      const std::string point = curve->substr(at, end - at);
+      const std::size_t comma = point.find(',');
+      double x = 0, y = 0;
+      if (comma == std::string::npos || point.find(',', comma + 1) != std::string::npos) {
+        whole = false;
+        break;
+      }
+      const std::string xs = point.substr(0, comma), ys = point.substr(comma + 1);
+      if (platform::parse_double_prefix(xs.data(), xs.data() + xs.size(), &x) != xs.data() + xs.size()) x = 0;
+      if (platform::parse_double_prefix(ys.data(), ys.data() + ys.size(), &y) != ys.data() + ys.size()) y = 0;
+      xy.push_back(float(std::clamp(std::isfinite(x) ? x : 0.0, 0.0, 1.0)));
+      xy.push_back(float(std::clamp(std::isfinite(y) ? y : 0.0, 0.0, 1.0)));
+      at = end + 1;
+    }
+    if (whole && xy.size() >= 4)
+      state_.curve.assign(xy.begin(), xy.begin() + std::ptrdiff_t(std::min<std::size_t>(xy.size() / 2, 16) * 2));
+  }
   changedNow();
 }
 

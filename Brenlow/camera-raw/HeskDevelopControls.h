@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,17 +37,42 @@ class HeskDevelopControls {
   const HeskDevelopState& state() const { return state_; }
   // Sets one control without undo; codes it does not know change nothing.
   void applyControl(int code, float value, bool flag);
+  // Whether every develop value is its default.
+  bool atRest() const;
   // Whether the control differs from its value after a reset.
   bool changed(int code) const;
   // Resets one changed control as one undo step "Reset".
   void resetControl(int code);
   // Every develop value back to its default, as one undo step "Reset All".
   void resetAllDevelop();
+  // A panel button released over its element, by its code: 1 Reset All;
+  // the check rows 7 "Preserve highlights", 8 "Preserve colors", 9 "Film
+  // simulation", 11 "Print simulation" and 31 "Denoise", each a flip as one
+  // undo step named by its row; the reset boxes 80..104 and 107..111.
+  // Whether the code is one of these; other codes do nothing.
+  bool pressButton(int code);
   void setToneCurve(const std::vector<float>& xy);
 
   std::vector<float> adjustmentValues() const;
   // The first 25 finite entries, clamped; no undo.
   void setAdjustmentValues(const std::vector<double>& values);
+
+  // The develop as a flat dictionary of "cr." keys (lists under a prefix P
+  // as P + "n" and P + index, at most 256 items), as a layer's
+  // non-destructive effect keeps it; lists the controls do not hold are
+  // written empty.
+  std::map<std::string, double> settings() const;
+  // Loads what `settings` wrote, without undo; absent keys leave their
+  // control as it is, an empty dictionary changes nothing.
+  void applySettings(const std::map<std::string, double>& settings);
+
+  // Seeds the develop from camera-raw XMP ("crs:" keys, a sidecar's or a
+  // packet's), without undo: the sliders' keys, the four Hesk switches
+  // (absent: their defaults) and "crs:HeskCurve". Another program's
+  // Temperature and Tint are Kelvin and its Vibrance and Saturation mean
+  // something else, so those four count only in a packet that holds our
+  // own "crs:Hesk" keys.
+  void applyInitialXMP(const std::string& xmp);
 
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }

@@ -1,6 +1,7 @@
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -202,9 +203,13 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   install_orientation_hook();
   setAccessibleName("Camera Raw develop view");
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
   header_ = url_.filename().string();
   status_ = "Opening…";
   cameraAspect_ = raw::camera_file_raf_aspect(url_.string());
+  // A camera file's sidecar or packet seeds the develop, before anything renders.
+  if (const std::optional<std::string> xmp = CameraRawDocuments::developStateXMPForURL(url_, nullptr))
+    controls_.applyInitialXMP(*xmp);
   controls_.onChanged = [this] {
     // Noise reduction is part of the decode: a change decodes again.
     if (controls_.state().denoise != decodeDenoise_) {
@@ -215,6 +220,20 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     if (onAdjustmentsChanged) onAdjustmentsChanged();
   };
   startDecode();
+}
+
+void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
+  // The logical key, whatever the keyboard's layout; Ctrl stands for Command.
+  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (event->key() == Qt::Key_Z && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
+    if (mods & Qt::ShiftModifier)
+      controls_.redo();
+    else
+      controls_.undo();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 HeskZoriVedEditView::~HeskZoriVedEditView() {

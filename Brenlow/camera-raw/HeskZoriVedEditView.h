@@ -121,6 +121,9 @@ class HeskZoriVedEditView : public QWidget {
   std::function<void(const std::string& sentence)> onUnreadable;
 
  protected:
+  // Ctrl+Z undoes the develop's last step, Ctrl+Shift+Z redoes it; every
+  // other key goes on to the window.
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
 

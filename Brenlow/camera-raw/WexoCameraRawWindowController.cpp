@@ -420,6 +420,14 @@ std::vector<std::uint8_t> WexoCameraRawWindowController::takeOpenRoadProfileAssi
   return bytes;
 }
 
+std::map<std::string, double> WexoCameraRawWindowController::developSettings() const {
+  return editView_ ? editView_->controls().settings() : std::map<std::string, double>{};
+}
+
+void WexoCameraRawWindowController::applyDevelopSettings(const std::map<std::string, double>& settings) {
+  if (editView_) editView_->controls().applySettings(settings);
+}
+
 void WexoCameraRawWindowController::confirmDevelop() {
   if (developSettled_ || developInFlight_ || !developHandler_) return;
   developInFlight_ = true;
@@ -490,6 +498,20 @@ void WexoCameraRawWindowController::developLanded(const HeskDevelopedPixels& dev
 void WexoCameraRawWindowController::cancelDevelop() {
   if (developInFlight_) log_line("cancel pressed while a develop was in flight — leaving anyway");
   close();
+}
+
+std::function<bool(QWidget* window)> WexoCameraRawWindowController::confirm_discard;
+
+void WexoCameraRawWindowController::reject() {
+  if (!closed_ && !developSettled_ && editView_ && !editView_->controls().atRest()) {
+    const bool discard =
+        confirm_discard ? confirm_discard(this)
+                        : QMessageBox::question(this, "Camera Raw", "Discard the changes to this develop?",
+                                                QMessageBox::Discard | QMessageBox::Cancel,
+                                                QMessageBox::Cancel) == QMessageBox::Discard;
+    if (!discard) return;
+  }
+  QDialog::reject();
 }
 
 void WexoCameraRawWindowController::done(int result) {

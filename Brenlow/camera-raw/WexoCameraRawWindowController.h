@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ class WexoCameraRawWindowController : public QDialog {
   // How the window gets its full-resolution develop; the view's by default.
   using Developer = std::function<void(std::function<void(float)> progress,
                                        std::function<void(HeskDevelopedPixels)> completion)>;
+
+  // Asked when Escape would discard a changed develop; true discards. A
+  // question with Discard and Keep by default; tests answer it.
+  static std::function<bool(QWidget* window)> confirm_discard;
 
   static bool isAvailable() { return true; }
   static bool canDevelopURL(const std::filesystem::path& url);
@@ -85,6 +90,11 @@ class WexoCameraRawWindowController : public QDialog {
   // gets false and a sentence when there is none or the import failed.
   void importDevelopedPixelsWithCompletion(std::function<void(bool, const std::string&)> completion);
 
+  // The develop view's settings dictionary, which a layer's non-destructive
+  // effect keeps, and loading one back into the view.
+  std::map<std::string, double> developSettings() const;
+  void applyDevelopSettings(const std::map<std::string, double>& settings);
+
   void confirmDevelop();
   void cancelDevelop();
   bool developInFlight() const { return developInFlight_; }
@@ -96,6 +106,8 @@ class WexoCameraRawWindowController : public QDialog {
   QComboBox* profilePopup() const { return profiles_; }
 
  protected:
+  // Escape: with a changed develop, only after the user agrees to discard it.
+  void reject() override;
   void done(int result) override;
   void closeEvent(QCloseEvent*) override;
 

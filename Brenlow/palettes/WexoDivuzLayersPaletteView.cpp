@@ -381,7 +381,7 @@ void WexoDivuzLayersPaletteView::fillAdjustmentMenu() {
     std::weak_ptr<WexoDocManager> weak = window;
     raw->setEnabled(window != nullptr);
     QObject::connect(raw, &QAction::triggered, raw, [weak] {
-      if (auto c = weak.lock()) c->camera_raw_filter().run();
+      if (auto c = weak.lock()) c->camera_raw_filter().run(true);
     });
   } else {
     raw->setEnabled(false);
