@@ -54,6 +54,7 @@
 #include "Brenlow/palettes/WexoChannelsVM.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "Brenlow/Document.h"
+#include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
