@@ -604,7 +604,6 @@ bool ChannelsAndMasks::bucketFillOnActiveChannel(std::int64_t x, std::int64_t y,
                                                  std::int64_t opacity, std::string* error) {
   ChannelTarget target;
   if (!targetForWriting(target, error)) return false;
-  const auto& [plane, rect, ref, layerId] = target;
   photodoc::ChannelBucketOptions options;
   options.tolerance = static_cast<std::int32_t>(std::clamp<std::int64_t>(tolerance, -1, 256));
   options.contiguous = contiguous;
@@ -612,8 +611,8 @@ bool ChannelsAndMasks::bucketFillOnActiveChannel(std::int64_t x, std::int64_t y,
   options.value = photodoc::luma_u8(rgb);
   options.opacity = level(opacity);
   return facade_.runLayerCommand("Paint Bucket failed.", error, [&](std::string* why) {
-    return photodoc::bucket_fill(*facade_.divuzDocument(), facade_.history(), layerId, ref, plane, &rect, coordinate(x),
-                                 coordinate(y), options, why);
+    return photodoc::bucket_fill(*facade_.divuzDocument(), facade_.history(), target.layerId, target.ref,
+                                 target.plane, &target.rect, coordinate(x), coordinate(y), options, why);
   });
 }
 
@@ -623,9 +622,9 @@ bool ChannelsAndMasks::gradientOnActiveChannel(std::int64_t x0, std::int64_t y0,
                                                std::string* error) {
   ChannelTarget target;
   if (!targetForWriting(target, error)) return false;
-  const auto& [plane, rect, ref, layerId] = target;
   return facade_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
-    return photodoc::channel_gradient(*facade_.divuzDocument(), facade_.history(), layerId, ref, plane, &rect,
+    return photodoc::channel_gradient(*facade_.divuzDocument(), facade_.history(), target.layerId, target.ref,
+                                      target.plane, &target.rect,
                                       coordinate(x0), coordinate(y0), coordinate(x1), coordinate(y1), radial ? 1 : 0,
                                       level(fromGrey), level(toGrey), level(opacity), dither, reverse,
                                       coordinate(midpoint), why);
@@ -640,11 +639,11 @@ bool ChannelsAndMasks::gradientOnActiveChannel(std::int64_t x0, std::int64_t y0,
   if (stops.size() < 2) return platform::refuse(error, "That gradient has no usable ramp.");
   ChannelTarget target;
   if (!targetForWriting(target, error)) return false;
-  const auto& [plane, rect, ref, layerId] = target;
   std::vector<photodoc::GreyStop> grey;
   for (const WexoGreyStop& stop : stops) grey.push_back({stop.offset, stop.grey, stop.alpha});
   return facade_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
-    return photodoc::channel_gradient_stops(*facade_.divuzDocument(), facade_.history(), layerId, ref, plane, &rect,
+    return photodoc::channel_gradient_stops(*facade_.divuzDocument(), facade_.history(), target.layerId, target.ref,
+                                            target.plane, &target.rect,
                                             coordinate(x0), coordinate(y0), coordinate(x1), coordinate(y1),
                                             radial ? 1 : 0, grey.data(), static_cast<int>(grey.size()), level(opacity),
                                             dither, reverse, coordinate(midpoint), transparency, why);
