@@ -349,7 +349,7 @@ void WexoChannelCommands::showCalculations(const std::string& rowId) {
   std::weak_ptr<WexoChannelCommands> weak = weak_from_this();
   auto dialog = std::make_shared<WexoCalculateDialog>(
       static_cast<WexoCalculateKind>(code), std::move(docs), start,
-      [weak, sources, rows, cols, dpi](const WexoCalculateRequest& request) {
+      [weak, sources = sources, rows, cols, dpi](const WexoCalculateRequest& request) {
         auto self = weak.lock();
         if (!self) return;
         if (self->hooks_.closeDialog) self->hooks_.closeDialog();
@@ -509,11 +509,11 @@ void WexoChannelCommands::showApplyImage() {
     if (self->hooks_.previewShown) self->hooks_.previewShown(false);
   };
   WexoApplyImageDialog::Closures closures;
-  closures.onPreview = [weak, sources, cache](const WexoApplyImageRequest& request) {
+  closures.onPreview = [weak, sources = sources, cache](const WexoApplyImageRequest& request) {
     if (auto self = weak.lock()) self->previewApplyImage(request, sources, *cache);
   };
   closures.onResetPreview = endPreview;
-  closures.onApply = [weak, sources, cache, label](const WexoApplyImageRequest& request) {
+  closures.onApply = [weak, sources = sources, cache, label](const WexoApplyImageRequest& request) {
     if (auto self = weak.lock()) self->applyImage(request, sources, *cache, label);
   };
   closures.onCancel = [weak, endPreview] {
