@@ -256,14 +256,14 @@ TEST_F(RasterSavePanel, the_loss_alert_stack_holds_a_plate_over_the_save_informa
   auto model = model_of(300, 200);
   for (const bool transparent : {false, true}) {
     QWidget alert;
-    QWidget* stack = divuz_save_preview_stack(model, transparent, "/tmp/shot.jpg", &alert);
+    QWidget* stack = divuz_save_preview_stack(model, transparent, "shot.jpg", &alert);
     ASSERT_EQ(stack->parent(), &alert);
     auto* plate = stack->findChild<WexoDivuzSavePreviewView*>();
     ASSERT_NE(plate, nullptr);
     EXPECT_EQ(plate->showsCheckerboard, transparent);
     auto* label = stack->findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text().toStdString(), skiabridge::divuz_save_info(*model, "/tmp/shot.jpg"));
+    EXPECT_EQ(label->text().toStdString(), skiabridge::divuz_save_info(*model, "shot.jpg"));
     EXPECT_TRUE(plate->image.isNull());
     run_events_until([&] { return !plate->image.isNull(); }, 5000ms);
     EXPECT_EQ(plate->image.width(), 300);

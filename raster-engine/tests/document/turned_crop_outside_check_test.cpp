@@ -77,9 +77,9 @@ TEST(TurnedCropOutsideCheck, turned_crops_match_vips_rotate_and_crop) {
         << error;
     std::string said;
     ASSERT_TRUE(korvi::testing::run_program_output({"vipsheader", "-f", "width", turned.string()}, &said, {}, &error));
-    const double turned_cols = std::stod(said);
+    const double turned_cols = korvi::testing::leading_number(said);
     ASSERT_TRUE(korvi::testing::run_program_output({"vipsheader", "-f", "height", turned.string()}, &said, {}, &error));
-    const double turned_rows = std::stod(said);
+    const double turned_rows = korvi::testing::leading_number(said);
     // Positive angles turn clockwise on screen, rows growing downwards.
     const double t = c.degrees * M_PI / 180, dx = c.cx - source.width / 2.0, dy = c.cy - source.height / 2.0;
     const double centre_x = turned_cols / 2 + dx * std::cos(t) - dy * std::sin(t);
