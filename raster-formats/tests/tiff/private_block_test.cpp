@@ -1,14 +1,15 @@
 // The private document block of TIFF files: every kept feature saved and
 // reopened equal in the modes and depths that carry layers, the
 // container's refusals, damaged blocks that open with a note and leave the
-// document as the layer block built it, and the layer and style records'
-// rules on reading.
+// document as the layer block built it, the layer and style records' rules
+// on reading, and vips, tifffile and GIMP still reading such files.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -19,12 +20,16 @@
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
+#include "platform/atomic_file.h"
+#include "raster-formats/bytes/byte_writing.h"
 #include "raster-formats/bytes/json_value.h"
 #include "raster-formats/tiff/layer_effects_records.h"
 #include "raster-formats/tiff/layer_records.h"
 #include "raster-formats/tiff/private_block.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -614,6 +619,68 @@ TEST(LayerEffectsRecords, style_values_are_clamped_checked_or_left) {
     ASSERT_TRUE(a.layer) << c.fx;
     SCOPED_TRACE(c.fx);
     c.check(*a.layer);
+  }
+}
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+// Other programs still read a layered file with the private block: vips and
+// tifffile the composite (tifffile also the block's bytes as written),
+// GIMP the image.
+TEST(PrivateBlockOutsideCheck, vips_tifffile_and_gimp_read_a_layered_file_with_the_block) {
+  korvi::testing::TempDir dir;
+  for (const int depth : {8, 16}) {
+    auto doc = rich_document(Mode::RGB, depth);
+    // tifffile decodes LZW only with imagecodecs, which Debian lacks.
+    phototiff::TiffWriteOptions options;
+    options.compression = phototiff::TiffCompression::none;
+    Bytes file;
+    std::string error;
+    ASSERT_TRUE(phototiff::write_tiff(*doc, file, options, &error)) << error;
+    const auto path = dir / ("layered" + std::to_string(depth) + ".tif");
+    ASSERT_TRUE(phototiff::write_bytes_to_file(path.string(), file, &error)) << error;
+    int readers = 0;
+    if (korvi::testing::program_on_path("vipsheader")) {
+      ++readers;
+      std::string header;
+      ASSERT_TRUE(korvi::testing::run_program_output({"vipsheader", path.string()}, &header)) << depth;
+      EXPECT_NE(header.find(depth == 16 ? "32x24 ushort" : "32x24 uchar"), std::string::npos) << header;
+    }
+    if (std::filesystem::exists(kPython) && korvi::testing::run_program({kPython, "-c", "import tifffile"})) {
+      ++readers;
+      std::string report;
+      ASSERT_TRUE(korvi::testing::run_program_output(
+          {kPython, "-c",
+           "import sys, tifffile\n"
+           "with tifffile.TiffFile(sys.argv[1]) as t:\n"
+           "  p = t.pages[0]\n"
+           "  a = p.asarray()\n"
+           "  b = p.tags[65001].value\n"
+           "  print(a.shape, a.dtype, bytes(b[:4]).decode(), len(b))\n",
+           path.string()},
+          &report))
+          << depth;
+      const Bytes block = block_in(file);
+      // The colours and the alpha channel "Spot" as an extra sample.
+      const std::string want = std::string("(24, 32, 4) ") + (depth == 16 ? "uint16" : "uint8") + " BQPR " +
+                               std::to_string(block.size()) + "\n";
+      EXPECT_EQ(report, want);
+    }
+    // GIMP takes long to start: once, for the 16-bit file.
+    if (depth == 16 && korvi::testing::program_on_path("gimp")) {
+      ++readers;
+      const auto report = dir / "gimp.txt";
+      const std::string body = "(let ((port (open-output-file \"" + report.string() +
+                               "\")) (image (car (gimp-file-load RUN-NONINTERACTIVE \"" + path.string() + "\" \"" +
+                               path.string() +
+                               "\")))) (display (car (gimp-image-width image)) port) (display \" \" port) "
+                               "(display (car (gimp-image-height image)) port) (close-output-port port))";
+      ASSERT_TRUE(korvi::testing::run_program({"gimp", "-i", "-b", body, "-b", "(gimp-quit 0)"}, {}, &error)) << error;
+      std::string size;
+      ASSERT_TRUE(platform::read_file(report, &size));
+      EXPECT_EQ(size, "32 24") << depth;
+    }
+    if (readers == 0) GTEST_SKIP() << "neither vips, tifffile nor GIMP is installed";
   }
 }
 
