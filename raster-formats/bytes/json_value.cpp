@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/utf8.h"
+
 namespace phototiff {
 
 namespace {
@@ -20,22 +22,15 @@ bool is_number_byte(char c) {
   return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
 }
 
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+// Lone surrogates keep their own three-byte form, as the format reads them.
+void append_code_point(std::string& out, std::uint32_t c) {
+  if (c < 0xD800 || c > 0xDFFF) {
+    platform::append_utf8(out, static_cast<char32_t>(c));
+    return;
   }
+  out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+  out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+  out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
 }
 
 void write_number(std::string& out, double v) {
@@ -414,7 +409,7 @@ bool JsonParser::parse_string(std::string& out) {
           if (!parse_hex4(low)) return false;
           code = low >= 0xDC00 && low <= 0xDFFF ? 0x10000 + (code - 0xD800) * 1024 + (low - 0xDC00) : 0xFFFD;
         }
-        append_utf8(out, code);
+        append_code_point(out, code);
         break;
       }
       default:
