@@ -226,6 +226,10 @@ JsonValue layer_record_json(const Layer& layer, const std::vector<std::uint64_t>
   if (layer.vectorMaskPathId) {
     r.set("vectorMaskPathId", JsonValue::of(*layer.vectorMaskPathId));
     r.set("vectorMaskEnabled", JsonValue::of(layer.vectorMaskEnabled));
+    // The layer block holds an enabled vector mask as a layer mask, for
+    // readers without this block; a layer without a mask of its own gets
+    // none back.
+    if (layer.vectorMaskEnabled && !layer.mask) r.set("maskFromVectorMask", JsonValue::of(true));
   }
   if (layer.shapeFill) r.set("shapeFill", record_number(*layer.shapeFill & 0xFFFFFFu));
   // The layer block's fill, label index and Blend If lose precision or
@@ -310,6 +314,12 @@ void apply_layer_properties(BlockApplyContext& context, const JsonValue& record,
   }
   if (const JsonValue& v = record.find("vectorMaskPathId"); v.is_string() && !v.text.empty())
     layer.vectorMaskPathId = v.text;
+  if (json_bool(record, "maskFromVectorMask", false) && layer.vectorMaskPathId && layer.mask) {
+    auto kept = std::make_shared<photodoc::LayerMask>(std::move(*layer.mask));
+    layer.mask.reset();
+    Layer* target = &layer;
+    context.undo.steps.push_back([target, kept] { target->mask = std::move(*kept); });
+  }
   if (const JsonValue& v = record.find("vectorMaskEnabled"); v.is_bool()) layer.vectorMaskEnabled = v.boolean;
   if (const JsonValue& v = record.find("shapeFill"); v.is_real()) {
     const std::int64_t fill = v.int_or(-1);

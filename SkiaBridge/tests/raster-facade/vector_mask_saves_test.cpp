@@ -112,19 +112,22 @@ TEST(VectorMaskSaves, layered_files_reopen_looking_as_the_document_did) {
   }
 }
 
-TEST(VectorMaskSaves, the_warning_of_layered_formats_names_vector_masks_and_layer_styles) {
+TEST(VectorMaskSaves, the_warning_of_psd_names_vector_masks_and_layer_styles_and_tiff_keeps_them) {
   platform::mark_main_thread();
   auto model = masked_document();
   const std::uint64_t red = model->divuzDocument()->layers.roots[1]->id;
   ASSERT_TRUE(model->layers().setLayerEffects(red, {{"ds.on", true}}, nullptr, nullptr));
-  for (const char* uti : {"public.tiff", "com.adobe.photoshop-image"}) {
-    const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(uti);
-    ASSERT_TRUE(row) << uti;
-    const std::vector<std::string> losses = divuz_save_losses(*model, *row).losses;
-    const std::vector<std::string> expected = {
-        "The 2 vector masks will be written as layer masks, and shape layers as pixels.",
-        "The layer styles of 1 layers will be discarded; the flattened image keeps their look."};
-    EXPECT_EQ(losses, expected) << uti;
+  const std::vector<std::string> psd_losses = {
+      "The 2 vector masks will be written as layer masks, and shape layers as pixels.",
+      "The layer styles of 1 layers will be discarded; the flattened image keeps their look."};
+  struct Case {
+    const char* uti;
+    std::vector<std::string> losses;
+  };
+  for (const Case& c : {Case{"public.tiff", {}}, Case{"com.adobe.photoshop-image", psd_losses}}) {
+    const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(c.uti);
+    ASSERT_TRUE(row) << c.uti;
+    EXPECT_EQ(divuz_save_losses(*model, *row).losses, c.losses) << c.uti;
   }
 }
 

@@ -75,6 +75,13 @@ std::unique_ptr<DivuzDocument> rich_document(Mode mode, int depth) {
   mask.linked = false;
   styled->mask = std::move(mask);
   doc->layers.insert(std::move(styled), 0, -1);
+  // A shape: its fill and vector mask, no mask of its own.
+  auto shape = std::make_unique<PixelLayer>();
+  shape->name = "Shape";
+  EXPECT_TRUE(shape->allocate_planes({0, 0, 24, 32}, photodoc::mode_plane_count(mode), true, 0, 255));
+  shape->vectorMaskPathId = "p1";
+  shape->shapeFill = 0x336699;
+  doc->layers.insert(std::move(shape), 0, -1);
 
   auto group = std::make_unique<GroupLayer>();
   group->name = "Group";
