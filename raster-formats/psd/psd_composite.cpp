@@ -29,6 +29,7 @@ std::unique_ptr<photodoc::DivuzDocument> refused(std::string* message, const cha
 }
 
 constexpr std::uint16_t kDuotone = 8;
+constexpr const char* kTooShort = "image data holds fewer bytes than its channels need";
 
 // The document mode of the merged image and its colour channel count.
 bool composite_mode(std::uint16_t number, std::uint16_t channels, Mode* mode, std::int32_t* colours) {
@@ -150,6 +151,9 @@ std::unique_ptr<photodoc::DivuzDocument> read_psd_composite(const std::uint8_t* 
       total += c;
     }
     if (total > r.remaining()) return refused(message, "image data truncated");
+    if (stored_rows * packbits_shortest(row_bytes) > total) return refused(message, kTooShort);
+  } else if (compression >= 2 && stored_rows * row_bytes / std::uint64_t(photodoc::kPixelsPerDataByte) > r.remaining()) {
+    return refused(message, kTooShort);
   }
 
   auto layer = std::make_unique<photodoc::PixelLayer>();
