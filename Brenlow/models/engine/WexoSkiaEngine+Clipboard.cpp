@@ -80,15 +80,19 @@ skiabridge::WexoPasteboard* WexoSkiaEngine::pasteboard() const {
   return skiabridge::WexoDivuzModel::generalPasteboard().get();
 }
 
-std::optional<std::string> WexoSkiaEngine::pasteboardSVGText() const {
-  std::optional<Artwork> artwork = read_artwork(pasteboard());
+std::optional<std::string> WexoSkiaEngine::pasteboardSVGText(const skiabridge::WexoPasteboard* board) {
+  std::optional<Artwork> artwork = read_artwork(board);
   if (!artwork) return std::nullopt;
   return std::move(artwork->text);
 }
 
-void WexoSkiaEngine::writeSVGToPasteboard(const std::string& text) {
-  if (skiabridge::WexoPasteboard* board = pasteboard()) board->publish(std::make_shared<ArtworkPasteboardItem>(text));
+std::optional<std::string> WexoSkiaEngine::pasteboardSVGText() const { return pasteboardSVGText(pasteboard()); }
+
+void WexoSkiaEngine::writeSVGToPasteboard(skiabridge::WexoPasteboard* board, const std::string& text) {
+  if (board) board->publish(std::make_shared<ArtworkPasteboardItem>(text));
 }
+
+void WexoSkiaEngine::writeSVGToPasteboard(const std::string& text) { writeSVGToPasteboard(pasteboard(), text); }
 
 void WexoSkiaEngine::js_copy_a() {
   if (!native_model->hasMaster()) recoverMasterIfMissing();

@@ -716,8 +716,10 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // The application's own type whole; else the system SVG type, else plain
   // text, either only when it holds "<svg".
   std::optional<std::string> pasteboardSVGText() const;
+  static std::optional<std::string> pasteboardSVGText(const skiabridge::WexoPasteboard* board);
   // The text under the three artwork types, replacing the board.
   void writeSVGToPasteboard(const std::string& text);
+  static void writeSVGToPasteboard(skiabridge::WexoPasteboard* board, const std::string& text);
   void js_copy_a();
   // One step "Cut Elements".
   void js_cut_a();
