@@ -34,6 +34,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Brenlow/models/engine/WexoEditorJS.h"
 #include "Brenlow/models/engine/WexoTextEditResult.h"
 #include "Brenlow/models/engine/hex_error_throws.h"
 #include "Brenlow/models/palettes/WexoLayer.h"
@@ -647,15 +648,9 @@ class WexoSkiaEngine : public WexoEditorEngine,
 
   // ---- Structure, paths and Rasterize (WexoSkiaEngine+Structure.cpp) ----
 
-  struct ClipCaps {
-    bool make = false, release = false;
-    bool operator==(const ClipCaps&) const = default;
-  };
-  struct PathfinderOperands {
-    std::int64_t total = 0, boolable = 0;
-    bool expanded = false;
-    bool operator==(const PathfinderOperands&) const = default;
-  };
+  // The page bridge's records: both engines answer the same queries.
+  using ClipCaps = WexoEditorJS::ClipCaps;
+  using PathfinderOperands = WexoEditorJS::PathfinderOperands;
   // Rasterize renders at most this wide and high, and at most this many
   // pixels; a larger request is rendered at a lower resolution.
   static constexpr double kRasterizeMaxWidth = 30720;

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoPasteboard.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/tests/fake_pasteboard.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "packages/utilities/tests/log_capture.h"
@@ -56,41 +56,7 @@ struct RecordingController : WexoDocManagerProtocol {
   int edited_marks = 0;
 };
 
-// The general pasteboard in memory: our own items, or another program's
-// contents by type.
-class MemoryPasteboard : public skiabridge::WexoPasteboard {
- public:
-  std::int64_t changeCount() const override { return changes; }
-  std::vector<std::string> types() const override {
-    if (item) return item->mimeTypes();
-    std::vector<std::string> out;
-    for (const auto& [type, bytes] : foreign) out.push_back(type);
-    return out;
-  }
-  std::optional<std::string> data(const std::string& mime) const override {
-    if (item) {
-      for (const std::string& type : item->mimeTypes())
-        if (type == mime) return item->encode(mime);
-      return std::nullopt;
-    }
-    auto found = foreign.find(mime);
-    if (found == foreign.end()) return std::nullopt;
-    return found->second;
-  }
-  void publish(std::shared_ptr<const skiabridge::WexoPasteboardItem> published) override {
-    item = std::move(published);
-    foreign.clear();
-    ++changes;
-  }
-  void put_foreign(std::map<std::string, std::string> contents) {
-    item.reset();
-    foreign = std::move(contents);
-    ++changes;
-  }
-  std::shared_ptr<const skiabridge::WexoPasteboardItem> item;
-  std::map<std::string, std::string> foreign;
-  std::int64_t changes = 0;
-};
+using MemoryPasteboard = skiabridge::testing::FakePasteboard;
 
 const std::string kOwnType = "application/x-korvi-svg-elements";
 const std::string kSvgType = "image/svg+xml";
