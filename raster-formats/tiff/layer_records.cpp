@@ -143,6 +143,7 @@ void apply_smart(BlockApplyContext& context, const JsonValue& record, photodoc::
     // Saved before the change, taken back by the undo step.
     std::vector<std::uint8_t> source = smart.source_bytes;
     const std::string name = smart.source_name, path = smart.source_path, temp = smart.linked_temp_path;
+    const bool path_from_file = smart.source_path_from_file;
     const std::int32_t kind = smart.source_kind;
     const photodoc::PlacementMatrix placement = smart.placement_matrix;
     photodoc::SmartObjectLayer* target = &smart;
@@ -150,6 +151,7 @@ void apply_smart(BlockApplyContext& context, const JsonValue& record, photodoc::
       target->source_bytes = source;
       target->source_name = name;
       target->source_path = path;
+      target->source_path_from_file = path_from_file;
       target->linked_temp_path = temp;
       target->source_kind = kind;
       target->placement_matrix = placement;
@@ -174,6 +176,7 @@ void apply_smart(BlockApplyContext& context, const JsonValue& record, photodoc::
     // always made anew in our own folder, and the source is shown only.
     smart.linked_temp_path.clear();
     smart.source_path = json_string(s, "sourcePath", std::string());
+    smart.source_path_from_file = !smart.source_path.empty();
     photodoc::IRect read;
     if (read_rect(s.find("bounds"), read)) bounds = read;
   }
