@@ -149,6 +149,44 @@ void HeskDevelopControls::setToneCurve(const std::vector<float>& xy) {
   changedNow();
 }
 
+void HeskDevelopControls::beginSliderGesture() {
+  gestureBefore_ = state_;
+  gestureOpen_ = true;
+}
+
+void HeskDevelopControls::setSliderLive(int index, float value) {
+  if (index < 0 || index >= kHeskSliders || !std::isfinite(value)) return;
+  const float next = clamped(index, value);
+  if (next == state_.adjust[std::size_t(index)]) return;
+  state_.adjust[std::size_t(index)] = next;
+  changedNow();
+}
+
+void HeskDevelopControls::endSliderGesture(int index) {
+  if (!gestureOpen_) return;
+  gestureOpen_ = false;
+  if (gestureBefore_ == state_ || index < 0 || index >= kHeskSliders) return;
+  undo_.push_back({korvi::raw::HeskSliderTable()[std::size_t(index)].label, gestureBefore_});
+  redo_.clear();
+}
+
+void HeskDevelopControls::toggleSectionBypass(std::uint32_t bits) {
+  bits &= 0xFFu;
+  if (bits == 0) return;
+  record("Section Visibility");
+  state_.sectionsBypassed ^= bits;
+  changedNow();
+}
+
+void HeskDevelopControls::setStraighten(float degrees) {
+  if (!std::isfinite(degrees)) return;
+  const float next = std::clamp(degrees, -45.0f, 45.0f);
+  if (std::abs(next - state_.straightenDeg) < 0.01f) return;
+  record("Straighten");
+  state_.straightenDeg = next;
+  changedNow();
+}
+
 std::vector<float> HeskDevelopControls::adjustmentValues() const {
   return std::vector<float>(state_.adjust.begin(), state_.adjust.end());
 }
@@ -171,6 +209,8 @@ std::map<std::string, double> HeskDevelopControls::settings() const {
   out["cr.print"] = state_.printSimulation ? 1 : 0;
   out["cr.cmyk"] = state_.cmykSimulation ? 1 : 0;
   out["cr.denoise"] = state_.denoise ? 1 : 0;
+  out["cr.bypass"] = double(state_.sectionsBypassed);
+  out["cr.straighten"] = state_.straightenDeg;
   return out;
 }
 
@@ -193,6 +233,10 @@ void HeskDevelopControls::applySettings(const std::map<std::string, double>& set
       {"cr.ph", 107}, {"cr.pc", 108}, {"cr.print", 109}, {"cr.cmyk", 110}, {"cr.denoise", 111}};
   for (const auto& [key, code] : switches)
     if (const auto it = settings.find(key); it != settings.end()) *switch_of(state_, code) = it->second != 0;
+  if (const auto it = settings.find("cr.bypass"); it != settings.end())
+    state_.sectionsBypassed = std::isfinite(it->second) ? std::uint32_t(std::clamp(it->second, 0.0, 4294967295.0)) : 0;
+  if (const auto it = settings.find("cr.straighten"); it != settings.end() && std::isfinite(it->second))
+    state_.straightenDeg = float(std::clamp(it->second, -45.0, 45.0));
   changedNow();
 }
 
@@ -255,6 +299,19 @@ void HeskDevelopControls::applyInitialXMP(const std::string& xmp) {
     const std::optional<std::string> text = value(key);
     *switch_of(state_, code) = text ? CameraRawDocuments::xmpTrue(*text) : (code == 107 || code == 108);
   }
+  const auto number = [&](const char* key) -> std::optional<double> {
+    const std::optional<std::string> text = value(key);
+    if (!text) return std::nullopt;
+    double n = 0;
+    const char* first = text->data();
+    const char* last = first + text->size();
+    if (platform::parse_double_prefix(first, last, &n) != last || !std::isfinite(n)) n = 0;
+    return n;
+  };
+  if (const std::optional<double> bits = number("crs:HeskSectionsBypassed"))
+    state_.sectionsBypassed = std::uint32_t(std::clamp(std::trunc(*bits), 0.0, 4294967295.0));
+  if (const std::optional<double> degrees = number("crs:HeskStraighten"))
+    state_.straightenDeg = float(std::clamp(*degrees, -45.0, 45.0));
   if (const std::optional<std::string> curve = value("crs:HeskCurve"); curve && curve->find(';') != std::string::npos) {
     std::vector<float> xy;
     bool whole = true;
