@@ -39,9 +39,11 @@ bool curve_on(const HeskDevelopState& s) {
 // The baseline that centres text of this size in the rectangle.
 double baseline(const QRectF& r, double pointSize) { return (r.top() + r.bottom()) / 2 + 0.36 * pointSize; }
 
+// The panel's sizes are in view points, one a logical pixel, whatever the
+// screen's dots per inch.
 QFont sized(const QFont& base, double points, bool bold = false) {
   QFont f = base;
-  f.setPointSizeF(points);
+  f.setPixelSize(int(std::lround(points)));
   f.setBold(bold);
   return f;
 }
@@ -60,7 +62,7 @@ void section_header(QPainter& g, const QRectF& r, const char* name, bool open, b
   g.fillRect(r, pressed ? kPaintHeaderPressed : kPaintHeader);
   g.fillRect(QRectF(r.left(), r.top(), r.width(), 1), kPaintSeparator);
   text(g, name, font, pressed ? kPaintText : modified ? kPaintAccent : kPaintSecondary, false, r.left() + 16 + indent,
-       baseline(r, font.pointSizeF()));
+       baseline(r, font.pixelSize()));
   const double x = r.right() - 20, m = (r.top() + r.bottom()) / 2;
   QPainterPath triangle;
   if (open) {
@@ -145,7 +147,7 @@ void check_row(QPainter& g, const QRectF& box, const char* label, bool ticked, c
     g.setPen(QPen(QColor(0x5A, 0x5A, 0x5A), 1));
     g.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
   }
-  text(g, label, font, ticked ? kPaintText : kPaintSecondary, false, box.right() + 10, baseline(box, font.pointSizeF()));
+  text(g, label, font, ticked ? kPaintText : kPaintSecondary, false, box.right() + 10, baseline(box, font.pixelSize()));
 }
 
 void slider_row(QPainter& g, const HeskRawLayout& L, int i, const HeskDevelopState& s, int dragIndex,
@@ -154,7 +156,7 @@ void slider_row(QPainter& g, const HeskRawLayout& L, int i, const HeskDevelopSta
   if (!paint_present(W)) return;
   const korvi::raw::HeskSlider& spec = korvi::raw::HeskSliderTable()[std::size_t(i)];
   const float v = s.adjust[std::size_t(i)];
-  const double y = baseline(W, label.pointSizeF());
+  const double y = baseline(W, label.pixelSize());
   text(g, spec.label, label, kPaintText, false, W.left() + 16, y);
   text(g, QString::fromStdString(HeskSliderValueText(i, v)), value,
        std::abs(v - spec.defaultValue) < 1e-4f ? kPaintSecondary : kPaintAccent, true, paint_present(B) ? B.left() - 6 : W.right() - 16,
@@ -192,7 +194,7 @@ void button(QPainter& g, const QRectF& r, const char* label, const QFont& font, 
   g.drawRoundedRect(r, 5, 5);
   g.setFont(font);
   const double width = g.fontMetrics().horizontalAdvance(label);
-  if (width <= r.width() - 8) text(g, label, font, kPaintText, false, r.center().x() - width / 2, baseline(r, font.pointSizeF()));
+  if (width <= r.width() - 8) text(g, label, font, kPaintText, false, r.center().x() - width / 2, baseline(r, font.pixelSize()));
 }
 
 // Whether section k's eye shows it on.

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QComboBox>
 #include <QPixmap>
+#include <QPointer>
 
 #include <array>
 #include <cmath>
@@ -18,8 +20,10 @@
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+#include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/user_defaults.h"
+#include "raster-engine/colour/lcms_objects.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -436,6 +440,44 @@ TEST_F(DevelopPanel, the_panel_paints_its_rows_from_the_develop_values) {
   click(32 + kHeskBasic);
   EXPECT_LT(qRed(colour_at(track)), qRed(lit));
   view->hide();
+}
+
+TEST_F(DevelopPanel, the_settings_keep_the_output_profile_for_a_re_edited_effect) {
+  platform::UserDefaults::shared().set("WexoCameraRawHideProfileRow", false);
+  const auto open_window = [&] {
+    QPointer<WexoCameraRawWindowController> window =
+        WexoCameraRawWindowController::developURL(view->url(), "Done", [](auto...) { return true; });
+    EXPECT_TRUE(window);
+    window->setDocumentColorProfile(photodoc::color::lcms::srgb_profile_bytes(), "Document RGB");
+    window->setDocumentDisplayLattice(nullptr);
+    return window;
+  };
+  QPointer<WexoCameraRawWindowController> first = open_window();
+  ASSERT_FALSE(first->outputProfileRowHidden());
+  first->profilePopup()->setCurrentIndex(1);
+  first->editView()->controls().applyControl(80, 0.75f, false);
+  const std::map<std::string, double> kept = first->developSettings();
+  delete first.data();
+
+  QPointer<WexoCameraRawWindowController> again = open_window();
+  ASSERT_EQ(again->profilePopup()->currentIndex(), 0);
+  again->applyDevelopSettings(kept);
+  EXPECT_EQ(again->profilePopup()->currentIndex(), 1);
+  EXPECT_FLOAT_EQ(again->editView()->controls().state().adjust[0], 0.75f);
+  // The default profile writes an empty name and selects the default back;
+  // a name no longer offered leaves the choice alone.
+  again->profilePopup()->setCurrentIndex(0);
+  std::map<std::string, double> plain = again->developSettings();
+  EXPECT_EQ(plain.at("cr.profileName.n"), 0);
+  again->profilePopup()->setCurrentIndex(1);
+  again->applyDevelopSettings(plain);
+  EXPECT_EQ(again->profilePopup()->currentIndex(), 0);
+  std::map<std::string, double> gone = kept;
+  gone["cr.profileName.0"] = 'X';
+  again->applyDevelopSettings(gone);
+  EXPECT_EQ(again->profilePopup()->currentIndex(), 0);
+  delete again.data();
+  platform::UserDefaults::shared().remove("WexoCameraRawHideProfileRow");
 }
 
 TEST(DevelopSettings, the_bypass_word_and_straighten_angle_read_from_settings_and_xmp) {
