@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <numbers>
 #include <thread>
 
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
@@ -222,8 +223,8 @@ struct HeskZoriVedEditView::Shared {
   // The host's display lattice, read by the preview develops.
   std::shared_ptr<const std::vector<float>> hostLUT;
   int hostLUTSize = 0;
-  // The preview, scope and full rasters turned by the straighten angle.
-  StraightenCache straightenSource, straightenScope, straightenFull;
+  // The preview and scope rasters turned by the straighten angle.
+  StraightenCache straightenSource, straightenScope;
 
   void adopt(const raw::HeskImageRef& image, bool isFull) {
     raw::HeskImageRef preview = image;
@@ -897,19 +898,30 @@ void HeskZoriVedEditView::updateProbeAt(QPointF p) {
   raw::HeskImageRef source;
   {
     std::lock_guard<std::mutex> hold(shared_->lock);
-    source = shared_->straightenFull.get(shared_->full, controls_.state().straightenDeg);
+    source = shared_->full;
   }
   if (source && HeskRectContains(L.previewRect, p)) {
-    const QRectF r = imageRectInPreview(L, source->width(), source->height());
+    const int w = source->width(), h = source->height();
+    const QRectF r = imageRectInPreview(L, w, h);
     if (r.width() > 1 && HeskRectContains(r, p)) {
-      const int column = std::clamp(int((p.x() - r.left()) / r.width() * source->width()), 0, source->width() - 1);
-      const int row = std::clamp(int((p.y() - r.top()) / r.height() * source->height()), 0, source->height() - 1);
+      double u = (p.x() - r.left()) / r.width() * w, v = (p.y() - r.top()) / r.height() * h;
+      // A straightened picture is probed through the turn, on the raster
+      // before it: turning the whole raster for one pixel would stall the
+      // pointer.
+      if (const double deg = controls_.state().straightenDeg; std::abs(deg) >= 0.05) {
+        const double a = std::abs(deg) * std::numbers::pi / 180, t = deg * std::numbers::pi / 180;
+        const double scale = std::max((w * std::cos(a) + h * std::sin(a)) / w, (w * std::sin(a) + h * std::cos(a)) / h);
+        const double c = std::cos(t) / scale, s = std::sin(t) / scale, dx = u - w / 2.0, dy = v - h / 2.0;
+        u = w / 2.0 + c * dx + s * dy;
+        v = h / 2.0 - s * dx + c * dy;
+      }
+      const int column = std::clamp(int(u), 0, w - 1), row = std::clamp(int(v), 0, h - 1);
       std::vector<std::uint16_t> halves;
-      int w = 0, h = 0;
+      int pw = 0, ph = 0;
       const raw::HeskImageRef pixel = raw::HeskImage::subset(source, column, row, 1, 1);
       if (pixel && raw::HeskDevelopToHalfFloat(pixel, develop_values(controls_.state()),
-                                               controls_.state().preserveHighlights, &halves, &w, &h) &&
-          w == 1 && h == 1 && halves.size() >= 3) {
+                                               controls_.state().preserveHighlights, &halves, &pw, &ph) &&
+          pw == 1 && ph == 1 && halves.size() >= 3) {
         int c[3];
         for (int k = 0; k < 3; ++k)
           c[k] = int(std::lround(std::clamp(raw::HeskHalfToFloat(halves[std::size_t(k)]), 0.0f, 1.0f) * 255));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/numbers.h"
@@ -144,6 +145,23 @@ TEST(DevelopOutsideCheck, straighten_and_a_sidecar_crop_equal_imagemagick_on_the
   const Difference turn = interior_difference(turned, theirs, 0.1);
   std::printf("straightened 4° beside ImageMagick's rotation: at most %d levels, mean %.3f\n", turn.most, turn.mean);
   EXPECT_LE(turn.most, 2);
+
+  // The probe reads the straightened develop where the pointer shows it.
+  view.resize(1200, 900);
+  const QRectF preview = view.currentLayout().previewRect;
+  const double fit = std::min(preview.width() / w, preview.height() / h) * 0.96;
+  const QPointF origin = preview.center() - QPointF(w * fit / 2, h * fit / 2);
+  int probeMost = 0;
+  for (const auto& [x, y] : {std::pair{150, 100}, std::pair{420, 130}, std::pair{200, 300}, std::pair{480, 320}}) {
+    view.updateProbeAt(origin + QPointF((x + 0.5) * fit, (y + 0.5) * fit));
+    int c[3] = {-1, -1, -1};
+    ASSERT_EQ(std::sscanf(view.probeText().c_str(), "R %d  G %d  B %d", &c[0], &c[1], &c[2]), 3) << view.probeText();
+    const QColor want = turned.pixelColor(x, y);
+    const double ws[3] = {want.redF(), want.greenF(), want.blueF()};
+    for (int k = 0; k < 3; ++k) probeMost = std::max(probeMost, int(std::abs(c[k] - std::lround(ws[k] * 255))));
+  }
+  std::printf("the probe beside the straightened develop: at most %d levels\n", probeMost);
+  EXPECT_LE(probeMost, 3);
 
   HeskZoriVedEditView sharpView(kPhoto);
   const QImage sharp = image_of(develop(sharpView, true));
