@@ -93,6 +93,7 @@ bool HeskDevelopControls::changed(int code) const {
     const std::size_t i = std::size_t(code - kHeskFirstSliderCode);
     return std::abs(state_.adjust[i] - rest.adjust[i]) >= 0.0001f;
   }
+  if (code == 115) return !state_.cropIsFullFrame();
   HeskDevelopState copy = state_;
   if (bool* on = switch_of(copy, code)) return *on != (code == 107 || code == 108);
   return false;
@@ -101,7 +102,10 @@ bool HeskDevelopControls::changed(int code) const {
 void HeskDevelopControls::resetControl(int code) {
   if (!changed(code)) return;
   record("Reset");
-  if (slider(code)) {
+  if (code == 115) {
+    state_.crop = {0, 0, 1, 1};
+    changedNow();
+  } else if (slider(code)) {
     const int i = code - kHeskFirstSliderCode;
     applyControl(code, korvi::raw::HeskSliderTable()[std::size_t(i)].defaultValue, false);
   } else {
@@ -136,7 +140,7 @@ bool HeskDevelopControls::pressButton(int code) {
     applyControl(row.control, 0, !*on);
     return true;
   }
-  if (slider(code) || (code >= 107 && code <= 111)) {
+  if (slider(code) || (code >= 107 && code <= 111) || code == 115) {
     resetControl(code);
     return true;
   }
@@ -187,6 +191,26 @@ void HeskDevelopControls::setStraighten(float degrees) {
   changedNow();
 }
 
+namespace {
+
+std::array<float, 4> sound_crop(std::array<float, 4> c) {
+  for (float& e : c) e = std::isfinite(e) ? std::clamp(e, 0.0f, 1.0f) : 0.0f;
+  if (!(c[2] > c[0] + 0.001f) || !(c[3] >= c[1] + 0.001f)) return {0, 0, 1, 1};
+  return c;
+}
+
+}  // namespace
+
+void HeskDevelopControls::setCrop(float left, float top, float right, float bottom) {
+  const std::array<float, 4> next = sound_crop({left, top, right, bottom});
+  bool moved = false;
+  for (std::size_t i = 0; i < 4; ++i) moved = moved || std::abs(next[i] - state_.crop[i]) >= 0.0005f;
+  if (!moved) return;
+  record("Crop");
+  state_.crop = next;
+  changedNow();
+}
+
 std::vector<float> HeskDevelopControls::adjustmentValues() const {
   return std::vector<float>(state_.adjust.begin(), state_.adjust.end());
 }
@@ -211,6 +235,10 @@ std::map<std::string, double> HeskDevelopControls::settings() const {
   out["cr.denoise"] = state_.denoise ? 1 : 0;
   out["cr.bypass"] = double(state_.sectionsBypassed);
   out["cr.straighten"] = state_.straightenDeg;
+  out["cr.cropL"] = state_.crop[0];
+  out["cr.cropT"] = state_.crop[1];
+  out["cr.cropR"] = state_.crop[2];
+  out["cr.cropB"] = state_.crop[3];
   return out;
 }
 
@@ -237,6 +265,14 @@ void HeskDevelopControls::applySettings(const std::map<std::string, double>& set
     state_.sectionsBypassed = std::isfinite(it->second) ? std::uint32_t(std::clamp(it->second, 0.0, 4294967295.0)) : 0;
   if (const auto it = settings.find("cr.straighten"); it != settings.end() && std::isfinite(it->second))
     state_.straightenDeg = float(std::clamp(it->second, -45.0, 45.0));
+  // Any one edge sets all four, the missing ones from the full frame.
+  const char* const edges[] = {"cr.cropL", "cr.cropT", "cr.cropR", "cr.cropB"};
+  if (std::any_of(std::begin(edges), std::end(edges), [&](const char* k) { return settings.count(k) > 0; })) {
+    std::array<float, 4> crop{0, 0, 1, 1};
+    for (std::size_t i = 0; i < 4; ++i)
+      if (const auto it = settings.find(edges[i]); it != settings.end()) crop[i] = float(it->second);
+    state_.crop = sound_crop(crop);
+  }
   changedNow();
 }
 

@@ -31,6 +31,12 @@ struct HeskDevelopState {
   std::uint32_t sectionsBypassed = 0;
   // The picture's rotation before any crop, -45..45 degrees.
   float straightenDeg = 0;
+  // The crop's left, top, right and bottom edges as fractions of the
+  // straightened picture.
+  std::array<float, 4> crop{0, 0, 1, 1};
+  bool cropIsFullFrame() const {
+    return crop[0] <= 5e-4f && crop[1] <= 5e-4f && crop[2] >= 0.9995f && crop[3] >= 0.9995f;
+  }
 
   bool operator==(const HeskDevelopState&) const = default;
 };
@@ -72,6 +78,10 @@ class HeskDevelopControls {
   // The straighten angle (clamped to -45..45; changes under 0.01 ignored)
   // as one undo step "Straighten".
   void setStraighten(float degrees);
+  // The crop (each edge clamped to 0..1; one without width or height is the
+  // full frame; changes under 0.0005 on every edge ignored) as one undo
+  // step "Crop".
+  void setCrop(float left, float top, float right, float bottom);
   // Whether denoise takes part in the decode: on, and Detail not bypassed.
   bool effectiveDenoise() const { return state_.denoise && !(state_.sectionsBypassed & 0x04u); }
 

@@ -187,14 +187,21 @@ void slider_row(QPainter& g, const HeskRawLayout& L, int i, const HeskDevelopSta
   g.drawEllipse(at, 6, 6);
 }
 
-void button(QPainter& g, const QRectF& r, const char* label, const QFont& font, bool pressed) {
+void button(QPainter& g, const QRectF& r, const char* label, const QFont& font, bool pressed, bool primary = false) {
   if (!paint_present(r)) return;
   g.setPen(Qt::NoPen);
-  g.setBrush(pressed ? kPaintPressed : kPaintSeparator);
+  QColor back = pressed ? kPaintPressed : kPaintSeparator;
+  if (primary) {
+    back = kPaintAccent;
+    if (pressed) back = QColor(int(std::lround(back.red() * 0.82)), int(std::lround(back.green() * 0.82)), 0);
+  }
+  g.setBrush(back);
   g.drawRoundedRect(r, 5, 5);
   g.setFont(font);
   const double width = g.fontMetrics().horizontalAdvance(label);
-  if (width <= r.width() - 8) text(g, label, font, kPaintText, false, r.center().x() - width / 2, baseline(r, font.pixelSize()));
+  if (width <= r.width() - 8)
+    text(g, label, font, primary ? QColor(0x14, 0x14, 0x14) : kPaintText, false, r.center().x() - width / 2,
+         baseline(r, font.pixelSize()));
 }
 
 // Whether section k's eye shows it on.
@@ -216,6 +223,7 @@ bool HeskSectionModified(const HeskDevelopState& s, int section) {
     case kHeskFilm: return any({11}) || s.printSimulation || s.cmykSimulation;
     case kHeskLensCorrections: return any({16, 17, 18});
     case kHeskEffects: return any({19, 20, 21, 22, 23});
+    case kHeskCrop: return !s.cropIsFullFrame();
     default: return false;
   }
 }
@@ -228,6 +236,7 @@ bool HeskControlModified(const HeskDevelopState& s, int code) {
     case 109: return s.printSimulation;
     case 110: return s.cmykSimulation;
     case 111: return s.denoise;
+    case 115: return !s.cropIsFullFrame();
     default: return false;
   }
 }
@@ -277,6 +286,7 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
   check_row(g, L.filmSimulationBox, "Film simulation", s.printSimulation, label);
   check_row(g, L.printSimulationBox, "Print simulation", s.cmykSimulation, label);
   check_row(g, L.denoiseBox, "Denoise", s.denoise, label);
+  button(g, L.cropButton, state.cropMode ? "Apply Crop" : "Crop", caption, state.pressedButton == 56, state.cropMode);
   for (int k = 0; k < kHeskPanelSections; ++k) {
     if (k == kHeskVectorscope) continue;
     const QRectF& header = L.sectionHeaders[std::size_t(k)];

@@ -21,6 +21,7 @@ struct HeskPanelPaintState {
   const HeskDevelopState* develop = nullptr;
   int pressedButton = 0;
   int dragIndex = -1;
+  bool cropMode = false;
   std::string title, cameraLine;
 };
 

@@ -22,8 +22,8 @@ constexpr SectionRow kLayoutSections[kHeskPanelSections] = {
 
 // The scrolling sections from top to bottom. Color Grading and HSL Curves
 // are hidden in this window, the output profile is the window's own row, and
-// Lens Corrections, Crop and Look wait for the controls they hold.
-constexpr int kLayoutScrollOrder[] = {kHeskBasic, kHeskToneCurve, kHeskDetail, kHeskEffects, kHeskFilm};
+// Lens Corrections and Look wait for the controls they hold.
+constexpr int kLayoutScrollOrder[] = {kHeskBasic, kHeskToneCurve, kHeskDetail, kHeskCrop, kHeskEffects, kHeskFilm};
 
 constexpr double kLayoutHeader = 26;
 constexpr double kLayoutSliderRow = 26;
@@ -111,6 +111,12 @@ HeskRawLayout HeskComputeRawLayout(const HeskRawLayoutInput& in) {
         for (const int i : {12, 13, 14, 15}) slider(i);
         check(L.denoiseRow, L.denoiseBox, L.denoiseReset);
         break;
+      case kHeskCrop:
+        y += 6;
+        L.cropButton = rect(H, y, H + (I - 24 - H - 6) / 2, y + 24);
+        L.cropReset = rect(I - 18, y + 3, I, y + 21);
+        y += 24;
+        break;
       case kHeskEffects:
         caption(L.vignettingCaption, 16);
         for (const int i : {19, 20, 21, 22, 23}) slider(i);
@@ -147,6 +153,7 @@ QRectF HeskControlRect(const HeskRawLayout& L, int code) {
     case 109: return L.filmSimulationReset;
     case 110: return L.printSimulationReset;
     case 111: return L.denoiseReset;
+    case 115: return L.cropReset;
     default: return {};
   }
 }
@@ -169,6 +176,7 @@ QRectF HeskButtonRect(const HeskRawLayout& L, int code, double* slop) {
     case 9: return L.filmSimulationRow;
     case 11: return L.printSimulationRow;
     case 31: return L.denoiseRow;
+    case 56: return L.cropButton;
     case 59: return L.scrollTrack;
     default: return {};
   }

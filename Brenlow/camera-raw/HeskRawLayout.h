@@ -60,6 +60,8 @@ struct HeskRawLayout {
   double contentHeight = 0;
   std::array<QRectF, kHeskPanelSections> sectionHeaders{}, sectionEyes{}, sectionBodies{};
   std::array<bool, kHeskPanelSections> sectionOpen{};
+  // The Crop section: the Crop / Apply Crop button and the crop's reset box.
+  QRectF cropButton, cropReset;
   QRectF footerRect, resetAllButton;
   QRectF globalGradeReset;
   QRectF scrollTrack, scrollThumb;

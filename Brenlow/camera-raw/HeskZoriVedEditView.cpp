@@ -483,8 +483,11 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
   const raw::HeskAdjustValues v = develop_values(controls_.state());
   const bool preserve = controls_.state().preserveHighlights;
   const float straighten = controls_.state().straightenDeg;
+  // Crop mode shows the whole picture under the crop's frame.
+  const bool uncropped = cropMode_;
+  const std::array<float, 4> crop = controls_.state().crop;
   QPointer<HeskZoriVedEditView> self(this);
-  queue_->async([shared, v, preserve, interactive, generation, self, straighten] {
+  queue_->async([shared, v, preserve, interactive, generation, self, straighten, uncropped, crop] {
     // Only the newest request is worth a develop.
     if (shared->generation.load() != generation) return;
     raw::HeskImageRef source, scope;
@@ -508,6 +511,10 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
       // Only this queue touches the preview's and the scope's caches.
       source = shared->straightenSource.get(source, straighten);
       scope = shared->straightenScope.get(scope, straighten);
+      if (!uncropped) {
+        source = raw::HeskApplyCrop(source, crop[0], crop[1], crop[2], crop[3]);
+        scope = raw::HeskApplyCrop(scope, crop[0], crop[1], crop[2], crop[3]);
+      }
       lut = shared->hostLUT;
       lutSize = shared->hostLUTSize;
     }
@@ -531,17 +538,18 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
           !raw::HeskDevelopHistogram(scope, v, preserve, after.data()))
         before.clear(), after.clear();
     }
-    platform::main_queue_post([self, image, before, after, chroma, generation] {
-      if (self) self->previewArrived(image, before, after, chroma, generation);
+    platform::main_queue_post([self, image, before, after, chroma, generation, uncropped] {
+      if (self) self->previewArrived(image, before, after, chroma, generation, uncropped);
     });
   });
 }
 
 void HeskZoriVedEditView::previewArrived(QImage image, std::vector<float> before, std::vector<float> after,
-                                         std::vector<std::uint8_t> chroma, std::uint64_t generation) {
+                                         std::vector<std::uint8_t> chroma, std::uint64_t generation, bool uncropped) {
   // A develop overtaken by a newer request is stale.
   if (generation != shared_->generation.load() || image.isNull()) return;
   developed_ = std::move(image);
+  developedUncropped_ = uncropped;
   if (onCurveHistograms && !before.empty()) onCurveHistograms(before, after);
   if (onScopeHistogram && !chroma.empty()) onScopeHistogram(chroma, 256);
   update();
@@ -613,6 +621,72 @@ void HeskZoriVedEditView::toggleSectionEye(int section) {
   update();
 }
 
+void HeskZoriVedEditView::enterCropMode() {
+  if (cropMode_) return;
+  cropMode_ = true;
+  cropHandle_ = -1;
+  straightenMode_ = lineActive_ = false;
+  editCrop_ = controls_.state().crop;
+  refreshCursor();
+  renderPreview();
+  update();
+}
+
+void HeskZoriVedEditView::cancelCropMode() {
+  if (!cropMode_) return;
+  cropMode_ = false;
+  cropHandle_ = -1;
+  editCrop_ = controls_.state().crop;
+  refreshCursor();
+  renderPreview();
+  update();
+}
+
+void HeskZoriVedEditView::commitCrop() {
+  if (!cropMode_) return;
+  const std::array<float, 4> edges = editCrop_;
+  cropMode_ = false;
+  cropHandle_ = -1;
+  refreshCursor();
+  // An unchanged crop renders the cropped preview again itself.
+  if (edges == controls_.state().crop) renderPreview();
+  controls_.setCrop(edges[0], edges[1], edges[2], edges[3]);
+  editCrop_ = controls_.state().crop;
+  update();
+}
+
+QRectF HeskZoriVedEditView::cropRectInView(const HeskRawLayout& layout) const {
+  if (!cropMode_ || !developedUncropped_ || developed_.isNull()) return {};
+  const QRectF r = imageRectInPreview(layout, developed_.width(), developed_.height());
+  if (r.isEmpty()) return r;
+  return QRectF(QPointF(r.left() + editCrop_[0] * r.width(), r.top() + editCrop_[1] * r.height()),
+                QPointF(r.left() + editCrop_[2] * r.width(), r.top() + editCrop_[3] * r.height()));
+}
+
+namespace {
+
+// The crop frame's handle under a point, 12 points of tolerance: 0 top-left,
+// 1 top, 2 top-right, 3 right, 4 bottom-right, 5 bottom, 6 bottom-left,
+// 7 left, 8 inside (moves the frame), 9 outside.
+int crop_handle_at(QPointF p, const QRectF& r) {
+  constexpr double kTolerance = 12;
+  const bool nearLeft = std::abs(p.x() - r.left()) <= kTolerance, nearRight = std::abs(p.x() - r.right()) <= kTolerance;
+  const bool nearTop = std::abs(p.y() - r.top()) <= kTolerance, nearBottom = std::abs(p.y() - r.bottom()) <= kTolerance;
+  const bool withinX = p.x() >= r.left() - kTolerance && p.x() <= r.right() + kTolerance;
+  const bool withinY = p.y() >= r.top() - kTolerance && p.y() <= r.bottom() + kTolerance;
+  if (nearTop && nearLeft) return 0;
+  if (nearTop && nearRight) return 2;
+  if (nearBottom && nearRight) return 4;
+  if (nearBottom && nearLeft) return 6;
+  if (nearTop && withinX) return 1;
+  if (nearRight && withinY) return 3;
+  if (nearBottom && withinX) return 5;
+  if (nearLeft && withinY) return 7;
+  return r.contains(p) ? 8 : 9;
+}
+
+}  // namespace
+
 void HeskZoriVedEditView::resizeEvent(QResizeEvent*) {
   const QRectF area = currentLayout().previewRect;
   const double shown = std::max(area.width(), area.height()) * devicePixelRatioF();
@@ -636,6 +710,35 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
     g.drawImage(target, picture);
     g.restore();
     ++presented_;
+  }
+  if (const QRectF frame = cropRectInView(L); !frame.isEmpty()) {
+    // The picture outside the crop darkened, the frame and its handles.
+    g.save();
+    g.setClipRect(L.previewRect);
+    QPainterPath outside;
+    outside.addRect(target);
+    outside.addRect(frame);
+    outside.setFillRule(Qt::OddEvenFill);
+    g.fillPath(outside, QColor(0, 0, 0, 0x8C));
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0xE6), 1));
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(frame);
+    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0x50), 1));
+    for (int k = 1; k < 3; ++k) {
+      g.drawLine(QPointF(frame.left() + frame.width() * k / 3, frame.top()),
+                 QPointF(frame.left() + frame.width() * k / 3, frame.bottom()));
+      g.drawLine(QPointF(frame.left(), frame.top() + frame.height() * k / 3),
+                 QPointF(frame.right(), frame.top() + frame.height() * k / 3));
+    }
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    const QPointF c = frame.center();
+    for (const QPointF h : {frame.topLeft(), QPointF(c.x(), frame.top()), frame.topRight(), QPointF(frame.right(), c.y()),
+                            frame.bottomRight(), QPointF(c.x(), frame.bottom()), frame.bottomLeft(),
+                            QPointF(frame.left(), c.y())})
+      g.drawRect(QRectF(h - QPointF(3.5, 3.5), QSizeF(7, 7)));
+    g.restore();
   }
   if (lineActive_) {
     g.save();
@@ -662,13 +765,14 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   state.develop = &controls_.state();
   state.pressedButton = pressedButton_;
   state.dragIndex = dragIndex_;
+  state.cropMode = cropMode_;
   state.title = header_;
   state.cameraLine = cameraLine_;
   HeskDrawDevelopPanel(g, L, state, font());
 }
 
 void HeskZoriVedEditView::refreshCursor() {
-  if (straightenMode_) {
+  if (straightenMode_ || cropMode_) {
     setCursor(Qt::CrossCursor);
   } else if (spacePanning_ || middlePanning_) {
     setCursor(Qt::ClosedHandCursor);
@@ -701,6 +805,20 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     spacePanning_ = true;
     spacePanLast_ = p;
     refreshCursor();
+    return;
+  }
+  if (cropMode_ && HeskRectContains(L.previewRect, p)) {
+    const QRectF frame = cropRectInView(L);
+    if (frame.isEmpty()) return;
+    if (clicks >= 2) {
+      commitCrop();
+      return;
+    }
+    cropAnchor_ = p;
+    cropAt0_ = editCrop_;
+    const int handle = crop_handle_at(p, frame);
+    cropHandle_ = handle == 9 ? -1 : handle;
+    update();
     return;
   }
   if (!inPanel) {
@@ -741,7 +859,7 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     update();
     return;
   }
-  for (const int code : {7, 8, 9, 11, 31}) {
+  for (const int code : {7, 8, 9, 11, 31, 56}) {
     if (HeskRectContains(HeskButtonRect(L, code), p)) {
       pressedButton_ = code;
       update();
@@ -766,7 +884,29 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
 
 void HeskZoriVedEditView::pointerDrag(QPointF p) {
   const HeskRawLayout L = currentLayout();
-  if (lineActive_) {
+  if (cropHandle_ >= 0) {
+    const QImage& picture = developed_;
+    const QRectF r = imageRectInPreview(L, picture.width(), picture.height());
+    if (r.width() >= 1 && r.height() >= 1) {
+      const float dx = float((p.x() - cropAnchor_.x()) / r.width()), dy = float((p.y() - cropAnchor_.y()) / r.height());
+      std::array<float, 4> c = cropAt0_;
+      const int h = cropHandle_;
+      if (h == 8) {
+        const float w = c[2] - c[0], ht = c[3] - c[1];
+        c[0] = std::clamp(c[0] + dx, 0.0f, 1.0f - w);
+        c[1] = std::clamp(c[1] + dy, 0.0f, 1.0f - ht);
+        c[2] = c[0] + w;
+        c[3] = c[1] + ht;
+      } else {
+        if (h == 0 || h == 6 || h == 7) c[0] = std::clamp(c[0] + dx, 0.0f, c[2] - 0.001f);
+        if (h == 2 || h == 3 || h == 4) c[2] = std::clamp(c[2] + dx, c[0] + 0.001f, 1.0f);
+        if (h == 0 || h == 1 || h == 2) c[1] = std::clamp(c[1] + dy, 0.0f, c[3] - 0.001f);
+        if (h == 4 || h == 5 || h == 6) c[3] = std::clamp(c[3] + dy, c[1] + 0.001f, 1.0f);
+      }
+      editCrop_ = c;
+      update();
+    }
+  } else if (lineActive_) {
     lineP2_ = p;
     const QPointF v = lineP2_ - lineP1_;
     const double length = std::hypot(v.x(), v.y());
@@ -806,6 +946,13 @@ void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) 
     update();
     return;
   }
+  if (cropHandle_ >= 0) {
+    // A frame dragged under 5 % of the picture goes back.
+    if (editCrop_[2] - editCrop_[0] < 0.05f || editCrop_[3] - editCrop_[1] < 0.05f) editCrop_ = cropAt0_;
+    cropHandle_ = -1;
+    update();
+    return;
+  }
   if (lineActive_) {
     lineActive_ = false;
     refreshCursor();
@@ -839,6 +986,11 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers)
     toggleSectionEye(code - 32);
   } else if (code >= 60 && code < 60 + kHeskPanelSections) {
     toggleSection(code - 60);
+  } else if (code == 56) {
+    if (cropMode_)
+      commitCrop();
+    else
+      enterCropMode();
   } else {
     controls_.pressButton(code);
   }
@@ -900,11 +1052,20 @@ void HeskZoriVedEditView::updateProbeAt(QPointF p) {
     std::lock_guard<std::mutex> hold(shared_->lock);
     source = shared_->full;
   }
-  if (source && HeskRectContains(L.previewRect, p)) {
+  if (source && !cropMode_ && HeskRectContains(L.previewRect, p)) {
     const int w = source->width(), h = source->height();
-    const QRectF r = imageRectInPreview(L, w, h);
+    // The crop's pixel window, rounded as the crop rounds it.
+    const std::array<float, 4>& crop = controls_.state().crop;
+    int x0 = 0, y0 = 0, cw = w, ch = h;
+    if (!controls_.state().cropIsFullFrame()) {
+      x0 = std::clamp(int(std::lround(crop[0] * float(w))), 0, w - 1);
+      y0 = std::clamp(int(std::lround(crop[1] * float(h))), 0, h - 1);
+      cw = std::max(std::min(int(std::lround(crop[2] * float(w))), w), x0 + 1) - x0;
+      ch = std::max(std::min(int(std::lround(crop[3] * float(h))), h), y0 + 1) - y0;
+    }
+    const QRectF r = imageRectInPreview(L, cw, ch);
     if (r.width() > 1 && HeskRectContains(r, p)) {
-      double u = (p.x() - r.left()) / r.width() * w, v = (p.y() - r.top()) / r.height() * h;
+      double u = x0 + (p.x() - r.left()) / r.width() * cw, v = y0 + (p.y() - r.top()) / r.height() * ch;
       // A straightened picture is probed through the turn, on the raster
       // before it: turning the whole raster for one pixel would stall the
       // pointer.
@@ -973,9 +1134,26 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
       update();
       event->accept();
       return;
+    case Qt::Key_C:
+      if (command || (event->modifiers() & Qt::MetaModifier)) break;
+      if (!event->isAutoRepeat()) {
+        if (cropMode_)
+          cancelCropMode();
+        else
+          enterCropMode();
+      }
+      event->accept();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!cropMode_) break;
+      commitCrop();
+      event->accept();
+      return;
     case Qt::Key_L:
       if (command) break;
       if (!event->isAutoRepeat()) {
+        cancelCropMode();
         straightenMode_ = !straightenMode_;
         lineActive_ = false;
         refreshCursor();
@@ -992,6 +1170,11 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     case Qt::Key_Escape:
+      if (cropMode_) {
+        cancelCropMode();
+        event->accept();
+        return;
+      }
       if (straightenMode_) {
         straightenMode_ = false;
         lineActive_ = false;
@@ -1127,11 +1310,13 @@ void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function
   }
   const bool denoise = controls_.effectiveDenoise();
   const float straighten = controls_.state().straightenDeg;
-  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, denoise, straighten] {
+  const std::array<float, 4> crop = controls_.state().crop;
+  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, denoise, straighten, crop] {
     report(0.02f);
     // The view's full raster when it has one, else the file decoded afresh.
     raw::HeskImageRef image = full ? full : hesk_decode_full(url, nullptr, denoise);
     if (image && std::abs(straighten) >= 0.05f) image = raw::HeskApplyStraighten(image, straighten);
+    if (image) image = raw::HeskApplyCrop(image, crop[0], crop[1], crop[2], crop[3]);
     report(0.45f);
     HeskDevelopedPixels out;
     if (image) {

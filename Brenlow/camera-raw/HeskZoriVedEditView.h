@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -126,6 +127,16 @@ class HeskZoriVedEditView : public QWidget {
   int pressedButton() const { return pressedButton_; }
   int dragIndex() const { return dragIndex_; }
   bool straightenMode() const { return straightenMode_; }
+  // Crop mode shows the whole picture with the crop's frame; the edges
+  // being edited commit as one undo step.
+  bool cropMode() const { return cropMode_; }
+  const std::array<float, 4>& editedCrop() const { return editCrop_; }
+  void enterCropMode();
+  void cancelCropMode();
+  void commitCrop();
+  // The edited crop's rectangle over the picture in the preview; empty
+  // until the uncropped preview is shown.
+  QRectF cropRectInView(const HeskRawLayout& layout) const;
   bool zKeyDown() const { return zKeyDown_; }
   bool spaceHeld() const { return spaceHeld_; }
   // The pixel probe: "R %d  G %d  B %d" of the developed pixel under the
@@ -179,7 +190,7 @@ class HeskZoriVedEditView : public QWidget {
   void restartDecodeForBase();
   void renderPreview(bool interactive = false);
   void previewArrived(QImage image, std::vector<float> before, std::vector<float> after,
-                      std::vector<std::uint8_t> chroma, std::uint64_t generation);
+                      std::vector<std::uint8_t> chroma, std::uint64_t generation, bool uncropped);
   HeskPreviewCamera::Frame cameraFrame(const HeskRawLayout& layout) const;
   // The picture's rectangle in the preview for a raster of this size.
   QRectF imageRectInPreview(const HeskRawLayout& layout, int width, int height) const;
@@ -218,6 +229,10 @@ class HeskZoriVedEditView : public QWidget {
   bool straightenMode_ = false, lineActive_ = false;
   QPointF lineP1_, lineP2_;
   bool zKeyDown_ = false;
+  bool cropMode_ = false, developedUncropped_ = false;
+  int cropHandle_ = -1;
+  std::array<float, 4> editCrop_{0, 0, 1, 1}, cropAt0_{0, 0, 1, 1};
+  QPointF cropAnchor_;
   bool spaceHeld_ = false, spacePanning_ = false;
   QPointF spacePanLast_;
   bool middlePanning_ = false;

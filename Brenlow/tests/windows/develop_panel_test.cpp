@@ -65,7 +65,8 @@ TEST(DevelopPanelLayout, sections_stack_under_the_scope_and_a_collapsed_one_lift
       {"Tone Curve follows 8 points below", 0, open.sectionHeaders[kHeskToneCurve], ltrb(920, 596, 1200, 622)},
       {"the curve slot opens Tone Curve", 0, open.curveSlot, ltrb(936, 628, 1184, 778)},
       {"a check row's box", 0, open.preserveHighlightsBox, ltrb(936, 791, 950, 805)},
-      {"Film's last row", 0, open.printSimulationRow, ltrb(920, 1294, 1200, 1322)},
+      {"the Crop button under Detail", 0, open.cropButton, ltrb(936, 1062, 1045, 1086)},
+      {"Film's last row", 0, open.printSimulationRow, ltrb(920, 1358, 1200, 1386)},
       {"Reset all sits in the footer", 0, open.resetAllButton, ltrb(936, 862, 1184, 890)},
       {"a long panel gets a scrollbar", 0, open.scrollTrack, ltrb(1190, 353, 1200, 851)},
       {"Basic collapsed lifts Tone Curve by its body", 1, basicShut.sectionHeaders[kHeskToneCurve],
@@ -78,7 +79,7 @@ TEST(DevelopPanelLayout, sections_stack_under_the_scope_and_a_collapsed_one_lift
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.got, c.want);
   }
-  EXPECT_DOUBLE_EQ(open.contentHeight, 992);
+  EXPECT_DOUBLE_EQ(open.contentHeight, 1056);
   // Sliders without a row are never laid out.
   for (const int hidden : {5, 6, 9, 10}) EXPECT_TRUE(open.sliderRows[std::size_t(hidden)].isNull()) << hidden;
   // The thumb is as long as the viewport is of the content; scrolled to the
@@ -86,7 +87,7 @@ TEST(DevelopPanelLayout, sections_stack_under_the_scope_and_a_collapsed_one_lift
   // the viewport's bottom.
   const double end = open.contentHeight - open.viewportRect.height();
   const HeskRawLayout scrolled = layout_of(1200, 900, 0, end);
-  EXPECT_NEAR(open.scrollThumb.height(), 504.0 * 498.0 / 992.0, 1e-9);
+  EXPECT_NEAR(open.scrollThumb.height(), 504.0 * 498.0 / 1056.0, 1e-9);
   EXPECT_DOUBLE_EQ(scrolled.scrollThumb.bottom(), scrolled.scrollTrack.bottom());
   EXPECT_DOUBLE_EQ(scrolled.printSimulationRow.bottom() + 8 + 12, scrolled.viewportRect.bottom());
   // A panel that holds everything has no scrollbar.
@@ -442,6 +443,80 @@ TEST_F(DevelopPanel, the_panel_paints_its_rows_from_the_develop_values) {
   view->hide();
 }
 
+TEST_F(DevelopPanel, a_crop_drawn_in_crop_mode_commits_as_one_undo_step_and_crops_the_develop) {
+  HeskDevelopControls& c = view->controls();
+  const auto uncropped_frame = [&] {
+    EXPECT_TRUE(run_events_until([&] { return !view->cropRectInView(view->currentLayout()).isEmpty(); }, 30s));
+    return view->cropRectInView(view->currentLayout());
+  };
+  const auto drag = [&](QPointF from, QPointF to) {
+    view->pointerPress(from, 1, {});
+    view->pointerDrag(to);
+    view->pointerRelease(to, {});
+  };
+  EXPECT_TRUE(key(Qt::Key_C));
+  ASSERT_TRUE(view->cropMode());
+  QRectF frame = uncropped_frame();
+  // A frame dragged under 5 % of the picture goes back at the release.
+  drag(frame.topLeft(), frame.topLeft() + QPointF(frame.width() * 0.97, 0));
+  EXPECT_EQ(view->editedCrop(), (std::array<float, 4>{0, 0, 1, 1}));
+  // Escape leaves crop mode and drops the edges drawn.
+  drag(frame.topLeft(), frame.topLeft() + QPointF(frame.width() / 4, frame.height() / 4));
+  EXPECT_FLOAT_EQ(view->editedCrop()[0], 0.25f);
+  EXPECT_TRUE(key(Qt::Key_Escape));
+  EXPECT_FALSE(view->cropMode());
+  EXPECT_TRUE(c.state().cropIsFullFrame());
+  EXPECT_FALSE(c.canUndo());
+
+  // The top-left corner a quarter in, then Return.
+  key(Qt::Key_C);
+  frame = uncropped_frame();
+  drag(frame.topLeft() + QPointF(2, 2), frame.topLeft() + QPointF(2 + frame.width() / 4, 2 + frame.height() / 4));
+  EXPECT_TRUE(key(Qt::Key_Return));
+  EXPECT_FALSE(view->cropMode());
+  EXPECT_NEAR(c.state().crop[0], 0.25f, 1e-5);
+  EXPECT_NEAR(c.state().crop[1], 0.25f, 1e-5);
+  EXPECT_EQ(c.state().crop[2], 1);
+  EXPECT_EQ(c.undoLabel(), "Crop");
+  // Without crop mode Return goes on to the window.
+  EXPECT_FALSE(key(Qt::Key_Return));
+
+  // The develop is the 6 x 3 pixels from (2, 1), and the probe reads them.
+  HeskDevelopedPixels got;
+  bool landed = false;
+  view->developedPixelsRGBA8WithCompletion([&](HeskDevelopedPixels p) { got = std::move(p), landed = true; });
+  ASSERT_TRUE(run_events_until([&] { return landed; }, 30s));
+  EXPECT_EQ(got.width, 6);
+  EXPECT_EQ(got.height, 3);
+  const HeskRawLayout L = view->currentLayout();
+  const double s = std::min(L.previewRect.width() / 6, L.previewRect.height() / 3) * 0.96;
+  view->updateProbeAt(L.previewRect.center() - QPointF(3 * s, 1.5 * s) + QPointF(0.5 * s, 0.5 * s));
+  int rgb[3] = {-1, -1, -1};
+  ASSERT_EQ(std::sscanf(view->probeText().c_str(), "R %d  G %d  B %d", &rgb[0], &rgb[1], &rgb[2]), 3) << view->probeText();
+  EXPECT_NEAR(rgb[0], (*got.pixels)[0], 1);
+  EXPECT_NEAR(rgb[1], (*got.pixels)[1], 1);
+  EXPECT_NEAR(rgb[0], 70, 3);
+  EXPECT_NEAR(rgb[1], 70, 3);
+
+  c.undo();
+  EXPECT_TRUE(c.state().cropIsFullFrame());
+  c.redo();
+  ASSERT_FALSE(c.state().cropIsFullFrame());
+  // The crop's reset box is one step "Reset"; the Crop button enters crop
+  // mode and, pressed again, applies the crop.
+  click(115);
+  EXPECT_TRUE(c.state().cropIsFullFrame());
+  EXPECT_EQ(c.undoLabel(), "Reset");
+  click(56);
+  EXPECT_TRUE(view->cropMode());
+  frame = uncropped_frame();
+  drag(frame.bottomRight() - QPointF(2, 2), frame.bottomRight() - QPointF(2 + frame.width() / 2, 2));
+  click(56);
+  EXPECT_FALSE(view->cropMode());
+  EXPECT_NEAR(c.state().crop[2], 0.5f, 1e-5);
+  EXPECT_EQ(c.undoLabel(), "Crop");
+}
+
 TEST_F(DevelopPanel, the_settings_keep_the_output_profile_for_a_re_edited_effect) {
   platform::UserDefaults::shared().set("WexoCameraRawHideProfileRow", false);
   const auto open_window = [&] {
@@ -480,7 +555,7 @@ TEST_F(DevelopPanel, the_settings_keep_the_output_profile_for_a_re_edited_effect
   platform::UserDefaults::shared().remove("WexoCameraRawHideProfileRow");
 }
 
-TEST(DevelopSettings, the_bypass_word_and_straighten_angle_read_from_settings_and_xmp) {
+TEST(DevelopSettings, the_bypass_word_straighten_angle_and_crop_read_from_settings_and_xmp) {
   struct Case {
     const char* what;
     std::map<std::string, double> settings;
@@ -496,6 +571,11 @@ TEST(DevelopSettings, the_bypass_word_and_straighten_angle_read_from_settings_an
       {"our packet's keys", {}, R"(<x crs:HeskSectionsBypassed="6" crs:HeskStraighten="-2.5"/>)", 6, -2.5f},
       {"a number that is not one reads 0", {}, R"(<x crs:HeskStraighten="tilted"/>)", 0, 0},
   };
+  HeskDevelopControls cropped;
+  cropped.applySettings({{"cr.cropR", 0.8}});
+  EXPECT_EQ(cropped.state().crop, (std::array<float, 4>{0, 0, 0.8f, 1}));
+  cropped.applySettings({{"cr.cropL", 0.9}, {"cr.cropR", 0.9}});  // no width: the full frame
+  EXPECT_TRUE(cropped.state().cropIsFullFrame());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HeskDevelopControls controls;
