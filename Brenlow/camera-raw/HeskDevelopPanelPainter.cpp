@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "Brenlow/camera-raw/HeskSliderValues.h"
 #include "raw/raw_engine.h"

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,7 @@ TEST(DevelopOutsideCheck, straighten_and_a_sidecar_crop_equal_imagemagick_on_the
   view.controls().setStraighten(float(degrees));
   const QImage turned = image_of(develop(view, false));
   const int w = rest.width(), h = rest.height();
-  const double a = degrees * M_PI / 180;
+  const double a = degrees * std::numbers::pi / 180;
   const double scale = std::max((w * std::cos(a) + h * std::sin(a)) / w, (w * std::sin(a) + h * std::cos(a)) / h);
   const std::filesystem::path rotated = dir / "rotated.png";
   // Both resample in linear light.

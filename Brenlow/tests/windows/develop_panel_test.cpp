@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <string>
 
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
@@ -361,7 +362,7 @@ TEST_F(DevelopPanel, a_drawn_line_straightens_as_one_undo_step) {
     view->pointerRelease(to, {});
   };
   key(Qt::Key_L);
-  const double a = 30 * M_PI / 180;
+  const double a = 30 * std::numbers::pi / 180;
   draw(from + QPointF(7, 0.5));  // under 8 points: nothing
   EXPECT_FALSE(c.canUndo());
   draw(from + 200 * QPointF(std::cos(a), std::sin(a)));  // falls to the right
