@@ -4,6 +4,7 @@
 #include "SkiaBridge/vector-facade/paint.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -204,6 +205,37 @@ bool VectorPaint::setColor(const std::vector<std::string>& nids, std::optional<s
     }
     svgscene::SwatchContext context;
     const svgscene::ColorResult result = svgscene::set_color(*scene, ids, side, *value, context, hook);
+    return result.ok && result.changed;
+  });
+}
+
+bool VectorPaint::setColors(const std::vector<std::string>& nids,
+                            const std::vector<std::pair<std::string, std::string>>& paints, std::string label) {
+  svgscene::Scene* scene = facade_.wexoTextSceneForNids(nids);
+  if (paints.empty() || scene == nullptr) return false;
+  return wexo_guarded(false, [&] {
+    if (scene == master()) facade_.transforms().closePreview();
+    const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*scene, nids);
+    if (ids.empty()) return false;
+    std::vector<std::pair<PaintTarget, std::string>> sides;
+    bool fill = false;
+    for (const auto& [target, value] : paints) {
+      sides.emplace_back(paint_target(target), value);
+      fill = fill || sides.back().first == PaintTarget::fill;
+    }
+    std::vector<std::uint64_t> texts;
+    if (fill) {
+      for (const std::uint64_t id : ids) {
+        const Node* node = scene->find(id);
+        if (node && svgscene::local_name(node->tag) == "text") texts.push_back(id);
+      }
+    }
+    std::function<void(svgscene::Transaction&)> hook;
+    if (!texts.empty()) {
+      hook = [&](svgscene::Transaction& tx) { wexo_strip_text_charstyles(*scene, tx, texts, {"fill", "fsw"}); };
+    }
+    svgscene::SwatchContext context;
+    const svgscene::ColorResult result = svgscene::set_colors(*scene, ids, sides, std::move(label), context, hook);
     return result.ok && result.changed;
   });
 }

@@ -151,7 +151,7 @@ void WexoSkiaEngine::duplicateSelectionWithOffset(double dx, double dy) {
       [&](WexoSkiaModel& master, const Nids& nids) { return master.masterDuplicateSelection(nids, dx, dy); });
 }
 
-void WexoSkiaEngine::js_duplicate_selection_a(double dx, double dy) { duplicateSelectionWithOffset(dx, dy); }
+void WexoSkiaEngine::js_duplicate_selection_a(double dx, double dy) { duplicateSelection(dx, dy); }
 
 void WexoSkiaEngine::js_move_selected_a(double dx, double dy) {
   const Nids moved = runSelectionCommandNids([&](WexoSkiaModel& master, const Nids& nids) {
