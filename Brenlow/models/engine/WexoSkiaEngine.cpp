@@ -76,8 +76,9 @@ std::optional<std::string> normalizedPaintText(std::optional<std::string_view> t
 
 const std::set<int>& WexoSkiaEngine::supportedFeatureCodes() {
   // Stacking order (4), the colour filters and Blend Colors (5), Outline
-  // Stroke (8) and Offset Path (9).
-  static const std::set<int> codes{4, 5, 8, 9};
+  // Stroke (8), Offset Path (9), the extended Pathfinder (13), Add Anchor
+  // Points and Subdivide (15).
+  static const std::set<int> codes{4, 5, 8, 9, 13, 15};
   return codes;
 }
 
@@ -420,8 +421,9 @@ void WexoSkiaEngine::js_set_svgstring_a(std::string_view svg, std::int64_t /*fla
   if (onMasterReloaded) onMasterReloaded();
 }
 
+// The previews never rebuild a master: without one the master's preview
+// calls do nothing, and the canvas is repainted all the same.
 void WexoSkiaEngine::js_preview_move_a(double dx, double dy) {
-  if (!recoverMasterIfMissing()) return;
   if (pathEditSelectedCount && pathEditSelectedCount() > 0) {
     native_model->masterTransformClearPreview();
   } else {
@@ -431,7 +433,6 @@ void WexoSkiaEngine::js_preview_move_a(double dx, double dy) {
 }
 
 void WexoSkiaEngine::js_clear_preview_transform_a() {
-  if (!recoverMasterIfMissing()) return;
   native_model->masterTransformClearPreview();
   if (onTransformPreviewRepaint) onTransformPreviewRepaint();
 }

@@ -646,3 +646,43 @@ TEST_F(SkiaEngineCommands, setting_the_page_size_is_one_step_and_the_window_hear
 }  // namespace
 
 }  // namespace brenlow
+
+namespace brenlow {
+
+namespace {
+
+// The live move preview: never a step, replaced by each call, cleared while
+// path points are selected, and repainted even without a master.
+TEST_F(SkiaEngineCommands, the_move_preview_follows_the_offsets_and_never_leaves_a_step) {
+  int repaints = 0;
+  engine->onTransformPreviewRepaint = [&] { ++repaints; };
+  engine->js_preview_move_a(5, 5);  // no master, none rebuilt
+  engine->js_clear_preview_transform_a();
+  EXPECT_EQ(repaints, 2);
+  EXPECT_FALSE(master().hasMaster());
+
+  boot();
+  const std::string before = text();
+  select({"2"});
+  engine->js_preview_move_a(10, 0);
+  EXPECT_TRUE(master().hasPreview());
+  engine->js_preview_move_a(20, 0);
+  EXPECT_EQ(box_of({"2"}), (WexoSkiaEngine::PageBox{70, 10, 20, 20}));
+  std::int64_t points = 2;
+  engine->pathEditSelectedCount = [&] { return points; };
+  engine->js_preview_move_a(30, 0);  // path points selected: the object preview goes
+  EXPECT_FALSE(master().hasPreview());
+  EXPECT_EQ(text(), before);
+  points = 0;
+  engine->js_preview_move_a(30, 0);
+  EXPECT_TRUE(master().hasPreview());
+  engine->js_clear_preview_transform_a();
+  EXPECT_FALSE(master().hasPreview());
+  EXPECT_EQ(text(), before);
+  EXPECT_EQ(master().undoCursor(), 0);
+  EXPECT_EQ(repaints, 7);
+}
+
+}  // namespace
+
+}  // namespace brenlow
