@@ -17,6 +17,7 @@
 #include "vector-engine/commands/attribute_commands.h"
 #include "vector-engine/commands/paint_application.h"
 #include "vector-engine/effects/gradient_stop_edits.h"
+#include "vector-engine/effects/paint_target.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/scene/attribute_labels.h"
@@ -184,29 +185,10 @@ std::vector<std::uint64_t> VectorPaint::resolve(const std::vector<std::string>& 
 
 bool VectorPaint::setColor(const std::vector<std::string>& nids, std::optional<std::string_view> target,
                            std::optional<std::string_view> value) {
-  svgscene::Scene* scene = facade_.wexoTextSceneForNids(nids);
-  if (!value || !target || scene == nullptr) return false;
-  return wexo_guarded(false, [&] {
-    // A colour dragged live would otherwise be what the step finds in place.
-    if (scene == master()) facade_.transforms().closePreview();
-    const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*scene, nids);
-    if (ids.empty()) return false;
-    const PaintTarget side = paint_target(*target);
-    std::vector<std::uint64_t> texts;
-    if (side == PaintTarget::fill) {
-      for (const std::uint64_t id : ids) {
-        const Node* node = scene->find(id);
-        if (node && svgscene::local_name(node->tag) == "text") texts.push_back(id);
-      }
-    }
-    std::function<void(svgscene::Transaction&)> hook;
-    if (!texts.empty()) {
-      hook = [&](svgscene::Transaction& tx) { wexo_strip_text_charstyles(*scene, tx, texts, {"fill", "fsw"}); };
-    }
-    svgscene::SwatchContext context;
-    const svgscene::ColorResult result = svgscene::set_color(*scene, ids, side, *value, context, hook);
-    return result.ok && result.changed;
-  });
+  if (!value || !target) return false;
+  const std::string side(*target);
+  return setColors(nids, {{side, std::string(*value)}},
+                   svgscene::attr_undo_label(svgscene::paint_target_name(paint_target(side))));
 }
 
 bool VectorPaint::setColors(const std::vector<std::string>& nids,

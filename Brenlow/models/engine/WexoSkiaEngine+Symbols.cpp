@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -16,7 +17,6 @@
 #include "SkiaBridge/vector-facade/symbols.h"
 #include "SkiaBridge/vector-facade/visibility.h"
 #include "packages/utilities/foundation/extensions.h"
-#include "platform/numbers.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
 
@@ -26,42 +26,6 @@ namespace {
 
 using skiabridge::WexoSkiaModel;
 using Nids = std::vector<std::string>;
-
-// "&", then "<", then the double quote as entities.
-std::string escaped_attribute(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '"') {
-      out += "&quot;";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-// The size a placed instance of a symbol takes: its viewBox's width and
-// height when it holds exactly four numbers with both above 0, else 100.
-std::pair<double, double> instance_size(std::string_view view_box) {
-  std::vector<double> numbers;
-  std::string piece;
-  const std::string text = std::string(view_box) + " ";
-  for (char c : text) {
-    if (c == ' ' || c == ',') {
-      double v = 0;
-      if (!piece.empty() && platform::parse_double(piece, &v)) numbers.push_back(v);
-      piece.clear();
-    } else {
-      piece += c;
-    }
-  }
-  if (numbers.size() == 4 && numbers[2] > 0 && numbers[3] > 0) return {numbers[2], numbers[3]};
-  return {100, 100};
-}
 
 // The text of the first title element, trimmed, references decoded; empty
 // when there is none.
@@ -105,9 +69,9 @@ void WexoSkiaEngine::js_place_symbol_a(std::string_view symbol_id) {
   const std::uint64_t symbol = skiabridge::wexo_find_symbol(*scene, symbol_id);
   const svgscene::Node* node = symbol != 0 ? scene->find(symbol) : nullptr;
   if (node == nullptr) return;
-  const auto [w, h] = instance_size(node->attr("viewBox"));
+  const auto [w, h] = viewBoxSize(node->attr("viewBox")).value_or(std::pair{100.0, 100.0});
   const auto [page_w, page_h] = masterDocumentSize();
-  const std::string href = escaped_attribute("#" + std::string(symbol_id));
+  const std::string href = skiabridge::wexo_xml_escape("#" + std::string(symbol_id));
   const std::string markup =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
       "<use id=\"wexo_place_use\" xlink:href=\"" + href + "\" href=\"" + href + "\" x=\"" +
