@@ -18,6 +18,8 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "bench/vector-geometry/inkscape_peer.h"
+#include "packages/utilities/settings/CRPrefUIObj.h"
+#include "platform/user_defaults.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 
@@ -153,19 +155,23 @@ void BM_Fill10000With20MBImages_VsInkscape(benchmark::State& state) {
     return;
   }
   const std::string text = document_with_images();
+  const korvi::bench::PeerSvgFile file("korvi-bench-fill", text);
+  if (!file.ok) {
+    state.SkipWithError("the document could not be written");
+    return;
+  }
+  // A paint change also becomes the current paint, kept in the settings:
+  // those of the run's own folder, not the user's.
+  platform::UserDefaults defaults{file.dir / "defaults.json"};
+  utilities::CRPrefUIObj prefs{defaults};
   const std::shared_ptr<TailSink> sink = std::make_shared<TailSink>();
-  const std::shared_ptr<brenlow::WexoSkiaEngine> engine = brenlow::WexoSkiaEngine::create();
+  const std::shared_ptr<brenlow::WexoSkiaEngine> engine = brenlow::WexoSkiaEngine::create({&prefs, &defaults});
   engine->set_gui_delegatex(sink);
   engine->bootMaster(text);
   skiabridge::WexoSkiaModel& master = *engine->native_model;
   std::vector<std::string> all;
   for (int i = 0; i < kElements; ++i) all.push_back(std::to_string(i + 1));
   master.masterScene()->selection = master.masterNodeIdsForNids(all);
-  const korvi::bench::PeerSvgFile file("korvi-bench-fill", text);
-  if (!file.ok) {
-    state.SkipWithError("the document could not be written");
-    return;
-  }
   korvi::bench::PeerRun run;
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
