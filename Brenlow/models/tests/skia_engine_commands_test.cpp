@@ -683,6 +683,42 @@ TEST_F(SkiaEngineCommands, the_move_preview_follows_the_offsets_and_never_leaves
   EXPECT_EQ(repaints, 7);
 }
 
+// The tool widths persist in the user defaults, a width below 1 removing
+// the saved one, and the canvas hears the width now saved.
+TEST_F(SkiaEngineCommands, brush_widths_are_saved_and_reported_and_anchor_calls_reach_the_canvas) {
+  std::vector<std::pair<bool, double>> reports;
+  engine->onBrushWidthChanged = [&](bool spray, double width) { reports.emplace_back(spray, width); };
+  struct Step {
+    bool spray;
+    std::int64_t width;
+    double saved;  // 0: no saved value
+  };
+  const Step steps[] = {{true, 12, 12}, {true, 0, 0}, {true, 7, 7}, {true, -3, 0}, {false, 30, 30}, {false, 0, 0}};
+  for (const Step& step : steps) {
+    if (step.spray) {
+      engine->js_set_spray_params_a(step.width);
+    } else {
+      engine->js_set_eraser_params_a(step.width);
+    }
+    const char* key = step.spray ? "WexoSpraySize" : "WexoEraserSize";
+    EXPECT_EQ(defaults.get_double(key, -1), step.saved == 0 ? -1 : step.saved) << key << " " << step.width;
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), std::make_pair(step.spray, step.saved));
+  }
+  EXPECT_EQ(reports.size(), std::size(steps));
+
+  EXPECT_EQ(engine->js_selected_anchor_info_a(), (WexoSkiaEngine::AnchorInfo{0, 0, 0}));
+  engine->pathEditAnchorInfo = [] { return WexoSkiaEngine::AnchorInfo{2, 3.5, -4}; };
+  EXPECT_EQ(engine->js_selected_anchor_info_a(), (WexoSkiaEngine::AnchorInfo{2, 3.5, -4}));
+  std::vector<std::pair<double, double>> moves;
+  engine->pathEditSetAnchorXY = [&](double x, double y) {
+    moves.emplace_back(x, y);
+    return false;  // a refusal is ignored
+  };
+  engine->js_set_selected_anchor_xy_a(8, 9);
+  EXPECT_EQ(moves, (std::vector<std::pair<double, double>>{{8, 9}}));
+}
+
 }  // namespace
 
 }  // namespace brenlow
