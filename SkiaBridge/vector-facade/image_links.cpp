@@ -2,7 +2,9 @@
 
 #include "SkiaBridge/vector-facade/image_links.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
