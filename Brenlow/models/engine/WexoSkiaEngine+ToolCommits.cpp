@@ -106,9 +106,4 @@ void WexoSkiaEngine::js_add_guide_a(std::string_view orientation, double coordin
                      [this] { mirrorMasterToPageAsync(); });
 }
 
-void WexoSkiaEngine::js_set_guide_position_a(std::string_view guide_id, double coordinate) {
-  runDocumentCommand([&](WexoSkiaModel& master) { return master.guides().moveGuide(guide_id, coordinate); },
-                     [this] { mirrorMasterToPageAsync(); });
-}
-
 }  // namespace brenlow

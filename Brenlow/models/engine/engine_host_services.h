@@ -38,6 +38,9 @@ std::optional<bool> anyToBool(const nlohmann::json* value);
 // text that reads back to the same double. Locale-free.
 std::string numberText(double value);
 std::string svgNumberString(double value);
+// An attribute value of markup the engine builds: "&", then "<", then the
+// double quote become their entities; nothing else changes.
+std::string markupAttributeText(std::string_view text);
 
 // The width and height of a viewBox text: split at spaces and commas, the
 // pieces that read as numbers counted; exactly four with the third and the
