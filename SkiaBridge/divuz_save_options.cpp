@@ -132,6 +132,12 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
     case WexoDivuzWriterKind::nativeQOI:
       ok = model.writeQOIToURL(url, &sentence);
       break;
+    case WexoDivuzWriterKind::nativeRetro:
+      ok = model.writeRetroToURL(url, row.writer.format, &sentence);
+      break;
+    case WexoDivuzWriterKind::historical:
+      ok = model.writeHistoricalToURL(url, row.writer.format, &sentence);
+      break;
     case WexoDivuzWriterKind::nativePFM:
       ok = model.writePFMToURL(url, &sentence);
       break;

@@ -1,11 +1,13 @@
 // The flat files whose encoders Korvi carries itself (WebP, JPEG XL, QOI,
-// PFM, DPX and Cineon): each starts from the baked composite or the deep
+// PFM, DPX and Cineon, the historical one-layer formats, Targa and raw
+// pixel data): each starts from the baked composite or the deep
 // samples, builds the whole file in memory and writes it in one atomic step.
 #include <lcms2.h>
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/export_samples.h"
@@ -19,6 +21,8 @@
 #include "raster-formats/flat/film_writer.h"
 #include "raster-formats/flat/pfm_format.h"
 #include "raster-formats/flat/qoi_format.h"
+#include "raster-formats/historical/historical_formats.h"
+#include "raster-formats/historical/retro_assembly.h"
 #include "raster-formats/encode/webp_encoder.h"
 
 namespace skiabridge {
@@ -194,6 +198,68 @@ bool FileRoad::writeQOIToURL(const std::filesystem::path& url, std::string* erro
                            bytes, sentence) ||
       bytes.empty()) {
     return platform::refuse(error, sentence.empty() ? std::string("The QOI file could not be encoded.") : sentence);
+  }
+  rgba = {};
+  return write_bytes(url, bytes, error);
+}
+
+std::optional<std::string> FileRoad::retroFormatRefusal(int format, int mode) {
+  if (mode != static_cast<int>(photodoc::Mode::Bitmap) && (format == 2 || format == 4)) {
+    return std::string(format == 2 ? "The X bitmap (.xbm)" : "The Wireless Bitmap (.wbmp)") +
+           " holds one bit per pixel. Convert the document with Mode ▸ Bitmap first.";
+  }
+  return std::nullopt;
+}
+
+bool FileRoad::writeRetroToURL(const std::filesystem::path& url, int format, std::string* error) {
+  const photodoc::DivuzDocument* current = facade_.divuzDocument();
+  if (current) {
+    const int mode = static_cast<int>(current->mode) >= 7 ? 3 : static_cast<int>(current->mode);
+    if (std::optional<std::string> refusal = retroFormatRefusal(format, mode)) {
+      return platform::refuse(error, *refusal);
+    }
+  }
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
+  if (!doc) return false;
+  photodoc::RetroImage image;
+  image.pixels = rgba.data();
+  image.width = doc->width;
+  image.height = doc->height;
+  image.stride = static_cast<std::int64_t>(doc->width) * 4;
+  image.kind = photodoc::retro_kind_for_mode(doc->mode);
+  image.resolution = resolution_of(*doc);
+  const std::string file_name = url.filename().string();
+  const std::string symbol = photodoc::retro_symbol_name(file_name.empty() ? std::string("image") : file_name);
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  const bool known = format >= 0 && format <= 4;
+  if (!known || !photodoc::write_retro(static_cast<photodoc::WexoRetroFormat>(format), image, symbol, bytes, sentence) ||
+      bytes.empty()) {
+    return platform::refuse(error, !known || sentence.empty() ? std::string("The file could not be encoded.") : sentence);
+  }
+  rgba = {};
+  return write_bytes(url, bytes, error);
+}
+
+bool FileRoad::writeHistoricalToURL(const std::filesystem::path& url, int format, std::string* error) {
+  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  if (!photodoc::historical_writable(format) && !photodoc::historical_writable_with_limits(format)) {
+    return platform::refuse(error, "This historical format cannot be written from the composite.");
+  }
+  if (format != photodoc::kHistoricalTarga && format != photodoc::kHistoricalRaw) {
+    return platform::refuse(error, photodoc::kLegacyUnsupported);
+  }
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
+  if (!doc) return false;
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  if (!photodoc::encode_historical(rgba.data(), doc->height, doc->width, format, &bytes, &sentence) || bytes.empty()) {
+    return platform::refuse(error, "The file could not be written: " + (sentence.empty() ? std::string("unknown error") : sentence));
   }
   rgba = {};
   return write_bytes(url, bytes, error);
