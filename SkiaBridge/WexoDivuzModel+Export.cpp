@@ -44,6 +44,10 @@ std::optional<std::string> WexoDivuzModel::retroFormatRefusal(int format, int mo
   return FileRoad::retroFormatRefusal(format, mode);
 }
 
+bool WexoDivuzModel::writeIconToURL(const std::filesystem::path& url, bool icns, std::string* error) {
+  return files_->writeIconToURL(url, icns, error);
+}
+
 bool WexoDivuzModel::writeRetroToURL(const std::filesystem::path& url, int format, std::string* error) {
   return files_->writeRetroToURL(url, format, error);
 }

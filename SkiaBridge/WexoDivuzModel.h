@@ -216,6 +216,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
   bool writeQOIToURL(const std::filesystem::path& url, std::string* error);
   static std::optional<std::string> retroFormatRefusal(int format, int mode);
+  bool writeIconToURL(const std::filesystem::path& url, bool icns, std::string* error);
   bool writeRetroToURL(const std::filesystem::path& url, int format, std::string* error);
   bool writeHistoricalToURL(const std::filesystem::path& url, int format, std::string* error);
   bool writePFMToURL(const std::filesystem::path& url, std::string* error);

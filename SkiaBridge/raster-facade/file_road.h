@@ -110,6 +110,8 @@ class FileRoad {
   // Raster, 2 XBM, 3 XPM, 4 WBMP); the one-bit ones refuse other modes
   // before anything is flattened.
   static std::optional<std::string> retroFormatRefusal(int format, int mode);
+  // A multi-size icon of the composite: icns (ten images) or ico (six).
+  bool writeIconToURL(const std::filesystem::path& url, bool icns, std::string* error);
   bool writeRetroToURL(const std::filesystem::path& url, int format, std::string* error);
   // Targa (11) and raw pixel data (9) from the composite; every other code refuses.
   bool writeHistoricalToURL(const std::filesystem::path& url, int format, std::string* error);

@@ -13,10 +13,12 @@
 #include "SkiaBridge/raster-facade/export_samples.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/atomic_file.h"
+#include "platform/log.h"
 #include "platform/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-formats/encode/animation_export.h"
+#include "raster-formats/icons/icon_files.h"
 #include "raster-formats/encode/jxl_encoder.h"
 #include "raster-formats/flat/film_writer.h"
 #include "raster-formats/flat/pfm_format.h"
@@ -200,6 +202,46 @@ bool FileRoad::writeQOIToURL(const std::filesystem::path& url, std::string* erro
     return platform::refuse(error, sentence.empty() ? std::string("The QOI file could not be encoded.") : sentence);
   }
   rgba = {};
+  return write_bytes(url, bytes, error);
+}
+
+bool FileRoad::writeIconToURL(const std::filesystem::path& url, bool icns, std::string* error) {
+  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to export.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  std::string ignored;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, &ignored);
+  if (!doc) return platform::refuse(error, "The document could not be flattened for the icon export.");
+  const std::string failed = std::string("The ") + (icns ? "ICNS" : "ICO") + " icon could not be encoded.";
+  // A size that occurs twice (at two resolutions) is fitted and encoded once.
+  std::vector<photodoc::IconImage> images;
+  for (const photodoc::IconSize& size : photodoc::icon_sizes(icns)) {
+    photodoc::IconImage image{size, {}};
+    for (const photodoc::IconImage& done : images) {
+      if (done.size.pixels == size.pixels && done.size.dpi == size.dpi) image.png = done.png;
+    }
+    if (image.png.empty()) {
+      std::string why;
+      std::int32_t w = 0, h = 0;
+      const std::vector<std::uint8_t> square =
+          photodoc::fit_icon_square(rgba.data(), doc->width, doc->height, size.pixels, &why, &w, &h);
+      if (square.empty()) {
+        platform::log(platform::LogLevel::Warn, "Brenlow",
+                      "[NE-2312] icon resample " + std::to_string(w) + "x" + std::to_string(h) + " failed: " + why);
+        return platform::refuse(error, failed);
+      }
+      if (!encodePNGRows(square.data(), size.pixels, size.pixels, 4, size.dpi, &image.png)) {
+        return platform::refuse(error, failed);
+      }
+    }
+    images.push_back(std::move(image));
+  }
+  rgba = {};
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  const bool built = icns ? photodoc::build_icns(images, &bytes, &why) : photodoc::build_ico(images, &bytes, &why);
+  if (!built) return platform::refuse(error, failed);
   return write_bytes(url, bytes, error);
 }
 
