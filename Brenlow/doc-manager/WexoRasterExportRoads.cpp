@@ -1,5 +1,7 @@
 #include "Brenlow/doc-manager/WexoRasterExportRoads.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QMainWindow>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
+#include "Brenlow/doc-manager/WexoExportPanelSync.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/divuz_save_options.h"
@@ -83,6 +86,76 @@ void WexoRasterExportRoads::exportPsd() {
 
 void WexoRasterExportRoads::exportAs() {
   start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportAs(m); });
+}
+
+void WexoRasterExportRoads::exportIcon() {
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportIcon(m); });
+}
+
+void WexoRasterExportRoads::exportAnimation() {
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportAnimation(m); });
+}
+
+int WexoRasterExportRoads::animationFormatForExtension(const std::string& extension) {
+  const std::string low = lowered(extension);
+  if (low == "webp") return 1;
+  if (low == "png" || low == "apng") return 2;
+  return 0;
+}
+
+void WexoRasterExportRoads::runExportIcon(const std::shared_ptr<WexoDivuzModel>& model) {
+  if (!model) return;
+  WexoSavePanelRequest request;
+  request.name = manager_.document_base_name() + ".ico";
+  request.message = "Export the image as a multi-size icon";
+  request.filter = "Icon (*.ico *.icns)";
+  std::optional<std::filesystem::path> url = export_panel(manager_, request);
+  if (!url) return;
+  const std::string extension = lowered(url->extension().string());
+  if (extension != ".ico" && extension != ".icns") *url += ".ico";
+  const bool icns = lowered(url->extension().string()) == ".icns";
+  std::string error;
+  if (!model->writeIconToURL(*url, icns, &error)) {
+    manager_.present_error(error);
+    return;
+  }
+  utilities::QiroLogger::shared().debug(std::string("x_export_icon: ") + (icns ? "ICNS" : "ICO") + " written \u2192 " +
+                                        url->filename().string());
+}
+
+void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<WexoDivuzModel>& model) {
+  if (!model) return;
+  // The accessory keeps format, delay, loop, lossless and quality in the
+  // user defaults; the name's extension, when it names a format, decides.
+  WexoAnimationExportPanelSync options(nullptr, manager_.document_base_name());
+  const int stored = options.formatPopup->currentIndex();
+  static constexpr const char* kExtensions[] = {".gif", ".webp", ".png"};
+  WexoSavePanelRequest request;
+  request.name = manager_.document_base_name() + kExtensions[std::clamp(stored, 0, 2)];
+  request.message = "Export the shown layers as an animation, one frame each";
+  request.filter = "Animation (*.gif *.webp *.png *.apng)";
+  request.accessory = options.view.data();
+  std::optional<std::filesystem::path> url = export_panel(manager_, request);
+  if (!url) return;
+  options.timing_changed();
+  const int chosen = std::clamp(options.formatPopup->currentIndex(), 0, 2);
+  std::string extension = lowered(url->extension().string());
+  if (extension != ".gif" && extension != ".webp" && extension != ".png" && extension != ".apng") {
+    *url += kExtensions[chosen];
+    extension = kExtensions[chosen];
+  }
+  const int format = animationFormatForExtension(extension.substr(1));
+  const std::int64_t loops = platform::UserDefaults::shared().get_int("WexoDivuzAnimationLoopCount", 0);
+  const bool lossless = options.losslessBox->isChecked();
+  std::string error;
+  if (!model->writeAnimationToURL(*url, format, skiabridge::divuz_animation_delay_ms(),
+                                  static_cast<int>(std::clamp<std::int64_t>(loops, 0, 65535)),
+                                  skiabridge::divuz_jpeg_quality(), lossless, &error)) {
+    manager_.present_error(error);
+    return;
+  }
+  utilities::QiroLogger::shared().debug("x_export_animation: " + std::to_string(model->animationFrameCount()) +
+                                        " frames written \u2192 " + url->filename().string());
 }
 
 void WexoRasterExportRoads::runExportImage(const std::shared_ptr<WexoDivuzModel>& model, bool png) {
