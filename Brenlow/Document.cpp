@@ -16,6 +16,7 @@
 #include "Brenlow/file_signatures.h"
 #include "Brenlow/launch_prefetch.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -199,6 +200,20 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
       return true;
     }
     return fail(sentence.empty() ? std::string("This camera raw file could not be opened.") : sentence);
+  }
+
+  // Files only the historical readers open (Targa by its name): a refusal
+  // goes on to the other roads.
+  if (reading_url && has_extension(path, WexoExtensionSet::historical)) {
+    std::string sentence;
+    if (doc_gui->ensure_divuz_model().files().openHistoricalAtPath(path, photodoc::kHistoricalAutomatic, nullptr,
+                                                                   &sentence)) {
+      log_debug("read(): historical " + name + " \u2192 " + doc_gui->divuz_summary());
+      return true;
+    }
+    platform::log(platform::LogLevel::Warn, "",
+                  "read(): VAV historical reader failed for " + name + ": " +
+                      (sentence.empty() ? std::string("?") : sentence) + " \u2014 falling back");
   }
 
   // Every raster file takes the import road, which opens layered TIFF and

@@ -40,22 +40,6 @@ bool WexoDivuzModel::writeQOIToURL(const std::filesystem::path& url, std::string
   return files_->writeQOIToURL(url, error);
 }
 
-std::optional<std::string> WexoDivuzModel::retroFormatRefusal(int format, int mode) {
-  return FileRoad::retroFormatRefusal(format, mode);
-}
-
-bool WexoDivuzModel::writeIconToURL(const std::filesystem::path& url, bool icns, std::string* error) {
-  return files_->writeIconToURL(url, icns, error);
-}
-
-bool WexoDivuzModel::writeRetroToURL(const std::filesystem::path& url, int format, std::string* error) {
-  return files_->writeRetroToURL(url, format, error);
-}
-
-bool WexoDivuzModel::writeHistoricalToURL(const std::filesystem::path& url, int format, std::string* error) {
-  return files_->writeHistoricalToURL(url, format, error);
-}
-
 bool WexoDivuzModel::writePFMToURL(const std::filesystem::path& url, std::string* error) {
   return files_->writePFMToURL(url, error);
 }

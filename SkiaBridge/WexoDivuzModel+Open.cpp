@@ -54,11 +54,6 @@ bool WexoDivuzModel::openImageData(const std::string& data, const std::string& h
   return files_->openImageData(data, hint, asBackground, error);
 }
 
-bool WexoDivuzModel::openHistoricalAtPath(const std::string& path, int format,
-                                          const photodoc::HistoricalRawOptions* raw, std::string* error) {
-  return files_->openHistoricalAtPath(path, format, raw, error);
-}
-
 bool WexoDivuzModel::openForcedFormatAtPath(const std::string& path, const std::string& formatUTI,
                                             std::string* error) {
   return files_->openForcedFormatAtPath(path, formatUTI, error);

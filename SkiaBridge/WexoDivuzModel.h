@@ -29,7 +29,6 @@
 #include "raster-engine/adjustments/colour_runners.h"
 #include "raster-engine/adjustments/histogram.h"
 #include "raster-engine/compositor/raster_compositor.h"
-#include "raster-formats/historical/historical_formats.h"
 #include "SkiaBridge/WexoDivuzChannelInfo.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzLayerInfo.h"
@@ -215,10 +214,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool writeWebPToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
   bool writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
   bool writeQOIToURL(const std::filesystem::path& url, std::string* error);
-  static std::optional<std::string> retroFormatRefusal(int format, int mode);
-  bool writeIconToURL(const std::filesystem::path& url, bool icns, std::string* error);
-  bool writeRetroToURL(const std::filesystem::path& url, int format, std::string* error);
-  bool writeHistoricalToURL(const std::filesystem::path& url, int format, std::string* error);
   bool writePFMToURL(const std::filesystem::path& url, std::string* error);
   bool writeDPXToURL(const std::filesystem::path& url, bool cineon, int bits, bool log, std::string* error);
   int animationFrameCount() const;
@@ -446,8 +441,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool openImageData(const std::string& data, const std::string& hint, bool asBackground, std::string* error);
   // Open As: the file read as the format `formatUTI` names, never sniffed.
   bool openForcedFormatAtPath(const std::string& path, const std::string& formatUTI, std::string* error);
-  bool openHistoricalAtPath(const std::string& path, int format, const photodoc::HistoricalRawOptions* raw,
-                            std::string* error);
   bool newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode, int contents,
                             std::uint32_t backgroundRGB, std::string* error);
 

@@ -133,10 +133,10 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
       ok = model.writeQOIToURL(url, &sentence);
       break;
     case WexoDivuzWriterKind::nativeRetro:
-      ok = model.writeRetroToURL(url, row.writer.format, &sentence);
+      ok = model.files().writeRetroToURL(url, row.writer.format, &sentence);
       break;
     case WexoDivuzWriterKind::historical:
-      ok = model.writeHistoricalToURL(url, row.writer.format, &sentence);
+      ok = model.files().writeHistoricalToURL(url, row.writer.format, &sentence);
       break;
     case WexoDivuzWriterKind::nativePFM:
       ok = model.writePFMToURL(url, &sentence);

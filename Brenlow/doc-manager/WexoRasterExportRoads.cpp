@@ -17,6 +17,7 @@
 #include "Brenlow/doc-manager/WexoExportPanelSync.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
@@ -115,7 +116,7 @@ void WexoRasterExportRoads::runExportIcon(const std::shared_ptr<WexoDivuzModel>&
   if (extension != ".ico" && extension != ".icns") *url += ".ico";
   const bool icns = lowered(url->extension().string()) == ".icns";
   std::string error;
-  if (!model->writeIconToURL(*url, icns, &error)) {
+  if (!model->files().writeIconToURL(*url, icns, &error)) {
     manager_.present_error(error);
     return;
   }

@@ -11,6 +11,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/divuz_file_functions.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "platform/atomic_file.h"
@@ -323,13 +324,13 @@ TEST(OwnFlatWriters, icons_hold_every_size_of_their_table) {
   ASSERT_TRUE(model->hasDocument());
   std::string error;
   const auto ico = dir / "a.ico";
-  ASSERT_TRUE(model->writeIconToURL(ico, false, &error)) << error;
+  ASSERT_TRUE(model->files().writeIconToURL(ico, false, &error)) << error;
   std::string bytes;
   ASSERT_TRUE(platform::read_file(ico, &bytes));
   ASSERT_GT(bytes.size(), 6u);
   EXPECT_EQ(bytes[4], 6);
   const auto icns = dir / "a.icns";
-  ASSERT_TRUE(model->writeIconToURL(icns, true, &error)) << error;
+  ASSERT_TRUE(model->files().writeIconToURL(icns, true, &error)) << error;
   ASSERT_TRUE(platform::read_file(icns, &bytes));
   EXPECT_EQ(bytes.compare(0, 4, "icns"), 0);
   // The 16-pixel image: the content 16 x 5, centred (rows 5 to 9).
@@ -340,7 +341,7 @@ TEST(OwnFlatWriters, icons_hold_every_size_of_their_table) {
       << why;
   EXPECT_EQ(listing, "16x5+0+5");
   auto empty = WexoDivuzModel::create();
-  EXPECT_FALSE(empty->writeIconToURL(dir / "none.ico", false, &error));
+  EXPECT_FALSE(empty->files().writeIconToURL(dir / "none.ico", false, &error));
   EXPECT_EQ(error, "There is no raster document to export.");
 }
 
