@@ -24,6 +24,7 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoOpenAsRoad.h"
 #include "Brenlow/doc-manager/WexoExportRoads.h"
 #include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
 #include "Brenlow/doc-manager/WexoRasterExportRoads.h"
@@ -196,6 +197,7 @@ const std::map<std::string_view, Handler>& handlers() {
                                      documents->importCameraRaw();
                                  },
                                  always};
+    t["x_open_as"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoOpenAsRoad::openAs(); }, always};
     t["performClose:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (Document* document = window_document(w)) {
                               document->performClose();

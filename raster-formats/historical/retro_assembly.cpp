@@ -14,22 +14,6 @@ namespace photodoc {
 
 namespace {
 
-int mode_channels(Mode mode) {
-  switch (mode) {
-    case Mode::Bitmap:
-    case Mode::Grayscale:
-    case Mode::Indexed:
-      return 1;
-    case Mode::RGB:
-    case Mode::Lab:
-      return 3;
-    case Mode::CMYK:
-      return 4;
-    default:
-      return -1;
-  }
-}
-
 bool alpha_used(const Plane8& alpha) {
   for (std::int32_t y = 0; y < alpha.rows; ++y) {
     const std::uint8_t* row = alpha.row(y);
@@ -76,8 +60,8 @@ std::unique_ptr<DivuzDocument> fail_decode(std::string* error, const char* forma
 std::unique_ptr<DivuzDocument> make_decoded_document(Mode mode, std::vector<Plane8>& planes, Plane8* alpha,
                                                      const std::uint8_t* colour_table, const char* format_name,
                                                      std::string* error, double resolution) {
-  const int channels = static_cast<int>(mode) > 5 ? -1 : mode_channels(mode);
-  if (channels < 0 || static_cast<int>(planes.size()) != channels) {
+  const int channels = static_cast<int>(mode) > 5 ? 0 : mode_plane_count(mode);
+  if (channels < 1 || static_cast<int>(planes.size()) != channels) {
     return fail_decode(error, format_name, "internal plane count mismatch");
   }
   if (!planes[0].has_data()) return fail_decode(error, format_name, "plane allocation failed");

@@ -10,16 +10,17 @@ namespace {
 
 constexpr const char* kXbmName = "XBM";
 
-bool is_blank(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-int hex_value(unsigned char c) {
+int hex_value(unsigned char c) { return hex_digit_value(static_cast<char>(c)); }
+
+}  // namespace
+
+int hex_digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 std::string to_lower_copy(std::string_view text) {
   std::string out(text);
@@ -48,9 +49,9 @@ std::vector<std::string> split_whitespace(std::string_view text) {
   std::vector<std::string> tokens;
   std::size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && is_blank(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && is_text_blank(static_cast<unsigned char>(text[i]))) ++i;
     const std::size_t start = i;
-    while (i < text.size() && !is_blank(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && !is_text_blank(static_cast<unsigned char>(text[i]))) ++i;
     if (i > start) tokens.emplace_back(text.substr(start, i - start));
   }
   return tokens;
@@ -73,7 +74,7 @@ bool is_xbm(const std::uint8_t* bytes, std::uint64_t length) {
   const std::string_view window(reinterpret_cast<const char*>(bytes), std::min<std::uint64_t>(length, 4096));
   std::size_t i = 0;
   while (i < window.size()) {
-    if (is_blank(static_cast<unsigned char>(window[i]))) {
+    if (is_text_blank(static_cast<unsigned char>(window[i]))) {
       ++i;
     } else if (window[i] == '/' && i + 1 < window.size() && window[i + 1] == '*') {
       const std::size_t close = window.find("*/", i + 2);
@@ -110,7 +111,7 @@ std::unique_ptr<DivuzDocument> decode_xbm(const std::uint8_t* bytes, std::uint64
     bits.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(needed, length / 2 + 1) * (x10 ? 2 : 1)));
     std::size_t i = brace + 1;
     while (count <= needed) {
-      while (i < text.size() && (is_blank(static_cast<unsigned char>(text[i])) || text[i] == ',')) ++i;
+      while (i < text.size() && (is_text_blank(static_cast<unsigned char>(text[i])) || text[i] == ',')) ++i;
       if (i >= text.size() || text[i] == '}') break;
       std::uint32_t value = 0;
       if (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) {

@@ -18,6 +18,10 @@ namespace photodoc {
 std::string to_lower_copy(std::string_view text);
 // A whole signed decimal of magnitude at most 2^40; `out` is untouched otherwise.
 bool parse_decimal(std::string_view text, std::int64_t& out);
+// Space and the control bytes 9 to 13.
+inline bool is_text_blank(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+// 0 to 15 for a hex digit in either case, else -1.
+int hex_digit_value(char c);
 // The runs of bytes other than space and 9 to 13.
 std::vector<std::string> split_whitespace(std::string_view text);
 // The first "#define <name ending in suffix> <decimal>" line anywhere in the text.

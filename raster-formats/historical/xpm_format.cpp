@@ -177,27 +177,18 @@ constexpr NamedColour kColourNames[] = {
     {"yellowgreen", 154, 205, 50},
 };
 
-bool is_xpm_blank(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
 std::string strip_whitespace(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (!is_xpm_blank(static_cast<unsigned char>(c))) out += c;
+    if (!is_text_blank(static_cast<unsigned char>(c))) out += c;
   }
   return out;
 }
 
 std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_xpm_blank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && is_xpm_blank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && is_text_blank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && is_text_blank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   return text;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 std::vector<std::string> collect_literals(std::string_view text) {
@@ -244,7 +235,7 @@ bool is_xpm(const std::uint8_t* bytes, std::uint64_t length) {
   const std::string_view window(reinterpret_cast<const char*>(bytes), std::min<std::uint64_t>(length, 256));
   if (window.find("/* XPM */") != std::string_view::npos) return true;
   std::size_t i = 0;
-  while (i < window.size() && is_xpm_blank(static_cast<unsigned char>(window[i]))) ++i;
+  while (i < window.size() && is_text_blank(static_cast<unsigned char>(window[i]))) ++i;
   if (window.size() - i < 3 || window.substr(i, 2) != "/*") return false;
   const std::size_t close = window.find("*/", i + 1);
   if (close == std::string_view::npos) return false;
@@ -270,7 +261,7 @@ bool parse_xpm_colour(std::string_view text, std::uint8_t& red, std::uint8_t& gr
     for (int c = 0; c < 3; ++c) {
       unsigned v = 0;
       for (std::size_t k = 0; k < per; ++k) {
-        const int d = hex_digit(digits[c * per + k]);
+        const int d = hex_digit_value(digits[c * per + k]);
         if (d < 0) return false;
         v = v * 16 + static_cast<unsigned>(d);
       }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-formats/tests/historical/retro_test_image.h"
 #include "raster-formats/historical/wbmp_format.h"
 #include "raster-formats/historical/xbm_format.h"
 
@@ -19,17 +20,7 @@ const photodoc::PixelLayer& layer_of(const photodoc::DivuzDocument& doc) {
   return static_cast<const photodoc::PixelLayer&>(*doc.layers.find(doc.active_layer));
 }
 
-struct Image {
-  std::vector<std::uint8_t> rgba;
-  photodoc::RetroImage retro;
-  Image(int width, int height, int kind, std::vector<std::uint8_t> pixels) : rgba(std::move(pixels)) {
-    retro.pixels = rgba.data();
-    retro.width = width;
-    retro.height = height;
-    retro.stride = width * 4;
-    retro.kind = kind;
-  }
-};
+using retro_test::Image;
 
 // One row of pixels of grey `values` with alpha `alpha`.
 Image row_of(const std::vector<std::uint8_t>& values, std::uint8_t alpha = 255, int kind = 3) {

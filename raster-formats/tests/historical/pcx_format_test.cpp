@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-formats/tests/historical/retro_test_image.h"
 
 namespace {
 
@@ -237,17 +238,7 @@ TEST(PcxReader, a_small_file_claiming_a_huge_body_costs_no_more_than_its_runs) {
   EXPECT_EQ(error.rfind("PCX: truncated RLE stream at byte ", 0), 0u) << error;
 }
 
-struct Image {
-  std::vector<std::uint8_t> rgba;
-  photodoc::RetroImage retro;
-  Image(int width, int height, int kind, std::vector<std::uint8_t> pixels) : rgba(std::move(pixels)) {
-    retro.pixels = rgba.data();
-    retro.width = width;
-    retro.height = height;
-    retro.stride = width * 4;
-    retro.kind = kind;
-  }
-};
+using retro_test::Image;
 
 TEST(PcxWriter, grayscale_rows_are_padded_even_with_a_ramp_palette_and_read_back) {
   Image img(3, 1, 1, {10, 10, 10, 255, 200, 200, 200, 255, 0, 0, 0, 0});

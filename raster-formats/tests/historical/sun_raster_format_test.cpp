@@ -9,6 +9,7 @@
 
 #include "platform/byte_order.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-formats/tests/historical/retro_test_image.h"
 
 namespace {
 
@@ -130,17 +131,7 @@ TEST(SunRasterReader, byte_encoded_rows_without_padding_are_accepted) {
   EXPECT_EQ(layer_of(*doc).planes[0].row(1)[2], 9);
 }
 
-struct Image {
-  std::vector<std::uint8_t> rgba;
-  photodoc::RetroImage retro;
-  Image(int width, int height, int kind, std::vector<std::uint8_t> pixels) : rgba(std::move(pixels)) {
-    retro.pixels = rgba.data();
-    retro.width = width;
-    retro.height = height;
-    retro.stride = width * 4;
-    retro.kind = kind;
-  }
-};
+using retro_test::Image;
 
 TEST(SunRasterWriter, encoding_escapes_and_runs) {
   struct Case {
