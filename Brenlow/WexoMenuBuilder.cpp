@@ -470,6 +470,13 @@ const std::map<std::string_view, Handler>& handlers() {
                          }};
     // Icon and animation exports run in a raster window; a vector window
     // answers them with one sentence.
+    t["x_export_historical"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                  if (WexoDocManager* c = document_controller(w)) c->raster_export_roads().exportHistorical();
+                                },
+                                [](const auto&, QWidget* w) {
+                                  WexoDocManager* c = document_controller(w);
+                                  return c && c->raster_export_roads().canExport();
+                                }};
     t["x_export_icon"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             WexoDocManager* c = document_controller(w);
                             if (!c) return;

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "Brenlow/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
 #include "Brenlow/doc-manager/WexoExportPanelSync.h"
+#include "Brenlow/doc-manager/WexoHistoricalFormatDesc.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/raster-facade/file_road.h"
@@ -158,6 +161,41 @@ void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<WexoDivuzMo
   }
   utilities::QiroLogger::shared().debug("x_export_animation: " + std::to_string(model->animationFrameCount()) +
                                         " frames written \u2192 " + url->filename().string());
+}
+
+void WexoRasterExportRoads::exportHistorical() {
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportHistorical(m); });
+}
+
+void WexoRasterExportRoads::runExportHistorical(const std::shared_ptr<WexoDivuzModel>& model) {
+  if (!model || !model->hasDocument()) return;
+  const std::vector<WexoHistoricalFormatDesc>& list = export_historical_formats();
+  QWidget accessory;
+  auto* line = new QHBoxLayout(&accessory);
+  line->addWidget(new QLabel("Format:"));
+  auto* popup = new QComboBox;
+  for (const WexoHistoricalFormatDesc& entry : list) popup->addItem(QString::fromStdString(entry.title));
+  line->addWidget(popup);
+  line->addStretch();
+  WexoSavePanelRequest request;
+  request.name = manager_.document_base_name() + "." + list.front().ext;
+  request.message = "Export the flattened image in a historical format";
+  request.filter = "Historical formats (*.tga *.raw *.pcx *.ras *.xbm *.xpm *.wbmp)";
+  request.accessory = &accessory;
+  std::optional<std::filesystem::path> url = export_panel(manager_, request);
+  if (!url) return;
+  const WexoHistoricalFormatDesc& entry =
+      list[static_cast<std::size_t>(std::clamp(popup->currentIndex(), 0, static_cast<int>(list.size()) - 1))];
+  if (lowered(url->extension().string()) != "." + entry.ext) url->replace_extension(entry.ext);
+  std::string error;
+  const bool ok = entry.retro ? model->files().writeRetroToURL(*url, *entry.retro, &error)
+                              : model->files().writeHistoricalToURL(*url, entry.format, &error);
+  if (!ok) {
+    manager_.present_error(error);
+    return;
+  }
+  utilities::QiroLogger::shared().debug("NE-1666: exported historical " + entry.title + " \u2192 " +
+                                        url->filename().string());
 }
 
 void WexoRasterExportRoads::runExportImage(const std::shared_ptr<WexoDivuzModel>& model, bool png) {

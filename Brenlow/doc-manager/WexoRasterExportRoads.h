@@ -38,6 +38,8 @@ class WexoRasterExportRoads {
   // of one frame per shown pixel layer (GIF, WebP or APNG by the chosen name).
   void exportIcon();
   void exportAnimation();
+  // The flattened image in a historical format chosen in the panel's pop-up.
+  void exportHistorical();
 
   // The roads themselves, with the model captured when the action ran.
   void runExportImage(const std::shared_ptr<skiabridge::WexoDivuzModel>& model, bool png);
@@ -45,6 +47,7 @@ class WexoRasterExportRoads {
   void runExportAs(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
   void runExportIcon(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
   void runExportAnimation(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
+  void runExportHistorical(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
 
   // The animation writer's format for a file name's extension: 1 WebP,
   // 2 APNG (.png, .apng), otherwise 0 GIF.
