@@ -16,13 +16,16 @@ WexoHistoricalFormatDesc entry(int format, const char* title, const char* ext,
 
 // A 32-bit signed decimal: an optional sign, then digits only.
 std::optional<std::int32_t> parse_int32(const std::string& text) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   std::string_view digits(text);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.front() == '+') return std::nullopt;
+  const bool plus = !digits.empty() && digits.front() == '+';
+  if (plus) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  const bool minus = !plus && digits.front() == '-';
+  if (minus ? digits.size() < 2 || !digit(digits[1]) : !digit(digits.front())) return std::nullopt;
   std::int32_t value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  if (digits.front() == '-' && digits.size() == 1) return std::nullopt;
   return value;
 }
 

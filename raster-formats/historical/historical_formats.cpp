@@ -1,5 +1,6 @@
 #include "raster-formats/historical/historical_formats.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>

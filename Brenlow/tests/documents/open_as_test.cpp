@@ -53,6 +53,7 @@ TEST(OpenAsRawDialog, fields_read_with_their_defaults_and_limits) {
       {"abc", "0", "40", "-1", 1, 512, 1, 16, 0, photodoc::Mode::Grayscale},
       {"-5", " 7", "+2", "+10", 99, 1, 512, 2, 10, photodoc::Mode::Bitmap},
       {"99999999999", "3", "0", "x", -4, 512, 3, 1, 0, photodoc::Mode::RGB},
+      {"+-5", "-", "3 ", "", 2, 512, 512, 3, 0, photodoc::Mode::CMYK},
   };
   for (const Case& c : cases) {
     const photodoc::HistoricalRawOptions o = raw_options_from_fields(c.width, c.height, c.channels, c.header, c.row, true);
