@@ -141,6 +141,7 @@ bool WexoDivuzSaveFormat::writer_available(const WexoDivuzSaveFormat& row) {
     case K::nativeDPX:
       return true;
     case K::nativeRetro:
+    case K::nativePDF:
       return true;
     case K::historical:
       // Of the historical codes only Targa and raw pixel data are written;
@@ -149,7 +150,6 @@ bool WexoDivuzSaveFormat::writer_available(const WexoDivuzSaveFormat& row) {
     case K::imageIO:
       return WexoDivuzModel::imageIOCanWriteType(row.uti);
     default:
-      // The remaining own flat writer (PDF) is not part of this build.
       return false;
   }
 }

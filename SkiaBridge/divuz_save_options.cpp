@@ -132,6 +132,9 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
     case WexoDivuzWriterKind::nativeQOI:
       ok = model.writeQOIToURL(url, &sentence);
       break;
+    case WexoDivuzWriterKind::nativePDF:
+      ok = model.files().writePDFToURL(url, q, divuz_lossless(row), &sentence);
+      break;
     case WexoDivuzWriterKind::nativeRetro:
       ok = model.files().writeRetroToURL(url, row.writer.format, &sentence);
       break;

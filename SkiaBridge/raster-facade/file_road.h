@@ -110,6 +110,9 @@ class FileRoad {
   // Raster, 2 XBM, 3 XPM, 4 WBMP); the one-bit ones refuse other modes
   // before anything is flattened.
   static std::optional<std::string> retroFormatRefusal(int format, int mode);
+  // The composite as a one-page PDF at the document's resolution: a JPEG
+  // stream (quality 0 to 1) masked by the transparency, or lossless pixels.
+  bool writePDFToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
   // A multi-size icon of the composite: icns (ten images) or ico (six).
   bool writeIconToURL(const std::filesystem::path& url, bool icns, std::string* error);
   bool writeRetroToURL(const std::filesystem::path& url, int format, std::string* error);

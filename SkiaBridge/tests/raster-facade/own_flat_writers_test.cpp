@@ -345,5 +345,47 @@ TEST(OwnFlatWriters, icons_hold_every_size_of_their_table) {
   EXPECT_EQ(error, "There is no raster document to export.");
 }
 
+// The value of one "Name:   value" line of pdfinfo's report.
+std::string pdfinfo_field(const std::string& info, const std::string& name) {
+  const std::size_t at = info.find("\n" + name + ":");
+  if (at == std::string::npos) return {};
+  std::size_t from = at + name.size() + 2;
+  while (from < info.size() && info[from] == ' ') ++from;
+  return info.substr(from, info.find('\n', from) - from);
+}
+
+TEST(OwnFlatWriters, a_pdf_page_has_the_document_size_at_its_resolution) {
+  for (const char* tool : {"convert", "pdfinfo"}) {
+    if (!program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  korvi::testing::TempDir dir;
+  const auto source = dir / "page.png";
+  ASSERT_TRUE(run_program({"convert", "-size", "1440x720", "gradient:#FF8000-#0040FF80", "PNG32:" + source.string()}));
+  auto model = opened(source);
+  ASSERT_TRUE(model->hasDocument());
+  model->divuzDocument()->dpi = 144;
+  const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup("com.adobe.pdf");
+  ASSERT_NE(row, nullptr);
+  for (const bool lossless : {false, true}) {
+    std::string error, info, why;
+    const auto pdf = dir / (lossless ? "lossless.pdf" : "lossy.pdf");
+    ASSERT_TRUE(model->files().writePDFToURL(pdf, 0.8, lossless, &error)) << error;
+    ASSERT_TRUE(korvi::testing::run_program_output({"pdfinfo", pdf.string()}, &info, {}, &why)) << why;
+    EXPECT_EQ(pdfinfo_field(info, "Pages"), "1") << info;
+    EXPECT_EQ(pdfinfo_field(info, "Page size"), "720 x 360 pts") << info;
+    EXPECT_EQ(pdfinfo_field(info, "Creator"), "Korvi") << info;
+    // A lossy page carries the JPEG stream, the transparency as a soft mask.
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file(pdf, &bytes));
+    EXPECT_EQ(bytes.find("/DCTDecode") != std::string::npos, !lossless);
+    EXPECT_NE(bytes.find("/SMask"), std::string::npos);
+  }
+  model->divuzDocument()->dpi = 0;
+  std::string error, info, why;
+  ASSERT_TRUE(divuz_save_options(*model, dir / "at72.pdf", *row, std::nullopt, &error)) << error;
+  ASSERT_TRUE(korvi::testing::run_program_output({"pdfinfo", (dir / "at72.pdf").string()}, &info, {}, &why)) << why;
+  EXPECT_EQ(pdfinfo_field(info, "Page size"), "1440 x 720 pts") << info;
+}
+
 }  // namespace
 }  // namespace skiabridge
