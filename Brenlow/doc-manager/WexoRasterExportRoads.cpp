@@ -57,6 +57,17 @@ std::optional<std::filesystem::path> export_panel(WexoDocManager& manager, WexoS
   return choice->url;
 }
 
+// The panel asked about overwriting the name it returned; a name the road
+// changed afterwards must not replace a file nobody was asked about.
+bool renamed_over_a_file(WexoDocManager& manager, const std::filesystem::path& chosen,
+                         const std::filesystem::path& written) {
+  std::error_code ec;
+  if (chosen == written || !std::filesystem::exists(written, ec)) return false;
+  manager.present_error("\u201C" + written.filename().string() +
+                        "\u201D already exists. Choose the name with its extension in the panel to replace it.");
+  return true;
+}
+
 }  // namespace
 
 bool WexoRasterExportRoads::canExport() const { return manager_.has_raster_document(); }
@@ -116,8 +127,10 @@ void WexoRasterExportRoads::runExportIcon(const std::shared_ptr<WexoDivuzModel>&
   request.filter = "Icon (*.ico *.icns)";
   std::optional<std::filesystem::path> url = export_panel(manager_, request);
   if (!url) return;
+  const std::filesystem::path chosen = *url;
   const std::string extension = lowered(url->extension().string());
   if (extension != ".ico" && extension != ".icns") *url += ".ico";
+  if (renamed_over_a_file(manager_, chosen, *url)) return;
   const bool icns = lowered(url->extension().string()) == ".icns";
   std::string error;
   if (!model->files().writeIconToURL(*url, icns, &error)) {
@@ -142,6 +155,7 @@ void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<WexoDivuzMo
   request.accessory = options.view.data();
   std::optional<std::filesystem::path> url = export_panel(manager_, request);
   if (!url) return;
+  const std::filesystem::path asked = *url;
   options.timing_changed();
   const int chosen = std::clamp(options.formatPopup->currentIndex(), 0, 2);
   std::string extension = lowered(url->extension().string());
@@ -149,6 +163,7 @@ void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<WexoDivuzMo
     *url += kExtensions[chosen];
     extension = kExtensions[chosen];
   }
+  if (renamed_over_a_file(manager_, asked, *url)) return;
   const int format = animationFormatForExtension(extension.substr(1));
   const std::int64_t loops = platform::UserDefaults::shared().get_int("WexoDivuzAnimationLoopCount", 0);
   const bool lossless = options.losslessBox->isChecked();
@@ -186,7 +201,9 @@ void WexoRasterExportRoads::runExportHistorical(const std::shared_ptr<WexoDivuzM
   if (!url) return;
   const WexoHistoricalFormatDesc& entry =
       list[static_cast<std::size_t>(std::clamp(popup->currentIndex(), 0, static_cast<int>(list.size()) - 1))];
+  const std::filesystem::path chosen = *url;
   if (lowered(url->extension().string()) != "." + entry.ext) url->replace_extension(entry.ext);
+  if (renamed_over_a_file(manager_, chosen, *url)) return;
   std::string error;
   const bool ok = entry.retro ? model->files().writeRetroToURL(*url, *entry.retro, &error)
                               : model->files().writeHistoricalToURL(*url, entry.format, &error);

@@ -281,6 +281,15 @@ TEST_F(RasterExports, icon_animation_and_historical_exports_write_the_chosen_fil
   ASSERT_GT(tga.size(), 44u);
   EXPECT_EQ(tga.substr(tga.size() - 18, 16), "TRUEVISION-XFILE");
   EXPECT_FALSE(std::filesystem::exists(out / "old.bmp"));
+
+  // The panel asked about old.bmp only: the existing old.tga is not replaced.
+  ASSERT_TRUE(platform::write_file_atomically(out / "old.tga", std::string("keep")));
+  answers_ = {{out / "old.bmp", ""}};
+  controller.raster_export_roads().runExportHistorical(controller.divuz_model);
+  EXPECT_EQ(read_all(out / "old.tga"), "keep");
+  const std::vector<std::string> messages = shown_messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("old.tga"), std::string::npos) << messages[0];
 }
 
 TEST_F(RasterExports, a_png_copy_carries_the_active_color_proof_only_while_it_is_on) {
