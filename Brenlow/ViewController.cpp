@@ -54,19 +54,8 @@ QWidget* ViewController::make_window_content(WexoDocManager& controller, QWidget
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto divider = [content](bool vertical) {
-    auto* line = new QWidget(content);
-    if (vertical) {
-      line->setFixedWidth(1);
-    } else {
-      line->setFixedHeight(1);
-    }
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, chrome_divider());
-    line->setPalette(palette);
-    return line;
-  };
+  auto divider = [content](bool upright) { return chrome_divider_line(content, upright); };
+
   // The group's tab strip heads the content; the window manager owns the
   // title bar.
   if (controller.xdoc) {

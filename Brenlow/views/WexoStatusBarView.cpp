@@ -30,15 +30,6 @@ QFont status_font() {
   return font;
 }
 
-QWidget* status_divider(QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setFixedWidth(1);
-  line->setAutoFillBackground(true);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, chrome_divider());
-  line->setPalette(palette);
-  return line;
-}
 
 std::shared_ptr<WexoDocManager> status_controller(const SVGBottomPanelVM& model) {
   return std::dynamic_pointer_cast<WexoDocManager>(model.svg_gui_delegatex.lock());
@@ -99,7 +90,7 @@ WexoStatusBarView::WexoStatusBarView(std::shared_ptr<SVGBottomPanelVM> bottom, s
   row->addSpacing(4);
   row->addWidget(zoom);
   row->addSpacing(4);
-  row->addWidget(status_divider(this));
+  row->addWidget(chrome_divider_line(this, true));
 
   status_menu_ = new QToolButton(this);
   status_menu_->setObjectName("statusMode");
@@ -124,7 +115,7 @@ WexoStatusBarView::WexoStatusBarView(std::shared_ptr<SVGBottomPanelVM> bottom, s
   row->addSpacing(6);
   row->addWidget(status_menu_);
   row->addSpacing(6);
-  row->addWidget(status_divider(this));
+  row->addWidget(chrome_divider_line(this, true));
 
   scrollbar_ = new WexoScrollbarView(*bottom_, false, this);
   row->addWidget(scrollbar_, 1, Qt::AlignVCenter);
