@@ -66,7 +66,7 @@ QWidget* ViewController::make_window_content(WexoDocManager& controller, QWidget
   canvas_row->setSpacing(0);
   canvas_row->addWidget(canvas_area, 1);
   canvas_row->addWidget(divider(true));
-  vertical_scrollbar = new WexoScrollbarView(*controller.svg_bottom_panel_sui_vm, true, content);
+  vertical_scrollbar = new WexoScrollbarView(controller.svg_bottom_panel_sui_vm, true, content);
   canvas_row->addWidget(vertical_scrollbar);
   column->addLayout(canvas_row, 1);
   column->addWidget(divider(false));

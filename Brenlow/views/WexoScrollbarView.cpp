@@ -36,8 +36,8 @@ void refresh_later(const SVGBottomPanelVM& model) {
 
 }  // namespace
 
-WexoScrollbarView::WexoScrollbarView(SVGBottomPanelVM& model, bool vertical, QWidget* parent)
-    : QWidget(parent), model_(model), vertical_(vertical) {
+WexoScrollbarView::WexoScrollbarView(std::shared_ptr<SVGBottomPanelVM> model, bool vertical, QWidget* parent)
+    : QWidget(parent), held_(std::move(model)), model_(*held_), vertical_(vertical) {
   setObjectName(vertical ? "verticalScrollbar" : "horizontalScrollbar");
   if (vertical) {
     setFixedWidth(16);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace brenlow {
@@ -18,7 +19,8 @@ class SVGBottomPanelVM;
 
 class WexoScrollbarView : public QWidget {
  public:
-  WexoScrollbarView(SVGBottomPanelVM& model, bool vertical, QWidget* parent = nullptr);
+  // Holds the model: the window controller that made it may go first.
+  WexoScrollbarView(std::shared_ptr<SVGBottomPanelVM> model, bool vertical, QWidget* parent = nullptr);
   ~WexoScrollbarView() override;
 
   bool vertical() const { return vertical_; }
@@ -41,6 +43,7 @@ class WexoScrollbarView : public QWidget {
   void schedule_refresh();
   void model_changed();
 
+  std::shared_ptr<SVGBottomPanelVM> held_;
   SVGBottomPanelVM& model_;
   bool vertical_;
   std::uint64_t observer_ = 0;

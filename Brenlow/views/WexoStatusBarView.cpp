@@ -117,7 +117,7 @@ WexoStatusBarView::WexoStatusBarView(std::shared_ptr<SVGBottomPanelVM> bottom, s
   row->addSpacing(6);
   row->addWidget(chrome_divider_line(this, true));
 
-  scrollbar_ = new WexoScrollbarView(*bottom_, false, this);
+  scrollbar_ = new WexoScrollbarView(bottom_, false, this);
   row->addWidget(scrollbar_, 1, Qt::AlignVCenter);
 
   bottom_observer_ = bottom_->add_observer([this] { schedule_refresh(); });
