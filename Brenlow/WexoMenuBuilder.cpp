@@ -47,6 +47,7 @@
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "Brenlow/WexoScriptsMenu.h"
+#include "Brenlow/WexoWorkspaceMenu.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/WexoMenuEntry.h"
@@ -1084,6 +1085,9 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
         QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {
           if (target) fill_ofx_menu(sub, target);
         });
+      } else if (item.action == "x_workspace_menu") {
+        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub] { fill_workspace_menu(sub); });
+        fill_workspace_menu(sub);
       } else if (item.action == "x_channel_menu") {
         QPointer<QMainWindow> target(window);
         QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {

@@ -260,6 +260,10 @@ std::vector<WexoMenuBarItem> view_menu() {
 
 std::vector<WexoMenuBarItem> window_menu() {
   std::vector<WexoMenuBarItem> v;
+  // Filled from the stored workspaces when it opens.
+  WexoMenuBarItem workspace = submenu("Workspace", {});
+  workspace.action = "x_workspace_menu";
+  v.push_back(std::move(workspace));
   v.push_back(item("Minimize All", "x_minimize_all_windows_menu:"));
   v.push_back(item("Full View", "x_window_full_view_menu:"));
   v.push_back(item("Centered View", "x_window_centered_view_menu:"));
