@@ -61,5 +61,32 @@ TEST(LiquifyFilter, a_warp_is_one_step_and_a_16_bit_layer_stays_16_bit) {
   }
 }
 
+TEST(LiquifyFilter, committing_into_pixels_removes_a_liquify_effect_in_the_same_step) {
+  FilterScene scene(Mode::RGB, 8, 24, 30, true);
+  const FilterArgs args = mesh_args(warped(30, 24));
+  FilterEffect effect = testing::filter_effect("liquify");
+  effect.blobs["mesh"] = args.strings.at("mesh");
+  scene.layer().filters = {testing::filter_effect("solarize", {}, false), effect};
+  scene.layer().order = normalize_effect_order({}, 2);
+  const LayerBytes before = bytes_of(scene.layer());
+
+  // What the warp alone makes of the layer.
+  FilterScene alone(Mode::RGB, 8, 24, 30, true);
+  std::string error;
+  ASSERT_TRUE(apply_filter(*alone.doc, alone.history, alone.id, "liquify", args, &error)) << error;
+
+  ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "liquify", args, &error)) << error;
+  ASSERT_EQ(scene.history.steps.size(), 1u);
+  EXPECT_EQ(scene.history.undo_label(), "Liquify");
+  EXPECT_EQ(bytes_of(scene.layer()), bytes_of(alone.layer()));
+  ASSERT_EQ(scene.layer().filters.size(), 1u);
+  EXPECT_EQ(scene.layer().filters[0].id, "solarize");
+  EXPECT_EQ(scene.layer().order, normalize_effect_order({}, 1));
+
+  ASSERT_TRUE(scene.history.undo(*scene.doc));
+  EXPECT_EQ(bytes_of(scene.layer()), before);
+  EXPECT_EQ(scene.layer().filters.size(), 2u);
+}
+
 }  // namespace
 }  // namespace photodoc::filters
