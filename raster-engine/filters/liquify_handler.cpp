@@ -1,7 +1,7 @@
 #include "raster-engine/filters/liquify_handler.h"
 
-#include "raster-engine/geometry/liquify_mesh.h"
-#include "raster-engine/geometry/liquify_mesh_file.h"
+#include "raster-engine/kernels/liquify_mesh.h"
+#include "raster-engine/kernels/liquify_mesh_file.h"
 #include "raster-engine/kernels/kernel_bands.h"
 #include "raster-engine/kernels/remap.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "raster-engine/geometry/liquify_mesh.h"
-#include "raster-engine/geometry/liquify_mesh_file.h"
+#include "raster-engine/kernels/liquify_mesh.h"
+#include "raster-engine/kernels/liquify_mesh_file.h"
 
 namespace brenlow {
 namespace {

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "platform/set_error.h"
-#include "raster-engine/geometry/displacement_preview.h"
-#include "raster-engine/geometry/liquify_mesh_file.h"
+#include "raster-engine/kernels/displacement_preview.h"
+#include "raster-engine/kernels/liquify_mesh_file.h"
 
 namespace brenlow {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "raster-engine/document/irect.h"
-#include "raster-engine/geometry/liquify_mesh.h"
-#include "raster-engine/geometry/liquify_undo.h"
+#include "raster-engine/kernels/liquify_mesh.h"
+#include "raster-engine/kernels/liquify_undo.h"
 
 namespace brenlow {
 

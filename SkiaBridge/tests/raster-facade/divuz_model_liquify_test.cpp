@@ -13,8 +13,8 @@
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
-#include "raster-engine/geometry/liquify_mesh.h"
-#include "raster-engine/geometry/liquify_mesh_file.h"
+#include "raster-engine/kernels/liquify_mesh.h"
+#include "raster-engine/kernels/liquify_mesh_file.h"
 #include "raster-engine/layers/new_layers.h"
 
 namespace skiabridge {

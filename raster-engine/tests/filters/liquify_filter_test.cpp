@@ -6,8 +6,8 @@
 #include <string>
 
 #include "raster-engine/filters/apply_filter.h"
-#include "raster-engine/geometry/liquify_mesh.h"
-#include "raster-engine/geometry/liquify_mesh_file.h"
+#include "raster-engine/kernels/liquify_mesh.h"
+#include "raster-engine/kernels/liquify_mesh_file.h"
 #include "raster-engine/tests/filter_scenes.h"
 
 namespace photodoc::filters {

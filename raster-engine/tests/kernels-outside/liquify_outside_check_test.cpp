@@ -17,8 +17,8 @@
 
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/filters/filter_catalog.h"
-#include "raster-engine/geometry/liquify_mesh.h"
-#include "raster-engine/geometry/liquify_mesh_file.h"
+#include "raster-engine/kernels/liquify_mesh.h"
+#include "raster-engine/kernels/liquify_mesh_file.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "raster-engine/geometry/displacement_preview.h"
+#include "raster-engine/kernels/displacement_preview.h"
 
 #include <gtest/gtest.h>
 

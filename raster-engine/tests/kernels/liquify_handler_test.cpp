@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "raster-engine/filters/fast_kernel_table.h"
-#include "raster-engine/geometry/liquify_mesh.h"
-#include "raster-engine/geometry/liquify_mesh_file.h"
+#include "raster-engine/kernels/liquify_mesh.h"
+#include "raster-engine/kernels/liquify_mesh_file.h"
 #include "raster-engine/kernels/remap.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 

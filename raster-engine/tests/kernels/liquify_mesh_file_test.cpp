@@ -1,4 +1,4 @@
-#include "raster-engine/geometry/liquify_mesh_file.h"
+#include "raster-engine/kernels/liquify_mesh_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "raster-engine/geometry/liquify_mesh.h"
+#include "raster-engine/kernels/liquify_mesh.h"
 
 namespace photodoc::liquify {
 namespace {

@@ -1,4 +1,4 @@
-#include "raster-engine/geometry/liquify_mesh.h"
+#include "raster-engine/kernels/liquify_mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "raster-engine/geometry/liquify_undo.h"
+#include "raster-engine/kernels/liquify_undo.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "raster-engine/geometry/liquify_mesh.h"
+#include "raster-engine/kernels/liquify_mesh.h"
 
 namespace photodoc::liquify {
 namespace {

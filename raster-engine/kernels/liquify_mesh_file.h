@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "raster-engine/geometry/liquify_mesh.h"
+#include "raster-engine/kernels/liquify_mesh.h"
 
 namespace photodoc {
 

@@ -1,4 +1,4 @@
-#include "raster-engine/geometry/liquify_mesh_file.h"
+#include "raster-engine/kernels/liquify_mesh_file.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "raster-engine/geometry/liquify_undo.h"
+#include "raster-engine/kernels/liquify_undo.h"
 
 #include <algorithm>
 #include <utility>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "raster-engine/document/irect.h"
-#include "raster-engine/geometry/liquify_mesh.h"
+#include "raster-engine/kernels/liquify_mesh.h"
 
 namespace photodoc::liquify {
 
