@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
+#include "Brenlow/dialogs/warps/WexoWarpViewInput.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 #include "platform/atomic_file.h"
@@ -42,6 +43,17 @@ constexpr QRgb kBackground = 0xFF2A2A2C;
 const char* const kToolNames[] = {"Forward Warp", "Reconstruct", "Smooth",      "Twirl Clockwise",
                                   "Twirl Counterclockwise", "Pucker", "Bloat", "Push Left",
                                   "Freeze Mask",  "Thaw Mask"};
+
+// The open or save panel of one ".msh" file.
+QFileDialog* mesh_panel(QWidget* window, const QString& title, bool save) {
+  auto* panel = new QFileDialog(window);
+  panel->setWindowTitle(title);
+  panel->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  panel->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  panel->setNameFilters({QObject::tr("Liquify Mesh (*.msh)")});
+  panel->setDefaultSuffix("msh");
+  return panel;
+}
 
 }  // namespace
 
@@ -198,24 +210,13 @@ void WexoLiquifyView::tabletEvent(QTabletEvent* event) {
 
 void WexoLiquifyView::wheelEvent(QWheelEvent* event) {
   if (!session_.isOpen()) return;
-  const QPointF delta = event->angleDelta() / 8.0;
-  if (event->modifiers() & Qt::ControlModifier) {
-    session_.zoomBy(std::exp(0.01 * delta.y()), event->position().x(), event->position().y());
-  } else {
-    session_.panBy(delta.x(), delta.y());
-  }
+  warp_view_wheel(*event, session_);
   fitPending_ = false;
   update();
 }
 
 void WexoLiquifyView::keyPressEvent(QKeyEvent* event) {
-  const bool command = event->modifiers() == Qt::ControlModifier;
-  if (command && event->key() == Qt::Key_0) {
-    session_.zoomToFit(width(), height());
-  } else if (command && (event->key() == Qt::Key_Equal || event->key() == Qt::Key_Plus)) {
-    session_.zoomBy(1.25, width() / 2.0, height() / 2.0);
-  } else if (command && event->key() == Qt::Key_Minus) {
-    session_.zoomBy(0.8, width() / 2.0, height() / 2.0);
+  if (warp_view_zoom_key(*event, session_, *this)) {
   } else if (event->key() == Qt::Key_BracketLeft || event->key() == Qt::Key_BracketRight) {
     event->key() == Qt::Key_BracketLeft ? session_.shrinkBrush() : session_.growBrush();
     if (onBrushSizeChange) onBrushSizeChange();
@@ -368,11 +369,7 @@ void WexoLiquifyDialog::confirm() {
 }
 
 void WexoLiquifyDialog::loadMesh() {
-  auto* panel = new QFileDialog(window());
-  panel->setWindowTitle(tr("Load Mesh"));
-  panel->setFileMode(QFileDialog::ExistingFile);
-  panel->setAcceptMode(QFileDialog::AcceptOpen);
-  panel->setNameFilters({tr("Liquify Mesh (*.msh)")});
+  QFileDialog* panel = mesh_panel(window(), tr("Load Mesh"), false);
   QPointer<QFileDialog> guard(panel);
   QPointer<WexoLiquifyDialog> self(this);
   WexoPaletteManager::shared().runFilePanel(panel, window(), [guard, self](int result) {
@@ -402,11 +399,7 @@ void WexoLiquifyDialog::loadMesh() {
 }
 
 void WexoLiquifyDialog::saveMesh() {
-  auto* panel = new QFileDialog(window());
-  panel->setWindowTitle(tr("Save Mesh"));
-  panel->setAcceptMode(QFileDialog::AcceptSave);
-  panel->setNameFilters({tr("Liquify Mesh (*.msh)")});
-  panel->setDefaultSuffix("msh");
+  QFileDialog* panel = mesh_panel(window(), tr("Save Mesh"), true);
   QPointer<QFileDialog> guard(panel);
   QPointer<WexoLiquifyDialog> self(this);
   WexoPaletteManager::shared().runFilePanel(panel, window(), [guard, self](int result) {

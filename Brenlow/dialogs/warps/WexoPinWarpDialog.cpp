@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
+#include "Brenlow/dialogs/warps/WexoWarpViewInput.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 
 namespace brenlow {
@@ -147,17 +148,12 @@ void WexoPinWarpView::mouseReleaseEvent(QMouseEvent*) {
 
 void WexoPinWarpView::wheelEvent(QWheelEvent* event) {
   if (!session_.hasPicture()) return;
-  const QPointF delta = event->angleDelta() / 8.0;
-  if (event->modifiers() & Qt::ControlModifier)
-    session_.zoomBy(std::exp(0.01 * delta.y()), event->position().x(), event->position().y());
-  else
-    session_.panBy(delta.x(), delta.y());
+  warp_view_wheel(*event, session_);
   fitPending_ = false;
   update();
 }
 
 void WexoPinWarpView::keyPressEvent(QKeyEvent* event) {
-  const bool command = event->modifiers() == Qt::ControlModifier;
   if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
     if (session_.deleteSelected()) pinsChanged();
     return;
@@ -171,12 +167,7 @@ void WexoPinWarpView::keyPressEvent(QKeyEvent* event) {
     space_ = true;
     return;
   }
-  if (command && event->key() == Qt::Key_0) session_.zoomToFit(width(), height());
-  else if (command && (event->key() == Qt::Key_Equal || event->key() == Qt::Key_Plus))
-    session_.zoomBy(1.25, width() / 2.0, height() / 2.0);
-  else if (command && event->key() == Qt::Key_Minus)
-    session_.zoomBy(0.8, width() / 2.0, height() / 2.0);
-  else {
+  if (!warp_view_zoom_key(*event, session_, *this)) {
     QWidget::keyPressEvent(event);
     return;
   }

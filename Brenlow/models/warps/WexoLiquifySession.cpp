@@ -219,24 +219,14 @@ bool WexoLiquifySession::loadMeshFileData(const std::vector<std::uint8_t>& bytes
 }
 
 void WexoLiquifySession::zoomToFit(double width, double height) {
-  if (!isOpen() || width < 10 || height < 10) return;
-  view_.zoom = std::max(std::min((width - 48) / std::max(cols_, 1), (height - 48) / std::max(rows_, 1)), 0.01);
-  view_.panX = (width - view_.zoom * cols_) / 2;
-  view_.panY = (height - view_.zoom * rows_) / 2;
+  if (isOpen()) view_.fit(cols_, rows_, width, height);
 }
 
 void WexoLiquifySession::zoomBy(double factor, double atX, double atY) {
-  if (!isOpen() || !std::isfinite(factor)) return;
-  const double zoom = std::clamp(view_.zoom * factor, 0.02, 64.0);
-  view_.panX = atX + (view_.panX - atX) * zoom / view_.zoom;
-  view_.panY = atY + (view_.panY - atY) * zoom / view_.zoom;
-  view_.zoom = zoom;
+  if (isOpen()) view_.zoomBy(factor, atX, atY);
 }
 
-void WexoLiquifySession::panBy(double dx, double dy) {
-  view_.panX += dx;
-  view_.panY += dy;
-}
+void WexoLiquifySession::panBy(double dx, double dy) { view_.panBy(dx, dy); }
 
 bool WexoLiquifySession::renderPreview(const photodoc::IRect& visible, std::uint8_t* out, std::int64_t stride,
                                        std::string* error) const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/warps/WexoWarpViewXform.h"
 #include "raster-engine/document/irect.h"
 #include "raster-engine/kernels/liquify_mesh.h"
 #include "raster-engine/kernels/liquify_undo.h"
@@ -20,9 +21,6 @@ namespace brenlow {
 
 class WexoLiquifySession {
  public:
-  struct ViewXform {
-    double zoom = 1, panX = 0, panY = 0;  // picture point q shows at q * zoom + pan
-  };
 
   // Starts a session on `cols` x `rows` straight RGBA pixels (at least
   // cols * rows * 4 bytes) with the document rectangle in picture
@@ -78,7 +76,7 @@ class WexoLiquifySession {
   bool loadMeshFileData(const std::vector<std::uint8_t>& bytes, std::string* error);
 
   // View transform over a view of `width` x `height` points.
-  const ViewXform& view() const { return view_; }
+  const WexoWarpViewXform& view() const { return view_; }
   void zoomToFit(double width, double height);
   void zoomBy(double factor, double atX, double atY);
   void panBy(double dx, double dy);
@@ -110,7 +108,7 @@ class WexoLiquifySession {
 
   bool stroking_ = false;
   double last_x_ = 0, last_y_ = 0, tablet_ = 1;
-  ViewXform view_;
+  WexoWarpViewXform view_;
 };
 
 }  // namespace brenlow

@@ -165,24 +165,14 @@ void WexoPinWarpSession::pointerDrag(double x, double y) {
 void WexoPinWarpSession::pointerUp() { drag_pin_ = -1; }
 
 void WexoPinWarpSession::zoomToFit(double width, double height) {
-  if (!hasPicture() || width < 10 || height < 10) return;
-  view_.zoom = std::max(std::min((width - 48) / cols_, (height - 48) / rows_), 0.01);
-  view_.panX = (width - cols_ * view_.zoom) / 2;
-  view_.panY = (height - rows_ * view_.zoom) / 2;
+  if (hasPicture()) view_.fit(cols_, rows_, width, height);
 }
 
 void WexoPinWarpSession::zoomBy(double factor, double atX, double atY) {
-  if (!hasPicture() || !std::isfinite(factor)) return;
-  const double zoom = std::clamp(view_.zoom * factor, 0.02, 64.0);
-  view_.panX = atX + (view_.panX - atX) * zoom / view_.zoom;
-  view_.panY = atY + (view_.panY - atY) * zoom / view_.zoom;
-  view_.zoom = zoom;
+  if (hasPicture()) view_.zoomBy(factor, atX, atY);
 }
 
-void WexoPinWarpSession::panBy(double dx, double dy) {
-  view_.panX += dx;
-  view_.panY += dy;
-}
+void WexoPinWarpSession::panBy(double dx, double dy) { view_.panBy(dx, dy); }
 
 std::map<std::string, double> WexoPinWarpSession::filterArguments() const {
   std::map<std::string, double> out;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/warps/WexoWarpViewXform.h"
 #include "raster-engine/document/irect.h"
 
 namespace brenlow {
@@ -22,9 +23,6 @@ class WexoPinWarpSession {
     double px = 0, py = 0;  // where it was placed, picture pixels
     double qx = 0, qy = 0;  // where it is now
     bool fixed = false;
-  };
-  struct ViewXform {
-    double zoom = 1, panX = 0, panY = 0;
   };
   static constexpr std::size_t kMaxPins = 64;
   static constexpr std::size_t kMaxLivePins = 24;
@@ -67,7 +65,7 @@ class WexoPinWarpSession {
   // The pin marker's radius in picture pixels.
   double glyphRadius() const;
 
-  const ViewXform& view() const { return view_; }
+  const WexoWarpViewXform& view() const { return view_; }
   void zoomToFit(double width, double height);
   void zoomBy(double factor, double atX, double atY);
   void panBy(double dx, double dy);
@@ -103,7 +101,7 @@ class WexoPinWarpSession {
   std::vector<std::vector<Pin>> undo_, redo_;
   std::int32_t drag_pin_ = -1;
   double drag_off_x_ = 0, drag_off_y_ = 0;
-  ViewXform view_;
+  WexoWarpViewXform view_;
 };
 
 }  // namespace brenlow

@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "raster-engine/kernels/liquify_mesh.h"
+#include "raster-engine/tests/liquify_meshes.h"
 
 namespace photodoc::liquify {
 namespace {
-
-Mesh identity(int cols, int rows) {
-  Mesh m;
-  EXPECT_TRUE(mesh_alloc(cols, rows, &m, nullptr));
-  return m;
-}
 
 std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
   std::uint32_t v = 0;
@@ -36,7 +31,7 @@ std::vector<std::uint8_t> header(std::vector<std::int32_t> fields) {
 void append_float(std::vector<std::uint8_t>& out, float v) { append_u32_le(out, std::bit_cast<std::uint32_t>(v)); }
 
 TEST(LiquifyMeshFile, the_writer_stores_only_the_changed_rectangle) {
-  const Mesh plain = identity(30, 20);
+  const Mesh plain = testing::identity_mesh(30, 20);
   const std::vector<std::uint8_t> empty = mesh_to_file(plain);
   ASSERT_EQ(empty.size(), 44u);
   EXPECT_EQ(std::string(empty.begin(), empty.begin() + 4), "KVQM");
@@ -50,7 +45,7 @@ TEST(LiquifyMeshFile, the_writer_stores_only_the_changed_rectangle) {
   EXPECT_EQ(back.fieldH, 20);
   EXPECT_TRUE(mesh_is_identity(back));
 
-  Mesh one = identity(30, 20);
+  Mesh one = testing::identity_mesh(30, 20);
   one.dy[7 * 30 + 5] = 2.5f;
   std::vector<std::uint8_t> bytes = mesh_to_file(one);
   ASSERT_EQ(bytes.size(), 52u);
@@ -105,7 +100,7 @@ TEST(LiquifyMeshFile, hostile_and_broken_files_are_refused_and_the_mesh_kept) {
       {"truncated freeze", stored(1, 5), "liquify: the mesh file is truncated"},
   };
   for (const Case& c : cases) {
-    Mesh kept = identity(3, 3);
+    Mesh kept = testing::identity_mesh(3, 3);
     kept.dx[4] = 9;
     std::string error;
     EXPECT_FALSE(mesh_from_file(c.bytes.data(), c.bytes.size(), &kept, &error)) << c.name;
@@ -163,7 +158,7 @@ TEST(LiquifyMeshFile, base64_round_trips_and_refuses_foreign_characters) {
   EXPECT_EQ(std::string(out.begin(), out.end()), "f");
   EXPECT_FALSE(base64_decode("Zm-9", &out));
 
-  Mesh m = identity(50, 40);
+  Mesh m = testing::identity_mesh(50, 40);
   for (std::size_t k = 0; k < m.dx.size(); k += 7) {
     m.dx[k] = static_cast<float>(k % 13) - 6.5f;
     m.dy[k] = static_cast<float>(k % 5) * 0.125f;

@@ -10,16 +10,10 @@
 
 #include "raster-engine/kernels/remap.h"
 #include "raster-engine/tests/kernel_test_planes.h"
+#include "raster-engine/tests/liquify_meshes.h"
 
 namespace photodoc::liquify {
 namespace {
-
-Mesh identity(int cols, int rows) {
-  Mesh m;
-  std::string error;
-  EXPECT_TRUE(mesh_alloc(cols, rows, &m, &error)) << error;
-  return m;
-}
 
 std::size_t at(const Mesh& m, int i, int j) { return static_cast<std::size_t>(j * m.fieldW + i); }
 
@@ -55,7 +49,7 @@ TEST(LiquifyMesh, allocation_refuses_empty_and_oversized_planes_and_keeps_the_ol
       {30721, 10, "liquify: the plane is larger than a plane can be"},
       {10, 30721, "liquify: the plane is larger than a plane can be"},
   };
-  Mesh kept = identity(4, 3);
+  Mesh kept = testing::identity_mesh(4, 3);
   kept.dx[2] = 5;
   for (const Case& c : cases) {
     std::string error;
@@ -69,7 +63,7 @@ TEST(LiquifyMesh, allocation_refuses_empty_and_oversized_planes_and_keeps_the_ol
 
 TEST(LiquifyMesh, the_field_is_bilinear_between_nodes_and_constant_beyond_the_outer_ones) {
   // 4 x 2 plane at pitch 1: node (i, j) sits at (i + 0.5, j + 0.5).
-  Mesh m = identity(4, 2);
+  Mesh m = testing::identity_mesh(4, 2);
   m.dx[at(m, 1, 0)] = 2;
   m.dx[at(m, 2, 0)] = 6;
   m.dy[at(m, 1, 1)] = -4;
@@ -126,7 +120,7 @@ TEST(LiquifyMesh, each_tool_moves_a_node_by_its_formula) {
   };
   const Brush brush{8, 100, 100, 80};
   for (const Case& c : cases) {
-    Mesh m = identity(21, 21);
+    Mesh m = testing::identity_mesh(21, 21);
     m.dx[at(m, 12, 10)] = c.preset_dx;
     const IRect rect = apply_dab(m, c.dab, brush);
     EXPECT_NEAR(m.dx[at(m, 12, 10)], c.dx, 1e-5) << c.name;
@@ -145,7 +139,7 @@ TEST(LiquifyMesh, each_tool_moves_a_node_by_its_formula) {
 }
 
 TEST(LiquifyMesh, smooth_pulls_a_node_toward_the_mean_of_its_neighbours_from_before_the_dab) {
-  Mesh m = identity(21, 21);
+  Mesh m = testing::identity_mesh(21, 21);
   m.dx[at(m, 10, 10)] = 9;
   apply_dab(m, {kSmooth, 10.5f, 10.5f, 0, 0, 1}, {8, 100, 100, 80});
   // Mean of nine before the dab is 1; the step is 0.25 * rate.
@@ -157,7 +151,7 @@ TEST(LiquifyMesh, smooth_pulls_a_node_toward_the_mean_of_its_neighbours_from_bef
 
 TEST(LiquifyMesh, a_frozen_node_keeps_its_displacement_under_every_tool) {
   for (std::int32_t tool = 0; tool <= 7; ++tool) {
-    Mesh m = identity(21, 21);
+    Mesh m = testing::identity_mesh(21, 21);
     for (float& f : m.freeze) f = 1;
     for (float& v : m.dx) v = 3;
     const Mesh before = m;
@@ -166,7 +160,7 @@ TEST(LiquifyMesh, a_frozen_node_keeps_its_displacement_under_every_tool) {
     EXPECT_EQ(m.dy, before.dy) << tool;
   }
   // Half frozen: half the effect.
-  Mesh half = identity(21, 21);
+  Mesh half = testing::identity_mesh(21, 21);
   half.freeze[at(half, 12, 10)] = 0.5f;
   apply_dab(half, {kForwardWarp, 10.5f, 10.5f, 2, 0, 1}, {8, 100, 100, 80});
   EXPECT_NEAR(half.dx[at(half, 12, 10)], -1, 1e-6);
@@ -175,21 +169,21 @@ TEST(LiquifyMesh, a_frozen_node_keeps_its_displacement_under_every_tool) {
 TEST(LiquifyMesh, pressure_zero_does_nothing_and_masks_still_report_their_rect) {
   for (std::int32_t tool = 0; tool <= 9; ++tool) {
     for (const auto& [pressure, tablet] : {std::pair{0.0f, 1.0f}, std::pair{100.0f, 0.0f}}) {
-      Mesh m = identity(21, 21);
+      Mesh m = testing::identity_mesh(21, 21);
       const IRect rect = apply_dab(m, {tool, 10.5f, 10.5f, 3, 3, tablet}, {8, 50, pressure, 80});
       EXPECT_EQ(rect.empty(), tool < 8) << tool;
       EXPECT_TRUE(mesh_is_identity(m));
       EXPECT_FALSE(mesh_has_freeze(m)) << tool;
     }
   }
-  Mesh still = identity(21, 21);
+  Mesh still = testing::identity_mesh(21, 21);
   apply_dab(still, {kForwardWarp, 10.5f, 10.5f, 0, 0, 1}, {8, 50, 100, 80});
   apply_dab(still, {kPushLeft, 10.5f, 10.5f, 0, 0, 1}, {8, 50, 100, 80});
   EXPECT_TRUE(mesh_is_identity(still));
 }
 
 TEST(LiquifyMesh, successive_warps_compose_and_stay_within_1023_pixels) {
-  Mesh m = identity(64, 64);
+  Mesh m = testing::identity_mesh(64, 64);
   const Brush brush{60, 100, 100, 80};
   apply_dab(m, {kForwardWarp, 32, 32, 1, 0, 1}, brush);
   apply_dab(m, {kForwardWarp, 32, 32, 1, 0, 1}, brush);
@@ -205,7 +199,7 @@ TEST(LiquifyMesh, successive_warps_compose_and_stay_within_1023_pixels) {
 }
 
 TEST(LiquifyMesh, whole_mesh_commands_honour_freeze_and_amount) {
-  Mesh m = identity(3, 1);
+  Mesh m = testing::identity_mesh(3, 1);
   m.dx = {4, 4, 4};
   m.dy = {-2, -2, -2};
   m.freeze = {0, 0.5f, 1};
@@ -228,11 +222,11 @@ TEST(LiquifyMesh, whole_mesh_commands_honour_freeze_and_amount) {
 }
 
 TEST(LiquifyMesh, resampling_scales_displacements_by_the_size_ratio) {
-  Mesh big = identity(40, 20);
+  Mesh big = testing::identity_mesh(40, 20);
   for (float& v : big.dx) v = 4;
   for (float& v : big.dy) v = 4;
   for (float& v : big.freeze) v = 0.25f;
-  Mesh small = identity(20, 20);
+  Mesh small = testing::identity_mesh(20, 20);
   resample_mesh(big, small);
   for (std::size_t k = 0; k < small.dx.size(); ++k) {
     ASSERT_FLOAT_EQ(small.dx[k], 2);
@@ -270,7 +264,7 @@ TEST(LiquifyMesh, half_floats_round_to_nearest_even_and_texels_decode_back) {
   EXPECT_EQ(unpack_texel(pack_texel(5000)), 1023.0f);
   EXPECT_EQ(unpack_texel(pack_texel(-1023)), -1023.0f);
 
-  Mesh m = identity(3, 2);
+  Mesh m = testing::identity_mesh(3, 2);
   m.dx[4] = 7.5f;
   std::vector<std::uint16_t> px, py;
   pack_displacement(m, &px, &py);
@@ -282,7 +276,7 @@ TEST(LiquifyMesh, half_floats_round_to_nearest_even_and_texels_decode_back) {
 TEST(LiquifyMesh, the_remap_field_reads_the_mesh_as_its_own_sampler_does) {
   // A coarse mesh (pitch 2) over a ramp: the remap's source position must
   // be the pixel centre plus sample_displacement.
-  Mesh m = identity(3000, 2000);
+  Mesh m = testing::identity_mesh(3000, 2000);
   ASSERT_EQ(m.fieldW, 1500);
   for (std::size_t k = 0; k < m.dx.size(); ++k) {
     m.dx[k] = static_cast<float>(k % 7) * 0.5f;

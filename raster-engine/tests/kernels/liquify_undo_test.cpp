@@ -5,15 +5,10 @@
 #include <string>
 
 #include "raster-engine/kernels/liquify_mesh.h"
+#include "raster-engine/tests/liquify_meshes.h"
 
 namespace photodoc::liquify {
 namespace {
-
-Mesh identity(int cols, int rows) {
-  Mesh m;
-  EXPECT_TRUE(mesh_alloc(cols, rows, &m, nullptr));
-  return m;
-}
 
 // One stroke of dabs as the session view runs it: record the widened rect,
 // then dab.
@@ -30,7 +25,7 @@ void stroke(StrokeUndo& undo, Mesh& m, const Dab& first, int dabs, const Brush& 
 }
 
 TEST(LiquifyUndo, edge_tiles_are_cut_to_the_grid) {
-  Mesh m = identity(70, 40);
+  Mesh m = testing::identity_mesh(70, 40);
   for (std::size_t k = 0; k < m.dx.size(); ++k) m.dx[k] = static_cast<float>(k);
   StrokeUndo undo;
   undo.begin();
@@ -47,7 +42,7 @@ TEST(LiquifyUndo, edge_tiles_are_cut_to_the_grid) {
 }
 
 TEST(LiquifyUndo, undo_and_redo_restore_strokes_and_whole_mesh_commands_exactly) {
-  Mesh m = identity(90, 70);
+  Mesh m = testing::identity_mesh(90, 70);
   const Brush brush{30, 50, 100, 80};
   StrokeUndo undo;
   const Mesh start = m;
@@ -82,7 +77,7 @@ TEST(LiquifyUndo, undo_and_redo_restore_strokes_and_whole_mesh_commands_exactly)
 }
 
 TEST(LiquifyUndo, an_empty_step_keeps_redo_and_a_new_stroke_clears_it) {
-  Mesh m = identity(40, 40);
+  Mesh m = testing::identity_mesh(40, 40);
   const Brush brush{10, 50, 100, 80};
   StrokeUndo undo;
   stroke(undo, m, {kForwardWarp, 20, 20, 2, 0, 1}, 3, brush);
@@ -104,7 +99,7 @@ TEST(LiquifyUndo, an_empty_step_keeps_redo_and_a_new_stroke_clears_it) {
 }
 
 TEST(LiquifyUndo, the_byte_cap_drops_the_oldest_steps_first) {
-  Mesh m = identity(64, 64);
+  Mesh m = testing::identity_mesh(64, 64);
   // One whole-mesh step is four full tiles.
   const std::size_t step = 4 * (sizeof(UndoTile) + 3 * sizeof(float) * 32 * 32);
   StrokeUndo undo(2 * step + step / 2);
