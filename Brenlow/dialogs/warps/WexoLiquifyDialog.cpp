@@ -364,20 +364,29 @@ void WexoLiquifyDialog::confirm() {
     if (close_) close_();
     return;
   }
-  message_->setText(QString::fromStdString(error.empty() ? "The Liquify result could not be applied." : error));
-  message_->setVisible(true);
+  showMessage(error.empty() ? "The Liquify result could not be applied." : error);
 }
 
-void WexoLiquifyDialog::loadMesh() {
-  QFileDialog* panel = mesh_panel(window(), tr("Load Mesh"), false);
+void WexoLiquifyDialog::runMeshPanel(bool save, std::function<void(const std::string& path)> chosen) {
+  QFileDialog* panel = mesh_panel(window(), save ? tr("Save Mesh") : tr("Load Mesh"), save);
   QPointer<QFileDialog> guard(panel);
   QPointer<WexoLiquifyDialog> self(this);
-  WexoPaletteManager::shared().runFilePanel(panel, window(), [guard, self](int result) {
+  WexoPaletteManager::shared().runFilePanel(panel, window(), [guard, self, chosen](int result) {
     if (!guard) return;
     const QStringList files = guard->selectedFiles();
     guard->deleteLater();
-    if (!self || result != QDialog::Accepted || files.isEmpty()) return;
-    const std::filesystem::path path = files.front().toStdString();
+    if (self && result == QDialog::Accepted && !files.isEmpty()) chosen(files.front().toStdString());
+  });
+}
+
+void WexoLiquifyDialog::showMessage(const std::string& sentence) {
+  message_->setText(QString::fromStdString(sentence));
+  message_->setVisible(!sentence.empty());
+}
+
+void WexoLiquifyDialog::loadMesh() {
+  runMeshPanel(false, [this](const std::string& chosen) {
+    const std::filesystem::path path = chosen;
     std::error_code ec;
     // Only a regular file of a size some mesh can have is read.
     const bool regular = std::filesystem::is_regular_file(path, ec);
@@ -388,32 +397,22 @@ void WexoLiquifyDialog::loadMesh() {
     } else {
       std::ifstream in(path, std::ios::binary);
       const std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      if (self->session_.loadMeshFileData(data, &error)) error.clear();
+      if (session_.loadMeshFileData(data, &error)) error.clear();
       else if (error.empty()) error = "This file is not a Liquify mesh.";
     }
-    self->message_->setText(QString::fromStdString(error));
-    self->message_->setVisible(!error.empty());
-    self->view_->update();
-    self->refresh();
+    showMessage(error);
+    view_->update();
+    refresh();
   });
 }
 
 void WexoLiquifyDialog::saveMesh() {
-  QFileDialog* panel = mesh_panel(window(), tr("Save Mesh"), true);
-  QPointer<QFileDialog> guard(panel);
-  QPointer<WexoLiquifyDialog> self(this);
-  WexoPaletteManager::shared().runFilePanel(panel, window(), [guard, self](int result) {
-    if (!guard) return;
-    const QStringList files = guard->selectedFiles();
-    guard->deleteLater();
-    if (!self || result != QDialog::Accepted || files.isEmpty()) return;
-    const std::vector<std::uint8_t> data = self->session_.meshFileData();
+  runMeshPanel(true, [this](const std::string& path) {
+    const std::vector<std::uint8_t> data = session_.meshFileData();
     std::string error;
     const bool saved = platform::write_file_atomically(
-        files.front().toStdString(), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), &error,
-        0644);
-    self->message_->setText(saved ? QString() : QString::fromStdString("The mesh could not be saved: " + error));
-    self->message_->setVisible(!saved);
+        path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), &error, 0644);
+    showMessage(saved ? std::string() : "The mesh could not be saved: " + error);
   });
 }
 

@@ -69,6 +69,9 @@ class WexoLiquifyDialog : public QWidget {
 
  private:
   void refresh();
+  // The ".msh" panel; `chosen` runs with the picked path while the dialog lives.
+  void runMeshPanel(bool save, std::function<void(const std::string& path)> chosen);
+  void showMessage(const std::string& sentence);
   void loadMesh();
   void saveMesh();
   void confirm();
