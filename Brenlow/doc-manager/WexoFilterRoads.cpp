@@ -29,6 +29,7 @@
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 #include "Brenlow/models/window-controller/WexoOFXCommands.h"
+#include "Brenlow/models/window-controller/failure_reporting.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -141,7 +142,9 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
     std::string error;
     const std::shared_ptr<const skiabridge::WexoLiquifySource> source = self->divuz_model->liquifySource(&error);
     if (!source) {
-      WexoErrorWindow::report(error);
+      const std::string name = id == "liquify" ? "Liquify" : "Pin Warp";
+      WexoErrorWindow::report(
+          composeFailureMessage(name, error.empty() ? name + " is not available here." : error));
       return;
     }
     const auto close = [weak] {

@@ -306,6 +306,9 @@ WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source
     settings->addWidget(b, row++, 0, 1, 2);
     return b;
   };
+  button(tr("Zoom In"), [this] { session_.zoomBy(1.25, view_->width() / 2.0, view_->height() / 2.0); });
+  button(tr("Zoom Out"), [this] { session_.zoomBy(0.8, view_->width() / 2.0, view_->height() / 2.0); });
+  button(tr("Fit on Screen"), [this] { session_.zoomToFit(view_->width(), view_->height()); });
   button(tr("Reconstruct"), [this] { session_.reconstructAll(); });
   button(tr("Restore All"), [this] { session_.restoreAll(); });
   button(tr("Thaw All"), [this] { session_.thawAll(); });
