@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/colour/profile_fingerprint.h"
+#include "raster-engine/colour/standard_rgb_profiles.h"
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/history/color_table_swap.h"
 #include "raster-engine/history/document_geometry_change.h"
@@ -247,7 +248,14 @@ std::string ModesAndProfiles::profileDescription(const std::vector<std::uint8_t>
 }
 
 const std::vector<std::uint8_t>& ModesAndProfiles::workingRGBProfileData() {
-  return photodoc::mode_ops::srgb_profile_bytes();
+  // The sRGB profile the program ships, so that a document tagged with the
+  // working space is named by it.
+  static const auto* bytes = new std::vector<std::uint8_t>([] {
+    const photodoc::color::StandardRgbSpace* srgb = photodoc::color::standard_rgb_space("sRGB Profile");
+    std::vector<std::uint8_t> made = srgb ? photodoc::color::standard_rgb_profile(*srgb) : std::vector<std::uint8_t>();
+    return made.empty() ? photodoc::mode_ops::srgb_profile_bytes() : made;
+  }());
+  return *bytes;
 }
 
 std::string ModesAndProfiles::bundledProfileNameForICC(const std::vector<std::uint8_t>& profile) {
