@@ -15,12 +15,13 @@
 
 namespace brenlow {
 
+// Named apart: the folder's files are compiled together.
 namespace {
 
-QString tr_(const char* text) { return QString::fromStdString(localized_menu_title(text)); }
+QString profile_tr(const char* text) { return QString::fromStdString(localized_menu_title(text)); }
 
-QLabel* heading(const char* text, QWidget* parent) {
-  auto* label = new QLabel(tr_(text), parent);
+QLabel* profile_heading(const char* text, QWidget* parent) {
+  auto* label = new QLabel(profile_tr(text), parent);
   QFont font = label->font();
   font.setPointSize(11);
   font.setWeight(QFont::DemiBold);
@@ -29,7 +30,7 @@ QLabel* heading(const char* text, QWidget* parent) {
   return label;
 }
 
-QLabel* caption(const QString& text, QWidget* parent) {
+QLabel* profile_caption(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   QFont font = label->font();
   font.setPointSizeF(font.pointSizeF() * 0.85);
@@ -39,20 +40,20 @@ QLabel* caption(const QString& text, QWidget* parent) {
   return label;
 }
 
-QFrame* divider(QWidget* parent) {
+QFrame* profile_divider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFrameShape(QFrame::HLine);
   return line;
 }
 
-QHBoxLayout* row_layout() {
+QHBoxLayout* profile_row_layout() {
   auto* row = new QHBoxLayout();
   row->setSpacing(6);
   row->setContentsMargins(0, 0, 0, 0);
   return row;
 }
 
-QVBoxLayout* dialog_column(QWidget* dialog, int width) {
+QVBoxLayout* profile_dialog_column(QWidget* dialog, int width) {
   dialog->setFixedWidth(width);
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(16, 16, 16, 16);
@@ -61,7 +62,7 @@ QVBoxLayout* dialog_column(QWidget* dialog, int width) {
 }
 
 // The footer: Preview, a space, Cancel and OK.
-WexoAdjustDialogFooterWidget* footer(QWidget* dialog, std::function<bool()> preview, std::function<void(bool)> setPreview,
+WexoAdjustDialogFooterWidget* profile_footer(QWidget* dialog, std::function<bool()> preview, std::function<void(bool)> setPreview,
                                      std::function<void()> ok, std::function<void()> cancel, const char* okId,
                                      const char* previewId) {
   WexoAdjustDialogFooter::Config config;
@@ -83,15 +84,15 @@ WexoAssignProfileDialogWidget::WexoAssignProfileDialogWidget(std::shared_ptr<Wex
                                                              QWidget* parent)
     : QWidget(parent), model_(std::move(model)) {
   WexoAssignProfileDialog* m = model_.get();
-  QVBoxLayout* column = dialog_column(this, 480);
+  QVBoxLayout* column = profile_dialog_column(this, 480);
   auto* upper = new QVBoxLayout();
   upper->setSpacing(10);
-  upper->addWidget(heading("Assign Profile:", this));
-  dontManage_ = new QRadioButton(tr_("Don't Color Manage This Document"), this);
+  upper->addWidget(profile_heading("Assign Profile:", this));
+  dontManage_ = new QRadioButton(profile_tr("Don't Color Manage This Document"), this);
   dontManage_->setObjectName("wexo.assignprofile.dontmanage");
-  working_ = new QRadioButton(tr_("Working RGB: ") + QString::fromStdString(m->workingName()), this);
+  working_ = new QRadioButton(profile_tr("Working RGB: ") + QString::fromStdString(m->workingName()), this);
   working_->setObjectName("wexo.assignprofile.working");
-  profile_ = new QRadioButton(tr_("Profile:"), this);
+  profile_ = new QRadioButton(profile_tr("Profile:"), this);
   profile_->setObjectName("wexo.assignprofile.profileradio");
   auto* group = new QButtonGroup(this);
   group->addButton(dontManage_);
@@ -105,15 +106,15 @@ WexoAssignProfileDialogWidget::WexoAssignProfileDialogWidget(std::shared_ptr<Wex
   menu_->setEnabled(!m->profiles().empty());
   upper->addWidget(dontManage_);
   upper->addWidget(working_);
-  QHBoxLayout* profileRow = row_layout();
+  QHBoxLayout* profileRow = profile_row_layout();
   profileRow->addWidget(profile_);
   profileRow->addWidget(menu_);
   profileRow->addStretch(1);
   upper->addLayout(profileRow);
-  if (m->profiles().empty()) upper->addWidget(caption(tr_("No RGB profiles found in the ICC profile folders."), this));
+  if (m->profiles().empty()) upper->addWidget(profile_caption(profile_tr("No RGB profiles found in the ICC profile folders."), this));
   column->addLayout(upper);
-  column->addWidget(divider(this));
-  column->addWidget(footer(
+  column->addWidget(profile_divider(this));
+  column->addWidget(profile_footer(
       this, [m] { return m->preview(); }, [m](bool on) { m->setPreview(on); }, [m] { m->ok(); },
       [m] { m->cancel(); }, "wexo.assignprofile.ok", "wexo.assignprofile.preview"));
   refresh();
@@ -158,37 +159,37 @@ WexoConvertProfileDialogWidget::WexoConvertProfileDialogWidget(std::shared_ptr<W
                                                                QWidget* parent)
     : QWidget(parent), model_(std::move(model)) {
   WexoConvertProfileDialog* m = model_.get();
-  QVBoxLayout* column = dialog_column(this, 500);
+  QVBoxLayout* column = profile_dialog_column(this, 500);
   auto* upper = new QVBoxLayout();
   upper->setSpacing(14);
   auto group = [this](const char* title) {
     auto* box = new QVBoxLayout();
     box->setSpacing(8);
-    box->addWidget(heading(title, this));
+    box->addWidget(profile_heading(title, this));
     return box;
   };
   auto label = [this](const char* text) {
-    auto* l = new QLabel(tr_(text), this);
+    auto* l = new QLabel(profile_tr(text), this);
     l->setForegroundRole(QPalette::PlaceholderText);
     return l;
   };
 
   QVBoxLayout* source = group("Source Space");
-  QHBoxLayout* sourceRow = row_layout();
+  QHBoxLayout* sourceRow = profile_row_layout();
   sourceRow->addWidget(label("Profile:"));
   sourceRow->addWidget(new QLabel(QString::fromStdString(m->sourceText()), this));
   sourceRow->addStretch(1);
   source->addLayout(sourceRow);
   upper->addLayout(source);
-  upper->addWidget(divider(this));
+  upper->addWidget(profile_divider(this));
 
   QVBoxLayout* dest = group("Destination Space");
-  QHBoxLayout* destRow = row_layout();
+  QHBoxLayout* destRow = profile_row_layout();
   destRow->addWidget(label("Profile:"));
   auto* destMenu = new QComboBox(this);
   destMenu->setObjectName("wexo.convertprofile.dest");
   destMenu->setFixedWidth(250);
-  destMenu->addItem(tr_("Working RGB: ") + QString::fromStdString(m->workingName()), QString());
+  destMenu->addItem(profile_tr("Working RGB: ") + QString::fromStdString(m->workingName()), QString());
   for (const WexoProfileDialogEntry& entry : m->profiles())
     destMenu->addItem(QString::fromStdString(entry.name), QString::fromStdString(entry.path));
   destMenu->setCurrentIndex(std::max(0, destMenu->findData(QString::fromStdString(m->destPath()))));
@@ -196,31 +197,31 @@ WexoConvertProfileDialogWidget::WexoConvertProfileDialogWidget(std::shared_ptr<W
   destRow->addStretch(1);
   dest->addLayout(destRow);
   upper->addLayout(dest);
-  upper->addWidget(divider(this));
+  upper->addWidget(profile_divider(this));
 
   QVBoxLayout* options = group("Conversion Options");
-  QHBoxLayout* engineRow = row_layout();
+  QHBoxLayout* engineRow = profile_row_layout();
   engineRow->addWidget(label("Engine:"));
   engineRow->addWidget(new QLabel(QStringLiteral("Korvi (Little CMS)"), this));
   engineRow->addStretch(1);
   options->addLayout(engineRow);
-  QHBoxLayout* intentRow = row_layout();
+  QHBoxLayout* intentRow = profile_row_layout();
   intentRow->addWidget(label("Intent:"));
   auto* intentMenu = new QComboBox(this);
   intentMenu->setObjectName("wexo.convertprofile.intent");
   intentMenu->setFixedWidth(200);
   for (const auto& [value, title] : WexoConvertProfileDialog::intents())
-    intentMenu->addItem(tr_(title.c_str()), static_cast<qlonglong>(value));
+    intentMenu->addItem(profile_tr(title.c_str()), static_cast<qlonglong>(value));
   intentMenu->setCurrentIndex(std::max(0, intentMenu->findData(static_cast<qlonglong>(m->intent()))));
   intentRow->addWidget(intentMenu);
   intentRow->addStretch(1);
   options->addLayout(intentRow);
-  options->addWidget(caption(tr_("16-bit documents convert at full precision."), this));
+  options->addWidget(profile_caption(profile_tr("16-bit documents convert at full precision."), this));
   upper->addLayout(options);
 
   column->addLayout(upper);
-  column->addWidget(divider(this));
-  column->addWidget(footer(
+  column->addWidget(profile_divider(this));
+  column->addWidget(profile_footer(
       this, [m] { return m->preview(); }, [m](bool on) { m->setPreview(on); }, [m] { m->ok(); },
       [m] { m->cancel(); }, "wexo.convertprofile.ok", "wexo.convertprofile.preview"));
   connect(destMenu, &QComboBox::activated, this,

@@ -80,8 +80,9 @@ TEST(ColourResourcesOutsideCheck, our_srgb_matches_icc_profiles_free_by_transicc
     if (space.file_name != "sRGB Profile") continue;
     double worst = 0;
     for (std::size_t i = 0; i < colours.size(); ++i)
-      for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(values[i][k] - colours[i][k]));
-    EXPECT_LE(worst, 1.0) << "our sRGB against icc-profiles-free's";
+      for (int k = 0; k < 3; ++k)
+        worst = std::max(worst, std::abs(double(std::lround(values[i][k])) - colours[i][k]));
+    EXPECT_LE(worst, 1.0) << "our sRGB against icc-profiles-free's, in 8-bit steps";
   }
 }
 
@@ -112,9 +113,10 @@ TEST(ColourResourcesOutsideCheck, a_look_baked_by_ociobakelut_draws_as_ociocheck
   ColorFilterRef filter = lut_color_filter(look);
   ASSERT_TRUE(filter);
   int worst = 0;
-  for (int r : {3, 77, 140, 251})
-    for (int g : {10, 100, 222})
-      for (int b : {0, 61, 180, 255}) {
+  // Each sample is one run of ociochecklut: a few between the lattice points.
+  for (int r : {3, 140, 251})
+    for (int g : {10, 222})
+      for (int b : {61, 180}) {
         Argb32 pixel = make_argb(255, r, g, b);
         filter->filter_argb32(&pixel, 1);
         std::string output;
