@@ -20,20 +20,11 @@
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/colour/standard_rgb_profiles.h"
 #include "raster-engine/compositor/raster_compositor.h"
+#include "SkiaBridge/tests/canvas_test_host.h"
 #include "testing/temp_dir.h"
 
 namespace skiabridge {
 namespace {
-
-class Host : public WexoSkiaViewHost {
- public:
-  double hostBoundsWidth() const override { return 40; }
-  double hostBoundsHeight() const override { return 30; }
-  double hostWindowBackingScale() const override { return 1; }
-  bool hostIsInWindow() const override { return true; }
-  bool hostWindowIsVisible() const override { return true; }
-  void hostShowFrame() override {}
-};
 
 // A 2-point cube that inverts every channel.
 constexpr const char* kInvertCube =
@@ -79,7 +70,9 @@ TEST_F(CanvasColourProof, looks_load_by_extension_and_failures_leave_no_proof) {
     ASSERT_TRUE(proof.setLUTPreviewPath(at("invert.CUBE"), true, &error));
     EXPECT_FALSE(proof.setLUTPreviewPath(at(r.file), true, &error));
     EXPECT_FALSE(error.empty());
-    if (*r.sentence) EXPECT_EQ(error, r.sentence);
+    if (*r.sentence) {
+      EXPECT_EQ(error, r.sentence);
+    }
     EXPECT_FALSE(proof.lutPreviewOn()) << "the earlier look is gone too";
     EXPECT_TRUE(proof.lutPreviewPath().empty());
   }
@@ -103,7 +96,7 @@ TEST_F(CanvasColourProof, the_same_file_enabled_again_is_not_read_again) {
 }
 
 TEST_F(CanvasColourProof, the_frame_shows_the_document_through_the_look_and_the_stand_in_profile) {
-  Host host;
+  testing::CanvasTestHost host;
   auto canvas = WexoSkiaView::create(&host);
   auto model = WexoDivuzModel::create();
   std::string error;
@@ -113,11 +106,9 @@ TEST_F(CanvasColourProof, the_frame_shows_the_document_through_the_look_and_the_
     canvas->renderNow();
     cairo_surface_t* frame = canvas->presentedFrame();
     if (!frame) return std::uint32_t(0);
-    cairo_surface_flush(frame);
-    const int x = cairo_image_surface_get_width(frame) / 2, y = cairo_image_surface_get_height(frame) / 2;
-    const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(frame) +
-                                                            y * cairo_image_surface_get_stride(frame));
-    return row[x] & 0xFFFFFFu;
+    return testing::frame_pixel(frame, cairo_image_surface_get_width(frame) / 2,
+                                cairo_image_surface_get_height(frame) / 2) &
+           0xFFFFFFu;
   };
   auto near = [](std::uint32_t a, std::uint32_t b) {
     for (int shift : {0, 8, 16})
