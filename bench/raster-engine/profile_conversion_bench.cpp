@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/raster-engine/adjustment_bench.h"
+#include "raster-engine/adjustments/colour_runners.h"
 #include "raster-engine/history/depth_change.h"
 #include "raster-engine/modes/profile_conversion.h"
 #include "testing/peak_memory.h"
@@ -98,7 +99,7 @@ void BM_ImageMagick_Profile(benchmark::State& state) {
 }
 
 // What one preview job does: the visible 2560 x 1440 of the layer, each row
-// through the preview's conversion.
+// through the preview's conversion, in row pieces on the worker pool.
 void BM_Korvi_ConvertPreview2560x1440(benchmark::State& state) {
   const std::vector<std::uint8_t> srgb = file_bytes(kSrgb), adobe = file_bytes(kAdobe);
   photodoc::mode_ops::IccRowCtxPtr context = photodoc::mode_ops::icc_preview_ctx(srgb, adobe);
@@ -115,9 +116,16 @@ void BM_Korvi_ConvertPreview2560x1440(benchmark::State& state) {
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    for (std::size_t y = 0; y < kHeight; ++y)
-      photodoc::mode_ops::icc_preview_row(context.get(), planes[0].data() + y * kWidth, planes[1].data() + y * kWidth,
-                                          planes[2].data() + y * kWidth, kWidth);
+    photodoc::fast::map_rows_bytes(
+        [&](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
+          photodoc::mode_ops::icc_preview_row(context.get(), r, g, b, n);
+        },
+        kHeight, kWidth,
+        [&](int y) {
+          const std::size_t at = static_cast<std::size_t>(y) * kWidth;
+          return photodoc::fast::RowPtrs8{planes[0].data() + at, planes[1].data() + at, planes[2].data() + at};
+        },
+        0);
     state.SetIterationTime(korvi::bench::seconds_since(start));
   }
   korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());

@@ -154,8 +154,8 @@ TEST_F(WindowController, a_new_controller_starts_with_nothing_made_and_nothing_k
 TEST_F(WindowController, raster_titles_name_zoom_layer_mode_and_profile) {
   EXPECT_EQ(controller_->document_title_detail("v.svg", 150, false), "v.svg @ 150% (CMYK/Preview) — GPU");
   controller_->settings_source = [] { return utilities::CRSettings{}; };
-  EXPECT_EQ(controller_->document_title_detail("v.svg", 150, false), "v.svg @ 150% (CMYK/Proof: Film Daylight) — GPU")
-      << "an absent lut_preview counts as on";
+  EXPECT_EQ(controller_->document_title_detail("v.svg", 150, false), "v.svg @ 150% (CMYK/Preview) — GPU")
+      << "an absent lut_preview counts as off: no film look ships";
   make_raster_document(1);
   EXPECT_EQ(controller_->document_title_detail("a.png", 33.333, false),
             "a.png @ 33.3% (Background, Gray/8, Untagged Gray)");
