@@ -172,9 +172,10 @@ TEST_F(WindowController, raster_titles_name_zoom_layer_mode_and_profile) {
   cmsCloseProfile(srgb);
   EXPECT_EQ(controller_->title_profile_label(), "Untagged RGB");
   controller_->divuz_model->divuzDocument()->icc_profile = bytes;
-  EXPECT_EQ(controller_->title_profile_label(), "sRGB built-in") << "the embedded profile's description";
+  // Little CMS's sRGB has the shipped sRGB profile's fingerprint: it is named by that profile.
+  EXPECT_EQ(controller_->title_profile_label(), "sRGB IEC61966-2.1") << "the shipped profile's name";
   controller_->proof_storage = WexoProofState{WexoLUTPreset::custom, true, "/looks/press.icc"};
-  EXPECT_EQ(controller_->title_profile_label(), "sRGB built-in · press.icc");
+  EXPECT_EQ(controller_->title_profile_label(), "sRGB IEC61966-2.1 · press.icc");
 }
 
 TEST_F(WindowController, close_is_enabled_only_in_document_windows) {
