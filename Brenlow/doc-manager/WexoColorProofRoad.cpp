@@ -3,6 +3,10 @@
 #include <QFileDialog>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+
+#include <string>
+#include <vector>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
