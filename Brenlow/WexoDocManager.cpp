@@ -2,6 +2,7 @@
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
+#include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -95,7 +96,8 @@ WexoDocManager::WexoDocManager()
       export_roads_(std::make_unique<WexoExportRoads>(*this)),
       mcp_tool_roads_(std::make_unique<WexoMCPToolRoads>(*this)),
       raster_export_roads_(std::make_unique<WexoRasterExportRoads>(*this)),
-      quick_save_road_(std::make_unique<WexoQuickSaveRoad>(*this)) {}
+      quick_save_road_(std::make_unique<WexoQuickSaveRoad>(*this)),
+      vector_edit_roads_(std::make_unique<WexoVectorEditRoads>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 
@@ -203,6 +205,9 @@ WexoSkiaEngine& WexoDocManager::native_engine() {
     auto self = weak.lock();
     if (!self) return;
     if (WexoSkiaView* view = self->canvas()) view->applySelectionNids(nids);
+  };
+  skia_engine->onZoomToFit = [weak] {
+    if (auto self = weak.lock()) self->zoom_to_fit();
   };
   skia_engine->onTransformPreviewRepaint = [weak] {
     auto self = weak.lock();

@@ -68,6 +68,7 @@ class WexoPrintRoads;
 class WexoMCPToolRoads;
 class WexoQuickSaveRoad;
 class WexoRasterExportRoads;
+class WexoVectorEditRoads;
 class WexoSelectCommands;
 class WexoSelectionRefresh;
 class WexoSkiaEngine;
@@ -448,6 +449,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoRasterExportRoads& raster_export_roads() { return *raster_export_roads_; }
   // File ▸ Quick Save.
   WexoQuickSaveRoad& quick_save_road() { return *quick_save_road_; }
+  // The Edit and View menu commands of vector windows.
+  WexoVectorEditRoads& vector_edit_roads() { return *vector_edit_roads_; }
   // The raster Layers palette's model of this window, made on first use.
   WexoDivuzLayersVM& divuz_layers();
   // The same, shared for views that must not outlive it; null before first use.
@@ -489,6 +492,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoMCPToolRoads> mcp_tool_roads_;
   const std::unique_ptr<WexoRasterExportRoads> raster_export_roads_;
   const std::unique_ptr<WexoQuickSaveRoad> quick_save_road_;
+  const std::unique_ptr<WexoVectorEditRoads> vector_edit_roads_;
   std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;
 };
 

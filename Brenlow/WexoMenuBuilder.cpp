@@ -41,6 +41,7 @@
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
 #include "Brenlow/models/window-controller/WexoProfileCommands.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
+#include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/models/window-controller/WexoLayerMaskCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
@@ -866,6 +867,36 @@ const std::map<std::string_view, Handler>& handlers() {
           WexoMenuBuilder::apply_window_frame(w, true, frame);
         },
         [](const auto&, QWidget* w) { return dynamic_cast<WexoDocWindowController*>(w) != nullptr; }};
+    // A vector window's Edit and View rows go to its engine; other windows
+    // keep the row's raster road, where it has one.
+    const auto vector = [](QWidget* w) -> WexoVectorEditRoads* {
+      WexoDocManager* c = document_controller(w);
+      return c && c->vector_edit_roads().applies() ? &c->vector_edit_roads() : nullptr;
+    };
+    const auto or_vector = [&t, vector](const char* action, void (WexoVectorEditRoads::*run)(),
+                                        bool (WexoVectorEditRoads::*can)() const) {
+      const Handler other = t[action];
+      t[action] = {[other, vector, run](WexoMenuBuilder& b, const WexoMenuBarItem& item, QWidget* w) {
+                     if (WexoVectorEditRoads* roads = vector(w)) {
+                       (roads->*run)();
+                     } else if (other.perform) {
+                       other.perform(b, item, w);
+                     }
+                   },
+                   [other, vector, can](const WexoMenuBarItem& item, QWidget* w) {
+                     if (WexoVectorEditRoads* roads = vector(w)) return (roads->*can)();
+                     return other.validate ? other.validate(item, w) : false;
+                   }};
+    };
+    or_vector("copy:", &WexoVectorEditRoads::copy, &WexoVectorEditRoads::hasSelection);
+    or_vector("cut:", &WexoVectorEditRoads::cut, &WexoVectorEditRoads::hasSelection);
+    or_vector("paste:", &WexoVectorEditRoads::paste, &WexoVectorEditRoads::canPaste);
+    or_vector("x_paste_in_front", &WexoVectorEditRoads::pasteInFront, &WexoVectorEditRoads::canPaste);
+    or_vector("x_paste_in_back", &WexoVectorEditRoads::pasteInBack, &WexoVectorEditRoads::canPaste);
+    or_vector("x_select_all", &WexoVectorEditRoads::selectAll, &WexoVectorEditRoads::applies);
+    or_vector("x_deselect_all", &WexoVectorEditRoads::deselectAll, &WexoVectorEditRoads::hasSelection);
+    or_vector("x_make_guides", &WexoVectorEditRoads::makeGuides, &WexoVectorEditRoads::hasSelection);
+    or_vector("x_clear_guides", &WexoVectorEditRoads::clearGuides, &WexoVectorEditRoads::applies);
     return t;
   }();
   return table;

@@ -30,6 +30,16 @@ std::optional<WexoSkiaExport::Bytes> WexoSkiaExport::pngDataForSVG(const std::st
   return non_empty(ok, bytes);
 }
 
+std::optional<WexoSkiaExport::Bytes> WexoSkiaExport::pngDataForSVGOnWhite(const std::string& svg, double dpi,
+                                                                          const std::string& base_dir,
+                                                                          std::string* error) {
+  svgexport::RenderOptions options = raster_options(dpi);
+  options.white_background = true;
+  Bytes bytes;
+  const bool ok = svgexport::render_png(svg, base_dir, options, &bytes, nullptr, nullptr, nullptr, error);
+  return non_empty(ok, bytes);
+}
+
 std::optional<WexoSkiaExport::Bytes> WexoSkiaExport::tiffDataForSVG(const std::string& svg, double dpi,
                                                                     const std::string& base_dir, std::string* error) {
   Bytes bytes;

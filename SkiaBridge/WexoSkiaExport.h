@@ -25,6 +25,9 @@ class WexoSkiaExport {
   // given, gets the reason.
   static std::optional<Bytes> pngDataForSVG(const std::string& svg, double dpi, const std::string& base_dir = {},
                                             std::string* error = nullptr);
+  // The same picture with transparency flattened onto opaque white.
+  static std::optional<Bytes> pngDataForSVGOnWhite(const std::string& svg, double dpi,
+                                                   const std::string& base_dir = {}, std::string* error = nullptr);
   // The dpi goes into the resolution tags too.
   static std::optional<Bytes> tiffDataForSVG(const std::string& svg, double dpi, const std::string& base_dir = {},
                                              std::string* error = nullptr);

@@ -1,46 +1,20 @@
 #include "Brenlow/windowing/svg_pasteboard.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
-
-#include <utility>
-
-#include "SkiaBridge/pasteboard_types.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/windowing/WexoSystemPasteboard.h"
 
 namespace brenlow {
 
-namespace {
-
-QString mime(std::string_view pasteboard_type) {
-  std::string_view type = skiabridge::mime_for_pasteboard_name(pasteboard_type);
-  return QString::fromUtf8(type.data(), static_cast<int>(type.size()));
-}
-
-}  // namespace
+// The engine holds the one reader and writer of the artwork types.
 
 std::optional<std::string> pasteboardSVGText() {
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-  if (!data) return std::nullopt;
-  std::string own = data->data(mime("com.wexo.svg-elements")).toStdString();
-  if (!own.empty()) return own;
-  std::string image = data->data(mime("public.svg-image")).toStdString();
-  if (image.find("<svg") != std::string::npos) return image;
-  std::string text = data->text().toStdString();
-  if (text.find("<svg") != std::string::npos) return text;
-  return std::nullopt;
+  const WexoSystemPasteboard board;
+  return WexoSkiaEngine::pasteboardSVGText(&board);
 }
 
 void writePasteboardSVG(const std::string& svg) {
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard) return;
-  auto* data = new QMimeData();
-  const QByteArray bytes = QByteArray::fromStdString(svg);
-  data->setData(mime("com.wexo.svg-elements"), bytes);
-  data->setData(mime("public.svg-image"), bytes);
-  data->setText(QString::fromStdString(svg));
-  clipboard->setMimeData(data);
+  WexoSystemPasteboard board;
+  WexoSkiaEngine::writeSVGToPasteboard(&board, svg);
 }
 
 }  // namespace brenlow

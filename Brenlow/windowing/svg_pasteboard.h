@@ -1,8 +1,8 @@
 #pragma once
 
-// Vector artwork on the clipboard: written as the application's own type,
-// as an SVG image and as plain text, and read back in that order. The
-// MIME types come from the one pasteboard-type table (pasteboard_types.h).
+// Vector artwork on the system clipboard: written as the application's own
+// type, as an SVG image and as plain text, and read back in that order, by
+// the native engine's reader and writer.
 
 #include <optional>
 #include <string>

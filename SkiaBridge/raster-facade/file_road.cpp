@@ -34,6 +34,7 @@
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/openraster/ora_writer.h"
+#include "raster-formats/psd/psd_composite.h"
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
 #include "raster-formats/tiff/flatten_planes.h"
@@ -748,7 +749,7 @@ bool FileRoad::openPSDData(const std::string& data, std::string* error) {
   platform::PerfScope scope("open: openPSDData TOTAL");
   std::string note;
   std::unique_ptr<photodoc::DivuzDocument> document =
-      phototiff::read_psd(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &note);
+      phototiff::open_psd(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &note);
   if (!document) {
     platform::set_error(error, reader_sentence(note, "PSD decode failed"));
     return false;
@@ -804,6 +805,10 @@ bool FileRoad::requiresLargeDocumentFormat() const {
 
 // ---- Flat files ----
 
+namespace {
+constexpr std::size_t kLargestLook = std::size_t(64) << 20;
+}  // namespace
+
 void FileRoad::setExportBakeEnabled(bool enabled, const std::vector<std::uint8_t>& profile,
                                     const std::string& lookPath) {
   ExportColorSettings settings;
@@ -811,7 +816,9 @@ void FileRoad::setExportBakeEnabled(bool enabled, const std::vector<std::uint8_t
     settings.profile = profile;
     if (!lookPath.empty()) {
       std::string bytes;
-      if (platform::read_file(lookPath, &bytes)) {
+      // The look's path may come from a file: only a regular file of a
+      // profile's or a look table's size is read.
+      if (platform::read_file(lookPath, &bytes, nullptr, kLargestLook)) {
         std::filesystem::path path(lookPath);
         std::string extension = lower(path.extension().string());
         if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
@@ -1101,6 +1108,12 @@ bool FileRoad::writeFlatImageToURL(const std::filesystem::path& url, const std::
   }
   if (!ok) platform::set_error(error, sentence);
   return ok;
+}
+
+bool FileRoad::writePNGToURL(const std::filesystem::path& url, std::string* error) {
+  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  return writeImageToURL(url, "public.png", 1.0, false, false, error);
 }
 
 bool FileRoad::writeORAToURL(const std::filesystem::path& url, std::string* error) {

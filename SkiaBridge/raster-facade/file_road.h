@@ -68,6 +68,10 @@ class FileRoad {
   const std::string& lastPSDNote() const { return lastPSDNote_; }
   bool writePSDToURL(const std::filesystem::path& url, bool large, std::string* error);
   bool writeORAToURL(const std::filesystem::path& url, std::string* error);
+  // The flattened composite as PNG, through the flat road: Grayscale and
+  // 16-bit RGB with their own samples, the rest as 8-bit RGB(A), without
+  // alpha when every pixel is opaque.
+  bool writePNGToURL(const std::filesystem::path& url, std::string* error);
   std::uint64_t estimatedPSDBytes() const;
   bool requiresLargeDocumentFormat() const;
 

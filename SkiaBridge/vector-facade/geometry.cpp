@@ -12,6 +12,7 @@
 #include "SkiaBridge/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "platform/numbers.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/paint_adjustments.h"
@@ -148,8 +149,9 @@ std::optional<std::string> VectorGeometry::pageToSelection(const std::vector<std
     const double w = std::max(std::round(u.x1 - u.x0), 1.0);
     const double h = std::max(std::round(u.y1 - u.y0), 1.0);
     const Node* page = scene.find(root_id);
-    const std::string wt = svgscene::format_number_g(w);
-    const std::string ht = svgscene::format_number_g(h);
+    // Whole numbers, written as such ("%g" would write 30 as "3e+01").
+    const std::string wt = platform::format_shortest(w, platform::ShortestForm::Fixed);
+    const std::string ht = platform::format_shortest(h, platform::ShortestForm::Fixed);
     if (page->num_attr("width", 0) != w || page->num_attr("height", 0) != h) {
       tx.set_attr(root_id, "width", wt);
       tx.set_attr(root_id, "height", ht);

@@ -36,6 +36,13 @@ class VectorStructure {
     bool release = false;
     bool operator==(const Caps&) const = default;
   };
+  // What Rasterize draws and where the picture goes: `svg` a standalone
+  // document of the selected elements whose page is their painted box, in
+  // points (one point a user unit); the box in document units.
+  struct RasterizePlan {
+    std::string svg;
+    double x = 0, y = 0, width = 0, height = 0;
+  };
 
   explicit VectorStructure(WexoSkiaModel& facade) : facade_(facade) {}
   VectorStructure(const VectorStructure&) = delete;
@@ -77,6 +84,13 @@ class VectorStructure {
   std::vector<std::string> offsetPath(const std::vector<std::string>& nids, double distance,
                                       std::optional<std::string_view> join);
   std::vector<std::string> createOutlines(const std::vector<std::string>& nids);
+  // None when the selection has no painted area.
+  std::optional<RasterizePlan> rasterizePlan(const std::vector<std::string>& nids);
+  // The elements (with their area partners) give way to one embedded image
+  // of the box, where the top-most of them was, as one "Rasterize" step;
+  // the image becomes the selection. Answers its nid.
+  std::vector<std::string> replaceWithImage(const std::vector<std::string>& nids, std::string_view href, double x,
+                                            double y, double width, double height);
 
  private:
   svgscene::Scene* master() const;

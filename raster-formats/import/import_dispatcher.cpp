@@ -16,7 +16,7 @@
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_reader.h"
 #include "raster-formats/paintnet/pdn_reader.h"
-#include "raster-formats/psd/psd_reader.h"
+#include "raster-formats/psd/psd_composite.h"
 #include "raster-formats/psp/psp_reader.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/xcf/xcf_reader.h"
@@ -52,7 +52,7 @@ std::unique_ptr<DivuzDocument> tiff_row_reader(const std::uint8_t* bytes, std::u
 std::unique_ptr<DivuzDocument> psd_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
                                               ReaderCall&) {
   std::string message;
-  std::unique_ptr<DivuzDocument> doc = phototiff::read_psd(bytes, length, &message);
+  std::unique_ptr<DivuzDocument> doc = phototiff::open_psd(bytes, length, &message);
   if (!doc) {
     set_error(error, message);
   } else if (doc->open_note.empty()) {

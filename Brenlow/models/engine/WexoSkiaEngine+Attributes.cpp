@@ -37,18 +37,6 @@ bool WexoSkiaEngine::js_z_order_a(std::string_view op) {
   return runSelectionCommand([op](WexoSkiaModel& m, const Nids& nids) { return m.arrangement().zOrder(nids, op); });
 }
 
-void WexoSkiaEngine::js_reorder_a(std::int64_t step) {
-  if (step == 0) return;
-  const bool up = step > 0;
-  const std::int64_t steps = step == INT64_MIN ? INT64_MAX : std::llabs(step);
-  runSelectionCommand([=](WexoSkiaModel& m, const Nids& nids) { return m.arrangement().reorder(nids, up, steps); });
-}
-
-void WexoSkiaEngine::js_reorder_element_a(std::string_view element_id, bool up, std::int64_t steps) {
-  runDocumentCommand([&](WexoSkiaModel& m) { return m.arrangement().reorderElementId(element_id, up, steps); },
-                     [this] { mirrorMasterToPageAsync(); });
-}
-
 void WexoSkiaEngine::js_align_element_a(std::string_view code) {
   runSelectionCommand([code](WexoSkiaModel& m, const Nids& nids) { return m.arrangement().align(nids, code, "selected"); });
 }

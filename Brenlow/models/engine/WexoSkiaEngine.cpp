@@ -76,8 +76,10 @@ std::optional<std::string> normalizedPaintText(std::optional<std::string_view> t
 
 const std::set<int>& WexoSkiaEngine::supportedFeatureCodes() {
   // Stacking order (4), the colour filters and Blend Colors (5), Outline
-  // Stroke (8) and Offset Path (9).
-  static const std::set<int> codes{4, 5, 8, 9};
+  // Stroke (8), Offset Path (9), clipping masks (10), the Pathfinder (12,
+  // 13), Convert to Path (14), Create Outlines (18), Rasterize (21), Expand
+  // (22) and groups (37).
+  static const std::set<int> codes{4, 5, 8, 9, 10, 12, 13, 14, 18, 21, 22, 37};
   return codes;
 }
 

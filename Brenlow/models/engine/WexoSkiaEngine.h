@@ -34,6 +34,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Brenlow/models/engine/WexoEditorJS.h"
 #include "Brenlow/models/engine/WexoTextEditResult.h"
 #include "Brenlow/models/engine/hex_error_throws.h"
 #include "Brenlow/models/palettes/WexoLayer.h"
@@ -43,6 +44,7 @@
 #include "packages/utilities/settings/CRSettings.h"
 
 namespace skiabridge {
+class WexoPasteboard;
 class WexoSkiaModel;
 }
 
@@ -114,6 +116,8 @@ class WexoSkiaEngine : public WexoEditorEngine,
   struct Stores {
     utilities::CRPrefUIObj* prefs = nullptr;
     platform::UserDefaults* defaults = nullptr;
+    // The general pasteboard; the one the application installed when none.
+    skiabridge::WexoPasteboard* pasteboard = nullptr;
   };
 
   // The feature codes whose commands run natively. The window controller
@@ -146,6 +150,8 @@ class WexoSkiaEngine : public WexoEditorEngine,
   std::function<void()> onPreviewRepaintNow;
   std::function<void(const std::vector<std::string>& nids)> onApplySelectionNids;
   std::function<void(bool visible)> onSetNativeRulers;
+  // The canvas fits the page into the window.
+  std::function<void()> onZoomToFit;
   std::function<std::int64_t()> pathEditSelectedCount;
   std::function<bool(double dx, double dy)> pathEditMovePoints;
   std::function<AnchorInfo()> pathEditAnchorInfo;
@@ -347,9 +353,6 @@ class WexoSkiaEngine : public WexoEditorEngine,
   void js_move_down_a();
   // "top", "bottom", "up" or "down".
   bool js_z_order_a(std::string_view op);
-  // A positive step raises, a negative one lowers by that many places.
-  void js_reorder_a(std::int64_t step);
-  void js_reorder_element_a(std::string_view element_id, bool up, std::int64_t steps);
   void js_align_element_a(std::string_view code);
   void js_align_page_a(std::string_view code);
   void js_distribute_a(std::string_view type);
@@ -607,7 +610,160 @@ class WexoSkiaEngine : public WexoEditorEngine,
   };
   std::optional<FillDescription> editedTextFillPaint();
 
+  // ---- View, guides and host (WexoSkiaEngine+Guides.cpp) ----
+
+  // Page-only: reported once per run, nothing else.
+  void js_init_probe_a();
+  // "cmyk" for exactly "cmyk", else "rgb"; the history does not hold it, so
+  // a change marks the document edited by itself.
+  void js_set_color_mode_a(std::string_view mode);
+  // "W,H" of the new page; none when nothing changed.
+  std::optional<std::string> js_page_to_selection_a();
+  // Select All and Zoom to Fit have no page to go to, so they run natively:
+  // the current layer's selectable objects become the views' selection; the
+  // canvas fits the page.
+  void js_select_all_a();
+  void js_zoom_fit_a();
+  // The number of guides made from the selection.
+  std::int64_t js_make_guides_a();
+  void js_clear_guides_a();
+  void js_set_guide_position_a(std::string_view guide_id, double coord);
+
+  // ---- Visibility, locking and stacking (WexoSkiaEngine+Stacking.cpp) ----
+
+  // The pasteboard's artwork in front of ("front") or behind (any other
+  // place) the last selected element, one step "Paste in Front" or "Paste
+  // in Back".
+  void js_paste_in_a(std::string_view place);
+  void js_hide_selection_a();
+  void js_show_all_a();
+  void js_lock_selection_a();
+  void js_unlock_all_a();
+  void js_move_to_front_a();
+  void js_move_to_back_a();
+  // `direction` exactly "Up" raises; any other text lowers.
+  void js_reorder_a(std::string_view direction, std::int64_t steps);
+  // The element named by its "id"; true when it moved.
+  bool js_reorder_element_a(std::string_view element_id, std::string_view direction, std::int64_t steps);
+
+  // ---- Structure, paths and Rasterize (WexoSkiaEngine+Structure.cpp) ----
+
+  // The page bridge's records: both engines answer the same queries.
+  using ClipCaps = WexoEditorJS::ClipCaps;
+  using PathfinderOperands = WexoEditorJS::PathfinderOperands;
+  // Rasterize renders at most this wide and high, and at most this many
+  // pixels; a larger request is rendered at a lower resolution.
+  static constexpr double kRasterizeMaxWidth = 30720;
+  static constexpr double kRasterizeMaxHeight = 32767;
+  static constexpr double kRasterizeMaxPixels = 16384.0 * 16384.0;
+  // The dots per inch a request renders at: 144 for a value below 1 or not
+  // finite, at most 2400.
+  static double rasterizeResolution(double requested);
+  // The resolution a box of `width` by `height` points renders at within
+  // the limits above; `requested` when it fits.
+  static double rasterizeFittedResolution(double width, double height, double requested);
+
+  // The number of elements the expansion made.
+  std::int64_t js_expand_selection_a(bool outlineStroke);
+  std::int64_t js_create_outlines_a();
+  // The selection becomes one embedded PNG image in its painted box.
+  void js_rasterize_selection_a(bool whiteBackground, double resolution);
+  void js_path_join_a();
+  void js_compound_make_a();
+  void js_compound_release_a();
+  bool js_group_a();
+  bool js_ungroup_a();
+  bool js_reset_transform_a();
+  void js_clip_make_a();
+  void js_clip_release_a();
+  // Asked of the master also for an empty selection.
+  ClipCaps js_clip_caps_a();
+  // "unite", "subtract", "intersect", "exclude", "subtract_back", "divide",
+  // "crop", "trim" or "merge".
+  void js_pathfinder_a(std::string_view op);
+  PathfinderOperands js_pathfinder_operands_a();
+  bool js_convert_to_path_a();
+
+  // ---- Placing images and SVG markup (WexoSkiaEngine+Placing.cpp) ----
+
+  struct DocumentPoint {
+    double x = 0, y = 0;
+    bool operator==(const DocumentPoint&) const = default;
+  };
+  struct PlaceRequest {
+    std::string href;  // written as "xlink:href", often a data URL
+    double width = 0, height = 0;  // 0 or less (or not a number): 100
+    std::optional<std::string> linkHref, linkName, origHref;
+    bool previewScaled = false;
+    std::optional<DocumentPoint> center;  // none: the page's centre
+  };
+  // The one-image SVG document a placement pastes, for a page of the size.
+  static std::string placeImageMarkup(const PlaceRequest& request, std::pair<double, double> page);
+  // One step "Place Image" on top of the current layer; the image selected.
+  void js_place_linked_image_a(const PlaceRequest& request);
+  // One step "Import SVG"; the markup unchanged.
+  void js_import_svg_a(std::string_view markup);
+
+  // ---- Clipboard (WexoSkiaEngine+Clipboard.cpp) ----
+
+  // The artwork types in the order they are written and read.
+  static const std::vector<std::string>& artworkPasteboardTypes();
+  // The application's own type whole; else the system SVG type, else plain
+  // text, either only when it holds "<svg".
+  std::optional<std::string> pasteboardSVGText() const;
+  static std::optional<std::string> pasteboardSVGText(const skiabridge::WexoPasteboard* board);
+  // The text under the three artwork types, replacing the board.
+  void writeSVGToPasteboard(const std::string& text);
+  static void writeSVGToPasteboard(skiabridge::WexoPasteboard* board, const std::string& text);
+  void js_copy_a();
+  // One step "Cut Elements".
+  void js_cut_a();
+  // One step "Paste elements" on top of the current layer, centred on
+  // `centre` (none keeps the artwork's own place).
+  void js_paste_a(std::optional<DocumentPoint> centre);
+
+  // ---- Info panel (WexoSkiaEngine+InfoPanel.cpp) ----
+  //
+  // The panel's requirements return at once: each starts one task on the
+  // main queue, holding the engine weakly, that runs the command. While a
+  // panel drag is open only its last value is kept, and its end commits
+  // that value once.
+
+  void begin_undo(std::string label) override;
+  void end_undo() override;
+  void change_attribute(std::string name, double value, bool commit) override;
+  void change_angle(std::int64_t angle) override;
+  void change_blur(double blur) override;
+  void align_element(std::string code) override;
+  void distribute(std::string type) override;
+  void change_stroke_style(std::string dash) override;
+  void set_text_anchor(std::string anchor) override;
+  void set_stroke_attr(std::string name, std::string value) override;
+  void set_stroke_align(std::string mode) override;
+  void set_blend_mode(std::string mode) override;
+  void set_nonscaling_stroke(bool on) override;
+  void set_scale_strokes(bool on) override;
+  void switch_paint() override;
+  void set_paint(std::string family, std::string value) override;
+  void set_font_family(std::string family) override;
+  void set_font_size(std::int64_t size) override;
+  void nudge_font_size(double delta) override;
+  void set_font_bold_italic(bool bold, bool italic) override;
+
+  // ---- Switches the window sets ----
+
+  // Process-wide: scaling also scales stroke widths and effects.
+  void js_set_scale_strokes_a(bool on);
+  // Page-only: reported once per run; 0 and none.
+  std::int64_t js_seed_node_ids_a();
+  std::optional<std::string> js_get_svg_string_nids_a();
+
  private:
+  // Starts `command` on a later turn of the main queue while the engine
+  // lives.
+  void postPanelTask(std::function<void(WexoSkiaEngine&)> command);
+  skiabridge::WexoPasteboard* pasteboard() const;
+
   // The road frames. Each answers whether the master took the edit; a
   // refusal anywhere ends the command with its empty result.
 

@@ -93,6 +93,23 @@ std::string numberText(double value) {
 
 std::string svgNumberString(double value) { return numberText(value); }
 
+std::string markupAttributeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '"') {
+      out += "&quot;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string paintContextKind(std::string_view mode) {
   for (std::string_view text : {"text", "textparagraph", "textparagraphskia", "textpath", "textedit", "textpencil"}) {
     if (mode == text) return "text";

@@ -37,6 +37,9 @@ std::optional<bool> anyToBool(const nlohmann::json* value);
 // text that reads back to the same double. Locale-free.
 std::string numberText(double value);
 std::string svgNumberString(double value);
+// An attribute value of markup the engine builds: "&", then "<", then the
+// double quote become their entities; nothing else changes.
+std::string markupAttributeText(std::string_view text);
 
 // "text" for the text tools' editor modes, "shape" for every other mode.
 std::string paintContextKind(std::string_view editor_mode);

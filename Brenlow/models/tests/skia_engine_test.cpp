@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -497,10 +498,13 @@ TEST_F(SkiaEngine, paint_defaults_are_kept_per_family_and_saved_once) {
 }
 
 TEST_F(SkiaEngine, only_the_menu_features_whose_commands_run_are_supported) {
-  // Stacking order, the colour filters and Blend Colors, Outline Stroke and
-  // Offset Path run natively; every other feature's command is not built yet.
+  // Stacking order, the colour filters and Blend Colors, Outline Stroke,
+  // Offset Path, clipping masks, the Pathfinder, Convert to Path, Create
+  // Outlines, Rasterize, Expand and groups run natively; every other
+  // feature's command is not built yet.
+  const std::set<int> native{4, 5, 8, 9, 10, 12, 13, 14, 18, 21, 22, 37};
   for (int code = 0; code <= 40; ++code) {
-    EXPECT_EQ(engine->supportsFeature(code), code == 4 || code == 5 || code == 8 || code == 9) << code;
+    EXPECT_EQ(engine->supportsFeature(code), native.contains(code)) << code;
   }
   EXPECT_TRUE(engine->bridge_ready());
 }

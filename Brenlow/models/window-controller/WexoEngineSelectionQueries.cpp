@@ -16,6 +16,22 @@ bool WexoEngineSelectionQueries::can_outline_stroke(bool* out) {
   return true;
 }
 
+bool WexoEngineSelectionQueries::pathfinder_operands(WexoPathfinderOperands* out) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  const WexoSkiaEngine::PathfinderOperands operands = engine->js_pathfinder_operands_a();
+  *out = {operands.total, operands.boolable, operands.expanded};
+  return true;
+}
+
+bool WexoEngineSelectionQueries::clip_caps(WexoMakeReleaseCaps* out) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  const WexoSkiaEngine::ClipCaps caps = engine->js_clip_caps_a();
+  *out = {caps.make, caps.release};
+  return true;
+}
+
 bool WexoEngineSelectionQueries::blend_colors_caps(WexoBlendColorsCaps* out) {
   std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
   if (!engine) return false;

@@ -19,8 +19,8 @@ class WexoEngineSelectionQueries : public WexoSelectionQueries {
   bool sync_selection_color() override;
   bool can_outline_stroke(bool* out) override;
   bool can_reset_bounding_box(bool*) override { return false; }
-  bool pathfinder_operands(WexoPathfinderOperands*) override { return false; }
-  bool clip_caps(WexoMakeReleaseCaps*) override { return false; }
+  bool pathfinder_operands(WexoPathfinderOperands* out) override;
+  bool clip_caps(WexoMakeReleaseCaps* out) override;
   bool blend_caps(WexoBlendCaps*) override { return false; }
   bool blend_colors_caps(WexoBlendColorsCaps* out) override;
   bool crop_marks_caps(WexoMakeReleaseCaps*) override { return false; }

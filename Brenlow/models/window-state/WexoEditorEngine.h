@@ -26,9 +26,34 @@ class WexoDivuzModel;
 
 namespace brenlow {
 
+// What the info panel and the Font menus ask of the engine. Every
+// requirement returns at once; its change happens later, and the caller
+// learns nothing of the outcome. A requirement not overridden does nothing.
 class SVGInfoPanelVMProtocol {
  public:
   virtual ~SVGInfoPanelVMProtocol() = default;
+  // A slider or field drag is bracketed by these.
+  virtual void begin_undo(std::string /*label*/) {}
+  virtual void end_undo() {}
+  virtual void change_attribute(std::string /*name*/, double /*value*/, bool /*commit*/) {}
+  virtual void change_angle(std::int64_t /*angle*/) {}
+  virtual void change_blur(double /*blur*/) {}
+  virtual void align_element(std::string /*code*/) {}
+  virtual void distribute(std::string /*type*/) {}
+  virtual void change_stroke_style(std::string /*dash*/) {}
+  virtual void set_text_anchor(std::string /*anchor*/) {}
+  virtual void set_stroke_attr(std::string /*name*/, std::string /*value*/) {}
+  virtual void set_stroke_align(std::string /*mode*/) {}
+  virtual void set_blend_mode(std::string /*mode*/) {}
+  virtual void set_nonscaling_stroke(bool /*on*/) {}
+  virtual void set_scale_strokes(bool /*on*/) {}
+  virtual void switch_paint() {}
+  // family "fill" or "stroke"; value "none" or a colour.
+  virtual void set_paint(std::string /*family*/, std::string /*value*/) {}
+  virtual void set_font_family(std::string /*family*/) {}
+  virtual void set_font_size(std::int64_t /*size*/) {}
+  virtual void nudge_font_size(double /*delta*/) {}
+  virtual void set_font_bold_italic(bool /*bold*/, bool /*italic*/) {}
 };
 
 class WexoEditorEngine {

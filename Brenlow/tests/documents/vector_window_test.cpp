@@ -5,6 +5,10 @@
 // pending New Document record, and the canvas tools draw on the master.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -21,14 +25,17 @@
 #include "Brenlow/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include "Brenlow/windowing/WexoSystemPasteboard.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/vector-facade/font_families.h"
-#include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "platform/atomic_file.h"
 #include "testing/temp_dir.h"
@@ -127,6 +134,58 @@ TEST_F(VectorWindow, commands_mark_the_document_edited_and_undo_retitles_the_edi
   EXPECT_NE(WexoMenuBuilder::redo_title(), "Redo");
   controller.divuz_redo();
   EXPECT_EQ(engine.native_model->undoCursor(), 1);
+}
+
+// The Edit and Guides rows of a vector window reach its engine, each
+// enabled only when its command would do something.
+TEST_F(VectorWindow, edit_and_guide_rows_run_on_the_engine_and_are_enabled_only_when_they_can) {
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  WexoMenuBuilder builder;
+  const auto row = [](const char* action) {
+    WexoMenuBarItem item;
+    item.title = action;
+    item.action = action;
+    return item;
+  };
+  const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
+  // The application's clipboard, as the launch installs it; another
+  // program's words on it: nothing to paste.
+  const std::shared_ptr<skiabridge::WexoPasteboard> installed = skiabridge::WexoDivuzModel::generalPasteboard();
+  skiabridge::WexoDivuzModel::setGeneralPasteboard(std::make_shared<WexoSystemPasteboard>());
+  auto* words = new QMimeData();
+  words->setText("no artwork here");
+  QGuiApplication::clipboard()->setMimeData(words);
+  run_events_for(20ms);
+
+  struct Case {
+    const char* action;
+    bool without_selection;
+  };
+  const Case cases[] = {{"copy:", false},           {"cut:", false},           {"x_deselect_all", false},
+                        {"x_make_guides", false},   {"x_select_all", true},    {"x_clear_guides", true},
+                        {"paste:", false},          {"x_paste_in_front", false}, {"x_paste_in_back", false}};
+  for (const Case& c : cases) EXPECT_EQ(enabled(c.action), c.without_selection) << c.action;
+
+  builder.perform_item(row("x_select_all"), window);
+  run_events_for(50ms);
+  ASSERT_EQ(master.masterSelectionNids().size(), 1u);
+  EXPECT_TRUE(enabled("copy:"));
+  EXPECT_TRUE(enabled("x_make_guides"));
+  builder.perform_item(row("copy:"), window);
+  run_events_for(20ms);
+  EXPECT_TRUE(enabled("paste:"));
+  EXPECT_TRUE(enabled("x_paste_in_front"));
+  builder.perform_item(row("x_paste_in_front"), window);
+  run_events_for(50ms);
+  EXPECT_EQ(master.undoStackLabels(), std::vector<std::string>{"Paste in Front"});
+  builder.perform_item(row("x_deselect_all"), window);
+  run_events_for(50ms);
+  EXPECT_TRUE(master.masterSelectionNids().empty());
+  EXPECT_FALSE(enabled("copy:"));
+  skiabridge::WexoDivuzModel::setGeneralPasteboard(installed);
 }
 
 TEST_F(VectorWindow, save_writes_the_masters_text_over_the_svg_and_save_as_asks_for_an_svg) {

@@ -70,15 +70,15 @@ TEST(VectorGeometry, page_to_selection_moves_the_art_and_sizes_the_page) {
   // The command gives nids to elements without one; that is no part of the step.
   f.model.masterSeedUnmarkedNids();
   const std::string before = *f.model.serializeMaster();
-  EXPECT_EQ(f.model.geometry().pageToSelection({"1"}), "2e+02,1e+02");
+  EXPECT_EQ(f.model.geometry().pageToSelection({"1"}), "200,100");
   EXPECT_EQ(f.model.undoStackLabels(), std::vector<std::string>{"Set Page to Selection"});
   EXPECT_EQ(f.attr("r", "x"), "0");
   EXPECT_EQ(f.attr("r", "y"), "0");
   EXPECT_EQ(f.attr("k", "x"), "10");  // locked objects stay
   EXPECT_EQ(f.attr("h", "x"), "100");  // and so do hidden layers
   const svgscene::Node* root = f.scene().svg_root();
-  EXPECT_EQ(root->attr("width"), "2e+02");
-  EXPECT_EQ(root->attr("viewBox"), "0 0 2e+02 1e+02");
+  EXPECT_EQ(root->attr("width"), "200");
+  EXPECT_EQ(root->attr("viewBox"), "0 0 200 100");
   // Already the page: nothing to do.
   EXPECT_FALSE(f.model.geometry().pageToSelection({"1"}).has_value());
   EXPECT_EQ(f.model.undoStackLabels().size(), 1u);
@@ -86,7 +86,7 @@ TEST(VectorGeometry, page_to_selection_moves_the_art_and_sizes_the_page) {
   EXPECT_EQ(*f.model.serializeMaster(), before);
 
   ModelFixture thin(in_layer("<rect id=\"t\" data-wexo-nid=\"1\" x=\"0\" y=\"0\" width=\"0.3\" height=\"50\"/>"));
-  EXPECT_EQ(thin.model.geometry().pageToSelection({"1"}), "1,5e+01");
+  EXPECT_EQ(thin.model.geometry().pageToSelection({"1"}), "1,50");
 }
 
 }  // namespace

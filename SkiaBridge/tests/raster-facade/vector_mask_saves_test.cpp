@@ -83,14 +83,17 @@ TEST(VectorMaskSaves, layered_files_reopen_looking_as_the_document_did) {
     const char* file;
     std::function<bool(WexoDivuzModel&, const std::filesystem::path&, std::string*)> write;
     std::function<bool(WexoDivuzModel&, const std::string&, std::string*)> read;
+    // What the reopened layers hold: TIFF files keep the vector masks in
+    // their private block, PSD files hold them as layer masks.
+    std::int64_t layer_masks, vector_masks;
   };
   const Format formats[] = {
       {"masked.tif", [](auto& m, const auto& p, auto* e) { return m.writeTIFFToURL(p, e); },
-       [](auto& m, const auto& d, auto* e) { return m.openTIFFData(d, e); }},
+       [](auto& m, const auto& d, auto* e) { return m.openTIFFData(d, e); }, 0, 2},
       {"masked.psd", [](auto& m, const auto& p, auto* e) { return m.writePSDToURL(p, false, e); },
-       [](auto& m, const auto& d, auto* e) { return m.openPSDData(d, e); }},
+       [](auto& m, const auto& d, auto* e) { return m.openPSDData(d, e); }, 2, 0},
       {"masked.psb", [](auto& m, const auto& p, auto* e) { return m.writePSBToURL(p, e); },
-       [](auto& m, const auto& d, auto* e) { return m.openPSDData(d, e); }},
+       [](auto& m, const auto& d, auto* e) { return m.openPSDData(d, e); }, 2, 0},
   };
   for (const Format& f : formats) {
     auto model = masked_document();
@@ -105,26 +108,33 @@ TEST(VectorMaskSaves, layered_files_reopen_looking_as_the_document_did) {
     auto reader = WexoDivuzModel::create();
     ASSERT_TRUE(f.read(*reader, bytes, &error)) << f.file << ": " << error;
     ASSERT_EQ(reader->layerCount(), 3) << f.file;
-    std::int64_t masked = 0;
-    reader->divuzDocument()->layers.for_each([&](const photodoc::Layer& l) { masked += l.mask ? 1 : 0; });
-    EXPECT_EQ(masked, 2) << f.file;
+    std::int64_t masked = 0, vector_masked = 0;
+    reader->divuzDocument()->layers.for_each([&](const photodoc::Layer& l) {
+      masked += l.mask ? 1 : 0;
+      vector_masked += l.vectorMaskPathId ? 1 : 0;
+    });
+    EXPECT_EQ(masked, f.layer_masks) << f.file;
+    EXPECT_EQ(vector_masked, f.vector_masks) << f.file;
     EXPECT_LE(worst_difference(flattened(*reader), expected), 1) << f.file;
   }
 }
 
-TEST(VectorMaskSaves, the_warning_of_layered_formats_names_vector_masks_and_layer_styles) {
+TEST(VectorMaskSaves, the_warning_of_psd_names_vector_masks_and_layer_styles_and_tiff_keeps_them) {
   platform::mark_main_thread();
   auto model = masked_document();
   const std::uint64_t red = model->divuzDocument()->layers.roots[1]->id;
   ASSERT_TRUE(model->layers().setLayerEffects(red, {{"ds.on", true}}, nullptr, nullptr));
-  for (const char* uti : {"public.tiff", "com.adobe.photoshop-image"}) {
-    const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(uti);
-    ASSERT_TRUE(row) << uti;
-    const std::vector<std::string> losses = divuz_save_losses(*model, *row).losses;
-    const std::vector<std::string> expected = {
-        "The 2 vector masks will be written as layer masks, and shape layers as pixels.",
-        "The layer styles of 1 layers will be discarded; the flattened image keeps their look."};
-    EXPECT_EQ(losses, expected) << uti;
+  const std::vector<std::string> psd_losses = {
+      "The 2 vector masks will be written as layer masks, and shape layers as pixels.",
+      "The layer styles of 1 layers will be discarded; the flattened image keeps their look."};
+  struct Case {
+    const char* uti;
+    std::vector<std::string> losses;
+  };
+  for (const Case& c : {Case{"public.tiff", {}}, Case{"com.adobe.photoshop-image", psd_losses}}) {
+    const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(c.uti);
+    ASSERT_TRUE(row) << c.uti;
+    EXPECT_EQ(divuz_save_losses(*model, *row).losses, c.losses) << c.uti;
   }
 }
 

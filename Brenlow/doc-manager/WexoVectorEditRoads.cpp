@@ -1,0 +1,71 @@
+#include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+
+#include "Brenlow/WexoDocManager.h"
+#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+
+namespace brenlow {
+
+WexoSkiaEngine* WexoVectorEditRoads::engine() const {
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.native_engine() : nullptr;
+}
+
+bool WexoVectorEditRoads::applies() const { return engine() != nullptr; }
+
+bool WexoVectorEditRoads::hasSelection() const {
+  WexoSkiaEngine* e = engine();
+  return e && !e->native_model->masterSelectionNids().empty();
+}
+
+bool WexoVectorEditRoads::canPaste() const {
+  WexoSkiaEngine* e = engine();
+  return e && e->pasteboardSVGText().has_value();
+}
+
+void WexoVectorEditRoads::copy() {
+  if (WexoSkiaEngine* e = engine()) e->js_copy_a();
+}
+
+void WexoVectorEditRoads::cut() {
+  if (WexoSkiaEngine* e = engine()) e->js_cut_a();
+}
+
+void WexoVectorEditRoads::paste() {
+  if (WexoSkiaEngine* e = engine()) e->js_paste_a(visibleCentre());
+}
+
+void WexoVectorEditRoads::pasteInFront() {
+  if (WexoSkiaEngine* e = engine()) e->js_paste_in_a("front");
+}
+
+void WexoVectorEditRoads::pasteInBack() {
+  if (WexoSkiaEngine* e = engine()) e->js_paste_in_a("back");
+}
+
+void WexoVectorEditRoads::selectAll() {
+  if (WexoSkiaEngine* e = engine()) e->js_select_all_a();
+}
+
+void WexoVectorEditRoads::deselectAll() {
+  if (WexoSkiaEngine* e = engine()) e->js_deselect_all_a();
+}
+
+void WexoVectorEditRoads::makeGuides() {
+  if (WexoSkiaEngine* e = engine()) e->js_make_guides_a();
+}
+
+void WexoVectorEditRoads::clearGuides() {
+  if (WexoSkiaEngine* e = engine()) e->js_clear_guides_a();
+}
+
+std::optional<WexoSkiaEngine::DocumentPoint> WexoVectorEditRoads::visibleCentre() const {
+  skiabridge::WexoSkiaView* view = manager_.canvas();
+  if (!view) return std::nullopt;
+  const skiabridge::WexoPoint centre = view->viewCentrePoint();
+  if (!(centre.x > 0) || !(centre.y > 0)) return std::nullopt;
+  const skiabridge::WexoPoint world = view->worldFromView(centre);
+  return WexoSkiaEngine::DocumentPoint{world.x, world.y};
+}
+
+}  // namespace brenlow
