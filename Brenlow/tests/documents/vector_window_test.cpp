@@ -108,6 +108,14 @@ class VectorWindow : public ::testing::Test {
     return document->doc_gui->skia_model->masterScene()->svg_root()->attr(name);
   }
 
+  // A menu row that sends the action.
+  static WexoMenuBarItem row(const char* action) {
+    WexoMenuBarItem item;
+    item.title = action;
+    item.action = action;
+    return item;
+  }
+
   static void select_all(Document* document) {
     skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
     master.masterScene()->selection = master.masterNodeIdsForNids(master.masterSelectAllNids(std::nullopt));
@@ -155,12 +163,6 @@ TEST_F(VectorWindow, edit_and_guide_rows_run_on_the_engine_and_are_enabled_only_
   QWidget* window = document->windowController();
   skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
   WexoMenuBuilder builder;
-  const auto row = [](const char* action) {
-    WexoMenuBarItem item;
-    item.title = action;
-    item.action = action;
-    return item;
-  };
   const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
   // The application's clipboard, as the launch installs it; another
   // program's words on it: nothing to paste.
@@ -249,12 +251,6 @@ TEST_F(VectorWindow, place_rows_place_images_and_import_svg_files_each_one_undo_
   QWidget* window = document->windowController();
   skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
   WexoMenuBuilder builder;
-  const auto row = [](const char* action) {
-    WexoMenuBarItem item;
-    item.title = action;
-    item.action = action;
-    return item;
-  };
   EXPECT_TRUE(WexoMenuBuilder::validate_item(row("x_place"), window));
   EXPECT_TRUE(WexoMenuBuilder::validate_item(row("x_place_linked_image"), window));
 
