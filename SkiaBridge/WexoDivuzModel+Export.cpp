@@ -56,6 +56,10 @@ bool WexoDivuzModel::writeAnimationToURL(const std::filesystem::path& url, int f
   return files_->writeAnimationToURL(url, format, defaultDelayMS, loopCount, quality, lossless, error);
 }
 
+bool WexoDivuzModel::writePNGToURL(const std::filesystem::path& url, std::string* error) {
+  return files_->writePNGToURL(url, error);
+}
+
 bool WexoDivuzModel::writeORAToURL(const std::filesystem::path& url, std::string* error) {
   return files_->writeORAToURL(url, error);
 }

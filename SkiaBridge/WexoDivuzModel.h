@@ -195,6 +195,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool writePSDToURL(const std::filesystem::path& url, bool large, std::string* error);
   bool writePSBToURL(const std::filesystem::path& url, std::string* error) { return writePSDToURL(url, true, error); }
   bool writeORAToURL(const std::filesystem::path& url, std::string* error);
+  bool writePNGToURL(const std::filesystem::path& url, std::string* error);
   std::uint64_t estimatedPSDBytes() const;
   bool requiresLargeDocumentFormat() const;
   // What the open of the current document left out ("; " between parts),

@@ -33,9 +33,10 @@ bool keeps_16bit(const WexoDivuzSaveFormat& row, int mode) {
   return true;
 }
 
-bool keeps_photoshop_layers(const WexoDivuzSaveFormat& row) {
-  return row.writer.kind == WexoDivuzWriterKind::nativeTIFF || row.writer.kind == WexoDivuzWriterKind::nativePSD ||
-         row.writer.kind == WexoDivuzWriterKind::nativePSB;
+// PSD and PSB keep the layers' pixels and masks, not the vector parts or
+// the styles; TIFF files keep those too, in their private block.
+bool keeps_only_photoshop_layers(const WexoDivuzSaveFormat& row) {
+  return row.writer.kind == WexoDivuzWriterKind::nativePSD || row.writer.kind == WexoDivuzWriterKind::nativePSB;
 }
 
 }  // namespace
@@ -60,8 +61,7 @@ WexoDivuzSaveWarning divuz_save_losses(const WexoDivuzModel& model, const WexoDi
   if (!row.holdsLayers) {
     if (f.layerCount > 1) losses.push_back(with_number("The ", f.layerCount, " layers will be flattened into one image."));
     if (f.layerMaskCount + f.vectorMaskCount > 0) losses.emplace_back("Layer masks will be applied and discarded.");
-  } else if (keeps_photoshop_layers(row)) {
-    // These files keep the layers' pixels and masks, not the vector parts.
+  } else if (keeps_only_photoshop_layers(row)) {
     if (f.vectorMaskCount > 0) {
       losses.push_back(with_number("The ", f.vectorMaskCount,
                                    " vector masks will be written as layer masks, and shape layers as pixels."));

@@ -34,7 +34,9 @@ std::optional<WexoDivuzProofBake::Active> WexoDivuzProofBake::active(const WexoD
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension == ".icc" || extension == ".icm") {
     std::vector<std::uint8_t> bytes;
-    if (!platform::read_file(path, &bytes) || bytes.empty()) return std::nullopt;
+    // The path may come from a file: only a regular file of a profile's
+    // size is read.
+    if (!platform::read_file(path, &bytes, nullptr, std::size_t(64) << 20) || bytes.empty()) return std::nullopt;
     return Active{std::move(bytes), {}};
   }
   return Active{{}, path};
@@ -118,7 +120,7 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
       ok = model.writeORAToURL(url, &sentence);
       break;
     case WexoDivuzWriterKind::nativePNG:
-      ok = model.writeImageToURL(url, "public.png", q, false, false, &sentence);
+      ok = model.writePNGToURL(url, &sentence);
       break;
     case WexoDivuzWriterKind::imageIO:
       ok = model.writeImageToURL(url, row.uti, q, !row.holdsAlpha, divuz_gain_map_enabled(row), &sentence);
@@ -131,6 +133,15 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
       break;
     case WexoDivuzWriterKind::nativeQOI:
       ok = model.writeQOIToURL(url, &sentence);
+      break;
+    case WexoDivuzWriterKind::nativePDF:
+      ok = model.files().writePDFToURL(url, q, divuz_lossless(row), &sentence);
+      break;
+    case WexoDivuzWriterKind::nativeRetro:
+      ok = model.files().writeRetroToURL(url, row.writer.format, &sentence);
+      break;
+    case WexoDivuzWriterKind::historical:
+      ok = model.files().writeHistoricalToURL(url, row.writer.format, &sentence);
       break;
     case WexoDivuzWriterKind::nativePFM:
       ok = model.writePFMToURL(url, &sentence);

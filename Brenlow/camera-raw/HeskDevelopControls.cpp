@@ -93,6 +93,7 @@ bool HeskDevelopControls::changed(int code) const {
     const std::size_t i = std::size_t(code - kHeskFirstSliderCode);
     return std::abs(state_.adjust[i] - rest.adjust[i]) >= 0.0001f;
   }
+  if (code == 115) return !state_.cropIsFullFrame();
   HeskDevelopState copy = state_;
   if (bool* on = switch_of(copy, code)) return *on != (code == 107 || code == 108);
   return false;
@@ -101,7 +102,10 @@ bool HeskDevelopControls::changed(int code) const {
 void HeskDevelopControls::resetControl(int code) {
   if (!changed(code)) return;
   record("Reset");
-  if (slider(code)) {
+  if (code == 115) {
+    state_.crop = {0, 0, 1, 1};
+    changedNow();
+  } else if (slider(code)) {
     const int i = code - kHeskFirstSliderCode;
     applyControl(code, korvi::raw::HeskSliderTable()[std::size_t(i)].defaultValue, false);
   } else {
@@ -136,7 +140,7 @@ bool HeskDevelopControls::pressButton(int code) {
     applyControl(row.control, 0, !*on);
     return true;
   }
-  if (slider(code) || (code >= 107 && code <= 111)) {
+  if (slider(code) || (code >= 107 && code <= 111) || code == 115) {
     resetControl(code);
     return true;
   }
@@ -146,6 +150,64 @@ bool HeskDevelopControls::pressButton(int code) {
 void HeskDevelopControls::setToneCurve(const std::vector<float>& xy) {
   if (xy.size() < 4) return;
   state_.curve.assign(xy.begin(), xy.begin() + std::ptrdiff_t(std::min<std::size_t>(xy.size() / 2, 16) * 2));
+  changedNow();
+}
+
+void HeskDevelopControls::beginSliderGesture() {
+  gestureBefore_ = state_;
+  gestureOpen_ = true;
+}
+
+void HeskDevelopControls::setSliderLive(int index, float value) {
+  if (index < 0 || index >= kHeskSliders || !std::isfinite(value)) return;
+  const float next = clamped(index, value);
+  if (next == state_.adjust[std::size_t(index)]) return;
+  state_.adjust[std::size_t(index)] = next;
+  changedNow();
+}
+
+void HeskDevelopControls::endSliderGesture(int index) {
+  if (!gestureOpen_) return;
+  gestureOpen_ = false;
+  if (gestureBefore_ == state_ || index < 0 || index >= kHeskSliders) return;
+  undo_.push_back({korvi::raw::HeskSliderTable()[std::size_t(index)].label, gestureBefore_});
+  redo_.clear();
+}
+
+void HeskDevelopControls::toggleSectionBypass(std::uint32_t bits) {
+  bits &= 0xFFu;
+  if (bits == 0) return;
+  record("Section Visibility");
+  state_.sectionsBypassed ^= bits;
+  changedNow();
+}
+
+void HeskDevelopControls::setStraighten(float degrees) {
+  if (!std::isfinite(degrees)) return;
+  const float next = std::clamp(degrees, -45.0f, 45.0f);
+  if (std::abs(next - state_.straightenDeg) < 0.01f) return;
+  record("Straighten");
+  state_.straightenDeg = next;
+  changedNow();
+}
+
+namespace {
+
+std::array<float, 4> sound_crop(std::array<float, 4> c) {
+  for (float& e : c) e = std::isfinite(e) ? std::clamp(e, 0.0f, 1.0f) : 0.0f;
+  if (!(c[2] > c[0] + 0.001f) || !(c[3] >= c[1] + 0.001f)) return {0, 0, 1, 1};
+  return c;
+}
+
+}  // namespace
+
+void HeskDevelopControls::setCrop(float left, float top, float right, float bottom) {
+  const std::array<float, 4> next = sound_crop({left, top, right, bottom});
+  bool moved = false;
+  for (std::size_t i = 0; i < 4; ++i) moved = moved || std::abs(next[i] - state_.crop[i]) >= 0.0005f;
+  if (!moved) return;
+  record("Crop");
+  state_.crop = next;
   changedNow();
 }
 
@@ -171,6 +233,12 @@ std::map<std::string, double> HeskDevelopControls::settings() const {
   out["cr.print"] = state_.printSimulation ? 1 : 0;
   out["cr.cmyk"] = state_.cmykSimulation ? 1 : 0;
   out["cr.denoise"] = state_.denoise ? 1 : 0;
+  out["cr.bypass"] = double(state_.sectionsBypassed);
+  out["cr.straighten"] = state_.straightenDeg;
+  out["cr.cropL"] = state_.crop[0];
+  out["cr.cropT"] = state_.crop[1];
+  out["cr.cropR"] = state_.crop[2];
+  out["cr.cropB"] = state_.crop[3];
   return out;
 }
 
@@ -193,6 +261,18 @@ void HeskDevelopControls::applySettings(const std::map<std::string, double>& set
       {"cr.ph", 107}, {"cr.pc", 108}, {"cr.print", 109}, {"cr.cmyk", 110}, {"cr.denoise", 111}};
   for (const auto& [key, code] : switches)
     if (const auto it = settings.find(key); it != settings.end()) *switch_of(state_, code) = it->second != 0;
+  if (const auto it = settings.find("cr.bypass"); it != settings.end())
+    state_.sectionsBypassed = std::isfinite(it->second) ? std::uint32_t(std::clamp(it->second, 0.0, 4294967295.0)) : 0;
+  if (const auto it = settings.find("cr.straighten"); it != settings.end() && std::isfinite(it->second))
+    state_.straightenDeg = float(std::clamp(it->second, -45.0, 45.0));
+  // Any one edge sets all four, the missing ones from the full frame.
+  const char* const edges[] = {"cr.cropL", "cr.cropT", "cr.cropR", "cr.cropB"};
+  if (std::any_of(std::begin(edges), std::end(edges), [&](const char* k) { return settings.count(k) > 0; })) {
+    std::array<float, 4> crop{0, 0, 1, 1};
+    for (std::size_t i = 0; i < 4; ++i)
+      if (const auto it = settings.find(edges[i]); it != settings.end()) crop[i] = float(it->second);
+    state_.crop = sound_crop(crop);
+  }
   changedNow();
 }
 
@@ -255,6 +335,19 @@ void HeskDevelopControls::applyInitialXMP(const std::string& xmp) {
     const std::optional<std::string> text = value(key);
     *switch_of(state_, code) = text ? CameraRawDocuments::xmpTrue(*text) : (code == 107 || code == 108);
   }
+  const auto number = [&](const char* key) -> std::optional<double> {
+    const std::optional<std::string> text = value(key);
+    if (!text) return std::nullopt;
+    double n = 0;
+    const char* first = text->data();
+    const char* last = first + text->size();
+    if (platform::parse_double_prefix(first, last, &n) != last || !std::isfinite(n)) n = 0;
+    return n;
+  };
+  if (const std::optional<double> bits = number("crs:HeskSectionsBypassed"))
+    state_.sectionsBypassed = std::uint32_t(std::clamp(std::trunc(*bits), 0.0, 4294967295.0));
+  if (const std::optional<double> degrees = number("crs:HeskStraighten"))
+    state_.straightenDeg = float(std::clamp(*degrees, -45.0, 45.0));
   if (const std::optional<std::string> curve = value("crs:HeskCurve"); curve && curve->find(';') != std::string::npos) {
     std::vector<float> xy;
     bool whole = true;

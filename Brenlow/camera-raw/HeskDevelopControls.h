@@ -8,6 +8,7 @@
 // holding the whole develop state, so one undo brings every value back.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -26,6 +27,16 @@ struct HeskDevelopState {
   bool cmykSimulation = false;
   bool denoise = false;
   std::vector<float> curve = {0, 0, 1, 1};  // pairs x, y in 0..1
+  // Panel sections left out of the develop (the develop's section bits).
+  std::uint32_t sectionsBypassed = 0;
+  // The picture's rotation before any crop, -45..45 degrees.
+  float straightenDeg = 0;
+  // The crop's left, top, right and bottom edges as fractions of the
+  // straightened picture.
+  std::array<float, 4> crop{0, 0, 1, 1};
+  bool cropIsFullFrame() const {
+    return crop[0] <= 5e-4f && crop[1] <= 5e-4f && crop[2] >= 0.9995f && crop[3] >= 0.9995f;
+  }
 
   bool operator==(const HeskDevelopState&) const = default;
 };
@@ -52,6 +63,27 @@ class HeskDevelopControls {
   // Whether the code is one of these; other codes do nothing.
   bool pressButton(int code);
   void setToneCurve(const std::vector<float>& xy);
+
+  // A slider row's gesture: the drag sets the value live, and the gesture
+  // as a whole is one undo step named by the slider's label when it changed
+  // the value, so undoing an earlier step never drops a drag made since.
+  void beginSliderGesture();
+  void setSliderLive(int index, float value);
+  void endSliderGesture(int index);
+  // A double-click on a slider row: its default as one undo step "Reset".
+  void resetSliderRow(int index) { resetControl(kHeskFirstSliderCode + index); }
+  // Flips the given section bits as one undo step "Section Visibility";
+  // no bits does nothing.
+  void toggleSectionBypass(std::uint32_t bits);
+  // The straighten angle (clamped to -45..45; changes under 0.01 ignored)
+  // as one undo step "Straighten".
+  void setStraighten(float degrees);
+  // The crop (each edge clamped to 0..1; one without width or height is the
+  // full frame; changes under 0.0005 on every edge ignored) as one undo
+  // step "Crop".
+  void setCrop(float left, float top, float right, float bottom);
+  // Whether denoise takes part in the decode: on, and Detail not bypassed.
+  bool effectiveDenoise() const { return state_.denoise && !(state_.sectionsBypassed & 0x04u); }
 
   std::vector<float> adjustmentValues() const;
   // The first 25 finite entries, clamped; no undo.
@@ -93,6 +125,8 @@ class HeskDevelopControls {
 
   HeskDevelopState state_;
   std::vector<Step> undo_, redo_;
+  HeskDevelopState gestureBefore_;
+  bool gestureOpen_ = false;
 };
 
 }  // namespace brenlow

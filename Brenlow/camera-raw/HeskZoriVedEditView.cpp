@@ -2,13 +2,18 @@
 
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <numbers>
 #include <thread>
 
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
@@ -17,7 +22,11 @@
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/serial_queue.h"
+#include "platform/user_defaults.h"
+#include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
+#include "Brenlow/camera-raw/HeskSliderValues.h"
+#include "Brenlow/camera-raw/HeskStraightenLine.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raw/decode/camera_metadata.h"
@@ -32,7 +41,6 @@ using skiabridge::CameraRawDocuments;
 
 namespace {
 
-constexpr int kPanelWidth = 300;
 constexpr int kPreviewLongEdge = 4096;
 // While a point is dragged the preview develops at the size it is shown
 // at (in steps of 256, 512 to 1024): the frame then costs what the screen
@@ -41,10 +49,42 @@ constexpr int kPreviewLongEdge = 4096;
 constexpr int kDragEdgeStep = 256;
 constexpr int kDragEdgeMin = 512;
 constexpr int kDragEdgeMax = 1024;
-constexpr int kScopeSlot = 128;
 constexpr int kScopeSourceEdge = 256;
+constexpr const char* kCollapsedSectionsKey = "HeskRawPanelCollapsedSections";
 
-const char* const kSections[] = {"Basic", "Tone Curve", "Colour", "Detail", "Lens", "Effects", "Output"};
+// The zoom tool's cursor, a magnifier with a plus (or a minus), drawn here.
+QCursor zoom_cursor(bool out) {
+  QPixmap pixmap(24, 24);
+  pixmap.fill(Qt::transparent);
+  QPainter g(&pixmap);
+  g.setRenderHint(QPainter::Antialiasing);
+  for (const auto& [colour, width] : {std::pair{QColor(Qt::black), 4.0}, std::pair{QColor(Qt::white), 2.0}}) {
+    g.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+    g.drawEllipse(QPointF(10, 10), 6.5, 6.5);
+    g.drawLine(QPointF(15, 15), QPointF(21, 21));
+    g.drawLine(QPointF(7, 10), QPointF(13, 10));
+    if (!out) g.drawLine(QPointF(10, 7), QPointF(10, 13));
+  }
+  g.end();
+  return QCursor(pixmap, 10, 10);
+}
+
+// The image turned by the straighten angle, kept for the last image and
+// angle asked.
+struct StraightenCache {
+  raw::HeskImageRef base, turned;
+  float degrees = 0;
+  raw::HeskImageRef get(const raw::HeskImageRef& image, float deg) {
+    if (!image || std::abs(deg) < 0.05f) return image;
+    if (image != base || deg != degrees) {
+      base = image;
+      degrees = deg;
+      turned = raw::HeskApplyStraighten(image, deg);
+      if (!turned) turned = image;
+    }
+    return turned;
+  }
+};
 
 void install_orientation_hook() {
   static std::once_flag once;
@@ -150,6 +190,7 @@ raw::HeskAdjustValues develop_values(const HeskDevelopState& state) {
   v.preserveColors = state.preserveColors;
   v.printSimulation = state.printSimulation;
   v.cmykSimulation = state.cmykSimulation;
+  v.sectionsBypassed = state.sectionsBypassed;
   const std::vector<float>& curve = state.curve;
   bool identity = true;
   for (std::size_t i = 0; i + 1 < curve.size(); i += 2) identity = identity && curve[i] == curve[i + 1];
@@ -182,6 +223,8 @@ struct HeskZoriVedEditView::Shared {
   // The host's display lattice, read by the preview develops.
   std::shared_ptr<const std::vector<float>> hostLUT;
   int hostLUTSize = 0;
+  // The preview and scope rasters turned by the straighten angle.
+  StraightenCache straightenSource, straightenScope;
 
   void adopt(const raw::HeskImageRef& image, bool isFull) {
     raw::HeskImageRef preview = image;
@@ -210,9 +253,11 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   // A camera file's sidecar or packet seeds the develop, before anything renders.
   if (const std::optional<std::string> xmp = CameraRawDocuments::developStateXMPForURL(url_, nullptr))
     controls_.applyInitialXMP(*xmp);
+  collapsed_ = std::uint32_t(platform::UserDefaults::shared().get_int(kCollapsedSectionsKey, 0)) & 0xFFFu;
+  setMouseTracking(true);
   controls_.onChanged = [this] {
     // Noise reduction is part of the decode: a change decodes again.
-    if (controls_.state().denoise != decodeDenoise_) {
+    if (controls_.effectiveDenoise() != decodeDenoise_) {
       restartDecodeForBase();
     } else {
       renderPreview(interactive_);
@@ -220,20 +265,6 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     if (onAdjustmentsChanged) onAdjustmentsChanged();
   };
   startDecode();
-}
-
-void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
-  // The logical key, whatever the keyboard's layout; Ctrl stands for Command.
-  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  if (event->key() == Qt::Key_Z && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
-    if (mods & Qt::ShiftModifier)
-      controls_.redo();
-    else
-      controls_.undo();
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 HeskZoriVedEditView::~HeskZoriVedEditView() {
@@ -332,7 +363,7 @@ void HeskZoriVedEditView::startDecode() {
       });
     });
   }
-  const bool denoise = controls_.state().denoise;
+  const bool denoise = controls_.effectiveDenoise();
   decodeDenoise_ = denoise;
   queue_->async([url, post, current, shared, denoise] {
     // The embedded JPEG first, shown until a decode lands; a ready render
@@ -371,7 +402,8 @@ void HeskZoriVedEditView::startDecode() {
           if (!current()) return;
           if (full) {
             shared->adopt(full, true);
-            post([](HeskZoriVedEditView& v) {
+            post([width = full->width()](HeskZoriVedEditView& v) {
+              v.rasterWidth_ = width;
               v.haveFullRes_ = true;
               v.status_.clear();
               v.renderPreview();
@@ -427,7 +459,8 @@ void HeskZoriVedEditView::startDecode() {
     }
     if (image) {
       shared->adopt(image, true);
-      post([caption](HeskZoriVedEditView& v) {
+      post([caption, width = image->width()](HeskZoriVedEditView& v) {
+        v.rasterWidth_ = width;
         v.haveFullRes_ = true;
         v.cameraLine_ = caption;
         v.status_.clear();
@@ -449,8 +482,12 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
   std::shared_ptr<Shared> shared = shared_;
   const raw::HeskAdjustValues v = develop_values(controls_.state());
   const bool preserve = controls_.state().preserveHighlights;
+  const float straighten = controls_.state().straightenDeg;
+  // Crop mode shows the whole picture under the crop's frame.
+  const bool uncropped = cropMode_;
+  const std::array<float, 4> crop = controls_.state().crop;
   QPointer<HeskZoriVedEditView> self(this);
-  queue_->async([shared, v, preserve, interactive, generation, self] {
+  queue_->async([shared, v, preserve, interactive, generation, self, straighten, uncropped, crop] {
     // Only the newest request is worth a develop.
     if (shared->generation.load() != generation) return;
     raw::HeskImageRef source, scope;
@@ -471,6 +508,13 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
         }
       }
       scope = shared->scopeSource;
+      // Only this queue touches the preview's and the scope's caches.
+      source = shared->straightenSource.get(source, straighten);
+      scope = shared->straightenScope.get(scope, straighten);
+      if (!uncropped) {
+        source = raw::HeskApplyCrop(source, crop[0], crop[1], crop[2], crop[3]);
+        scope = raw::HeskApplyCrop(scope, crop[0], crop[1], crop[2], crop[3]);
+      }
       lut = shared->hostLUT;
       lutSize = shared->hostLUTSize;
     }
@@ -494,17 +538,18 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
           !raw::HeskDevelopHistogram(scope, v, preserve, after.data()))
         before.clear(), after.clear();
     }
-    platform::main_queue_post([self, image, before, after, chroma, generation] {
-      if (self) self->previewArrived(image, before, after, chroma, generation);
+    platform::main_queue_post([self, image, before, after, chroma, generation, uncropped] {
+      if (self) self->previewArrived(image, before, after, chroma, generation, uncropped);
     });
   });
 }
 
 void HeskZoriVedEditView::previewArrived(QImage image, std::vector<float> before, std::vector<float> after,
-                                         std::vector<std::uint8_t> chroma, std::uint64_t generation) {
+                                         std::vector<std::uint8_t> chroma, std::uint64_t generation, bool uncropped) {
   // A develop overtaken by a newer request is stale.
   if (generation != shared_->generation.load() || image.isNull()) return;
   developed_ = std::move(image);
+  developedUncropped_ = uncropped;
   if (onCurveHistograms && !before.empty()) onCurveHistograms(before, after);
   if (onScopeHistogram && !chroma.empty()) onScopeHistogram(chroma, 256);
   update();
@@ -520,91 +565,720 @@ std::pair<double, double> HeskZoriVedEditView::cameraWBMarkerUV() const {
   return {2 * cb / 1.1913178, 2 * cr / 1.1913178};
 }
 
-QRect HeskZoriVedEditView::panelArea() const {
-  return QRect(width() - kPanelWidth, 0, kPanelWidth, height());
+HeskRawLayout HeskZoriVedEditView::currentLayout() const {
+  HeskRawLayoutInput in;
+  in.width = width();
+  in.height = height();
+  in.panelScroll = panelScroll_;
+  in.collapsedSections = collapsed_;
+  return HeskComputeRawLayout(in);
 }
 
-QRect HeskZoriVedEditView::imageArea() const {
-  return QRect(0, 0, std::max(0, width() - kPanelWidth), height()).adjusted(12, 12, -12, -12);
+HeskPreviewCamera::Frame HeskZoriVedEditView::cameraFrame(const HeskRawLayout& layout) const {
+  const QImage& picture = developed_.isNull() ? embedded_ : developed_;
+  return {layout.previewRect, picture.width(), picture.height()};
 }
 
-QRect HeskZoriVedEditView::scopeFrame() const {
-  const QRect panel = panelArea();
-  return QRect(panel.left() + (panel.width() - kScopeSlot) / 2, 46, kScopeSlot, kScopeSlot);
+QRectF HeskZoriVedEditView::imageRectInPreview(const HeskRawLayout& layout, int w, int h) const {
+  const HeskPreviewCamera::Frame frame{layout.previewRect, w, h};
+  if (!frame.hasPicture()) return {};
+  const double s = frame.fitScale() * camera_.zoom();
+  const QSizeF size(w * s, h * s);
+  const QPointF centre = frame.centre() + QPointF(camera_.panX(), camera_.panY());
+  return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
 }
+
+QRect HeskZoriVedEditView::scopeFrame() const { return currentLayout().scopeRect.toAlignedRect(); }
 
 QRect HeskZoriVedEditView::curveFrame() const {
-  const QRect panel = panelArea();
-  const int top = 46 + kScopeSlot + 24 + 2 * 28;
-  return QRect(panel.left() + 16, top, panel.width() - 32, panel.width() - 32);
+  // The curve editor lies over the slot only while the slot is wholly shown.
+  const HeskRawLayout L = currentLayout();
+  if (L.curveSlot.isEmpty() || L.curveSlot.top() < L.viewportRect.top() || L.curveSlot.bottom() > L.viewportRect.bottom())
+    return {};
+  return L.curveSlot.toRect();
 }
 
+void HeskZoriVedEditView::clampPanelScroll() {
+  const HeskRawLayout L = currentLayout();
+  panelScroll_ = std::clamp(panelScroll_, 0.0, std::max(L.contentHeight - L.viewportRect.height(), 0.0));
+}
+
+void HeskZoriVedEditView::panelScrolled() {
+  clampPanelScroll();
+  update();
+  if (onLayoutChanged) onLayoutChanged();
+}
+
+void HeskZoriVedEditView::toggleSection(int section) {
+  if (section < 0 || section >= kHeskPanelSections) return;
+  collapsed_ ^= 1u << section;
+  platform::UserDefaults::shared().set(kCollapsedSectionsKey, std::int64_t(collapsed_));
+  panelScrolled();
+}
+
+void HeskZoriVedEditView::toggleSectionEye(int section) {
+  controls_.toggleSectionBypass(HeskPanelSectionBypassBit(section));
+  update();
+}
+
+void HeskZoriVedEditView::enterCropMode() {
+  if (cropMode_) return;
+  cropMode_ = true;
+  cropHandle_ = -1;
+  straightenMode_ = lineActive_ = false;
+  editCrop_ = controls_.state().crop;
+  refreshCursor();
+  renderPreview();
+  update();
+}
+
+void HeskZoriVedEditView::cancelCropMode() {
+  if (!cropMode_) return;
+  cropMode_ = false;
+  cropHandle_ = -1;
+  editCrop_ = controls_.state().crop;
+  refreshCursor();
+  renderPreview();
+  update();
+}
+
+void HeskZoriVedEditView::commitCrop() {
+  if (!cropMode_) return;
+  const std::array<float, 4> edges = editCrop_;
+  cropMode_ = false;
+  cropHandle_ = -1;
+  refreshCursor();
+  // An unchanged crop renders the cropped preview again itself.
+  if (edges == controls_.state().crop) renderPreview();
+  controls_.setCrop(edges[0], edges[1], edges[2], edges[3]);
+  editCrop_ = controls_.state().crop;
+  update();
+}
+
+QRectF HeskZoriVedEditView::cropRectInView(const HeskRawLayout& layout) const {
+  if (!cropMode_ || !developedUncropped_ || developed_.isNull()) return {};
+  const QRectF r = imageRectInPreview(layout, developed_.width(), developed_.height());
+  if (r.isEmpty()) return r;
+  return QRectF(QPointF(r.left() + editCrop_[0] * r.width(), r.top() + editCrop_[1] * r.height()),
+                QPointF(r.left() + editCrop_[2] * r.width(), r.top() + editCrop_[3] * r.height()));
+}
+
+namespace {
+
+// The crop frame's handle under a point, 12 points of tolerance: 0 top-left,
+// 1 top, 2 top-right, 3 right, 4 bottom-right, 5 bottom, 6 bottom-left,
+// 7 left, 8 inside (moves the frame), 9 outside.
+int crop_handle_at(QPointF p, const QRectF& r) {
+  constexpr double kTolerance = 12;
+  const bool nearLeft = std::abs(p.x() - r.left()) <= kTolerance, nearRight = std::abs(p.x() - r.right()) <= kTolerance;
+  const bool nearTop = std::abs(p.y() - r.top()) <= kTolerance, nearBottom = std::abs(p.y() - r.bottom()) <= kTolerance;
+  const bool withinX = p.x() >= r.left() - kTolerance && p.x() <= r.right() + kTolerance;
+  const bool withinY = p.y() >= r.top() - kTolerance && p.y() <= r.bottom() + kTolerance;
+  if (nearTop && nearLeft) return 0;
+  if (nearTop && nearRight) return 2;
+  if (nearBottom && nearRight) return 4;
+  if (nearBottom && nearLeft) return 6;
+  if (nearTop && withinX) return 1;
+  if (nearRight && withinY) return 3;
+  if (nearBottom && withinX) return 5;
+  if (nearLeft && withinY) return 7;
+  return r.contains(p) ? 8 : 9;
+}
+
+}  // namespace
+
 void HeskZoriVedEditView::resizeEvent(QResizeEvent*) {
-  const QRect area = imageArea();
+  const QRectF area = currentLayout().previewRect;
   const double shown = std::max(area.width(), area.height()) * devicePixelRatioF();
   shared_->dragEdge.store(
       std::clamp(int(std::ceil(shown / kDragEdgeStep)) * kDragEdgeStep, kDragEdgeMin, kDragEdgeMax));
+  clampPanelScroll();
+  camera_.clampPan(cameraFrame(currentLayout()));
   if (onLayoutChanged) onLayoutChanged();
 }
 
 void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   QPainter g(this);
   g.fillRect(rect(), QColor(18, 18, 18));
+  const HeskRawLayout L = currentLayout();
   const QImage& picture = developed_.isNull() ? embedded_ : developed_;
-  const QRect area = imageArea();
-  if (!picture.isNull() && area.width() > 0 && area.height() > 0) {
-    const QSize fitted = picture.size().scaled(area.size(), Qt::KeepAspectRatio);
-    const QRect target(area.left() + (area.width() - fitted.width()) / 2,
-                       area.top() + (area.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+  const QRectF target = imageRectInPreview(L, picture.width(), picture.height());
+  if (!picture.isNull() && !target.isEmpty()) {
+    g.save();
+    g.setClipRect(L.previewRect);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
     g.drawImage(target, picture);
+    g.restore();
     ++presented_;
   }
+  if (const QRectF frame = cropRectInView(L); !frame.isEmpty()) {
+    // The picture outside the crop darkened, the frame and its handles.
+    g.save();
+    g.setClipRect(L.previewRect);
+    QPainterPath outside;
+    outside.addRect(target);
+    outside.addRect(frame);
+    outside.setFillRule(Qt::OddEvenFill);
+    g.fillPath(outside, QColor(0, 0, 0, 0x8C));
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0xE6), 1));
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(frame);
+    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0x50), 1));
+    for (int k = 1; k < 3; ++k) {
+      g.drawLine(QPointF(frame.left() + frame.width() * k / 3, frame.top()),
+                 QPointF(frame.left() + frame.width() * k / 3, frame.bottom()));
+      g.drawLine(QPointF(frame.left(), frame.top() + frame.height() * k / 3),
+                 QPointF(frame.right(), frame.top() + frame.height() * k / 3));
+    }
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    const QPointF c = frame.center();
+    for (const QPointF h : {frame.topLeft(), QPointF(c.x(), frame.top()), frame.topRight(), QPointF(frame.right(), c.y()),
+                            frame.bottomRight(), QPointF(c.x(), frame.bottom()), frame.bottomLeft(),
+                            QPointF(frame.left(), c.y())})
+      g.drawRect(QRectF(h - QPointF(3.5, 3.5), QSizeF(7, 7)));
+    g.restore();
+  }
+  if (lineActive_) {
+    g.save();
+    g.setClipRect(L.previewRect);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(0xFF, 0xCC, 0x00, 0xE6), 1.5));
+    g.drawLine(lineP1_, lineP2_);
+    g.restore();
+  }
+  const QRectF area = L.previewRect.adjusted(12, 12, -12, -12);
   if (!status_.empty()) {
     g.setPen(QColor(220, 220, 220));
-    const QRect pill(area.left() + 8, area.bottom() - 32, 260, 24);
+    const QRectF pill(area.left() + 8, area.bottom() - 32, 260, 24);
     g.fillRect(pill, QColor(0, 0, 0, 160));
     g.drawText(pill, Qt::AlignCenter, QString::fromStdString(status_));
   }
-  // The panel: header, scope, section headers and the curve slot.
-  const QRect panel = panelArea();
-  g.fillRect(panel, QColor(30, 30, 30));
-  g.setPen(QColor(235, 235, 235));
-  QFont bold = font();
-  bold.setBold(true);
-  g.setFont(bold);
-  g.drawText(QRect(panel.left() + 16, 8, panel.width() - 32, 24), Qt::AlignVCenter | Qt::AlignLeft,
-             g.fontMetrics().elidedText(QString::fromStdString(header_), Qt::ElideMiddle, panel.width() - 32));
-  if (!cameraLine_.empty() && cameraLine_ != " ") {
-    QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    g.setFont(small);
-    g.setPen(QColor(160, 160, 160));
-    g.drawText(QRect(panel.left() + 16, 26, panel.width() - 32, 14), Qt::AlignVCenter | Qt::AlignLeft,
-               g.fontMetrics().elidedText(QString::fromStdString(cameraLine_), Qt::ElideRight, panel.width() - 32));
-    g.setFont(font());
+  if (!probe_.empty()) {
+    g.setPen(QColor(220, 220, 220));
+    const QRectF pill(area.right() - 188, area.bottom() - 32, 180, 24);
+    g.fillRect(pill, QColor(0, 0, 0, 160));
+    g.drawText(pill, Qt::AlignCenter, QString::fromStdString(probe_));
   }
-  const QRect scope = scopeFrame();
-  g.setRenderHint(QPainter::Antialiasing);
-  g.setPen(Qt::NoPen);
-  g.setBrush(QColor(0x0A, 0x0A, 0x0B));
-  g.drawRoundedRect(scope, 4, 4);
-  int y = scope.bottom() + 24;
-  for (int i = 0; i < 2; ++i, y += 28) {
-    g.setPen(QColor(170, 170, 170));
-    g.drawText(QRect(panel.left() + 16, y - 20, panel.width() - 32, 20), Qt::AlignVCenter | Qt::AlignLeft,
-               kSections[i]);
-    g.setPen(QColor(55, 55, 55));
-    g.drawLine(panel.left() + 16, y, panel.right() - 16, y);
+  HeskPanelPaintState state;
+  state.develop = &controls_.state();
+  state.pressedButton = pressedButton_;
+  state.dragIndex = dragIndex_;
+  state.cropMode = cropMode_;
+  state.title = header_;
+  state.cameraLine = cameraLine_;
+  HeskDrawDevelopPanel(g, L, state, font());
+}
+
+void HeskZoriVedEditView::refreshCursor() {
+  if (straightenMode_ || cropMode_) {
+    setCursor(Qt::CrossCursor);
+  } else if (spacePanning_ || middlePanning_) {
+    setCursor(Qt::ClosedHandCursor);
+  } else if (spaceHeld_) {
+    setCursor(Qt::OpenHandCursor);
+  } else if (zKeyDown_) {
+    setCursor(zoom_cursor(zoomOptionDown_));
+  } else {
+    unsetCursor();
   }
-  y = curveFrame().bottom() + 32;
-  for (std::size_t i = 2; i < std::size(kSections); ++i, y += 28) {
-    g.setPen(QColor(170, 170, 170));
-    g.drawText(QRect(panel.left() + 16, y - 20, panel.width() - 32, 20), Qt::AlignVCenter | Qt::AlignLeft,
-               kSections[i]);
-    g.setPen(QColor(55, 55, 55));
-    g.drawLine(panel.left() + 16, y, panel.right() - 16, y);
+}
+
+void HeskZoriVedEditView::disarmZoomMode() {
+  zoomOptionDown_ = false;
+  if (camera_.scrubActive()) camera_.endScrub(lastMouse_, 0, false, 0, cameraFrame(currentLayout()));
+  refreshCursor();
+}
+
+void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifiers mods) {
+  lastMouse_ = p;
+  const HeskRawLayout L = currentLayout();
+  const bool inPanel = HeskRectContains(L.panelRect, p);
+  if (straightenMode_ && HeskRectContains(L.previewRect, p)) {
+    lineActive_ = true;
+    lineP1_ = lineP2_ = p;
+    update();
+    return;
   }
+  if (spaceHeld_ && !inPanel) {
+    spacePanning_ = true;
+    spacePanLast_ = p;
+    refreshCursor();
+    return;
+  }
+  if (cropMode_ && HeskRectContains(L.previewRect, p)) {
+    const QRectF frame = cropRectInView(L);
+    if (frame.isEmpty()) return;
+    if (clicks >= 2) {
+      commitCrop();
+      return;
+    }
+    cropAnchor_ = p;
+    cropAt0_ = editCrop_;
+    const int handle = crop_handle_at(p, frame);
+    cropHandle_ = handle == 9 ? -1 : handle;
+    update();
+    return;
+  }
+  if (!inPanel) {
+    zoomOptionDown_ = mods & Qt::AltModifier;
+    camera_.beginScrub(p, cameraFrame(L));
+    return;
+  }
+  if (HeskRectContains(L.scrollTrack, p)) {
+    const QRectF thumb = L.scrollThumb;
+    const bool grabbed = p.x() >= thumb.left() && p.x() < thumb.right() && p.y() >= thumb.top() - 2 &&
+                         p.y() < thumb.bottom() + 2;
+    if (!grabbed) {
+      const double free = L.scrollTrack.height() - thumb.height();
+      const double u = thumb.isEmpty() || free < 1 ? 0 : (L.contentHeight - L.viewportRect.height()) / free;
+      panelScroll_ += (p.y() - thumb.center().y()) * u;
+      panelScrolled();
+    }
+    scrollDragging_ = true;
+    scrollGrabY_ = p.y();
+    scrollGrab0_ = panelScroll_;
+    pressedButton_ = 59;
+    update();
+    return;
+  }
+  if (HeskRectContains(L.sectionHeaders[kHeskVectorscope], p)) {
+    pressedButton_ = HeskHitSmallButton(L, p);
+    update();
+    return;
+  }
+  if (HeskRectContains(L.resetAllButton, p)) {
+    pressedButton_ = 1;
+    update();
+    return;
+  }
+  if (!HeskRectContains(L.viewportRect, p)) return;
+  if (const int code = HeskHitSmallButton(L, p)) {
+    pressedButton_ = code;
+    update();
+    return;
+  }
+  for (const int code : {7, 8, 9, 11, 31, 56}) {
+    if (HeskRectContains(HeskButtonRect(L, code), p)) {
+      pressedButton_ = code;
+      update();
+      return;
+    }
+  }
+  for (int i = 0; i < kHeskSliders; ++i) {
+    if (!HeskRectContains(L.sliderRows[std::size_t(i)], p)) continue;
+    if (clicks >= 2) {
+      dragIndex_ = -1;
+      controls_.resetSliderRow(i);
+    } else {
+      dragIndex_ = i;
+      controls_.beginSliderGesture();
+      const QRectF& track = L.sliderTracks[std::size_t(i)];
+      controls_.setSliderLive(i, HeskValueForSlider(i, float(p.x()), float(track.left()), float(track.right())));
+    }
+    update();
+    return;
+  }
+}
+
+void HeskZoriVedEditView::pointerDrag(QPointF p) {
+  const HeskRawLayout L = currentLayout();
+  if (cropHandle_ >= 0) {
+    const QImage& picture = developed_;
+    const QRectF r = imageRectInPreview(L, picture.width(), picture.height());
+    if (r.width() >= 1 && r.height() >= 1) {
+      const float dx = float((p.x() - cropAnchor_.x()) / r.width()), dy = float((p.y() - cropAnchor_.y()) / r.height());
+      std::array<float, 4> c = cropAt0_;
+      const int h = cropHandle_;
+      if (h == 8) {
+        const float w = c[2] - c[0], ht = c[3] - c[1];
+        c[0] = std::clamp(c[0] + dx, 0.0f, 1.0f - w);
+        c[1] = std::clamp(c[1] + dy, 0.0f, 1.0f - ht);
+        c[2] = c[0] + w;
+        c[3] = c[1] + ht;
+      } else {
+        if (h == 0 || h == 6 || h == 7) c[0] = std::clamp(c[0] + dx, 0.0f, c[2] - 0.001f);
+        if (h == 2 || h == 3 || h == 4) c[2] = std::clamp(c[2] + dx, c[0] + 0.001f, 1.0f);
+        if (h == 0 || h == 1 || h == 2) c[1] = std::clamp(c[1] + dy, 0.0f, c[3] - 0.001f);
+        if (h == 4 || h == 5 || h == 6) c[3] = std::clamp(c[3] + dy, c[1] + 0.001f, 1.0f);
+      }
+      editCrop_ = c;
+      update();
+    }
+  } else if (lineActive_) {
+    lineP2_ = p;
+    const QPointF v = lineP2_ - lineP1_;
+    const double length = std::hypot(v.x(), v.y());
+    if (const std::optional<double> correction = HeskStraightenCorrection(lineP1_, lineP2_)) {
+      status_ = "Straighten " + std::string(*correction >= 0 ? "+" : "") + platform::format_fixed(*correction, 2) +
+                "° (line " + platform::format_fixed(length, 0) + " px)";
+    }
+    update();
+  } else if (spacePanning_) {
+    if (camera_.panBy(p.x() - spacePanLast_.x(), p.y() - spacePanLast_.y(), cameraFrame(L))) update();
+    spacePanLast_ = p;
+  } else if (scrollDragging_) {
+    const double free = L.scrollTrack.height() - L.scrollThumb.height();
+    const double u = L.scrollThumb.isEmpty() || free < 1 ? 0 : (L.contentHeight - L.viewportRect.height()) / free;
+    panelScroll_ = scrollGrab0_ + (p.y() - scrollGrabY_) * u;
+    panelScrolled();
+  } else if (camera_.scrubActive()) {
+    if (camera_.dragScrub(p, true, cameraFrame(L))) update();
+  } else if (dragIndex_ >= 0) {
+    const QRectF& track = L.sliderTracks[std::size_t(dragIndex_)];
+    controls_.setSliderLive(dragIndex_,
+                            HeskValueForSlider(dragIndex_, float(p.x()), float(track.left()), float(track.right())));
+  }
+  lastMouse_ = p;
+}
+
+void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) {
+  const HeskRawLayout L = currentLayout();
+  if (spacePanning_) {
+    spacePanning_ = false;
+    refreshCursor();
+    return;
+  }
+  if (scrollDragging_) {
+    scrollDragging_ = false;
+    pressedButton_ = 0;
+    update();
+    return;
+  }
+  if (cropHandle_ >= 0) {
+    // A frame dragged under 5 % of the picture goes back.
+    if (editCrop_[2] - editCrop_[0] < 0.05f || editCrop_[3] - editCrop_[1] < 0.05f) editCrop_ = cropAt0_;
+    cropHandle_ = -1;
+    update();
+    return;
+  }
+  if (lineActive_) {
+    lineActive_ = false;
+    refreshCursor();
+    const std::optional<double> correction = HeskStraightenCorrection(lineP1_, lineP2_);
+    if (correction && std::abs(*correction) >= 0.05)
+      controls_.setStraighten(float(controls_.state().straightenDeg + *correction));
+    update();
+    return;
+  }
+  if (camera_.scrubActive()) {
+    if (camera_.endScrub(p, 1, mods & Qt::AltModifier, rasterWidth_, cameraFrame(L))) update();
+    return;
+  }
+  const int code = pressedButton_, i = dragIndex_;
+  pressedButton_ = 0;
+  dragIndex_ = -1;
+  if (i >= 0) {
+    controls_.endSliderGesture(i);
+  } else {
+    fireButton(code, p, mods);
+  }
+  update();
+}
+
+void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers) {
+  const HeskRawLayout L = currentLayout();
+  double slop = 0;
+  const QRectF element = HeskButtonRect(L, code, &slop);
+  if (code == 0 || !HeskRectContains(element, p, slop)) return;
+  if (code >= 32 && code < 32 + kHeskPanelSections) {
+    toggleSectionEye(code - 32);
+  } else if (code >= 60 && code < 60 + kHeskPanelSections) {
+    toggleSection(code - 60);
+  } else if (code == 56) {
+    if (cropMode_)
+      commitCrop();
+    else
+      enterCropMode();
+  } else {
+    controls_.pressButton(code);
+  }
+}
+
+void HeskZoriVedEditView::pointerMiddlePress(QPointF p) {
+  if (dragIndex_ >= 0 || !HeskRectContains(currentLayout().previewRect, p)) return;
+  middlePanning_ = true;
+  middlePanLast_ = p;
+  refreshCursor();
+}
+
+void HeskZoriVedEditView::pointerMiddleDrag(QPointF p) {
+  if (!middlePanning_) return;
+  if (camera_.panBy(p.x() - middlePanLast_.x(), p.y() - middlePanLast_.y(), cameraFrame(currentLayout()))) update();
+  middlePanLast_ = p;
+}
+
+void HeskZoriVedEditView::pointerMiddleRelease() {
+  if (!middlePanning_) return;
+  middlePanning_ = false;
+  refreshCursor();
+}
+
+void HeskZoriVedEditView::wheelAt(QPointF p, QPointF pixelDelta, QPointF angleDelta, Qt::KeyboardModifiers mods) {
+  const HeskRawLayout L = currentLayout();
+  const bool precise = !pixelDelta.isNull();
+  // A wheel notch (120 eighths of a degree) counts as one line.
+  const double lines = angleDelta.y() / 120.0;
+  const double d = precise ? pixelDelta.y() : 10 * lines;
+  if (HeskRectContains(L.panelRect, p)) {
+    panelScroll_ -= std::isfinite(d) ? d : 0;
+    panelScrolled();
+    return;
+  }
+  if (precise && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (camera_.panBy(pixelDelta.x(), pixelDelta.y(), cameraFrame(L))) update();
+    return;
+  }
+  const double dy = precise ? pixelDelta.y() : lines;
+  if (dy == 0) return;
+  const float factor = std::isfinite(dy) ? float(std::exp(0.005 * dy)) : 1.0f;
+  if (camera_.zoomBy(factor, p, cameraFrame(L))) update();
+}
+
+void HeskZoriVedEditView::pinchAt(QPointF p, double magnification) {
+  const HeskRawLayout L = currentLayout();
+  if (!HeskRectContains(L.previewRect, p)) return;
+  double factor = 1 + magnification;
+  if (!std::isfinite(factor) || !(factor > 0.05)) factor = 0.05;
+  if (camera_.zoomBy(float(factor), p, cameraFrame(L))) update();
+}
+
+void HeskZoriVedEditView::updateProbeAt(QPointF p) {
+  const HeskRawLayout L = currentLayout();
+  std::string text;
+  raw::HeskImageRef source;
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    source = shared_->full;
+  }
+  if (source && !cropMode_ && HeskRectContains(L.previewRect, p)) {
+    const int w = source->width(), h = source->height();
+    // The crop's pixel window, rounded as the crop rounds it.
+    const std::array<float, 4>& crop = controls_.state().crop;
+    int x0 = 0, y0 = 0, cw = w, ch = h;
+    if (!controls_.state().cropIsFullFrame()) {
+      x0 = std::clamp(int(std::lround(crop[0] * float(w))), 0, w - 1);
+      y0 = std::clamp(int(std::lround(crop[1] * float(h))), 0, h - 1);
+      cw = std::max(std::min(int(std::lround(crop[2] * float(w))), w), x0 + 1) - x0;
+      ch = std::max(std::min(int(std::lround(crop[3] * float(h))), h), y0 + 1) - y0;
+    }
+    const QRectF r = imageRectInPreview(L, cw, ch);
+    if (r.width() > 1 && HeskRectContains(r, p)) {
+      double u = x0 + (p.x() - r.left()) / r.width() * cw, v = y0 + (p.y() - r.top()) / r.height() * ch;
+      // A straightened picture is probed through the turn, on the raster
+      // before it: turning the whole raster for one pixel would stall the
+      // pointer.
+      if (const double deg = controls_.state().straightenDeg; std::abs(deg) >= 0.05) {
+        const double a = std::abs(deg) * std::numbers::pi / 180, t = deg * std::numbers::pi / 180;
+        const double scale = std::max((w * std::cos(a) + h * std::sin(a)) / w, (w * std::sin(a) + h * std::cos(a)) / h);
+        const double c = std::cos(t) / scale, s = std::sin(t) / scale, dx = u - w / 2.0, dy = v - h / 2.0;
+        u = w / 2.0 + c * dx + s * dy;
+        v = h / 2.0 - s * dx + c * dy;
+      }
+      const int column = std::clamp(int(u), 0, w - 1), row = std::clamp(int(v), 0, h - 1);
+      std::vector<std::uint16_t> halves;
+      int pw = 0, ph = 0;
+      const raw::HeskImageRef pixel = raw::HeskImage::subset(source, column, row, 1, 1);
+      if (pixel && raw::HeskDevelopToHalfFloat(pixel, develop_values(controls_.state()),
+                                               controls_.state().preserveHighlights, &halves, &pw, &ph) &&
+          pw == 1 && ph == 1 && halves.size() >= 3) {
+        int c[3];
+        for (int k = 0; k < 3; ++k)
+          c[k] = int(std::lround(std::clamp(raw::HeskHalfToFloat(halves[std::size_t(k)]), 0.0f, 1.0f) * 255));
+        text = "R " + std::to_string(c[0]) + "  G " + std::to_string(c[1]) + "  B " + std::to_string(c[2]);
+      }
+    }
+  }
+  if (text == probe_) return;
+  probe_ = std::move(text);
+  update();
+}
+
+void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
+  // The logical key, whatever the keyboard's layout; Ctrl stands for Command.
+  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const bool command = mods & Qt::ControlModifier;
+  const HeskRawLayout L = currentLayout();
+  const QPointF centre(double(float(L.previewRect.center().x())), double(float(L.previewRect.center().y())));
+  switch (event->key()) {
+    case Qt::Key_Z:
+      if (command && !(mods & Qt::AltModifier)) {
+        if (mods & Qt::ShiftModifier)
+          controls_.redo();
+        else
+          controls_.undo();
+      } else if (command) {
+        break;
+      } else if (!event->isAutoRepeat()) {
+        zKeyDown_ = true;
+        zoomOptionDown_ = mods & Qt::AltModifier;
+        refreshCursor();
+      }
+      event->accept();
+      return;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+      if (!command) break;
+      if (camera_.zoomBy(2, centre, cameraFrame(L))) update();
+      event->accept();
+      return;
+    case Qt::Key_Minus:
+      if (!command) break;
+      if (camera_.zoomBy(0.5f, centre, cameraFrame(L))) update();
+      event->accept();
+      return;
+    case Qt::Key_0:
+      if (!command) break;
+      camera_.fit();
+      update();
+      event->accept();
+      return;
+    case Qt::Key_C:
+      if (command || (event->modifiers() & Qt::MetaModifier)) break;
+      if (!event->isAutoRepeat()) {
+        if (cropMode_)
+          cancelCropMode();
+        else
+          enterCropMode();
+      }
+      event->accept();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!cropMode_) break;
+      commitCrop();
+      event->accept();
+      return;
+    case Qt::Key_L:
+      if (command) break;
+      if (!event->isAutoRepeat()) {
+        cancelCropMode();
+        straightenMode_ = !straightenMode_;
+        lineActive_ = false;
+        refreshCursor();
+        update();
+      }
+      event->accept();
+      return;
+    case Qt::Key_Space:
+      // Held, a drag on the preview pans; a tap alone does nothing.
+      if (!event->isAutoRepeat() && !spaceHeld_) {
+        spaceHeld_ = true;
+        refreshCursor();
+      }
+      event->accept();
+      return;
+    case Qt::Key_Escape:
+      if (cropMode_) {
+        cancelCropMode();
+        event->accept();
+        return;
+      }
+      if (straightenMode_) {
+        straightenMode_ = false;
+        lineActive_ = false;
+        refreshCursor();
+        update();
+        event->accept();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void HeskZoriVedEditView::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat()) {
+    QWidget::keyReleaseEvent(event);
+    return;
+  }
+  if (event->key() == Qt::Key_Z && zKeyDown_) {
+    zKeyDown_ = false;
+    disarmZoomMode();
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Space && spaceHeld_) {
+    spaceHeld_ = false;
+    refreshCursor();
+    event->accept();
+    return;
+  }
+  QWidget::keyReleaseEvent(event);
+}
+
+void HeskZoriVedEditView::focusOutEvent(QFocusEvent* event) {
+  zKeyDown_ = false;
+  spaceHeld_ = spacePanning_ = false;
+  disarmZoomMode();
+  QWidget::focusOutEvent(event);
+}
+
+void HeskZoriVedEditView::mousePressEvent(QMouseEvent* event) {
+  setFocus(Qt::MouseFocusReason);
+  if (event->button() == Qt::LeftButton) {
+    pointerPress(event->position(), 1, event->modifiers());
+  } else if (event->button() == Qt::MiddleButton && HeskRectContains(currentLayout().previewRect, event->position())) {
+    pointerMiddlePress(event->position());
+  } else {
+    QWidget::mousePressEvent(event);
+  }
+}
+
+void HeskZoriVedEditView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  pointerPress(event->position(), 2, event->modifiers());
+  // A double-click on the preview fits, as its release with two clicks does.
+  if (camera_.scrubActive()) {
+    if (camera_.endScrub(event->position(), 2, false, rasterWidth_, cameraFrame(currentLayout()))) update();
+  }
+}
+
+void HeskZoriVedEditView::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) {
+    pointerDrag(event->position());
+  } else if (middlePanning_) {
+    pointerMiddleDrag(event->position());
+  } else {
+    updateProbeAt(event->position());
+  }
+}
+
+void HeskZoriVedEditView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    pointerRelease(event->position(), event->modifiers());
+  } else if (event->button() == Qt::MiddleButton && middlePanning_) {
+    pointerMiddleRelease();
+  } else {
+    QWidget::mouseReleaseEvent(event);
+  }
+}
+
+void HeskZoriVedEditView::leaveEvent(QEvent* event) {
+  if (!probe_.empty()) {
+    probe_.clear();
+    update();
+  }
+  QWidget::leaveEvent(event);
+}
+
+void HeskZoriVedEditView::wheelEvent(QWheelEvent* event) {
+  wheelAt(event->position(), QPointF(event->pixelDelta()), QPointF(event->angleDelta()), event->modifiers());
+  event->accept();
+}
+
+bool HeskZoriVedEditView::event(QEvent* event) {
+  if (event->type() == QEvent::NativeGesture) {
+    auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+      pinchAt(gesture->position(), gesture->value());
+      return true;
+    }
+  }
+  return QWidget::event(event);
 }
 
 void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function<void(float)> progress,
@@ -634,11 +1308,15 @@ void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function
     std::lock_guard<std::mutex> hold(shared_->lock);
     full = shared_->full;
   }
-  const bool denoise = controls_.state().denoise;
-  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, denoise] {
+  const bool denoise = controls_.effectiveDenoise();
+  const float straighten = controls_.state().straightenDeg;
+  const std::array<float, 4> crop = controls_.state().crop;
+  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, denoise, straighten, crop] {
     report(0.02f);
     // The view's full raster when it has one, else the file decoded afresh.
     raw::HeskImageRef image = full ? full : hesk_decode_full(url, nullptr, denoise);
+    if (image && std::abs(straighten) >= 0.05f) image = raw::HeskApplyStraighten(image, straighten);
+    if (image) image = raw::HeskApplyCrop(image, crop[0], crop[1], crop[2], crop[3]);
     report(0.45f);
     HeskDevelopedPixels out;
     if (image) {

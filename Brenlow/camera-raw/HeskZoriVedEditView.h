@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
+#include "Brenlow/camera-raw/HeskPreviewCamera.h"
+#include "Brenlow/camera-raw/HeskRawLayout.h"
 
 namespace platform {
 class SerialQueue;
@@ -111,6 +114,50 @@ class HeskZoriVedEditView : public QWidget {
     developedPixelsInEightBit(true, nullptr, std::move(completion));
   }
 
+  // The panel and preview as laid out now, for the view's size and scroll.
+  HeskRawLayout currentLayout() const;
+  const HeskPreviewCamera& camera() const { return camera_; }
+  double panelScroll() const { return panelScroll_; }
+  std::uint32_t collapsedSections() const { return collapsed_; }
+  // Collapses or expands a panel section (0..11); the choice is kept in the
+  // user defaults.
+  void toggleSection(int section);
+  // A section's eye: flips its bypass bit as one undo step.
+  void toggleSectionEye(int section);
+  int pressedButton() const { return pressedButton_; }
+  int dragIndex() const { return dragIndex_; }
+  bool straightenMode() const { return straightenMode_; }
+  // Crop mode shows the whole picture with the crop's frame; the edges
+  // being edited commit as one undo step.
+  bool cropMode() const { return cropMode_; }
+  const std::array<float, 4>& editedCrop() const { return editCrop_; }
+  void enterCropMode();
+  void cancelCropMode();
+  void commitCrop();
+  // The edited crop's rectangle over the picture in the preview; empty
+  // until the uncropped preview is shown.
+  QRectF cropRectInView(const HeskRawLayout& layout) const;
+  bool zKeyDown() const { return zKeyDown_; }
+  bool spaceHeld() const { return spaceHeld_; }
+  // The pixel probe: "R %d  G %d  B %d" of the developed pixel under the
+  // pointer, empty off the picture.
+  const std::string& probeText() const { return probe_; }
+  void updateProbeAt(QPointF p);
+  // The pointer as the mouse events hand it on, in view points: a press
+  // with its click count, drags, the release (whose modifiers a button
+  // sees), the wheel (pixel deltas for a trackpad, angle deltas for a
+  // wheel) and a pinch's magnification.
+  void pointerPress(QPointF p, int clicks, Qt::KeyboardModifiers mods);
+  void pointerDrag(QPointF p);
+  void pointerRelease(QPointF p, Qt::KeyboardModifiers mods);
+  void pointerMiddlePress(QPointF p);
+  void pointerMiddleDrag(QPointF p);
+  void pointerMiddleRelease();
+  void wheelAt(QPointF p, QPointF pixelDelta, QPointF angleDelta, Qt::KeyboardModifiers mods);
+  void pinchAt(QPointF p, double magnification);
+  // A panel button's action when `p` lies in its element.
+  void fireButton(int code, QPointF p, Qt::KeyboardModifiers mods);
+
   std::function<void()> onLayoutChanged;
   // Any develop value changed (an edit, a reset, an undo).
   std::function<void()> onAdjustmentsChanged;
@@ -124,6 +171,15 @@ class HeskZoriVedEditView : public QWidget {
   // Ctrl+Z undoes the develop's last step, Ctrl+Shift+Z redoes it; every
   // other key goes on to the window.
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
 
@@ -134,9 +190,14 @@ class HeskZoriVedEditView : public QWidget {
   void restartDecodeForBase();
   void renderPreview(bool interactive = false);
   void previewArrived(QImage image, std::vector<float> before, std::vector<float> after,
-                      std::vector<std::uint8_t> chroma, std::uint64_t generation);
-  QRect imageArea() const;
-  QRect panelArea() const;
+                      std::vector<std::uint8_t> chroma, std::uint64_t generation, bool uncropped);
+  HeskPreviewCamera::Frame cameraFrame(const HeskRawLayout& layout) const;
+  // The picture's rectangle in the preview for a raster of this size.
+  QRectF imageRectInPreview(const HeskRawLayout& layout, int width, int height) const;
+  void clampPanelScroll();
+  void panelScrolled();
+  void refreshCursor();
+  void disarmZoomMode();
 
   std::filesystem::path url_;
   std::string header_;
@@ -156,6 +217,28 @@ class HeskZoriVedEditView : public QWidget {
   QImage embedded_;
   QImage developed_;
   std::uint64_t presented_ = 0;
+  HeskPreviewCamera camera_;
+  int rasterWidth_ = 0;
+  double panelScroll_ = 0;
+  std::uint32_t collapsed_ = 0;
+  int pressedButton_ = 0;
+  int dragIndex_ = -1;
+  QPointF lastMouse_;
+  bool scrollDragging_ = false;
+  double scrollGrabY_ = 0, scrollGrab0_ = 0;
+  bool straightenMode_ = false, lineActive_ = false;
+  QPointF lineP1_, lineP2_;
+  bool zKeyDown_ = false;
+  bool cropMode_ = false, developedUncropped_ = false;
+  int cropHandle_ = -1;
+  std::array<float, 4> editCrop_{0, 0, 1, 1}, cropAt0_{0, 0, 1, 1};
+  QPointF cropAnchor_;
+  bool spaceHeld_ = false, spacePanning_ = false;
+  QPointF spacePanLast_;
+  bool middlePanning_ = false;
+  QPointF middlePanLast_;
+  bool zoomOptionDown_ = false;
+  std::string probe_;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<platform::SerialQueue> queue_;
 };

@@ -34,6 +34,7 @@
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/openraster/ora_writer.h"
+#include "raster-formats/psd/psd_composite.h"
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
 #include "raster-formats/tiff/flatten_planes.h"
@@ -538,6 +539,24 @@ bool FileRoad::openForcedFormatAtPath(const std::string& path, const std::string
   return finishOpen(document, false, error);
 }
 
+bool FileRoad::openHistoricalAtPath(const std::string& path, int format, const photodoc::HistoricalRawOptions* raw,
+                                    std::string* error) {
+  if (path.empty()) {
+    platform::set_error(error, "no path");
+    return false;
+  }
+  photodoc::HistoricalOpenRequest request;
+  request.code = format;
+  if (format == photodoc::kHistoricalRaw && raw) request.raw = *raw;
+  std::string message;
+  std::unique_ptr<photodoc::DivuzDocument> document = photodoc::open_historical(path.c_str(), &request, &message);
+  if (!document) {
+    platform::set_error(error, message.empty() ? std::string("the file could not be opened") : message);
+    return false;
+  }
+  return finishOpen(document, false, error);
+}
+
 bool FileRoad::newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode,
                                     int contents, std::uint32_t backgroundRGB, std::string* error) {
   auto fail = [&](std::string sentence) {
@@ -748,7 +767,7 @@ bool FileRoad::openPSDData(const std::string& data, std::string* error) {
   platform::PerfScope scope("open: openPSDData TOTAL");
   std::string note;
   std::unique_ptr<photodoc::DivuzDocument> document =
-      phototiff::read_psd(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &note);
+      phototiff::open_psd(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &note);
   if (!document) {
     platform::set_error(error, reader_sentence(note, "PSD decode failed"));
     return false;
@@ -804,6 +823,10 @@ bool FileRoad::requiresLargeDocumentFormat() const {
 
 // ---- Flat files ----
 
+namespace {
+constexpr std::size_t kLargestLook = std::size_t(64) << 20;
+}  // namespace
+
 void FileRoad::setExportBakeEnabled(bool enabled, const std::vector<std::uint8_t>& profile,
                                     const std::string& lookPath) {
   ExportColorSettings settings;
@@ -811,7 +834,9 @@ void FileRoad::setExportBakeEnabled(bool enabled, const std::vector<std::uint8_t
     settings.profile = profile;
     if (!lookPath.empty()) {
       std::string bytes;
-      if (platform::read_file(lookPath, &bytes)) {
+      // The look's path may come from a file: only a regular file of a
+      // profile's or a look table's size is read.
+      if (platform::read_file(lookPath, &bytes, nullptr, kLargestLook)) {
         std::filesystem::path path(lookPath);
         std::string extension = lower(path.extension().string());
         if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
@@ -1101,6 +1126,12 @@ bool FileRoad::writeFlatImageToURL(const std::filesystem::path& url, const std::
   }
   if (!ok) platform::set_error(error, sentence);
   return ok;
+}
+
+bool FileRoad::writePNGToURL(const std::filesystem::path& url, std::string* error) {
+  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  return writeImageToURL(url, "public.png", 1.0, false, false, error);
 }
 
 bool FileRoad::writeORAToURL(const std::filesystem::path& url, std::string* error) {

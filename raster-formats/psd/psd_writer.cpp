@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/byte_order.h"
+#include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
@@ -161,6 +162,10 @@ bool write_psd(const photodoc::DivuzDocument& document, ByteSink& sink, const st
   Bytes resources;
   if (options.image_resources.empty()) {
     ImageResources record = collect_image_resources(document);
+    // An untagged document is shown as sRGB; readers take an untagged
+    // 16-bit RGB file for linear light and show it too bright.
+    if (record.icc_profile.empty() && document.mode == photodoc::Mode::RGB && document.depth == 16)
+      record.icc_profile = photodoc::color::lcms::srgb_profile_bytes();
     // The alpha channel lists cover every extra channel, the composite's
     // transparency first: GIMP writes them so, and its reader fails on a
     // file whose lists are shorter.

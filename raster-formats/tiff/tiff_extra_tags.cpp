@@ -7,6 +7,7 @@
 #include "raster-formats/psd/image_resources.h"
 #include "raster-formats/psd/layer_info_reader.h"
 #include "raster-formats/psd/layer_info_writer.h"
+#include "raster-formats/tiff/private_block.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_tags.h"
 
@@ -78,19 +79,26 @@ void apply_extra_tags(const TiffExtraPayloads& payloads, photodoc::DivuzDocument
       append_note(collected, "image resources (34377) ignored: " + (why.empty() ? std::string("malformed 8BIM stream") : why));
     }
   }
+  if (const std::optional<Bytes>& block = payloads.private_block) {
+    // A refused block is taken back whole; the file still opens.
+    std::string why;
+    if (!apply_private_block(block->data(), block->size(), document, &why))
+      append_note(collected, "BQPR (65001) ignored: " + (why.empty() ? std::string("malformed block") : why));
+  }
   if (!collected.empty() && notes) *notes = collected;
 }
 
 bool make_extra_values(const photodoc::DivuzDocument& document, const TiffWriteOptions& options, int depth,
                        TiffExtraValues& values, std::string* error) {
   values = TiffExtraValues{};
+  std::vector<std::uint64_t> record_ids;
   if (options.write_layers && document.mode != photodoc::Mode::Bitmap && document.mode != photodoc::Mode::Indexed) {
     auto plan = std::make_shared<LayerInfoPlan>();
     std::string why;
     LayerInfoCoding coding;
     coding.little_endian = options.little_endian;
     coding.zip = options.layer_compression == TiffLayerCompression::zip;
-    if (!plan_layer_info(document, options.layer_raster ? &options.layer_raster : nullptr, *plan, nullptr, &why,
+    if (!plan_layer_info(document, options.layer_raster ? &options.layer_raster : nullptr, *plan, &record_ids, &why,
                          depth, false, false, coding)) {
       photodoc::set_error(error, "layer info: " + why);
       return false;
@@ -107,6 +115,7 @@ bool make_extra_values(const photodoc::DivuzDocument& document, const TiffWriteO
   }
   values.icc_profile = document.icc_profile;
   values.image_resources = encode_image_resources(collect_image_resources(document), document.height, document.width);
+  values.private_block = encode_private_block(document, record_ids, depth);
   return true;
 }
 

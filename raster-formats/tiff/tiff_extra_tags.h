@@ -1,8 +1,9 @@
 #pragma once
 
 // The extra tags of a layered TIFF file, on both sides: 34675 the ICC
-// profile, 37724 the layers (a Photoshop document data block) and 34377 the
-// Photoshop image resources. Problems on open only leave notes.
+// profile, 37724 the layers (a Photoshop document data block), 34377 the
+// Photoshop image resources and 65001 the private document block. Problems
+// on open only leave notes.
 
 #include <functional>
 #include <optional>
@@ -39,6 +40,7 @@ void apply_extra_tags(const TiffExtraPayloads& payloads, photodoc::DivuzDocument
 struct TiffExtraValues {
   Bytes icc_profile;
   Bytes image_resources;
+  Bytes private_block;  // always written
   std::uint64_t layer_block_size = 0;
   std::function<bool(ByteSink&)> write_layer_block;  // empty without layers
 };

@@ -29,6 +29,13 @@ namespace {
 constexpr std::uint64_t kLargestFile = 4294967280ull;
 constexpr const char* kTooLarge = "file would exceed 4 GB (classic TIFF limit)";
 
+// libtiff writes only tags it knows; the private block is one of ours.
+void register_private_block_tag(TIFF* tif) {
+  static const TIFFFieldInfo kField[] = {{kTagPrivateBlock, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_UNDEFINED,
+                                          FIELD_CUSTOM, 1, 1, const_cast<char*>("KorviPrivateBlock")}};
+  if (TIFFFindField(tif, kTagPrivateBlock, TIFF_ANY) == nullptr) TIFFMergeFieldInfo(tif, kField, 1);
+}
+
 enum class Conversion { None, Complement, SignedAB };
 
 struct SampleSource {
@@ -568,6 +575,11 @@ bool build_tiff(const photodoc::DivuzDocument& document, ByteSink& sink, const T
   if (ok && !extras.image_resources.empty())
     ok = TIFFSetField(tif, TIFFTAG_PHOTOSHOP, static_cast<std::uint32_t>(extras.image_resources.size()),
                       extras.image_resources.data());
+  if (ok && !extras.private_block.empty()) {
+    register_private_block_tag(tif);
+    ok = TIFFSetField(tif, kTagPrivateBlock, static_cast<std::uint32_t>(extras.private_block.size()),
+                      extras.private_block.data());
+  }
   // The layer block is streamed after libtiff is done; its entry holds a
   // stand-in until then.
   const std::uint8_t stand_in[4] = {0, 0, 0, 0};

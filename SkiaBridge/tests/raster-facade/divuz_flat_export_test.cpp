@@ -187,6 +187,31 @@ TEST(DivuzFlatExport, formats_without_alpha_get_white_where_the_document_is_tran
   EXPECT_NE(header.find("4 bands"), std::string::npos) << "PNG keeps the transparency: " << header;
 }
 
+TEST(DivuzFlatExport, the_png_writer_keeps_alpha_only_where_a_pixel_needs_it) {
+  korvi::testing::TempDir dir;
+  std::string error;
+  auto empty = WexoDivuzModel::create();
+  EXPECT_FALSE(empty->writePNGToURL(dir / "none.png", &error));
+  EXPECT_EQ(error, "There is no raster document to save.");
+  struct Case {
+    int contents;  // 0 white, 2 transparent
+    int mode;      // 1 Grayscale, 3 RGB
+    std::uint8_t colour_type;
+  };
+  for (const Case c : {Case{0, 3, 2}, Case{2, 3, 6}, Case{0, 1, 0}}) {
+    auto model = WexoDivuzModel::create();
+    ASSERT_TRUE(model->newDocumentWithWidth(5, 4, 72, c.mode, c.contents, 0, &error)) << error;
+    EXPECT_FALSE(model->writePNGToURL({}, &error));
+    EXPECT_EQ(error, "No destination path.");
+    const auto png = dir / ("w" + std::to_string(c.contents) + "_" + std::to_string(c.mode) + ".png");
+    ASSERT_TRUE(model->writePNGToURL(png, &error)) << error;
+    const std::string bytes = read_all(png);
+    ASSERT_GT(bytes.size(), 26u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[25]), c.colour_type) << c.contents << " " << c.mode;
+  }
+}
+
 TEST(DivuzFlatExport, a_write_that_runs_out_of_disk_leaves_the_old_file_byte_identical) {
   auto model = WexoDivuzModel::create();
   std::string error;

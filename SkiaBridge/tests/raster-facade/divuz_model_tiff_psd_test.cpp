@@ -217,10 +217,22 @@ TEST_F(DivuzModelFilesTest, smart_objects_are_rendered_in_the_documents_mode_or_
       continue;
     }
     ASSERT_TRUE(ok) << label << ": " << error;
+    // Reopened, the private block gives the smart object back.
+    auto reopened = WexoDivuzModel::create();
+    ASSERT_TRUE(reopened->openTIFFAtPath(path.string(), &error)) << error;
+    ASSERT_EQ(reopened->divuzDocument()->layers.roots.size(), 3u) << label;
+    EXPECT_EQ(reopened->divuzDocument()->layers.roots[2]->kind(), photodoc::kSmartObjectLayer) << label;
+    // The layer block holds it rendered, for readers without the block.
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file(path, &bytes));
+    const std::size_t block = bytes.find("BQPR");
+    ASSERT_NE(block, std::string::npos) << label;
+    bytes[block + 3] = 'X';
     auto reader = WexoDivuzModel::create();
-    ASSERT_TRUE(reader->openTIFFAtPath(path.string(), &error)) << error;
+    ASSERT_TRUE(reader->openTIFFData(bytes, &error)) << error;
     const auto& roots = reader->divuzDocument()->layers.roots;
     ASSERT_EQ(roots.size(), 3u) << label;
+    ASSERT_TRUE(roots[2]->is_pixel()) << label;
     const auto& logo = static_cast<const photodoc::PixelLayer&>(*roots[2]);
     ASSERT_EQ(logo.bounds, (photodoc::IRect{0, 0, 2, 2})) << label;
     if (c.mode == Mode::Lab) {

@@ -8,6 +8,8 @@
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/group_layer.h"
+#include "platform/atomic_file.h"
+#include "raster-formats/psd/psd_composite.h"
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
 #include "raster-formats/tests/fixtures.h"
@@ -508,6 +510,47 @@ TEST(PsdRealFiles, gimp_and_psd_tools_read_the_alpha_channels_korvi_writes) {
     }
   }
   if (readers == 0) GTEST_SKIP() << "neither GIMP nor psd-tools is installed";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PsdRealFiles, a_stack_of_pngs_that_convert_writes_as_psd_opens_with_its_layers) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  korvi::testing::TempDir dir;
+  const std::string a = (dir / "a.png").string(), b = (dir / "b.png").string(), c = (dir / "c.png").string();
+  const std::string psd = (dir / "x.psd").string();
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "64x48", "gradient:red-blue", "-depth", "8", a}));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "40x30", "gradient:green-yellow", "-depth", "8", b}));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "64x48", "xc:none", "-fill", "rgba(0,0,255,0.5)", "-draw",
+                                           "circle 32,24 32,4", "-depth", "8", c}));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", a, b, c, "-type", "TrueColorAlpha", psd}));
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(platform::read_file(psd, &bytes));
+  std::string note;
+  auto doc = phototiff::open_psd(bytes.data(), bytes.size(), &note);
+  ASSERT_TRUE(doc) << note;
+  EXPECT_EQ(doc->width, 64);
+  EXPECT_EQ(doc->height, 48);
+  // convert keeps its first image as the merged image and makes the
+  // others the layers.
+  ASSERT_EQ(doc->layers.roots.size(), 2u) << note;
+  struct Size {
+    int width, height;
+  };
+  const Size sizes[] = {{40, 30}, {64, 48}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(doc->layers.roots[i]->is_pixel());
+    const auto& layer = static_cast<const PixelLayer&>(*doc->layers.roots[i]);
+    EXPECT_EQ(layer.bounds.width(), sizes[i].width) << i;
+    EXPECT_EQ(layer.bounds.height(), sizes[i].height) << i;
+  }
+  const auto& top = static_cast<const PixelLayer&>(*doc->layers.roots[1]);
+  ASSERT_TRUE(top.alpha);
+  EXPECT_EQ(top.alpha->row(0)[0], 0) << "outside the circle";
+  EXPECT_NEAR(top.alpha->row(24)[32], 128, 1) << "the circle's half-covered blue";
+  EXPECT_NEAR(top.planes[2].row(24)[32], 255, 1);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "raster-engine/colour/lcms_objects.h"
+
 #include "raster-engine/document/bit_depth.h"
 #include "raster-formats/bytes/byte_reader.h"
 #include "raster-formats/psd/psd_reader.h"
@@ -168,6 +170,32 @@ TEST(PsdWriter, a_composite_alpha_negates_the_layer_count_and_deep_documents_wri
   const std::size_t merged = file.size() - 3 * 2 * 2 * 2;
   EXPECT_EQ(file[merged], 0xC8);
   EXPECT_EQ(file[merged + 1], 0xC8);
+}
+
+TEST(PsdWriter, an_untagged_deep_rgb_document_carries_the_srgb_it_is_shown_in) {
+  struct Case {
+    Mode mode;
+    int depth;
+    bool tagged;
+    bool carries_srgb;
+  };
+  for (const Case c : {Case{Mode::RGB, 16, false, true}, Case{Mode::RGB, 8, false, false},
+                       Case{Mode::RGB, 16, true, false}, Case{Mode::Grayscale, 16, false, false}}) {
+    auto doc = patterned(c.mode, 2, 3);
+    if (c.depth == 16) {
+      ASSERT_TRUE(doc->active_pixel_layer()->promote_to_deep());
+      doc->depth = 16;
+    }
+    if (c.tagged) doc->icc_profile = {1, 2, 3, 4};
+    const Bytes file = encode(*doc, flatten(*doc));
+    std::string note;
+    auto back = phototiff::read_psd(file.data(), file.size(), &note);
+    ASSERT_TRUE(back) << note;
+    const std::vector<std::uint8_t> expected = c.carries_srgb ? photodoc::color::lcms::srgb_profile_bytes()
+                                               : c.tagged     ? std::vector<std::uint8_t>{1, 2, 3, 4}
+                                                              : std::vector<std::uint8_t>{};
+    EXPECT_EQ(back->icc_profile, expected) << photodoc::mode_name(c.mode) << " " << c.depth << " " << c.tagged;
+  }
 }
 
 // The Pascal alpha names (1006) of a written file.

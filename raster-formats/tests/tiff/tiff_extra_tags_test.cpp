@@ -57,7 +57,7 @@ TEST(TiffExtraTags, a_layered_document_reopens_with_its_tree_profile_and_guides)
   EXPECT_TRUE(has_tag(file, 37724));
   EXPECT_TRUE(has_tag(file, 34675));
   EXPECT_TRUE(has_tag(file, 34377));
-  EXPECT_FALSE(has_tag(file, 65001)) << "the private block is not written yet";
+  EXPECT_TRUE(has_tag(file, 65001)) << "every written file carries the private block";
   std::string notes = "none";
   phototiff::TiffReadExtras extras;
   auto back = phototiff::read_divuz_tiff_bytes(file.data(), file.size(), &notes, &extras);
