@@ -1,8 +1,8 @@
 // Object ▸ Rasterize of 1,000 filled and stroked paths at 300 dpi through the
 // native engine (picture drawn, encoded and put in place of the paths, one
 // undo step) against rsvg-convert -d 300 drawing the same paths to a PNG, in
-// the same run. Each reports its peak resident memory (rsvg-convert: its own)
-// and the pixels drawn.
+// the same run. Each reports its peak resident memory (rsvg-convert: its own
+// process; ours beside what it added over the loaded program).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,6 +72,8 @@ void BM_RasterizeThousandPaths300Dpi(benchmark::State& state) {
   for (int i = 1; i <= kPaths; ++i) nids.push_back(std::to_string(i));
   std::size_t picture_bytes = 0;
   korvi::testing::reset_peak_rss();
+  // What the process held before: the program, its libraries, the engine.
+  const long before_kb = korvi::testing::peak_rss_kb();
   for (auto _ : state) {
     state.PauseTiming();
     if (!engine->bootMaster(document())) {
@@ -93,7 +95,9 @@ void BM_RasterizeThousandPaths300Dpi(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["document_MB"] = static_cast<double>(picture_bytes) / 1e6;
-  report_rss(state, korvi::testing::peak_rss_kb());
+  const long peak_kb = korvi::testing::peak_rss_kb();
+  report_rss(state, peak_kb);
+  state.counters["added_rss_MiB"] = static_cast<double>(peak_kb - before_kb) / 1024.0;
 }
 BENCHMARK(BM_RasterizeThousandPaths300Dpi)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
