@@ -3,6 +3,7 @@
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+#include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -97,7 +98,8 @@ WexoDocManager::WexoDocManager()
       mcp_tool_roads_(std::make_unique<WexoMCPToolRoads>(*this)),
       raster_export_roads_(std::make_unique<WexoRasterExportRoads>(*this)),
       quick_save_road_(std::make_unique<WexoQuickSaveRoad>(*this)),
-      vector_edit_roads_(std::make_unique<WexoVectorEditRoads>(*this)) {}
+      vector_edit_roads_(std::make_unique<WexoVectorEditRoads>(*this)),
+      vector_place_roads_(std::make_unique<WexoVectorPlaceRoads>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 

@@ -69,6 +69,7 @@ class WexoMCPToolRoads;
 class WexoQuickSaveRoad;
 class WexoRasterExportRoads;
 class WexoVectorEditRoads;
+class WexoVectorPlaceRoads;
 class WexoSelectCommands;
 class WexoSelectionRefresh;
 class WexoSkiaEngine;
@@ -453,6 +454,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoQuickSaveRoad& quick_save_road() { return *quick_save_road_; }
   // The Edit and View menu commands of vector windows.
   WexoVectorEditRoads& vector_edit_roads() { return *vector_edit_roads_; }
+  // File ▸ Place and Place Image… of vector windows.
+  WexoVectorPlaceRoads& vector_place_roads() { return *vector_place_roads_; }
   // The raster Layers palette's model of this window, made on first use.
   WexoDivuzLayersVM& divuz_layers();
   // The same, shared for views that must not outlive it; null before first use.
@@ -495,6 +498,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoRasterExportRoads> raster_export_roads_;
   const std::unique_ptr<WexoQuickSaveRoad> quick_save_road_;
   const std::unique_ptr<WexoVectorEditRoads> vector_edit_roads_;
+  const std::unique_ptr<WexoVectorPlaceRoads> vector_place_roads_;
   std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;
 };
 

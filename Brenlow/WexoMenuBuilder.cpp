@@ -43,6 +43,7 @@
 #include "Brenlow/models/window-controller/WexoProfileCommands.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+#include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
 #include "Brenlow/models/window-controller/WexoLayerMaskCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
@@ -937,6 +938,24 @@ const std::map<std::string_view, Handler>& handlers() {
     or_vector("x_deselect_all", &WexoVectorEditRoads::deselectAll, &WexoVectorEditRoads::hasSelection);
     or_vector("x_make_guides", &WexoVectorEditRoads::makeGuides, &WexoVectorEditRoads::hasSelection);
     or_vector("x_clear_guides", &WexoVectorEditRoads::clearGuides, &WexoVectorEditRoads::applies);
+    // Place takes images and SVG files, Place Image… images only.
+    for (const auto& [action, run] : {std::pair{"x_place", &WexoVectorPlaceRoads::runPlacePanel},
+                                      {"x_place_linked_image", &WexoVectorPlaceRoads::runPlaceLinkedPanel}}) {
+      const Handler other = t[action];
+      t[action] = {[other, run](WexoMenuBuilder& b, const WexoMenuBarItem& item, QWidget* w) {
+                     WexoDocManager* c = document_controller(w);
+                     if (c && c->vector_place_roads().applies()) {
+                       (c->vector_place_roads().*run)();
+                     } else if (other.perform) {
+                       other.perform(b, item, w);
+                     }
+                   },
+                   [other](const WexoMenuBarItem& item, QWidget* w) {
+                     WexoDocManager* c = document_controller(w);
+                     if (c && c->vector_place_roads().applies()) return true;
+                     return other.validate ? other.validate(item, w) : false;
+                   }};
+    }
     return t;
   }();
   return table;
