@@ -254,7 +254,9 @@ TEST(DevelopRoad, at_rest_white_near_white_and_mid_grey_keep_their_levels) {
         EXPECT_NEAR(rows[std::size_t(c3)], expected, expected / 1024.0 + 2.0) << "channel " << c3;
         EXPECT_EQ(eight_bit(rows[std::size_t(c3)]), c.eight) << "channel " << c3;
       }
-      if (c.linear >= 1.15f) EXPECT_EQ(rows[0], 65535);
+      if (c.linear >= 1.15f) {
+        EXPECT_EQ(rows[0], 65535);
+      }
     }
   }
 }
