@@ -37,6 +37,19 @@ bool* switch_of(HeskDevelopState& s, int code) {
   }
 }
 
+// The wheels through the engine's clamps and defaults into their 19 numbers.
+void store_wheels(HeskDevelopState& s, const float* numbers, int count) {
+  korvi::raw::HeskColorWheels w;
+  korvi::raw::HeskColorWheelsFromArray(numbers, count, &w);
+  for (std::size_t i = 0; i < 4; ++i) {
+    s.wheels[i] = w.x[i];
+    s.wheels[4 + i] = w.y[i];
+    s.wheels[8 + i] = w.luma[i];
+    s.wheels[12 + i] = w.sat[i];
+  }
+  for (std::size_t i = 0; i < 3; ++i) s.wheels[16 + i] = w.range[i];
+}
+
 constexpr std::size_t kMostListItems = 256;
 
 void write_list(std::map<std::string, double>& out, const std::string& prefix, const std::vector<float>& items) {
@@ -153,6 +166,16 @@ void HeskDevelopControls::setToneCurve(const std::vector<float>& xy) {
   changedNow();
 }
 
+void HeskDevelopControls::setColorWheelsValues(const std::vector<float>& values) {
+  store_wheels(state_, values.data(), int(values.size()));
+  changedNow();
+}
+
+void HeskDevelopControls::setHSLCurvePoints(const std::vector<float>& points) {
+  state_.hslPoints = points;
+  changedNow();
+}
+
 void HeskDevelopControls::beginSliderGesture() {
   gestureBefore_ = state_;
   gestureOpen_ = true;
@@ -226,8 +249,10 @@ std::map<std::string, double> HeskDevelopControls::settings() const {
   out["cr.v"] = 1;
   write_list(out, "cr.adj.", adjustmentValues());
   write_list(out, "cr.tc.", state_.curve);
-  write_list(out, "cr.cw.", {});
-  write_list(out, "cr.hsl.", {});
+  write_list(out, "cr.cw.", std::vector<float>(state_.wheels.begin(), state_.wheels.end()));
+  write_list(out, "cr.hsl.", state_.hslPoints);
+  out["cr.wheels"] = state_.wheelsEnabled ? 1 : 0;
+  out["cr.hslOn"] = state_.hslEnabled ? 1 : 0;
   out["cr.ph"] = state_.preserveHighlights ? 1 : 0;
   out["cr.pc"] = state_.preserveColors ? 1 : 0;
   out["cr.print"] = state_.printSimulation ? 1 : 0;
@@ -257,6 +282,14 @@ void HeskDevelopControls::applySettings(const std::map<std::string, double>& set
     }
     state_.curve = xy.size() >= 4 ? xy : std::vector<float>{0, 0, 1, 1};
   }
+  if (const auto wheels = read_list(settings, "cr.cw."); wheels && !wheels->empty()) {
+    const std::vector<float> numbers(wheels->begin(), wheels->end());
+    store_wheels(state_, numbers.data(), int(numbers.size()));
+  }
+  if (const auto hsl = read_list(settings, "cr.hsl."))
+    state_.hslPoints.assign(hsl->begin(), hsl->end());
+  if (const auto it = settings.find("cr.wheels"); it != settings.end()) state_.wheelsEnabled = it->second != 0;
+  if (const auto it = settings.find("cr.hslOn"); it != settings.end()) state_.hslEnabled = it->second != 0;
   const std::pair<const char*, int> switches[] = {
       {"cr.ph", 107}, {"cr.pc", 108}, {"cr.print", 109}, {"cr.cmyk", 110}, {"cr.denoise", 111}};
   for (const auto& [key, code] : switches)
