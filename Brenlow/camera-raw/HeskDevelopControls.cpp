@@ -1,6 +1,7 @@
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -403,6 +404,51 @@ void HeskDevelopControls::applyInitialXMP(const std::string& xmp) {
     if (whole && xy.size() >= 4)
       state_.curve.assign(xy.begin(), xy.begin() + std::ptrdiff_t(std::min<std::size_t>(xy.size() / 2, 16) * 2));
   }
+  const auto parse = [](const std::string& text) {
+    double n = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (platform::parse_double_prefix(first, last, &n) != last || !std::isfinite(n)) n = 0;
+    return n;
+  };
+  const auto split = [](const std::string& text, char by) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+      const std::size_t end = text.find(by, at);
+      parts.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      if (end == std::string::npos) return parts;
+      at = end + 1;
+    }
+  };
+  if (const std::optional<std::string> wheels = value("crs:HeskColorWheels")) {
+    std::vector<float> numbers;
+    for (const std::string& part : split(*wheels, ',')) numbers.push_back(float(parse(part)));
+    if (numbers.size() >= 16) store_wheels(state_, numbers.data(), int(numbers.size()));
+  }
+  const std::optional<std::string> wheels_on = value("crs:HeskColorWheelsEnabled");
+  state_.wheelsEnabled = !wheels_on || CameraRawDocuments::xmpTrue(*wheels_on);
+  if (const std::optional<std::string> hsl = value("crs:HeskHSLCurves")) {
+    // Entries "channel:x,y|x,y" separated by ";"; entries of one channel add up.
+    std::array<std::vector<float>, 6> channels;
+    for (const std::string& entry : split(*hsl, ';')) {
+      const std::size_t colon = entry.find(':');
+      if (colon == std::string::npos) continue;
+      const double channel = parse(entry.substr(0, colon));
+      if (!(channel >= 0 && channel <= 5) || channel != std::trunc(channel)) continue;
+      for (const std::string& point : split(entry.substr(colon + 1), '|')) {
+        const std::vector<std::string> xy = split(point, ',');
+        if (xy.size() != 2) continue;
+        for (const std::string& v : xy) channels[std::size_t(channel)].push_back(float(std::clamp(parse(v), 0.0, 1.0)));
+      }
+    }
+    state_.hslPoints.clear();
+    for (const std::vector<float>& points : channels) {
+      state_.hslPoints.push_back(float(points.size() / 2));
+      state_.hslPoints.insert(state_.hslPoints.end(), points.begin(), points.end());
+    }
+  }
+  const std::optional<std::string> hsl_on = value("crs:HeskHSLEnabled");
+  state_.hslEnabled = !hsl_on || CameraRawDocuments::xmpTrue(*hsl_on);
   changedNow();
 }
 
