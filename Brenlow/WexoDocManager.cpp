@@ -768,8 +768,7 @@ void WexoDocManager::add_guide(const std::string& axis, double coordinate) {
   }
   post_task(shared_from_this(), [axis, coordinate](WexoDocManager& self) {
     if (self.skia_model && self.skia_model->hasMaster()) {
-      if (self.skia_model->masterCreateGuide(axis, coordinate))
-        self.note_undo_stack_pointer(self.skia_model->undoCursor());
+      self.native_engine().js_add_guide_a(axis, coordinate);
       return;
     }
     self.evaluateJS("main.js_add_guide('" + axis + "', " + page_call::number(coordinate) + ")");

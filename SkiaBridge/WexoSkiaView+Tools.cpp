@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -146,6 +148,15 @@ void WexoSkiaView::createLine(WexoPoint from, WexoPoint to) {
 
 void WexoSkiaView::createPath(const std::string& d, bool select) {
   if (onNativeCreatePath) onNativeCreatePath(d, select);
+}
+
+void WexoSkiaView::brushStroke(const std::vector<WexoPoint>& points) {
+  const auto& commit = activeTool_ == "spray" ? onNativeSprayStroke : onNativeEraseStroke;
+  if (!commit || points.empty()) return;
+  std::vector<std::pair<double, double>> world;
+  world.reserve(points.size());
+  for (const WexoPoint& p : points) world.emplace_back(p.x, p.y);
+  commit(world);
 }
 
 void WexoSkiaView::createShape(std::string_view kind, const svgscene::Rect& box) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "SkiaBridge/WexoCanvasViewOptions.h"
@@ -473,6 +474,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   LiveInfoBox& liveInfo() override { return liveInfo_; }
   void createLine(WexoPoint from, WexoPoint to) override;
   void createPath(const std::string& d, bool select) override;
+  void brushStroke(const std::vector<WexoPoint>& points) override;
   void createShape(std::string_view kind, const svgscene::Rect& box) override;
   void createPolygon(std::string_view kind, WexoPoint centre, double radius, double rotation) override;
   void shapeDialog(std::string_view kind, WexoPoint at) override;
@@ -572,6 +574,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<bool(const std::string& text)> onCanvasKey;
   // Path data in world units (absolute M, L and Z) and whether to select it.
   std::function<void(const std::string& d, bool select)> onNativeCreatePath;
+  // The world points of a spray or eraser drag, by the tool that swept them.
+  std::function<void(const std::vector<std::pair<double, double>>& points)> onNativeSprayStroke;
+  std::function<void(const std::vector<std::pair<double, double>>& points)> onNativeEraseStroke;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;
   // A raster tool's command was refused: the Errors window shows
   // "<operation>: <reason>"; a beep asks for attention.

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -38,6 +40,15 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak,
   };
   canvas.onNativeCreateStar = [weak](double cx, double cy, double r, double rotation) {
     if (auto self = vector_window(weak)) self->native_engine().js_create_polygon_nid_a("star", cx, cy, r, rotation);
+  };
+  canvas.onNativeCreatePath = [weak](const std::string& d, bool select) {
+    if (auto self = vector_window(weak)) self->native_engine().js_create_path_a(d, select);
+  };
+  canvas.onNativeSprayStroke = [weak](const std::vector<std::pair<double, double>>& points) {
+    if (auto self = vector_window(weak)) self->native_engine().js_spray_stroke_a(points);
+  };
+  canvas.onNativeEraseStroke = [weak](const std::vector<std::pair<double, double>>& points) {
+    if (auto self = vector_window(weak)) self->native_engine().js_erase_stroke_a(points);
   };
   canvas.onNativeMeasure = [weak](double x1, double y1, double x2, double y2, double dx, double dy, double dist,
                                   double angle) {

@@ -62,6 +62,8 @@ class ToolCanvas {
   virtual void createLine(WexoPoint from, WexoPoint to) = 0;
   // Path data of absolute M, L and Z; `select` selects the new path.
   virtual void createPath(const std::string& d, bool select) = 0;
+  // The points a spray or eraser drag swept, in drawing order.
+  virtual void brushStroke(const std::vector<WexoPoint>& /*points*/) {}
 
   // The window's box of live measurements, one per canvas.
   virtual LiveInfoBox& liveInfo() = 0;

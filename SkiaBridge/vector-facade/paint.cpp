@@ -4,6 +4,7 @@
 #include "SkiaBridge/vector-facade/paint.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "vector-engine/commands/attribute_commands.h"
 #include "vector-engine/commands/paint_application.h"
 #include "vector-engine/effects/gradient_stop_edits.h"
+#include "vector-engine/effects/paint_target.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/scene/attribute_labels.h"
@@ -183,16 +185,28 @@ std::vector<std::uint64_t> VectorPaint::resolve(const std::vector<std::string>& 
 
 bool VectorPaint::setColor(const std::vector<std::string>& nids, std::optional<std::string_view> target,
                            std::optional<std::string_view> value) {
+  if (!value || !target) return false;
+  const std::string side(*target);
+  return setColors(nids, {{side, std::string(*value)}},
+                   svgscene::attr_undo_label(svgscene::paint_target_name(paint_target(side))));
+}
+
+bool VectorPaint::setColors(const std::vector<std::string>& nids,
+                            const std::vector<std::pair<std::string, std::string>>& paints, std::string label) {
   svgscene::Scene* scene = facade_.wexoTextSceneForNids(nids);
-  if (!value || !target || scene == nullptr) return false;
+  if (paints.empty() || scene == nullptr) return false;
   return wexo_guarded(false, [&] {
-    // A colour dragged live would otherwise be what the step finds in place.
     if (scene == master()) facade_.transforms().closePreview();
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*scene, nids);
     if (ids.empty()) return false;
-    const PaintTarget side = paint_target(*target);
+    std::vector<std::pair<PaintTarget, std::string>> sides;
+    bool fill = false;
+    for (const auto& [target, value] : paints) {
+      sides.emplace_back(paint_target(target), value);
+      fill = fill || sides.back().first == PaintTarget::fill;
+    }
     std::vector<std::uint64_t> texts;
-    if (side == PaintTarget::fill) {
+    if (fill) {
       for (const std::uint64_t id : ids) {
         const Node* node = scene->find(id);
         if (node && svgscene::local_name(node->tag) == "text") texts.push_back(id);
@@ -203,7 +217,7 @@ bool VectorPaint::setColor(const std::vector<std::string>& nids, std::optional<s
       hook = [&](svgscene::Transaction& tx) { wexo_strip_text_charstyles(*scene, tx, texts, {"fill", "fsw"}); };
     }
     svgscene::SwatchContext context;
-    const svgscene::ColorResult result = svgscene::set_color(*scene, ids, side, *value, context, hook);
+    const svgscene::ColorResult result = svgscene::set_colors(*scene, ids, sides, std::move(label), context, hook);
     return result.ok && result.changed;
   });
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vector-engine/effects/gradient_definitions.h"
@@ -94,6 +95,9 @@ class VectorPaint {
   // document's type layer).
   bool setColor(const std::vector<std::string>& nids, std::optional<std::string_view> target,
                 std::optional<std::string_view> value);
+  // Each (target, value) as setColor sets it, all in one step `label`.
+  bool setColors(const std::vector<std::string>& nids,
+                 const std::vector<std::pair<std::string, std::string>>& paints, std::string label);
   // The stop at the index, held to the gradient's stops.
   bool setGradientStopColor(const std::vector<std::string>& nids, std::optional<std::string_view> target,
                             std::int64_t stop_index, std::optional<std::string_view> value);

@@ -16,6 +16,7 @@
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/number_format.h"
+#include "vector-engine/geometry/path_cutting.h"
 #include "vector-engine/geometry/path_commands.h"
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/geometry/shape_paths.h"
@@ -248,6 +249,26 @@ bool VectorPathEdits::addAnchorPoints(const std::vector<std::string>& nids) {
     if (!set || tx.changes.changes.empty()) return false;
     master()->commit(tx);
     return true;
+  });
+}
+
+std::vector<std::string> VectorPathEdits::subdividePaths(const std::vector<std::string>& nids) {
+  if (master() == nullptr) return {};
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+    const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
+    if (ids.empty()) return {};
+    svgscene::Transaction tx = master()->begin("Subdivide");
+    std::vector<std::uint64_t> changed;
+    for (const std::uint64_t id : ids) {
+      const Node* node = master()->find(id);
+      if (node == nullptr || svgscene::local_name(node->tag) != "path") continue;
+      const std::string split = svgscene::subdivide_path_data(node->attr("d"));
+      if (split.empty() || split == node->attr("d")) continue;
+      if (tx.set_attr(id, "d", split)) changed.push_back(id);
+    }
+    if (changed.empty() || tx.changes.changes.empty()) return {};
+    master()->commit(tx);
+    return ids_answer(*master(), true, changed);
   });
 }
 

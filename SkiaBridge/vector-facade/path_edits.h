@@ -40,6 +40,9 @@ class VectorPathEdits {
   bool smoothPaths(const std::vector<std::string>& nids);
   // Splits every line and cubic after the first move at its middle.
   bool addAnchorPoints(const std::vector<std::string>& nids);
+  // Every segment of the listed paths split at its middle, one "Subdivide"
+  // step. Answers the nids of the paths that changed.
+  std::vector<std::string> subdividePaths(const std::vector<std::string>& nids);
 
   std::vector<std::string> roundCorners(const std::vector<std::string>& nids, double radius);
   std::vector<std::string> roughen(const std::vector<std::string>& nids, double segment_length, double deviation,

@@ -1,11 +1,15 @@
 // The native engine's commands with their commit tail on a 10,000-element
 // document: 100 nudges and 100 moves of 1,000 selected elements against
-// Inkscape's transform-translate of the same selection, and a 500-step jump
+// Inkscape's transform-translate of the same selection, 100 fill changes of
+// all 10,000 elements in a document carrying 20 MB of embedded images
+// against Inkscape's object-set-attribute on a select-all (a change must not
+// write the document out, so the images cost nothing), and a 500-step jump
 // through the history and back.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +18,8 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "bench/vector-geometry/inkscape_peer.h"
+#include "packages/utilities/settings/CRPrefUIObj.h"
+#include "platform/user_defaults.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 
@@ -52,6 +58,24 @@ std::string document_text() {
       out += "<path id=\"s" + n + "\" data-wexo-nid=\"" + n + "\" d=\"m " + x + "," + y +
              " c 2,-2 6,-2 8,0 l 0,6 h -8 z\" fill=\"#0c0\"/>";
     }
+  }
+  return out + "</g></svg>";
+}
+
+// The same document with 20 images of 1 MB of embedded data each.
+std::string document_with_images() {
+  std::string out = document_text();
+  out.resize(out.size() - std::string("</g></svg>").size());
+  constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 20; ++i) {
+    std::string data(1 << 20, 'A');
+    for (char& c : data) {
+      seed = seed * 1664525u + 1013904223u;
+      c = kBase64[seed >> 26];
+    }
+    out += "<image id=\"img" + std::to_string(i) + "\" data-wexo-nid=\"" + std::to_string(kElements + 1 + i) +
+           "\" x=\"0\" y=\"0\" width=\"64\" height=\"64\" href=\"data:image/png;base64," + data + "\"/>";
   }
   return out + "</g></svg>";
 }
@@ -122,6 +146,55 @@ void run_steps_vs_inkscape(benchmark::State& state, bool move) {
   state.counters["inkscape_peak_rss_MiB"] = run.inkscape_peak_kb / 1024.0;
 }
 
+// Manual time: one Inkscape fill change of every object, start-up, loading
+// and saving subtracted; Korvi's figure is the mean of 100 fill changes of
+// the whole selection, each one step with its commit tail.
+void BM_Fill10000With20MBImages_VsInkscape(benchmark::State& state) {
+  if (!korvi::testing::program_on_path("inkscape")) {
+    state.SkipWithError("inkscape is not installed (scripts/install-deps --bench)");
+    return;
+  }
+  const std::string text = document_with_images();
+  const korvi::bench::PeerSvgFile file("korvi-bench-fill", text);
+  if (!file.ok) {
+    state.SkipWithError("the document could not be written");
+    return;
+  }
+  // A paint change also becomes the current paint, kept in the settings:
+  // those of the run's own folder, not the user's.
+  platform::UserDefaults defaults{file.dir / "defaults.json"};
+  utilities::CRPrefUIObj prefs{defaults};
+  const std::shared_ptr<TailSink> sink = std::make_shared<TailSink>();
+  const std::shared_ptr<brenlow::WexoSkiaEngine> engine = brenlow::WexoSkiaEngine::create({&prefs, &defaults});
+  engine->set_gui_delegatex(sink);
+  engine->bootMaster(text);
+  skiabridge::WexoSkiaModel& master = *engine->native_model;
+  std::vector<std::string> all;
+  for (int i = 0; i < kElements; ++i) all.push_back(std::to_string(i + 1));
+  master.masterScene()->selection = master.masterNodeIdsForNids(all);
+  korvi::bench::PeerRun run;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    const bool ran = korvi::bench::run_against_inkscape(
+        state, file, "select-all:all", "object-set-attribute:fill,#f00", file.dir / "filled.svg",
+        [&] {
+          for (int step = 0; step < kSteps; ++step) engine->js_set_paint_a("fill", step % 2 ? "#0000ff" : "#ff0000");
+        },
+        run);
+    if (!ran) return;
+    engine->historyJumpTo(0);
+  }
+  if (master.serializeMaster()->find("fill=\"#0000ff\"") != std::string::npos) {
+    state.SkipWithError("the history jump did not restore the fills");
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["inkscape_fill_ms"] = run.inkscape_seconds / n * 1000;
+  state.counters["korvi_fill_ms"] = run.korvi_seconds / n / kSteps * 1000;
+  state.counters["korvi_over_inkscape"] = run.korvi_seconds / kSteps / run.inkscape_seconds;
+  state.counters["korvi_peak_rss_MiB"] = korvi::testing::peak_rss_kb() / 1024.0;
+  state.counters["inkscape_peak_rss_MiB"] = run.inkscape_peak_kb / 1024.0;
+}
+
 void BM_Nudge1000Of10000_VsInkscape(benchmark::State& state) { run_steps_vs_inkscape(state, false); }
 void BM_Move1000Of10000_VsInkscape(benchmark::State& state) { run_steps_vs_inkscape(state, true); }
 
@@ -143,4 +216,5 @@ void BM_HistoryJump500(benchmark::State& state) {
 
 BENCHMARK(BM_Nudge1000Of10000_VsInkscape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_Move1000Of10000_VsInkscape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_Fill10000With20MBImages_VsInkscape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_HistoryJump500)->Unit(benchmark::kMillisecond)->Iterations(3);

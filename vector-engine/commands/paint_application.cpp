@@ -45,16 +45,19 @@ std::string normalize_paint_value(std::string_view text) {
   return "#" + std::string(text);
 }
 
-ColorResult set_color(Scene& scene, const std::vector<std::uint64_t>& ids, PaintTarget target,
-                      std::string_view colour, SwatchContext& context, const std::function<void(Transaction&)>& hook) {
+ColorResult set_colors(Scene& scene, const std::vector<std::uint64_t>& ids,
+                       const std::vector<std::pair<PaintTarget, std::string>>& paints, std::string label,
+                       SwatchContext& context, const std::function<void(Transaction&)>& hook) {
   ColorResult result;
   const std::vector<std::uint64_t> kept = element_ids(scene, ids);
   if (kept.empty()) {
     result.error = "empty selection";
     return result;
   }
-  Transaction tx = scene.begin(attr_undo_label(paint_target_name(target)));
-  paint_and_unlink(scene, tx, kept, paint_targets(scene, kept, target), target, normalize_paint_value(colour));
+  Transaction tx = scene.begin(std::move(label));
+  for (const auto& [target, colour] : paints) {
+    paint_and_unlink(scene, tx, kept, paint_targets(scene, kept, target), target, normalize_paint_value(colour));
+  }
   if (hook) hook(tx);
   sync_swatch_links(scene, tx, context, result.created, result.linked);
   tx.set_selection(kept);
@@ -62,6 +65,12 @@ ColorResult set_color(Scene& scene, const std::vector<std::uint64_t>& ids, Paint
   result.changed = !tx.changes.changes.empty();
   scene.commit(tx);
   return result;
+}
+
+ColorResult set_color(Scene& scene, const std::vector<std::uint64_t>& ids, PaintTarget target,
+                      std::string_view colour, SwatchContext& context, const std::function<void(Transaction&)>& hook) {
+  return set_colors(scene, ids, {{target, std::string(colour)}}, attr_undo_label(paint_target_name(target)), context,
+                    hook);
 }
 
 bool swatch_apply(Scene& scene, const std::vector<std::uint64_t>& ids, PaintTarget target, std::string_view swatch_id,

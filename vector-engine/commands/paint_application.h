@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vector-engine/commands/swatch_sync.h"
@@ -28,6 +29,11 @@ std::string normalize_paint_value(std::string_view text);
 ColorResult set_color(Scene& scene, const std::vector<std::uint64_t>& ids, PaintTarget target,
                       std::string_view colour, SwatchContext& context,
                       const std::function<void(Transaction&)>& hook = {});
+// Several paints in one step labelled `label`, each as set_color would set
+// it, in the order given; the swatch sync runs once at the end.
+ColorResult set_colors(Scene& scene, const std::vector<std::uint64_t>& ids,
+                       const std::vector<std::pair<PaintTarget, std::string>>& paints, std::string label,
+                       SwatchContext& context, const std::function<void(Transaction&)>& hook = {});
 
 // False, with no step, when no id names an element or the swatch id is
 // empty; false too when nothing changed.

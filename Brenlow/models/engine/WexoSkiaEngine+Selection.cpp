@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/engine/engine_host_services.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "platform/numbers.h"
 #include "vector-engine/scene/scene.h"
@@ -53,20 +54,7 @@ std::pair<double, double> WexoSkiaEngine::masterDocumentSize() const {
   if (!root) return kLetter;
   const std::optional<double> w = root_length(*root, "width"), h = root_length(*root, "height");
   if (w && h && *w > 0 && *h > 0) return {*w, *h};
-  std::vector<double> box;
-  std::string piece;
-  const std::string view_box = root->attr("viewBox") + " ";
-  for (char c : view_box) {
-    if (c == ' ' || c == ',') {
-      double v = 0;
-      if (!piece.empty() && platform::parse_double(piece, &v)) box.push_back(v);
-      piece.clear();
-    } else {
-      piece += c;
-    }
-  }
-  if (box.size() == 4 && box[2] > 0 && box[3] > 0) return {box[2], box[3]};
-  return kLetter;
+  return viewBoxSize(root->attr("viewBox")).value_or(kLetter);
 }
 
 // ---- Shapes and lines ----
@@ -151,7 +139,7 @@ void WexoSkiaEngine::duplicateSelectionWithOffset(double dx, double dy) {
       [&](WexoSkiaModel& master, const Nids& nids) { return master.masterDuplicateSelection(nids, dx, dy); });
 }
 
-void WexoSkiaEngine::js_duplicate_selection_a(double dx, double dy) { duplicateSelectionWithOffset(dx, dy); }
+void WexoSkiaEngine::js_duplicate_selection_a(double dx, double dy) { duplicateSelection(dx, dy); }
 
 void WexoSkiaEngine::js_move_selected_a(double dx, double dy) {
   const Nids moved = runSelectionCommandNids([&](WexoSkiaModel& master, const Nids& nids) {

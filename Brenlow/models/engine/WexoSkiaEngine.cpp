@@ -77,9 +77,9 @@ std::optional<std::string> normalizedPaintText(std::optional<std::string_view> t
 const std::set<int>& WexoSkiaEngine::supportedFeatureCodes() {
   // Stacking order (4), the colour filters and Blend Colors (5), Outline
   // Stroke (8), Offset Path (9), clipping masks (10), the Pathfinder (12,
-  // 13), Convert to Path (14), Create Outlines (18), Rasterize (21), Expand
-  // (22) and groups (37).
-  static const std::set<int> codes{4, 5, 8, 9, 10, 12, 13, 14, 18, 21, 22, 37};
+  // 13), Convert to Path (14), Add Anchor Points and Subdivide (15), Create
+  // Outlines (18), Rasterize (21), Expand (22) and groups (37).
+  static const std::set<int> codes{4, 5, 8, 9, 10, 12, 13, 14, 15, 18, 21, 22, 37};
   return codes;
 }
 
@@ -422,8 +422,9 @@ void WexoSkiaEngine::js_set_svgstring_a(std::string_view svg, std::int64_t /*fla
   if (onMasterReloaded) onMasterReloaded();
 }
 
+// The previews never rebuild a master: without one the master's preview
+// calls do nothing, and the canvas is repainted all the same.
 void WexoSkiaEngine::js_preview_move_a(double dx, double dy) {
-  if (!recoverMasterIfMissing()) return;
   if (pathEditSelectedCount && pathEditSelectedCount() > 0) {
     native_model->masterTransformClearPreview();
   } else {
@@ -433,7 +434,6 @@ void WexoSkiaEngine::js_preview_move_a(double dx, double dy) {
 }
 
 void WexoSkiaEngine::js_clear_preview_transform_a() {
-  if (!recoverMasterIfMissing()) return;
   native_model->masterTransformClearPreview();
   if (onTransformPreviewRepaint) onTransformPreviewRepaint();
 }

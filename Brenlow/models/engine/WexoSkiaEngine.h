@@ -296,8 +296,8 @@ class WexoSkiaEngine : public WexoEditorEngine,
   std::string js_create_line_nid_a(double x1, double y1, double x2, double y2);
   // "polygon" or "star" about a centre, rotation in radians, one undo step.
   std::string js_create_polygon_nid_a(std::string_view kind, double cx, double cy, double r, double rotation);
-  // The largest page the master takes; 0 when no page size is known. Read
-  // from the root's width and height, else its viewBox.
+  // The page size, read from the master root's own width and height
+  // ("px" allowed), else its viewBox; 612 by 792 when neither says.
   std::pair<double, double> masterDocumentSize() const;
 
   // ---- Selection edits ----
@@ -306,7 +306,7 @@ class WexoSkiaEngine : public WexoEditorEngine,
   void deleteSelection();
   void duplicateSelectionWithDefaultOffset();
   void duplicateSelectionWithOffset(double dx, double dy);
-  // The editor-engine interface's duplicate, one step "Duplicate".
+  // The editor-engine interface's duplicate: `duplicateSelection`.
   void js_duplicate_selection_a(double dx, double dy);
   // A successful move is kept as the last transform.
   void js_move_selected_a(double dx, double dy);
@@ -609,6 +609,121 @@ class WexoSkiaEngine : public WexoEditorEngine,
     std::optional<WexoPaintPreview> paint;  // when the fill came from the master
   };
   std::optional<FillDescription> editedTextFillPaint();
+
+  // ---- Transform Again (WexoSkiaEngine+TransformAgain.cpp) ----
+  //
+  // `last_transform` is replaced whole after each repeat that changed
+  // something, so the next repeat continues from the new state; a refusal
+  // leaves it as it was.
+
+  // The painted box of elements, document units.
+  struct PageBox {
+    double x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PageBox&) const = default;
+  };
+  // Without a remembered transform nothing happens (no window has a page).
+  void js_transform_again_a();
+  // Without a remembered transform the selection is duplicated at the
+  // default offset.
+  void js_transform_again_copy_a();
+  // One move (or moved copies) of the selection under `label`; a move that
+  // happened becomes the last transform.
+  bool moveSelectionRecorded(bool copy, std::string_view label, double dx, double dy);
+  // None for an empty list or elements without painted bounds.
+  std::optional<PageBox> selectionPageBox(const std::vector<std::string>& nids);
+  // The record's transform about its pivot: the remembered point while the
+  // selection is the set the last repeat left, else the same fractions of
+  // the new selection's painted box.
+  bool transformAboutRecordedPivot(const WexoLastTransform& record, bool copy);
+  // Copies of the selection moved by the offset, one step "Duplicate",
+  // remembered for Transform Again.
+  void duplicateSelection(double dx, double dy);
+
+  // ---- Path points (WexoSkiaEngine+PathPoints.cpp) ----
+
+  // True when the selected paths gained points, as one step.
+  bool js_add_anchor_points_a();
+  bool js_subdivide_path_a();
+
+  // ---- Canvas tool and paint commits (WexoSkiaEngine+ToolCommits.cpp) ----
+  //
+  // Native only: without a master (after recovery), with an empty
+  // selection where one is needed, or on a refusal nothing happens.
+
+  // Black stroke, then white fill on the selection's paint targets (one
+  // step, as "Default Fill and Stroke"); the current paint becomes both in
+  // every case, shown on the chips for a side no element took.
+  void js_paint_default_a();
+  // No paint on the active paint target of the selection's paint targets.
+  void js_set_paint_none_a();
+  void js_pencil_stroke_a(const std::vector<std::pair<double, double>>& points,
+                          const std::optional<std::vector<double>>& times, double zoom);
+  void js_create_path_a(std::string_view d, bool select);
+  // The widths come from "WexoSpraySize" and "WexoEraserSize", negative
+  // values read as 0.
+  void js_spray_stroke_a(const std::vector<std::pair<double, double>>& points);
+  void js_erase_stroke_a(const std::vector<std::pair<double, double>>& points);
+  void js_eyedropper_apply_a(std::string_view source_nid);
+  void js_eyedropper_background_fill_a();
+  // The swatch on the fill of that element alone, whatever is selected.
+  void js_swatch_apply_to_node_a(std::string_view nid, std::string_view swatch_id, std::string_view hex);
+  // Orientation "h" or "v".
+  void js_add_guide_a(std::string_view orientation, double coordinate);
+
+  // ---- Symbols, linked images and object edits (WexoSkiaEngine+Symbols.cpp) ----
+
+  struct WexoSymbolDef {
+    std::string id, name, previewSvg;
+    std::int64_t uses = 0;
+    bool operator==(const WexoSymbolDef&) const = default;
+  };
+  // One symbol element of a document text: its attributes and inner markup.
+  struct ElementBlock {
+    std::map<std::string, std::string> attributes;
+    std::string inner;
+  };
+  struct ImageUpdate {
+    std::string id, href, link, name;
+    bool proxy = false, restore = false;
+    std::optional<std::string> orig;
+    std::optional<bool> preview;
+  };
+  // The Symbols palette's list is read again after these change symbols.
+  std::function<void()> onSymbolsChanged;
+
+  bool js_rename_symbol_a(std::string_view symbol_id, std::string_view title);
+  // The number of elements that replaced the instances; they are selected.
+  std::int64_t js_break_symbol_link_a();
+  // A library shape as a document symbol with one instance centred on the
+  // page; a symbol of that library id already in the document is placed again.
+  void js_place_library_symbol_a(std::string_view path_data, std::string_view name, std::string_view library_id,
+                                 double size);
+  // One instance of the document symbol, its viewBox's size, centred on the
+  // page, one step "Place Symbol".
+  void js_place_symbol_a(std::string_view symbol_id);
+  void js_select_image_a(std::string_view element_id);
+  void js_embed_image_a(std::string_view element_id);
+  void js_update_image_a(const ImageUpdate& request);
+  // The href is the window's business, never the master's.
+  void js_extract_image_a(std::string_view element_id, std::string_view href, std::string_view link,
+                          std::string_view name);
+  // "divide", "crop", "trim" or "merge".
+  void js_pathfinder_ex_a(std::string_view operation);
+  void js_round_corners_a(double radius);
+  static std::optional<WexoSymbolDef> symbolDefFromBlock(const ElementBlock& block, std::string_view definitions,
+                                                         const std::map<std::string, std::int64_t>& usage);
+
+  // ---- Document size and image link records (WexoSkiaEngine+DocumentSize.cpp) ----
+
+  // One Links palette row: "id", "name", "linked", "link", "href", "orig",
+  // "w", "h", "preview".
+  static nlohmann::json imageLinkRecord(const std::map<std::string, std::string>& attributes);
+  // The link records of every image of the master, in document order, to
+  // the window controller.
+  void refreshLinksPalette();
+  // Width, height and viewBox as one step "Change Image Dimensions"; the
+  // window controller hears the size in any case.
+  void setDocumentSize(double width, double height);
 
   // ---- View, guides and host (WexoSkiaEngine+Guides.cpp) ----
 

@@ -117,6 +117,20 @@ std::string paintContextKind(std::string_view mode) {
   return "shape";
 }
 
+std::optional<std::pair<double, double>> viewBoxSize(std::string_view view_box) {
+  std::vector<double> numbers;
+  std::size_t start = 0;
+  while (start <= view_box.size()) {
+    std::size_t end = view_box.find_first_of(" ,", start);
+    if (end == std::string_view::npos) end = view_box.size();
+    double v = 0;
+    if (end > start && platform::parse_double(view_box.substr(start, end - start), &v)) numbers.push_back(v);
+    start = end + 1;
+  }
+  if (numbers.size() == 4 && numbers[2] > 0 && numbers[3] > 0) return std::pair{numbers[2], numbers[3]};
+  return std::nullopt;
+}
+
 std::string transformUndoLabel(std::string_view kind) {
   if (kind == "rotate") return "Rotate";
   if (kind == "scale") return "Scale";

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,6 +41,11 @@ std::string svgNumberString(double value);
 // An attribute value of markup the engine builds: "&", then "<", then the
 // double quote become their entities; nothing else changes.
 std::string markupAttributeText(std::string_view text);
+
+// The width and height of a viewBox text: split at spaces and commas, the
+// pieces that read as numbers counted; exactly four with the third and the
+// fourth above 0 give (third, fourth), anything else none.
+std::optional<std::pair<double, double>> viewBoxSize(std::string_view view_box);
 
 // "text" for the text tools' editor modes, "shape" for every other mode.
 std::string paintContextKind(std::string_view editor_mode);

@@ -499,10 +499,10 @@ TEST_F(SkiaEngine, paint_defaults_are_kept_per_family_and_saved_once) {
 
 TEST_F(SkiaEngine, only_the_menu_features_whose_commands_run_are_supported) {
   // Stacking order, the colour filters and Blend Colors, Outline Stroke,
-  // Offset Path, clipping masks, the Pathfinder, Convert to Path, Create
-  // Outlines, Rasterize, Expand and groups run natively; every other
-  // feature's command is not built yet.
-  const std::set<int> native{4, 5, 8, 9, 10, 12, 13, 14, 18, 21, 22, 37};
+  // Offset Path, clipping masks, the Pathfinder, Convert to Path, Add Anchor
+  // Points and Subdivide, Create Outlines, Rasterize, Expand and groups run
+  // natively; every other feature's command is not built yet.
+  const std::set<int> native{4, 5, 8, 9, 10, 12, 13, 14, 15, 18, 21, 22, 37};
   for (int code = 0; code <= 40; ++code) {
     EXPECT_EQ(engine->supportsFeature(code), native.contains(code)) << code;
   }

@@ -120,6 +120,8 @@ class WexoDocManagerProtocol {
   // After a master step: the Links and Layers palettes re-read the document
   // when they are shown for this window.
   virtual void refresh_shown_palettes() {}
+  // The Links palette's rows, one record per image element of the document.
+  virtual void update_links_palette(const nlohmann::json& /*records*/) {}
   // The window has finished booting its editor.
   virtual bool editor_is_ready() const { return false; }
   // Marks the document edited unless it is still booting.

@@ -128,8 +128,8 @@ TEST(CanvasTools, each_tool_ends_its_open_gesture_when_another_is_chosen) {
       {"star", true, press, shape_open, "select", false},
       {"line", true, press, line_armed, "rect", false},
       {"path", true, press, pen_open, "select", false},
-      {"eraser", false, hover, ring_shown, "select", false},
-      {"eraser", false, hover, ring_shown, "spray", true},
+      {"eraser", true, hover, ring_shown, "select", false},
+      {"eraser", true, hover, ring_shown, "spray", true},
       {"zoom", true, set_marquee, marquee_shown, "select", false},
       {"select", true, set_marquee, marquee_shown, "zoom", false},
       {"select", true, set_marquee, marquee_shown, "directselect", true},
@@ -178,6 +178,26 @@ TEST(CanvasTools, each_tool_ends_its_open_gesture_when_another_is_chosen) {
       }
     }
   }
+}
+
+TEST(CanvasTools, a_spray_or_eraser_drag_reaches_the_window_as_the_stroke_of_its_own_tool) {
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  std::vector<std::pair<std::string, std::size_t>> strokes;
+  v.onNativeSprayStroke = [&](const std::vector<std::pair<double, double>>& points) {
+    strokes.emplace_back("spray", points.size());
+  };
+  v.onNativeEraseStroke = [&](const std::vector<std::pair<double, double>>& points) {
+    strokes.emplace_back("eraser", points.size());
+  };
+  for (const char* tool : {"spray", "eraser"}) {
+    v.setActiveTool(tool);
+    ASSERT_TRUE(v.pointerDown({30, 60}));
+    v.pointerDragged({40, 65});
+    v.pointerDragged({50, 70});
+    v.pointerUp({50, 70});
+  }
+  EXPECT_EQ(strokes, (std::vector<std::pair<std::string, std::size_t>>{{"spray", 4}, {"eraser", 4}}));
 }
 
 TEST(CanvasTools, the_eraser_ring_stays_from_eraser_to_spray_and_goes_with_another_tool) {

@@ -38,6 +38,7 @@ class FakeToolCanvas : public ToolCanvas {
   void clearMovePreviewPictures() override { ++previewClears; }
   void createLine(WexoPoint from, WexoPoint to) override { lines.push_back({from.x, from.y, to.x, to.y}); }
   void createPath(const std::string& d, bool select) override { paths.emplace_back(d, select); }
+  void brushStroke(const std::vector<WexoPoint>& points) override { strokes.push_back(points); }
   LiveInfoBox& liveInfo() override { return live; }
   void createShape(std::string_view kind, const svgscene::Rect& box) override {
     made.push_back({std::string(kind), box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0});
@@ -75,6 +76,7 @@ class FakeToolCanvas : public ToolCanvas {
   int animationChanges = 0;
   std::vector<std::vector<double>> lines;
   std::vector<std::pair<std::string, bool>> paths;
+  std::vector<std::vector<WexoPoint>> strokes;
   // What the shape tools handed on: a kind and four numbers (a box, or a
   // centre, radius and rotation; a dialog's point).
   struct Made {
