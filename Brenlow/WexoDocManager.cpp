@@ -674,6 +674,8 @@ void WexoDocManager::zoom_to_fit() {
 void WexoDocManager::set_zoom(float zoom_percent) {
   current_zoom = zoom_percent;
   svg_bottom_panel_sui_vm->svg_zoom.set(zoom_percent);
+  // The scrollbars follow every camera change.
+  refresh_workarea_scroll();
   sync_window_titles();
 }
 
@@ -859,7 +861,16 @@ void WexoDocManager::bind_panel_models() {
   if (!other_window_edits_text) focus_canvas();
 }
 
-void WexoDocManager::refresh_workarea_scroll() {}
+void WexoDocManager::refresh_workarea_scroll() {
+  std::optional<PageFrame> frame = canvas_page_frame();
+  if (!frame) {
+    if (svg_bottom_panel_sui_vm->svg_workarea_scroll()) svg_bottom_panel_sui_vm->svg_workarea_scroll.set(std::nullopt);
+    return;
+  }
+  const WexoWorkareaScroll record{frame->x, frame->y, frame->content_width, frame->content_height, frame->view_width,
+                                  frame->view_height};
+  if (svg_bottom_panel_sui_vm->svg_workarea_scroll() != record) svg_bottom_panel_sui_vm->svg_workarea_scroll.set(record);
+}
 
 // ---- The auxiliary dialog ----
 

@@ -295,6 +295,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // View ▸ Fit In Window: the whole image fills the canvas, and stays fitted
   // while the window changes size.
   void zoom_to_fit();
+  // Publishes the canvas's zoom again (after the page size changed).
+  void republish_zoom();
   // The canvas's camera changed: keeps the zoom and the title in step.
   void set_zoom(float zoom_percent);
 

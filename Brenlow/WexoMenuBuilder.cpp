@@ -24,6 +24,7 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoOpenAsRoad.h"
 #include "Brenlow/doc-manager/WexoExportRoads.h"
 #include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
 #include "Brenlow/doc-manager/WexoRasterExportRoads.h"
@@ -46,6 +47,7 @@
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "Brenlow/WexoScriptsMenu.h"
+#include "Brenlow/WexoWorkspaceMenu.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/WexoMenuEntry.h"
@@ -197,6 +199,7 @@ const std::map<std::string_view, Handler>& handlers() {
                                      documents->importCameraRaw();
                                  },
                                  always};
+    t["x_open_as"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoOpenAsRoad::openAs(); }, always};
     t["performClose:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (Document* document = window_document(w)) {
                               document->performClose();
@@ -467,9 +470,46 @@ const std::map<std::string_view, Handler>& handlers() {
                            WexoDocManager* c = document_controller(w);
                            return c && c->quick_save_road().canQuickSave();
                          }};
-    // Exports that need a raster document answer a vector window with one
-    // sentence; their raster roads are not built, so the rows stay off there.
-    for (const char* action : {"x_export_icon", "x_export_heics", "x_export_animation"}) {
+    // Icon and animation exports run in a raster window; a vector window
+    // answers them with one sentence.
+    t["x_export_historical"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                  if (WexoDocManager* c = document_controller(w)) c->raster_export_roads().exportHistorical();
+                                },
+                                [](const auto&, QWidget* w) {
+                                  WexoDocManager* c = document_controller(w);
+                                  return c && c->raster_export_roads().canExport();
+                                }};
+    t["x_export_icon"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                            WexoDocManager* c = document_controller(w);
+                            if (!c) return;
+                            if (c->raster_export_roads().canExport()) {
+                              c->raster_export_roads().exportIcon();
+                            } else {
+                              c->export_roads().refuse("x_export_icon");
+                            }
+                          },
+                          [](const auto&, QWidget* w) {
+                            WexoDocManager* c = document_controller(w);
+                            return c && (c->raster_export_roads().canExport() ||
+                                         c->export_roads().refusal("x_export_icon").has_value());
+                          }};
+    t["x_export_animation"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                 WexoDocManager* c = document_controller(w);
+                                 if (!c) return;
+                                 if (c->raster_export_roads().canExport()) {
+                                   c->raster_export_roads().exportAnimation();
+                                 } else {
+                                   c->export_roads().refuse("x_export_animation");
+                                 }
+                               },
+                               [](const auto&, QWidget* w) {
+                                 WexoDocManager* c = document_controller(w);
+                                 return c && (c->raster_export_roads().canExport() ||
+                                              c->export_roads().refusal("x_export_animation").has_value());
+                               }};
+    // HEIF sequences stay off in a raster window: libheif 1.15 writes no
+    // image sequences. A vector window answers with one sentence.
+    for (const char* action : {"x_export_heics"}) {
       // The table keeps views of its keys: the literal, not a copy.
       const std::string name = action;
       t[action] = {[name](WexoMenuBuilder&, const auto&, QWidget* w) {
@@ -1045,6 +1085,9 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
         QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {
           if (target) fill_ofx_menu(sub, target);
         });
+      } else if (item.action == "x_workspace_menu") {
+        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub] { fill_workspace_menu(sub); });
+        fill_workspace_menu(sub);
       } else if (item.action == "x_channel_menu") {
         QPointer<QMainWindow> target(window);
         QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {

@@ -93,6 +93,7 @@ struct WexoOFXMessage;
 struct WexoOFXParam;
 struct WexoOFXPlugin;
 struct WexoOFXScanFailure;
+struct WexoLiquifySource;
 
 // What a save can lose of a document, counted once per question.
 struct WexoDivuzDocumentFeatures {
@@ -904,6 +905,11 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
                                      std::string* error);
   std::uint64_t opticsFocusStackLayers(const std::vector<std::uint64_t>& ids, bool align,
                                        std::int64_t sharpnessRadius, double contrast, std::string* error);
+  // Liquify (raster-facade/liquify_job.h): the window's picture, its
+  // backdrop and the commit of its mesh text as one step.
+  std::shared_ptr<const WexoLiquifySource> liquifySource(std::string* error);
+  std::vector<std::uint8_t> liquifyBackdropRGBA(std::int32_t* width, std::int32_t* height);
+  bool liquifyCommitMesh(const std::string& mesh, bool asSmartFilter, std::string* error);
   // Straight RGBA of the composite fitted to maxDim (print_composites.h).
   std::vector<std::uint8_t> compositeRGBAWithMaxDim(std::int64_t maxDim, std::int32_t* outWidth,
                                                     std::int32_t* outHeight) const;
