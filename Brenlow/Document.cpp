@@ -16,6 +16,8 @@
 #include "Brenlow/file_signatures.h"
 #include "Brenlow/launch_prefetch.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "Brenlow/doc-manager/WexoHistoricalFormatDesc.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -189,6 +191,27 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   std::string name = reading_url ? reading_url->filename().string() : type;
   std::string path = reading_url ? reading_url->string() : std::string();
 
+  // File ▸ Open As: the chosen reader, or the raw description, and no other road.
+  if (const std::optional<WexoOpenAsChoice> choice = pending_open_as_choice(reading_url)) {
+    decoded_ahead_.reset();
+    std::string sentence;
+    skiabridge::FileRoad& files = doc_gui->ensure_divuz_model().files();
+    const bool opened =
+        choice->nativeUTI
+            ? files.openForcedFormatAtPath(path, *choice->nativeUTI, &sentence)
+            : files.openHistoricalAtPath(path, choice->format,
+                                         choice->format == photodoc::kHistoricalRaw && choice->raw ? &*choice->raw
+                                                                                                   : nullptr,
+                                         &sentence);
+    if (!opened) {
+      return fail("Could not open this file as the chosen format: " +
+                  (sentence.empty() ? std::string("the file could not be opened") : sentence));
+    }
+    log_debug("read(): Open As " + std::to_string(choice->format) + " \u2192 " + doc_gui->divuz_summary() + " from " +
+              name);
+    return true;
+  }
+
   // Camera files before any signature test: DNG, CR2 and NEF are TIFF
   // containers, and their road is the develop or the raw decoder.
   if (reading_url && skiabridge::CameraRawDocuments::developerForCameraRawURL(*reading_url) != 0) {
@@ -199,6 +222,20 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
       return true;
     }
     return fail(sentence.empty() ? std::string("This camera raw file could not be opened.") : sentence);
+  }
+
+  // Files only the historical readers open (Targa by its name): a refusal
+  // goes on to the other roads.
+  if (reading_url && has_extension(path, WexoExtensionSet::historical)) {
+    std::string sentence;
+    if (doc_gui->ensure_divuz_model().files().openHistoricalAtPath(path, photodoc::kHistoricalAutomatic, nullptr,
+                                                                   &sentence)) {
+      log_debug("read(): historical " + name + " \u2192 " + doc_gui->divuz_summary());
+      return true;
+    }
+    platform::log(platform::LogLevel::Warn, "",
+                  "read(): VAV historical reader failed for " + name + ": " +
+                      (sentence.empty() ? std::string("?") : sentence) + " \u2014 falling back");
   }
 
   // Every raster file takes the import road, which opens layered TIFF and

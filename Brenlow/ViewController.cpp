@@ -1,9 +1,15 @@
 #include "Brenlow/ViewController.h"
 
+#include <QBoxLayout>
 #include <QMainWindow>
 
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocumentTabBarController.h"
+#include "Brenlow/views/WexoDocumentTabBarView.h"
 #include "Brenlow/views/WexoGPURulerContainerView.h"
+#include "Brenlow/views/WexoScrollbarView.h"
+#include "Brenlow/views/WexoStatusBarView.h"
+#include "Brenlow/views/window_chrome_colours.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/log.h"
 
@@ -37,7 +43,47 @@ void ViewController::setupNativeCanvas() {
   container->onRulerOriginSet = [weak](double x, double y) {
     if (auto self = weak.lock()) self->set_ruler_origin(x, y);
   };
-  window_->setCentralWidget(container);
+  window_->setCentralWidget(make_window_content(*controller, container));
+}
+
+QWidget* ViewController::make_window_content(WexoDocManager& controller, QWidget* canvas_area) {
+  // Canvas and vertical scrollbar, then the status row ending in the corner
+  // square under the scrollbar; no gaps between the cells.
+  auto* content = new QWidget(window_);
+  content->setObjectName("documentContent");
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto divider = [content](bool upright) { return chrome_divider_line(content, upright); };
+
+  // The group's tab strip heads the content; the window manager owns the
+  // title bar.
+  if (controller.xdoc) {
+    tab_bar = new WexoDocumentTabBarController(controller.xdoc, content);
+    column->addWidget(tab_bar->bar());
+  }
+  auto* canvas_row = new QHBoxLayout();
+  canvas_row->setSpacing(0);
+  canvas_row->addWidget(canvas_area, 1);
+  canvas_row->addWidget(divider(true));
+  vertical_scrollbar = new WexoScrollbarView(controller.svg_bottom_panel_sui_vm, true, content);
+  canvas_row->addWidget(vertical_scrollbar);
+  column->addLayout(canvas_row, 1);
+  column->addWidget(divider(false));
+  auto* status_row = new QHBoxLayout();
+  status_row->setSpacing(0);
+  status_bar = new WexoStatusBarView(controller.svg_bottom_panel_sui_vm, controller.svg_tool_sui_vm, content);
+  status_row->addWidget(status_bar, 1);
+  status_row->addWidget(divider(true));
+  auto* corner = new QWidget(content);
+  corner->setFixedSize(16, 22);
+  corner->setAutoFillBackground(true);
+  QPalette palette = corner->palette();
+  palette.setColor(QPalette::Window, chrome_background());
+  corner->setPalette(palette);
+  status_row->addWidget(corner);
+  column->addLayout(status_row);
+  return content;
 }
 
 }  // namespace brenlow

@@ -1,7 +1,8 @@
 #pragma once
 
-// The content of a document window: the canvas inside its ruler container,
-// set as the window's central widget, with the rulers' guide and origin
+// The content of a document window: the canvas inside its ruler container
+// with the vertical scrollbar and the status row, set as the window's
+// central widget, with the rulers' guide and origin
 // requests going to the window controller. It lives as a child of its window.
 // Main thread only.
 
@@ -11,6 +12,7 @@
 #include <memory>
 
 class QMainWindow;
+class QWidget;
 
 namespace skiabridge {
 class WexoSkiaViewWidget;
@@ -20,6 +22,9 @@ namespace brenlow {
 
 class WexoDocManager;
 class WexoGPURulerContainerView;
+class WexoDocumentTabBarController;
+class WexoScrollbarView;
+class WexoStatusBarView;
 
 class ViewController : public QObject {
  public:
@@ -29,6 +34,9 @@ class ViewController : public QObject {
   std::weak_ptr<WexoDocManager> gui_delegatex;
   QPointer<skiabridge::WexoSkiaViewWidget> skia_view;
   QPointer<WexoGPURulerContainerView> skia_container;
+  QPointer<WexoScrollbarView> vertical_scrollbar;
+  QPointer<WexoStatusBarView> status_bar;
+  QPointer<WexoDocumentTabBarController> tab_bar;
 
   // Builds the canvas and its rulers once; nothing without a window
   // controller or a window.
@@ -38,6 +46,8 @@ class ViewController : public QObject {
   static ViewController* of(QWidget* window);
 
  private:
+  QWidget* make_window_content(WexoDocManager& controller, QWidget* canvas_area);
+
   QPointer<QMainWindow> window_;
 };
 

@@ -12,6 +12,8 @@
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "platform/main_queue.h"
 
 namespace brenlow {
 
@@ -93,8 +95,23 @@ void WexoDocManager::sync_canvas_size() {
       {static_cast<double>(divuz_model->cols()), static_cast<double>(divuz_model->rows())});
   doc_state_memo_->forget();
   divuz_status_text();
-  sync_window_titles();
+  // A new size moves the fit the zoom is measured from: the field, the
+  // readout, the title and the scrollbars read it again, now and once the
+  // canvas has taken the new page.
+  republish_zoom();
+  std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  platform::main_queue_post([weak] {
+    if (auto self = weak.lock()) self->republish_zoom();
+  });
   refresh_undo_titles();
+}
+
+void WexoDocManager::republish_zoom() {
+  if (skiabridge::WexoSkiaView* view = canvas()) {
+    set_zoom(static_cast<float>(view->zoomPercent()));
+  } else {
+    sync_window_titles();
+  }
 }
 
 }  // namespace brenlow

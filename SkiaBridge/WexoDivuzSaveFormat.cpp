@@ -140,11 +140,16 @@ bool WexoDivuzSaveFormat::writer_available(const WexoDivuzSaveFormat& row) {
     case K::nativePFM:
     case K::nativeDPX:
       return true;
+    case K::nativeRetro:
+    case K::nativePDF:
+      return true;
+    case K::historical:
+      // Of the historical codes only Targa and raw pixel data are written;
+      // the others always refuse and are listed nowhere.
+      return row.writer.format == 9 || row.writer.format == 11;
     case K::imageIO:
       return WexoDivuzModel::imageIOCanWriteType(row.uti);
     default:
-      // The other own flat writers (PDF, the retro
-      // and historical formats) are not part of this build.
       return false;
   }
 }

@@ -134,6 +134,15 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
     case WexoDivuzWriterKind::nativeQOI:
       ok = model.writeQOIToURL(url, &sentence);
       break;
+    case WexoDivuzWriterKind::nativePDF:
+      ok = model.files().writePDFToURL(url, q, divuz_lossless(row), &sentence);
+      break;
+    case WexoDivuzWriterKind::nativeRetro:
+      ok = model.files().writeRetroToURL(url, row.writer.format, &sentence);
+      break;
+    case WexoDivuzWriterKind::historical:
+      ok = model.files().writeHistoricalToURL(url, row.writer.format, &sentence);
+      break;
     case WexoDivuzWriterKind::nativePFM:
       ok = model.writePFMToURL(url, &sentence);
       break;

@@ -1,5 +1,10 @@
 #include "Brenlow/doc-manager/WexoRasterExportRoads.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
 
 #include <algorithm>
@@ -12,8 +17,11 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
+#include "Brenlow/doc-manager/WexoExportPanelSync.h"
+#include "Brenlow/doc-manager/WexoHistoricalFormatDesc.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
@@ -47,6 +55,17 @@ std::optional<std::filesystem::path> export_panel(WexoDocManager& manager, WexoS
   const std::optional<WexoSavePanelChoice> choice = WexoSaveRoadUI::run_save_panel(*document, request);
   if (!choice || choice->url.empty()) return std::nullopt;
   return choice->url;
+}
+
+// The panel asked about overwriting the name it returned; a name the road
+// changed afterwards must not replace a file nobody was asked about.
+bool renamed_over_a_file(WexoDocManager& manager, const std::filesystem::path& chosen,
+                         const std::filesystem::path& written) {
+  std::error_code ec;
+  if (chosen == written || !std::filesystem::exists(written, ec)) return false;
+  manager.present_error("\u201C" + written.filename().string() +
+                        "\u201D already exists. Choose the name with its extension in the panel to replace it.");
+  return true;
 }
 
 }  // namespace
@@ -83,6 +102,117 @@ void WexoRasterExportRoads::exportPsd() {
 
 void WexoRasterExportRoads::exportAs() {
   start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportAs(m); });
+}
+
+void WexoRasterExportRoads::exportIcon() {
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportIcon(m); });
+}
+
+void WexoRasterExportRoads::exportAnimation() {
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportAnimation(m); });
+}
+
+int WexoRasterExportRoads::animationFormatForExtension(const std::string& extension) {
+  const std::string low = lowered(extension);
+  if (low == "webp") return 1;
+  if (low == "png" || low == "apng") return 2;
+  return 0;
+}
+
+void WexoRasterExportRoads::runExportIcon(const std::shared_ptr<WexoDivuzModel>& model) {
+  if (!model) return;
+  WexoSavePanelRequest request;
+  request.name = manager_.document_base_name() + ".ico";
+  request.message = "Export the image as a multi-size icon";
+  request.filter = "Icon (*.ico *.icns)";
+  std::optional<std::filesystem::path> url = export_panel(manager_, request);
+  if (!url) return;
+  const std::filesystem::path chosen = *url;
+  const std::string extension = lowered(url->extension().string());
+  if (extension != ".ico" && extension != ".icns") *url += ".ico";
+  if (renamed_over_a_file(manager_, chosen, *url)) return;
+  const bool icns = lowered(url->extension().string()) == ".icns";
+  std::string error;
+  if (!model->files().writeIconToURL(*url, icns, &error)) {
+    manager_.present_error(error);
+    return;
+  }
+  utilities::QiroLogger::shared().debug(std::string("x_export_icon: ") + (icns ? "ICNS" : "ICO") + " written \u2192 " +
+                                        url->filename().string());
+}
+
+void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<WexoDivuzModel>& model) {
+  if (!model) return;
+  // The accessory keeps format, delay, loop, lossless and quality in the
+  // user defaults; the name's extension, when it names a format, decides.
+  WexoAnimationExportPanelSync options(nullptr, manager_.document_base_name());
+  const int stored = options.formatPopup->currentIndex();
+  static constexpr const char* kExtensions[] = {".gif", ".webp", ".png"};
+  WexoSavePanelRequest request;
+  request.name = manager_.document_base_name() + kExtensions[std::clamp(stored, 0, 2)];
+  request.message = "Export the shown layers as an animation, one frame each";
+  request.filter = "Animation (*.gif *.webp *.png *.apng)";
+  request.accessory = options.view.data();
+  std::optional<std::filesystem::path> url = export_panel(manager_, request);
+  if (!url) return;
+  const std::filesystem::path asked = *url;
+  options.timing_changed();
+  const int chosen = std::clamp(options.formatPopup->currentIndex(), 0, 2);
+  std::string extension = lowered(url->extension().string());
+  if (extension != ".gif" && extension != ".webp" && extension != ".png" && extension != ".apng") {
+    *url += kExtensions[chosen];
+    extension = kExtensions[chosen];
+  }
+  if (renamed_over_a_file(manager_, asked, *url)) return;
+  const int format = animationFormatForExtension(extension.substr(1));
+  const std::int64_t loops = platform::UserDefaults::shared().get_int("WexoDivuzAnimationLoopCount", 0);
+  const bool lossless = options.losslessBox->isChecked();
+  std::string error;
+  if (!model->writeAnimationToURL(*url, format, skiabridge::divuz_animation_delay_ms(),
+                                  static_cast<int>(std::clamp<std::int64_t>(loops, 0, 65535)),
+                                  skiabridge::divuz_jpeg_quality(), lossless, &error)) {
+    manager_.present_error(error);
+    return;
+  }
+  utilities::QiroLogger::shared().debug("x_export_animation: " + std::to_string(model->animationFrameCount()) +
+                                        " frames written \u2192 " + url->filename().string());
+}
+
+void WexoRasterExportRoads::exportHistorical() {
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportHistorical(m); });
+}
+
+void WexoRasterExportRoads::runExportHistorical(const std::shared_ptr<WexoDivuzModel>& model) {
+  if (!model || !model->hasDocument()) return;
+  const std::vector<WexoHistoricalFormatDesc>& list = export_historical_formats();
+  QWidget accessory;
+  auto* line = new QHBoxLayout(&accessory);
+  line->addWidget(new QLabel("Format:"));
+  auto* popup = new QComboBox;
+  for (const WexoHistoricalFormatDesc& entry : list) popup->addItem(QString::fromStdString(entry.title));
+  line->addWidget(popup);
+  line->addStretch();
+  WexoSavePanelRequest request;
+  request.name = manager_.document_base_name() + "." + list.front().ext;
+  request.message = "Export the flattened image in a historical format";
+  request.filter = "Historical formats (*.tga *.raw *.pcx *.ras *.xbm *.xpm *.wbmp)";
+  request.accessory = &accessory;
+  std::optional<std::filesystem::path> url = export_panel(manager_, request);
+  if (!url) return;
+  const WexoHistoricalFormatDesc& entry =
+      list[static_cast<std::size_t>(std::clamp(popup->currentIndex(), 0, static_cast<int>(list.size()) - 1))];
+  const std::filesystem::path chosen = *url;
+  if (lowered(url->extension().string()) != "." + entry.ext) url->replace_extension(entry.ext);
+  if (renamed_over_a_file(manager_, chosen, *url)) return;
+  std::string error;
+  const bool ok = entry.retro ? model->files().writeRetroToURL(*url, *entry.retro, &error)
+                              : model->files().writeHistoricalToURL(*url, entry.format, &error);
+  if (!ok) {
+    manager_.present_error(error);
+    return;
+  }
+  utilities::QiroLogger::shared().debug("NE-1666: exported historical " + entry.title + " \u2192 " +
+                                        url->filename().string());
 }
 
 void WexoRasterExportRoads::runExportImage(const std::shared_ptr<WexoDivuzModel>& model, bool png) {

@@ -34,11 +34,24 @@ class WexoRasterExportRoads {
   void exportImage(bool png);
   void exportPsd();
   void exportAs();
+  // A multi-size icon (.ico, or .icns by the chosen name) and an animation
+  // of one frame per shown pixel layer (GIF, WebP or APNG by the chosen name).
+  void exportIcon();
+  void exportAnimation();
+  // The flattened image in a historical format chosen in the panel's pop-up.
+  void exportHistorical();
 
   // The roads themselves, with the model captured when the action ran.
   void runExportImage(const std::shared_ptr<skiabridge::WexoDivuzModel>& model, bool png);
   void runExportPsd(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
   void runExportAs(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
+  void runExportIcon(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
+  void runExportAnimation(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
+  void runExportHistorical(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
+
+  // The animation writer's format for a file name's extension: 1 WebP,
+  // 2 APNG (.png, .apng), otherwise 0 GIF.
+  static int animationFormatForExtension(const std::string& extension);
 
   // Export As: the panel's first format (the remembered one, else PNG, else
   // the first writable one), and the format a chosen file name writes.

@@ -2,15 +2,18 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 
+#include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
@@ -185,6 +188,23 @@ WexoPaletteManager::WexoPaletteManager(platform::UserDefaults& defaults) : defau
   activation_observers_.push_back(WexoAppActivation::shared().add_become_observer([this] {
     if (current_manager() == this) applicationDidBecomeActive();
   }));
+  // Screens coming, going or changing size send off-screen and heaped
+  // palettes home, one main-queue turn later.
+  auto screens_changed = [this] {
+    platform::main_queue_post([this] {
+      if (current_manager() == this) screenParametersDidChange();
+    });
+  };
+  auto watch_screen = [this, screens_changed](QScreen* screen) {
+    screen_connections_.push_back(connect(screen, &QScreen::availableGeometryChanged, this, screens_changed));
+    screen_connections_.push_back(connect(screen, &QScreen::geometryChanged, this, screens_changed));
+  };
+  for (QScreen* screen : QGuiApplication::screens()) watch_screen(screen);
+  screen_connections_.push_back(connect(qApp, &QGuiApplication::screenAdded, this, [watch_screen, screens_changed](QScreen* screen) {
+    watch_screen(screen);
+    screens_changed();
+  }));
+  screen_connections_.push_back(connect(qApp, &QGuiApplication::screenRemoved, this, screens_changed));
   migrate_palette_layout_2326(defaults_);
   migrate_stacked_frames_3132(defaults_);
   install_active_document_source();
@@ -253,8 +273,12 @@ WexoPalettePanel* WexoPaletteManager::ensurePanel(const std::string& name, QWidg
     panel->setMinimumSize(static_cast<int>(limits->minimum.width), static_cast<int>(limits->minimum.height));
     panel->setMaximumSize(static_cast<int>(limits->maximum.width), static_cast<int>(limits->maximum.height));
   }
-  place_new_panel(panel, name, reference);
+  const bool placed_by_default = place_new_panel(panel, name, reference);
   QPointer<WexoPalettePanel> weak(panel);
+  QPointer<QWidget> weak_reference(reference);
+  platform::main_queue_post([this, weak, name, weak_reference, placed_by_default] {
+    if (weak && current_manager() == this) fitNewPanel(weak, name, weak_reference, placed_by_default);
+  });
   panel->on_frame_changed = [this, weak, name] {
     if (weak) persistFrame(weak, name);
   };
@@ -267,12 +291,16 @@ WexoPalettePanel* WexoPaletteManager::ensurePanel(const std::string& name, QWidg
   return panel;
 }
 
-void WexoPaletteManager::place_new_panel(WexoPalettePanel* panel, const std::string& name, QWidget* reference) {
+bool WexoPaletteManager::place_new_panel(WexoPalettePanel* panel, const std::string& name, QWidget* reference) {
   if (name == "Tools" && !defaults_.get_bool("WexoToolsPlacementMigrated.2183", false)) {
     defaults_.remove(palette_frame_key(name));
     defaults_.set("WexoToolsPlacementMigrated.2183", true);
   }
-  fit_new_panel(panel, name, reference);
+  // A first size from the content, so the edge place below uses it; the
+  // first fit of the next turn sets the final size.
+  if (QLayout* layout = panel->layout()) layout->activate();
+  const QSize hint = panel->sizeHint().expandedTo(panel->minimumSize()).boundedTo(panel->maximumSize());
+  if (hint.isValid() && hint.width() > 1 && hint.height() > 1) panel->resize(hint);
   bool placed_by_default = true;
   const std::string key = palette_frame_key(name);
   if (defaults_.contains(key)) {
@@ -294,13 +322,7 @@ void WexoPaletteManager::place_new_panel(WexoPalettePanel* panel, const std::str
   if (placed_by_default && name != "Tools" && name != "Swatches" && name != "Layers" && name != "Control Palette") {
     cascade_from_other_palettes(panel);
   }
-  keepOnScreen(panel, reference);
-}
-
-void WexoPaletteManager::fit_new_panel(WexoPalettePanel* panel, const std::string&, QWidget*) {
-  if (QLayout* layout = panel->layout()) layout->activate();
-  QSize size = panel->sizeHint().expandedTo(panel->minimumSize()).boundedTo(panel->maximumSize());
-  if (size.isValid() && size.width() > 1 && size.height() > 1) panel->resize(size);
+  return placed_by_default;
 }
 
 void WexoPaletteManager::place_at_edge(WexoPalettePanel* panel, const std::string& name, QWidget* reference) {
@@ -625,6 +647,8 @@ void WexoPaletteManager::setActiveDoc(const std::shared_ptr<WexoDocManager>& doc
     text.endEditing();
   }
   if (doc) doc->bind_panel_models();
+  // The Color Proof menu and the hover preview follow the active window.
+  WexoColorProofRoad::publish(doc.get());
   for (const auto& follower : followers_) follower(doc);
   attachVisiblePalettes(nullptr);
 }
@@ -756,6 +780,9 @@ bool WexoPaletteManager::isAnyPopoverShowing() const {
 }
 
 bool WexoPaletteManager::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && current_manager() == this && watched->isWidgetType()) {
+    if (handleTabKey(static_cast<QKeyEvent*>(event), static_cast<QWidget*>(watched)->window())) return true;
+  }
   if (current_manager() == this && (event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->isWindow() && widget->windowType() == Qt::Popup) {
@@ -925,25 +952,12 @@ void WexoPaletteManager::placeAtDefault(WexoPalettePanel* p, const std::string& 
   if (!p) return;
   defaults_.remove(palette_user_placed_key(name));
   place_at_edge(p, name, window);
-  if (wexo_palette_is_anchored(name)) {
-    std::optional<WexoScreen> screen = screen_for_placement(window);
-    if (!screen) return;
-    const WexoRect frame = window_frame(p);
-    const WexoRect& v = screen->visible;
-    skiabridge::WexoPoint origin{v.minX() + 16, v.maxY() - 16 - frame.height};
-    if (name == "Control Palette") {
-      QWidget* document = window ? window : wexo_main_window();
-      origin = {v.midX() - frame.width / 2, v.minY() + 16};
-      if (document && window_frame(document).width >= 932) {
-        const WexoRect d = placement_frame(document);
-        origin = {d.midX() - frame.width / 2, std::max(d.minY() + 16, v.minY() + 16)};
-      }
-    }
-    set_window_origin(p, origin);
-    defaults_.set(palette_frame_key(name), rect_string(window_frame(p)));
-  } else {
-    cascade_from_other_palettes(p);
+  if (!wexo_palette_is_anchored(name)) {
+    enqueueCanonicalPlacement(name, p);
+    return;
   }
+  if (std::optional<skiabridge::WexoPoint> origin = anchoredOrigin(name, p, window)) set_window_origin(p, *origin);
+  defaults_.set(palette_frame_key(name), rect_string(window_frame(p)));
 }
 
 void WexoPaletteManager::persistFrame(WexoPalettePanel* p, const std::string& name) {
@@ -955,8 +969,15 @@ void WexoPaletteManager::persistFrame(WexoPalettePanel* p, const std::string& na
   defaults_.set(palette_frame_key(name), rect_string(window_frame(p)));
 }
 
-void WexoPaletteManager::settleAfterShow(WexoPalettePanel* p, const std::string&, QWidget* reference) {
+void WexoPaletteManager::settleAfterShow(WexoPalettePanel* p, const std::string& name, QWidget* reference) {
+  if (!p) return;
   keepOnScreen(p, reference);
+  QPointer<WexoPalettePanel> weak(p);
+  platform::main_queue_post([this, weak, name] {
+    if (!weak || current_manager() != this) return;
+    if (defaults_.get_bool(palette_user_placed_key(name), false) || isPendingCanonical(weak)) return;
+    tileAwayFromOverlap(weak, name);
+  });
 }
 
 void WexoPaletteManager::handKeyboardBackIfIdle(WexoPalettePanel* p) {
@@ -966,29 +987,6 @@ void WexoPaletteManager::handKeyboardBackIfIdle(WexoPalettePanel* p) {
   if (fontFamilyListOpen) return;
   if (hasVisiblePopover(p) || isAnyPopoverShowing()) return;
   handKeyboardToDocument();
-}
-
-void WexoPaletteManager::restoreVisibility(QWidget* window) {
-  for (const WexoPaletteSpec& spec : wexo_palette_specs()) {
-    const std::string name(spec.name);
-    if (spec.restorable && defaults_.get_bool(palette_visible_key(name), false)) showPalette(name, window);
-  }
-}
-
-void WexoPaletteManager::resetAllPalettes(QWidget*) {
-  for (auto& [name, p] : panels_) {
-    finishPaletteEdits(name);
-    WexoChildWindows::shared().remove_child(p);
-    p->order_out();
-    p->deleteLater();
-  }
-  panels_.clear();
-  for (const std::string& name : wexo_palette_names_with_self_managed()) {
-    defaults_.remove(palette_frame_key(name));
-    defaults_.remove(palette_user_placed_key(name));
-    defaults_.remove(palette_visible_key(name));
-  }
-  defaults_.flush();
 }
 
 }  // namespace brenlow

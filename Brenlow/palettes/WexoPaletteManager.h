@@ -26,7 +26,9 @@
 
 #include "Brenlow/models/geometry/WexoRect.h"
 #include "Brenlow/models/observable/WexoObservableObject.h"
+#include "Brenlow/models/palettes/palette_workspaces.h"
 
+class QKeyEvent;
 class QWidget;
 namespace platform {
 class UserDefaults;
@@ -162,10 +164,69 @@ class WexoPaletteManager : public QObject, public WexoObservableObject {
   void persistFrame(WexoPalettePanel* panel, const std::string& name);
   void settleAfterShow(WexoPalettePanel* panel, const std::string& name, QWidget* reference);
   void handKeyboardBackIfIdle(WexoPalettePanel* panel);
-  // Shows the palettes stored as visible.
+  // Shows the palettes stored as visible (Tools when none is); nothing while
+  // a file panel hides them.
   void restoreVisibility(QWidget* window);
-  // Closes every palette and forgets their frames, places and visibility.
+  // Closes every palette, forgets their frames, places and visibility, and
+  // shows the five default palettes at their default places.
   void resetAllPalettes(QWidget* window);
+  // Back to the default place, for the self-managed palettes' own windows.
+  void resetPlacement(WexoPalettePanel* panel);
+  // Where an anchored palette ("Tools", "Control Palette") stands by default.
+  std::optional<skiabridge::WexoPoint> anchoredOrigin(const std::string& name, WexoPalettePanel* panel,
+                                                      QWidget* window) const;
+
+  // ---- Canonical slots and overlap repair ----
+  // Palettes queued before the pass runs (two main-queue turns later) are
+  // placed together, in slot order.
+  void enqueueCanonicalPlacement(const std::string& name, WexoPalettePanel* panel);
+  void runCanonicalPass();
+  bool isPendingCanonical(const WexoPalettePanel* panel) const;
+  void tileAwayFromOverlap(WexoPalettePanel* panel, const std::string& name);
+  // The registered window's frame while it shows or waits for activation.
+  std::optional<WexoRect> shownFrame(const std::string& name) const;
+  // Off-screen or heaped palettes go back to their default places.
+  void screenParametersDidChange();
+
+  // ---- Sizing ----
+  void fitNewPanel(WexoPalettePanel* panel, const std::string& name, QWidget* reference, bool placed_by_default);
+  void claimContentWidth(double width, const std::string& name);
+  void scheduleRefit(const std::string& name);
+  void refitHeight(WexoPalettePanel* panel);
+
+  // ---- Whole-set operations ----
+  struct WexoPaletteRef {
+    std::string name;
+    QWidget* panel = nullptr;
+    std::function<void()> show;
+    std::function<void()> hide;
+  };
+  // Registered palettes in list order, then self-managed, then stray ones by
+  // title.
+  std::vector<WexoPaletteRef> allPalettes();
+  // Tab: hides every visible palette and remembers them, or brings them back.
+  void toggleAllPalettes();
+  // Shift-Tab: the same, never touching Tools.
+  void toggleAllPalettesExceptTools();
+  // True when the key press was Tab or Shift-Tab for the palettes.
+  bool handleTabKey(const QKeyEvent* event, QWidget* event_window);
+  const std::vector<std::string>& tabSnapshot() const { return tab_snapshot_; }
+
+  // ---- Workspaces ----
+  WexoPaletteWorkspace captureWorkspace(const std::string& name);
+  void applyWorkspace(const WexoPaletteWorkspace& workspace);
+  std::vector<WexoPaletteWorkspace> loadWorkspaces();
+  // A list that could not be stored is reported to the error window.
+  bool saveWorkspaces(const std::vector<WexoPaletteWorkspace>& list);
+  // Applies the first stored workspace of the name; false when none has it.
+  bool applyWorkspaceNamed(const std::string& name);
+  // Adds the current layout under `name` (trimmed); an existing one is
+  // replaced only when `replace_existing` says so. False when nothing was
+  // stored.
+  bool saveWorkspaceNamed(const std::string& name, const std::function<bool(const std::string&)>& replace_existing);
+  bool deleteWorkspaceNamed(const std::string& name);
+  void runNewWorkspaceDialog();
+  void runDeleteWorkspaceDialog();
 
   platform::UserDefaults& defaults() const { return defaults_; }
 
@@ -173,9 +234,12 @@ class WexoPaletteManager : public QObject, public WexoObservableObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void place_new_panel(WexoPalettePanel* panel, const std::string& name, QWidget* reference);
+  // True when the palette was placed by default.
+  bool place_new_panel(WexoPalettePanel* panel, const std::string& name, QWidget* reference);
   void place_at_edge(WexoPalettePanel* panel, const std::string& name, QWidget* reference);
-  void fit_new_panel(WexoPalettePanel* panel, const std::string& name, QWidget* reference);
+  void placement_tail(WexoPalettePanel* panel, const std::string& name, QWidget* reference, bool placed_by_default);
+  void toggle_all(bool except_tools);
+  QWidget* window_for_workspace_name(const std::string& name, bool strays) const;
   void cascade_from_other_palettes(WexoPalettePanel* panel);
   void on_show(const std::string& name);
   void end_bracket(QWidget* relative_to);
@@ -201,6 +265,15 @@ class WexoPaletteManager : public QObject, public WexoObservableObject {
   std::vector<std::uint64_t> activation_observers_;
   QMetaObject::Connection focus_connection_;
   QPointer<QWidget> key_window_;
+  struct PendingPlacement {
+    std::string name;
+    QPointer<WexoPalettePanel> panel;
+  };
+  std::vector<PendingPlacement> pending_canonical_;
+  bool canonical_pass_scheduled_ = false;
+  std::vector<std::string> tab_snapshot_;
+  std::map<std::string, double> claimed_content_width_;
+  std::vector<QMetaObject::Connection> screen_connections_;
 };
 
 }  // namespace brenlow

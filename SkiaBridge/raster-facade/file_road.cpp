@@ -539,6 +539,24 @@ bool FileRoad::openForcedFormatAtPath(const std::string& path, const std::string
   return finishOpen(document, false, error);
 }
 
+bool FileRoad::openHistoricalAtPath(const std::string& path, int format, const photodoc::HistoricalRawOptions* raw,
+                                    std::string* error) {
+  if (path.empty()) {
+    platform::set_error(error, "no path");
+    return false;
+  }
+  photodoc::HistoricalOpenRequest request;
+  request.code = format;
+  if (format == photodoc::kHistoricalRaw && raw) request.raw = *raw;
+  std::string message;
+  std::unique_ptr<photodoc::DivuzDocument> document = photodoc::open_historical(path.c_str(), &request, &message);
+  if (!document) {
+    platform::set_error(error, message.empty() ? std::string("the file could not be opened") : message);
+    return false;
+  }
+  return finishOpen(document, false, error);
+}
+
 bool FileRoad::newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode,
                                     int contents, std::uint32_t backgroundRGB, std::string* error) {
   auto fail = [&](std::string sentence) {

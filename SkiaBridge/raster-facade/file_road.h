@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "raster-formats/encode/flat_image.h"
 #include "raster-formats/encode/flat_metadata.h"
+#include "raster-formats/historical/historical_formats.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
 
@@ -43,6 +45,10 @@ class FileRoad {
   bool openImageAtPath(const std::string& path, std::string* error);
   bool openImageData(const std::string& data, const std::string& hint, bool asBackground, std::string* error);
   bool openForcedFormatAtPath(const std::string& path, const std::string& formatUTI, std::string* error);
+  // A historical format by its code (-1: by the extension); `raw` describes
+  // raw pixel data (code 9) and is ignored for every other code.
+  bool openHistoricalAtPath(const std::string& path, int format, const photodoc::HistoricalRawOptions* raw,
+                            std::string* error);
   bool newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode, int contents,
                             std::uint32_t backgroundRGB, std::string* error);
   const std::string& openNote() const { return openNote_; }
@@ -104,6 +110,18 @@ class FileRoad {
   bool writeWebPToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
   bool writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
   bool writeQOIToURL(const std::filesystem::path& url, std::string* error);
+  // The historical one-layer formats by their writer code (0 PCX, 1 Sun
+  // Raster, 2 XBM, 3 XPM, 4 WBMP); the one-bit ones refuse other modes
+  // before anything is flattened.
+  static std::optional<std::string> retroFormatRefusal(int format, int mode);
+  // The composite as a one-page PDF at the document's resolution: a JPEG
+  // stream (quality 0 to 1) masked by the transparency, or lossless pixels.
+  bool writePDFToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
+  // A multi-size icon of the composite: icns (ten images) or ico (six).
+  bool writeIconToURL(const std::filesystem::path& url, bool icns, std::string* error);
+  bool writeRetroToURL(const std::filesystem::path& url, int format, std::string* error);
+  // Targa (11) and raw pixel data (9) from the composite; every other code refuses.
+  bool writeHistoricalToURL(const std::filesystem::path& url, int format, std::string* error);
   bool writePFMToURL(const std::filesystem::path& url, std::string* error);
   // Bits other than 8, 12 and 16 write 10.
   bool writeDPXToURL(const std::filesystem::path& url, bool cineon, int bits, bool log, std::string* error);

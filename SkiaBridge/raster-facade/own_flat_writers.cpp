@@ -1,24 +1,30 @@
 // The flat files whose encoders Korvi carries itself (WebP, JPEG XL, QOI,
-// PFM, DPX and Cineon): each starts from the baked composite or the deep
+// PFM, DPX and Cineon, the historical one-layer formats, Targa and raw
+// pixel data): each starts from the baked composite or the deep
 // samples, builds the whole file in memory and writes it in one atomic step.
 #include <lcms2.h>
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/export_samples.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/atomic_file.h"
+#include "platform/log.h"
 #include "platform/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-formats/encode/animation_export.h"
+#include "raster-formats/icons/icon_files.h"
 #include "raster-formats/encode/jxl_encoder.h"
 #include "raster-formats/flat/film_writer.h"
 #include "raster-formats/flat/pfm_format.h"
 #include "raster-formats/flat/qoi_format.h"
+#include "raster-formats/historical/historical_formats.h"
+#include "raster-formats/historical/retro_assembly.h"
 #include "raster-formats/encode/webp_encoder.h"
 
 namespace skiabridge {
@@ -194,6 +200,108 @@ bool FileRoad::writeQOIToURL(const std::filesystem::path& url, std::string* erro
                            bytes, sentence) ||
       bytes.empty()) {
     return platform::refuse(error, sentence.empty() ? std::string("The QOI file could not be encoded.") : sentence);
+  }
+  rgba = {};
+  return write_bytes(url, bytes, error);
+}
+
+bool FileRoad::writeIconToURL(const std::filesystem::path& url, bool icns, std::string* error) {
+  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to export.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  std::string ignored;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, &ignored);
+  if (!doc) return platform::refuse(error, "The document could not be flattened for the icon export.");
+  const std::string failed = std::string("The ") + (icns ? "ICNS" : "ICO") + " icon could not be encoded.";
+  // A size that occurs twice (at two resolutions) is fitted and encoded once.
+  std::vector<photodoc::IconImage> images;
+  for (const photodoc::IconSize& size : photodoc::icon_sizes(icns)) {
+    photodoc::IconImage image{size, {}};
+    for (const photodoc::IconImage& done : images) {
+      if (done.size.pixels == size.pixels && done.size.dpi == size.dpi) image.png = done.png;
+    }
+    if (image.png.empty()) {
+      std::string why;
+      std::int32_t w = 0, h = 0;
+      const std::vector<std::uint8_t> square =
+          photodoc::fit_icon_square(rgba.data(), doc->width, doc->height, size.pixels, &why, &w, &h);
+      if (square.empty()) {
+        platform::log(platform::LogLevel::Warn, "Brenlow",
+                      "[NE-2312] icon resample " + std::to_string(w) + "x" + std::to_string(h) + " failed: " + why);
+        return platform::refuse(error, failed);
+      }
+      if (!encodePNGRows(square.data(), size.pixels, size.pixels, 4, size.dpi, &image.png)) {
+        return platform::refuse(error, failed);
+      }
+    }
+    images.push_back(std::move(image));
+  }
+  rgba = {};
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  const bool built = icns ? photodoc::build_icns(images, &bytes, &why) : photodoc::build_ico(images, &bytes, &why);
+  if (!built) return platform::refuse(error, failed);
+  return write_bytes(url, bytes, error);
+}
+
+std::optional<std::string> FileRoad::retroFormatRefusal(int format, int mode) {
+  if (mode != static_cast<int>(photodoc::Mode::Bitmap) && (format == 2 || format == 4)) {
+    return std::string(format == 2 ? "The X bitmap (.xbm)" : "The Wireless Bitmap (.wbmp)") +
+           " holds one bit per pixel. Convert the document with Mode ▸ Bitmap first.";
+  }
+  return std::nullopt;
+}
+
+bool FileRoad::writeRetroToURL(const std::filesystem::path& url, int format, std::string* error) {
+  const photodoc::DivuzDocument* current = facade_.divuzDocument();
+  if (current) {
+    const int mode = static_cast<int>(current->mode) >= 7 ? 3 : static_cast<int>(current->mode);
+    if (std::optional<std::string> refusal = retroFormatRefusal(format, mode)) {
+      return platform::refuse(error, *refusal);
+    }
+  }
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
+  if (!doc) return false;
+  photodoc::RetroImage image;
+  image.pixels = rgba.data();
+  image.width = doc->width;
+  image.height = doc->height;
+  image.stride = static_cast<std::int64_t>(doc->width) * 4;
+  image.kind = photodoc::retro_kind_for_mode(doc->mode);
+  image.resolution = resolution_of(*doc);
+  const std::string file_name = url.filename().string();
+  const std::string symbol = photodoc::retro_symbol_name(file_name.empty() ? std::string("image") : file_name);
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  const bool known = format >= 0 && format <= 4;
+  if (!known || !photodoc::write_retro(static_cast<photodoc::WexoRetroFormat>(format), image, symbol, bytes, sentence) ||
+      bytes.empty()) {
+    return platform::refuse(error, !known || sentence.empty() ? std::string("The file could not be encoded.") : sentence);
+  }
+  rgba = {};
+  return write_bytes(url, bytes, error);
+}
+
+bool FileRoad::writeHistoricalToURL(const std::filesystem::path& url, int format, std::string* error) {
+  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  if (!photodoc::historical_writable(format) && !photodoc::historical_writable_with_limits(format)) {
+    return platform::refuse(error, "This historical format cannot be written from the composite.");
+  }
+  if (format != photodoc::kHistoricalTarga && format != photodoc::kHistoricalRaw) {
+    return platform::refuse(error, photodoc::kLegacyUnsupported);
+  }
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
+  if (!doc) return false;
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  if (!photodoc::encode_historical(rgba.data(), doc->height, doc->width, format, &bytes, &sentence) || bytes.empty()) {
+    return platform::refuse(error, "The file could not be written: " + (sentence.empty() ? std::string("unknown error") : sentence));
   }
   rgba = {};
   return write_bytes(url, bytes, error);

@@ -26,6 +26,9 @@ class SmartObjectLayer : public Layer {
   std::vector<std::uint8_t> source_bytes;  // the embedded source file
   std::string source_name;                 // name of the placed file; may be empty
   std::string source_path;                 // the file when linked; empty when embedded only
+  // The path came from an opened file: shown, but nothing is read from its
+  // folder.
+  bool source_path_from_file = false;
   std::int32_t source_kind = 0;            // 0 svg, 1 pdf, 2 ai, 3 tiff, 4 image
   PlacementMatrix placement_matrix = kIdentityPlacement;
   IRect placement_bounds;  // the canvas pixels the placed object covers

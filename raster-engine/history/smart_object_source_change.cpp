@@ -14,13 +14,15 @@ SmartObjectLayer* find_smart_object(DivuzDocument& document, std::uint64_t layer
 
 SmartObjectSource smart_object_source_of(const SmartObjectLayer& layer) {
   return {layer.source_bytes,      layer.source_name,      layer.source_path,
-          layer.source_kind,       layer.placement_matrix, layer.placement_bounds};
+          layer.source_kind,       layer.placement_matrix, layer.placement_bounds,
+          layer.source_path_from_file};
 }
 
 void apply_smart_object_source(const SmartObjectSource& source, SmartObjectLayer& layer) {
   layer.source_bytes = source.source_bytes;
   layer.source_name = source.source_name;
   layer.source_path = source.source_path;
+  layer.source_path_from_file = source.source_path_from_file;
   layer.source_kind = source.source_kind;
   layer.placement_matrix = source.placement_matrix;
   layer.placement_bounds = source.placement_bounds;

@@ -20,10 +20,11 @@ struct SmartObjectSource {
   std::int32_t source_kind = 0;
   PlacementMatrix placement_matrix = kIdentityPlacement;
   IRect placement_bounds;
+  bool source_path_from_file = false;
 };
 
 SmartObjectSource smart_object_source_of(const SmartObjectLayer& layer);
-// Writes the six values back; nothing else of the layer changes.
+// Writes the values back; nothing else of the layer changes.
 void apply_smart_object_source(const SmartObjectSource& source, SmartObjectLayer& layer);
 
 // Built from snapshots taken before and after the command changed the

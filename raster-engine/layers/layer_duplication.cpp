@@ -73,6 +73,7 @@ std::unique_ptr<Layer> clone_smart_object(const SmartObjectLayer& from) {
   copy->source_bytes = from.source_bytes;
   copy->source_name = from.source_name;
   copy->source_path = from.source_path;
+  copy->source_path_from_file = from.source_path_from_file;
   copy->source_kind = from.source_kind;
   copy->placement_matrix = from.placement_matrix;
   copy->placement_bounds = from.placement_bounds;

@@ -41,24 +41,6 @@ bool holds(const InputBytes& input, std::uint64_t offset, std::uint64_t need) {
 
 }  // namespace
 
-bool check_tga_header(const InputBytes& input, FallbackInput*, std::string* err) {
-  std::uint8_t h[18] = {};
-  if (!input.read(0, h, sizeof h)) return platform::refuse(err, cut_short_sentence("TGA"));
-  const std::uint32_t id_length = h[0], map_type = h[1], type = h[2];
-  const std::uint32_t map_length = platform::load_u16(h + 5, true), map_bits = h[7];
-  const std::int64_t width = platform::load_u16(h + 12, true), height = platform::load_u16(h + 14, true);
-  const std::uint32_t bits = h[16];
-  if (width < 1 || height < 1) return platform::refuse(err, damaged_sentence("TGA", "it declares no pixels"));
-  if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
-  // Uncompressed colour-mapped, true-colour and gray images must be whole.
-  if ((type == 1 || type == 2 || type == 3) && bits >= 1 && bits <= 32) {
-    const std::uint64_t map = map_type == 1 ? std::uint64_t(map_length) * ((map_bits + 7) / 8) : 0;
-    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height) * ((bits + 7) / 8);
-    if (!holds(input, sizeof h + id_length + map, pixels)) return platform::refuse(err, cut_short_sentence("TGA"));
-  }
-  return true;
-}
-
 namespace {
 
 // Image resources a PSD reader may decode while opening, which Korvi never

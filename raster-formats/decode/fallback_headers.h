@@ -46,7 +46,6 @@ struct FallbackInput {
 // short, damaged or declares more than an import may decode.
 using FallbackCheck = bool (*)(const InputBytes& input, FallbackInput* out, std::string* err);
 
-bool check_tga_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_dpx_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_cineon_header(const InputBytes& input, FallbackInput* out, std::string* err);

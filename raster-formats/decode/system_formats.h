@@ -27,6 +27,7 @@ enum class OwnRule : std::uint8_t {
   PspComposite,  // the reader may point at a composite image to open instead
   XbmUnlessXpm,  // the byte test counts only when the XPM test does not hold
   WbmpByName,    // tried on the name alone; the row's signature is a shape test
+  NameOnly,      // tried on the name alone, and its refusal is the answer
 };
 
 struct SystemFormat {

@@ -13,6 +13,12 @@
 #include "raster-formats/flat/film_reader.h"
 #include "raster-formats/flat/pfm_format.h"
 #include "raster-formats/flat/qoi_format.h"
+#include "raster-formats/historical/historical_formats.h"
+#include "raster-formats/historical/pcx_format.h"
+#include "raster-formats/historical/sun_raster_format.h"
+#include "raster-formats/historical/wbmp_format.h"
+#include "raster-formats/historical/xbm_format.h"
+#include "raster-formats/historical/xpm_format.h"
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_reader.h"
 #include "raster-formats/paintnet/pdn_reader.h"
@@ -105,6 +111,36 @@ std::unique_ptr<DivuzDocument> dicom_row_reader(const std::uint8_t* bytes, std::
   return decode_dicom(bytes, length, call.name_matched, error);
 }
 
+std::unique_ptr<DivuzDocument> pcx_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_pcx(bytes, length, error);
+}
+std::unique_ptr<DivuzDocument> sun_raster_row_reader(const std::uint8_t* bytes, std::uint64_t length,
+                                                     std::string* error, ReaderCall&) {
+  return decode_sun_raster(bytes, length, error);
+}
+std::unique_ptr<DivuzDocument> xpm_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_xpm(bytes, length, error);
+}
+std::unique_ptr<DivuzDocument> xbm_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_xbm(bytes, length, error);
+}
+// Tried on the name alone: only a file of the whole shape is read.
+std::unique_ptr<DivuzDocument> wbmp_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                               ReaderCall&) {
+  if (!is_wbmp(bytes, length)) {
+    set_error(error, "WBMP: the file does not have the shape of a type-0 wireless bitmap");
+    return nullptr;
+  }
+  return decode_wbmp(bytes, length, error);
+}
+std::unique_ptr<DivuzDocument> targa_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                                ReaderCall&) {
+  return decode_targa(bytes, length, error);
+}
+
 // The own readers built so far, by their catalogue row. A layered format
 // holds layers or other images and is never opened inside another file.
 // For a format with a composite image the system decoder reads that instead
@@ -131,6 +167,12 @@ constexpr OwnReaderRow kOwnReaders[] = {
     {"org.korvi.dpx", dpx_row_reader, false, true},
     {"org.korvi.cineon", cineon_row_reader, false, true},
     {"org.nema.dicom", dicom_row_reader, false, true},
+    {"com.zsoft.pcx", pcx_row_reader, false},
+    {"org.korvi.sunraster", sun_raster_row_reader, false},
+    {"org.korvi.xpm", xpm_row_reader, false},
+    {"public.xbitmap-image", xbm_row_reader, false},
+    {"org.korvi.wbmp", wbmp_row_reader, false},
+    {"com.truevision.tga-image", targa_row_reader, false},
 };
 
 const OwnReaderRow* own_reader_row(const SystemFormat& f) {
@@ -202,8 +244,8 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
     if (!*result) set_error(error, reader_error);
     return true;
   }
-  const bool certain = byte_test(f, bytes, length);
   const bool named = own_name_test(name, f);
+  const bool certain = byte_test(f, bytes, length) || (f.own == OwnRule::NameOnly && named);
   if (!certain && !named) return false;
   call.name_matched = named;
   CompositeRange composite_range;

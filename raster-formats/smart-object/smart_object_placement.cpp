@@ -272,6 +272,8 @@ bool replace(SmartObjectLayer& layer, std::vector<std::uint8_t>&& bytes, std::st
   forget_decoded(content_hash(layer.source_bytes));
   layer.source_bytes = std::move(bytes);
   layer.source_name = std::string(name);
+  // Edit Contents hands back the path it had; a new one was chosen here.
+  if (layer.source_path != path) layer.source_path_from_file = false;
   layer.source_path = std::string(path);
   layer.source_kind = info.kind;
   layer.placement_matrix = m;

@@ -147,8 +147,10 @@ bool render_vector(const SmartObjectLayer& layer, std::int32_t page, const IRect
     svgscene::Scene scene(std::move(source.document));
     svgscene::SceneRenderer renderer(scene);
     // Relative references resolve in the linked file's folder only; a source
-    // without a file (pasted, embedded) resolves none.
-    renderer.base_dir = layer.source_path.empty() ? std::string() : dir_name(layer.source_path);
+    // without a file (pasted, embedded) or whose path an opened file named
+    // resolves none.
+    renderer.base_dir =
+        layer.source_path.empty() || layer.source_path_from_file ? std::string() : dir_name(layer.source_path);
     renderer.render(cr, svgscene::Rect{});
   }
   cairo_surface_flush(surface.get());

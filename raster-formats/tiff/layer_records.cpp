@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/adjustment_layer.h"
 #include "raster-engine/document/group_layer.h"
+#include "raster-engine/document/layer_mask.h"
 #include "raster-engine/document/layer_style.h"
+#include "raster-engine/document/plane8.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-formats/tiff/layer_effects_records.h"
 
@@ -139,6 +143,7 @@ void apply_smart(BlockApplyContext& context, const JsonValue& record, photodoc::
     // Saved before the change, taken back by the undo step.
     std::vector<std::uint8_t> source = smart.source_bytes;
     const std::string name = smart.source_name, path = smart.source_path, temp = smart.linked_temp_path;
+    const bool path_from_file = smart.source_path_from_file;
     const std::int32_t kind = smart.source_kind;
     const photodoc::PlacementMatrix placement = smart.placement_matrix;
     photodoc::SmartObjectLayer* target = &smart;
@@ -146,6 +151,7 @@ void apply_smart(BlockApplyContext& context, const JsonValue& record, photodoc::
       target->source_bytes = source;
       target->source_name = name;
       target->source_path = path;
+      target->source_path_from_file = path_from_file;
       target->linked_temp_path = temp;
       target->source_kind = kind;
       target->placement_matrix = placement;
@@ -170,6 +176,7 @@ void apply_smart(BlockApplyContext& context, const JsonValue& record, photodoc::
     // always made anew in our own folder, and the source is shown only.
     smart.linked_temp_path.clear();
     smart.source_path = json_string(s, "sourcePath", std::string());
+    smart.source_path_from_file = !smart.source_path.empty();
     photodoc::IRect read;
     if (read_rect(s.find("bounds"), read)) bounds = read;
   }
@@ -206,6 +213,22 @@ std::int64_t layer_index_in(const std::vector<std::uint64_t>& list, std::uint64_
   return it == list.end() ? -1 : static_cast<std::int64_t>(it - list.begin());
 }
 
+JsonValue own_mask_json(const photodoc::LayerMask& mask, std::vector<Bytes>& blobs) {
+  JsonValue m = JsonValue::object();
+  m.set("bounds", rect_json(mask.bounds));
+  m.set("default", record_number(mask.default_value));
+  m.set("enabled", JsonValue::of(mask.enabled));
+  Bytes samples;
+  if (mask.plane.has_data()) {
+    samples.reserve(static_cast<std::size_t>(mask.plane.rows) * static_cast<std::size_t>(mask.plane.cols));
+    for (std::int32_t y = 0; y < mask.plane.rows; ++y)
+      samples.insert(samples.end(), mask.plane.row(y), mask.plane.row(y) + mask.plane.cols);
+  }
+  blobs.push_back(std::move(samples));
+  m.set("blobIndex", record_number(static_cast<double>(blobs.size() - 1)));
+  return m;
+}
+
 JsonValue layer_record_json(const Layer& layer, const std::vector<std::uint64_t>& record_ids,
                             std::vector<Bytes>& blobs) {
   JsonValue r = JsonValue::object();
@@ -230,6 +253,9 @@ JsonValue layer_record_json(const Layer& layer, const std::vector<std::uint64_t>
     // readers without this block; a layer without a mask of its own gets
     // none back.
     if (layer.vectorMaskEnabled && !layer.mask) r.set("maskFromVectorMask", JsonValue::of(true));
+    // A mask of its own is written there multiplied by the vector mask;
+    // its own samples come back from here.
+    if (layer.vectorMaskEnabled && layer.mask) r.set("ownMask", own_mask_json(*layer.mask, blobs));
   }
   if (layer.shapeFill) r.set("shapeFill", record_number(*layer.shapeFill & 0xFFFFFFu));
   // The layer block's fill, label index and Blend If lose precision or
@@ -286,6 +312,36 @@ JsonValue layer_record_json(const Layer& layer, const std::vector<std::uint64_t>
   return r;
 }
 
+// The mask as it was before the vector mask was multiplied in; the read
+// mask stays when the record's is malformed or its samples do not fill it.
+void restore_own_mask(BlockApplyContext& context, const JsonValue& m, Layer& layer) {
+  if (!m.is_object()) return;
+  photodoc::IRect bounds;
+  const Bytes* samples = blob_at(context, m.find("blobIndex"));
+  if (!samples || !read_rect(m.find("bounds"), bounds)) return;
+  const JsonValue& fallback = m.find("default");
+  if (!fallback.is_real() || fallback.int_or(-1) < 0 || fallback.int_or(-1) > 255) return;
+  photodoc::LayerMask mask;
+  mask.bounds = bounds;
+  mask.default_value = static_cast<std::uint8_t>(fallback.int_or(255));
+  mask.enabled = json_bool(m, "enabled", true);
+  mask.linked = layer.mask ? layer.mask->linked : true;
+  if (!samples->empty()) {
+    if (bounds.empty() ||
+        static_cast<std::uint64_t>(bounds.height()) * static_cast<std::uint64_t>(bounds.width()) != samples->size())
+      return;
+    mask.plane = photodoc::Plane8::allocate_unwritten(bounds.height(), bounds.width());
+    if (!mask.plane.has_data()) return;
+    for (std::int32_t y = 0; y < mask.plane.rows; ++y)
+      std::copy_n(samples->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(mask.plane.cols),
+                  mask.plane.cols, mask.plane.row_to_write(y));
+  }
+  auto kept = std::make_shared<std::optional<photodoc::LayerMask>>(std::move(layer.mask));
+  layer.mask = std::move(mask);
+  Layer* target = &layer;
+  context.undo.steps.push_back([target, kept] { target->mask = std::move(*kept); });
+}
+
 void apply_layer_properties(BlockApplyContext& context, const JsonValue& record, Layer& layer) {
   remember_layer(context, layer);
   if (const JsonValue& v = record.find("visible"); v.is_bool()) layer.visible = v.boolean;
@@ -320,6 +376,7 @@ void apply_layer_properties(BlockApplyContext& context, const JsonValue& record,
     Layer* target = &layer;
     context.undo.steps.push_back([target, kept] { target->mask = std::move(*kept); });
   }
+  if (layer.vectorMaskPathId) restore_own_mask(context, record.find("ownMask"), layer);
   if (const JsonValue& v = record.find("vectorMaskEnabled"); v.is_bool()) layer.vectorMaskEnabled = v.boolean;
   if (const JsonValue& v = record.find("shapeFill"); v.is_real()) {
     const std::int64_t fill = v.int_or(-1);

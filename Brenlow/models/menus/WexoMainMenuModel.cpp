@@ -105,11 +105,13 @@ std::vector<WexoMenuBarItem> file_menu() {
   v.push_back(place_image);
   add_row(v, "place");
   v.push_back(separator());
+  WexoMenuBarItem heif_sequence = item("Export HEIF Sequence…", "x_export_heics");
+  heif_sequence.tip = "Not available: the HEIF library here writes no image sequences.";
   std::vector<WexoMenuBarItem> exports = {item("Export As…", "x_export_as", "w", opt | shift | cmd), separator(),
                                           item("Export PNG…", "x_export_png"), item("Export TIFF…", "x_export_tiff"),
                                           item("Export PSD…", "x_export_psd"), item("Export PDF…", "x_export_pdf"),
                                           item("Export Icon…", "x_export_icon"),
-                                          item("Export HEIF Sequence…", "x_export_heics"),
+                                          heif_sequence,
                                           item("Export Animation…", "x_export_animation")};
   add_row(exports, "export-historical");
   v.push_back(submenu("Export", std::move(exports)));
@@ -236,6 +238,12 @@ std::vector<WexoMenuBarItem> view_menu() {
   v.push_back(item("200%", "x_zoom_200_menu"));
   v.push_back(item("Print Size", "x_zoom_print_size_menu"));
   v.push_back(separator());
+  // Its rows are the looks and colour spaces that ship, made as it opens.
+  WexoMenuBarItem proof = submenu("Color Proof", {});
+  proof.action = "x_color_proof_menu";
+  v.push_back(proof);
+  v.push_back(item("Toggle Color Proof", "x_toggle_lut_preview:", "y", opt | cmd));
+  v.push_back(separator());
   v.push_back(item("Hide Template", "", "w", shift | cmd));
   v.push_back(item("Show Rulers", "x_view_rulers", "r"));
   v.push_back(item("Hide Bounding Box", "x_toggle_bounding_box", "b", shift | cmd));
@@ -258,6 +266,10 @@ std::vector<WexoMenuBarItem> view_menu() {
 
 std::vector<WexoMenuBarItem> window_menu() {
   std::vector<WexoMenuBarItem> v;
+  // Filled from the stored workspaces when it opens.
+  WexoMenuBarItem workspace = submenu("Workspace", {});
+  workspace.action = "x_workspace_menu";
+  v.push_back(std::move(workspace));
   v.push_back(item("Minimize All", "x_minimize_all_windows_menu:"));
   v.push_back(item("Full View", "x_window_full_view_menu:"));
   v.push_back(item("Centered View", "x_window_centered_view_menu:"));

@@ -249,6 +249,25 @@ TEST_F(DocumentRoad, tiff_and_psd_files_open_with_their_layers_and_a_flat_open_t
   EXPECT_EQ(documents[2]->doc_gui->open_note(), notes[0].second);
 }
 
+// Targa opens by its name through the historical reader; PCX, XPM and the
+// other own formats through the import road.
+TEST_F(DocumentRoad, historical_formats_open_into_raster_windows) {
+  delegate_->applicationDidFinishLaunching();
+  // A 2 x 1 bottom-up 24-bit Targa, and a 2 x 1 XPM.
+  const std::string tga = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x01\0\x18\0", 18) + "\x0A\x14\x1E\x28\x32\x3C";
+  const std::string xpm = "/* XPM */\nstatic char *x[] = {\n\"2 1 2 1\",\n\". c #FF0000\",\n\"# c None\",\n\".#\"};\n";
+  delegate_->application_openURLs({write("pic.TGA", tga), write("pic.xpm", xpm)});
+  ASSERT_TRUE(alerts_.empty()) << alerts_.front().second;
+  const auto& documents = delegate_->doc_controller.documents();
+  ASSERT_EQ(documents.size(), 2u);
+  for (const auto& document : documents) {
+    ASSERT_TRUE(document->doc_gui->has_raster_document());
+    EXPECT_EQ(document->doc_gui->divuz_model->cols(), 2);
+    EXPECT_EQ(document->doc_gui->divuz_model->rows(), 1);
+  }
+  EXPECT_EQ(documents[1]->doc_gui->divuz_model->layerCount(), 1);
+}
+
 TEST_F(DocumentRoad, a_damaged_image_is_refused_with_the_image_sentence) {
   delegate_->applicationDidFinishLaunching();
   std::string damaged = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, '\x7f');

@@ -254,6 +254,44 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
   EXPECT_TRUE(shown_messages().empty());
 }
 
+TEST_F(RasterExports, icon_animation_and_historical_exports_write_the_chosen_files) {
+  Document* document = open_picture();
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  for (const char* action : {"x_export_icon", "x_export_animation", "x_export_historical"}) {
+    WexoMenuBarItem row;
+    row.action = action;
+    EXPECT_TRUE(WexoMenuBuilder::validate_item(row, document->windowController())) << action;
+  }
+  WexoMenuBarItem heif;
+  heif.action = "x_export_heics";
+  EXPECT_FALSE(WexoMenuBuilder::validate_item(heif, document->windowController()));
+  const auto out = dir_.path() / "out";
+  std::filesystem::create_directories(out);
+  // The name decides: .icns, an animated WebP, and a historical name whose
+  // extension the chosen format (the pop-up's first row, Targa) replaces.
+  answers_ = {{out / "mark.icns", ""}, {out / "moving.webp", ""}, {out / "old.bmp", ""}};
+  controller.raster_export_roads().runExportIcon(controller.divuz_model);
+  controller.raster_export_roads().runExportAnimation(controller.divuz_model);
+  controller.raster_export_roads().runExportHistorical(controller.divuz_model);
+  EXPECT_TRUE(shown_messages().empty());
+  EXPECT_EQ(read_all(out / "mark.icns").substr(0, 4), "icns");
+  EXPECT_EQ(read_all(out / "moving.webp").substr(8, 4), "WEBP");
+  const std::string tga = read_all(out / "old.tga");
+  ASSERT_GT(tga.size(), 44u);
+  EXPECT_EQ(tga.substr(tga.size() - 18, 16), "TRUEVISION-XFILE");
+  EXPECT_FALSE(std::filesystem::exists(out / "old.bmp"));
+
+  // The panel asked about old.bmp only: the existing old.tga is not replaced.
+  ASSERT_TRUE(platform::write_file_atomically(out / "old.tga", std::string("keep")));
+  answers_ = {{out / "old.bmp", ""}};
+  controller.raster_export_roads().runExportHistorical(controller.divuz_model);
+  EXPECT_EQ(read_all(out / "old.tga"), "keep");
+  const std::vector<std::string> messages = shown_messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("old.tga"), std::string::npos) << messages[0];
+}
+
 TEST_F(RasterExports, a_png_copy_carries_the_active_color_proof_only_while_it_is_on) {
   const std::filesystem::path profile = "/usr/share/color/icc/CineonLog_M.icc";
   if (!std::filesystem::exists(profile)) GTEST_SKIP() << "no proof profile installed";

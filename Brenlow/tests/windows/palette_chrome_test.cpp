@@ -96,10 +96,12 @@ TEST_F(PaletteChrome, the_layers_grip_resizes_only_its_height_and_never_below_28
   WexoPalettePanel* panel = manager_->panel("Layers");
   panel->resize(220, 400);
   settle();
+  // A list palette's width is fixed by its first fit.
+  const int width = panel->width();
   const int top = panel->frameGeometry().top();
   drag(layers->resize_grip(), QPoint(60, -300));
   EXPECT_EQ(panel->height(), 280);
-  EXPECT_EQ(panel->width(), 220);
+  EXPECT_EQ(panel->width(), width);
   EXPECT_EQ(panel->frameGeometry().top(), top);
 }
 
@@ -112,7 +114,7 @@ TEST_F(PaletteChrome, the_shield_follows_the_proof_state_and_the_opaque_panels_s
     std::optional<bool> lut_preview, opaque;
     bool shield;
   } cases[] = {{false, false, false}, {false, std::nullopt, false}, {true, false, true}, {false, true, true},
-               {std::nullopt, false, true}};
+               {std::nullopt, false, false}};  // an unset proof is off
   for (const Case& c : cases) {
     utilities::CRSettings next = saved;
     next.lut_preview = c.lut_preview;

@@ -127,7 +127,8 @@ TEST_F(PaletteManager, palettes_attach_to_the_active_document_window_and_follow_
   QWidget* window = doc->windowController();
   EXPECT_EQ(manager_->activeDoc(), doc->doc_gui);
   manager_->showPalette("Layers");
-  settle();
+  // The default place is settled over a few main-queue turns.
+  for (int i = 0; i < 4; ++i) settle();
   WexoPalettePanel* layers = manager_->panel("Layers");
   EXPECT_EQ(WexoChildWindows::shared().parent_of(layers), window);
   const QPoint before = layers->pos();
@@ -371,15 +372,22 @@ TEST_F(PaletteManager, return_in_the_reset_alert_cancels_and_only_ok_resets) {
       }
     });
   };
+  manager_->showPalette("Info");
+  QPointer<WexoPalettePanel> layers = manager_->panel("Layers");
+  defaults_->set(palette_user_placed_key("Layers"), true);
   answer("Return");
   manager_->confirmResetAllPalettes(nullptr);
-  EXPECT_TRUE(manager_->panel("Layers"));
+  EXPECT_EQ(manager_->panel("Layers"), layers.data());
   answer("OK");
   manager_->confirmResetAllPalettes(nullptr);
   settle();
-  EXPECT_FALSE(manager_->panel("Layers"));
-  EXPECT_FALSE(defaults_->contains(palette_visible_key("Layers")));
-  EXPECT_FALSE(defaults_->contains(palette_frame_key("Layers")));
+  // A new Layers window at its default place; Info stays closed.
+  EXPECT_FALSE(layers);
+  ASSERT_TRUE(manager_->panel("Layers"));
+  EXPECT_TRUE(manager_->panel("Layers")->isVisible());
+  EXPECT_FALSE(manager_->panel("Info"));
+  EXPECT_FALSE(defaults_->contains(palette_visible_key("Info")));
+  EXPECT_FALSE(defaults_->contains(palette_user_placed_key("Layers")));
 }
 
 TEST_F(PaletteManager, a_saved_frame_is_restored_and_one_off_screen_is_forgotten) {

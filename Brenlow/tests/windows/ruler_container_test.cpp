@@ -107,7 +107,9 @@ class RulerContainer : public ::testing::Test {
 
 TEST_F(RulerContainer, rulers_frame_the_canvas_and_follow_its_camera) {
   const int w = container().width(), h = container().height();
-  EXPECT_EQ(window_->centralWidget(), &container());
+  // The rulers' container sits inside the window's content, beside the
+  // scrollbar and above the status row.
+  EXPECT_TRUE(window_->centralWidget()->isAncestorOf(&container()));
   EXPECT_EQ(container().cornerWidget()->geometry(), QRect(0, 0, 16, 16));
   EXPECT_EQ(container().horizontalRulerWidget()->geometry(), QRect(16, 0, w - 16, 16));
   EXPECT_EQ(container().verticalRulerWidget()->geometry(), QRect(0, 16, 16, h - 16));

@@ -11,6 +11,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/divuz_file_functions.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "platform/atomic_file.h"
@@ -267,4 +268,124 @@ TEST(OwnFlatWriters, animations_take_one_frame_per_shown_layer) {
 
 }  // namespace
 
+}  // namespace skiabridge
+
+namespace skiabridge {
+namespace {
+
+// Every historical save row writes the composite so that the open road reads
+// it back with the pixels of the document (the one-bit rows from a Bitmap
+// document); the one-bit rows refuse other modes before flattening.
+TEST(OwnFlatWriters, historical_rows_save_what_the_open_road_reads_back) {
+  if (!program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  korvi::testing::TempDir dir;
+  const auto source = dir / "source.png";
+  ASSERT_TRUE(run_program({"convert", "-size", "9x5", "gradient:#FF8000-#0040FF", "-colors", "40", "PNG24:" + source.string()}));
+  auto model = opened(source);
+  ASSERT_TRUE(model->hasDocument());
+  std::vector<std::uint8_t> composite;
+  std::string error;
+  ASSERT_TRUE(wexo_render_composite_rgba(*model->divuzDocument(), &composite, &error)) << error;
+  for (const char* uti : {"org.korvi.brenlow.pcx", "org.korvi.brenlow.sunraster", "org.korvi.brenlow.xpm",
+                          "com.truevision.tga-image"}) {
+    SCOPED_TRACE(uti);
+    const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(uti);
+    ASSERT_NE(row, nullptr);
+    const auto file = dir / ("out." + row->ext);
+    ASSERT_TRUE(divuz_save_options(*model, file, *row, std::nullopt, &error)) << error;
+    auto back = opened(file);
+    ASSERT_TRUE(back->hasDocument());
+    std::vector<std::uint8_t> reread;
+    ASSERT_TRUE(wexo_render_composite_rgba(*back->divuzDocument(), &reread, &error)) << error;
+    EXPECT_EQ(reread, composite);
+  }
+  for (const char* uti : {"public.xbitmap-image", "org.korvi.brenlow.wbmp"}) {
+    const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(uti);
+    ASSERT_NE(row, nullptr);
+    const auto file = dir / ("refused." + row->ext);
+    EXPECT_FALSE(divuz_save_options(*model, file, *row, std::nullopt, &error)) << uti;
+    EXPECT_NE(error.find("holds one bit per pixel. Convert the document with Mode ▸ Bitmap first."), std::string::npos)
+        << error;
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  // The historical codes that always refuse are listed nowhere.
+  for (const char* uti : {"com.apple.pict", "org.korvi.brenlow.pixar", "com.adobe.encapsulated-postscript",
+                          "org.korvi.brenlow.iff", "com.apple.macpaint-image"}) {
+    EXPECT_EQ(WexoDivuzSaveFormat::lookup(uti), nullptr) << uti;
+  }
+}
+
+TEST(OwnFlatWriters, icons_hold_every_size_of_their_table) {
+  if (!program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  korvi::testing::TempDir dir;
+  const auto source = dir / "wide.png";
+  ASSERT_TRUE(run_program({"convert", "-size", "300x100", "xc:#C02810", "PNG24:" + source.string()}));
+  auto model = opened(source);
+  ASSERT_TRUE(model->hasDocument());
+  std::string error;
+  const auto ico = dir / "a.ico";
+  ASSERT_TRUE(model->files().writeIconToURL(ico, false, &error)) << error;
+  std::string bytes;
+  ASSERT_TRUE(platform::read_file(ico, &bytes));
+  ASSERT_GT(bytes.size(), 6u);
+  EXPECT_EQ(bytes[4], 6);
+  const auto icns = dir / "a.icns";
+  ASSERT_TRUE(model->files().writeIconToURL(icns, true, &error)) << error;
+  ASSERT_TRUE(platform::read_file(icns, &bytes));
+  EXPECT_EQ(bytes.compare(0, 4, "icns"), 0);
+  // The 16-pixel image: the content 16 x 5, centred (rows 5 to 9).
+  std::string listing, why;
+  ASSERT_TRUE(korvi::testing::run_program_output({"convert", ico.string() + "[0]", "-alpha", "extract", "-format",
+                                                  "%@", "info:"},
+                                                 &listing, {}, &why))
+      << why;
+  EXPECT_EQ(listing, "16x5+0+5");
+  auto empty = WexoDivuzModel::create();
+  EXPECT_FALSE(empty->files().writeIconToURL(dir / "none.ico", false, &error));
+  EXPECT_EQ(error, "There is no raster document to export.");
+}
+
+// The value of one "Name:   value" line of pdfinfo's report.
+std::string pdfinfo_field(const std::string& info, const std::string& name) {
+  const std::size_t at = info.find("\n" + name + ":");
+  if (at == std::string::npos) return {};
+  std::size_t from = at + name.size() + 2;
+  while (from < info.size() && info[from] == ' ') ++from;
+  return info.substr(from, info.find('\n', from) - from);
+}
+
+TEST(OwnFlatWriters, a_pdf_page_has_the_document_size_at_its_resolution) {
+  for (const char* tool : {"convert", "pdfinfo"}) {
+    if (!program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  korvi::testing::TempDir dir;
+  const auto source = dir / "page.png";
+  ASSERT_TRUE(run_program({"convert", "-size", "1440x720", "gradient:#FF8000-#0040FF80", "PNG32:" + source.string()}));
+  auto model = opened(source);
+  ASSERT_TRUE(model->hasDocument());
+  model->divuzDocument()->dpi = 144;
+  const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup("com.adobe.pdf");
+  ASSERT_NE(row, nullptr);
+  for (const bool lossless : {false, true}) {
+    std::string error, info, why;
+    const auto pdf = dir / (lossless ? "lossless.pdf" : "lossy.pdf");
+    ASSERT_TRUE(model->files().writePDFToURL(pdf, 0.8, lossless, &error)) << error;
+    ASSERT_TRUE(korvi::testing::run_program_output({"pdfinfo", pdf.string()}, &info, {}, &why)) << why;
+    EXPECT_EQ(pdfinfo_field(info, "Pages"), "1") << info;
+    EXPECT_EQ(pdfinfo_field(info, "Page size"), "720 x 360 pts") << info;
+    EXPECT_EQ(pdfinfo_field(info, "Creator"), "Korvi") << info;
+    // A lossy page carries the JPEG stream, the transparency as a soft mask.
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file(pdf, &bytes));
+    EXPECT_EQ(bytes.find("/DCTDecode") != std::string::npos, !lossless);
+    EXPECT_NE(bytes.find("/SMask"), std::string::npos);
+  }
+  model->divuzDocument()->dpi = 0;
+  std::string error, info, why;
+  ASSERT_TRUE(divuz_save_options(*model, dir / "at72.pdf", *row, std::nullopt, &error)) << error;
+  ASSERT_TRUE(korvi::testing::run_program_output({"pdfinfo", (dir / "at72.pdf").string()}, &info, {}, &why)) << why;
+  EXPECT_EQ(pdfinfo_field(info, "Page size"), "1440 x 720 pts") << info;
+}
+
+}  // namespace
 }  // namespace skiabridge

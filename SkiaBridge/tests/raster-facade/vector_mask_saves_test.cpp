@@ -18,7 +18,9 @@
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/layer_mask.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/document/plane8.h"
 #include "testing/temp_dir.h"
 
 namespace skiabridge {
@@ -117,6 +119,59 @@ TEST(VectorMaskSaves, layered_files_reopen_looking_as_the_document_did) {
     EXPECT_EQ(vector_masked, f.vector_masks) << f.file;
     EXPECT_LE(worst_difference(flattened(*reader), expected), 1) << f.file;
   }
+}
+
+// The mask's bounds, default and samples.
+std::string mask_bytes(const photodoc::LayerMask& mask) {
+  std::string out = std::to_string(mask.bounds.top) + "," + std::to_string(mask.bounds.left) + "," +
+                    std::to_string(mask.bounds.bottom) + "," + std::to_string(mask.bounds.right) + "/" +
+                    std::to_string(mask.default_value) + (mask.enabled ? "+" : "-") + ":";
+  for (std::int32_t y = 0; y < mask.plane.rows; ++y)
+    out.append(reinterpret_cast<const char*>(mask.plane.row(y)), mask.plane.cols);
+  return out;
+}
+
+TEST(VectorMaskSaves, a_tiff_gives_back_a_layer_mask_beside_a_soft_vector_mask_as_it_was) {
+  platform::mark_main_thread();
+  korvi::testing::TempDir dir;
+  // The red layer gets a soft mask of its own (a ramp, darker outside it)
+  // and the vector mask's edges fall between pixels, so a mask multiplied
+  // twice by the vector mask shows at the edges and in the mask bytes.
+  const auto make = [] {
+    auto model = masked_document();
+    photodoc::DivuzDocument& doc = *model->divuzDocument();
+    photodoc::Layer& red = *doc.layers.roots[1];
+    std::string error;
+    EXPECT_NE(model->pathsJob().createVectorMaskPath(red.id, "M6.5,4.5L26.5,4.5L26.5,20.5L6.5,20.5z", "Vector Mask",
+                                                     "Add Vector Mask", &error),
+              "")
+        << error;
+    photodoc::LayerMask mask;
+    mask.bounds = {2, 3, 24, 36};
+    mask.default_value = 96;
+    mask.plane = photodoc::Plane8::allocate(mask.bounds.height(), mask.bounds.width());
+    for (std::int32_t y = 0; y < mask.plane.rows; ++y)
+      for (std::int32_t x = 0; x < mask.plane.cols; ++x) mask.plane.row(y)[x] = static_cast<std::uint8_t>(120 + 4 * x);
+    red.mask = std::move(mask);
+    return model;
+  };
+  auto model = make();
+  const std::string saved_mask = mask_bytes(*model->divuzDocument()->layers.roots[1]->mask);
+  const std::string saved_vector = *model->divuzDocument()->layers.roots[1]->vectorMaskPathId;
+  std::string error;
+  ASSERT_TRUE(model->writeTIFFToURL(dir / "both.tif", &error)) << error;
+  std::string bytes;
+  ASSERT_TRUE(platform::read_file(dir / "both.tif", &bytes));
+  auto reader = WexoDivuzModel::create();
+  ASSERT_TRUE(reader->openTIFFData(bytes, &error)) << error;
+  const photodoc::Layer& red = *reader->divuzDocument()->layers.roots[1];
+  ASSERT_TRUE(red.mask);
+  EXPECT_TRUE(mask_bytes(*red.mask) == saved_mask) << "the reopened mask differs";
+  ASSERT_TRUE(red.vectorMaskPathId);
+  EXPECT_EQ(*red.vectorMaskPathId, saved_vector);
+  EXPECT_TRUE(red.vectorMaskEnabled);
+  // Flattened, the reopened file looks as the document did.
+  EXPECT_EQ(worst_difference(flattened(*reader), flattened(*make())), 0);
 }
 
 TEST(VectorMaskSaves, the_warning_of_psd_names_vector_masks_and_layer_styles_and_tiff_keeps_them) {

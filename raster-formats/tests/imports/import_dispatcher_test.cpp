@@ -66,7 +66,7 @@ TEST(Dispatcher, refusals_carry_their_sentences) {
   EXPECT_FALSE(photodoc::open_forced_format(&one, 1, "public.png", &error));
   EXPECT_EQ(error, "unknown forced format \"public.png\"");
   EXPECT_FALSE(photodoc::open_forced_format(&one, 1, "org.korvi.pcx", &error));
-  EXPECT_EQ(error, "Opening PCX files is not supported yet.");
+  EXPECT_EQ(error, "PCX: file too short for the 128-byte header");
   EXPECT_FALSE(photodoc::open_file("", &error));
   EXPECT_EQ(error, "bad path");
   EXPECT_FALSE(photodoc::open_file("/nonexistent/korvi/none.png", &error));
@@ -78,13 +78,17 @@ TEST(Dispatcher, refusals_carry_their_sentences) {
 TEST(Dispatcher, unreadable_content_names_the_missing_reader_or_says_no_image) {
   const Bytes junk = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
   std::string error;
+  // A name alone does not make junk a PCX file: the system decoder has the last word.
   EXPECT_FALSE(photodoc::open_image_forward(junk.data(), junk.size(), "picture.pcx", &error));
-  EXPECT_EQ(error, "Opening PCX files is not supported yet.");
+  EXPECT_EQ(error, "no image in the source");
   // A reader that is built refuses what it does not recognise by name alone.
   EXPECT_FALSE(photodoc::open_image_forward(junk.data(), junk.size(), "drawing.xcf", &error));
   EXPECT_EQ(error, "no image in the source");
   EXPECT_FALSE(photodoc::open_image_forward(junk.data(), junk.size(), "x.wbmp", &error));
-  EXPECT_EQ(error, "Opening WBMP files is not supported yet.");
+  EXPECT_EQ(error, "WBMP: the file does not have the shape of a type-0 wireless bitmap");
+  // A Targa name is the Targa reader's, whose refusal is the answer.
+  EXPECT_FALSE(photodoc::open_image_forward(junk.data(), junk.size(), "x.tga", &error));
+  EXPECT_EQ(error, "the file is too short to be a Targa file");
   EXPECT_FALSE(photodoc::open_image_forward(junk.data(), junk.size(), "notes.txt", &error));
   EXPECT_EQ(error, "no image in the source");
 

@@ -55,7 +55,9 @@ TEST_P(RealFileTest, a_copy_cut_short_is_refused_as_cut_short) {
     std::string error;
     std::unique_ptr<DivuzDocument> doc = photodoc::open_image_forward(bytes.data(), n, file.name, &error);
     EXPECT_FALSE(doc) << file.name << " cut to " << n << " bytes opened";
-    EXPECT_NE(error.find("cut short"), std::string::npos) << file.name << " cut to " << n << " bytes: " << error;
+    // The own Targa reader words it as "truncated".
+    const bool says_so = error.find("cut short") != std::string::npos || error.find("truncated") != std::string::npos;
+    EXPECT_TRUE(says_so) << file.name << " cut to " << n << " bytes: " << error;
   }
 }
 

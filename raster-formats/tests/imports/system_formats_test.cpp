@@ -73,7 +73,8 @@ TEST(FormatCatalogue, own_readers_are_tried_in_the_designed_order) {
     if (f.own != photodoc::OwnRule::NotOwn) own.emplace_back(f.name);
   }
   EXPECT_EQ(own, (std::vector<std::string>{"TIFF", "PSD", "DICOM", "GIMP XCF", "QOI", "DPX", "Cineon", "PFM", "OpenRaster", "Krita",
-                                           "Paint Shop Pro", "Paint.NET", "PCX", "Sun Raster", "XPM", "XBM", "WBMP"}));
+                                           "Paint Shop Pro", "Paint.NET", "PCX", "Sun Raster", "XPM", "XBM", "WBMP",
+                                           "TGA"}));
 }
 
 TEST(FormatCatalogue, sniffing_finds_only_rows_the_system_decoder_reads) {
@@ -85,9 +86,8 @@ TEST(FormatCatalogue, sniffing_finds_only_rows_the_system_decoder_reads) {
       photodoc::sniff_system_format({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, "");
   ASSERT_NE(found, nullptr);
   EXPECT_STREQ(found->name, "PNG");
-  const SystemFormat* tga = photodoc::sniff_system_format({}, "layer.TGA");
-  ASSERT_NE(tga, nullptr);
-  EXPECT_STREQ(tga->name, "TGA");
+  // Targa is the own reader's alone.
+  EXPECT_EQ(photodoc::sniff_system_format({}, "layer.TGA"), nullptr);
 }
 
 TEST(FormatCatalogue, known_extensions_name_every_row_once_without_dots) {

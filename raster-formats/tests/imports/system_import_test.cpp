@@ -65,8 +65,9 @@ const std::vector<FormatCase>& cases() {
       {"jxl_16", "b.jxl", Source::Rgb16, {"cjxl", "IN", "OUT", "-d", "0", "--quiet"}, Mode::RGB, 16, false, 0},
       {"bmp", "a.bmp", Source::Rgb, {"convert", "IN", "-type", "TrueColor", "OUT"}, Mode::RGB, 8, false, 0},
       // Without an orientation convert stores rows top first under a bottom-left header.
+      // The own Targa reader says "truncated" in its own words.
       {"tga", "a.tga", Source::Rgb, {"convert", "IN", "-orient", "TopLeft", "-type", "TrueColor", "OUT"}, Mode::RGB, 8,
-       false, 0},
+       false, 0, false},
       {"pnm", "a.ppm", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, 0},
       {"ico", "a.ico", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, 0},
       {"hdr", "a.hdr", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 16, false, -1},

@@ -8,8 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/smart_object_layer.h"
+#include "raster-formats/smart-object/smart_object_placement.h"
 #include "raster-formats/smart-object/smart_object_render.h"
 #include "raster-formats/smart-object/smart_object_sources.h"
+#include "raster-formats/tiff/tiff_reader.h"
+#include "raster-formats/tiff/tiff_writer.h"
 #include "smart_object_test_support.h"
 #include "testing/temp_dir.h"
 
@@ -128,6 +133,51 @@ TEST(SmartObjectRender, relative_images_resolve_only_beside_a_linked_source) {
   EXPECT_EQ(smart_object::dir_name("/a/b/c.svg"), "/a/b");
   EXPECT_EQ(smart_object::dir_name("/c.svg"), "/");
   EXPECT_EQ(smart_object::dir_name("c.svg"), ".");
+}
+
+TEST(SmartObjectRender, a_source_path_an_opened_file_names_reads_nothing_beside_it) {
+  korvi::testing::TempDir dir;
+  const auto png = smart_fixtures::make_png(4, 4, 0x0000ffff);
+  std::ofstream(dir / "dot.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  const std::string svg = "<svg width=\"4\" height=\"4\"><image href=\"dot.png\" width=\"4\" height=\"4\"/></svg>";
+  // Placed here, linked to a file in the folder that holds dot.png.
+  auto doc = DivuzDocument::create(Mode::RGB, 4, 4, false, 72);
+  {
+    auto placed = smart_fixtures::make_layer(bytes_of(svg), smart_object::SVG, "a.svg");
+    placed->source_path = (dir / "a.svg").string();
+    placed->placement_bounds = {0, 0, 4, 4};
+    std::unique_ptr<Layer> owned = std::move(placed);
+    doc->layers.insert(owned, 0, -1);
+  }
+  const auto alpha_at_centre = [](const SmartObjectLayer& layer) {
+    std::vector<std::uint8_t> rgba;
+    IRect bounds;
+    EXPECT_TRUE(smart_object_thumbnail(layer, 0, {}, rgba, bounds, nullptr, false, 72));
+    return rgba.size() < 4 * 16 ? -1 : int(rgba[(2 * 4 + 2) * 4 + 3]);
+  };
+  const auto& placed = static_cast<const SmartObjectLayer&>(*doc->layers.roots.back());
+  EXPECT_EQ(alpha_at_centre(placed), 255);
+
+  // Saved and reopened, the path names the same folder but is only shown.
+  phototiff::Bytes file;
+  std::string error;
+  ASSERT_TRUE(phototiff::write_tiff(*doc, file, {}, &error)) << error;
+  auto back = phototiff::read_divuz_tiff_bytes(file.data(), file.size(), &error);
+  ASSERT_TRUE(back) << error;
+  ASSERT_EQ(back->layers.roots.back()->kind(), kSmartObjectLayer);
+  auto& reopened = static_cast<SmartObjectLayer&>(*back->layers.roots.back());
+  EXPECT_EQ(reopened.source_path, placed.source_path);
+  EXPECT_EQ(alpha_at_centre(reopened), 0);
+  // Edit Contents keeps the path and so its standing; a file chosen here
+  // resolves beside it again.
+  std::vector<std::uint8_t> source = bytes_of(svg);
+  ASSERT_TRUE(smart_object::replace(reopened, std::vector<std::uint8_t>(source), "a.svg", reopened.source_path, false,
+                                    &error, 72))
+      << error;
+  EXPECT_EQ(alpha_at_centre(reopened), 0);
+  ASSERT_TRUE(smart_object::replace(reopened, std::move(source), "b.svg", (dir / "b.svg").string(), false, &error, 72))
+      << error;
+  EXPECT_EQ(alpha_at_centre(reopened), 255);
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// A document window's chrome: the tab strip heading its content, the zoom
+// field and readout of the status row, and the two scrollbars.
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+#include "Brenlow/ViewController.h"
+#include "Brenlow/WexoDocTabGroup.h"
+#include "Brenlow/WexoDocumentTabBarController.h"
+#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/models/window-state/SVGBottomPanelVM.h"
+#include "Brenlow/tests/palette_fixture.h"
+#include "Brenlow/views/WexoDocumentTabBarView.h"
+#include "Brenlow/views/WexoGPURulerContainerView.h"
+#include "Brenlow/views/WexoScrollbarView.h"
+#include "Brenlow/views/WexoStatusBarView.h"
+#include "platform/notification_center.h"
+
+namespace brenlow {
+
+namespace {
+
+class DocumentWindowChrome : public PaletteFixture {
+ protected:
+  static ViewController* content(Document* doc) { return ViewController::of(doc->windowController()); }
+  static WexoStatusBarView* status(Document* doc) { return content(doc)->status_bar; }
+  static SVGBottomPanelVM& bottom(Document* doc) { return *doc->doc_gui->svg_bottom_panel_sui_vm; }
+
+  static void type_zoom(Document* doc, const QString& text) {
+    QLineEdit* field = status(doc)->zoomField();
+    field->setFocus();
+    field->selectAll();
+    field->setText(text);
+    QTest::keyClick(field, Qt::Key_Return);
+    for (int i = 0; i < 4; ++i) settle();
+  }
+};
+
+TEST_F(DocumentWindowChrome, the_content_stacks_strip_canvas_scrollbars_and_status_row) {
+  Document* doc = open_document(QRect(100, 100, 700, 500));
+  settle();
+  ViewController* vc = content(doc);
+  ASSERT_TRUE(vc->status_bar && vc->vertical_scrollbar && vc->tab_bar);
+  EXPECT_EQ(vc->status_bar->height(), 22);
+  EXPECT_EQ(vc->vertical_scrollbar->width(), 16);
+  EXPECT_EQ(vc->status_bar->scrollbar()->height(), 16);
+  const QWidget* strip = vc->tab_bar->bar();
+  const QWidget* canvas = vc->skia_container;
+  QWidget* central = doc->windowController()->centralWidget();
+  // The strip on top, the canvas under it, the status row at the bottom.
+  EXPECT_EQ(strip->mapTo(central, QPoint(0, 0)).y(), 0);
+  EXPECT_EQ(canvas->mapTo(central, QPoint(0, 0)).y(), strip->height());
+  EXPECT_EQ(vc->status_bar->mapTo(central, QPoint(0, 0)).y() + 22, central->height());
+  // The vertical bar runs beside the canvas, 1 point of divider between.
+  EXPECT_EQ(vc->vertical_scrollbar->mapTo(central, QPoint(0, 0)).x(), canvas->width() + 1);
+  EXPECT_TRUE(WexoDocTabGroup::hides_background_tabs);
+}
+
+TEST_F(DocumentWindowChrome, typed_zooms_apply_clamped_and_bad_text_shows_the_zoom_again) {
+  Document* doc = open_document(QRect(100, 100, 700, 500));
+  for (int i = 0; i < 4; ++i) settle();
+  struct Case {
+    const char* typed;
+    float zoom;
+    const char* shown;
+  } cases[] = {
+      {" 150 % ", 150, "150%"}, {"abc", 150, "150%"}, {"12,5", 150, "150%"}, {"nan", 150, "150%"},
+      {"", 150, "150%"},        {"inf", 1600, "1600%"}, {"2", 6, "6%"},    {"66", 66, "66%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    type_zoom(doc, c.typed);
+    EXPECT_FLOAT_EQ(bottom(doc).svg_zoom(), c.zoom);
+    EXPECT_EQ(status(doc)->zoomField()->text(), c.shown);
+  }
+  // The canvas itself followed: the camera's zoom is 66 %.
+  EXPECT_NEAR(doc->doc_gui->canvas()->zoomPercent(), 66, 0.01);
+}
+
+TEST_F(DocumentWindowChrome, presets_give_their_exact_percentages_and_fit_on_screen_fits) {
+  Document* doc = open_document(QRect(100, 100, 700, 500));
+  for (int i = 0; i < 4; ++i) settle();
+  QMenu* presets = status(doc)->zoomMenuButton()->menu();
+  QStringList titles;
+  for (QAction* action : presets->actions()) titles << action->text();
+  EXPECT_EQ(titles, (QStringList{"25%", "50%", "66%", "100%", "150%", "200%", "300%", "400%", "600%", "800%", "",
+                                 "Fit On Screen"}));
+  presets->actions()[2]->trigger();
+  for (int i = 0; i < 4; ++i) settle();
+  EXPECT_FLOAT_EQ(bottom(doc).svg_zoom(), 66);
+  presets->actions().back()->trigger();
+  for (int i = 0; i < 4; ++i) settle();
+  EXPECT_NE(bottom(doc).svg_zoom(), 66);
+  EXPECT_TRUE(bottom(doc).svg_workarea_scroll());
+}
+
+TEST_F(DocumentWindowChrome, each_window_keeps_its_own_readout_mode) {
+  Document* first = open_document(QRect(100, 100, 700, 500));
+  Document* second = open_document(QRect(150, 150, 700, 500));
+  settle();
+  status(first)->setStatusMode(WexoStatusMode::undo_count);
+  EXPECT_EQ(status(first)->statusText(), "Undo Count: 0");
+  EXPECT_EQ(status(second)->statusMode(), WexoStatusMode::current_tool);
+  status(first)->setStatusMode(WexoStatusMode::document_profile);
+  EXPECT_EQ(status(first)->statusText(), "\u2014");
+  EXPECT_EQ(status(first)->statusMenuButton()->width(), WexoStatusBarView::statusLabelWidth());
+}
+
+TEST_F(DocumentWindowChrome, arrows_scroll_40_points_and_stop_at_the_end) {
+  Document* doc = open_document(QRect(100, 100, 700, 500));
+  for (int i = 0; i < 4; ++i) settle();
+  type_zoom(doc, "800");
+  ASSERT_TRUE(bottom(doc).svg_workarea_scroll());
+  WexoScrollbarView* bar = content(doc)->vertical_scrollbar;
+  const double before = bottom(doc).svg_workarea_scroll()->scroll_y;
+  bar->step(1);
+  for (int i = 0; i < 4; ++i) settle();
+  EXPECT_NEAR(bottom(doc).svg_workarea_scroll()->scroll_y, std::min(before + 40, bottom(doc).svg_workarea_scroll()->content_h -
+                                                                                   bottom(doc).svg_workarea_scroll()->view_h),
+              0.51);
+  for (int i = 0; i < 400; ++i) bar->step(1);
+  for (int i = 0; i < 4; ++i) settle();
+  const WexoWorkareaScroll end = *bottom(doc).svg_workarea_scroll();
+  EXPECT_NEAR(end.scroll_y, end.content_h - end.view_h, 0.51);
+  // At the bottom the thumb touches the track's end.
+  const QRectF thumb = bar->thumbRect();
+  EXPECT_NEAR(thumb.bottom(), bar->trackRect().top() + bar->trackRect().height(), 0.51);
+}
+
+TEST_F(DocumentWindowChrome, the_strip_lists_the_group_and_rebuilds_once_per_turn) {
+  // The tabs find documents among the open ones.
+  WexoNewDocumentController documents;
+  Document* first = open_document(QRect(100, 100, 700, 500));
+  documents.addDocument(first);
+  settle();
+  Document* second = open_document(QRect(100, 100, 700, 500));
+  documents.addDocument(second);
+  settle();
+  WexoDocumentTabBarController* bar = content(second)->tab_bar;
+  const std::vector<Document*> members = WexoDocTabGroup::members(second);
+  const int before = bar->refresh_count();
+  for (int i = 0; i < 3; ++i) platform::NotificationCenter::shared().post("WexoDocumentTabsChanged");
+  for (int i = 0; i < 4; ++i) settle();
+  EXPECT_EQ(bar->refresh_count(), before + 1);
+  const WexoDocumentTabItem own = bar->make_item(second);
+  EXPECT_TRUE(own.selected);
+  EXPECT_FALSE(bar->make_item(first).selected);
+  EXPECT_EQ(WexoDocumentTabBarController::tab_document(own.identifier), second);
+  EXPECT_EQ(WexoDocumentTabBarController::tab_document("0"), nullptr);
+  EXPECT_EQ(bar->can_consolidate_all(), members.size() < 2);
+  for (Document* doc : {first, second}) {
+    documents.removeDocument(doc);
+    doc->on_close = nullptr;
+  }
+}
+
+}  // namespace
+
+}  // namespace brenlow

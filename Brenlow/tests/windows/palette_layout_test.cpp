@@ -1,0 +1,275 @@
+// The palettes as a set: default places in their slots, repair after a
+// display change, the start-up restore, Tab and Shift-Tab, and workspaces.
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Brenlow/models/palettes/WexoTextEditState.h"
+#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palettes/palette_workspaces.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/tests/palette_fixture.h"
+#include "Brenlow/windowing/screen_geometry.h"
+
+namespace brenlow {
+
+namespace {
+
+class PaletteLayout : public PaletteFixture {
+ protected:
+  // Placement runs over a few main-queue turns; the first palette made in a
+  // process takes long enough to outlast one settle.
+  static void settle_placement() {
+    for (int i = 0; i < 4; ++i) settle();
+  }
+  WexoRect frame_of(const std::string& name) { return window_frame(manager_->panel(name)); }
+  WexoRect visible() { return wexo_screens().front().visible; }
+
+  std::vector<std::string> shown() {
+    std::vector<std::string> names;
+    for (const std::string& name : WexoPaletteManager::paletteNames()) {
+      if (manager_->isPaletteVisible(name)) names.push_back(name);
+    }
+    return names;
+  }
+
+  // A key press delivered as the window system would, to the window's focus.
+  bool press_tab(QWidget* window, Qt::KeyboardModifiers modifiers) {
+    const int key = modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab;
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    return manager_->handleTabKey(&event, window);
+  }
+};
+
+TEST_F(PaletteLayout, swatches_and_layers_shown_together_stack_in_the_right_column) {
+  manager_->showPalette("Swatches");
+  manager_->showPalette("Layers");
+  settle_placement();
+  const WexoRect v = visible();
+  const WexoRect swatches = frame_of("Swatches");
+  const WexoRect layers = frame_of("Layers");
+  EXPECT_DOUBLE_EQ(swatches.maxX(), v.maxX() - 16);
+  EXPECT_DOUBLE_EQ(swatches.maxY(), v.maxY() - 16);
+  EXPECT_DOUBLE_EQ(layers.maxX(), v.maxX() - 16);
+  EXPECT_DOUBLE_EQ(layers.maxY(), swatches.minY());
+  // Placement stores the frames, never the user-placed flag.
+  EXPECT_EQ(rect_from_string(defaults_->get_string(palette_frame_key("Layers"), "")), layers);
+  EXPECT_FALSE(defaults_->contains(palette_user_placed_key("Layers")));
+}
+
+TEST_F(PaletteLayout, tools_goes_to_the_top_left_and_column_palettes_share_the_narrowest_width) {
+  manager_->showPalette("Tools");
+  manager_->showPalette("Swatches");
+  manager_->showPalette("Layers");
+  settle_placement();
+  const WexoRect v = visible();
+  EXPECT_DOUBLE_EQ(frame_of("Tools").minX(), v.minX() + 16);
+  EXPECT_DOUBLE_EQ(frame_of("Tools").maxY(), v.maxY() - 16);
+  EXPECT_EQ(frame_of("Swatches").width, frame_of("Layers").width);
+}
+
+TEST_F(PaletteLayout, a_saved_frame_is_kept_and_a_user_placed_palette_is_not_tiled) {
+  const WexoRect v = visible();
+  const WexoRect saved{v.minX() + 200, v.minY() + 100, 216, 300};
+  defaults_->set(palette_frame_key("History"), rect_string(saved));
+  defaults_->set(palette_user_placed_key("History"), true);
+  manager_->showPalette("Layers");
+  settle_placement();
+  // History dropped right on top of Layers stays where the user put it.
+  defaults_->set(palette_frame_key("History"), rect_string(frame_of("Layers").with_origin(frame_of("Layers").origin())));
+  manager_->showPalette("History");
+  settle_placement();
+  // Its first fit may widen it and pull it back on screen, but it is not
+  // tiled away: it still sits over Layers, top edges level.
+  EXPECT_DOUBLE_EQ(frame_of("History").maxY(), frame_of("Layers").maxY());
+  EXPECT_LT(std::abs(frame_of("History").minX() - frame_of("Layers").minX()), 20);
+}
+
+TEST_F(PaletteLayout, a_display_change_sends_a_heaped_palette_home_and_drops_its_flag) {
+  manager_->showPalette("Swatches");
+  manager_->showPalette("Layers");
+  settle_placement();
+  WexoPalettePanel* layers = manager_->panel("Layers");
+  set_window_origin(layers, frame_of("Swatches").origin());
+  defaults_->set(palette_user_placed_key("Layers"), true);
+  manager_->screenParametersDidChange();
+  settle_placement();
+  EXPECT_FALSE(defaults_->contains(palette_user_placed_key("Layers")));
+  EXPECT_DOUBLE_EQ(frame_of("Layers").maxY(), frame_of("Swatches").minY());
+}
+
+TEST_F(PaletteLayout, the_start_up_restore_shows_tools_when_nothing_else_is_stored) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, bool>> stored;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"first launch", {}, {"Tools"}},
+      {"everything hidden by the user", {{"Tools", false}, {"Layers", false}}, {"Tools"}},
+      {"Color Wheels never comes back by itself", {{"Tools", false}, {"Color Wheels", true}}, {"Tools"}},
+      {"stored palettes in list order", {{"Tools", false}, {"Swatches", true}, {"Layers", true}}, {"Layers", "Swatches"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : WexoPaletteManager::paletteNames()) {
+      if (manager_->panel(name)) manager_->hidePalette(name);
+      defaults_->remove(palette_visible_key(name));
+    }
+    for (const auto& [name, visible] : c.stored) defaults_->set(palette_visible_key(name), visible);
+    manager_->restoreVisibility(nullptr);
+    settle_placement();
+    EXPECT_EQ(shown(), c.shown);
+  }
+}
+
+TEST_F(PaletteLayout, tab_hides_and_brings_back_and_shift_tab_never_touches_tools) {
+  Document* doc = open_document();
+  QWidget* window = doc->windowController();
+  for (const char* name : {"Tools", "Layers", "Swatches"}) manager_->showPalette(name, window);
+  settle_placement();
+  make_key(window);
+
+  ASSERT_TRUE(press_tab(window, Qt::NoModifier));
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(manager_->tabSnapshot(), (std::vector<std::string>{"Tools", "Layers", "Swatches"}));
+  ASSERT_TRUE(press_tab(window, Qt::NoModifier));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Tools", "Layers", "Swatches"}));
+
+  ASSERT_TRUE(press_tab(window, Qt::ShiftModifier));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Tools"}));
+  ASSERT_TRUE(press_tab(window, Qt::ShiftModifier));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Tools", "Layers", "Swatches"}));
+
+  // With only Tools left and nothing remembered, Shift-Tab does nothing.
+  manager_->hidePalette("Layers");
+  manager_->hidePalette("Swatches");
+  ASSERT_TRUE(press_tab(window, Qt::ShiftModifier));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Tools"}));
+
+  // Chords with Ctrl, Alt or Meta pass through untouched.
+  for (Qt::KeyboardModifiers chord : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::AltModifier),
+                                      Qt::KeyboardModifiers(Qt::MetaModifier),
+                                      Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+    EXPECT_FALSE(press_tab(window, chord));
+  }
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Tools"}));
+}
+
+TEST_F(PaletteLayout, tab_passes_while_a_palette_or_a_text_editor_has_the_keyboard) {
+  Document* doc = open_document();
+  QWidget* window = doc->windowController();
+  manager_->showPalette("Layers", window);
+  settle_placement();
+  make_key(window);
+  // Another window's key press is not the document's.
+  EXPECT_FALSE(press_tab(manager_->panel("Layers"), Qt::NoModifier));
+  sharedTextEditState().is_text_editing.set(true);
+  EXPECT_FALSE(press_tab(window, Qt::NoModifier));
+  sharedTextEditState().is_text_editing.set(false);
+  EXPECT_TRUE(manager_->isPaletteVisible("Layers"));
+}
+
+TEST_F(PaletteLayout, a_workspace_saved_while_tab_hides_the_palettes_brings_them_back) {
+  Document* doc = open_document();
+  QWidget* window = doc->windowController();
+  for (const char* name : {"Layers", "Info", "Color Wheels"}) manager_->showPalette(name, window);
+  settle_placement();
+  manager_->toggleAllPalettes();
+  ASSERT_TRUE(shown().empty());
+  const WexoPaletteWorkspace captured = manager_->captureWorkspace("Hidden");
+  EXPECT_TRUE(captured.palettes.at("Layers").visible);
+  EXPECT_TRUE(captured.palettes.at("Info").visible);
+  // Recorded with its frame but never as shown.
+  EXPECT_FALSE(captured.palettes.at("Color Wheels").visible);
+  EXPECT_TRUE(captured.palettes.at("Color Wheels").frame);
+  EXPECT_FALSE(captured.palettes.count("Paths"));
+
+  manager_->applyWorkspace(captured);
+  settle_placement();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Layers", "Info"}));
+  EXPECT_TRUE(manager_->tabSnapshot().empty());
+  EXPECT_EQ(defaults_->get_string(kActiveWorkspaceKey, ""), "Hidden");
+}
+
+TEST_F(PaletteLayout, applying_a_workspace_stores_moves_or_forgets_each_frame) {
+  manager_->showPalette("Info");
+  manager_->showPalette("History");
+  settle_placement();
+  const WexoRect v = visible();
+  const WexoRect info_before = frame_of("Info");
+  const WexoRect history_before = frame_of("History");
+  const WexoRect info_target{v.minX() + 300, v.minY() + 200, 500, 500};
+  const WexoRect history_target{v.minX() + 40, v.minY() + 40, history_before.width, 320};
+  const WexoRect off_screen{v.maxX() + 2000, v.minY() + 40, 200, 200};
+  defaults_->set(palette_frame_key("Paths"), "{{1, 2}, {200, 300}}");
+  defaults_->set(palette_user_placed_key("Paths"), true);
+
+  WexoPaletteWorkspace w;
+  w.name = "Mixed";
+  w.palettes["Info"] = {rect_string(info_target), true};
+  w.palettes["History"] = {rect_string(history_target), true};
+  w.palettes["Levels"] = {rect_string(off_screen), false};
+  w.palettes["Paths"] = {std::string("{{10, 10}, {10, 300}}"), false};
+  manager_->applyWorkspace(w);
+  settle_placement();
+
+  // Info only moves: its size stays, its top-left goes to the saved top-left.
+  EXPECT_EQ(frame_of("Info").size(), info_before.size());
+  EXPECT_DOUBLE_EQ(frame_of("Info").minX(), info_target.minX());
+  EXPECT_DOUBLE_EQ(frame_of("Info").maxY(), info_target.maxY());
+  // History is resizable: its whole frame comes back.
+  EXPECT_EQ(frame_of("History"), history_target);
+  EXPECT_TRUE(defaults_->get_bool(palette_user_placed_key("History"), false));
+  // A frame mostly off the screens is stored but moves nothing.
+  EXPECT_EQ(rect_from_string(defaults_->get_string(palette_frame_key("Levels"), "")), off_screen);
+  EXPECT_TRUE(defaults_->get_bool(palette_user_placed_key("Levels"), false));
+  // A frame 10 points wide forgets the saved frame and the flag.
+  EXPECT_FALSE(defaults_->contains(palette_frame_key("Paths")));
+  EXPECT_FALSE(defaults_->contains(palette_user_placed_key("Paths")));
+  EXPECT_FALSE(defaults_->get_bool(palette_visible_key("Levels"), true));
+}
+
+TEST_F(PaletteLayout, saving_under_an_existing_name_replaces_it_only_when_confirmed) {
+  manager_->showPalette("Layers");
+  settle_placement();
+  ASSERT_TRUE(manager_->saveWorkspaceNamed("  Paint \n", nullptr));
+  ASSERT_TRUE(manager_->saveWorkspaceNamed("Type", nullptr));
+  EXPECT_FALSE(manager_->saveWorkspaceNamed(" \t ", nullptr));
+  EXPECT_FALSE(manager_->saveWorkspaceNamed("Paint", [](const std::string&) { return false; }));
+  auto names = [this] {
+    std::vector<std::string> list;
+    for (const WexoPaletteWorkspace& w : manager_->loadWorkspaces()) list.push_back(w.name);
+    return list;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"Paint", "Type"}));
+  ASSERT_TRUE(manager_->saveWorkspaceNamed("Paint", [](const std::string&) { return true; }));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Type", "Paint"}));
+  EXPECT_EQ(defaults_->get_string(kActiveWorkspaceKey, ""), "Paint");
+
+  ASSERT_TRUE(manager_->deleteWorkspaceNamed("Type"));
+  EXPECT_EQ(defaults_->get_string(kActiveWorkspaceKey, ""), "Paint");
+  ASSERT_TRUE(manager_->deleteWorkspaceNamed("Paint"));
+  EXPECT_FALSE(defaults_->contains(kActiveWorkspaceKey));
+  EXPECT_FALSE(manager_->applyWorkspaceNamed("Paint"));
+}
+
+TEST_F(PaletteLayout, reset_all_palettes_leaves_the_five_defaults_and_no_active_workspace) {
+  manager_->showPalette("Info");
+  manager_->showPalette("Layers");
+  settle_placement();
+  ASSERT_TRUE(manager_->saveWorkspaceNamed("Mine", nullptr));
+  manager_->toggleAllPalettes();
+  manager_->resetAllPalettes(nullptr);
+  settle_placement();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Tools", "Control Palette", "Layers", "Channels", "Swatches"}));
+  EXPECT_FALSE(defaults_->contains(kActiveWorkspaceKey));
+  EXPECT_TRUE(manager_->tabSnapshot().empty());
+  EXPECT_FALSE(defaults_->contains(palette_visible_key("Info")));
+}
+
+}  // namespace
+
+}  // namespace brenlow
