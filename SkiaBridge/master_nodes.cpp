@@ -110,7 +110,7 @@ NidIndex::NidIndex(const Node& root) {
 
 std::uint64_t NidIndex::find(std::string_view nid) const {
   if (nid.empty()) return 0;
-  const auto it = ids_.find(std::string(nid));
+  const auto it = ids_.find(nid);
   return it == ids_.end() ? 0 : it->second;
 }
 

@@ -26,7 +26,8 @@ inline constexpr std::string_view kNidAttr = "data-wexo-nid";
 using CopiedIds = std::unordered_map<std::string, std::string>;
 
 // Every nid of a tree, the first holder in document order winning: built once
-// per command, so resolving many nids costs one walk and not one per nid.
+// per command, so resolving many nids costs one walk and not one per nid. It
+// keeps views of the tree's own values: the tree is not edited while it lives.
 class NidIndex {
  public:
   explicit NidIndex(const svgscene::Node& root);
@@ -34,7 +35,7 @@ class NidIndex {
   std::uint64_t find(std::string_view nid) const;
 
  private:
-  std::unordered_map<std::string, std::uint64_t> ids_;
+  std::unordered_map<std::string_view, std::uint64_t> ids_;
 };
 
 // Sets the attribute's value in place, outside any transaction: the writer

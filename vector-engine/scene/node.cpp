@@ -60,11 +60,21 @@ NodeT* find_in(NodeT& node, std::uint64_t id) {
   return nullptr;
 }
 
+// As local_name(qname) == local, without searching qname for its colon: the
+// attribute lookups of every command go through here.
+bool has_local_name(std::string_view qname, std::string_view local) {
+  // A local name holds no colon, so a name with one matches nothing.
+  const std::size_t n = local.size();
+  if (qname.size() < n || local.find(':') != std::string_view::npos) return false;
+  if (qname.size() > n && qname[qname.size() - n - 1] != ':') return false;
+  return qname.ends_with(local);
+}
+
 template <typename Attrs>
 auto* find_attr_in(Attrs& attrs, std::string_view name) {
   decltype(&attrs[0]) none = nullptr;
   for (auto& a : attrs) {
-    if (local_name(a.qname) == name) return &a;
+    if (has_local_name(a.qname, name)) return &a;
   }
   return none;
 }

@@ -97,8 +97,8 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
   }
 
   const std::string local(local_name(name));
-  auto existing = std::find_if(node->attrs.begin(), node->attrs.end(),
-                               [&](const Attr& a) { return local_name(a.qname) == local; });
+  Attr* first = node->find_attr(local);
+  auto existing = first == nullptr ? node->attrs.end() : node->attrs.begin() + (first - node->attrs.data());
   const std::size_t at = static_cast<std::size_t>(existing - node->attrs.begin());
   auto merged = attr_changes_.find({id, local});
   // Within one transaction the attribute keeps the slot of its first change,

@@ -66,6 +66,28 @@ TEST(NodeAttributes, lookups_match_local_names_and_take_the_first) {
   EXPECT_EQ(n.num_attr("missing", -1), -1);
 }
 
+// The lookup compares only the end of each name: it must still answer as a
+// match of whole local names.
+TEST(NodeAttributes, lookups_agree_with_local_names) {
+  struct Case {
+    const char* qname;
+    const char* name;
+    bool found;
+  } cases[] = {
+      {"fill", "fill", true},         {"xfill", "fill", false},     {"fil", "fill", false},
+      {"svg:fill", "fill", true},     {"a:b:fill", "fill", true},   {"fill:x", "fill", false},
+      {"se:fill-swatch", "fill", false}, {"se:", "", true},         {"fill", "", false},
+      {":fill", "fill", true},        {"svg :fill", "fill", true},  {"xlink:href", "xlink:href", false},
+      {"", "", true},                 {"", "fill", false},
+  };
+  for (const Case& c : cases) {
+    Node n;
+    n.attrs.push_back(Attr{.qname = c.qname});
+    EXPECT_EQ(n.find_attr(c.name) != nullptr, c.found) << c.qname << " / " << c.name;
+    EXPECT_EQ(local_name(c.qname) == c.name, c.found) << c.qname << " / " << c.name;
+  }
+}
+
 TEST(NodeAttributes, non_elements_answer_empty) {
   Document doc = parse_svg("text<!-- c -->");
   for (const Node& n : doc.root.children) {
