@@ -39,6 +39,22 @@
 
 namespace brenlow {
 
+namespace {
+
+// A warp dialog whose session could not start is dropped with its sentence; no window opens.
+template <typename Dialog>
+void present_started(WexoDocManager& manager, Dialog* dialog, const std::string& title) {
+  if (!dialog->startError().empty()) {
+    const std::string error = dialog->startError();
+    delete dialog;
+    WexoErrorWindow::report(composeFailureMessage(title, error));
+    return;
+  }
+  manager.present_aux_dialog(dialog, title);
+}
+
+}  // namespace
+
 WexoFilterRun& WexoFilterRoads::filterRun() {
   if (filterRun_) return *filterRun_;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
@@ -164,7 +180,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
             [mesh](skiabridge::WexoDivuzModel& model, std::string* e) { return model.liquifyCommitMesh(mesh, false, e); },
             err);
       };
-      self->present_aux_dialog(new WexoLiquifyDialog(*source, commit, close), "Liquify");
+      present_started(*self, new WexoLiquifyDialog(*source, commit, close), "Liquify");
       return;
     }
     const auto commit = [weak](const std::map<std::string, double>& args, std::string* err) {
@@ -183,7 +199,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
           },
           err);
     };
-    self->present_aux_dialog(new WexoPinWarpDialog(*source, commit, close), "Pin Warp");
+    present_started(*self, new WexoPinWarpDialog(*source, commit, close), "Pin Warp");
   };
   filterRun_ = WexoFilterRun::create(std::move(hooks));
   return *filterRun_;

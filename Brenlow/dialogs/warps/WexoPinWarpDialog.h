@@ -56,15 +56,22 @@ class WexoPinWarpDialog : public QWidget {
   WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source, Commit commit, std::function<void()> close,
                     QWidget* parent = nullptr);
 
+  // Empty when the session started; otherwise the dialog must not be shown.
+  const std::string& startError() const { return startError_; }
+
  private:
   void refresh();
   void confirm();
 
   WexoPinWarpSession session_;
   Commit commit_;
+  std::string startError_;
   std::function<void()> close_;
   WexoPinWarpView* view_ = nullptr;
   QLabel* count_ = nullptr;
+  QLabel* note_ = nullptr;
+  QPushButton* reset_ = nullptr;
+  QPushButton* removeAll_ = nullptr;
   QLabel* message_ = nullptr;
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;
