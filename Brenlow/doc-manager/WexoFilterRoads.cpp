@@ -31,11 +31,13 @@
 #include "Brenlow/models/window-controller/WexoOFXCommands.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/models/dialogs/WexoFilterParamValues.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
+#include "raster-engine/filters/filter_catalog.h"
 
 namespace brenlow {
 
@@ -199,7 +201,17 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
           },
           err);
     };
-    present_started(*self, new WexoPinWarpDialog(*source, commit, close), "Pin Warp");
+    auto* dialog = new WexoPinWarpDialog(*source, commit, close);
+    // The document shows the warp while the dialog is open; closing the dialog ends the preview.
+    dialog->setPreview([weak](const std::map<std::string, double>& args) {
+      auto owner = weak.lock();
+      const photodoc::filters::FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec("pin_warp");
+      if (!owner || !owner->divuz_model || !spec) return;
+      WexoFilterParamValues values;
+      values.numbers = args;
+      owner->filter_roads().filterRun().previewFilter(*spec, values);
+    });
+    present_started(*self, dialog, "Pin Warp");
   };
   filterRun_ = WexoFilterRun::create(std::move(hooks));
   return *filterRun_;

@@ -373,6 +373,7 @@ void WexoPinWarpDialog::refresh() {
   reset_->setEnabled(anyPin);
   removeAll_->setEnabled(anyPin);
   note_->setVisible(anyPin && !session_.previewIsLive());
+  if (preview_) preview_(session_.filterArguments());
 }
 
 void WexoPinWarpDialog::confirm() {

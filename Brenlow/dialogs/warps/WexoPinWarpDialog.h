@@ -58,6 +58,10 @@ class WexoPinWarpDialog : public QWidget {
 
   // Empty when the session started; otherwise the dialog must not be shown.
   const std::string& startError() const { return startError_; }
+  // Runs with the filter arguments after every change of pins or settings.
+  void setPreview(std::function<void(const std::map<std::string, double>& args)> preview) {
+    preview_ = std::move(preview);
+  }
 
  private:
   void refresh();
@@ -65,6 +69,7 @@ class WexoPinWarpDialog : public QWidget {
 
   WexoPinWarpSession session_;
   Commit commit_;
+  std::function<void(const std::map<std::string, double>&)> preview_;
   std::string startError_;
   std::function<void()> close_;
   WexoPinWarpView* view_ = nullptr;
