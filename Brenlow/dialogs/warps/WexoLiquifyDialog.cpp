@@ -431,14 +431,7 @@ WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source
   column->addWidget(smart_);
   column->addStretch();
 
-  auto* columnWidget = new QWidget(this);
-  columnWidget->setLayout(column);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidget(columnWidget);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setFixedWidth(270);
+  QScrollArea* scroll = warp_option_column(this, column, 270);
 
   message_ = new QLabel(this);
   message_->setWordWrap(true);

@@ -5,7 +5,6 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -25,6 +24,7 @@
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/warps/WexoWarpViewInput.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 
 namespace brenlow {
@@ -303,7 +303,7 @@ WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source
   viewRow->setContentsMargins(6, 6, 6, 6);
   const auto zoom = [&](const char* icon, const QString& help, std::function<void()> action) {
     auto* b = new QToolButton(this);
-    b->setIcon(QIcon::fromTheme(icon));
+    b->setIcon(system_symbol_icon(icon));
     if (b->icon().isNull()) b->setText(help);
     b->setToolTip(help);
     b->setAccessibleName(help);
@@ -313,21 +313,14 @@ WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source
     });
     viewRow->addWidget(b);
   };
-  zoom("zoom-out", tr("Zoom Out"), [this] { session_.zoomBy(0.8, view_->width() / 2.0, view_->height() / 2.0); });
-  zoom("zoom-in", tr("Zoom In"), [this] { session_.zoomBy(1.25, view_->width() / 2.0, view_->height() / 2.0); });
-  zoom("zoom-fit-best", tr("Fit on Screen"), [this] { session_.zoomToFit(view_->width(), view_->height()); });
+  zoom("minus.magnifyingglass", tr("Zoom Out"), [this] { session_.zoomBy(0.8, view_->width() / 2.0, view_->height() / 2.0); });
+  zoom("plus.magnifyingglass", tr("Zoom In"), [this] { session_.zoomBy(1.25, view_->width() / 2.0, view_->height() / 2.0); });
+  zoom("arrow.up.left.and.down.right.magnifyingglass", tr("Fit on Screen"), [this] { session_.zoomToFit(view_->width(), view_->height()); });
   viewRow->addStretch();
   column->addWidget(viewBox);
   column->addStretch();
 
-  auto* columnWidget = new QWidget(this);
-  columnWidget->setLayout(column);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidget(columnWidget);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setFixedWidth(260);
+  QScrollArea* scroll = warp_option_column(this, column, 260);
 
   message_ = new QLabel(this);
   message_->setWordWrap(true);
