@@ -1,4 +1,5 @@
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
@@ -87,6 +88,7 @@ WexoDocManager::WexoDocManager()
       selection_refresh_(std::make_unique<WexoSelectionRefresh>(*this)),
       filter_roads_(std::make_unique<WexoFilterRoads>(*this)),
       raster_command_roads_(std::make_unique<WexoRasterCommandRoads>(*this)),
+      color_proof_(std::make_unique<WexoColorProofRoad>(*this)),
       place_roads_(std::make_unique<WexoPlaceRoads>(*this)),
       camera_raw_filter_(std::make_unique<WexoCameraRawFilterCommand>(*this)),
       layer_roads_(std::make_unique<WexoLayerRoads>(*this)),
@@ -108,6 +110,7 @@ WexoSkiaView* WexoDocManager::canvas() const { return main_skia_view ? &main_ski
 // ---- Life cycle ----
 
 void WexoDocManager::release_controller() {
+  WexoColorProofRoad::released(this);
   layer_roads_->stopEditing();
   if (divuz_model) divuz_model->unbindFromSkiaView();
   if (WexoSkiaView* view = canvas()) view->setMasterModel(nullptr);
@@ -298,8 +301,11 @@ void WexoDocManager::bind_divuz_to_canvas(WexoSkiaViewWidget* canvas) {
   divuz_model->bindToSkiaView(canvas->canvasPtr());
   raster_command_roads().installCanvasFillKeys(canvas);
   canvas->canvasPtr()->setActiveTool(wexo_tool_raw_value(current_tool()));
+  color_proof_->adoptDocumentProof();
   sync_window_titles();
 }
+
+void WexoDocManager::apply_proof_to_views() { color_proof_->applyToViews(); }
 
 void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget* canvas) {
   if (!canvas || !has_raster_document() || divuz_model->cols() <= 0 || divuz_model->rows() <= 0) return;

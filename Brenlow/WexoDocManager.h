@@ -60,6 +60,7 @@ class WexoFloatingDialog;
 class WexoImageGeometry;
 class WexoModeCommands;
 class WexoRasterCommandRoads;
+class WexoColorProofRoad;
 class WexoLayerRoads;
 class WexoDivuzLayersVM;
 class WexoPlaceRoads;
@@ -431,6 +432,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoSelectionRefresh& selection_refresh() { return *selection_refresh_; }
   WexoFilterRoads& filter_roads() { return *filter_roads_; }
   WexoRasterCommandRoads& raster_command_roads() { return *raster_command_roads_; }
+  // View ▸ Color Proof of this window and the proof its canvas draws.
+  WexoColorProofRoad& color_proof() { return *color_proof_; }
+  void apply_proof_to_views();
   // File ▸ Place, dropped files and the clipboard's placeable content.
   WexoPlaceRoads& place_roads() { return *place_roads_; }
   // Filter ▸ Camera Raw… on the active layer.
@@ -481,6 +485,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoSelectionRefresh> selection_refresh_;
   const std::unique_ptr<WexoFilterRoads> filter_roads_;
   const std::unique_ptr<WexoRasterCommandRoads> raster_command_roads_;
+  const std::unique_ptr<WexoColorProofRoad> color_proof_;
   const std::unique_ptr<WexoPlaceRoads> place_roads_;
   const std::unique_ptr<WexoCameraRawFilterCommand> camera_raw_filter_;
   const std::unique_ptr<WexoLayerRoads> layer_roads_;

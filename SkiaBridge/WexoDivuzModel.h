@@ -348,9 +348,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
                                               std::vector<photodoc::Plane8>*, std::string*)>;
   bool armSurrogateJobFor(std::uint64_t layerId, double x, double y, double width, double height, bool allPlanes,
                           bool identity, SurrogateExecute execute);
-  // Swaps the Blending Options settings being previewed with the remembered
-  // ones; called around saves and snapshots so that they write what the
-  // document holds.
+  // Swaps the Blending Options settings and the profile being previewed
+  // with the remembered ones; called around saves and snapshots so that they
+  // write what the document holds.
   class BlendingOptionsPreviewPause {
    public:
     explicit BlendingOptionsPreviewPause(const WexoDivuzModel& model);
@@ -361,6 +361,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
    private:
     WexoDivuzModel& model_;
     bool swapped_ = false;
+    bool profileSwapped_ = false;
   };
 
   // The document's alpha channels by name, in document order.
@@ -744,6 +745,19 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   void beginICCProfilePreview(const std::vector<std::uint8_t>& profile);
   void endICCProfilePreview();
   bool iccProfilePreviewArmed() const;
+  // Convert to Profile's live pixel preview (see ModesAndProfiles); the end
+  // also ends the profile preview.
+  bool previewConvertToICCProfile(const std::vector<std::uint8_t>& profile);
+  void endConvertProfilePreview();
+
+  // The Color Proof the document was saved with: the preset's stored form
+  // ("" for none), the look file and the switch. Document state without
+  // history; "" and false without a document.
+  std::string colorProofPreset() const;
+  std::string colorProofPath() const;
+  bool colorProofEnabled() const;
+  // True when any of the three changed; the canvas is not refreshed.
+  bool setColorProofPreset(const std::string& preset, const std::string& path, bool enabled);
 
   // Paint targets, layer-mask targeting, the mask view and Quick Mask.
   // False without an active layer or mask; always true for an adjustment
