@@ -31,13 +31,31 @@
 #include "Brenlow/models/window-controller/WexoOFXCommands.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/models/dialogs/WexoFilterParamValues.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
+#include "raster-engine/filters/filter_catalog.h"
 
 namespace brenlow {
+
+namespace {
+
+// A warp dialog whose session could not start is dropped with its sentence; no window opens.
+template <typename Dialog>
+void present_started(WexoDocManager& manager, Dialog* dialog, const std::string& title) {
+  if (!dialog->startError().empty()) {
+    const std::string error = dialog->startError();
+    delete dialog;
+    WexoErrorWindow::report(composeFailureMessage(title, error));
+    return;
+  }
+  manager.present_aux_dialog(dialog, title);
+}
+
+}  // namespace
 
 WexoFilterRun& WexoFilterRoads::filterRun() {
   if (filterRun_) return *filterRun_;
@@ -164,7 +182,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
             [mesh](skiabridge::WexoDivuzModel& model, std::string* e) { return model.liquifyCommitMesh(mesh, false, e); },
             err);
       };
-      self->present_aux_dialog(new WexoLiquifyDialog(*source, commit, close), "Liquify");
+      present_started(*self, new WexoLiquifyDialog(*source, commit, close), "Liquify");
       return;
     }
     const auto commit = [weak](const std::map<std::string, double>& args, std::string* err) {
@@ -183,7 +201,17 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
           },
           err);
     };
-    self->present_aux_dialog(new WexoPinWarpDialog(*source, commit, close), "Pin Warp");
+    auto* dialog = new WexoPinWarpDialog(*source, commit, close);
+    // The document shows the warp while the dialog is open; closing the dialog ends the preview.
+    dialog->setPreview([weak](const std::map<std::string, double>& args) {
+      auto owner = weak.lock();
+      const photodoc::filters::FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec("pin_warp");
+      if (!owner || !owner->divuz_model || !spec) return;
+      WexoFilterParamValues values;
+      values.numbers = args;
+      owner->filter_roads().filterRun().previewFilter(*spec, values);
+    });
+    present_started(*self, dialog, "Pin Warp");
   };
   filterRun_ = WexoFilterRun::create(std::move(hooks));
   return *filterRun_;

@@ -3,7 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabletEvent>
 #include <QTimer>
@@ -25,11 +28,13 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/warps/WexoWarpViewInput.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 #include "platform/atomic_file.h"
 #include "raster-engine/kernels/liquify_mesh_file.h"
@@ -40,9 +45,21 @@ namespace {
 
 constexpr QRgb kBackground = 0xFF2A2A2C;
 
-const char* const kToolNames[] = {"Forward Warp", "Reconstruct", "Smooth",      "Twirl Clockwise",
-                                  "Twirl Counterclockwise", "Pucker", "Bloat", "Push Left",
-                                  "Freeze Mask",  "Thaw Mask"};
+struct ToolEntry {
+  const char* title;
+  const char* symbol;
+};
+// In the tools' raw-value order.
+constexpr ToolEntry kTools[] = {{"Forward Warp", "hand.draw"},
+                                {"Reconstruct", "arrow.uturn.backward"},
+                                {"Smooth", "scribble.variable"},
+                                {"Twirl Clockwise", "arrow.clockwise"},
+                                {"Twirl Counterclockwise", "arrow.counterclockwise"},
+                                {"Pucker", "arrow.down.right.and.arrow.up.left"},
+                                {"Bloat", "arrow.up.left.and.arrow.down.right"},
+                                {"Push Left", "arrow.left.to.line"},
+                                {"Freeze Mask", "snowflake"},
+                                {"Thaw Mask", "drop"}};
 
 // The open or save panel of one ".msh" file.
 QFileDialog* mesh_panel(QWidget* window, const QString& title, bool save) {
@@ -250,106 +267,201 @@ void WexoLiquifyView::leaveEvent(QEvent* event) {
 
 WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source, Commit commit,
                                      std::function<void()> close, QWidget* parent)
-    : QWidget(parent), commit_(std::move(commit)), close_(std::move(close)) {
+    : QWidget(parent), commit_(std::move(commit)), close_(std::move(close)), layerName_(source.layerName) {
   std::string error;
-  session_.begin(source.rgba.data(), source.rgba.size(), source.cols, source.rows, source.canvasX, source.canvasY,
-                 source.canvasW, source.canvasH, source.smartFilterMesh.value_or(std::string()), &error);
+  if (!session_.begin(source.rgba.data(), source.rgba.size(), source.cols, source.rows, source.canvasX, source.canvasY,
+                 source.canvasW, source.canvasH, source.smartFilterMesh.value_or(std::string()), &error))
+    startError_ = error.empty() ? std::string("Liquify could not start on this layer.") : error;
   view_ = new WexoLiquifyView(session_, this);
 
+  view_->setMinimumSize(480, 420);
+  view_->onStateChange = [this] { refresh(); };
+
+  // Tool strip: symbol buttons in the tools' order, then the three zoom buttons.
   auto* tools = new QVBoxLayout;
+  tools->setSpacing(4);
+  tools->setContentsMargins(8, 8, 8, 8);
+  const auto stripButton = [this](const char* symbol, const QString& title) {
+    auto* b = new QToolButton(this);
+    b->setIcon(system_symbol_icon(symbol));
+    if (b->icon().isNull()) b->setText(title);
+    b->setToolTip(title);
+    b->setAccessibleName(title);
+    b->setMinimumSize(28, 24);
+    return b;
+  };
   auto* group = new QButtonGroup(this);
   for (int t = 0; t < 10; ++t) {
-    auto* button = new QToolButton(this);
-    button->setText(tr(kToolNames[t]));
+    QToolButton* button = stripButton(kTools[t].symbol, tr(kTools[t].title));
     button->setCheckable(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     group->addButton(button, t);
-    tools->addWidget(button);
+    tools->addWidget(button, 0, Qt::AlignHCenter);
   }
   group->button(0)->setChecked(true);
   connect(group, &QButtonGroup::idClicked, this, [this](int id) { session_.setTool(id); });
   tools->addStretch();
-
-  auto* settings = new QGridLayout;
-  int row = 0;
-  const auto number = [&](const QString& label, int lo, int hi, double value, std::function<void(double)> set) {
-    auto* box = new QSpinBox(this);
-    box->setRange(lo, hi);
-    box->setValue(static_cast<int>(value));
-    connect(box, &QSpinBox::valueChanged, this, [set](int v) { set(v); });
-    settings->addWidget(new QLabel(label, this), row, 0);
-    settings->addWidget(box, row, 1);
-    ++row;
-    return box;
+  const auto zoom = [&](const char* symbol, const QString& title, std::function<void()> action) {
+    QToolButton* b = stripButton(symbol, title);
+    connect(b, &QToolButton::clicked, this, [this, action] {
+      action();
+      view_->update();
+    });
+    tools->addWidget(b, 0, Qt::AlignHCenter);
   };
-  QSpinBox* size = number(tr("Size:"), 1, 15000, session_.brushSize(), [this](double v) { session_.setBrushSize(v); });
-  number(tr("Density:"), 0, 100, session_.brushDensity(), [this](double v) { session_.setBrushDensity(v); });
-  number(tr("Pressure:"), 0, 100, session_.brushPressure(), [this](double v) { session_.setBrushPressure(v); });
-  number(tr("Rate:"), 0, 100, session_.brushRate(), [this](double v) { session_.setBrushRate(v); });
-  number(tr("Amount:"), 0, 100, session_.reconstructAmount(),
-         [this](double v) { session_.setReconstructAmount(v); });
-  syncSize_ = [this, size] {
-    const QSignalBlocker quiet(size);
-    size->setValue(static_cast<int>(session_.brushSize()));
-  };
-  view_->onBrushSizeChange = syncSize_;
-  view_->onStateChange = [this] { refresh(); };
+  zoom("plus.magnifyingglass", tr("Zoom In"),
+       [this] { session_.zoomBy(1.25, view_->width() / 2.0, view_->height() / 2.0); });
+  zoom("minus.magnifyingglass", tr("Zoom Out"),
+       [this] { session_.zoomBy(0.8, view_->width() / 2.0, view_->height() / 2.0); });
+  zoom("arrow.up.left.and.down.right.magnifyingglass", tr("Fit on Screen"),
+       [this] { session_.zoomToFit(view_->width(), view_->height()); });
 
-  const auto button = [&](const QString& title, std::function<void()> action) {
+  const auto titled = [this](const QString& title, int spacing) {
+    auto* box = new QGroupBox(title, this);
+    auto* layout = new QVBoxLayout(box);
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(6, 6, 6, 6);
+    return std::pair<QGroupBox*, QVBoxLayout*>(box, layout);
+  };
+  // A value row: label, whole-number field and unit over a linear slider of the same range.
+  const auto valueRow = [this](QVBoxLayout* into, const QString& label, int lo, int hi, const QString& unit,
+                               double value, std::function<void(double)> set) {
+    auto* line = new QHBoxLayout;
+    line->addWidget(new QLabel(label, this));
+    line->addStretch();
+    auto* field = new QSpinBox(this);
+    field->setRange(lo, hi);
+    field->setFixedWidth(64);
+    field->setAccessibleName(label);
+    field->setValue(static_cast<int>(std::lround(value)));
+    line->addWidget(field);
+    if (!unit.isEmpty()) {
+      auto* u = new QLabel(unit, this);
+      u->setForegroundRole(QPalette::PlaceholderText);
+      line->addWidget(u);
+    }
+    auto* slider = new QSlider(Qt::Horizontal, this);
+    slider->setRange(lo, hi);
+    slider->setValue(field->value());
+    connect(field, &QSpinBox::valueChanged, this, [slider, set](int v) {
+      const QSignalBlocker quiet(slider);
+      slider->setValue(v);
+      set(v);
+    });
+    connect(slider, &QSlider::valueChanged, field, &QSpinBox::setValue);
+    auto* row = new QVBoxLayout;
+    row->setSpacing(2);
+    row->addLayout(line);
+    row->addWidget(slider);
+    into->addLayout(row);
+    return field;
+  };
+  const auto button = [this](const QString& title, std::function<void()> action) {
     auto* b = new QPushButton(title, this);
     connect(b, &QPushButton::clicked, this, [this, action] {
       action();
       view_->update();
       refresh();
     });
-    settings->addWidget(b, row++, 0, 1, 2);
     return b;
   };
-  button(tr("Zoom In"), [this] { session_.zoomBy(1.25, view_->width() / 2.0, view_->height() / 2.0); });
-  button(tr("Zoom Out"), [this] { session_.zoomBy(0.8, view_->width() / 2.0, view_->height() / 2.0); });
-  button(tr("Fit on Screen"), [this] { session_.zoomToFit(view_->width(), view_->height()); });
-  button(tr("Reconstruct"), [this] { session_.reconstructAll(); });
-  button(tr("Restore All"), [this] { session_.restoreAll(); });
-  button(tr("Thaw All"), [this] { session_.thawAll(); });
-  undo_ = button(tr("Undo Stroke"), [this] { session_.undoStroke(); });
-  redo_ = button(tr("Redo Stroke"), [this] { session_.redoStroke(); });
-  button(tr("Load Mesh…"), [this] { loadMesh(); });
-  button(tr("Save Mesh…"), [this] { saveMesh(); });
+
+  auto* column = new QVBoxLayout;
+  column->setSpacing(14);
+  column->setContentsMargins(12, 12, 12, 12);
+  auto [brushBox, brush] = titled(tr("Brush Tool Options"), 8);
+  QSpinBox* size = valueRow(brush, tr("Size"), 1, 15000, tr("px"), session_.brushSize(),
+                            [this](double v) { session_.setBrushSize(v); });
+  valueRow(brush, tr("Density"), 0, 100, QString(), session_.brushDensity(),
+           [this](double v) { session_.setBrushDensity(v); });
+  valueRow(brush, tr("Pressure"), 0, 100, tr("%"), session_.brushPressure(),
+           [this](double v) { session_.setBrushPressure(v); });
+  valueRow(brush, tr("Rate"), 0, 100, QString(), session_.brushRate(),
+           [this](double v) { session_.setBrushRate(v); });
+  column->addWidget(brushBox);
+  // A size the canvas reports (its brush keys) updates the field without being sent back.
+  syncSize_ = [this, size] {
+    const QSignalBlocker quiet(size);
+    size->setValue(static_cast<int>(std::lround(session_.brushSize())));
+  };
+  view_->onBrushSizeChange = syncSize_;
+
+  auto [reconstructBox, reconstruct] = titled(tr("Reconstruct Options"), 8);
+  valueRow(reconstruct, tr("Amount"), 0, 100, tr("%"), session_.reconstructAmount(),
+           [this](double v) { session_.setReconstructAmount(v); });
+  auto* reconstructRow = new QHBoxLayout;
+  reconstructRow->addWidget(button(tr("Reconstruct"), [this] { session_.reconstructAll(); }));
+  reconstructRow->addWidget(button(tr("Restore All"), [this] { session_.restoreAll(); }));
+  reconstruct->addLayout(reconstructRow);
+  column->addWidget(reconstructBox);
+
+  auto [maskBox, maskOptions] = titled(tr("Mask Options"), 6);
+  auto* thawRow = new QHBoxLayout;
+  thawRow->addWidget(button(tr("Thaw All"), [this] { session_.thawAll(); }));
+  thawRow->addStretch();
+  maskOptions->addLayout(thawRow);
+  column->addWidget(maskBox);
+
+  auto [viewBox, viewOptions] = titled(tr("View Options"), 6);
+  // The view draws neither a mesh overlay nor a backdrop yet; their boxes stay disabled.
+  auto* showMesh = new QCheckBox(tr("Show Mesh"), this);
+  showMesh->setEnabled(false);
+  viewOptions->addWidget(showMesh);
   auto* mask = new QCheckBox(tr("Show Mask"), this);
   mask->setChecked(true);
   connect(mask, &QCheckBox::toggled, this, [this](bool on) {
     view_->showMask = on;
     view_->update();
   });
-  settings->addWidget(mask, row++, 0, 1, 2);
-  smart_ = new QCheckBox(tr("Smart Filter"), this);
-  smart_->setChecked(source.smartFilterMesh.has_value());
+  viewOptions->addWidget(mask);
+  auto* backdrop = new QCheckBox(tr("Show Backdrop"), this);
+  backdrop->setEnabled(false);
+  viewOptions->addWidget(backdrop);
+  column->addWidget(viewBox);
+
+  auto [meshBox, meshOptions] = titled(tr("Mesh"), 6);
+  meshOptions->addWidget(button(tr("Load Mesh\u2026"), [this] { loadMesh(); }));
+  meshOptions->addWidget(button(tr("Save Mesh\u2026"), [this] { saveMesh(); }));
+  column->addWidget(meshBox);
+
+  smart_ = new QCheckBox(tr("Apply as Smart Filter"), this);
+  smart_->setChecked(WexoLiquifySession::startsAsSmartFilter(source.smartFilterMesh.has_value(), source.isGreyTarget));
   smart_->setEnabled(!source.isGreyTarget);
-  settings->addWidget(smart_, row++, 0, 1, 2);
-  settings->setRowStretch(row, 1);
+  smart_->setToolTip(tr("Keep the layer's pixels and add Liquify to its filter effects, so it can be reopened and "
+                        "edited later."));
+  column->addWidget(smart_);
+  column->addStretch();
+
+  QScrollArea* scroll = warp_option_column(this, column, 270);
 
   message_ = new QLabel(this);
   message_->setWordWrap(true);
   message_->setStyleSheet("color: #e0473c");
   message_->setVisible(false);
-  if (!error.empty()) {
-    message_->setText(QString::fromStdString(error));
-    message_->setVisible(true);
-  }
 
+  auto* extra = new QWidget(this);
+  auto* extraRow = new QHBoxLayout(extra);
+  extraRow->setContentsMargins(0, 0, 0, 0);
+  undo_ = button(tr("Undo"), [this] { session_.undoStroke(); });
+  redo_ = button(tr("Redo"), [this] { session_.redoStroke(); });
+  undo_->setMinimumWidth(68);
+  redo_->setMinimumWidth(68);
+  extraRow->addWidget(undo_);
+  extraRow->addWidget(redo_);
   WexoAdjustDialogFooter::Config config;
   config.onOK = [this] { confirm(); };
   config.onCancelOrReset = [this] {
     if (close_) close_();
   };
-  footer_ = new WexoAdjustDialogFooterWidget(config, nullptr, this);
+  footer_ = new WexoAdjustDialogFooterWidget(config, extra, this);
+  footer_->setContentsMargins(16, 12, 16, 12);
 
   auto* body = new QHBoxLayout;
+  body->setSpacing(0);
   body->addLayout(tools);
   body->addWidget(view_, 1);
-  body->addLayout(settings);
+  body->addWidget(scroll);
   auto* outer = new QVBoxLayout(this);
+  outer->setSpacing(0);
   outer->addLayout(body, 1);
   outer->addWidget(message_);
   outer->addWidget(footer_);
@@ -367,11 +479,12 @@ void WexoLiquifyDialog::confirm() {
     if (close_) close_();
     return;
   }
-  showMessage(error.empty() ? "The Liquify result could not be applied." : error);
+  showMessage(WexoLiquifySession::commitFailureText(error));
 }
 
 void WexoLiquifyDialog::runMeshPanel(bool save, std::function<void(const std::string& path)> chosen) {
-  QFileDialog* panel = mesh_panel(window(), save ? tr("Save Mesh") : tr("Load Mesh"), save);
+  QFileDialog* panel = mesh_panel(window(), save ? tr("Save Mesh") : tr("Choose a Liquify mesh (.msh)"), save);
+  if (save) panel->selectFile(QString::fromStdString(WexoLiquifySession::meshFileName(layerName_)));
   QPointer<QFileDialog> guard(panel);
   QPointer<WexoLiquifyDialog> self(this);
   WexoPaletteManager::shared().runFilePanel(panel, window(), [guard, self, chosen](int result) {
@@ -395,12 +508,18 @@ void WexoLiquifyDialog::loadMesh() {
     const bool regular = std::filesystem::is_regular_file(path, ec);
     const std::uintmax_t bytes = regular ? std::filesystem::file_size(path, ec) : 0;
     std::string error;
-    if (!regular || ec || bytes > photodoc::liquify::kMaxMeshFileBytes) {
+    std::ifstream in;
+    if (regular && !ec && bytes <= photodoc::liquify::kMaxMeshFileBytes) in.open(path, std::ios::binary);
+    if (!regular || ec) {
+      error = "The mesh file could not be read.";
+    } else if (bytes > photodoc::liquify::kMaxMeshFileBytes) {
       error = "This file is not a Liquify mesh.";
+    } else if (!in) {
+      error = "The mesh file could not be read.";
     } else {
-      std::ifstream in(path, std::ios::binary);
       const std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      if (session_.loadMeshFileData(data, &error)) error.clear();
+      if (in.bad()) error = "The mesh file could not be read.";
+      else if (session_.loadMeshFileData(data, &error)) error.clear();
       else if (error.empty()) error = "This file is not a Liquify mesh.";
     }
     showMessage(error);

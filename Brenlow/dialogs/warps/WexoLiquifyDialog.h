@@ -65,6 +65,9 @@ class WexoLiquifyDialog : public QWidget {
   WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source, Commit commit, std::function<void()> close,
                     QWidget* parent = nullptr);
 
+  // Empty when the session started; otherwise the dialog must not be shown.
+  const std::string& startError() const { return startError_; }
+
   WexoLiquifySession& session() { return session_; }
 
  private:
@@ -78,7 +81,9 @@ class WexoLiquifyDialog : public QWidget {
 
   WexoLiquifySession session_;
   Commit commit_;
+  std::string startError_;
   std::function<void()> close_;
+  std::string layerName_;
   WexoLiquifyView* view_ = nullptr;
   QLabel* message_ = nullptr;
   QCheckBox* smart_ = nullptr;

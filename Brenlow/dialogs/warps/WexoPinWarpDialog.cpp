@@ -1,15 +1,20 @@
 #include "Brenlow/dialogs/warps/WexoPinWarpDialog.h"
 
 #include <QApplication>
-#include <QComboBox>
+#include <QButtonGroup>
 #include <QDoubleSpinBox>
-#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -19,6 +24,7 @@
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/warps/WexoWarpViewInput.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 
 namespace brenlow {
@@ -190,56 +196,131 @@ WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source
                                      std::function<void()> close, QWidget* parent)
     : QWidget(parent), commit_(std::move(commit)), close_(std::move(close)) {
   std::string error;
-  session_.begin(source.rgba.data(), source.rgba.size(), source.cols, source.rows, source.canvasX, source.canvasY,
-                 source.canvasW, source.canvasH, &error);
+  if (!session_.begin(source.rgba.data(), source.rgba.size(), source.cols, source.rows, source.canvasX, source.canvasY,
+                 source.canvasW, source.canvasH, &error))
+    startError_ = error.empty() ? std::string("Pin Warp could not start on this layer.") : error;
   QImage picture(source.rgba.data(), source.cols, source.rows, 4 * source.cols, QImage::Format_RGBA8888);
   view_ = new WexoPinWarpView(session_, picture.copy(), this);
   view_->onStateChange = [this] { refresh(); };
 
-  auto* settings = new QGridLayout;
-  int row = 0;
-  auto* mode = new QComboBox(this);
-  mode->addItems({tr("Rigid"), tr("Similarity"), tr("Affine")});
-  mode->setCurrentIndex(session_.mode());
-  connect(mode, &QComboBox::currentIndexChanged, this, [this](int v) {
-    if (session_.setMode(v)) view_->pinsChanged();
-  });
-  settings->addWidget(new QLabel(tr("Mode:"), this), row, 0);
-  settings->addWidget(mode, row++, 1);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(14);
+  column->setContentsMargins(12, 12, 12, 12);
+  const auto redraw = [this](bool changed) {
+    if (changed) view_->pinsChanged();
+  };
+  const auto radios = [&](QVBoxLayout* into, const QString& title, const QStringList& names, int current,
+                          std::function<bool(int)> set) {
+    into->addWidget(new QLabel(title, this));
+    auto* group = new QButtonGroup(this);
+    for (int k = 0; k < names.size(); ++k) {
+      auto* radio = new QRadioButton(names[k], this);
+      radio->setChecked(k == current);
+      group->addButton(radio, k);
+      into->addWidget(radio);
+    }
+    connect(group, &QButtonGroup::idClicked, this, [set, redraw](int id) { redraw(set(id)); });
+  };
+
+  auto* deformation = new QGroupBox(tr("Deformation"), this);
+  auto* deform = new QVBoxLayout(deformation);
+  deform->setSpacing(10);
+  deform->setContentsMargins(6, 6, 6, 6);
+  radios(deform, tr("Mode"), {tr("Rigid"), tr("Similarity"), tr("Affine")}, session_.mode(),
+         [this](int v) { return session_.setMode(v); });
+  auto* falloffLine = new QHBoxLayout;
+  falloffLine->addWidget(new QLabel(tr("Falloff (\u03B1)"), this));
+  falloffLine->addStretch();
   auto* alpha = new QDoubleSpinBox(this);
   alpha->setRange(0.5, 2);
-  alpha->setSingleStep(0.1);
+  alpha->setDecimals(2);
+  alpha->setSingleStep(0.05);
+  alpha->setFixedWidth(58);
+  alpha->setAccessibleName(tr("Falloff"));
+  alpha->setToolTip(tr("Falloff"));
   alpha->setValue(session_.alpha());
-  connect(alpha, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-    if (session_.setAlpha(v)) view_->pinsChanged();
+  falloffLine->addWidget(alpha);
+  // The slider runs in thousandths so the falloff moves without steps.
+  auto* alphaSlider = new QSlider(Qt::Horizontal, this);
+  alphaSlider->setRange(500, 2000);
+  alphaSlider->setValue(static_cast<int>(std::lround(session_.alpha() * 1000)));
+  connect(alpha, &QDoubleSpinBox::valueChanged, this, [this, alphaSlider, redraw](double v) {
+    const QSignalBlocker quiet(alphaSlider);
+    alphaSlider->setValue(static_cast<int>(std::lround(v * 1000)));
+    redraw(session_.setAlpha(v));
   });
-  settings->addWidget(new QLabel(tr("Falloff:"), this), row, 0);
-  settings->addWidget(alpha, row++, 1);
-  auto* edge = new QComboBox(this);
-  edge->addItems({tr("Wrap Around"), tr("Repeat Edge Pixels"), tr("Transparent")});
-  edge->setCurrentIndex(session_.edgeMode());
-  connect(edge, &QComboBox::currentIndexChanged, this, [this](int v) {
-    if (session_.setEdgeMode(v)) view_->pinsChanged();
-  });
-  settings->addWidget(new QLabel(tr("Edges:"), this), row, 0);
-  settings->addWidget(edge, row++, 1);
-  const auto button = [&](const QString& title, std::function<void()> action) {
+  connect(alphaSlider, &QSlider::valueChanged, this, [alpha](int v) { alpha->setValue(v / 1000.0); });
+  auto* falloff = new QVBoxLayout;
+  falloff->setSpacing(2);
+  falloff->addLayout(falloffLine);
+  falloff->addWidget(alphaSlider);
+  deform->addLayout(falloff);
+  radios(deform, tr("Undefined Areas"), {tr("Wrap Around"), tr("Repeat Edge Pixels"), tr("Transparent")},
+         session_.edgeMode(), [this](int v) { return session_.setEdgeMode(v); });
+  column->addWidget(deformation);
+
+  const auto button = [this](const QString& title, std::function<void()> action) {
     auto* b = new QPushButton(title, this);
     connect(b, &QPushButton::clicked, this, [this, action] {
       action();
       view_->pinsChanged();
     });
-    settings->addWidget(b, row++, 0, 1, 2);
     return b;
   };
-  button(tr("Reset Pins"), [this] { session_.resetPins(); });
-  button(tr("Remove All Pins"), [this] { session_.removeAllPins(); });
-  undo_ = button(tr("Undo"), [this] { session_.undoPinChange(); });
-  redo_ = button(tr("Redo"), [this] { session_.redoPinChange(); });
+  auto* pinsBox = new QGroupBox(tr("Pins"), this);
+  auto* pins = new QVBoxLayout(pinsBox);
+  pins->setSpacing(8);
+  pins->setContentsMargins(6, 6, 6, 6);
   count_ = new QLabel(this);
-  count_->setWordWrap(true);
-  settings->addWidget(count_, row++, 0, 1, 2);
-  settings->setRowStretch(row, 1);
+  count_->setForegroundRole(QPalette::PlaceholderText);
+  pins->addWidget(count_);
+  auto* pinButtons = new QHBoxLayout;
+  reset_ = button(tr("Reset"), [this] { session_.resetPins(); });
+  removeAll_ = button(tr("Remove All"), [this] { session_.removeAllPins(); });
+  pinButtons->addWidget(reset_);
+  pinButtons->addWidget(removeAll_);
+  pinButtons->addStretch();
+  pins->addLayout(pinButtons);
+  const auto caption = [this](const QString& text) {
+    auto* label = new QLabel(text, this);
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    return label;
+  };
+  pins->addWidget(caption(
+      tr("Click to add a pin, drag it to deform. \u2325-click a pin to hold it in place, \u232B to delete the "
+         "selected one.")));
+  note_ = caption(tr("Too many pins for the live preview \u2014 the picture below is undeformed, but OK applies "
+                     "every pin."));
+  pins->addWidget(note_);
+  column->addWidget(pinsBox);
+
+  auto* viewBox = new QGroupBox(tr("View"), this);
+  auto* viewRow = new QHBoxLayout(viewBox);
+  viewRow->setContentsMargins(6, 6, 6, 6);
+  const auto zoom = [&](const char* icon, const QString& help, std::function<void()> action) {
+    auto* b = new QToolButton(this);
+    b->setIcon(system_symbol_icon(icon));
+    if (b->icon().isNull()) b->setText(help);
+    b->setToolTip(help);
+    b->setAccessibleName(help);
+    connect(b, &QToolButton::clicked, this, [this, action] {
+      action();
+      view_->update();
+    });
+    viewRow->addWidget(b);
+  };
+  zoom("minus.magnifyingglass", tr("Zoom Out"), [this] { session_.zoomBy(0.8, view_->width() / 2.0, view_->height() / 2.0); });
+  zoom("plus.magnifyingglass", tr("Zoom In"), [this] { session_.zoomBy(1.25, view_->width() / 2.0, view_->height() / 2.0); });
+  zoom("arrow.up.left.and.down.right.magnifyingglass", tr("Fit on Screen"), [this] { session_.zoomToFit(view_->width(), view_->height()); });
+  viewRow->addStretch();
+  column->addWidget(viewBox);
+  column->addStretch();
+
+  QScrollArea* scroll = warp_option_column(this, column, 260);
 
   message_ = new QLabel(this);
   message_->setWordWrap(true);
@@ -247,17 +328,30 @@ WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source
   message_->setVisible(!error.empty());
   message_->setText(QString::fromStdString(error));
 
+  auto* extra = new QWidget(this);
+  auto* extraRow = new QHBoxLayout(extra);
+  extraRow->setContentsMargins(0, 0, 0, 0);
+  undo_ = button(tr("Undo"), [this] { session_.undoPinChange(); });
+  redo_ = button(tr("Redo"), [this] { session_.redoPinChange(); });
+  undo_->setMinimumWidth(68);
+  redo_->setMinimumWidth(68);
+  extraRow->addWidget(undo_);
+  extraRow->addWidget(redo_);
   WexoAdjustDialogFooter::Config config;
   config.onOK = [this] { confirm(); };
   config.onCancelOrReset = [this] {
     if (close_) close_();
   };
-  auto* footer = new WexoAdjustDialogFooterWidget(config, nullptr, this);
+  auto* footer = new WexoAdjustDialogFooterWidget(config, extra, this);
+  footer->setContentsMargins(16, 12, 16, 12);
 
+  view_->setMinimumSize(480, 420);
   auto* body = new QHBoxLayout;
+  body->setSpacing(0);
   body->addWidget(view_, 1);
-  body->addLayout(settings);
+  body->addWidget(scroll);
   auto* outer = new QVBoxLayout(this);
+  outer->setSpacing(0);
   outer->addLayout(body, 1);
   outer->addWidget(message_);
   outer->addWidget(footer);
@@ -267,10 +361,12 @@ WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source
 void WexoPinWarpDialog::refresh() {
   undo_->setEnabled(session_.canUndo());
   redo_->setEnabled(session_.canRedo());
-  const std::size_t n = session_.pins().size();
-  QString text = tr("%n pin(s)", nullptr, static_cast<int>(n));
-  if (n > WexoPinWarpSession::kMaxLivePins) text += "\n" + tr("Too many pins for the live preview");
-  count_->setText(text);
+  const bool anyPin = !session_.pins().empty();
+  count_->setText(QString::fromStdString(session_.pinsLabel()));
+  reset_->setEnabled(anyPin);
+  removeAll_->setEnabled(anyPin);
+  note_->setVisible(anyPin && !session_.previewIsLive());
+  if (preview_) preview_(session_.filterArguments());
 }
 
 void WexoPinWarpDialog::confirm() {
@@ -279,7 +375,7 @@ void WexoPinWarpDialog::confirm() {
     if (close_) close_();
     return;
   }
-  message_->setText(QString::fromStdString(error.empty() ? "The Pin Warp result could not be applied." : error));
+  message_->setText(QString::fromStdString(WexoPinWarpSession::commitFailureText(error)));
   message_->setVisible(true);
 }
 

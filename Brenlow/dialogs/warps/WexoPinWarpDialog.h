@@ -56,15 +56,27 @@ class WexoPinWarpDialog : public QWidget {
   WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source, Commit commit, std::function<void()> close,
                     QWidget* parent = nullptr);
 
+  // Empty when the session started; otherwise the dialog must not be shown.
+  const std::string& startError() const { return startError_; }
+  // Runs with the filter arguments after every change of pins or settings.
+  void setPreview(std::function<void(const std::map<std::string, double>& args)> preview) {
+    preview_ = std::move(preview);
+  }
+
  private:
   void refresh();
   void confirm();
 
   WexoPinWarpSession session_;
   Commit commit_;
+  std::function<void(const std::map<std::string, double>&)> preview_;
+  std::string startError_;
   std::function<void()> close_;
   WexoPinWarpView* view_ = nullptr;
   QLabel* count_ = nullptr;
+  QLabel* note_ = nullptr;
+  QPushButton* reset_ = nullptr;
+  QPushButton* removeAll_ = nullptr;
   QLabel* message_ = nullptr;
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;

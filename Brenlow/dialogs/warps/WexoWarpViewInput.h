@@ -6,12 +6,27 @@
 // `Session` offers zoomToFit, zoomBy and panBy in view points.
 
 #include <QKeyEvent>
+#include <QLayout>
+#include <QScrollArea>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <cmath>
 
 namespace brenlow {
+
+// The option column of a warp dialog: its layout in a vertically scrolling area of a fixed width.
+inline QScrollArea* warp_option_column(QWidget* owner, QLayout* column, int width) {
+  auto* content = new QWidget(owner);
+  content->setLayout(column);
+  auto* scroll = new QScrollArea(owner);
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll->setFixedWidth(width);
+  return scroll;
+}
 
 // True when the key was a zoom key (and was applied).
 template <typename Session>

@@ -168,5 +168,19 @@ TEST(LiquifySession, an_untouched_mesh_previews_the_picture_unchanged) {
   EXPECT_NE(out, picture);
 }
 
+TEST(LiquifySession, dialog_texts_and_the_smart_filter_start) {
+  EXPECT_EQ(WexoLiquifySession::meshFileName("Portrait"), "Portrait.msh");
+  EXPECT_EQ(WexoLiquifySession::meshFileName(""), "Liquify.msh");
+  // The prefix stays even when the message already names Liquify.
+  EXPECT_EQ(WexoLiquifySession::commitFailureText("Liquify needs a pixel layer."),
+            "Liquify: Liquify needs a pixel layer.");
+  EXPECT_EQ(WexoLiquifySession::commitFailureText(""), "Liquify: the filter could not be applied");
+  struct Case {
+    bool hasMesh, grey, smart;
+  } const cases[] = {{false, false, false}, {true, false, true}, {true, true, false}, {false, true, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(WexoLiquifySession::startsAsSmartFilter(c.hasMesh, c.grey), c.smart) << c.hasMesh << c.grey;
+}
+
 }  // namespace
 }  // namespace brenlow

@@ -159,5 +159,23 @@ TEST(PinWarpSession, unmoved_pins_preview_the_reduced_picture_unchanged) {
   EXPECT_NE(pinned, plain);
 }
 
+TEST(PinWarpSession, the_pins_label_counts_in_the_singular_only_for_one_pin) {
+  WexoPinWarpSession s = open(200, 200);
+  EXPECT_EQ(s.pinsLabel(), "0 pins");
+  ASSERT_TRUE(s.pointerDown(20, 20, false));
+  s.pointerUp();
+  EXPECT_EQ(s.pinsLabel(), "1 pin");
+  ASSERT_TRUE(s.pointerDown(120, 120, false));
+  s.pointerUp();
+  EXPECT_EQ(s.pinsLabel(), "2 pins");
+  EXPECT_TRUE(s.deleteSelected());
+  EXPECT_EQ(s.pinsLabel(), "1 pin");
+}
+
+TEST(PinWarpSession, a_failed_commit_names_the_filter_before_the_message) {
+  EXPECT_EQ(WexoPinWarpSession::commitFailureText("Out of memory."), "Pin Warp: Out of memory.");
+  EXPECT_EQ(WexoPinWarpSession::commitFailureText(""), "Pin Warp: the filter could not be applied");
+}
+
 }  // namespace
 }  // namespace brenlow

@@ -244,4 +244,12 @@ bool WexoLiquifySession::renderPreview(const photodoc::IRect& visible, std::uint
   return photodoc::preview::render_displacement(picture, field, {}, visible, out, stride, error);
 }
 
+std::string WexoLiquifySession::meshFileName(const std::string& layerName) {
+  return (layerName.empty() ? std::string("Liquify") : layerName) + ".msh";
+}
+
+std::string WexoLiquifySession::commitFailureText(const std::string& message) {
+  return "Liquify: " + (message.empty() ? std::string("the filter could not be applied") : message);
+}
+
 }  // namespace brenlow

@@ -72,6 +72,12 @@ class WexoLiquifySession {
 
   std::string meshBase64() const;
   std::vector<std::uint8_t> meshFileData() const;
+  // The save panel's proposed name: the layer's name, or "Liquify", and ".msh".
+  static std::string meshFileName(const std::string& layerName);
+  // The commit's failure sentence; the prefix is added even when the message names Liquify.
+  static std::string commitFailureText(const std::string& message);
+  // Whether the dialog starts committing as a filter effect.
+  static bool startsAsSmartFilter(bool hasEffectMesh, bool isGreyTarget) { return hasEffectMesh && !isGreyTarget; }
   // One undoable step; a mesh for another picture size is resampled.
   bool loadMeshFileData(const std::vector<std::uint8_t>& bytes, std::string* error);
 

@@ -242,4 +242,12 @@ bool WexoPinWarpSession::renderPreview(std::vector<std::uint8_t>* rgba, std::int
   return true;
 }
 
+std::string WexoPinWarpSession::pinsLabel() const {
+  return pins_.size() == 1 ? std::string("1 pin") : std::to_string(pins_.size()) + " pins";
+}
+
+std::string WexoPinWarpSession::commitFailureText(const std::string& message) {
+  return "Pin Warp: " + (message.empty() ? std::string("the filter could not be applied") : message);
+}
+
 }  // namespace brenlow

@@ -74,6 +74,10 @@ class WexoPinWarpSession {
   // every pin in percent of the picture.
   std::map<std::string, double> filterArguments() const;
   bool previewIsLive() const { return hasPicture() && pins_.size() <= kMaxLivePins; }
+  // The Pins group's count: "1 pin", otherwise the count and " pins".
+  std::string pinsLabel() const;
+  // The commit's failure sentence: the title, ": " and the message.
+  static std::string commitFailureText(const std::string& message);
   // 2 up to four megapixels, else 4.
   std::int32_t previewFactor() const;
   // The warped picture at 1 / previewFactor() of its size, straight RGBA,
