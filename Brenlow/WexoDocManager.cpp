@@ -1,7 +1,9 @@
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+#include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -87,6 +89,7 @@ WexoDocManager::WexoDocManager()
       selection_refresh_(std::make_unique<WexoSelectionRefresh>(*this)),
       filter_roads_(std::make_unique<WexoFilterRoads>(*this)),
       raster_command_roads_(std::make_unique<WexoRasterCommandRoads>(*this)),
+      color_proof_(std::make_unique<WexoColorProofRoad>(*this)),
       place_roads_(std::make_unique<WexoPlaceRoads>(*this)),
       camera_raw_filter_(std::make_unique<WexoCameraRawFilterCommand>(*this)),
       layer_roads_(std::make_unique<WexoLayerRoads>(*this)),
@@ -95,7 +98,8 @@ WexoDocManager::WexoDocManager()
       mcp_tool_roads_(std::make_unique<WexoMCPToolRoads>(*this)),
       raster_export_roads_(std::make_unique<WexoRasterExportRoads>(*this)),
       quick_save_road_(std::make_unique<WexoQuickSaveRoad>(*this)),
-      vector_edit_roads_(std::make_unique<WexoVectorEditRoads>(*this)) {}
+      vector_edit_roads_(std::make_unique<WexoVectorEditRoads>(*this)),
+      vector_place_roads_(std::make_unique<WexoVectorPlaceRoads>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 
@@ -108,6 +112,7 @@ WexoSkiaView* WexoDocManager::canvas() const { return main_skia_view ? &main_ski
 // ---- Life cycle ----
 
 void WexoDocManager::release_controller() {
+  WexoColorProofRoad::released(this);
   layer_roads_->stopEditing();
   if (divuz_model) divuz_model->unbindFromSkiaView();
   if (WexoSkiaView* view = canvas()) view->setMasterModel(nullptr);
@@ -298,8 +303,11 @@ void WexoDocManager::bind_divuz_to_canvas(WexoSkiaViewWidget* canvas) {
   divuz_model->bindToSkiaView(canvas->canvasPtr());
   raster_command_roads().installCanvasFillKeys(canvas);
   canvas->canvasPtr()->setActiveTool(wexo_tool_raw_value(current_tool()));
+  color_proof_->adoptDocumentProof();
   sync_window_titles();
 }
+
+void WexoDocManager::apply_proof_to_views() { color_proof_->applyToViews(); }
 
 void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget* canvas) {
   if (!canvas || !has_raster_document() || divuz_model->cols() <= 0 || divuz_model->rows() <= 0) return;

@@ -60,6 +60,7 @@ class WexoFloatingDialog;
 class WexoImageGeometry;
 class WexoModeCommands;
 class WexoRasterCommandRoads;
+class WexoColorProofRoad;
 class WexoLayerRoads;
 class WexoDivuzLayersVM;
 class WexoPlaceRoads;
@@ -68,6 +69,7 @@ class WexoMCPToolRoads;
 class WexoQuickSaveRoad;
 class WexoRasterExportRoads;
 class WexoVectorEditRoads;
+class WexoVectorPlaceRoads;
 class WexoSelectCommands;
 class WexoSelectionRefresh;
 class WexoSkiaEngine;
@@ -431,6 +433,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoSelectionRefresh& selection_refresh() { return *selection_refresh_; }
   WexoFilterRoads& filter_roads() { return *filter_roads_; }
   WexoRasterCommandRoads& raster_command_roads() { return *raster_command_roads_; }
+  // View ▸ Color Proof of this window and the proof its canvas draws.
+  WexoColorProofRoad& color_proof() { return *color_proof_; }
+  void apply_proof_to_views();
   // File ▸ Place, dropped files and the clipboard's placeable content.
   WexoPlaceRoads& place_roads() { return *place_roads_; }
   // Filter ▸ Camera Raw… on the active layer.
@@ -449,6 +454,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoQuickSaveRoad& quick_save_road() { return *quick_save_road_; }
   // The Edit and View menu commands of vector windows.
   WexoVectorEditRoads& vector_edit_roads() { return *vector_edit_roads_; }
+  // File ▸ Place and Place Image… of vector windows.
+  WexoVectorPlaceRoads& vector_place_roads() { return *vector_place_roads_; }
   // The raster Layers palette's model of this window, made on first use.
   WexoDivuzLayersVM& divuz_layers();
   // The same, shared for views that must not outlive it; null before first use.
@@ -481,6 +488,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoSelectionRefresh> selection_refresh_;
   const std::unique_ptr<WexoFilterRoads> filter_roads_;
   const std::unique_ptr<WexoRasterCommandRoads> raster_command_roads_;
+  const std::unique_ptr<WexoColorProofRoad> color_proof_;
   const std::unique_ptr<WexoPlaceRoads> place_roads_;
   const std::unique_ptr<WexoCameraRawFilterCommand> camera_raw_filter_;
   const std::unique_ptr<WexoLayerRoads> layer_roads_;
@@ -490,6 +498,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoRasterExportRoads> raster_export_roads_;
   const std::unique_ptr<WexoQuickSaveRoad> quick_save_road_;
   const std::unique_ptr<WexoVectorEditRoads> vector_edit_roads_;
+  const std::unique_ptr<WexoVectorPlaceRoads> vector_place_roads_;
   std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;
 };
 

@@ -22,6 +22,8 @@
 #include <set>
 #include <vector>
 
+#include "Brenlow/models/window-controller/WexoProofPreview.h"
+#include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoOpenAsRoad.h"
@@ -38,8 +40,10 @@
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
+#include "Brenlow/models/window-controller/WexoProfileCommands.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+#include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
 #include "Brenlow/models/window-controller/WexoLayerMaskCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
@@ -75,6 +79,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "packages/utilities/settings/CRPrefUIObj.h"
 
 namespace brenlow {
 
@@ -281,6 +286,22 @@ const std::map<std::string_view, Handler>& handlers() {
                                WexoDocManager* c = document_controller(w);
                                return c && c->main_skia_view && c->main_skia_view->canvas().divuzCanBeginFreeTransform();
                              }};
+    t["x_toggle_lut_preview:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoColorProofRoad::toggle(); },
+                                  always};
+    const auto profiles_ready = [](const auto&, QWidget* w) {
+      WexoDocManager* c = document_controller(w);
+      return c && c->raster_command_roads().profileCommands().canRun();
+    };
+    t["x_assign_profile"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                               if (WexoDocManager* c = document_controller(w))
+                                 c->raster_command_roads().profileCommands().showAssignProfile();
+                             },
+                             profiles_ready};
+    t["x_convert_to_profile"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                   if (WexoDocManager* c = document_controller(w))
+                                     c->raster_command_roads().profileCommands().showConvertProfile();
+                                 },
+                                 profiles_ready};
     t["x_image_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                            if (WexoDocManager* c = document_controller(w)) c->show_image_size();
                          },
@@ -917,6 +938,24 @@ const std::map<std::string_view, Handler>& handlers() {
     or_vector("x_deselect_all", &WexoVectorEditRoads::deselectAll, &WexoVectorEditRoads::hasSelection);
     or_vector("x_make_guides", &WexoVectorEditRoads::makeGuides, &WexoVectorEditRoads::hasSelection);
     or_vector("x_clear_guides", &WexoVectorEditRoads::clearGuides, &WexoVectorEditRoads::applies);
+    // Place takes images and SVG files, Place Image… images only.
+    for (const auto& [action, run] : {std::pair{"x_place", &WexoVectorPlaceRoads::runPlacePanel},
+                                      {"x_place_linked_image", &WexoVectorPlaceRoads::runPlaceLinkedPanel}}) {
+      const Handler other = t[action];
+      t[action] = {[other, run](WexoMenuBuilder& b, const WexoMenuBarItem& item, QWidget* w) {
+                     WexoDocManager* c = document_controller(w);
+                     if (c && c->vector_place_roads().applies()) {
+                       (c->vector_place_roads().*run)();
+                     } else if (other.perform) {
+                       other.perform(b, item, w);
+                     }
+                   },
+                   [other](const WexoMenuBarItem& item, QWidget* w) {
+                     WexoDocManager* c = document_controller(w);
+                     if (c && c->vector_place_roads().applies()) return true;
+                     return other.validate ? other.validate(item, w) : false;
+                   }};
+    }
     return t;
   }();
   return table;
@@ -1041,6 +1080,59 @@ void fill_channel_menu(QMenu* menu, QMainWindow* window) {
   if (items.empty()) add_placeholder();
 }
 
+// View ▸ Color Proof: the rows of what ships, checked by the published
+// state; the row under the pointer previews on the active window.
+void fill_color_proof_menu(QMenu* menu) {
+  menu->clear();
+  const utilities::CRSettings settings = utilities::CRPrefUIObj::shared().settings();
+  const WexoLookFolders folders = WexoLookFolders::standard();
+  const std::optional<WexoProofState>& published = WexoProofState::active();
+  const WexoProofState state = published ? *published : WexoProofState::current(settings, folders);
+  for (const WexoProofMenuRow& row : proof_menu_rows(state, settings, folders)) {
+    switch (row.kind) {
+      case WexoProofMenuRow::Kind::separator:
+        menu->addSeparator();
+        continue;
+      case WexoProofMenuRow::Kind::header:
+        menu->addSection(menu_text(localized_menu_title(row.title)));
+        continue;
+      case WexoProofMenuRow::Kind::off:
+      case WexoProofMenuRow::Kind::preset:
+        break;
+    }
+    const bool off = row.kind == WexoProofMenuRow::Kind::off;
+    QAction* action = menu->addAction(menu_text(off ? localized_menu_title(row.title) : row.title));
+    action->setCheckable(true);
+    action->setChecked(row.checked);
+    action->setEnabled(row.enabled);
+    action->setProperty("wexo_proof_off", off);
+    action->setProperty("wexo_proof_preset", static_cast<int>(row.preset));
+    const WexoLUTPreset preset = row.preset;
+    QObject::connect(action, &QAction::triggered, action, [off, preset] {
+      if (off) {
+        WexoColorProofRoad::proofOff();
+      } else if (preset == WexoLUTPreset::custom && utilities::CRPrefUIObj::shared().settings().lut_preview_file().empty()) {
+        WexoColorProofRoad::chooseCustomLook(WexoPaletteManager::shared().activeDoc());
+      } else {
+        WexoColorProofRoad::chooseProofPreset(preset);
+      }
+    });
+  }
+}
+
+// The hover preview follows the highlighted row until the menu closes.
+void watch_color_proof_hover(QMenu* menu) {
+  QObject::connect(menu, &QMenu::hovered, menu, [](QAction* action) {
+    if (!action || action->isSeparator() || !action->isEnabled() || !action->property("wexo_proof_preset").isValid())
+      return;
+    WexoLUTHover hover;
+    hover.off = action->property("wexo_proof_off").toBool();
+    hover.preset = static_cast<WexoLUTPreset>(action->property("wexo_proof_preset").toInt());
+    WexoColorProofRoad::setHover(hover);
+  });
+  QObject::connect(menu, &QMenu::aboutToHide, menu, [] { WexoColorProofRoad::setHover(std::nullopt); });
+}
+
 void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end);
 
 // Validates the items of rows [begin, end) of the window's menu bar.
@@ -1088,6 +1180,9 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       } else if (item.action == "x_workspace_menu") {
         QObject::connect(sub, &QMenu::aboutToShow, sub, [sub] { fill_workspace_menu(sub); });
         fill_workspace_menu(sub);
+      } else if (item.action == "x_color_proof_menu") {
+        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub] { fill_color_proof_menu(sub); });
+        watch_color_proof_hover(sub);
       } else if (item.action == "x_channel_menu") {
         QPointer<QMainWindow> target(window);
         QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {
@@ -1394,3 +1489,4 @@ void WexoMenuBuilder::apply_window_frame(QWidget* window, bool display, const QR
 }
 
 }  // namespace brenlow
+

@@ -3,6 +3,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 
 namespace skiabridge {
 
@@ -91,9 +92,12 @@ bool WexoDivuzModel::updateBlendingOptionsPreview(std::uint64_t layerId, const s
 void WexoDivuzModel::revertBlendingOptionsPreview() { layers_->revertBlendingOptionsPreview(); }
 
 WexoDivuzModel::BlendingOptionsPreviewPause::BlendingOptionsPreviewPause(const WexoDivuzModel& model)
-    : model_(const_cast<WexoDivuzModel&>(model)), swapped_(model_.layers().pausePreviews()) {}
+    : model_(const_cast<WexoDivuzModel&>(model)),
+      swapped_(model_.layers().pausePreviews()),
+      profileSwapped_(model_.modes().pauseICCProfilePreview()) {}
 
 WexoDivuzModel::BlendingOptionsPreviewPause::~BlendingOptionsPreviewPause() {
+  if (profileSwapped_) model_.modes().resumeICCProfilePreview();
   if (swapped_) model_.layers().resumePreviews();
 }
 

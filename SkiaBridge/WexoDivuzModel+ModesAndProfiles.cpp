@@ -81,4 +81,25 @@ void WexoDivuzModel::endICCProfilePreview() { modes_->endICCProfilePreview(); }
 
 bool WexoDivuzModel::iccProfilePreviewArmed() const { return modes_->iccProfilePreviewArmed(); }
 
+bool WexoDivuzModel::previewConvertToICCProfile(const std::vector<std::uint8_t>& profile) {
+  return modes_->previewConvertToICCProfile(profile);
+}
+
+void WexoDivuzModel::endConvertProfilePreview() { modes_->endConvertProfilePreview(); }
+
+std::string WexoDivuzModel::colorProofPreset() const { return doc_ ? doc_->proof_preset : std::string(); }
+
+std::string WexoDivuzModel::colorProofPath() const { return doc_ ? doc_->proof_profile_path : std::string(); }
+
+bool WexoDivuzModel::colorProofEnabled() const { return doc_ && doc_->proof_enabled; }
+
+bool WexoDivuzModel::setColorProofPreset(const std::string& preset, const std::string& path, bool enabled) {
+  if (!doc_) return false;
+  if (doc_->proof_preset == preset && doc_->proof_profile_path == path && doc_->proof_enabled == enabled) return false;
+  doc_->proof_preset = preset;
+  doc_->proof_profile_path = path;
+  doc_->proof_enabled = enabled;
+  return true;
+}
+
 }  // namespace skiabridge

@@ -93,6 +93,7 @@ struct WexoOFXMessage;
 struct WexoOFXParam;
 struct WexoOFXPlugin;
 struct WexoOFXScanFailure;
+struct WexoLiquifySource;
 
 // What a save can lose of a document, counted once per question.
 struct WexoDivuzDocumentFeatures {
@@ -347,9 +348,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
                                               std::vector<photodoc::Plane8>*, std::string*)>;
   bool armSurrogateJobFor(std::uint64_t layerId, double x, double y, double width, double height, bool allPlanes,
                           bool identity, SurrogateExecute execute);
-  // Swaps the Blending Options settings being previewed with the remembered
-  // ones; called around saves and snapshots so that they write what the
-  // document holds.
+  // Swaps the Blending Options settings and the profile being previewed
+  // with the remembered ones; called around saves and snapshots so that they
+  // write what the document holds.
   class BlendingOptionsPreviewPause {
    public:
     explicit BlendingOptionsPreviewPause(const WexoDivuzModel& model);
@@ -360,6 +361,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
    private:
     WexoDivuzModel& model_;
     bool swapped_ = false;
+    bool profileSwapped_ = false;
   };
 
   // The document's alpha channels by name, in document order.
@@ -743,6 +745,19 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   void beginICCProfilePreview(const std::vector<std::uint8_t>& profile);
   void endICCProfilePreview();
   bool iccProfilePreviewArmed() const;
+  // Convert to Profile's live pixel preview (see ModesAndProfiles); the end
+  // also ends the profile preview.
+  bool previewConvertToICCProfile(const std::vector<std::uint8_t>& profile);
+  void endConvertProfilePreview();
+
+  // The Color Proof the document was saved with: the preset's stored form
+  // ("" for none), the look file and the switch. Document state without
+  // history; "" and false without a document.
+  std::string colorProofPreset() const;
+  std::string colorProofPath() const;
+  bool colorProofEnabled() const;
+  // True when any of the three changed; the canvas is not refreshed.
+  bool setColorProofPreset(const std::string& preset, const std::string& path, bool enabled);
 
   // Paint targets, layer-mask targeting, the mask view and Quick Mask.
   // False without an active layer or mask; always true for an adjustment
@@ -904,6 +919,11 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
                                      std::string* error);
   std::uint64_t opticsFocusStackLayers(const std::vector<std::uint64_t>& ids, bool align,
                                        std::int64_t sharpnessRadius, double contrast, std::string* error);
+  // Liquify (raster-facade/liquify_job.h): the window's picture, its
+  // backdrop and the commit of its mesh text as one step.
+  std::shared_ptr<const WexoLiquifySource> liquifySource(std::string* error);
+  std::vector<std::uint8_t> liquifyBackdropRGBA(std::int32_t* width, std::int32_t* height);
+  bool liquifyCommitMesh(const std::string& mesh, bool asSmartFilter, std::string* error);
   // Straight RGBA of the composite fitted to maxDim (print_composites.h).
   std::vector<std::uint8_t> compositeRGBAWithMaxDim(std::int64_t maxDim, std::int32_t* outWidth,
                                                     std::int32_t* outHeight) const;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "SkiaBridge/WexoCanvasColourProof.h"
 #include "SkiaBridge/WexoCanvasViewOptions.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
@@ -202,6 +203,14 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void divuzLayerBoundsDidChange() override;
   void divuzDocumentDidChangeStructure() override;
   photodoc::RasterCompositor* divuzPreviewCompositor() override { return divuzCompositor_.get(); }
+  // Color Proof (see WexoCanvasColourProof): a look drawn over the raster
+  // document, or a profile standing in for its own; kept across binds.
+  bool setLUTPreviewPath(const std::string& path, bool enabled, std::string* error);
+  void setDisplayProfileOverride(const std::vector<std::uint8_t>& profile);
+  const WexoCanvasColourProof& colourProof() const { return colourProof_; }
+  // Hands the proof and the display space to the compositor, redrawing
+  // when they changed; also after the document's profile changed.
+  void divuzPushDisplaySpaceAndLook();
   void divuzSetNeedsRender() override { setNeedsRender(); }
   bool divuzVisibleDocumentRect(double* rect4) const override {
     svgscene::Rect page, visible;
@@ -663,6 +672,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Raster document binding.
   photodoc::DivuzDocument* divuz_ = nullptr;
   std::unique_ptr<photodoc::RasterCompositor> divuzCompositor_;
+  WexoCanvasColourProof colourProof_;
   // Frees the compositor's caches when memory runs short.
   platform::ObserverToken memoryPressureToken_;
   std::uint64_t divuzEpoch_ = 0;

@@ -16,6 +16,9 @@ class PreviewCanvas : public WexoDivuzCanvas {
   photodoc::DivuzDocument* shown = nullptr;
   photodoc::RasterCompositor compositor;
   int previewChanges = 0;
+  // The part of the document on screen: x, y, width, height; none while
+  // the width is 0.
+  double visible[4] = {0, 0, 0, 0};
 
   photodoc::DivuzDocument* divuzDocument() const override { return shown; }
   void bindDivuzDocument(photodoc::DivuzDocument* document) override { shown = document; }
@@ -29,6 +32,11 @@ class PreviewCanvas : public WexoDivuzCanvas {
   void divuzDocumentDidChangeStructure() override {}
   photodoc::RasterCompositor* divuzPreviewCompositor() override { return &compositor; }
   void divuzPreviewDidChange() override { ++previewChanges; }
+  bool divuzVisibleDocumentRect(double* rect4) const override {
+    if (visible[2] <= 0) return false;
+    for (int i = 0; i < 4; ++i) rect4[i] = visible[i];
+    return true;
+  }
 };
 
 }  // namespace skiabridge

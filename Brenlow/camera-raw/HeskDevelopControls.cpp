@@ -1,6 +1,7 @@
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -35,6 +36,19 @@ bool* switch_of(HeskDevelopState& s, int code) {
     case 111: return &s.denoise;
     default: return nullptr;
   }
+}
+
+// The wheels through the engine's clamps and defaults into their 19 numbers.
+void store_wheels(HeskDevelopState& s, const float* numbers, int count) {
+  korvi::raw::HeskColorWheels w;
+  korvi::raw::HeskColorWheelsFromArray(numbers, count, &w);
+  for (std::size_t i = 0; i < 4; ++i) {
+    s.wheels[i] = w.x[i];
+    s.wheels[4 + i] = w.y[i];
+    s.wheels[8 + i] = w.luma[i];
+    s.wheels[12 + i] = w.sat[i];
+  }
+  for (std::size_t i = 0; i < 3; ++i) s.wheels[16 + i] = w.range[i];
 }
 
 constexpr std::size_t kMostListItems = 256;
@@ -153,6 +167,16 @@ void HeskDevelopControls::setToneCurve(const std::vector<float>& xy) {
   changedNow();
 }
 
+void HeskDevelopControls::setColorWheelsValues(const std::vector<float>& values) {
+  store_wheels(state_, values.data(), int(values.size()));
+  changedNow();
+}
+
+void HeskDevelopControls::setHSLCurvePoints(const std::vector<float>& points) {
+  state_.hslPoints = points;
+  changedNow();
+}
+
 void HeskDevelopControls::beginSliderGesture() {
   gestureBefore_ = state_;
   gestureOpen_ = true;
@@ -226,8 +250,10 @@ std::map<std::string, double> HeskDevelopControls::settings() const {
   out["cr.v"] = 1;
   write_list(out, "cr.adj.", adjustmentValues());
   write_list(out, "cr.tc.", state_.curve);
-  write_list(out, "cr.cw.", {});
-  write_list(out, "cr.hsl.", {});
+  write_list(out, "cr.cw.", std::vector<float>(state_.wheels.begin(), state_.wheels.end()));
+  write_list(out, "cr.hsl.", state_.hslPoints);
+  out["cr.wheels"] = state_.wheelsEnabled ? 1 : 0;
+  out["cr.hslOn"] = state_.hslEnabled ? 1 : 0;
   out["cr.ph"] = state_.preserveHighlights ? 1 : 0;
   out["cr.pc"] = state_.preserveColors ? 1 : 0;
   out["cr.print"] = state_.printSimulation ? 1 : 0;
@@ -257,6 +283,14 @@ void HeskDevelopControls::applySettings(const std::map<std::string, double>& set
     }
     state_.curve = xy.size() >= 4 ? xy : std::vector<float>{0, 0, 1, 1};
   }
+  if (const auto wheels = read_list(settings, "cr.cw."); wheels && !wheels->empty()) {
+    const std::vector<float> numbers(wheels->begin(), wheels->end());
+    store_wheels(state_, numbers.data(), int(numbers.size()));
+  }
+  if (const auto hsl = read_list(settings, "cr.hsl."))
+    state_.hslPoints.assign(hsl->begin(), hsl->end());
+  if (const auto it = settings.find("cr.wheels"); it != settings.end()) state_.wheelsEnabled = it->second != 0;
+  if (const auto it = settings.find("cr.hslOn"); it != settings.end()) state_.hslEnabled = it->second != 0;
   const std::pair<const char*, int> switches[] = {
       {"cr.ph", 107}, {"cr.pc", 108}, {"cr.print", 109}, {"cr.cmyk", 110}, {"cr.denoise", 111}};
   for (const auto& [key, code] : switches)
@@ -370,6 +404,51 @@ void HeskDevelopControls::applyInitialXMP(const std::string& xmp) {
     if (whole && xy.size() >= 4)
       state_.curve.assign(xy.begin(), xy.begin() + std::ptrdiff_t(std::min<std::size_t>(xy.size() / 2, 16) * 2));
   }
+  const auto parse = [](const std::string& text) {
+    double n = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (platform::parse_double_prefix(first, last, &n) != last || !std::isfinite(n)) n = 0;
+    return n;
+  };
+  const auto split = [](const std::string& text, char by) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+      const std::size_t end = text.find(by, at);
+      parts.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      if (end == std::string::npos) return parts;
+      at = end + 1;
+    }
+  };
+  if (const std::optional<std::string> wheels = value("crs:HeskColorWheels")) {
+    std::vector<float> numbers;
+    for (const std::string& part : split(*wheels, ',')) numbers.push_back(float(parse(part)));
+    if (numbers.size() >= 16) store_wheels(state_, numbers.data(), int(numbers.size()));
+  }
+  const std::optional<std::string> wheels_on = value("crs:HeskColorWheelsEnabled");
+  state_.wheelsEnabled = !wheels_on || CameraRawDocuments::xmpTrue(*wheels_on);
+  if (const std::optional<std::string> hsl = value("crs:HeskHSLCurves")) {
+    // Entries "channel:x,y|x,y" separated by ";"; entries of one channel add up.
+    std::array<std::vector<float>, 6> channels;
+    for (const std::string& entry : split(*hsl, ';')) {
+      const std::size_t colon = entry.find(':');
+      if (colon == std::string::npos) continue;
+      const double channel = parse(entry.substr(0, colon));
+      if (!(channel >= 0 && channel <= 5) || channel != std::trunc(channel)) continue;
+      for (const std::string& point : split(entry.substr(colon + 1), '|')) {
+        const std::vector<std::string> xy = split(point, ',');
+        if (xy.size() != 2) continue;
+        for (const std::string& v : xy) channels[std::size_t(channel)].push_back(float(std::clamp(parse(v), 0.0, 1.0)));
+      }
+    }
+    state_.hslPoints.clear();
+    for (const std::vector<float>& points : channels) {
+      state_.hslPoints.push_back(float(points.size() / 2));
+      state_.hslPoints.insert(state_.hslPoints.end(), points.begin(), points.end());
+    }
+  }
+  const std::optional<std::string> hsl_on = value("crs:HeskHSLEnabled");
+  state_.hslEnabled = !hsl_on || CameraRawDocuments::xmpTrue(*hsl_on);
   changedNow();
 }
 

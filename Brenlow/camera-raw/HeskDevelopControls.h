@@ -27,6 +27,14 @@ struct HeskDevelopState {
   bool cmykSimulation = false;
   bool denoise = false;
   std::vector<float> curve = {0, 0, 1, 1};  // pairs x, y in 0..1
+  // The colour-grading wheels Dark, Shadow, Light and Global as x0..x3,
+  // y0..y3, luma0..luma3, sat0..sat3 and the ranges of the first three.
+  std::array<float, 19> wheels{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0.12f, 0.22f, 0.22f};
+  // The HSL curves 0..5 in order, each as its point count n and n pairs x, y.
+  std::vector<float> hslPoints;
+  // Whether the wheels and the HSL curves take part in the develop.
+  bool wheelsEnabled = true;
+  bool hslEnabled = true;
   // Panel sections left out of the develop (the develop's section bits).
   std::uint32_t sectionsBypassed = 0;
   // The picture's rotation before any crop, -45..45 degrees.
@@ -63,6 +71,10 @@ class HeskDevelopControls {
   // Whether the code is one of these; other codes do nothing.
   bool pressButton(int code);
   void setToneCurve(const std::vector<float>& xy);
+  // The wheels from their 19 numbers (clamped; missing or non-finite ones
+  // take their neutral value) and the HSL curve list kept as it is; no undo.
+  void setColorWheelsValues(const std::vector<float>& values);
+  void setHSLCurvePoints(const std::vector<float>& points);
 
   // A slider row's gesture: the drag sets the value live, and the gesture
   // as a whole is one undo step named by the slider's label when it changed

@@ -203,6 +203,14 @@ raw::HeskAdjustValues develop_values(const HeskDevelopState& state) {
     v.curveImage = raw::HeskCurveLUTImage(xs.data(), ys.data(), int(xs.size()));
     v.curveOn = v.curveImage != nullptr;
   }
+  if (state.wheelsEnabled) raw::HeskColorWheelsFromArray(state.wheels.data(), int(state.wheels.size()), &v.wheels);
+  if (state.hslEnabled && !state.hslPoints.empty()) {
+    std::vector<float> table(6144);
+    if (raw::HeskBakeHSLCurves(state.hslPoints.data(), int(state.hslPoints.size()), table.data())) {
+      v.hslImage = raw::HeskHSLCurvesLUTImage(table.data());
+      v.hslOn = v.hslImage != nullptr;
+    }
+  }
   return v;
 }
 

@@ -10,6 +10,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <map>
+#include <string>
+
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFilterGalleryDialogWidget.h"
@@ -17,6 +20,8 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoOFXApplyProgress.h"
 #include "Brenlow/dialogs/WexoOFXPluginDialogWidget.h"
+#include "Brenlow/dialogs/warps/WexoLiquifyDialog.h"
+#include "Brenlow/dialogs/warps/WexoPinWarpDialog.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
@@ -24,9 +29,11 @@
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 #include "Brenlow/models/window-controller/WexoOFXCommands.h"
+#include "Brenlow/models/window-controller/failure_reporting.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/raster-facade/liquify_job.h"
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
 
@@ -123,6 +130,60 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
       const bool picked = result == QDialog::Accepted && !files.isEmpty();
       chosen(picked ? 1 : 0, picked ? files.front().toStdString() : std::string());
     });
+  };
+  hooks.hasOwnDialog = [](const std::string& id) { return id == "liquify" || id == "pin_warp"; };
+  hooks.openOwnDialog = [weak](const std::string& id) {
+    auto self = weak.lock();
+    if (!self || !self->divuz_model) return;
+    if (self->aux_dialog && !self->aux_dialog->didClose()) {
+      self->present_aux_dialog(nullptr, id == "liquify" ? "Liquify" : "Pin Warp");
+      return;
+    }
+    std::string error;
+    const std::shared_ptr<const skiabridge::WexoLiquifySource> source = self->divuz_model->liquifySource(&error);
+    if (!source) {
+      const std::string name = id == "liquify" ? "Liquify" : "Pin Warp";
+      WexoErrorWindow::report(
+          composeFailureMessage(name, error.empty() ? name + " is not available here." : error));
+      return;
+    }
+    const auto close = [weak] {
+      if (auto owner = weak.lock()) owner->close_aux_dialog();
+    };
+    if (id == "liquify") {
+      const auto commit = [weak](const std::string& mesh, bool smart, std::string* err) {
+        auto owner = weak.lock();
+        if (!owner || !owner->divuz_model) return false;
+        if (smart) {
+          const bool added = owner->divuz_model->liquifyCommitMesh(mesh, true, err);
+          if (added) owner->refresh_undo_titles();
+          return added;
+        }
+        return owner->filter_roads().filterRun().commitOwnDialog(
+            "liquify", {{"mesh", mesh}},
+            [mesh](skiabridge::WexoDivuzModel& model, std::string* e) { return model.liquifyCommitMesh(mesh, false, e); },
+            err);
+      };
+      self->present_aux_dialog(new WexoLiquifyDialog(*source, commit, close), "Liquify");
+      return;
+    }
+    const auto commit = [weak](const std::map<std::string, double>& args, std::string* err) {
+      auto owner = weak.lock();
+      if (!owner || !owner->divuz_model) return false;
+      skiabridge::WexoFilterArgsDictionary dictionary;
+      nlohmann::json recorded = nlohmann::json::object();
+      for (const auto& [key, value] : args) {
+        dictionary[key] = value;
+        recorded[key] = value;
+      }
+      return owner->filter_roads().filterRun().commitOwnDialog(
+          "pin_warp", recorded,
+          [dictionary](skiabridge::WexoDivuzModel& model, std::string* e) {
+            return model.applyFilter("pin_warp", dictionary, e);
+          },
+          err);
+    };
+    self->present_aux_dialog(new WexoPinWarpDialog(*source, commit, close), "Pin Warp");
   };
   filterRun_ = WexoFilterRun::create(std::move(hooks));
   return *filterRun_;

@@ -26,6 +26,8 @@
 #include "Brenlow/dialogs/image/WexoEffectCornersDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoImageSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoOpticsDialogWidgets.h"
+#include "Brenlow/dialogs/image/WexoProfileDialogWidgets.h"
+#include "Brenlow/dialogs/image/profile_name_order.h"
 #include "Brenlow/dialogs/image/WexoRotateDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoTrapDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoBitmapConversionDialogWidget.h"
@@ -50,6 +52,7 @@
 #include "Brenlow/models/settings/separation_settings.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
+#include "Brenlow/models/window-controller/WexoProfileCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/palettes/WexoChannelsVM.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
@@ -60,6 +63,7 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/raster-facade/installed_profiles.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
@@ -513,6 +517,35 @@ void WexoRasterCommandRoads::installCanvasFillKeys(QWidget* canvas) {
         QApplication::beep();
     });
   }
+}
+
+WexoProfileCommands& WexoRasterCommandRoads::profileCommands() {
+  if (profileCommands_) return *profileCommands_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoProfileCommands::Hooks hooks;
+  hooks.frame = frame().hooks();
+  hooks.profiles = [] {
+    std::vector<WexoProfileDialogEntry> entries;
+    for (const skiabridge::WexoDivuzICCProfileInfo& info : skiabridge::installed_rgb_profiles(profile_name_order()))
+      entries.push_back({info.name, info.path});
+    return entries;
+  };
+  hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
+  hooks.presentAssign = [weak](std::shared_ptr<WexoAssignProfileDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoAssignProfileDialogWidget(std::move(dialog)), "Assign Profile", std::move(closed));
+  };
+  hooks.presentConvert = [weak](std::shared_ptr<WexoConvertProfileDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoConvertProfileDialogWidget(std::move(dialog)), "Convert to Profile",
+                   std::move(closed));
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.applyProofToViews = [weak] {
+    if (auto self = weak.lock()) self->apply_proof_to_views();
+  };
+  profileCommands_ = WexoProfileCommands::create(std::move(hooks));
+  return *profileCommands_;
 }
 
 void WexoRasterCommandRoads::showSeparationSetup() {

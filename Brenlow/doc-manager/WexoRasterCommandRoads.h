@@ -3,7 +3,8 @@
 // A window's raster command roads of the Image, Select, Edit and Mode menus:
 // the frame every raster command runs in (the window's facade, its recorder
 // and its Errors window), Image ▸ Flip, Rotate, Image Size, Canvas Size and
-// Crop, the Select menu, the raster clipboard commands and the Mode
+// Crop, the Select menu, the raster clipboard commands, Assign and Convert
+// to Profile and the Mode
 // conversions, Fill, Stroke, Clear, Define Pattern and Defringe, with
 // their dialogs and prompts over the window. The command
 // types are made on first use. Main thread only; the hooks hold the
@@ -28,6 +29,7 @@ class WexoFillCommands;
 class WexoImageGeometry;
 class WexoModeCommands;
 class WexoOpticsCommands;
+class WexoProfileCommands;
 class WexoSelectCommands;
 
 class WexoRasterCommandRoads {
@@ -64,6 +66,8 @@ class WexoRasterCommandRoads {
   WexoOpticsCommands& opticsCommands();
   // Image ▸ Trap, Split and Merge Channels, Channel Options.
   WexoChannelCommands& channelCommands();
+  // Edit ▸ Assign Profile… and Convert to Profile… with their live previews.
+  WexoProfileCommands& profileCommands();
   // File ▸ Separation ▸ Separation Setup in the window's floating dialog.
   void showSeparationSetup();
 
@@ -88,6 +92,7 @@ class WexoRasterCommandRoads {
   std::shared_ptr<WexoAdjustmentLayerCommands> adjustmentLayerCommands_;
   std::shared_ptr<WexoOpticsCommands> opticsCommands_;
   std::shared_ptr<WexoChannelCommands> channelCommands_;
+  std::shared_ptr<WexoProfileCommands> profileCommands_;
 };
 
 }  // namespace brenlow

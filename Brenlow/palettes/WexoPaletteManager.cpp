@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
@@ -646,6 +647,8 @@ void WexoPaletteManager::setActiveDoc(const std::shared_ptr<WexoDocManager>& doc
     text.endEditing();
   }
   if (doc) doc->bind_panel_models();
+  // The Color Proof menu and the hover preview follow the active window.
+  WexoColorProofRoad::publish(doc.get());
   for (const auto& follower : followers_) follower(doc);
   attachVisiblePalettes(nullptr);
 }

@@ -51,8 +51,9 @@ struct RasterPointer {
 
 // The flags a plain tool pointer carries.
 inline std::uint64_t raster_flags_of(const ToolPointer& pointer, bool command = false, bool control = false) {
-  return (pointer.shift ? kRasterShift : 0) | (pointer.alt ? kRasterOption : 0) | (command ? kRasterCommand : 0) |
-         (control ? kRasterControl : 0);
+  const auto bit = [](bool on, std::uint64_t flag) { return on ? flag : std::uint64_t{0}; };
+  return bit(pointer.shift, kRasterShift) | bit(pointer.alt, kRasterOption) | bit(command, kRasterCommand) |
+         bit(control, kRasterControl);
 }
 
 class RasterToolCanvas {

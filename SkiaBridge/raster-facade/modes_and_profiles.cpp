@@ -12,11 +12,13 @@
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "platform/atomic_file.h"
 #include "platform/set_error.h"
 #include "platform/paths.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/colour/profile_fingerprint.h"
+#include "raster-engine/colour/standard_rgb_profiles.h"
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/history/color_table_swap.h"
 #include "raster-engine/history/document_geometry_change.h"
@@ -246,7 +248,14 @@ std::string ModesAndProfiles::profileDescription(const std::vector<std::uint8_t>
 }
 
 const std::vector<std::uint8_t>& ModesAndProfiles::workingRGBProfileData() {
-  return photodoc::mode_ops::srgb_profile_bytes();
+  // The sRGB profile the program ships, so that a document tagged with the
+  // working space is named by it.
+  static const auto* bytes = new std::vector<std::uint8_t>([] {
+    const photodoc::color::StandardRgbSpace* srgb = photodoc::color::standard_rgb_space("sRGB Profile");
+    std::vector<std::uint8_t> made = srgb ? photodoc::color::standard_rgb_profile(*srgb) : std::vector<std::uint8_t>();
+    return made.empty() ? photodoc::mode_ops::srgb_profile_bytes() : made;
+  }());
+  return *bytes;
 }
 
 std::string ModesAndProfiles::bundledProfileNameForICC(const std::vector<std::uint8_t>& profile) {
@@ -374,6 +383,48 @@ void ModesAndProfiles::endICCProfilePreview() {
     return;
   }
   iccPreviewArmed_ = false;
+}
+
+bool ModesAndProfiles::pauseICCProfilePreview() {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!iccPreviewArmed_ || !doc) return false;
+  std::swap(doc->icc_profile, iccPreviewProfile_);
+  std::swap(doc->icc_name, iccPreviewName_);
+  return true;
+}
+
+void ModesAndProfiles::resumeICCProfilePreview() {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!iccPreviewArmed_ || !doc) return;
+  std::swap(doc->icc_profile, iccPreviewProfile_);
+  std::swap(doc->icc_name, iccPreviewName_);
+}
+
+bool ModesAndProfiles::previewConvertToICCProfile(const std::vector<std::uint8_t>& profile) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc || doc->mode != photodoc::Mode::RGB || profile.empty()) return false;
+  const std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  if (layer == 0) return false;
+  // While a preview runs the document shows the previewed profile; the
+  // conversion starts from the real one.
+  const std::vector<std::uint8_t>& source = iccPreviewArmed_ ? iccPreviewProfile_ : doc->icc_profile;
+  const bool identity = !source.empty() && source == profile;
+  std::shared_ptr<const photodoc::mode_ops::IccRowCtx> context(photodoc::mode_ops::icc_preview_ctx(source, profile));
+  if (!context && !identity) return false;
+  double visible[4] = {};
+  if (auto view = facade_.boundView()) view->divuzVisibleDocumentRect(visible);
+  auto map = [context](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
+    photodoc::mode_ops::icc_preview_row(context.get(), r, g, b, n);
+  };
+  if (!facade_.tonal().armSurrogatePreviewFor(layer, map, visible[0], visible[1], visible[2], visible[3], identity))
+    return false;
+  beginICCProfilePreview(profile);
+  return true;
+}
+
+void ModesAndProfiles::endConvertProfilePreview() {
+  facade_.clearPreview();
+  endICCProfilePreview();
 }
 
 void ModesAndProfiles::documentAdopted() {

@@ -84,6 +84,18 @@ class ModesAndProfiles {
   void beginICCProfilePreview(const std::vector<std::uint8_t>& profile);
   void endICCProfilePreview();
   bool iccProfilePreviewArmed() const { return iccPreviewArmed_; }
+  // Saves and snapshots write the real profile: pause puts it back for the
+  // write (true when a preview was running), resume shows the previewed one
+  // again.
+  bool pauseICCProfilePreview();
+  void resumeICCProfilePreview();
+
+  // Convert to Profile's live preview: the visible part of the active pixel
+  // layer converted from the real profile into `profile`, shown through
+  // `profile`. False, with any earlier preview left as it was, unless an RGB
+  // document has an active pixel layer and the profiles can be used.
+  bool previewConvertToICCProfile(const std::vector<std::uint8_t>& profile);
+  void endConvertProfilePreview();
 
   // Another document was adopted: the preview ends without writing the
   // kept profile into the new document.

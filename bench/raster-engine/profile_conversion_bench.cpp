@@ -1,6 +1,8 @@
 // A 6000 x 4000 RGB layer converted from icc-profiles-free's sRGB.icc to its
-// Adobe-compatible profile at 8 and 16 bits, against tificc and vips
-// icc_transform on the same picture, and 8 to 16 bits per channel against
+// Adobe-compatible profile at 8 and 16 bits, against tificc, ImageMagick's
+// convert -profile and vips icc_transform on the same picture; Convert to
+// Profile's live preview over a 2560 x 1440 view (the one job the preview
+// queue runs per change); and 8 to 16 bits per channel against
 // vips cast ushort, in the same run. Korvi's profile conversion is timed in
 // process on the open layer; the depth change as the History step a user
 // makes. vips is timed by its own evaluation time, tificc as a whole process
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "bench/raster-engine/adjustment_bench.h"
+#include "raster-engine/adjustments/colour_runners.h"
 #include "raster-engine/history/depth_change.h"
 #include "raster-engine/modes/profile_conversion.h"
 #include "testing/peak_memory.h"
@@ -36,11 +39,14 @@ std::vector<std::uint8_t> file_bytes(const char* path) {
 struct Files {
   korvi::testing::TempDir temp;
   korvi::bench::PictureFiles picture;
-  std::filesystem::path tif8, tif16, out_v, out_tif;
+  std::filesystem::path tif8, tif16, out_v, out_tif, out_miff;
+  std::string magick_policy;
   bool ok = false;
 
   Files() {
-    picture = korvi::bench::write_picture_files(temp.path(), nullptr);
+    picture = korvi::bench::write_picture_files(temp.path(), "convert");
+    magick_policy = korvi::bench::write_magick_policy(temp.path());
+    out_miff = temp / "out.miff";
     tif8 = temp / "picture8.tif";
     tif16 = temp / "picture16.tif";
     out_v = temp / "out.v";
@@ -84,6 +90,47 @@ void BM_Tificc(benchmark::State& state) {
   korvi::bench::time_programs(state, files().ok && korvi::testing::program_on_path("tificc"), {argv});
 }
 
+void BM_ImageMagick_Profile(benchmark::State& state) {
+  const bool deep = state.range(0) == 16;
+  korvi::bench::time_programs(
+      state, files().ok && files().picture.magick,
+      {{"/usr/bin/env", files().magick_policy, "convert", (deep ? files().picture.miff16 : files().picture.miff8).string(),
+        "-profile", kSrgb, "-profile", kAdobe, files().out_miff.string()}});
+}
+
+// What one preview job does: the visible 2560 x 1440 of the layer, each row
+// through the preview's conversion, in row pieces on the worker pool.
+void BM_Korvi_ConvertPreview2560x1440(benchmark::State& state) {
+  const std::vector<std::uint8_t> srgb = file_bytes(kSrgb), adobe = file_bytes(kAdobe);
+  photodoc::mode_ops::IccRowCtxPtr context = photodoc::mode_ops::icc_preview_ctx(srgb, adobe);
+  if (!context) {
+    state.SkipWithError("the profiles could not be read");
+    return;
+  }
+  constexpr std::size_t kWidth = 2560, kHeight = 1440;
+  std::vector<std::uint8_t> planes[3];
+  for (int k = 0; k < 3; ++k) {
+    planes[k].resize(kWidth * kHeight);
+    for (std::size_t i = 0; i < planes[k].size(); ++i) planes[k][i] = static_cast<std::uint8_t>((i * (k + 3)) >> 4);
+  }
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    photodoc::fast::map_rows_bytes(
+        [&](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
+          photodoc::mode_ops::icc_preview_row(context.get(), r, g, b, n);
+        },
+        kHeight, kWidth,
+        [&](int y) {
+          const std::size_t at = static_cast<std::size_t>(y) * kWidth;
+          return photodoc::fast::RowPtrs8{planes[0].data() + at, planes[1].data() + at, planes[2].data() + at};
+        },
+        0);
+    state.SetIterationTime(korvi::bench::seconds_since(start));
+  }
+  korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
+}
+
 void BM_Vips_IccTransform(benchmark::State& state) {
   const bool deep = state.range(0) == 16;
   korvi::bench::time_programs(
@@ -112,6 +159,8 @@ void BM_Vips_Startup(benchmark::State& state) { korvi::bench::time_programs(stat
 
 BENCHMARK(BM_Korvi_ConvertProfile)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Tificc)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ImageMagick_Profile)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Korvi_ConvertPreview2560x1440)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_Vips_IccTransform)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Korvi_Depth8To16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Vips_CastUshort)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

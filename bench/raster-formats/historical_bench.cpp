@@ -122,9 +122,9 @@ struct Pictures {
     std::error_code ignored;
     if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
   }
-  std::vector<std::string> frame_paths() const {
+  std::vector<std::string> frame_paths(int count) const {
     std::vector<std::string> paths;
-    for (int f = 0; f < kFrames; ++f) {
+    for (int f = 0; f < count; ++f) {
       char name[32];
       std::snprintf(name, sizeof name, "frame%02d.ppm", f);
       paths.push_back((dir / name).string());
@@ -174,14 +174,14 @@ void ours(benchmark::State& state, Work work) {
   state.counters["file_MB"] = static_cast<double>(bytes) / (1 << 20);
 }
 
-void peer(benchmark::State& state, std::vector<std::string> argv) {
+void peer(benchmark::State& state, std::vector<std::string> argv, int frames = kFrames) {
   Pictures& p = pictures();
   if (!p.ok) return state.SkipWithError("the pictures could not be made");
   if (!korvi::testing::program_on_path(argv[0])) return state.SkipWithError((argv[0] + " is not installed").c_str());
   std::vector<std::string> expanded;
   for (const std::string& a : argv) {
     if (a == "FRAMES") {
-      for (const std::string& f : p.frame_paths()) expanded.push_back(f);
+      for (const std::string& f : p.frame_paths(frames)) expanded.push_back(f);
     } else if (a.rfind("DIR/", 0) == 0) {
       expanded.push_back((p.dir / a.substr(4)).string());
     } else {
@@ -263,10 +263,12 @@ void BM_XpmOpen(benchmark::State& state) {
 }
 void BM_XpmOpenPeer(benchmark::State& state) { peer(state, {"convert", "DIR/peer.xpm", "null:"}); }
 
+// The first state.range(0) frames.
 void BM_GifAnimation(benchmark::State& state) {
-  ours(state, [](Pictures& p, std::uint64_t& bytes) {
-    std::vector<photoanim::AnimFrame> frames(kFrames);
-    for (int f = 0; f < kFrames; ++f) frames[f].rgba = p.frames[f];
+  const int count = static_cast<int>(state.range(0));
+  ours(state, [count](Pictures& p, std::uint64_t& bytes) {
+    std::vector<photoanim::AnimFrame> frames(count);
+    for (int f = 0; f < count; ++f) frames[f].rgba = p.frames[f];
     std::vector<std::uint8_t> out;
     std::string error;
     if (!photoanim::encode_frame_animation(frames, kFrameH, kFrameW, {}, out, &error)) return false;
@@ -275,7 +277,8 @@ void BM_GifAnimation(benchmark::State& state) {
   });
 }
 void BM_GifAnimationPeer(benchmark::State& state) {
-  peer(state, {"convert", "-delay", "10", "FRAMES", "-layers", "optimize", "-loop", "0", "DIR/peer.gif"});
+  peer(state, {"convert", "-delay", "10", "FRAMES", "-layers", "optimize", "-loop", "0", "DIR/peer.gif"},
+       static_cast<int>(state.range(0)));
 }
 void BM_WebPAnimation(benchmark::State& state) {
   ours(state, [](Pictures& p, std::uint64_t& bytes) {
@@ -329,8 +332,10 @@ BENCHMARK(BM_XpmSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_XpmSavePeer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_XpmOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_XpmOpenPeer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_GifAnimation)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_GifAnimationPeer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+// ImageMagick's default resource policy (256 MiB of memory, 1 GiB of disk
+// cache) cannot hold 60 full-HD frames; 15 frames fit.
+BENCHMARK(BM_GifAnimation)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(15)->Arg(60);
+BENCHMARK(BM_GifAnimationPeer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime()->Arg(15)->Arg(60);
 BENCHMARK(BM_WebPAnimation)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WebPAnimationPeer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_Ico)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -12,6 +12,7 @@
 #include "raster-engine/filters/filter_planes.h"
 #include "raster-engine/filters/kernel_request.h"
 #include "raster-engine/filters/lighting_args.h"
+#include "raster-engine/filters/liquify_commit.h"
 #include "raster-engine/filters/optical_blur_handlers.h"
 #include "raster-engine/history/layer_bounds_change.h"
 
@@ -289,6 +290,7 @@ bool apply_filter(DivuzDocument& doc, History& history, std::uint64_t layer_id, 
   PixelTx tx(history, doc, spec->label, error);
   if (!tx.is_open()) return false;
   if (!apply_in_tx(doc, tx, layer, *spec, args, true, error)) return false;
+  if (spec->id == "liquify") drop_liquify_effects(tx, *layer);
   tx.commit();
   return true;
 }

@@ -8,6 +8,7 @@
 #include "raster-engine/filters/lens_handlers.h"
 #include "raster-engine/filters/light_handlers.h"
 #include "raster-engine/filters/lighting_args.h"
+#include "raster-engine/filters/liquify_handler.h"
 #include "raster-engine/filters/noise_and_paint_handlers.h"
 #include "raster-engine/filters/optical_blur_handlers.h"
 #include "raster-engine/filters/pin_warp_args.h"
@@ -103,7 +104,7 @@ constexpr FastKernelRow kTable[] = {
     {"mirror", distort_handler8, nullptr},
     {"kaleidoscope", distort_handler8, nullptr},
     {"perspective_warp", distort_handler8, nullptr},
-    {"liquify", nullptr, nullptr},
+    {"liquify", liquify_handler8, nullptr},
     {"lighting_effects", lighting_effects_handler8, nullptr},
     {"texturizer", texturizer_handler8, nullptr},
     {"stained_glass", stained_glass_handler8, nullptr},

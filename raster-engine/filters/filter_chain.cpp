@@ -40,6 +40,8 @@ bool apply_filter_chain(DivuzDocument& doc, History& history, std::uint64_t laye
     if (spec == nullptr) return refuse(error, "the Filter Gallery has no filter \"" + effect.id + "\"");
     ChainStep step{spec, default_args(*spec)};
     for (const auto& [key, value] : effect.params) step.args.values[key] = value;
+    // Text arguments (Liquify's mesh) travel with the numbers.
+    for (const auto& [key, value] : effect.blobs) step.args.strings[key] = value;
     KernelRequest request;
     make_request(*spec, step.args, request);
     if (spec->id == "offset" && request.horizontal_shift == 0 && request.vertical_shift == 0) continue;

@@ -64,9 +64,15 @@ std::string WexoSkiaEngine::placeImageMarkup(const PlaceRequest& request, std::p
 void WexoSkiaEngine::js_place_linked_image_a(const PlaceRequest& request) {
   if (!native_model->hasMaster()) recoverMasterIfMissing();
   if (!native_model->hasMaster()) return;
-  const std::string markup = placeImageMarkup(request, masterDocumentSize());
+  const std::pair<double, double> page = masterDocumentSize();
+  const std::string markup = placeImageMarkup(request, page);
   const std::string label = utilities::localized("Place Image");
-  const Nids placed = native_model->clipboard().pasteSVG(markup, std::nullopt, "top", std::nullopt, std::nullopt, label);
+  // The paste centres the image on the point in document space too: a layer
+  // with its own transform (as in many drawings from other programs) would
+  // otherwise carry it off the page.
+  const DocumentPoint centre = request.center.value_or(DocumentPoint{page.first * 0.5, page.second * 0.5});
+  const Nids placed = native_model->clipboard().pasteSVG(markup, std::nullopt, "top", std::nullopt,
+                                                         svgscene::Point{centre.x, centre.y}, label);
   // The commit tail refreshes the Links palette with the others.
   if (!placed.empty()) mirrorMasterAndSelectionToPage("commit");
 }

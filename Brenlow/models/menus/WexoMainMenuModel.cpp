@@ -238,6 +238,12 @@ std::vector<WexoMenuBarItem> view_menu() {
   v.push_back(item("200%", "x_zoom_200_menu"));
   v.push_back(item("Print Size", "x_zoom_print_size_menu"));
   v.push_back(separator());
+  // Its rows are the looks and colour spaces that ship, made as it opens.
+  WexoMenuBarItem proof = submenu("Color Proof", {});
+  proof.action = "x_color_proof_menu";
+  v.push_back(proof);
+  v.push_back(item("Toggle Color Proof", "x_toggle_lut_preview:", "y", opt | cmd));
+  v.push_back(separator());
   v.push_back(item("Hide Template", "", "w", shift | cmd));
   v.push_back(item("Show Rulers", "x_view_rulers", "r"));
   v.push_back(item("Hide Bounding Box", "x_toggle_bounding_box", "b", shift | cmd));

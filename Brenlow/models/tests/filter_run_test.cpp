@@ -127,6 +127,34 @@ TEST_F(FilterRunTest, only_filters_with_a_kernel_or_their_own_dialog_can_run) {
   EXPECT_TRUE(withOwn->canRun("pin_warp"));
   withOwn->runFilter("pin_warp");
   EXPECT_EQ(opened, std::vector<std::string>{"pin_warp"});
+
+  // Only the dialogs that are there enable their rows.
+  WexoFilterRun::Hooks partial;
+  partial.model = [this] { return model; };
+  partial.docState = [this] { return state; };
+  partial.openOwnDialog = [&](const std::string& id) { opened.push_back(id); };
+  partial.hasOwnDialog = [](const std::string& id) { return id == "liquify"; };
+  std::shared_ptr<WexoFilterRun> liquifyOnly = WexoFilterRun::create(std::move(partial));
+  EXPECT_TRUE(liquifyOnly->canRun("liquify"));
+  EXPECT_FALSE(liquifyOnly->canRun("pin_warp"));
+}
+
+TEST_F(FilterRunTest, an_own_dialog_commit_is_one_recorded_step_or_a_sentence_for_the_dialog) {
+  recording = true;
+  std::string error;
+  const auto commit = [](const std::string& mesh) {
+    return [mesh](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquifyCommitMesh(mesh, false, e); };
+  };
+  EXPECT_FALSE(run->commitOwnDialog("liquify", {{"mesh", "not-a-mesh"}}, commit("not-a-mesh"), &error));
+  EXPECT_NE(error.find("the mesh argument is not base64"), std::string::npos) << error;
+  EXPECT_TRUE(recorded.empty());
+  const std::int64_t cursor = model->undoCursor();
+  EXPECT_TRUE(run->commitOwnDialog("liquify", {{"mesh", ""}}, commit(""), &error)) << error;
+  EXPECT_EQ(model->undoCursor(), cursor + 1);
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0]["tool"], "bq_filter");
+  EXPECT_EQ(recorded[0]["args"], nlohmann::json({{"id", "liquify"}, {"args", {{"mesh", ""}}}}));
+  EXPECT_EQ(recents, std::vector<std::string>{"liquify"});
 }
 
 TEST_F(FilterRunTest, dialog_ok_applies_one_step_then_tells_the_player) {

@@ -29,13 +29,14 @@ TEST_F(ProofStates, the_default_preset_needs_an_existing_look) {
     std::optional<std::string> preset, path;
     WexoLUTPreset expected;
   } cases[] = {
-      {std::nullopt, std::nullopt, WexoLUTPreset::filmDaylight},
+      {std::nullopt, std::nullopt, WexoLUTPreset::sysSRGB},
       {std::nullopt, "/looks/mine.cube", WexoLUTPreset::custom},
       {"lut:Fuji C200", std::nullopt, WexoLUTPreset::stockFujiC200},
-      {"lut:Kodak Gold 200", "/looks/mine.cube", WexoLUTPreset::filmDaylight},  // its look is missing
-      {"custom", std::nullopt, WexoLUTPreset::filmDaylight},
+      {"lut:Kodak Gold 200", "/looks/mine.cube", WexoLUTPreset::sysSRGB},  // its look is missing
+      {"film-daylight", std::nullopt, WexoLUTPreset::sysSRGB},                // no film profile ships
+      {"custom", std::nullopt, WexoLUTPreset::sysSRGB},
       {"custom", "/looks/mine.cube", WexoLUTPreset::custom},
-      {"nonsense", std::nullopt, WexoLUTPreset::filmDaylight},
+      {"nonsense", std::nullopt, WexoLUTPreset::sysSRGB},
   };
   for (const Case& c : cases) {
     utilities::CRSettings settings;
@@ -45,7 +46,7 @@ TEST_F(ProofStates, the_default_preset_needs_an_existing_look) {
         << c.preset.value_or("-") << " / " << c.path.value_or("-");
   }
   utilities::CRSettings unset;
-  EXPECT_TRUE(WexoProofState::current(unset, folders_).on) << "an absent lut_preview counts as on";
+  EXPECT_FALSE(WexoProofState::current(unset, folders_).on) << "an absent lut_preview counts as off";
 }
 
 TEST_F(ProofStates, restoring_stored_values_falls_back_where_a_look_is_missing) {
@@ -60,8 +61,8 @@ TEST_F(ProofStates, restoring_stored_values_falls_back_where_a_look_is_missing) 
   } cases[] = {
       {"lut:Fuji C200", "", false, {WexoLUTPreset::stockFujiC200, false, ""}},
       {"custom", "/looks/press.cube", true, {WexoLUTPreset::custom, true, "/looks/press.cube"}},
-      {"custom", "", false, {WexoLUTPreset::filmDaylight, false, ""}},
-      {"sys:Display P3", "/kept", true, {WexoLUTPreset::filmDaylight, true, "/kept"}},
+      {"custom", "", false, {WexoLUTPreset::sysSRGB, false, ""}},
+      {"sys:Display P3", "/kept", true, {WexoLUTPreset::sysSRGB, true, "/kept"}},
       {"Custom", "", false, current},
       {"not a preset", "/x", false, current},
   };

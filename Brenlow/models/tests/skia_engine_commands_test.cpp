@@ -481,6 +481,38 @@ TEST(SkiaEnginePlacing, place_markup_sizes_centres_and_escapes_the_request) {
   }
 }
 
+// The centre is a point of the page, also in a layer with its own transform.
+TEST_F(SkiaEngineCommands, a_placed_image_is_centred_in_page_space_whatever_the_layers_transform) {
+  struct Case {
+    const char* layer_transform;
+    std::optional<WexoSkiaEngine::DocumentPoint> centre;
+    const char* x;
+    const char* y;
+  };
+  const Case cases[] = {
+      {"", std::nullopt, "x=\"300\"", "y=\"250\""},
+      {" transform=\"translate(0,448)\"", std::nullopt, "x=\"300\"", "y=\"-198\""},
+      {" transform=\"translate(100,0)\"", WexoSkiaEngine::DocumentPoint{400, 100}, "x=\"200\"", "y=\"50\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layer_transform);
+    const std::string document =
+        std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\"><g id=\"L1\"") +
+        c.layer_transform + "><title>Layer 1</title><rect data-wexo-nid=\"1\" width=\"5\" height=\"5\"/></g></svg>";
+    boot(document.c_str());
+    WexoSkiaEngine::PlaceRequest request{"data:image/png;base64,AAAA", 200, 100};
+    request.center = c.centre;
+    engine->js_place_linked_image_a(request);
+    const std::string svg = text();
+    const std::size_t image = svg.find("<image");
+    ASSERT_NE(image, std::string::npos) << svg;
+    const std::string tag = svg.substr(image, svg.find('>', image) - image);
+    EXPECT_NE(tag.find(c.x), std::string::npos) << tag;
+    EXPECT_NE(tag.find(c.y), std::string::npos) << tag;
+    EXPECT_EQ(tag.find("transform"), std::string::npos) << tag;
+  }
+}
+
 TEST_F(SkiaEngineCommands, a_placed_image_lands_centred_on_the_page_with_its_link_attributes) {
   boot("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\"><g id=\"L1\"><title>Layer 1</title>"
        "<rect data-wexo-nid=\"1\" width=\"5\" height=\"5\"/></g></svg>");

@@ -53,7 +53,8 @@ skiabridge::WexoFilterArgsDictionary WexoFilterRun::arguments(const WexoFilterPa
 }
 
 bool WexoFilterRun::canRun(const std::string& id) const {
-  if (id == "liquify" || id == "pin_warp") return static_cast<bool>(hooks_.openOwnDialog);
+  if (id == "liquify" || id == "pin_warp")
+    return static_cast<bool>(hooks_.openOwnDialog) && (!hooks_.hasOwnDialog || hooks_.hasOwnDialog(id));
   // Displace warps by a map picture that only the panel can give.
   if (id == "displace") return static_cast<bool>(hooks_.chooseMapFile) && photodoc::filters::has_kernel(id);
   // Seamless Clone needs a pixel layer below the active one to blend into.
@@ -378,6 +379,35 @@ void WexoFilterRun::applyLastFilter() {
     if (hooks_.refreshUndoTitles) hooks_.refreshUndoTitles();
     if (hooks_.noteRecent) hooks_.noteRecent(spec->id);
   }
+}
+
+bool WexoFilterRun::commitOwnDialog(const std::string& id, const nlohmann::json& args,
+                                    const std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>& operation,
+                                    std::string* error) {
+  const FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(id);
+  if (!spec) return false;
+  WexoRasterCommand::Command command;
+  command.name = spec->label;
+  command.area = "filter";
+  command.endsPreview = true;
+  command.operation = operation;
+  command.describe = [](skiabridge::WexoDivuzModel& model) {
+    return model.activeLayerName() + " (" + model.modeName() + ")";
+  };
+  command.tool = "bq_filter";
+  command.args = [&] {
+    nlohmann::json out = {{"id", id}};
+    if (!args.empty()) out["args"] = args;
+    return out;
+  };
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  command.missingReason = "the filter could not be applied";
+  const bool applied = commandFrame().run(command, error) == WexoRasterCommand::Outcome::applied;
+  if (applied) {
+    if (hooks_.refreshUndoTitles) hooks_.refreshUndoTitles();
+    if (hooks_.noteRecent) hooks_.noteRecent(id);
+  }
+  return applied;
 }
 
 nlohmann::json WexoFilterRun::recordedArguments(const std::string& id, const WexoFilterParamValues& values) {

@@ -55,8 +55,10 @@ class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
                        std::function<void()> closed)>
         presentDialog;
     std::function<void()> closeDialog;
-    // Liquify and Pin Warp have dialogs of their own.
+    // Liquify and Pin Warp have dialogs of their own; `hasOwnDialog` says
+    // which of them is there (unset: both).
     std::function<void(const std::string& id)> openOwnDialog;
+    std::function<bool(const std::string& id)> hasOwnDialog;
     std::function<void(const std::string& text)> reportError;
     std::function<void()> refreshUndoTitles;
     std::function<void(const std::string& id)> noteRecent;
@@ -113,6 +115,12 @@ class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
   bool processing() const { return processing_; }
   // The dialog shown now, if any.
   std::shared_ptr<WexoFilterParamDialog> dialog() const { return dialog_; }
+  // OK of Liquify's or Pin Warp's own dialog: `operation` as one recorded
+  // step ("bq_filter", {"id": id, "args": args}); false with the facade's
+  // sentence in `error`, and the dialog stays open.
+  bool commitOwnDialog(const std::string& id, const nlohmann::json& args,
+                       const std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>& operation,
+                       std::string* error);
   // The recorded step's arguments for a run with `values`.
   static nlohmann::json recordedArguments(const std::string& id, const WexoFilterParamValues& values);
 

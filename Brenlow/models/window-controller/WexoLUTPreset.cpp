@@ -106,7 +106,8 @@ std::string cached_profile_description(const std::filesystem::path& path) {
 
 WexoLookFolders WexoLookFolders::standard() {
   std::filesystem::path resources = platform::resources_dir();
-  return {resources, resources / "resourcex" / "profiles" / "system"};
+  // The colour-space profiles made at build time sit among the program's own.
+  return {resources, resources / "resourcex" / "profiles"};
 }
 
 std::span<const WexoLUTPreset> lut_preset_all_cases() { return kAllCases; }

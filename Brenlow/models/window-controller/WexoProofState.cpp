@@ -16,9 +16,9 @@ WexoLUTPreset WexoProofState::default_preset(const utilities::CRSettings& settin
   std::optional<WexoLUTPreset> stored =
       settings.lut_preview_preset ? lut_preset_from_raw(*settings.lut_preview_preset) : std::nullopt;
   if (stored && *stored != WexoLUTPreset::custom) {
-    return lut_preset_url(*stored, folders) ? *stored : WexoLUTPreset::filmDaylight;
+    return lut_preset_url(*stored, folders) ? *stored : WexoLUTPreset::sysSRGB;
   }
-  return settings.lut_preview_file().empty() ? WexoLUTPreset::filmDaylight : WexoLUTPreset::custom;
+  return settings.lut_preview_file().empty() ? WexoLUTPreset::sysSRGB : WexoLUTPreset::custom;
 }
 
 WexoProofState WexoProofState::current(const utilities::CRSettings& settings, const WexoLookFolders& folders) {
@@ -41,6 +41,11 @@ WexoProofState WexoProofState::restore(std::string_view storage_id, const std::s
 std::optional<WexoProofState>& WexoProofState::active() {
   static std::optional<WexoProofState> state;
   return state;
+}
+
+std::optional<WexoLUTHover>& WexoLUTHover::current() {
+  static std::optional<WexoLUTHover> hover;
+  return hover;
 }
 
 std::optional<std::string> lut_preset_path(WexoLUTPreset preset, const std::string& custom_path,

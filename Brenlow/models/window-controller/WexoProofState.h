@@ -1,7 +1,7 @@
 #pragma once
 
 // Which Color Proof look a window shows, and the defaults behind it: the
-// settings' "lut_preview" (absent: on), "lut_preview_path" and
+// settings' "lut_preview" (absent: off), "lut_preview_path" and
 // "lut_preview_preset". Main thread only.
 
 #include <optional>
@@ -25,7 +25,7 @@ struct WexoProofState {
   bool operator==(const WexoProofState&) const = default;
 
   // The settings' preset when its look file exists; else custom when a look
-  // file was chosen, else Film Daylight.
+  // file was chosen, else sRGB.
   static WexoLUTPreset default_preset(const utilities::CRSettings& settings, const WexoLookFolders& folders);
   // The state of a window that recorded none.
   static WexoProofState current(const utilities::CRSettings& settings, const WexoLookFolders& folders);
@@ -36,6 +36,15 @@ struct WexoProofState {
 
   // The state of the window that is active for Color Proof, when recorded.
   static std::optional<WexoProofState>& active();
+};
+
+// The Color Proof row under the pointer: Off, or a preset to preview.
+struct WexoLUTHover {
+  bool off = false;
+  WexoLUTPreset preset = WexoLUTPreset::sysSRGB;
+  bool operator==(const WexoLUTHover& other) const { return off == other.off && (off || preset == other.preset); }
+  // The process's hover; none while no Color Proof row is highlighted.
+  static std::optional<WexoLUTHover>& current();
 };
 
 // The look file of `preset`: for custom the given path, else the settings'

@@ -5,11 +5,18 @@
 // pending New Document record, and the canvas tools draw on the master.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QMimeData>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +32,8 @@
 #include "Brenlow/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
+#include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
@@ -38,6 +47,8 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "platform/atomic_file.h"
+#include "platform/base64.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/scene/scene.h"
 
@@ -97,6 +108,14 @@ class VectorWindow : public ::testing::Test {
     return document->doc_gui->skia_model->masterScene()->svg_root()->attr(name);
   }
 
+  // A menu row that sends the action.
+  static WexoMenuBarItem row(const char* action) {
+    WexoMenuBarItem item;
+    item.title = action;
+    item.action = action;
+    return item;
+  }
+
   static void select_all(Document* document) {
     skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
     master.masterScene()->selection = master.masterNodeIdsForNids(master.masterSelectAllNids(std::nullopt));
@@ -144,12 +163,6 @@ TEST_F(VectorWindow, edit_and_guide_rows_run_on_the_engine_and_are_enabled_only_
   QWidget* window = document->windowController();
   skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
   WexoMenuBuilder builder;
-  const auto row = [](const char* action) {
-    WexoMenuBarItem item;
-    item.title = action;
-    item.action = action;
-    return item;
-  };
   const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
   // The application's clipboard, as the launch installs it; another
   // program's words on it: nothing to paste.
@@ -186,6 +199,134 @@ TEST_F(VectorWindow, edit_and_guide_rows_run_on_the_engine_and_are_enabled_only_
   EXPECT_TRUE(master.masterSelectionNids().empty());
   EXPECT_FALSE(enabled("copy:"));
   skiabridge::WexoDivuzModel::setGeneralPasteboard(installed);
+}
+
+// A placed file's pixels: PNG, GIF and JPEG bytes as they are, other images
+// written as PNG, nothing for what does not decode; 0.32 units a pixel.
+TEST(VectorPlaceImage, keeps_web_images_as_they_are_and_writes_others_as_png) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(QColor(10, 120, 30));
+  for (const auto& [name, format] : {std::pair{"a.png", "PNG"}, {"a.JPG", "JPEG"}, {"a.bmp", "BMP"}})
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / name).string()), format)) << name;
+  std::string png;
+  ASSERT_TRUE(platform::read_file(dir / "a.png", &png));
+  ASSERT_TRUE(platform::write_file_atomically(dir / "cut.png", png.substr(0, 20)));
+  ASSERT_TRUE(platform::write_file_atomically(dir / "a.txt", "words"));
+  struct Case {
+    const char* file;
+    const char* prefix;  // null: not an image
+    bool kept;
+  };
+  const Case cases[] = {{"a.png", "data:image/png;base64,", true},   {"a.JPG", "data:image/jpeg;base64,", true},
+                        {"a.bmp", "data:image/png;base64,", false},
+                        {"cut.png", nullptr, false},                 {"a.txt", nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::optional<WexoVectorPlaceRoads::LinkedImage> image = WexoVectorPlaceRoads::linkedImage(dir / c.file);
+    if (!c.prefix) {
+      EXPECT_FALSE(image.has_value());
+      continue;
+    }
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->dataURL.rfind(c.prefix, 0), 0u) << image->dataURL.substr(0, 40);
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file(dir / c.file, &bytes));
+    const std::string payload = platform::base64_decode(std::string_view(image->dataURL).substr(std::strlen(c.prefix)));
+    EXPECT_EQ(payload == bytes, c.kept);
+    if (!c.kept) EXPECT_EQ(payload.substr(1, 3), "PNG");
+    EXPECT_DOUBLE_EQ(image->width, 12.8);
+    EXPECT_DOUBLE_EQ(image->height, 9.6);
+  }
+}
+
+// File ▸ Place and Place Image… of a vector window, through the menu and
+// the file panel: an image is one linked image element centred on the page
+// (0.32 units a pixel), an SVG file's artwork is imported, each one step;
+// what is not an image or not SVG adds nothing, an unreadable SVG is said.
+TEST_F(VectorWindow, place_rows_place_images_and_import_svg_files_each_one_undo_step) {
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  WexoMenuBuilder builder;
+  EXPECT_TRUE(WexoMenuBuilder::validate_item(row("x_place"), window));
+  EXPECT_TRUE(WexoMenuBuilder::validate_item(row("x_place_linked_image"), window));
+
+  QImage wide(100, 50, QImage::Format_RGB32);
+  wide.fill(QColor(200, 40, 40));
+  ASSERT_TRUE(wide.save(QString::fromStdString((dir_ / "wide & odd.png").string()), "PNG"));
+  QImage small(50, 25, QImage::Format_RGB32);
+  small.fill(QColor(40, 40, 200));
+  ASSERT_TRUE(small.save(QString::fromStdString((dir_ / "small.bmp").string()), "BMP"));
+  ASSERT_TRUE(platform::write_file_atomically(
+      dir_ / "art.svg", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50\" height=\"50\">"
+                        "<circle id=\"imported\" cx=\"25\" cy=\"25\" r=\"20\" fill=\"#00a000\"/></svg>"));
+  ASSERT_TRUE(platform::write_file_atomically(dir_ / "notes.txt", "just words"));
+  ASSERT_TRUE(platform::write_file_atomically(dir_ / "words.svg", "no markup in here"));
+
+  struct Case {
+    const char* action;
+    const char* file;
+    const char* label;  // null: no step
+    std::vector<std::string> written;
+    bool alert = false;
+  };
+  const Case cases[] = {
+      {"x_place", "wide & odd.png", "Place Image",
+       {"x=\"84\"", "y=\"42\"", "width=\"32\"", "height=\"16\"", "data:image/png;base64,iVBOR",
+        "se:link-name=\"wide &amp; odd.png\""}},
+      {"x_place_linked_image", "small.bmp", "Place Image",
+       {"x=\"92\"", "y=\"46\"", "width=\"16\"", "height=\"8\"", "se:link-name=\"small.bmp\""}},
+      {"x_place", "art.svg", "Import SVG", {"r=\"20\"", "fill=\"#00a000\""}},
+      {"x_place", "notes.txt", nullptr, {}},
+      {"x_place_linked_image", "words.svg", nullptr, {}},
+      {"x_place", "words.svg", nullptr, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " " + c.file);
+    const std::vector<std::string> before = master.undoStackLabels();
+    builder.perform_item(row(c.action), window);
+    run_events_for(20ms);
+    QFileDialog* panel = WexoPaletteManager::shared().currentFilePanel();
+    ASSERT_NE(panel, nullptr);
+    panel->setDirectory(QString::fromStdString(dir_.path().string()));
+    // Typed as a person would: selectFile leaves a focused name field alone.
+    auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(c.file));
+    QPointer<QFileDialog> shown(panel);
+    static_cast<QDialog*>(panel)->accept();  // protected on the file dialog
+    run_events_for(50ms);
+    EXPECT_TRUE(!shown || !shown->isVisible()) << "the panel took no file";
+    std::vector<std::string> after = master.undoStackLabels();
+    if (c.label) {
+      ASSERT_EQ(after.size(), before.size() + 1);
+      EXPECT_EQ(after.back(), c.label);
+    } else {
+      EXPECT_EQ(after, before);
+    }
+    const std::string svg = master.serializeMasterForSave().value_or("");
+    for (const std::string& text : c.written) EXPECT_NE(svg.find(text), std::string::npos) << text << "\n" << svg;
+    bool alerted = false;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(top);
+      if (box && box->isVisible() && box->text() == "Could not read this SVG file.") {
+        alerted = true;
+        box->close();
+      }
+    }
+    EXPECT_EQ(alerted, c.alert);
+    const std::filesystem::path saved = dir_ / "placed.svg";
+    ASSERT_TRUE(platform::write_file_atomically(saved, svg));
+    std::string error;
+    if (korvi::testing::program_on_path("xmllint"))
+      EXPECT_TRUE(korvi::testing::run_program({"xmllint", "--noout", saved.string()}, {}, &error)) << error;
+  }
+  // The link keeps the file's path for the Links palette.
+  EXPECT_NE(master.serializeMasterForSave().value_or("").find("se:link-href=\"" + (dir_ / "small.bmp").string() + "\""),
+            std::string::npos);
 }
 
 TEST_F(VectorWindow, save_writes_the_masters_text_over_the_svg_and_save_as_asks_for_an_svg) {

@@ -275,8 +275,8 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
       {3, {"Filter", "Retouch", "Frequency Separation…"}, true},
       // A lone layer has nothing below it to blend into.
       {3, {"Filter", "Retouch", "Seamless Clone…"}, false},
-      {3, {"Filter", "Distort", "Liquify…"}, false},
-      {3, {"Filter", "Distort", "Pin Warp…"}, false},
+      {3, {"Filter", "Distort", "Liquify…"}, true},
+      {3, {"Filter", "Distort", "Pin Warp…"}, true},
       {3, {"Filter", "Stylize", "Emboss…"}, true},
       {3, {"Select", "All Layers"}, true},
       {3, {"Select", "All"}, true},

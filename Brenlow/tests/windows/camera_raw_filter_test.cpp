@@ -304,8 +304,13 @@ TEST(DevelopSettings, a_fresh_dictionary_holds_every_key_and_reads_back_unchange
   for (int i = 0; i < 25; ++i) EXPECT_EQ(fresh.at("cr.adj." + std::to_string(i)), rest[i]) << i;
   EXPECT_EQ(fresh.count("cr.adj.25"), 0u);
   EXPECT_EQ(fresh.at("cr.tc.n"), 4);
-  EXPECT_EQ(fresh.at("cr.cw.n"), 0);
+  // Neutral wheels: offsets and luma 0, saturation 1, the three ranges.
+  const float neutral[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0.12f, 0.22f, 0.22f};
+  ASSERT_EQ(fresh.at("cr.cw.n"), 19);
+  for (int i = 0; i < 19; ++i) EXPECT_EQ(fresh.at("cr.cw." + std::to_string(i)), neutral[i]) << i;
   EXPECT_EQ(fresh.at("cr.hsl.n"), 0);
+  EXPECT_EQ(fresh.at("cr.wheels"), 1);
+  EXPECT_EQ(fresh.at("cr.hslOn"), 1);
   EXPECT_EQ(fresh.at("cr.ph"), 1);
   EXPECT_EQ(fresh.at("cr.pc"), 1);
   EXPECT_EQ(fresh.at("cr.denoise"), 0);
@@ -315,6 +320,10 @@ TEST(DevelopSettings, a_fresh_dictionary_holds_every_key_and_reads_back_unchange
   edited.applyControl(108, 0, false);
   edited.applyControl(111, 0, true);
   edited.setToneCurve({0, 0.1f, 0.5f, 0.6f, 1, 0.9f});
+  edited.setColorWheelsValues({0.5f, 0, 0, -0.25f, 0, 0.3f, 0, 0, 0.5f, 0, 0, 0, 1, 1.5f, 1, 2, 0.3f, 0.2f, 0.1f});
+  // Hue: two points; saturation by hue: none; luminance by hue: three.
+  edited.setHSLCurvePoints({2, 0, 0.6f, 1, 0.6f, 0, 3, 0, 0.5f, 0.5f, 0.7f, 1, 0.5f});
+  edited.applySettings({{"cr.wheels", 0}, {"cr.hslOn", 0}});
   HeskDevelopControls copy;
   copy.applySettings(edited.settings());
   EXPECT_EQ(copy.state(), edited.state());
@@ -362,6 +371,37 @@ TEST(DevelopSettings, odd_dictionaries_read_within_the_rules) {
        [](const HeskDevelopState& s, const HeskDevelopState&) {
          EXPECT_EQ(s.curve, (std::vector<float>{0, 0, 1, 1}));
        }},
+      {"short wheels take neutral values for the rest and clamp",
+       {{"cr.cw.n", 3}, {"cr.cw.0", 2}, {"cr.cw.1", -0.5}},
+       [](const HeskDevelopState& s, const HeskDevelopState& rest) {
+         EXPECT_EQ(s.wheels[0], 1) << "x clamps to the wheel's rim";
+         EXPECT_EQ(s.wheels[1], -0.5f);
+         EXPECT_EQ(s.wheels[2], 0) << "a missing item reads 0";
+         for (std::size_t i = 3; i < 19; ++i) EXPECT_EQ(s.wheels[i], rest.wheels[i]) << i;
+       }},
+      {"wheel luma, saturation and ranges clamp",
+       {{"cr.cw.n", 19}, {"cr.cw.8", -3}, {"cr.cw.12", 9}, {"cr.cw.16", 0.01}, {"cr.cw.18", 0.9}},
+       [](const HeskDevelopState& s, const HeskDevelopState&) {
+         EXPECT_EQ(s.wheels[8], -2);
+         EXPECT_EQ(s.wheels[12], 4);
+         EXPECT_EQ(s.wheels[13], 0) << "a missing saturation read 0 is kept";
+         EXPECT_EQ(s.wheels[16], 0.05f);
+         EXPECT_EQ(s.wheels[17], 0.05f) << "a missing range read 0 clamps up";
+         EXPECT_EQ(s.wheels[18], 0.45f);
+       }},
+      {"an empty wheel list leaves the wheels, an empty HSL list clears the curves",
+       {{"cr.cw.n", 0}, {"cr.hsl.n", 0}, {"cr.wheels", 0}, {"cr.hslOn", 0}},
+       [](const HeskDevelopState& s, const HeskDevelopState& rest) {
+         EXPECT_EQ(s.wheels, rest.wheels);
+         EXPECT_TRUE(s.hslPoints.empty());
+         EXPECT_FALSE(s.wheelsEnabled);
+         EXPECT_FALSE(s.hslEnabled);
+       }},
+      {"the HSL list is kept as it is, missing items read 0",
+       {{"cr.hsl.n", 4}, {"cr.hsl.0", 1}, {"cr.hsl.1", 7}, {"cr.hsl.2", -2}},
+       [](const HeskDevelopState& s, const HeskDevelopState&) {
+         EXPECT_EQ(s.hslPoints, (std::vector<float>{1, 7, -2, 0}));
+       }},
       {"switches read non-zero as on",
        {{"cr.print", 1}, {"cr.cmyk", 0.5}, {"cr.denoise", 0}, {"cr.v", 7}},
        [](const HeskDevelopState& s, const HeskDevelopState&) {
@@ -374,6 +414,7 @@ TEST(DevelopSettings, odd_dictionaries_read_within_the_rules) {
     SCOPED_TRACE(c.what);
     HeskDevelopControls controls;
     controls.setToneCurve({0, 0, 0.5f, 0.4f, 1, 1});
+    controls.setHSLCurvePoints({2, 0, 0.4f, 1, 0.4f});
     const HeskDevelopState rest = controls.state();
     int changes = 0;
     controls.onChanged = [&] { ++changes; };

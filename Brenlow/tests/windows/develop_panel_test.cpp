@@ -426,6 +426,32 @@ TEST_F(DevelopPanel, the_probe_reads_the_developed_pixel_under_the_pointer_and_n
     view->updateProbeAt(off);
     EXPECT_EQ(view->probeText(), "") << off.x() << " " << off.y();
   }
+  // The colour-grading wheels and the HSL curves reach the develop, each
+  // only while its switch is on.
+  view->controls().applyControl(80, 0, false);
+  const std::array<int, 3> plain = probe(3, 2);
+  struct Grade {
+    const char* what;
+    std::map<std::string, double> on, off;
+  };
+  const Grade grades[] = {
+      {"a global wheel's luma", {{"cr.cw.n", 12}, {"cr.cw.11", 1.0}}, {{"cr.wheels", 0}}},
+      {"an HSL luminance curve raised over every hue",
+       {{"cr.hsl.n", 7}, {"cr.hsl.0", 0}, {"cr.hsl.1", 0}, {"cr.hsl.2", 2}, {"cr.hsl.3", 0}, {"cr.hsl.4", 0.75},
+        {"cr.hsl.5", 1}, {"cr.hsl.6", 0.75}},
+       {{"cr.hslOn", 0}}},
+  };
+  for (const Grade& g : grades) {
+    SCOPED_TRACE(g.what);
+    view->controls().applySettings(g.on);
+    const std::array<int, 3> graded = probe(3, 2);
+    EXPECT_GT(graded[0] + graded[1] + graded[2], plain[0] + plain[1] + plain[2] + 15);
+    view->controls().applySettings(g.off);
+    EXPECT_EQ(probe(3, 2), plain);
+    view->controls().resetAllDevelop();
+    view->controls().applyControl(80, 0, false);
+    EXPECT_EQ(probe(3, 2), plain);
+  }
 }
 
 TEST_F(DevelopPanel, the_panel_paints_its_rows_from_the_develop_values) {

@@ -268,7 +268,7 @@ TEST(PanelButtons, each_press_is_one_undo_step_that_undo_takes_back_exactly) {
   EXPECT_TRUE(controls.state().printSimulation);
 }
 
-TEST(DevelopSeed, camera_raw_xmp_seeds_the_sliders_switches_and_curve) {
+TEST(DevelopSeed, camera_raw_xmp_seeds_the_sliders_switches_curve_wheels_and_hsl_curves) {
   struct Case {
     const char* what;
     const char* xmp;
@@ -312,10 +312,42 @@ TEST(DevelopSeed, camera_raw_xmp_seeds_the_sliders_switches_and_curve) {
        [](const HeskDevelopState& s) { EXPECT_EQ(s.curve, (std::vector<float>{0, 0, 1, 1})); }},
       {"a point of three parts drops the curve", R"(crs:HeskCurve="0,0.2,3;1,0.8")",
        [](const HeskDevelopState& s) { EXPECT_EQ(s.curve, (std::vector<float>{0, 0, 1, 1})); }},
+      {"without wheel or HSL keys both are on and untouched", R"(crs:Exposure2012="+0.50")",
+       [](const HeskDevelopState& s) {
+         EXPECT_TRUE(s.wheelsEnabled);
+         EXPECT_TRUE(s.hslEnabled);
+         EXPECT_EQ(s.wheels[0], 0.25f);
+         EXPECT_EQ(s.hslPoints, (std::vector<float>{1, 0, 0.3f}));
+       }},
+      {"wheels of 19 numbers clamp through the wheels' rules",
+       R"(crs:HeskColorWheels="2,0,0,0.5,0,0,0,0,0,0,0,-0.5,1,1,1,3,0.3,0.2,0.01" crs:HeskColorWheelsEnabled="False")",
+       [](const HeskDevelopState& s) {
+         EXPECT_EQ(s.wheels[0], 1);
+         EXPECT_EQ(s.wheels[3], 0.5f);
+         EXPECT_EQ(s.wheels[11], -0.5f);
+         EXPECT_EQ(s.wheels[15], 3);
+         EXPECT_EQ(s.wheels[16], 0.3f);
+         EXPECT_EQ(s.wheels[18], 0.05f);
+         EXPECT_FALSE(s.wheelsEnabled);
+       }},
+      {"fewer than 16 wheel numbers leave the wheels", R"(crs:HeskColorWheels="0.5,0.5,0.5")",
+       [](const HeskDevelopState& s) { EXPECT_EQ(s.wheels[0], 0.25f); }},
+      {"HSL entries fill their channels, others are skipped",
+       R"(crs:HeskHSLCurves="0:0,0.5|1,0.5;7:0,1|1,1;nochannel;2:0.5,2|bad;2:1,0.25" crs:HeskHSLEnabled="0")",
+       [](const HeskDevelopState& s) {
+         EXPECT_EQ(s.hslPoints, (std::vector<float>{2, 0, 0.5f, 1, 0.5f, 0, 2, 0.5f, 1, 1, 0.25f, 0, 0, 0}));
+         EXPECT_FALSE(s.hslEnabled);
+       }},
+      {"an HSL value of no entries empties every channel", R"(crs:HeskHSLCurves="7:0,1")",
+       [](const HeskDevelopState& s) { EXPECT_EQ(s.hslPoints, (std::vector<float>(6, 0.0f))); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HeskDevelopControls controls;
+    // A develop with wheels, HSL curves and both switched off before the seed.
+    controls.setColorWheelsValues({0.25f});
+    controls.setHSLCurvePoints({1, 0, 0.3f});
+    controls.applySettings({{"cr.wheels", 0}, {"cr.hslOn", 0}});
     controls.applyInitialXMP(c.xmp);
     c.check(controls.state());
     EXPECT_FALSE(controls.canUndo()) << "a seed is no edit";

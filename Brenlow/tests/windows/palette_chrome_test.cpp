@@ -114,7 +114,7 @@ TEST_F(PaletteChrome, the_shield_follows_the_proof_state_and_the_opaque_panels_s
     std::optional<bool> lut_preview, opaque;
     bool shield;
   } cases[] = {{false, false, false}, {false, std::nullopt, false}, {true, false, true}, {false, true, true},
-               {std::nullopt, false, true}};
+               {std::nullopt, false, false}};  // an unset proof is off
   for (const Case& c : cases) {
     utilities::CRSettings next = saved;
     next.lut_preview = c.lut_preview;

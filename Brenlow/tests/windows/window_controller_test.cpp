@@ -154,8 +154,8 @@ TEST_F(WindowController, a_new_controller_starts_with_nothing_made_and_nothing_k
 TEST_F(WindowController, raster_titles_name_zoom_layer_mode_and_profile) {
   EXPECT_EQ(controller_->document_title_detail("v.svg", 150, false), "v.svg @ 150% (CMYK/Preview) — GPU");
   controller_->settings_source = [] { return utilities::CRSettings{}; };
-  EXPECT_EQ(controller_->document_title_detail("v.svg", 150, false), "v.svg @ 150% (CMYK/Proof: Film Daylight) — GPU")
-      << "an absent lut_preview counts as on";
+  EXPECT_EQ(controller_->document_title_detail("v.svg", 150, false), "v.svg @ 150% (CMYK/Preview) — GPU")
+      << "an absent lut_preview counts as off: no film look ships";
   make_raster_document(1);
   EXPECT_EQ(controller_->document_title_detail("a.png", 33.333, false),
             "a.png @ 33.3% (Background, Gray/8, Untagged Gray)");
@@ -172,9 +172,10 @@ TEST_F(WindowController, raster_titles_name_zoom_layer_mode_and_profile) {
   cmsCloseProfile(srgb);
   EXPECT_EQ(controller_->title_profile_label(), "Untagged RGB");
   controller_->divuz_model->divuzDocument()->icc_profile = bytes;
-  EXPECT_EQ(controller_->title_profile_label(), "sRGB built-in") << "the embedded profile's description";
+  // Little CMS's sRGB has the shipped sRGB profile's fingerprint: it is named by that profile.
+  EXPECT_EQ(controller_->title_profile_label(), "sRGB IEC61966-2.1") << "the shipped profile's name";
   controller_->proof_storage = WexoProofState{WexoLUTPreset::custom, true, "/looks/press.icc"};
-  EXPECT_EQ(controller_->title_profile_label(), "sRGB built-in · press.icc");
+  EXPECT_EQ(controller_->title_profile_label(), "sRGB IEC61966-2.1 · press.icc");
 }
 
 TEST_F(WindowController, close_is_enabled_only_in_document_windows) {

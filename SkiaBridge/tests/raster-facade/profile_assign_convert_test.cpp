@@ -6,22 +6,27 @@
 
 #include <lcms2.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/installed_profiles.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "raster-engine/colour/lcms_objects.h"
+#include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "testing/preview_canvas.h"
 #include "testing/temp_dir.h"
 
 namespace skiabridge {
@@ -367,6 +372,130 @@ TEST(InstalledRGBProfiles, lists_rgb_icc_and_icm_files_once_per_name_in_the_give
   EXPECT_EQ(paths[1], (system / "UPPER.ICM").string());
   // The user's copy is met first and kept.
   EXPECT_EQ(paths[2], (user / "wide.icc").string());
+}
+
+
+// Display P3 primaries on a 1.8 gamma: unlike the wide profile in both.
+Bytes p3_like_profile() {
+  const cmsCIExyYTRIPLE primaries{{0.68, 0.32, 1.0}, {0.265, 0.69, 1.0}, {0.15, 0.06, 1.0}};
+  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+  const cmsCIExyY white{0.3127, 0.3290, 1.0};
+  photodoc::color::lcms::Profile profile(cmsCreateRGBProfile(&white, &primaries, curves));
+  cmsFreeToneCurve(gamma);
+  return photodoc::color::lcms::profile_bytes(profile.get());
+}
+
+// Convert to Profile's live preview on a canvas: the layer's pixels shown
+// converted from the real profile, the document shown through the
+// destination, and nothing of it in the document's own bytes or its saves.
+class ConvertPreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::mark_main_thread();
+    model_ = WexoDivuzModel::create();
+    canvas_ = std::make_shared<PreviewCanvas>();
+    canvas_->visible[2] = 40;
+    canvas_->visible[3] = 30;
+  }
+  void TearDown() override { platform::drain_main_queue(); }
+  void open(int mode) {
+    std::string error;
+    ASSERT_TRUE(model_->newDocumentWithWidth(40, 30, 72, mode, 1, 0xC86432, &error)) << error;
+    model_->bindToSkiaView(canvas_);
+  }
+  // The pixel at (5, 5) as the canvas shows it once a job has landed.
+  Bytes shown_when(const Bytes& expected) {
+    Bytes shown;
+    for (int i = 0; i < 400; ++i) {
+      platform::drain_main_queue();
+      photodoc::RgbaBitmap flat = photodoc::view_flatten_with_previews(canvas_->compositor, *model_->divuzDocument());
+      if (!flat.empty()) {
+        const std::uint8_t* p = &flat.pixels[4 * (5 * static_cast<std::size_t>(flat.width) + 5)];
+        shown = {p[0], p[1], p[2]};
+        if (shown == expected) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return shown;
+  }
+
+  std::shared_ptr<WexoDivuzModel> model_;
+  std::shared_ptr<PreviewCanvas> canvas_;
+};
+
+TEST_F(ConvertPreviewTest, previews_convert_from_the_real_profile_and_end_where_they_began) {
+  open(3);
+  const Bytes wide = wide_profile("Wide");
+  const Bytes other = p3_like_profile();
+  const Bytes source{200, 100, 50};
+  ASSERT_TRUE(model_->previewConvertToICCProfile(wide));
+  EXPECT_TRUE(model_->iccProfilePreviewArmed());
+  EXPECT_EQ(model_->iccProfileData(), wide) << "the document shows through the destination";
+  const Bytes to_wide = lcms_pixel(wide, INTENT_RELATIVE_COLORIMETRIC, source);
+  ASSERT_NE(to_wide, source);
+  EXPECT_EQ(shown_when(to_wide), to_wide);
+
+  // A second destination still converts from the untagged original.
+  ASSERT_TRUE(model_->previewConvertToICCProfile(other));
+  const Bytes to_other = lcms_pixel(other, INTENT_RELATIVE_COLORIMETRIC, source);
+  ASSERT_NE(to_other, to_wide);
+  EXPECT_EQ(shown_when(to_other), to_other);
+
+  model_->endConvertProfilePreview();
+  EXPECT_FALSE(model_->iccProfilePreviewArmed());
+  EXPECT_FALSE(model_->previewArmed());
+  EXPECT_TRUE(model_->iccProfileData().empty());
+  EXPECT_EQ(shown_when(source), source);
+  EXPECT_TRUE(model_->historyLabels().size() <= 1) << "a preview is no step";
+}
+
+TEST_F(ConvertPreviewTest, only_rgb_documents_with_a_pixel_layer_and_usable_bytes_preview) {
+  const struct {
+    const char* name;
+    int mode;
+    Bytes profile;
+  } cases[] = {
+      {"CMYK document", 4, wide_profile()},
+      {"Grayscale document", 1, wide_profile()},
+      {"no bytes", 3, {}},
+      {"bytes that are no profile", 3, Bytes(300, 7)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_ = WexoDivuzModel::create();
+    open(c.mode);
+    const Bytes before = model_->iccProfileData();
+    EXPECT_FALSE(model_->previewConvertToICCProfile(c.profile));
+    EXPECT_FALSE(model_->iccProfilePreviewArmed());
+    EXPECT_EQ(model_->iccProfileData(), before);
+  }
+}
+
+TEST_F(ConvertPreviewTest, saves_during_a_profile_preview_write_the_real_profile) {
+  open(3);
+  const Bytes real = wide_profile("Real");
+  std::string error;
+  ASSERT_TRUE(model_->assignICCProfile(real, "Real", &error)) << error;
+  for (bool converting : {false, true}) {
+    SCOPED_TRACE(converting ? "convert preview" : "assign preview");
+    const Bytes previewed = wide_profile("Previewed on paper", true);
+    if (converting) {
+      ASSERT_TRUE(model_->previewConvertToICCProfile(previewed));
+    } else {
+      model_->beginICCProfilePreview(previewed);
+    }
+    std::vector<std::uint8_t> tiff;
+    ASSERT_TRUE(model_->encodeTIFF(&tiff, &error)) << error;
+    EXPECT_EQ(model_->iccProfileData(), previewed) << "the preview goes on after the save";
+    EXPECT_TRUE(model_->iccProfilePreviewArmed());
+
+    auto reader = WexoDivuzModel::create();
+    ASSERT_TRUE(reader->files().openTIFFData(std::string(tiff.begin(), tiff.end()), &error)) << error;
+    EXPECT_EQ(reader->iccProfileData(), real);
+    model_->endConvertProfilePreview();
+    EXPECT_EQ(model_->iccProfileData(), real);
+  }
 }
 
 }  // namespace

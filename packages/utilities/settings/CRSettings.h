@@ -79,7 +79,8 @@ struct CRSettings {
   // finite, above 0 and at most 100; else 10.
   double round_corners_start_radius() const;
   bool realtime_zoom_on() const { return realtime_zoom.value_or(true); }
-  bool lut_preview_on() const { return lut_preview.value_or(true); }
+  // No film look ships, so an unset proof is off (on sRGB).
+  bool lut_preview_on() const { return lut_preview.value_or(false); }
   std::string lut_preview_file() const { return lut_preview_path.value_or(""); }
   std::int64_t layers_row_size_value() const { return layers_row_size.value_or(1); }
   bool opaque_panels_on() const { return opaque_panels.value_or(false); }

@@ -151,7 +151,7 @@ TEST(CRSettings, reading_rules_of_the_fields) {
   s.font_size_text = 0;
   EXPECT_FALSE(s.font_size_for_new_text());
   EXPECT_TRUE(s.realtime_zoom_on());
-  EXPECT_TRUE(s.lut_preview_on());
+  EXPECT_FALSE(s.lut_preview_on());
   EXPECT_EQ(s.layers_row_size_value(), 1);
   EXPECT_FALSE(s.opaque_panels_on());
   EXPECT_FALSE(s.feedback_intro_hidden_on());

@@ -44,12 +44,15 @@ TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
       {&rgb, 999, "blur", "layer not found"},
       {&rgb, group_id, "blur", "the layer is not a pixel layer"},
       {&rgb, rgb.id, "remove_object", "Remove Object needs a selection: select the object to remove first"},
-      {&rgb, rgb.id, "liquify", "Liquify (channel 0): Liquify is not available yet"},
+      {&rgb, rgb.id, "liquify",
+       "Liquify (channel 0): kernel \"liquify\": liquify: the mesh argument is not base64"},
   };
+  FilterArgs broken_mesh;
+  broken_mesh.strings["mesh"] = "not-a-mesh";
   for (const Case& c : cases) {
     const LayerBytes before = bytes_of(c.scene->layer());
     std::string error;
-    EXPECT_FALSE(apply_filter(*c.scene->doc, c.scene->history, c.layer, c.filter, {}, &error)) << c.filter;
+    EXPECT_FALSE(apply_filter(*c.scene->doc, c.scene->history, c.layer, c.filter, broken_mesh, &error)) << c.filter;
     EXPECT_EQ(error, c.message);
     EXPECT_TRUE(c.scene->history.steps.empty());
     EXPECT_EQ(bytes_of(c.scene->layer()), before);
@@ -108,7 +111,7 @@ TEST(ApplyFilter, every_filter_at_every_depth_and_mode_ends_in_one_step_or_a_sen
       }
   }
   set_displacement_map(nullptr);
-  EXPECT_EQ(without_kernel, std::vector<std::string>{"liquify"}) << "every other filter has its kernel";
+  EXPECT_TRUE(without_kernel.empty()) << "every filter has its kernel";
 }
 
 TEST(ApplyFilter, nothing_to_do_returns_true_without_a_step) {

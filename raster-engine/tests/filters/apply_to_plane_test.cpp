@@ -64,8 +64,10 @@ TEST(ApplyToPlane, refusals_and_the_offset_no_op) {
   EXPECT_FALSE(scene.run("blur", {}, &error));
   EXPECT_EQ(error, "the selection does not touch that channel");
   scene.select({2, 2, 10, 10});
-  EXPECT_FALSE(scene.run("liquify", {}, &error));
-  EXPECT_EQ(error, "Liquify: Liquify is not available yet");
+  FilterArgs broken;
+  broken.strings["mesh"] = "not-a-mesh";
+  EXPECT_FALSE(scene.run("liquify", broken, &error));
+  EXPECT_EQ(error, "Liquify: kernel \"liquify\": liquify: the mesh argument is not base64");
   EXPECT_TRUE(scene.history.steps.empty());
   EXPECT_EQ(scene.history.open, nullptr);
 }

@@ -137,11 +137,12 @@ TEST(CompositorFilterEffects, export_and_flatten_refuse_a_layer_whose_effects_ca
   EXPECT_FALSE(error.empty());
 
   scene.layer().filters = {filter_effect("liquify")};
+  scene.layer().filters[0].blobs["mesh"] = "not-a-mesh";
   c.layer_props_changed();
   EXPECT_TRUE(c.flatten(*scene.doc, &error).empty());
   EXPECT_EQ(error,
             "the filter effects of the layer \"Portrait\" could not be rendered: Liquify (effect, channel 0): "
-            "Liquify is not available yet");
+            "kernel \"liquify\": liquify: the mesh argument is not base64");
 
   // Hidden, the layer leaves nothing wrong behind.
   scene.layer().visible = false;

@@ -94,11 +94,13 @@ TEST(FilterChain, a_chain_failing_at_its_third_effect_leaves_the_layer_byte_iden
   for (int depth : {8, 16}) {
     FilterScene scene(Mode::RGB, depth, 30, 40, true);
     const LayerBytes before = bytes_of(scene.layer());
+    FilterEffect broken = filter_effect("liquify");
+    broken.blobs["mesh"] = "not-a-mesh";
     const std::vector<FilterEffect> chain{filter_effect("gaussian_blur", {{"radius", 4}}), filter_effect("median"),
-                                          filter_effect("liquify"), filter_effect("solarize")};
+                                          broken, filter_effect("solarize")};
     std::string error;
     EXPECT_FALSE(apply_filter_chain(*scene.doc, scene.history, scene.id, chain, "My Chain", &error));
-    EXPECT_EQ(error, "Liquify (channel 0): Liquify is not available yet");
+    EXPECT_EQ(error, "Liquify (channel 0): kernel \"liquify\": liquify: the mesh argument is not base64");
     EXPECT_TRUE(scene.history.steps.empty());
     EXPECT_EQ(bytes_of(scene.layer()), before) << depth;
   }

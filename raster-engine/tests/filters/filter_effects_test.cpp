@@ -72,9 +72,11 @@ TEST_F(FilterEffects, refusals_and_kernel_failures_give_a_sentence_and_no_planes
   EXPECT_EQ(r.error, "filter effects need a Grayscale, RGB, CMYK, Lab or Multichannel document");
 
   FilterScene rgb(Mode::RGB, 8, 12, 16, true);
-  r = render(*rgb.doc, rgb.layer(), {filter_effect("solarize"), filter_effect("liquify")});
+  FilterEffect broken = filter_effect("liquify");
+  broken.blobs["mesh"] = "not-a-mesh";
+  r = render(*rgb.doc, rgb.layer(), {filter_effect("solarize"), broken});
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "Liquify (effect, channel 0): Liquify is not available yet");
+  EXPECT_EQ(r.error, "Liquify (effect, channel 0): kernel \"liquify\": liquify: the mesh argument is not base64");
   EXPECT_TRUE(r.planes.empty());
 
   PixelLayer empty;

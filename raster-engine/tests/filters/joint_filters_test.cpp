@@ -249,9 +249,11 @@ TEST(JointFilters, refusals_name_the_joint_step) {
   request.colour_plane_count = 3;
   EXPECT_EQ(run_plane(request, fast::to_view(scene.layer().planes[0]), fast::to_view(out), {0, 0, 10, 10}, 255, &error), -1);
   EXPECT_EQ(error, "could not read colour plane 0");
-  // A filter whose kernel is not built is refused by its name.
-  EXPECT_FALSE(apply_filter(*scene.doc, scene.history, scene.id, "liquify", {}, &error));
-  EXPECT_EQ(error, "Liquify (channel 0): Liquify is not available yet");
+  // A kernel's own refusal is prefixed by the filter's name.
+  FilterArgs broken;
+  broken.strings["mesh"] = "not-a-mesh";
+  EXPECT_FALSE(apply_filter(*scene.doc, scene.history, scene.id, "liquify", broken, &error));
+  EXPECT_EQ(error, "Liquify (channel 0): kernel \"liquify\": liquify: the mesh argument is not base64");
 }
 
 }  // namespace

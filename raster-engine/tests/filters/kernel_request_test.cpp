@@ -117,10 +117,12 @@ TEST(KernelRequest, planes_run_through_the_table_with_the_engines_own_arguments)
   EXPECT_EQ(dst.at(0, 0), src.at(1, 2));
 
   const FilterArgs none;  // a request keeps a pointer to its arguments
+  FilterArgs broken_mesh;
+  broken_mesh.strings["mesh"] = "not-a-mesh";
   KernelRequest liquify;
-  make_request(*find_filter("liquify"), none, liquify);
+  make_request(*find_filter("liquify"), broken_mesh, liquify);
   EXPECT_EQ(run_plane(liquify, src.view(), dst.view(), {0, 0, 6, 6}, 255, &error), -1);
-  EXPECT_EQ(error, "Liquify is not available yet");
+  EXPECT_EQ(error, "kernel \"liquify\": liquify: the mesh argument is not base64");
 
   KernelRequest contour;
   make_request(*find_filter("blur"), none, contour);
@@ -139,8 +141,10 @@ TEST(KernelRequest, browser_thumbnails_run_one_plane_and_name_the_filter_on_fail
   std::string error;
   EXPECT_TRUE(preview_for_browser("blur", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
   EXPECT_EQ(dst.pixels(), std::vector<std::uint8_t>(25, 60));
-  EXPECT_FALSE(preview_for_browser("liquify", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
-  EXPECT_EQ(error, "Liquify: Liquify is not available yet");
+  FilterArgs broken_mesh;
+  broken_mesh.strings["mesh"] = "not-a-mesh";
+  EXPECT_FALSE(preview_for_browser("liquify", broken_mesh, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
+  EXPECT_EQ(error, "Liquify: kernel \"liquify\": liquify: the mesh argument is not base64");
   EXPECT_FALSE(preview_for_browser("Blur", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
   EXPECT_EQ(error, "unknown filter id \"Blur\"");
   EXPECT_EQ(kernel_failure("", -2), "allocation failed");

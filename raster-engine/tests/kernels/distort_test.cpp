@@ -317,9 +317,8 @@ TEST(FastKernelTableWalk, every_row_runs_at_its_depths_or_refuses_by_name) {
     const filters::FilterSpec* spec = find_filter(row.id);
     if (spec == nullptr) continue;
     const FilterArgs args = filters::default_args(*spec);
-    // Only Liquify (its own dialog) has no kernel of the table.
-    const bool waits = std::string(row.id) == "liquify";
-    EXPECT_EQ(row.handler8 == nullptr, waits) << row.id;
+    // Every row of the table has its 8-bit kernel.
+    EXPECT_NE(row.handler8, nullptr) << row.id;
     Plane8T src = busy_plane(24, 28), dst(24, 28);
     std::string error;
     const bool ok = run_fast_kernel(row.id, src.view(), dst.view(), {2, 3, 22, 25}, args, *spec, &error);

@@ -35,7 +35,7 @@ TEST(FastKernelTable, walkers_answer_missing_kernels_and_depths_by_name) {
     const char* message;
   } cases[] = {
       {"Blur", false, "no fast kernel for \"Blur\""},
-      {"liquify", false, "no fast kernel for \"liquify\""},
+      {"Liquify", false, "no fast kernel for \"Liquify\""},
       {"crystallize", true, "no 16-bit kernel for \"crystallize\""},
       {"no_such_filter", false, "no fast kernel for \"no_such_filter\""},
       {"palettize", true, "no 16-bit kernel for \"palettize\""},
@@ -49,7 +49,8 @@ TEST(FastKernelTable, walkers_answer_missing_kernels_and_depths_by_name) {
     EXPECT_EQ(error, c.message);
   }
   EXPECT_TRUE(has_8bit_kernel("blur"));
-  EXPECT_FALSE(has_8bit_kernel("liquify"));
+  EXPECT_TRUE(has_8bit_kernel("liquify"));
+  EXPECT_FALSE(has_16bit_kernel("liquify"));
   EXPECT_TRUE(has_8bit_kernel("cartoon"));
   EXPECT_TRUE(has_8bit_kernel("oil_paint"));
   EXPECT_TRUE(has_16bit_kernel("motion_blur"));

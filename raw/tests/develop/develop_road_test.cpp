@@ -213,3 +213,86 @@ TEST(DevelopRoad, real_camera_files_become_documents_that_match_the_peers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's 8-bit readout of a 16-bit develop sample.
+int eight_bit(std::uint16_t v) { return int((std::uint32_t(v) * 255u + 32767u) / 65535u); }
+
+}  // namespace
+
+// At rest the 16-bit and 8-bit develop of flat pictures: the SDR shoulder
+// keeps everything below its knee, bends the top and makes white of every
+// value past its top, with and without highlight preservation.
+TEST(DevelopRoad, at_rest_white_near_white_and_mid_grey_keep_their_levels) {
+  struct Case {
+    const char* name;
+    float linear;
+    int eight;
+  };
+  const Case cases[] = {
+      {"clipped white past the shoulder's top", 1.3f, 255},
+      {"the shoulder's top", 1.15f, 255},
+      {"diffuse white, bent by the shoulder", 1.0f, 251},
+      {"near white at the knee", 0.85f, 237},
+      {"mid grey", 0.18f, 118},
+      {"black", 0.0f, 0},
+  };
+  for (const bool preserve : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (preserve ? ", preserving highlights" : ""));
+      std::vector<std::uint16_t> rows(4 * 4 * 4);
+      ASSERT_EQ(HeskRenderDeveloped(rawtest::flat_image(4, 4, c.linear, c.linear, c.linear), HeskAdjustValues(),
+                                    preserve, {}, kHeskDevelopedInProfile, rows.data(), nullptr),
+                "");
+      const double shoulder = c.linear >= 1.15f ? 1.0
+                              : c.linear > 0.85f ? 1.0 - (1.15 - c.linear) * (1.15 - c.linear) * (0.25 / 0.15)
+                                                 : c.linear;
+      const double expected = std::min(rawtest::srgb_encode(shoulder), 1.0) * 65535.0;
+      for (int c3 = 0; c3 < 3; ++c3) {
+        // Black keeps the contrast stage's floor of 0.00001 of mid grey.
+        EXPECT_NEAR(rows[std::size_t(c3)], expected, expected / 1024.0 + 2.0) << "channel " << c3;
+        EXPECT_EQ(eight_bit(rows[std::size_t(c3)]), c.eight) << "channel " << c3;
+      }
+      if (c.linear >= 1.15f) {
+        EXPECT_EQ(rows[0], 65535);
+      }
+    }
+  }
+}
+
+// A camera file's clipped highlights keep their headroom through the
+// decode, so at rest they develop to full white in 16 and 8 bits.
+TEST(DevelopRoad, a_camera_files_clipped_highlights_develop_to_white_at_rest) {
+  std::string reason;
+  const rawtest::DngFixture* f = rawtest::dng_fixture("bayer", &reason);
+  if (!f) GTEST_SKIP() << reason;
+  rawtest::FloatPicture truth;
+  ASSERT_TRUE(rawtest::read_truth(f->truth, &truth));
+  KorviRawImage* raw = korvi_raw_decode(f->dng.c_str(), 0);
+  ASSERT_NE(raw, nullptr);
+  const HeskImageRef image = HeskRawImageToSkImage(raw);
+  korvi_raw_free_image(raw);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width(), truth.width);
+  ASSERT_EQ(image->height(), truth.height);
+  std::vector<std::uint16_t> rows(std::size_t(image->width()) * image->height() * 4);
+  for (const bool preserve : {false, true}) {
+    SCOPED_TRACE(preserve ? "preserving highlights" : "clipping highlights");
+    ASSERT_EQ(HeskRenderDeveloped(image, HeskAdjustValues(), preserve, {}, kHeskDevelopedInProfile, rows.data(),
+                                  nullptr),
+              "");
+    int clipped = 0, white = 0;
+    for (int y = 8; y < truth.height - 8; ++y)
+      for (int x = 8; x < truth.width - 8; ++x) {
+        const float* t = truth.at(x, y);
+        if (t[0] < 1.3f || t[1] < 1.3f || t[2] < 1.3f) continue;
+        ++clipped;
+        const std::uint16_t* p = rows.data() + (std::size_t(y) * std::size_t(truth.width) + std::size_t(x)) * 4;
+        if (eight_bit(p[0]) == 255 && eight_bit(p[1]) == 255 && eight_bit(p[2]) == 255) ++white;
+      }
+    ASSERT_GT(clipped, 100);
+    std::printf("%d of %d clipped pixels develop to 255\n", white, clipped);
+    EXPECT_GE(white, clipped * 95 / 100);
+  }
+}

@@ -1,0 +1,241 @@
+#include "Brenlow/doc-manager/WexoColorProofRoad.h"
+
+#include <QFileDialog>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/models/window-controller/WexoProofPreview.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
+#include "packages/utilities/settings/CRPrefUIObj.h"
+#include "platform/atomic_file.h"
+#include "platform/main_queue.h"
+
+namespace brenlow {
+
+namespace {
+
+// Real profiles are at most a few megabytes.
+constexpr std::size_t kMaxProfileBytes = std::size_t(64) << 20;
+
+// The window whose state is published; compared, never followed.
+const WexoDocManager*& published_window() {
+  static const WexoDocManager* window = nullptr;
+  return window;
+}
+
+void save_settings(const utilities::CRSettings& settings) { utilities::CRPrefUIObj::shared().set_settings(settings); }
+
+}  // namespace
+
+bool WexoColorProofRoad::published() const { return published_window() == &manager_; }
+
+void WexoColorProofRoad::setProofState(const WexoProofState& state) {
+  const WexoProofState old = manager_.proof_state();
+  manager_.proof_storage = state;
+  if (!(state == old) && manager_.has_raster_document()) {
+    const std::string path = state.preset == WexoLUTPreset::custom ? state.customPath : std::string();
+    if (manager_.divuz_model->setColorProofPreset(std::string(lut_preset_raw_value(state.preset)), path, state.on) &&
+        manager_.xdoc)
+      manager_.xdoc->updateChangeCount(WexoChangeKind::done);
+  }
+  applyToViews();
+  manager_.sync_window_titles();
+  if (published()) publish(&manager_);
+}
+
+void WexoColorProofRoad::applyToViews() { applyTo(manager_.canvas()); }
+
+void WexoColorProofRoad::applyTo(skiabridge::WexoSkiaView* view) {
+  if (!view) return;
+  const bool raster = manager_.has_raster_document();
+  const std::optional<WexoLUTHover> hover = published() ? WexoLUTHover::current() : std::nullopt;
+  const WexoProofShow show =
+      proof_show_for(manager_.proof_state(), hover, raster, manager_.settings(), manager_.look_folders);
+  auto clear = [view] {
+    view->setDisplayProfileOverride({});
+    view->setLUTPreviewPath("", false, nullptr);
+  };
+  switch (show.kind) {
+    case WexoProofShow::Kind::clear:
+      clear();
+      return;
+    case WexoProofShow::Kind::profile: {
+      // Assign or Convert to Profile is previewing the document's profile.
+      if (manager_.divuz_model->iccProfilePreviewArmed()) return clear();
+      std::vector<std::uint8_t> bytes;
+      if (platform::read_file(show.path, &bytes, nullptr, kMaxProfileBytes) && !bytes.empty()) {
+        view->setDisplayProfileOverride(bytes);
+        view->setLUTPreviewPath("", false, nullptr);
+        return;
+      }
+      clear();
+      if (!show.hovering) {
+        switchOff();
+        WexoErrorWindow::report("The Color Proof profile could not be loaded.");
+      }
+      return;
+    }
+    case WexoProofShow::Kind::lut: {
+      view->setDisplayProfileOverride({});
+      std::string error;
+      if (view->setLUTPreviewPath(show.path, !show.path.empty(), &error) || show.hovering) return;
+      switchOff();
+      WexoErrorWindow::report(error.empty() ? std::string("The Color Proof LUT could not be loaded.") : error);
+      return;
+    }
+  }
+}
+
+void WexoColorProofRoad::adoptDocumentProof() {
+  if (!manager_.has_raster_document()) return;
+  skiabridge::WexoDivuzModel& model = *manager_.divuz_model;
+  if (!model.colorProofPreset().empty()) {
+    manager_.proof_storage = WexoProofState::restore(model.colorProofPreset(), model.colorProofPath(),
+                                                     model.colorProofEnabled(), manager_.settings(),
+                                                     manager_.look_folders);
+  } else {
+    const WexoProofState state = manager_.proof_state();
+    manager_.proof_storage = state;
+    model.setColorProofPreset(std::string(lut_preset_raw_value(state.preset)),
+                              state.preset == WexoLUTPreset::custom ? state.customPath : std::string(), state.on);
+  }
+  if (published()) publish(&manager_);
+  applyToViews();
+  manager_.sync_window_titles();
+}
+
+void WexoColorProofRoad::switchOff() {
+  WexoProofState state = manager_.proof_state();
+  if (!state.on) return;
+  state.on = false;
+  manager_.proof_storage = state;
+  if (manager_.has_raster_document())
+    manager_.divuz_model->setColorProofPreset(std::string(lut_preset_raw_value(state.preset)),
+                                              state.preset == WexoLUTPreset::custom ? state.customPath : "", false);
+  if (!published()) return;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  platform::main_queue_post([weak] {
+    if (auto self = weak.lock()) publish(self.get());
+  });
+}
+
+void WexoColorProofRoad::publish(WexoDocManager* window) {
+  published_window() = window;
+  WexoProofState::active() = window ? std::optional(window->proof_state()) : std::nullopt;
+}
+
+void WexoColorProofRoad::released(const WexoDocManager* window) {
+  if (published_window() == window) publish(nullptr);
+}
+
+void WexoColorProofRoad::broadcast() {
+  WexoNewDocumentController* documents = WexoNewDocumentController::shared();
+  if (!documents) return;
+  for (Document* document : documents->documents()) {
+    if (!document || !document->doc_gui) continue;
+    document->doc_gui->color_proof().applyToViews();
+    document->doc_gui->sync_window_titles();
+  }
+}
+
+void WexoColorProofRoad::proofOff() {
+  utilities::WexoDebugLog::log("view", "View \u25B8 Color Proof \u25B8 Off");
+  if (std::shared_ptr<WexoDocManager> window = WexoPaletteManager::shared().activeDoc()) {
+    WexoProofState state = window->proof_state();
+    state.on = false;
+    window->color_proof().setProofState(state);
+    return;
+  }
+  utilities::CRSettings settings = utilities::CRPrefUIObj::shared().settings();
+  settings.lut_preview = false;
+  save_settings(settings);
+  broadcast();
+}
+
+void WexoColorProofRoad::chooseProofPreset(WexoLUTPreset preset) {
+  utilities::WexoDebugLog::log("view", "View \u25B8 Color Proof \u25B8 " + std::string(lut_preset_raw_value(preset)));
+  if (std::shared_ptr<WexoDocManager> window = WexoPaletteManager::shared().activeDoc()) {
+    std::string path = window->proof_state().customPath;
+    const std::string chosen = utilities::CRPrefUIObj::shared().settings().lut_preview_file();
+    if (preset == WexoLUTPreset::custom && !chosen.empty()) path = chosen;
+    window->color_proof().setProofState({preset, true, path});
+    return;
+  }
+  utilities::CRSettings settings = utilities::CRPrefUIObj::shared().settings();
+  settings.lut_preview_preset = std::string(lut_preset_raw_value(preset));
+  settings.lut_preview = true;
+  save_settings(settings);
+  broadcast();
+}
+
+void WexoColorProofRoad::toggle() {
+  std::shared_ptr<WexoDocManager> window = WexoPaletteManager::shared().activeDoc();
+  if (!window) {
+    utilities::CRSettings settings = utilities::CRPrefUIObj::shared().settings();
+    settings.lut_preview = !settings.lut_preview_on();
+    save_settings(settings);
+    broadcast();
+    return;
+  }
+  WexoProofState state = window->proof_state();
+  if (state.on) {
+    state.on = false;
+  } else if (state.preset == WexoLUTPreset::custom &&
+             !lut_preset_path(state.preset, state.customPath, window->settings(), window->look_folders)) {
+    chooseCustomLook(window);
+    return;
+  } else {
+    state.on = true;
+  }
+  window->color_proof().setProofState(state);
+}
+
+void WexoColorProofRoad::setHover(const std::optional<WexoLUTHover>& hover) {
+  if (WexoLUTHover::current() == hover) return;
+  WexoLUTHover::current() = hover;
+  if (std::shared_ptr<WexoDocManager> window = WexoPaletteManager::shared().activeDoc())
+    window->color_proof().applyToViews();
+}
+
+void WexoColorProofRoad::chooseCustomLook(const std::shared_ptr<WexoDocManager>& window) {
+  auto* panel = new QFileDialog();
+  panel->setWindowTitle(QObject::tr("Color Proof"));
+  panel->setLabelText(QFileDialog::Accept, QObject::tr("Choose"));
+  panel->setToolTip(QObject::tr("Choose the LUT file (.cube or .3dl) the Color Proof applies to the canvas"));
+  panel->setFileMode(QFileDialog::ExistingFile);
+  panel->setAcceptMode(QFileDialog::AcceptOpen);
+  panel->setNameFilters({QObject::tr("3D LUT files (*.cube *.3dl *.CUBE *.3DL)")});
+  QPointer<QFileDialog> guard(panel);
+  std::weak_ptr<WexoDocManager> weak = window;
+  QWidget* parent = window ? window->current_vc.data() : nullptr;
+  WexoPaletteManager::shared().runFilePanel(panel, parent, [guard, weak](int result) {
+    if (!guard) return;
+    const QStringList files = guard->selectedFiles();
+    guard->deleteLater();
+    if (result != QDialog::Accepted || files.isEmpty()) return;
+    utilities::CRSettings settings = utilities::CRPrefUIObj::shared().settings();
+    settings.lut_preview_path = files.front().toStdString();
+    settings.lut_preview_preset = std::string("custom");
+    save_settings(settings);
+    if (auto self = weak.lock()) {
+      self->color_proof().setProofState({WexoLUTPreset::custom, true, settings.lut_preview_file()});
+    } else {
+      settings.lut_preview = true;
+      save_settings(settings);
+      broadcast();
+    }
+  });
+}
+
+}  // namespace brenlow

@@ -1,0 +1,202 @@
+#include "Brenlow/models/window-controller/WexoProfileCommands.h"
+
+#include <filesystem>
+
+#include "Brenlow/models/window-controller/failure_reporting.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "platform/atomic_file.h"
+
+namespace brenlow {
+
+namespace {
+
+constexpr const char* kFallbackWorkingName = "sRGB IEC61966-2.1";
+// Real profiles are at most a few megabytes.
+constexpr std::size_t kMaxProfileBytes = std::size_t(64) << 20;
+
+using skiabridge::ModesAndProfiles;
+using Kind = WexoProfileDialogSelection::Kind;
+
+}  // namespace
+
+std::shared_ptr<WexoProfileCommands> WexoProfileCommands::create(Hooks hooks) {
+  return std::shared_ptr<WexoProfileCommands>(new WexoProfileCommands(std::move(hooks)));
+}
+
+std::shared_ptr<skiabridge::WexoDivuzModel> WexoProfileCommands::model() const {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+  return m && m->hasDocument() ? m : nullptr;
+}
+
+void WexoProfileCommands::closeDialog() {
+  if (hooks_.closeDialog) hooks_.closeDialog();
+}
+
+bool WexoProfileCommands::canRun() const {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  return m && m->mode() == 3;
+}
+
+std::string WexoProfileCommands::workingName() {
+  std::string name = ModesAndProfiles::profileDescription(ModesAndProfiles::workingRGBProfileData());
+  return name.empty() ? std::string(kFallbackWorkingName) : name;
+}
+
+std::vector<std::uint8_t> WexoProfileCommands::selectionBytes(const WexoProfileDialogSelection& selection) {
+  switch (selection.kind) {
+    case Kind::dontColorManage:
+      return {};
+    case Kind::workingRGB:
+      return ModesAndProfiles::workingRGBProfileData();
+    case Kind::profile:
+      break;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (selection.path.empty() || !platform::read_file(selection.path, &bytes, nullptr, kMaxProfileBytes)) return {};
+  return bytes;
+}
+
+// ---- Assign Profile ----
+
+void WexoProfileCommands::showAssignProfile() {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (!m || !hooks_.presentAssign) return;
+  const std::string current = m->iccProfileData().empty() ? std::string() : m->iccProfileName();
+  std::weak_ptr<WexoProfileCommands> weak = weak_from_this();
+  WexoAssignProfileDialog::Callbacks callbacks;
+  callbacks.onPreview = [weak](const std::optional<WexoProfileDialogSelection>& selection) {
+    if (auto self = weak.lock()) self->assignPreview(selection);
+  };
+  callbacks.onOK = [weak](const WexoProfileDialogSelection& selection) {
+    if (auto self = weak.lock()) self->assignOK(selection);
+  };
+  callbacks.onCancel = [weak] {
+    if (auto self = weak.lock()) self->assignCancel();
+  };
+  auto dialog = std::make_shared<WexoAssignProfileDialog>(
+      current, workingName(), hooks_.profiles ? hooks_.profiles() : std::vector<WexoProfileDialogEntry>(),
+      std::move(callbacks), hooks_.defaults());
+  hooks_.presentAssign(std::move(dialog), [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto m = self->model()) m->endICCProfilePreview();
+    if (self->hooks_.applyProofToViews) self->hooks_.applyProofToViews();
+  });
+}
+
+void WexoProfileCommands::assignPreview(const std::optional<WexoProfileDialogSelection>& selection) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (!m) return;
+  if (!selection) {
+    m->endICCProfilePreview();
+  } else {
+    m->beginICCProfilePreview(selectionBytes(*selection));
+  }
+  if (hooks_.applyProofToViews) hooks_.applyProofToViews();
+}
+
+void WexoProfileCommands::assignOK(const WexoProfileDialogSelection& selection) {
+  if (model()) {
+    const std::vector<std::uint8_t> bytes = selectionBytes(selection);
+    if (selection.kind != Kind::dontColorManage && bytes.empty()) {
+      // Taking an unreadable file for "no profile" would silently untag the
+      // document.
+      model()->endICCProfilePreview();
+      reportFailureTo("Assign Profile", std::string("The profile could not be read."), hooks_.frame.reportError);
+    } else {
+      std::string name;
+      if (selection.kind == Kind::workingRGB) {
+        name = workingName();
+      } else if (selection.kind == Kind::profile) {
+        name = ModesAndProfiles::profileDescription(bytes);
+        if (name.empty()) name = selection.name;
+      }
+      WexoRasterCommand::Command command;
+      command.name = "Assign Profile";
+      command.area = "edit";
+      command.operation = [bytes, name](skiabridge::WexoDivuzModel& model, std::string* error) {
+        return model.assignICCProfile(bytes, name, error);
+      };
+      command.describe = [name](skiabridge::WexoDivuzModel&) {
+        return name.empty() ? std::string("Don't Color Manage") : name;
+      };
+      WexoRasterCommand(hooks_.frame).run(command);
+    }
+  }
+  closeDialog();
+}
+
+void WexoProfileCommands::assignCancel() {
+  if (auto m = model()) m->endICCProfilePreview();
+  if (hooks_.applyProofToViews) hooks_.applyProofToViews();
+  closeDialog();
+}
+
+// ---- Convert to Profile ----
+
+void WexoProfileCommands::showConvertProfile() {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (!m || !hooks_.presentConvert) return;
+  const std::string source = m->iccProfileData().empty() ? std::string() : m->iccProfileName();
+  std::weak_ptr<WexoProfileCommands> weak = weak_from_this();
+  WexoConvertProfileDialog::Callbacks callbacks;
+  callbacks.onOK = [weak](const WexoProfileDialogSelection& selection, std::int64_t intent) {
+    if (auto self = weak.lock()) self->convertOK(selection, intent);
+  };
+  callbacks.onCancel = [weak] {
+    if (auto self = weak.lock()) self->convertCancel();
+  };
+  callbacks.onPreview = [weak](const std::optional<WexoProfileDialogSelection>& selection, std::int64_t) {
+    if (auto self = weak.lock()) self->convertPreview(selection);
+  };
+  auto dialog = std::make_shared<WexoConvertProfileDialog>(
+      source, workingName(), hooks_.profiles ? hooks_.profiles() : std::vector<WexoProfileDialogEntry>(),
+      std::move(callbacks), hooks_.defaults());
+  hooks_.presentConvert(std::move(dialog), [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto m = self->model()) m->endConvertProfilePreview();
+    if (self->hooks_.applyProofToViews) self->hooks_.applyProofToViews();
+  });
+}
+
+void WexoProfileCommands::convertPreview(const std::optional<WexoProfileDialogSelection>& selection) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  if (!m) return;
+  const std::vector<std::uint8_t> bytes = selection ? selectionBytes(*selection) : std::vector<std::uint8_t>();
+  if (bytes.empty() || !m->previewConvertToICCProfile(bytes)) m->endConvertProfilePreview();
+}
+
+void WexoProfileCommands::convertOK(const WexoProfileDialogSelection& selection, std::int64_t intent) {
+  if (std::shared_ptr<skiabridge::WexoDivuzModel> m = model()) {
+    const std::vector<std::uint8_t> bytes = selectionBytes(selection);
+    if (bytes.empty()) {
+      m->endConvertProfilePreview();
+      reportFailureTo("Convert to Profile", std::string("The destination profile could not be read."),
+                      hooks_.frame.reportError);
+    } else {
+      std::string name = ModesAndProfiles::profileDescription(bytes);
+      if (name.empty()) name = selection.kind == Kind::profile ? selection.name : std::string(kFallbackWorkingName);
+      m->endConvertProfilePreview();
+      WexoRasterCommand::Command command;
+      command.name = "Convert to Profile";
+      command.area = "edit";
+      command.operation = [bytes, name, intent](skiabridge::WexoDivuzModel& model, std::string* error) {
+        return model.convertToICCProfile(bytes, name, intent, error);
+      };
+      command.describe = [name, intent](skiabridge::WexoDivuzModel&) {
+        return name + " (intent " + std::to_string(intent) + ")";
+      };
+      WexoRasterCommand(hooks_.frame).run(command);
+    }
+  }
+  closeDialog();
+}
+
+void WexoProfileCommands::convertCancel() {
+  if (auto m = model()) m->endConvertProfilePreview();
+  closeDialog();
+}
+
+}  // namespace brenlow

@@ -1,0 +1,116 @@
+#include "raster-engine/kernels/displacement_preview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster-engine/compositor/set_error.h"
+#include "raster-engine/kernels/kernel_bands.h"
+
+namespace photodoc::preview {
+
+namespace {
+
+struct Rgba {
+  float v[4];
+};
+
+class Sampler {
+ public:
+  Sampler(const RgbaPicture& p, const DisplacementParams& params) : p_(p), params_(params) {}
+
+  // The straight colour of the pixel holding q (clamped into the picture).
+  Rgba fetch(float qx, float qy) const {
+    const auto col = static_cast<std::int32_t>(std::clamp(std::floor(qx), 0.0f, static_cast<float>(p_.cols - 1)));
+    const auto row = static_cast<std::int32_t>(std::clamp(std::floor(qy), 0.0f, static_cast<float>(p_.rows - 1)));
+    const std::uint8_t* px = p_.data + row * p_.stride + 4 * static_cast<std::int64_t>(col);
+    if (px[3] == 0) return {{0, 0, 0, 0}};
+    return {{static_cast<float>(px[0]), static_cast<float>(px[1]), static_cast<float>(px[2]), static_cast<float>(px[3])}};
+  }
+
+  // One texel at the texel centre c under the edge rule.
+  Rgba texel(float cx, float cy) const {
+    const float w = static_cast<float>(p_.cols), h = static_cast<float>(p_.rows);
+    switch (params_.edge) {
+      case PreviewEdge::repeat:
+        return fetch(std::clamp(cx, 0.5f, w - 0.5f), std::clamp(cy, 0.5f, h - 0.5f));
+      case PreviewEdge::wrap:
+        return fetch(cx - w * std::floor(cx / w), cy - h * std::floor(cy / h));
+      default:
+        if (cx < 0 || cy < 0 || cx >= w || cy >= h)
+          return {{params_.outside[0], params_.outside[1], params_.outside[2], params_.outside[3]}};
+        return fetch(cx, cy);
+    }
+  }
+
+  Rgba sample(float qx, float qy) const {
+    if (params_.sampling == PreviewSampling::nearest) return texel(std::floor(qx) + 0.5f, std::floor(qy) + 0.5f);
+    const float tx = qx - 0.5f, ty = qy - 0.5f;
+    const float ix = std::floor(tx), iy = std::floor(ty);
+    const float fx = tx - ix, fy = ty - iy;
+    Rgba out{{0, 0, 0, 0}};
+    if (params_.sampling == PreviewSampling::bilinear) {
+      const Rgba a = texel(ix + 0.5f, iy + 0.5f), b = texel(ix + 1.5f, iy + 0.5f);
+      const Rgba c = texel(ix + 0.5f, iy + 1.5f), d = texel(ix + 1.5f, iy + 1.5f);
+      for (int k = 0; k < 4; ++k) {
+        const float top = a.v[k] + (b.v[k] - a.v[k]) * fx, bottom = c.v[k] + (d.v[k] - c.v[k]) * fx;
+        out.v[k] = top + (bottom - top) * fy;
+      }
+      return out;
+    }
+    const std::array<float, 4> wx = cubic_weights(fx), wy = cubic_weights(fy);
+    for (int j = 0; j < 4; ++j) {
+      float row[4] = {0, 0, 0, 0};
+      for (int i = 0; i < 4; ++i) {
+        const Rgba t = texel(ix + static_cast<float>(i) - 0.5f, iy + static_cast<float>(j) - 0.5f);
+        for (int k = 0; k < 4; ++k) row[k] += t.v[k] * wx[static_cast<std::size_t>(i)];
+      }
+      for (int k = 0; k < 4; ++k) out.v[k] += row[k] * wy[static_cast<std::size_t>(j)];
+    }
+    return out;
+  }
+
+ private:
+  const RgbaPicture& p_;
+  const DisplacementParams& params_;
+};
+
+std::uint8_t to_byte(float unit) { return static_cast<std::uint8_t>(std::clamp(unit, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+}  // namespace
+
+std::array<float, 4> cubic_weights(float x) {
+  const float x2 = x * x, x3 = x2 * x;
+  return {0.5f * (-x3 + 2 * x2 - x), 0.5f * (3 * x3 - 5 * x2 + 2), 0.5f * (-3 * x3 + 4 * x2 + x), 0.5f * (x3 - x2)};
+}
+
+bool render_displacement(const RgbaPicture& picture, const DisplacementField& field, const DisplacementParams& params,
+                         const IRect& visible, std::uint8_t* out, std::int64_t out_stride, std::string* error) {
+  if (!picture.valid()) return refuse(error, "displacement preview: the picture is not valid");
+  const IRect area = clip_to(visible, picture.rows, picture.cols);
+  if (area.empty() || visible.empty()) return refuse(error, "displacement preview: the visible rect is empty");
+  if (out == nullptr || out_stride < 4 * static_cast<std::int64_t>(visible.width()))
+    return refuse(error, "displacement preview: no output of the visible rect's size");
+  const Sampler sampler(picture, params);
+  const float keep = std::clamp(params.keep_alpha, 0.0f, 1.0f);
+  fast::parallel_bands(area, 0, [&](const IRect& band) {
+    for (std::int32_t r = band.top; r < band.bottom; ++r) {
+      std::uint8_t* o = out + (r - visible.top) * out_stride + 4 * static_cast<std::int64_t>(area.left - visible.left);
+      const float py = static_cast<float>(r) + 0.5f;
+      for (std::int32_t c = area.left; c < area.right; ++c, o += 4) {
+        const float px = static_cast<float>(c) + 0.5f;
+        float dx = 0, dy = 0;
+        if (field) field(px, py, &dx, &dy);
+        // A field that is not a number leaves the pixel in place.
+        if (!std::isfinite(dx) || !std::isfinite(dy)) dx = dy = 0;
+        const Rgba v = sampler.sample(px + dx * params.scale, py + dy * params.scale);
+        const float alpha = keep > 0 ? v.v[3] + (sampler.fetch(px, py).v[3] - v.v[3]) * keep : v.v[3];
+        const float a = std::clamp(alpha, 0.0f, 255.0f) / 255.0f;
+        for (int k = 0; k < 3; ++k) o[k] = to_byte(std::clamp(v.v[k], 0.0f, 255.0f) / 255.0f * a);
+        o[3] = to_byte(a);
+      }
+    }
+  });
+  return true;
+}
+
+}  // namespace photodoc::preview

@@ -1,0 +1,53 @@
+#pragma once
+
+// The live preview of the warp windows: for every output pixel centred at p
+// the picture is read at p + field(p) * scale, under an edge rule and a
+// sampling, and written premultiplied. Colours travel as straight 0..255
+// values rounded to whole numbers when read; interpolated samples are not
+// rounded again, only clamped to 0..255 before premultiplying. Rendered on
+// the CPU over the visible rectangle only, in row bands on the worker pool.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "raster-engine/document/irect.h"
+
+namespace photodoc::preview {
+
+enum class PreviewEdge : std::int32_t { repeat = 0, wrap = 1, transparent = 2 };
+enum class PreviewSampling : std::int32_t { nearest = 0, bilinear = 1, bicubic = 2 };
+
+struct DisplacementParams {
+  float keep_alpha = 0;  // 0: the displaced sample's alpha; 1: the undisplaced pixel's
+  float scale = 1;       // factor on the field
+  PreviewEdge edge = PreviewEdge::repeat;
+  PreviewSampling sampling = PreviewSampling::bilinear;
+  std::array<float, 4> outside{};  // straight RGBA 0..255 that Transparent reads outside
+};
+
+// Straight RGBA, 8 bits per channel, rows of `stride` bytes.
+struct RgbaPicture {
+  const std::uint8_t* data = nullptr;
+  std::int32_t cols = 0;
+  std::int32_t rows = 0;
+  std::int64_t stride = 0;
+  bool valid() const { return data != nullptr && cols > 0 && rows > 0 && stride >= 4 * static_cast<std::int64_t>(cols); }
+};
+
+// The displacement, in picture pixels, of the picture point (x, y). Called
+// from several threads at once.
+using DisplacementField = std::function<void(float x, float y, float* dx, float* dy)>;
+
+// Renders the picture pixels of `visible` (picture coordinates, cut to the
+// picture) into `out`, premultiplied RGBA, rows of `out_stride` bytes,
+// out's (0, 0) being visible's top-left. False with a sentence for an
+// invalid picture, an empty visible rect or a missing output.
+bool render_displacement(const RgbaPicture& picture, const DisplacementField& field, const DisplacementParams& params,
+                         const IRect& visible, std::uint8_t* out, std::int64_t out_stride, std::string* error);
+
+// Catmull-Rom weights of a fraction x.
+std::array<float, 4> cubic_weights(float x);
+
+}  // namespace photodoc::preview

@@ -1,0 +1,135 @@
+#include "raster-engine/kernels/displacement_preview.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace photodoc::preview {
+namespace {
+
+// Straight RGBA with a few transparent and half-transparent pixels.
+struct Picture {
+  std::int32_t cols, rows;
+  std::vector<std::uint8_t> bytes;
+  Picture(std::int32_t c, std::int32_t r) : cols(c), rows(r), bytes(static_cast<std::size_t>(4 * c * r)) {
+    for (std::int32_t y = 0; y < r; ++y)
+      for (std::int32_t x = 0; x < c; ++x) {
+        std::uint8_t* p = &bytes[static_cast<std::size_t>(4 * (y * c + x))];
+        p[0] = static_cast<std::uint8_t>(10 * x + 3);
+        p[1] = static_cast<std::uint8_t>(20 * y + 1);
+        p[2] = static_cast<std::uint8_t>((x * 37 + y * 11) % 256);
+        p[3] = static_cast<std::uint8_t>((x + y) % 5 == 0 ? 0 : (x + y) % 3 == 0 ? 128 : 255);
+      }
+  }
+  RgbaPicture view() const { return {bytes.data(), cols, rows, 4 * cols}; }
+  // The premultiplied bytes the renderer writes for an undisplaced pixel.
+  std::vector<std::uint8_t> premultiplied() const {
+    std::vector<std::uint8_t> out(bytes.size());
+    for (std::size_t k = 0; k < bytes.size(); k += 4) {
+      const float a = bytes[k + 3] / 255.0f;
+      for (int c = 0; c < 3; ++c)
+        out[k + static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>((bytes[k + 3] == 0 ? 0 : bytes[k + static_cast<std::size_t>(c)] / 255.0f * a) * 255 + 0.5f);
+      out[k + 3] = bytes[k + 3];
+    }
+    return out;
+  }
+};
+
+std::vector<std::uint8_t> render(const Picture& p, const DisplacementField& field, const DisplacementParams& params,
+                                 IRect visible = {}) {
+  if (visible.empty()) visible = {0, 0, p.rows, p.cols};
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(4 * visible.width() * visible.height()), 0xAB);
+  std::string error;
+  EXPECT_TRUE(render_displacement(p.view(), field, params, visible, out.data(), 4 * visible.width(), &error)) << error;
+  return out;
+}
+
+DisplacementField constant(float dx, float dy) {
+  return [dx, dy](float, float, float* x, float* y) {
+    *x = dx;
+    *y = dy;
+  };
+}
+
+TEST(DisplacementPreview, a_zero_field_reproduces_the_picture_under_every_sampling_and_edge) {
+  const Picture p(13, 9);
+  const std::vector<std::uint8_t> expected = p.premultiplied();
+  for (const PreviewSampling s : {PreviewSampling::nearest, PreviewSampling::bilinear, PreviewSampling::bicubic})
+    for (const PreviewEdge e : {PreviewEdge::repeat, PreviewEdge::wrap, PreviewEdge::transparent}) {
+      DisplacementParams params;
+      params.sampling = s;
+      params.edge = e;
+      EXPECT_EQ(render(p, constant(0, 0), params), expected) << static_cast<int>(s) << "/" << static_cast<int>(e);
+    }
+}
+
+TEST(DisplacementPreview, edges_repeat_wrap_or_go_transparent) {
+  const Picture p(13, 9);
+  const std::vector<std::uint8_t> straight = p.premultiplied();
+  const auto pixel = [&](const std::vector<std::uint8_t>& img, int x, int y) {
+    return std::vector<std::uint8_t>(img.begin() + 4 * (y * p.cols + x), img.begin() + 4 * (y * p.cols + x) + 4);
+  };
+  DisplacementParams params;
+  params.sampling = PreviewSampling::nearest;
+  params.edge = PreviewEdge::repeat;
+  const std::vector<std::uint8_t> repeated = render(p, constant(-40, 0), params);
+  for (int y = 0; y < p.rows; ++y) EXPECT_EQ(pixel(repeated, 7, y), pixel(straight, 0, y));
+  params.edge = PreviewEdge::wrap;
+  EXPECT_EQ(render(p, constant(static_cast<float>(p.cols), 0), params), straight);
+  EXPECT_EQ(pixel(render(p, constant(-3, 2), params), 1, 8), pixel(straight, 11, 1));
+  params.edge = PreviewEdge::transparent;
+  params.sampling = PreviewSampling::bilinear;
+  const std::vector<std::uint8_t> gone = render(p, constant(0, 100), params);
+  EXPECT_EQ(gone, std::vector<std::uint8_t>(gone.size(), 0));
+  params.outside = {255, 0, 0, 255};
+  EXPECT_EQ(pixel(render(p, constant(0, 100), params), 3, 3), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+}
+
+TEST(DisplacementPreview, bilinear_and_bicubic_reproduce_a_ramp_and_scale_applies) {
+  Picture p(16, 4);
+  for (std::size_t k = 0; k < p.bytes.size(); k += 4) {
+    p.bytes[k] = static_cast<std::uint8_t>(8 * ((k / 4) % 16));
+    p.bytes[k + 3] = 255;
+  }
+  for (const PreviewSampling s : {PreviewSampling::bilinear, PreviewSampling::bicubic}) {
+    DisplacementParams params;
+    params.sampling = s;
+    params.scale = 0.5f;
+    const std::vector<std::uint8_t> out = render(p, constant(3, 0), params);  // half a step of 3 px
+    for (int x = 2; x < 12; ++x) EXPECT_EQ(out[static_cast<std::size_t>(4 * x)], 8 * x + 12) << x;
+  }
+  const std::array<float, 4> w = cubic_weights(0.3f);
+  EXPECT_NEAR(w[0] + w[1] + w[2] + w[3], 1.0f, 1e-6);
+}
+
+TEST(DisplacementPreview, keep_alpha_holds_transparent_pixels_and_only_the_visible_rect_is_written) {
+  const Picture p(13, 9);
+  DisplacementParams params;
+  params.keep_alpha = 1;
+  params.sampling = PreviewSampling::nearest;
+  const std::vector<std::uint8_t> out = render(p, constant(1, 0), params);
+  for (std::size_t k = 0; k < out.size(); k += 4)
+    if (p.bytes[k + 3] == 0) EXPECT_EQ(out[k + 3], 0) << k / 4;
+  const IRect visible{2, 3, 6, 20};  // runs off the picture's right edge
+  const std::vector<std::uint8_t> part = render(p, constant(0, 0), {}, visible);
+  const std::vector<std::uint8_t> whole = p.premultiplied();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 17; ++x)
+      for (int c = 0; c < 4; ++c) {
+        const std::uint8_t got = part[static_cast<std::size_t>(4 * (y * 17 + x) + c)];
+        if (x + 3 < p.cols) EXPECT_EQ(got, whole[static_cast<std::size_t>(4 * ((y + 2) * p.cols + x + 3) + c)]);
+        else EXPECT_EQ(got, 0xAB) << "outside the picture is left alone";
+      }
+  std::string error;
+  std::vector<std::uint8_t> small(4);
+  EXPECT_FALSE(render_displacement(p.view(), {}, {}, {0, 0, 9, 13}, small.data(), 4, &error));
+  EXPECT_FALSE(render_displacement({}, {}, {}, {0, 0, 9, 13}, small.data(), 52, &error));
+  EXPECT_FALSE(render_displacement(p.view(), {}, {}, {20, 20, 30, 30}, small.data(), 52, &error));
+}
+
+}  // namespace
+}  // namespace photodoc::preview
