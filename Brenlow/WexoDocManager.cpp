@@ -332,8 +332,9 @@ void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget* canvas) {
     WexoMenuBuilder::apply_window_frame(window, true, frame);
   }
   // The frame asked for is not yet the canvas's size (menu bar, window
-  // manager): the fit follows the drawable the window settles on.
-  canvas->canvas().setFitZoom(1);
+  // manager): the fit follows the drawable the window settles on. A picture
+  // smaller than that opens at 100 % rather than blown up.
+  canvas->canvas().setFitZoomAtMostActualSize();
 }
 
 void WexoDocManager::boot_native_document(WexoSkiaViewWidget* canvas) {

@@ -168,9 +168,10 @@ void WexoSkiaView::divuzApplyPageRect() {
   const double before = fitPointsPerUnit();
   setPageRect(0, 0, width, height);
   const double after = fitPointsPerUnit();
-  if (!fitHeld_ && before > 0 && after > 0) {
+  if (!fitHeld() && before > 0 && after > 0) {
     setZoom(before / after * zoom_, pan_);
   } else {
+    if (after > 0) zoom_ = heldFitZoom();
     notifyCameraChanged();
   }
 }

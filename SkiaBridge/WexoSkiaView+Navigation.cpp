@@ -28,7 +28,7 @@ bool pref_bool(const char* key, bool fallback) {
 void WexoSkiaView::panByViewDelta(WexoPoint delta) {
   pan_.x += delta.x;
   pan_.y += delta.y;
-  fitHeld_ = false;
+  fitHold_ = FitHold::none;
   cacheDirtyFull_ = true;
   notifyCameraChanged();
   setNeedsRender();

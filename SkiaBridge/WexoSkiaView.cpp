@@ -117,12 +117,14 @@ void WexoSkiaView::setFrameSize() {
     // During a live resize the scale comes from the anchor every time, so a
     // pass through a tiny or huge size, where the zoom range clamps, leaves
     // no trace.
-    if (after > 0 && !fitHeld_) {
+    if (after > 0 && fitHold_ == FitHold::none) {
       if (divuzResizeAnchorPPU_ > 0) {
         zoom_ = clamp_zoom(divuzResizeAnchorPPU_ / after);
       } else if (before > 0) {
         zoom_ = clamp_zoom(before / after * zoom_);
       }
+    } else if (after > 0) {
+      zoom_ = heldFitZoom();
     }
   } else {
     updateDrawableSize();
@@ -447,7 +449,7 @@ WexoPoint WexoSkiaView::worldFromView(WexoPoint view) const {
 
 void WexoSkiaView::setZoom(double zoom, WexoPoint pan) {
   bool raster = hasDocument();
-  fitHeld_ = false;
+  fitHold_ = FitHold::none;
   zoom_ = clamp_zoom(zoom);
   pan_ = pan;
   cacheDirtyFull_ = true;
@@ -477,7 +479,20 @@ void WexoSkiaView::fitPage() { setFitZoom(kFitPageZoom); }
 
 void WexoSkiaView::setFitZoom(double zoom) {
   setZoom(zoom, {0, 0});
-  fitHeld_ = true;
+  fitHold_ = FitHold::scale;
+}
+
+void WexoSkiaView::setFitZoomAtMostActualSize() {
+  fitHold_ = FitHold::atMostActualSize;
+  const double zoom = heldFitZoom();
+  setZoom(zoom, {0, 0});
+  fitHold_ = FitHold::atMostActualSize;
+}
+
+double WexoSkiaView::heldFitZoom() const {
+  if (fitHold_ != FitHold::atMostActualSize) return zoom_;
+  const double fit = fitPointsPerUnit();
+  return fit > 1 ? clamp_zoom(1 / fit) : 1;
 }
 
 bool WexoSkiaView::rulerZoom(double* zoom, double* originX, double* originY) const {

@@ -146,7 +146,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // way while the drawable changes size (the window settling, the user
   // resizing it) until the camera is changed otherwise.
   void setFitZoom(double zoom);
-  bool fitHeld() const { return fitHeld_; }
+  // Fitted, but never above one view point per picture pixel: a picture
+  // smaller than the view shows at 100 %. Held like `setFitZoom`.
+  void setFitZoomAtMostActualSize();
+  bool fitHeld() const { return fitHold_ != FitHold::none; }
   bool rulerZoom(double* zoom, double* originX, double* originY) const;
   double zoomPercent() const;
   // Zooms by `factor` keeping the world point under the view point put.
@@ -650,7 +653,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   double docW_ = 0, docH_ = 0;
   double zoom_ = 1.0;
   WexoPoint pan_;
-  bool fitHeld_ = false;
+  // How the camera follows the drawable and the page while a fit is held.
+  enum class FitHold { none, scale, atMostActualSize };
+  FitHold fitHold_ = FitHold::none;
+  // The zoom a held fit gives at the current drawable and page.
+  double heldFitZoom() const;
   // View points per document pixel at the start of a live resize; 0 outside one.
   double divuzResizeAnchorPPU_ = 0;
 

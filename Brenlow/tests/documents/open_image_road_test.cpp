@@ -35,17 +35,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Large enough that one device pixel per pixel lies within the zoom range of the window.
+// Large enough that one device pixel per pixel lies within the zoom range of
+// the window, and smaller than the window, so it opens at 100 %.
 constexpr int kWidth = 120;
 constexpr int kHeight = 80;
 
 // Every pixel its own colour, so a shifted or scaled picture shows.
 QRgb source_pixel(int x, int y) { return qRgb(x * 2, y * 3, (x * 7 + y * 13) & 0xFF); }
 
-std::filesystem::path write_test_png(const std::filesystem::path& dir) {
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) image.setPixel(x, y, source_pixel(x, y));
+std::filesystem::path write_test_png(const std::filesystem::path& dir, int width = kWidth, int height = kHeight) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, source_pixel(x, y));
   }
   std::filesystem::path path = dir / "pattern.png";
   EXPECT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
@@ -71,7 +72,8 @@ class OpenImageRoad : public ::testing::Test {
   // Opens `path` as if named on the command line and waits for its window's boot.
   Document* open_and_boot(const std::filesystem::path& path) {
     delegate_->application_openURLs({path});
-    delegate_->applicationDidFinishLaunching();
+    if (!launched_) delegate_->applicationDidFinishLaunching();
+    launched_ = true;
     run_events_until([&] { return !delegate_->doc_controller.documents().empty(); }, 5000ms);
     if (delegate_->doc_controller.documents().empty()) return nullptr;
     Document* document = delegate_->doc_controller.documents().front();
@@ -85,6 +87,7 @@ class OpenImageRoad : public ::testing::Test {
   korvi::testing::TempDir dir_;
   std::unique_ptr<AppDelegate> delegate_;
   std::vector<std::string> errors_;
+  bool launched_ = false;
 };
 
 TEST_F(OpenImageRoad, a_png_opens_in_its_window_and_the_canvas_shows_its_pixels) {
@@ -105,9 +108,16 @@ TEST_F(OpenImageRoad, a_png_opens_in_its_window_and_the_canvas_shows_its_pixels)
 
   skiabridge::WexoSkiaViewWidget* widget = controller.main_skia_view;
   skiabridge::WexoSkiaView& canvas = widget->canvas();
-  EXPECT_DOUBLE_EQ(canvas.zoom(), 1) << "the window opens at fit-to-window zoom";
+  // Smaller than the window, the picture opens at 100 %, not enlarged.
+  EXPECT_NEAR(canvas.zoomPercent(), 100, 1e-9);
+  EXPECT_NE(window->windowTitle().toStdString().find(" @ 100%"), std::string::npos)
+      << window->windowTitle().toStdString();
 
   // At fit-to-window zoom the picture fills the canvas along one side, centred.
+  controller.zoom_to_fit();
+  canvas.renderNow();
+  run_events_for(20ms);
+  EXPECT_DOUBLE_EQ(canvas.zoom(), 1);
   QImage fitted = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
   double scale = canvas.fitPointsPerUnit();
   ASSERT_GT(scale, 1);
@@ -171,7 +181,7 @@ TEST_F(OpenImageRoad, a_history_step_refreshes_what_it_changed_and_marks_the_doc
   EXPECT_TRUE(document->isDocumentEdited());
   EXPECT_TRUE(document->windowController()->isWindowModified());
   skiabridge::WexoSkiaView& canvas = widget->canvas();
-  double scale = canvas.fitPointsPerUnit();
+  const double scale = canvas.fitPointsPerUnit() * canvas.zoom();
   QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
   int gx = static_cast<int>((widget->width() - kWidth * scale) / 2 + 0.5 * scale);
   int gy = static_cast<int>((widget->height() - kHeight * scale) / 2 + 0.5 * scale);
@@ -182,26 +192,42 @@ TEST_F(OpenImageRoad, a_history_step_refreshes_what_it_changed_and_marks_the_doc
 }
 
 TEST_F(OpenImageRoad, the_opened_page_stays_whole_when_the_window_settles_smaller) {
-  Document* document = open_and_boot(write_test_png(dir_.path()));
-  ASSERT_NE(document, nullptr);
-  WexoDocWindowController* window = document->windowController();
-  skiabridge::WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
-  skiabridge::WexoSkiaView& canvas = widget->canvas();
-  // What a window manager does to a frame that does not fit beside its
-  // decorations, or a menu bar laid out late: the canvas ends up smaller.
-  window->resize(400, 300);
-  run_events_until([&] { return widget->height() < 300; }, 2000ms);
-  run_events_for(50ms);
-  const auto page = page_on_drawable(canvas, kWidth, kHeight);
-  EXPECT_GE(page[0], -1e-9);
-  EXPECT_GE(page[1], -1e-9);
-  EXPECT_LE(page[2], canvas.drawableWidth() + 1e-9);
-  EXPECT_LE(page[3], canvas.drawableHeight() + 1e-9);
-  EXPECT_DOUBLE_EQ(canvas.zoom(), 1) << "the page still fills the canvas along one side";
-  // The window's title follows the new scale.
-  const std::string percent = platform::format_trimmed(canvas.zoomPercent(), 1) + "%";
-  EXPECT_NE(window->windowTitle().toStdString().find(percent), std::string::npos)
-      << window->windowTitle().toStdString() << " should show " << percent;
+  // One picture smaller than the settled canvas, one larger than the screen.
+  struct Case {
+    const char* name;
+    int width, height;
+    bool fitted;
+  } cases[] = {{"small", kWidth, kHeight, false}, {"large", 1000, 700, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    korvi::testing::TempDir dir;
+    Document* document = open_and_boot(write_test_png(dir.path(), c.width, c.height));
+    ASSERT_NE(document, nullptr);
+    WexoDocWindowController* window = document->windowController();
+    skiabridge::WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
+    skiabridge::WexoSkiaView& canvas = widget->canvas();
+    // What a window manager does to a frame that does not fit beside its
+    // decorations, or a menu bar laid out late: the canvas ends up smaller.
+    window->resize(400, 300);
+    run_events_until([&] { return widget->height() < 300; }, 2000ms);
+    run_events_for(50ms);
+    const auto page = page_on_drawable(canvas, c.width, c.height);
+    EXPECT_GE(page[0], -1e-9);
+    EXPECT_GE(page[1], -1e-9);
+    EXPECT_LE(page[2], canvas.drawableWidth() + 1e-9);
+    EXPECT_LE(page[3], canvas.drawableHeight() + 1e-9);
+    if (c.fitted) {
+      EXPECT_DOUBLE_EQ(canvas.zoom(), 1) << "the page still fills the canvas along one side";
+    } else {
+      EXPECT_NEAR(canvas.zoomPercent(), 100, 1e-9) << "the page still shows at 100 %";
+    }
+    // The window's title follows the new scale.
+    const std::string percent = platform::format_trimmed(canvas.zoomPercent(), 1) + "%";
+    EXPECT_NE(window->windowTitle().toStdString().find(percent), std::string::npos)
+        << window->windowTitle().toStdString() << " should show " << percent;
+    document->windowController()->close();
+    run_events_until([&] { return delegate_->doc_controller.documents().empty(); }, 3000ms);
+  }
 }
 
 TEST_F(OpenImageRoad, a_drag_through_the_smallest_window_keeps_the_users_zoom) {

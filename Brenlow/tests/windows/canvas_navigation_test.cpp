@@ -1,6 +1,7 @@
 // Moving about the canvas of a document window: View ▸ Fit In Window and its
 // chord, the wheel with and without Shift, and the page frame that follows
-// the document's size through Image Size, Canvas Size, Rotate and undo.
+// the document's size through Image Size, Canvas Size, Rotate and undo, and
+// the zoom the status row and the title show after such a change.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -9,7 +10,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -17,9 +20,15 @@
 #include <string>
 
 #include "Brenlow/Document.h"
+#include "Brenlow/ViewController.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/models/dialogs/WexoCanvasSizeDialog.h"
+#include "Brenlow/models/dialogs/WexoImageSizeDialog.h"
+#include "Brenlow/models/window-controller/WexoImageGeometry.h"
+#include "Brenlow/models/window-state/SVGBottomPanelVM.h"
+#include "Brenlow/views/WexoStatusBarView.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/tests/page_on_drawable.h"
@@ -249,6 +258,59 @@ TEST_F(CanvasNavigation, the_page_follows_size_changes_and_their_undo_at_the_sca
         }
       }
     }
+  }
+}
+
+TEST_F(CanvasNavigation, after_image_size_and_canvas_size_the_field_readout_and_title_show_the_new_zoom) {
+  WexoStatusBarView* status = ViewController::of(window_)->status_bar;
+  ASSERT_TRUE(status);
+  status->setStatusMode(WexoStatusMode::zoom_level);
+  struct Change {
+    const char* name;
+    bool fit_first;  // else the fit the window opened with holds
+    std::function<void(WexoImageGeometry&)> apply;
+    int cols, rows;
+  };
+  const Change changes[] = {
+      {"Image Size", false,
+       [](WexoImageGeometry& g) {
+         WexoImageSizeValues values;
+         values.cols = 1000;
+         values.rows = 700;
+         values.dpi = 72;
+         g.applyImageSize(values);
+       },
+       1000, 700},
+      {"Canvas Size", true,
+       [](WexoImageGeometry& g) {
+         WexoCanvasSizeValues values;
+         values.cols = 300;
+         values.rows = 100;
+         values.backgroundRGB = 0xFFFFFF;
+         g.applyCanvasSize(values);
+       },
+       300, 100},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    if (change.fit_first) controller().zoom_to_fit();
+    for (int i = 0; i < 3; ++i) settle();
+    ASSERT_TRUE(canvas().fitHeld());
+    const double before = canvas().zoomPercent();
+    change.apply(controller().image_geometry());
+    for (int i = 0; i < 3; ++i) settle();
+    ASSERT_EQ(model().cols(), change.cols);
+    ASSERT_EQ(model().rows(), change.rows);
+    // The fit the zoom is measured from moved: a new percentage.
+    const double now = canvas().zoomPercent();
+    ASSERT_GT(std::fabs(now - before), 1);
+    const std::string shown = std::to_string(std::lround(now)) + "%";
+    EXPECT_NEAR(controller().svg_bottom_panel_sui_vm->svg_zoom(), now, 0.01);
+    EXPECT_EQ(status->zoomField()->text().toStdString(), shown);
+    EXPECT_EQ(status->statusMenuButton()->text().toStdString(), "Zoom: " + shown);
+    const std::string percent = platform::format_trimmed(now, 1) + "%";
+    EXPECT_NE(window_->windowTitle().toStdString().find(" @ " + percent), std::string::npos)
+        << window_->windowTitle().toStdString() << " should show " << percent;
   }
 }
 

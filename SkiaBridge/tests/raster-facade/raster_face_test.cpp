@@ -231,6 +231,67 @@ TEST_F(RasterFace, a_fitted_page_stays_whole_when_the_drawable_shrinks_until_the
   canvas_->unbindDivuzDocument();
 }
 
+TEST_F(RasterFace, the_opening_fit_never_enlarges_a_picture_past_100_percent) {
+  // The view is 120 x 80 points at one device pixel per point.
+  struct Case {
+    const char* what;
+    int width, height;
+    double percent;
+  } cases[] = {
+      {"smaller on both sides", 40, 20, 100},
+      {"equal to the view", 120, 80, 100},
+      {"larger, fitted by its height", 100, 160, 50},
+      {"larger, fitted by its width", 240, 40, 50},
+      {"very wide, fitted by its width", 1200, 10, 10},
+      // The zoom range is 0.1 to 256 times the fit: a tiny picture shows as
+      // close to 100 % as that allows.
+      {"tiny", 1, 1, 800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_.width = 120;
+    host_.height = 80;
+    auto document = red_document(c.width, c.height);
+    canvas_->bindDivuzDocument(document.get());
+    canvas_->setFrameSize();
+    canvas_->setZoom(3, {15, -7});
+    canvas_->setFitZoomAtMostActualSize();
+    EXPECT_TRUE(canvas_->fitHeld());
+    EXPECT_NEAR(canvas_->zoomPercent(), c.percent, 1e-9);
+    // Centred on the view.
+    const auto page = page_on_drawable(*canvas_, c.width, c.height);
+    EXPECT_NEAR(page[0] + page[2], 120, 1e-9);
+    EXPECT_NEAR(page[1] + page[3], 80, 1e-9);
+    canvas_->unbindDivuzDocument();
+  }
+}
+
+TEST_F(RasterFace, the_opening_fit_holds_while_the_view_settles_until_the_camera_moves) {
+  auto document = red_document(40, 20);
+  canvas_->bindDivuzDocument(document.get());
+  canvas_->setFitZoomAtMostActualSize();
+  ASSERT_NEAR(canvas_->zoomPercent(), 100, 1e-9);
+  // The window settles smaller than the picture: now it is fitted.
+  host_.width = 30;
+  host_.height = 60;
+  canvas_->setFrameSize();
+  EXPECT_NEAR(canvas_->zoomPercent(), 75, 1e-9);
+  // And larger again: back at 100 %, never above.
+  host_.width = 400;
+  host_.height = 300;
+  canvas_->setFrameSize();
+  EXPECT_NEAR(canvas_->zoomPercent(), 100, 1e-9);
+  // The user's own zoom ends the hold; Fit On Screen's fit enlarges.
+  canvas_->setZoom(canvas_->zoom() * 2, {0, 0});
+  EXPECT_FALSE(canvas_->fitHeld());
+  host_.width = 200;
+  canvas_->setFrameSize();
+  EXPECT_NEAR(canvas_->zoomPercent(), 200, 1e-9);
+  canvas_->setFitZoom(1);
+  EXPECT_NEAR(canvas_->zoomPercent(), 500, 1e-9);
+  canvas_->unbindDivuzDocument();
+}
+
 TEST_F(RasterFace, a_live_resize_keeps_the_scale_it_started_with_through_any_size) {
   auto document = red_document(40, 20);
   canvas_->bindDivuzDocument(document.get());
