@@ -95,9 +95,11 @@ TEST(FilterGalleryProxy, a_failing_chain_gives_its_sentence_and_other_failures_n
   ASSERT_NE(proxy, nullptr);
   std::int32_t width = 7;
   std::string error;
-  EXPECT_FALSE(proxy->renderChain({effect("solarize"), effect("liquify")}, &width, nullptr, nullptr, nullptr, &error));
+  photodoc::FilterEffect broken = effect("liquify");
+  broken.blobs["mesh"] = "not-a-mesh";
+  EXPECT_FALSE(proxy->renderChain({effect("solarize"), broken}, &width, nullptr, nullptr, nullptr, &error));
   EXPECT_EQ(width, 0);
-  EXPECT_EQ(error, "Liquify (effect, channel 0): Liquify is not available yet");
+  EXPECT_EQ(error, "Liquify (effect, channel 0): kernel \"liquify\": liquify: the mesh argument is not base64");
 
   auto indexed = photodoc::DivuzDocument::create(photodoc::Mode::Indexed, 10, 10, false);
   EXPECT_EQ(WexoFilterGalleryProxy::initWithDocument(*indexed, active(*indexed), 0), nullptr);

@@ -113,7 +113,12 @@ TEST(IconFiles, icns_holds_ten_png_elements) {
   fixtures::write(dir / "a.icns", icns);
   std::string listing, why;
   ASSERT_TRUE(korvi::testing::run_program_output({"icns2png", "-l", (dir / "a.icns").string()}, &listing, {}, &why)) << why;
-  EXPECT_NE(listing.find("10 images"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("10 elements total"), std::string::npos) << listing;
+  std::size_t at = 0;
+  for (const std::string& type : types) {
+    at = listing.find("'" + type + "'", at);
+    ASSERT_NE(at, std::string::npos) << type << " is not listed in order:\n" << listing;
+  }
 }
 
 }  // namespace
