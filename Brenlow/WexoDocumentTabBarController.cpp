@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <chrono>
 #include <filesystem>
@@ -110,6 +111,8 @@ WexoDocumentTabBarController::WexoDocumentTabBarController(Document* owner, QWid
 }
 
 WexoDocumentTabBarController::~WexoDocumentTabBarController() { disconnect(focus_connection_); }
+
+Document* WexoDocumentTabBarController::owner() const { return owner_; }
 
 std::string WexoDocumentTabBarController::tab_identifier(const Document* document) {
   return std::to_string(reinterpret_cast<std::uintptr_t>(document));

@@ -28,7 +28,7 @@ class WexoDocumentTabBarController : public QObject {
   ~WexoDocumentTabBarController() override;
 
   WexoDocumentTabBarView* bar() const { return bar_; }
-  Document* owner() const { return owner_; }
+  Document* owner() const;
 
   void schedule_refresh();
   void refresh();
