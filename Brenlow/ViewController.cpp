@@ -3,7 +3,9 @@
 #include <QBoxLayout>
 #include <QMainWindow>
 
+#include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoDocumentTabBarController.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
 #include "Brenlow/views/WexoGPURulerContainerView.h"

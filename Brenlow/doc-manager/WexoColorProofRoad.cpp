@@ -1,6 +1,7 @@
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -10,6 +11,7 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/window-controller/WexoProofPreview.h"

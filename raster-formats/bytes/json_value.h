@@ -30,7 +30,7 @@ struct JsonValue {
   static JsonValue of(bool value);
   static JsonValue of(double value);
   static JsonValue of(std::string value);
-  static JsonValue of(const char* value) { return of(std::string(value)); }
+  static JsonValue of(const char* value);
   static JsonValue array();
   static JsonValue object();
 
@@ -61,6 +61,8 @@ struct JsonMember {
   std::string key;
   JsonValue value;
 };
+
+inline JsonValue JsonValue::of(const char* value) { return of(std::string(value)); }
 
 // Member lookups with defaults: a missing member or one of another kind
 // gives the default (json_number takes NaN as a number).

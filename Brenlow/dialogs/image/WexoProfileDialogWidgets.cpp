@@ -1,6 +1,7 @@
 #include "Brenlow/dialogs/image/WexoProfileDialogWidgets.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
 #include <QFrame>
