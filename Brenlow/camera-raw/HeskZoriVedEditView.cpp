@@ -51,6 +51,7 @@ constexpr int kDragEdgeMin = 512;
 constexpr int kDragEdgeMax = 1024;
 constexpr int kScopeSourceEdge = 256;
 constexpr const char* kCollapsedSectionsKey = "HeskRawPanelCollapsedSections";
+constexpr const char* kScopeHiddenKey = "HeskRawPanelScopeHidden";
 
 // The zoom tool's cursor, a magnifier with a plus (or a minus), drawn here.
 QCursor zoom_cursor(bool out) {
@@ -83,6 +84,23 @@ struct StraightenCache {
       if (!turned) turned = image;
     }
     return turned;
+  }
+};
+
+// The image corrected for its lens, kept for the last image and correction
+// asked (a correction is known by the counter of its computation).
+struct LensCache {
+  raw::HeskImageRef base, corrected;
+  std::uint64_t key = 0;
+  raw::HeskImageRef get(const raw::HeskImageRef& image, const raw::HeskLensCorrection* lens, std::uint64_t lensKey) {
+    if (!image || !lens) return image;
+    if (image != base || lensKey != key) {
+      base = image;
+      key = lensKey;
+      corrected = raw::HeskApplyLensCorrection(image, *lens);
+      if (!corrected) corrected = image;
+    }
+    return corrected;
   }
 };
 
@@ -184,8 +202,9 @@ std::string raw_caption(const KorviRawImage& raw) {
 }
 
 // The develop record of the window's develop values.
-raw::HeskAdjustValues develop_values(const HeskDevelopState& state) {
+raw::HeskAdjustValues develop_values(const HeskDevelopState& state, int cmykDebug = 0) {
   raw::HeskAdjustValues v;
+  v.cmykDebug = cmykDebug;
   std::copy(state.adjust.begin(), state.adjust.end(), v.adjust.begin());
   v.preserveColors = state.preserveColors;
   v.printSimulation = state.printSimulation;
@@ -233,6 +252,11 @@ struct HeskZoriVedEditView::Shared {
   int hostLUTSize = 0;
   // The preview and scope rasters turned by the straighten angle.
   StraightenCache straightenSource, straightenScope;
+  // The lens correction while it is on (none when off), its counter, and
+  // the preview and scope rasters corrected.
+  std::shared_ptr<const raw::HeskLensCorrection> lens;
+  std::uint64_t lensKey = 0;
+  LensCache lensSource, lensScope;
 
   void adopt(const raw::HeskImageRef& image, bool isFull) {
     raw::HeskImageRef preview = image;
@@ -262,8 +286,10 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   if (const std::optional<std::string> xmp = CameraRawDocuments::developStateXMPForURL(url_, nullptr))
     controls_.applyInitialXMP(*xmp);
   collapsed_ = std::uint32_t(platform::UserDefaults::shared().get_int(kCollapsedSectionsKey, 0)) & 0xFFFu;
+  scopeHidden_ = platform::UserDefaults::shared().get_bool(kScopeHiddenKey, false);
   setMouseTracking(true);
   controls_.onChanged = [this] {
+    refreshLensCorrection();
     // Noise reduction is part of the decode: a change decodes again.
     if (controls_.effectiveDenoise() != decodeDenoise_) {
       restartDecodeForBase();
@@ -488,7 +514,7 @@ void HeskZoriVedEditView::startDecode() {
 void HeskZoriVedEditView::renderPreview(bool interactive) {
   const std::uint64_t generation = ++shared_->generation;
   std::shared_ptr<Shared> shared = shared_;
-  const raw::HeskAdjustValues v = develop_values(controls_.state());
+  const raw::HeskAdjustValues v = develop_values(controls_.state(), cmykDebug_);
   const bool preserve = controls_.state().preserveHighlights;
   const float straighten = controls_.state().straightenDeg;
   // Crop mode shows the whole picture under the crop's frame.
@@ -517,6 +543,8 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
       }
       scope = shared->scopeSource;
       // Only this queue touches the preview's and the scope's caches.
+      source = shared->lensSource.get(source, shared->lens.get(), shared->lensKey);
+      scope = shared->lensScope.get(scope, shared->lens.get(), shared->lensKey);
       source = shared->straightenSource.get(source, straighten);
       scope = shared->straightenScope.get(scope, straighten);
       if (!uncropped) {
@@ -559,7 +587,7 @@ void HeskZoriVedEditView::previewArrived(QImage image, std::vector<float> before
   developed_ = std::move(image);
   developedUncropped_ = uncropped;
   if (onCurveHistograms && !before.empty()) onCurveHistograms(before, after);
-  if (onScopeHistogram && !chroma.empty()) onScopeHistogram(chroma, 256);
+  if (onScopeHistogram && !chroma.empty() && !scopeHidden_) onScopeHistogram(chroma, 256);
   update();
 }
 
@@ -579,6 +607,7 @@ HeskRawLayout HeskZoriVedEditView::currentLayout() const {
   in.height = height();
   in.panelScroll = panelScroll_;
   in.collapsedSections = collapsed_;
+  in.panelRowsHidden = panelRowsHidden_;
   return HeskComputeRawLayout(in);
 }
 
@@ -625,16 +654,142 @@ void HeskZoriVedEditView::toggleSection(int section) {
 }
 
 void HeskZoriVedEditView::toggleSectionEye(int section) {
-  controls_.toggleSectionBypass(HeskPanelSectionBypassBit(section));
+  if (section == kHeskVectorscope) {
+    scopeHidden_ = !scopeHidden_;
+    platform::UserDefaults::shared().set(kScopeHiddenKey, scopeHidden_);
+    // A hidden scope is handed an empty picture; a shown one the next develop.
+    if (scopeHidden_) {
+      if (onScopeHistogram) onScopeHistogram({}, 0);
+    } else {
+      renderPreview();
+    }
+    update();
+    return;
+  }
+  if (section == kHeskHSLCurves) {
+    controls_.setHSLEnabledAsStep(!controls_.state().hslEnabled);
+  } else if (section == kHeskColorGrading && !controls_.state().wheelsEnabled) {
+    controls_.enableWheelsAsStep();
+  } else if (section >= 0 && section < kHeskPanelSections && section != kHeskLensCorrections && section != kHeskCrop) {
+    controls_.toggleSectionBypass(HeskPanelSectionBypassBit(section));
+  }
   update();
+}
+
+void HeskZoriVedEditView::setPanelRowsHidden(bool hidden) {
+  if (hidden == panelRowsHidden_) return;
+  panelRowsHidden_ = hidden;
+  panelScrolled();
+}
+
+std::string HeskZoriVedEditView::activeToolID() const {
+  if (cropMode_) return "crop";
+  if (straightenMode_) return "straighten";
+  return "zoom";
+}
+
+void HeskZoriVedEditView::armTool(const std::string& tool) {
+  if (tool == "crop") {
+    straightenMode_ = lineActive_ = false;
+    enterCropMode();
+  } else if (tool == "straighten") {
+    cancelCropMode();
+    straightenMode_ = true;
+    lineActive_ = false;
+  } else {
+    cancelCropMode();
+    straightenMode_ = lineActive_ = false;
+  }
+  refreshCursor();
+  update();
+}
+
+double HeskZoriVedEditView::croppedPictureAspect() const {
+  if (!developedUncropped_ || developed_.isNull() || developed_.height() <= 0) return 0;
+  return double(developed_.width()) / developed_.height();
+}
+
+void HeskZoriVedEditView::applyCropPreset(int preset) {
+  if (preset < 0 || preset > 8) return;
+  enterCropMode();
+  editPreset_ = preset;
+  static constexpr double kRatios[] = {0, 0, 0, 1, 1.25, 1.4, 1.5, 1.3333334, 1.7777778};
+  double ratio = kRatios[preset];
+  if (preset == 0) ratio = cameraAspect_ > 0 ? cameraAspect_ : 0;
+  const double picture = croppedPictureAspect() > 0 ? croppedPictureAspect()
+                         : rasterWidth_ > 0 && !developed_.isNull() ? double(developed_.width()) / developed_.height()
+                                                                  : 0;
+  if (preset == 1 || (preset == 0 && ratio <= 0)) {
+    // The picture's own aspect: the whole frame.
+    editCrop_ = {0, 0, 1, 1};
+    update();
+    return;
+  }
+  if (preset == 2 || ratio <= 0 || picture <= 0) {
+    update();
+    return;
+  }
+  // Sides in picture-height units: the crop's width is w * picture.
+  std::array<float, 4>& c = editCrop_;
+  const bool landscape = (c[2] - c[0]) * picture >= (c[3] - c[1]);
+  const double want = landscape ? ratio : 1 / ratio;  // width over height in pixels
+  const double cx = (c[0] + c[2]) / 2, cy = (c[1] + c[3]) / 2;
+  double h = 1, w = want / picture;
+  if (w > 1) h = 1 / w, w = 1;
+  const double left = std::clamp(cx - w / 2, 0.0, 1 - w), top = std::clamp(cy - h / 2, 0.0, 1 - h);
+  c = {float(left), float(top), float(left + w), float(top + h)};
+  update();
+}
+
+void HeskZoriVedEditView::swapCropAspect() {
+  enterCropMode();
+  const double picture = croppedPictureAspect();
+  if (picture <= 0) return;
+  std::array<float, 4>& c = editCrop_;
+  // The frame's pixel sides exchanged, shrunk to fit the picture.
+  double w = (c[3] - c[1]) / picture, h = (c[2] - c[0]) * picture;
+  const double fit = std::min({1.0, 1 / w, 1 / h});
+  w *= fit, h *= fit;
+  const double cx = (c[0] + c[2]) / 2, cy = (c[1] + c[3]) / 2;
+  const double left = std::clamp(cx - w / 2, 0.0, 1 - w), top = std::clamp(cy - h / 2, 0.0, 1 - h);
+  c = {float(left), float(top), float(left + w), float(top + h)};
+  update();
+}
+
+void HeskZoriVedEditView::refreshLensCorrection() {
+  const HeskDevelopState& s = controls_.state();
+  std::shared_ptr<const raw::HeskLensCorrection> lens;
+  std::string display;
+  if (s.lensEnabled) {
+    raw::HeskLensSettings settings;
+    settings.enabled = true;
+    settings.automatic = s.lensAuto;
+    settings.profileName = s.lensProfileName;
+    settings.distortionAmount = s.adjust[16] / 100;
+    settings.vignettingAmount = s.adjust[17] / 100;
+    settings.tcaAmount = s.adjust[18] / 100;
+    std::string used;
+    const raw::HeskLensCorrection corr = raw::HeskLensCorrectionForFile(url_.string(), settings, &used, &display);
+    if (used.empty()) display.clear();
+    if (corr.hasDistortion || corr.hasTCA || corr.hasVignetting)
+      lens = std::make_shared<const raw::HeskLensCorrection>(corr);
+  }
+  lensDisplay_ = display;
+  std::lock_guard<std::mutex> hold(shared_->lock);
+  // Unchanged when off before and after; else a new counter for the caches.
+  if (!lens && !shared_->lens) return;
+  shared_->lens = lens;
+  ++shared_->lensKey;
 }
 
 void HeskZoriVedEditView::enterCropMode() {
   if (cropMode_) return;
   cropMode_ = true;
   cropHandle_ = -1;
+  cropRotating_ = false;
   straightenMode_ = lineActive_ = false;
   editCrop_ = controls_.state().crop;
+  editPreset_ = controls_.state().cropPreset;
   refreshCursor();
   renderPreview();
   update();
@@ -644,7 +799,9 @@ void HeskZoriVedEditView::cancelCropMode() {
   if (!cropMode_) return;
   cropMode_ = false;
   cropHandle_ = -1;
+  cropRotating_ = false;
   editCrop_ = controls_.state().crop;
+  editPreset_ = controls_.state().cropPreset;
   refreshCursor();
   renderPreview();
   update();
@@ -655,11 +812,13 @@ void HeskZoriVedEditView::commitCrop() {
   const std::array<float, 4> edges = editCrop_;
   cropMode_ = false;
   cropHandle_ = -1;
+  cropRotating_ = false;
   refreshCursor();
   // An unchanged crop renders the cropped preview again itself.
-  if (edges == controls_.state().crop) renderPreview();
-  controls_.setCrop(edges[0], edges[1], edges[2], edges[3]);
+  if (edges == controls_.state().crop && editPreset_ == controls_.state().cropPreset) renderPreview();
+  controls_.setCrop(edges[0], edges[1], edges[2], edges[3], editPreset_);
   editCrop_ = controls_.state().crop;
+  editPreset_ = controls_.state().cropPreset;
   update();
 }
 
@@ -715,6 +874,12 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
     g.save();
     g.setClipRect(L.previewRect);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (cropRotating_ && rotDelta_ != 0) {
+      // The turn being dragged, shown on the picture until it is developed.
+      g.translate(target.center());
+      g.rotate(rotDelta_);
+      g.translate(-target.center());
+    }
     g.drawImage(target, picture);
     g.restore();
     ++presented_;
@@ -757,11 +922,17 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
     g.restore();
   }
   const QRectF area = L.previewRect.adjusted(12, 12, -12, -12);
-  if (!status_.empty()) {
+  std::string status = status_;
+  if (cropRotating_)
+    status = "Rotate " + platform::format_fixed(cropRotationTotalDeg(), 1) + "°";
+  else if (cropMode_)
+    status = "Crop — drag the rect, Return applies, Esc cancels";
+  if (!status.empty()) {
     g.setPen(QColor(220, 220, 220));
-    const QRectF pill(area.left() + 8, area.bottom() - 32, 260, 24);
+    const double w = std::max(260, g.fontMetrics().horizontalAdvance(QString::fromStdString(status)) + 20);
+    const QRectF pill(area.left() + 8, area.bottom() - 32, w, 24);
     g.fillRect(pill, QColor(0, 0, 0, 160));
-    g.drawText(pill, Qt::AlignCenter, QString::fromStdString(status_));
+    g.drawText(pill, Qt::AlignCenter, QString::fromStdString(status));
   }
   if (!probe_.empty()) {
     g.setPen(QColor(220, 220, 220));
@@ -774,6 +945,14 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   state.pressedButton = pressedButton_;
   state.dragIndex = dragIndex_;
   state.cropMode = cropMode_;
+  state.cropPreset = cropMode_ ? editPreset_ : controls_.state().cropPreset;
+  state.cameraAspect = cameraAspect_;
+  state.lensDisplay = lensDisplay_;
+  state.cmykDebug = cmykDebug_;
+  state.scopeEyeOpen = !scopeHidden_;
+  state.activeTool = activeToolID();
+  state.hslActiveMode = hsl_.mode;
+  state.hslActiveIndex = hsl_.index;
   state.title = header_;
   state.cameraLine = cameraLine_;
   HeskDrawDevelopPanel(g, L, state, font());
@@ -825,7 +1004,17 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     cropAnchor_ = p;
     cropAt0_ = editCrop_;
     const int handle = crop_handle_at(p, frame);
-    cropHandle_ = handle == 9 ? -1 : handle;
+    if (handle == 9) {
+      // Outside the frame a drag turns the picture about the frame's centre.
+      cropRotating_ = true;
+      rotCentre_ = frame.center();
+      rotStartDeg_ = controls_.state().straightenDeg;
+      rotDelta_ = 0;
+      rotAnchor_ = std::atan2(p.y() - rotCentre_.y(), p.x() - rotCentre_.x()) * 180 / std::numbers::pi;
+      cropHandle_ = -1;
+    } else {
+      cropHandle_ = handle;
+    }
     update();
     return;
   }
@@ -856,6 +1045,13 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     update();
     return;
   }
+  for (int i = 0; i < 3; ++i) {
+    if (HeskRectContains(HeskHeaderToolRect(L, i), p)) {
+      pressedButton_ = 25 + i;
+      update();
+      return;
+    }
+  }
   if (HeskRectContains(L.resetAllButton, p)) {
     pressedButton_ = 1;
     update();
@@ -867,12 +1063,55 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     update();
     return;
   }
-  for (const int code : {7, 8, 9, 11, 31, 56}) {
+  if (const int row = HeskHitHSLRow(L, p); row >= 0) {
+    hslGesturePress(row, p, clicks, mods & Qt::AltModifier, L);
+    return;
+  }
+  if (const HeskWheelHit hit = HeskHitGradeWheel(L, p); hit.wheel >= 0) {
+    const int slot = kHeskWheelSlots[hit.wheel];
+    const QRectF bar = L.wheelLumaRects[std::size_t(hit.wheel)];
+    const auto bar_value = [&](double x) {
+      const double t = std::clamp((x - bar.left()) / std::max(bar.width(), 1.0), 0.0, 1.0);
+      return float(std::round((2 * t - 1) * 2 * 100) / 100);
+    };
+    if (clicks >= 2) {
+      wheelDragging_ = lumaDragging_ = false;
+      controls_.recentreWheel(slot, hit.bar);
+    } else if (hit.bar) {
+      controls_.beginGesture();
+      lumaDragging_ = true;
+      lumaWheel_ = hit.wheel;
+      controls_.setWheelLumaLive(slot, bar_value(p.x()));
+    } else {
+      controls_.beginGesture();
+      wheelDragging_ = true;
+      wheelSlot_ = slot;
+      wheelFrom_ = p;
+      wheelRadius_ = std::max(L.wheelRects[std::size_t(hit.wheel)].width() * 0.5 * 0.8, 1.0);
+      wheelX0_ = controls_.state().wheels[std::size_t(slot)];
+      wheelY0_ = controls_.state().wheels[std::size_t(4 + slot)];
+    }
+    update();
+    return;
+  }
+  // The lens profile, preset and LUT buttons have no chooser in this
+  // window: they are drawn disabled and take no press.
+  for (const int code : {7, 8, 9, 22, 11, 31, 44}) {
     if (HeskRectContains(HeskButtonRect(L, code), p)) {
       pressedButton_ = code;
       update();
       return;
     }
+  }
+  if (const int code = HeskHitCropButton(L, p)) {
+    pressedButton_ = code;
+    update();
+    return;
+  }
+  if (HeskRectContains(L.separationDebugRow, p)) {
+    pressedButton_ = 12;
+    update();
+    return;
   }
   for (int i = 0; i < kHeskSliders; ++i) {
     if (!HeskRectContains(L.sliderRows[std::size_t(i)], p)) continue;
@@ -892,7 +1131,30 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
 
 void HeskZoriVedEditView::pointerDrag(QPointF p) {
   const HeskRawLayout L = currentLayout();
-  if (cropHandle_ >= 0) {
+  if (cropRotating_) {
+    if (std::hypot(p.x() - rotCentre_.x(), p.y() - rotCentre_.y()) >= 12) {
+      double turn = std::atan2(p.y() - rotCentre_.y(), p.x() - rotCentre_.x()) * 180 / std::numbers::pi - rotAnchor_;
+      while (turn > 180) turn -= 360;
+      while (turn <= -180) turn += 360;
+      const float delta = std::clamp(float(rotStartDeg_ + turn), -45.0f, 45.0f) - rotStartDeg_;
+      if (std::abs(delta - rotDelta_) >= 0.005f) {
+        rotDelta_ = delta;
+        update();
+      }
+    }
+  } else if (hsl_.mode >= 0) {
+    hslGestureDrag(p, L);
+  } else if (lumaDragging_) {
+    const QRectF bar = L.wheelLumaRects[std::size_t(lumaWheel_)];
+    const double t = std::clamp((p.x() - bar.left()) / std::max(bar.width(), 1.0), 0.0, 1.0);
+    controls_.setWheelLumaLive(kHeskWheelSlots[lumaWheel_], float(std::round((2 * t - 1) * 2 * 100) / 100));
+    update();
+  } else if (wheelDragging_) {
+    const double r = std::max(wheelRadius_, 1.0);
+    controls_.setWheelOffsetLive(wheelSlot_, float(wheelX0_ + (p.x() - wheelFrom_.x()) / r),
+                                 float(wheelY0_ - (p.y() - wheelFrom_.y()) / r));
+    update();
+  } else if (cropHandle_ >= 0) {
     const QImage& picture = developed_;
     const QRectF r = imageRectInPreview(L, picture.width(), picture.height());
     if (r.width() >= 1 && r.height() >= 1) {
@@ -954,6 +1216,25 @@ void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) 
     update();
     return;
   }
+  if (hsl_.mode >= 0) {
+    hsl_ = {};
+    controls_.endGesture("HSL Curves");
+    update();
+    return;
+  }
+  if (lumaDragging_ || wheelDragging_) {
+    lumaDragging_ = wheelDragging_ = false;
+    controls_.endGesture("Color Grading");
+    update();
+    return;
+  }
+  if (cropRotating_) {
+    cropRotating_ = false;
+    if (std::abs(rotDelta_) >= 0.01f) controls_.setStraighten(rotStartDeg_ + rotDelta_);
+    rotDelta_ = 0;
+    update();
+    return;
+  }
   if (cropHandle_ >= 0) {
     // A frame dragged under 5 % of the picture goes back.
     if (editCrop_[2] - editCrop_[0] < 0.05f || editCrop_[3] - editCrop_[1] < 0.05f) editCrop_ = cropAt0_;
@@ -985,12 +1266,27 @@ void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) 
   update();
 }
 
-void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers) {
+void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers mods) {
   const HeskRawLayout L = currentLayout();
   double slop = 0;
   const QRectF element = HeskButtonRect(L, code, &slop);
   if (code == 0 || !HeskRectContains(element, p, slop)) return;
-  if (code >= 32 && code < 32 + kHeskPanelSections) {
+  const bool alt = mods & Qt::AltModifier;
+  if (code >= 25 && code <= 27) {
+    static constexpr const char* kTools[3] = {"zoom", "crop", "straighten"};
+    const std::string tool = kTools[code - 25];
+    armTool(tool == activeToolID() && tool != "zoom" ? std::string("zoom") : tool);
+  } else if (code == 12) {
+    cmykDebug_ = (cmykDebug_ + (alt ? 7 : 9)) % 8;
+    renderPreview();
+  } else if (code == 22) {
+    // The HSL palette is not part of this window; Alt-click clears the curves.
+    if (alt) controls_.clearHSLCurves();
+  } else if (code >= 46 && code <= 54) {
+    applyCropPreset(code - 46);
+  } else if (code == 55) {
+    swapCropAspect();
+  } else if (code >= 32 && code < 32 + kHeskPanelSections) {
     toggleSectionEye(code - 32);
   } else if (code >= 60 && code < 60 + kHeskPanelSections) {
     toggleSection(code - 60);
@@ -1002,6 +1298,86 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers)
   } else {
     controls_.pressButton(code);
   }
+}
+
+void HeskZoriVedEditView::hslGesturePress(int row, QPointF p, int clicks, bool alt, const HeskRawLayout& L) {
+  const QRectF R = L.hslGraphRects[std::size_t(row)];
+  HeskHSLCurveSet curves = HeskSplitHSLCurves(controls_.state().hslPoints);
+  auto& curve = curves[std::size_t(row)];
+  hsl_ = {};
+  const auto shown = [&](const std::pair<float, float>& q) {
+    return QPointF(R.left() + q.first * R.width(), R.top() + (1 - q.second) * R.height());
+  };
+  int picked = -1;
+  double best = 8;
+  for (std::size_t i = 0; i < curve.size(); ++i) {
+    const QPointF at = shown(curve[i]);
+    const double d = std::hypot(at.x() - p.x(), at.y() - p.y());
+    // Of equal distances the later point wins.
+    if (d <= best) best = d, picked = int(i);
+  }
+  controls_.beginGesture();
+  bool ended = false;
+  if (alt) {
+    curve.clear();
+    ended = true;
+  } else if (clicks >= 2) {
+    if (picked >= 0) curve.erase(curve.begin() + picked);
+    ended = true;
+  } else {
+    hsl_.mode = row;
+    hsl_.fromX = p.x();
+    hsl_.fromY = p.y();
+    if (picked >= 0) {
+      hsl_.index = picked;
+      hsl_.sx = curve[std::size_t(picked)].first;
+      hsl_.sy = curve[std::size_t(picked)].second;
+    } else {
+      const float x = float(std::clamp((p.x() - R.left()) / std::max(R.width(), 1.0), 0.0, 1.0));
+      const float y = float(std::clamp(1 - (p.y() - R.top()) / std::max(R.height(), 1.0), 0.0, 1.0));
+      curve.emplace_back(x, y);
+      hsl_.index = int(curve.size()) - 1;
+      hsl_.sx = x;
+      hsl_.sy = y;
+      hsl_.engaged = true;
+    }
+  }
+  // Compared in the joined form, so a press that changes nothing is no step.
+  const std::vector<float> joined = HeskJoinHSLCurves(curves);
+  if (joined != HeskJoinHSLCurves(HeskSplitHSLCurves(controls_.state().hslPoints))) controls_.setHSLPointsLive(joined);
+  if (ended) {
+    hsl_ = {};
+    controls_.endGesture("HSL Curves");
+  }
+  update();
+}
+
+void HeskZoriVedEditView::hslGestureDrag(QPointF p, const HeskRawLayout& L) {
+  const QRectF R = L.hslGraphRects[std::size_t(hsl_.mode)];
+  HeskHSLCurveSet curves = HeskSplitHSLCurves(controls_.state().hslPoints);
+  auto& curve = curves[std::size_t(hsl_.mode)];
+  if (hsl_.index < 0 || hsl_.index >= int(curve.size())) return;
+  if (!HeskRectContains(R, p, 22)) {
+    // Dragged off the graph, the point goes.
+    curve.erase(curve.begin() + hsl_.index);
+    hsl_.index = -1;
+    controls_.setHSLPointsLive(HeskJoinHSLCurves(curves));
+    update();
+    return;
+  }
+  if (!hsl_.engaged) {
+    if (std::hypot(p.x() - hsl_.fromX, p.y() - hsl_.fromY) <= 4) return;
+    hsl_.engaged = true;
+    hsl_.fromX = p.x();
+    hsl_.fromY = p.y();
+  }
+  const float x = float(std::clamp(hsl_.sx + (p.x() - hsl_.fromX) / std::max(R.width(), 1.0), 0.0, 1.0));
+  const float y = float(std::clamp(hsl_.sy + (hsl_.fromY - p.y()) / std::max(R.height(), 1.0), 0.0, 1.0));
+  auto& point = curve[std::size_t(hsl_.index)];
+  if (point.first == x && point.second == y) return;
+  point = {x, y};
+  controls_.setHSLPointsLive(HeskJoinHSLCurves(curves));
+  update();
 }
 
 void HeskZoriVedEditView::pointerMiddlePress(QPointF p) {
@@ -1292,7 +1668,7 @@ bool HeskZoriVedEditView::event(QEvent* event) {
 void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function<void(float)> progress,
                                                     std::function<void(HeskDevelopedPixels)> completion) {
   if (!completion) return;
-  const raw::HeskAdjustValues v = develop_values(controls_.state());
+  const raw::HeskAdjustValues v = develop_values(controls_.state(), cmykDebug_);
   const bool preserve = controls_.state().preserveHighlights;
   const std::filesystem::path url = url_;
   const std::vector<std::uint8_t> profile = outputICC_;
@@ -1319,10 +1695,17 @@ void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function
   const bool denoise = controls_.effectiveDenoise();
   const float straighten = controls_.state().straightenDeg;
   const std::array<float, 4> crop = controls_.state().crop;
-  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, denoise, straighten, crop] {
+  std::shared_ptr<const raw::HeskLensCorrection> lens;
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    lens = shared_->lens;
+  }
+  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, denoise, straighten, crop,
+               lens] {
     report(0.02f);
     // The view's full raster when it has one, else the file decoded afresh.
     raw::HeskImageRef image = full ? full : hesk_decode_full(url, nullptr, denoise);
+    if (image && lens) image = raw::HeskApplyLensCorrection(image, *lens);
     if (image && std::abs(straighten) >= 0.05f) image = raw::HeskApplyStraighten(image, straighten);
     if (image) image = raw::HeskApplyCrop(image, crop[0], crop[1], crop[2], crop[3]);
     report(0.45f);
