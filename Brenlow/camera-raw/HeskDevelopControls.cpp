@@ -1,6 +1,7 @@
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -619,6 +620,18 @@ void HeskDevelopControls::applyInitialXMP(const std::string& xmp) {
   }
   const std::optional<std::string> hsl_on = value("crs:HeskHSLEnabled");
   state_.hslEnabled = !hsl_on || CameraRawDocuments::xmpTrue(*hsl_on);
+  const std::optional<std::string> lens_name = value("crs:LensProfileName");
+  const std::optional<std::string> lens_setup = value("crs:LensProfileSetup");
+  if (lens_name || lens_setup) {
+    std::string setup = lens_setup.value_or("");
+    std::transform(setup.begin(), setup.end(), setup.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+    state_.lensAuto = !(lens_setup && setup == "custom");
+    state_.lensProfileName = state_.lensAuto ? std::string() : lens_name.value_or("");
+  }
+  const std::optional<std::string> lens_on = value("crs:LensProfileEnable");
+  state_.lensEnabled = lens_on && CameraRawDocuments::xmpTrue(*lens_on);
+  initialCameraProfile_ = value("crs:CameraProfile");
+  if (initialCameraProfile_ == std::optional<std::string>("Embedded")) initialCameraProfile_.reset();
   changedNow();
 }
 

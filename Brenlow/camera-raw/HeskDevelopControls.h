@@ -172,8 +172,12 @@ class HeskDevelopControls {
   // (absent: their defaults) and "crs:HeskCurve". Another program's
   // Temperature and Tint are Kelvin and its Vibrance and Saturation mean
   // something else, so those four count only in a packet that holds our
-  // own "crs:Hesk" keys.
+  // own "crs:Hesk" keys. The lens keys set the profile (automatic unless
+  // the setup is "Custom") and the switch (absent: off).
   void applyInitialXMP(const std::string& xmp);
+  // The output profile the last XMP named ("crs:CameraProfile"), none when
+  // it named none or "Embedded"; the window selects it by name.
+  const std::optional<std::string>& initialCameraProfile() const { return initialCameraProfile_; }
 
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }
@@ -196,6 +200,7 @@ class HeskDevelopControls {
 
   HeskDevelopState state_;
   std::vector<Step> undo_, redo_;
+  std::optional<std::string> initialCameraProfile_;
   HeskDevelopState gestureBefore_;
   bool gestureOpen_ = false;
 };

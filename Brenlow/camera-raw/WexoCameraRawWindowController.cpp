@@ -372,7 +372,17 @@ std::string WexoCameraRawWindowController::offerColorProfilesForOpen() {
   openChosenProfileName_.clear();
   std::string starting = kDefaultProfile;
   const std::string remembered = platform::UserDefaults::shared().get_string(kOpenProfileKey, "");
-  if (!remembered.empty() && remembered != kDefaultProfile) {
+  // A camera-raw XMP's profile, byte for byte, names the file's own output
+  // profile; one not offered leaves the remembered choice.
+  const std::optional<std::string>& named = editView_->controls().initialCameraProfile();
+  const int namedAt = named && !named->empty()
+                          ? profiles_->findText(QString::fromStdString(*named), Qt::MatchExactly | Qt::MatchCaseSensitive)
+                          : -1;
+  if (namedAt > 0) {
+    profiles_->setCurrentIndex(namedAt);
+    starting = *named;
+    openChosenProfileName_ = *named;
+  } else if (!remembered.empty() && remembered != kDefaultProfile) {
     const int at = profiles_->findText(QString::fromStdString(remembered));
     if (at > 0) {
       profiles_->setCurrentIndex(at);

@@ -340,6 +340,25 @@ TEST(DevelopSeed, camera_raw_xmp_seeds_the_sliders_switches_curve_wheels_and_hsl
        }},
       {"an HSL value of no entries empties every channel", R"(crs:HeskHSLCurves="7:0,1")",
        [](const HeskDevelopState& s) { EXPECT_EQ(s.hslPoints, (std::vector<float>(6, 0.0f))); }},
+      {"the lens switch is always set, absent off; no lens keys leave the profile", R"(crs:Exposure2012="0")",
+       [](const HeskDevelopState& s) {
+         EXPECT_FALSE(s.lensEnabled);
+         EXPECT_FALSE(s.lensAuto);
+       }},
+      {"a custom lens setup keeps its profile by name and switches it on",
+       R"x(crs:LensProfileName="Adobe (Canon EF 24-105mm f/4L IS USM)" crs:LensProfileSetup="CUSTOM" crs:LensProfileEnable="1")x",
+       [](const HeskDevelopState& s) {
+         EXPECT_FALSE(s.lensAuto);
+         EXPECT_EQ(s.lensProfileName, "Adobe (Canon EF 24-105mm f/4L IS USM)");
+         EXPECT_TRUE(s.lensEnabled);
+       }},
+      {"lens defaults are automatic, a name without a setup too",
+       R"(crs:LensProfileName="Some lens" crs:LensProfileSetup="LensDefaults")",
+       [](const HeskDevelopState& s) {
+         EXPECT_TRUE(s.lensAuto);
+         EXPECT_EQ(s.lensProfileName, "");
+         EXPECT_FALSE(s.lensEnabled);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,7 +366,7 @@ TEST(DevelopSeed, camera_raw_xmp_seeds_the_sliders_switches_curve_wheels_and_hsl
     // A develop with wheels, HSL curves and both switched off before the seed.
     controls.setColorWheelsValues({0.25f});
     controls.setHSLCurvePoints({1, 0, 0.3f});
-    controls.applySettings({{"cr.wheels", 0}, {"cr.hslOn", 0}});
+    controls.applySettings({{"cr.wheels", 0}, {"cr.hslOn", 0}, {"cr.lens", 1}, {"cr.lensAuto", 0}});
     controls.applyInitialXMP(c.xmp);
     c.check(controls.state());
     EXPECT_FALSE(controls.canUndo()) << "a seed is no edit";
