@@ -23,6 +23,7 @@
 #include "platform/numbers.h"
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
+#include "Brenlow/camera-raw/HeskCropGeometry.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskSliderValues.h"
@@ -586,6 +587,7 @@ void HeskZoriVedEditView::previewArrived(QImage image, std::vector<float> before
   if (generation != shared_->generation.load() || image.isNull()) return;
   developed_ = std::move(image);
   developedUncropped_ = uncropped;
+  if (cropRotHold_) cropRotHold_ = false, rotDelta_ = 0;
   if (onCurveHistograms && !before.empty()) onCurveHistograms(before, after);
   if (onScopeHistogram && !chroma.empty() && !scopeHidden_) onScopeHistogram(chroma, 256);
   update();
@@ -704,55 +706,46 @@ void HeskZoriVedEditView::armTool(const std::string& tool) {
   update();
 }
 
-double HeskZoriVedEditView::croppedPictureAspect() const {
-  if (!developedUncropped_ || developed_.isNull() || developed_.height() <= 0) return 0;
-  return double(developed_.width()) / developed_.height();
+void HeskZoriVedEditView::revealCropSection() {
+  if (collapsed_ & (1u << kHeskCrop)) {
+    collapsed_ &= ~(1u << kHeskCrop);
+    platform::UserDefaults::shared().set(kCollapsedSectionsKey, std::int64_t(collapsed_));
+    clampPanelScroll();
+  }
+  const HeskRawLayout L = currentLayout();
+  const QRectF header = L.sectionHeaders[kHeskCrop], body = L.sectionBodies[kHeskCrop], view = L.viewportRect;
+  if (header.isEmpty() || view.height() < 1) return panelScrolled();
+  const double top = header.top(), bottom = body.isEmpty() ? header.bottom() : body.bottom();
+  if (top < view.top() || bottom > view.bottom()) {
+    const double down = bottom - view.bottom(), up = top - view.top();
+    panelScroll_ += header.top() > view.top() && std::abs(down) < std::abs(up) ? down : up;
+  }
+  panelScrolled();
+}
+
+QSizeF HeskZoriVedEditView::cropFrameSize() const {
+  if (!developedUncropped_ || developed_.isNull()) return {};
+  return QSizeF(developed_.width(), developed_.height());
 }
 
 void HeskZoriVedEditView::applyCropPreset(int preset) {
   if (preset < 0 || preset > 8) return;
   enterCropMode();
   editPreset_ = preset;
-  static constexpr double kRatios[] = {0, 0, 0, 1, 1.25, 1.4, 1.5, 1.3333334, 1.7777778};
-  double ratio = kRatios[preset];
-  if (preset == 0) ratio = cameraAspect_ > 0 ? cameraAspect_ : 0;
-  const double picture = croppedPictureAspect() > 0 ? croppedPictureAspect()
-                         : rasterWidth_ > 0 && !developed_.isNull() ? double(developed_.width()) / developed_.height()
-                                                                  : 0;
-  if (preset == 1 || (preset == 0 && ratio <= 0)) {
-    // The picture's own aspect: the whole frame.
-    editCrop_ = {0, 0, 1, 1};
-    update();
-    return;
-  }
-  if (preset == 2 || ratio <= 0 || picture <= 0) {
-    update();
-    return;
-  }
-  // Sides in picture-height units: the crop's width is w * picture.
-  std::array<float, 4>& c = editCrop_;
-  const bool landscape = (c[2] - c[0]) * picture >= (c[3] - c[1]);
-  const double want = landscape ? ratio : 1 / ratio;  // width over height in pixels
-  const double cx = (c[0] + c[2]) / 2, cy = (c[1] + c[3]) / 2;
-  double h = 1, w = want / picture;
-  if (w > 1) h = 1 / w, w = 1;
-  const double left = std::clamp(cx - w / 2, 0.0, 1 - w), top = std::clamp(cy - h / 2, 0.0, 1 - h);
-  c = {float(left), float(top), float(left + w), float(top + h)};
+  const QSizeF frame = cropFrameSize();
+  if (preset == 0 && !frame.isEmpty()) editCrop_ = {0, 0, 1, 1};
+  cropAspect_ = HeskCropPresetAspect(preset, editCrop_, cameraAspect_, frame.width(), frame.height());
+  if (!frame.isEmpty()) editCrop_ = HeskCropFit(editCrop_, cropAspect_, frame.width(), frame.height());
   update();
 }
 
 void HeskZoriVedEditView::swapCropAspect() {
   enterCropMode();
-  const double picture = croppedPictureAspect();
-  if (picture <= 0) return;
-  std::array<float, 4>& c = editCrop_;
-  // The frame's pixel sides exchanged, shrunk to fit the picture.
-  double w = (c[3] - c[1]) / picture, h = (c[2] - c[0]) * picture;
-  const double fit = std::min({1.0, 1 / w, 1 / h});
-  w *= fit, h *= fit;
-  const double cx = (c[0] + c[2]) / 2, cy = (c[1] + c[3]) / 2;
-  const double left = std::clamp(cx - w / 2, 0.0, 1 - w), top = std::clamp(cy - h / 2, 0.0, 1 - h);
-  c = {float(left), float(top), float(left + w), float(top + h)};
+  const QSizeF frame = cropFrameSize();
+  const std::optional<HeskCropEdges> swapped = HeskCropSwap(editCrop_, cropAspect_, frame.width(), frame.height());
+  if (!swapped) return;
+  if (cropAspect_ > 0) cropAspect_ = 1 / cropAspect_;
+  editCrop_ = *swapped;
   update();
 }
 
@@ -786,10 +779,12 @@ void HeskZoriVedEditView::enterCropMode() {
   if (cropMode_) return;
   cropMode_ = true;
   cropHandle_ = -1;
-  cropRotating_ = false;
+  cropRotating_ = cropRotHold_ = false;
+  rotDelta_ = 0;
   straightenMode_ = lineActive_ = false;
   editCrop_ = controls_.state().crop;
   editPreset_ = controls_.state().cropPreset;
+  revealCropSection();
   refreshCursor();
   renderPreview();
   update();
@@ -830,29 +825,6 @@ QRectF HeskZoriVedEditView::cropRectInView(const HeskRawLayout& layout) const {
                 QPointF(r.left() + editCrop_[2] * r.width(), r.top() + editCrop_[3] * r.height()));
 }
 
-namespace {
-
-// The crop frame's handle under a point, 12 points of tolerance: 0 top-left,
-// 1 top, 2 top-right, 3 right, 4 bottom-right, 5 bottom, 6 bottom-left,
-// 7 left, 8 inside (moves the frame), 9 outside.
-int crop_handle_at(QPointF p, const QRectF& r) {
-  constexpr double kTolerance = 12;
-  const bool nearLeft = std::abs(p.x() - r.left()) <= kTolerance, nearRight = std::abs(p.x() - r.right()) <= kTolerance;
-  const bool nearTop = std::abs(p.y() - r.top()) <= kTolerance, nearBottom = std::abs(p.y() - r.bottom()) <= kTolerance;
-  const bool withinX = p.x() >= r.left() - kTolerance && p.x() <= r.right() + kTolerance;
-  const bool withinY = p.y() >= r.top() - kTolerance && p.y() <= r.bottom() + kTolerance;
-  if (nearTop && nearLeft) return 0;
-  if (nearTop && nearRight) return 2;
-  if (nearBottom && nearRight) return 4;
-  if (nearBottom && nearLeft) return 6;
-  if (nearTop && withinX) return 1;
-  if (nearRight && withinY) return 3;
-  if (nearBottom && withinX) return 5;
-  if (nearLeft && withinY) return 7;
-  return r.contains(p) ? 8 : 9;
-}
-
-}  // namespace
 
 void HeskZoriVedEditView::resizeEvent(QResizeEvent*) {
   const QRectF area = currentLayout().previewRect;
@@ -874,7 +846,7 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
     g.save();
     g.setClipRect(L.previewRect);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (cropRotating_ && rotDelta_ != 0) {
+    if ((cropRotating_ || cropRotHold_) && rotDelta_ != 0) {
       // The turn being dragged, shown on the picture until it is developed.
       g.translate(target.center());
       g.rotate(rotDelta_);
@@ -884,33 +856,36 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
     g.restore();
     ++presented_;
   }
-  if (const QRectF frame = cropRectInView(L); !frame.isEmpty()) {
-    // The picture outside the crop darkened, the frame and its handles.
+  if (const QRectF frame = cropRectInView(L); frame.width() >= 2 && frame.height() >= 2) {
+    // The preview dimmed around the frame, its grid (tenths while turning),
+    // the border and eight amber handles.
     g.save();
     g.setClipRect(L.previewRect);
-    QPainterPath outside;
-    outside.addRect(target);
-    outside.addRect(frame);
-    outside.setFillRule(Qt::OddEvenFill);
-    g.fillPath(outside, QColor(0, 0, 0, 0x8C));
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0xE6), 1));
-    g.setBrush(Qt::NoBrush);
-    g.drawRect(frame);
-    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0x50), 1));
-    for (int k = 1; k < 3; ++k) {
-      g.drawLine(QPointF(frame.left() + frame.width() * k / 3, frame.top()),
-                 QPointF(frame.left() + frame.width() * k / 3, frame.bottom()));
-      g.drawLine(QPointF(frame.left(), frame.top() + frame.height() * k / 3),
-                 QPointF(frame.right(), frame.top() + frame.height() * k / 3));
+    const QRectF P = L.previewRect;
+    const QColor dim(0, 0, 0, 0x96);
+    g.fillRect(QRectF(QPointF(P.left(), P.top()), QPointF(P.right(), frame.top())), dim);
+    g.fillRect(QRectF(QPointF(P.left(), frame.bottom()), QPointF(P.right(), P.bottom())), dim);
+    g.fillRect(QRectF(QPointF(P.left(), frame.top()), QPointF(frame.left(), frame.bottom())), dim);
+    g.fillRect(QRectF(QPointF(frame.right(), frame.top()), QPointF(P.right(), frame.bottom())), dim);
+    const bool turning = cropRotating_ || cropRotHold_;
+    const int parts = turning ? 10 : 3;
+    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, turning ? 0x37 : 0x5A), 1));
+    for (int k = 1; k < parts; ++k) {
+      const double x = frame.left() + frame.width() * k / parts, y = frame.top() + frame.height() * k / parts;
+      g.drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
+      g.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
     }
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0xE6), 1));
+    g.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
+    g.setRenderHint(QPainter::Antialiasing);
     g.setPen(Qt::NoPen);
-    g.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    g.setBrush(QColor(0xFF, 0xCC, 0x00));
     const QPointF c = frame.center();
     for (const QPointF h : {frame.topLeft(), QPointF(c.x(), frame.top()), frame.topRight(), QPointF(frame.right(), c.y()),
                             frame.bottomRight(), QPointF(c.x(), frame.bottom()), frame.bottomLeft(),
                             QPointF(frame.left(), c.y())})
-      g.drawRect(QRectF(h - QPointF(3.5, 3.5), QSizeF(7, 7)));
+      g.drawRect(QRectF(h - QPointF(5, 5), QSizeF(10, 10)));
     g.restore();
   }
   if (lineActive_) {
@@ -1003,7 +978,7 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     }
     cropAnchor_ = p;
     cropAt0_ = editCrop_;
-    const int handle = crop_handle_at(p, frame);
+    const int handle = HeskCropHandleAt(p, frame);
     if (handle == 9) {
       // Outside the frame a drag turns the picture about the frame's centre.
       cropRotating_ = true;
@@ -1158,22 +1133,9 @@ void HeskZoriVedEditView::pointerDrag(QPointF p) {
     const QImage& picture = developed_;
     const QRectF r = imageRectInPreview(L, picture.width(), picture.height());
     if (r.width() >= 1 && r.height() >= 1) {
-      const float dx = float((p.x() - cropAnchor_.x()) / r.width()), dy = float((p.y() - cropAnchor_.y()) / r.height());
-      std::array<float, 4> c = cropAt0_;
-      const int h = cropHandle_;
-      if (h == 8) {
-        const float w = c[2] - c[0], ht = c[3] - c[1];
-        c[0] = std::clamp(c[0] + dx, 0.0f, 1.0f - w);
-        c[1] = std::clamp(c[1] + dy, 0.0f, 1.0f - ht);
-        c[2] = c[0] + w;
-        c[3] = c[1] + ht;
-      } else {
-        if (h == 0 || h == 6 || h == 7) c[0] = std::clamp(c[0] + dx, 0.0f, c[2] - 0.001f);
-        if (h == 2 || h == 3 || h == 4) c[2] = std::clamp(c[2] + dx, c[0] + 0.001f, 1.0f);
-        if (h == 0 || h == 1 || h == 2) c[1] = std::clamp(c[1] + dy, 0.0f, c[3] - 0.001f);
-        if (h == 4 || h == 5 || h == 6) c[3] = std::clamp(c[3] + dy, c[1] + 0.001f, 1.0f);
-      }
-      editCrop_ = c;
+      editCrop_ = HeskCropDrag(cropHandle_, cropAt0_, (p.x() - r.left()) / r.width(), (p.y() - r.top()) / r.height(),
+                               (p.x() - cropAnchor_.x()) / r.width(), (p.y() - cropAnchor_.y()) / r.height(),
+                               cropAspect_, picture.width(), picture.height());
       update();
     }
   } else if (lineActive_) {
@@ -1230,8 +1192,11 @@ void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) 
   }
   if (cropRotating_) {
     cropRotating_ = false;
+    const float before = controls_.state().straightenDeg;
     if (std::abs(rotDelta_) >= 0.01f) controls_.setStraighten(rotStartDeg_ + rotDelta_);
-    rotDelta_ = 0;
+    // The turn stays drawn until the preview developed with it lands.
+    cropRotHold_ = std::abs(controls_.state().straightenDeg - before) >= 0.005f;
+    if (!cropRotHold_) rotDelta_ = 0;
     update();
     return;
   }
@@ -1290,6 +1255,17 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
     toggleSectionEye(code - 32);
   } else if (code >= 60 && code < 60 + kHeskPanelSections) {
     toggleSection(code - 60);
+  } else if (code == 1) {
+    cancelCropMode();
+    cropAspect_ = 0;
+    controls_.pressButton(1);
+  } else if (code == 115 && cropMode_) {
+    editCrop_ = {0, 0, 1, 1};
+    editPreset_ = 2;
+    cropAspect_ = 0;
+  } else if (code == 115) {
+    cropAspect_ = 0;
+    controls_.pressButton(115);
   } else if (code == 56) {
     if (cropMode_)
       commitCrop();

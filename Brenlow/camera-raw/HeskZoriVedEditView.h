@@ -136,11 +136,12 @@ class HeskZoriVedEditView : public QWidget {
   // "crop" and "straighten" enter their mode, anything else leaves both.
   void armTool(const std::string& tool);
   // Crop aspect preset 0..8 on the edited crop (entering crop mode first):
-  // 0 the camera's aspect, 1 the picture's, 2 free, then 1:1, 4:5, 5:7,
-  // 2:3, 4:3 and 16:9 in the crop's orientation; the largest frame of that
-  // aspect about the crop's centre that fits the picture.
+  // 0 the camera's aspect (on the whole frame), 1 the picture's, 2 free,
+  // then 1:1, 4:5, 5:7, 2:3, 4:3 and 16:9 in the crop's orientation, fitted
+  // inside the edited frame about its centre; drags then keep that aspect.
   void applyCropPreset(int preset);
   // The edited crop turned between landscape and portrait about its centre.
+  double cropAspect() const { return cropAspect_; }
   void swapCropAspect();
   int editedCropPreset() const { return editPreset_; }
   bool cropRotating() const { return cropRotating_; }
@@ -229,8 +230,10 @@ class HeskZoriVedEditView : public QWidget {
   void refreshLensCorrection();
   void hslGesturePress(int row, QPointF p, int clicks, bool alt, const HeskRawLayout& layout);
   void hslGestureDrag(QPointF p, const HeskRawLayout& layout);
-  // The picture's aspect in crop mode (width over height), 0 without one.
-  double croppedPictureAspect() const;
+  // The uncropped picture's size in crop mode, empty until it is shown.
+  QSizeF cropFrameSize() const;
+  // Crop mode shows the Crop section: expanded and scrolled into view.
+  void revealCropSection();
 
   std::filesystem::path url_;
   std::string header_;
@@ -277,7 +280,9 @@ class HeskZoriVedEditView : public QWidget {
   int cmykDebug_ = 0;
   int editPreset_ = 2;
   // A rotation drag outside the crop frame.
-  bool cropRotating_ = false;
+  bool cropRotating_ = false, cropRotHold_ = false;
+  // The aspect the crop keeps, width over height in pixels; 0 free.
+  double cropAspect_ = 0;
   float rotStartDeg_ = 0, rotDelta_ = 0;
   double rotAnchor_ = 0;
   QPointF rotCentre_;

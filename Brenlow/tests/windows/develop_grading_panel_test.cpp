@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/camera-raw/HeskCropGeometry.h"
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
@@ -187,6 +188,51 @@ TEST(DevelopGradingControls, hsl_lists_split_by_their_counts_and_wheel_offsets_s
   c.undo();
   EXPECT_EQ(c.state(), HeskDevelopControls().state());
   EXPECT_FALSE(c.canUndo());
+}
+
+TEST(DevelopCropGeometry, handles_drags_fits_and_swaps_follow_the_frame) {
+  const QRectF r = ltrb(100, 100, 300, 200);
+  struct Hit {
+    QPointF at;
+    int handle;
+  };
+  const Hit hits[] = {{{88, 88}, 0},   {{87.5, 88}, 9},  {{200, 90}, 1},  {{150, 100}, 8}, {{300, 100}, 2},
+                      {{310, 150}, 3}, {{300, 200}, 4}, {{200, 210}, 5}, {{95, 205}, 6},  {{100, 150}, 7},
+                      {{150, 150}, 8}, {{150, 250}, 9}};
+  for (const Hit& h : hits) EXPECT_EQ(HeskCropHandleAt(h.at, r), h.handle) << h.at.x() << "," << h.at.y();
+
+  const HeskCropEdges start{0.2f, 0.2f, 0.6f, 0.6f};
+  struct Drag {
+    const char* what;
+    int handle;
+    double px, py, aspect;
+    HeskCropEdges want;
+  };
+  const Drag drags[] = {
+      {"a free left edge stops 0.05 short of the right", 7, 0.9, 0.4, 0, {0.55f, 0.2f, 0.6f, 0.6f}},
+      {"a free corner moves two edges", 4, 0.8, 0.9, 0, {0.2f, 0.2f, 0.8f, 0.9f}},
+      {"an aspect corner keeps the opposite corner", 4, 0.5, 0.9, 1, {0.2f, 0.2f, 0.55f, 0.9f}},
+      {"an aspect corner stops at the frame", 0, 0, 0, 4, {0, 0.3f, 0.6f, 0.6f}},
+      {"an aspect edge keeps its centre line", 3, 0.8, 0.4, 4, {0.2f, 0.25f, 0.8f, 0.55f}},
+  };
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(d.what);
+    const HeskCropEdges got = HeskCropDrag(d.handle, start, d.px, d.py, 0, 0, d.aspect, 200, 100);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], d.want[i], 1e-5) << i;
+  }
+  // A move keeps the size inside the frame.
+  const HeskCropEdges moved = HeskCropDrag(8, start, 0, 0, 0.7, -0.5, 0, 200, 100);
+  EXPECT_NEAR(moved[0], 0.6f, 1e-6);
+  EXPECT_NEAR(moved[1], 0, 1e-6);
+  // 4:5 on a portrait frame is 0.8 across.
+  const HeskCropEdges tall{0.4f, 0, 0.6f, 1};
+  EXPECT_NEAR(HeskCropPresetAspect(4, tall, 0, 200, 100), 0.8, 1e-9);
+  EXPECT_NEAR(HeskCropPresetAspect(0, tall, 1.5, 100, 200), 1 / 1.5, 1e-9);
+  const HeskCropEdges fitted = HeskCropFit({0, 0, 1, 1}, 1, 200, 100);
+  EXPECT_NEAR(fitted[0], 0.25, 1e-6);
+  EXPECT_NEAR(fitted[2], 0.75, 1e-6);
+  // A swap too thin to keep changes nothing.
+  EXPECT_FALSE(HeskCropSwap({0, 0.49f, 1, 0.51f}, 0, 200, 100));
 }
 
 TEST(DevelopGradingPainter, aspects_read_as_ratios_and_the_debug_names_wrap_to_off) {
@@ -366,12 +412,14 @@ TEST_F(GradingPanel, crop_presets_and_swap_shape_the_edited_frame_and_commit_as_
     int preset;
     std::array<float, 4> edges;
   };
-  // The 8 x 4 picture: 1:1 is half its width, 16:9 most of it, 4:5 turned
-  // to the landscape frame.
+  // On the 8 x 4 picture, one after the other, each fitted inside the last:
+  // 1:1 is half its width, 16:9 a band of that square, 4:5 turned to the
+  // landscape band, the picture's own 2:1 inside that.
+  const float side = 2.8125f / 8;
   const Case cases[] = {{3, {0.25f, 0, 0.75f, 1}},
-                        {8, {0.5f - 8 / 9.0f / 2, 0, 0.5f + 8 / 9.0f / 2, 1}},
-                        {4, {0.1875f, 0, 0.8125f, 1}},
-                        {1, {0, 0, 1, 1}}};
+                        {8, {0.25f, 0.21875f, 0.75f, 0.78125f}},
+                        {4, {0.5f - side / 2, 0.21875f, 0.5f + side / 2, 0.78125f}},
+                        {1, {0.5f - side / 2, 0.5f - side / 2, 0.5f + side / 2, 0.5f + side / 2}}};
   click(56);
   waitForCropFrame();
   for (const Case& k : cases) {
@@ -381,12 +429,20 @@ TEST_F(GradingPanel, crop_presets_and_swap_shape_the_edited_frame_and_commit_as_
     EXPECT_EQ(view->editedCropPreset(), k.preset);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(view->editedCrop()[i], k.edges[i], 1e-5) << i;
   }
-  // 16:9 swapped is 9:16, as high as the picture.
+  // 16:9 swapped is 9:16 about the same centre, and a drag keeps it.
   click(46 + 8);
   click(55);
+  EXPECT_NEAR(view->cropAspect(), 9.0 / 16, 1e-6);
   const std::array<float, 4> e = view->editedCrop();
   EXPECT_NEAR((e[2] - e[0]) * 8 / ((e[3] - e[1]) * 4), 9.0 / 16, 1e-4);
-  EXPECT_NEAR(e[3] - e[1], 1, 1e-5);
+  EXPECT_NEAR(e[3] - e[1], 0.625, 1e-5);
+  EXPECT_NEAR((e[1] + e[3]) / 2, 0.5, 1e-5);
+  const QRectF frame = view->cropRectInView(view->currentLayout());
+  press(frame.bottomRight(), frame.bottomRight() + QPointF(30, 5));
+  const std::array<float, 4> d = view->editedCrop();
+  EXPECT_NEAR((d[2] - d[0]) * 8 / ((d[3] - d[1]) * 4), 9.0 / 16, 1e-4);
+  EXPECT_FLOAT_EQ(d[0], e[0]);
+  EXPECT_FLOAT_EQ(d[1], e[1]);
   EXPECT_FALSE(c.canUndo());
   click(56);
   EXPECT_FALSE(view->cropMode());

@@ -503,8 +503,13 @@ TEST_F(DevelopPanel, a_crop_drawn_in_crop_mode_commits_as_one_undo_step_and_crop
   EXPECT_TRUE(key(Qt::Key_C));
   ASSERT_TRUE(view->cropMode());
   QRectF frame = uncropped_frame();
-  // A frame dragged under 5 % of the picture goes back at the release.
+  // An edge dragged past its opposite stops 5 % of the picture short of it.
   drag(frame.topLeft(), frame.topLeft() + QPointF(frame.width() * 0.97, 0));
+  EXPECT_NEAR(view->editedCrop()[0], 0.95f, 1e-6);
+  EXPECT_EQ(view->editedCrop()[2], 1);
+  EXPECT_TRUE(key(Qt::Key_Escape));
+  EXPECT_TRUE(key(Qt::Key_C));
+  frame = uncropped_frame();
   EXPECT_EQ(view->editedCrop(), (std::array<float, 4>{0, 0, 1, 1}));
   // Escape leaves crop mode and drops the edges drawn.
   drag(frame.topLeft(), frame.topLeft() + QPointF(frame.width() / 4, frame.height() / 4));
@@ -514,10 +519,11 @@ TEST_F(DevelopPanel, a_crop_drawn_in_crop_mode_commits_as_one_undo_step_and_crop
   EXPECT_TRUE(c.state().cropIsFullFrame());
   EXPECT_FALSE(c.canUndo());
 
-  // The top-left corner a quarter in, then Return.
+  // The top-left corner to a quarter in, then Return: the edges go where
+  // the pointer is.
   key(Qt::Key_C);
   frame = uncropped_frame();
-  drag(frame.topLeft() + QPointF(2, 2), frame.topLeft() + QPointF(2 + frame.width() / 4, 2 + frame.height() / 4));
+  drag(frame.topLeft() + QPointF(2, 2), frame.topLeft() + QPointF(frame.width() / 4, frame.height() / 4));
   EXPECT_TRUE(key(Qt::Key_Return));
   EXPECT_FALSE(view->cropMode());
   EXPECT_NEAR(c.state().crop[0], 0.25f, 1e-5);
@@ -556,7 +562,7 @@ TEST_F(DevelopPanel, a_crop_drawn_in_crop_mode_commits_as_one_undo_step_and_crop
   click(56);
   EXPECT_TRUE(view->cropMode());
   frame = uncropped_frame();
-  drag(frame.bottomRight() - QPointF(2, 2), frame.bottomRight() - QPointF(2 + frame.width() / 2, 2));
+  drag(frame.bottomRight() - QPointF(2, 2), frame.bottomRight() - QPointF(frame.width() / 2, 0));
   click(56);
   EXPECT_FALSE(view->cropMode());
   EXPECT_NEAR(c.state().crop[2], 0.5f, 1e-5);
