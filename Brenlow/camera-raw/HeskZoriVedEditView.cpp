@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -953,7 +954,28 @@ void HeskZoriVedEditView::disarmZoomMode() {
   refreshCursor();
 }
 
+void HeskZoriVedEditView::animateCameraTo(float zoom, float panX, float panY) {
+  cancelCamAnimation();
+  camera_.animateTo(zoom, panX, panY);
+  if (!camTimer_) {
+    camTimer_ = new QTimer(this);
+    camTimer_->setInterval(1000 / 60);
+    connect(camTimer_, &QTimer::timeout, this, [this] {
+      if (!camera_.stepAnimation(double(camClock_.elapsed()) / 1000)) camTimer_->stop();
+      update();
+    });
+  }
+  camClock_.start();
+  camTimer_->start();
+}
+
+void HeskZoriVedEditView::cancelCamAnimation() {
+  camera_.cancelAnimation();
+  if (camTimer_) camTimer_->stop();
+}
+
 void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifiers mods) {
+  cancelCamAnimation();
   lastMouse_ = p;
   const HeskRawLayout L = currentLayout();
   const bool inPanel = HeskRectContains(L.panelRect, p);
@@ -1376,6 +1398,7 @@ void HeskZoriVedEditView::pointerMiddleRelease() {
 }
 
 void HeskZoriVedEditView::wheelAt(QPointF p, QPointF pixelDelta, QPointF angleDelta, Qt::KeyboardModifiers mods) {
+  cancelCamAnimation();
   const HeskRawLayout L = currentLayout();
   const bool precise = !pixelDelta.isNull();
   // A wheel notch (120 eighths of a degree) counts as one line.
@@ -1490,8 +1513,7 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
       return;
     case Qt::Key_0:
       if (!command) break;
-      camera_.fit();
-      update();
+      animateCameraTo(1, 0, 0);
       event->accept();
       return;
     case Qt::Key_C:

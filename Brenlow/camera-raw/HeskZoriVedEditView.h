@@ -8,6 +8,7 @@
 // curve slot. It also makes the full-resolution develop: 16-bit RGBA rows
 // in sRGB with the XMP's orientation and crop applied.
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <nlohmann/json.hpp>
 #include <QWidget>
@@ -24,6 +25,8 @@
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
+
+class QTimer;
 
 namespace platform {
 class SerialQueue;
@@ -183,6 +186,10 @@ class HeskZoriVedEditView : public QWidget {
   void pointerMiddleRelease();
   void wheelAt(QPointF p, QPointF pixelDelta, QPointF angleDelta, Qt::KeyboardModifiers mods);
   void pinchAt(QPointF p, double magnification);
+  // The camera eased to a zoom and pan over 0.28 s (Ctrl+0 to fit); a
+  // press or a scroll stops it where it got to.
+  void animateCameraTo(float zoom, float panX, float panY);
+  void cancelCamAnimation();
   // A panel button's action when `p` lies in its element.
   void fireButton(int code, QPointF p, Qt::KeyboardModifiers mods);
 
@@ -299,6 +306,8 @@ class HeskZoriVedEditView : public QWidget {
     bool engaged = false;
   } hsl_;
   std::string lensDisplay_;
+  QTimer* camTimer_ = nullptr;
+  QElapsedTimer camClock_;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<platform::SerialQueue> queue_;
 };

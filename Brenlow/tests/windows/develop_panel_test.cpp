@@ -335,7 +335,19 @@ TEST_F(DevelopPanel, zoom_keys_anchor_at_the_centre_and_r_space_and_escape_leave
   EXPECT_FLOAT_EQ(view->camera().zoom(), 16);
   key(Qt::Key_Minus, Qt::ControlModifier);
   EXPECT_FLOAT_EQ(view->camera().zoom(), 8);
+  // Ctrl+0 eases back to fit; a press stops the move where it got to.
   key(Qt::Key_0, Qt::ControlModifier);
+  EXPECT_TRUE(view->camera().animating());
+  EXPECT_FLOAT_EQ(view->camera().zoom(), 8);
+  EXPECT_TRUE(run_events_until([&] { return !view->camera().animating(); }, 2s));
+  EXPECT_FLOAT_EQ(view->camera().zoom(), 1);
+  key(Qt::Key_Equal, Qt::ControlModifier);
+  key(Qt::Key_0, Qt::ControlModifier);
+  view->pointerPress(QPointF(view->currentLayout().panelRect.left() + 150, 10), 1, {});
+  view->pointerRelease(QPointF(view->currentLayout().panelRect.left() + 150, 10), {});
+  EXPECT_FALSE(view->camera().animating());
+  key(Qt::Key_0, Qt::ControlModifier);
+  EXPECT_TRUE(run_events_until([&] { return !view->camera().animating(); }, 2s));
   EXPECT_FLOAT_EQ(view->camera().zoom(), 1);
   // The zoom keys without Ctrl go on to the window.
   EXPECT_FALSE(key(Qt::Key_Equal));

@@ -124,6 +124,35 @@ TEST(PreviewCamera, zooms_stay_within_their_limits_and_keep_the_anchor) {
   EXPECT_EQ(none.zoom(), 16);
 }
 
+TEST(PreviewCamera, an_animated_move_eases_out_with_a_geometric_zoom_and_ends_on_its_target) {
+  HeskPreviewCamera camera;
+  camera.setPan(40, -8);
+  const HeskPreviewCamera::Frame frame{QRectF(0, 0, 800, 600), 400, 300};
+  camera.setZoom(8, QPointF(400, 300), frame);
+  camera.setPan(40, -8);
+  camera.animateTo(1, 0, 0);
+  struct Step {
+    double t;
+    bool more;
+    float zoom, panX;
+  };
+  // At half the time e = 1 - 0.5^3 = 0.875.
+  const Step steps[] = {{0, true, 8, 40}, {0.14, true, float(8 * std::pow(1.0 / 8, 0.875)), 5}, {0.28, false, 1, 0},
+                        {0.5, false, 1, 0}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.t);
+    EXPECT_EQ(camera.stepAnimation(s.t), s.more);
+    EXPECT_NEAR(camera.zoom(), s.zoom, 1e-5);
+    EXPECT_NEAR(camera.panX(), s.panX, 1e-5);
+  }
+  camera.animateTo(4, 10, 0);
+  camera.stepAnimation(0.07);
+  const float z = camera.zoom();
+  camera.cancelAnimation();
+  EXPECT_FALSE(camera.stepAnimation(0.28));
+  EXPECT_EQ(camera.zoom(), z);
+}
+
 TEST(PreviewCamera, the_pan_keeps_a_quarter_of_the_smaller_extent_in_view) {
   struct Case {
     const char* what;
