@@ -1,5 +1,6 @@
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 
+#include <QHelpEvent>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -1653,6 +1655,25 @@ void HeskZoriVedEditView::wheelEvent(QWheelEvent* event) {
 }
 
 bool HeskZoriVedEditView::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    // The choosers drawn disabled say why.
+    const QPointF at = static_cast<QHelpEvent*>(event)->pos();
+    const HeskRawLayout L = currentLayout();
+    const char* tip = nullptr;
+    if (HeskRectContains(L.presetButton, at))
+      tip = "Develop presets are not offered in this window yet.";
+    else if (HeskRectContains(L.lutButton, at) || HeskRectContains(L.lutPower, at) || HeskRectContains(L.lutDomainRow, at))
+      tip = "Lookup tables are not offered in this window yet.";
+    else if (HeskRectContains(L.lensProfileButton, at))
+      tip = "The profile is matched from the file's camera and lens; choosing one by hand is not offered yet.";
+    if (tip) {
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
   if (event->type() == QEvent::NativeGesture) {
     auto* gesture = static_cast<QNativeGestureEvent*>(event);
     if (gesture->gestureType() == Qt::ZoomNativeGesture) {
