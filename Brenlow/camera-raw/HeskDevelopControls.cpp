@@ -246,9 +246,18 @@ bool HeskDevelopControls::pressButton(int code) {
   return false;
 }
 
+bool HeskToneCurveOn(const std::vector<float>& xy) {
+  for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
+    if (std::abs(xy[i + 1] - xy[i]) > 0.002f) return true;
+  return false;
+}
+
 void HeskDevelopControls::setToneCurve(const std::vector<float>& xy) {
   if (xy.size() < 4) return;
-  state_.curve.assign(xy.begin(), xy.begin() + std::ptrdiff_t(std::min<std::size_t>(xy.size() / 2, 16) * 2));
+  std::vector<float> curve(xy.begin(), xy.begin() + std::ptrdiff_t(std::min<std::size_t>(xy.size() / 2, 16) * 2));
+  for (float& v : curve) v = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+  if (curve[curve.size() - 2] < curve[0] + 0.02f) curve[0] = 0, curve[curve.size() - 2] = 1;
+  state_.curve = std::move(curve);
   changedNow();
 }
 

@@ -78,6 +78,10 @@ using HeskHSLCurveSet = std::vector<std::vector<std::pair<float, float>>>;
 HeskHSLCurveSet HeskSplitHSLCurves(const std::vector<float>& points);
 std::vector<float> HeskJoinHSLCurves(const HeskHSLCurveSet& curves);
 
+// Whether a tone curve (pairs x, y) does anything: a point more than 0.002
+// off the diagonal.
+bool HeskToneCurveOn(const std::vector<float>& xy);
+
 class HeskDevelopControls {
  public:
   HeskDevelopControls();
@@ -100,6 +104,9 @@ class HeskDevelopControls {
   // the reset boxes 80..115.
   // Whether the code is one of these; other codes do nothing.
   bool pressButton(int code);
+  // At most 16 points, each coordinate clamped to 0..1; a curve whose last
+  // x is not 0.02 right of its first spans 0 to 1. Fewer than 2 points
+  // change nothing.
   void setToneCurve(const std::vector<float>& xy);
   // The wheels from their 19 numbers (clamped; missing or non-finite ones
   // take their neutral value) and the HSL curve list kept as it is; no undo.

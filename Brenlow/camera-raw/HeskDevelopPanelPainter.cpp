@@ -38,12 +38,6 @@ bool differs(const HeskDevelopState& s, int i) {
   return std::abs(s.adjust[std::size_t(i)] - korvi::raw::HeskSliderTable()[std::size_t(i)].defaultValue) >= 1e-4f;
 }
 
-bool curve_on(const HeskDevelopState& s) {
-  for (std::size_t i = 0; i + 1 < s.curve.size(); i += 2)
-    if (s.curve[i] != s.curve[i + 1]) return true;
-  return false;
-}
-
 // The baseline that centres text of this size in the rectangle.
 double baseline(const QRectF& r, double pointSize) { return (r.top() + r.bottom()) / 2 + 0.36 * pointSize; }
 
@@ -493,7 +487,7 @@ bool HeskSectionModified(const HeskDevelopState& s, int section) {
   };
   switch (section) {
     case kHeskBasic: return any({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 24});
-    case kHeskToneCurve: return curve_on(s) || !s.preserveHighlights || !s.preserveColors;
+    case kHeskToneCurve: return HeskToneCurveOn(s.curve) || !s.preserveHighlights || !s.preserveColors;
     case kHeskDetail: return any({12, 13, 14, 15}) || s.denoise;
     case kHeskFilm: return any({11}) || s.printSimulation || s.cmykSimulation;
     case kHeskVectorscope: return s.wheels[3] != 0 || s.wheels[7] != 0;

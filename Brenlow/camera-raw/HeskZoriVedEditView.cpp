@@ -215,9 +215,7 @@ raw::HeskAdjustValues develop_values(const HeskDevelopState& state, int cmykDebu
   v.cmykSimulation = state.cmykSimulation;
   v.sectionsBypassed = state.sectionsBypassed;
   const std::vector<float>& curve = state.curve;
-  bool identity = true;
-  for (std::size_t i = 0; i + 1 < curve.size(); i += 2) identity = identity && curve[i] == curve[i + 1];
-  if (!identity) {
+  if (HeskToneCurveOn(curve)) {
     std::vector<float> xs, ys;
     for (std::size_t i = 0; i < curve.size() / 2; ++i) {
       xs.push_back(curve[i * 2]);

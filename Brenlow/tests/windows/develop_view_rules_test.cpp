@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
+#include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
 #include "Brenlow/camera-raw/HeskSliderValues.h"
 #include "Brenlow/camera-raw/HeskStraightenLine.h"
@@ -400,6 +401,31 @@ TEST(DevelopSeed, camera_raw_xmp_seeds_the_sliders_switches_curve_wheels_and_hsl
     c.check(controls.state());
     EXPECT_FALSE(controls.canUndo()) << "a seed is no edit";
   }
+}
+
+TEST(ToneCurve, points_clamp_a_collapsed_curve_spans_the_range_and_only_a_bend_counts) {
+  struct Case {
+    const char* what;
+    std::vector<float> in, stored;
+    bool on;
+  };
+  const Case cases[] = {
+      {"a bend", {0, 0, 0.5f, 0.6f, 1, 1}, {0, 0, 0.5f, 0.6f, 1, 1}, true},
+      {"within 0.002 of the diagonal is no curve", {0, 0.001f, 0.5f, 0.502f, 1, 1}, {0, 0.001f, 0.5f, 0.502f, 1, 1}, false},
+      {"coordinates clamp", {-1, 0.2f, 2, 1.5f}, {0, 0.2f, 1, 1}, true},
+      {"a last x under the first + 0.02 spans 0 to 1", {0.5f, 0.3f, 0.51f, 0.7f}, {0, 0.3f, 1, 0.7f}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeskDevelopControls controls;
+    controls.setToneCurve(c.in);
+    EXPECT_EQ(controls.state().curve, c.stored);
+    EXPECT_EQ(HeskToneCurveOn(controls.state().curve), c.on);
+    EXPECT_EQ(HeskSectionModified(controls.state(), kHeskToneCurve), c.on);
+  }
+  HeskDevelopControls one;
+  one.setToneCurve({0.5f, 0.5f});
+  EXPECT_EQ(one.state().curve, (std::vector<float>{0, 0, 1, 1}));
 }
 
 TEST(StraightenLine, a_drawn_line_turns_level_or_plumb_whichever_is_nearer) {
