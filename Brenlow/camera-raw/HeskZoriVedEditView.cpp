@@ -978,6 +978,11 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
   cancelCamAnimation();
   lastMouse_ = p;
   const HeskRawLayout L = currentLayout();
+  // A button shows pressed until the release fires it.
+  const auto press = [this](int code) {
+    pressedButton_ = code;
+    update();
+  };
   const bool inPanel = HeskRectContains(L.panelRect, p);
   if (straightenMode_ && HeskRectContains(L.previewRect, p)) {
     lineActive_ = true;
@@ -1037,29 +1042,12 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     update();
     return;
   }
-  if (HeskRectContains(L.sectionHeaders[kHeskVectorscope], p)) {
-    pressedButton_ = HeskHitSmallButton(L, p);
-    update();
-    return;
-  }
-  for (int i = 0; i < 3; ++i) {
-    if (HeskRectContains(HeskHeaderToolRect(L, i), p)) {
-      pressedButton_ = 25 + i;
-      update();
-      return;
-    }
-  }
-  if (HeskRectContains(L.resetAllButton, p)) {
-    pressedButton_ = 1;
-    update();
-    return;
-  }
+  if (HeskRectContains(L.sectionHeaders[kHeskVectorscope], p)) return press(HeskHitSmallButton(L, p));
+  for (int i = 0; i < 3; ++i)
+    if (HeskRectContains(HeskHeaderToolRect(L, i), p)) return press(25 + i);
+  if (HeskRectContains(L.resetAllButton, p)) return press(1);
   if (!HeskRectContains(L.viewportRect, p)) return;
-  if (const int code = HeskHitSmallButton(L, p)) {
-    pressedButton_ = code;
-    update();
-    return;
-  }
+  if (const int code = HeskHitSmallButton(L, p)) return press(code);
   if (const int row = HeskHitHSLRow(L, p); row >= 0) {
     hslGesturePress(row, p, clicks, mods & Qt::AltModifier, L);
     return;
@@ -1093,23 +1081,10 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
   }
   // The lens profile, preset and LUT buttons have no chooser in this
   // window: they are drawn disabled and take no press.
-  for (const int code : {7, 8, 9, 22, 11, 31, 44}) {
-    if (HeskRectContains(HeskButtonRect(L, code), p)) {
-      pressedButton_ = code;
-      update();
-      return;
-    }
-  }
-  if (const int code = HeskHitCropButton(L, p)) {
-    pressedButton_ = code;
-    update();
-    return;
-  }
-  if (HeskRectContains(L.separationDebugRow, p)) {
-    pressedButton_ = 12;
-    update();
-    return;
-  }
+  for (const int code : {7, 8, 9, 22, 11, 31, 44})
+    if (HeskRectContains(HeskButtonRect(L, code), p)) return press(code);
+  if (const int code = HeskHitCropButton(L, p)) return press(code);
+  if (HeskRectContains(L.separationDebugRow, p)) return press(12);
   for (int i = 0; i < kHeskSliders; ++i) {
     if (!HeskRectContains(L.sliderRows[std::size_t(i)], p)) continue;
     if (clicks >= 2) {
