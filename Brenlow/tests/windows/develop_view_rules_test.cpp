@@ -449,7 +449,9 @@ TEST(StraightenLine, a_drawn_line_turns_level_or_plumb_whichever_is_nearer) {
     SCOPED_TRACE(c.what);
     const std::optional<double> got = HeskStraightenCorrection(c.from, c.to);
     ASSERT_EQ(got.has_value(), c.correction.has_value());
-    if (got) EXPECT_NEAR(*got, *c.correction, 1e-9);
+    if (got) {
+      EXPECT_NEAR(*got, *c.correction, 1e-9);
+    }
   }
 }
 
