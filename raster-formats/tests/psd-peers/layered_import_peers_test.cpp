@@ -1,5 +1,6 @@
 // The layered import on files other programs write: ImageMagick's PSD of a
-// stack of PNGs, its layers as ImageMagick reads them back; tifffile's
+// stack of PNGs (ZIP as it writes by default, and RLE), its layers as
+// ImageMagick reads them back; tifffile's
 // two-page TIFF, page by page as written.
 
 #include <gtest/gtest.h>
@@ -35,12 +36,26 @@ TEST(LayeredImportPeers, an_imagemagick_stack_imports_the_layers_imagemagick_rea
   if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
   korvi::testing::TempDir dir;
   const std::string a = (dir / "a.png").string(), b = (dir / "b.png").string(), c = (dir / "c.png").string();
-  const std::string psd = (dir / "x.psd").string();
+  const std::string psd = (dir / "x.psd").string(), zip_psd = (dir / "zip.psd").string();
   ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "64x48", "gradient:red-blue", "-depth", "8", a}));
   ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "40x30", "gradient:green-yellow", "-depth", "8", b}));
   ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "64x48", "xc:none", "-fill", "rgba(0,0,255,0.5)",
                                            "-draw", "circle 32,24 32,4", "-depth", "8", c}));
-  ASSERT_TRUE(korvi::testing::run_program({"convert", a, b, c, "-type", "TrueColorAlpha", psd}));
+  // ImageMagick compresses layers with ZIP unless told otherwise: those keep
+  // their names and bounds only; RLE layers come in whole.
+  ASSERT_TRUE(korvi::testing::run_program({"convert", a, b, c, "-type", "TrueColorAlpha", zip_psd}));
+  {
+    const std::optional<LayeredImport> imported = parse_file(zip_psd, "psd");
+    ASSERT_TRUE(imported);
+    ASSERT_EQ(imported->layers.size(), 2u);
+    for (const phototiff::WexoImportedLayer& layer : imported->layers) {
+      EXPECT_EQ(layer.name.rfind("Livello non supportato: ", 0), 0u) << layer.name;
+      EXPECT_FALSE(layer.image);
+    }
+    EXPECT_EQ(imported->layers[0].width, 40);
+    EXPECT_EQ(imported->layers[1].height, 48);
+  }
+  ASSERT_TRUE(korvi::testing::run_program({"convert", a, b, c, "-type", "TrueColorAlpha", "-compress", "RLE", psd}));
   const std::optional<LayeredImport> imported = parse_file(psd, "psd");
   ASSERT_TRUE(imported);
   EXPECT_EQ(imported->width, 64);
