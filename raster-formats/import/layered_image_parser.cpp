@@ -228,7 +228,8 @@ std::optional<ImportedImage> decode_layer_image(Reader& r, const LayerRecord& re
       } else if (compression == 1 && wanted) {
         std::vector<std::uint8_t> samples;
         if (decode_rle_channel(r, w, h, channel_end, samples)) decoded[id] = std::move(samples);
-      } else if (compression != 0 && compression != 1) {
+      } else if (compression != 0 && compression != 1 && sized && id != -2 && id != -3) {
+        // ZIP: the layer keeps no image (a user mask's compression is not asked).
         zip = true;
       }
     }

@@ -339,7 +339,7 @@ TEST(LayeredImport, undecodable_layers_keep_their_name_and_bounds_and_the_next_l
   short_data.channels[2].data.resize(3);
   Record opaque = pixel_layer("No alpha", 0, 0, 2, 2, 5, 6, 7);
   Record masked = pixel_layer("Masked", 0, 0, 2, 2, 8, 9, 10, 77);
-  masked.channels.push_back({-2, 0, Bytes(4, 0)});
+  masked.channels.push_back({-2, 2, Bytes(6, 0x78)});  // a ZIP user mask takes nothing away
   const std::optional<LayeredImport> imported = parse(psd(2, 2, {zip, grey, short_data, opaque, masked}));
   ASSERT_TRUE(imported);
   EXPECT_EQ(names(*imported),
