@@ -1,6 +1,6 @@
 // libFuzzer target for the PSD and PSB reader, the merged-image road
-// behind it and the layered import. Whatever comes back must be a valid document or a refusal
-// with a sentence.
+// behind it and the layered import. Whatever comes back must be a valid
+// document or a refusal with a sentence.
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +11,8 @@
 #include "raster-formats/psd/psd_composite.h"
 #include "raster-formats/psd/psd_reader.h"
 
-// Every imported layer lies within what it claims: an image of its own size.
+// Whatever the layered import keeps has layers on a canvas, every image
+// exactly of its own size.
 static void check_layered_import(const std::uint8_t* data, std::size_t size, const char* extension) {
   const auto imported = phototiff::WexoLayeredImageParser::parse(std::span<const std::uint8_t>(data, size), extension);
   if (!imported) return;
