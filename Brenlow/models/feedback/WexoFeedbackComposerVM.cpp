@@ -4,6 +4,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "Brenlow/models/feedback/WexoFeedbackVideoTranscoder.h"
 #include "packages/utilities/app-support/feedback_payload.h"
 #include "packages/utilities/app-support/feedback_zip.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -202,6 +203,7 @@ WexoFeedbackComposerVM::Environment WexoFeedbackComposerVM::default_environment(
     env.codecs = application_codecs();
     env.make_transcoder = application_transcoder();
   }
+  if (!env.make_transcoder) env.make_transcoder = [] { return WexoFeedbackVideoTranscoder::make(); };
   env.fetch = [](platform::HttpRequest request, std::function<void(platform::HttpResponse)> done) {
     platform::HttpSession::shared().start(std::move(request), std::move(done));
   };

@@ -236,6 +236,9 @@ std::optional<Failure> encode_pass(const std::string& path, const fs::path& targ
         failure = Failure{"could not be re-encoded \u2014 " + av_error_text(r)};
         return false;
       }
+      // Every frame lasts one slot, the last one included, so the clip's
+      // length and rate read true.
+      encoded->duration = 1;
       av_packet_rescale_ts(encoded.get(), enc->time_base, ost->time_base);
       encoded->stream_index = ost->index;
       if (int w = av_interleaved_write_frame(out_raw, encoded.get()); w < 0) {
@@ -429,6 +432,9 @@ std::shared_ptr<utilities::FeedbackPicture> poster_frame(const fs::path& clip) {
 }  // namespace
 
 std::shared_ptr<WexoFeedbackVideoTranscoder> WexoFeedbackVideoTranscoder::make() {
+  // The libraries' chatter is not the user's business; failures come back as sentences.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
   return std::shared_ptr<WexoFeedbackVideoTranscoder>(new WexoFeedbackVideoTranscoder());
 }
 
