@@ -27,6 +27,8 @@
 #include "Brenlow/models/placement/window_placement.h"
 #include "Brenlow/palettes/WexoAIScriptConsoleView.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
+#include "Brenlow/feedback/WexoFeedbackPaletteView.h"
+#include "Brenlow/models/feedback/WexoFeedbackChatVM.h"
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoHistoryPaletteView.h"
 #include "Brenlow/palettes/WexoTransformPaletteView.h"
@@ -237,6 +239,8 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
   QWidget* content = nullptr;
   if (name == "Debug") {
     content = new WexoDebugPaletteView();
+  } else if (name == "Feedback") {
+    content = new WexoFeedbackPaletteView(WexoFeedbackChatVM::shared());
   } else if (name == "Filters") {
     content = new WexoFilterBrowserPanel(*this);
   } else if (name == "Channels") {

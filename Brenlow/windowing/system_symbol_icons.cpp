@@ -67,6 +67,16 @@ constexpr SymbolRow kSymbols[] = {
     {"chevron.up", "pan-up"},
     {"chevron.down", "pan-down"},
     {"magnifyingglass", "edit-find"},
+    {"paperclip", "mail-attachment"},
+    {"film", "video-x-generic"},
+    {"xmark.circle.fill", "dialog-cancel"},
+    {"play.circle.fill", "media-playback-start"},
+    {"doc.zipper", "package-x-generic"},
+    {"doc", "text-x-generic"},
+    {"arrow.uturn.left", "edit-undo"},
+    {"tray.and.arrow.down", "mail-inbox"},
+    {"bubble.left.and.exclamationmark.bubble.right.fill", "mail-message-new"},
+    {"bubble.left.and.bubble.right", "system-users"},
 };
 
 }  // namespace
