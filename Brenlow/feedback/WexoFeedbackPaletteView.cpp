@@ -125,6 +125,7 @@ WexoFeedbackPaletteView::WexoFeedbackPaletteView(WexoFeedbackChatVM& chat, QWidg
   rows_layout_->setContentsMargins(2, 2, 2, 2);
   rows_layout_->setSpacing(4);
   list_->setWidget(rows_);
+  list_->setMinimumHeight(140);
   column->addWidget(list_, 1);
 
   WexoFeedbackComposerView::Options options;
