@@ -31,6 +31,7 @@
 #include "Brenlow/windowing/WexoTextPredictions.h"
 #include "Brenlow/feedback/feedback_codecs.h"
 #include "Brenlow/feedback_interface_facts.h"
+#include "Brenlow/models/feedback/WexoFeedbackChatVM.h"
 #include "Brenlow/models/feedback/WexoFeedbackComposerVM.h"
 #include "Brenlow/models/feedback/WexoFeedbackVideoTranscoder.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
@@ -199,6 +200,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     WexoSettingsWindowController& settings = WexoSettingsWindowController::shared();
     if (!settings.window()) settings.warmUp(settings.ensureWindow());
   });
+  // The palette's history hears every outcome, also those of reports an
+  // earlier launch left in the outbox.
+  WexoFeedbackChatVM::shared();
   utilities::WexoFeedbackQueue::shared().start();
   memory_pressure_.start(
       [] { platform::NotificationCenter::shared().post_now(platform::kMemoryPressureNotification); });

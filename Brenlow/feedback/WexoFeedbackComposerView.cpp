@@ -34,9 +34,20 @@ namespace {
 using utilities::kFeedbackMaxAttachments;
 
 
-QToolButton* tool_button(const char* symbol, const QString& help, QWidget* parent) {
+// A symbol the icon theme lacks is shown as a short text instead.
+void set_symbol(QToolButton* b, const char* symbol, const QString& fallback) {
+  const QIcon icon = system_symbol_icon(symbol);
+  if (icon.isNull()) {
+    b->setText(fallback);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  } else {
+    b->setIcon(icon);
+  }
+}
+
+QToolButton* tool_button(const char* symbol, const QString& fallback, const QString& help, QWidget* parent) {
   auto* b = new QToolButton(parent);
-  b->setIcon(system_symbol_icon(symbol));
+  set_symbol(b, symbol, fallback);
   b->setToolTip(help);
   b->setAccessibleName(help);
   b->setObjectName(QString("wexo.feedback.tool.") + symbol);
@@ -47,7 +58,7 @@ QToolButton* tool_button(const char* symbol, const QString& help, QWidget* paren
 
 QToolButton* close_button(const char* symbol, const QString& tip, QWidget* parent) {
   auto* b = new QToolButton(parent);
-  b->setIcon(system_symbol_icon(symbol));
+  set_symbol(b, symbol, "\u00D7");
   b->setToolTip(tip);
   b->setAutoRaise(true);
   b->setIconSize(QSize(11, 11));
@@ -86,6 +97,14 @@ std::vector<std::string> accepted_local_files(const QMimeData& data) {
 }
 
 }  // namespace
+
+void set_secondary(QWidget* label) {
+  QPalette p = label->palette();
+  QColor c = p.color(QPalette::WindowText);
+  c.setAlpha(170);
+  p.setColor(QPalette::WindowText, c);
+  label->setPalette(p);
+}
 
 // ---- Message field ----
 
@@ -265,10 +284,10 @@ WexoFeedbackComposerView::WexoFeedbackComposerView(WexoFeedbackComposerVM& vm, O
   // Tools, status and Send.
   auto* controls = new QHBoxLayout();
   controls->setSpacing(6);
-  QToolButton* attach = tool_button("paperclip", "Attach images or a screen recording\u2026", this);
+  QToolButton* attach = tool_button("paperclip", "Attach\u2026", "Attach images or a screen recording\u2026", this);
   connect(attach, &QToolButton::clicked, this, [this] { chooseFiles(); });
   controls->addWidget(attach);
-  QToolButton* paste_button = tool_button("doc.on.clipboard", "Paste image (Ctrl+V)", this);
+  QToolButton* paste_button = tool_button("doc.on.clipboard", "Paste", "Paste image (Ctrl+V)", this);
   connect(paste_button, &QToolButton::clicked, this, [this] { paste(); });
   controls->addWidget(paste_button);
   controls->addStretch(1);
@@ -309,7 +328,7 @@ WexoFeedbackComposerView::WexoFeedbackComposerView(WexoFeedbackComposerVM& vm, O
   QFont small = footer->font();
   small.setPointSizeF(9.5);
   footer->setFont(small);
-  footer->setForegroundRole(QPalette::PlaceholderText);
+  set_secondary(footer);
   column->addWidget(footer);
 
   observer_ = vm_.add_observer([this] { refresh(); });

@@ -24,6 +24,9 @@ namespace brenlow {
 
 class WexoFeedbackComposerVM;
 
+// Secondary text: the window text colour, dimmed, on light and dark backings alike.
+void set_secondary(QWidget* label);
+
 // The message field: Return sends (Shift+Return breaks the line), pasted or
 // dropped files and pictures go to the composer, other text is pasted.
 class WexoComposerTextEdit : public QPlainTextEdit {

@@ -90,7 +90,7 @@ WexoFeedbackPaletteView::WexoFeedbackPaletteView(WexoFeedbackChatVM& chat, QWidg
         ", and takes 2 of those slots (the clip and its poster frame).";
     QLabel* text = small_label(QString::fromStdString(explanation), 10.5, intro_);
     text->setWordWrap(true);
-    text->setForegroundRole(QPalette::PlaceholderText);
+    set_secondary(text);
     texts->addWidget(text);
     if (const QUrl forum = forum_address(); !forum.isEmpty()) {
       auto* link = new QPushButton(system_symbol_icon("bubble.left.and.bubble.right"), "Community Forum", intro_);
@@ -102,6 +102,7 @@ WexoFeedbackPaletteView::WexoFeedbackPaletteView(WexoFeedbackChatVM& chat, QWidg
     row->addLayout(texts, 1);
     auto* hide = new QToolButton(intro_);
     hide->setIcon(system_symbol_icon("xmark"));
+    if (hide->icon().isNull()) hide->setText("\u00D7");
     hide->setIconSize(QSize(9, 9));
     hide->setAutoRaise(true);
     hide->setToolTip("Hide this message");
@@ -209,7 +210,7 @@ void WexoFeedbackPaletteView::rebuild_history() {
     else
       status += *entry.ok ? "\u2713 sent" : "\u2717 failed";
     QLabel* status_line = small_label(QString::fromStdString(status), 9, row);
-    status_line->setForegroundRole(QPalette::PlaceholderText);
+    set_secondary(status_line);
     status_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     status_line->setObjectName("wexo.feedback.status");
     lines->addWidget(status_line, 0, Qt::AlignRight);

@@ -2,7 +2,9 @@
 
 #include <fstream>
 
+#include "Brenlow/models/feedback/WexoFeedbackComposerVM.h"
 #include "Brenlow/models/feedback/WexoFeedbackVideoTranscoder.h"
+#include "packages/utilities/app-support/feedback_payload.h"
 #include "platform/main_queue.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -211,6 +213,33 @@ TEST(Transcoder, a_cancelled_job_delivers_nothing_and_leaves_no_files) {
   ASSERT_TRUE(platform::run_main_queue_until([&] { return weak.expired(); }, 60s));
   platform::run_main_queue_for(50ms);
   EXPECT_FALSE(completed);
+}
+
+// The composer's road with the real transcoder: the clip and its poster are
+// attached and the report that carries them is accepted.
+TEST(Transcoder, a_recording_reaches_the_report_as_clip_and_poster) {
+  if (!korvi::testing::program_on_path("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  platform::mark_main_thread();
+  korvi::testing::TempDir dir;
+  const fs::path source = dir / "screen.mov";
+  ASSERT_TRUE(make_clip(source, {"-f", "lavfi", "-i", "testsrc2=size=800x500:rate=30:duration=1.5", "-c:v",
+                                 "libx264", "-pix_fmt", "yuv420p"}));
+  WexoFeedbackComposerVM::Environment env;
+  env.make_transcoder = [] { return T::make(); };
+  WexoFeedbackComposerVM vm(std::move(env));
+  vm.addFiles({source});
+  ASSERT_TRUE(platform::run_main_queue_until([&] { return vm.pending().size() == 2; }, 120s)) << vm.attachNotice().value_or("");
+  EXPECT_TRUE(vm.pending()[0].isVideo);
+  EXPECT_EQ(vm.pending()[0].name, "screen.mp4");
+  EXPECT_EQ(vm.pending()[0].pixelWidth, 800);
+  EXPECT_TRUE(vm.pending()[1].isVideoPoster);
+  EXPECT_EQ(vm.pending()[1].name, "screen-poster.png");
+  EXPECT_EQ(vm.attachNotice()->rfind("\u201Cscreen.mov\u201D: recompressed to 15 fps H.264, 800\u00D7500, ", 0), 0u)
+      << *vm.attachNotice();
+  std::optional<nlohmann::json> body = utilities::buildFeedbackPayload("clip", vm.pending(), "palette");
+  ASSERT_TRUE(body.has_value());
+  EXPECT_EQ((*body)["context"]["video"]["duration"], 2);
+  EXPECT_EQ((*body)["context"]["video"]["width"], 800);
 }
 
 }  // namespace
