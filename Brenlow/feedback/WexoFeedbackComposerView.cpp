@@ -175,9 +175,9 @@ void WexoComposerTextEdit::dropEvent(QDropEvent* event) {
 // ---- Composer ----
 
 WexoFeedbackComposerView::WexoFeedbackComposerView(WexoFeedbackComposerVM& vm, Options options, QWidget* parent)
-    : QWidget(parent), vm_(vm), options_(std::move(options)) {
+    : WexoFeedbackDropZone(parent), vm_(vm), options_(std::move(options)) {
   setObjectName("wexo.feedback.composer");
-  setAcceptDrops(true);
+  onDrop = [this](const std::vector<WexoFeedbackDropItem>& items) { return vm_.acceptDrop(items); };
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
@@ -448,33 +448,6 @@ void WexoFeedbackComposerView::chooseFiles() {
     manager->runFilePanel(panel, nullptr, done);
   else
     done(panel->exec());
-}
-
-void WexoFeedbackComposerView::dragEnterEvent(QDragEnterEvent* event) {
-  if (!feedback_drop_acceptable(*event->mimeData())) return;
-  drop_targeted_ = true;
-  update();
-  event->acceptProposedAction();
-}
-
-void WexoFeedbackComposerView::dragLeaveEvent(QDragLeaveEvent*) {
-  drop_targeted_ = false;
-  update();
-}
-
-void WexoFeedbackComposerView::dropEvent(QDropEvent* event) {
-  drop_targeted_ = false;
-  update();
-  if (vm_.acceptDrop(feedback_drop_items(*event->mimeData()))) event->acceptProposedAction();
-}
-
-void WexoFeedbackComposerView::paintEvent(QPaintEvent* event) {
-  QWidget::paintEvent(event);
-  if (!drop_targeted_) return;
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(feedback_accent(1.0), 2));
-  p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
 }
 
 }  // namespace brenlow

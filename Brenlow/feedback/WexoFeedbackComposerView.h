@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include "Brenlow/feedback/WexoFeedbackDropZone.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,7 +47,7 @@ class WexoComposerTextEdit : public QPlainTextEdit {
   void dropEvent(QDropEvent* event) override;
 };
 
-class WexoFeedbackComposerView : public QWidget {
+class WexoFeedbackComposerView : public WexoFeedbackDropZone {
  public:
   struct Options {
     int textHeight = 56;
@@ -63,12 +65,6 @@ class WexoFeedbackComposerView : public QWidget {
   QPushButton* sendButton() const { return send_; }
   WexoComposerTextEdit* textBox() const { return text_; }
 
- protected:
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragLeaveEvent(QDragLeaveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-
  private:
   void paste();
   void chooseFiles();
@@ -77,7 +73,6 @@ class WexoFeedbackComposerView : public QWidget {
   Options options_;
   std::uint64_t observer_ = 0;
   std::uint64_t queue_observer_ = 0;
-  bool drop_targeted_ = false;
 
   QFrame* compression_ = nullptr;
   QLabel* compression_name_ = nullptr;

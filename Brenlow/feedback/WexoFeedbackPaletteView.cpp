@@ -54,10 +54,10 @@ QUrl forum_address() {
 }  // namespace
 
 WexoFeedbackPaletteView::WexoFeedbackPaletteView(WexoFeedbackChatVM& chat, QWidget* parent)
-    : QWidget(parent), chat_(chat) {
+    : WexoFeedbackDropZone(parent), chat_(chat) {
   setObjectName("wexo.feedback.palette");
   setMinimumSize(280, 360);
-  setAcceptDrops(true);
+  onDrop = [this](const std::vector<WexoFeedbackDropItem>& items) { return chat_.acceptDrop(items); };
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(8);
@@ -108,6 +108,7 @@ WexoFeedbackPaletteView::WexoFeedbackPaletteView(WexoFeedbackChatVM& chat, QWidg
     hide->setToolTip("Hide this message");
     hide->setAccessibleName("Hide this message");
     hide->setObjectName("wexo.feedback.intro.hide");
+    hide->setFocusPolicy(Qt::NoFocus);  // typing in the palette never hides the card
     connect(hide, &QToolButton::clicked, this, [] {
       utilities::CRSettings record = utilities::CRPrefUIObj::shared().settings();
       record.feedback_intro_hidden = true;
@@ -126,7 +127,7 @@ WexoFeedbackPaletteView::WexoFeedbackPaletteView(WexoFeedbackChatVM& chat, QWidg
   rows_layout_->setContentsMargins(2, 2, 2, 2);
   rows_layout_->setSpacing(4);
   list_->setWidget(rows_);
-  list_->setMinimumHeight(140);
+  list_->setMinimumHeight(60);
   column->addWidget(list_, 1);
 
   WexoFeedbackComposerView::Options options;
@@ -178,6 +179,12 @@ void WexoFeedbackPaletteView::rebuild_history() {
     bubble->setObjectName("wexo.feedback.bubble");
     bubble->setStyleSheet("QLabel { color: white; background: " + rgba(feedback_accent(failed ? 0.45 : 0.9)) +
                           "; border-radius: 11px; padding: 6px 9px; }");
+    // Layouts in a scroll area do not ask wrapped labels for their height:
+    // the bubble is given its width and the height that takes.
+    const int natural = bubble->fontMetrics().horizontalAdvance(bubble->text()) + 24;
+    const int width = std::min(natural, 240);
+    bubble->setFixedWidth(width);
+    bubble->setMinimumHeight(bubble->heightForWidth(width));
     lines->addWidget(bubble, 0, Qt::AlignRight);
 
     if (entry.video) {
@@ -254,33 +261,6 @@ void WexoFeedbackPaletteView::rebuild_history() {
       if (list) list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     });
   }
-}
-
-void WexoFeedbackPaletteView::dragEnterEvent(QDragEnterEvent* event) {
-  if (!feedback_drop_acceptable(*event->mimeData())) return;
-  drop_targeted_ = true;
-  update();
-  event->acceptProposedAction();
-}
-
-void WexoFeedbackPaletteView::dragLeaveEvent(QDragLeaveEvent*) {
-  drop_targeted_ = false;
-  update();
-}
-
-void WexoFeedbackPaletteView::dropEvent(QDropEvent* event) {
-  drop_targeted_ = false;
-  update();
-  if (chat_.acceptDrop(feedback_drop_items(*event->mimeData()))) event->acceptProposedAction();
-}
-
-void WexoFeedbackPaletteView::paintEvent(QPaintEvent* event) {
-  QWidget::paintEvent(event);
-  if (!drop_targeted_) return;
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(feedback_accent(1.0), 2));
-  p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
 }
 
 }  // namespace brenlow

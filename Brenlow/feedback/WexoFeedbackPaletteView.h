@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include "Brenlow/feedback/WexoFeedbackDropZone.h"
+
 #include <cstdint>
 
 class QFrame;
@@ -18,7 +20,7 @@ namespace brenlow {
 class WexoFeedbackChatVM;
 class WexoFeedbackComposerView;
 
-class WexoFeedbackPaletteView : public QWidget {
+class WexoFeedbackPaletteView : public WexoFeedbackDropZone {
  public:
   explicit WexoFeedbackPaletteView(WexoFeedbackChatVM& chat, QWidget* parent = nullptr);
   ~WexoFeedbackPaletteView() override;
@@ -28,12 +30,6 @@ class WexoFeedbackPaletteView : public QWidget {
   WexoFeedbackComposerView* composer() const { return composer_; }
   QSize sizeHint() const override { return {310, 440}; }
 
- protected:
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragLeaveEvent(QDragLeaveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-
  private:
   void rebuild_history();
 
@@ -41,7 +37,6 @@ class WexoFeedbackPaletteView : public QWidget {
   std::uint64_t observer_ = 0;
   std::uint64_t settings_observer_ = 0;
   std::size_t shown_entries_ = static_cast<std::size_t>(-1);
-  bool drop_targeted_ = false;
   QFrame* intro_ = nullptr;
   QScrollArea* list_ = nullptr;
   QWidget* rows_ = nullptr;

@@ -102,17 +102,21 @@ std::optional<std::string> makeSingleEntryZip(std::string_view name, std::string
 
   std::string out;
   out.reserve(static_cast<std::size_t>(directory_offset) + 46 + name.size() + 22);
+  // The fields both headers share, from "version needed" to "extra length".
+  const auto put_entry = [&] {
+    put16(out, kVersion);
+    put16(out, kUtf8Name);
+    put16(out, method);
+    put16(out, time);
+    put16(out, date);
+    put32(out, crc);
+    put32(out, compressed);
+    put32(out, uncompressed);
+    put16(out, name_length);
+    put16(out, 0);  // extra
+  };
   put32(out, 0x04034B50u);
-  put16(out, kVersion);
-  put16(out, kUtf8Name);
-  put16(out, method);
-  put16(out, time);
-  put16(out, date);
-  put32(out, crc);
-  put32(out, compressed);
-  put32(out, uncompressed);
-  put16(out, name_length);
-  put16(out, 0);
+  put_entry();
   out.append(name);
   out.append(data);
 
@@ -121,16 +125,7 @@ std::optional<std::string> makeSingleEntryZip(std::string_view name, std::string
   // Made by Unix (3): the attributes below are a Unix mode, and Debian's
   // unzip honours the UTF-8 flag only for archives made on such a host.
   put16(out, kMadeByUnix);
-  put16(out, kVersion);
-  put16(out, kUtf8Name);
-  put16(out, method);
-  put16(out, time);
-  put16(out, date);
-  put32(out, crc);
-  put32(out, compressed);
-  put32(out, uncompressed);
-  put16(out, name_length);
-  put16(out, 0);  // extra
+  put_entry();
   put16(out, 0);  // comment
   put16(out, 0);  // disk
   put16(out, 0);  // internal attributes
