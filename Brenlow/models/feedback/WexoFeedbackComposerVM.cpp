@@ -82,10 +82,14 @@ std::optional<std::string> joined_notice(const std::vector<std::string>& notices
 }
 
 // Reads a file for intake: refused unread when it is too large to be worth
-// holding in memory, and empty files count as unreadable.
-std::optional<std::string> read_intake_file(const fs::path& file) {
+// holding in memory, and empty files count as unreadable. `reason` gets the
+// refusal.
+std::optional<std::string> read_intake_file(const fs::path& file, std::string* reason) {
+  *reason = "could not be read";
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
+  if (!ec && size > WexoFeedbackComposerVM::kMaxIntakeFileBytes)
+    *reason = "is " + platform::format_byte_count(size) + ", too large to attach";
   if (ec || size == 0 || size > WexoFeedbackComposerVM::kMaxIntakeFileBytes) return std::nullopt;
   std::string bytes;
   if (!platform::read_file(file, &bytes, nullptr, WexoFeedbackComposerVM::kMaxIntakeFileBytes) || bytes.empty())
@@ -283,8 +287,9 @@ WexoFeedbackComposerVM::AttachmentOrReason WexoFeedbackComposerVM::zippedFile(co
 
 WexoFeedbackComposerVM::AttachmentOrReason WexoFeedbackComposerVM::imageAttachment(const fs::path& file,
                                                                                    const WexoFeedbackCodecs& codecs) {
-  std::optional<std::string> bytes = read_intake_file(file);
-  if (!bytes) return std::string("could not be read");
+  std::string refusal;
+  std::optional<std::string> bytes = read_intake_file(file, &refusal);
+  if (!bytes) return refusal;
   const std::string ext = extension_of(file);
   const std::string name = file.filename().string();
   if (std::optional<std::string_view> mime = sendable_mime(ext)) {
@@ -327,8 +332,9 @@ WexoFeedbackComposerVM::AttachmentsOrReason WexoFeedbackComposerVM::attachments(
     if (auto* reason = std::get_if<std::string>(&one)) return *reason;
     return std::vector<WexoFeedbackAttachment>{std::get<WexoFeedbackAttachment>(std::move(one))};
   }
-  std::optional<std::string> bytes = read_intake_file(file);
-  if (!bytes) return std::string("could not be read");
+  std::string refusal;
+  std::optional<std::string> bytes = read_intake_file(file, &refusal);
+  if (!bytes) return refusal;
   const std::string name = file.filename().string();
   std::optional<WexoFeedbackAttachment> preview;
   FeedbackPictureRef picture = codecs.decode ? codecs.decode(*bytes, name) : nullptr;

@@ -174,6 +174,22 @@ TEST_F(Composer, files_take_their_form_and_their_slots) {
   }
 }
 
+// A file past the intake's limit is refused by its size, before a byte of it
+// is read (the file here is sparse: reading it would take 257 MiB).
+TEST_F(Composer, huge_files_are_refused_unread) {
+  for (const char* name : {"huge.pdf", "huge.png"}) {
+    const fs::path big = dir_ / name;
+    std::ofstream(big).put('x');
+    fs::resize_file(big, WexoFeedbackComposerVM::kMaxIntakeFileBytes + (1 << 20));
+    auto vm = make();
+    vm->addFiles({big});
+    settle(*vm);
+    EXPECT_TRUE(vm->pending().empty());
+    EXPECT_EQ(vm->attachNotice(), std::string("\u201C") + name + "\u201D: is " +
+                                      platform::format_byte_count(fs::file_size(big)) + ", too large to attach.");
+  }
+}
+
 TEST_F(Composer, a_full_composer_adds_nothing_more) {
   auto vm = make(6);
   vm->addFiles({file("a.png", "PIC:2x2"), file("b.png", "PIC:2x2")});
