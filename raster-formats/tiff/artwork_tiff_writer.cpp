@@ -186,23 +186,28 @@ std::optional<std::vector<std::uint8_t>> writeLayeredTIFF(std::int32_t width, st
 
 std::optional<std::vector<std::uint8_t>> multiPageTIFFData(const std::vector<WexoTIFFPage>& pages, double dpi,
                                                            std::string* error) {
-  if (pages.empty()) {
-    platform::set_error(error, "There are no pages to write into the TIFF file.");
-    return std::nullopt;
-  }
-  std::uint64_t total = 0;
   for (const WexoTIFFPage& page : pages) {
-    if (page.width < 1 || page.height < 1 ||
-        page.rgba.size() < std::uint64_t{4} * static_cast<std::uint64_t>(page.width) * static_cast<std::uint64_t>(page.height)) {
+    if (page.width < 1 || page.height < 1) {
       platform::set_error(error, "A page of the TIFF file has no pixels.");
       return std::nullopt;
     }
-    total += page.rgba.size();
   }
-  // LZW of rendered artwork rarely grows, but a page of noise may: a classic
-  // TIFF stops at 4 GiB.
-  if (total > std::uint64_t{3} << 30) {
-    platform::set_error(error, "The pages would pass 4 GB, which a TIFF file cannot address.");
+  return multiPageTIFFData(
+      pages.size(),
+      [&](std::size_t i, WexoTIFFPage& page, std::string*) {
+        page.width = pages[i].width;
+        page.height = pages[i].height;
+        page.rgba = pages[i].rgba;
+        return true;
+      },
+      dpi, error);
+}
+
+std::optional<std::vector<std::uint8_t>> multiPageTIFFData(std::size_t count, const WexoTIFFPageSource& source,
+                                                           double dpi, std::string* error, std::size_t* written) {
+  if (written != nullptr) *written = 0;
+  if (count == 0) {
+    platform::set_error(error, "There are no pages to write into the TIFF file.");
     return std::nullopt;
   }
   MemoryFile file;
@@ -223,8 +228,31 @@ std::optional<std::vector<std::uint8_t>> multiPageTIFFData(const std::vector<Wex
   const float resolution = static_cast<float>(dpi > 0 ? dpi : 72);
   const std::uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
   bool ok = true;
-  for (std::size_t i = 0; ok && i < pages.size(); ++i) {
-    const WexoTIFFPage& page = pages[i];
+  std::size_t added = 0;
+  std::uint64_t total = 0;
+  std::string failure;
+  for (std::size_t i = 0; ok && i < count; ++i) {
+    WexoTIFFPage page;
+    if (!source(i, page, &failure)) {
+      ok = false;
+      break;
+    }
+    if (page.width < 1 || page.height < 1) continue;
+    const std::uint64_t size =
+        std::uint64_t{4} * static_cast<std::uint64_t>(page.width) * static_cast<std::uint64_t>(page.height);
+    if (page.rgba.size() < size) {
+      failure = "A page of the TIFF file has no pixels.";
+      ok = false;
+      break;
+    }
+    // LZW of rendered artwork rarely grows, but noise may: a classic TIFF
+    // stops at 4 GiB.
+    total += size;
+    if (total > std::uint64_t{3} << 30) {
+      failure = "The pages would pass 4 GB, which a TIFF file cannot address.";
+      ok = false;
+      break;
+    }
     const auto rows_per_strip = static_cast<std::uint32_t>(std::max(1, std::min(page.height, 65536 / (page.width * 4) + 1)));
     ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(page.width)) &&
          TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(page.height)) &&
@@ -238,10 +266,7 @@ std::optional<std::vector<std::uint8_t>> multiPageTIFFData(const std::vector<Wex
          TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, std::uint16_t{1}, extra) &&
          TIFFSetField(tif, TIFFTAG_XRESOLUTION, resolution) && TIFFSetField(tif, TIFFTAG_YRESOLUTION, resolution) &&
          TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, std::uint16_t{RESUNIT_INCH});
-    if (ok && pages.size() > 1) {
-      ok = TIFFSetField(tif, TIFFTAG_SUBFILETYPE, std::uint32_t{FILETYPE_PAGE}) &&
-           TIFFSetField(tif, TIFFTAG_PAGENUMBER, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(pages.size()));
-    }
+    if (ok && count > 1) ok = TIFFSetField(tif, TIFFTAG_SUBFILETYPE, std::uint32_t{FILETYPE_PAGE});
     const std::size_t stride = static_cast<std::size_t>(page.width) * 4;
     for (std::uint32_t strip = 0, y = 0; ok && y < static_cast<std::uint32_t>(page.height); ++strip, y += rows_per_strip) {
       const std::uint32_t rows = std::min<std::uint32_t>(rows_per_strip, static_cast<std::uint32_t>(page.height) - y);
@@ -251,13 +276,23 @@ std::optional<std::vector<std::uint8_t>> multiPageTIFFData(const std::vector<Wex
       ok = TIFFWriteEncodedStrip(tif, strip, chunk.data(), static_cast<tmsize_t>(chunk.size())) >= 0;
     }
     if (ok) ok = TIFFWriteDirectory(tif) == 1;
+    if (ok) ++added;
   }
   TIFFClose(tif);
+  if (!failure.empty()) {
+    platform::set_error(error, failure);
+    return std::nullopt;
+  }
   if (!ok || !file.error.empty()) {
     platform::set_error(error, file.error.empty() ? std::string("The TIFF pages could not be written.")
                                                   : "The TIFF pages could not be written: " + file.error);
     return std::nullopt;
   }
+  if (added == 0) {
+    platform::set_error(error, "There are no pages to write into the TIFF file.");
+    return std::nullopt;
+  }
+  if (written != nullptr) *written = added;
   return std::move(file.bytes);
 }
 

@@ -5,7 +5,9 @@
 // Photoshop document data block, tag 37724), or one LZW page per image.
 // Pure functions; any thread.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,5 +37,13 @@ struct WexoTIFFPage {
 // is empty or short, or libtiff fails.
 std::optional<std::vector<std::uint8_t>> multiPageTIFFData(const std::vector<WexoTIFFPage>& pages, double dpi,
                                                            std::string* error = nullptr);
+// The same with pages made one at a time, so that only one is in memory:
+// `page` fills page `index` of `count`, leaves it empty (0 × 0) to add no
+// page, or answers false with a sentence to end the file. None also when no
+// page was added.
+using WexoTIFFPageSource = std::function<bool(std::size_t index, WexoTIFFPage& page, std::string* error)>;
+std::optional<std::vector<std::uint8_t>> multiPageTIFFData(std::size_t count, const WexoTIFFPageSource& page,
+                                                           double dpi, std::string* error = nullptr,
+                                                           std::size_t* written = nullptr);
 
 }  // namespace phototiff
