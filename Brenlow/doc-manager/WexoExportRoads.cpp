@@ -166,6 +166,10 @@ void WexoExportRoads::setArtworkText(ArtworkText source) {
   artwork_source() = source ? std::move(source) : WexoExportRoads::ArtworkText(engine_text);
 }
 
+std::optional<std::string> WexoExportRoads::artworkText(WexoDocManager& manager, std::string* error) {
+  return artwork_source()(manager, error);
+}
+
 std::optional<std::string> WexoExportRoads::refusal(std::string_view action) const {
   if (manager_.has_raster_document()) return std::nullopt;
   struct Gate {

@@ -61,6 +61,8 @@ class WexoExportRoads {
 
   // The engine's save text by default; tests put a fake here.
   static void setArtworkText(ArtworkText source);
+  // The document text as every export road asks for it.
+  static std::optional<std::string> artworkText(WexoDocManager& manager, std::string* error);
 
  private:
   WexoDocManager& manager_;
