@@ -144,7 +144,7 @@ WexoArtworkLayers WexoArtworkLayerRenderer::renderArtworkLayers(const std::strin
     if (!object_pieces) object_pieces = WexoLayerSVGSplitter::splitByObject(svg);
     std::vector<Piece> list;
     if (object_pieces)
-      for (const auto& p : *object_pieces) list.push_back({p.name, true, 1, &p.renderSVG});
+      for (const auto& p : *object_pieces) list.push_back({p.name, p.visible, p.opacity, &p.renderSVG});
     return list;
   };
 
@@ -209,7 +209,8 @@ std::vector<std::string> WexoArtworkLayerRenderer::piecesForMode(const std::stri
       if (p.visible) visible_layers.push_back(std::move(p.renderSVG));
   std::vector<std::string> objects;
   if (auto pieces = WexoLayerSVGSplitter::splitByObject(svg))
-    for (auto& p : *pieces) objects.push_back(std::move(p.renderSVG));
+    for (auto& p : *pieces)
+      if (p.visible) objects.push_back(std::move(p.renderSVG));
   if (mode == WexoTIFFLayerMode::perObject) return !objects.empty() ? objects : visible_layers;
   if (visible_layers.size() > 1) return visible_layers;
   if (objects.size() > 1) return objects;

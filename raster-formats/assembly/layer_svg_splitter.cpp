@@ -360,8 +360,10 @@ std::optional<std::vector<WexoLayerSVGSplitter::ObjectPiece>> WexoLayerSVGSplitt
   if (!frame) return std::nullopt;
   const auto skipped = [](const std::string& name) { return name == "title" || name == "desc" || name == "metadata"; };
   std::vector<ObjectPiece> pieces;
-  const auto add = [&](std::string_view element, std::string body) {
+  const auto add = [&](std::string_view element, std::string body, bool visible, double opacity) {
     ObjectPiece piece;
+    piece.visible = visible;
+    piece.opacity = opacity;
     const std::optional<std::string_view> id = attribute_value(opening_tag(element), "id");
     piece.name = id && !id->empty() ? utf8_copy(*id) : "Object " + std::to_string(pieces.size() + 1);
     piece.renderSVG = piece_document(*frame, body);
@@ -372,14 +374,17 @@ std::optional<std::vector<WexoLayerSVGSplitter::ObjectPiece>> WexoLayerSVGSplitt
     const std::string_view text = svg.substr(child.start, child.end - child.start);
     if (child.name == "g") {
       const std::size_t open_end = tag_end(svg, child.start);
-      const std::string wrapper = stripDisplayAndOpacity(svg.substr(child.start, open_end - child.start));
+      const std::string_view open_tag = svg.substr(child.start, open_end - child.start);
+      const std::string wrapper = stripDisplayAndOpacity(open_tag);
+      const bool visible = !isHiddenLayer(open_tag);
+      const double opacity = layerOpacity(open_tag);
       for (const Child& inner : top_level_children(svg, open_end, child.end)) {
         if (skipped(inner.name)) continue;
         const std::string_view inner_text = svg.substr(inner.start, inner.end - inner.start);
-        add(inner_text, wrapper + "\n" + std::string(inner_text) + "\n</g>");
+        add(inner_text, wrapper + "\n" + std::string(inner_text) + "\n</g>", visible, opacity);
       }
     } else if (!skipped(child.name)) {
-      add(text, std::string(text));
+      add(text, std::string(text), true, 1);
     }
   }
   if (pieces.empty()) return std::nullopt;

@@ -28,6 +28,10 @@ struct WexoLayerSVGSplitter {
   struct ObjectPiece {
     std::string name;
     std::string renderSVG;
+    // Those of the layer the object sits in (an object outside layers is
+    // visible and opaque), so that a hidden layer's objects stay hidden.
+    bool visible = true;
+    double opacity = 1;
   };
 
   // None when the text has no `svg` root, no "</svg", or no piece; never an

@@ -63,6 +63,10 @@ TEST(ArtworkLayers, modes_fall_back_from_one_split_to_the_other) {
   EXPECT_EQ(hidden.box->width, 8);
   EXPECT_EQ(hidden.box->height, 8);
   EXPECT_EQ(hidden.rgba.size(), 8u * 8u * 4u);
+  // Per object, the hidden layer's circle stays hidden.
+  const auto objects = WexoArtworkLayerRenderer::renderArtworkLayers(two_layers, WexoTIFFLayerMode::perObject, 72);
+  EXPECT_TRUE((*objects.layers)[0].visible);
+  EXPECT_FALSE((*objects.layers)[1].visible);
   // The composite is on white and shows only what is visible.
   EXPECT_EQ(art.composite[(10 * 40 + 20) * 3], 255);
   EXPECT_EQ(art.composite[(2 * 40 + 2) * 3], 0);
@@ -123,7 +127,7 @@ TEST(ArtworkLayers, multi_page_tiff_has_a_page_per_piece_or_the_whole_artwork) {
       {"five objects", five_objects_in_one_layer(), WexoTIFFLayerMode::perObject, 5},
       {"no objects", kOpen + "</svg>", WexoTIFFLayerMode::perObject, 1},
       {"every layer hidden", kOpen + "<g display=\"none\"><rect/></g><g display=\"none\"><rect/></g></svg>",
-       WexoTIFFLayerMode::perLayer, 2},
+       WexoTIFFLayerMode::perLayer, 1},
       {"flatten", five_objects_in_one_layer(), WexoTIFFLayerMode::flatten, 1},
   };
   for (const Case& c : cases) {

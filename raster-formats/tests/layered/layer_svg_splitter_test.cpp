@@ -73,6 +73,14 @@ TEST(LayerSvgSplitter, objects_are_wrapped_in_their_layer_and_named_by_id) {
   EXPECT_EQ((*pieces)[0].renderSVG, kRoot + "\n" + defs + "\n<path id=\"p\" d=\"M0 0L5 5\"/>\n</svg>");
   EXPECT_EQ((*pieces)[1].renderSVG, kRoot + "\n" + defs + "\n<g id=\"L\">\n<rect/>\n</g>\n</svg>");
   EXPECT_EQ((*pieces)[2].renderSVG, kRoot + "\n" + defs + "\n<g id=\"L\">\n<g id=\"inner\"><circle/></g>\n</g>\n</svg>");
+  // The layer's visibility and opacity go with its objects.
+  EXPECT_FALSE((*pieces)[1].visible);
+  EXPECT_FALSE((*pieces)[2].visible);
+  EXPECT_TRUE((*pieces)[0].visible);
+  const auto translucent = WexoLayerSVGSplitter::splitByObject("<svg><g opacity=\"0.3\"><rect/></g></svg>");
+  ASSERT_TRUE(translucent);
+  EXPECT_DOUBLE_EQ((*translucent)[0].opacity, 0.3);
+  EXPECT_TRUE((*translucent)[0].visible);
   // Entities and character references travel byte for byte.
   EXPECT_NE((*pieces)[4].renderSVG.find("<text>&#x263A; &ent;</text>"), std::string::npos);
 }
