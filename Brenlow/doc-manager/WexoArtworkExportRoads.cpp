@@ -111,16 +111,6 @@ std::optional<WexoTIFFLayerMode> qt_ask_psd_layer_mode(QWidget* parent) {
   return layer_mode(answer);
 }
 
-std::optional<std::filesystem::path> panel(WexoDocManager& manager, WexoSavePanelRequest request) {
-  Document* document = manager.xdoc.data();
-  if (document == nullptr || !WexoSaveRoadUI::run_save_panel) return std::nullopt;
-  request.operation = WexoSaveOperation::saveTo;
-  if (!document->fileURL().empty()) request.directory = document->fileURL().parent_path();
-  const std::optional<WexoSavePanelChoice> choice = WexoSaveRoadUI::run_save_panel(*document, request);
-  if (!choice || choice->url.empty()) return std::nullopt;
-  return choice->url;
-}
-
 }  // namespace
 
 std::function<std::optional<WexoTIFFLayerMode>(QWidget*)> WexoArtworkExportRoads::ask_psd_layer_mode =
@@ -186,7 +176,7 @@ std::optional<std::string> WexoArtworkExportRoads::runExportRaster(bool png) {
     request.filter = "TIFF (*.tiff *.tif)";
   }
   request.initialType = request.types.front();
-  std::optional<std::filesystem::path> url = panel(manager_, request);
+  std::optional<std::filesystem::path> url = WexoExportRoads::exportPanel(manager_, request);
   if (!url) return std::nullopt;
   if (!url->has_extension()) *url += png ? ".png" : ".tiff";
   const QComboBox* dpi_popup = png ? dpi_view.dpi : tiff_view.dpi;
@@ -230,7 +220,7 @@ std::optional<std::string> WexoArtworkExportRoads::runExportPsd() {
   request.name = manager_.document_base_name() + ".psd";
   request.message = "Export a PSD file of the artwork";
   request.filter = "Photoshop (*.psd)";
-  std::optional<std::filesystem::path> url = panel(manager_, request);
+  std::optional<std::filesystem::path> url = WexoExportRoads::exportPanel(manager_, request);
   if (!url) return std::nullopt;
   if (!url->has_extension()) *url += ".psd";
   if (!canExport()) return std::string(kNoEngine);

@@ -22,23 +22,6 @@ struct Child {
 
 bool is_delimiter(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '/' || c == '>'; }
 
-// Names and texts come out as valid UTF-8 whatever the input held.
-std::string utf8_copy(std::string_view bytes) {
-  if (platform::is_valid_utf8(bytes)) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    char32_t cp = 0;
-    if (!platform::next_code_point(bytes, &pos, &cp)) {
-      cp = platform::kReplacementCharacter;
-      ++pos;
-    }
-    platform::append_utf8(out, cp);
-  }
-  return out;
-}
-
 std::size_t find_open_tag(std::string_view s, std::size_t from, std::string_view name) {
   const std::size_t needle = name.size() + 1;
   for (std::size_t p = s.find('<', from); p != npos && p + needle <= s.size(); p = s.find('<', p + 1)) {
@@ -70,7 +53,7 @@ std::string tag_name(std::string_view s, std::size_t pos) {
   while (end < s.size() && !is_delimiter(s[end])) ++end;
   std::string_view name = s.substr(pos + 1, end - pos - 1);
   if (const std::size_t colon = name.rfind(':'); colon != npos) name = name.substr(colon + 1);
-  return utf8_copy(name);
+  return platform::valid_utf8(name);
 }
 
 std::size_t index_after(std::string_view s, std::string_view what, std::size_t from) {
@@ -243,11 +226,11 @@ std::optional<Frame> document_frame(std::string_view s) {
 std::string piece_document(const Frame& frame, std::string_view body) {
   std::string out;
   out.reserve(frame.root_tag.size() + frame.defs.size() + body.size() + 10);
-  out += utf8_copy(frame.root_tag);
+  out += platform::valid_utf8(frame.root_tag);
   out += '\n';
-  out += utf8_copy(frame.defs);
+  out += platform::valid_utf8(frame.defs);
   out += '\n';
-  out += utf8_copy(body);
+  out += platform::valid_utf8(body);
   out += "\n</svg>";
   return out;
 }
@@ -325,7 +308,7 @@ std::optional<std::string> WexoLayerSVGSplitter::layerTitle(std::string_view gro
   const std::size_t from = open + 6;
   const std::size_t close = group.find("</", from);
   if (close == npos) return std::nullopt;
-  std::string name = utf8_copy(group.substr(from, close - from));
+  std::string name = platform::valid_utf8(group.substr(from, close - from));
   replace_all(name, "&lt;", "<");
   replace_all(name, "&gt;", ">");
   replace_all(name, "&quot;", "\"");
@@ -365,7 +348,7 @@ std::optional<std::vector<WexoLayerSVGSplitter::ObjectPiece>> WexoLayerSVGSplitt
     piece.visible = visible;
     piece.opacity = opacity;
     const std::optional<std::string_view> id = attribute_value(opening_tag(element), "id");
-    piece.name = id && !id->empty() ? utf8_copy(*id) : "Object " + std::to_string(pieces.size() + 1);
+    piece.name = id && !id->empty() ? platform::valid_utf8(*id) : "Object " + std::to_string(pieces.size() + 1);
     piece.renderSVG = piece_document(*frame, body);
     pieces.push_back(std::move(piece));
   };
