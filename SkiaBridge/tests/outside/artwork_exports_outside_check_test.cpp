@@ -172,6 +172,24 @@ TEST(ArtworkExportsOutsideCheck, illustrator_file_is_a_sound_pdf_drawn_like_the_
   EXPECT_FALSE(drawn[0].empty());
   EXPECT_EQ(drawn[0], drawn[1]);
   EXPECT_EQ(svgexport::ai_embedded_source_svg(ai), kArt);
+
+  // Inkscape imports it as the PDF it is.
+  if (!korvi::testing::program_on_path("inkscape")) return;
+  const std::filesystem::path png = dir / "inkscape.png";
+  ASSERT_TRUE(korvi::testing::run_program({"inkscape", "--pdf-poppler", (dir / "art.ai").string(), "--export-type=png", "--export-dpi=72",
+                                           "--export-filename=" + png.string()},
+                                          {"HOME=" + dir.path().string(), env_path()}, &error))
+      << error;
+  auto shown = photodoc::open_file(png.string(), &error);
+  ASSERT_TRUE(shown) << error;
+  EXPECT_EQ(shown->width, 60);
+  EXPECT_EQ(shown->height, 40);
+  const auto& flat = static_cast<const photodoc::PixelLayer&>(*shown->layers.roots.front());
+  ASSERT_GE(flat.planes.size(), 3u);
+  // Inside the red rectangle on top.
+  const int x = 47 - flat.bounds.left, y = 20 - flat.bounds.top;
+  EXPECT_EQ(flat.planes[0].row(y)[x], 255);
+  EXPECT_EQ(flat.planes[1].row(y)[x], 0);
 }
 
 // Krita's export of `input` as `output`, run as a new user on a display of
