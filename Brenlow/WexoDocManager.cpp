@@ -1,4 +1,5 @@
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoArtworkExportRoads.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
@@ -95,6 +96,7 @@ WexoDocManager::WexoDocManager()
       layer_roads_(std::make_unique<WexoLayerRoads>(*this)),
       print_roads_(std::make_unique<WexoPrintRoads>(*this)),
       export_roads_(std::make_unique<WexoExportRoads>(*this)),
+      artwork_export_roads_(std::make_unique<WexoArtworkExportRoads>(*this)),
       mcp_tool_roads_(std::make_unique<WexoMCPToolRoads>(*this)),
       raster_export_roads_(std::make_unique<WexoRasterExportRoads>(*this)),
       quick_save_road_(std::make_unique<WexoQuickSaveRoad>(*this)),

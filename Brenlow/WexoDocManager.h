@@ -53,6 +53,7 @@ class Document;
 class WexoBootWindow;
 class WexoDocStateMemo;
 class WexoExportRoads;
+class WexoArtworkExportRoads;
 class WexoFilterGalleryCommand;
 class WexoFilterRoads;
 class WexoCameraRawFilterCommand;
@@ -446,6 +447,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoPrintRoads& print_roads() { return *print_roads_; }
   // File ▸ Export of vector windows.
   WexoExportRoads& export_roads() { return *export_roads_; }
+  // A vector window's PNG, TIFF and PSD exports, its TIFF and Illustrator
+  // saves, and Create Outlines.
+  WexoArtworkExportRoads& artwork_export_roads() { return *artwork_export_roads_; }
   // The raster tools of outside requests.
   WexoMCPToolRoads& mcp_tool_roads() { return *mcp_tool_roads_; }
   // File ▸ Export of raster windows: PNG, TIFF and PSD copies, Export As.
@@ -494,6 +498,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoLayerRoads> layer_roads_;
   const std::unique_ptr<WexoPrintRoads> print_roads_;
   const std::unique_ptr<WexoExportRoads> export_roads_;
+  const std::unique_ptr<WexoArtworkExportRoads> artwork_export_roads_;
   const std::unique_ptr<WexoMCPToolRoads> mcp_tool_roads_;
   const std::unique_ptr<WexoRasterExportRoads> raster_export_roads_;
   const std::unique_ptr<WexoQuickSaveRoad> quick_save_road_;
