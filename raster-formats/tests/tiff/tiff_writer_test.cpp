@@ -359,6 +359,11 @@ TEST(TiffWriter, a_file_written_straight_to_disk_holds_the_bytes_made_in_memory)
       auto back = phototiff::read_divuz_tiff_bytes(disk.data(), disk.size());
       ASSERT_TRUE(back) << label;
       EXPECT_EQ(back->layers.count(), 2) << label;
+      // Opened from the path, the layers are read in the mapped file, its
+      // pages given back as they are made.
+      auto mapped = phototiff::read_tiff_file(path, &error);
+      ASSERT_TRUE(mapped) << label << ": " << error;
+      EXPECT_EQ(fixtures::largest_difference(doc->layers.roots, mapped->layers.roots, depth), 0) << label;
     }
   }
 }
