@@ -450,7 +450,8 @@ TEST(LayeredImport, implausible_layer_sizes_are_left_without_pixels) {
   // their bytes can hold.
   Record huge_zip = huge_raw;
   huge_zip.channels.clear();
-  for (std::int16_t id = 0; id < 3; ++id) huge_zip.channels.push_back({id, 3, zipped(Bytes(1 << 20, 0), 1024, false)});
+  for (std::int16_t id = 0; id < 3; ++id)
+    huge_zip.channels.push_back({id, 3, zipped(Bytes(1 << 20, 0), 1024, false)});
   const photodoc::ImportScope scope;
   const std::optional<LayeredImport> imported = parse(
       psd(2, 2, {huge_raw, huge_rle, huge_zip, pixel_layer("Small", 0, 0, 1, 1, 3, 3, 3)}, std::nullopt, false));

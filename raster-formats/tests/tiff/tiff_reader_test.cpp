@@ -201,7 +201,8 @@ TEST(TiffOpenRoad, a_trailing_layer_block_that_holds_the_strip_still_opens_the_i
   const std::uint32_t strip = 8 + 2 + 10 * 12 + 4;
   Bytes file = {'I', 'I', 42, 0, 8, 0, 0, 0, 10, 0};
   const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
-    for (const std::uint32_t v : {std::uint32_t(tag), std::uint32_t(type)}) file.insert(file.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    for (const std::uint32_t v : {std::uint32_t(tag), std::uint32_t(type)})
+      file.insert(file.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
     for (const std::uint32_t v : {count, value})
       file.insert(file.end(), {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
   };
