@@ -66,6 +66,16 @@ constexpr SymbolRow kSymbols[] = {
     {"eye.slash", "view-conceal"},
     {"chevron.up", "pan-up"},
     {"chevron.down", "pan-down"},
+    {"bold", "format-text-bold"},
+    {"italic", "format-text-italic"},
+    {"underline", "format-text-underline"},
+    {"strikethrough", "format-text-strikethrough"},
+    {"text.alignleft", "format-justify-left"},
+    {"text.aligncenter", "format-justify-center"},
+    {"text.alignright", "format-justify-right"},
+    {"text.justify", "format-justify-fill"},
+    {"increase.indent", "format-indent-more"},
+    {"decrease.indent", "format-indent-less"},
     {"magnifyingglass", "edit-find"},
 };
 

@@ -51,6 +51,8 @@ class WexoParagraphPaletteVM {
   void remove_observer(std::uint64_t id) { observers_.remove(id); }
 
   bool isActive() const;
+  // The window's paint model, else the placeholder's.
+  std::shared_ptr<SVGInfoPanelVM> panel() const { return env_.panel ? env_.panel() : nullptr; }
   bool alignSelected(const std::string& code) const { return !attrs.alignMixed && attrs.align == code; }
   // The field of `key` ("indentLeft", …); 0 for another key.
   double value(const std::string& key) const;

@@ -1,0 +1,252 @@
+// The Character and Paragraph palettes over a real vector window: they dim
+// without text, follow the canvas selection of point, area and on-path
+// text, send each control's change to the native engine as one undo step,
+// and send nothing when they only load what the selection holds.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoAutoRecovery.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/controls/WexoNumberBoxWidget.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/palettes/WexoCharacterPaletteView.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/WexoParagraphPaletteView.h"
+#include "Brenlow/models/text/WexoTextAttrs.h"
+#include "Brenlow/tests/open_document.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "platform/atomic_file.h"
+#include "testing/temp_dir.h"
+
+namespace brenlow {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// Point text, area text in its frame, and text on a path.
+const char* kDocument =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"400\" "
+    "height=\"300\">"
+    "<g id=\"L1\"><title>Layer 1</title>"
+    "<text data-wexo-nid=\"point\" x=\"20\" y=\"40\" font-family=\"DejaVu Sans\" font-size=\"24\">Point text</text>"
+    "<rect id=\"frame\" data-wexo-nid=\"frame\" x=\"20\" y=\"80\" width=\"200\" height=\"100\" fill=\"none\" "
+    "data-wexo-area-text=\"#area\"/>"
+    "<text id=\"area\" data-wexo-nid=\"area\" data-wexo-area-shape=\"#frame\" font-family=\"DejaVu Sans\" font-size=\"14\">"
+    "Area text that wraps inside its frame over several lines of words</text>"
+    "<path id=\"curve\" data-wexo-nid=\"curve\" d=\"M20 250 Q200 180 380 250\" fill=\"none\" stroke=\"#000\"/>"
+    "<text data-wexo-nid=\"onpath\" font-family=\"DejaVu Sans\" font-size=\"18\"><textPath xlink:href=\"#curve\">"
+    "Text on a path</textPath></text>"
+    "</g></svg>";
+
+// Typing into a number box and pressing Return.
+void type(WexoNumberBoxWidget* box, const char* text) {
+  box->model().focusGained();
+  box->model().set_text(text);
+  box->model().commit();
+  box->model().focusLost();
+}
+
+class TextPalettesWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    WexoQuitReview::reset();
+    delegate_ = quiet_test_delegate();
+    const std::filesystem::path path = dir_ / "text.svg";
+    ASSERT_TRUE(platform::write_file_atomically(path, kDocument));
+    document_ = open_booted_document(delegate_->doc_controller, path);
+    ASSERT_TRUE(document_);
+    WexoPaletteManager::shared().setActiveDoc(document_->doc_gui);
+    run_events_for(20ms);
+  }
+  void TearDown() override {
+    character_.reset();
+    paragraph_.reset();
+    if (document_) {
+      document_->updateChangeCount(WexoChangeKind::cleared);
+      document_->close();
+    }
+    WexoAutoRecovery::shared().reset();
+    delegate_.reset();
+    run_events_for(20ms);
+    WexoSaveRoadUI::reset();
+    WexoQuitReview::reset();
+  }
+
+  WexoDocManager& controller() { return *document_->doc_gui; }
+  WexoSkiaEngine& engine() { return *controller().skia_engine; }
+  // Undo steps on the stack; the tests never undo, so none wait for redo.
+  std::size_t stepsDone() { return engine().undoStackLabels().size(); }
+
+  void select(const std::string& nid) {
+    controller().main_skia_view->canvas().applySelectionNids({nid});
+    run_events_for(30ms);
+  }
+
+  WexoCharacterPaletteView& character() {
+    if (!character_) {
+      character_ = std::make_unique<WexoCharacterPaletteView>(WexoPaletteManager::shared());
+      character_->show();
+      run_events_for(30ms);
+    }
+    return *character_;
+  }
+  WexoParagraphPaletteView& paragraph() {
+    if (!paragraph_) {
+      paragraph_ = std::make_unique<WexoParagraphPaletteView>(WexoPaletteManager::shared());
+      paragraph_->show();
+      run_events_for(30ms);
+    }
+    return *paragraph_;
+  }
+  // Until the palette loaded the text and its guard came down.
+  bool loadedText(WexoCharacterPaletteView& view) {
+    return run_events_until([&] { return view.model().attrs.isText && !view.model().syncing; }, 3000ms);
+  }
+
+  korvi::testing::TempDir dir_;
+  std::unique_ptr<AppDelegate> delegate_;
+  QPointer<Document> document_;
+  std::unique_ptr<WexoCharacterPaletteView> character_;
+  std::unique_ptr<WexoParagraphPaletteView> paragraph_;
+};
+
+TEST_F(TextPalettesWindow, palettes_dim_without_text_and_follow_the_selected_text_without_sending) {
+  select("frame");
+  WexoCharacterPaletteView& view = character();
+  run_events_for(50ms);
+  view.syncNow();
+  EXPECT_FALSE(view.isEnabled());
+  const std::size_t before = stepsDone();
+  select("point");
+  ASSERT_TRUE(loadedText(view));
+  view.syncNow();
+  EXPECT_TRUE(view.isEnabled());
+  EXPECT_EQ(view.model().selectedFamily, "DejaVu Sans");
+  EXPECT_EQ(view.model().fontSize, 24);
+  select("onpath");
+  ASSERT_TRUE(run_events_until([&] { return view.model().fontSize == 18 && !view.model().syncing; }, 3000ms));
+  EXPECT_EQ(stepsDone(), before) << "loading records sent something";
+  EXPECT_FALSE(document_->isDocumentEdited());
+}
+
+TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind_of_text) {
+  struct Case {
+    const char* what;
+    std::function<void(WexoCharacterPaletteView&)> act;
+    std::function<bool(const WexoTextAttrs&)> holds;
+  } cases[] = {
+      {"underline", [](auto& v) { v.toggleButton(WexoCharacterToggle::underline)->click(); },
+       [](const WexoTextAttrs& a) { return a.underline; }},
+      {"strike", [](auto& v) { v.toggleButton(WexoCharacterToggle::strike)->click(); },
+       [](const WexoTextAttrs& a) { return a.strike; }},
+      {"superscript", [](auto& v) { v.toggleButton(WexoCharacterToggle::superscript)->click(); },
+       [](const WexoTextAttrs& a) { return a.superscript && !a.subscript_; }},
+      {"all caps", [](auto& v) { v.toggleButton(WexoCharacterToggle::allCaps)->click(); },
+       [](const WexoTextAttrs& a) { return a.caps == "all"; }},
+      {"tracking", [](auto& v) { type(v.trackingBox(), "50"); }, [](const WexoTextAttrs& a) { return a.tracking == 50; }},
+      {"hscale", [](auto& v) { type(v.scaleBox(false), "150"); },
+       [](const WexoTextAttrs& a) { return a.hscale == 150; }},
+      {"baseline", [](auto& v) { type(v.baselineBox(), "-2.5"); },
+       [](const WexoTextAttrs& a) { return a.baseline == -2.5; }},
+      {"kerning", [](auto& v) { v.kerningPopup()->activated(1); }, [](const WexoTextAttrs& a) { return !a.kerningAuto; }},
+      {"rtl", [](auto& v) { v.directionButton(true)->click(); },
+       [](const WexoTextAttrs& a) { return a.direction == "rtl"; }},
+      {"digits", [](auto& v) { v.digitsPopup()->activated(1); },
+       [](const WexoTextAttrs& a) { return a.digits == "hindi"; }},
+      {"dlig", [](auto& v) { v.ligatureBox(true)->click(); }, [](const WexoTextAttrs& a) { return a.dlig && a.liga; }},
+  };
+  for (const char* nid : {"point", "area", "onpath"}) {
+    select(nid);
+    WexoCharacterPaletteView& view = character();
+    for (const Case& c : cases) {
+      ASSERT_TRUE(loadedText(view)) << nid;
+      const std::size_t before = stepsDone();
+      c.act(view);
+      ASSERT_TRUE(run_events_until([&] { return stepsDone() > before; }, 2000ms)) << c.what << " on " << nid;
+      run_events_for(30ms);
+      EXPECT_EQ(stepsDone(), before + 1) << c.what << " on " << nid;
+      const WexoTextAttrs attrs(engine().textAttributesForPalette());
+      EXPECT_TRUE(c.holds(attrs)) << c.what << " on " << nid << ": " << engine().textAttributesForPalette().dump();
+      // The palette shows what the document now holds.
+      ASSERT_TRUE(run_events_until([&] { return c.holds(view.model().attrs) && !view.model().syncing; }, 2000ms))
+          << c.what << " on " << nid;
+    }
+  }
+}
+
+TEST_F(TextPalettesWindow, size_leading_and_bold_go_through_the_engine_as_single_steps) {
+  select("area");
+  WexoCharacterPaletteView& view = character();
+  ASSERT_TRUE(loadedText(view));
+  const std::size_t before = stepsDone();
+  view.model().choosePresetSize(18);
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 1; }, 2000ms));
+  EXPECT_DOUBLE_EQ(WexoTextAttrs(engine().textAttributesForPalette()).size, 18);
+
+  QLineEdit* leading = view.leadingField();
+  leading->setFocus();
+  run_events_for(20ms);
+  leading->selectAll();
+  QTest::keyClicks(leading, "30");
+  QTest::keyClick(leading, Qt::Key_Return);
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 2; }, 2000ms));
+  const WexoTextAttrs led(engine().textAttributesForPalette());
+  EXPECT_FALSE(led.leadingAuto);
+  EXPECT_DOUBLE_EQ(led.leading, 30);
+
+  run_events_for(30ms);
+  ASSERT_TRUE(loadedText(view));
+  view.toggleButton(WexoCharacterToggle::bold)->click();
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 3; }, 2000ms));
+  EXPECT_TRUE(WexoTextAttrs(engine().textAttributesForPalette()).bold);
+  run_events_for(60ms);
+  EXPECT_EQ(stepsDone(), before + 3) << "a record loaded after the changes was sent back";
+}
+
+TEST_F(TextPalettesWindow, paragraph_changes_are_single_steps_read_back_after_the_send) {
+  select("area");
+  WexoParagraphPaletteView& view = paragraph();
+  ASSERT_TRUE(run_events_until([&] { return view.model().attrs.isText && !view.model().syncing; }, 3000ms));
+  view.syncNow();
+  EXPECT_TRUE(view.isEnabled());
+  const std::size_t before = stepsDone();
+  view.alignButton(1)->click();  // centre
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 1; }, 2000ms));
+  ASSERT_TRUE(run_events_until([&] { return view.model().attrs.align == "c" && !view.model().syncing; }, 2000ms));
+  view.model().send("indentLeft", 12);
+  view.hyphenateBox()->click();
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 3; }, 2000ms));
+  run_events_for(60ms);
+  EXPECT_EQ(stepsDone(), before + 3);
+  const WexoTextAttrs attrs(engine().textAttributesForPalette());
+  EXPECT_EQ(attrs.align, "c");
+  EXPECT_DOUBLE_EQ(attrs.indentLeft, 12);
+  EXPECT_TRUE(attrs.hyphenate);
+  EXPECT_TRUE(view.model().attrs.hyphenate);
+  EXPECT_DOUBLE_EQ(view.model().attrs.indentLeft, 12);
+}
+
+}  // namespace
+}  // namespace brenlow
