@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,6 +39,9 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
+#include "vector-engine/render/scene_renderer.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_writer.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -49,15 +55,42 @@ const char* kDocument =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"400\" "
     "height=\"300\">"
     "<g id=\"L1\"><title>Layer 1</title>"
-    "<text data-wexo-nid=\"point\" x=\"20\" y=\"40\" font-family=\"DejaVu Sans\" font-size=\"24\">Point text</text>"
+    "<text data-wexo-nid=\"point\" x=\"20\" y=\"40\" font-family=\"DejaVu Sans\" font-size=\"24\">AVfi 123 Point text</text>"
     "<rect id=\"frame\" data-wexo-nid=\"frame\" x=\"20\" y=\"80\" width=\"200\" height=\"100\" fill=\"none\" "
     "data-wexo-area-text=\"#area\"/>"
     "<text id=\"area\" data-wexo-nid=\"area\" data-wexo-area-shape=\"#frame\" font-family=\"DejaVu Sans\" font-size=\"14\">"
-    "Area text that wraps inside its frame over several lines of words</text>"
+    "AVfi 123 area text that wraps inside its frame over several lines of words</text>"
     "<path id=\"curve\" data-wexo-nid=\"curve\" d=\"M20 250 Q200 180 380 250\" fill=\"none\" stroke=\"#000\"/>"
     "<text data-wexo-nid=\"onpath\" font-family=\"DejaVu Sans\" font-size=\"18\"><textPath xlink:href=\"#curve\">"
-    "Text on a path</textPath></text>"
+    "AVfi 123 text on a path</textPath></text>"
     "</g></svg>";
+
+// The master scene as the canvas draws it at 100 %, one 32-bit pixel each.
+std::vector<std::uint32_t> drawn(svgscene::Scene& scene) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300);
+  cairo_t* cr = cairo_create(surface);
+  {
+    svgscene::SceneRenderer renderer(scene);
+    renderer.render(cr, svgscene::Rect{1, 1, 0, 0});
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const auto* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < 300; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    pixels.insert(pixels.end(), row, row + 400);
+  }
+  cairo_surface_destroy(surface);
+  return pixels;
+}
+
+std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+  return n;
+}
 
 // Typing into a number box and pressing Return.
 void type(WexoNumberBoxWidget* box, const char* text) {
@@ -96,8 +129,20 @@ class TextPalettesWindow : public ::testing::Test {
 
   WexoDocManager& controller() { return *document_->doc_gui; }
   WexoSkiaEngine& engine() { return *controller().skia_engine; }
-  // Undo steps on the stack; the tests never undo, so none wait for redo.
-  std::size_t stepsDone() { return engine().undoStackLabels().size(); }
+  // The undo position: one more for every step done.
+  std::size_t stepsDone() { return static_cast<std::size_t>(controller().skia_model->undoCursor()); }
+
+  std::string markupOf(const std::string& nid) {
+    svgscene::Scene& scene = *controller().skia_model->masterScene();
+    std::function<const svgscene::Node*(const svgscene::Node&)> find = [&](const svgscene::Node& n) -> const svgscene::Node* {
+      if (n.attr("data-wexo-nid") == nid) return &n;
+      for (const svgscene::Node& c : n.children)
+        if (const svgscene::Node* f = find(c)) return f;
+      return nullptr;
+    };
+    const svgscene::Node* node = find(scene.root);
+    return node ? svgscene::to_xml(*node) : std::string("<none>");
+  }
 
   void select(const std::string& nid) {
     controller().main_skia_view->canvas().applySelectionNids({nid});
@@ -156,26 +201,35 @@ TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind
     const char* what;
     std::function<void(WexoCharacterPaletteView&)> act;
     std::function<bool(const WexoTextAttrs&)> holds;
+    // The kinds of text whose drawing is checked: text on a path draws no
+    // decorations and no horizontal scale yet, and the area text here, not
+    // laid out in its frame, draws as one line at the origin, mostly above
+    // the picture.
+    std::vector<std::string> drawnOn = {"point", "area", "onpath"};
   } cases[] = {
       {"underline", [](auto& v) { v.toggleButton(WexoCharacterToggle::underline)->click(); },
-       [](const WexoTextAttrs& a) { return a.underline; }},
+       [](const WexoTextAttrs& a) { return a.underline; }, {"point", "area"}},
       {"strike", [](auto& v) { v.toggleButton(WexoCharacterToggle::strike)->click(); },
-       [](const WexoTextAttrs& a) { return a.strike; }},
+       [](const WexoTextAttrs& a) { return a.strike; }, {"point"}},
       {"superscript", [](auto& v) { v.toggleButton(WexoCharacterToggle::superscript)->click(); },
        [](const WexoTextAttrs& a) { return a.superscript && !a.subscript_; }},
       {"all caps", [](auto& v) { v.toggleButton(WexoCharacterToggle::allCaps)->click(); },
        [](const WexoTextAttrs& a) { return a.caps == "all"; }},
       {"tracking", [](auto& v) { type(v.trackingBox(), "50"); }, [](const WexoTextAttrs& a) { return a.tracking == 50; }},
       {"hscale", [](auto& v) { type(v.scaleBox(false), "150"); },
-       [](const WexoTextAttrs& a) { return a.hscale == 150; }},
+       [](const WexoTextAttrs& a) { return a.hscale == 150; }, {"point", "area"}},
       {"baseline", [](auto& v) { type(v.baselineBox(), "-2.5"); },
-       [](const WexoTextAttrs& a) { return a.baseline == -2.5; }},
+       [](const WexoTextAttrs& a) { return a.baseline == -2.5; }, {"point", "onpath"}},
       {"kerning", [](auto& v) { v.kerningPopup()->activated(1); }, [](const WexoTextAttrs& a) { return !a.kerningAuto; }},
       {"rtl", [](auto& v) { v.directionButton(true)->click(); },
        [](const WexoTextAttrs& a) { return a.direction == "rtl"; }},
       {"digits", [](auto& v) { v.digitsPopup()->activated(1); },
        [](const WexoTextAttrs& a) { return a.digits == "hindi"; }},
-      {"dlig", [](auto& v) { v.ligatureBox(true)->click(); }, [](const WexoTextAttrs& a) { return a.dlig && a.liga; }},
+      // DejaVu Sans has no discretionary ligatures: nothing to see.
+      {"dlig", [](auto& v) { v.ligatureBox(true)->click(); }, [](const WexoTextAttrs& a) { return a.dlig && a.liga; },
+       {}},
+      {"liga off", [](auto& v) { v.ligatureBox(false)->click(); }, [](const WexoTextAttrs& a) { return !a.liga; },
+       {"point", "onpath"}},
   };
   for (const char* nid : {"point", "area", "onpath"}) {
     select(nid);
@@ -183,15 +237,25 @@ TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind
     for (const Case& c : cases) {
       ASSERT_TRUE(loadedText(view)) << nid;
       const std::size_t before = stepsDone();
+      const std::vector<std::uint32_t> pixels_before = drawn(*controller().skia_model->masterScene());
       c.act(view);
       ASSERT_TRUE(run_events_until([&] { return stepsDone() > before; }, 2000ms)) << c.what << " on " << nid;
       run_events_for(30ms);
       EXPECT_EQ(stepsDone(), before + 1) << c.what << " on " << nid;
       const WexoTextAttrs attrs(engine().textAttributesForPalette());
       EXPECT_TRUE(c.holds(attrs)) << c.what << " on " << nid << ": " << engine().textAttributesForPalette().dump();
+      if (std::find(c.drawnOn.begin(), c.drawnOn.end(), nid) != c.drawnOn.end()) {
+        EXPECT_GT(differing(pixels_before, drawn(*controller().skia_model->masterScene())), 20u)
+            << c.what << " on " << nid << " is not drawn: " << markupOf(nid);
+      }
       // The palette shows what the document now holds.
       ASSERT_TRUE(run_events_until([&] { return c.holds(view.model().attrs) && !view.model().syncing; }, 2000ms))
           << c.what << " on " << nid;
+      // Each control starts from the text as opened.
+      ASSERT_TRUE(engine().js_menu_undo());
+      EXPECT_EQ(stepsDone(), before);
+      select("frame");
+      select(nid);
     }
   }
 }
