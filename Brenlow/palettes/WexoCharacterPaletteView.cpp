@@ -667,10 +667,8 @@ bool WexoCharacterPaletteView::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-        WexoStepModifiers mods;
-        mods.shift = key->modifiers().testFlag(Qt::ShiftModifier);
-        mods.option = key->modifiers().testFlag(Qt::AltModifier);
-        vm_->stepLeading(key->key() == Qt::Key_Up ? +1 : -1, mods);
+        vm_->stepLeading(key->key() == Qt::Key_Up ? +1 : -1, key->modifiers().testFlag(Qt::ShiftModifier),
+                         key->modifiers().testFlag(Qt::AltModifier));
         leading_->setText(QString::fromStdString(vm_->leadingText));
         return true;
       }

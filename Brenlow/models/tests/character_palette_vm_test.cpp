@@ -328,20 +328,20 @@ TEST_F(CharacterPalette, leading_arrows_step_from_the_field_with_shift_and_alt) 
   struct Case {
     const char* field;
     int direction;
-    WexoStepModifiers mods;
+    bool shift, option;
     double sent;
   } cases[] = {
-      {"(14)", +1, {}, 15},                   {"(14)", +1, {true, false}, 24},
-      {"(14)", -1, {false, true}, 13.9},      {"(14)", +1, {true, true}, 15},
-      {"0.15", -1, {false, true}, 0.1},       {"2", -1, {true, false}, 0.1},
-      {"not a number", +1, {}, 15.4},         // the computed value is the base
-      {"18,5", +1, {false, true}, 18.6},
+      {"(14)", +1, false, false, 15},         {"(14)", +1, true, false, 24},
+      {"(14)", -1, false, true, 13.9},        {"(14)", +1, true, true, 15},
+      {"0.15", -1, false, true, 0.1},         {"2", -1, true, false, 0.1},
+      {"not a number", +1, false, false, 15.4},  // the computed value is the base
+      {"18,5", +1, false, true, 18.6},
   };
   for (const Case& c : cases) {
     window.engine->chars.clear();
     loadSettled({{"leading", "auto"}, {"leadingComputed", 14.4}});
     vm->setLeadingText(c.field);
-    vm->stepLeading(c.direction, c.mods);
+    vm->stepLeading(c.direction, c.shift, c.option);
     ASSERT_EQ(window.engine->chars.size(), 1u) << c.field;
     EXPECT_DOUBLE_EQ(window.engine->chars[0]["leading"].get<double>(), c.sent) << c.field;
     EXPECT_FALSE(vm->attrs.leadingAuto);
@@ -487,7 +487,7 @@ TEST_F(CharacterPalette, controls_moved_by_a_load_send_nothing_until_the_guard_c
   vm->setDirectionRTL(true);
   vm->setLigatures(true, true);
   vm->setAxisValue("wght", 700);
-  vm->stepLeading(+1, {});
+  vm->stepLeading(+1, false, false);
   EXPECT_FALSE(vm->stepSize(1));
   EXPECT_EQ(window.engine->sent(), 0u);
   platform::drain_main_queue();

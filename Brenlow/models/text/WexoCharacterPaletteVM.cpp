@@ -382,7 +382,7 @@ void WexoCharacterPaletteVM::revertLeading() {
   changed();
 }
 
-void WexoCharacterPaletteVM::stepLeading(int direction, WexoStepModifiers modifiers) {
+void WexoCharacterPaletteVM::stepLeading(int direction, bool shift, bool option) {
   if (syncing) return;
   double base = 0;
   if (std::optional<double> typed = leadingNumber(cleanedLeadingText(leadingText))) {
@@ -390,8 +390,8 @@ void WexoCharacterPaletteVM::stepLeading(int direction, WexoStepModifiers modifi
   } else {
     base = attrs.leadingAuto ? attrs.leadingComputed : attrs.leading;
   }
-  const double factor = modifiers.shift ? 10 : 1;
-  const double step = modifiers.option ? factor / 10 : factor;
+  const double factor = shift ? 10 : 1;
+  const double step = option ? factor / 10 : factor;
   setLeading(std::max(0.1, roundedToTenth(base + direction * step)));
 }
 

@@ -21,7 +21,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Brenlow/models/controls/WexoNumberBox.h"
 #include "Brenlow/models/text/WexoFontStyleCatalog.h"
 #include "Brenlow/models/text/WexoTextAttrs.h"
 #include "Brenlow/models/window-state/SVGFontCollection.h"
@@ -144,7 +143,8 @@ class WexoCharacterPaletteVM {
   void submitLeading();
   void leadingFocusChanged(bool focused);
   void revertLeading();
-  void stepLeading(int direction, WexoStepModifiers modifiers);
+  // Shift steps by ten, Option (Alt) by a tenth, both by one.
+  void stepLeading(int direction, bool shift, bool option);
   void setLeading(double value);
   void setLeadingAuto();
 

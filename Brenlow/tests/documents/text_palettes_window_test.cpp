@@ -16,6 +16,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,7 +43,9 @@
 #include "platform/atomic_file.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/scene/svg_writer.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -310,6 +314,66 @@ TEST_F(TextPalettesWindow, paragraph_changes_are_single_steps_read_back_after_th
   EXPECT_TRUE(attrs.hyphenate);
   EXPECT_TRUE(view.model().attrs.hyphenate);
   EXPECT_DOUBLE_EQ(view.model().attrs.indentLeft, 12);
+}
+
+// The ink box of a picture: left, top, right, bottom of the pixels more than
+// half covered; all -1 for an empty picture.
+std::array<int, 4> ink_box(const std::vector<std::uint32_t>& pixels, int width) {
+  std::array<int, 4> box{-1, -1, -1, -1};
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    if ((pixels[i] >> 24) <= 128) continue;
+    const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+    if (box[0] < 0) box = {x, y, x, y};
+    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+  }
+  return box;
+}
+
+TEST_F(TextPalettesWindow, saved_text_draws_in_rsvg_where_our_canvas_draws_it) {
+  if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
+  select("point");
+  WexoCharacterPaletteView& view = character();
+  ASSERT_TRUE(loadedText(view));
+  view.toggleButton(WexoCharacterToggle::underline)->click();
+  run_events_for(30ms);
+  view.toggleButton(WexoCharacterToggle::superscript)->click();
+  run_events_for(30ms);
+  type(view.trackingBox(), "200");
+  run_events_for(30ms);
+  view.model().choosePresetSize(36);
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() >= 4; }, 2000ms));
+  std::optional<std::string> saved;
+  engine().js_get_svg_string_block([&](const std::optional<std::string>& text, const std::optional<std::string>&) {
+    saved = text;
+  });
+  ASSERT_TRUE(run_events_until([&] { return saved.has_value(); }, 2000ms));
+  // Only the point text: the other texts' fonts and paths are not under test.
+  svgscene::Scene scene(svgscene::parse_svg(*saved));
+  const std::filesystem::path svg = dir_ / "saved.svg";
+  ASSERT_TRUE(platform::write_file_atomically(svg, *saved));
+  const std::filesystem::path png = dir_ / "saved.png";
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-w", "400", "-h", "300", "-o", png.string(), svg.string()},
+                                          {}, &error))
+      << error;
+  cairo_surface_t* theirs = cairo_image_surface_create_from_png(png.string().c_str());
+  ASSERT_EQ(cairo_surface_status(theirs), CAIRO_STATUS_SUCCESS);
+  std::vector<std::uint32_t> their_pixels;
+  const auto* data = cairo_image_surface_get_data(theirs);
+  for (int y = 0; y < 300; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(theirs));
+    their_pixels.insert(their_pixels.end(), row, row + 400);
+  }
+  cairo_surface_destroy(theirs);
+  const std::vector<std::uint32_t> ours = drawn(scene);
+  // The top band holds the point text alone.
+  const auto band = [](std::vector<std::uint32_t> p) {
+    p.resize(400 * 75);
+    return p;
+  };
+  const std::array<int, 4> a = ink_box(band(ours), 400), b = ink_box(band(their_pixels), 400);
+  ASSERT_GE(a[0], 0);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(a[i], b[i], 3) << "edge " << i << " ours " << a[i] << " rsvg " << b[i];
 }
 
 }  // namespace
