@@ -233,6 +233,7 @@ void WexoCharacterPaletteView::build() {
                                            [&vm](double v) { vm.setFontSizeValue(v); }},
                                           "", 6, 288);
   size.boxWidth.reset();
+  size.mixedText = "";
   size.showsStepper = true;
   size.onRelativeStep = [&vm](double step) { return vm.stepSize(step); };
   size.onCommit = [&vm](double v) { vm.commitSize(v); };

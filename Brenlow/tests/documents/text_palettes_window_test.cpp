@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <optional>
 #include <filesystem>
@@ -374,6 +377,34 @@ TEST_F(TextPalettesWindow, saved_text_draws_in_rsvg_where_our_canvas_draws_it) {
   const std::array<int, 4> a = ink_box(band(ours), 400), b = ink_box(band(their_pixels), 400);
   ASSERT_GE(a[0], 0);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(a[i], b[i], 3) << "edge " << i << " ours " << a[i] << " rsvg " << b[i];
+}
+
+// A mixed selection shows mixed sizes and families; with KORVI_KEEP_RENDERS
+// set, the screen is kept beside it for a look at both palettes.
+TEST_F(TextPalettesWindow, a_mixed_selection_shows_mixed_values) {
+  select("area");
+  WexoCharacterPaletteView& chars = character();
+  WexoParagraphPaletteView& paras = paragraph();
+  QWidget* window = controller().current_vc;
+  ASSERT_TRUE(window);
+  window->move(0, 0);
+  window->resize(440, 420);
+  chars.move(450, 0);
+  paras.move(450, 500);
+  ASSERT_TRUE(loadedText(chars));
+  run_events_for(100ms);
+  const char* keep = std::getenv("KORVI_KEEP_RENDERS");
+  if (keep) QGuiApplication::primaryScreen()->grabWindow(0).save(QString(keep) + "/text-palettes-area.png");
+  const std::size_t before = stepsDone();
+  controller().main_skia_view->canvas().applySelectionNids({"point", "onpath"});
+  ASSERT_TRUE(run_events_until([&] { return chars.model().attrs.sizeMixed && !chars.model().syncing; }, 3000ms));
+  chars.syncNow();
+  paras.syncNow();
+  EXPECT_EQ(chars.model().fontSize, 14) << "a mixed size leaves the shown size";
+  EXPECT_TRUE(chars.sizeBox()->model().config().isMixed);
+  run_events_for(100ms);
+  if (keep) QGuiApplication::primaryScreen()->grabWindow(0).save(QString(keep) + "/text-palettes-mixed.png");
+  EXPECT_EQ(stepsDone(), before);
 }
 
 }  // namespace
