@@ -18,19 +18,17 @@
 #include <cmath>
 #include <limits>
 
-#include "Brenlow/WexoDocManager.h"
 #include "Brenlow/controls/WexoFontFamilyPicker.h"
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/controls/WexoSliderWidget.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
-#include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/text/WexoFontRecents.h"
 #include "Brenlow/models/text/font_list_entries.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/WexoTextPaletteFollower.h"
 #include "Brenlow/palettes/text_palette_environment.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
-#include "platform/main_queue.h"
 #include "platform/numbers.h"
 
 namespace brenlow {
@@ -155,43 +153,18 @@ struct WexoCharacterPaletteView::AxisRow {
 };
 
 WexoCharacterPaletteView::WexoCharacterPaletteView(WexoPaletteManager& manager, QWidget* parent)
-    : QWidget(parent), manager_(manager), vm_(std::make_unique<WexoCharacterPaletteVM>(textPaletteEnvironment(manager))) {
+    : QWidget(parent), vm_(std::make_unique<WexoCharacterPaletteVM>(textPaletteEnvironment(manager))) {
   setObjectName("WexoCharacterPalette");
   build();
-  std::weak_ptr<bool> alive = alive_;
-  vm_observer_ = vm_->add_observer([this, alive] {
-    if (alive.lock()) sync_soon();
-  });
-  manager_observer_ = manager_.add_observer([this, alive] {
-    // Told before the active document changes: bind after it did.
-    platform::main_queue_post([this, alive] {
-      if (alive.lock()) bind_document();
-    });
-  });
-  edit_state_observer_ = sharedTextEditState().add_observer([this, alive] {
-    platform::main_queue_post([this, alive] {
-      if (!alive.lock()) return;
-      const long long tick = sharedTextEditState().text_sel_tick();
-      if (tick != last_tick_) {
-        last_tick_ = tick;
-        vm_->refresh();
-      }
-      sync_soon();
-    });
-  });
-  last_tick_ = sharedTextEditState().text_sel_tick();
-  recents_observer_ = WexoFontRecents::shared().add_observer([this, alive] {
-    if (alive.lock()) sync_soon();
-  });
+  follower_ = std::make_unique<WexoTextPaletteFollower>(
+      manager, [this] { return vm_->panel(); }, [this] { vm_->refresh(); }, [this] { syncNow(); });
+  vm_observer_ = vm_->add_observer([this] { follower_->syncSoon(); });
+  recents_observer_ = WexoFontRecents::shared().add_observer([this] { follower_->syncSoon(); });
 }
 
 WexoCharacterPaletteView::~WexoCharacterPaletteView() {
-  *alive_ = false;
   vm_->remove_observer(vm_observer_);
-  if (WexoPaletteManager::existing() == &manager_) manager_.remove_observer(manager_observer_);
-  sharedTextEditState().remove_observer(edit_state_observer_);
   WexoFontRecents::shared().remove_observer(recents_observer_);
-  if (std::shared_ptr<SVGInfoPanelVM> panel = panel_.lock()) panel->remove_observer(panel_observer_);
 }
 
 QToolButton* WexoCharacterPaletteView::toggleButton(WexoCharacterToggle toggle) const {
@@ -535,7 +508,7 @@ void WexoCharacterPaletteView::sync_axes() {
 }
 
 void WexoCharacterPaletteView::syncNow() {
-  sync_pending_ = false;
+  follower_->syncDone();
   WexoCharacterPaletteVM& vm = *vm_;
   const bool active = vm.isActive();
   setEnabled(active);
@@ -606,46 +579,9 @@ void WexoCharacterPaletteView::syncNow() {
   sync_axes();
 }
 
-void WexoCharacterPaletteView::sync_soon() {
-  if (sync_pending_) return;
-  sync_pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  platform::main_queue_post([this, alive] {
-    if (alive.lock() && sync_pending_) syncNow();
-  });
-}
-
-void WexoCharacterPaletteView::observe_panel(const std::shared_ptr<SVGInfoPanelVM>& panel) {
-  if (panel_.lock() == panel) return;
-  if (std::shared_ptr<SVGInfoPanelVM> old = panel_.lock()) old->remove_observer(panel_observer_);
-  panel_ = panel;
-  last_panel_ = panel ? panel->svg_panel() : std::nullopt;
-  if (!panel) return;
-  std::weak_ptr<bool> alive = alive_;
-  panel_observer_ = panel->add_observer([this, alive] {
-    // Told before the change: look after it.
-    platform::main_queue_post([this, alive] {
-      if (!alive.lock()) return;
-      std::shared_ptr<SVGInfoPanelVM> now = panel_.lock();
-      if (!now) return;
-      if (now->svg_panel() != last_panel_) {
-        last_panel_ = now->svg_panel();
-        vm_->refresh();
-      }
-      sync_soon();
-    });
-  });
-}
-
-void WexoCharacterPaletteView::bind_document() {
-  observe_panel(vm_->panel());
-  vm_->refresh();
-  sync_soon();
-}
-
 void WexoCharacterPaletteView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  observe_panel(vm_->panel());
+  follower_->observePanel();
   vm_->onAppear();
   syncNow();
 }

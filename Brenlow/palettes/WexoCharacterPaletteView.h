@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/models/selection/SVGSelectedPanel.h"
 #include "Brenlow/models/text/WexoCharacterPaletteVM.h"
 
 class QCheckBox;
@@ -36,6 +35,7 @@ class WexoEditorEngine;
 class WexoFontFamilyPicker;
 class WexoNumberBoxWidget;
 class WexoPaletteManager;
+class WexoTextPaletteFollower;
 
 class WexoCharacterPaletteView : public QWidget {
  public:
@@ -67,25 +67,13 @@ class WexoCharacterPaletteView : public QWidget {
 
  private:
   void build();
-  void sync_soon();
-  void bind_document();
-  void observe_panel(const std::shared_ptr<SVGInfoPanelVM>& panel);
   void rebuild_axes();
   void sync_axes();
 
-  WexoPaletteManager& manager_;
   std::unique_ptr<WexoCharacterPaletteVM> vm_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  bool sync_pending_ = false;
-  bool appeared_ = false;
+  std::unique_ptr<WexoTextPaletteFollower> follower_;
   std::uint64_t vm_observer_ = 0;
-  std::uint64_t manager_observer_ = 0;
-  std::uint64_t edit_state_observer_ = 0;
   std::uint64_t recents_observer_ = 0;
-  std::weak_ptr<SVGInfoPanelVM> panel_;
-  std::uint64_t panel_observer_ = 0;
-  std::optional<SVGSelectedPanel> last_panel_;
-  long long last_tick_ = 0;
   std::vector<std::string> shown_families_;
   std::string shown_preview_;
   std::string shown_family_;

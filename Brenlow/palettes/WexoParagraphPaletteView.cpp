@@ -9,12 +9,10 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
-#include "Brenlow/models/palettes/WexoTextEditState.h"
-#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/WexoTextPaletteFollower.h"
 #include "Brenlow/palettes/text_palette_environment.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
-#include "platform/main_queue.h"
 
 namespace brenlow {
 
@@ -47,39 +45,15 @@ QFrame* divider(QWidget* parent) {
 }  // namespace
 
 WexoParagraphPaletteView::WexoParagraphPaletteView(WexoPaletteManager& manager, QWidget* parent)
-    : QWidget(parent), manager_(manager), vm_(std::make_unique<WexoParagraphPaletteVM>(textPaletteEnvironment(manager))) {
+    : QWidget(parent), vm_(std::make_unique<WexoParagraphPaletteVM>(textPaletteEnvironment(manager))) {
   setObjectName("WexoParagraphPalette");
   build();
-  std::weak_ptr<bool> alive = alive_;
-  vm_observer_ = vm_->add_observer([this, alive] {
-    if (alive.lock()) sync_soon();
-  });
-  manager_observer_ = manager_.add_observer([this, alive] {
-    platform::main_queue_post([this, alive] {
-      if (alive.lock()) bind_document();
-    });
-  });
-  last_tick_ = sharedTextEditState().text_sel_tick();
-  edit_state_observer_ = sharedTextEditState().add_observer([this, alive] {
-    platform::main_queue_post([this, alive] {
-      if (!alive.lock()) return;
-      const long long tick = sharedTextEditState().text_sel_tick();
-      if (tick != last_tick_) {
-        last_tick_ = tick;
-        vm_->refresh();
-      }
-      sync_soon();
-    });
-  });
+  follower_ = std::make_unique<WexoTextPaletteFollower>(
+      manager, [this] { return vm_->panel(); }, [this] { vm_->refresh(); }, [this] { syncNow(); });
+  vm_observer_ = vm_->add_observer([this] { follower_->syncSoon(); });
 }
 
-WexoParagraphPaletteView::~WexoParagraphPaletteView() {
-  *alive_ = false;
-  vm_->remove_observer(vm_observer_);
-  if (WexoPaletteManager::existing() == &manager_) manager_.remove_observer(manager_observer_);
-  sharedTextEditState().remove_observer(edit_state_observer_);
-  if (std::shared_ptr<SVGInfoPanelVM> panel = panel_.lock()) panel->remove_observer(panel_observer_);
-}
+WexoParagraphPaletteView::~WexoParagraphPaletteView() { vm_->remove_observer(vm_observer_); }
 
 void WexoParagraphPaletteView::build() {
   opacity_ = new QGraphicsOpacityEffect(this);
@@ -173,7 +147,7 @@ void WexoParagraphPaletteView::build() {
 }
 
 void WexoParagraphPaletteView::syncNow() {
-  sync_pending_ = false;
+  follower_->syncDone();
   const bool active = vm_->isActive();
   setEnabled(active);
   opacity_->setOpacity(active ? 1.0 : 0.5);
@@ -188,45 +162,9 @@ void WexoParagraphPaletteView::syncNow() {
   hyphenate_->setChecked(vm_->attrs.hyphenate);
 }
 
-void WexoParagraphPaletteView::sync_soon() {
-  if (sync_pending_) return;
-  sync_pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  platform::main_queue_post([this, alive] {
-    if (alive.lock() && sync_pending_) syncNow();
-  });
-}
-
-void WexoParagraphPaletteView::observe_panel(const std::shared_ptr<SVGInfoPanelVM>& panel) {
-  if (panel_.lock() == panel) return;
-  if (std::shared_ptr<SVGInfoPanelVM> old = panel_.lock()) old->remove_observer(panel_observer_);
-  panel_ = panel;
-  last_panel_ = panel ? panel->svg_panel() : std::nullopt;
-  if (!panel) return;
-  std::weak_ptr<bool> alive = alive_;
-  panel_observer_ = panel->add_observer([this, alive] {
-    platform::main_queue_post([this, alive] {
-      if (!alive.lock()) return;
-      std::shared_ptr<SVGInfoPanelVM> now = panel_.lock();
-      if (!now) return;
-      if (now->svg_panel() != last_panel_) {
-        last_panel_ = now->svg_panel();
-        vm_->refresh();
-      }
-      sync_soon();
-    });
-  });
-}
-
-void WexoParagraphPaletteView::bind_document() {
-  observe_panel(vm_->panel());
-  vm_->refresh();
-  sync_soon();
-}
-
 void WexoParagraphPaletteView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  bind_document();
+  follower_->bindDocument();
   syncNow();
 }
 

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/models/selection/SVGSelectedPanel.h"
 #include "Brenlow/models/text/WexoParagraphPaletteVM.h"
 
 class QCheckBox;
@@ -27,6 +26,7 @@ namespace brenlow {
 class SVGInfoPanelVM;
 class WexoNumberBoxWidget;
 class WexoPaletteManager;
+class WexoTextPaletteFollower;
 
 class WexoParagraphPaletteView : public QWidget {
  public:
@@ -47,21 +47,10 @@ class WexoParagraphPaletteView : public QWidget {
 
  private:
   void build();
-  void sync_soon();
-  void bind_document();
-  void observe_panel(const std::shared_ptr<SVGInfoPanelVM>& panel);
 
-  WexoPaletteManager& manager_;
   std::unique_ptr<WexoParagraphPaletteVM> vm_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  bool sync_pending_ = false;
+  std::unique_ptr<WexoTextPaletteFollower> follower_;
   std::uint64_t vm_observer_ = 0;
-  std::uint64_t manager_observer_ = 0;
-  std::uint64_t edit_state_observer_ = 0;
-  std::weak_ptr<SVGInfoPanelVM> panel_;
-  std::uint64_t panel_observer_ = 0;
-  std::optional<SVGSelectedPanel> last_panel_;
-  long long last_tick_ = 0;
 
   QGraphicsOpacityEffect* opacity_ = nullptr;
   std::vector<QToolButton*> aligns_;

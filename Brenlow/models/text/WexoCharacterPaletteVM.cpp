@@ -161,15 +161,8 @@ void WexoCharacterPaletteVM::refresh() {
   std::shared_ptr<WexoEditorEngine> engine = env_.engine ? env_.engine() : nullptr;
   if (!engine) return;
   std::weak_ptr<WexoCharacterPaletteVM*> alive = alive_;
-  std::weak_ptr<WexoEditorEngine> weak_engine = engine;
-  platform::main_queue_post([alive, weak_engine] {
-    std::shared_ptr<WexoEditorEngine> engine = weak_engine.lock();
-    if (!engine || alive.expired()) return;
-    engine->js_text_get_attrs([alive](const nlohmann::json& dictionary) {
-      deliverTextAttrs(dictionary, [alive](const WexoTextAttrs& record) {
-        if (std::shared_ptr<WexoCharacterPaletteVM*> self = alive.lock(); self && *self) (*self)->load(record);
-      });
-    });
+  readTextAttrs(engine, [alive](const WexoTextAttrs& record) {
+    if (std::shared_ptr<WexoCharacterPaletteVM*> self = alive.lock(); self && *self) (*self)->load(record);
   });
 }
 
