@@ -493,7 +493,8 @@ void WexoCharacterPaletteView::sync_axes() {
   for (const auto& entry : vm_->axisEntries()) tags.push_back(entry.tag);
   std::vector<std::string> shown;
   for (const auto& row : axis_rows_) shown.push_back(row->tag);
-  if (tags != shown || (tags.empty() && axes_section_)) rebuild_axes();
+  // Another family with the same tags may have other ranges and defaults.
+  if (tags != shown || vm_->selectedFamily != axes_family_ || (tags.empty() && axes_section_)) rebuild_axes();
   if (!axes_section_) return;
   axes_mixed_->setVisible(vm_->attrs.variationsMixed);
   axes_reset_->setEnabled(vm_->canResetAllAxes());
