@@ -189,6 +189,8 @@ WexoSkiaEngine& WexoDocManager::native_engine() {
   skia_model = skia_engine->native_model;
   if (!current_skia_engine) current_skia_engine = std::make_shared<WexoEngineSelectionQueries>(skia_engine);
   skia_engine->set_gui_delegatex(weak_from_this());
+  // The info panel's font and paint commands reach the window's engine.
+  svg_info_panel_sui_vm->svg_info_delegatex = skia_engine;
   std::weak_ptr<WexoDocManager> weak = weak_from_this();
   // The document's text, else the text the master was booted from.
   skia_engine->lastKnownDocumentSVG = [weak]() -> std::optional<std::string> {

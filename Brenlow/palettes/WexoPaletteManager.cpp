@@ -32,6 +32,8 @@
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoHistoryPaletteView.h"
 #include "Brenlow/palettes/WexoTransformPaletteView.h"
+#include "Brenlow/palettes/WexoCharacterPaletteView.h"
+#include "Brenlow/palettes/WexoParagraphPaletteView.h"
 #include "Brenlow/palettes/WexoLayersPaletteFaces.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
@@ -251,6 +253,10 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoHistoryPaletteView(*this);
   } else if (name == "Transform") {
     content = new WexoTransformPaletteView(*this);
+  } else if (name == "Character") {
+    content = new WexoCharacterPaletteView(*this);
+  } else if (name == "Paragraph") {
+    content = new WexoParagraphPaletteView(*this);
   } else if (name == "Scripts") {
     content = new WexoScriptsPaletteView(*this);
   } else if (name == "AI Script Console") {
