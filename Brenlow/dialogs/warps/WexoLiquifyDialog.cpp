@@ -322,7 +322,10 @@ WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source
     tools->addWidget(button, 0, Qt::AlignHCenter);
   }
   group->button(0)->setChecked(true);
-  connect(group, &QButtonGroup::idClicked, this, [this](int id) { session_.setTool(id); });
+  // Toggled, not clicked: the keyboard and accessibility check a tool without clicking it.
+  connect(group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    if (on) session_.setTool(id);
+  });
   tools->addStretch();
   const auto zoom = [&](const char* symbol, const QString& title, std::function<void()> action) {
     QToolButton* b = stripButton(symbol, title);

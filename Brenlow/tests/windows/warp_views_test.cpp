@@ -12,6 +12,7 @@
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <chrono>
@@ -254,6 +255,17 @@ TEST_F(LiquifyView, show_mesh_draws_the_grid_and_shows_its_spacing_row) {
   mesh->setChecked(false);
   EXPECT_FALSE(spacing->isVisibleTo(d.get()));
   EXPECT_EQ(frame(*d->view()), bare);
+}
+
+TEST_F(LiquifyView, a_tool_checked_without_a_click_becomes_the_brush) {
+  auto d = open(source_of(200, 120));
+  QToolButton* freeze = nullptr;
+  for (QToolButton* b : d->findChildren<QToolButton*>())
+    if (b->accessibleName() == "Freeze Mask") freeze = b;
+  ASSERT_NE(freeze, nullptr);
+  // As the accessibility toggle action does it.
+  freeze->toggle();
+  EXPECT_EQ(d->session().tool(), photodoc::liquify::kFreezeMask);
 }
 
 TEST_F(LiquifyView, show_backdrop_shows_the_composite_at_half_strength_under_the_picture) {
