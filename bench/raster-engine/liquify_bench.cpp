@@ -10,12 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/raster-engine/adjustment_bench.h"
+#include "bench/raster-engine/remap_index.h"
 #include "raster-engine/kernels/displacement_preview.h"
 #include "raster-engine/kernels/liquify_mesh.h"
 #include "raster-engine/kernels/remap.h"
@@ -58,27 +58,17 @@ struct Files {
   bool ready = false;
 };
 
-// The field as libvips' index image: per pixel the source position, a
-// pixel's centre at its integer coordinates.
 bool write_index(const lq::Mesh& mesh, const std::filesystem::path& raw, const std::filesystem::path& v) {
-  {
-    const photodoc::fast::RemapField field = lq::field_of(mesh);
-    std::ofstream out(raw, std::ios::binary);
-    std::vector<float> row(static_cast<std::size_t>(kCols) * 2);
-    for (int y = 0; y < kRows; ++y) {
-      for (int x = 0; x < kCols; ++x) {
+  const photodoc::fast::RemapField field = lq::field_of(mesh);
+  return korvi::bench::write_remap_index(
+      kCols, kRows,
+      [&field](float x, float y, float* dx, float* dy) {
         float sx = 0, sy = 0;
-        photodoc::fast::eval_remap_field(field, x + 0.5f, y + 0.5f, &sx, &sy);
-        row[2 * static_cast<std::size_t>(x)] = sx - 0.5f;
-        row[2 * static_cast<std::size_t>(x) + 1] = sy - 0.5f;
-      }
-      out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size() * sizeof(float)));
-    }
-  }
-  const bool ok = korvi::testing::run_program({"vips", "rawload", raw.string(), v.string(), std::to_string(kCols),
-                                               std::to_string(kRows), "2", "--format", "float"});
-  std::filesystem::remove(raw);
-  return ok;
+        photodoc::fast::eval_remap_field(field, x, y, &sx, &sy);
+        *dx = sx - x;
+        *dy = sy - y;
+      },
+      raw, v);
 }
 
 Files& files() {

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
-#include "Brenlow/dialogs/warps/warp_option_column.h"
+#include "Brenlow/dialogs/warps/warp_dialog_parts.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
@@ -473,22 +473,19 @@ WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source
   extraRow->setContentsMargins(0, 0, 0, 0);
   undo_ = button(tr("Undo"), [this] { session_.undoStroke(); });
   redo_ = button(tr("Redo"), [this] { session_.redoStroke(); });
-  router_ = std::make_shared<WexoDialogUndoRouter>();
-  QPointer<WexoLiquifyDialog> self(this);
-  router_->canUndo = [self] { return self && self->session_.canUndo(); };
-  router_->canRedo = [self] { return self && self->session_.canRedo(); };
-  router_->performUndo = [self] {
-    if (!self) return;
-    self->session_.undoStroke();
-    self->view_->update();
-    self->refresh();
-  };
-  router_->performRedo = [self] {
-    if (!self) return;
-    self->session_.redoStroke();
-    self->view_->update();
-    self->refresh();
-  };
+  router_ = warp_undo_router(
+      this, [this] { return session_.canUndo(); }, [this] { return session_.canRedo(); },
+      [this] {
+        session_.undoStroke();
+        view_->update();
+        refresh();
+      },
+      [this] {
+        session_.redoStroke();
+        view_->update();
+        refresh();
+      });
+
   undo_->setMinimumWidth(68);
   redo_->setMinimumWidth(68);
   extraRow->addWidget(undo_);

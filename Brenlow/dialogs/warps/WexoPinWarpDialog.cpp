@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -23,7 +22,7 @@
 #include <vector>
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
-#include "Brenlow/dialogs/warps/warp_option_column.h"
+#include "Brenlow/dialogs/warps/warp_dialog_parts.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 
@@ -276,20 +275,17 @@ WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source
   extraRow->setContentsMargins(0, 0, 0, 0);
   undo_ = button(tr("Undo"), [this] { session_.undoPinChange(); });
   redo_ = button(tr("Redo"), [this] { session_.redoPinChange(); });
-  router_ = std::make_shared<WexoDialogUndoRouter>();
-  QPointer<WexoPinWarpDialog> self(this);
-  router_->canUndo = [self] { return self && self->session_.canUndo(); };
-  router_->canRedo = [self] { return self && self->session_.canRedo(); };
-  router_->performUndo = [self] {
-    if (!self) return;
-    self->session_.undoPinChange();
-    self->view_->pinsChanged();
-  };
-  router_->performRedo = [self] {
-    if (!self) return;
-    self->session_.redoPinChange();
-    self->view_->pinsChanged();
-  };
+  router_ = warp_undo_router(
+      this, [this] { return session_.canUndo(); }, [this] { return session_.canRedo(); },
+      [this] {
+        session_.undoPinChange();
+        view_->pinsChanged();
+      },
+      [this] {
+        session_.redoPinChange();
+        view_->pinsChanged();
+      });
+
   undo_->setMinimumWidth(68);
   redo_->setMinimumWidth(68);
   extraRow->addWidget(undo_);
