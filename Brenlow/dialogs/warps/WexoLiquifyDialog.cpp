@@ -77,7 +77,6 @@ QFileDialog* mesh_panel(QWidget* window, const QString& title, bool save) {
 WexoLiquifyView::WexoLiquifyView(WexoLiquifySession& session, QWidget* parent)
     : WexoWarpView(session, parent), session_(session) {
   setMouseTracking(true);
-  setMinimumSize(480, 360);
   rate_ = new QTimer(this);
   rate_->setInterval(1000 / 60);
   connect(rate_, &QTimer::timeout, this, [this] {
@@ -298,7 +297,6 @@ WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source
     startError_ = error.empty() ? std::string("Liquify could not start on this layer.") : error;
   view_ = new WexoLiquifyView(session_, this);
 
-  view_->setMinimumSize(480, 420);
   view_->onStateChange = [this] { refresh(); };
 
   // Tool strip: symbol buttons in the tools' order, then the three zoom buttons.

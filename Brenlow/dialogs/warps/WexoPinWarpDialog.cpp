@@ -30,7 +30,6 @@ namespace brenlow {
 
 WexoPinWarpView::WexoPinWarpView(WexoPinWarpSession& session, QImage picture, QWidget* parent)
     : WexoWarpView(session, parent), session_(session), picture_(std::move(picture)) {
-  setMinimumSize(480, 360);
   pinsChanged();
 }
 
@@ -298,7 +297,6 @@ WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source
   auto* footer = new WexoAdjustDialogFooterWidget(config, extra, this);
   footer->setContentsMargins(16, 12, 16, 12);
 
-  view_->setMinimumSize(480, 420);
   auto* body = new QHBoxLayout;
   body->setSpacing(0);
   body->addWidget(view_, 1);

@@ -17,6 +17,8 @@ namespace brenlow {
 WexoWarpView::WexoWarpView(WexoWarpViewSession& session, QWidget* parent) : QWidget(parent), session_(session) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumSize(480, 420);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 QPointF WexoWarpView::toPicture(const QPointF& v) const {

@@ -8,6 +8,7 @@
 // derived view draws and handles the pointer when it is not panning.
 
 #include <QPointF>
+#include <QSize>
 #include <QWidget>
 
 namespace brenlow {
@@ -22,6 +23,8 @@ class WexoWarpView : public QWidget {
   void zoomToFit();
   void zoomBy(double factor, const QPointF& at);
   bool fitPending() const { return fitPending_; }
+  // 820 x 620 ideally, at least 480 x 420; it takes the space the window gains.
+  QSize sizeHint() const override { return {820, 620}; }
 
  protected:
   WexoWarpView(WexoWarpViewSession& session, QWidget* parent);
