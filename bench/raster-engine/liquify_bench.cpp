@@ -1,6 +1,6 @@
 // Liquify on a 6000 x 4000 RGB layer: committing a warped mesh (the filter's
-// remap, plane by plane as the filter driver runs it) against libvips'
-// mapim with the same field handed over as its index image, in the same
+// remap, plane by plane as the filter driver runs it, and the kernel on the
+// three planes at once) against libvips' mapim with the same field handed over as its index image, in the same
 // run; one 1500 px Forward Warp dab on a 4,000,000-node mesh; and one
 // preview frame of a 2560 x 1440 view of the warped picture (the window's
 // CPU renderer; the target is 30 frames a second). libvips is timed by its
@@ -102,6 +102,32 @@ void BM_Korvi_LiquifyCommit(benchmark::State& state) {
   report_memory(state, korvi::testing::peak_rss_kb());
 }
 
+// The same remap of the three planes from one pass of source positions.
+void BM_Korvi_LiquifyKernelThreePlanes(benchmark::State& state) {
+  const lq::Mesh& mesh = picture_mesh();
+  auto doc = korvi::bench::make_picture_document(8);
+  const photodoc::PixelLayer& layer = *doc->background_layer();
+  std::vector<photodoc::Plane8> out;
+  std::vector<photodoc::fast::View8> sources, destinations;
+  for (std::size_t c = 0; c < 3; ++c) {
+    out.push_back(photodoc::Plane8::allocate(kRows, kCols));
+    sources.push_back(photodoc::fast::to_view(layer.planes[c]));
+  }
+  for (std::size_t c = 0; c < 3; ++c) destinations.push_back(photodoc::fast::to_view(out[c]));
+  photodoc::fast::RemapPlanes planes;
+  for (std::size_t c = 0; c < 3; ++c) {
+    planes.src[c] = &sources[c];
+    planes.dst[c] = &destinations[c];
+  }
+  planes.count = 3;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    if (!photodoc::fast::remap_u8(planes, {0, 0, kRows, kCols}, lq::field_of(mesh), lq::field_options(), nullptr))
+      state.SkipWithError("the remap failed");
+  }
+  report_memory(state, korvi::testing::peak_rss_kb());
+}
+
 void BM_Vips_MapimLiquify(benchmark::State& state) {
   Files& f = files();
   if (!f.picture.vips) return state.SkipWithError("libvips' vips is not installed");
@@ -156,6 +182,7 @@ void BM_Korvi_LiquifyPreviewFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Korvi_LiquifyCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Korvi_LiquifyKernelThreePlanes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Vips_MapimLiquify)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Korvi_LiquifyDab)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Korvi_LiquifyPreviewFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
