@@ -200,9 +200,13 @@ void WexoLiquifyView::paintEvent(QPaintEvent* event) {
       p.restore();
     }
     const photodoc::IRect shown = photodoc::intersect(visible, frameRect_);
-    if (!frame_.isNull() && !shown.empty())
+    if (!frame_.isNull() && !shown.empty()) {
+      // Interpolated between picture pixels when zoomed in, as the warp samples them.
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
       p.drawImage(QRectF(shown.left, shown.top, shown.width(), shown.height()), frame_,
                   QRectF(shown.left - frameRect_.left, shown.top - frameRect_.top, shown.width(), shown.height()));
+      p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
     if (session_.showMask() && !mask_.isNull() && photodoc::liquify::mesh_has_freeze(session_.mesh())) {
       p.save();
       p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -248,7 +248,11 @@ TEST_F(LiquifyView, show_mesh_draws_the_grid_and_shows_its_spacing_row) {
   for (int k = 1; k < 10; ++k) {
     const int row = static_cast<int>(x.panY + k * 12 * x.zoom);
     bool whiter = false;
-    for (int c = column - 1; c <= column + 1; ++c) whiter = whiter || qGray(grid.pixel(c, row)) > qGray(bare.pixel(c, row)) + 40;
+    // At 150/255 white over the pixel, a line covering half of it or more lifts it a quarter of the way to white.
+    for (int c = column - 1; c <= column + 1; ++c) {
+      const int under = qGray(bare.pixel(c, row)), over = qGray(grid.pixel(c, row));
+      whiter = whiter || (over - under >= 10 && over - under >= (255 - under) / 4);
+    }
     if (whiter) ++lighter;
   }
   EXPECT_GE(lighter, 8);
