@@ -887,7 +887,12 @@ void WexoDocManager::refresh_workarea_scroll() {
 
 // ---- The auxiliary dialog ----
 
-void WexoDocManager::present_aux_dialog(QWidget* content, const std::string& title, std::function<void()> on_closed) {
+namespace {
+
+// Shows `content` as the manager's auxiliary dialog, or fronts the one already open.
+void present_aux_dialog_with(WexoDocManager& manager, QWidget* content, WexoFloatingDialog::Options options,
+                             std::function<void()> on_closed) {
+  auto& aux_dialog = manager.aux_dialog;
   if (aux_dialog && !aux_dialog->didClose()) {
     delete content;
     if (QWidget* window = aux_dialog->window()) {
@@ -896,14 +901,32 @@ void WexoDocManager::present_aux_dialog(QWidget* content, const std::string& tit
     }
     return;
   }
-  std::weak_ptr<WexoDocManager> weak = weak_from_this();
-  WexoFloatingDialog::Options options;
-  options.title = title;
+  std::weak_ptr<WexoDocManager> weak = manager.weak_from_this();
   options.onClose = [weak, on_closed] {
     if (auto self = weak.lock()) self->aux_dialog_did_close(on_closed);
   };
   aux_dialog = WexoFloatingDialog::make(content, std::move(options));
   aux_dialog->show();
+}
+
+}  // namespace
+
+void WexoDocManager::present_aux_dialog(QWidget* content, const std::string& title, std::function<void()> on_closed) {
+  WexoFloatingDialog::Options options;
+  options.title = title;
+  present_aux_dialog_with(*this, content, std::move(options), std::move(on_closed));
+}
+
+void WexoDocManager::present_canvas_aux_dialog(QWidget* content, const std::string& title,
+                                               std::shared_ptr<WexoDialogUndoRouter> router,
+                                               std::function<void()> on_closed) {
+  WexoFloatingDialog::Options options;
+  options.title = title;
+  options.resizable = true;
+  options.remembersSize = true;
+  options.focusesFirstField = false;
+  options.undoRouter = std::move(router);
+  present_aux_dialog_with(*this, content, std::move(options), std::move(on_closed));
 }
 
 void WexoDocManager::close_aux_dialog() {
