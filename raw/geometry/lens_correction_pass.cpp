@@ -60,15 +60,6 @@ void lens_kernel(const void* prepared, int y, int x0, int x1, std::uint16_t* out
   for (int x = x0; x < x1; ++x) lens_pixel(d.u, d.src, float(x) + 0.5f, py, out + std::size_t(x) * 4);
 }
 
-// The source as the pass reads it: edges clamped, filtered linearly.
-HeskChildShader lens_source(const HeskImageRef& image) {
-  HeskChildShader src;
-  src.image = image;
-  src.tiling = HeskTileMode::Clamp;
-  src.filter = HeskFilter::Linear;
-  return src;
-}
-
 #define LENS_SLOT(field) HeskUniformSlot{#field, int(offsetof(LensProgramUniforms, field) / sizeof(float)), \
                                          int(sizeof(LensProgramUniforms::field) / sizeof(float))}
 
@@ -182,7 +173,8 @@ HeskImageRef HeskApplyLensCorrection(const HeskImageRef& image, const HeskLensCo
     const HeskUniformSlot* slot = builder.effect()->find_uniform(name);
     builder.uniform(name, values + slot->offset, slot->count);
   }
-  builder.child("src", korvi::raw::lens_source(image));
+  // The source as the pass reads it: edges clamped, filtered linearly.
+  builder.child("src", HeskChildShader{image, HeskTileMode::Clamp, HeskFilter::Linear, {}});
   const HeskShaderRef shader = builder.makeShader();
   std::shared_ptr<HeskImage> out = HeskImage::allocate(image->width(), image->height());
   if (!shader || !out) return image;
@@ -197,7 +189,7 @@ HeskImageRef HeskLensCorrectedPixel(const HeskImageRef& image, const HeskLensCor
     return HeskImage::subset(image, x, y, 1, 1);
   std::shared_ptr<HeskImage> out = HeskImage::allocate(1, 1);
   if (!out) return nullptr;
-  const korvi::raw::ChildSampler src(korvi::raw::lens_source(image));
+  const korvi::raw::ChildSampler src(HeskChildShader{image, HeskTileMode::Clamp, HeskFilter::Linear, {}});
   korvi::raw::lens_pixel(u, src, float(x) + 0.5f, float(y) + 0.5f, out->mutable_row(0));
   return out;
 }
