@@ -37,7 +37,11 @@
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
+#include "Brenlow/views/WexoDocumentTabBarView.h"
+#include "Brenlow/ViewController.h"
+#include "Brenlow/WexoDocumentTabBarController.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
+#include "Brenlow/windowing/WexoAppFrontmostGate.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
 #include "Brenlow/windowing/screen_geometry.h"
 #include "Brenlow/windowing/text_focus.h"
@@ -111,6 +115,23 @@ WexoRect placement_frame(QWidget* window) {
     return design_rect_from_qt(QRect(content->mapToGlobal(QPoint(0, 0)), content->size()));
   }
   return window_frame(window);
+}
+
+// Where the window's drawing area begins: under the tab strip when it
+// shows, else under the menu bar. Measured from the client area's place as
+// the widget knows it, the place attached palettes follow, so a move the
+// window system reports later carries both alike.
+std::optional<WexoWindowChrome> window_chrome(QWidget* window) {
+  if (!window || !window->isWindow()) return std::nullopt;
+  int below_chrome = 0;
+  if (auto* main = qobject_cast<QMainWindow*>(window); main && main->centralWidget()) {
+    below_chrome = main->centralWidget()->mapTo(window, QPoint(0, 0)).y();
+  }
+  const ViewController* content = ViewController::of(window);
+  const QWidget* strip = content && content->tab_bar ? content->tab_bar->bar() : nullptr;
+  if (strip && strip->isVisibleTo(window)) below_chrome = strip->mapTo(window, QPoint(0, strip->height())).y();
+  const QPoint top_left = window->geometry().topLeft() + QPoint(0, below_chrome);
+  return WexoWindowChrome{window_frame(window), design_point_from_qt(top_left).y};
 }
 
 std::optional<WexoScreen> screen_for_placement(QWidget* reference) {
@@ -331,7 +352,7 @@ void WexoPaletteManager::place_at_edge(WexoPalettePanel* panel, const std::strin
   const WexoRect frame = window_frame(panel);
   std::optional<WexoRect> document;
   if (reference) document = placement_frame(reference);
-  const WexoRect area = palette_edge_area(screen->visible, document, frame.size());
+  const WexoRect area = palette_edge_area(paletteArea(screen->visible, reference), document, frame.size());
   set_window_origin(panel, palette_edge_origin(wexo_palette_creation_edge(name), frame.size(), area));
 }
 
@@ -568,6 +589,10 @@ std::optional<WexoRect> WexoPaletteManager::screenForFrame(const WexoRect& frame
   return std::nullopt;
 }
 
+WexoRect WexoPaletteManager::paletteArea(const WexoRect& visible, QWidget* reference) const {
+  return palette_area_below_chrome(visible, window_chrome(documentWindow(reference)));
+}
+
 void WexoPaletteManager::keepOnScreen(QWidget* window, QWidget* relativeTo) {
   if (!window) return;
   const WexoRect frame = window_frame(window);
@@ -650,7 +675,19 @@ void WexoPaletteManager::setActiveDoc(const std::shared_ptr<WexoDocManager>& doc
   // The Color Proof menu and the hover preview follow the active window.
   WexoColorProofRoad::publish(doc.get());
   for (const auto& follower : followers_) follower(doc);
+  stepOffWindowChrome(documentWindow(nullptr));
   attachVisiblePalettes(nullptr);
+}
+
+void WexoPaletteManager::stepOffWindowChrome(QWidget* document) {
+  const std::optional<WexoWindowChrome> chrome = window_chrome(document);
+  if (!chrome) return;
+  for (WexoPalettePanel* p : allPalettePanels()) {
+    const std::string name = p->title();
+    const bool shown = p->isVisible() || WexoAppFrontmostGate::isDeferred(p);
+    if (name.empty() || !shown || defaults_.get_bool(palette_user_placed_key(name), false)) continue;
+    if (covers_window_chrome(window_frame(p), *chrome)) placeAtDefault(p, name, document);
+  }
 }
 
 bool WexoPaletteManager::resyncActiveDocument(const std::string&, const WexoDocManager* excluding) {
