@@ -11,9 +11,12 @@
 #include <cmath>
 
 #include "Brenlow/Document.h"
+#include "Brenlow/ViewController.h"
+#include "Brenlow/WexoDocumentTabBarController.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/views/WexoDocumentTabBarView.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
@@ -394,6 +397,37 @@ QRect WexoDocTabGroup::tear_off_frame(const QWidget* window, const QRect& source
   if (y < visible.y()) y = visible.y();
   if (y + height > visible.y() + visible.height()) y = visible.y() + visible.height() - height;
   return QRect(x, y, width, height);
+}
+
+std::shared_ptr<WexoDocTabGroup> WexoDocTabGroup::drop_target(const std::shared_ptr<WexoDocTabGroup>& source,
+                                                              const QPoint& point) {
+  QWidget* under = nullptr;
+  for (QWidget* window : windows_front_to_back()) {
+    if (window->isVisible() && window->frameGeometry().contains(point)) {
+      under = window;
+      break;
+    }
+  }
+  Document* document = document_for(under);
+  std::shared_ptr<WexoDocTabGroup> group = group_of(document);
+  if (!group || group == source) return nullptr;
+  const ViewController* content = ViewController::of(under);
+  const QWidget* strip = content && content->tab_bar ? content->tab_bar->bar() : nullptr;
+  if (!strip || !strip->isVisible() || !QRect(strip->mapToGlobal(QPoint(0, 0)), strip->size()).contains(point)) {
+    return nullptr;
+  }
+  return group;
+}
+
+void WexoDocTabGroup::tear_off_or_join(Document* document, const QPoint& point) {
+  prune();
+  std::shared_ptr<WexoDocTabGroup> source = group_of(document);
+  if (!source) return;
+  if (std::shared_ptr<WexoDocTabGroup> target = drop_target(source, point)) {
+    move(document, target);
+  } else {
+    tear_off(document, point);
+  }
 }
 
 void WexoDocTabGroup::tear_off(Document* document, const QPoint& point) {
