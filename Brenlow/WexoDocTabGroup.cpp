@@ -233,10 +233,23 @@ bool WexoDocTabGroup::join(Document* document, QWidget* window) {
     make_solo(document);
     return false;
   }
+  Document* showing = target->front;
+  if (!showing) {
+    std::vector<Document*> live = target->live_documents();
+    showing = live.empty() ? nullptr : live.front();
+  }
+  const QWidget* showing_window = main_window(showing);
   target->frame = frame;
   target->add(document);
   target->front = document;
   window->setGeometry(frame);
+  // The group's frame may be one asked for before the window manager fitted
+  // a maximised window to the screen; a new member of such a group is
+  // maximised too, so the window manager fits it the same way instead of
+  // taking that frame for its client area.
+  if (showing_window && showing_window->isMaximized()) {
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+  }
   return true;
 }
 

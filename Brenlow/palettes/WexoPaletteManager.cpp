@@ -393,9 +393,11 @@ void WexoPaletteManager::showPalette(const std::string& name, QWidget* window) {
   platform::main_queue_post([this, weak, name, weak_reference] {
     if (weak && current_manager() == this) settleAfterShow(weak, name, weak_reference);
   });
+  // The store writes these with its other changes (at once, or after its
+  // write-behind interval and at quit); a flush here would write and sync
+  // the file once per palette, which made Tab over a dozen palettes slow.
   defaults_.set(palette_visible_key(name), true);
   if (name == "Control Palette") defaults_.set("WexoOptionsBarUserClosed", false);
-  defaults_.flush();
   on_show(name);
 }
 
@@ -442,7 +444,6 @@ void WexoPaletteManager::hidePaletteAndPersist(const std::string& name) {
   p->order_out();
   WexoChildWindows::shared().remove_child(p);
   defaults_.set(palette_visible_key(name), false);
-  defaults_.flush();
 }
 
 void WexoPaletteManager::togglePalette(const std::string& name) {
