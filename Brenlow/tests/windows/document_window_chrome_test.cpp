@@ -202,6 +202,37 @@ TEST_F(DocumentWindowChrome, a_tab_dropped_on_another_strip_joins_it_and_elsewhe
   }
 }
 
+// The group's frame can be the one asked for before the window manager
+// fitted the first, maximised window; a joining window taking it as its
+// client area would put its title row off the screen.
+TEST_F(DocumentWindowChrome, a_window_joining_a_maximised_group_is_maximised) {
+  WexoNewDocumentController documents;
+  Document* first = open_document(QRect(10, 10, 380, 300));
+  documents.addDocument(first);
+  first->windowController()->setWindowState(Qt::WindowMaximized);
+  settle();
+  auto* second = new Document();
+  second->makeWindowControllers();
+  docs_.emplace_back(second);
+  documents.addDocument(second);
+  EXPECT_TRUE(second->tab_group_owns_frame);
+  EXPECT_TRUE(second->windowController()->windowState() & Qt::WindowMaximized);
+  // A window joining a group whose window is not maximised is not.
+  first->windowController()->setWindowState(Qt::WindowNoState);
+  second->windowController()->setWindowState(Qt::WindowNoState);
+  settle();
+  auto* third = new Document();
+  third->makeWindowControllers();
+  docs_.emplace_back(third);
+  documents.addDocument(third);
+  EXPECT_TRUE(third->tab_group_owns_frame);
+  EXPECT_FALSE(third->windowController()->windowState() & Qt::WindowMaximized);
+  for (Document* doc : {first, second, third}) {
+    documents.removeDocument(doc);
+    doc->on_close = nullptr;
+  }
+}
+
 }  // namespace
 
 }  // namespace brenlow
