@@ -209,23 +209,23 @@ TEST_F(DocumentWindowChrome, a_window_joining_a_maximised_group_is_maximised) {
   WexoNewDocumentController documents;
   Document* first = open_document(QRect(10, 10, 380, 300));
   documents.addDocument(first);
+  auto join = [&] {
+    auto* doc = new Document();
+    doc->makeWindowControllers();
+    docs_.emplace_back(doc);
+    documents.addDocument(doc);
+    EXPECT_TRUE(doc->tab_group_owns_frame);
+    return doc;
+  };
   first->windowController()->setWindowState(Qt::WindowMaximized);
   settle();
-  auto* second = new Document();
-  second->makeWindowControllers();
-  docs_.emplace_back(second);
-  documents.addDocument(second);
-  EXPECT_TRUE(second->tab_group_owns_frame);
+  Document* second = join();
   EXPECT_TRUE(second->windowController()->windowState() & Qt::WindowMaximized);
   // A window joining a group whose window is not maximised is not.
   first->windowController()->setWindowState(Qt::WindowNoState);
   second->windowController()->setWindowState(Qt::WindowNoState);
   settle();
-  auto* third = new Document();
-  third->makeWindowControllers();
-  docs_.emplace_back(third);
-  documents.addDocument(third);
-  EXPECT_TRUE(third->tab_group_owns_frame);
+  Document* third = join();
   EXPECT_FALSE(third->windowController()->windowState() & Qt::WindowMaximized);
   for (Document* doc : {first, second, third}) {
     documents.removeDocument(doc);
