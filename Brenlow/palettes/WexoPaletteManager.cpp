@@ -681,6 +681,9 @@ void WexoPaletteManager::setActiveDoc(const std::shared_ptr<WexoDocManager>& doc
 }
 
 void WexoPaletteManager::stepOffWindowChrome(QWidget* document) {
+  // Until it is on screen a window's place is only the one asked for; it is
+  // measured again when it becomes key.
+  if (!document || !document->windowHandle() || !document->windowHandle()->isExposed()) return;
   const std::optional<WexoWindowChrome> chrome = window_chrome(document);
   if (!chrome) return;
   for (WexoPalettePanel* p : allPalettePanels()) {
@@ -775,6 +778,8 @@ void WexoPaletteManager::windowDidBecomeKey(QWidget* window) {
     cancelOrphanedFilePanel(current_file_panel_);
   }
   if (window->isVisible()) resyncActiveDocument("didBecomeKey");
+  // The window may have come forward before the window manager placed it.
+  if (window == documentWindow(nullptr)) stepOffWindowChrome(window);
 }
 
 void WexoPaletteManager::windowDidResignKey(QWidget* window) {

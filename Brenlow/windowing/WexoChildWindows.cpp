@@ -108,7 +108,10 @@ bool WexoChildWindows::eventFilter(QObject* watched, QEvent* event) {
       const QPoint now = it->second.parent->geometry().topLeft();
       const QPoint delta = now - it->second.last_pos;
       it->second.last_pos = now;
-      if (!delta.isNull()) {
+      // Before the window is on screen its moves are the window manager
+      // placing it, not the window moving away from its children.
+      const QWindow* handle = it->second.parent->windowHandle();
+      if (!delta.isNull() && handle && handle->isExposed()) {
         for (const QPointer<QWidget>& child : it->second.children) {
           if (child && child->isVisible()) child->move(child->pos() + delta);
         }
