@@ -138,40 +138,41 @@ struct DrawState {
 // Row arrays of one band.
 struct RowScratch {
   std::vector<float> r, g, b, wr, wg, wb, src_lum, print, sharp_x, sharp_y, pr, pg, pb, qr, qg, qb;
+  std::vector<float> taps = std::vector<float>(std::size_t(17) * 256);  // the sharpen taps of a block
   void size(int n) {
     for (auto* v : {&r, &g, &b, &wr, &wg, &wb, &src_lum, &print, &sharp_x, &sharp_y, &pr, &pg, &pb, &qr, &qg, &qb})
       if (int(v->size()) < n) v->resize(std::size_t(n));
   }
 };
 
+// The sharpen signal from its centre tap ec, the inner ring a with its mean
+// ma and the outer ring's mean mb.
+inline void sharpen_combine(const DevelopUniforms& u, float ec, const float a[8], float ma, float mb, float* out_x,
+                            float* out_y) {
+  const float wide = ec - (0.25f * ec + 0.45f * ma + 0.30f * mb);
+  const float fine = ec - ma;
+  const float soft = wide / (1.0f + std::fabs(wide) / 0.04f);
+  const float d = mixf(soft, wide + 0.6f * fine, u.uSharpDetail);
+  float m = 1.0f;
+  if (u.uSharpMasking > 0.001f) {
+    const float th = u.uSharpMasking * 0.12f;
+    m = smoothstepf(0.5f * th, 1.5f * th + 0.004f, std::sqrt((a[0] - a[4]) * (a[0] - a[4]) + (a[2] - a[6]) * (a[2] - a[6])));
+  }
+  *out_x = u.uSharpAmount * m * d;
+  *out_y = ec;
+}
+
 // The sharpen signal at p: a luminance tap of the balanced source (the
-// centre value where a tap leaves the picture), an inner and an outer ring.
+// centre value where a tap leaves the picture), an inner and an outer ring;
+// read through the sampler, for a scaled draw (sharpen_block reads the tap
+// plane of an unscaled one).
 void sharpen_signal(const DrawState& st, float px, float py, float* out_x, float* out_y) {
   const DevelopUniforms& u = st.u;
   auto tap = [&](float qx, float qy, float centre) {
-    float s;
-    if (!st.tap_luminance.empty()) {
-      // Bilinear between texel centres; outside texels read as transparent.
-      const float fu = qx - 0.5f, fv = qy - 0.5f;
-      const float iu = std::floor(fu), iv = std::floor(fv);
-      const float tu = fu - iu, tv = fv - iv;
-      const int x0 = int(iu), y0 = int(iv);
-      const float w[4] = {(1 - tu) * (1 - tv), tu * (1 - tv), (1 - tu) * tv, tu * tv};
-      const int xs[4] = {x0, x0 + 1, x0, x0 + 1}, ys[4] = {y0, y0, y0 + 1, y0 + 1};
-      float alpha = 0.0f;
-      s = 0.0f;
-      for (int k = 0; k < 4; ++k) {
-        if (xs[k] < 0 || ys[k] < 0 || xs[k] >= st.tap_width || ys[k] >= st.tap_height) continue;
-        alpha += w[k];
-        s += w[k] * st.tap_luminance[std::size_t(ys[k]) * std::size_t(st.tap_width) + std::size_t(xs[k])];
-      }
-      if (alpha < 0.999f) return centre;
-    } else {
-      float t[4];
-      st.src.sample(qx, qy, t);
-      if (t[3] < 0.999f) return centre;
-      s = lum(std::max(t[0], 0.0f) * u.uWB[0], std::max(t[1], 0.0f) * u.uWB[1], std::max(t[2], 0.0f) * u.uWB[2]);
-    }
+    float t[4];
+    st.src.sample(qx, qy, t);
+    if (t[3] < 0.999f) return centre;
+    const float s = lum(std::max(t[0], 0.0f) * u.uWB[0], std::max(t[1], 0.0f) * u.uWB[1], std::max(t[2], 0.0f) * u.uWB[2]);
     return fast_pow(std::max(s, 0.0f), 1.0f / 2.2f);
   };
   const float rc = u.uSharpRadius / std::max(u.uSrcPerCanvas, 0.0001f);
@@ -189,17 +190,100 @@ void sharpen_signal(const DrawState& st, float px, float py, float* out_x, float
   float mb = 0;
   for (const auto& o : outer) mb += tap(px + o[0], py + o[1], ec);
   mb /= 8.0f;
-  const float wide = ec - (0.25f * ec + 0.45f * ma + 0.30f * mb);
-  const float fine = ec - ma;
-  const float soft = wide / (1.0f + std::fabs(wide) / 0.04f);
-  const float d = mixf(soft, wide + 0.6f * fine, u.uSharpDetail);
-  float m = 1.0f;
-  if (u.uSharpMasking > 0.001f) {
-    const float th = u.uSharpMasking * 0.12f;
-    m = smoothstepf(0.5f * th, 1.5f * th + 0.004f, std::sqrt((a[0] - a[4]) * (a[0] - a[4]) + (a[2] - a[6]) * (a[2] - a[6])));
+  sharpen_combine(u, ec, a, ma, mb, out_x, out_y);
+}
+
+// The taps of the sharpen signal around the origin: the centre, the inner
+// ring, the outer ring.
+void sharpen_offsets(const DevelopUniforms& u, float dx[17], float dy[17]) {
+  const float rc = u.uSharpRadius / std::max(u.uSrcPerCanvas, 0.0001f);
+  const float dg = 0.70710678f * rc;
+  const float c1 = 1.84775907f * rc, s1 = 0.76536686f * rc;
+  const float ring[16][2] = {{rc, 0},  {dg, dg},  {0, rc},  {-dg, dg},  {-rc, 0},  {-dg, -dg}, {0, -rc},  {dg, -dg},
+                             {c1, s1}, {s1, c1},  {-s1, c1}, {-c1, s1}, {-c1, -s1}, {-s1, -c1}, {s1, -c1}, {c1, -s1}};
+  dx[0] = dy[0] = 0.0f;
+  for (int k = 0; k < 16; ++k) {
+    dx[k + 1] = ring[k][0];
+    dy[k + 1] = ring[k][1];
   }
-  *out_x = u.uSharpAmount * m * d;
-  *out_y = ec;
+}
+
+constexpr int kSharpBlock = 256;
+
+// sharpen_signal for `count` pixels of row py from x0 on, over the tap
+// luminance plane: tap by tap across the block, so that each loop
+// vectorises; the same operations in the same order, so the same bits.
+KORVI_AVX2_CLONES void sharpen_block(const DrawState& st, int x0, int count, float py, float* __restrict taps,
+                                     float* __restrict out_x, float* __restrict out_y) {
+  const DevelopUniforms& u = st.u;
+  float dx[17], dy[17];
+  sharpen_offsets(u, dx, dy);
+  const int W = st.tap_width, H = st.tap_height;
+  for (int k = 0; k < 17; ++k) {
+    float* __restrict t = taps + std::size_t(k) * kSharpBlock;
+    const float fv = (py + dy[k]) - 0.5f;
+    const float iv = std::floor(fv);
+    const float tv = fv - iv;
+    const int ya = int(iv), yb = ya + 1;
+    const bool ina = ya >= 0 && ya < H, inb = yb >= 0 && yb < H;
+    const float* ra = st.tap_luminance.data() + std::size_t(ina ? ya : 0) * std::size_t(W);
+    const float* rb = st.tap_luminance.data() + std::size_t(inb ? yb : 0) * std::size_t(W);
+    const float* centre = taps;  // the centre tap is the fallback of the rings
+    // Pixels whose four texels all lie in the picture, where every weight
+    // counts: no tests, so the loop vectorises with gathers.
+    int lo = count, hi = count;
+    if (ina && inb) {
+      const float first = std::floor(((float(x0) + 0.5f) + dx[k]) - 0.5f);
+      lo = std::clamp(int(first) < 0 ? -int(first) + 1 : 1, 0, count);
+      hi = std::clamp(W - 2 - (x0 + int(std::ceil(std::fabs(dx[k])))) - 1, lo, count);
+    }
+    for (int i = lo; i < hi; ++i) {
+      const float fu = ((float(x0 + i) + 0.5f) + dx[k]) - 0.5f;
+      const float iu = std::floor(fu);
+      const float tu = fu - iu;
+      const int xa = int(iu);
+      const float w0 = (1 - tu) * (1 - tv), w1 = tu * (1 - tv), w2 = (1 - tu) * tv, w3 = tu * tv;
+      const float alpha = ((w0 + w1) + w2) + w3;
+      const float s = ((w0 * ra[xa] + w1 * ra[xa + 1]) + w2 * rb[xa]) + w3 * rb[xa + 1];
+      const float p = fast_pow(std::max(s, 0.0f), 1.0f / 2.2f);
+      t[i] = alpha < 0.999f ? (k == 0 ? 0.0f : centre[i]) : p;
+    }
+    // The rest, each texel tested.
+    auto edge = [&](int i) {
+      const float fu = ((float(x0 + i) + 0.5f) + dx[k]) - 0.5f;
+      const float iu = std::floor(fu);
+      const float tu = fu - iu;
+      const int xa = int(iu), xb = xa + 1;
+      const bool inl = xa >= 0 && xa < W, inr = xb >= 0 && xb < W;
+      const int ca = inl ? xa : 0, cb = inr ? xb : 0;
+      const float w0 = (1 - tu) * (1 - tv), w1 = tu * (1 - tv), w2 = (1 - tu) * tv, w3 = tu * tv;
+      const bool in0 = inl && ina, in1 = inr && ina, in2 = inl && inb, in3 = inr && inb;
+      float alpha = 0.0f, s = 0.0f;
+      alpha += in0 ? w0 : 0.0f;
+      s += in0 ? w0 * ra[ca] : 0.0f;
+      alpha += in1 ? w1 : 0.0f;
+      s += in1 ? w1 * ra[cb] : 0.0f;
+      alpha += in2 ? w2 : 0.0f;
+      s += in2 ? w2 * rb[ca] : 0.0f;
+      alpha += in3 ? w3 : 0.0f;
+      s += in3 ? w3 * rb[cb] : 0.0f;
+      const float p = fast_pow(std::max(s, 0.0f), 1.0f / 2.2f);
+      t[i] = alpha < 0.999f ? (k == 0 ? 0.0f : centre[i]) : p;
+    };
+    for (int i = 0; i < lo; ++i) edge(i);
+    for (int i = hi; i < count; ++i) edge(i);
+  }
+  for (int i = 0; i < count; ++i) {
+    float a[8], ma = 0, mb = 0;
+    for (int k = 0; k < 8; ++k) {
+      a[k] = taps[std::size_t(k + 1) * kSharpBlock + i];
+      ma += a[k];
+    }
+    ma /= 8.0f;
+    for (int k = 9; k < 17; ++k) mb += taps[std::size_t(k) * kSharpBlock + i];
+    mb /= 8.0f;
+    sharpen_combine(u, taps[i], a, ma, mb, &out_x[i], &out_y[i]);
+  }
 }
 
 // Zone weights of the colour wheels at value v: dark, shadow, light.
@@ -637,7 +721,10 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
   const bool sharpen = u.uSharpAmount > 0.0f;
   float* __restrict SX = s.sharp_x.data();
   float* __restrict SY = s.sharp_y.data();
-  if (sharpen)
+  if (sharpen && !st.tap_luminance.empty())
+    for (int i = 0; i < n; i += kSharpBlock)
+      sharpen_block(st, x0 + i, std::min(kSharpBlock, n - i), py, s.taps.data(), SX + i, SY + i);
+  else if (sharpen)
     for (int i = 0; i < n; ++i) sharpen_signal(st, float(x0 + i) + 0.5f, py, &SX[i], &SY[i]);
 
   // 15-16. Into the display transfer: the open encode for linear output,
