@@ -23,6 +23,7 @@
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/colour/premultiplied.h"
 #include "raster-engine/compositor/lut3d.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -1147,9 +1148,50 @@ bool FileRoad::writeFlatImageToURL(const std::filesystem::path& url, const std::
 }
 
 bool FileRoad::writePNGToURL(const std::filesystem::path& url, std::string* error) {
-  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document to save.");
   if (url.empty()) return platform::refuse(error, "No destination path.");
-  return writeImageToURL(url, "public.png", 1.0, false, false, error);
+  // Gray and 16-bit RGB samples go through the flat writer, which keeps them.
+  if (doc->mode == photodoc::Mode::Grayscale || (doc->depth == 16 && doc->mode == photodoc::Mode::RGB)) {
+    return writeImageToURL(url, "public.png", 1.0, false, false, error);
+  }
+  photodoc::FlatImage image;
+  image.width = doc->width;
+  image.height = doc->height;
+  image.resolution = doc->dpi > 0 ? doc->dpi : 72;
+  std::vector<std::uint8_t> rgba;
+  try {
+    std::string ignored;
+    if (doc->width <= 0 || doc->height <= 0 || !baked_export_rgba(*doc, &rgba, &ignored) ||
+        rgba.size() != static_cast<std::size_t>(doc->width) * static_cast<std::size_t>(doc->height) * 4) {
+      return platform::refuse(error, "The document could not be flattened for PNG.");
+    }
+    image.channels = all_opaque(rgba) ? 3 : 4;
+    rgba = pack_channels(std::move(rgba), image.channels);
+  } catch (const std::bad_alloc&) {
+    return platform::refuse(error, "The document could not be flattened for PNG.");
+  }
+  image.samples = rgba.data();
+  // Baked pixels are sRGB and say so, whatever the document embeds; the
+  // document's own profile goes with its own RGB colours when it parses.
+  const std::vector<std::uint8_t>* icc = nullptr;
+  if (exportBakeEnabled()) {
+    icc = &photodoc::color::lcms::srgb_profile_bytes();
+  } else if (doc->mode == photodoc::Mode::RGB && !doc->icc_profile.empty() &&
+             photodoc::color::lcms::open_profile(doc->icc_profile)) {
+    icc = &doc->icc_profile;
+  }
+  image.icc = icc;
+  phototiff::FileSink sink;
+  std::string sentence;
+  if (!sink.open(url.string(), &sentence)) return platform::refuse(error, "The PNG file could not be created.");
+  if (!photodoc::write_flat_file("public.png", image, 1.0, sink, &sentence)) {
+    const std::string failure = sink.failure();
+    return platform::refuse(error, !failure.empty() ? failure : std::string("PNG encoding failed."));
+  }
+  if (!sink.commit(&sentence)) return platform::refuse(error, sentence);
+  return true;
 }
 
 bool FileRoad::writeORAToURL(const std::filesystem::path& url, std::string* error) {
