@@ -317,16 +317,19 @@ bool plain_opaque_samples(const photodoc::DivuzDocument& document, std::uint32_t
 
 }  // namespace
 
-// The composite as straight RGBA bytes, baked when the export bake is on.
 bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba,
-                       std::string* error) {
+                       std::string* error, bool* baked) {
+  if (baked) *baked = false;
   if (!wexo_render_composite_rgba(document, rgba, error)) return false;
   const ExportColorSettings settings = export_color_settings_snapshot();
   if (settings.bake) {
     std::string message;
-    if (!photodoc::export_with_look(document, settings.profile.empty() ? nullptr : settings.profile.data(),
-                                    settings.profile.size(), settings.look ? &*settings.look : nullptr, rgba->data(),
-                                    document.width, document.height, &message)) {
+    const bool applied =
+        photodoc::export_with_look(document, settings.profile.empty() ? nullptr : settings.profile.data(),
+                                   settings.profile.size(), settings.look ? &*settings.look : nullptr, rgba->data(),
+                                   document.width, document.height, &message);
+    if (baked) *baked = applied;
+    if (!applied) {
       platform::log(platform::LogLevel::Warn, "",
                     "[Brenlow] the LUT-preview export bake did not apply: " +
                         (message.empty() ? std::string("nothing to convert") : message));
@@ -1161,9 +1164,10 @@ bool FileRoad::writePNGToURL(const std::filesystem::path& url, std::string* erro
   image.height = doc->height;
   image.resolution = doc->dpi > 0 ? doc->dpi : 72;
   std::vector<std::uint8_t> rgba;
+  bool baked = false;
   try {
     std::string ignored;
-    if (doc->width <= 0 || doc->height <= 0 || !baked_export_rgba(*doc, &rgba, &ignored) ||
+    if (doc->width <= 0 || doc->height <= 0 || !baked_export_rgba(*doc, &rgba, &ignored, &baked) ||
         rgba.size() != static_cast<std::size_t>(doc->width) * static_cast<std::size_t>(doc->height) * 4) {
       return platform::refuse(error, "The document could not be flattened for PNG.");
     }
@@ -1176,7 +1180,7 @@ bool FileRoad::writePNGToURL(const std::filesystem::path& url, std::string* erro
   // Baked pixels are sRGB and say so, whatever the document embeds; the
   // document's own profile goes with its own RGB colours when it parses.
   const std::vector<std::uint8_t>* icc = nullptr;
-  if (exportBakeEnabled()) {
+  if (baked) {
     icc = &photodoc::color::lcms::srgb_profile_bytes();
   } else if (doc->mode == photodoc::Mode::RGB && !doc->icc_profile.empty() &&
              photodoc::color::lcms::open_profile(doc->icc_profile)) {
