@@ -1,7 +1,6 @@
 // Flat files from the raster facade: which samples each type gets, and a
 // failed write that must leave the previous file as it was.
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "SkiaBridge/divuz_save_options.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/tests/colour_test_profiles.h"
 #include "platform/atomic_file.h"
 #include "testing/programs.h"
 #include "testing/file_size_limit.h"
@@ -26,22 +26,6 @@ namespace skiabridge {
 namespace {
 
 std::string trimmed(std::string text) { return text.substr(0, text.find_last_not_of(" \n") + 1); }
-
-// A wide-gamut RGB profile: a greener green than sRGB and gamma 2.2.
-std::vector<std::uint8_t> wide_gamut_profile() {
-  const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
-  cmsFreeToneCurve(gamma);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
-}
 
 std::string read_all(const std::filesystem::path& path) {
   std::string bytes;
@@ -236,7 +220,7 @@ TEST(DivuzFlatExport, the_png_writer_keeps_alpha_only_where_a_pixel_needs_it) {
 TEST(DivuzFlatExport, the_png_writer_tags_its_colours_as_they_were_written) {
   if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
   const std::vector<std::uint8_t> srgb = photodoc::color::lcms::srgb_profile_bytes();
-  const std::vector<std::uint8_t> wide = wide_gamut_profile();
+  const std::vector<std::uint8_t> wide = photodoc::color::testing::wide_gamut_profile_bytes();
   const std::vector<std::uint8_t> junk(200, 7);
   enum Tag { none, own, srgb_tag };
   struct Case {
