@@ -65,14 +65,15 @@ TEST(CreateOutlines, the_group_keeps_the_texts_attributes_but_its_positions) {
   KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
   SceneFixture f(R"~(<text id="t" x="5" y="20" rotate="3" xml:space="preserve" data-wexo-area="1" data-wexo-nid="7"
                           data-wexo-charstyles="e30=" transform="translate(1 2)" class="c" style="fill:red"
-                          font-family="DejaVu Sans">A</text>)~");
+                          font-family="DejaVu Sans" clip-path="url(#k)" mask="url(#m)" filter="url(#b)">A</text>)~");
   const OutlineResult r = outline(f.scene, {f.id("t")});
   ASSERT_TRUE(r.ok);
   const Node& g = node(f.scene, r.groups[0]);
   EXPECT_EQ(g.tag, "g");
   std::vector<std::string> names;
   for (const Attr& a : g.attrs) names.push_back(a.qname);
-  EXPECT_EQ(names, (std::vector<std::string>{"id", "transform", "class", "style", "font-family"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"id", "transform", "class", "style", "font-family", "clip-path", "mask",
+                                              "filter"}));
   EXPECT_EQ(g.attr("transform"), "translate(1 2)");
   const std::string xml = f.scene.to_xml();
   EXPECT_NE(xml.find("</g>"), std::string::npos);
