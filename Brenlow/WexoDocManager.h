@@ -58,6 +58,7 @@ class WexoFilterGalleryCommand;
 class WexoFilterRoads;
 class WexoCameraRawFilterCommand;
 class WexoFloatingDialog;
+struct WexoDialogUndoRouter;
 class WexoImageGeometry;
 class WexoModeCommands;
 class WexoRasterCommandRoads;
@@ -418,6 +419,11 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // Shows `content` as the window's auxiliary dialog, titled `title`;
   // `on_closed` runs after the dialog closed, however it closed.
   void present_aux_dialog(QWidget* content, const std::string& title, std::function<void()> on_closed = nullptr);
+  // The same for a dialog with a canvas of its own (Liquify, Pin Warp):
+  // resizable with its size remembered, no text field focused, and the
+  // window's Undo and Redo sent to `router`.
+  void present_canvas_aux_dialog(QWidget* content, const std::string& title,
+                                 std::shared_ptr<WexoDialogUndoRouter> router, std::function<void()> on_closed = nullptr);
   // Closes the auxiliary dialog unless it closed already.
   void close_aux_dialog();
   // The auxiliary dialog closed: the slot empties and the window's live

@@ -891,6 +891,11 @@ const std::map<std::string_view, Handler>& handlers() {
                             WexoErrorWindow::shared().raise();
                           },
                           always};
+    // Shows the Feedback palette, never hides it; works with no document.
+    t["x_show_feedback_palette:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
+                                       WexoPaletteManager::shared().performMenuAction("x_show_feedback_palette:");
+                                     },
+                                     always};
     t["x_reset_palettes_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
                                     WexoPaletteManager::shared().performMenuAction("x_reset_palettes_menu");
                                   },

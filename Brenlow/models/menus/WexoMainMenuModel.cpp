@@ -287,7 +287,7 @@ std::vector<WexoMenuBarItem> window_menu() {
 std::vector<WexoMenuBarItem> help_menu() {
   return {item("About Korvi", "showFromMenu:"), separator(),
           item("Keyboard Shortcuts…", "x_keyboard_shortcuts", "k", opt | shift | cmd), separator(),
-          item("Send Feedback…", "x_send_feedback"), item("Credits", "x_open_credits:")};
+          item("Send Feedback…", "x_show_feedback_palette:"), item("Credits", "x_open_credits:")};
 }
 
 std::vector<WexoMenuBarItem> rows_menu(const std::vector<WexoMenuEntry>& rows) {
