@@ -20,15 +20,15 @@ namespace {
 
 // A mask the caller claims is width × height: both sides at least 1 and
 // the data long enough, the product taken in 64 bits.
-bool holds_mask(const std::string& bytes, std::int64_t width, std::int64_t height) {
+bool holds_isolate_mask(const std::string& bytes, std::int64_t width, std::int64_t height) {
   if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX) return false;
   return static_cast<std::uint64_t>(bytes.size()) >= static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
 }
 
-std::int32_t mode_plane_count(photodoc::Mode mode) { return mode == photodoc::Mode::Grayscale ? 1 : 3; }
+std::int32_t isolate_colour_planes(photodoc::Mode mode) { return mode == photodoc::Mode::Grayscale ? 1 : 3; }
 
 // The picture a refinement follows and the layer outputs cut.
-struct Guide {
+struct IsolateGuide {
   std::vector<photodoc::Plane8> planes;
   std::optional<photodoc::Plane8> alpha;
   photodoc::IRect bounds;
@@ -53,7 +53,7 @@ std::vector<photodoc::PromptPoint> IsolateMasksJob::promptPoints(std::int64_t ma
 
 double IsolateMasksJob::selectionOverlap(const std::string& mask, std::int64_t width, std::int64_t height) const {
   const photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  if (doc == nullptr || width != doc->width || height != doc->height || !holds_mask(mask, width, height)) return 0;
+  if (doc == nullptr || width != doc->width || height != doc->height || !holds_isolate_mask(mask, width, height)) return 0;
   const std::vector<std::uint8_t> selection = facade_.selection().selectionCoveragePlane();
   if (selection.empty()) return 0;
   return photodoc::selection_overlap(reinterpret_cast<const std::uint8_t*>(mask.data()), width, selection.data(),
@@ -66,7 +66,7 @@ bool IsolateMasksJob::isolate(const std::string& mask, std::int64_t width, std::
   if (!facade_.requireDocument(error)) return false;
   photodoc::DivuzDocument& doc = *facade_.divuzDocument();
   if (facade_.history().open) return platform::refuse(error, "A History step is already open.");
-  if (width != doc.width || height != doc.height || !holds_mask(mask, width, height))
+  if (width != doc.width || height != doc.height || !holds_isolate_mask(mask, width, height))
     return platform::refuse(error, "That mask is not the size of the picture.");
   if (doc.mode != photodoc::Mode::Grayscale && doc.mode != photodoc::Mode::RGB)
     return platform::refuse(error, "Isolate Background works on an RGB or Grayscale picture. Convert it with Image ▸ "
@@ -81,8 +81,8 @@ bool IsolateMasksJob::isolate(const std::string& mask, std::int64_t width, std::
     std::memcpy(plane.row_to_write(r), mask.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(doc.width),
                 static_cast<std::size_t>(doc.width));
 
-  const std::int32_t colours = mode_plane_count(doc.mode);
-  Guide guide;
+  const std::int32_t colours = isolate_colour_planes(doc.mode);
+  IsolateGuide guide;
   bool haveGuide = false;
   const photodoc::Layer* active = doc.active_layer != 0 ? doc.layers.find(doc.active_layer) : nullptr;
   if (active != nullptr && active->is_pixel()) {
@@ -163,7 +163,7 @@ bool IsolateMasksJob::isolate(const std::string& mask, std::int64_t width, std::
 
 std::optional<std::string> IsolateMasksJob::expandMask(const std::string& mask, std::int64_t width,
                                                        std::int64_t height, std::int64_t radius, std::string* error) {
-  if (!holds_mask(mask, width, height)) {
+  if (!holds_isolate_mask(mask, width, height)) {
     platform::set_error(error, "The selection mask could not be read.");
     return std::nullopt;
   }
