@@ -351,6 +351,7 @@ void WexoAIFilterDialog::build() {
   connection_ = new QLabel;
   gpu_ = new QLabel;
   gpu_->setStyleSheet("color: palette(dark); font-size: small;");
+  gpu_->setWordWrap(true);
   lines->addWidget(connection_);
   lines->addWidget(gpu_);
   c->addLayout(lines, 1);
@@ -471,6 +472,7 @@ void WexoAIFilterDialog::refreshChoices() {
     auto* tile = new QPushButton;
     tile->setFlat(true);
     auto* v = new QVBoxLayout(tile);
+    v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(4);
     auto* thumb = new QLabel;
     thumb->setFixedSize(96, 96);

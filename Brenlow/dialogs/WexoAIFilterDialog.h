@@ -38,6 +38,8 @@ class WexoAIFilterDialog : public QWidget {
                      QWidget* parent = nullptr);
   ~WexoAIFilterDialog() override;
 
+  WexoAdjustDialogFooterWidget* footer() const { return footer_; }
+
   // The texts of the connection card, by the client's state.
   static std::string connectionLine(const nuvra::WexoNuvraClient& client);
   static std::string gpuLine(const nuvra::WexoNuvraClient& client);

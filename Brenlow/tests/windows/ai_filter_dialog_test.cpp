@@ -65,7 +65,7 @@ TEST_F(AIFilterDialogTest, remove_background_shows_its_explanation_and_buttons_a
   run_events_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(shows_text(dialog, QString::fromStdString(nuvra::info(WexoAIFilterKind::removeBackground).explanation)));
   EXPECT_TRUE(shows_text(dialog, "Nuvra is not set up on this computer yet."));
-  auto* footer = dialog.findChild<WexoAdjustDialogFooterWidget*>();
+  auto* footer = dialog.footer();
   ASSERT_TRUE(footer);
   EXPECT_EQ(footer->okButton()->text(), "Remove");
   EXPECT_FALSE(footer->okButton()->isEnabled());  // not connected
@@ -116,7 +116,7 @@ TEST_F(AIFilterDialogTest, select_subject_box_switch_disables_the_prompt_and_cho
     m.chosen = "a";
   });
   run_events_for(std::chrono::milliseconds(50));
-  auto* footer = dialog.findChild<WexoAdjustDialogFooterWidget*>();
+  auto* footer = dialog.footer();
   EXPECT_EQ(footer->okButton()->text(), "Use Selection");
   EXPECT_TRUE(footer->okButton()->isEnabled());
   EXPECT_TRUE(shows_text(dialog, "Candidate 2"));
@@ -145,7 +145,7 @@ TEST_F(AIFilterDialogTest, isolate_and_remove_object_pages) {
   });
   run_events_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(shows_text(dialog, "✔ Pass 2 is on the new layer “Remove Object #2”."));
-  auto* footer = dialog.findChild<WexoAdjustDialogFooterWidget*>();
+  auto* footer = dialog.footer();
   EXPECT_EQ(footer->okButton()->text(), "Done");
   EXPECT_TRUE(footer->okButton()->isEnabled());
   keep_shot(dialog, "remove-object-done");
