@@ -753,9 +753,24 @@ const std::map<std::string_view, Handler>& handlers() {
                                            !m.smartObjects().smartObjectLinkedTempPath(m.activeLayerId()).empty();
                                   }).validate};
     t["x_smart_object_export"] = layer_row(&WexoLayerMenuCommands::exportContents, smart_object);
-    t["x_layer_rasterize"] = layer_row(&WexoLayerMenuCommands::rasterize, [](skiabridge::WexoDivuzModel& m) {
-      return m.activeLayerKind() == photodoc::kSmartObjectLayer + 1 && (m.mode() == 1 || m.mode() == 3);
-    });
+    // In a vector window the row turns the whole artwork into a new raster window.
+    const Handler rasterize_smart_object =
+        layer_row(&WexoLayerMenuCommands::rasterize, [](skiabridge::WexoDivuzModel& m) {
+          return m.activeLayerKind() == photodoc::kSmartObjectLayer + 1 && (m.mode() == 1 || m.mode() == 3);
+        });
+    const auto vector_window = [](QWidget* w) -> WexoDocManager* {
+      WexoDocManager* c = document_controller(w);
+      return c && !c->has_raster_document() && c->has_vector_document() ? c : nullptr;
+    };
+    t["x_layer_rasterize"] = {[rasterize_smart_object, vector_window](WexoMenuBuilder& b, const auto& item, QWidget* w) {
+                                if (WexoDocManager* c = vector_window(w))
+                                  c->layer_roads().rasterizeVectorDocument();
+                                else
+                                  rasterize_smart_object.perform(b, item, w);
+                              },
+                              [rasterize_smart_object, vector_window](const auto& item, QWidget* w) {
+                                return vector_window(w) != nullptr || rasterize_smart_object.validate(item, w);
+                              }};
     for (const char* action : {"x_place", "x_place_linked_image"})
       t[action] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                      if (WexoDocManager* c = raster(w)) c->place_roads().runRasterPlacePanel();

@@ -29,6 +29,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/document_imports.h"
 #include "Brenlow/WexoSplashThumbnails.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/WexoSplashContent.h"
@@ -587,18 +588,9 @@ void WexoSplashWindow::runTool(const std::string& selector, const std::optional<
   std::ifstream in(sample, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  if (in && !bytes.str().empty()) {
-    auto* document = new Document();
-    std::string sentence;
-    if (document->readFromData(bytes.str(), "Sample Mountains.jpg", &sentence)) {
-      document->setDisplayName("Sample Mountains");
-      documents->addDocument(document);
-      document->makeWindowControllers();
-      document->showWindows();
-      send_tool_command(selector, adjust_id, 0);
-      return;
-    }
-    delete document;
+  if (in && !bytes.str().empty() && rasterizeImportIntoNewDocument(bytes.str(), "Sample Mountains", "jpg")) {
+    send_tool_command(selector, adjust_id, 0);
+    return;
   }
   auto* panel = new QFileDialog(nullptr, "Choose a photo to work on", QString(), image_files_filter());
   panel->setOption(QFileDialog::DontUseNativeDialog);

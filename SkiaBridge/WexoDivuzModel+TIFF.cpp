@@ -18,6 +18,7 @@ void WexoDivuzModel::initializeClass() {
     SmartObjects::installRasterizer();
     install_adjustment_layer_hook();
     CameraRawDevelopCache::installRenderer();
+    FileRoad::installLayeredImportRenderer();
   });
 }
 

@@ -10,6 +10,7 @@
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/WexoSmartObjectEditor.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/document_imports.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
 #include "Brenlow/dialogs/layers/WexoBlendingOptionsDialogWidget.h"
@@ -25,7 +26,11 @@
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "Brenlow/windowing/desktop_handlers.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "SkiaBridge/WexoSkiaExport.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "platform/main_queue.h"
+#include "vector-engine/commands/guides.h"
 
 namespace brenlow {
 
@@ -220,6 +225,30 @@ WexoEditCommands& WexoLayerRoads::editCommands() {
   };
   editCommands_ = std::make_shared<WexoEditCommands>(std::move(hooks));
   return *editCommands_;
+}
+
+void WexoLayerRoads::rasterizeVectorDocument() {
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  platform::main_queue_post([weak] {
+    std::shared_ptr<WexoDocManager> self = weak.lock();
+    if (!self) return;
+    if (!self->has_vector_document()) {
+      WexoErrorWindow::report("Rasterize: there is no artwork to rasterize.");
+      return;
+    }
+    const std::optional<std::string> svg = self->native_engine().js_get_svg_string_a();
+    if (!svg || svg->empty()) {
+      WexoErrorWindow::report("Rasterize: there is no artwork to rasterize.");
+      return;
+    }
+    const std::optional<skiabridge::WexoSkiaExport::Bytes> png =
+        skiabridge::WexoSkiaExport::pngDataForSVG(svgscene::strip_guides_layer(*svg), 72, self->vector_base_dir);
+    if (!png || png->empty()) {
+      WexoErrorWindow::report("Rasterize: could not render this document.");
+      return;
+    }
+    rasterizeImportIntoNewDocument(std::string(png->begin(), png->end()), self->document_base_name(), "png");
+  });
 }
 
 }  // namespace brenlow

@@ -33,6 +33,10 @@ class WexoLayerRoads {
   WexoSmartObjectEditor& smartObjectEditor();
   // The window closes: its working files are no longer watched.
   void stopEditing();
+  // Rasterize ▸ Layer of a vector window: the artwork at 72 dpi, without
+  // its guides, as a new raster window. Runs after the menu returns;
+  // failures go to the error window.
+  void rasterizeVectorDocument();
 
  private:
   WexoDocManager& manager_;

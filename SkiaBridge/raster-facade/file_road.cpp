@@ -15,6 +15,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/divuz_file_functions.h"
 #include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/svg_export_render.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
@@ -33,8 +34,8 @@
 #include "raster-formats/encode/flat_writers.h"
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/import/import_dispatcher.h"
+#include "raster-formats/import/layered_import.h"
 #include "raster-formats/openraster/ora_writer.h"
-#include "raster-formats/psd/psd_composite.h"
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
 #include "raster-formats/tiff/flatten_planes.h"
@@ -647,6 +648,10 @@ bool FileRoad::openTIFFAtPath(const std::string& path, std::string* error) {
   platform::perf_log("open: read_divuz_tiff " + platform::perf_ms(platform::now_ms() - start) + " ms  rss " +
                      platform::format_fixed(platform::resident_megabytes(), 0) + " MB");
   if (!document) {
+    std::vector<std::uint8_t> bytes;
+    if (platform::read_file(path, &bytes)) document = phototiff::open_refused_tiff(bytes.data(), bytes.size(), message);
+  }
+  if (!document) {
     platform::set_error(error, reader_sentence(message, "TIFF decode failed"));
     return false;
   }
@@ -665,6 +670,8 @@ bool FileRoad::openTIFFData(const std::string& data, std::string* error) {
   phototiff::TiffReadExtras extras;
   std::unique_ptr<photodoc::DivuzDocument> document = phototiff::read_divuz_tiff_bytes(
       reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &message, &extras);
+  if (!document)
+    document = phototiff::open_refused_tiff(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), message);
   if (!document) {
     platform::set_error(error, reader_sentence(message, "TIFF decode failed"));
     return false;
@@ -759,6 +766,15 @@ std::function<bool(std::vector<std::uint8_t>*, std::string*)> FileRoad::tiffEnco
   };
 }
 
+void FileRoad::installLayeredImportRenderer() {
+  phototiff::set_layered_import_renderer(
+      [](const std::string& svg, std::vector<std::uint8_t>* png, std::string* error) {
+        svgexport::RenderOptions options;
+        options.dpi = 72;
+        return svgexport::render_png(svg, std::string(), options, png, nullptr, nullptr, nullptr, error);
+      });
+}
+
 bool FileRoad::openPSDData(const std::string& data, std::string* error) {
   if (data.empty()) {
     platform::set_error(error, "no bytes");
@@ -767,7 +783,7 @@ bool FileRoad::openPSDData(const std::string& data, std::string* error) {
   platform::PerfScope scope("open: openPSDData TOTAL");
   std::string note;
   std::unique_ptr<photodoc::DivuzDocument> document =
-      phototiff::open_psd(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &note);
+      phototiff::open_psd_or_layers(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &note);
   if (!document) {
     platform::set_error(error, reader_sentence(note, "PSD decode failed"));
     return false;

@@ -63,6 +63,8 @@ class FileRoad {
   void setTiffEncoding(int jpegQuality, bool littleEndian, bool pyramid, bool zipLayers);
   // What the TIFF writer gets for the current document and options.
   phototiff::TiffWriteOptions tiffWriteOptions() const;
+  // Lets the layered import draw its SVG text (once, at class set-up).
+  static void installLayeredImportRenderer();
   bool openTIFFAtPath(const std::string& path, std::string* error);
   bool openTIFFData(const std::string& data, std::string* error);
   bool writeTIFFToURL(const std::filesystem::path& url, std::string* error);

@@ -22,6 +22,7 @@
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_reader.h"
 #include "raster-formats/paintnet/pdn_reader.h"
+#include "raster-formats/import/layered_import.h"
 #include "raster-formats/psd/psd_composite.h"
 #include "raster-formats/psp/psp_reader.h"
 #include "raster-formats/tiff/tiff_reader.h"
@@ -52,13 +53,14 @@ std::unique_ptr<DivuzDocument> tiff_row_reader(const std::uint8_t* bytes, std::u
                                                ReaderCall&) {
   std::string message;
   std::unique_ptr<DivuzDocument> doc = phototiff::read_divuz_tiff_bytes(bytes, length, &message);
+  if (!doc) doc = phototiff::open_refused_tiff(bytes, length, message);
   if (!doc) set_error(error, message);
   return doc;
 }
 std::unique_ptr<DivuzDocument> psd_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
                                               ReaderCall&) {
   std::string message;
-  std::unique_ptr<DivuzDocument> doc = phototiff::open_psd(bytes, length, &message);
+  std::unique_ptr<DivuzDocument> doc = phototiff::open_psd_or_layers(bytes, length, &message);
   if (!doc) {
     set_error(error, message);
   } else if (doc->open_note.empty()) {

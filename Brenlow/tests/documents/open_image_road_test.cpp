@@ -17,6 +17,7 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoSplashWindow.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzDebug.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -353,6 +354,25 @@ TEST_F(OpenImageRoad, every_caller_opens_a_file_the_same_way) {
     document->close();
     run_events_for(20ms);
   }
+}
+
+// A tool card of the welcome window with no raster window open starts on
+// the sample picture: a new, edited, untitled window named after it.
+TEST_F(OpenImageRoad, the_welcome_sample_opens_as_an_edited_untitled_background) {
+  ASSERT_TRUE(delegate_->doc_controller.documents().empty());
+  WexoSplashWindow::shared().runTool("x_select_all", std::nullopt);
+  run_events_until([&] { return !delegate_->doc_controller.documents().empty(); }, 5000ms);
+  ASSERT_EQ(delegate_->doc_controller.documents().size(), 1u);
+  Document* sample = delegate_->doc_controller.documents().front();
+  run_events_until([&] { return sample->isDocumentEdited(); }, 3000ms);
+  EXPECT_EQ(sample->displayName(), "Sample Mountains");
+  EXPECT_TRUE(sample->fileURL().empty());
+  EXPECT_EQ(sample->fileType(), "public.tiff");
+  EXPECT_TRUE(sample->isDocumentEdited());
+  ASSERT_TRUE(sample->doc_gui->has_raster_document());
+  EXPECT_EQ(sample->doc_gui->divuz_model->layerCount(), 1);
+  EXPECT_EQ(sample->doc_gui->divuz_model->activeLayerName(), "Background");
+  WexoSplashWindow::shared().dismissPanel("test over", true);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/WexoQuitReview.h"
 #include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/document_imports.h"
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
@@ -40,6 +41,7 @@
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/windowing/WexoSystemPasteboard.h"
+#include "SkiaBridge/WexoSkiaExport.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/vector-facade/font_families.h"
 #include "Brenlow/tests/open_document.h"
@@ -511,6 +513,65 @@ TEST_F(VectorWindow, letters_pick_tools_and_drags_draw_shapes_each_one_undo_step
   EXPECT_EQ(controller.native_engine().last_transform->kind, "duplicate_move");
   run_events_for(50ms);
   EXPECT_TRUE(document->isDocumentEdited());
+}
+
+// Rasterize ▸ Layer of a vector window: the artwork without its guides as a
+// new, edited raster window named after the vector document.
+TEST_F(VectorWindow, rasterize_opens_the_artwork_as_a_new_raster_window) {
+  const std::string with_guide =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+      "<g id=\"L1\"><title>Layer 1</title>"
+      "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\"/></g>"
+      "<g id=\"wexo_guides_layer\"><rect x=\"100\" y=\"0\" width=\"4\" height=\"100\" fill=\"#0000ff\"/></g>"
+      "</svg>";
+  Document* document = open("shapes.svg", with_guide);
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  ASSERT_TRUE(WexoMenuBuilder::validate_item(row("x_layer_rasterize"), window));
+  const std::size_t before = delegate_->doc_controller.documents().size();
+  WexoMenuBuilder builder;
+  builder.perform_item(row("x_layer_rasterize"), window);
+  run_events_until([&] { return delegate_->doc_controller.documents().size() > before; }, 5000ms);
+  ASSERT_EQ(delegate_->doc_controller.documents().size(), before + 1);
+  Document* raster = delegate_->doc_controller.documents().back();
+  run_events_for(50ms);
+  EXPECT_EQ(raster->displayName(), "shapes");
+  EXPECT_TRUE(raster->fileURL().empty());
+  EXPECT_EQ(raster->fileType(), "public.tiff");
+  ASSERT_TRUE(raster->doc_gui->has_raster_document());
+  skiabridge::WexoDivuzModel& model = *raster->doc_gui->divuz_model;
+  EXPECT_EQ(model.layerCount(), 1);
+  std::int32_t w = 0, h = 0;
+  const std::vector<std::uint8_t> rgba = model.compositeRGBAWithMaxDim(1000, &w, &h);
+  ASSERT_EQ(w, 200);
+  ASSERT_EQ(h, 100);
+  const auto pixel = [&](int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * w + x) * 4;
+    return std::vector<int>{rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
+  };
+  EXPECT_EQ(pixel(20, 20), (std::vector<int>{255, 0, 0, 255}));
+  EXPECT_EQ(pixel(101, 50), (std::vector<int>{255, 255, 255, 255})) << "guides are not drawn, the Background is white";
+  run_events_until([&] { return raster->isDocumentEdited(); }, 3000ms);
+  EXPECT_TRUE(raster->isDocumentEdited());
+  EXPECT_TRUE(document->doc_gui->has_vector_document()) << "the vector window stays as it was";
+  EXPECT_FALSE(document->isDocumentEdited());
+}
+
+// An import without a title keeps the untitled name; bytes that do not
+// decode leave no document behind.
+TEST_F(VectorWindow, rasterize_imports_open_untitled_and_edited_or_not_at_all) {
+  const std::size_t before = delegate_->doc_controller.documents().size();
+  EXPECT_EQ(rasterizeImportIntoNewDocument("not an image", "Broken", "png"), nullptr);
+  EXPECT_EQ(delegate_->doc_controller.documents().size(), before);
+  const std::optional<skiabridge::WexoSkiaExport::Bytes> png = skiabridge::WexoSkiaExport::pngDataForSVG(kDocument, 72);
+  ASSERT_TRUE(png);
+  Document* opened = rasterizeImportIntoNewDocument(std::string(png->begin(), png->end()), "", "png");
+  ASSERT_NE(opened, nullptr);
+  run_events_until([&] { return opened->isDocumentEdited(); }, 3000ms);
+  EXPECT_EQ(delegate_->doc_controller.documents().size(), before + 1);
+  EXPECT_EQ(opened->displayName(), "Untitled");
+  EXPECT_TRUE(opened->isDocumentEdited());
+  EXPECT_EQ(opened->doc_gui->divuz_model->layerCount(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // options it hands the writers, and the layer rasters it provides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -271,6 +273,50 @@ TEST_F(DivuzModelFilesTest, size_questions_without_a_document_answer_nothing) {
   open_layered();
   EXPECT_GT(model_->estimatedPSDBytes(), 66338u);
   EXPECT_FALSE(model_->requiresLargeDocumentFormat());
+}
+
+// The offset just past the layer and mask section of a PSD (version 1).
+std::size_t end_of_layer_section(const std::string& psd) {
+  const auto u32 = [&](std::size_t at) {
+    return std::uint32_t(std::uint8_t(psd[at])) << 24 | std::uint32_t(std::uint8_t(psd[at + 1])) << 16 |
+           std::uint32_t(std::uint8_t(psd[at + 2])) << 8 | std::uint32_t(std::uint8_t(psd[at + 3]));
+  };
+  std::size_t at = 26;
+  at += 4 + u32(at);  // colour mode data
+  at += 4 + u32(at);  // image resources
+  return at + 4 + u32(at);
+}
+
+TEST_F(DivuzModelFilesTest, a_psd_without_its_merged_image_opens_from_its_drawn_layers) {
+  open_layered();
+  DivuzDocument& doc = *model_->divuzDocument();
+  photodoc::PixelLayer* spot = doc.active_pixel_layer();
+  ASSERT_NE(spot, nullptr);
+  ASSERT_TRUE(spot->allocate_planes({1, 1, 4, 4}, 3, true, 240, 255));
+  spot->opacity = 128;
+  const std::filesystem::path path = dir_ / "layers.psd";
+  std::string error;
+  ASSERT_TRUE(model_->writePSDToURL(path, false, &error)) << error;
+  const photodoc::RgbaBitmap saved = photodoc::export_planes_rgba(*model_->divuzDocument());
+  const std::string whole = read_all(path);
+  // Cut where the merged image begins: neither the layered reader nor the
+  // merged image reads what is left, the layers are still whole.
+  const std::string cut = whole.substr(0, end_of_layer_section(whole));
+  auto reader = WexoDivuzModel::create();
+  ASSERT_TRUE(reader->openPSDData(cut, &error)) << error;
+  EXPECT_EQ(reader->layerCount(), 1);
+  EXPECT_NE(reader->openNote().find("opened from its layers, flattened ("), std::string::npos) << reader->openNote();
+  const photodoc::RgbaBitmap opened = photodoc::export_planes_rgba(*reader->divuzDocument());
+  ASSERT_EQ(opened.width, saved.width);
+  ASSERT_EQ(opened.height, saved.height);
+  int worst = 0;
+  for (std::size_t i = 0; i < saved.pixels.size(); ++i)
+    worst = std::max(worst, std::abs(int(saved.pixels[i]) - int(opened.pixels[i])));
+  EXPECT_LE(worst, 1) << "the drawn layers show what the document showed";
+  EXPECT_NE(opened.pixels[(2 * opened.width + 2) * 4], opened.pixels[0]) << "the half-opaque spot is there";
+  // Nothing readable at all: the layered reader's sentence stands.
+  EXPECT_FALSE(reader->openPSDData(whole.substr(0, 40), &error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
