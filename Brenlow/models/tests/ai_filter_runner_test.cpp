@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +35,7 @@
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/loopback_http_server.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow::nuvra {
@@ -717,6 +720,43 @@ TEST_F(AIFilterRunnerTest, upscale_enlarges_this_document_or_opens_a_new_one) {
   EXPECT_NE(opened[0].find("korvi-upscale-"), std::string::npos);
   EXPECT_TRUE(opened[0].ends_with("Untitled @2x.png"));
   EXPECT_EQ(model->cols(), 160);
+}
+
+TEST_F(AIFilterRunnerTest, a_placed_result_matches_imagemagick_compositing_it_at_its_box) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  // A busy opaque cut-out, so that a shifted or scaled placement shows.
+  WexoNvrImage cut;
+  cut.width = 13;
+  cut.height = 7;
+  for (int y = 0; y < cut.height; ++y)
+    for (int x = 0; x < cut.width; ++x)
+      cut.pixels.insert(cut.pixels.end(), {std::uint8_t(x * 19), std::uint8_t(y * 33), std::uint8_t((x * y * 7) & 255), 255});
+  fake.files["cut.png"] = png_of(cut);
+  json output = {{"layer", {{"url", fake.url("cut.png")}}}, {"bbox", {21, 9, 13, 7}}};
+  fake.jobs = {{json{{"status", "succeeded"}, {"outputs", json::array({output})}}}};
+  // Decompose hides nothing: the picture stays under the placed layer.
+  auto runner = open(WexoAIFilterKind::decompose);
+  runner->primary();
+  settle(*runner);
+  ASSERT_FALSE(runner->vm().failure) << *runner->vm().failure;
+  std::int32_t w = 0, h = 0;
+  const std::vector<std::uint8_t> ours = model->compositeRGBAWithMaxDim(40, &w, &h);
+  ASSERT_EQ(w, 40);
+  ASSERT_EQ(h, 30);
+  {
+    std::ofstream png(dir / "cut.png", std::ios::binary);
+    png << fake.files["cut.png"];
+  }
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "40x30", "xc:#336699", (dir / "cut.png").string(),
+                                           "-geometry", "+21+9", "-composite", "-depth", "8",
+                                           "rgb:" + (dir / "theirs.rgb").string()}));
+  std::ifstream in(dir / "theirs.rgb", std::ios::binary);
+  const std::string theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(theirs.size(), std::size_t(40 * 30 * 3));
+  int differing = 0;
+  for (int i = 0; i < 40 * 30; ++i)
+    for (int c = 0; c < 3; ++c) differing += ours[std::size_t(i) * 4 + c] != std::uint8_t(theirs[std::size_t(i) * 3 + c]);
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
