@@ -87,22 +87,6 @@ void mcp_bq_dispatch_async(const std::string& tool, const json& args, WexoMCPRep
     reply(failure(tool + ": the AI image server is not available in this build."));
     return;
   }
-  if (tool == "bq_ai_remove_object") {
-    Document* document = frontDocument();
-    if (!document) {
-      reply(failure("no document is open in Korvi: use bq_open (a file) or bq_new_document (a blank raster document) "
-                    "first."));
-      return;
-    }
-    if (!has_raster(document)) {
-      reply(failure("the front document is a VECTOR document, and bq_* tools drive the raster (pixel) document. Open "
-                    "an image with bq_open first."));
-      return;
-    }
-    document->doc_gui->filter_roads().aiFilters().runRemoveObjectTool(
-        args, [reply](const json& answer) { reply(answer); });
-    return;
-  }
   Document* document = frontDocument();
   if (!document) {
     reply(failure("no document is open in Korvi: use bq_open (a file) or bq_new_document (a blank raster document) "
@@ -112,6 +96,11 @@ void mcp_bq_dispatch_async(const std::string& tool, const json& args, WexoMCPRep
   if (!has_raster(document)) {
     reply(failure("the front document is a VECTOR document, and bq_* tools drive the raster (pixel) document. Open an "
                   "image with bq_open, or create one with bq_new_document; the svg_* tools are the vector family."));
+    return;
+  }
+  if (tool == "bq_ai_remove_object") {
+    document->doc_gui->filter_roads().aiFilters().runRemoveObjectTool(
+        args, [reply](const json& answer) { reply(answer); });
     return;
   }
   reply(document->doc_gui->mcp_bq_dispatch(tool, args));

@@ -223,36 +223,22 @@ void WexoAIFilterRunner::applyChosenResult() {
     if (host_->closeDialog) host_->closeDialog();
     return;
   }
-  switch (kind_) {
-    case WexoAIFilterKind::selectSubject: return applyChosenSubjectMask();
-    case WexoAIFilterKind::isolateBackground: {
-      vm_->update([](WexoAIFilterVM& vm) {
-        vm.isRunning = true;
-        vm.status = "Building the mask…";
-      });
-      const std::int64_t token = ++vm_->runToken;
-      startTask([this](WexoNuvraTask& task, std::int64_t) { applyChosenIsolate(task); }, token, false);
-      return;
-    }
-    case WexoAIFilterKind::outpaint: {
-      vm_->update([](WexoAIFilterVM& vm) {
-        vm.isRunning = true;
-        vm.status = "Growing the canvas…";
-      });
-      const std::int64_t token = ++vm_->runToken;
-      startTask([this](WexoNuvraTask& task, std::int64_t) { placeChosenOutpaint(task); }, token, false);
-      return;
-    }
-    default: {
-      vm_->update([](WexoAIFilterVM& vm) {
-        vm.isRunning = true;
-        vm.status = "Adding the layer…";
-      });
-      const std::int64_t token = ++vm_->runToken;
-      startTask([this](WexoNuvraTask& task, std::int64_t) { placeChosenVariants(task); }, token, false);
-      return;
-    }
-  }
+  if (kind_ == WexoAIFilterKind::selectSubject) return applyChosenSubjectMask();
+  const char* status = kind_ == WexoAIFilterKind::isolateBackground ? "Building the mask…"
+                       : kind_ == WexoAIFilterKind::outpaint       ? "Growing the canvas…"
+                                                                    : "Adding the layer…";
+  vm_->update([&](WexoAIFilterVM& vm) {
+    vm.isRunning = true;
+    vm.status = status;
+  });
+  const std::int64_t token = ++vm_->runToken;
+  startTask(
+      [this](WexoNuvraTask& task, std::int64_t) {
+        if (kind_ == WexoAIFilterKind::isolateBackground) return applyChosenIsolate(task);
+        if (kind_ == WexoAIFilterKind::outpaint) return placeChosenOutpaint(task);
+        placeChosenVariants(task);
+      },
+      token, false);
 }
 
 void WexoAIFilterRunner::secondary() {
