@@ -8,9 +8,7 @@
 #include <new>
 
 #include "SkiaBridge/raster-facade/smart_objects.h"
-#include "raster-engine/document/plane8.h"
-#include "raster-engine/geometry/geometry_frame.h"
-#include "raster-engine/geometry/image_size.h"
+#include "platform/worker_pool.h"
 
 namespace brenlow::nuvra {
 
@@ -69,6 +67,102 @@ void drawNearest(std::string& plane, std::int64_t width, std::int64_t height, co
   }
 }
 
+// Mitchell–Netravali (B = C = 1/3), the smooth cubic that stretching a
+// mask calls for: no ringing at hard edges.
+double mitchell(double x) {
+  x = std::fabs(x);
+  constexpr double B = 1.0 / 3.0, C = 1.0 / 3.0;
+  if (x < 1) return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) / 6;
+  if (x < 2) return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x + (8 * B + 24 * C)) / 6;
+  return 0;
+}
+
+// For every destination sample: the first source sample and the normalised
+// weights of its taps, pixel centres aligned.
+struct Axis {
+  std::vector<std::int32_t> first;
+  std::vector<std::int32_t> count;
+  std::vector<float> weights;  // `taps` per destination sample
+  std::int32_t taps = 0;
+};
+
+Axis axisFor(std::int32_t source, std::int64_t destination) {
+  Axis axis;
+  const double scale = double(source) / double(destination);
+  const double stretch = std::max(1.0, scale);  // shrinking widens the kernel
+  const double support = 2 * stretch;
+  axis.taps = static_cast<std::int32_t>(std::ceil(2 * support)) + 1;
+  axis.first.resize(std::size_t(destination));
+  axis.count.resize(std::size_t(destination));
+  axis.weights.assign(std::size_t(destination) * std::size_t(axis.taps), 0.0f);
+  for (std::int64_t d = 0; d < destination; ++d) {
+    const double centre = (double(d) + 0.5) * scale - 0.5;
+    const auto lo = static_cast<std::int32_t>(std::max(0.0, std::ceil(centre - support)));
+    const auto hi = static_cast<std::int32_t>(std::min(double(source - 1), std::floor(centre + support)));
+    double sum = 0;
+    std::int32_t n = 0;
+    for (std::int32_t s = lo; s <= hi && n < axis.taps; ++s, ++n) {
+      const double w = mitchell((double(s) - centre) / stretch);
+      axis.weights[std::size_t(d) * axis.taps + n] = static_cast<float>(w);
+      sum += w;
+    }
+    if (sum != 0)
+      for (std::int32_t k = 0; k < n; ++k) axis.weights[std::size_t(d) * axis.taps + k] /= static_cast<float>(sum);
+    axis.first[std::size_t(d)] = lo;
+    axis.count[std::size_t(d)] = n;
+  }
+  return axis;
+}
+
+// One pass along rows (`alongRows`) or columns of a w × h float plane;
+// values kept to the byte range between passes, as ImageMagick does.
+std::vector<float> stretchPass(const std::vector<float>& in, std::int64_t w, std::int64_t h, const Axis& axis,
+                               bool alongRows, std::int64_t length) {
+  const std::int64_t ow = alongRows ? length : w, oh = alongRows ? h : length;
+  std::vector<float> out(std::size_t(ow) * std::size_t(oh));
+  platform::parallel_for(0, static_cast<int>(oh), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      float* o = out.data() + std::size_t(y) * std::size_t(ow);
+      for (std::int64_t x = 0; x < ow; ++x) {
+        const std::int64_t d = alongRows ? x : y;
+        const float* wt = axis.weights.data() + std::size_t(d) * axis.taps;
+        const std::int32_t first = axis.first[std::size_t(d)];
+        float v = 0;
+        for (std::int32_t k = 0; k < axis.count[std::size_t(d)]; ++k) {
+          const std::size_t at = alongRows ? std::size_t(y) * std::size_t(w) + std::size_t(first + k)
+                                           : std::size_t(first + k) * std::size_t(w) + std::size_t(x);
+          v += wt[k] * in[at];
+        }
+        o[x] = std::clamp(v, 0.0f, 255.0f);
+      }
+    }
+  }, 8);
+  return out;
+}
+
+// The grey source stretched to width × height, rows packed; the cheaper
+// pass order first, as ImageMagick picks it.
+bool stretchGrey(const std::vector<std::uint8_t>& grey, std::int32_t sw, std::int32_t sh, std::int64_t width,
+                 std::int64_t height, std::string& out) {
+  const Axis ax = axisFor(sw, width), ay = axisFor(sh, height);
+  try {
+    std::vector<float> plane(grey.begin(), grey.end());
+    const bool rowsFirst = double(width) * double(sh + height) > double(height) * double(sw + width);
+    if (rowsFirst) {
+      plane = stretchPass(plane, sw, sh, ax, true, width);
+      plane = stretchPass(plane, width, sh, ay, false, height);
+    } else {
+      plane = stretchPass(plane, sw, sh, ay, false, height);
+      plane = stretchPass(plane, sw, height, ax, true, width);
+    }
+    for (std::size_t i = 0; i < plane.size(); ++i)
+      out[i] = static_cast<char>(static_cast<std::uint8_t>(std::lround(plane[i])));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::int64_t> segmentBox(double x, double y, double width, double height) {
@@ -84,21 +178,16 @@ std::optional<std::string> maskPlaneFromPNG(const std::string& png, std::int64_t
   if (!planeSizeOK(width, height)) return std::nullopt;
   std::optional<DecodedMask> mask = decodeMask(png, maxPixels);
   if (!mask) return std::nullopt;
-  photodoc::Plane8 plane = photodoc::Plane8::allocate(mask->height, mask->width);
-  if (!plane.has_data()) return std::nullopt;
-  for (std::int32_t y = 0; y < mask->height; ++y)
-    for (std::int32_t x = 0; x < mask->width; ++x)
-      plane.row(y)[x] = greyOf(mask->rgba.data() + (std::size_t(y) * mask->width + x) * 4);
-  std::string why;
-  if ((plane.rows != height || plane.cols != width) &&
-      !photodoc::geometry_ops::resample_plane8_by_mode(plane, static_cast<std::int32_t>(height),
-                                                       static_cast<std::int32_t>(width), photodoc::Mode::Grayscale,
-                                                       photodoc::geometry_ops::Interp::Bicubic, &why))
-    return std::nullopt;
+  std::vector<std::uint8_t> grey(std::size_t(mask->width) * std::size_t(mask->height));
+  for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = greyOf(mask->rgba.data() + i * 4);
   std::optional<std::string> out = allocatePlane(width, height, 0);
   if (!out) return std::nullopt;
-  for (std::int32_t y = 0; y < plane.rows; ++y)
-    std::copy_n(plane.row(y), plane.cols, out->data() + std::size_t(y) * std::size_t(width));
+  // A mask of the picture's own size is taken as it is.
+  if (mask->width == width && mask->height == height) {
+    std::copy(grey.begin(), grey.end(), out->begin());
+    return out;
+  }
+  if (!stretchGrey(grey, mask->width, mask->height, width, height, *out)) return std::nullopt;
   return out;
 }
 

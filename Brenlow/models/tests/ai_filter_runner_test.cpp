@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <deque>
 #include <fstream>
@@ -757,6 +758,40 @@ TEST_F(AIFilterRunnerTest, a_placed_result_matches_imagemagick_compositing_it_at
   for (int i = 0; i < 40 * 30; ++i)
     for (int c = 0; c < 3; ++c) differing += ours[std::size_t(i) * 4 + c] != std::uint8_t(theirs[std::size_t(i) * 3 + c]);
   EXPECT_EQ(differing, 0);
+}
+
+TEST(AIFilterMasks, a_small_mask_stretched_over_the_picture_follows_imagemagick_resize) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  korvi::testing::TempDir dir;
+  // A ragged 64 × 48 mask, as a server sends for a larger picture.
+  WexoNvrImage m;
+  m.width = 64;
+  m.height = 48;
+  m.channels = 1;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      m.pixels.push_back(std::hypot(x - 30.0, y - 22.0) < 15 + 4 * std::sin(x * 0.7) ? 255 : 0);
+  const std::string png = png_of(m);
+  {
+    std::ofstream out(dir / "mask.png", std::ios::binary);
+    out << png;
+  }
+  const int w = 400, h = 300;
+  const std::optional<std::string> ours = maskPlaneFromPNG(png, w, h, 1u << 20);
+  ASSERT_TRUE(ours);
+  ASSERT_TRUE(korvi::testing::run_program({"convert", (dir / "mask.png").string(), "-resize", "400x300!", "-depth", "8",
+                                           "gray:" + (dir / "theirs.gray").string()}));
+  std::ifstream in(dir / "theirs.gray", std::ios::binary);
+  const std::string theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(theirs.size(), std::size_t(w * h));
+  int worst = 0;
+  for (std::size_t i = 0; i < theirs.size(); ++i)
+    worst = std::max(worst, std::abs(int(std::uint8_t((*ours)[i])) - int(std::uint8_t(theirs[i]))));
+  EXPECT_LE(worst, 2);
+  // The box a server names plays no part, and a mask past the pixel limit
+  // is refused before it is decoded.
+  EXPECT_FALSE(maskPlaneFromPNG(png, w, h, 64 * 48 - 1));
+  EXPECT_FALSE(maskPlaneFromPNG("not a picture", w, h, 1u << 20));
 }
 
 }  // namespace
