@@ -1,6 +1,7 @@
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -34,6 +35,7 @@ bool* switch_of(HeskDevelopState& s, int code) {
     case 109: return &s.printSimulation;
     case 110: return &s.cmykSimulation;
     case 111: return &s.denoise;
+    case 113: return &s.lensEnabled;
     default: return nullptr;
   }
 }
@@ -76,6 +78,45 @@ std::optional<std::vector<double>> read_list(const std::map<std::string, double>
 
 }  // namespace
 
+void HeskWriteSettingsText(std::map<std::string, double>& out, const std::string& prefix, const std::string& text) {
+  const std::size_t n = text.size() <= kMostListItems ? text.size() : 0;
+  out[prefix + "n"] = double(n);
+  for (std::size_t i = 0; i < n; ++i) out[prefix + std::to_string(i)] = double(std::uint8_t(text[i]));
+}
+
+std::optional<std::string> HeskReadSettingsText(const std::map<std::string, double>& in, const std::string& prefix) {
+  const std::optional<std::vector<double>> bytes = read_list(in, prefix);
+  if (!bytes) return std::nullopt;
+  std::string text;
+  for (const double b : *bytes) text.push_back(char(std::uint8_t(std::clamp(b, 0.0, 255.0))));
+  return text;
+}
+
+HeskHSLCurveSet HeskSplitHSLCurves(const std::vector<float>& points) {
+  HeskHSLCurveSet curves(6);
+  std::size_t at = 0;
+  for (auto& curve : curves) {
+    if (at >= points.size()) break;
+    const float count = points[at++];
+    const std::size_t left = (points.size() - at) / 2;
+    const std::size_t n =
+        std::isfinite(count) ? std::size_t(std::clamp(std::round(double(count)), 0.0, double(left))) : 0;
+    for (std::size_t i = 0; i < n; ++i, at += 2)
+      curve.emplace_back(std::clamp(points[at], 0.0f, 1.0f), std::clamp(points[at + 1], 0.0f, 1.0f));
+  }
+  return curves;
+}
+
+std::vector<float> HeskJoinHSLCurves(const HeskHSLCurveSet& curves) {
+  std::vector<float> out;
+  for (std::size_t k = 0; k < 6; ++k) {
+    const std::size_t n = k < curves.size() ? curves[k].size() : 0;
+    out.push_back(float(n));
+    for (std::size_t i = 0; i < n; ++i) out.push_back(curves[k][i].first), out.push_back(curves[k][i].second);
+  }
+  return out;
+}
+
 HeskDevelopControls::HeskDevelopControls() : state_(defaults()) {}
 
 void HeskDevelopControls::changedNow() {
@@ -99,7 +140,19 @@ void HeskDevelopControls::applyControl(int code, float value, bool flag) {
   changedNow();
 }
 
-bool HeskDevelopControls::atRest() const { return state_ == defaults(); }
+bool HeskDevelopControls::atRest() const { return state_ == rest_state(); }
+
+HeskDevelopState HeskDevelopControls::rest_state() const {
+  HeskDevelopState rest = defaults();
+  rest.lensDefault = rest.lensEnabled = state_.lensDefault;
+  return rest;
+}
+
+bool HeskDevelopControls::hslTableActive() const {
+  if (state_.hslPoints.empty()) return false;
+  std::vector<float> table(6144);
+  return korvi::raw::HeskBakeHSLCurves(state_.hslPoints.data(), int(state_.hslPoints.size()), table.data());
+}
 
 bool HeskDevelopControls::changed(int code) const {
   const HeskDevelopState rest = defaults();
@@ -107,7 +160,19 @@ bool HeskDevelopControls::changed(int code) const {
     const std::size_t i = std::size_t(code - kHeskFirstSliderCode);
     return std::abs(state_.adjust[i] - rest.adjust[i]) >= 0.0001f;
   }
-  if (code == 115) return !state_.cropIsFullFrame();
+  switch (code) {
+    case 105: {
+      bool neutral = true;
+      for (std::size_t i = 0; i < 16; ++i) neutral = neutral && std::abs(state_.wheels[i] - rest.wheels[i]) <= 1e-4f;
+      return !(neutral && state_.wheelsEnabled);
+    }
+    case 106: return hslTableActive() || !state_.hslEnabled;
+    case 112: return state_.wheels[3] != 0 || state_.wheels[7] != 0;
+    case 113: return state_.lensEnabled != state_.lensDefault;
+    case 114: return !state_.lensAuto;
+    case 115: return !state_.cropIsFullFrame() || state_.cropPreset != 2;
+    default: break;
+  }
   HeskDevelopState copy = state_;
   if (bool* on = switch_of(copy, code)) return *on != (code == 107 || code == 108);
   return false;
@@ -116,8 +181,28 @@ bool HeskDevelopControls::changed(int code) const {
 void HeskDevelopControls::resetControl(int code) {
   if (!changed(code)) return;
   record("Reset");
-  if (code == 115) {
+  const HeskDevelopState rest = defaults();
+  if (code == 105) {
+    state_.wheels = rest.wheels;
+    state_.wheelsEnabled = true;
+    changedNow();
+  } else if (code == 106) {
+    // Back to no points with the switch on, so the box reads as at rest.
+    state_.hslPoints.clear();
+    state_.hslEnabled = true;
+    changedNow();
+  } else if (code == 112) {
+    state_.wheels[3] = state_.wheels[7] = 0;
+    changedNow();
+  } else if (code == 113) {
+    applyControl(code, 0, state_.lensDefault);
+  } else if (code == 114) {
+    state_.lensAuto = true;
+    state_.lensProfileName.clear();
+    changedNow();
+  } else if (code == 115) {
     state_.crop = {0, 0, 1, 1};
+    state_.cropPreset = 2;
     changedNow();
   } else if (slider(code)) {
     const int i = code - kHeskFirstSliderCode;
@@ -128,7 +213,7 @@ void HeskDevelopControls::resetControl(int code) {
 }
 
 void HeskDevelopControls::resetAllDevelop() {
-  const HeskDevelopState rest = defaults();
+  const HeskDevelopState rest = rest_state();
   if (state_ == rest) return;
   record("Reset All");
   state_ = rest;
@@ -142,7 +227,7 @@ bool HeskDevelopControls::pressButton(int code) {
   };
   static constexpr Row kRows[] = {{7, 107, "Preserve highlights"}, {8, 108, "Preserve colors"},
                                   {9, 109, "Film simulation"},     {11, 110, "Print simulation"},
-                                  {31, 111, "Denoise"}};
+                                  {31, 111, "Denoise"},            {44, 113, "Enable Profile Corrections"}};
   if (code == 1) {
     resetAllDevelop();
     return true;
@@ -154,16 +239,25 @@ bool HeskDevelopControls::pressButton(int code) {
     applyControl(row.control, 0, !*on);
     return true;
   }
-  if (slider(code) || (code >= 107 && code <= 111) || code == 115) {
+  if (slider(code) || (code >= 105 && code <= 115)) {
     resetControl(code);
     return true;
   }
   return false;
 }
 
+bool HeskToneCurveOn(const std::vector<float>& xy) {
+  for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
+    if (std::abs(xy[i + 1] - xy[i]) > 0.002f) return true;
+  return false;
+}
+
 void HeskDevelopControls::setToneCurve(const std::vector<float>& xy) {
   if (xy.size() < 4) return;
-  state_.curve.assign(xy.begin(), xy.begin() + std::ptrdiff_t(std::min<std::size_t>(xy.size() / 2, 16) * 2));
+  std::vector<float> curve(xy.begin(), xy.begin() + std::ptrdiff_t(std::min<std::size_t>(xy.size() / 2, 16) * 2));
+  for (float& v : curve) v = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+  if (curve[curve.size() - 2] < curve[0] + 0.02f) curve[0] = 0, curve[curve.size() - 2] = 1;
+  state_.curve = std::move(curve);
   changedNow();
 }
 
@@ -177,9 +271,69 @@ void HeskDevelopControls::setHSLCurvePoints(const std::vector<float>& points) {
   changedNow();
 }
 
-void HeskDevelopControls::beginSliderGesture() {
+void HeskDevelopControls::beginGesture() {
   gestureBefore_ = state_;
   gestureOpen_ = true;
+}
+
+void HeskDevelopControls::endGesture(const std::string& label) {
+  if (!gestureOpen_) return;
+  gestureOpen_ = false;
+  if (gestureBefore_ == state_) return;
+  undo_.push_back({label, gestureBefore_});
+  redo_.clear();
+}
+
+void HeskDevelopControls::setWheelOffsetLive(int slot, float x, float y) {
+  if (slot < 0 || slot > 3 || !std::isfinite(x) || !std::isfinite(y)) return;
+  if (const float r = std::hypot(x, y); r > 1) x /= r, y /= r;
+  x = std::round(x * 1000) / 1000;
+  y = std::round(y * 1000) / 1000;
+  if (state_.wheelsEnabled && state_.wheels[std::size_t(slot)] == x && state_.wheels[std::size_t(4 + slot)] == y) return;
+  state_.wheelsEnabled = true;
+  state_.wheels[std::size_t(slot)] = x;
+  state_.wheels[std::size_t(4 + slot)] = y;
+  changedNow();
+}
+
+void HeskDevelopControls::setWheelLumaLive(int slot, float luma) {
+  if (slot < 0 || slot > 3 || !std::isfinite(luma)) return;
+  luma = std::clamp(luma, -2.0f, 2.0f);
+  if (state_.wheelsEnabled && state_.wheels[std::size_t(8 + slot)] == luma) return;
+  state_.wheelsEnabled = true;
+  state_.wheels[std::size_t(8 + slot)] = luma;
+  changedNow();
+}
+
+void HeskDevelopControls::setHSLPointsLive(const std::vector<float>& points) {
+  if (points == state_.hslPoints && state_.hslEnabled) return;
+  state_.hslPoints = points;
+  state_.hslEnabled = true;
+  changedNow();
+}
+
+void HeskDevelopControls::recentreWheel(int slot, bool luma) {
+  if (slot < 0 || slot > 3) return;
+  const std::size_t s = std::size_t(slot);
+  if (luma ? state_.wheels[8 + s] == 0 : state_.wheels[s] == 0 && state_.wheels[4 + s] == 0) return;
+  record("Color Grading");
+  if (luma)
+    state_.wheels[8 + s] = 0;
+  else
+    state_.wheels[s] = state_.wheels[4 + s] = 0;
+  changedNow();
+}
+
+void HeskDevelopControls::clearHSLCurves() {
+  if (state_.hslPoints.empty()) return;
+  record("HSL Curves");
+  state_.hslPoints.clear();
+  changedNow();
+}
+
+void HeskDevelopControls::setLensDefault(bool enabled) {
+  state_.lensDefault = state_.lensEnabled = enabled;
+  changedNow();
 }
 
 void HeskDevelopControls::setSliderLive(int index, float value) {
@@ -196,6 +350,21 @@ void HeskDevelopControls::endSliderGesture(int index) {
   if (gestureBefore_ == state_ || index < 0 || index >= kHeskSliders) return;
   undo_.push_back({korvi::raw::HeskSliderTable()[std::size_t(index)].label, gestureBefore_});
   redo_.clear();
+}
+
+void HeskDevelopControls::setHSLEnabledAsStep(bool enabled) {
+  if (enabled == state_.hslEnabled) return;
+  record("Section Visibility");
+  state_.hslEnabled = enabled;
+  changedNow();
+}
+
+void HeskDevelopControls::enableWheelsAsStep() {
+  if (state_.wheelsEnabled && !(state_.sectionsBypassed & 0x80u)) return;
+  record("Section Visibility");
+  state_.wheelsEnabled = true;
+  state_.sectionsBypassed &= ~0x80u;
+  changedNow();
 }
 
 void HeskDevelopControls::toggleSectionBypass(std::uint32_t bits) {
@@ -225,13 +394,15 @@ std::array<float, 4> sound_crop(std::array<float, 4> c) {
 
 }  // namespace
 
-void HeskDevelopControls::setCrop(float left, float top, float right, float bottom) {
+void HeskDevelopControls::setCrop(float left, float top, float right, float bottom, int preset) {
   const std::array<float, 4> next = sound_crop({left, top, right, bottom});
-  bool moved = false;
+  if (preset < 0 || preset > 8) preset = state_.cropPreset;
+  bool moved = preset != state_.cropPreset;
   for (std::size_t i = 0; i < 4; ++i) moved = moved || std::abs(next[i] - state_.crop[i]) >= 0.0005f;
   if (!moved) return;
   record("Crop");
   state_.crop = next;
+  state_.cropPreset = preset;
   changedNow();
 }
 
@@ -265,6 +436,10 @@ std::map<std::string, double> HeskDevelopControls::settings() const {
   out["cr.cropT"] = state_.crop[1];
   out["cr.cropR"] = state_.crop[2];
   out["cr.cropB"] = state_.crop[3];
+  out["cr.cropPreset"] = state_.cropPreset;
+  out["cr.lens"] = state_.lensEnabled ? 1 : 0;
+  out["cr.lensAuto"] = state_.lensAuto ? 1 : 0;
+  HeskWriteSettingsText(out, "cr.lensProfile.", state_.lensProfileName);
   return out;
 }
 
@@ -307,6 +482,11 @@ void HeskDevelopControls::applySettings(const std::map<std::string, double>& set
       if (const auto it = settings.find(edges[i]); it != settings.end()) crop[i] = float(it->second);
     state_.crop = sound_crop(crop);
   }
+  if (const auto it = settings.find("cr.cropPreset"); it != settings.end() && std::isfinite(it->second))
+    state_.cropPreset = int(std::clamp(it->second, 0.0, 8.0));
+  if (const auto it = settings.find("cr.lens"); it != settings.end()) state_.lensEnabled = it->second != 0;
+  if (const auto it = settings.find("cr.lensAuto"); it != settings.end()) state_.lensAuto = it->second != 0;
+  if (const auto name = HeskReadSettingsText(settings, "cr.lensProfile.")) state_.lensProfileName = *name;
   changedNow();
 }
 
@@ -449,6 +629,18 @@ void HeskDevelopControls::applyInitialXMP(const std::string& xmp) {
   }
   const std::optional<std::string> hsl_on = value("crs:HeskHSLEnabled");
   state_.hslEnabled = !hsl_on || CameraRawDocuments::xmpTrue(*hsl_on);
+  const std::optional<std::string> lens_name = value("crs:LensProfileName");
+  const std::optional<std::string> lens_setup = value("crs:LensProfileSetup");
+  if (lens_name || lens_setup) {
+    std::string setup = lens_setup.value_or("");
+    std::transform(setup.begin(), setup.end(), setup.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+    state_.lensAuto = !(lens_setup && setup == "custom");
+    state_.lensProfileName = state_.lensAuto ? std::string() : lens_name.value_or("");
+  }
+  const std::optional<std::string> lens_on = value("crs:LensProfileEnable");
+  state_.lensEnabled = lens_on && CameraRawDocuments::xmpTrue(*lens_on);
+  initialCameraProfile_ = value("crs:CameraProfile");
+  if (initialCameraProfile_ == std::optional<std::string>("Embedded")) initialCameraProfile_.reset();
   changedNow();
 }
 

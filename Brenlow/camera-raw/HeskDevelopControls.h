@@ -3,7 +3,9 @@
 // The develop values the camera-raw window edits and their undo: the 25
 // sliders (codes 80 to 104, each clamped to its row of the slider table),
 // the switches (107 preserve highlights, 108 preserve colours, 109 print
-// simulation, 110 CMYK simulation, 111 denoise) and the tone curve. A reset
+// simulation, 110 CMYK simulation, 111 denoise, 113 lens corrections), the
+// colour wheels (105, the global offset 112), the HSL curves (106), the
+// lens profile (114), the crop (115) and the tone curve. A reset
 // of one control is one undo step "Reset"; Reset All is one step "Reset All"
 // holding the whole develop state, so one undo brings every value back.
 
@@ -11,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brenlow {
@@ -42,12 +46,41 @@ struct HeskDevelopState {
   // The crop's left, top, right and bottom edges as fractions of the
   // straightened picture.
   std::array<float, 4> crop{0, 0, 1, 1};
+  // The crop's aspect preset: 0 the camera's, 1 the picture's, 2 free,
+  // 3..8 1:1, 4:5, 5:7, 2:3, 4:3 and 16:9.
+  int cropPreset = 2;
+  // Lens profile corrections: on or off, the file's own default for that
+  // switch, and the profile matched from the file's metadata or chosen by
+  // name.
+  bool lensEnabled = false;
+  bool lensDefault = false;
+  bool lensAuto = true;
+  std::string lensProfileName;
   bool cropIsFullFrame() const {
     return crop[0] <= 5e-4f && crop[1] <= 5e-4f && crop[2] >= 0.9995f && crop[3] >= 0.9995f;
   }
 
   bool operator==(const HeskDevelopState&) const = default;
 };
+
+// A text in a settings dictionary of numbers: its UTF-8 bytes as a list
+// under `prefix` (count prefix + "n", at most 256 bytes; a longer text is
+// written empty). Reading gives none when the count is absent.
+void HeskWriteSettingsText(std::map<std::string, double>& settings, const std::string& prefix, const std::string& text);
+std::optional<std::string> HeskReadSettingsText(const std::map<std::string, double>& settings,
+                                                const std::string& prefix);
+
+// The flat HSL point list (per curve 0..5 a count n, then n pairs x, y)
+// as six point lists, each coordinate clamped to 0..1; a count runs at most
+// to the pairs left, and curves missing at the end are empty. Joining
+// writes the flat form back.
+using HeskHSLCurveSet = std::vector<std::vector<std::pair<float, float>>>;
+HeskHSLCurveSet HeskSplitHSLCurves(const std::vector<float>& points);
+std::vector<float> HeskJoinHSLCurves(const HeskHSLCurveSet& curves);
+
+// Whether a tone curve (pairs x, y) does anything: a point more than 0.002
+// off the diagonal.
+bool HeskToneCurveOn(const std::vector<float>& xy);
 
 class HeskDevelopControls {
  public:
@@ -67,9 +100,13 @@ class HeskDevelopControls {
   // A panel button released over its element, by its code: 1 Reset All;
   // the check rows 7 "Preserve highlights", 8 "Preserve colors", 9 "Film
   // simulation", 11 "Print simulation" and 31 "Denoise", each a flip as one
-  // undo step named by its row; the reset boxes 80..104 and 107..111.
+  // undo step named by its row; 44 "Enable Profile Corrections" likewise;
+  // the reset boxes 80..115.
   // Whether the code is one of these; other codes do nothing.
   bool pressButton(int code);
+  // At most 16 points, each coordinate clamped to 0..1; a curve whose last
+  // x is not 0.02 right of its first spans 0 to 1. Fewer than 2 points
+  // change nothing.
   void setToneCurve(const std::vector<float>& xy);
   // The wheels from their 19 numbers (clamped; missing or non-finite ones
   // take their neutral value) and the HSL curve list kept as it is; no undo.
@@ -79,11 +116,35 @@ class HeskDevelopControls {
   // A slider row's gesture: the drag sets the value live, and the gesture
   // as a whole is one undo step named by the slider's label when it changed
   // the value, so undoing an earlier step never drops a drag made since.
-  void beginSliderGesture();
+  void beginSliderGesture() { beginGesture(); }
   void setSliderLive(int index, float value);
   void endSliderGesture(int index);
+  // Any other drag (a wheel's puck or luminance, an HSL point): live
+  // changes between the two calls make one undo step `label`, none when
+  // nothing changed.
+  void beginGesture();
+  void endGesture(const std::string& label);
+  // Live, without undo (inside a gesture): wheel slot 0..3's offset, kept
+  // on the unit circle and rounded to thousandths, or its luminance
+  // (-2..2); either switches the wheels on.
+  void setWheelOffsetLive(int slot, float x, float y);
+  void setWheelLumaLive(int slot, float luma);
+  // The HSL points of an inline edit, live; an edit switches the curves on.
+  void setHSLPointsLive(const std::vector<float>& points);
+  // One undo step "Color Grading": a wheel's offset or its luminance back
+  // to the centre.
+  void recentreWheel(int slot, bool luma);
+  // One undo step "HSL Curves": every point removed; nothing without any.
+  void clearHSLCurves();
+  // Whether the HSL table the points make changes anything.
+  bool hslTableActive() const;
   // A double-click on a slider row: its default as one undo step "Reset".
   void resetSliderRow(int index) { resetControl(kHeskFirstSliderCode + index); }
+  // The eyes of HSL Curves and Color Grading, each one undo step "Section
+  // Visibility": the HSL switch set; the wheels switched on with the Color
+  // Grading bit cleared.
+  void setHSLEnabledAsStep(bool enabled);
+  void enableWheelsAsStep();
   // Flips the given section bits as one undo step "Section Visibility";
   // no bits does nothing.
   void toggleSectionBypass(std::uint32_t bits);
@@ -93,7 +154,10 @@ class HeskDevelopControls {
   // The crop (each edge clamped to 0..1; one without width or height is the
   // full frame; changes under 0.0005 on every edge ignored) as one undo
   // step "Crop".
-  void setCrop(float left, float top, float right, float bottom);
+  void setCrop(float left, float top, float right, float bottom, int preset = -1);
+  // The file's default for the lens switch, taken as the switch itself;
+  // no undo (the file is opened with it).
+  void setLensDefault(bool enabled);
   // Whether denoise takes part in the decode: on, and Detail not bypassed.
   bool effectiveDenoise() const { return state_.denoise && !(state_.sectionsBypassed & 0x04u); }
 
@@ -115,8 +179,12 @@ class HeskDevelopControls {
   // (absent: their defaults) and "crs:HeskCurve". Another program's
   // Temperature and Tint are Kelvin and its Vibrance and Saturation mean
   // something else, so those four count only in a packet that holds our
-  // own "crs:Hesk" keys.
+  // own "crs:Hesk" keys. The lens keys set the profile (automatic unless
+  // the setup is "Custom") and the switch (absent: off).
   void applyInitialXMP(const std::string& xmp);
+  // The output profile the last XMP named ("crs:CameraProfile"), none when
+  // it named none or "Embedded"; the window selects it by name.
+  const std::optional<std::string>& initialCameraProfile() const { return initialCameraProfile_; }
 
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }
@@ -128,6 +196,8 @@ class HeskDevelopControls {
   std::function<void()> onChanged;
 
  private:
+  // The rest state for this file: the defaults with its lens switch.
+  HeskDevelopState rest_state() const;
   struct Step {
     std::string label;
     HeskDevelopState before;
@@ -137,6 +207,7 @@ class HeskDevelopControls {
 
   HeskDevelopState state_;
   std::vector<Step> undo_, redo_;
+  std::optional<std::string> initialCameraProfile_;
   HeskDevelopState gestureBefore_;
   bool gestureOpen_ = false;
 };

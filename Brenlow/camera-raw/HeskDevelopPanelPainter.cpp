@@ -1,14 +1,21 @@
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 
+#include <QConicalGradient>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
+#include <mutex>
+#include <vector>
 
 #include "Brenlow/camera-raw/HeskSliderValues.h"
+#include "platform/numbers.h"
 #include "raw/raw_engine.h"
 
 namespace brenlow {
@@ -29,12 +36,6 @@ bool paint_present(const QRectF& r) { return r.left() < r.right() && r.top() < r
 
 bool differs(const HeskDevelopState& s, int i) {
   return std::abs(s.adjust[std::size_t(i)] - korvi::raw::HeskSliderTable()[std::size_t(i)].defaultValue) >= 1e-4f;
-}
-
-bool curve_on(const HeskDevelopState& s) {
-  for (std::size_t i = 0; i + 1 < s.curve.size(); i += 2)
-    if (s.curve[i] != s.curve[i + 1]) return true;
-  return false;
 }
 
 // The baseline that centres text of this size in the rectangle.
@@ -205,10 +206,277 @@ void button(QPainter& g, const QRectF& r, const char* label, const QFont& font, 
          baseline(r, font.pixelSize()));
 }
 
+bool wheels_neutral(const HeskDevelopState& s) {
+  for (std::size_t i = 0; i < 4; ++i)
+    if (std::abs(s.wheels[i]) > 1e-4f || std::abs(s.wheels[4 + i]) > 1e-4f || std::abs(s.wheels[8 + i]) > 1e-4f ||
+        std::abs(s.wheels[12 + i] - 1) > 1e-4f)
+      return false;
+  return true;
+}
+
+bool hsl_on(const HeskDevelopState& s) {
+  if (!s.hslEnabled || s.hslPoints.empty()) return false;
+  std::vector<float> table(6144);
+  return korvi::raw::HeskBakeHSLCurves(s.hslPoints.data(), int(s.hslPoints.size()), table.data());
+}
+
 // Whether section k's eye shows it on.
-bool eye_open(const HeskDevelopState& s, int k) {
+bool eye_open(const HeskDevelopState& s, const HeskPanelPaintState& p, int k) {
+  if (k == kHeskVectorscope) return p.scopeEyeOpen;
+  if (k == kHeskHSLCurves) return s.hslEnabled;
+  if (k == kHeskColorGrading) return s.wheelsEnabled && !(s.sectionsBypassed & 0x80u);
   const std::uint32_t bit = HeskPanelSectionBypassBit(k);
   return bit == 0 || !(s.sectionsBypassed & bit);
+}
+
+// A row inside the scrolling area is drawn when it meets the viewport.
+bool visible(const QRectF& r, const QRectF& viewport) {
+  return paint_present(r) && r.bottom() >= viewport.top() && r.top() <= viewport.bottom();
+}
+
+QColor with_alpha(QColor c, int alpha) {
+  c.setAlpha(alpha);
+  return c;
+}
+
+// The six HSL graphs' backgrounds, made once.
+const std::array<QImage, 6>& hsl_backgrounds() {
+  static std::array<QImage, 6> images;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int k = 0; k < 6; ++k) {
+      QImage image(256, 64, QImage::Format_RGBA8888);
+      for (int l = 0; l < 64; ++l) {
+        std::uint8_t* row = image.scanLine(l);
+        for (int m = 0; m < 256; ++m) {
+          const double z = m / 255.0, v = 1 - l / 63.0, u = 0.62 - 0.44 * l / 63.0;
+          const double Ls[6] = {0.4, 0.4, u, 0.12 + 0.7 * z, 0.4, u};
+          const double Fs[6] = {0.7, 0.7 * v, 0.7, 0.7 * v, 0.75 * z * v, 0.75 * z};
+          const double L = Ls[k], C = Fs[k] * (1 - std::abs(2 * L - 1));
+          const double H = (z - std::floor(z)) * 6, X = C * (1 - std::abs(std::fmod(H, 2.0) - 1));
+          double rgb[3] = {0, 0, 0};
+          switch (int(H) % 6) {
+            case 0: rgb[0] = C, rgb[1] = X; break;
+            case 1: rgb[0] = X, rgb[1] = C; break;
+            case 2: rgb[1] = C, rgb[2] = X; break;
+            case 3: rgb[1] = X, rgb[2] = C; break;
+            case 4: rgb[0] = X, rgb[2] = C; break;
+            default: rgb[0] = C, rgb[2] = X; break;
+          }
+          for (int c = 0; c < 3; ++c)
+            row[m * 4 + c] = std::uint8_t(std::lround(std::clamp(rgb[c] + L - C / 2, 0.0, 1.0) * 255));
+          row[m * 4 + 3] = 255;
+        }
+      }
+      images[std::size_t(k)] = image;
+    }
+  });
+  return images;
+}
+
+constexpr const char* kHSLGraphNames[6] = {"Hue vs Hue", "Hue vs Sat", "Hue vs Lum",
+                                           "Lum vs Sat", "Sat vs Sat", "Sat vs Lum"};
+
+void colour_wheels(QPainter& g, const HeskRawLayout& L, const HeskDevelopState& s, const QFont& label) {
+  static constexpr const char* kNames[3] = {"Shadows", "Highlights", "Global"};
+  const bool on = s.wheelsEnabled;
+  const int A = on ? 0xFF : 0x6E;
+  for (int j = 0; j < 3; ++j) {
+    const QRectF sq = L.wheelRects[std::size_t(j)];
+    if (!paint_present(sq) || L.wheelLumaRects[std::size_t(j)].bottom() < L.viewportRect.top() ||
+        sq.top() - 18 > L.viewportRect.bottom())
+      continue;
+    const int slot = kHeskWheelSlots[j];
+    const QPointF c = sq.center();
+    const double R = sq.width() / 2;
+    g.setFont(label);
+    const double nameWidth = g.fontMetrics().horizontalAdvance(kNames[j]);
+    text(g, kNames[j], label, on ? kPaintText : kPaintSecondary, false, c.x() - nameWidth / 2, sq.top() - 7);
+    g.setPen(Qt::NoPen);
+    // Qt's conical gradient turns counter-clockwise from +x; the hue runs
+    // clockwise on the y-down canvas, so its stops are mirrored.
+    QConicalGradient hue(c, 0);
+    for (int k = 0; k <= 12; ++k) {
+      const double h = std::fmod(270 - 30 * k + 720, 360.0);
+      hue.setColorAt(k == 0 ? 0.0 : 1.0 - k / 12.0, QColor::fromHsvF(float(h / 360), 0.85f, 0.95f, float(A / 255.0)));
+    }
+    g.setBrush(hue);
+    g.drawEllipse(c, R, R);
+    const int grey = slot == 0 ? 0x57 : 0xF5;
+    QRadialGradient wash(c, R);
+    wash.setColorAt(0, QColor(grey, grey, grey, A));
+    wash.setColorAt(1, QColor(grey, grey, grey, 0));
+    g.setBrush(wash);
+    g.drawEllipse(c, R, R);
+    g.setBrush(slot == 0 ? QColor(0, 0, 0, on ? 0x24 : 0x0F) : QColor(0xFF, 0xFF, 0xFF, on ? 0x29 : 0x11));
+    g.drawEllipse(c, R, R);
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(0xBF, 0xBF, 0xBF, 0x80), 1));
+    g.drawEllipse(c, R, R);
+    g.setPen(QPen(QColor(0xB3, 0xB3, 0xB3, 0x73), 1));
+    for (int t = 0; t < 12; ++t) {
+      const double a = t * 30 * std::acos(-1.0) / 180;
+      g.drawLine(QPointF(c.x() + (R + 1.5) * std::cos(a), c.y() + (R + 1.5) * std::sin(a)),
+                 QPointF(c.x() + (R + 4.5) * std::cos(a), c.y() + (R + 4.5) * std::sin(a)));
+    }
+    const QFont letters = sized(label, 7);
+    g.setFont(letters);
+    static constexpr std::pair<const char*, double> kLetters[6] = {{"R", -90}, {"Mg", -30}, {"B", 30},
+                                                                   {"C", 90},  {"Gr", 150}, {"Yl", 210}};
+    for (const auto& [name, deg] : kLetters) {
+      const double a = deg * std::acos(-1.0) / 180;
+      const QPointF at(c.x() + (R - 8) * std::cos(a), c.y() + (R - 8) * std::sin(a));
+      text(g, name, letters, QColor(0x47, 0x47, 0x47), false, at.x() - g.fontMetrics().horizontalAdvance(name) / 2.0,
+           at.y() + 2.5);
+    }
+    const QPointF puck(c.x() + s.wheels[std::size_t(slot)] * R * 0.8, c.y() - s.wheels[std::size_t(4 + slot)] * R * 0.8);
+    g.setPen(Qt::NoPen);
+    // The puck's soft shadow: a few widening rings stand in for the blur.
+    for (int ring = 3; ring >= 1; --ring) {
+      g.setBrush(QColor(0, 0, 0, 0x46 / (ring + 1)));
+      g.drawEllipse(puck, 6 + 0.6 * ring, 6 + 0.6 * ring);
+    }
+    g.setBrush(QColor(0, 0, 0, 0x1E));
+    g.drawEllipse(puck, 5.5, 5.5);
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, on ? 0xE6 : 0x8C), 1.4));
+    g.drawEllipse(puck, 5.5, 5.5);
+    const QRectF b = L.wheelLumaRects[std::size_t(j)];
+    if (!paint_present(b)) continue;
+    QLinearGradient track(b.left(), b.center().y(), b.right(), b.center().y());
+    track.setColorAt(0, QColor(0x14, 0x14, 0x14, on ? 0xFF : 0x6E));
+    track.setColorAt(1, QColor(0xAA, 0xAA, 0xAA, on ? 0xFF : 0x6E));
+    g.setPen(Qt::NoPen);
+    g.setBrush(track);
+    g.drawRoundedRect(b, 2, 2);
+    const double m = b.center().x();
+    g.fillRect(QRectF(QPointF(m - 0.5, b.top() - 3), QPointF(m + 0.5, b.bottom() + 3)), QColor(0x5A, 0x5A, 0x5A));
+    const double t = std::clamp(double(s.wheels[std::size_t(8 + slot)]), -2.0, 2.0);
+    const QPointF thumb(b.left() + (0.5 + t / 4) * b.width(), b.center().y());
+    g.setBrush(QColor(0, 0, 0, 0xA0));
+    g.drawEllipse(thumb, 7, 7);
+    g.setBrush(std::abs(t) > 1e-4 ? kPaintAccent : QColor(0xE8, 0xE8, 0xE8));
+    g.drawEllipse(thumb, 6, 6);
+  }
+}
+
+void hsl_graphs(QPainter& g, const HeskRawLayout& L, const HeskDevelopState& s, const HeskPanelPaintState& p,
+                const QFont& caption) {
+  if (!paint_present(L.hslGraphRects[0])) return;
+  const std::vector<std::vector<std::pair<float, float>>> curves = HeskSplitHSLCurves(s.hslPoints);
+  const bool on = s.hslEnabled;
+  for (int k = 0; k < 6; ++k) {
+    const QRectF r = L.hslGraphRects[std::size_t(k)];
+    if (!paint_present(r) || r.bottom() < L.viewportRect.top() || r.top() - 15 > L.viewportRect.bottom()) continue;
+    const auto& points = curves[std::size_t(k)];
+    const bool flat = std::all_of(points.begin(), points.end(), [](const auto& q) { return std::abs(q.second - 0.5f) <= 5e-4f; });
+    text(g, kHSLGraphNames[k], caption, flat ? kPaintSecondary : with_alpha(kPaintAccent, on ? 0xFF : 0x96), false,
+         r.left() + 1, r.top() - 4);
+    const double w = r.width(), h = r.height();
+    g.save();
+    QPainterPath clip;
+    clip.addRect(r);
+    g.setClipPath(clip, Qt::IntersectClip);
+    g.translate(r.topLeft());
+    g.fillRect(QRectF(0, 0, w, h), QColor(0x18, 0x18, 0x18));
+    g.setOpacity(on ? 0.5 : 0.25);
+    g.drawImage(QRectF(0, 0, w, h), hsl_backgrounds()[std::size_t(k)]);
+    g.setOpacity(1);
+    g.setPen(QPen(QColor(0, 0, 0, 0x2A), 1));
+    for (const double f : {0.25, 0.5, 0.75}) g.drawLine(QPointF(0, h * f), QPointF(w, h * f));
+    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0x32), 1));
+    for (int v = 1; v < 8; ++v) g.drawLine(QPointF(w * v / 8, 0), QPointF(w * v / 8, h));
+    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0x46), 1));
+    g.drawLine(QPointF(0, h / 2), QPointF(w, h / 2));
+    std::vector<float> xs, ys, samples(1024);
+    for (const auto& [x, y] : points) xs.push_back(x), ys.push_back(y);
+    korvi::raw::HeskBakeHSLCurve(xs.data(), ys.data(), int(xs.size()), k < 3, samples.data());
+    const auto at = [&](int i) { return h * (1 - std::clamp(double(samples[std::size_t(i)]), 0.0, 1.0)); };
+    QPainterPath path;
+    path.moveTo(0, at(0));
+    for (int i = 4; i <= 1020; i += 4) path.lineTo(w * i / 1023, at(i));
+    path.lineTo(w, at(1023));
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, on ? 0xF5 : 0x8C), 1.4));
+    g.drawPath(path);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const QPointF q(w * points[i].first, h * (1 - points[i].second));
+      const bool active = k == p.hslActiveMode && int(i) == p.hslActiveIndex;
+      g.setBrush(active ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x28, 0x28, 0x2B));
+      g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, on ? 0xF0 : 0x96), 1.3));
+      g.drawEllipse(q, 3.4, 3.4);
+    }
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0x32), 1));
+    g.drawRect(QRectF(QPointF(0.5, 0.5), QPointF(w - 0.5, h - 0.5)));
+    g.restore();
+  }
+}
+
+// A value button, drawn disabled when its chooser is not there.
+void value_button(QPainter& g, const QRectF& r, const QString& value, const QFont& font, double margin, double inset,
+                  bool outlined, const QColor& colour, bool enabled) {
+  if (!paint_present(r)) return;
+  g.setOpacity(enabled ? 1 : 90 / 255.0);
+  g.setPen(Qt::NoPen);
+  g.setBrush(kPaintSeparator);
+  g.drawRoundedRect(r, 5, 5);
+  if (outlined) {
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(kPaintAccent, 1));
+    g.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+  }
+  g.setOpacity(1);
+  g.setFont(font);
+  const QString shown = g.fontMetrics().elidedText(value, Qt::ElideRight, int(std::max(r.width() - margin, 0.0)));
+  text(g, shown, font, enabled ? colour : kPaintSecondary, false, r.left() + inset, baseline(r, font.pixelSize()));
+}
+
+void power_button(QPainter& g, const QRectF& r, bool on) {
+  if (!paint_present(r)) return;
+  g.setOpacity(90 / 255.0);
+  g.setPen(Qt::NoPen);
+  g.setBrush(kPaintSeparator);
+  g.drawRoundedRect(r, 5, 5);
+  g.setOpacity(1);
+  const double c = r.center().x(), radius = r.width() / 4, y0 = r.center().y() + 0.18 * radius;
+  g.setBrush(Qt::NoBrush);
+  g.setPen(QPen(on ? kPaintAccent : kPaintSecondary, 1.4, Qt::SolidLine, Qt::RoundCap));
+  g.drawArc(QRectF(c - radius, y0 - radius, 2 * radius, 2 * radius), 55 * 16, -290 * 16);
+  g.drawLine(QPointF(c, y0 - 1.5 * radius), QPointF(c, y0 - 0.1 * radius));
+}
+
+void header_tools(QPainter& g, const HeskRawLayout& L, const HeskPanelPaintState& p) {
+  static constexpr const char* kTools[3] = {"zoom", "crop", "straighten"};
+  for (int i = 0; i < 3; ++i) {
+    const QRectF r = HeskHeaderToolRect(L, i);
+    if (!paint_present(r)) continue;
+    const bool active = p.activeTool == kTools[i];
+    g.setPen(Qt::NoPen);
+    g.setBrush(p.pressedButton == 25 + i ? kPaintPressed : kPaintSeparator);
+    g.drawRoundedRect(r, 5, 5);
+    g.setBrush(Qt::NoBrush);
+    if (active) {
+      g.setPen(QPen(kPaintAccent, 1.2));
+      g.drawRoundedRect(r, 5, 5);
+    }
+    const QColor colour = active ? kPaintAccent : kPaintText;
+    g.setPen(QPen(colour, 1.3, Qt::SolidLine, Qt::RoundCap));
+    const double cx = r.center().x(), cy = r.center().y();
+    if (i == 0) {
+      g.drawEllipse(QPointF(cx - 1.5, cy - 1.5), 4.2, 4.2);
+      g.drawLine(QPointF(cx + 1.6, cy + 1.6), QPointF(cx + 5, cy + 5));
+    } else if (i == 1) {
+      g.drawLine(QPointF(cx - 5.5, cy - 1.1), QPointF(cx - 5.5, cy - 5.5));
+      g.drawLine(QPointF(cx - 5.5, cy - 5.5), QPointF(cx + 1.1, cy - 5.5));
+      g.drawLine(QPointF(cx + 5.5, cy + 1.1), QPointF(cx + 5.5, cy + 5.5));
+      g.drawLine(QPointF(cx + 5.5, cy + 5.5), QPointF(cx - 1.1, cy + 5.5));
+    } else {
+      g.drawLine(QPointF(cx - 5.5, cy + 3), QPointF(cx + 5.5, cy - 3));
+      g.setPen(QPen(with_alpha(colour, 110), 1.3, Qt::SolidLine, Qt::RoundCap));
+      g.drawLine(QPointF(cx - 5.5, cy + 5), QPointF(cx + 5.5, cy + 5));
+    }
+  }
 }
 
 }  // namespace
@@ -219,12 +487,15 @@ bool HeskSectionModified(const HeskDevelopState& s, int section) {
   };
   switch (section) {
     case kHeskBasic: return any({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 24});
-    case kHeskToneCurve: return curve_on(s) || !s.preserveHighlights || !s.preserveColors;
+    case kHeskToneCurve: return HeskToneCurveOn(s.curve) || !s.preserveHighlights || !s.preserveColors;
     case kHeskDetail: return any({12, 13, 14, 15}) || s.denoise;
     case kHeskFilm: return any({11}) || s.printSimulation || s.cmykSimulation;
-    case kHeskLensCorrections: return any({16, 17, 18});
+    case kHeskVectorscope: return s.wheels[3] != 0 || s.wheels[7] != 0;
+    case kHeskHSLCurves: return hsl_on(s);
+    case kHeskLensCorrections: return any({16, 17, 18}) || s.lensEnabled != s.lensDefault || !s.lensAuto;
     case kHeskEffects: return any({19, 20, 21, 22, 23});
-    case kHeskCrop: return !s.cropIsFullFrame();
+    case kHeskColorGrading: return !wheels_neutral(s);
+    case kHeskCrop: return !s.cropIsFullFrame() || s.cropPreset != 2;
     default: return false;
   }
 }
@@ -237,9 +508,38 @@ bool HeskControlModified(const HeskDevelopState& s, int code) {
     case 109: return s.printSimulation;
     case 110: return s.cmykSimulation;
     case 111: return s.denoise;
-    case 115: return !s.cropIsFullFrame();
+    case 105: return !(wheels_neutral(s) && s.wheelsEnabled);
+    case 106: return hsl_on(s) || !s.hslEnabled;
+    case 112: return s.wheels[3] != 0 || s.wheels[7] != 0;
+    case 113: return s.lensEnabled != s.lensDefault;
+    case 114: return !s.lensAuto;
+    case 115: return !s.cropIsFullFrame() || s.cropPreset != 2;
     default: return false;
   }
+}
+
+std::string HeskFormatAspect(float ratio) {
+  if (!(ratio > 0)) return {};
+  static constexpr std::pair<int, int> kKnown[] = {{1, 1},  {3, 2},  {2, 3},   {4, 3},   {3, 4},  {16, 9},
+                                                   {9, 16}, {5, 4},  {4, 5},   {7, 5},   {5, 7},  {65, 24},
+                                                   {24, 65}, {16, 10}, {10, 16}, {3, 1}, {1, 3}};
+  for (const auto& [w, h] : kKnown) {
+    const float r = float(w) / float(h);
+    if (std::abs(ratio - r) <= 0.004f * r) return std::to_string(w) + ":" + std::to_string(h);
+  }
+  return platform::format_fixed(ratio, 2) + ":1";
+}
+
+const char* HeskCropPresetName(int preset) {
+  static constexpr const char* kNames[9] = {"Used by Camera", "Original", "Custom", "1:1", "4:5",
+                                            "5:7",            "2:3",      "4:3",    "16:9"};
+  return preset >= 0 && preset < 9 ? kNames[preset] : "";
+}
+
+const char* HeskSeparationDebugName(int index) {
+  static constexpr const char* kNames[8] = {"off",     "C plate",        "M plate",            "Y plate",
+                                            "K plate", "sum C\u00B7M", "sum C\u00B7M\u00B7Y", "full sum"};
+  return kNames[index >= 0 && index < 8 ? index : 0];
 }
 
 void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPaintState& state, const QFont& base) {
@@ -256,11 +556,21 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
   g.setFont(title);
   text(g, g.fontMetrics().elidedText(QString::fromStdString(state.title), Qt::ElideMiddle, int(panel.width() - 32)),
        title, kPaintText, false, panel.left() + 16, 24);
-  if (!state.cameraLine.empty() && state.cameraLine != " ") {
-    g.setFont(caption);
-    text(g,
-         g.fontMetrics().elidedText(QString::fromStdString(state.cameraLine), Qt::ElideRight, int(panel.width() - 32)),
-         caption, kPaintSecondary, false, panel.left() + 16, 44);
+  header_tools(g, L, state);
+  {
+    // The preset label, grey: presets are not offered in this window.
+    const QFont headerFont = sized(base, 13);
+    g.setFont(headerFont);
+    const QString preset = "Preset: \u2014";
+    const double w = std::min(g.fontMetrics().horizontalAdvance(preset) + 18.0, std::max(panel.width() - 32, 0.0));
+    const QRectF r(QPointF(panel.right() - 16 - w, 30), QPointF(panel.right() - 16, 47));
+    const QString shown = g.fontMetrics().elidedText(preset, Qt::ElideRight, int(std::max(r.width() - 10, 0.0)));
+    text(g, shown, headerFont, kPaintSecondary, false, r.left(), 42);
+    const double t = r.left() + g.fontMetrics().horizontalAdvance(shown) + 5;
+    QPainterPath triangle;
+    triangle.moveTo(t, 39), triangle.lineTo(t + 7, 39), triangle.lineTo(t + 3.5, 43.5);
+    triangle.closeSubpath();
+    g.fillPath(triangle, kPaintSecondary);
   }
   g.fillRect(QRectF(panel.left(), 55, panel.width(), 1), kPaintSeparator);
   if (paint_present(L.scopeRect)) {
@@ -287,7 +597,68 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
   check_row(g, L.filmSimulationBox, "Film simulation", s.printSimulation, label);
   check_row(g, L.printSimulationBox, "Print simulation", s.cmykSimulation, label);
   check_row(g, L.denoiseBox, "Denoise", s.denoise, label);
-  button(g, L.cropButton, state.cropMode ? "Apply Crop" : "Crop", caption, state.pressedButton == 56, state.cropMode);
+  const QRectF& V = L.viewportRect;
+  colour_wheels(g, L, s, label);
+  hsl_graphs(g, L, s, state, caption);
+  if (visible(L.hslPaletteRow, V))
+    text(g, "Open HSL curves palette\u2026", caption, state.pressedButton == 22 ? kPaintText : kPaintSecondary, false,
+         L.hslPaletteRow.left() + 16, baseline(L.hslPaletteRow, caption.pixelSize()));
+  if (visible(L.lensEnableRow, V)) check_row(g, L.lensEnableBox, "Enable Profile Corrections", s.lensEnabled, label);
+  if (visible(L.lensProfileRow, V)) {
+    QString value = state.lensDisplay.empty() ? QString("No profile \u2014 choose\u2026")
+                                              : QString::fromStdString(state.lensDisplay);
+    if (!state.lensDisplay.empty() && !s.lensAuto) value = "Manual: " + value;
+    // Choosing a profile by hand comes with the lens menu; until then the
+    // button only names what the file matched.
+    value_button(g, L.lensProfileButton, value, caption, 18, 9, !state.lensDisplay.empty() && s.lensEnabled,
+                 s.lensEnabled && !state.lensDisplay.empty() ? kPaintText : kPaintSecondary, false);
+  }
+  if (visible(L.cropButton, V)) {
+    button(g, L.cropButton, state.cropMode ? "Apply Crop" : "Crop", caption, state.pressedButton == 56, state.cropMode);
+    button(g, L.swapButton, "Swap", caption, state.pressedButton == 55);
+  }
+  if (visible(L.aspectCaption, V)) {
+    const std::string aspect = state.cameraAspect > 0 ? HeskFormatAspect(state.cameraAspect) : "full frame";
+    text(g, QString::fromStdString("Aspect \u00B7 camera: " + aspect), caption, kPaintSecondary, false,
+         L.aspectCaption.left(), L.aspectCaption.bottom() - 3);
+  }
+  for (int k = 0; k < 9; ++k) {
+    const QRectF r = L.cropPresetButtons[std::size_t(k)];
+    if (!visible(r, V)) continue;
+    const bool selected = k == state.cropPreset;
+    g.setPen(Qt::NoPen);
+    g.setBrush(state.pressedButton == 46 + k ? kPaintPressed : kPaintSeparator);
+    g.drawRoundedRect(r, 5, 5);
+    if (selected) {
+      g.setBrush(Qt::NoBrush);
+      g.setPen(QPen(kPaintAccent, 1));
+      g.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    }
+    g.setFont(caption);
+    const QString name = g.fontMetrics().elidedText(HeskCropPresetName(k), Qt::ElideRight, int(std::max(r.width() - 8, 0.0)));
+    text(g, name, caption, selected ? kPaintAccent : kPaintText, false,
+         r.center().x() - g.fontMetrics().horizontalAdvance(name) / 2.0, baseline(r, caption.pixelSize()));
+  }
+  if (visible(L.separationDebugRow, V)) {
+    const int d = state.cmykDebug >= 0 && state.cmykDebug < 8 ? state.cmykDebug : 0;
+    text(g, QString("Separation debug: ") + QString::fromUtf8(HeskSeparationDebugName(d)), caption,
+         d == 0 ? kPaintSecondary : kPaintAccent, false, L.separationDebugRow.left() + 16,
+         baseline(L.separationDebugRow, caption.pixelSize()));
+  }
+  // The Look rows name their state; presets and LUTs are not offered in
+  // this window, so their buttons are drawn disabled.
+  if (paint_present(L.presetButton) && L.presetButton.bottom() >= V.top() && L.presetCaption.top() <= V.bottom()) {
+    text(g, "Preset", caption, kPaintSecondary, false, L.presetCaption.left(), L.presetCaption.bottom());
+    value_button(g, L.presetButton, "None", label, 20, 10, false, kPaintSecondary, false);
+  }
+  if (paint_present(L.lutButton) && L.lutButton.bottom() >= V.top() && L.lutCaption.top() <= V.bottom()) {
+    text(g, "LUT (Alt-click removes)", caption, kPaintSecondary, false, L.lutCaption.left(), L.lutCaption.bottom());
+    value_button(g, L.lutButton, "None", label, 20, 10, false, kPaintSecondary, false);
+    power_button(g, L.lutPower, false);
+  }
+  if (visible(L.lutDomainRow, V))
+    text(g, "LUT domain: sRGB", caption, kPaintSecondary, false, L.lutDomainRow.left() + 16,
+         baseline(L.lutDomainRow, caption.pixelSize()));
   for (int k = 0; k < kHeskPanelSections; ++k) {
     if (k == kHeskVectorscope) continue;
     const QRectF& header = L.sectionHeaders[std::size_t(k)];
@@ -296,18 +667,25 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
     const bool eye = paint_present(L.sectionEyes[std::size_t(k)]);
     section_header(g, header, HeskPanelSectionName(k), L.sectionOpen[std::size_t(k)], state.pressedButton == 60 + k,
                    sectionFont, modified, eye ? 22 : 0);
-    if (eye) eye_icon(g, L.sectionEyes[std::size_t(k)], eye_open(s, k), state.pressedButton == 32 + k, modified);
+    if (eye)
+      eye_icon(g, L.sectionEyes[std::size_t(k)], eye_open(s, state, k), state.pressedButton == 32 + k, modified);
   }
   for (int code = 80; code <= 115; ++code)
     if (code != 112) reset_icon(g, HeskControlRect(L, code), HeskControlModified(s, code), state.pressedButton == code);
   for (int k = 0; k < kHeskPanelSections; ++k)
-    if (paint_present(L.sectionBodies[std::size_t(k)]) && !eye_open(s, k)) g.fillRect(L.sectionBodies[std::size_t(k)], kPaintVeil);
+    if (k != kHeskLensCorrections && k != kHeskCrop && paint_present(L.sectionBodies[std::size_t(k)]) &&
+        !eye_open(s, state, k))
+      g.fillRect(L.sectionBodies[std::size_t(k)], kPaintVeil);
   g.restore();
 
   if (paint_present(L.sectionHeaders[kHeskVectorscope])) {
     const QRectF header = L.sectionHeaders[kHeskVectorscope];
+    const bool modified = HeskSectionModified(s, kHeskVectorscope);
+    const bool eye = paint_present(L.sectionEyes[kHeskVectorscope]);
     section_header(g, header, "Vectorscope", L.sectionOpen[kHeskVectorscope], state.pressedButton == 66, sectionFont,
-                   false, 0);
+                   modified, eye ? 22 : 0);
+    if (eye) eye_icon(g, L.sectionEyes[kHeskVectorscope], state.scopeEyeOpen, state.pressedButton == 38, modified);
+    reset_icon(g, L.globalGradeReset, modified, state.pressedButton == 112);
     if (!L.sectionOpen[kHeskVectorscope])
       g.fillRect(QRectF(header.left(), header.bottom() - 1, header.width(), 1), kPaintSeparator);
   }

@@ -22,8 +22,28 @@ struct HeskPanelPaintState {
   int pressedButton = 0;
   int dragIndex = -1;
   bool cropMode = false;
+  // The aspect preset shown selected: the edited one in crop mode.
+  int cropPreset = 2;
+  // The sensor's aspect (long over short), 0 for a full frame.
+  float cameraAspect = 0;
+  // The lens profile as the profile row names it, empty for none found.
+  std::string lensDisplay;
+  // The Film section's separation view 0..7.
+  int cmykDebug = 0;
+  bool scopeEyeOpen = true;
+  // "zoom", "crop" or "straighten".
+  std::string activeTool = "zoom";
+  // The HSL point being dragged (graph and index), -1 for none.
+  int hslActiveMode = -1, hslActiveIndex = -1;
   std::string title, cameraLine;
 };
+
+// "w:h" of the first known ratio within 0.4 % of `ratio`, else "%.2f:1";
+// empty for 0 or less.
+std::string HeskFormatAspect(float ratio);
+// Names of the nine crop aspect presets and the eight separation views.
+const char* HeskCropPresetName(int preset);
+const char* HeskSeparationDebugName(int index);
 
 // Whether a section's name and eye show as changed.
 bool HeskSectionModified(const HeskDevelopState& state, int section);

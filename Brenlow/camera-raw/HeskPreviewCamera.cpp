@@ -35,6 +35,27 @@ void HeskPreviewCamera::fit() {
   panX_ = panY_ = 0;
 }
 
+void HeskPreviewCamera::animateTo(float zoom, float panX, float panY) {
+  animFrom_[0] = zoom_, animFrom_[1] = panX_, animFrom_[2] = panY_;
+  animTo_[0] = std::max(zoom, 1e-4f), animTo_[1] = panX, animTo_[2] = panY;
+  animating_ = true;
+}
+
+bool HeskPreviewCamera::stepAnimation(double seconds) {
+  if (!animating_) return false;
+  const double t = std::clamp(seconds / 0.28, 0.0, 1.0);
+  const double e = 1 - std::pow(1 - t, 3);
+  const double z0 = std::max(double(animFrom_[0]), 1e-4);
+  zoom_ = float(z0 * std::pow(animTo_[0] / z0, e));
+  panX_ = float(animFrom_[1] + (animTo_[1] - animFrom_[1]) * e);
+  panY_ = float(animFrom_[2] + (animTo_[2] - animFrom_[2]) * e);
+  if (t >= 1) {
+    zoom_ = animTo_[0], panX_ = animTo_[1], panY_ = animTo_[2];
+    animating_ = false;
+  }
+  return animating_;
+}
+
 void HeskPreviewCamera::clampPan(const Frame& frame) {
   const double f = frame.fitScale();
   if (!frame.hasPicture() || !(frame.preview.width() > 0) || !(frame.preview.height() > 0) || !(f > 0)) return;

@@ -51,6 +51,16 @@ class HeskPreviewCamera {
   bool scrubActive() const { return scrubActive_; }
   bool scrubMoved() const { return scrubMoved_; }
 
+  // An eased move to a camera over 0.28 s: at time t (seconds since the
+  // start, e = 1 - (1 - t / 0.28)^3) the zoom is z0 (z1 / z0)^e and the pan
+  // p0 + (p1 - p0) e. `animateTo` starts it from the camera as it is;
+  // `stepAnimation` sets the camera for a time and answers whether the move
+  // goes on; a cancelled move leaves the camera where it got to.
+  void animateTo(float zoom, float panX, float panY);
+  bool stepAnimation(double seconds);
+  void cancelAnimation() { animating_ = false; }
+  bool animating() const { return animating_; }
+
  private:
   void change(float next, QPointF anchor, const Frame& frame);
 
@@ -58,6 +68,8 @@ class HeskPreviewCamera {
   bool scrubActive_ = false, scrubMoved_ = false;
   QPointF anchor_, last_;
   double zoom0_ = 1, offX_ = 0, offY_ = 0;
+  bool animating_ = false;
+  float animFrom_[3] = {1, 0, 0}, animTo_[3] = {1, 0, 0};
 };
 
 }  // namespace brenlow

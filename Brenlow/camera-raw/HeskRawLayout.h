@@ -44,6 +44,8 @@ struct HeskRawLayoutInput {
   // Bit k: section k collapsed.
   std::uint32_t collapsedSections = 0;
   bool scopeSlotEnabled = true;
+  // The colour-grading wheels and the HSL curves left out of the panel.
+  bool panelRowsHidden = false;
 };
 
 struct HeskRawLayout {
@@ -57,11 +59,24 @@ struct HeskRawLayout {
   QRectF filmSimulationRow, filmSimulationBox, filmSimulationReset;
   QRectF printSimulationRow, printSimulationBox, printSimulationReset;
   QRectF denoiseRow, denoiseBox, denoiseReset;
+  // Color Grading: the Shadows, Highlights and Global wheels with their
+  // luminance bars; HSL Curves: the six graphs and the palette row.
+  std::array<QRectF, 3> wheelRects{}, wheelLumaRects{};
+  std::array<QRectF, 6> hslGraphRects{};
+  QRectF hslPaletteRow, colorGradingReset, hslReset;
+  // Lens Corrections.
+  QRectF lensEnableRow, lensEnableBox, lensEnableReset;
+  QRectF lensProfileRow, lensProfileButton, lensProfileReset;
+  // Film's separation view and the Look rows.
+  QRectF separationDebugRow;
+  QRectF presetCaption, presetButton, lutCaption, lutButton, lutPower, lutDomainRow;
   double contentHeight = 0;
   std::array<QRectF, kHeskPanelSections> sectionHeaders{}, sectionEyes{}, sectionBodies{};
   std::array<bool, kHeskPanelSections> sectionOpen{};
-  // The Crop section: the Crop / Apply Crop button and the crop's reset box.
-  QRectF cropButton, cropReset;
+  // The Crop section: the Crop / Apply Crop and Swap buttons, the crop's
+  // reset box, the camera's aspect and the nine aspect presets.
+  QRectF cropButton, swapButton, cropReset, aspectCaption;
+  std::array<QRectF, 9> cropPresetButtons{};
   QRectF footerRect, resetAllButton;
   QRectF globalGradeReset;
   QRectF scrollTrack, scrollThumb;
@@ -77,13 +92,32 @@ bool HeskRectContains(const QRectF& r, QPointF p, double slop = 0);
 // not lay out.
 QRectF HeskControlRect(const HeskRawLayout& layout, int code);
 
-// The element a press lands on among the small buttons: section eyes
-// 32..43 (slop 3), section headers 60..71, reset boxes 80..115 (slop 3);
-// 0 for none.
+// The element a press lands on among the small buttons: the global grade
+// reset 112, the HSL and colour-grading resets 106 and 105, section eyes
+// 32..43, section headers 60..71 (no slop), reset boxes 80..115; slop 3
+// where not said; 0 for none.
 int HeskHitSmallButton(const HeskRawLayout& layout, QPointF p);
 
 // The rectangle of a button code, with the slop its hit test uses; empty
 // for codes the layout does not hold.
 QRectF HeskButtonRect(const HeskRawLayout& layout, int code, double* slop = nullptr);
+
+// The header's tool buttons "zoom", "crop" and "straighten" (codes 25..27).
+QRectF HeskHeaderToolRect(const HeskRawLayout& layout, int index);
+
+// The inline HSL graph 0..5 under a point (slop 4), else -1.
+int HeskHitHSLRow(const HeskRawLayout& layout, QPointF p);
+// A colour wheel 0..2 of the panel under a point, its disc (within half its
+// width + 4 of the centre) tested before its luminance bar (x +-6, y +-8);
+// -1 for none.
+struct HeskWheelHit {
+  int wheel = -1;
+  bool bar = false;
+};
+HeskWheelHit HeskHitGradeWheel(const HeskRawLayout& layout, QPointF p);
+// The wheel slot a panel wheel edits: Shadows 0, Highlights 2, Global 3.
+inline constexpr int kHeskWheelSlots[3] = {0, 2, 3};
+// Crop, Swap, then the aspect presets 46..54; 0 for none.
+int HeskHitCropButton(const HeskRawLayout& layout, QPointF p);
 
 }  // namespace brenlow

@@ -1,5 +1,6 @@
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 
+#include <QHelpEvent>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,7 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "platform/numbers.h"
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
+#include "Brenlow/camera-raw/HeskCropGeometry.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskSliderValues.h"
@@ -51,6 +55,7 @@ constexpr int kDragEdgeMin = 512;
 constexpr int kDragEdgeMax = 1024;
 constexpr int kScopeSourceEdge = 256;
 constexpr const char* kCollapsedSectionsKey = "HeskRawPanelCollapsedSections";
+constexpr const char* kScopeHiddenKey = "HeskRawPanelScopeHidden";
 
 // The zoom tool's cursor, a magnifier with a plus (or a minus), drawn here.
 QCursor zoom_cursor(bool out) {
@@ -83,6 +88,23 @@ struct StraightenCache {
       if (!turned) turned = image;
     }
     return turned;
+  }
+};
+
+// The image corrected for its lens, kept for the last image and correction
+// asked (a correction is known by the counter of its computation).
+struct LensCache {
+  raw::HeskImageRef base, corrected;
+  std::uint64_t key = 0;
+  raw::HeskImageRef get(const raw::HeskImageRef& image, const raw::HeskLensCorrection* lens, std::uint64_t lensKey) {
+    if (!image || !lens) return image;
+    if (image != base || lensKey != key) {
+      base = image;
+      key = lensKey;
+      corrected = raw::HeskApplyLensCorrection(image, *lens);
+      if (!corrected) corrected = image;
+    }
+    return corrected;
   }
 };
 
@@ -184,17 +206,16 @@ std::string raw_caption(const KorviRawImage& raw) {
 }
 
 // The develop record of the window's develop values.
-raw::HeskAdjustValues develop_values(const HeskDevelopState& state) {
+raw::HeskAdjustValues develop_values(const HeskDevelopState& state, int cmykDebug = 0) {
   raw::HeskAdjustValues v;
+  v.cmykDebug = cmykDebug;
   std::copy(state.adjust.begin(), state.adjust.end(), v.adjust.begin());
   v.preserveColors = state.preserveColors;
   v.printSimulation = state.printSimulation;
   v.cmykSimulation = state.cmykSimulation;
   v.sectionsBypassed = state.sectionsBypassed;
   const std::vector<float>& curve = state.curve;
-  bool identity = true;
-  for (std::size_t i = 0; i + 1 < curve.size(); i += 2) identity = identity && curve[i] == curve[i + 1];
-  if (!identity) {
+  if (HeskToneCurveOn(curve)) {
     std::vector<float> xs, ys;
     for (std::size_t i = 0; i < curve.size() / 2; ++i) {
       xs.push_back(curve[i * 2]);
@@ -233,6 +254,11 @@ struct HeskZoriVedEditView::Shared {
   int hostLUTSize = 0;
   // The preview and scope rasters turned by the straighten angle.
   StraightenCache straightenSource, straightenScope;
+  // The lens correction while it is on (none when off), its counter, and
+  // the preview and scope rasters corrected.
+  std::shared_ptr<const raw::HeskLensCorrection> lens;
+  std::uint64_t lensKey = 0;
+  LensCache lensSource, lensScope;
 
   void adopt(const raw::HeskImageRef& image, bool isFull) {
     raw::HeskImageRef preview = image;
@@ -262,8 +288,10 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   if (const std::optional<std::string> xmp = CameraRawDocuments::developStateXMPForURL(url_, nullptr))
     controls_.applyInitialXMP(*xmp);
   collapsed_ = std::uint32_t(platform::UserDefaults::shared().get_int(kCollapsedSectionsKey, 0)) & 0xFFFu;
+  scopeHidden_ = platform::UserDefaults::shared().get_bool(kScopeHiddenKey, false);
   setMouseTracking(true);
   controls_.onChanged = [this] {
+    refreshLensCorrection();
     // Noise reduction is part of the decode: a change decodes again.
     if (controls_.effectiveDenoise() != decodeDenoise_) {
       restartDecodeForBase();
@@ -488,7 +516,7 @@ void HeskZoriVedEditView::startDecode() {
 void HeskZoriVedEditView::renderPreview(bool interactive) {
   const std::uint64_t generation = ++shared_->generation;
   std::shared_ptr<Shared> shared = shared_;
-  const raw::HeskAdjustValues v = develop_values(controls_.state());
+  const raw::HeskAdjustValues v = develop_values(controls_.state(), cmykDebug_);
   const bool preserve = controls_.state().preserveHighlights;
   const float straighten = controls_.state().straightenDeg;
   // Crop mode shows the whole picture under the crop's frame.
@@ -517,6 +545,8 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
       }
       scope = shared->scopeSource;
       // Only this queue touches the preview's and the scope's caches.
+      source = shared->lensSource.get(source, shared->lens.get(), shared->lensKey);
+      scope = shared->lensScope.get(scope, shared->lens.get(), shared->lensKey);
       source = shared->straightenSource.get(source, straighten);
       scope = shared->straightenScope.get(scope, straighten);
       if (!uncropped) {
@@ -558,8 +588,9 @@ void HeskZoriVedEditView::previewArrived(QImage image, std::vector<float> before
   if (generation != shared_->generation.load() || image.isNull()) return;
   developed_ = std::move(image);
   developedUncropped_ = uncropped;
+  if (cropRotHold_) cropRotHold_ = false, rotDelta_ = 0;
   if (onCurveHistograms && !before.empty()) onCurveHistograms(before, after);
-  if (onScopeHistogram && !chroma.empty()) onScopeHistogram(chroma, 256);
+  if (onScopeHistogram && !chroma.empty() && !scopeHidden_) onScopeHistogram(chroma, 256);
   update();
 }
 
@@ -579,6 +610,7 @@ HeskRawLayout HeskZoriVedEditView::currentLayout() const {
   in.height = height();
   in.panelScroll = panelScroll_;
   in.collapsedSections = collapsed_;
+  in.panelRowsHidden = panelRowsHidden_;
   return HeskComputeRawLayout(in);
 }
 
@@ -625,16 +657,135 @@ void HeskZoriVedEditView::toggleSection(int section) {
 }
 
 void HeskZoriVedEditView::toggleSectionEye(int section) {
-  controls_.toggleSectionBypass(HeskPanelSectionBypassBit(section));
+  if (section == kHeskVectorscope) {
+    scopeHidden_ = !scopeHidden_;
+    platform::UserDefaults::shared().set(kScopeHiddenKey, scopeHidden_);
+    // A hidden scope is handed an empty picture; a shown one the next develop.
+    if (scopeHidden_) {
+      if (onScopeHistogram) onScopeHistogram({}, 0);
+    } else {
+      renderPreview();
+    }
+    update();
+    return;
+  }
+  if (section == kHeskHSLCurves) {
+    controls_.setHSLEnabledAsStep(!controls_.state().hslEnabled);
+  } else if (section == kHeskColorGrading && !controls_.state().wheelsEnabled) {
+    controls_.enableWheelsAsStep();
+  } else if (section >= 0 && section < kHeskPanelSections && section != kHeskLensCorrections && section != kHeskCrop) {
+    controls_.toggleSectionBypass(HeskPanelSectionBypassBit(section));
+  }
   update();
+}
+
+void HeskZoriVedEditView::setPanelRowsHidden(bool hidden) {
+  if (hidden == panelRowsHidden_) return;
+  panelRowsHidden_ = hidden;
+  panelScrolled();
+}
+
+std::string HeskZoriVedEditView::activeToolID() const {
+  if (cropMode_) return "crop";
+  if (straightenMode_) return "straighten";
+  return "zoom";
+}
+
+void HeskZoriVedEditView::armTool(const std::string& tool) {
+  if (tool == "crop") {
+    straightenMode_ = lineActive_ = false;
+    enterCropMode();
+  } else if (tool == "straighten") {
+    cancelCropMode();
+    straightenMode_ = true;
+    lineActive_ = false;
+  } else {
+    cancelCropMode();
+    straightenMode_ = lineActive_ = false;
+  }
+  refreshCursor();
+  update();
+}
+
+void HeskZoriVedEditView::revealCropSection() {
+  if (collapsed_ & (1u << kHeskCrop)) {
+    collapsed_ &= ~(1u << kHeskCrop);
+    platform::UserDefaults::shared().set(kCollapsedSectionsKey, std::int64_t(collapsed_));
+    clampPanelScroll();
+  }
+  const HeskRawLayout L = currentLayout();
+  const QRectF header = L.sectionHeaders[kHeskCrop], body = L.sectionBodies[kHeskCrop], view = L.viewportRect;
+  if (header.isEmpty() || view.height() < 1) return panelScrolled();
+  const double top = header.top(), bottom = body.isEmpty() ? header.bottom() : body.bottom();
+  if (top < view.top() || bottom > view.bottom()) {
+    const double down = bottom - view.bottom(), up = top - view.top();
+    panelScroll_ += header.top() > view.top() && std::abs(down) < std::abs(up) ? down : up;
+  }
+  panelScrolled();
+}
+
+QSizeF HeskZoriVedEditView::cropFrameSize() const {
+  if (!developedUncropped_ || developed_.isNull()) return {};
+  return QSizeF(developed_.width(), developed_.height());
+}
+
+void HeskZoriVedEditView::applyCropPreset(int preset) {
+  if (preset < 0 || preset > 8) return;
+  enterCropMode();
+  editPreset_ = preset;
+  const QSizeF frame = cropFrameSize();
+  if (preset == 0 && !frame.isEmpty()) editCrop_ = {0, 0, 1, 1};
+  cropAspect_ = HeskCropPresetAspect(preset, editCrop_, cameraAspect_, frame.width(), frame.height());
+  if (!frame.isEmpty()) editCrop_ = HeskCropFit(editCrop_, cropAspect_, frame.width(), frame.height());
+  update();
+}
+
+void HeskZoriVedEditView::swapCropAspect() {
+  enterCropMode();
+  const QSizeF frame = cropFrameSize();
+  const std::optional<HeskCropEdges> swapped = HeskCropSwap(editCrop_, cropAspect_, frame.width(), frame.height());
+  if (!swapped) return;
+  if (cropAspect_ > 0) cropAspect_ = 1 / cropAspect_;
+  editCrop_ = *swapped;
+  update();
+}
+
+void HeskZoriVedEditView::refreshLensCorrection() {
+  const HeskDevelopState& s = controls_.state();
+  std::shared_ptr<const raw::HeskLensCorrection> lens;
+  std::string display;
+  if (s.lensEnabled) {
+    raw::HeskLensSettings settings;
+    settings.enabled = true;
+    settings.automatic = s.lensAuto;
+    settings.profileName = s.lensProfileName;
+    settings.distortionAmount = s.adjust[16] / 100;
+    settings.vignettingAmount = s.adjust[17] / 100;
+    settings.tcaAmount = s.adjust[18] / 100;
+    std::string used;
+    const raw::HeskLensCorrection corr = raw::HeskLensCorrectionForFile(url_.string(), settings, &used, &display);
+    if (used.empty()) display.clear();
+    if (corr.hasDistortion || corr.hasTCA || corr.hasVignetting)
+      lens = std::make_shared<const raw::HeskLensCorrection>(corr);
+  }
+  lensDisplay_ = display;
+  std::lock_guard<std::mutex> hold(shared_->lock);
+  // Unchanged when off before and after; else a new counter for the caches.
+  if (!lens && !shared_->lens) return;
+  shared_->lens = lens;
+  ++shared_->lensKey;
 }
 
 void HeskZoriVedEditView::enterCropMode() {
   if (cropMode_) return;
   cropMode_ = true;
   cropHandle_ = -1;
+  cropRotating_ = cropRotHold_ = false;
+  rotDelta_ = 0;
   straightenMode_ = lineActive_ = false;
   editCrop_ = controls_.state().crop;
+  editPreset_ = controls_.state().cropPreset;
+  revealCropSection();
   refreshCursor();
   renderPreview();
   update();
@@ -644,7 +795,9 @@ void HeskZoriVedEditView::cancelCropMode() {
   if (!cropMode_) return;
   cropMode_ = false;
   cropHandle_ = -1;
+  cropRotating_ = false;
   editCrop_ = controls_.state().crop;
+  editPreset_ = controls_.state().cropPreset;
   refreshCursor();
   renderPreview();
   update();
@@ -655,11 +808,13 @@ void HeskZoriVedEditView::commitCrop() {
   const std::array<float, 4> edges = editCrop_;
   cropMode_ = false;
   cropHandle_ = -1;
+  cropRotating_ = false;
   refreshCursor();
   // An unchanged crop renders the cropped preview again itself.
-  if (edges == controls_.state().crop) renderPreview();
-  controls_.setCrop(edges[0], edges[1], edges[2], edges[3]);
+  if (edges == controls_.state().crop && editPreset_ == controls_.state().cropPreset) renderPreview();
+  controls_.setCrop(edges[0], edges[1], edges[2], edges[3], editPreset_);
   editCrop_ = controls_.state().crop;
+  editPreset_ = controls_.state().cropPreset;
   update();
 }
 
@@ -671,29 +826,6 @@ QRectF HeskZoriVedEditView::cropRectInView(const HeskRawLayout& layout) const {
                 QPointF(r.left() + editCrop_[2] * r.width(), r.top() + editCrop_[3] * r.height()));
 }
 
-namespace {
-
-// The crop frame's handle under a point, 12 points of tolerance: 0 top-left,
-// 1 top, 2 top-right, 3 right, 4 bottom-right, 5 bottom, 6 bottom-left,
-// 7 left, 8 inside (moves the frame), 9 outside.
-int crop_handle_at(QPointF p, const QRectF& r) {
-  constexpr double kTolerance = 12;
-  const bool nearLeft = std::abs(p.x() - r.left()) <= kTolerance, nearRight = std::abs(p.x() - r.right()) <= kTolerance;
-  const bool nearTop = std::abs(p.y() - r.top()) <= kTolerance, nearBottom = std::abs(p.y() - r.bottom()) <= kTolerance;
-  const bool withinX = p.x() >= r.left() - kTolerance && p.x() <= r.right() + kTolerance;
-  const bool withinY = p.y() >= r.top() - kTolerance && p.y() <= r.bottom() + kTolerance;
-  if (nearTop && nearLeft) return 0;
-  if (nearTop && nearRight) return 2;
-  if (nearBottom && nearRight) return 4;
-  if (nearBottom && nearLeft) return 6;
-  if (nearTop && withinX) return 1;
-  if (nearRight && withinY) return 3;
-  if (nearBottom && withinX) return 5;
-  if (nearLeft && withinY) return 7;
-  return r.contains(p) ? 8 : 9;
-}
-
-}  // namespace
 
 void HeskZoriVedEditView::resizeEvent(QResizeEvent*) {
   const QRectF area = currentLayout().previewRect;
@@ -715,37 +847,46 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
     g.save();
     g.setClipRect(L.previewRect);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
+    if ((cropRotating_ || cropRotHold_) && rotDelta_ != 0) {
+      // The turn being dragged, shown on the picture until it is developed.
+      g.translate(target.center());
+      g.rotate(rotDelta_);
+      g.translate(-target.center());
+    }
     g.drawImage(target, picture);
     g.restore();
     ++presented_;
   }
-  if (const QRectF frame = cropRectInView(L); !frame.isEmpty()) {
-    // The picture outside the crop darkened, the frame and its handles.
+  if (const QRectF frame = cropRectInView(L); frame.width() >= 2 && frame.height() >= 2) {
+    // The preview dimmed around the frame, its grid (tenths while turning),
+    // the border and eight amber handles.
     g.save();
     g.setClipRect(L.previewRect);
-    QPainterPath outside;
-    outside.addRect(target);
-    outside.addRect(frame);
-    outside.setFillRule(Qt::OddEvenFill);
-    g.fillPath(outside, QColor(0, 0, 0, 0x8C));
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0xE6), 1));
-    g.setBrush(Qt::NoBrush);
-    g.drawRect(frame);
-    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0x50), 1));
-    for (int k = 1; k < 3; ++k) {
-      g.drawLine(QPointF(frame.left() + frame.width() * k / 3, frame.top()),
-                 QPointF(frame.left() + frame.width() * k / 3, frame.bottom()));
-      g.drawLine(QPointF(frame.left(), frame.top() + frame.height() * k / 3),
-                 QPointF(frame.right(), frame.top() + frame.height() * k / 3));
+    const QRectF P = L.previewRect;
+    const QColor dim(0, 0, 0, 0x96);
+    g.fillRect(QRectF(QPointF(P.left(), P.top()), QPointF(P.right(), frame.top())), dim);
+    g.fillRect(QRectF(QPointF(P.left(), frame.bottom()), QPointF(P.right(), P.bottom())), dim);
+    g.fillRect(QRectF(QPointF(P.left(), frame.top()), QPointF(frame.left(), frame.bottom())), dim);
+    g.fillRect(QRectF(QPointF(frame.right(), frame.top()), QPointF(P.right(), frame.bottom())), dim);
+    const bool turning = cropRotating_ || cropRotHold_;
+    const int parts = turning ? 10 : 3;
+    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, turning ? 0x37 : 0x5A), 1));
+    for (int k = 1; k < parts; ++k) {
+      const double x = frame.left() + frame.width() * k / parts, y = frame.top() + frame.height() * k / parts;
+      g.drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
+      g.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
     }
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0xE6), 1));
+    g.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
+    g.setRenderHint(QPainter::Antialiasing);
     g.setPen(Qt::NoPen);
-    g.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    g.setBrush(QColor(0xFF, 0xCC, 0x00));
     const QPointF c = frame.center();
     for (const QPointF h : {frame.topLeft(), QPointF(c.x(), frame.top()), frame.topRight(), QPointF(frame.right(), c.y()),
                             frame.bottomRight(), QPointF(c.x(), frame.bottom()), frame.bottomLeft(),
                             QPointF(frame.left(), c.y())})
-      g.drawRect(QRectF(h - QPointF(3.5, 3.5), QSizeF(7, 7)));
+      g.drawRect(QRectF(h - QPointF(5, 5), QSizeF(10, 10)));
     g.restore();
   }
   if (lineActive_) {
@@ -757,11 +898,17 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
     g.restore();
   }
   const QRectF area = L.previewRect.adjusted(12, 12, -12, -12);
-  if (!status_.empty()) {
+  std::string status = status_;
+  if (cropRotating_)
+    status = "Rotate " + platform::format_fixed(cropRotationTotalDeg(), 1) + "°";
+  else if (cropMode_)
+    status = "Crop — drag the rect, Return applies, Esc cancels";
+  if (!status.empty()) {
     g.setPen(QColor(220, 220, 220));
-    const QRectF pill(area.left() + 8, area.bottom() - 32, 260, 24);
+    const double w = std::max(260, g.fontMetrics().horizontalAdvance(QString::fromStdString(status)) + 20);
+    const QRectF pill(area.left() + 8, area.bottom() - 32, w, 24);
     g.fillRect(pill, QColor(0, 0, 0, 160));
-    g.drawText(pill, Qt::AlignCenter, QString::fromStdString(status_));
+    g.drawText(pill, Qt::AlignCenter, QString::fromStdString(status));
   }
   if (!probe_.empty()) {
     g.setPen(QColor(220, 220, 220));
@@ -774,6 +921,14 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   state.pressedButton = pressedButton_;
   state.dragIndex = dragIndex_;
   state.cropMode = cropMode_;
+  state.cropPreset = cropMode_ ? editPreset_ : controls_.state().cropPreset;
+  state.cameraAspect = cameraAspect_;
+  state.lensDisplay = lensDisplay_;
+  state.cmykDebug = cmykDebug_;
+  state.scopeEyeOpen = !scopeHidden_;
+  state.activeTool = activeToolID();
+  state.hslActiveMode = hsl_.mode;
+  state.hslActiveIndex = hsl_.index;
   state.title = header_;
   state.cameraLine = cameraLine_;
   HeskDrawDevelopPanel(g, L, state, font());
@@ -799,9 +954,35 @@ void HeskZoriVedEditView::disarmZoomMode() {
   refreshCursor();
 }
 
+void HeskZoriVedEditView::animateCameraTo(float zoom, float panX, float panY) {
+  cancelCamAnimation();
+  camera_.animateTo(zoom, panX, panY);
+  if (!camTimer_) {
+    camTimer_ = new QTimer(this);
+    camTimer_->setInterval(1000 / 60);
+    connect(camTimer_, &QTimer::timeout, this, [this] {
+      if (!camera_.stepAnimation(double(camClock_.elapsed()) / 1000)) camTimer_->stop();
+      update();
+    });
+  }
+  camClock_.start();
+  camTimer_->start();
+}
+
+void HeskZoriVedEditView::cancelCamAnimation() {
+  camera_.cancelAnimation();
+  if (camTimer_) camTimer_->stop();
+}
+
 void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifiers mods) {
+  cancelCamAnimation();
   lastMouse_ = p;
   const HeskRawLayout L = currentLayout();
+  // A button shows pressed until the release fires it.
+  const auto press = [this](int code) {
+    pressedButton_ = code;
+    update();
+  };
   const bool inPanel = HeskRectContains(L.panelRect, p);
   if (straightenMode_ && HeskRectContains(L.previewRect, p)) {
     lineActive_ = true;
@@ -824,8 +1005,18 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     }
     cropAnchor_ = p;
     cropAt0_ = editCrop_;
-    const int handle = crop_handle_at(p, frame);
-    cropHandle_ = handle == 9 ? -1 : handle;
+    const int handle = HeskCropHandleAt(p, frame);
+    if (handle == 9) {
+      // Outside the frame a drag turns the picture about the frame's centre.
+      cropRotating_ = true;
+      rotCentre_ = frame.center();
+      rotStartDeg_ = controls_.state().straightenDeg;
+      rotDelta_ = 0;
+      rotAnchor_ = std::atan2(p.y() - rotCentre_.y(), p.x() - rotCentre_.x()) * 180 / std::numbers::pi;
+      cropHandle_ = -1;
+    } else {
+      cropHandle_ = handle;
+    }
     update();
     return;
   }
@@ -851,29 +1042,49 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     update();
     return;
   }
-  if (HeskRectContains(L.sectionHeaders[kHeskVectorscope], p)) {
-    pressedButton_ = HeskHitSmallButton(L, p);
-    update();
-    return;
-  }
-  if (HeskRectContains(L.resetAllButton, p)) {
-    pressedButton_ = 1;
-    update();
-    return;
-  }
+  if (HeskRectContains(L.sectionHeaders[kHeskVectorscope], p)) return press(HeskHitSmallButton(L, p));
+  for (int i = 0; i < 3; ++i)
+    if (HeskRectContains(HeskHeaderToolRect(L, i), p)) return press(25 + i);
+  if (HeskRectContains(L.resetAllButton, p)) return press(1);
   if (!HeskRectContains(L.viewportRect, p)) return;
-  if (const int code = HeskHitSmallButton(L, p)) {
-    pressedButton_ = code;
+  if (const int code = HeskHitSmallButton(L, p)) return press(code);
+  if (const int row = HeskHitHSLRow(L, p); row >= 0) {
+    hslGesturePress(row, p, clicks, mods & Qt::AltModifier, L);
+    return;
+  }
+  if (const HeskWheelHit hit = HeskHitGradeWheel(L, p); hit.wheel >= 0) {
+    const int slot = kHeskWheelSlots[hit.wheel];
+    const QRectF bar = L.wheelLumaRects[std::size_t(hit.wheel)];
+    const auto bar_value = [&](double x) {
+      const double t = std::clamp((x - bar.left()) / std::max(bar.width(), 1.0), 0.0, 1.0);
+      return float(std::round((2 * t - 1) * 2 * 100) / 100);
+    };
+    if (clicks >= 2) {
+      wheelDragging_ = lumaDragging_ = false;
+      controls_.recentreWheel(slot, hit.bar);
+    } else if (hit.bar) {
+      controls_.beginGesture();
+      lumaDragging_ = true;
+      lumaWheel_ = hit.wheel;
+      controls_.setWheelLumaLive(slot, bar_value(p.x()));
+    } else {
+      controls_.beginGesture();
+      wheelDragging_ = true;
+      wheelSlot_ = slot;
+      wheelFrom_ = p;
+      wheelRadius_ = std::max(L.wheelRects[std::size_t(hit.wheel)].width() * 0.5 * 0.8, 1.0);
+      wheelX0_ = controls_.state().wheels[std::size_t(slot)];
+      wheelY0_ = controls_.state().wheels[std::size_t(4 + slot)];
+    }
     update();
     return;
   }
-  for (const int code : {7, 8, 9, 11, 31, 56}) {
-    if (HeskRectContains(HeskButtonRect(L, code), p)) {
-      pressedButton_ = code;
-      update();
-      return;
-    }
-  }
+  // The lens profile, preset and LUT buttons have no chooser in this
+  // window: they are drawn disabled and take no press.
+  for (const int code : {7, 8, 9, 22, 11, 31, 44})
+    if (HeskRectContains(HeskButtonRect(L, code), p)) return press(code);
+  if (const int code = HeskHitCropButton(L, p)) return press(code);
+  if (HeskRectContains(L.separationDebugRow, p)) return press(12);
   for (int i = 0; i < kHeskSliders; ++i) {
     if (!HeskRectContains(L.sliderRows[std::size_t(i)], p)) continue;
     if (clicks >= 2) {
@@ -892,26 +1103,36 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
 
 void HeskZoriVedEditView::pointerDrag(QPointF p) {
   const HeskRawLayout L = currentLayout();
-  if (cropHandle_ >= 0) {
+  if (cropRotating_) {
+    if (std::hypot(p.x() - rotCentre_.x(), p.y() - rotCentre_.y()) >= 12) {
+      double turn = std::atan2(p.y() - rotCentre_.y(), p.x() - rotCentre_.x()) * 180 / std::numbers::pi - rotAnchor_;
+      while (turn > 180) turn -= 360;
+      while (turn <= -180) turn += 360;
+      const float delta = std::clamp(float(rotStartDeg_ + turn), -45.0f, 45.0f) - rotStartDeg_;
+      if (std::abs(delta - rotDelta_) >= 0.005f) {
+        rotDelta_ = delta;
+        update();
+      }
+    }
+  } else if (hsl_.mode >= 0) {
+    hslGestureDrag(p, L);
+  } else if (lumaDragging_) {
+    const QRectF bar = L.wheelLumaRects[std::size_t(lumaWheel_)];
+    const double t = std::clamp((p.x() - bar.left()) / std::max(bar.width(), 1.0), 0.0, 1.0);
+    controls_.setWheelLumaLive(kHeskWheelSlots[lumaWheel_], float(std::round((2 * t - 1) * 2 * 100) / 100));
+    update();
+  } else if (wheelDragging_) {
+    const double r = std::max(wheelRadius_, 1.0);
+    controls_.setWheelOffsetLive(wheelSlot_, float(wheelX0_ + (p.x() - wheelFrom_.x()) / r),
+                                 float(wheelY0_ - (p.y() - wheelFrom_.y()) / r));
+    update();
+  } else if (cropHandle_ >= 0) {
     const QImage& picture = developed_;
     const QRectF r = imageRectInPreview(L, picture.width(), picture.height());
     if (r.width() >= 1 && r.height() >= 1) {
-      const float dx = float((p.x() - cropAnchor_.x()) / r.width()), dy = float((p.y() - cropAnchor_.y()) / r.height());
-      std::array<float, 4> c = cropAt0_;
-      const int h = cropHandle_;
-      if (h == 8) {
-        const float w = c[2] - c[0], ht = c[3] - c[1];
-        c[0] = std::clamp(c[0] + dx, 0.0f, 1.0f - w);
-        c[1] = std::clamp(c[1] + dy, 0.0f, 1.0f - ht);
-        c[2] = c[0] + w;
-        c[3] = c[1] + ht;
-      } else {
-        if (h == 0 || h == 6 || h == 7) c[0] = std::clamp(c[0] + dx, 0.0f, c[2] - 0.001f);
-        if (h == 2 || h == 3 || h == 4) c[2] = std::clamp(c[2] + dx, c[0] + 0.001f, 1.0f);
-        if (h == 0 || h == 1 || h == 2) c[1] = std::clamp(c[1] + dy, 0.0f, c[3] - 0.001f);
-        if (h == 4 || h == 5 || h == 6) c[3] = std::clamp(c[3] + dy, c[1] + 0.001f, 1.0f);
-      }
-      editCrop_ = c;
+      editCrop_ = HeskCropDrag(cropHandle_, cropAt0_, (p.x() - r.left()) / r.width(), (p.y() - r.top()) / r.height(),
+                               (p.x() - cropAnchor_.x()) / r.width(), (p.y() - cropAnchor_.y()) / r.height(),
+                               cropAspect_, picture.width(), picture.height());
       update();
     }
   } else if (lineActive_) {
@@ -954,6 +1175,28 @@ void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) 
     update();
     return;
   }
+  if (hsl_.mode >= 0) {
+    hsl_ = {};
+    controls_.endGesture("HSL Curves");
+    update();
+    return;
+  }
+  if (lumaDragging_ || wheelDragging_) {
+    lumaDragging_ = wheelDragging_ = false;
+    controls_.endGesture("Color Grading");
+    update();
+    return;
+  }
+  if (cropRotating_) {
+    cropRotating_ = false;
+    const float before = controls_.state().straightenDeg;
+    if (std::abs(rotDelta_) >= 0.01f) controls_.setStraighten(rotStartDeg_ + rotDelta_);
+    // The turn stays drawn until the preview developed with it lands.
+    cropRotHold_ = std::abs(controls_.state().straightenDeg - before) >= 0.005f;
+    if (!cropRotHold_) rotDelta_ = 0;
+    update();
+    return;
+  }
   if (cropHandle_ >= 0) {
     // A frame dragged under 5 % of the picture goes back.
     if (editCrop_[2] - editCrop_[0] < 0.05f || editCrop_[3] - editCrop_[1] < 0.05f) editCrop_ = cropAt0_;
@@ -985,15 +1228,41 @@ void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) 
   update();
 }
 
-void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers) {
+void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers mods) {
   const HeskRawLayout L = currentLayout();
   double slop = 0;
   const QRectF element = HeskButtonRect(L, code, &slop);
   if (code == 0 || !HeskRectContains(element, p, slop)) return;
-  if (code >= 32 && code < 32 + kHeskPanelSections) {
+  const bool alt = mods & Qt::AltModifier;
+  if (code >= 25 && code <= 27) {
+    static constexpr const char* kTools[3] = {"zoom", "crop", "straighten"};
+    const std::string tool = kTools[code - 25];
+    armTool(tool == activeToolID() && tool != "zoom" ? std::string("zoom") : tool);
+  } else if (code == 12) {
+    cmykDebug_ = (cmykDebug_ + (alt ? 7 : 9)) % 8;
+    renderPreview();
+  } else if (code == 22) {
+    // The HSL palette is not part of this window; Alt-click clears the curves.
+    if (alt) controls_.clearHSLCurves();
+  } else if (code >= 46 && code <= 54) {
+    applyCropPreset(code - 46);
+  } else if (code == 55) {
+    swapCropAspect();
+  } else if (code >= 32 && code < 32 + kHeskPanelSections) {
     toggleSectionEye(code - 32);
   } else if (code >= 60 && code < 60 + kHeskPanelSections) {
     toggleSection(code - 60);
+  } else if (code == 1) {
+    cancelCropMode();
+    cropAspect_ = 0;
+    controls_.pressButton(1);
+  } else if (code == 115 && cropMode_) {
+    editCrop_ = {0, 0, 1, 1};
+    editPreset_ = 2;
+    cropAspect_ = 0;
+  } else if (code == 115) {
+    cropAspect_ = 0;
+    controls_.pressButton(115);
   } else if (code == 56) {
     if (cropMode_)
       commitCrop();
@@ -1002,6 +1271,86 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers)
   } else {
     controls_.pressButton(code);
   }
+}
+
+void HeskZoriVedEditView::hslGesturePress(int row, QPointF p, int clicks, bool alt, const HeskRawLayout& L) {
+  const QRectF R = L.hslGraphRects[std::size_t(row)];
+  HeskHSLCurveSet curves = HeskSplitHSLCurves(controls_.state().hslPoints);
+  auto& curve = curves[std::size_t(row)];
+  hsl_ = {};
+  const auto shown = [&](const std::pair<float, float>& q) {
+    return QPointF(R.left() + q.first * R.width(), R.top() + (1 - q.second) * R.height());
+  };
+  int picked = -1;
+  double best = 8;
+  for (std::size_t i = 0; i < curve.size(); ++i) {
+    const QPointF at = shown(curve[i]);
+    const double d = std::hypot(at.x() - p.x(), at.y() - p.y());
+    // Of equal distances the later point wins.
+    if (d <= best) best = d, picked = int(i);
+  }
+  controls_.beginGesture();
+  bool ended = false;
+  if (alt) {
+    curve.clear();
+    ended = true;
+  } else if (clicks >= 2) {
+    if (picked >= 0) curve.erase(curve.begin() + picked);
+    ended = true;
+  } else {
+    hsl_.mode = row;
+    hsl_.fromX = p.x();
+    hsl_.fromY = p.y();
+    if (picked >= 0) {
+      hsl_.index = picked;
+      hsl_.sx = curve[std::size_t(picked)].first;
+      hsl_.sy = curve[std::size_t(picked)].second;
+    } else {
+      const float x = float(std::clamp((p.x() - R.left()) / std::max(R.width(), 1.0), 0.0, 1.0));
+      const float y = float(std::clamp(1 - (p.y() - R.top()) / std::max(R.height(), 1.0), 0.0, 1.0));
+      curve.emplace_back(x, y);
+      hsl_.index = int(curve.size()) - 1;
+      hsl_.sx = x;
+      hsl_.sy = y;
+      hsl_.engaged = true;
+    }
+  }
+  // Compared in the joined form, so a press that changes nothing is no step.
+  const std::vector<float> joined = HeskJoinHSLCurves(curves);
+  if (joined != HeskJoinHSLCurves(HeskSplitHSLCurves(controls_.state().hslPoints))) controls_.setHSLPointsLive(joined);
+  if (ended) {
+    hsl_ = {};
+    controls_.endGesture("HSL Curves");
+  }
+  update();
+}
+
+void HeskZoriVedEditView::hslGestureDrag(QPointF p, const HeskRawLayout& L) {
+  const QRectF R = L.hslGraphRects[std::size_t(hsl_.mode)];
+  HeskHSLCurveSet curves = HeskSplitHSLCurves(controls_.state().hslPoints);
+  auto& curve = curves[std::size_t(hsl_.mode)];
+  if (hsl_.index < 0 || hsl_.index >= int(curve.size())) return;
+  if (!HeskRectContains(R, p, 22)) {
+    // Dragged off the graph, the point goes.
+    curve.erase(curve.begin() + hsl_.index);
+    hsl_.index = -1;
+    controls_.setHSLPointsLive(HeskJoinHSLCurves(curves));
+    update();
+    return;
+  }
+  if (!hsl_.engaged) {
+    if (std::hypot(p.x() - hsl_.fromX, p.y() - hsl_.fromY) <= 4) return;
+    hsl_.engaged = true;
+    hsl_.fromX = p.x();
+    hsl_.fromY = p.y();
+  }
+  const float x = float(std::clamp(hsl_.sx + (p.x() - hsl_.fromX) / std::max(R.width(), 1.0), 0.0, 1.0));
+  const float y = float(std::clamp(hsl_.sy + (hsl_.fromY - p.y()) / std::max(R.height(), 1.0), 0.0, 1.0));
+  auto& point = curve[std::size_t(hsl_.index)];
+  if (point.first == x && point.second == y) return;
+  point = {x, y};
+  controls_.setHSLPointsLive(HeskJoinHSLCurves(curves));
+  update();
 }
 
 void HeskZoriVedEditView::pointerMiddlePress(QPointF p) {
@@ -1024,6 +1373,7 @@ void HeskZoriVedEditView::pointerMiddleRelease() {
 }
 
 void HeskZoriVedEditView::wheelAt(QPointF p, QPointF pixelDelta, QPointF angleDelta, Qt::KeyboardModifiers mods) {
+  cancelCamAnimation();
   const HeskRawLayout L = currentLayout();
   const bool precise = !pixelDelta.isNull();
   // A wheel notch (120 eighths of a degree) counts as one line.
@@ -1138,8 +1488,7 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
       return;
     case Qt::Key_0:
       if (!command) break;
-      camera_.fit();
-      update();
+      animateCameraTo(1, 0, 0);
       event->accept();
       return;
     case Qt::Key_C:
@@ -1279,6 +1628,25 @@ void HeskZoriVedEditView::wheelEvent(QWheelEvent* event) {
 }
 
 bool HeskZoriVedEditView::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    // The choosers drawn disabled say why.
+    const QPointF at = static_cast<QHelpEvent*>(event)->pos();
+    const HeskRawLayout L = currentLayout();
+    const char* tip = nullptr;
+    if (HeskRectContains(L.presetButton, at))
+      tip = "Develop presets are not offered in this window yet.";
+    else if (HeskRectContains(L.lutButton, at) || HeskRectContains(L.lutPower, at) || HeskRectContains(L.lutDomainRow, at))
+      tip = "Lookup tables are not offered in this window yet.";
+    else if (HeskRectContains(L.lensProfileButton, at))
+      tip = "The profile is matched from the file's camera and lens; choosing one by hand is not offered yet.";
+    if (tip) {
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
   if (event->type() == QEvent::NativeGesture) {
     auto* gesture = static_cast<QNativeGestureEvent*>(event);
     if (gesture->gestureType() == Qt::ZoomNativeGesture) {
@@ -1292,7 +1660,7 @@ bool HeskZoriVedEditView::event(QEvent* event) {
 void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function<void(float)> progress,
                                                     std::function<void(HeskDevelopedPixels)> completion) {
   if (!completion) return;
-  const raw::HeskAdjustValues v = develop_values(controls_.state());
+  const raw::HeskAdjustValues v = develop_values(controls_.state(), cmykDebug_);
   const bool preserve = controls_.state().preserveHighlights;
   const std::filesystem::path url = url_;
   const std::vector<std::uint8_t> profile = outputICC_;
@@ -1319,10 +1687,17 @@ void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function
   const bool denoise = controls_.effectiveDenoise();
   const float straighten = controls_.state().straightenDeg;
   const std::array<float, 4> crop = controls_.state().crop;
-  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, denoise, straighten, crop] {
+  std::shared_ptr<const raw::HeskLensCorrection> lens;
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    lens = shared_->lens;
+  }
+  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, denoise, straighten, crop,
+               lens] {
     report(0.02f);
     // The view's full raster when it has one, else the file decoded afresh.
     raw::HeskImageRef image = full ? full : hesk_decode_full(url, nullptr, denoise);
+    if (image && lens) image = raw::HeskApplyLensCorrection(image, *lens);
     if (image && std::abs(straighten) >= 0.05f) image = raw::HeskApplyStraighten(image, straighten);
     if (image) image = raw::HeskApplyCrop(image, crop[0], crop[1], crop[2], crop[3]);
     report(0.45f);

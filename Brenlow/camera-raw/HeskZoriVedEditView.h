@@ -8,6 +8,7 @@
 // curve slot. It also makes the full-resolution develop: 16-bit RGBA rows
 // in sRGB with the XMP's orientation and crop applied.
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <nlohmann/json.hpp>
 #include <QWidget>
@@ -24,6 +25,8 @@
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
+
+class QTimer;
 
 namespace platform {
 class SerialQueue;
@@ -122,8 +125,36 @@ class HeskZoriVedEditView : public QWidget {
   // Collapses or expands a panel section (0..11); the choice is kept in the
   // user defaults.
   void toggleSection(int section);
-  // A section's eye: flips its bypass bit as one undo step.
+  // A section's eye as one undo step: the bypass bit of most sections; the
+  // Vectorscope's shows or hides the scope (kept in the user defaults, no
+  // undo); HSL Curves' flips the HSL switch; Color Grading's switches the
+  // wheels on when they are off, else flips its bit. Lens Corrections and
+  // Crop have none.
   void toggleSectionEye(int section);
+  bool scopeHidden() const { return scopeHidden_; }
+  // The window lays out neither the colour-grading wheels nor the HSL graphs.
+  void setPanelRowsHidden(bool hidden);
+  // "crop" in crop mode, "straighten" in straighten mode, else "zoom".
+  std::string activeToolID() const;
+  // "crop" and "straighten" enter their mode, anything else leaves both.
+  void armTool(const std::string& tool);
+  // Crop aspect preset 0..8 on the edited crop (entering crop mode first):
+  // 0 the camera's aspect (on the whole frame), 1 the picture's, 2 free,
+  // then 1:1, 4:5, 5:7, 2:3, 4:3 and 16:9 in the crop's orientation, fitted
+  // inside the edited frame about its centre; drags then keep that aspect.
+  void applyCropPreset(int preset);
+  // The edited crop turned between landscape and portrait about its centre.
+  double cropAspect() const { return cropAspect_; }
+  void swapCropAspect();
+  int editedCropPreset() const { return editPreset_; }
+  bool cropRotating() const { return cropRotating_; }
+  // The straighten angle a rotation drag in crop mode would give now.
+  float cropRotationTotalDeg() const { return rotStartDeg_ + rotDelta_; }
+  // The Film section's separation view 0..7 (a display aid, not a setting).
+  int cmykDebug() const { return cmykDebug_; }
+  // The lens profile row's text: the matched profile, empty when the file
+  // has none or the correction is off.
+  const std::string& lensDisplay() const { return lensDisplay_; }
   int pressedButton() const { return pressedButton_; }
   int dragIndex() const { return dragIndex_; }
   bool straightenMode() const { return straightenMode_; }
@@ -155,6 +186,10 @@ class HeskZoriVedEditView : public QWidget {
   void pointerMiddleRelease();
   void wheelAt(QPointF p, QPointF pixelDelta, QPointF angleDelta, Qt::KeyboardModifiers mods);
   void pinchAt(QPointF p, double magnification);
+  // The camera eased to a zoom and pan over 0.28 s (Ctrl+0 to fit); a
+  // press or a scroll stops it where it got to.
+  void animateCameraTo(float zoom, float panX, float panY);
+  void cancelCamAnimation();
   // A panel button's action when `p` lies in its element.
   void fireButton(int code, QPointF p, Qt::KeyboardModifiers mods);
 
@@ -198,6 +233,14 @@ class HeskZoriVedEditView : public QWidget {
   void panelScrolled();
   void refreshCursor();
   void disarmZoomMode();
+  // The lens correction of the develop from the lens switch and sliders.
+  void refreshLensCorrection();
+  void hslGesturePress(int row, QPointF p, int clicks, bool alt, const HeskRawLayout& layout);
+  void hslGestureDrag(QPointF p, const HeskRawLayout& layout);
+  // The uncropped picture's size in crop mode, empty until it is shown.
+  QSizeF cropFrameSize() const;
+  // Crop mode shows the Crop section: expanded and scrolled into view.
+  void revealCropSection();
 
   std::filesystem::path url_;
   std::string header_;
@@ -239,6 +282,32 @@ class HeskZoriVedEditView : public QWidget {
   QPointF middlePanLast_;
   bool zoomOptionDown_ = false;
   std::string probe_;
+  bool scopeHidden_ = false;
+  bool panelRowsHidden_ = false;
+  int cmykDebug_ = 0;
+  int editPreset_ = 2;
+  // A rotation drag outside the crop frame.
+  bool cropRotating_ = false, cropRotHold_ = false;
+  // The aspect the crop keeps, width over height in pixels; 0 free.
+  double cropAspect_ = 0;
+  float rotStartDeg_ = 0, rotDelta_ = 0;
+  double rotAnchor_ = 0;
+  QPointF rotCentre_;
+  // Wheel and luminance drags: the wheel slot, where the drag began, the
+  // disc's radius and the offsets at the press.
+  bool wheelDragging_ = false, lumaDragging_ = false;
+  int wheelSlot_ = 0, lumaWheel_ = 0;
+  QPointF wheelFrom_;
+  double wheelRadius_ = 1, wheelX0_ = 0, wheelY0_ = 0;
+  // The inline HSL edit: the graph, the point, its start and the pointer's.
+  struct HSLGesture {
+    int mode = -1, index = -1;
+    double sx = 0, sy = 0, fromX = 0, fromY = 0;
+    bool engaged = false;
+  } hsl_;
+  std::string lensDisplay_;
+  QTimer* camTimer_ = nullptr;
+  QElapsedTimer camClock_;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<platform::SerialQueue> queue_;
 };

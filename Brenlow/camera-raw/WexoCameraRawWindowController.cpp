@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Brenlow/camera-raw/HeskCurveNanoVGView.h"
+#include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoOpeningProgressPanel.h"
@@ -99,6 +101,8 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   }
 
   editView_ = new HeskZoriVedEditView(url, this);
+  // The wheels and the HSL graphs have no room in this window.
+  editView_->setPanelRowsHidden(true);
   scopeView_ = new HeskScopeNanoVGView(editView_);
   editView_->onScopeHistogram = [this](const std::vector<std::uint8_t>& bitmap, int count) {
     if (!bitmap.empty() && count > 0 && bitmap.size() >= std::size_t(count) * count * 4) {
@@ -368,7 +372,17 @@ std::string WexoCameraRawWindowController::offerColorProfilesForOpen() {
   openChosenProfileName_.clear();
   std::string starting = kDefaultProfile;
   const std::string remembered = platform::UserDefaults::shared().get_string(kOpenProfileKey, "");
-  if (!remembered.empty() && remembered != kDefaultProfile) {
+  // A camera-raw XMP's profile, byte for byte, names the file's own output
+  // profile; one not offered leaves the remembered choice.
+  const std::optional<std::string>& named = editView_->controls().initialCameraProfile();
+  const int namedAt = named && !named->empty()
+                          ? profiles_->findText(QString::fromStdString(*named), Qt::MatchExactly | Qt::MatchCaseSensitive)
+                          : -1;
+  if (namedAt > 0) {
+    profiles_->setCurrentIndex(namedAt);
+    starting = *named;
+    openChosenProfileName_ = *named;
+  } else if (!remembered.empty() && remembered != kDefaultProfile) {
     const int at = profiles_->findText(QString::fromStdString(remembered));
     if (at > 0) {
       profiles_->setCurrentIndex(at);
@@ -425,7 +439,6 @@ namespace {
 // The chosen output profile's name travels as its UTF-8 bytes, a list like
 // the others, so that a re-edited effect develops into the same profile.
 constexpr const char* kProfileNameKey = "cr.profileName.";
-constexpr std::size_t kMostProfileNameBytes = 256;
 
 }  // namespace
 
@@ -434,25 +447,16 @@ std::map<std::string, double> WexoCameraRawWindowController::developSettings() c
   std::map<std::string, double> out = editView_->controls().settings();
   const std::string name =
       profiles_ && profiles_->currentIndex() > 0 ? profiles_->currentText().toStdString() : std::string();
-  const std::size_t n = name.size() <= kMostProfileNameBytes ? name.size() : 0;
-  out[std::string(kProfileNameKey) + "n"] = double(n);
-  for (std::size_t i = 0; i < n; ++i) out[kProfileNameKey + std::to_string(i)] = double(std::uint8_t(name[i]));
+  HeskWriteSettingsText(out, kProfileNameKey, name);
   return out;
 }
 
 void WexoCameraRawWindowController::applyDevelopSettings(const std::map<std::string, double>& settings) {
   if (!editView_ || settings.empty()) return;
   editView_->controls().applySettings(settings);
-  const auto count = settings.find(std::string(kProfileNameKey) + "n");
-  if (count == settings.end() || !profiles_ || profileRowHidden_) return;
-  const double wanted = std::isfinite(count->second) ? count->second : 0;
-  const std::size_t n = std::size_t(std::clamp(wanted, 0.0, double(kMostProfileNameBytes)));
-  std::string name;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto item = settings.find(kProfileNameKey + std::to_string(i));
-    const double byte = item != settings.end() && std::isfinite(item->second) ? item->second : 0;
-    name.push_back(char(std::uint8_t(std::clamp(byte, 0.0, 255.0))));
-  }
+  const std::optional<std::string> stored = HeskReadSettingsText(settings, kProfileNameKey);
+  if (!stored || !profiles_ || profileRowHidden_) return;
+  const std::string& name = *stored;
   const int at = name.empty() ? 0 : profiles_->findText(QString::fromStdString(name));
   if (at < 0) {
     log_line("the effect's output profile “" + name + "” is not offered any more — the develop stays in “" +

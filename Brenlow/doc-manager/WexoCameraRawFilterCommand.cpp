@@ -12,6 +12,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/camera_raw_filter.h"
@@ -124,6 +125,9 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
         if (!pixels) {
           say(platform::LogLevel::Debug, prefix + ": cancelled — the layer is untouched");
           finish();
+          // The develop window showed the picture its own way; the canvas
+          // takes its Color Proof back.
+          if (auto manager = weakManager.lock()) manager->color_proof().applyToViews();
           return true;
         }
         const std::shared_ptr<WexoDocManager> manager = weakManager.lock();
@@ -148,6 +152,7 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
           say(platform::LogLevel::Debug,
               form.applied + target->activeLayerName() + " (" + target->modeName() + ")");
           manager->refresh_undo_titles();
+          manager->color_proof().applyToViews();
           return true;
         }
         if (why.empty()) why = "the develop could not be applied";

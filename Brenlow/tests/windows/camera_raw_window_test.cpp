@@ -5,6 +5,8 @@
 // vectorscope's bitmap and targets.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QComboBox>
 #include <QImage>
 #include <QPushButton>
@@ -182,6 +184,54 @@ TEST(CameraRawWindow, the_chosen_output_profile_tags_the_develop_and_is_remember
   EXPECT_FALSE(platform::UserDefaults::shared().contains("WexoCameraRawOpenProfile"));
   window->close();
   run_events_until([&] { return !window; }, 2s);
+  if (had) setenv("XDG_DATA_HOME", kept.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}
+
+TEST(CameraRawWindow, an_xmp_camera_profile_that_is_offered_starts_the_popup_and_another_leaves_the_remembered) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  std::filesystem::create_directories(dir / "data/icc");
+  std::filesystem::copy_file("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc", dir / "data/icc/wide.icc");
+  const char* had = std::getenv("XDG_DATA_HOME");
+  const std::string kept = had ? had : "";
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  platform::UserDefaults::shared().remove("WexoCameraRawOpenProfile");
+  const auto open_with = [&](const std::string& profile) {
+    std::ofstream(dir / "shot.xmp", std::ios::trunc)
+        << "<x:xmpmeta><rdf:RDF><rdf:Description crs:CameraProfile=\"" << profile << "\"/></rdf:RDF></x:xmpmeta>";
+    WexoCameraRawWindowController* window = WexoCameraRawWindowController::developURL(
+        dir / "shot.dng", "Open TIFF 16 bit",
+        [](std::shared_ptr<const std::vector<std::uint8_t>>, std::int64_t, std::int64_t, std::int64_t,
+           const std::vector<std::uint8_t>&) { return true; });
+    const std::string summary = window->offerColorProfilesForOpen();
+    const std::string chosen = window->profilePopup()->currentText().toStdString();
+    const std::string last = window->profilePopup()->itemText(window->profilePopup()->count() - 1).toStdString();
+    QPointer<WexoCameraRawWindowController> weak(window);
+    window->close();
+    run_events_until([&] { return !weak; }, 2s);
+    return std::array<std::string, 3>{summary, chosen, last};
+  };
+  const std::string wide = open_with("Embedded")[2];
+  ASSERT_NE(wide, "sRGB (default)");
+  struct Case {
+    const char* what;
+    std::string named, remembered, starts;
+  };
+  const Case cases[] = {
+      {"an offered name is chosen", wide, "", wide},
+      {"it wins over the remembered default", wide, "sRGB (default)", wide},
+      {"another program's profile leaves the default", "Adobe Standard", "", "sRGB (default)"},
+      {"names match byte for byte", "X" + wide.substr(1), "", "sRGB (default)"},
+      {"Embedded is no name", "Embedded", "", "sRGB (default)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::UserDefaults::shared().set("WexoCameraRawOpenProfile", c.remembered);
+    const auto [summary, chosen, last] = open_with(c.named);
+    EXPECT_EQ(chosen, c.starts);
+    EXPECT_NE(summary.find("starting on “" + c.starts + "”"), std::string::npos) << summary;
+  }
+  platform::UserDefaults::shared().remove("WexoCameraRawOpenProfile");
   if (had) setenv("XDG_DATA_HOME", kept.c_str(), 1); else unsetenv("XDG_DATA_HOME");
 }
 

@@ -32,12 +32,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-HeskRawLayout layout_of(double w, double h, std::uint32_t collapsed = 0, double scroll = 0) {
+// The camera-raw window's panel leaves the wheels and the HSL graphs out.
+HeskRawLayout layout_of(double w, double h, std::uint32_t collapsed = 0, double scroll = 0, bool rowsHidden = true) {
   HeskRawLayoutInput in;
   in.width = w;
   in.height = h;
   in.collapsedSections = collapsed;
   in.panelScroll = scroll;
+  in.panelRowsHidden = rowsHidden;
   return HeskComputeRawLayout(in);
 }
 
@@ -66,8 +68,22 @@ TEST(DevelopPanelLayout, sections_stack_under_the_scope_and_a_collapsed_one_lift
       {"Tone Curve follows 8 points below", 0, open.sectionHeaders[kHeskToneCurve], ltrb(920, 596, 1200, 622)},
       {"the curve slot opens Tone Curve", 0, open.curveSlot, ltrb(936, 628, 1184, 778)},
       {"a check row's box", 0, open.preserveHighlightsBox, ltrb(936, 791, 950, 805)},
-      {"the Crop button under Detail", 0, open.cropButton, ltrb(936, 1062, 1045, 1086)},
-      {"Film's last row", 0, open.printSimulationRow, ltrb(920, 1358, 1200, 1386)},
+      {"Lens Corrections under Detail", 0, open.sectionHeaders[kHeskLensCorrections], ltrb(920, 1030, 1200, 1056)},
+      {"Lens Corrections has no eye", 0, open.sectionEyes[kHeskLensCorrections], QRectF()},
+      {"the lens profile button", 0, open.lensProfileButton, ltrb(936, 1087, 1160, 1107)},
+      {"the lens sliders follow", 0, open.sliderRows[18], ltrb(920, 1162, 1200, 1188)},
+      {"the Crop button under Lens Corrections", 0, open.cropButton, ltrb(936, 1228, 1045, 1252)},
+      {"Swap beside it", 0, open.swapButton, ltrb(1051, 1228, 1160, 1252)},
+      {"the camera's aspect caption", 0, open.aspectCaption, ltrb(936, 1256, 1184, 1272)},
+      {"the first aspect preset", 0, open.cropPresetButtons[0], ltrb(936, 1276, 936 + 236.0 / 3, 1298)},
+      {"the last aspect preset", 0, open.cropPresetButtons[8], ltrb(1184 - 236.0 / 3, 1332, 1184, 1354)},
+      {"Film's print simulation row", 0, open.printSimulationRow, ltrb(920, 1626, 1200, 1654)},
+      {"Film ends with the separation view", 0, open.separationDebugRow, ltrb(920, 1654, 1200, 1676)},
+      {"Look's LUT button leaves room for its power", 0, open.lutButton, ltrb(936, 1768, 1152, 1794)},
+      {"Look ends with the LUT domain", 0, open.lutDomainRow, ltrb(920, 1798, 1200, 1818)},
+      {"the wheels are left out", 0, open.wheelRects[0], QRectF()},
+      {"the scope's eye", 0, open.sectionEyes[kHeskVectorscope], ltrb(933, 60, 951, 78)},
+      {"the global grade's reset", 0, open.globalGradeReset, ltrb(1149.5, 60, 1167.5, 78)},
       {"Reset all sits in the footer", 0, open.resetAllButton, ltrb(936, 862, 1184, 890)},
       {"a long panel gets a scrollbar", 0, open.scrollTrack, ltrb(1190, 353, 1200, 851)},
       {"Basic collapsed lifts Tone Curve by its body", 1, basicShut.sectionHeaders[kHeskToneCurve],
@@ -80,7 +96,7 @@ TEST(DevelopPanelLayout, sections_stack_under_the_scope_and_a_collapsed_one_lift
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.got, c.want);
   }
-  EXPECT_DOUBLE_EQ(open.contentHeight, 1056);
+  EXPECT_DOUBLE_EQ(open.contentHeight, 1488);
   // Sliders without a row are never laid out.
   for (const int hidden : {5, 6, 9, 10}) EXPECT_TRUE(open.sliderRows[std::size_t(hidden)].isNull()) << hidden;
   // The thumb is as long as the viewport is of the content; scrolled to the
@@ -88,11 +104,11 @@ TEST(DevelopPanelLayout, sections_stack_under_the_scope_and_a_collapsed_one_lift
   // the viewport's bottom.
   const double end = open.contentHeight - open.viewportRect.height();
   const HeskRawLayout scrolled = layout_of(1200, 900, 0, end);
-  EXPECT_NEAR(open.scrollThumb.height(), 504.0 * 498.0 / 1056.0, 1e-9);
+  EXPECT_NEAR(open.scrollThumb.height(), 504.0 * 498.0 / 1488.0, 1e-9);
   EXPECT_DOUBLE_EQ(scrolled.scrollThumb.bottom(), scrolled.scrollTrack.bottom());
-  EXPECT_DOUBLE_EQ(scrolled.printSimulationRow.bottom() + 8 + 12, scrolled.viewportRect.bottom());
+  EXPECT_DOUBLE_EQ(scrolled.lutDomainRow.bottom() + 8 + 12, scrolled.viewportRect.bottom());
   // A panel that holds everything has no scrollbar.
-  EXPECT_TRUE(layout_of(1200, 1600).scrollTrack.isNull());
+  EXPECT_TRUE(layout_of(1200, 2000).scrollTrack.isNull());
 }
 
 TEST(DevelopPanelLayout, presses_hit_eyes_with_slop_headers_inside_and_reset_boxes_before_their_row) {
@@ -136,11 +152,14 @@ std::filesystem::path flat_picture(const korvi::testing::TempDir& dir, int w, in
 }
 
 struct DevelopPanel : ::testing::Test {
+  static constexpr int kTall = 2000;
   void SetUp() override {
     ensure_qt_test_application();
     view = std::make_unique<HeskZoriVedEditView>(flat_picture(dir, 8, 4));
-    // Tall enough that the whole panel shows without scrolling.
-    view->resize(1200, 1600);
+    // As the window lays it out, tall enough that the whole panel shows
+    // without scrolling.
+    view->setPanelRowsHidden(true);
+    view->resize(1200, kTall);
     ASSERT_TRUE(run_events_until([&] { return view->haveFullRes() && view->hasDevelopedPreview(); }, 30s))
         << view->status();
     platform::UserDefaults::shared().remove("HeskRawPanelCollapsedSections");
@@ -214,7 +233,7 @@ TEST_F(DevelopPanel, a_press_released_off_its_element_does_nothing_and_a_header_
   click(9);
   EXPECT_FALSE(c.state().printSimulation);
   EXPECT_EQ(view->pressedButton(), 0);
-  view->resize(1200, 1600);
+  view->resize(1200, kTall);
   const HeskRawLayout L = view->currentLayout();
   view->pointerPress(L.preserveColorsRow.center(), 1, {});
   EXPECT_EQ(view->pressedButton(), 8);
@@ -316,7 +335,19 @@ TEST_F(DevelopPanel, zoom_keys_anchor_at_the_centre_and_r_space_and_escape_leave
   EXPECT_FLOAT_EQ(view->camera().zoom(), 16);
   key(Qt::Key_Minus, Qt::ControlModifier);
   EXPECT_FLOAT_EQ(view->camera().zoom(), 8);
+  // Ctrl+0 eases back to fit; a press stops the move where it got to.
   key(Qt::Key_0, Qt::ControlModifier);
+  EXPECT_TRUE(view->camera().animating());
+  EXPECT_FLOAT_EQ(view->camera().zoom(), 8);
+  EXPECT_TRUE(run_events_until([&] { return !view->camera().animating(); }, 2s));
+  EXPECT_FLOAT_EQ(view->camera().zoom(), 1);
+  key(Qt::Key_Equal, Qt::ControlModifier);
+  key(Qt::Key_0, Qt::ControlModifier);
+  view->pointerPress(QPointF(view->currentLayout().panelRect.left() + 150, 10), 1, {});
+  view->pointerRelease(QPointF(view->currentLayout().panelRect.left() + 150, 10), {});
+  EXPECT_FALSE(view->camera().animating());
+  key(Qt::Key_0, Qt::ControlModifier);
+  EXPECT_TRUE(run_events_until([&] { return !view->camera().animating(); }, 2s));
   EXPECT_FLOAT_EQ(view->camera().zoom(), 1);
   // The zoom keys without Ctrl go on to the window.
   EXPECT_FALSE(key(Qt::Key_Equal));
@@ -484,8 +515,13 @@ TEST_F(DevelopPanel, a_crop_drawn_in_crop_mode_commits_as_one_undo_step_and_crop
   EXPECT_TRUE(key(Qt::Key_C));
   ASSERT_TRUE(view->cropMode());
   QRectF frame = uncropped_frame();
-  // A frame dragged under 5 % of the picture goes back at the release.
+  // An edge dragged past its opposite stops 5 % of the picture short of it.
   drag(frame.topLeft(), frame.topLeft() + QPointF(frame.width() * 0.97, 0));
+  EXPECT_NEAR(view->editedCrop()[0], 0.95f, 1e-6);
+  EXPECT_EQ(view->editedCrop()[2], 1);
+  EXPECT_TRUE(key(Qt::Key_Escape));
+  EXPECT_TRUE(key(Qt::Key_C));
+  frame = uncropped_frame();
   EXPECT_EQ(view->editedCrop(), (std::array<float, 4>{0, 0, 1, 1}));
   // Escape leaves crop mode and drops the edges drawn.
   drag(frame.topLeft(), frame.topLeft() + QPointF(frame.width() / 4, frame.height() / 4));
@@ -495,10 +531,11 @@ TEST_F(DevelopPanel, a_crop_drawn_in_crop_mode_commits_as_one_undo_step_and_crop
   EXPECT_TRUE(c.state().cropIsFullFrame());
   EXPECT_FALSE(c.canUndo());
 
-  // The top-left corner a quarter in, then Return.
+  // The top-left corner to a quarter in, then Return: the edges go where
+  // the pointer is.
   key(Qt::Key_C);
   frame = uncropped_frame();
-  drag(frame.topLeft() + QPointF(2, 2), frame.topLeft() + QPointF(2 + frame.width() / 4, 2 + frame.height() / 4));
+  drag(frame.topLeft() + QPointF(2, 2), frame.topLeft() + QPointF(frame.width() / 4, frame.height() / 4));
   EXPECT_TRUE(key(Qt::Key_Return));
   EXPECT_FALSE(view->cropMode());
   EXPECT_NEAR(c.state().crop[0], 0.25f, 1e-5);
@@ -537,7 +574,7 @@ TEST_F(DevelopPanel, a_crop_drawn_in_crop_mode_commits_as_one_undo_step_and_crop
   click(56);
   EXPECT_TRUE(view->cropMode());
   frame = uncropped_frame();
-  drag(frame.bottomRight() - QPointF(2, 2), frame.bottomRight() - QPointF(2 + frame.width() / 2, 2));
+  drag(frame.bottomRight() - QPointF(2, 2), frame.bottomRight() - QPointF(frame.width() / 2, 0));
   click(56);
   EXPECT_FALSE(view->cropMode());
   EXPECT_NEAR(c.state().crop[2], 0.5f, 1e-5);

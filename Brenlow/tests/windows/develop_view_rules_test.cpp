@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
+#include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
 #include "Brenlow/camera-raw/HeskSliderValues.h"
 #include "Brenlow/camera-raw/HeskStraightenLine.h"
@@ -122,6 +123,35 @@ TEST(PreviewCamera, zooms_stay_within_their_limits_and_keep_the_anchor) {
   EXPECT_EQ(none.zoom(), 1) << "a target that is no finite zoom is fit";
   none.setZoom(100, corner, frame());
   EXPECT_EQ(none.zoom(), 16);
+}
+
+TEST(PreviewCamera, an_animated_move_eases_out_with_a_geometric_zoom_and_ends_on_its_target) {
+  HeskPreviewCamera camera;
+  camera.setPan(40, -8);
+  const HeskPreviewCamera::Frame frame{QRectF(0, 0, 800, 600), 400, 300};
+  camera.setZoom(8, QPointF(400, 300), frame);
+  camera.setPan(40, -8);
+  camera.animateTo(1, 0, 0);
+  struct Step {
+    double t;
+    bool more;
+    float zoom, panX;
+  };
+  // At half the time e = 1 - 0.5^3 = 0.875.
+  const Step steps[] = {{0, true, 8, 40}, {0.14, true, float(8 * std::pow(1.0 / 8, 0.875)), 5}, {0.28, false, 1, 0},
+                        {0.5, false, 1, 0}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.t);
+    EXPECT_EQ(camera.stepAnimation(s.t), s.more);
+    EXPECT_NEAR(camera.zoom(), s.zoom, 1e-5);
+    EXPECT_NEAR(camera.panX(), s.panX, 1e-5);
+  }
+  camera.animateTo(4, 10, 0);
+  camera.stepAnimation(0.07);
+  const float z = camera.zoom();
+  camera.cancelAnimation();
+  EXPECT_FALSE(camera.stepAnimation(0.28));
+  EXPECT_EQ(camera.zoom(), z);
 }
 
 TEST(PreviewCamera, the_pan_keeps_a_quarter_of_the_smaller_extent_in_view) {
@@ -340,6 +370,25 @@ TEST(DevelopSeed, camera_raw_xmp_seeds_the_sliders_switches_curve_wheels_and_hsl
        }},
       {"an HSL value of no entries empties every channel", R"(crs:HeskHSLCurves="7:0,1")",
        [](const HeskDevelopState& s) { EXPECT_EQ(s.hslPoints, (std::vector<float>(6, 0.0f))); }},
+      {"the lens switch is always set, absent off; no lens keys leave the profile", R"(crs:Exposure2012="0")",
+       [](const HeskDevelopState& s) {
+         EXPECT_FALSE(s.lensEnabled);
+         EXPECT_FALSE(s.lensAuto);
+       }},
+      {"a custom lens setup keeps its profile by name and switches it on",
+       R"x(crs:LensProfileName="Adobe (Canon EF 24-105mm f/4L IS USM)" crs:LensProfileSetup="CUSTOM" crs:LensProfileEnable="1")x",
+       [](const HeskDevelopState& s) {
+         EXPECT_FALSE(s.lensAuto);
+         EXPECT_EQ(s.lensProfileName, "Adobe (Canon EF 24-105mm f/4L IS USM)");
+         EXPECT_TRUE(s.lensEnabled);
+       }},
+      {"lens defaults are automatic, a name without a setup too",
+       R"(crs:LensProfileName="Some lens" crs:LensProfileSetup="LensDefaults")",
+       [](const HeskDevelopState& s) {
+         EXPECT_TRUE(s.lensAuto);
+         EXPECT_EQ(s.lensProfileName, "");
+         EXPECT_FALSE(s.lensEnabled);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,11 +396,36 @@ TEST(DevelopSeed, camera_raw_xmp_seeds_the_sliders_switches_curve_wheels_and_hsl
     // A develop with wheels, HSL curves and both switched off before the seed.
     controls.setColorWheelsValues({0.25f});
     controls.setHSLCurvePoints({1, 0, 0.3f});
-    controls.applySettings({{"cr.wheels", 0}, {"cr.hslOn", 0}});
+    controls.applySettings({{"cr.wheels", 0}, {"cr.hslOn", 0}, {"cr.lens", 1}, {"cr.lensAuto", 0}});
     controls.applyInitialXMP(c.xmp);
     c.check(controls.state());
     EXPECT_FALSE(controls.canUndo()) << "a seed is no edit";
   }
+}
+
+TEST(ToneCurve, points_clamp_a_collapsed_curve_spans_the_range_and_only_a_bend_counts) {
+  struct Case {
+    const char* what;
+    std::vector<float> in, stored;
+    bool on;
+  };
+  const Case cases[] = {
+      {"a bend", {0, 0, 0.5f, 0.6f, 1, 1}, {0, 0, 0.5f, 0.6f, 1, 1}, true},
+      {"within 0.002 of the diagonal is no curve", {0, 0.001f, 0.5f, 0.502f, 1, 1}, {0, 0.001f, 0.5f, 0.502f, 1, 1}, false},
+      {"coordinates clamp", {-1, 0.2f, 2, 1.5f}, {0, 0.2f, 1, 1}, true},
+      {"a last x under the first + 0.02 spans 0 to 1", {0.5f, 0.3f, 0.51f, 0.7f}, {0, 0.3f, 1, 0.7f}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeskDevelopControls controls;
+    controls.setToneCurve(c.in);
+    EXPECT_EQ(controls.state().curve, c.stored);
+    EXPECT_EQ(HeskToneCurveOn(controls.state().curve), c.on);
+    EXPECT_EQ(HeskSectionModified(controls.state(), kHeskToneCurve), c.on);
+  }
+  HeskDevelopControls one;
+  one.setToneCurve({0.5f, 0.5f});
+  EXPECT_EQ(one.state().curve, (std::vector<float>{0, 0, 1, 1}));
 }
 
 TEST(StraightenLine, a_drawn_line_turns_level_or_plumb_whichever_is_nearer) {
@@ -375,7 +449,9 @@ TEST(StraightenLine, a_drawn_line_turns_level_or_plumb_whichever_is_nearer) {
     SCOPED_TRACE(c.what);
     const std::optional<double> got = HeskStraightenCorrection(c.from, c.to);
     ASSERT_EQ(got.has_value(), c.correction.has_value());
-    if (got) EXPECT_NEAR(*got, *c.correction, 1e-9);
+    if (got) {
+      EXPECT_NEAR(*got, *c.correction, 1e-9);
+    }
   }
 }
 
