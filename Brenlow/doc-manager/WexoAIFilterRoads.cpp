@@ -91,14 +91,18 @@ void WexoAIFilterRoads::openAIFilter(const std::string& featureKey) {
   runner->prepare();
 }
 
-void WexoAIFilterRoads::runRemoveObjectTool(const nlohmann::json& arguments, std::function<void(nlohmann::json)> reply) {
+void WexoAIFilterRoads::runTool(const std::string& tool, const nlohmann::json& arguments,
+                                std::function<void(nlohmann::json)> reply) {
   std::shared_ptr<skiabridge::WexoDivuzModel> model = manager_.divuz_model;
   std::shared_ptr<nuvra::WexoAIFilterHost> host = makeHost();
-  const nuvra::WexoAIRemoveObjectRequest request = nuvra::WexoAIRemoveObjectRequest::fromArguments(arguments);
-  std::thread([model, host, request, reply = std::move(reply)] {
+  std::thread([tool, arguments, model, host, reply = std::move(reply)] {
     nuvra::WexoNuvraTask task;
+    nuvra::WexoNuvraClient& client = nuvra::WexoNuvraClient::shared();
     nlohmann::json answer =
-        nuvra::WexoAIFilterRunner::runHeadlessRemoveObject(nuvra::WexoNuvraClient::shared(), model, host, request, task);
+        tool == "bq_ai_isolate_background"
+            ? nuvra::WexoAIFilterRunner::runHeadlessIsolate(client, model, host, arguments, task)
+            : nuvra::WexoAIFilterRunner::runHeadlessRemoveObject(
+                  client, model, host, nuvra::WexoAIRemoveObjectRequest::fromArguments(arguments), task);
     platform::main_queue_post([reply, answer] { reply(answer); });
   }).detach();
 }

@@ -33,9 +33,9 @@ class WexoAIFilterRoads {
   // `featureKey` is the menu row's represented object; an unknown one is
   // only logged.
   void openAIFilter(const std::string& featureKey);
-  // "bq_ai_remove_object": runs off the main thread and answers through
-  // `reply` on it.
-  void runRemoveObjectTool(const nlohmann::json& arguments, std::function<void(nlohmann::json)> reply);
+  // "bq_ai_remove_object" or "bq_ai_isolate_background": runs off the main
+  // thread and answers through `reply` on it.
+  void runTool(const std::string& tool, const nlohmann::json& arguments, std::function<void(nlohmann::json)> reply);
 
  private:
   std::shared_ptr<nuvra::WexoAIFilterHost> makeHost();

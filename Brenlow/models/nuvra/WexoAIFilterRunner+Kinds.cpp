@@ -406,6 +406,100 @@ void WexoAIFilterRunner::applyIsolatePlane(const std::string& plane, const WexoA
   }
 }
 
+std::optional<WexoNvrMaskCandidate> WexoAIFilterRunner::bestIsolateCandidate(
+    WexoNuvraTask& task, const std::vector<WexoNvrMaskCandidate>& candidates, bool preferSelection) {
+  std::optional<WexoNvrMaskCandidate> best;
+  double bestRank = 0;
+  const std::int64_t w = planeWidth(), h = planeHeight();
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const WexoNvrMaskCandidate& candidate = candidates[i];
+    double rank = candidate.score.value_or(0);
+    if (preferSelection) {
+      std::optional<std::string> bytes = inlineMask(candidate);
+      if (!bytes && candidate.url) {
+        try {
+          bytes = download(task, *candidate.url, "mask " + std::to_string(i + 1));
+        } catch (const WexoNuvraError& e) {
+          if (e.kind() == WexoNuvraError::Kind::cancelled) throw;
+        }
+      }
+      if (bytes)
+        if (const std::optional<std::string> plane = maskPlaneFromPNG(*bytes, w, h, maskPixelLimit()))
+          rank *= onMain([&] { return model_->selectionOverlapWithMaskBytes(*plane, w, h); }) + 0.25;
+    }
+    if (!best || rank > bestRank) {
+      best = candidate;
+      bestRank = rank;
+    }
+  }
+  return best;
+}
+
+nlohmann::json WexoAIFilterRunner::runHeadlessIsolate(WexoNuvraClient& client,
+                                                      std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                                      std::shared_ptr<WexoAIFilterHost> host,
+                                                      const nlohmann::json& arguments, WexoNuvraTask& task) {
+  const auto refusal = [](const std::string& error) { return nlohmann::json{{"ok", false}, {"error", error}}; };
+  const auto word = [&](const char* key) -> std::optional<std::string> {
+    if (!arguments.is_object() || !arguments.contains(key) || !arguments[key].is_string()) return std::nullopt;
+    return arguments[key].get<std::string>();
+  };
+  WexoAIIsolateRequest request;
+  if (const auto raw = word("source")) {
+    const std::optional<WexoAIIsolateSource> source = isolateSourceFromRaw(*raw);
+    if (!source) return refusal("bq_ai_isolate_background: unknown source '" + *raw + "'.");
+    request.source = *source;
+  }
+  if (const auto raw = word("output")) {
+    const std::optional<WexoAIIsolateOutput> output = isolateOutputFromRaw(*raw);
+    if (!output) return refusal("bq_ai_isolate_background: unknown output '" + *raw + "'.");
+    request.output = *output;
+  }
+  if (const auto raw = word("combine")) {
+    bool known = false;
+    for (const WexoDivuzCombineInfo& row : divuzCombines())
+      if (*raw == row.raw) request.combine = row.combine, known = true;
+    if (!known) return refusal("bq_ai_isolate_background: unknown combine '" + *raw + "'.");
+  }
+  request.prompt = word("prompt").value_or("");
+  if (arguments.is_object() && arguments.contains("refine") && arguments["refine"].is_boolean())
+    request.refine = arguments["refine"].get<bool>();
+  if (arguments.is_object() && arguments.contains("invert") && arguments["invert"].is_boolean())
+    request.invert = arguments["invert"].get<bool>();
+  if (const std::optional<std::int64_t> radius = intArgument(arguments, "radius")) request.radius = *radius;
+  client.restoreSessionIfNeeded(task);
+  if (!client.uid()) return refusal(client.lastError().value_or("Nuvra is not connected on this computer."));
+  auto runner = std::make_shared<WexoAIFilterRunner>(WexoAIFilterKind::isolateBackground, client, model, host);
+  try {
+    const std::string assetId = client.ensureUploadedAsset(task, *model);
+    std::string plane;
+    if (request.source == WexoAIIsolateSource::automatic) {
+      plane = runner->automaticIsolatePlane(task, assetId);
+    } else {
+      const std::vector<WexoNvrMaskCandidate> candidates = runner->isolateCandidates(task, assetId, request);
+      const std::optional<WexoNvrMaskCandidate> best =
+          runner->bestIsolateCandidate(task, candidates, request.source == WexoAIIsolateSource::selection);
+      if (!best) fail(kMaskGone);
+      plane = runner->maskPlaneFor(task, *best, assetId);
+    }
+    checkCancelled(task);
+    return onMain([&] {
+      runner->applyIsolatePlane(plane, request);
+      if (host->refreshUndoTitles) host->refreshUndoTitles();
+      if (host->debugLog) host->debugLog("filter", "Isolate Background — Nuvra (headless)");
+      return nlohmann::json{{"ok", true},
+                            {"step", "Isolate Background"},
+                            {"source", rawOf(request.source)},
+                            {"output", rawOf(request.output)},
+                            {"active_layer_id", model->activeLayerId()},
+                            {"undo_label", model->undoLabel()}};
+    });
+  } catch (const std::exception& error) {
+    platform::log(platform::LogLevel::Err, "", std::string("[Nuvra] bq_ai_isolate_background: ") + error.what());
+    return refusal(error.what());
+  }
+}
+
 // ---- Remove Object ----
 
 WexoAIRemoveObjectRequest WexoAIRemoveObjectRequest::fromArguments(const nlohmann::json& arguments) {
@@ -562,7 +656,7 @@ nlohmann::json WexoAIFilterRunner::runHeadlessRemoveObject(WexoNuvraClient& clie
     return refusal("bq_ai_remove_object needs a selection — what is selected is what gets painted out. Make one "
                    "with bq_select first.");
   client.restoreSessionIfNeeded(task);
-  if (!client.uid()) return refusal(client.lastError().value_or("Nuvra is not connected on this Mac."));
+  if (!client.uid()) return refusal(client.lastError().value_or("Nuvra is not connected on this computer."));
   const std::int64_t passes = std::clamp<std::int64_t>(request.passes, 1, 3);
   std::optional<std::string> mask;
   nlohmann::json layers = nlohmann::json::array();

@@ -102,6 +102,12 @@ class WexoAIFilterRunner : public std::enable_shared_from_this<WexoAIFilterRunne
                                                 std::shared_ptr<WexoAIFilterHost> host,
                                                 const WexoAIRemoveObjectRequest& request, WexoNuvraTask& task);
 
+  // The headless Isolate Background of the MCP tool: the arguments
+  // "source", "prompt", "refine", "radius", "invert", "output", "combine".
+  static nlohmann::json runHeadlessIsolate(WexoNuvraClient& client, std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                           std::shared_ptr<WexoAIFilterHost> host, const nlohmann::json& arguments,
+                                           WexoNuvraTask& task);
+
   // Runs `f` on the main thread and waits for it (at once when called there).
   template <class F>
   static auto onMain(F&& f) -> decltype(f());
@@ -145,6 +151,11 @@ class WexoAIFilterRunner : public std::enable_shared_from_this<WexoAIFilterRunne
                                                       const WexoAIIsolateRequest& request);
   std::string maskPlaneFor(WexoNuvraTask& task, const WexoNvrMaskCandidate& candidate, const std::string& assetId);
   void applyIsolatePlane(const std::string& plane, const WexoAIIsolateRequest& request);
+  // The highest rank (score, times overlap + 0.25 with `preferSelection`);
+  // the first of equal ranks; none for an empty list.
+  std::optional<WexoNvrMaskCandidate> bestIsolateCandidate(WexoNuvraTask& task,
+                                                           const std::vector<WexoNvrMaskCandidate>& candidates,
+                                                           bool preferSelection);
 
   struct PassResult {
     std::string maskPNG;

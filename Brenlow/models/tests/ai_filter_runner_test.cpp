@@ -643,6 +643,39 @@ TEST_F(AIFilterRunnerTest, headless_remove_object_answers_its_record) {
   EXPECT_EQ(WexoAIRemoveObjectRequest::fromArguments({{"passes", 0}}).passes, 1);
 }
 
+TEST_F(AIFilterRunnerTest, headless_isolate_picks_the_best_candidate_and_applies_it) {
+  std::string error;
+  ASSERT_TRUE(model->selectRect({10, 3, 20, 20}, 0, 0, false, &error)) << error;
+  fake.files["far.png"] = mask_png(40, 30, 0, 0, 12, 30);
+  fake.files["near.png"] = mask_png(40, 30, 10, 3, 30, 23);
+  fake.segment = {{"candidates",
+                   {{{"maskId", "far"}, {"score", 0.9}, {"url", fake.url("far.png")}},
+                    {{"maskId", "near"}, {"score", 0.6}, {"url", fake.url("near.png")}}}}};
+  json answer;
+  std::atomic<bool> finished{false};
+  WexoNuvraTask task;
+  const auto run = [&](json args) {
+    finished = false;
+    std::thread worker([&, args] {
+      answer = WexoAIFilterRunner::runHeadlessIsolate(*client, model, host, args, task);
+      finished = true;
+    });
+    ASSERT_TRUE(platform::run_main_queue_until([&] { return finished.load(); }, std::chrono::seconds(10)));
+    worker.join();
+  };
+  run(json{{"source", "selection"}, {"output", "selection"}, {"combine", "replace"}});
+  EXPECT_EQ(answer["ok"], true) << answer.dump();
+  EXPECT_EQ(answer["undo_label"], "Isolate Background");
+  EXPECT_EQ(model->selectionBounds(), (skiabridge::WexoDivuzRect{10, 3, 20, 20}));
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0]["tool"], "bq_ai_isolate_background");
+  run(json{{"source", "somewhere"}});
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_EQ(answer["error"], "bq_ai_isolate_background: unknown source 'somewhere'.");
+  run(json{{"source", "text"}, {"prompt", " \n "}});
+  EXPECT_EQ(answer["error"], "Describe what to isolate first.");
+}
+
 TEST_F(AIFilterRunnerTest, generative_variants_are_offered_and_the_pick_placed) {
   fake.files["v0.png"] = solid_png(40, 30, 10, 0, 0);
   fake.files["v1.png"] = solid_png(40, 30, 20, 0, 0);
