@@ -76,8 +76,8 @@ TEST(MainMenuModel, no_chord_is_held_by_two_items_that_can_be_enabled_at_once) {
 TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chords) {
   std::vector<std::string> titles;
   for (const WexoMenuBarMenu& menu : main_menu_model()) titles.push_back(menu.title);
-  EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Mode", "Image", "Layer", "Select", "Filter", "View",
-                                              "Window", "Help"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Mode", "Image", "Layer", "Select", "Filter", "Type",
+                                              "View", "Window", "Help"}));
   std::map<std::string, const WexoMenuBarItem*> by_path;
   for (const WexoMenuBarEntry& entry : menu_bar_entries(main_menu_model())) by_path[entry.path] = entry.item;
   ASSERT_TRUE(by_path.count("Image ▸ Posterize…"));
