@@ -1,6 +1,6 @@
-// Liquify on a 6000 x 4000 RGB layer: committing a warped mesh (the filter's
-// remap, plane by plane as the filter driver runs it, and the kernel on the
-// three planes at once) against libvips' mapim with the same field handed over as its index image, in the same
+// Liquify on a 6000 x 4000 RGB layer: committing a warped mesh (the whole
+// History step through the filter driver, and the kernel alone plane by
+// plane and on the three planes at once) against libvips' mapim with the same field handed over as its index image, in the same
 // run; one 1500 px Forward Warp dab on a 4,000,000-node mesh; and one
 // preview frame of a 2560 x 1440 view of the warped picture (the window's
 // CPU renderer, one sample per view pixel, beside the picture-resolution
@@ -18,7 +18,9 @@
 
 #include "bench/raster-engine/adjustment_bench.h"
 #include "bench/raster-engine/remap_index.h"
+#include "raster-engine/filters/apply_filter.h"
 #include "raster-engine/kernels/displacement_preview.h"
+#include "raster-engine/kernels/liquify_mesh_file.h"
 #include "raster-engine/kernels/liquify_mesh.h"
 #include "raster-engine/kernels/remap.h"
 #include "testing/peak_memory.h"
@@ -85,8 +87,21 @@ Files& files() {
   return f;
 }
 
-// OK into the pixels: the mesh's field remaps each of the layer's planes.
+// OK into the pixels as the window commits it: the mesh text decoded, the
+// layer's planes remapped together and the History step made.
 void BM_Korvi_LiquifyCommit(benchmark::State& state) {
+  photodoc::filters::FilterArgs args;
+  args.strings["mesh"] = lq::mesh_to_base64(picture_mesh());
+  korvi::bench::time_adjustment(
+      state, 8,
+      [&](photodoc::DivuzDocument& doc, photodoc::History& history, std::uint64_t id) {
+        return photodoc::filters::apply_filter(doc, history, id, "liquify", args, nullptr);
+      },
+      1);
+}
+
+// The kernel alone, one plane after another, for comparison.
+void BM_Korvi_LiquifyKernelPlaneByPlane(benchmark::State& state) {
   const lq::Mesh& mesh = picture_mesh();
   auto doc = korvi::bench::make_picture_document(8);
   const photodoc::PixelLayer& layer = *doc->background_layer();
@@ -216,7 +231,8 @@ void BM_Korvi_LiquifyPreviewPicturePixels(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Korvi_LiquifyCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Korvi_LiquifyCommit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Korvi_LiquifyKernelPlaneByPlane)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Korvi_LiquifyKernelThreePlanes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Vips_MapimLiquify)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Korvi_LiquifyDab)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

@@ -42,6 +42,37 @@ class Sampler {
     }
   }
 
+  // sample() with the common case, bilinear taps under repeated edges, read
+  // straight from clamped indices (the same taps, the same arithmetic).
+  Rgba sample_point(float qx, float qy) const {
+    if (params_.sampling != PreviewSampling::bilinear || params_.edge != PreviewEdge::repeat ||
+        !std::isfinite(qx) || !std::isfinite(qy) || std::fabs(qx) > 1e9f || std::fabs(qy) > 1e9f)
+      return sample(qx, qy);
+    const float tx = qx - 0.5f, ty = qy - 0.5f;
+    const float ix = std::floor(tx), iy = std::floor(ty);
+    const float fx = tx - ix, fy = ty - iy;
+    const auto clamp_to = [](float v, std::int32_t n) {
+      return static_cast<std::int64_t>(std::clamp(v, 0.0f, static_cast<float>(n - 1)));
+    };
+    const std::int64_t c0 = clamp_to(ix, p_.cols), c1 = clamp_to(ix + 1, p_.cols);
+    const std::int64_t r0 = clamp_to(iy, p_.rows), r1 = clamp_to(iy + 1, p_.rows);
+    const std::uint8_t* row0 = p_.data + r0 * p_.stride;
+    const std::uint8_t* row1 = p_.data + r1 * p_.stride;
+    const std::uint8_t* a = row0 + 4 * c0;
+    const std::uint8_t* b = row0 + 4 * c1;
+    const std::uint8_t* c = row1 + 4 * c0;
+    const std::uint8_t* d = row1 + 4 * c1;
+    // A transparent texel's colour reads as 0, as fetch() reads it.
+    const float ka = a[3] ? 1.0f : 0.0f, kb = b[3] ? 1.0f : 0.0f, kc = c[3] ? 1.0f : 0.0f, kd = d[3] ? 1.0f : 0.0f;
+    Rgba out;
+    for (int k = 0; k < 4; ++k) {
+      const float va = a[k] * ka, vb = b[k] * kb, vc = c[k] * kc, vd = d[k] * kd;
+      const float top = va + (vb - va) * fx, bottom = vc + (vd - vc) * fx;
+      out.v[k] = top + (bottom - top) * fy;
+    }
+    return out;
+  }
+
   Rgba sample(float qx, float qy) const {
     if (params_.sampling == PreviewSampling::nearest) return texel(std::floor(qx) + 0.5f, std::floor(qy) + 0.5f);
     const float tx = qx - 0.5f, ty = qy - 0.5f;
@@ -92,7 +123,7 @@ inline void shade(const Sampler& sampler, const DisplacementField& field, const 
   if (field) field(px, py, &dx, &dy);
   // A field that is not a number leaves the pixel in place.
   if (!std::isfinite(dx) || !std::isfinite(dy)) dx = dy = 0;
-  const Rgba v = sampler.sample(px + dx * params.scale, py + dy * params.scale);
+  const Rgba v = sampler.sample_point(px + dx * params.scale, py + dy * params.scale);
   const float alpha = keep > 0 ? v.v[3] + (sampler.fetch(px, py).v[3] - v.v[3]) * keep : v.v[3];
   const float a = std::clamp(alpha, 0.0f, 255.0f) / 255.0f;
   for (int k = 0; k < 3; ++k) o[k] = to_byte(std::clamp(v.v[k], 0.0f, 255.0f) / 255.0f * a);
