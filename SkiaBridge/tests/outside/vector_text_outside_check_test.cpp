@@ -264,9 +264,12 @@ TEST(VectorTextOutside, character_options_draw_hb_shape_s_glyphs) {
   } cases[] = {
       {"ligatures", "Linux Libertine O", kLibertine, "office first Th ct sp st", {{"liga", 0}, {"dlig", 1}},
        {"--features=-liga,+dlig"}, nullptr},
-      {"right to left", "Amiri", kAmiri, "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85",
+      // The closing mark goes to the left end only in a right-to-left line.
+      {"right to left", "Amiri", kAmiri, "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85!",
        {{"direction", "rtl"}}, {"--direction=rtl"}, nullptr},
-      {"hindi digits", "Amiri", kAmiri, "0123456789", {{"digits", "hindi"}}, {},
+      // A number runs left to right in either direction; hb-shape alone
+      // would guess right to left from the digits' script.
+      {"hindi digits", "Amiri", kAmiri, "0123456789", {{"digits", "hindi"}}, {"--direction=ltr"},
        "\xD9\xA0\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4\xD9\xA5\xD9\xA6\xD9\xA7\xD9\xA8\xD9\xA9"},
   };
   korvi::testing::TempDir dir;
