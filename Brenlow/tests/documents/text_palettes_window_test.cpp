@@ -66,7 +66,7 @@ const char* kDocument =
     "<text data-wexo-nid=\"point\" x=\"20\" y=\"40\" font-family=\"DejaVu Sans\" font-size=\"24\">AVfi 123 Point text</text>"
     "<rect id=\"frame\" data-wexo-nid=\"frame\" x=\"20\" y=\"80\" width=\"200\" height=\"100\" fill=\"none\" "
     "data-wexo-area-text=\"#area\"/>"
-    "<text id=\"area\" data-wexo-nid=\"area\" data-wexo-area-shape=\"#frame\" font-family=\"DejaVu Sans\" font-size=\"14\">"
+    "<text id=\"area\" data-wexo-nid=\"area\" data-wexo-area-shape=\"#frame\" data-wexo-area=\"200,100\" font-family=\"DejaVu Sans\" font-size=\"14\">"
     "AVfi 123 area text that wraps inside its frame over several lines of words</text>"
     "<path id=\"curve\" data-wexo-nid=\"curve\" d=\"M20 250 Q200 180 380 250\" fill=\"none\" stroke=\"#000\"/>"
     "<text data-wexo-nid=\"onpath\" font-family=\"DejaVu Sans\" font-size=\"18\"><textPath xlink:href=\"#curve\">"
@@ -210,9 +210,7 @@ TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind
     std::function<void(WexoCharacterPaletteView&)> act;
     std::function<bool(const WexoTextAttrs&)> holds;
     // The kinds of text whose drawing is checked: text on a path draws no
-    // decorations and no horizontal scale yet, and the area text here, with
-    // no frame size, is not laid out in its frame but drawn as one line at
-    // the origin, mostly above the picture.
+    // decorations and no horizontal scale yet, and area text no strike line.
     std::vector<std::string> drawnOn = {"point", "area", "onpath"};
   } cases[] = {
       {"underline", [](auto& v) { v.toggleButton(WexoCharacterToggle::underline)->click(); },
@@ -227,7 +225,7 @@ TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind
       {"hscale", [](auto& v) { type(v.scaleBox(false), "150"); },
        [](const WexoTextAttrs& a) { return a.hscale == 150; }, {"point", "area"}},
       {"baseline", [](auto& v) { type(v.baselineBox(), "-2.5"); },
-       [](const WexoTextAttrs& a) { return a.baseline == -2.5; }, {"point", "onpath"}},
+       [](const WexoTextAttrs& a) { return a.baseline == -2.5; }},
       {"kerning", [](auto& v) { v.kerningPopup()->activated(1); }, [](const WexoTextAttrs& a) { return !a.kerningAuto; }},
       {"rtl", [](auto& v) { v.directionButton(true)->click(); },
        [](const WexoTextAttrs& a) { return a.direction == "rtl"; }},
@@ -237,7 +235,7 @@ TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind
       {"dlig", [](auto& v) { v.ligatureBox(true)->click(); }, [](const WexoTextAttrs& a) { return a.dlig && a.liga; },
        {}},
       {"liga off", [](auto& v) { v.ligatureBox(false)->click(); }, [](const WexoTextAttrs& a) { return !a.liga; },
-       {"point", "onpath"}},
+       {"point", "area", "onpath"}},
   };
   for (const char* nid : {"point", "area", "onpath"}) {
     select(nid);
