@@ -108,6 +108,15 @@ void type(WexoNumberBoxWidget* box, const char* text) {
   box->model().focusLost();
 }
 
+// Typing into a focused line edit with keys, then Return.
+void typeKeys(QLineEdit* field, const char* text) {
+  field->setFocus();
+  run_events_for(20ms);
+  field->selectAll();
+  QTest::keyClicks(field, text);
+  QTest::keyClick(field, Qt::Key_Return);
+}
+
 class TextPalettesWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -275,12 +284,7 @@ TEST_F(TextPalettesWindow, size_leading_and_bold_go_through_the_engine_as_single
   ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 1; }, 2000ms));
   EXPECT_DOUBLE_EQ(WexoTextAttrs(engine().textAttributesForPalette()).size, 18);
 
-  QLineEdit* leading = view.leadingField();
-  leading->setFocus();
-  run_events_for(20ms);
-  leading->selectAll();
-  QTest::keyClicks(leading, "30");
-  QTest::keyClick(leading, Qt::Key_Return);
+  typeKeys(view.leadingField(), "30");
   ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 2; }, 2000ms));
   const WexoTextAttrs led(engine().textAttributesForPalette());
   EXPECT_FALSE(led.leadingAuto);
@@ -390,15 +394,7 @@ TEST_F(TextPalettesWindow, area_text_made_by_the_type_tool_reflows_after_each_pa
        // More lines at the same leading: the bands run together, the story
        // reaches lower, and it still fits the frame's width.
        [&](const AreaInk& a) { return a.box[3] - base.box[3] >= 15 && a.box[2] <= fx + fw; }},
-      {"leading",
-       [&] {
-         QLineEdit* leading = chars.leadingField();
-         leading->setFocus();
-         run_events_for(20ms);
-         leading->selectAll();
-         QTest::keyClicks(leading, "40");
-         QTest::keyClick(leading, Qt::Key_Return);
-       },
+      {"leading", [&] { typeKeys(chars.leadingField(), "40"); },
        [&](const AreaInk& a) {
          return a.lines == base.lines && a.box[3] - base.box[3] >= (base.lines - 1) * 20 - 4;
        }},
