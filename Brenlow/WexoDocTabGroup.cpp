@@ -11,9 +11,12 @@
 #include <cmath>
 
 #include "Brenlow/Document.h"
+#include "Brenlow/ViewController.h"
+#include "Brenlow/WexoDocumentTabBarController.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/views/WexoDocumentTabBarView.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
@@ -230,10 +233,23 @@ bool WexoDocTabGroup::join(Document* document, QWidget* window) {
     make_solo(document);
     return false;
   }
+  Document* showing = target->front;
+  if (!showing) {
+    std::vector<Document*> live = target->live_documents();
+    showing = live.empty() ? nullptr : live.front();
+  }
+  const QWidget* showing_window = main_window(showing);
   target->frame = frame;
   target->add(document);
   target->front = document;
   window->setGeometry(frame);
+  // The group's frame may be one asked for before the window manager fitted
+  // a maximised window to the screen; a new member of such a group is
+  // maximised too, so the window manager fits it the same way instead of
+  // taking that frame for its client area.
+  if (showing_window && showing_window->isMaximized()) {
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+  }
   return true;
 }
 
@@ -394,6 +410,37 @@ QRect WexoDocTabGroup::tear_off_frame(const QWidget* window, const QRect& source
   if (y < visible.y()) y = visible.y();
   if (y + height > visible.y() + visible.height()) y = visible.y() + visible.height() - height;
   return QRect(x, y, width, height);
+}
+
+std::shared_ptr<WexoDocTabGroup> WexoDocTabGroup::drop_target(const std::shared_ptr<WexoDocTabGroup>& source,
+                                                              const QPoint& point) {
+  QWidget* under = nullptr;
+  for (QWidget* window : windows_front_to_back()) {
+    if (window->isVisible() && window->frameGeometry().contains(point)) {
+      under = window;
+      break;
+    }
+  }
+  Document* document = document_for(under);
+  std::shared_ptr<WexoDocTabGroup> group = group_of(document);
+  if (!group || group == source) return nullptr;
+  const ViewController* content = ViewController::of(under);
+  const QWidget* strip = content && content->tab_bar ? content->tab_bar->bar() : nullptr;
+  if (!strip || !strip->isVisible() || !QRect(strip->mapToGlobal(QPoint(0, 0)), strip->size()).contains(point)) {
+    return nullptr;
+  }
+  return group;
+}
+
+void WexoDocTabGroup::tear_off_or_join(Document* document, const QPoint& point) {
+  prune();
+  std::shared_ptr<WexoDocTabGroup> source = group_of(document);
+  if (!source) return;
+  if (std::shared_ptr<WexoDocTabGroup> target = drop_target(source, point)) {
+    move(document, target);
+  } else {
+    tear_off(document, point);
+  }
 }
 
 void WexoDocTabGroup::tear_off(Document* document, const QPoint& point) {

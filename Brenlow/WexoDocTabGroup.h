@@ -55,6 +55,14 @@ class WexoDocTabGroup {
   static void leave(Document* document);
   static std::vector<Document*> members(Document* document);
   static void move(Document* document, const std::shared_ptr<WexoDocTabGroup>& target);
+  // The group whose window's tab strip holds `point`, found on the first
+  // visible window under it front to back; none over any other part of a
+  // window, over a window without a document or over `source` itself.
+  static std::shared_ptr<WexoDocTabGroup> drop_target(const std::shared_ptr<WexoDocTabGroup>& source,
+                                                      const QPoint& point);
+  // A tab released outside its own strip joins the strip it was dropped on,
+  // else starts a window of its own at `point` (screen coordinates).
+  static void tear_off_or_join(Document* document, const QPoint& point);
   static void tear_off(Document* document, const QPoint& point);
   static QRect tear_off_frame(const QWidget* window, const QRect& source, const QPoint& point);
   static void move_to_new_window(Document* document);

@@ -85,7 +85,7 @@ WexoDocumentTabBarController::WexoDocumentTabBarController(Document* owner, QWid
   delegate.didTearOffIdentifier = [](const std::string& identifier, double x, double y) {
     const QPoint point(static_cast<int>(x), static_cast<int>(y));
     platform::main_queue_post([identifier, point] {
-      if (Document* document = tab_document(identifier)) WexoDocTabGroup::tear_off(document, point);
+      if (Document* document = tab_document(identifier)) WexoDocTabGroup::tear_off_or_join(document, point);
     });
   };
   delegate.canMoveToNewWindowIdentifier = [](const std::string& identifier) {

@@ -27,6 +27,7 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoOpenAsRoad.h"
+#include "Brenlow/doc-manager/WexoArtworkExportRoads.h"
 #include "Brenlow/doc-manager/WexoExportRoads.h"
 #include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
 #include "Brenlow/doc-manager/WexoRasterExportRoads.h"
@@ -449,28 +450,44 @@ const std::map<std::string_view, Handler>& handlers() {
                            WexoDocManager* c = document_controller(w);
                            return c && c->export_roads().canExportPdf();
                          }};
-    // A raster window's copies; a vector window's PNG, TIFF and PSD roads
-    // are not built, so the rows stay off there.
-    struct RasterExport {
+    // A raster window's copies, a vector window's artwork exports.
+    struct ImageExport {
       const char* action;
-      void (*run)(WexoRasterExportRoads&);
+      void (*raster)(WexoRasterExportRoads&);
+      void (*artwork)(WexoArtworkExportRoads&);
     };
-    static constexpr RasterExport kRasterExports[] = {
-        {"x_export_png", [](WexoRasterExportRoads& r) { r.exportImage(true); }},
-        {"x_export_tiff", [](WexoRasterExportRoads& r) { r.exportImage(false); }},
-        {"x_export_psd", [](WexoRasterExportRoads& r) { r.exportPsd(); }},
+    static constexpr ImageExport kImageExports[] = {
+        {"x_export_png", [](WexoRasterExportRoads& r) { r.exportImage(true); },
+         [](WexoArtworkExportRoads& r) { r.exportRaster(true); }},
+        {"x_export_tiff", [](WexoRasterExportRoads& r) { r.exportImage(false); },
+         [](WexoArtworkExportRoads& r) { r.exportRaster(false); }},
+        {"x_export_psd", [](WexoRasterExportRoads& r) { r.exportPsd(); },
+         [](WexoArtworkExportRoads& r) { r.exportPsd(); }},
     };
-    for (const RasterExport& row : kRasterExports) {
-      auto* run = row.run;
-      t[row.action] = {[run](WexoMenuBuilder&, const auto&, QWidget* w) {
-                         if (WexoDocManager* c = document_controller(w); c && c->raster_export_roads().canExport())
-                           run(c->raster_export_roads());
+    for (const ImageExport& row : kImageExports) {
+      auto* raster = row.raster;
+      auto* artwork = row.artwork;
+      t[row.action] = {[raster, artwork](WexoMenuBuilder&, const auto&, QWidget* w) {
+                         WexoDocManager* c = document_controller(w);
+                         if (!c) return;
+                         if (c->raster_export_roads().canExport())
+                           raster(c->raster_export_roads());
+                         else if (c->artwork_export_roads().canExport())
+                           artwork(c->artwork_export_roads());
                        },
                        [](const auto&, QWidget* w) {
                          WexoDocManager* c = document_controller(w);
-                         return c && c->raster_export_roads().canExport();
+                         return c && (c->raster_export_roads().canExport() || c->artwork_export_roads().canExport());
                        }};
     }
+    // Type ▸ Create Outlines: enabled while the selection holds text.
+    t["x_create_outlines"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                if (WexoDocManager* c = document_controller(w)) c->artwork_export_roads().createOutlines();
+                              },
+                              [](const auto&, QWidget* w) {
+                                WexoDocManager* c = document_controller(w);
+                                return c && c->artwork_export_roads().canExport() && c->selection_includes_text();
+                              }};
     t["x_export_as"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                           WexoDocManager* c = document_controller(w);
                           if (!c) return;

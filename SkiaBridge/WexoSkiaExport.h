@@ -28,6 +28,11 @@ class WexoSkiaExport {
   // The same picture with transparency flattened onto opaque white.
   static std::optional<Bytes> pngDataForSVGOnWhite(const std::string& svg, double dpi,
                                                    const std::string& base_dir = {}, std::string* error = nullptr);
+  // Straight 8-bit RGBA rows of the picture (width × 4 bytes apart), the
+  // pixels PNG and TIFF are made of.
+  static std::optional<Bytes> rgbaForSVG(const std::string& svg, double dpi, std::int32_t* width,
+                                         std::int32_t* height, const std::string& base_dir = {},
+                                         std::string* error = nullptr);
   // The dpi goes into the resolution tags too.
   static std::optional<Bytes> tiffDataForSVG(const std::string& svg, double dpi, const std::string& base_dir = {},
                                              std::string* error = nullptr);

@@ -92,7 +92,7 @@ std::optional<skiabridge::WexoPoint> WexoPaletteManager::anchoredOrigin(const st
   if (!screen) screen = wexo_main_screen();
   if (!screen) return std::nullopt;
   const WexoRect frame = window_frame(p);
-  const WexoRect& v = screen->visible;
+  const WexoRect v = paletteArea(screen->visible, window);
   if (name == "Tools") return skiabridge::WexoPoint{v.minX() + 16, v.maxY() - 16 - frame.height};
   QWidget* document = window ? window : wexo_main_window();
   if (document && window_frame(document).width >= 932) {
@@ -179,7 +179,7 @@ void WexoPaletteManager::runCanonicalPass() {
     const WexoPaletteSlot slot = wexo_palette_slot(entry.name);
     std::optional<skiabridge::WexoPoint> origin;
     if (slot.group != WexoPaletteSlotGroup::anchored) {
-      origin = canonical_origin(slot, tools, control, occupied, frame.size(), *visible);
+      origin = canonical_origin(slot, tools, control, occupied, frame.size(), paletteArea(*visible, nullptr));
     }
     if (origin) {
       set_window_origin(p, *origin);
@@ -194,16 +194,17 @@ void WexoPaletteManager::runCanonicalPass() {
 void WexoPaletteManager::tileAwayFromOverlap(WexoPalettePanel* p, const std::string& name) {
   if (!p || !p->isVisible() || defaults_.get_bool(palette_user_placed_key(name), false)) return;
   const WexoRect frame = window_frame(p);
-  const std::optional<WexoRect> visible = screenForFrame(frame, nullptr);
-  if (!visible) return;
+  const std::optional<WexoRect> screen = screenForFrame(frame, nullptr);
+  if (!screen) return;
   const std::vector<WexoRect> others = visiblePaletteFrames(p);
   if (others.empty() || max_overlap_ratio(frame, others) < kTileOverlapLimit) return;
+  const WexoRect area = paletteArea(*screen, nullptr);
   const WexoPaletteSlot slot = wexo_palette_slot(name);
   std::optional<skiabridge::WexoPoint> origin;
   if (slot.group != WexoPaletteSlotGroup::anchored) {
-    origin = canonical_origin(slot, shownFrame("Tools"), shownFrame("Control Palette"), others, frame.size(), *visible);
+    origin = canonical_origin(slot, shownFrame("Tools"), shownFrame("Control Palette"), others, frame.size(), area);
   }
-  if (!origin) origin = tile_grid_origin(wexo_palette_default_edge(name), frame, others, *visible);
+  if (!origin) origin = tile_grid_origin(wexo_palette_default_edge(name), frame, others, area);
   if (!origin || (std::fabs(origin->x - frame.x) <= 0.5 && std::fabs(origin->y - frame.y) <= 0.5)) return;
   set_window_origin(p, *origin);
   defaults_.set(palette_frame_key(name), rect_string(window_frame(p)));

@@ -32,6 +32,8 @@
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoHistoryPaletteView.h"
 #include "Brenlow/palettes/WexoTransformPaletteView.h"
+#include "Brenlow/palettes/WexoCharacterPaletteView.h"
+#include "Brenlow/palettes/WexoParagraphPaletteView.h"
 #include "Brenlow/palettes/WexoLayersPaletteFaces.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
@@ -39,7 +41,11 @@
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
+#include "Brenlow/views/WexoDocumentTabBarView.h"
+#include "Brenlow/ViewController.h"
+#include "Brenlow/WexoDocumentTabBarController.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
+#include "Brenlow/windowing/WexoAppFrontmostGate.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
 #include "Brenlow/windowing/screen_geometry.h"
 #include "Brenlow/windowing/text_focus.h"
@@ -113,6 +119,23 @@ WexoRect placement_frame(QWidget* window) {
     return design_rect_from_qt(QRect(content->mapToGlobal(QPoint(0, 0)), content->size()));
   }
   return window_frame(window);
+}
+
+// Where the window's drawing area begins: under the tab strip when it
+// shows, else under the menu bar. Measured from the client area's place as
+// the widget knows it, the place attached palettes follow, so a move the
+// window system reports later carries both alike.
+std::optional<WexoWindowChrome> window_chrome(QWidget* window) {
+  if (!window || !window->isWindow()) return std::nullopt;
+  int below_chrome = 0;
+  if (auto* main = qobject_cast<QMainWindow*>(window); main && main->centralWidget()) {
+    below_chrome = main->centralWidget()->mapTo(window, QPoint(0, 0)).y();
+  }
+  const ViewController* content = ViewController::of(window);
+  const QWidget* strip = content && content->tab_bar ? content->tab_bar->bar() : nullptr;
+  if (strip && strip->isVisibleTo(window)) below_chrome = strip->mapTo(window, QPoint(0, strip->height())).y();
+  const QPoint top_left = window->geometry().topLeft() + QPoint(0, below_chrome);
+  return WexoWindowChrome{window_frame(window), design_point_from_qt(top_left).y};
 }
 
 std::optional<WexoScreen> screen_for_placement(QWidget* reference) {
@@ -251,6 +274,10 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoHistoryPaletteView(*this);
   } else if (name == "Transform") {
     content = new WexoTransformPaletteView(*this);
+  } else if (name == "Character") {
+    content = new WexoCharacterPaletteView(*this);
+  } else if (name == "Paragraph") {
+    content = new WexoParagraphPaletteView(*this);
   } else if (name == "Scripts") {
     content = new WexoScriptsPaletteView(*this);
   } else if (name == "AI Script Console") {
@@ -335,7 +362,7 @@ void WexoPaletteManager::place_at_edge(WexoPalettePanel* panel, const std::strin
   const WexoRect frame = window_frame(panel);
   std::optional<WexoRect> document;
   if (reference) document = placement_frame(reference);
-  const WexoRect area = palette_edge_area(screen->visible, document, frame.size());
+  const WexoRect area = palette_edge_area(paletteArea(screen->visible, reference), document, frame.size());
   set_window_origin(panel, palette_edge_origin(wexo_palette_creation_edge(name), frame.size(), area));
 }
 
@@ -376,9 +403,11 @@ void WexoPaletteManager::showPalette(const std::string& name, QWidget* window) {
   platform::main_queue_post([this, weak, name, weak_reference] {
     if (weak && current_manager() == this) settleAfterShow(weak, name, weak_reference);
   });
+  // The store writes these with its other changes (at once, or after its
+  // write-behind interval and at quit); a flush here would write and sync
+  // the file once per palette, which made Tab over a dozen palettes slow.
   defaults_.set(palette_visible_key(name), true);
   if (name == "Control Palette") defaults_.set("WexoOptionsBarUserClosed", false);
-  defaults_.flush();
   on_show(name);
 }
 
@@ -425,7 +454,6 @@ void WexoPaletteManager::hidePaletteAndPersist(const std::string& name) {
   p->order_out();
   WexoChildWindows::shared().remove_child(p);
   defaults_.set(palette_visible_key(name), false);
-  defaults_.flush();
 }
 
 void WexoPaletteManager::togglePalette(const std::string& name) {
@@ -572,6 +600,10 @@ std::optional<WexoRect> WexoPaletteManager::screenForFrame(const WexoRect& frame
   return std::nullopt;
 }
 
+WexoRect WexoPaletteManager::paletteArea(const WexoRect& visible, QWidget* reference) const {
+  return palette_area_below_chrome(visible, window_chrome(documentWindow(reference)));
+}
+
 void WexoPaletteManager::keepOnScreen(QWidget* window, QWidget* relativeTo) {
   if (!window) return;
   const WexoRect frame = window_frame(window);
@@ -654,7 +686,22 @@ void WexoPaletteManager::setActiveDoc(const std::shared_ptr<WexoDocManager>& doc
   // The Color Proof menu and the hover preview follow the active window.
   WexoColorProofRoad::publish(doc.get());
   for (const auto& follower : followers_) follower(doc);
+  stepOffWindowChrome(documentWindow(nullptr));
   attachVisiblePalettes(nullptr);
+}
+
+void WexoPaletteManager::stepOffWindowChrome(QWidget* document) {
+  // Until it is on screen a window's place is only the one asked for; it is
+  // measured again when it becomes key.
+  if (!document || !document->windowHandle() || !document->windowHandle()->isExposed()) return;
+  const std::optional<WexoWindowChrome> chrome = window_chrome(document);
+  if (!chrome) return;
+  for (WexoPalettePanel* p : allPalettePanels()) {
+    const std::string name = p->title();
+    const bool shown = p->isVisible() || WexoAppFrontmostGate::isDeferred(p);
+    if (name.empty() || !shown || defaults_.get_bool(palette_user_placed_key(name), false)) continue;
+    if (covers_window_chrome(window_frame(p), *chrome)) placeAtDefault(p, name, document);
+  }
 }
 
 bool WexoPaletteManager::resyncActiveDocument(const std::string&, const WexoDocManager* excluding) {
@@ -741,6 +788,8 @@ void WexoPaletteManager::windowDidBecomeKey(QWidget* window) {
     cancelOrphanedFilePanel(current_file_panel_);
   }
   if (window->isVisible()) resyncActiveDocument("didBecomeKey");
+  // The window may have come forward before the window manager placed it.
+  if (window == documentWindow(nullptr)) stepOffWindowChrome(window);
 }
 
 void WexoPaletteManager::windowDidResignKey(QWidget* window) {

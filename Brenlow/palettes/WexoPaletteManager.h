@@ -106,6 +106,10 @@ class WexoPaletteManager : public QObject, public WexoObservableObject {
   // The visible frame of the screen `frame` covers most, else of the
   // fallback window's screen, else of the main screen.
   static std::optional<WexoRect> screenForFrame(const WexoRect& frame, QWidget* fallback);
+  // `visible` less the chrome of the document window (`documentWindow` of
+  // `reference`) where that chrome heads the screen: default places are
+  // measured in it, so palettes never cover the window's menus or tabs.
+  WexoRect paletteArea(const WexoRect& visible, QWidget* reference) const;
   void keepOnScreen(QWidget* window, QWidget* relativeTo);
   void applyControlPaletteWidth(WexoPalettePanel* panel, QWidget* relativeTo);
   void markUserPlaced(QWidget* window);
@@ -122,6 +126,10 @@ class WexoPaletteManager : public QObject, public WexoObservableObject {
   bool resyncActiveDocument(const std::string& reason, const WexoDocManager* excluding = nullptr);
   void handKeyboardToDocument();
   void attachVisiblePalettes(QWidget* fallback = nullptr);
+  // Palettes placed by default before `document` came forward (the start-up
+  // restore runs before any window opens) go back to their default places
+  // when they cover its title row, menus or tabs; user-placed ones stay.
+  void stepOffWindowChrome(QWidget* document);
   void applicationDidResignActive();
   void applicationDidBecomeActive();
   const std::vector<std::string>& hiddenForDeactivate() const { return hidden_for_deactivate_; }

@@ -42,7 +42,7 @@ void WexoChildWindows::add_child(QWidget* parent, QWidget* child) {
   auto [it, made] = by_parent_.try_emplace(parent);
   if (made) {
     it->second.parent = parent;
-    it->second.last_pos = parent->pos();
+    it->second.last_pos = parent->geometry().topLeft();
     parent->installEventFilter(this);
     connect(parent, &QObject::destroyed, this, [this](QObject* gone) { forget_parent(gone); });
   }
@@ -105,10 +105,13 @@ bool WexoChildWindows::eventFilter(QObject* watched, QEvent* event) {
   auto it = by_parent_.find(watched);
   if (it != by_parent_.end() && it->second.parent) {
     if (event->type() == QEvent::Move) {
-      const QPoint now = it->second.parent->pos();
+      const QPoint now = it->second.parent->geometry().topLeft();
       const QPoint delta = now - it->second.last_pos;
       it->second.last_pos = now;
-      if (!delta.isNull()) {
+      // Before the window is on screen its moves are the window manager
+      // placing it, not the window moving away from its children.
+      const QWindow* handle = it->second.parent->windowHandle();
+      if (!delta.isNull() && handle && handle->isExposed()) {
         for (const QPointer<QWidget>& child : it->second.children) {
           if (child && child->isVisible()) child->move(child->pos() + delta);
         }

@@ -38,7 +38,10 @@ class WexoChildWindows : public QObject {
 
   struct Entry {
     QPointer<QWidget> parent;
-    // Where the parent stood at its last move; children follow the difference.
+    // Where the parent's client area stood at its last move; children follow
+    // the difference once the parent is on screen. The outer frame's corner
+    // would also jump when the window manager's decorations become known,
+    // which is no move.
     QPoint last_pos;
     std::vector<QPointer<QWidget>> children;
   };

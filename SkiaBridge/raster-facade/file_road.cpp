@@ -644,6 +644,7 @@ bool FileRoad::openTIFFAtPath(const std::string& path, std::string* error) {
   const double start = platform::now_ms();
   std::string message;
   phototiff::TiffReadExtras extras;
+  extras.copy_photoshop_layers = false;  // the road keeps only that the file had them
   std::unique_ptr<photodoc::DivuzDocument> document = phototiff::read_tiff_file(path, &message, &extras);
   platform::perf_log("open: read_divuz_tiff " + platform::perf_ms(platform::now_ms() - start) + " ms  rss " +
                      platform::format_fixed(platform::resident_megabytes(), 0) + " MB");
@@ -668,6 +669,7 @@ bool FileRoad::openTIFFData(const std::string& data, std::string* error) {
   platform::PerfScope scope("open: openTIFFData TOTAL");
   std::string message;
   phototiff::TiffReadExtras extras;
+  extras.copy_photoshop_layers = false;
   std::unique_ptr<photodoc::DivuzDocument> document = phototiff::read_divuz_tiff_bytes(
       reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &message, &extras);
   if (!document)

@@ -130,6 +130,9 @@ std::vector<WexoMenuBarItem> file_menu() {
   return v;
 }
 
+// The vector window's text commands.
+std::vector<WexoMenuBarItem> type_menu() { return {item("Create Outlines", "x_create_outlines", "o", shift | cmd)}; }
+
 std::vector<WexoMenuBarItem> select_submenu() {
   std::vector<WexoMenuBarItem> v;
   auto row = [](const char* title, const char* key, unsigned modifiers, const char* id) {
@@ -424,6 +427,7 @@ const std::vector<WexoMenuBarMenu>& main_menu_model() {
         {"Layer", rows_menu(raster_layer_rows())},
         {"Select", rows_menu(raster_select_rows())},
         {"Filter", filter_menu()},
+        {"Type", type_menu()},
         {"View", view_menu()},
         {"Window", window_menu()},
         {"Help", help_menu()},

@@ -101,6 +101,24 @@ skiabridge::WexoPoint fit_into(skiabridge::WexoPoint o, WexoSize s, const WexoRe
   return {x, y};
 }
 
+WexoRect palette_area_below_chrome(const WexoRect& visible, const std::optional<WexoWindowChrome>& chrome) {
+  if (!chrome) return visible;
+  const WexoRect& frame = chrome->frame;
+  const bool across = frame.maxX() > visible.minX() && frame.minX() < visible.maxX();
+  const bool upper_half = frame.maxY() > visible.midY();
+  const double top = chrome->content_top;
+  if (!across || !upper_half || top >= visible.maxY() || top - visible.minY() < 280) return visible;
+  return {visible.x, visible.y, visible.width, top - visible.minY()};
+}
+
+bool covers_window_chrome(const WexoRect& palette, const WexoWindowChrome& chrome) {
+  const WexoRect& frame = chrome.frame;
+  const WexoRect band{frame.x, chrome.content_top, frame.width, frame.maxY() - chrome.content_top};
+  if (!(band.width > 0 && band.height > 0)) return false;
+  const WexoRect common = palette.intersection(band);
+  return common.width > 0 && common.height > 0;
+}
+
 WexoRect palette_edge_area(const WexoRect& visible, const std::optional<WexoRect>& document_frame, WexoSize size) {
   WexoRect area = visible;
   if (!document_frame) return area;

@@ -50,6 +50,24 @@ double max_overlap_ratio(const WexoRect& frame, std::span<const WexoRect> others
 // the area keeps its top at the area's top, a wider one starts at its left.
 skiabridge::WexoPoint fit_into(skiabridge::WexoPoint origin, WexoSize size, const WexoRect& area);
 
+// A document window's outer frame and the height below which its drawing
+// area begins: the window manager's title row, the window's menu bar and its
+// tab strip lie between the two.
+struct WexoWindowChrome {
+  WexoRect frame;
+  double content_top = 0;
+};
+
+// The part of `visible` that default palette places are measured in. Menus
+// sit inside each window here, not at the top of the screen, so the area ends
+// under the chrome of a document window whose top lies in the upper half of
+// the screen; the whole visible frame when the chrome is elsewhere or would
+// leave less than 280 points.
+WexoRect palette_area_below_chrome(const WexoRect& visible, const std::optional<WexoWindowChrome>& chrome);
+// The palette shares a part of positive width and height with the window's
+// title row, menu bar or tab strip.
+bool covers_window_chrome(const WexoRect& palette, const WexoWindowChrome& chrome);
+
 // The area a new palette is placed in: the screen's visible frame, or the
 // document window's part of it when that part is larger than 360 × 280,
 // per direction where the palette fits.

@@ -146,6 +146,47 @@ TEST(WindowPlacement, new_palettes_go_16_points_in_from_their_edge) {
   }
 }
 
+TEST(WindowPlacement, default_places_stay_under_the_document_windows_menus_and_tabs) {
+  const WexoRect visible{0, 0, 1600, 1000};
+  struct Case {
+    const char* name;
+    WexoRect visible;
+    std::optional<WexoWindowChrome> chrome;
+    WexoRect area;
+  } cases[] = {
+      {"no document window", visible, std::nullopt, visible},
+      {"maximised window", visible, WexoWindowChrome{{0, 0, 1600, 1000}, 936}, {0, 0, 1600, 936}},
+      {"window lower down, top in the upper half", visible, WexoWindowChrome{{200, 100, 800, 700}, 736},
+       {0, 0, 1600, 736}},
+      {"window narrower than the screen", visible, WexoWindowChrome{{0, 0, 900, 1000}, 936}, {0, 0, 1600, 936}},
+      {"window in the lower half", visible, WexoWindowChrome{{200, 0, 800, 450}, 386}, visible},
+      {"window on another screen", visible, WexoWindowChrome{{1700, 0, 800, 900}, 836}, visible},
+      {"chrome above the screen", visible, WexoWindowChrome{{0, 0, 1600, 1100}, 1010}, visible},
+      {"too little room left", {0, 0, 1600, 300}, WexoWindowChrome{{0, 0, 1600, 300}, 250}, {0, 0, 1600, 300}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(palette_area_below_chrome(c.visible, c.chrome), c.area) << c.name;
+  // Tools, at its top-left place, starts 16 points under the tab strip.
+  const WexoRect area = palette_area_below_chrome(visible, WexoWindowChrome{{0, 0, 1600, 1000}, 936});
+  EXPECT_EQ(palette_edge_origin(WexoPaletteEdge::topLeft, {200, 152}, area), (skiabridge::WexoPoint{16, 768}));
+}
+
+TEST(WindowPlacement, a_palette_over_the_title_row_menus_or_tabs_covers_the_chrome) {
+  const WexoWindowChrome chrome{{0, 0, 1600, 1000}, 936};
+  struct Case {
+    const char* name;
+    WexoRect palette;
+    bool covers;
+  } cases[] = {
+      {"at the screen's top left", {16, 832, 200, 152}, true},
+      {"one point into the tab strip", {16, 785, 200, 152}, true},
+      {"flush under the tab strip", {16, 784, 200, 152}, false},
+      {"beside the window", {1600, 900, 200, 100}, false},
+      {"above the window", {16, 1000, 200, 100}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(covers_window_chrome(c.palette, chrome), c.covers) << c.name;
+  EXPECT_FALSE(covers_window_chrome({16, 832, 200, 152}, {{0, 0, 1600, 1000}, 1000})) << "no chrome";
+}
+
 TEST(WindowPlacement, a_new_palette_steps_away_from_palettes_it_covers) {
   const WexoRect visible{0, 0, 1440, 900};
   const std::vector<WexoRect> others{{500, 500, 200, 300}};

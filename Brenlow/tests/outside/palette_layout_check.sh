@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Outside check of the palette layout and the document window's chrome:
-# under Xvfb with openbox, Korvi opens a PNG that PIL wrote with Swatches and
-# Layers stored as shown. xdotool must find Swatches 16 points from the
+# under Xvfb with openbox, Korvi opens a PNG that PIL wrote with Tools,
+# Swatches and Layers stored as shown. xdotool must find Swatches 16 points from the
 # screen's right and top edges with Layers flush under it; a palette moved
 # by xdotool must have its new frame stored (read with jq); a damaged stored
 # workspace must be set aside while the readable one stays; "150 %" typed in
@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 korvi=${1:-$root/build/test/Brenlow/Korvi}
 shots=${2:-}
-for tool in xvfb-run openbox xdotool xrandr jq import; do
+for tool in xvfb-run openbox xdotool xwininfo xrandr jq import; do
   command -v "$tool" >/dev/null || { echo "palette_layout_check: skipped, $tool is missing" >&2; exit 0; }
 done
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "palette_layout_check: skipped, PIL is missing" >&2; exit 0; }
@@ -30,7 +30,7 @@ im.save(sys.argv[1])
 PY
 mkdir -p "$work/xdg/config/Korvi"
 cat >"$work/xdg/config/Korvi/defaults.json" <<'JSON'
-{"WexoPaletteVisible.Tools": false, "WexoPaletteVisible.Swatches": true, "WexoPaletteVisible.Layers": true,
+{"WexoPaletteVisible.Tools": true, "WexoPaletteVisible.Swatches": true, "WexoPaletteVisible.Layers": true,
  "WexoPaletteWorkspaces": [{"name": "Broken", "palettes": {"Layers": {"frame": "{{1, 2}, {3, 4}}"}}},
                            {"name": "Kept", "palettes": {"Layers": {"visible": true}}}]}
 JSON
@@ -49,9 +49,12 @@ sleep 3
 geometry() { xdotool search --name "^$1\$" | head -1 | xargs -r xdotool getwindowgeometry --shell | tr '\n' ' '; }
 echo "swatches $(geometry Swatches)" >>"$work/out.txt"
 echo "layers $(geometry Layers)" >>"$work/out.txt"
+echo "tools $(geometry Tools)" >>"$work/out.txt"
 import -window root "$work/start.png"
 win=$(xdotool search --onlyvisible --name "photo.png @" | head -1)
 echo "window $(xdotool getwindowgeometry --shell "$win" | tr "\n" " ")" >>"$work/out.txt"
+# xdotool counts a decorated window's frame offset twice under openbox.
+echo "client TOP=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left Y: *//p')" >>"$work/out.txt"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # The zoom field sits at the left end of the status row, at the bottom of
 # the window or of the screen, whichever is higher.
@@ -83,8 +86,14 @@ status=0
 field() { sed -n "s/^$1 .*$2=\([0-9-]*\).*/\1/p" "$work/out.txt"; }
 sx=$(field swatches X) sy=$(field swatches Y) sw=$(field swatches WIDTH) sh=$(field swatches HEIGHT)
 lx=$(field layers X) ly=$(field layers Y) lw=$(field layers WIDTH)
-[[ -n "$sx" && $((sx + sw)) -eq 1584 && "$sy" -eq 16 ]] ||
-  { echo "palette_layout_check: Swatches is not 16 points from the right and top" >&2; status=1; }
+tx=$(field tools X) ty=$(field tools Y) top=$(field client TOP)
+# Between the client area's top and the palettes: the menu bar and the
+# 26-point tab strip (45 to 60 points), then the 16-point inset.
+chrome=$((${sy:-0} - 16 - ${top:-0}))
+[[ -n "$sx" && -n "$top" && $((sx + sw)) -eq 1584 && $chrome -ge 45 && $chrome -le 60 ]] ||
+  { echo "palette_layout_check: Swatches is not 16 points from the right and under the window's tabs ($sy, client $top)" >&2; status=1; }
+[[ -n "$tx" && "$tx" -eq 16 && "$ty" -eq "$sy" ]] ||
+  { echo "palette_layout_check: Tools is not 16 points in at the level of Swatches ($tx, $ty)" >&2; status=1; }
 [[ -n "$lx" && $((lx + lw)) -eq 1584 && "$ly" -eq $((sy + sh)) ]] ||
   { echo "palette_layout_check: Layers is not flush under Swatches" >&2; status=1; }
 grep -q "^title .* @ 150%" "$work/out.txt" || { echo "palette_layout_check: typing 150 % did not zoom to 150" >&2; status=1; }

@@ -157,6 +157,82 @@ TEST_F(DocumentWindowChrome, the_strip_lists_the_group_and_rebuilds_once_per_tur
   }
 }
 
+TEST_F(DocumentWindowChrome, a_tab_dropped_on_another_strip_joins_it_and_elsewhere_starts_a_window) {
+  WexoNewDocumentController documents;
+  std::vector<Document*> docs;
+  for (int i = 0; i < 3; ++i) {
+    docs.push_back(open_document(QRect(10, 10, 380, 300)));
+    documents.addDocument(docs.back());
+    settle();
+  }
+  Document* a = docs[0];
+  Document* b = docs[1];
+  Document* c = docs[2];
+  ASSERT_EQ(WexoDocTabGroup::group_of(a), WexoDocTabGroup::group_of(c));
+  // Released over empty screen: a window of its own there.
+  WexoDocTabGroup::tear_off_or_join(c, QPoint(600, 450));
+  for (int i = 0; i < 4; ++i) settle();
+  ASSERT_NE(WexoDocTabGroup::group_of(c), WexoDocTabGroup::group_of(a));
+  QWidget* c_window = c->windowController();
+  EXPECT_TRUE(c_window->geometry().contains(QPoint(600, 450 + 20)));
+  const QWidget* strip = content(c)->tab_bar->bar();
+  ASSERT_TRUE(strip->isVisible());
+  const QPoint on_strip = strip->mapToGlobal(strip->rect().center());
+  const QPoint on_canvas = content(c)->skia_view->mapToGlobal(content(c)->skia_view->rect().center());
+  ASSERT_FALSE(QRect(strip->mapToGlobal(QPoint(0, 0)), strip->size()).contains(on_canvas));
+
+  // Over that window's canvas rather than its strip: no join.
+  EXPECT_EQ(WexoDocTabGroup::drop_target(WexoDocTabGroup::group_of(b), on_canvas), nullptr);
+  // Over its strip: the tab joins that group and leaves its own.
+  EXPECT_EQ(WexoDocTabGroup::drop_target(WexoDocTabGroup::group_of(b), on_strip), WexoDocTabGroup::group_of(c));
+  WexoDocTabGroup::tear_off_or_join(b, on_strip);
+  for (int i = 0; i < 4; ++i) settle();
+  EXPECT_EQ(WexoDocTabGroup::group_of(b), WexoDocTabGroup::group_of(c));
+  EXPECT_EQ(WexoDocTabGroup::members(a), std::vector<Document*>{a});
+  EXPECT_EQ(WexoDocTabGroup::group_of(c)->front, b);
+  // Over its own group's strip: nothing to join, so a window of its own.
+  EXPECT_EQ(WexoDocTabGroup::drop_target(WexoDocTabGroup::group_of(b), on_strip), nullptr);
+  WexoDocTabGroup::tear_off_or_join(b, on_strip);
+  for (int i = 0; i < 4; ++i) settle();
+  EXPECT_NE(WexoDocTabGroup::group_of(b), WexoDocTabGroup::group_of(c));
+  EXPECT_NE(WexoDocTabGroup::group_of(b), WexoDocTabGroup::group_of(a));
+  for (Document* doc : docs) {
+    documents.removeDocument(doc);
+    doc->on_close = nullptr;
+  }
+}
+
+// The group's frame can be the one asked for before the window manager
+// fitted the first, maximised window; a joining window taking it as its
+// client area would put its title row off the screen.
+TEST_F(DocumentWindowChrome, a_window_joining_a_maximised_group_is_maximised) {
+  WexoNewDocumentController documents;
+  Document* first = open_document(QRect(10, 10, 380, 300));
+  documents.addDocument(first);
+  auto join = [&] {
+    auto* doc = new Document();
+    doc->makeWindowControllers();
+    docs_.emplace_back(doc);
+    documents.addDocument(doc);
+    EXPECT_TRUE(doc->tab_group_owns_frame);
+    return doc;
+  };
+  first->windowController()->setWindowState(Qt::WindowMaximized);
+  settle();
+  Document* second = join();
+  EXPECT_TRUE(second->windowController()->windowState() & Qt::WindowMaximized);
+  // A window joining a group whose window is not maximised is not.
+  first->windowController()->setWindowState(Qt::WindowNoState);
+  second->windowController()->setWindowState(Qt::WindowNoState);
+  settle();
+  Document* third = join();
+  EXPECT_FALSE(third->windowController()->windowState() & Qt::WindowMaximized);
+  for (Document* doc : {first, second, third}) {
+    documents.removeDocument(doc);
+    doc->on_close = nullptr;
+  }
+}
+
 }  // namespace
 
 }  // namespace brenlow

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/ViewController.h"
+#include "Brenlow/WexoDocumentTabBarController.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/palette_catalogue.h"
 #include "Brenlow/models/palettes/palette_workspaces.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/tests/palette_fixture.h"
+#include "Brenlow/views/WexoDocumentTabBarView.h"
 #include "Brenlow/windowing/screen_geometry.h"
 
 namespace brenlow {
@@ -69,6 +72,48 @@ TEST_F(PaletteLayout, tools_goes_to_the_top_left_and_column_palettes_share_the_n
   EXPECT_DOUBLE_EQ(frame_of("Tools").minX(), v.minX() + 16);
   EXPECT_DOUBLE_EQ(frame_of("Tools").maxY(), v.maxY() - 16);
   EXPECT_EQ(frame_of("Swatches").width, frame_of("Layers").width);
+}
+
+// The start-up restore places palettes before any window opens; a document
+// window at the top of the screen then has its menus and tabs under Tools and
+// Swatches unless they step down under its chrome.
+TEST_F(PaletteLayout, palettes_step_under_the_menus_and_tabs_of_a_document_window_at_the_top) {
+  manager_->showPalette("Tools");
+  manager_->showPalette("Swatches");
+  manager_->showPalette("Info");
+  settle_placement();
+  const WexoRect v = visible();
+  ASSERT_DOUBLE_EQ(frame_of("Tools").maxY(), v.maxY() - 16);
+  // Info, dragged by the user between them over where the window's menus
+  // will be, stays.
+  set_window_origin(manager_->panel("Info"), {frame_of("Tools").maxX() + 20, v.maxY() - 8 - frame_of("Info").height});
+  manager_->markUserPlaced(manager_->panel("Info"));
+  const WexoRect info = frame_of("Info");
+
+  // A window low on the screen leaves them where they are.
+  const QRect available = qt_rect_from_design(v);
+  open_document(QRect(available.x() + 100, available.y() + available.height() - 300, 600, 250));
+  settle_placement();
+  EXPECT_DOUBLE_EQ(frame_of("Tools").maxY(), v.maxY() - 16);
+
+  Document* doc = open_document(QRect(available.x(), available.y(), available.width() - 40, available.height() - 80));
+  settle_placement();
+  QMainWindow* window = doc->windowController();
+  const ViewController* content = ViewController::of(window);
+  ASSERT_TRUE(content && content->tab_bar);
+  const QWidget* strip = content->tab_bar->bar();
+  const double content_top = strip->isVisible()
+                                 ? design_point_from_qt(strip->mapToGlobal(QPoint(0, strip->height()))).y
+                                 : design_point_from_qt(window->centralWidget()->mapToGlobal(QPoint(0, 0))).y;
+  ASSERT_LT(content_top, window_frame(window).maxY());
+  EXPECT_DOUBLE_EQ(frame_of("Tools").maxY(), content_top - 16);
+  EXPECT_DOUBLE_EQ(frame_of("Tools").minX(), v.minX() + 16);
+  EXPECT_DOUBLE_EQ(frame_of("Swatches").maxY(), frame_of("Tools").maxY());
+  EXPECT_DOUBLE_EQ(frame_of("Swatches").maxX(), v.maxX() - 16);
+  EXPECT_EQ(frame_of("Info"), info);
+  // The new places are stored, still not as placed by the user.
+  EXPECT_EQ(rect_from_string(defaults_->get_string(palette_frame_key("Tools"), "")), frame_of("Tools"));
+  EXPECT_FALSE(defaults_->contains(palette_user_placed_key("Swatches")));
 }
 
 TEST_F(PaletteLayout, a_saved_frame_is_kept_and_a_user_placed_palette_is_not_tiled) {
