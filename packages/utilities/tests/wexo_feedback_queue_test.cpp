@@ -141,10 +141,6 @@ TEST_F(Outbox, reports_enqueued_offline_wait_and_go_out_in_order_when_the_networ
 // not move between them or steps back, and after a report an earlier launch
 // left in the folder. The ids are picked so their text sorts otherwise.
 TEST_F(Outbox, delivery_follows_enqueue_order_within_one_millisecond_and_when_the_clock_steps_back) {
-  auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now_.time_since_epoch()).count();
-  std::string earlier = std::to_string(now_ms - 1);
-  write_report(std::string(15 - earlier.size(), '0') + earlier + "-500-ffffffff.json",
-               R"({"id":500,"enqueuedAt":1,"attempts":0,"payload":{"type":"feedback","message":"left by an earlier launch"}})");
   struct Step {
     long long clock_offset_ms;
     double id;
@@ -153,6 +149,11 @@ TEST_F(Outbox, delivery_follows_enqueue_order_within_one_millisecond_and_when_th
   queue_->start();
   network_(false);
   settle();
+  // Written once offline, so the first pass of the start cannot send it early.
+  auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now_.time_since_epoch()).count();
+  std::string earlier = std::to_string(now_ms - 1);
+  write_report(std::string(15 - earlier.size(), '0') + earlier + "-500-ffffffff.json",
+               R"({"id":500,"enqueuedAt":1,"attempts":0,"payload":{"type":"feedback","message":"left by an earlier launch"}})");
   const auto start = now_;
   for (const Step& step : steps) {
     now_ = start + std::chrono::milliseconds(step.clock_offset_ms);
