@@ -4,6 +4,7 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoAIFilterDialog.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
