@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -66,6 +67,16 @@ bool allocate_floats(std::vector<float>& out, std::int32_t width, std::int32_t h
     return false;
   }
   return true;
+}
+
+// Squared distances of width × height, left unset: the transform writes
+// every value, its bands touching the pages first.
+std::unique_ptr<std::int32_t[]> allocate_squared(std::int32_t width, std::int32_t height) {
+  try {
+    return std::make_unique_for_overwrite<std::int32_t[]>(std::size_t(std::uint64_t(width) * std::uint64_t(height)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 std::int64_t round_half_away(double v) { return static_cast<std::int64_t>(std::round(v)); }
@@ -296,16 +307,17 @@ bool dilate_mask(const std::uint8_t* source, std::int32_t width, std::int32_t he
   if (radius == 0 || !box) return true;
   const Box rect = widen(*box, radius, width, height);
   const std::int32_t rw = rect.width(), rh = rect.height();
-  std::vector<float> distance;
-  if (!allocate_floats(distance, rw, rh)) return refuse(error, "dilate_mask: out of memory");
+  // Squared distances are exact integers: no roots, no float plane.
+  const std::unique_ptr<std::int32_t[]> squared = allocate_squared(rw, rh);
+  if (!squared) return refuse(error, "dilate_mask: out of memory");
   // Where the planes are one, the copy above changed nothing, so the
   // destination still holds the source bytes the transform reads.
   const std::uint8_t* area = destination + rect.top * destination_stride + rect.left;
-  if (!distance_transform_rows(area, rw, rh, destination_stride, 128, false, distance.data(), error)) return false;
-  const float reach = static_cast<float>(radius) + 0.0001f;
+  if (!distance_transform(area, rw, rh, destination_stride, 128, false, squared.get(), error)) return false;
+  const std::int32_t reach = radius * radius;
   platform::parallel_for(0, rh, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
-      const float* d = distance.data() + std::size_t(y) * rw;
+      const std::int32_t* d = squared.get() + std::size_t(y) * rw;
       std::uint8_t* row = destination + (rect.top + y) * destination_stride + rect.left;
       for (std::int32_t x = 0; x < rw; ++x) row[x] = d[x] <= reach ? std::uint8_t(255) : row[x];
     }
@@ -328,29 +340,34 @@ bool feather_patch_rgba(std::uint8_t* rgba, std::int32_t width, std::int32_t hei
   rect.right = std::min(box->right - 1 + radius + 2, width);
   rect.bottom = std::min(box->bottom - 1 + radius + 2, height);
   const std::int32_t rw = rect.width(), rh = rect.height();
-  std::vector<float> distance;
   std::vector<std::uint8_t> alpha;
   try {
     alpha.resize(std::size_t(std::uint64_t(rw) * std::uint64_t(rh)));
   } catch (const std::bad_alloc&) {
     return refuse(error, "feather_patch_rgba: out of memory");
   }
-  if (!allocate_floats(distance, rw, rh)) return refuse(error, "feather_patch_rgba: out of memory");
-  for (std::int32_t y = 0; y < rh; ++y) {
-    const std::uint8_t* row = rgba + (rect.top + y) * stride + 4 * rect.left;
-    std::uint8_t* a = alpha.data() + std::size_t(y) * rw;
-    for (std::int32_t x = 0; x < rw; ++x) a[x] = row[4 * x + 3];
-  }
-  if (!distance_transform_rows(alpha.data(), rw, rh, rw, 1, true, distance.data(), error)) return false;
-  const float r = static_cast<float>(radius);
+  const std::unique_ptr<std::int32_t[]> squared = allocate_squared(rw, rh);
+  if (!squared) return refuse(error, "feather_patch_rgba: out of memory");
   platform::parallel_for(0, rh, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
-      const float* d = distance.data() + std::size_t(y) * rw;
+      const std::uint8_t* row = rgba + (rect.top + y) * stride + 4 * rect.left;
+      std::uint8_t* a = alpha.data() + std::size_t(y) * rw;
+      for (std::int32_t x = 0; x < rw; ++x) a[x] = row[4 * x + 3];
+    }
+  }, 16);
+  if (!distance_transform(alpha.data(), rw, rh, rw, 1, true, squared.get(), error)) return false;
+  const float r = static_cast<float>(radius);
+  // Only pixels nearer than radius + 0.5 change; the root is taken there.
+  const std::int32_t fade = (radius + 1) * (radius + 1);
+  platform::parallel_for(0, rh, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const std::int32_t* d = squared.get() + std::size_t(y) * rw;
       std::uint8_t* row = rgba + (rect.top + y) * stride + 4 * rect.left;
       for (std::int32_t x = 0; x < rw; ++x) {
         std::uint8_t* p = row + 4 * x;
-        if (p[3] == 0) continue;
-        const float f = std::clamp((d[x] - 0.5f) / r, 0.0f, 1.0f);
+        if (p[3] == 0 || d[x] >= fade) continue;
+        const float distance = static_cast<float>(std::sqrt(static_cast<double>(d[x])));
+        const float f = std::clamp((distance - 0.5f) / r, 0.0f, 1.0f);
         if (f >= 1.0f) continue;
         for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(std::lround(f * float(p[k])));
       }

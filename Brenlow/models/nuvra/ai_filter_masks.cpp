@@ -155,8 +155,11 @@ bool stretchGrey(const std::vector<std::uint8_t>& grey, std::int32_t sw, std::in
       plane = stretchPass(plane, sw, sh, ay, false, height);
       plane = stretchPass(plane, sw, height, ax, true, width);
     }
-    for (std::size_t i = 0; i < plane.size(); ++i)
-      out[i] = static_cast<char>(static_cast<std::uint8_t>(std::lround(plane[i])));
+    platform::parallel_for(0, static_cast<int>(height), [&](int begin, int end) {
+      const std::size_t last = std::size_t(end) * std::size_t(width);
+      for (std::size_t i = std::size_t(begin) * std::size_t(width); i < last; ++i)
+        out[i] = static_cast<char>(static_cast<std::uint8_t>(std::lround(plane[i])));
+    }, 16);
   } catch (const std::bad_alloc&) {
     return false;
   }

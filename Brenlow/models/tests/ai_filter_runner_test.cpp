@@ -9,6 +9,7 @@
 #include <cmath>
 #include <thread>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
@@ -572,6 +573,38 @@ TEST_F(AIFilterRunnerTest, decompose_places_the_largest_first_inside_one_group) 
   }
   // Bottom first: the last placed (the boxless one) is on top.
   EXPECT_EQ(reds, (std::vector<std::string>{"Decompose #1", "Decompose #2", "Decompose #3", "Decompose #4"}));
+
+  // psd-tools reads the same stack back from the saved document, bottom
+  // first, groups indented; only its absence skips this.
+  if (!std::filesystem::exists("/usr/bin/python3") ||
+      !korvi::testing::run_program({"/usr/bin/python3", "-c", "import psd_tools"}))
+    return;
+  std::string expected;
+  std::function<void(const photodoc::LayerList&, int)> walk =
+      [&](const photodoc::LayerList& layers, int depth) {
+        for (const auto& layer : layers) {
+          expected += std::string(std::size_t(depth) * 2, ' ') + layer->name + "\n";
+          if (layer->is_group()) walk(static_cast<const photodoc::GroupLayer&>(*layer).children, depth + 1);
+        }
+      };
+  walk(doc.layers.roots, 0);
+  std::string error, read;
+  const std::filesystem::path psd = dir / "decomposed.psd";
+  ASSERT_TRUE(model->writePSDToURL(psd, false, &error)) << error;
+  ASSERT_TRUE(korvi::testing::run_program_output({"/usr/bin/python3", "-c",
+                                                  "import sys\nfrom psd_tools import PSDImage\n"
+                                                  "def walk(layers, depth):\n"
+                                                  "    for l in layers:\n"
+                                                  "        print('  ' * depth + l.name)\n"
+                                                  "        if l.is_group(): walk(l, depth + 1)\n"
+                                                  "walk(PSDImage.open(sys.argv[1]), 0)\n",
+                                                  psd.string()},
+                                                 &read, {}, &error))
+      << error;
+  EXPECT_NE(expected.find("Decompose\n  Decompose #1\n  Decompose #2\n  Decompose #3\n  Decompose #4\n"),
+            std::string::npos)
+      << expected;
+  EXPECT_EQ(read, expected);
 }
 
 TEST_F(AIFilterRunnerTest, remove_object_passes_and_the_headless_tool) {
