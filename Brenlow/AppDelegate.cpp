@@ -29,7 +29,11 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
 #include "Brenlow/windowing/WexoTextPredictions.h"
+#include "Brenlow/feedback/feedback_codecs.h"
 #include "Brenlow/feedback_interface_facts.h"
+#include "Brenlow/models/feedback/WexoFeedbackChatVM.h"
+#include "Brenlow/models/feedback/WexoFeedbackComposerVM.h"
+#include "Brenlow/models/feedback/WexoFeedbackVideoTranscoder.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/palettes/WexoDebugPhoto.h"
@@ -187,6 +191,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     prefs.set_settings(next);
   }
   utilities::set_feedback_interface_facts(feedback_interface_facts);
+  set_feedback_application_services(feedback_application_codecs(),
+                                    [] { return WexoFeedbackVideoTranscoder::make(); });
   WexoPalettePanel::install_event_routing();
   WexoPaletteManager::shared().restoreVisibility(nullptr);
   // The first opening of Settings is fast when its window was built before.
@@ -194,6 +200,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     WexoSettingsWindowController& settings = WexoSettingsWindowController::shared();
     if (!settings.window()) settings.warmUp(settings.ensureWindow());
   });
+  // The palette's history hears every outcome, also those of reports an
+  // earlier launch left in the outbox.
+  WexoFeedbackChatVM::shared();
   utilities::WexoFeedbackQueue::shared().start();
   memory_pressure_.start(
       [] { platform::NotificationCenter::shared().post_now(platform::kMemoryPressureNotification); });

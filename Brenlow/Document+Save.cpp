@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
 
 #include "Brenlow/Document.h"
@@ -10,6 +11,7 @@
 #include "Brenlow/WexoDocTabGroup.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/doc-manager/WexoArtworkExportRoads.h"
 #include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
 #include "Brenlow/models/settings/WexoTIFFOptions.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
@@ -37,6 +39,19 @@ void log_debug(const std::string& line) { platform::log(platform::LogLevel::Debu
 const char* const kTiffType = "public.tiff";
 const char* const kPsdType = "com.adobe.photoshop-image";
 const char* const kSvgType = "public.svg-image";
+const char* const kAiType = "com.adobe.illustrator.ai-image";
+
+// The type a vector document's save writes: the typed extension decides,
+// then the panel's choice.
+std::string vector_save_type(const std::filesystem::path& url, const std::string& chosen) {
+  std::string extension = url.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".tif" || extension == ".tiff") return kTiffType;
+  if (extension == ".ai") return kAiType;
+  if (extension == ".svg") return kSvgType;
+  if (chosen == kTiffType || chosen == kAiType) return chosen;
+  return kSvgType;
+}
 
 std::string standardised(const std::filesystem::path& url) {
   std::error_code ec;
@@ -103,9 +118,15 @@ void run_vector_save(Document& document, WexoSaveOperation operation, const Docu
     document.save_vector(current, operation, finish);
     return;
   }
+  // A TIFF or Illustrator file the document was saved as takes the same road again.
+  if (operation == WexoSaveOperation::save && !current.empty() &&
+      (document.fileType() == kTiffType || document.fileType() == kAiType)) {
+    document.save_artwork(current, document.fileType(), operation, finish);
+    return;
+  }
   WexoSavePanelRequest request;
   request.operation = plain_save ? WexoSaveOperation::saveAs : operation;
-  request.types = {kSvgType};
+  request.types = {kSvgType, kTiffType, kAiType};
   request.initialType = kSvgType;
   std::string base = current.empty() ? "Untitled" : current.stem().string();
   if (operation == WexoSaveOperation::saveTo) base += " copy";
@@ -118,8 +139,13 @@ void run_vector_save(Document& document, WexoSaveOperation operation, const Docu
     return;
   }
   std::filesystem::path url = choice->url;
-  if (!url.has_extension()) url += ".svg";
-  document.save_vector(url, request.operation, finish);
+  const std::string type = vector_save_type(url, choice->type);
+  if (!url.has_extension()) url += "." + document.fileNameExtensionForType(type);
+  if (type == kSvgType) {
+    document.save_vector(url, request.operation, finish);
+  } else {
+    document.save_artwork(url, type, request.operation, finish);
+  }
 }
 
 }  // namespace
@@ -154,6 +180,30 @@ void Document::save_vector(const std::filesystem::path& url, WexoSaveOperation o
       doc_gui->skia_model->markClean();
       file_url_ = url;
       file_type_ = kSvgType;
+      updateChangeCount(WexoChangeKind::cleared);
+      refresh_window_titles();
+    }
+  }
+  if (completion) completion(result);
+}
+
+void Document::save_artwork(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,
+                            const SaveCompletion& completion) {
+  WexoArtworkExportRoads& roads = doc_gui->artwork_export_roads();
+  const WexoArtworkExportRoads::Outcome outcome = type == kAiType ? roads.saveIllustrator(url) : roads.saveTiff(url);
+  WexoSaveResult result;
+  result.cancelled = outcome.cancelled;
+  if (outcome.error) result.error = *outcome.error;
+  result.saved = outcome.done();
+  if (result.saved) {
+    log_debug("save: vector document written as " + type + " \u2192 " + url.filename().string());
+    if (operation != WexoSaveOperation::autosave && (operation != WexoSaveOperation::save || file_url_.empty())) {
+      WexoRecentDocuments::note(std::filesystem::absolute(url).lexically_normal().string());
+    }
+    if (operation != WexoSaveOperation::saveTo) {
+      doc_gui->skia_model->markClean();
+      file_url_ = url;
+      file_type_ = type;
       updateChangeCount(WexoChangeKind::cleared);
       refresh_window_titles();
     }

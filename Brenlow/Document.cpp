@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cctype>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "Brenlow/WexoAutoRecovery.h"
@@ -24,6 +27,7 @@
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
 #include "vector-engine/export/css_flattening.h"
+#include "vector-engine/export/source_svg_markers.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
@@ -165,6 +169,12 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
     if (!extension.empty()) extension.erase(0, 1);
     const auto* row = skiabridge::WexoDivuzSaveFormat::for_extension(extension);
     file_type_ = row ? row->uti : (type.empty() ? std::string("public.data") : type);
+    // Artwork reopened from its TIFF or Illustrator file saves back the same way.
+    if (!doc_gui->has_raster_document()) {
+      for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (extension == "tif" || extension == "tiff") file_type_ = "public.tiff";
+      if (extension == "ai") file_type_ = "com.adobe.illustrator.ai-image";
+    }
     // A save over the file keeps what it says about the picture.
     if (doc_gui->has_raster_document()) {
       doc_gui->divuz_model->setSourceMetadata(photodoc::read_flat_metadata(
@@ -238,6 +248,22 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
                       (sentence.empty() ? std::string("?") : sentence) + " \u2014 falling back");
   }
 
+  // A TIFF or PDF-based Illustrator file this program wrote from a vector
+  // document carries its SVG: it reopens as that document.
+  {
+    const std::string_view head(bytes);
+    std::optional<std::string> source;
+    if (head.starts_with("II*") || head.starts_with("MM\0*")) {
+      source = svgexport::tiff_embedded_source_svg(head);
+    } else if (head.starts_with("%PDF")) {
+      source = svgexport::ai_embedded_source_svg(head);
+    }
+    if (source && !source->empty()) {
+      log_debug("read(): the SVG source carried by " + name);
+      return open_vector_text(*source, name, error);
+    }
+  }
+
   // Every raster file takes the import road, which opens layered TIFF and
   // PSD files with their own readers, whoever asks.
   if (looks_like_raster_image(bytes) || has_extension(path, WexoExtensionSet::further_raster)) {
@@ -263,11 +289,18 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   }
   const std::string& text = inflated.empty() ? bytes : inflated;
   if (text.find("<svg") == std::string::npos) return fail("This file is neither an image nor an SVG/PDF page.");
+  return open_vector_text(text, name, error);
+}
+
+bool Document::open_vector_text(const std::string& text, const std::string& name, std::string* error) {
   WexoSkiaEngine& engine = doc_gui->native_engine();
   // The scene reads presentation attributes only: files from other programs
   // style by sheets (classes, ids), so apply them before the master is built.
   std::string flattened = svgexport::flatten_css(text).text;
-  if (!engine.bootMaster(flattened)) return fail("Could not read this SVG document.");
+  if (!engine.bootMaster(flattened)) {
+    platform::set_error(error, "Could not read this SVG document.");
+    return false;
+  }
   engine.applyPreferencesToMaster();
   doc_gui->vector_base_dir = reading_url ? reading_url->parent_path().string() : std::string();
   svg_string = std::move(flattened);

@@ -125,6 +125,13 @@ class Document : public QObject {
   // A vector document's save: the engine's save text, written atomically;
   // nothing is written when the engine has no text to give.
   void save_vector(const std::filesystem::path& url, WexoSaveOperation operation, const SaveCompletion& completion);
+  // A vector document saved as TIFF ("public.tiff") or as a PDF-based
+  // Illustrator file ("com.adobe.illustrator.ai-image"): the artwork with
+  // its SVG appended, so that the file reopens as this document.
+  // Boots the vector master from SVG text (style sheets applied first).
+  bool open_vector_text(const std::string& text, const std::string& name, std::string* error);
+  void save_artwork(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,
+                    const SaveCompletion& completion);
   // Writes a copy the document does not take (a layered TIFF unless the
   // typed name names another format); ends as cancelled.
   void save_a_copy(const SaveCompletion& completion);

@@ -1,4 +1,5 @@
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoArtworkExportRoads.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
@@ -95,6 +96,7 @@ WexoDocManager::WexoDocManager()
       layer_roads_(std::make_unique<WexoLayerRoads>(*this)),
       print_roads_(std::make_unique<WexoPrintRoads>(*this)),
       export_roads_(std::make_unique<WexoExportRoads>(*this)),
+      artwork_export_roads_(std::make_unique<WexoArtworkExportRoads>(*this)),
       mcp_tool_roads_(std::make_unique<WexoMCPToolRoads>(*this)),
       raster_export_roads_(std::make_unique<WexoRasterExportRoads>(*this)),
       quick_save_road_(std::make_unique<WexoQuickSaveRoad>(*this)),
@@ -187,6 +189,8 @@ WexoSkiaEngine& WexoDocManager::native_engine() {
   skia_model = skia_engine->native_model;
   if (!current_skia_engine) current_skia_engine = std::make_shared<WexoEngineSelectionQueries>(skia_engine);
   skia_engine->set_gui_delegatex(weak_from_this());
+  // The info panel's font and paint commands reach the window's engine.
+  svg_info_panel_sui_vm->svg_info_delegatex = skia_engine;
   std::weak_ptr<WexoDocManager> weak = weak_from_this();
   // The document's text, else the text the master was booted from.
   skia_engine->lastKnownDocumentSVG = [weak]() -> std::optional<std::string> {
@@ -883,7 +887,12 @@ void WexoDocManager::refresh_workarea_scroll() {
 
 // ---- The auxiliary dialog ----
 
-void WexoDocManager::present_aux_dialog(QWidget* content, const std::string& title, std::function<void()> on_closed) {
+namespace {
+
+// Shows `content` as the manager's auxiliary dialog, or fronts the one already open.
+void present_aux_dialog_with(WexoDocManager& manager, QWidget* content, WexoFloatingDialog::Options options,
+                             std::function<void()> on_closed) {
+  auto& aux_dialog = manager.aux_dialog;
   if (aux_dialog && !aux_dialog->didClose()) {
     delete content;
     if (QWidget* window = aux_dialog->window()) {
@@ -892,14 +901,32 @@ void WexoDocManager::present_aux_dialog(QWidget* content, const std::string& tit
     }
     return;
   }
-  std::weak_ptr<WexoDocManager> weak = weak_from_this();
-  WexoFloatingDialog::Options options;
-  options.title = title;
+  std::weak_ptr<WexoDocManager> weak = manager.weak_from_this();
   options.onClose = [weak, on_closed] {
     if (auto self = weak.lock()) self->aux_dialog_did_close(on_closed);
   };
   aux_dialog = WexoFloatingDialog::make(content, std::move(options));
   aux_dialog->show();
+}
+
+}  // namespace
+
+void WexoDocManager::present_aux_dialog(QWidget* content, const std::string& title, std::function<void()> on_closed) {
+  WexoFloatingDialog::Options options;
+  options.title = title;
+  present_aux_dialog_with(*this, content, std::move(options), std::move(on_closed));
+}
+
+void WexoDocManager::present_canvas_aux_dialog(QWidget* content, const std::string& title,
+                                               std::shared_ptr<WexoDialogUndoRouter> router,
+                                               std::function<void()> on_closed) {
+  WexoFloatingDialog::Options options;
+  options.title = title;
+  options.resizable = true;
+  options.remembersSize = true;
+  options.focusesFirstField = false;
+  options.undoRouter = std::move(router);
+  present_aux_dialog_with(*this, content, std::move(options), std::move(on_closed));
 }
 
 void WexoDocManager::close_aux_dialog() {

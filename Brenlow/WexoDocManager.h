@@ -53,10 +53,12 @@ class Document;
 class WexoBootWindow;
 class WexoDocStateMemo;
 class WexoExportRoads;
+class WexoArtworkExportRoads;
 class WexoFilterGalleryCommand;
 class WexoFilterRoads;
 class WexoCameraRawFilterCommand;
 class WexoFloatingDialog;
+struct WexoDialogUndoRouter;
 class WexoImageGeometry;
 class WexoModeCommands;
 class WexoRasterCommandRoads;
@@ -417,6 +419,11 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // Shows `content` as the window's auxiliary dialog, titled `title`;
   // `on_closed` runs after the dialog closed, however it closed.
   void present_aux_dialog(QWidget* content, const std::string& title, std::function<void()> on_closed = nullptr);
+  // The same for a dialog with a canvas of its own (Liquify, Pin Warp):
+  // resizable with its size remembered, no text field focused, and the
+  // window's Undo and Redo sent to `router`.
+  void present_canvas_aux_dialog(QWidget* content, const std::string& title,
+                                 std::shared_ptr<WexoDialogUndoRouter> router, std::function<void()> on_closed = nullptr);
   // Closes the auxiliary dialog unless it closed already.
   void close_aux_dialog();
   // The auxiliary dialog closed: the slot empties and the window's live
@@ -446,6 +453,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoPrintRoads& print_roads() { return *print_roads_; }
   // File ▸ Export of vector windows.
   WexoExportRoads& export_roads() { return *export_roads_; }
+  // A vector window's PNG, TIFF and PSD exports, its TIFF and Illustrator
+  // saves, and Create Outlines.
+  WexoArtworkExportRoads& artwork_export_roads() { return *artwork_export_roads_; }
   // The raster tools of outside requests.
   WexoMCPToolRoads& mcp_tool_roads() { return *mcp_tool_roads_; }
   // File ▸ Export of raster windows: PNG, TIFF and PSD copies, Export As.
@@ -494,6 +504,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoLayerRoads> layer_roads_;
   const std::unique_ptr<WexoPrintRoads> print_roads_;
   const std::unique_ptr<WexoExportRoads> export_roads_;
+  const std::unique_ptr<WexoArtworkExportRoads> artwork_export_roads_;
   const std::unique_ptr<WexoMCPToolRoads> mcp_tool_roads_;
   const std::unique_ptr<WexoRasterExportRoads> raster_export_roads_;
   const std::unique_ptr<WexoQuickSaveRoad> quick_save_road_;

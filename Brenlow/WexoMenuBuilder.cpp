@@ -23,10 +23,13 @@
 #include <vector>
 
 #include "Brenlow/models/window-controller/WexoProofPreview.h"
+#include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
+#include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoOpenAsRoad.h"
+#include "Brenlow/doc-manager/WexoArtworkExportRoads.h"
 #include "Brenlow/doc-manager/WexoExportRoads.h"
 #include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
 #include "Brenlow/doc-manager/WexoRasterExportRoads.h"
@@ -159,6 +162,8 @@ const std::map<std::string_view, int>& mode_ids() {
 struct Handler {
   std::function<void(WexoMenuBuilder&, const WexoMenuBarItem&, QWidget*)> perform;
   std::function<bool(const WexoMenuBarItem&, QWidget*)> validate;
+  // The tip that says why a row is off, where it differs from the row's own.
+  std::function<std::optional<std::string>(QWidget*)> unavailableTip;
 };
 
 bool always(const WexoMenuBarItem&, QWidget*) { return true; }
@@ -449,28 +454,44 @@ const std::map<std::string_view, Handler>& handlers() {
                            WexoDocManager* c = document_controller(w);
                            return c && c->export_roads().canExportPdf();
                          }};
-    // A raster window's copies; a vector window's PNG, TIFF and PSD roads
-    // are not built, so the rows stay off there.
-    struct RasterExport {
+    // A raster window's copies, a vector window's artwork exports.
+    struct ImageExport {
       const char* action;
-      void (*run)(WexoRasterExportRoads&);
+      void (*raster)(WexoRasterExportRoads&);
+      void (*artwork)(WexoArtworkExportRoads&);
     };
-    static constexpr RasterExport kRasterExports[] = {
-        {"x_export_png", [](WexoRasterExportRoads& r) { r.exportImage(true); }},
-        {"x_export_tiff", [](WexoRasterExportRoads& r) { r.exportImage(false); }},
-        {"x_export_psd", [](WexoRasterExportRoads& r) { r.exportPsd(); }},
+    static constexpr ImageExport kImageExports[] = {
+        {"x_export_png", [](WexoRasterExportRoads& r) { r.exportImage(true); },
+         [](WexoArtworkExportRoads& r) { r.exportRaster(true); }},
+        {"x_export_tiff", [](WexoRasterExportRoads& r) { r.exportImage(false); },
+         [](WexoArtworkExportRoads& r) { r.exportRaster(false); }},
+        {"x_export_psd", [](WexoRasterExportRoads& r) { r.exportPsd(); },
+         [](WexoArtworkExportRoads& r) { r.exportPsd(); }},
     };
-    for (const RasterExport& row : kRasterExports) {
-      auto* run = row.run;
-      t[row.action] = {[run](WexoMenuBuilder&, const auto&, QWidget* w) {
-                         if (WexoDocManager* c = document_controller(w); c && c->raster_export_roads().canExport())
-                           run(c->raster_export_roads());
+    for (const ImageExport& row : kImageExports) {
+      auto* raster = row.raster;
+      auto* artwork = row.artwork;
+      t[row.action] = {[raster, artwork](WexoMenuBuilder&, const auto&, QWidget* w) {
+                         WexoDocManager* c = document_controller(w);
+                         if (!c) return;
+                         if (c->raster_export_roads().canExport())
+                           raster(c->raster_export_roads());
+                         else if (c->artwork_export_roads().canExport())
+                           artwork(c->artwork_export_roads());
                        },
                        [](const auto&, QWidget* w) {
                          WexoDocManager* c = document_controller(w);
-                         return c && c->raster_export_roads().canExport();
+                         return c && (c->raster_export_roads().canExport() || c->artwork_export_roads().canExport());
                        }};
     }
+    // Type ▸ Create Outlines: enabled while the selection holds text.
+    t["x_create_outlines"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                if (WexoDocManager* c = document_controller(w)) c->artwork_export_roads().createOutlines();
+                              },
+                              [](const auto&, QWidget* w) {
+                                WexoDocManager* c = document_controller(w);
+                                return c && c->artwork_export_roads().canExport() && c->selection_includes_text();
+                              }};
     t["x_export_as"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                           WexoDocManager* c = document_controller(w);
                           if (!c) return;
@@ -568,6 +589,18 @@ const std::map<std::string_view, Handler>& handlers() {
                                   WexoDocManager* c = document_controller(w);
                                   return c && c->camera_raw_filter().canRun();
                                 }};
+    t["x_ai_filter:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                           WexoDocManager* c = document_controller(w);
+                           if (c && c->has_raster_document()) c->filter_roads().aiFilters().openAIFilter(item.row_id);
+                         },
+                         [](const auto&, QWidget* w) {
+                           WexoDocManager* c = document_controller(w);
+                           return c && c->has_raster_document() && WexoAIFilterRoads::available();
+                         },
+                         [](QWidget*) -> std::optional<std::string> {
+                           if (WexoAIFilterRoads::available()) return std::nullopt;
+                           return std::string(WexoAIFilterRoads::unavailableTip());
+                         }};
     t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w)) c->apply_last_filter();
                           },
@@ -874,6 +907,11 @@ const std::map<std::string_view, Handler>& handlers() {
                             WexoErrorWindow::shared().raise();
                           },
                           always};
+    // Shows the Feedback palette, never hides it; works with no document.
+    t["x_show_feedback_palette:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
+                                       WexoPaletteManager::shared().performMenuAction("x_show_feedback_palette:");
+                                     },
+                                     always};
     t["x_reset_palettes_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
                                     WexoPaletteManager::shared().performMenuAction("x_reset_palettes_menu");
                                   },
@@ -1153,7 +1191,12 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
 // Validates the items of rows [begin, end) of the window's menu bar.
 void validate_rows(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
   for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
-    actions->rows[k].first->setEnabled(WexoMenuBuilder::validate_item(*actions->rows[k].second, window));
+    const WexoMenuBarItem& item = *actions->rows[k].second;
+    actions->rows[k].first->setEnabled(WexoMenuBuilder::validate_item(item, window));
+    if (const Handler* handler = handler_for(item); handler && handler->unavailableTip) {
+      const std::optional<std::string> why = handler->unavailableTip(window);
+      actions->rows[k].first->setToolTip(QString::fromStdString(why ? *why : item.tip));
+    }
   }
   refresh_check_marks(window, actions, begin, end);
 }

@@ -24,7 +24,7 @@ void WexoDivuzModel::initializeClass() {
 
 bool WexoDivuzModel::lastTiffUsedForeignDecoder() const { return files_->lastTiffExtras().used_foreign_decoder; }
 
-bool WexoDivuzModel::lastTiffHasPhotoshopLayers() const { return !files_->lastTiffExtras().photoshop_layers.empty(); }
+bool WexoDivuzModel::lastTiffHasPhotoshopLayers() const { return files_->lastTiffExtras().has_photoshop_layers; }
 
 bool WexoDivuzModel::lastTiffHasBQPR() const { return !files_->lastTiffExtras().private_block.empty(); }
 

@@ -28,6 +28,17 @@ class WexoSkiaExport {
   // The same picture with transparency flattened onto opaque white.
   static std::optional<Bytes> pngDataForSVGOnWhite(const std::string& svg, double dpi,
                                                    const std::string& base_dir = {}, std::string* error = nullptr);
+  // Straight 8-bit RGBA rows of the picture (width × 4 bytes apart), the
+  // pixels PNG and TIFF are made of.
+  static std::optional<Bytes> rgbaForSVG(const std::string& svg, double dpi, std::int32_t* width,
+                                         std::int32_t* height, const std::string& base_dir = {},
+                                         std::string* error = nullptr);
+  // The same rows over only the pixels the drawing covers; `box` gets where
+  // they sit on the full width × height picture (empty, with no rows, when
+  // nothing is drawn). None when rendering fails.
+  static std::optional<Bytes> drawnRGBAForSVG(const std::string& svg, double dpi, svgexport::PixelBox* box,
+                                              std::int32_t* width, std::int32_t* height,
+                                              const std::string& base_dir = {}, std::string* error = nullptr);
   // The dpi goes into the resolution tags too.
   static std::optional<Bytes> tiffDataForSVG(const std::string& svg, double dpi, const std::string& base_dir = {},
                                              std::string* error = nullptr);

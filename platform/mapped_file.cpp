@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -41,6 +42,17 @@ bool MappedFile::open(const std::string& path, std::string* err) {
   data_ = static_cast<const std::uint8_t*>(map);
   size_ = static_cast<std::size_t>(st.st_size);
   return true;
+}
+
+void MappedFile::release(std::uint64_t offset, std::uint64_t length) const {
+  if (!data_ || offset >= size_) return;
+  const std::uint64_t end = std::min<std::uint64_t>(size_, offset + std::min<std::uint64_t>(length, size_));
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::uint64_t first = (offset + page - 1) / page * page;
+  const std::uint64_t last = end == size_ ? end : end / page * page;
+  if (last <= first) return;
+  // A private read-only mapping of a file: dropped pages come back from it.
+  ::madvise(const_cast<std::uint8_t*>(data_) + first, static_cast<std::size_t>(last - first), MADV_DONTNEED);
 }
 
 void MappedFile::close() {

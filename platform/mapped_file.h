@@ -22,6 +22,10 @@ class MappedFile {
   // Unmaps; data() is null afterwards.
   void close();
 
+  // Drops the resident pages wholly inside [offset, offset + length), bytes
+  // a reader has finished with; touched again they are read from the file.
+  void release(std::uint64_t offset, std::uint64_t length) const;
+
   const std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
 

@@ -16,6 +16,10 @@ bool next_code_point(std::string_view text, std::size_t* pos, char32_t* out);
 // True when `text` is well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
 
+// The text with each malformed byte replaced by U+FFFD; well-formed text
+// comes back unchanged.
+std::string valid_utf8(std::string_view text);
+
 // The replacement character written for what is not a Unicode scalar value.
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 

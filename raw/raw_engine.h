@@ -158,6 +158,9 @@ struct HeskLensCorrection;
 HeskImageRef HeskScaleToLongEdge(const HeskImageRef& image, int longEdge);
 HeskImageRef HeskApplyOrientation(const HeskImageRef& image, int code);
 HeskImageRef HeskApplyLensCorrection(const HeskImageRef& image, const HeskLensCorrection& correction);
+// The one pixel (x, y) of HeskApplyLensCorrection's output, as a 1 x 1 image,
+// without correcting the rest; none for a point outside the image.
+HeskImageRef HeskLensCorrectedPixel(const HeskImageRef& image, const HeskLensCorrection& correction, int x, int y);
 HeskImageRef HeskApplyStraighten(const HeskImageRef& image, float degrees);
 // Edges as fractions of the width and height.
 HeskImageRef HeskApplyCrop(const HeskImageRef& image, float left, float top, float right, float bottom);

@@ -28,6 +28,8 @@ struct HeskPanelPaintState {
   float cameraAspect = 0;
   // The lens profile as the profile row names it, empty for none found.
   std::string lensDisplay;
+  // The profile is being looked up.
+  bool lensBusy = false;
   // The Film section's separation view 0..7.
   int cmykDebug = 0;
   bool scopeEyeOpen = true;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <mutex>
 #include <numbers>
 #include <thread>
@@ -107,6 +108,29 @@ struct LensCache {
     return corrected;
   }
 };
+
+// The correction one lens setting asks for and the profile row's text.
+struct LensAnswer {
+  std::shared_ptr<const raw::HeskLensCorrection> lens;
+  std::string display;
+};
+
+LensAnswer look_up_lens(const std::string& path, const raw::HeskLensSettings& settings) {
+  LensAnswer answer;
+  std::string used;
+  const raw::HeskLensCorrection corr = raw::HeskLensCorrectionForFile(path, settings, &used, &answer.display);
+  if (used.empty()) answer.display.clear();
+  if (corr.hasDistortion || corr.hasTCA || corr.hasVignetting)
+    answer.lens = std::make_shared<const raw::HeskLensCorrection>(corr);
+  return answer;
+}
+
+// Lens lookups of every view, in order, off the main thread: the first one
+// reads the whole lens database. Process-wide, so a closing view waits for none.
+platform::SerialQueue& lens_queue() {
+  static platform::SerialQueue queue("camera-raw lens lookups");
+  return queue;
+}
 
 void install_orientation_hook() {
   static std::once_flag once;
@@ -259,6 +283,8 @@ struct HeskZoriVedEditView::Shared {
   std::shared_ptr<const raw::HeskLensCorrection> lens;
   std::uint64_t lensKey = 0;
   LensCache lensSource, lensScope;
+  // The newest lookup's answer, for the full develop to wait on.
+  std::shared_future<LensAnswer> lensAnswer;
 
   void adopt(const raw::HeskImageRef& image, bool isFull) {
     raw::HeskImageRef preview = image;
@@ -300,6 +326,8 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     }
     if (onAdjustmentsChanged) onAdjustmentsChanged();
   };
+  // A sidecar may have switched the lens correction on.
+  refreshLensCorrection();
   startDecode();
 }
 
@@ -752,28 +780,64 @@ void HeskZoriVedEditView::swapCropAspect() {
 
 void HeskZoriVedEditView::refreshLensCorrection() {
   const HeskDevelopState& s = controls_.state();
-  std::shared_ptr<const raw::HeskLensCorrection> lens;
-  std::string display;
+  raw::HeskLensSettings settings;
   if (s.lensEnabled) {
-    raw::HeskLensSettings settings;
     settings.enabled = true;
     settings.automatic = s.lensAuto;
     settings.profileName = s.lensProfileName;
     settings.distortionAmount = s.adjust[16] / 100;
     settings.vignettingAmount = s.adjust[17] / 100;
     settings.tcaAmount = s.adjust[18] / 100;
-    std::string used;
-    const raw::HeskLensCorrection corr = raw::HeskLensCorrectionForFile(url_.string(), settings, &used, &display);
-    if (used.empty()) display.clear();
-    if (corr.hasDistortion || corr.hasTCA || corr.hasVignetting)
-      lens = std::make_shared<const raw::HeskLensCorrection>(corr);
   }
+  // Only a change of the lens settings asks again: the other sliders' drags
+  // keep the correction and the corrected rasters.
+  const auto ask = std::make_tuple(settings.enabled, settings.automatic, settings.profileName,
+                                   settings.distortionAmount, settings.vignettingAmount, settings.tcaAmount);
+  if (lensAsked_ && *lensAsked_ == ask) return;
+  lensAsked_ = ask;
+  const std::uint64_t request = ++lensRequest_;
+  if (!settings.enabled) {
+    std::promise<LensAnswer> none;
+    none.set_value({});
+    {
+      std::lock_guard<std::mutex> hold(shared_->lock);
+      shared_->lensAnswer = none.get_future().share();
+    }
+    lensArrived(request, nullptr, "");
+    return;
+  }
+  auto promise = std::make_shared<std::promise<LensAnswer>>();
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    shared_->lensAnswer = promise->get_future().share();
+  }
+  lensBusy_ = true;
+  update();
+  QPointer<HeskZoriVedEditView> self(this);
+  lens_queue().async([path = url_.string(), settings, promise, self, request] {
+    LensAnswer answer = look_up_lens(path, settings);
+    promise->set_value(answer);
+    platform::main_queue_post([self, request, answer] {
+      if (self) self->lensArrived(request, answer.lens, answer.display);
+    });
+  });
+}
+
+void HeskZoriVedEditView::lensArrived(std::uint64_t request, std::shared_ptr<const raw::HeskLensCorrection> lens,
+                                      const std::string& display) {
+  // A newer lookup overtook this one.
+  if (request != lensRequest_) return;
+  lensBusy_ = false;
   lensDisplay_ = display;
-  std::lock_guard<std::mutex> hold(shared_->lock);
-  // Unchanged when off before and after; else a new counter for the caches.
-  if (!lens && !shared_->lens) return;
-  shared_->lens = lens;
-  ++shared_->lensKey;
+  update();
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    // Unchanged when off before and after; else a new counter for the caches.
+    if (!lens && !shared_->lens) return;
+    shared_->lens = std::move(lens);
+    ++shared_->lensKey;
+  }
+  renderPreview(interactive_);
 }
 
 void HeskZoriVedEditView::enterCropMode() {
@@ -924,6 +988,7 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   state.cropPreset = cropMode_ ? editPreset_ : controls_.state().cropPreset;
   state.cameraAspect = cameraAspect_;
   state.lensDisplay = lensDisplay_;
+  state.lensBusy = lensBusy_;
   state.cmykDebug = cmykDebug_;
   state.scopeEyeOpen = !scopeHidden_;
   state.activeTool = activeToolID();
@@ -1406,9 +1471,11 @@ void HeskZoriVedEditView::updateProbeAt(QPointF p) {
   const HeskRawLayout L = currentLayout();
   std::string text;
   raw::HeskImageRef source;
+  std::shared_ptr<const raw::HeskLensCorrection> lens;
   {
     std::lock_guard<std::mutex> hold(shared_->lock);
     source = shared_->full;
+    lens = shared_->lens;
   }
   if (source && !cropMode_ && HeskRectContains(L.previewRect, p)) {
     const int w = source->width(), h = source->height();
@@ -1437,7 +1504,9 @@ void HeskZoriVedEditView::updateProbeAt(QPointF p) {
       const int column = std::clamp(int(u), 0, w - 1), row = std::clamp(int(v), 0, h - 1);
       std::vector<std::uint16_t> halves;
       int pw = 0, ph = 0;
-      const raw::HeskImageRef pixel = raw::HeskImage::subset(source, column, row, 1, 1);
+      // The develop's order: lens, straighten, crop; only this pixel is corrected.
+      const raw::HeskImageRef pixel = lens ? raw::HeskLensCorrectedPixel(source, *lens, column, row)
+                                           : raw::HeskImage::subset(source, column, row, 1, 1);
       if (pixel && raw::HeskDevelopToHalfFloat(pixel, develop_values(controls_.state()),
                                                controls_.state().preserveHighlights, &halves, &pw, &ph) &&
           pw == 1 && ph == 1 && halves.size() >= 3) {
@@ -1687,16 +1756,18 @@ void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function
   const bool denoise = controls_.effectiveDenoise();
   const float straighten = controls_.state().straightenDeg;
   const std::array<float, 4> crop = controls_.state().crop;
-  std::shared_ptr<const raw::HeskLensCorrection> lens;
+  std::shared_future<LensAnswer> lensAnswer;
   {
     std::lock_guard<std::mutex> hold(shared_->lock);
-    lens = shared_->lens;
+    lensAnswer = shared_->lensAnswer;
   }
   std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, denoise, straighten, crop,
-               lens] {
+               lensAnswer] {
     report(0.02f);
     // The view's full raster when it has one, else the file decoded afresh.
     raw::HeskImageRef image = full ? full : hesk_decode_full(url, nullptr, denoise);
+    // A lens lookup still running is waited for here, not on the main thread.
+    const std::shared_ptr<const raw::HeskLensCorrection> lens = lensAnswer.valid() ? lensAnswer.get().lens : nullptr;
     if (image && lens) image = raw::HeskApplyLensCorrection(image, *lens);
     if (image && std::abs(straighten) >= 0.05f) image = raw::HeskApplyStraighten(image, straighten);
     if (image) image = raw::HeskApplyCrop(image, crop[0], crop[1], crop[2], crop[3]);

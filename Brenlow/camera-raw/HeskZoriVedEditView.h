@@ -19,7 +19,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
@@ -30,6 +32,10 @@ class QTimer;
 
 namespace platform {
 class SerialQueue;
+}
+
+namespace korvi::raw {
+struct HeskLensCorrection;
 }
 
 namespace brenlow {
@@ -155,6 +161,9 @@ class HeskZoriVedEditView : public QWidget {
   // The lens profile row's text: the matched profile, empty when the file
   // has none or the correction is off.
   const std::string& lensDisplay() const { return lensDisplay_; }
+  // A lens lookup is running (the first reads the lens database); the
+  // profile row says so until its answer lands.
+  bool lensBusy() const { return lensBusy_; }
   int pressedButton() const { return pressedButton_; }
   int dragIndex() const { return dragIndex_; }
   bool straightenMode() const { return straightenMode_; }
@@ -233,8 +242,11 @@ class HeskZoriVedEditView : public QWidget {
   void panelScrolled();
   void refreshCursor();
   void disarmZoomMode();
-  // The lens correction of the develop from the lens switch and sliders.
+  // The lens correction of the develop from the lens switch and sliders,
+  // looked up off the main thread when they changed.
   void refreshLensCorrection();
+  void lensArrived(std::uint64_t request, std::shared_ptr<const korvi::raw::HeskLensCorrection> lens,
+                   const std::string& display);
   void hslGesturePress(int row, QPointF p, int clicks, bool alt, const HeskRawLayout& layout);
   void hslGestureDrag(QPointF p, const HeskRawLayout& layout);
   // The uncropped picture's size in crop mode, empty until it is shown.
@@ -306,6 +318,9 @@ class HeskZoriVedEditView : public QWidget {
     bool engaged = false;
   } hsl_;
   std::string lensDisplay_;
+  bool lensBusy_ = false;
+  std::uint64_t lensRequest_ = 0;
+  std::optional<std::tuple<bool, bool, std::string, float, float, float>> lensAsked_;
   QTimer* camTimer_ = nullptr;
   QElapsedTimer camClock_;
   std::shared_ptr<Shared> shared_;

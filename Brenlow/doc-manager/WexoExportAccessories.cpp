@@ -88,38 +88,76 @@ WexoTiffLayersMode WexoExportAccessories::tiff_accessory_mode(int index) {
   return WexoTiffLayersMode::flattened;
 }
 
-std::unique_ptr<QDialog> WexoExportAccessories::make_tiff_layers_dialog(QWidget* parent) {
+namespace {
+
+// The texts of one layers alert; the pop-up's order and choice are shared.
+struct LayersDialogTexts {
+  const char* title;
+  const char* title_comment;
+  const char* message;
+  const char* message_comment;
+  const char* items[3][2];
+  const char* button_comment;
+};
+
+constexpr LayersDialogTexts kTiffLayersTexts{
+    "Export TIFF",
+    "TIFF layers dialog title",
+    "Choose how the artwork's layers are written into the TIFF.",
+    "TIFF layers dialog message",
+    {{"Flatten", "TIFF: single flattened image"},
+     {"One layer per object", "TIFF: a page per object"},
+     {"One layer per layer", "TIFF: a page per document layer"}},
+    "TIFF layers dialog button"};
+
+constexpr LayersDialogTexts kPsdLayersTexts{
+    "Export PSD",
+    "PSD layers dialog title",
+    "Choose how the artwork's layers are written into the PSD.",
+    "PSD layers dialog message",
+    {{"Flatten", "PSD: single flattened image"},
+     {"One layer per object", "PSD: a layer per object"},
+     {"One layer per layer", "PSD: a layer per document layer"}},
+    "PSD layers dialog button"};
+
+std::unique_ptr<QDialog> layers_dialog(QWidget* parent, const LayersDialogTexts& texts) {
   auto dialog = std::make_unique<QDialog>(parent);
-  dialog->setWindowTitle(accessory_text("Export TIFF", "TIFF layers dialog title"));
+  dialog->setWindowTitle(accessory_text(texts.title, texts.title_comment));
   auto* column = new QVBoxLayout(dialog.get());
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(8);
-  auto* title = new QLabel(accessory_text("Export TIFF", "TIFF layers dialog title"), dialog.get());
+  auto* title = new QLabel(accessory_text(texts.title, texts.title_comment), dialog.get());
   QFont bold = title->font();
   bold.setBold(true);
   title->setFont(bold);
   column->addWidget(title);
-  auto* message =
-      new QLabel(accessory_text("Choose how the artwork's layers are written into the TIFF.", "TIFF layers dialog message"),
-                 dialog.get());
+  auto* message = new QLabel(accessory_text(texts.message, texts.message_comment), dialog.get());
   message->setWordWrap(true);
   column->addWidget(message);
   auto* popup = new QComboBox(dialog.get());
   popup->setObjectName("layers");
-  popup->addItem(accessory_text("Flatten", "TIFF: single flattened image"));
-  popup->addItem(accessory_text("One layer per object", "TIFF: a page per object"));
-  popup->addItem(accessory_text("One layer per layer", "TIFF: a page per document layer"));
+  for (const auto& entry : texts.items) popup->addItem(accessory_text(entry[0], entry[1]));
   popup->setCurrentIndex(1);
   popup->setFixedSize(260, 26);
   column->addWidget(popup, 0, Qt::AlignHCenter);
   auto* buttons = new QDialogButtonBox(dialog.get());
-  QPushButton* exporting = buttons->addButton(accessory_text("Export", "TIFF layers dialog button"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(accessory_text("Cancel", "TIFF layers dialog button"), QDialogButtonBox::RejectRole);
+  QPushButton* exporting = buttons->addButton(accessory_text("Export", texts.button_comment), QDialogButtonBox::AcceptRole);
+  buttons->addButton(accessory_text("Cancel", texts.button_comment), QDialogButtonBox::RejectRole);
   exporting->setDefault(true);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
   column->addWidget(buttons);
   return dialog;
+}
+
+}  // namespace
+
+std::unique_ptr<QDialog> WexoExportAccessories::make_tiff_layers_dialog(QWidget* parent) {
+  return layers_dialog(parent, kTiffLayersTexts);
+}
+
+std::unique_ptr<QDialog> WexoExportAccessories::make_psd_layers_dialog(QWidget* parent) {
+  return layers_dialog(parent, kPsdLayersTexts);
 }
 
 WexoTiffLayersMode WexoExportAccessories::tiff_layers_answer(const QDialog& dialog) {

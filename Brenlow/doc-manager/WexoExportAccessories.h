@@ -55,6 +55,9 @@ struct WexoExportAccessories {
   // (Flatten, One layer per object, One layer per layer; the second chosen),
   // buttons Export then Cancel.
   static std::unique_ptr<QDialog> make_tiff_layers_dialog(QWidget* parent);
+  // The PSD export's alert: "Export PSD", the same pop-up and buttons;
+  // tiff_layers_answer reads it too.
+  static std::unique_ptr<QDialog> make_psd_layers_dialog(QWidget* parent);
   // What a closed dialog answered: its pop-up's mode when Export was
   // pressed, cancelled otherwise (Cancel, Escape, closed).
   static WexoTiffLayersMode tiff_layers_answer(const QDialog& dialog);

@@ -166,6 +166,21 @@ void WexoExportRoads::setArtworkText(ArtworkText source) {
   artwork_source() = source ? std::move(source) : WexoExportRoads::ArtworkText(engine_text);
 }
 
+std::optional<std::filesystem::path> WexoExportRoads::exportPanel(WexoDocManager& manager,
+                                                                 WexoSavePanelRequest request) {
+  Document* document = manager.xdoc.data();
+  if (document == nullptr || !WexoSaveRoadUI::run_save_panel) return std::nullopt;
+  request.operation = WexoSaveOperation::saveTo;
+  if (!document->fileURL().empty()) request.directory = document->fileURL().parent_path();
+  const std::optional<WexoSavePanelChoice> choice = WexoSaveRoadUI::run_save_panel(*document, request);
+  if (!choice || choice->url.empty()) return std::nullopt;
+  return choice->url;
+}
+
+std::optional<std::string> WexoExportRoads::artworkText(WexoDocManager& manager, std::string* error) {
+  return artwork_source()(manager, error);
+}
+
 std::optional<std::string> WexoExportRoads::refusal(std::string_view action) const {
   if (manager_.has_raster_document()) return std::nullopt;
   struct Gate {

@@ -6,6 +6,7 @@
 // chose. Failures are one message on the window; a cancelled panel writes
 // and shows nothing. Main thread only; the job holds the controller weakly.
 
+#include <filesystem>
 #include <functional>
 
 #include "Brenlow/models/geometry/print_page_layout.h"
@@ -16,6 +17,7 @@
 namespace brenlow {
 
 class WexoDocManager;
+struct WexoSavePanelRequest;
 
 class WexoExportRoads {
  public:
@@ -61,6 +63,11 @@ class WexoExportRoads {
 
   // The engine's save text by default; tests put a fake here.
   static void setArtworkText(ArtworkText source);
+  // An export's save panel (a Save To from the document's folder); none
+  // when cancelled or the document is gone.
+  static std::optional<std::filesystem::path> exportPanel(WexoDocManager& manager, WexoSavePanelRequest request);
+  // The document text as every export road asks for it.
+  static std::optional<std::string> artworkText(WexoDocManager& manager, std::string* error);
 
  private:
   WexoDocManager& manager_;

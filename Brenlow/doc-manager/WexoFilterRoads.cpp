@@ -22,6 +22,7 @@
 #include "Brenlow/dialogs/WexoOFXPluginDialogWidget.h"
 #include "Brenlow/dialogs/warps/WexoLiquifyDialog.h"
 #include "Brenlow/dialogs/warps/WexoPinWarpDialog.h"
+#include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
@@ -35,6 +36,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/filters/filter_catalog.h"
@@ -52,7 +54,10 @@ void present_started(WexoDocManager& manager, Dialog* dialog, const std::string&
     WexoErrorWindow::report(composeFailureMessage(title, error));
     return;
   }
-  manager.present_aux_dialog(dialog, title);
+  QPointer<Dialog> shown(dialog);
+  manager.present_canvas_aux_dialog(dialog, title, dialog->undoRouter());
+  // Null when an open dialog was fronted instead.
+  if (shown) shown->focusCanvas();
 }
 
 }  // namespace
@@ -172,17 +177,25 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
       const auto commit = [weak](const std::string& mesh, bool smart, std::string* err) {
         auto owner = weak.lock();
         if (!owner || !owner->divuz_model) return false;
-        if (smart) {
-          const bool added = owner->divuz_model->liquifyCommitMesh(mesh, true, err);
-          if (added) owner->refresh_undo_titles();
-          return added;
-        }
-        return owner->filter_roads().filterRun().commitOwnDialog(
-            "liquify", {{"mesh", mesh}},
-            [mesh](skiabridge::WexoDivuzModel& model, std::string* e) { return model.liquifyCommitMesh(mesh, false, e); },
-            err);
+        WexoFilterRun::OwnDialogCommit step;
+        step.id = "liquify";
+        // A filter effect is kept with the layer and replays with it, so it records no step.
+        if (!smart) step.recordedArgs = nlohmann::json{{"mesh", mesh}};
+        step.operation = [mesh, smart](skiabridge::WexoDivuzModel& model, std::string* e) {
+          return model.liquifyCommitMesh(mesh, smart, e);
+        };
+        step.describe = [smart](skiabridge::WexoDivuzModel& model) {
+          return model.activeLayerName() + (smart ? " (smart)" : "");
+        };
+        return owner->filter_roads().filterRun().commitOwnDialog(step, err);
       };
-      present_started(*self, new WexoLiquifyDialog(*source, commit, close), "Liquify");
+      auto* dialog = new WexoLiquifyDialog(*source, commit, close);
+      if (dialog->startError().empty()) {
+        std::int32_t width = 0, height = 0;
+        const std::vector<std::uint8_t> backdrop = self->divuz_model->liquifyBackdropRGBA(&width, &height);
+        if (!backdrop.empty()) dialog->setBackdrop(backdrop, width, height);
+      }
+      present_started(*self, dialog, "Liquify");
       return;
     }
     const auto commit = [weak](const std::map<std::string, double>& args, std::string* err) {
@@ -190,16 +203,22 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
       if (!owner || !owner->divuz_model) return false;
       skiabridge::WexoFilterArgsDictionary dictionary;
       nlohmann::json recorded = nlohmann::json::object();
+      std::int64_t pins = 0;
       for (const auto& [key, value] : args) {
         dictionary[key] = value;
         recorded[key] = value;
+        if (key == "pin_count") pins = static_cast<std::int64_t>(value);
       }
-      return owner->filter_roads().filterRun().commitOwnDialog(
-          "pin_warp", recorded,
-          [dictionary](skiabridge::WexoDivuzModel& model, std::string* e) {
-            return model.applyFilter("pin_warp", dictionary, e);
-          },
-          err);
+      // The dialog's own line names the pins; the filter's line follows.
+      utilities::WexoDebugLog::log(
+          "filter", "Pin Warp \u2014 " + owner->divuz_model->activeLayerName() + " (" + std::to_string(pins) + " pins)");
+      WexoFilterRun::OwnDialogCommit step;
+      step.id = "pin_warp";
+      step.recordedArgs = recorded;
+      step.operation = [dictionary](skiabridge::WexoDivuzModel& model, std::string* e) {
+        return model.applyFilter("pin_warp", dictionary, e);
+      };
+      return owner->filter_roads().filterRun().commitOwnDialog(step, err);
     };
     auto* dialog = new WexoPinWarpDialog(*source, commit, close);
     // The document shows the warp while the dialog is open; closing the dialog ends the preview.
@@ -355,6 +374,11 @@ nlohmann::json WexoFilterRoads::rasterTool(const std::string& tool, const nlohma
   if (!manager_.divuz_model) return {{"ok", false}, {"error", "this window holds no raster document."}};
   if (tool == "bq_filter_gallery") return filterGallery().runFilterGalleryTool(args);
   return {{"ok", false}, {"error", "unknown raster tool: " + tool}};
+}
+
+WexoAIFilterRoads& WexoFilterRoads::aiFilters() {
+  if (!aiFilters_) aiFilters_ = std::make_shared<WexoAIFilterRoads>(manager_);
+  return *aiFilters_;
 }
 
 bool WexoFilterRoads::presentFilterGallery(WexoFilterGallerySetup setup, std::function<void()> closed) {

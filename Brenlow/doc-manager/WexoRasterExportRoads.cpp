@@ -18,6 +18,7 @@
 #include "Brenlow/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
 #include "Brenlow/doc-manager/WexoExportPanelSync.h"
+#include "Brenlow/doc-manager/WexoExportRoads.h"
 #include "Brenlow/doc-manager/WexoHistoricalFormatDesc.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
@@ -48,13 +49,7 @@ std::string size_text(const WexoDivuzModel& model) {
 
 // The panel of an export road; none when cancelled or the document is gone.
 std::optional<std::filesystem::path> export_panel(WexoDocManager& manager, WexoSavePanelRequest request) {
-  Document* document = manager.xdoc.data();
-  if (document == nullptr || !WexoSaveRoadUI::run_save_panel) return std::nullopt;
-  request.operation = WexoSaveOperation::saveTo;
-  if (!document->fileURL().empty()) request.directory = document->fileURL().parent_path();
-  const std::optional<WexoSavePanelChoice> choice = WexoSaveRoadUI::run_save_panel(*document, request);
-  if (!choice || choice->url.empty()) return std::nullopt;
-  return choice->url;
+  return WexoExportRoads::exportPanel(manager, std::move(request));
 }
 
 // The panel asked about overwriting the name it returned; a name the road

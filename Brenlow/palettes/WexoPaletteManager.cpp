@@ -27,9 +27,13 @@
 #include "Brenlow/models/placement/window_placement.h"
 #include "Brenlow/palettes/WexoAIScriptConsoleView.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
+#include "Brenlow/feedback/WexoFeedbackPaletteView.h"
+#include "Brenlow/models/feedback/WexoFeedbackChatVM.h"
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoHistoryPaletteView.h"
 #include "Brenlow/palettes/WexoTransformPaletteView.h"
+#include "Brenlow/palettes/WexoCharacterPaletteView.h"
+#include "Brenlow/palettes/WexoParagraphPaletteView.h"
 #include "Brenlow/palettes/WexoLayersPaletteFaces.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
@@ -258,6 +262,8 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
   QWidget* content = nullptr;
   if (name == "Debug") {
     content = new WexoDebugPaletteView();
+  } else if (name == "Feedback") {
+    content = new WexoFeedbackPaletteView(WexoFeedbackChatVM::shared());
   } else if (name == "Filters") {
     content = new WexoFilterBrowserPanel(*this);
   } else if (name == "Channels") {
@@ -268,6 +274,10 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoHistoryPaletteView(*this);
   } else if (name == "Transform") {
     content = new WexoTransformPaletteView(*this);
+  } else if (name == "Character") {
+    content = new WexoCharacterPaletteView(*this);
+  } else if (name == "Paragraph") {
+    content = new WexoParagraphPaletteView(*this);
   } else if (name == "Scripts") {
     content = new WexoScriptsPaletteView(*this);
   } else if (name == "AI Script Console") {

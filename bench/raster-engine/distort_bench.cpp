@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/raster-engine/adjustment_bench.h"
+#include "bench/raster-engine/remap_index.h"
 #include "raster-engine/filters/distort_args.h"
 #include "raster-engine/kernels/distort.h"
 #include "raster-engine/kernels/remap.h"
@@ -44,27 +44,14 @@ struct Files {
   bool indexes = false;
 };
 
-// The index image of a warp: per pixel the source position in libvips'
-// frame (a pixel's centre at its integer coordinates).
 bool write_index(const photodoc::fast::DistortArgs& warp, const std::filesystem::path& raw,
                  const std::filesystem::path& v) {
-  {
-    std::ofstream out(raw, std::ios::binary);
-    std::vector<float> row(static_cast<std::size_t>(kCols) * 2);
-    for (int y = 0; y < kRows; ++y) {
-      for (int x = 0; x < kCols; ++x) {
-        float dx = 0, dy = 0;
-        photodoc::fast::distort_displacement(warp, kCols, kRows, nullptr, x + 0.5f, y + 0.5f, &dx, &dy);
-        row[2 * static_cast<std::size_t>(x)] = static_cast<float>(x) + dx;
-        row[2 * static_cast<std::size_t>(x) + 1] = static_cast<float>(y) + dy;
-      }
-      out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size() * sizeof(float)));
-    }
-  }
-  const bool ok = korvi::testing::run_program({"vips", "rawload", raw.string(), v.string(), std::to_string(kCols),
-                                               std::to_string(kRows), "2", "--format", "float"});
-  std::filesystem::remove(raw);
-  return ok;
+  return korvi::bench::write_remap_index(
+      kCols, kRows,
+      [&warp](float x, float y, float* dx, float* dy) {
+        photodoc::fast::distort_displacement(warp, kCols, kRows, nullptr, x, y, dx, dy);
+      },
+      raw, v);
 }
 
 Files& files() {

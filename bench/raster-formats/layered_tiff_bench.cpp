@@ -7,7 +7,9 @@
 // Korvi writes its composite (LZW), the layer block (RLE) and the private
 // block, and reopens all of it into a document. libvips is timed by its
 // own evaluation time (start-up left out, as Korvi's in-process times do);
-// every benchmark reports its peak resident memory ("peak_rss_MB", MiB).
+// every benchmark reports its peak resident memory ("peak_rss_MB", MiB),
+// Korvi's beside the layers' own pixels ("pixels_MB"): the save holds the
+// document it saves, the reopen only the document it makes.
 // The picture is scaled down from 6000 x 4000 to fit a shared machine.
 
 #include <benchmark/benchmark.h>
@@ -21,6 +23,7 @@
 #include "bench/raster-formats/photo_document.h"
 #include "bench/raster-formats/process_timing.h"
 #include "platform/paths.h"
+#include "platform/perf_log.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/tiff/flatten_planes.h"
@@ -46,12 +49,14 @@ struct Fixture {
   std::unique_ptr<photodoc::DivuzDocument> doc;
   bool ok = false;
 
-  Fixture() {
-    if (!platform::make_private_temp_dir("korvi-bench-layered-tiff", &dir)) return;
-    korvi_file = dir / "korvi.tif";
-    vips_pages = dir / "pages.v";
-    vips_file = dir / "vips.tif";
-    doc = korvi::bench::photo_document(kHeight, kWidth, 8);
+  // The document to save, made again when a reopen let it go.
+  photodoc::DivuzDocument& document() {
+    if (!doc) doc = make_document();
+    return *doc;
+  }
+
+  static std::unique_ptr<photodoc::DivuzDocument> make_document() {
+    std::unique_ptr<photodoc::DivuzDocument> doc = korvi::bench::photo_document(kHeight, kWidth, 8);
     for (int i = 0; i < kLayers; ++i) {
       auto layer = std::make_unique<photodoc::PixelLayer>();
       layer->id = static_cast<std::uint64_t>(100 + i);
@@ -72,6 +77,14 @@ struct Fixture {
       layer->stroke.on = i % 5 == 0;
       doc->layers.insert(std::move(layer), 0, -1);
     }
+    return doc;
+  }
+
+  Fixture() {
+    if (!platform::make_private_temp_dir("korvi-bench-layered-tiff", &dir)) return;
+    korvi_file = dir / "korvi.tif";
+    vips_pages = dir / "pages.v";
+    vips_file = dir / "vips.tif";
     // The same pictures as RGBA pages one under the other, for libvips.
     const std::filesystem::path raw = dir / "pages.raw";
     {
@@ -114,14 +127,19 @@ phototiff::TiffWriteOptions options() {
   return o;
 }
 
+// What the layers' pixels take in memory (MiB), the floor of both peaks.
+constexpr double kPixelsMB = double(kLayers) * kWidth * kHeight * 4 / 1048576.0;
+
 void BM_LayeredTiffSave_Korvi(benchmark::State& state) {
   if (!ready(state)) return;
+  const photodoc::DivuzDocument& document = fixture().document();
   korvi::testing::reset_peak_rss();
   std::string error;
   for (auto _ : state)
-    if (!phototiff::write_file(*fixture().doc, fixture().korvi_file.string(), options(), &error))
+    if (!phototiff::write_file(document, fixture().korvi_file.string(), options(), &error))
       state.SkipWithError(error.c_str());
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(fixture().korvi_file)) / 1048576.0;
+  state.counters["pixels_MB"] = kPixelsMB;
   korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
 }
 BENCHMARK(BM_LayeredTiffSave_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -130,16 +148,20 @@ void BM_LayeredTiffReopen_Korvi(benchmark::State& state) {
   if (!ready(state)) return;
   std::string error;
   if (!std::filesystem::exists(fixture().korvi_file) &&
-      !phototiff::write_file(*fixture().doc, fixture().korvi_file.string(), options(), &error)) {
+      !phototiff::write_file(fixture().document(), fixture().korvi_file.string(), options(), &error)) {
     state.SkipWithError(error.c_str());
     return;
   }
+  // Only the reopened document is resident, as when a user opens the file.
+  fixture().doc.reset();
   korvi::testing::reset_peak_rss();
+  state.counters["start_MB"] = platform::resident_megabytes();
   for (auto _ : state) {
     std::unique_ptr<photodoc::DivuzDocument> doc = phototiff::read_tiff_file(fixture().korvi_file.string(), &error);
     if (!doc || doc->layers.count() != kLayers + 1) state.SkipWithError("the layers did not come back");
     benchmark::DoNotOptimize(doc.get());
   }
+  state.counters["pixels_MB"] = kPixelsMB;
   korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
 }
 BENCHMARK(BM_LayeredTiffReopen_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -14,7 +14,10 @@
 //   decode at the window's 2048-pixel preview, developed) and the document
 //   (full decode, develop in bands into 16-bit rows), against dcraw_emu's
 //   decodes above and darktable-cli exporting the whole file as a 16-bit
-//   TIFF; and one frame of a tone-curve drag on the 4096-pixel preview;
+//   TIFF; one frame of a tone-curve drag on the 4096-pixel preview, and of
+//   an Exposure drag with sharpening, HSL curves and a 33-point LUT (beside
+//   darktable's -d perf pipeline time above); the pixel probe with and
+//   without a lens correction;
 // - the lens database load from Debian's lensfun files.
 // The peers are skipped with a reason when absent (scripts/install-deps --bench).
 
@@ -130,23 +133,16 @@ HeskImageRef develop_source() {
   return image;
 }
 
-// Every costly stage of the develop switched on.
-HeskAdjustValues costly_values() {
-  HeskAdjustValues v;
-  v.adjust = {0.3f, 15, -5, 25, 30, -10, 20, 30, -40, 15, 20, 20, 80, 1.2f, 40, 20, 100, 100, 100, -40, 45, -20, 55, 30, 30};
-  const float xs[3] = {0, 0.45f, 1}, ys[3] = {0, 0.55f, 0.97f};
-  v.curveImage = HeskCurveLUTImage(xs, ys, 3);
-  v.curveOn = true;
+// The HSL curves' table of a few bent points.
+HeskImageRef hsl_image() {
   static float hsl[6144];
   const float packed[] = {2, 0.1f, 0.55f, 0.6f, 0.45f, 1, 0.5f, 0.7f};
   HeskBakeHSLCurves(packed, 8, hsl);
-  v.hslImage = HeskHSLCurvesLUTImage(hsl);
-  v.hslOn = true;
-  const std::vector<float> wheels = {0.2f, -0.2f, 0.1f, 0, 0.1f, 0.2f, -0.3f, 0, 0.2f, -0.1f, 0.1f, 0, 1.2f, 0.9f, 1.3f, 1.1f};
-  HeskColorWheelsFromArray(wheels.data(), int(wheels.size()), &v.wheels);
-  v.preserveColors = true;
-  v.printSimulation = true;
-  v.look = 2;
+  return HeskHSLCurvesLUTImage(hsl);
+}
+
+// A 33-point 3D LUT bending red and blue.
+HeskImageRef lut33() {
   const int n = 33;
   std::vector<std::uint16_t> atlas(std::size_t(n) * n * n * 4, 0x3C00);
   for (int g = 0; g < n; ++g)
@@ -157,8 +153,38 @@ HeskAdjustValues costly_values() {
         p[1] = HeskFloatToHalf(g / 32.0f);
         p[2] = HeskFloatToHalf(std::pow(b / 32.0f, 0.9f));
       }
-  v.lutImage = HeskImage::make(n * n, n, std::move(atlas));
-  v.lutSize = n;
+  return HeskImage::make(n * n, n, std::move(atlas));
+}
+
+// Every costly stage of the develop switched on.
+HeskAdjustValues costly_values() {
+  HeskAdjustValues v;
+  v.adjust = {0.3f, 15, -5, 25, 30, -10, 20, 30, -40, 15, 20, 20, 80, 1.2f, 40, 20, 100, 100, 100, -40, 45, -20, 55, 30, 30};
+  const float xs[3] = {0, 0.45f, 1}, ys[3] = {0, 0.55f, 0.97f};
+  v.curveImage = HeskCurveLUTImage(xs, ys, 3);
+  v.curveOn = true;
+  v.hslImage = hsl_image();
+  v.hslOn = true;
+  const std::vector<float> wheels = {0.2f, -0.2f, 0.1f, 0, 0.1f, 0.2f, -0.3f, 0, 0.2f, -0.1f, 0.1f, 0, 1.2f, 0.9f, 1.3f, 1.1f};
+  HeskColorWheelsFromArray(wheels.data(), int(wheels.size()), &v.wheels);
+  v.preserveColors = true;
+  v.printSimulation = true;
+  v.look = 2;
+  v.lutImage = lut33();
+  v.lutSize = 33;
+  return v;
+}
+
+// The drag's develop: sharpening, HSL curves and a 33-point LUT on, the
+// Exposure slider where the drag has got to.
+HeskAdjustValues exposure_drag_values(int frame) {
+  HeskAdjustValues v;
+  v.adjust[0] = -1.0f + 0.02f * float(frame % 100);
+  v.adjust[12] = 60;  // Sharpening
+  v.hslImage = hsl_image();
+  v.hslOn = true;
+  v.lutImage = lut33();
+  v.lutSize = 33;
   return v;
 }
 
@@ -379,6 +405,79 @@ void BM_CurveDragShownFrame(benchmark::State& state) {
   state.counters["peak_MiB"] = double(peak) / 1024.0;
 }
 BENCHMARK(BM_CurveDragShownFrame)->Arg(4096)->Arg(2048)->Arg(1536)->Arg(1280)->Arg(1024)->ArgName("edge")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// One frame of an Exposure drag with sharpening, HSL curves and a 33-point
+// LUT, as the window makes it: highlights preserved, developed, turned into
+// the screen's 8-bit pixels, and the scope's 256-pixel source developed with
+// its two curve histograms. Edge 4096 is the whole preview (the frame a
+// release develops); 1024 the size a drag develops at. The peer is
+// BM_DarktableDevelop's dt_pipe_ms, darktable's own time for one 4096-pixel
+// pipeline run.
+void BM_ExposureDragFrame(benchmark::State& state) {
+  if (files().mp24.empty()) return state.SkipWithError(files().error.c_str());
+  const HeskImageRef preview = develop_source();
+  if (!preview) return state.SkipWithError("the decode failed");
+  const HeskImageRef image = state.range(0) >= 4096 ? preview : HeskScaleToLongEdge(preview, int(state.range(0)));
+  const HeskImageRef scope = HeskScaleToLongEdge(preview, 256);
+  std::vector<std::uint16_t> out, small;
+  std::vector<std::uint8_t> screen;
+  std::vector<float> before(64), after(64);
+  int frame = 0;
+  long peak = 0;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    HeskAdjustValues v = exposure_drag_values(frame++);
+    int w = 0, h = 0, sw = 0, sh = 0;
+    if (!HeskDevelopToHalfFloat(image, v, true, &out, &w, &h)) return state.SkipWithError("develop failed");
+    screen.resize(std::size_t(w) * h * 4);
+    HeskHalfToRGBA8Dithered(out.data(), std::size_t(w) * h, screen.data(), w);
+    if (!HeskDevelopToHalfFloat(scope, v, true, &small, &sw, &sh) || !HeskDevelopHistogram(scope, v, true, after.data()))
+      return state.SkipWithError("the scope's develop failed");
+    v.curveOn = false;
+    HeskDevelopHistogram(scope, v, true, before.data());
+    peak = std::max(peak, korvi::testing::peak_rss_kb());
+  }
+  state.counters["Mpixels"] = double(image->width()) * image->height() / 1e6;
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["peak_MiB"] = double(peak) / 1024.0;
+}
+BENCHMARK(BM_ExposureDragFrame)->Arg(4096)->Arg(1024)->ArgName("edge")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The pixel probe: one pixel of the full 24 Mpixel raster developed with
+// the drag's settings, through a lens correction (distortion, TCA and
+// vignetting) or without one.
+void BM_ProbePixel(benchmark::State& state) {
+  if (files().mp24.empty()) return state.SkipWithError(files().error.c_str());
+  static const HeskImageRef full = [] {
+    KorviRawImage* raw = korvi_raw_decode(files().mp24.c_str(), 0);
+    if (!raw) return HeskImageRef();
+    HeskImageRef image = HeskRawImageToSkImage(raw);
+    korvi_raw_free_image(raw);
+    return image;
+  }();
+  if (!full) return state.SkipWithError("the decode failed");
+  HeskLensCorrection lens;
+  lens.hasDistortion = true;
+  lens.k1 = -0.03f;
+  lens.hasTCA = true;
+  lens.tcaRv = 1.0004f;
+  lens.tcaBv = 0.9997f;
+  lens.hasVignetting = true;
+  lens.v1 = -0.3f;
+  const bool corrected = state.range(0) != 0;
+  const HeskAdjustValues v = exposure_drag_values(30);
+  std::vector<std::uint16_t> halves;
+  int frame = 0;
+  for (auto _ : state) {
+    const int x = (frame * 97) % full->width(), y = (frame * 61) % full->height();
+    ++frame;
+    const HeskImageRef pixel = corrected ? HeskLensCorrectedPixel(full, lens, x, y) : HeskImage::subset(full, x, y, 1, 1);
+    int w = 0, h = 0;
+    if (!pixel || !HeskDevelopToHalfFloat(pixel, v, true, &halves, &w, &h)) return state.SkipWithError("probe failed");
+    benchmark::DoNotOptimize(halves.data());
+  }
+}
+BENCHMARK(BM_ProbePixel)->Arg(0)->Arg(1)->ArgName("lens")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_LensDatabaseLoad(benchmark::State& state) {
   const fs::path dir = "/usr/share/lensfun/version_1";

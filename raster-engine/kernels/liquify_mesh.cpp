@@ -7,6 +7,7 @@
 #include <new>
 
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/kernels/kernel_bands.h"
 
 namespace photodoc::liquify {
 
@@ -179,16 +180,19 @@ IRect apply_dab(Mesh& m, const Dab& dab, const Brush& brush) {
   if (n.empty()) return n;
   const float cw = cell_w(m), ch = cell_h(m);
   const std::size_t fw = static_cast<std::size_t>(m.fieldW);
-  // Calls f(index, node x, node y, weight) for the nodes inside the disc.
+  // Calls f(index, node x, node y, weight) for the nodes inside the disc, in
+  // row bands: f writes only its own node and reads the mesh as it was.
   const auto each_node = [&](auto&& f) {
-    for (std::int32_t j = n.top; j < n.bottom; ++j) {
-      const float py = (static_cast<float>(j) + 0.5f) * ch;
-      for (std::int32_t i = n.left; i < n.right; ++i) {
-        const float px = (static_cast<float>(i) + 0.5f) * cw;
-        const float w = brush_falloff(std::hypot(px - dab.x, py - dab.y) / r, brush.density);
-        if (w > 0) f(static_cast<std::size_t>(j) * fw + static_cast<std::size_t>(i), i, j, px, py, w);
+    fast::parallel_bands(n, 0, [&](const IRect& band) {
+      for (std::int32_t j = band.top; j < band.bottom; ++j) {
+        const float py = (static_cast<float>(j) + 0.5f) * ch;
+        for (std::int32_t i = n.left; i < n.right; ++i) {
+          const float px = (static_cast<float>(i) + 0.5f) * cw;
+          const float w = brush_falloff(std::hypot(px - dab.x, py - dab.y) / r, brush.density);
+          if (w > 0) f(static_cast<std::size_t>(j) * fw + static_cast<std::size_t>(i), i, j, px, py, w);
+        }
       }
-    }
+    });
   };
   if (mask_tool) {
     const float s = dab.tool == kFreezeMask ? 1.0f : -1.0f;

@@ -1,5 +1,8 @@
 #include "raster-formats/bytes/text_conversion.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/utf8.h"
 
 namespace phototiff {
@@ -69,6 +72,28 @@ std::string mac_roman_to_utf8(std::string_view bytes) {
   for (char ch : bytes) {
     const auto b = static_cast<std::uint8_t>(ch);
     platform::append_utf8(out, b < 128 ? char32_t{b} : char32_t{kMacRomanHigh[b - 128]});
+  }
+  return out;
+}
+
+std::string utf8_to_mac_roman(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t cp = 0;
+    if (!platform::next_code_point(text, &pos, &cp)) {
+      out.push_back('?');
+      ++pos;
+      continue;
+    }
+    if (cp < 128) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    const auto* hit = std::find(std::begin(kMacRomanHigh), std::end(kMacRomanHigh), cp);
+    out.push_back(hit == std::end(kMacRomanHigh) ? '?'
+                                                 : static_cast<char>(128 + (hit - std::begin(kMacRomanHigh))));
   }
   return out;
 }

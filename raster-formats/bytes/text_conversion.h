@@ -22,6 +22,9 @@ std::string utf16_to_utf8(const std::vector<std::uint16_t>& units);
 // Bytes below 128 are ASCII; the others map through the Mac OS Roman table
 // (219 is the euro sign, 240 the Apple logo of the private use area).
 std::string mac_roman_to_utf8(std::string_view bytes);
+// The other way, lossy: a character the table lacks (and a malformed byte)
+// becomes "?".
+std::string utf8_to_mac_roman(std::string_view text);
 
 // The text reduced to ASCII the way Photoshop's byte names carry it: bytes
 // below 128 kept, each multi-byte character one "?", continuation bytes

@@ -15,6 +15,7 @@
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/bytes/text_conversion.h"
+#include "raster-formats/compression/row_inflater.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/decode/image_drawing.h"
 #include "raster-formats/decode/image_source.h"
@@ -193,6 +194,24 @@ bool decode_rle_channel(Reader& r, std::int64_t w, std::int64_t h, std::int64_t 
   return true;
 }
 
+// A ZIP channel's rows, predicted or not, inflated a row at a time within
+// the channel's own bytes.
+bool decode_zip_channel(const Reader& r, std::int64_t w, std::int64_t h, bool predicted, std::int64_t channel_end,
+                        std::vector<std::uint8_t>& out) {
+  const std::int64_t length = channel_end - r.pos;
+  // Deflate makes at most kPixelsPerDataByte bytes of one: a longer claim is
+  // refused before anything is made for it.
+  if (length < 1 || !r.has(length) || w * h / photodoc::kPixelsPerDataByte > length) return false;
+  RowInflater inflater(r.bytes.data() + r.pos, static_cast<std::uint64_t>(length));
+  out.assign(static_cast<std::size_t>(w * h), 0);
+  for (std::int64_t y = 0; y < h; ++y) {
+    std::uint8_t* row = out.data() + y * w;
+    if (!inflater.next(row, static_cast<std::uint64_t>(w))) return false;
+    if (predicted) undo_row_prediction(row, static_cast<std::uint64_t>(w), 1, true);
+  }
+  return true;
+}
+
 std::optional<ImportedImage> make_rgba_image(std::vector<std::uint8_t> rgba, std::int64_t w, std::int64_t h) {
   if (w < 1 || h < 1 || rgba.size() < static_cast<std::size_t>(4 * w * h)) return std::nullopt;
   ImportedImage image;
@@ -208,14 +227,18 @@ std::optional<ImportedImage> make_rgba_image(std::vector<std::uint8_t> rgba, std
 std::optional<ImportedImage> decode_layer_image(Reader& r, const LayerRecord& record, std::int64_t end) {
   const std::int64_t w = record.width(), h = record.height();
   const bool sized = w >= 1 && h >= 1;
-  // Channel data is only decoded when its pixels are plausible for the
-  // bytes and fit what is left of the allowance (four channels at most).
-  bool admitted = sized && photodoc::reserve_import_pixels(w, h, 1, r.bytes.size());
+  // Channel data is only decoded, or inflated, when the layer's pixels are
+  // plausible for its channels' bytes and fit what is left of the
+  // allowance (four channels at most).
+  std::int64_t stored = 0;
+  for (const auto& channel : record.channels) stored += channel.second;
+  bool admitted =
+      sized && photodoc::reserve_import_pixels(w, h, 1, static_cast<std::uint64_t>(std::min(stored, r.size())));
   std::map<std::int32_t, std::vector<std::uint8_t>> decoded;
-  bool zip = false;
+  bool unknown = false;
   for (const auto& [id, length] : record.channels) {
     const std::int64_t channel_end = std::min<std::int64_t>(end, r.pos + length);
-    if (r.has(2) && !zip) {
+    if (r.has(2) && !unknown) {
       const std::uint16_t compression = *r.readU16();
       const bool wanted = admitted && id != -2 && id != -3 && (id >= -1 && id <= 2);
       if (compression == 0 && wanted) {
@@ -228,14 +251,17 @@ std::optional<ImportedImage> decode_layer_image(Reader& r, const LayerRecord& re
       } else if (compression == 1 && wanted) {
         std::vector<std::uint8_t> samples;
         if (decode_rle_channel(r, w, h, channel_end, samples)) decoded[id] = std::move(samples);
-      } else if (compression != 0 && compression != 1 && sized && id != -2 && id != -3) {
-        // ZIP: the layer keeps no image (a user mask's compression is not asked).
-        zip = true;
+      } else if ((compression == 2 || compression == 3) && wanted) {
+        std::vector<std::uint8_t> samples;
+        if (decode_zip_channel(r, w, h, compression == 3, channel_end, samples)) decoded[id] = std::move(samples);
+      } else if (compression > 3 && sized && id != -2 && id != -3) {
+        // The layer keeps no image (a user mask's compression is not asked).
+        unknown = true;
       }
     }
     r.seek(channel_end);
   }
-  if (zip || !sized) return std::nullopt;
+  if (unknown || !sized) return std::nullopt;
   const auto plane = [&](std::int32_t id) -> const std::vector<std::uint8_t>* {
     auto found = decoded.find(id);
     return found != decoded.end() && found->second.size() >= static_cast<std::size_t>(w * h) ? &found->second

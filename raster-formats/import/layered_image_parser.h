@@ -7,7 +7,8 @@
 // and opacity, and writes them as SVG text with one embedded PNG per layer.
 // Text, fill, adjustment and smart-object layers come in as image layers
 // whose names carry a kind word; groups dissolve, their visibility and
-// opacity carried down onto their members.
+// opacity carried down onto their members. Channels may be raw, PackBits
+// or ZIP with or without prediction.
 
 #include <cstdint>
 #include <optional>

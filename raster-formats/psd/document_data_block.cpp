@@ -49,6 +49,15 @@ Bytes write_document_data_block(Bytes payload, int depth) {
 bool read_document_data_block(const std::uint8_t* data, std::uint64_t size, bool big_endian, Bytes& out,
                               std::string* error, int* depth) {
   out.clear();
+  std::span<const std::uint8_t> found;
+  if (!find_document_data_block(data, size, big_endian, found, error, depth)) return false;
+  out.assign(found.begin(), found.end());
+  return true;
+}
+
+bool find_document_data_block(const std::uint8_t* data, std::uint64_t size, bool big_endian,
+                              std::span<const std::uint8_t>& out, std::string* error, int* depth) {
+  out = {};
   if (depth) *depth = 8;
   if (!data || size < 36 || std::memcmp(data, kSignature, kSignatureLength) != 0) {
     photodoc::set_error(error, "not a PSD Document Data Block");
@@ -66,7 +75,7 @@ bool read_document_data_block(const std::uint8_t* data, std::uint64_t size, bool
     const std::uint64_t end = start + length;
     if (key == fourcc("Layr") || key == fourcc("Lr16")) {
       const std::uint64_t stop = std::min(end, size);
-      out.assign(data + start, data + stop);
+      out = std::span<const std::uint8_t>(data + start, static_cast<std::size_t>(stop - start));
       if (depth) *depth = key == fourcc("Lr16") ? 16 : 8;
       return true;
     }

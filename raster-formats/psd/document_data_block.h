@@ -5,6 +5,7 @@
 // 16-bit) holds the layer information.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,8 @@ std::uint64_t document_data_block_padding(std::uint64_t payload_size);
 // length past the end yields the bytes there are. `depth` becomes 8 or 16.
 bool read_document_data_block(const std::uint8_t* data, std::uint64_t size, bool big_endian, Bytes& out,
                               std::string* error = nullptr, int* depth = nullptr);
+// The same payload in place, inside `data`.
+bool find_document_data_block(const std::uint8_t* data, std::uint64_t size, bool big_endian,
+                              std::span<const std::uint8_t>& out, std::string* error = nullptr, int* depth = nullptr);
 
 }  // namespace phototiff

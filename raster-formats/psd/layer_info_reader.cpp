@@ -387,7 +387,8 @@ std::uint64_t topmost_layer_id(const photodoc::LayerList& layers) {
 }
 
 bool read_layer_info(const std::uint8_t* data, std::uint64_t size, photodoc::DivuzDocument& document,
-                     std::string* error, LayrCrossRef* cross_ref, bool big_endian, int depth, bool psb) {
+                     std::string* error, LayrCrossRef* cross_ref, bool big_endian, int depth, bool psb,
+                     const std::function<void(std::uint64_t)>& read_up_to) {
   if (document.height < 1 || document.width < 1) {
     set_error(error, "document size must be set before reading layers");
     return false;
@@ -497,6 +498,7 @@ bool read_layer_info(const std::uint8_t* data, std::uint64_t size, photodoc::Div
       }
       r.seek(end);
     }
+    if (read_up_to) read_up_to(r.position());
   }
 
   // Channels a layer lacks are made empty at its size, so a layer must

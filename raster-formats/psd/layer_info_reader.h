@@ -8,6 +8,7 @@
 // PackBits or ZIP with or without prediction.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +27,11 @@ struct LayrCrossRef {
 // and active layer are replaced (and its depth raised to 16 for 16-bit
 // content); the document is not validated. On failure before the tree is
 // installed the document is unchanged; `error` receives the reason.
+// `read_up_to`, when given, hears after each layer's channels how many bytes
+// from the start of `data` are no longer needed.
 bool read_layer_info(const std::uint8_t* data, std::uint64_t size, photodoc::DivuzDocument& document,
-                     std::string* error, LayrCrossRef* cross_ref, bool big_endian, int depth, bool psb);
+                     std::string* error, LayrCrossRef* cross_ref, bool big_endian, int depth, bool psb,
+                     const std::function<void(std::uint64_t)>& read_up_to = {});
 
 // One channel whose compression field starts at the reader's position,
 // decoded into a new plane of the rectangle's size (an empty rectangle

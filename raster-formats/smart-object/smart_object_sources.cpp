@@ -3,13 +3,15 @@
 #include <cmath>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <span>
+#include <string_view>
 
-#include "platform/base64.h"
 #include "platform/numbers.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/decode/image_source.h"
 #include "vector-engine/commands/guides.h"
+#include "vector-engine/export/source_svg_markers.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/geometry/stroke_extent.h"
@@ -169,22 +171,10 @@ std::size_t decoded_cache_count() {
 
 bool embedded_source_svg(const std::vector<std::uint8_t>& bytes, std::string& out) {
   out.clear();
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  constexpr std::string_view kBegin = "%WEXO-SOURCE-SVG-BEGIN";
-  constexpr std::string_view kEnd = "%WEXO-SOURCE-SVG-END";
-  const std::size_t begin = text.find(kBegin);
-  if (begin == std::string_view::npos) return false;
-  const std::size_t from = begin + kBegin.size();
-  const std::size_t end = text.find(kEnd, from);
-  if (end == std::string_view::npos) return false;
-  std::string_view body = text.substr(from, end - from);
-  // '=' ends the text; white space other than space, tab, CR and LF is foreign.
-  if (const std::size_t pad = body.find('='); pad != std::string_view::npos) body = body.substr(0, pad);
-  for (char c : body)
-    if (c == '\v' || c == '\f') return false;
-  std::string decoded;
-  if (!platform::base64_decode_wrapped(body, &decoded) || decoded.empty()) return false;
-  out = std::move(decoded);
+  std::optional<std::string> source =
+      svgexport::ai_embedded_source_svg(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!source || source->empty()) return false;
+  out = std::move(*source);
   return true;
 }
 

@@ -15,12 +15,13 @@ namespace phototiff {
 
 namespace {
 
-void apply_layers(const std::vector<std::uint8_t>& payload, bool big_endian, photodoc::DivuzDocument& document,
-                  std::string& notes) {
-  Bytes layer_bytes;
+void apply_layers(std::span<const std::uint8_t> payload, const TiffExtraPayloads& payloads,
+                  photodoc::DivuzDocument& document, std::string& notes) {
+  const bool big_endian = payloads.big_endian;
+  std::span<const std::uint8_t> layer_bytes;
   std::string why;
   int depth = 8;
-  if (!read_document_data_block(payload.data(), payload.size(), big_endian, layer_bytes, &why, &depth)) {
+  if (!find_document_data_block(payload.data(), payload.size(), big_endian, layer_bytes, &why, &depth)) {
     if (!why.empty()) append_note(notes, "layers (37724) ignored: " + why);
     return;
   }
@@ -33,7 +34,14 @@ void apply_layers(const std::vector<std::uint8_t>& payload, bool big_endian, pho
     document.depth = saved_depth;
   };
   document.layers = photodoc::LayerStack{};
-  if (!read_layer_info(layer_bytes.data(), layer_bytes.size(), document, &why, nullptr, big_endian, depth, false)) {
+  std::uint64_t released = 0;
+  const auto read_up_to = [&](std::uint64_t offset) {
+    if (!payloads.release || offset <= released) return;
+    payloads.release(layer_bytes.data() + released, offset - released);
+    released = offset;
+  };
+  if (!read_layer_info(layer_bytes.data(), layer_bytes.size(), document, &why, nullptr, big_endian, depth, false,
+                       read_up_to)) {
     restore();
     append_note(notes, "layers (37724) ignored: " + why);
     return;
@@ -46,7 +54,7 @@ void apply_layers(const std::vector<std::uint8_t>& payload, bool big_endian, pho
 
 }  // namespace
 
-TiffExtraPayloads read_extra_payloads(const photodoc::TiffFile& file) {
+TiffExtraPayloads read_extra_payloads(const photodoc::TiffFile& file, std::span<const std::uint8_t> in_place_layers) {
   TiffExtraPayloads payloads;
   payloads.big_endian = file.directory().big_endian;
   const auto take = [&](std::uint16_t tag, std::optional<Bytes>& out) {
@@ -54,7 +62,11 @@ TiffExtraPayloads read_extra_payloads(const photodoc::TiffFile& file) {
     if (file.tag_bytes(tag, &bytes)) out = std::move(bytes);
   };
   take(kTagIccProfile, payloads.icc_profile);
-  take(kTagPhotoshopLayers, payloads.photoshop_layers);
+  if (!in_place_layers.empty()) {
+    payloads.photoshop_layers = in_place_layers;
+  } else if (file.tag_bytes(kTagPhotoshopLayers, &payloads.layers_copy)) {
+    payloads.photoshop_layers = std::span<const std::uint8_t>(payloads.layers_copy);
+  }
   take(kTagPhotoshopResources, payloads.image_resources);
   take(kTagPrivateBlock, payloads.private_block);
   return payloads;
@@ -68,7 +80,7 @@ void apply_extra_tags(const TiffExtraPayloads& payloads, photodoc::DivuzDocument
   }
   if (payloads.photoshop_layers && document.mode != photodoc::Mode::Bitmap &&
       document.mode != photodoc::Mode::Indexed) {
-    apply_layers(*payloads.photoshop_layers, payloads.big_endian, document, collected);
+    apply_layers(*payloads.photoshop_layers, payloads, document, collected);
   }
   if (const std::optional<Bytes>& resources = payloads.image_resources) {
     ImageResources record;

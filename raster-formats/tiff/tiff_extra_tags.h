@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "raster-engine/document/divuz_document.h"
@@ -20,13 +21,21 @@ namespace phototiff {
 // private block); a tag the file lacks stays empty.
 struct TiffExtraPayloads {
   std::optional<Bytes> icc_profile;
-  std::optional<Bytes> photoshop_layers;
+  // The layer block, in place in the file's bytes or in `layers_copy`.
+  std::optional<std::span<const std::uint8_t>> photoshop_layers;
+  Bytes layers_copy;
   std::optional<Bytes> image_resources;
   std::optional<Bytes> private_block;
   bool big_endian = false;  // the byte order of the layer block
+  // When set, hears which bytes of the layer block are read and no longer
+  // needed, for a source that can give them back.
+  std::function<void(const std::uint8_t*, std::uint64_t)> release;
 };
 
-TiffExtraPayloads read_extra_payloads(const photodoc::TiffFile& file);
+// `in_place_layers`, when not empty, is the layer block found in the file's
+// bytes (libtiff then does not hold it).
+TiffExtraPayloads read_extra_payloads(const photodoc::TiffFile& file,
+                                      std::span<const std::uint8_t> in_place_layers = {});
 
 // Applies the tags to a document decoded from the composite: the file's
 // layers replace its single layer when they can be read. Never fails; the

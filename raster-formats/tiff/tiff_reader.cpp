@@ -1,5 +1,9 @@
 #include "raster-formats/tiff/tiff_reader.h"
 
+#include <span>
+
+#include "platform/byte_order.h"
+#include "platform/mapped_file.h"
 #include "platform/perf_log.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-formats/decode/decode_limits.h"
@@ -240,15 +244,49 @@ bool apply_orientation(photodoc::DivuzDocument& document, photodoc::PixelLayer& 
   return photodoc::orient_document(document, layer, orientation, rotated_dpi);
 }
 
-std::unique_ptr<photodoc::DivuzDocument> read_tiff_file(const std::string& path, std::string* error,
-                                                        TiffReadExtras* extras) {
-  std::vector<std::uint8_t> bytes;
-  if (!slurp(path, bytes, error)) return nullptr;
-  return read_divuz_tiff_bytes(bytes.data(), bytes.size(), error, extras);
+namespace {
+
+// The first directory's value of `tag` when it is the last thing in the
+// file (as this program writes its layer block): its bytes, which libtiff
+// is then not shown. A directory libtiff reads holds a tag's value twice
+// while it reads it, and once for as long as it is open.
+std::span<const std::uint8_t> trailing_tag_value(const std::uint8_t* data, std::uint64_t size, std::uint16_t tag) {
+  if (!data || size < 16 || !((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M'))) return {};
+  const bool little = data[0] == 'I';
+  const auto u16 = [&](std::uint64_t at) { return platform::load_u16(data + at, little); };
+  const auto u32 = [&](std::uint64_t at) { return platform::load_u32(data + at, little); };
+  const auto u64 = [&](std::uint64_t at) {
+    const std::uint64_t a = u32(at), b = u32(at + 4);
+    return little ? b << 32 | a : a << 32 | b;
+  };
+  const bool big_tiff = u16(2) == 43;
+  if (!big_tiff && u16(2) != 42) return {};
+  const std::uint64_t ifd = big_tiff ? u64(8) : u32(4);
+  const std::uint64_t count_size = big_tiff ? 8 : 2, entry_size = big_tiff ? 20 : 12;
+  if (ifd < 8 || ifd > size - count_size) return {};
+  const std::uint64_t entries = big_tiff ? u64(ifd) : u16(ifd);
+  if (entries > (size - ifd - count_size) / entry_size) return {};
+  const std::uint64_t directory_end = ifd + count_size + entries * entry_size + (big_tiff ? 8 : 4);
+  for (std::uint64_t i = 0; i < entries; ++i) {
+    const std::uint64_t at = ifd + count_size + i * entry_size;
+    if (u16(at) != tag) continue;
+    const std::uint16_t type = u16(at + 2);
+    if (type != 1 && type != 7) return {};  // BYTE or UNDEFINED
+    const std::uint64_t count = big_tiff ? u64(at + 4) : u32(at + 4);
+    const std::uint64_t offset = big_tiff ? u64(at + 12) : u32(at + 8);
+    // Only out of line, after the directory, running to the end of the
+    // file or its last padding byte.
+    if (count <= (big_tiff ? 8u : 4u) || offset < directory_end || offset > size || count > size - offset ||
+        size - offset - count > 1)
+      return {};
+    return {data + offset, static_cast<std::size_t>(count)};
+  }
+  return {};
 }
 
-std::unique_ptr<photodoc::DivuzDocument> read_divuz_tiff_bytes(const std::uint8_t* data, std::uint64_t size,
-                                                               std::string* error, TiffReadExtras* extras) {
+std::unique_ptr<photodoc::DivuzDocument> read_tiff_data(const std::uint8_t* data, std::uint64_t size,
+                                                        std::string* error, TiffReadExtras* extras,
+                                                        const platform::MappedFile* mapped, bool layers_in_place) {
   platform::PerfScope total("open: read_divuz_tiff_bytes TOTAL");
   photodoc::ImportScope import_scope;
   if (!import_scope.admitted()) {
@@ -256,8 +294,14 @@ std::unique_ptr<photodoc::DivuzDocument> read_divuz_tiff_bytes(const std::uint8_
     return nullptr;
   }
   std::string local;
-  std::unique_ptr<photodoc::TiffFile> file =
-      photodoc::TiffFile::open({data, static_cast<std::size_t>(data ? size : 0)}, &local);
+  std::span<const std::uint8_t> in_place =
+      layers_in_place ? trailing_tag_value(data, size, kTagPhotoshopLayers) : std::span<const std::uint8_t>();
+  std::unique_ptr<photodoc::TiffFile> file;
+  if (!in_place.empty()) file = photodoc::TiffFile::open({data, static_cast<std::size_t>(in_place.data() - data)});
+  if (!file) {
+    in_place = {};
+    file = photodoc::TiffFile::open({data, static_cast<std::size_t>(data ? size : 0)}, &local);
+  }
   if (!file) {
     set_error(error, local);
     return nullptr;
@@ -267,7 +311,11 @@ std::unique_ptr<photodoc::DivuzDocument> read_divuz_tiff_bytes(const std::uint8_
     extras->software = file->text_tag(kTagSoftware);
     extras->used_foreign_decoder = !layout.conversion.empty();
   }
-  TiffExtraPayloads payloads = read_extra_payloads(*file);
+  TiffExtraPayloads payloads = read_extra_payloads(*file, in_place);
+  if (mapped && !in_place.empty())
+    payloads.release = [mapped](const std::uint8_t* from, std::uint64_t length) {
+      mapped->release(static_cast<std::uint64_t>(from - mapped->data()), length);
+    };
   std::unique_ptr<photodoc::DivuzDocument> doc;
   if (layout.conversion.empty()) {
     doc = read_samples(*file, layout, size, &local);
@@ -289,7 +337,13 @@ std::unique_ptr<photodoc::DivuzDocument> read_divuz_tiff_bytes(const std::uint8_
   apply_extra_tags(payloads, *doc, &notes);
   if (extras) {
     if (payloads.image_resources) extras->image_resources = std::move(*payloads.image_resources);
-    if (payloads.photoshop_layers) extras->photoshop_layers = std::move(*payloads.photoshop_layers);
+    if (payloads.photoshop_layers) {
+      extras->has_photoshop_layers = true;
+      if (extras->copy_photoshop_layers)
+        extras->photoshop_layers.assign(payloads.photoshop_layers->begin(), payloads.photoshop_layers->end());
+      else
+        extras->photoshop_layers.clear();
+    }
     if (payloads.private_block) extras->private_block = std::move(*payloads.private_block);
   }
   if (!notes.empty()) {
@@ -297,6 +351,38 @@ std::unique_ptr<photodoc::DivuzDocument> read_divuz_tiff_bytes(const std::uint8_
     doc->open_note = notes;
   }
   return doc;
+}
+
+// A file whose samples do not read without the bytes of its trailing layer
+// block (a damaged or unusual one) is read again the ordinary way.
+std::unique_ptr<photodoc::DivuzDocument> read_tiff_layers_in_place(const std::uint8_t* data, std::uint64_t size,
+                                                                   std::string* error, TiffReadExtras* extras,
+                                                                   const platform::MappedFile* mapped) {
+  std::string first;
+  std::unique_ptr<photodoc::DivuzDocument> doc = read_tiff_data(data, size, &first, extras, mapped, true);
+  if (!doc && !trailing_tag_value(data, size, kTagPhotoshopLayers).empty())
+    return read_tiff_data(data, size, error, extras, mapped, false);
+  if (!doc || !first.empty()) set_error(error, first);
+  return doc;
+}
+
+}  // namespace
+
+std::unique_ptr<photodoc::DivuzDocument> read_tiff_file(const std::string& path, std::string* error,
+                                                        TiffReadExtras* extras) {
+  // Mapped rather than read: the layer block is decoded in place and its
+  // pages given back as the layers are made.
+  platform::MappedFile mapped;
+  if (!mapped.open(path)) {
+    set_error(error, "cannot open '" + path + "'");
+    return nullptr;
+  }
+  return read_tiff_layers_in_place(mapped.data(), mapped.size(), error, extras, &mapped);
+}
+
+std::unique_ptr<photodoc::DivuzDocument> read_divuz_tiff_bytes(const std::uint8_t* data, std::uint64_t size,
+                                                               std::string* error, TiffReadExtras* extras) {
+  return read_tiff_layers_in_place(data, size, error, extras, nullptr);
 }
 
 }  // namespace phototiff

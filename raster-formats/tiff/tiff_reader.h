@@ -21,7 +21,11 @@ namespace phototiff {
 // when its tag is present.
 struct TiffReadExtras {
   std::vector<std::uint8_t> image_resources;   // tag 34377
-  std::vector<std::uint8_t> photoshop_layers;  // tag 37724
+  std::vector<std::uint8_t> photoshop_layers;  // tag 37724, when copied
+  // Whether the file had tag 37724. Its bytes, as large as the layers'
+  // pixels can be, are copied only when asked for.
+  bool has_photoshop_layers = false;
+  bool copy_photoshop_layers = true;
   std::vector<std::uint8_t> private_block;     // tag 65001
   // The pixels were converted by the system decoder instead of read as stored.
   bool used_foreign_decoder = false;

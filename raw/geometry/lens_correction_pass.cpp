@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "raw/develop/child_sampler.h"
+#include "raw/develop/hesk_image.h"
 #include "raw/develop/pixel_math.h"
 #include "raw/geometry/lens_program.h"
 
@@ -35,26 +36,28 @@ struct LensDraw {
 
 std::shared_ptr<const void> lens_prepare(const HeskShader& shader) { return std::make_shared<LensDraw>(shader); }
 
+// The corrected colour at output point (px, py).
+inline void lens_pixel(const LensProgramUniforms& u, const ChildSampler& src, float px, float py, std::uint16_t o[4]) {
+  const LensSourcePoints s = lens_source_points(u, px, py);
+  float r[4], g[4], b[4];
+  src.sample(s.green[0], s.green[1], g);
+  if (u.uTcaAmt > 0.0f) {
+    src.sample(s.red[0], s.red[1], r);
+    src.sample(s.blue[0], s.blue[1], b);
+  } else {
+    std::memcpy(r, g, sizeof r);
+    std::memcpy(b, g, sizeof b);
+  }
+  o[0] = float_to_half(r[0] * s.gain);
+  o[1] = float_to_half(g[1] * s.gain);
+  o[2] = float_to_half(b[2] * s.gain);
+  o[3] = float_to_half(g[3]);
+}
+
 void lens_kernel(const void* prepared, int y, int x0, int x1, std::uint16_t* out) {
   const LensDraw& d = *static_cast<const LensDraw*>(prepared);
   const float py = float(y) + 0.5f;
-  for (int x = x0; x < x1; ++x) {
-    const LensSourcePoints s = lens_source_points(d.u, float(x) + 0.5f, py);
-    float r[4], g[4], b[4];
-    d.src.sample(s.green[0], s.green[1], g);
-    if (d.u.uTcaAmt > 0.0f) {
-      d.src.sample(s.red[0], s.red[1], r);
-      d.src.sample(s.blue[0], s.blue[1], b);
-    } else {
-      std::memcpy(r, g, sizeof r);
-      std::memcpy(b, g, sizeof b);
-    }
-    std::uint16_t* o = out + std::size_t(x) * 4;
-    o[0] = float_to_half(r[0] * s.gain);
-    o[1] = float_to_half(g[1] * s.gain);
-    o[2] = float_to_half(b[2] * s.gain);
-    o[3] = float_to_half(g[3]);
-  }
+  for (int x = x0; x < x1; ++x) lens_pixel(d.u, d.src, float(x) + 0.5f, py, out + std::size_t(x) * 4);
 }
 
 #define LENS_SLOT(field) HeskUniformSlot{#field, int(offsetof(LensProgramUniforms, field) / sizeof(float)), \
@@ -170,15 +173,24 @@ HeskImageRef HeskApplyLensCorrection(const HeskImageRef& image, const HeskLensCo
     const HeskUniformSlot* slot = builder.effect()->find_uniform(name);
     builder.uniform(name, values + slot->offset, slot->count);
   }
-  HeskChildShader src;
-  src.image = image;
-  src.tiling = HeskTileMode::Clamp;
-  src.filter = HeskFilter::Linear;
-  builder.child("src", src);
+  // The source as the pass reads it: edges clamped, filtered linearly.
+  builder.child("src", HeskChildShader{image, HeskTileMode::Clamp, HeskFilter::Linear, {}});
   const HeskShaderRef shader = builder.makeShader();
   std::shared_ptr<HeskImage> out = HeskImage::allocate(image->width(), image->height());
   if (!shader || !out) return image;
   if (!HeskDrawShader(*shader, out->width(), out->height(), out->mutable_row(0), out->row_stride())) return image;
+  return out;
+}
+
+HeskImageRef HeskLensCorrectedPixel(const HeskImageRef& image, const HeskLensCorrection& correction, int x, int y) {
+  if (!image || x < 0 || y < 0 || x >= image->width() || y >= image->height()) return nullptr;
+  korvi::raw::LensProgramUniforms u;
+  if (!korvi::raw::lens_program_uniforms(correction, image->width(), image->height(), &u))
+    return HeskImage::subset(image, x, y, 1, 1);
+  std::shared_ptr<HeskImage> out = HeskImage::allocate(1, 1);
+  if (!out) return nullptr;
+  const korvi::raw::ChildSampler src(HeskChildShader{image, HeskTileMode::Clamp, HeskFilter::Linear, {}});
+  korvi::raw::lens_pixel(u, src, float(x) + 0.5f, float(y) + 0.5f, out->mutable_row(0));
   return out;
 }
 

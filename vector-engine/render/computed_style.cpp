@@ -387,6 +387,19 @@ void read_baseline_shift(const std::string& value, ComputedStyle& s) {
   }
 }
 
+// The Character palette's baseline shift of a point or on-path text, in
+// user units, positive up. An area text's reflow places its lines with it
+// already, and an own baseline-shift wins.
+void read_stored_baseline(const Node& element, ComputedStyle& s) {
+  if (element.kind != ElementKind::text && ascii_lower(local_name(element.tag)) != "text") return;
+  const std::string stored = element.attr("data-wexo-baseline");
+  if (stored.empty() || !element.attr("data-wexo-area-shape").empty()) return;
+  double amount = 0;
+  if (!parse_exact_number(trim(stored), &amount) || !std::isfinite(amount) || amount == 0) return;
+  s.baseline_shift_kind = 3;
+  s.baseline_shift = amount;
+}
+
 // The lines of a text-decoration value: "none", or each line keyword at
 // most once, with a line style and colour allowed; false for any other text.
 bool read_decoration_lines(const std::string& value, std::int32_t* flags) {
@@ -689,6 +702,7 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
     }
   }
   if (pv.xml_space) s.preserve_space = trim_lower(*pv.xml_space) == "preserve";
+  if (s.baseline_shift_kind == 0) read_stored_baseline(element, s);
   if (s.baseline_shift_kind != 0) {
     s.baseline_shifts.push_back({s.baseline_shift_kind, s.baseline_shift, s.font_family, s.font_size, s.font_weight,
                                  s.font_style, s.font_width_class, s.font_stretch_percent});

@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -32,11 +31,12 @@
 #include <vector>
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
-#include "Brenlow/dialogs/warps/WexoWarpViewInput.h"
+#include "Brenlow/dialogs/warps/warp_dialog_parts.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 #include "platform/atomic_file.h"
+#include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/kernels/liquify_mesh_file.h"
 
 namespace brenlow {
@@ -74,11 +74,9 @@ QFileDialog* mesh_panel(QWidget* window, const QString& title, bool save) {
 
 }  // namespace
 
-WexoLiquifyView::WexoLiquifyView(WexoLiquifySession& session, QWidget* parent) : QWidget(parent), session_(session) {
-  setFocusPolicy(Qt::StrongFocus);
+WexoLiquifyView::WexoLiquifyView(WexoLiquifySession& session, QWidget* parent)
+    : WexoWarpView(session, parent), session_(session) {
   setMouseTracking(true);
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setMinimumSize(480, 360);
   rate_ = new QTimer(this);
   rate_->setInterval(1000 / 60);
   connect(rate_, &QTimer::timeout, this, [this] {
@@ -90,9 +88,11 @@ WexoLiquifyView::WexoLiquifyView(WexoLiquifySession& session, QWidget* parent) :
   });
 }
 
-QPointF WexoLiquifyView::toPicture(const QPointF& v) const {
-  const auto& x = session_.view();
-  return {(v.x() - x.panX) / x.zoom, (v.y() - x.panY) / x.zoom};
+void WexoLiquifyView::setBackdrop(const std::uint8_t* rgba, std::size_t bytes, std::int32_t width,
+                                  std::int32_t height) {
+  session_.setBackdrop(rgba, bytes, width, height);
+  backdrop_ = QImage();
+  update();
 }
 
 void WexoLiquifyView::changed(const photodoc::IRect& r) {
@@ -103,19 +103,95 @@ void WexoLiquifyView::changed(const photodoc::IRect& r) {
              .toAlignedRect());
 }
 
+QRect WexoLiquifyView::cursorArea() const {
+  const auto& x = session_.view();
+  const double r = session_.brushSize() / 2 * x.zoom + 3;
+  const QPointF v(cursor_.x() * x.zoom + x.panX, cursor_.y() * x.zoom + x.panY);
+  return QRectF(v.x() - r, v.y() - r, 2 * r, 2 * r).toAlignedRect();
+}
+
+void WexoLiquifyView::refreshMask(const photodoc::IRect& damage) {
+  const photodoc::liquify::Mesh& m = session_.mesh();
+  photodoc::IRect nodes{0, 0, m.fieldH, m.fieldW};
+  if (mask_.width() != m.fieldW || mask_.height() != m.fieldH) {
+    mask_ = QImage(m.fieldW, m.fieldH, QImage::Format_RGBA8888);
+  } else {
+    // Only the nodes under the damage; one more on each side for the rounding.
+    const double cw = static_cast<double>(m.cols) / m.fieldW, ch = static_cast<double>(m.rows) / m.fieldH;
+    nodes = photodoc::clip_to({static_cast<std::int32_t>(std::floor(damage.top / ch)) - 1,
+                               static_cast<std::int32_t>(std::floor(damage.left / cw)) - 1,
+                               static_cast<std::int32_t>(std::ceil(damage.bottom / ch)) + 2,
+                               static_cast<std::int32_t>(std::ceil(damage.right / cw)) + 2},
+                              m.fieldH, m.fieldW);
+  }
+  if (mask_.isNull()) return;
+  for (std::int32_t j = nodes.top; j < nodes.bottom; ++j) {
+    uchar* row = mask_.scanLine(j);
+    for (std::int32_t i = nodes.left; i < nodes.right; ++i) {
+      const float f = std::clamp(m.freeze[static_cast<std::size_t>(j) * static_cast<std::size_t>(m.fieldW) +
+                                          static_cast<std::size_t>(i)],
+                                 0.0f, 1.0f);
+      row[4 * i] = 255;
+      row[4 * i + 1] = row[4 * i + 2] = 0;
+      row[4 * i + 3] = static_cast<uchar>(std::lround(f * 128));
+    }
+  }
+}
+
+void WexoLiquifyView::refreshPreview() {
+  const photodoc::IRect damage = session_.takePreviewDamage();
+  if (!damage.empty() || mask_.isNull()) refreshMask(damage);
+  const double dpr = devicePixelRatioF();
+  const auto& x = session_.view();
+  // Device pixels: the preview is sampled at the resolution it is shown at.
+  const double zoom = x.zoom * dpr, panX = x.panX * dpr, panY = x.panY * dpr;
+  const QSize size(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
+  if (size.isEmpty()) return;
+  const bool kept = !frame_.isNull() && frame_.size() == size && frameZoom_ == zoom && framePanX_ == panX &&
+                    framePanY_ == panY;
+  if (!kept) {
+    frame_ = QImage(size, QImage::Format_RGBA8888_Premultiplied);
+    if (frame_.isNull()) return;
+    frame_.setDevicePixelRatio(dpr);
+    frameZoom_ = zoom;
+    framePanX_ = panX;
+    framePanY_ = panY;
+    ++renders_;
+    if (!session_.renderPreviewView({0, 0, size.height(), size.width()}, zoom, panX, panY, frame_.bits(),
+                                    frame_.bytesPerLine(), nullptr))
+      frame_ = QImage();
+    return;
+  }
+  if (damage.empty()) return;
+  // The view pixels whose picture point lies in the damage, one more on each side.
+  const photodoc::IRect part = photodoc::clip_to(
+      {static_cast<std::int32_t>(std::floor(damage.top * zoom + panY)) - 1,
+       static_cast<std::int32_t>(std::floor(damage.left * zoom + panX)) - 1,
+       static_cast<std::int32_t>(std::ceil(damage.bottom * zoom + panY)) + 1,
+       static_cast<std::int32_t>(std::ceil(damage.right * zoom + panX)) + 1},
+      size.height(), size.width());
+  if (part.empty()) return;
+  ++renders_;
+  uchar* at = frame_.bits() + static_cast<std::int64_t>(part.top) * frame_.bytesPerLine() + 4 * static_cast<std::int64_t>(part.left);
+  session_.renderPreviewView(part, zoom, panX, panY, at, frame_.bytesPerLine(), nullptr);
+}
+
 void WexoLiquifyView::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.fillRect(event->rect(), QColor::fromRgba(kBackground));
   if (!session_.isOpen()) return;
   const auto& x = session_.view();
-  // The picture pixels under the dirty rect, one pixel wider on each side.
-  const QRectF dirty = event->rect();
-  const photodoc::IRect visible = photodoc::clip_to(
-      {static_cast<std::int32_t>(std::floor((dirty.top() - x.panY) / x.zoom)) - 1,
-       static_cast<std::int32_t>(std::floor((dirty.left() - x.panX) / x.zoom)) - 1,
-       static_cast<std::int32_t>(std::ceil((dirty.bottom() - x.panY) / x.zoom)) + 1,
-       static_cast<std::int32_t>(std::ceil((dirty.right() - x.panX) / x.zoom)) + 1},
-      session_.rows(), session_.cols());
+  // The picture pixels under a view rectangle, one pixel wider on each side.
+  const auto under = [&](const QRectF& v) {
+    return photodoc::clip_to({static_cast<std::int32_t>(std::floor((v.top() - x.panY) / x.zoom)) - 1,
+                              static_cast<std::int32_t>(std::floor((v.left() - x.panX) / x.zoom)) - 1,
+                              static_cast<std::int32_t>(std::ceil((v.bottom() - x.panY) / x.zoom)) + 1,
+                              static_cast<std::int32_t>(std::ceil((v.right() - x.panX) / x.zoom)) + 1},
+                             session_.rows(), session_.cols());
+  };
+  const photodoc::IRect visible = under(event->rect());
+  // The kept preview covers the whole view, so a later paint of any part of it renders nothing.
+  refreshPreview();
   p.translate(x.panX, x.panY);
   p.scale(x.zoom, x.zoom);
   if (!visible.empty()) {
@@ -128,24 +204,45 @@ void WexoLiquifyView::paintEvent(QPaintEvent* event) {
       for (int r = r0; r < r1; ++r)
         for (int c = c0; c < c1; ++c)
           if ((r + c) % 2 == 1) p.fillRect(QRectF(c * cell, r * cell, cell, cell).intersected(area), QColor::fromRgba(0xFF5A5A5A));
-    QImage frame(visible.width(), visible.height(), QImage::Format_RGBA8888_Premultiplied);
-    if (!frame.isNull() &&
-        session_.renderPreview(visible, frame.bits(), frame.bytesPerLine(), nullptr))
-      p.drawImage(area, frame);
-    const photodoc::liquify::Mesh& m = session_.mesh();
-    if (showMask && photodoc::liquify::mesh_has_freeze(m)) {
-      QImage mask(m.fieldW, m.fieldH, QImage::Format_RGBA8888);
-      for (int j = 0; j < m.fieldH; ++j) {
-        uchar* row = mask.scanLine(j);
-        for (int i = 0; i < m.fieldW; ++i) {
-          const float f = std::clamp(m.freeze[static_cast<std::size_t>(j * m.fieldW + i)], 0.0f, 1.0f);
-          row[4 * i] = 255;
-          row[4 * i + 1] = row[4 * i + 2] = 0;
-          row[4 * i + 3] = static_cast<uchar>(std::lround(f * 128));
-        }
-      }
+    const photodoc::IRect& canvas = session_.canvas();
+    if (session_.showBackdrop() && !session_.backdrop().empty() && !canvas.empty()) {
+      if (backdrop_.isNull())
+        backdrop_ = QImage(session_.backdrop().data(), session_.backdropWidth(), session_.backdropHeight(),
+                           4 * session_.backdropWidth(), QImage::Format_RGBA8888)
+                        .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+      p.save();
+      p.setOpacity(0.5);
       p.setRenderHint(QPainter::SmoothPixmapTransform);
-      p.drawImage(QRectF(0, 0, session_.cols(), session_.rows()), mask);
+      p.drawImage(QRectF(canvas.left, canvas.top, canvas.width(), canvas.height()), backdrop_);
+      p.restore();
+    }
+    if (!frame_.isNull()) {
+      // Drawn one to one: off the picture the frame is transparent.
+      p.save();
+      p.resetTransform();
+      p.setClipRect(event->rect());
+      p.drawImage(QPointF(0, 0), frame_);
+      p.restore();
+    }
+    if (session_.showMask() && !mask_.isNull() && photodoc::liquify::mesh_has_freeze(session_.mesh())) {
+      p.save();
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.drawImage(QRectF(0, 0, session_.cols(), session_.rows()), mask_);
+      p.restore();
+    }
+    if (session_.showMesh()) {
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(QColor::fromRgba(0x96FFFFFF), 1 / x.zoom));
+      p.setBrush(Qt::NoBrush);
+      p.setClipRect(QRectF(0, 0, session_.cols(), session_.rows()));
+      std::vector<QPointF> points;
+      for (const WexoLiquifySession::Polyline& line : session_.meshLines(visible)) {
+        points.clear();
+        for (const auto& q : line) points.emplace_back(q[0], q[1]);
+        p.drawPolyline(points.data(), static_cast<int>(points.size()));
+      }
+      p.restore();
     }
   }
   const photodoc::IRect& canvas = session_.canvas();
@@ -169,50 +266,22 @@ void WexoLiquifyView::paintEvent(QPaintEvent* event) {
   }
 }
 
-void WexoLiquifyView::mousePressEvent(QMouseEvent* event) {
-  setFocus();
-  last_ = event->position();
-  const auto mods = event->modifiers();
-  if (space_ || ((mods & Qt::AltModifier) && (mods & Qt::ControlModifier))) {
-    panning_ = true;
-    return;
-  }
-  if (!session_.isOpen() || event->button() != Qt::LeftButton) return;
+void WexoLiquifyView::pointerPressed(QMouseEvent* event) {
   const QPointF q = toPicture(event->position());
   cursor_ = q;
   changed(session_.strokeBegin(q.x(), q.y(), tablet_));
   if (session_.wantsTicks()) rate_->start();
 }
 
-void WexoLiquifyView::mouseMoveEvent(QMouseEvent* event) {
-  const QPointF q = toPicture(event->position());
-  if (panning_) {
-    const QPointF d = event->position() - last_;
-    session_.panBy(d.x(), d.y());
-    fitPending_ = false;
-    last_ = event->position();
-    update();
-    return;
-  }
-  const double r = session_.brushSize() / 2 * session_.view().zoom + 3;
-  const auto cursorRect = [&](const QPointF& at) {
-    const auto& x = session_.view();
-    const QPointF v(at.x() * x.zoom + x.panX, at.y() * x.zoom + x.panY);
-    return QRectF(v.x() - r, v.y() - r, 2 * r, 2 * r).toAlignedRect();
-  };
-  update(cursorRect(cursor_));
-  cursor_ = q;
+void WexoLiquifyView::pointerMoved(QMouseEvent* event) {
+  update(cursorArea());
+  cursor_ = toPicture(event->position());
   inside_ = true;
-  update(cursorRect(cursor_));
-  if (session_.isStroking()) changed(session_.strokeMove(q.x(), q.y(), tablet_));
-  last_ = event->position();
+  update(cursorArea());
+  if (session_.isStroking()) changed(session_.strokeMove(cursor_.x(), cursor_.y(), tablet_));
 }
 
-void WexoLiquifyView::mouseReleaseEvent(QMouseEvent*) {
-  if (panning_) {
-    panning_ = false;
-    return;
-  }
+void WexoLiquifyView::pointerReleased(QMouseEvent*) {
   if (!session_.isStroking()) return;
   rate_->stop();
   session_.strokeEnd();
@@ -225,38 +294,13 @@ void WexoLiquifyView::tabletEvent(QTabletEvent* event) {
   event->ignore();  // the synthesised mouse events carry the stroke
 }
 
-void WexoLiquifyView::wheelEvent(QWheelEvent* event) {
-  if (!session_.isOpen()) return;
-  warp_view_wheel(*event, session_);
-  fitPending_ = false;
-  update();
-}
-
-void WexoLiquifyView::keyPressEvent(QKeyEvent* event) {
-  if (warp_view_zoom_key(*event, session_, *this)) {
-  } else if (event->key() == Qt::Key_BracketLeft || event->key() == Qt::Key_BracketRight) {
-    event->key() == Qt::Key_BracketLeft ? session_.shrinkBrush() : session_.growBrush();
-    if (onBrushSizeChange) onBrushSizeChange();
-  } else if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
-    space_ = true;
-    return;
-  } else {
-    QWidget::keyPressEvent(event);
-    return;
-  }
-  fitPending_ = false;
-  update();
-}
-
-void WexoLiquifyView::keyReleaseEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) space_ = false;
-  QWidget::keyReleaseEvent(event);
-}
-
-void WexoLiquifyView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (fitPending_ && width() > 10 && height() > 10) session_.zoomToFit(width(), height());
-  update();
+bool WexoLiquifyView::viewKeyPressed(QKeyEvent* event) {
+  if (event->key() != Qt::Key_BracketLeft && event->key() != Qt::Key_BracketRight) return false;
+  update(cursorArea());
+  event->key() == Qt::Key_BracketLeft ? session_.shrinkBrush() : session_.growBrush();
+  update(cursorArea());
+  if (onBrushSizeChange) onBrushSizeChange();
+  return true;
 }
 
 void WexoLiquifyView::leaveEvent(QEvent* event) {
@@ -274,7 +318,6 @@ WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source
     startError_ = error.empty() ? std::string("Liquify could not start on this layer.") : error;
   view_ = new WexoLiquifyView(session_, this);
 
-  view_->setMinimumSize(480, 420);
   view_->onStateChange = [this] { refresh(); };
 
   // Tool strip: symbol buttons in the tools' order, then the three zoom buttons.
@@ -298,22 +341,19 @@ WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source
     tools->addWidget(button, 0, Qt::AlignHCenter);
   }
   group->button(0)->setChecked(true);
-  connect(group, &QButtonGroup::idClicked, this, [this](int id) { session_.setTool(id); });
+  // Toggled, not clicked: the keyboard and accessibility check a tool without clicking it.
+  connect(group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    if (on) session_.setTool(id);
+  });
   tools->addStretch();
   const auto zoom = [&](const char* symbol, const QString& title, std::function<void()> action) {
     QToolButton* b = stripButton(symbol, title);
-    connect(b, &QToolButton::clicked, this, [this, action] {
-      action();
-      view_->update();
-    });
+    connect(b, &QToolButton::clicked, this, action);
     tools->addWidget(b, 0, Qt::AlignHCenter);
   };
-  zoom("plus.magnifyingglass", tr("Zoom In"),
-       [this] { session_.zoomBy(1.25, view_->width() / 2.0, view_->height() / 2.0); });
-  zoom("minus.magnifyingglass", tr("Zoom Out"),
-       [this] { session_.zoomBy(0.8, view_->width() / 2.0, view_->height() / 2.0); });
-  zoom("arrow.up.left.and.down.right.magnifyingglass", tr("Fit on Screen"),
-       [this] { session_.zoomToFit(view_->width(), view_->height()); });
+  zoom("plus.magnifyingglass", tr("Zoom In"), [this] { view_->zoomIn(); });
+  zoom("minus.magnifyingglass", tr("Zoom Out"), [this] { view_->zoomOut(); });
+  zoom("arrow.up.left.and.down.right.magnifyingglass", tr("Fit on Screen"), [this] { view_->zoomToFit(); });
 
   const auto titled = [this](const QString& title, int spacing) {
     auto* box = new QGroupBox(title, this);
@@ -402,20 +442,29 @@ WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source
   column->addWidget(maskBox);
 
   auto [viewBox, viewOptions] = titled(tr("View Options"), 6);
-  // The view draws neither a mesh overlay nor a backdrop yet; their boxes stay disabled.
-  auto* showMesh = new QCheckBox(tr("Show Mesh"), this);
-  showMesh->setEnabled(false);
-  viewOptions->addWidget(showMesh);
-  auto* mask = new QCheckBox(tr("Show Mask"), this);
-  mask->setChecked(true);
-  connect(mask, &QCheckBox::toggled, this, [this](bool on) {
-    view_->showMask = on;
-    view_->update();
-  });
-  viewOptions->addWidget(mask);
-  auto* backdrop = new QCheckBox(tr("Show Backdrop"), this);
-  backdrop->setEnabled(false);
-  viewOptions->addWidget(backdrop);
+  const auto check = [this](QVBoxLayout* into, const QString& title, bool on, std::function<void(bool)> set) {
+    auto* box = new QCheckBox(title, this);
+    box->setChecked(on);
+    connect(box, &QCheckBox::toggled, this, [this, set](bool value) {
+      set(value);
+      view_->update();
+    });
+    into->addWidget(box);
+    return box;
+  };
+  QCheckBox* showMesh = check(viewOptions, tr("Show Mesh"), session_.showMesh(), [this](bool on) { session_.setShowMesh(on); });
+  // The spacing row shows only while the mesh does, keeping the last spacing.
+  auto* spacingRow = new QWidget(this);
+  auto* spacingLayout = new QVBoxLayout(spacingRow);
+  spacingLayout->setContentsMargins(0, 0, 0, 0);
+  valueRow(spacingLayout, tr("Mesh Spacing"), 4, 200, tr("px"), session_.meshSpacing(),
+           [this](double v) { session_.setMeshSpacing(v); });
+  spacingRow->setObjectName("meshSpacingRow");
+  spacingRow->setVisible(session_.showMesh());
+  connect(showMesh, &QCheckBox::toggled, spacingRow, &QWidget::setVisible);
+  viewOptions->addWidget(spacingRow);
+  check(viewOptions, tr("Show Mask"), session_.showMask(), [this](bool on) { session_.setShowMask(on); });
+  check(viewOptions, tr("Show Backdrop"), session_.showBackdrop(), [this](bool on) { session_.setShowBackdrop(on); });
   column->addWidget(viewBox);
 
   auto [meshBox, meshOptions] = titled(tr("Mesh"), 6);
@@ -443,6 +492,19 @@ WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source
   extraRow->setContentsMargins(0, 0, 0, 0);
   undo_ = button(tr("Undo"), [this] { session_.undoStroke(); });
   redo_ = button(tr("Redo"), [this] { session_.redoStroke(); });
+  router_ = warp_undo_router(
+      this, [this] { return session_.canUndo(); }, [this] { return session_.canRedo(); },
+      [this] {
+        session_.undoStroke();
+        view_->update();
+        refresh();
+      },
+      [this] {
+        session_.redoStroke();
+        view_->update();
+        refresh();
+      });
+
   undo_->setMinimumWidth(68);
   redo_->setMinimumWidth(68);
   extraRow->addWidget(undo_);
@@ -467,6 +529,12 @@ WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source
   outer->addWidget(footer_);
   refresh();
 }
+
+void WexoLiquifyDialog::setBackdrop(const std::vector<std::uint8_t>& rgba, std::int32_t width, std::int32_t height) {
+  view_->setBackdrop(rgba.data(), rgba.size(), width, height);
+}
+
+void WexoLiquifyDialog::focusCanvas() { warp_view_focus_later(view_); }
 
 void WexoLiquifyDialog::refresh() {
   undo_->setEnabled(session_.canUndo());

@@ -6,12 +6,16 @@
 // the mesh text to `commit`; a refusal keeps the dialog open with its
 // sentence and the mesh.
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "Brenlow/dialogs/warps/WexoWarpView.h"
+#include "Brenlow/models/dialogs/WexoDialogUndoRouter.h"
 #include "Brenlow/models/warps/WexoLiquifySession.h"
 
 class QLabel;
@@ -27,36 +31,48 @@ namespace brenlow {
 
 class WexoAdjustDialogFooterWidget;
 
-// The self-drawn view of one session; picture coordinates through the
-// session's view transform.
-class WexoLiquifyView : public QWidget {
+// The self-drawn view of one session: the warped picture (kept between
+// paints and rendered again only where the mesh changed or the view
+// moved), the backdrop, the freeze overlay, the deformed grid, the document
+// outline and the brush cursor.
+class WexoLiquifyView : public WexoWarpView {
  public:
   explicit WexoLiquifyView(WexoLiquifySession& session, QWidget* parent = nullptr);
   std::function<void()> onStateChange;
   std::function<void()> onBrushSizeChange;
-  bool showMask = true;
+  // Hands the document composite to the session for Show Backdrop.
+  void setBackdrop(const std::uint8_t* rgba, std::size_t bytes, std::int32_t width, std::int32_t height);
+  // How many times the warped picture was rendered, wholly or in part.
+  std::int64_t previewRenders() const { return renders_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void tabletEvent(QTabletEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void pointerPressed(QMouseEvent* event) override;
+  void pointerMoved(QMouseEvent* event) override;
+  void pointerReleased(QMouseEvent* event) override;
+  bool viewKeyPressed(QKeyEvent* event) override;
 
  private:
-  QPointF toPicture(const QPointF& view) const;
   void changed(const photodoc::IRect& pictureRect);
+  QRect cursorArea() const;
+  // Brings the kept preview (the whole view, in device pixels) and the overlay up to the session.
+  void refreshPreview();
+  void refreshMask(const photodoc::IRect& damage);
 
   WexoLiquifySession& session_;
   QTimer* rate_ = nullptr;
-  bool fitPending_ = true, panning_ = false, space_ = false, inside_ = false;
-  QPointF last_, cursor_;
+  bool inside_ = false;
+  QPointF cursor_;
   double tablet_ = 1;
+  // Premultiplied, the warped picture as the view shows it, one pixel per
+  // device pixel; rendered afresh when the zoom, pan or size moves.
+  QImage frame_;
+  double frameZoom_ = 0, framePanX_ = 0, framePanY_ = 0;
+  QImage mask_;  // straight RGBA, one pixel per mesh node
+  QImage backdrop_;  // premultiplied copy of the session's backdrop
+  std::int64_t renders_ = 0;
 };
 
 class WexoLiquifyDialog : public QWidget {
@@ -69,6 +85,13 @@ class WexoLiquifyDialog : public QWidget {
   const std::string& startError() const { return startError_; }
 
   WexoLiquifySession& session() { return session_; }
+  WexoLiquifyView* view() const { return view_; }
+  // The document composite under the picture (Show Backdrop).
+  void setBackdrop(const std::vector<std::uint8_t>& rgba, std::int32_t width, std::int32_t height);
+  // The window's Undo and Redo step through the stroke history.
+  const std::shared_ptr<WexoDialogUndoRouter>& undoRouter() const { return router_; }
+  // On the next turn of the main queue the canvas takes the keyboard and fits the picture.
+  void focusCanvas();
 
  private:
   void refresh();
@@ -91,6 +114,7 @@ class WexoLiquifyDialog : public QWidget {
   QPushButton* redo_ = nullptr;
   WexoAdjustDialogFooterWidget* footer_ = nullptr;
   std::function<void()> syncSize_;
+  std::shared_ptr<WexoDialogUndoRouter> router_;
 };
 
 }  // namespace brenlow

@@ -16,30 +16,21 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
-#include "Brenlow/dialogs/warps/WexoWarpViewInput.h"
+#include "Brenlow/dialogs/warps/warp_dialog_parts.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 
 namespace brenlow {
 
 WexoPinWarpView::WexoPinWarpView(WexoPinWarpSession& session, QImage picture, QWidget* parent)
-    : QWidget(parent), session_(session), picture_(std::move(picture)) {
-  setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setMinimumSize(480, 360);
+    : WexoWarpView(session, parent), session_(session), picture_(std::move(picture)) {
   pinsChanged();
-}
-
-QPointF WexoPinWarpView::toPicture(const QPointF& v) const {
-  const auto& x = session_.view();
-  return {(v.x() - x.panX) / x.zoom, (v.y() - x.panY) / x.zoom};
 }
 
 void WexoPinWarpView::pinsChanged() {
@@ -110,86 +101,39 @@ void WexoPinWarpView::paintEvent(QPaintEvent* event) {
   }
 }
 
-void WexoPinWarpView::mousePressEvent(QMouseEvent* event) {
-  setFocus();
-  last_ = event->position();
-  const auto mods = event->modifiers();
-  if (space_ || ((mods & Qt::AltModifier) && (mods & Qt::ControlModifier))) {
-    panning_ = true;
-    return;
-  }
-  if (!session_.hasPicture() || event->button() != Qt::LeftButton) return;
+void WexoPinWarpView::pointerPressed(QMouseEvent* event) {
   const QPointF q = toPicture(event->position());
-  if (!session_.pointerDown(q.x(), q.y(), (mods & Qt::AltModifier) != 0)) {
+  if (!session_.pointerDown(q.x(), q.y(), (event->modifiers() & Qt::AltModifier) != 0)) {
     QApplication::beep();
     return;
   }
   pinsChanged();
 }
 
-void WexoPinWarpView::mouseMoveEvent(QMouseEvent* event) {
-  if (panning_) {
-    const QPointF d = event->position() - last_;
-    session_.panBy(d.x(), d.y());
-    fitPending_ = false;
-    last_ = event->position();
-    update();
-    return;
-  }
+void WexoPinWarpView::pointerMoved(QMouseEvent* event) {
   if (!session_.isDragging()) return;
   const QPointF q = toPicture(event->position());
   session_.pointerDrag(q.x(), q.y());
   pinsChanged();
 }
 
-void WexoPinWarpView::mouseReleaseEvent(QMouseEvent*) {
-  if (panning_) {
-    panning_ = false;
-    return;
-  }
+void WexoPinWarpView::pointerReleased(QMouseEvent*) {
   if (!session_.isDragging()) return;
   session_.pointerUp();
   if (onStateChange) onStateChange();
 }
 
-void WexoPinWarpView::wheelEvent(QWheelEvent* event) {
-  if (!session_.hasPicture()) return;
-  warp_view_wheel(*event, session_);
-  fitPending_ = false;
-  update();
-}
-
-void WexoPinWarpView::keyPressEvent(QKeyEvent* event) {
+bool WexoPinWarpView::viewKeyPressed(QKeyEvent* event) {
   if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
     if (session_.deleteSelected()) pinsChanged();
-    return;
+    return true;
   }
   if (event->key() == Qt::Key_Escape) {
     session_.clearSelection();
     update();
-    return;
+    return true;
   }
-  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
-    space_ = true;
-    return;
-  }
-  if (!warp_view_zoom_key(*event, session_, *this)) {
-    QWidget::keyPressEvent(event);
-    return;
-  }
-  fitPending_ = false;
-  update();
-}
-
-void WexoPinWarpView::keyReleaseEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) space_ = false;
-  QWidget::keyReleaseEvent(event);
-}
-
-void WexoPinWarpView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (fitPending_ && width() > 10 && height() > 10) session_.zoomToFit(width(), height());
-  update();
+  return false;
 }
 
 WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source, Commit commit,
@@ -307,15 +251,12 @@ WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source
     if (b->icon().isNull()) b->setText(help);
     b->setToolTip(help);
     b->setAccessibleName(help);
-    connect(b, &QToolButton::clicked, this, [this, action] {
-      action();
-      view_->update();
-    });
+    connect(b, &QToolButton::clicked, this, action);
     viewRow->addWidget(b);
   };
-  zoom("minus.magnifyingglass", tr("Zoom Out"), [this] { session_.zoomBy(0.8, view_->width() / 2.0, view_->height() / 2.0); });
-  zoom("plus.magnifyingglass", tr("Zoom In"), [this] { session_.zoomBy(1.25, view_->width() / 2.0, view_->height() / 2.0); });
-  zoom("arrow.up.left.and.down.right.magnifyingglass", tr("Fit on Screen"), [this] { session_.zoomToFit(view_->width(), view_->height()); });
+  zoom("minus.magnifyingglass", tr("Zoom Out"), [this] { view_->zoomOut(); });
+  zoom("plus.magnifyingglass", tr("Zoom In"), [this] { view_->zoomIn(); });
+  zoom("arrow.up.left.and.down.right.magnifyingglass", tr("Fit on Screen"), [this] { view_->zoomToFit(); });
   viewRow->addStretch();
   column->addWidget(viewBox);
   column->addStretch();
@@ -333,6 +274,17 @@ WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source
   extraRow->setContentsMargins(0, 0, 0, 0);
   undo_ = button(tr("Undo"), [this] { session_.undoPinChange(); });
   redo_ = button(tr("Redo"), [this] { session_.redoPinChange(); });
+  router_ = warp_undo_router(
+      this, [this] { return session_.canUndo(); }, [this] { return session_.canRedo(); },
+      [this] {
+        session_.undoPinChange();
+        view_->pinsChanged();
+      },
+      [this] {
+        session_.redoPinChange();
+        view_->pinsChanged();
+      });
+
   undo_->setMinimumWidth(68);
   redo_->setMinimumWidth(68);
   extraRow->addWidget(undo_);
@@ -345,7 +297,6 @@ WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source
   auto* footer = new WexoAdjustDialogFooterWidget(config, extra, this);
   footer->setContentsMargins(16, 12, 16, 12);
 
-  view_->setMinimumSize(480, 420);
   auto* body = new QHBoxLayout;
   body->setSpacing(0);
   body->addWidget(view_, 1);

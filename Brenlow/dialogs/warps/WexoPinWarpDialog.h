@@ -11,8 +11,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "Brenlow/dialogs/warps/WexoWarpView.h"
+#include "Brenlow/models/dialogs/WexoDialogUndoRouter.h"
 #include "Brenlow/models/warps/WexoPinWarpSession.h"
 
 class QLabel;
@@ -24,7 +27,7 @@ struct WexoLiquifySource;
 
 namespace brenlow {
 
-class WexoPinWarpView : public QWidget {
+class WexoPinWarpView : public WexoWarpView {
  public:
   explicit WexoPinWarpView(WexoPinWarpSession& session, QImage picture, QWidget* parent = nullptr);
   std::function<void()> onStateChange;
@@ -33,21 +36,14 @@ class WexoPinWarpView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  void pointerPressed(QMouseEvent* event) override;
+  void pointerMoved(QMouseEvent* event) override;
+  void pointerReleased(QMouseEvent* event) override;
+  bool viewKeyPressed(QKeyEvent* event) override;
 
  private:
-  QPointF toPicture(const QPointF& view) const;
-
   WexoPinWarpSession& session_;
   QImage picture_, preview_;
-  bool fitPending_ = true, panning_ = false, space_ = false;
-  QPointF last_;
 };
 
 class WexoPinWarpDialog : public QWidget {
@@ -62,6 +58,12 @@ class WexoPinWarpDialog : public QWidget {
   void setPreview(std::function<void(const std::map<std::string, double>& args)> preview) {
     preview_ = std::move(preview);
   }
+  WexoPinWarpSession& session() { return session_; }
+  WexoPinWarpView* view() const { return view_; }
+  // The window's Undo and Redo step through the pin history.
+  const std::shared_ptr<WexoDialogUndoRouter>& undoRouter() const { return router_; }
+  // On the next turn of the main queue the canvas takes the keyboard and fits the picture.
+  void focusCanvas() { warp_view_focus_later(view_); }
 
  private:
   void refresh();
@@ -80,6 +82,7 @@ class WexoPinWarpDialog : public QWidget {
   QLabel* message_ = nullptr;
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;
+  std::shared_ptr<WexoDialogUndoRouter> router_;
 };
 
 }  // namespace brenlow

@@ -130,6 +130,9 @@ std::vector<WexoMenuBarItem> file_menu() {
   return v;
 }
 
+// The vector window's text commands.
+std::vector<WexoMenuBarItem> type_menu() { return {item("Create Outlines", "x_create_outlines", "o", shift | cmd)}; }
+
 std::vector<WexoMenuBarItem> select_submenu() {
   std::vector<WexoMenuBarItem> v;
   auto row = [](const char* title, const char* key, unsigned modifiers, const char* id) {
@@ -284,7 +287,7 @@ std::vector<WexoMenuBarItem> window_menu() {
 std::vector<WexoMenuBarItem> help_menu() {
   return {item("About Korvi", "showFromMenu:"), separator(),
           item("Keyboard Shortcuts…", "x_keyboard_shortcuts", "k", opt | shift | cmd), separator(),
-          item("Send Feedback…", "x_send_feedback"), item("Credits", "x_open_credits:")};
+          item("Send Feedback…", "x_show_feedback_palette:"), item("Credits", "x_open_credits:")};
 }
 
 std::vector<WexoMenuBarItem> rows_menu(const std::vector<WexoMenuEntry>& rows) {
@@ -424,6 +427,7 @@ const std::vector<WexoMenuBarMenu>& main_menu_model() {
         {"Layer", rows_menu(raster_layer_rows())},
         {"Select", rows_menu(raster_select_rows())},
         {"Filter", filter_menu()},
+        {"Type", type_menu()},
         {"View", view_menu()},
         {"Window", window_menu()},
         {"Help", help_menu()},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
@@ -143,18 +144,66 @@ TEST_F(FilterRunTest, an_own_dialog_commit_is_one_recorded_step_or_a_sentence_fo
   recording = true;
   std::string error;
   const auto commit = [](const std::string& mesh) {
-    return [mesh](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquifyCommitMesh(mesh, false, e); };
+    WexoFilterRun::OwnDialogCommit step;
+    step.id = "liquify";
+    step.recordedArgs = nlohmann::json{{"mesh", mesh}};
+    step.operation = [mesh](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquifyCommitMesh(mesh, false, e); };
+    return step;
   };
-  EXPECT_FALSE(run->commitOwnDialog("liquify", {{"mesh", "not-a-mesh"}}, commit("not-a-mesh"), &error));
+  EXPECT_FALSE(run->commitOwnDialog(commit("not-a-mesh"), &error));
   EXPECT_NE(error.find("the mesh argument is not base64"), std::string::npos) << error;
   EXPECT_TRUE(recorded.empty());
   const std::int64_t cursor = model->undoCursor();
-  EXPECT_TRUE(run->commitOwnDialog("liquify", {{"mesh", ""}}, commit(""), &error)) << error;
+  EXPECT_TRUE(run->commitOwnDialog(commit(""), &error)) << error;
   EXPECT_EQ(model->undoCursor(), cursor + 1);
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_EQ(recorded[0]["tool"], "bq_filter");
   EXPECT_EQ(recorded[0]["args"], nlohmann::json({{"id", "liquify"}, {"args", {{"mesh", ""}}}}));
+  EXPECT_EQ(recorded[0]["label"], "Liquify");
+  EXPECT_EQ(recorded[0]["dialog"], false);
   EXPECT_EQ(recents, std::vector<std::string>{"liquify"});
+}
+
+TEST_F(FilterRunTest, an_own_dialog_commit_logs_its_own_line_and_a_filter_effect_records_nothing) {
+  recording = true;
+  struct Case {
+    bool smart;
+    std::string line;
+    std::size_t recordedSteps;
+    std::size_t recentFilters;
+  };
+  const std::string layer = model->activeLayerName();
+  const Case cases[] = {{false, "Liquify \u2014 " + layer, 1, 1}, {true, "Liquify \u2014 " + layer + " (smart)", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.smart ? "smart" : "pixels");
+    recorded.clear();
+    recents.clear();
+    WexoFilterRun::OwnDialogCommit step;
+    step.id = "liquify";
+    if (!c.smart) step.recordedArgs = nlohmann::json{{"mesh", ""}};
+    const bool smart = c.smart;
+    step.operation = [smart](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquifyCommitMesh("", smart, e); };
+    step.describe = [smart](skiabridge::WexoDivuzModel& m) { return m.activeLayerName() + (smart ? " (smart)" : ""); };
+    const std::int64_t cursor = model->undoCursor();
+    std::string error;
+    ASSERT_TRUE(run->commitOwnDialog(step, &error)) << error;
+    EXPECT_EQ(model->undoCursor(), cursor + 1);
+    platform::drain_main_queue();
+    const auto& lines = utilities::WexoDebugLog::shared().lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().ends_with(c.line)) << lines.back();
+    EXPECT_EQ(recorded.size(), c.recordedSteps);
+    EXPECT_EQ(recents.size(), c.recentFilters);
+  }
+  // A refused commit logs at the error level with the filter's name and keeps its sentence.
+  WexoFilterRun::OwnDialogCommit refused;
+  refused.id = "liquify";
+  refused.operation = [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquifyCommitMesh("%%", false, e); };
+  std::string error;
+  EXPECT_FALSE(run->commitOwnDialog(refused, &error));
+  EXPECT_FALSE(error.empty());
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.back().rfind("Liquify", 0), 0u) << errors.back();
 }
 
 TEST_F(FilterRunTest, dialog_ok_applies_one_step_then_tells_the_player) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -180,6 +182,85 @@ TEST(LiquifySession, dialog_texts_and_the_smart_filter_start) {
   } const cases[] = {{false, false, false}, {true, false, true}, {true, true, false}, {false, true, false}};
   for (const Case& c : cases)
     EXPECT_EQ(WexoLiquifySession::startsAsSmartFilter(c.hasMesh, c.grey), c.smart) << c.hasMesh << c.grey;
+}
+
+
+TEST(LiquifySession, the_mesh_grid_thins_with_the_zoom_and_follows_the_warp) {
+  struct Case {
+    double spacing, zoom, lineSpacing;
+  };
+  // Doubled until lines are 6 view points apart; the spacing holds to 2 ... 1000.
+  for (const Case& c : {Case{24, 1, 24}, Case{24, 0.1, 96}, Case{1, 1, 8}, Case{5000, 1, 1000}, Case{24, 8, 24}}) {
+    WexoLiquifySession s = open(100, 60);
+    s.setMeshSpacing(c.spacing);
+    s.zoomBy(c.zoom, 0, 0);
+    EXPECT_DOUBLE_EQ(s.meshLineSpacing(), c.lineSpacing) << c.spacing << " at " << c.zoom;
+  }
+
+  WexoLiquifySession s = open(100, 60);
+  const std::vector<WexoLiquifySession::Polyline> straight = s.meshLines({0, 0, 60, 100});
+  // x = 0, 24, 48, 72, 96 down, then y = 0, 24, 48 across.
+  ASSERT_EQ(straight.size(), 8u);
+  EXPECT_EQ(straight[1].front(), (std::array<double, 2>{24, 0}));
+  EXPECT_EQ(straight[1].back(), (std::array<double, 2>{24, 60}));
+  EXPECT_EQ(straight[6].front(), (std::array<double, 2>{0, 24}));
+  for (const auto& line : straight)
+    for (std::size_t k = 1; k < line.size(); ++k)
+      EXPECT_LE(std::abs(line[k][0] - line[k - 1][0]) + std::abs(line[k][1] - line[k - 1][1]), 12.0 + 1e-9);
+
+  s.setBrushSize(40);
+  s.strokeBegin(48, 30, 1);
+  s.strokeMove(56, 30, 1);
+  s.strokeEnd();
+  // Each point sits where the warp shows the straight grid's point.
+  const std::vector<WexoLiquifySession::Polyline> warped = s.meshLines({0, 0, 60, 100});
+  ASSERT_EQ(warped.size(), straight.size());
+  bool moved = false;
+  for (std::size_t k = 0; k < warped.size(); ++k) {
+    ASSERT_EQ(warped[k].size(), straight[k].size());
+    for (std::size_t i = 0; i < warped[k].size(); ++i) {
+      const auto& q = straight[k][i];
+      const lq::Displacement d = lq::sample_displacement(s.mesh(), static_cast<float>(q[0]), static_cast<float>(q[1]));
+      EXPECT_DOUBLE_EQ(warped[k][i][0], q[0] - d.dx);
+      EXPECT_DOUBLE_EQ(warped[k][i][1], q[1] - d.dy);
+      moved = moved || d.dx != 0 || d.dy != 0;
+    }
+  }
+  EXPECT_TRUE(moved);
+}
+
+TEST(LiquifySession, a_dab_redraws_a_spacing_further_while_the_grid_shows_and_reports_its_preview_damage) {
+  WexoLiquifySession s = open(200, 200);
+  EXPECT_EQ(s.takePreviewDamage(), (photodoc::IRect{0, 0, 200, 200}));  // a new session
+  EXPECT_TRUE(s.takePreviewDamage().empty());
+  s.setBrushSize(20);
+  s.setTool(lq::kBloat);
+  s.strokeBegin(100, 100, 1);
+  const photodoc::IRect bare = s.strokeTick();
+  const photodoc::IRect damage = s.takePreviewDamage();
+  EXPECT_FALSE(damage.empty());
+  EXPECT_TRUE(bare.contains(damage));
+  s.setShowMesh(true);
+  s.setMeshSpacing(30);
+  const photodoc::IRect withGrid = s.strokeTick();
+  s.strokeEnd();
+  EXPECT_GE(bare.top - withGrid.top, 29);
+  EXPECT_GE(withGrid.right - bare.right, 29);
+  s.undoStroke();
+  EXPECT_EQ(s.takePreviewDamage(), (photodoc::IRect{0, 0, 200, 200}));
+}
+
+TEST(LiquifySession, a_backdrop_needs_all_its_bytes_and_a_new_session_drops_it) {
+  WexoLiquifySession s = open(20, 10);
+  const std::vector<std::uint8_t> composite = opaque_picture(30, 20);
+  s.setBackdrop(composite.data(), composite.size() - 1, 30, 20);
+  EXPECT_TRUE(s.backdrop().empty());
+  s.setBackdrop(composite.data(), composite.size(), 30, 20);
+  EXPECT_EQ(s.backdrop(), composite);
+  EXPECT_EQ(s.backdropWidth(), 30);
+  const std::vector<std::uint8_t> p = opaque_picture(20, 10);
+  ASSERT_TRUE(s.begin(p.data(), p.size(), 20, 10, 0, 0, 20, 10, {}, nullptr));
+  EXPECT_TRUE(s.backdrop().empty());
 }
 
 }  // namespace

@@ -139,6 +139,15 @@ bool sendTextCharOptions(const nlohmann::json& options, WexoEditorEngine& engine
   return engine.js_text_set_char_a(options, error);
 }
 
+void readTextAttrs(std::weak_ptr<WexoEditorEngine> engine, std::function<void(const WexoTextAttrs&)> receiver) {
+  platform::main_queue_post([engine = std::move(engine), receiver = std::move(receiver)] {
+    std::shared_ptr<WexoEditorEngine> live = engine.lock();
+    if (!live) return;
+    live->js_text_get_attrs(
+        [receiver](const nlohmann::json& attributes) { deliverTextAttrs(attributes, receiver); });
+  });
+}
+
 void sendTextParaOptions(const nlohmann::json& options, WexoEditorEngine& engine) {
   engine.js_text_set_para_a(options);
   raise_text_sel_tick();

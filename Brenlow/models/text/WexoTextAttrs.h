@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -82,6 +83,11 @@ struct WexoTextAttrs {
 void deliverTextAttrs(const nlohmann::json& dictionary, std::function<void(const WexoTextAttrs&)> receiver);
 
 class WexoEditorEngine;
+
+// A palette's read of the selection's attributes: on a later main-queue
+// turn asks the engine and hands the record over through deliverTextAttrs;
+// nothing when the engine is gone by then.
+void readTextAttrs(std::weak_ptr<WexoEditorEngine> engine, std::function<void(const WexoTextAttrs&)> receiver);
 
 // The palettes' sends of an options dictionary, passed on unchanged. The
 // character send reports the command's failure and raises nothing; the

@@ -59,7 +59,10 @@ bool WexoLiquifySession::begin(const std::uint8_t* rgba, std::size_t bytes, std:
   rows_ = rows;
   mesh_ = std::move(mesh);
   undo_ = lq::StrokeUndo();
+  backdrop_.clear();
+  backdrop_w_ = backdrop_h_ = 0;
   dirty_ = false;
+  damage_all();
   stroking_ = false;
   const auto round = [](double v) { return static_cast<std::int32_t>(std::lround(clampd(v, -1e9, 1e9))); };
   canvas_ = {round(canvasY), round(canvasX), round(canvasY + canvasH), round(canvasX + canvasW)};
@@ -77,6 +80,67 @@ void WexoLiquifySession::setBrushDensity(double v) { density_ = clampd(v, 0, 100
 void WexoLiquifySession::setBrushPressure(double v) { pressure_ = clampd(v, 0, 100); }
 void WexoLiquifySession::setBrushRate(double v) { rate_ = clampd(v, 0, 100); }
 void WexoLiquifySession::setReconstructAmount(double v) { reconstruct_amount_ = clampd(v, 0, 100); }
+
+void WexoLiquifySession::setMeshSpacing(double spacing) { mesh_spacing_ = clampd(spacing, 2, 1000); }
+
+void WexoLiquifySession::setBackdrop(const std::uint8_t* rgba, std::size_t bytes, std::int32_t width,
+                                     std::int32_t height) {
+  backdrop_.clear();
+  backdrop_w_ = backdrop_h_ = 0;
+  if (rgba == nullptr || width <= 0 || height <= 0 ||
+      bytes / 4 / static_cast<std::size_t>(width) < static_cast<std::size_t>(height))
+    return;
+  try {
+    backdrop_.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  backdrop_w_ = width;
+  backdrop_h_ = height;
+}
+
+double WexoLiquifySession::meshLineSpacing() const {
+  double c = std::max(mesh_spacing_, 2.0);
+  // The zoom is at least 0.01, so a few doublings end it; the bound guards a zero zoom.
+  while (c * view_.zoom < 6 && c < 1e9) c *= 2;
+  return c;
+}
+
+std::vector<WexoLiquifySession::Polyline> WexoLiquifySession::meshLines(const photodoc::IRect& area) const {
+  std::vector<Polyline> lines;
+  if (!isOpen() || area.empty()) return lines;
+  const double c = meshLineSpacing(), half = c / 2;
+  const float m = largest_displacement({0, 0, mesh_.fieldH, mesh_.fieldW});
+  const auto widen = static_cast<std::int32_t>(std::ceil(m)) + 1;
+  const photodoc::IRect r =
+      photodoc::clip_to({area.top - widen, area.left - widen, area.bottom + widen, area.right + widen}, rows_, cols_);
+  if (r.empty()) return lines;
+  const auto point = [this](double x, double y) {
+    const lq::Displacement d = lq::sample_displacement(mesh_, static_cast<float>(x), static_cast<float>(y));
+    return std::array<double, 2>{x - d.dx, y - d.dy};
+  };
+  // Points every half spacing along a line, its ends cut to the area.
+  const auto along = [half](double from, double to, auto&& at) {
+    Polyline line;
+    for (double k = std::floor(from / half); k * half < to + half; ++k) line.push_back(at(std::clamp(k * half, from, to)));
+    return line;
+  };
+  for (double k = std::ceil(r.left / c); k * c <= r.right; ++k) {
+    const double x = k * c;
+    lines.push_back(along(r.top, r.bottom, [&](double y) { return point(x, y); }));
+  }
+  for (double k = std::ceil(r.top / c); k * c <= r.bottom; ++k) {
+    const double y = k * c;
+    lines.push_back(along(r.left, r.right, [&](double x) { return point(x, y); }));
+  }
+  return lines;
+}
+
+photodoc::IRect WexoLiquifySession::takePreviewDamage() {
+  const photodoc::IRect out = damage_;
+  damage_ = {};
+  return out;
+}
 
 void WexoLiquifySession::shrinkBrush() { brush_size_ = std::max(std::round(brush_size_ / 1.1), 1.0); }
 
@@ -121,7 +185,11 @@ photodoc::IRect WexoLiquifySession::dab(double x, double y, double vx, double vy
   const float after = largest_displacement(r);
   const float cell = static_cast<float>(std::max(static_cast<double>(mesh_.cols) / mesh_.fieldW,
                                                  static_cast<double>(mesh_.rows) / mesh_.fieldH));
-  return picture_rect_of(r, 2 * cell + std::max(before, after) + 2);
+  // The preview reads the field where the nodes changed; the grid's lines
+  // move by the displacement and reach a spacing further.
+  damage(picture_rect_of(r, cell));
+  return picture_rect_of(
+      r, 2 * cell + std::max(before, after) + 2 + (show_mesh_ ? static_cast<float>(mesh_spacing_) : 0.0f));
 }
 
 photodoc::IRect WexoLiquifySession::strokeBegin(double x, double y, double tablet) {
@@ -162,6 +230,7 @@ void WexoLiquifySession::whole_mesh(void (*command)(lq::Mesh&, float), float amo
   command(mesh_, amount);
   undo_.end();
   dirty_ = true;
+  damage_all();
 }
 
 void WexoLiquifySession::reconstructAll() {
@@ -179,6 +248,7 @@ void WexoLiquifySession::undoStroke() {
   strokeEnd();
   undo_.undo(mesh_);
   dirty_ = true;
+  damage_all();
 }
 
 void WexoLiquifySession::redoStroke() {
@@ -186,6 +256,7 @@ void WexoLiquifySession::redoStroke() {
   strokeEnd();
   undo_.redo(mesh_);
   dirty_ = true;
+  damage_all();
 }
 
 std::string WexoLiquifySession::meshBase64() const { return lq::mesh_to_base64(mesh_); }
@@ -215,18 +286,21 @@ bool WexoLiquifySession::loadMeshFileData(const std::vector<std::uint8_t>& bytes
   }
   undo_.end();
   dirty_ = true;
+  damage_all();
   return true;
 }
 
-void WexoLiquifySession::zoomToFit(double width, double height) {
-  if (isOpen()) view_.fit(cols_, rows_, width, height);
+namespace {
+
+photodoc::preview::DisplacementField field_of_mesh(const lq::Mesh& mesh) {
+  return [&mesh](float x, float y, float* dx, float* dy) {
+    const lq::Displacement d = lq::sample_displacement(mesh, x, y);
+    *dx = d.dx;
+    *dy = d.dy;
+  };
 }
 
-void WexoLiquifySession::zoomBy(double factor, double atX, double atY) {
-  if (isOpen()) view_.zoomBy(factor, atX, atY);
-}
-
-void WexoLiquifySession::panBy(double dx, double dy) { view_.panBy(dx, dy); }
+}  // namespace
 
 bool WexoLiquifySession::renderPreview(const photodoc::IRect& visible, std::uint8_t* out, std::int64_t stride,
                                        std::string* error) const {
@@ -235,13 +309,18 @@ bool WexoLiquifySession::renderPreview(const photodoc::IRect& visible, std::uint
     return false;
   }
   const photodoc::preview::RgbaPicture picture{picture_.data(), cols_, rows_, 4 * static_cast<std::int64_t>(cols_)};
-  const lq::Mesh& mesh = mesh_;
-  const photodoc::preview::DisplacementField field = [&mesh](float x, float y, float* dx, float* dy) {
-    const lq::Displacement d = lq::sample_displacement(mesh, x, y);
-    *dx = d.dx;
-    *dy = d.dy;
-  };
-  return photodoc::preview::render_displacement(picture, field, {}, visible, out, stride, error);
+  return photodoc::preview::render_displacement(picture, field_of_mesh(mesh_), {}, visible, out, stride, error);
+}
+
+bool WexoLiquifySession::renderPreviewView(const photodoc::IRect& viewRect, double zoom, double panX, double panY,
+                                           std::uint8_t* out, std::int64_t stride, std::string* error) const {
+  if (!isOpen()) {
+    platform::set_error(error, "There is no Liquify session.");
+    return false;
+  }
+  const photodoc::preview::RgbaPicture picture{picture_.data(), cols_, rows_, 4 * static_cast<std::int64_t>(cols_)};
+  return photodoc::preview::render_displacement_view(picture, field_of_mesh(mesh_), {}, {zoom, panX, panY}, viewRect,
+                                                     out, stride, error);
 }
 
 std::string WexoLiquifySession::meshFileName(const std::string& layerName) {

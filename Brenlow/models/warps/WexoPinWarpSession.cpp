@@ -164,16 +164,6 @@ void WexoPinWarpSession::pointerDrag(double x, double y) {
 
 void WexoPinWarpSession::pointerUp() { drag_pin_ = -1; }
 
-void WexoPinWarpSession::zoomToFit(double width, double height) {
-  if (hasPicture()) view_.fit(cols_, rows_, width, height);
-}
-
-void WexoPinWarpSession::zoomBy(double factor, double atX, double atY) {
-  if (hasPicture()) view_.zoomBy(factor, atX, atY);
-}
-
-void WexoPinWarpSession::panBy(double dx, double dy) { view_.panBy(dx, dy); }
-
 std::map<std::string, double> WexoPinWarpSession::filterArguments() const {
   std::map<std::string, double> out;
   const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter("pin_warp");

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/models/warps/WexoWarpViewXform.h"
+#include "Brenlow/models/warps/WexoWarpViewSession.h"
 #include "raster-engine/document/irect.h"
 
 namespace brenlow {
 
-class WexoPinWarpSession {
+class WexoPinWarpSession : public WexoWarpViewSession {
  public:
   struct Pin {
     double px = 0, py = 0;  // where it was placed, picture pixels
@@ -32,7 +32,7 @@ class WexoPinWarpSession {
   // are emptied, the settings kept. On failure the previous picture stays.
   bool begin(const std::uint8_t* rgba, std::size_t bytes, std::int32_t cols, std::int32_t rows, double canvasX,
              double canvasY, double canvasW, double canvasH, std::string* error);
-  bool hasPicture() const { return !picture_.empty(); }
+  bool hasPicture() const override { return !picture_.empty(); }
 
   std::int32_t mode() const { return mode_; }
   double alpha() const { return alpha_; }
@@ -65,11 +65,6 @@ class WexoPinWarpSession {
   // The pin marker's radius in picture pixels.
   double glyphRadius() const;
 
-  const WexoWarpViewXform& view() const { return view_; }
-  void zoomToFit(double width, double height);
-  void zoomBy(double factor, double atX, double atY);
-  void panBy(double dx, double dy);
-
   // The "pin_warp" arguments: the filter's defaults, the settings, and
   // every pin in percent of the picture.
   std::map<std::string, double> filterArguments() const;
@@ -86,8 +81,8 @@ class WexoPinWarpSession {
   bool renderPreview(std::vector<std::uint8_t>* rgba, std::int32_t* width, std::int32_t* height,
                      std::string* error) const;
 
-  std::int32_t cols() const { return cols_; }
-  std::int32_t rows() const { return rows_; }
+  std::int32_t cols() const override { return cols_; }
+  std::int32_t rows() const override { return rows_; }
   const photodoc::IRect& canvas() const { return canvas_; }
 
  private:
@@ -105,7 +100,6 @@ class WexoPinWarpSession {
   std::vector<std::vector<Pin>> undo_, redo_;
   std::int32_t drag_pin_ = -1;
   double drag_off_x_ = 0, drag_off_y_ = 0;
-  WexoWarpViewXform view_;
 };
 
 }  // namespace brenlow

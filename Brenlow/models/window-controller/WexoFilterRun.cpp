@@ -381,31 +381,31 @@ void WexoFilterRun::applyLastFilter() {
   }
 }
 
-bool WexoFilterRun::commitOwnDialog(const std::string& id, const nlohmann::json& args,
-                                    const std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>& operation,
-                                    std::string* error) {
-  const FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(id);
+bool WexoFilterRun::commitOwnDialog(const OwnDialogCommit& commit, std::string* error) {
+  const FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(commit.id);
   if (!spec) return false;
   WexoRasterCommand::Command command;
   command.name = spec->label;
   command.area = "filter";
   command.endsPreview = true;
-  command.operation = operation;
-  command.describe = [](skiabridge::WexoDivuzModel& model) {
+  command.operation = commit.operation;
+  command.describe = commit.describe ? commit.describe : [](skiabridge::WexoDivuzModel& model) {
     return model.activeLayerName() + " (" + model.modeName() + ")";
   };
-  command.tool = "bq_filter";
-  command.args = [&] {
-    nlohmann::json out = {{"id", id}};
-    if (!args.empty()) out["args"] = args;
-    return out;
-  };
+  if (commit.recordedArgs) {
+    command.tool = "bq_filter";
+    command.args = [&] {
+      nlohmann::json out = {{"id", commit.id}};
+      if (!commit.recordedArgs->empty()) out["args"] = *commit.recordedArgs;
+      return out;
+    };
+  }
   command.form = WexoRasterCommand::FailureForm::inline_;
   command.missingReason = "the filter could not be applied";
   const bool applied = commandFrame().run(command, error) == WexoRasterCommand::Outcome::applied;
   if (applied) {
     if (hooks_.refreshUndoTitles) hooks_.refreshUndoTitles();
-    if (hooks_.noteRecent) hooks_.noteRecent(id);
+    if (hooks_.noteRecent && commit.recordedArgs) hooks_.noteRecent(commit.id);
   }
   return applied;
 }

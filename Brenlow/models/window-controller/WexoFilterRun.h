@@ -115,12 +115,19 @@ class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
   bool processing() const { return processing_; }
   // The dialog shown now, if any.
   std::shared_ptr<WexoFilterParamDialog> dialog() const { return dialog_; }
-  // OK of Liquify's or Pin Warp's own dialog: `operation` as one recorded
-  // step ("bq_filter", {"id": id, "args": args}); false with the facade's
-  // sentence in `error`, and the dialog stays open.
-  bool commitOwnDialog(const std::string& id, const nlohmann::json& args,
-                       const std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>& operation,
-                       std::string* error);
+  // OK of Liquify's or Pin Warp's own dialog: `operation` as one step,
+  // logged as the filter's label, " — " and `describe`; false with the
+  // facade's sentence in `error`, and the dialog stays open.
+  struct OwnDialogCommit {
+    std::string id;
+    // The recorded step ("bq_filter", {"id": id, "args": args}); none for a
+    // filter effect commit, which records nothing and is no recent filter.
+    std::optional<nlohmann::json> recordedArgs;
+    std::function<bool(skiabridge::WexoDivuzModel&, std::string*)> operation;
+    // The text after the label; without it the layer's name and the mode.
+    std::function<std::string(skiabridge::WexoDivuzModel&)> describe;
+  };
+  bool commitOwnDialog(const OwnDialogCommit& commit, std::string* error);
   // The recorded step's arguments for a run with `values`.
   static nlohmann::json recordedArguments(const std::string& id, const WexoFilterParamValues& values);
 

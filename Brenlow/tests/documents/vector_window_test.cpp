@@ -350,7 +350,9 @@ TEST_F(VectorWindow, save_writes_the_masters_text_over_the_svg_and_save_as_asks_
   answers_ = {{copy, "public.svg-image"}};
   document->saveDocumentAs();
   ASSERT_EQ(panels_.size(), 1u);
-  EXPECT_EQ(panels_[0].types, std::vector<std::string>{"public.svg-image"});
+  // SVG first; TIFF and Illustrator files carry the SVG too.
+  EXPECT_EQ(panels_[0].types,
+            (std::vector<std::string>{"public.svg-image", "public.tiff", "com.adobe.illustrator.ai-image"}));
   EXPECT_EQ(panels_[0].name, "shapes.svg");
   EXPECT_EQ(read_all(dir_ / "copy.svg"), saved);
   EXPECT_EQ(document->fileURL(), dir_ / "copy.svg");

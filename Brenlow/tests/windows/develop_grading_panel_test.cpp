@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -16,6 +18,7 @@
 #include "Brenlow/camera-raw/HeskCropGeometry.h"
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
+#include "Brenlow/camera-raw/HeskPreviewCamera.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/tests/qt_test_app.h"
@@ -524,6 +527,10 @@ TEST(DevelopLensCorrections, the_profile_row_corrects_a_real_camera_file_as_one_
   view.pointerRelease(row, {});
   EXPECT_TRUE(view.controls().state().lensEnabled);
   EXPECT_EQ(view.controls().undoLabel(), "Enable Profile Corrections");
+  // The lookup runs off the main thread: the click returns with the row busy.
+  EXPECT_TRUE(view.lensBusy());
+  EXPECT_TRUE(view.lensDisplay().empty());
+  ASSERT_TRUE(run_events_until([&] { return !view.lensBusy(); }, 60s));
   EXPECT_NE(view.lensDisplay().find("24-105"), std::string::npos) << view.lensDisplay();
   EXPECT_TRUE(HeskControlModified(view.controls().state(), 113));
   const HeskDevelopedPixels corrected = develop();
@@ -543,9 +550,52 @@ TEST(DevelopLensCorrections, the_profile_row_corrects_a_real_camera_file_as_one_
   for (const auto& [x, y] : {std::pair{40, 40}, {w - 40, 40}, {40, h - 40}, {w - 40, h - 40}})
     moved += std::abs(patch(corrected, x, y) - patch(plain, x, y));
   EXPECT_GT(moved, 2);
+  // The probe reads the corrected develop, not the plain one, near the
+  // corners where the correction moves and brightens the picture.
+  const HeskRawLayout L = view.currentLayout();
+  const double s = HeskPreviewCamera::Frame{L.previewRect, w, h}.fitScale();
+  const QPointF origin = L.previewRect.center() - QPointF(w * s / 2, h * s / 2);
+  double offCorrected = 0, offPlain = 0;
+  for (const auto& [x, y] : {std::pair{12, 12}, {w - 13, 12}, {12, h - 13}, {w - 13, h - 13}, {w / 3, h / 4}}) {
+    view.updateProbeAt(origin + QPointF((x + 0.5) * s, (y + 0.5) * s));
+    int c[3] = {-1, -1, -1};
+    ASSERT_EQ(std::sscanf(view.probeText().c_str(), "R %d  G %d  B %d", &c[0], &c[1], &c[2]), 3) << view.probeText();
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t at = std::size_t(y) * corrected.rowBytes + std::size_t(x) * 4 + std::size_t(k);
+      EXPECT_NEAR(c[k], (*corrected.pixels)[at], 2) << x << "," << y << " channel " << k;
+      offCorrected += std::abs(c[k] - (*corrected.pixels)[at]);
+      offPlain += std::abs(c[k] - (*plain.pixels)[at]);
+    }
+  }
+  std::printf("probe off the corrected develop by %.0f levels in all, off the plain one by %.0f\n", offCorrected,
+              offPlain);
+  EXPECT_GT(offPlain, offCorrected + 10);
   view.controls().undo();
   EXPECT_FALSE(view.controls().state().lensEnabled);
   EXPECT_TRUE(view.lensDisplay().empty());
+}
+
+// A sidecar that switches the correction on corrects from the open, looked
+// up off the main thread like a click.
+TEST(DevelopLensCorrections, a_sidecar_that_enables_the_profile_corrects_from_the_open) {
+  const std::filesystem::path camera = "/work/shared/fixtures/raw/canon_eos_6d_lossy.dng";
+  if (!std::filesystem::exists(camera)) GTEST_SKIP() << "the camera files are not there";
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  const std::filesystem::path shot = dir / "shot.dng";
+  std::filesystem::copy_file(camera, shot);
+  {
+    std::ofstream sidecar(shot.string() + ".xmp");
+    sidecar << R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+               R"(<rdf:Description rdf:about="" xmlns:crs="http://ns.adobe.com/camera-raw-settings/1.0/")"
+               R"( crs:LensProfileEnable="1" crs:LensProfileSetup="LensDefaults"/></rdf:RDF></x:xmpmeta>)";
+  }
+  HeskZoriVedEditView view(shot);
+  EXPECT_TRUE(view.controls().state().lensEnabled);
+  EXPECT_TRUE(view.lensBusy());
+  ASSERT_TRUE(run_events_until([&] { return !view.lensBusy(); }, 60s));
+  EXPECT_NE(view.lensDisplay().find("24-105"), std::string::npos) << view.lensDisplay();
+  EXPECT_FALSE(view.controls().canUndo());
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include "platform/main_queue.h"
 #include "platform/timer.h"
 #include "platform/user_defaults.h"
+#include "testing/tiff_stamp.h"
 
 namespace brenlow {
 namespace {
@@ -410,7 +411,7 @@ TEST_F(RasterPalettes, a_history_jump_to_a_state_equals_the_document_after_that_
     std::vector<std::uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(model().encodeTIFF(&bytes, &error)) << error;
-    states.push_back(std::move(bytes));
+    states.push_back(korvi::testing::without_tiff_date_time(bytes));
   };
   std::string error;
   const std::int64_t base = model().undoCursor();
@@ -435,7 +436,7 @@ TEST_F(RasterPalettes, a_history_jump_to_a_state_equals_the_document_after_that_
     EXPECT_EQ(vm.currentIndex(), base + k);
     std::vector<std::uint8_t> now;
     ASSERT_TRUE(model().encodeTIFF(&now, &error)) << error;
-    EXPECT_TRUE(now == states[static_cast<std::size_t>(k)]) << "state " << k;
+    EXPECT_TRUE(korvi::testing::without_tiff_date_time(now) == states[static_cast<std::size_t>(k)]) << "state " << k;
     EXPECT_EQ(vm.rows().size(), static_cast<std::size_t>(base + 6)) << "later steps stay listed";
     for (const WexoHistoryRow& row : vm.rows()) EXPECT_EQ(row.isFuture, row.index > base + k);
   }

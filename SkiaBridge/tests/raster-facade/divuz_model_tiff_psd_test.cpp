@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <thread>
 
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -17,6 +16,7 @@
 #include "raster-formats/tiff/tiff_layout.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "testing/tiff_stamp.h"
 
 namespace skiabridge {
 
@@ -31,13 +31,7 @@ std::string read_all(const std::filesystem::path& path) {
   return bytes;
 }
 
-// The TIFF writer stamps the time of encoding to the second, so two encodes of
-// one picture can straddle a second: compare them with the stamp blanked.
-std::vector<std::uint8_t> without_date_time(const std::vector<std::uint8_t>& bytes) {
-  static const std::regex stamp("[0-9]{4}:[0-9]{2}:[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
-  const std::string text = std::regex_replace(std::string(bytes.begin(), bytes.end()), stamp, "0000:00:00 00:00:00");
-  return {text.begin(), text.end()};
-}
+using korvi::testing::without_tiff_date_time;
 
 class DivuzModelFilesTest : public testing::Test {
  protected:
@@ -96,7 +90,7 @@ TEST_F(DivuzModelFilesTest, the_tiff_of_a_copy_is_the_file_of_the_moment_it_was_
   std::thread worker([&] { EXPECT_TRUE(encode(&from_copy, &error)) << error; });
   worker.join();
   EXPECT_EQ(from_copy.size(), now.size());
-  EXPECT_EQ(without_date_time(from_copy), without_date_time(now));
+  EXPECT_EQ(without_tiff_date_time(from_copy), without_tiff_date_time(now));
   // The copy is written once; its pixels are gone after.
   EXPECT_FALSE(encode(&later, &error));
   EXPECT_FALSE(error.empty());

@@ -78,7 +78,8 @@ TEST_F(FileRoadTest, open_notes_follow_the_document_and_the_last_tiff_facts_outl
   ASSERT_TRUE(files().writeTIFFToURL(tiff, &error)) << error;
   ASSERT_TRUE(files().openTIFFAtPath(tiff.string(), &error)) << error;
   EXPECT_EQ(files().lastTiffSoftware(), "Korvi");
-  EXPECT_FALSE(files().lastTiffExtras().photoshop_layers.empty());
+  EXPECT_TRUE(files().lastTiffExtras().has_photoshop_layers);
+  EXPECT_TRUE(files().lastTiffExtras().photoshop_layers.empty()) << "the layer block is not kept beside the layers";
 
   auto noted = DivuzDocument::create(Mode::RGB, 2, 2, false);
   noted->open_note = "something was left out";
@@ -92,7 +93,7 @@ TEST_F(FileRoadTest, open_notes_follow_the_document_and_the_last_tiff_facts_outl
   EXPECT_FALSE(files().openPSDData("8BPS garbage", &error));
   EXPECT_EQ(model_->divuzDocument(), kept);
   EXPECT_EQ(files().openNote(), "something was left out");
-  EXPECT_FALSE(files().lastTiffExtras().photoshop_layers.empty());
+  EXPECT_TRUE(files().lastTiffExtras().has_photoshop_layers);
 
   open_new();
   EXPECT_TRUE(files().openNote().empty());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -357,6 +358,74 @@ TEST(LayeredImport, undecodable_layers_keep_their_name_and_bounds_and_the_next_l
             (Bytes{8, 9, 10, 77}));
 }
 
+// zlib's stream of `samples` (rows of `w`), of each row's differences when
+// `predicted`.
+Bytes zipped(Bytes samples, int w, bool predicted) {
+  if (predicted)
+    for (std::size_t row = 0; row < samples.size(); row += static_cast<std::size_t>(w))
+      for (int x = w - 1; x > 0; --x)
+        samples[row + x] = static_cast<std::uint8_t>(samples[row + x] - samples[row + x - 1]);
+  uLongf size = compressBound(static_cast<uLong>(samples.size()));
+  Bytes out(size);
+  EXPECT_EQ(compress2(out.data(), &size, samples.data(), static_cast<uLong>(samples.size()), 9), Z_OK);
+  out.resize(size);
+  return out;
+}
+
+TEST(LayeredImport, zip_channels_inflate_with_and_without_prediction) {
+  constexpr int w = 5, h = 3;
+  // Channel c (alpha as 3) at x, y; rows that vary so that prediction shows.
+  const auto sample = [](int c, int x, int y) { return static_cast<std::uint8_t>(x * 40 + y * 7 + c * 50 + x * x); };
+  std::vector<Bytes> planes(4);
+  for (int c = 0; c < 4; ++c)
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) planes[c].push_back(sample(c, x, y));
+  Bytes expected;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) expected.push_back(sample(c, x, y));
+  struct Case {
+    const char* what;
+    std::uint16_t compression;
+    bool predicted;
+    std::size_t keep;  // bytes of each stream kept; 0 for all
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"ZIP", 2, false, 0, true},
+      {"ZIP with prediction", 3, true, 0, true},
+      {"predicted rows stored as ZIP without", 2, true, 0, false},
+      {"a stream cut short", 2, false, 6, false},
+      {"an unknown compression", 4, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record zip = pixel_layer("Z", 0, 0, h, w, 0, 0, 0);
+    zip.channels.clear();
+    for (int k = 0; k < 4; ++k) {
+      Bytes stream = zipped(planes[k], w, c.predicted);
+      if (c.keep != 0) stream.resize(c.keep);
+      zip.channels.push_back({static_cast<std::int16_t>(k == 3 ? -1 : k), c.compression, stream});
+    }
+    const std::optional<LayeredImport> imported = parse(psd(w, h, {zip, pixel_layer("Next", 0, 0, 1, 1, 9, 8, 7)}));
+    ASSERT_TRUE(imported);
+    ASSERT_EQ(imported->layers.size(), 2u);
+    const WexoImportedLayer& layer = imported->layers[0];
+    EXPECT_EQ((std::vector<int>{layer.width, layer.height}), (std::vector<int>{w, h}));
+    if (c.decodes) {
+      EXPECT_EQ(layer.name, "Z");
+      ASSERT_TRUE(layer.image);
+      EXPECT_EQ(layer.image->rgba, expected);
+    } else if (layer.image) {
+      EXPECT_NE(layer.image->rgba, expected);
+    } else {
+      EXPECT_EQ(layer.name, "Livello non supportato: Z");
+    }
+    ASSERT_TRUE(imported->layers[1].image) << "the next layer's channels stay in step";
+    EXPECT_EQ(imported->layers[1].image->rgba, (Bytes{9, 8, 7, 255}));
+  }
+}
+
 TEST(LayeredImport, names_take_a_multiple_of_four_bytes_with_their_length) {
   for (const std::string name : {"", "abc", "abcd", "abcdefg"}) {
     SCOPED_TRACE(name);
@@ -377,13 +446,19 @@ TEST(LayeredImport, implausible_layer_sizes_are_left_without_pixels) {
   huge_raw.name = "Huge";
   Record huge_rle = huge_raw;
   huge_rle.channels = {{0, 1, Bytes(8, 0)}, {1, 1, Bytes(8, 0)}, {2, 1, Bytes(8, 0)}};
+  // ZIP streams that would inflate to the whole layer: far more pixels than
+  // their bytes can hold.
+  Record huge_zip = huge_raw;
+  huge_zip.channels.clear();
+  for (std::int16_t id = 0; id < 3; ++id)
+    huge_zip.channels.push_back({id, 3, zipped(Bytes(1 << 20, 0), 1024, false)});
   const photodoc::ImportScope scope;
-  const std::optional<LayeredImport> imported =
-      parse(psd(2, 2, {huge_raw, huge_rle, pixel_layer("Small", 0, 0, 1, 1, 3, 3, 3)}, std::nullopt, false));
+  const std::optional<LayeredImport> imported = parse(
+      psd(2, 2, {huge_raw, huge_rle, huge_zip, pixel_layer("Small", 0, 0, 1, 1, 3, 3, 3)}, std::nullopt, false));
   ASSERT_TRUE(imported);
-  EXPECT_EQ(names(*imported),
-            (std::vector<std::string>{"Livello non supportato: Huge", "Livello non supportato: Huge 2", "Small"}));
-  EXPECT_TRUE(imported->layers[2].image);
+  EXPECT_EQ(names(*imported), (std::vector<std::string>{"Livello non supportato: Huge", "Livello non supportato: Huge 2",
+                                                        "Livello non supportato: Huge 3", "Small"}));
+  EXPECT_TRUE(imported->layers[3].image);
 }
 
 TEST(LayeredImport, every_cut_of_a_layered_file_is_read_within_its_bytes) {

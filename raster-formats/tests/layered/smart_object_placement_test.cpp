@@ -129,8 +129,8 @@ TEST(SmartObjectPlace, reads_facts_of_each_kind_and_refuses_with_the_name) {
 TEST(SmartObjectPlace, uses_the_embedded_source_svg_of_pdf_based_files) {
   const auto outer = smart_fixtures::make_pdf({""}, 0, 0, 500, 500, "Outer");
   std::string pdf(outer.begin(), outer.end());
-  pdf += "%WEXO-SOURCE-SVG-BEGIN\n% PHN2ZyB3aWR0aD0iMTAwIiBoZWlnaHQ9IjUwIi8+\n%WEXO-SOURCE-SVG-END\n";
-  // "% " before each line is not base64: the section is refused, the PDF read.
+  pdf += "%WEXO-SOURCE-SVG-BEGIN\n% PHN2ZyB3aWR0aD0iMTAwIiBoZWlnaHQ9IjUwIi8\n%WEXO-SOURCE-SVG-END\n";
+  // Base64 cut short of a whole group: the section is refused, the PDF read.
   smart_object::SourceInfo info;
   ASSERT_TRUE(smart_object::place(bytes_of(pdf), "x.ai", info, nullptr));
   EXPECT_FALSE(info.has_embedded_source);

@@ -90,7 +90,12 @@ TEST(SmartObjectSources, embedded_source_needs_both_markers_and_clean_base64) {
   broken.insert(10, "\t ");
   EXPECT_TRUE(embedded_source_svg(wrap(broken), out));
   EXPECT_EQ(out, svg);
-  broken[4] = '*';
+  // Stray characters outside the alphabet are skipped; Base64 that does
+  // not make whole groups is refused.
+  broken.insert(4, "*");
+  EXPECT_TRUE(embedded_source_svg(wrap(broken), out));
+  EXPECT_EQ(out, svg);
+  broken.erase(5, 1);
   EXPECT_FALSE(embedded_source_svg(wrap(broken), out));
   EXPECT_TRUE(out.empty());
   EXPECT_FALSE(embedded_source_svg(bytes_of("%WEXO-SOURCE-SVG-BEGIN PHN2"), out));

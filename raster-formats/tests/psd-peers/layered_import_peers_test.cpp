@@ -32,43 +32,16 @@ std::optional<LayeredImport> parse_file(const std::string& path, std::string_vie
   return WexoLayeredImageParser::parse(std::span<const std::uint8_t>(bytes.data(), bytes.size()), extension);
 }
 
-TEST(LayeredImportPeers, an_imagemagick_stack_imports_the_layers_imagemagick_reads_back) {
-  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
-  korvi::testing::TempDir dir;
-  const std::string a = (dir / "a.png").string(), b = (dir / "b.png").string(), c = (dir / "c.png").string();
-  const std::string psd = (dir / "x.psd").string(), zip_psd = (dir / "zip.psd").string();
-  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "64x48", "gradient:red-blue", "-depth", "8", a}));
-  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "40x30", "gradient:green-yellow", "-depth", "8", b}));
-  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "64x48", "xc:none", "-fill", "rgba(0,0,255,0.5)",
-                                           "-draw", "circle 32,24 32,4", "-depth", "8", c}));
-  // ImageMagick compresses layers with ZIP unless told otherwise: those keep
-  // their names and bounds only; RLE layers come in whole.
-  ASSERT_TRUE(korvi::testing::run_program({"convert", a, b, c, "-type", "TrueColorAlpha", zip_psd}));
-  {
-    const std::optional<LayeredImport> imported = parse_file(zip_psd, "psd");
-    ASSERT_TRUE(imported);
-    ASSERT_EQ(imported->layers.size(), 2u);
-    for (const phototiff::WexoImportedLayer& layer : imported->layers) {
-      EXPECT_EQ(layer.name.rfind("Livello non supportato: ", 0), 0u) << layer.name;
-      EXPECT_FALSE(layer.image);
-    }
-    EXPECT_EQ(imported->layers[0].width, 40);
-    EXPECT_EQ(imported->layers[1].height, 48);
-  }
-  ASSERT_TRUE(korvi::testing::run_program({"convert", a, b, c, "-type", "TrueColorAlpha", "-compress", "RLE", psd}));
-  const std::optional<LayeredImport> imported = parse_file(psd, "psd");
-  ASSERT_TRUE(imported);
-  EXPECT_EQ(imported->width, 64);
-  EXPECT_EQ(imported->height, 48);
-  // The first image is the merged one; the others are the layers.
-  ASSERT_EQ(imported->layers.size(), 2u);
-  for (std::size_t i = 0; i < 2; ++i) {
+// Each layer's pixels against ImageMagick's reading of `path[1]`, `[2]`, …
+// (the first image is the merged one).
+void expect_layers_as_imagemagick_reads_them(const std::string& path, const LayeredImport& imported) {
+  for (std::size_t i = 0; i < imported.layers.size(); ++i) {
     SCOPED_TRACE(i);
-    const phototiff::WexoImportedLayer& layer = imported->layers[i];
-    ASSERT_TRUE(layer.image);
+    const phototiff::WexoImportedLayer& layer = imported.layers[i];
+    ASSERT_TRUE(layer.image) << layer.name;
     std::string theirs;
     ASSERT_TRUE(korvi::testing::run_program_output(
-        {"convert", psd + "[" + std::to_string(i + 1) + "]", "-depth", "8", "rgba:-"}, &theirs));
+        {"convert", path + "[" + std::to_string(i + 1) + "]", "-depth", "8", "rgba:-"}, &theirs));
     ASSERT_EQ(theirs.size(), layer.image->rgba.size()) << layer.width << " x " << layer.height;
     int worst = 0;
     for (std::size_t p = 0; p < theirs.size(); p += 4) {
@@ -80,8 +53,37 @@ TEST(LayeredImportPeers, an_imagemagick_stack_imports_the_layers_imagemagick_rea
     }
     EXPECT_EQ(worst, 0);
   }
+}
+
+TEST(LayeredImportPeers, an_imagemagick_stack_imports_the_layers_imagemagick_reads_back) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  korvi::testing::TempDir dir;
+  const std::string a = (dir / "a.png").string(), b = (dir / "b.png").string(), c = (dir / "c.png").string();
+  const std::string psd = (dir / "x.psd").string(), rle_psd = (dir / "rle.psd").string();
+  // Pictures of many colours, as photographs are, so that the file is RGB
+  // rather than indexed.
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-seed", "3", "-size", "64x48", "plasma:", "-depth", "8", a}));
+  ASSERT_TRUE(korvi::testing::run_program(
+      {"convert", "-seed", "5", "-size", "40x30", "plasma:green-yellow", "-depth", "8", b}));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "64x48", "xc:none", "-fill", "rgba(0,0,255,0.5)",
+                                           "-draw", "circle 32,24 32,4", "-depth", "8", c}));
+  // Everyday settings: ImageMagick compresses the layers with ZIP.
+  ASSERT_TRUE(korvi::testing::run_program({"convert", a, b, c, psd}));
+  const std::optional<LayeredImport> imported = parse_file(psd, "psd");
+  ASSERT_TRUE(imported);
+  EXPECT_EQ(imported->width, 64);
+  EXPECT_EQ(imported->height, 48);
+  ASSERT_EQ(imported->layers.size(), 2u);
   EXPECT_EQ(imported->layers[0].width, 40);
+  expect_layers_as_imagemagick_reads_them(psd, *imported);
+  ASSERT_TRUE(imported->layers[1].image);
   EXPECT_NEAR(imported->layers[1].image->rgba[(24 * 64 + 32) * 4 + 3], 128, 1) << "the half-covered circle";
+
+  ASSERT_TRUE(korvi::testing::run_program({"convert", a, b, c, "-compress", "RLE", rle_psd}));
+  const std::optional<LayeredImport> rle = parse_file(rle_psd, "psd");
+  ASSERT_TRUE(rle);
+  ASSERT_EQ(rle->layers.size(), 2u);
+  expect_layers_as_imagemagick_reads_them(rle_psd, *rle);
 }
 
 TEST(LayeredImportPeers, a_tifffile_multi_page_tiff_imports_page_by_page) {

@@ -193,6 +193,33 @@ TEST(TiffOpenRoad, the_extras_record_keeps_the_raw_blocks_and_only_replaces_what
   EXPECT_EQ(notes, "image resources (34377) ignored: image resources: unknown block signature at 0");
 }
 
+TEST(TiffOpenRoad, a_trailing_layer_block_that_holds_the_strip_still_opens_the_image) {
+  // Directory first, then a 6 x 1 grey strip that ends the file; tag 37724
+  // names the same bytes, so the layer block cannot be left out of what
+  // libtiff reads.
+  const Bytes pixels = {10, 20, 30, 40, 50, 60};
+  const std::uint32_t strip = 8 + 2 + 10 * 12 + 4;
+  Bytes file = {'I', 'I', 42, 0, 8, 0, 0, 0, 10, 0};
+  const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+    for (const std::uint32_t v : {std::uint32_t(tag), std::uint32_t(type)})
+      file.insert(file.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    for (const std::uint32_t v : {count, value})
+      file.insert(file.end(), {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
+  };
+  entry(256, 3, 1, 6), entry(257, 3, 1, 1), entry(258, 3, 1, 8), entry(259, 3, 1, 1), entry(262, 3, 1, 1);
+  entry(273, 4, 1, strip), entry(277, 3, 1, 1), entry(278, 3, 1, 1), entry(279, 4, 1, 6), entry(37724, 7, 6, strip);
+  file.insert(file.end(), 4, 0);
+  ASSERT_EQ(file.size(), strip);
+  file.insert(file.end(), pixels.begin(), pixels.end());
+  std::string notes;
+  auto doc = open(file, &notes);
+  ASSERT_TRUE(doc) << notes;
+  ASSERT_EQ(doc->width, 6);
+  const PixelLayer& layer = only_layer(*doc);
+  EXPECT_EQ(Bytes(layer.planes[0].row(0), layer.planes[0].row(0) + 6), pixels);
+  EXPECT_EQ(notes.rfind("layers (37724) ignored", 0), 0u) << notes;
+}
+
 TEST(TiffOpenRoad, sizes_the_data_cannot_hold_are_refused_before_anything_is_allocated) {
   // A grey image of `w` x `h` pixels whose one PackBits strip is 16 bytes.
   const auto packbits = [](std::uint32_t w, std::uint32_t h, std::uint32_t samples) {

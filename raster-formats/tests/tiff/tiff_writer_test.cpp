@@ -9,6 +9,7 @@
 
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/group_layer.h"
+#include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tiff/tiff_container.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tests/layered_fixtures.h"
@@ -359,6 +360,11 @@ TEST(TiffWriter, a_file_written_straight_to_disk_holds_the_bytes_made_in_memory)
       auto back = phototiff::read_divuz_tiff_bytes(disk.data(), disk.size());
       ASSERT_TRUE(back) << label;
       EXPECT_EQ(back->layers.count(), 2) << label;
+      // Opened from the path, the layers are read in the mapped file, its
+      // pages given back as they are made.
+      auto mapped = phototiff::read_tiff_file(path, &error);
+      ASSERT_TRUE(mapped) << label << ": " << error;
+      EXPECT_EQ(fixtures::largest_difference(doc->layers.roots, mapped->layers.roots, depth), 0) << label;
     }
   }
 }
@@ -519,6 +525,39 @@ TEST(TiffWriter, layers_reopen_in_either_byte_order_packed_or_zipped) {
     // Ramps barely pack with PackBits; deflated after prediction they shrink.
     EXPECT_LT(sizes[1] * 2, sizes[0]) << depth << "-bit: ZIP layers must be deflated";
   }
+}
+
+TEST(TiffWriter, layers_reopen_without_copies_of_their_layer_block) {
+  if (!fixtures::AllocationMeter::available()) GTEST_SKIP() << "allocations are counted under AddressSanitizer only";
+  // Noise barely packs: the layer block is about as large as the layers.
+  constexpr std::int32_t kSide = 256, kLayers = 4;
+  auto doc = patterned(Mode::RGB, kSide, kSide, false);
+  std::uint32_t noise = 12345;
+  for (int i = 0; i < kLayers; ++i) {
+    auto layer = std::make_unique<PixelLayer>();
+    ASSERT_TRUE(layer->allocate_planes({0, 0, kSide, kSide}, 3, true, 0, 255));
+    for (Plane8* plane : {&layer->planes[0], &layer->planes[1], &layer->planes[2], &*layer->alpha})
+      for (std::int32_t y = 0; y < kSide; ++y)
+        for (std::int32_t x = 0; x < kSide; ++x) {
+          noise = noise * 1103515245u + 12345u;
+          plane->row(y)[x] = static_cast<std::uint8_t>(noise >> 24);
+        }
+    doc->layers.insert(std::move(layer), 0, -1);
+  }
+  const Written w = write(*doc);
+  const std::size_t layer_bytes = std::size_t(kLayers) * kSide * kSide * 4;
+  ASSERT_GT(w.file.size(), layer_bytes);
+  std::size_t peak = 0;
+  {
+    fixtures::AllocationMeter meter;
+    auto back = phototiff::read_divuz_tiff_bytes(w.file.data(), w.file.size());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->layers.count(), kLayers + 1);
+    peak = meter.peak_bytes();
+  }
+  // The layers, the composite and a band; a copy of the block would add
+  // the size of the layers again.
+  EXPECT_LT(peak, layer_bytes + layer_bytes / 2) << "peak " << peak << " for " << layer_bytes << " bytes of layers";
 }
 
 // The reduced images of a file, read by libtiff from its SubIFDs.

@@ -66,6 +66,35 @@ TEST(LensCorrectionPass, barrel_correction_zooms_until_no_corner_is_empty) {
   EXPECT_EQ(zero.uFill, u.uFill);
 }
 
+// The probe's one pixel is the pass's pixel, bit for bit, wherever it lies;
+// with nothing to correct it is the source's own.
+TEST(LensCorrectionPass, one_corrected_pixel_equals_the_whole_pass_there) {
+  const HeskImageRef pattern = rawtest::test_pattern(97, 64);
+  HeskLensCorrection c;
+  c.hasDistortion = true;
+  c.k1 = -0.04f;
+  c.hasTCA = true;
+  c.tcaRv = 1.002f;
+  c.tcaBv = 0.997f;
+  c.hasVignetting = true;
+  c.v1 = -0.4f;
+  const HeskImageRef whole = HeskApplyLensCorrection(pattern, c);
+  ASSERT_NE(whole, pattern);
+  for (auto [x, y] : {std::pair{0, 0}, {96, 0}, {0, 63}, {96, 63}, {48, 32}, {13, 51}, {70, 5}}) {
+    const HeskImageRef one = HeskLensCorrectedPixel(pattern, c, x, y);
+    ASSERT_TRUE(one) << x << "," << y;
+    ASSERT_EQ(one->width(), 1);
+    ASSERT_EQ(one->height(), 1);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(one->row(0)[k], whole->row(y)[std::size_t(x) * 4 + std::size_t(k)]) << x << "," << y << " channel " << k;
+  }
+  const HeskImageRef plain = HeskLensCorrectedPixel(pattern, HeskLensCorrection{}, 13, 51);
+  ASSERT_TRUE(plain);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(plain->row(0)[k], pattern->row(51)[13 * 4 + k]);
+  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {97, 0}, {0, 64}}) EXPECT_FALSE(HeskLensCorrectedPixel(pattern, c, x, y));
+  EXPECT_FALSE(HeskLensCorrectedPixel(nullptr, c, 0, 0));
+}
+
 #ifdef KORVI_HAVE_LENSFUN
 // Lenses as a lens file describes them: crop factor, calibration aspect
 // ratio, one distortion and one TCA entry at 50 mm.

@@ -363,5 +363,52 @@ TEST(TextDrawing, width_variations_narrow_the_advances_too) {
   EXPECT_FALSE(inked(r, 60, 40));
 }
 
+// The Character palette stores a text's baseline shift in points, positive
+// up: point and on-path text are drawn shifted, an own baseline-shift wins,
+// and an area text, whose reflow places its lines with it, is left alone.
+TEST(TextDrawing, the_stored_baseline_shift_moves_point_and_path_text) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const std::string font = "font-family='Korvi Box Test' font-size='100'";
+  struct Case {
+    const char* what;
+    std::string body;
+    int top;  // where the 40-high square begins, drawn from y = top to top + 40
+  } cases[] = {
+      {"plain", "<text x='0' y='80' " + font + ">B</text>", 30},
+      {"raised", "<text x='0' y='80' data-wexo-baseline='20' " + font + ">B</text>", 10},
+      {"lowered", "<text x='0' y='80' data-wexo-baseline='-10' " + font + ">B</text>", 40},
+      {"not a number", "<text x='0' y='80' data-wexo-baseline='up' " + font + ">B</text>", 30},
+      {"own shift wins", "<text x='0' y='80' data-wexo-baseline='20' baseline-shift='-10' " + font + ">B</text>", 40},
+      {"area text", "<text x='0' y='80' data-wexo-area-shape='#f' data-wexo-baseline='20' " + font + ">B</text>", 30},
+      {"on a path", "<path id='p' d='M0 80 H200'/><text data-wexo-baseline='20' " + font +
+                        "><textPath href='#p'>B</textPath></text>", 10},
+  };
+  for (const Case& c : cases) {
+    const Rendered r = render_with_test_fonts(c.body, 100, 100);
+    // The square is 50 high here (half the em) from its top.
+    EXPECT_TRUE(inked(r, 30, c.top + 3)) << c.what;
+    EXPECT_TRUE(inked(r, 30, c.top + 47)) << c.what;
+    EXPECT_FALSE(inked(r, 30, c.top - 3)) << c.what;
+    EXPECT_FALSE(inked(r, 30, c.top + 53)) << c.what;
+  }
+}
+
+// An underline takes the text's gradient, not black.
+TEST(TextDrawing, decorations_are_painted_with_the_texts_gradient) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const Rendered r = render_with_test_fonts(
+      "<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='0' x2='120' y1='0' y2='0'>"
+      "<stop offset='0' stop-color='#f00'/><stop offset='1' stop-color='#00f'/></linearGradient>"
+      "<text x='0' y='40' font-family='Korvi Box Test' font-size='100' text-decoration='underline'"
+      " fill='url(#g)'>BB</text>",
+      200, 60);
+  const std::uint32_t left = r.pixel(10, 52);
+  const std::uint32_t right = r.pixel(110, 52);
+  EXPECT_GT((left >> 16) & 0xFF, 150u) << std::hex << left;
+  EXPECT_LT(left & 0xFF, 100u) << std::hex << left;
+  EXPECT_GT(right & 0xFF, 100u) << std::hex << right;
+  EXPECT_LT((right >> 16) & 0xFF, 150u) << std::hex << right;
+}
+
 }  // namespace
 }  // namespace svgscene

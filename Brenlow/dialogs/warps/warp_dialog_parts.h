@@ -1,0 +1,79 @@
+#pragma once
+
+// What the two warp dialogs build alike: the option column and the router
+// that sends the window's Undo and Redo to the dialog's own history.
+
+#include <QEvent>
+#include <QLayout>
+#include <QObject>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "Brenlow/models/dialogs/WexoDialogUndoRouter.h"
+
+namespace brenlow {
+
+// Keeps a column's area as wide as its widest row, and at least `width`,
+// whenever the content's layout changes (a button falling back to text).
+class WarpColumnWidth : public QObject {
+ public:
+  WarpColumnWidth(QScrollArea* scroll, int width) : QObject(scroll), scroll_(scroll), width_(width) {}
+  void fit() {
+    QWidget* content = scroll_->widget();
+    if (content == nullptr) return;
+    const int need = content->minimumSizeHint().width() + scroll_->verticalScrollBar()->sizeHint().width() +
+                     2 * scroll_->frameWidth();
+    scroll_->setFixedWidth(std::max(width_, need));
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) fit();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QScrollArea* scroll_;
+  int width_;
+};
+
+// The column's layout in a vertically scrolling area, `width` wide or as
+// wide as its widest row.
+inline QScrollArea* warp_option_column(QWidget* owner, QLayout* column, int width) {
+  auto* content = new QWidget(owner);
+  content->setLayout(column);
+  auto* scroll = new QScrollArea(owner);
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  auto* fitter = new WarpColumnWidth(scroll, width);
+  content->installEventFilter(fitter);
+  fitter->fit();
+  return scroll;
+}
+
+// Each answer and step runs while `owner` lives; afterwards false or nothing.
+inline std::shared_ptr<WexoDialogUndoRouter> warp_undo_router(QWidget* owner, std::function<bool()> canUndo,
+                                                              std::function<bool()> canRedo,
+                                                              std::function<void()> undo, std::function<void()> redo) {
+  QPointer<QWidget> alive(owner);
+  auto router = std::make_shared<WexoDialogUndoRouter>();
+  router->canUndo = [alive, canUndo] { return alive && canUndo(); };
+  router->canRedo = [alive, canRedo] { return alive && canRedo(); };
+  router->performUndo = [alive, undo] {
+    if (alive) undo();
+  };
+  router->performRedo = [alive, redo] {
+    if (alive) redo();
+  };
+  return router;
+}
+
+}  // namespace brenlow

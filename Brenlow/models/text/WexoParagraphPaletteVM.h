@@ -1,0 +1,77 @@
+#pragma once
+
+// The Paragraph palette's state and behaviour, without Qt: alignment, the
+// three indents, space before and after, and hyphenation of the selected or
+// edited text. It holds only a local copy of the attributes: every change is
+// one one-key paragraph send (one undo step, area text reflowed), after which
+// the attributes are read again and the shared text selection tick is
+// raised. Loading raises `syncing` until a main-queue block posted after the
+// load, so the controls a load moves send nothing. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Brenlow/models/text/WexoCharacterPaletteVM.h"
+#include "Brenlow/models/text/WexoTextAttrs.h"
+#include "platform/observer_list.h"
+
+namespace brenlow {
+
+class WexoParagraphPaletteVM {
+ public:
+  struct AlignEntry {
+    const char* code;
+    const char* symbol;
+    const char* tip;
+  };
+  struct NumericItem {
+    const char* label;
+    const char* icon;
+    // The attribute's key, also the field it shows.
+    const char* key;
+    double minValue;
+    double maxValue;
+  };
+
+  static const std::vector<AlignEntry>& aligns();
+  static const std::vector<NumericItem>& numericItems();
+
+  explicit WexoParagraphPaletteVM(WexoTextPaletteEnvironment environment);
+  ~WexoParagraphPaletteVM();
+  WexoParagraphPaletteVM(const WexoParagraphPaletteVM&) = delete;
+  WexoParagraphPaletteVM& operator=(const WexoParagraphPaletteVM&) = delete;
+
+  WexoTextAttrs attrs;
+  bool syncing = false;
+
+  std::uint64_t add_observer(std::function<void()> observer) { return observers_.add(std::move(observer)); }
+  void remove_observer(std::uint64_t id) { observers_.remove(id); }
+
+  bool isActive() const;
+  // The window's paint model, else the placeholder's.
+  std::shared_ptr<SVGInfoPanelVM> panel() const { return env_.panel ? env_.panel() : nullptr; }
+  bool alignSelected(const std::string& code) const { return !attrs.alignMixed && attrs.align == code; }
+  // The field of `key` ("indentLeft", …); 0 for another key.
+  double value(const std::string& key) const;
+  // A box's binding write, held to the item's range.
+  void setValue(const std::string& key, double value);
+
+  void refresh();
+  void load(const WexoTextAttrs& record);
+  void setAlign(const std::string& code);
+  void send(const std::string& key, double value);
+  void setHyphenate(bool on);
+
+ private:
+  void sendOptions(nlohmann::json options);
+  void changed() { observers_.notify(); }
+
+  WexoTextPaletteEnvironment env_;
+  platform::ObserverList<> observers_;
+  std::shared_ptr<WexoParagraphPaletteVM*> alive_;
+};
+
+}  // namespace brenlow

@@ -1,0 +1,53 @@
+#include "Brenlow/palettes/text_palette_environment.h"
+
+#include <memory>
+#include <optional>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "platform/main_queue.h"
+
+namespace brenlow {
+
+namespace {
+
+std::shared_ptr<WexoSkiaEngine> active_engine(const WexoPaletteManager& manager) {
+  std::shared_ptr<WexoDocManager> doc = manager.activeDoc();
+  return doc ? doc->skia_engine : nullptr;
+}
+
+}  // namespace
+
+void applyCharacterAttributes(const nlohmann::json& options) {
+  WexoPaletteManager* manager = WexoPaletteManager::existing();
+  if (!manager) return;
+  std::shared_ptr<WexoSkiaEngine> engine = active_engine(*manager);
+  if (!engine) return;
+  std::weak_ptr<WexoSkiaEngine> weak = engine;
+  platform::main_queue_post([weak, options] {
+    if (std::shared_ptr<WexoSkiaEngine> engine = weak.lock()) sendTextCharOptions(options, *engine);
+  });
+}
+
+WexoTextPaletteEnvironment textPaletteEnvironment(WexoPaletteManager& manager) {
+  WexoTextPaletteEnvironment env;
+  WexoPaletteManager* m = &manager;
+  env.panel = [m]() -> std::shared_ptr<SVGInfoPanelVM> {
+    if (std::shared_ptr<WexoDocManager> doc = m->activeDoc()) return doc->svg_info_panel_sui_vm;
+    // The placeholder lives as long as the manager: held without ownership.
+    return std::shared_ptr<SVGInfoPanelVM>(std::shared_ptr<void>(), &m->infoPanelVM());
+  };
+  env.engine = [m]() -> std::shared_ptr<WexoEditorEngine> { return active_engine(*m); };
+  env.sendCharacter = [](const nlohmann::json& options) { applyCharacterAttributes(options); };
+  env.selectionHasText = [m]() -> std::optional<bool> {
+    std::shared_ptr<WexoDocManager> doc = m->activeDoc();
+    if (!doc) return std::nullopt;
+    return doc->skia_engine && doc->skia_engine->selectionIsText();
+  };
+  env.handKeyboardToDocument = [m] { m->handKeyboardToDocument(); };
+  return env;
+}
+
+}  // namespace brenlow

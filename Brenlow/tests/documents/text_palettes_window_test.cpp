@@ -1,0 +1,411 @@
+// The Character and Paragraph palettes over a real vector window: they dim
+// without text, follow the canvas selection of point, area and on-path
+// text, send each control's change to the native engine as one undo step,
+// and send nothing when they only load what the selection holds.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <array>
+#include <optional>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoAutoRecovery.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/controls/WexoNumberBoxWidget.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/palettes/WexoCharacterPaletteView.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/WexoParagraphPaletteView.h"
+#include "Brenlow/models/text/WexoTextAttrs.h"
+#include "Brenlow/tests/open_document.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "platform/atomic_file.h"
+#include "vector-engine/render/scene_renderer.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_reader.h"
+#include "vector-engine/scene/svg_writer.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+
+namespace brenlow {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// Point text, area text in its frame, and text on a path.
+const char* kDocument =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"400\" "
+    "height=\"300\">"
+    "<g id=\"L1\"><title>Layer 1</title>"
+    "<text data-wexo-nid=\"point\" x=\"20\" y=\"40\" font-family=\"DejaVu Sans\" font-size=\"24\">AVfi 123 Point text</text>"
+    "<rect id=\"frame\" data-wexo-nid=\"frame\" x=\"20\" y=\"80\" width=\"200\" height=\"100\" fill=\"none\" "
+    "data-wexo-area-text=\"#area\"/>"
+    "<text id=\"area\" data-wexo-nid=\"area\" data-wexo-area-shape=\"#frame\" font-family=\"DejaVu Sans\" font-size=\"14\">"
+    "AVfi 123 area text that wraps inside its frame over several lines of words</text>"
+    "<path id=\"curve\" data-wexo-nid=\"curve\" d=\"M20 250 Q200 180 380 250\" fill=\"none\" stroke=\"#000\"/>"
+    "<text data-wexo-nid=\"onpath\" font-family=\"DejaVu Sans\" font-size=\"18\"><textPath xlink:href=\"#curve\">"
+    "AVfi 123 text on a path</textPath></text>"
+    "</g></svg>";
+
+// The master scene as the canvas draws it at 100 %, one 32-bit pixel each.
+std::vector<std::uint32_t> drawn(svgscene::Scene& scene) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300);
+  cairo_t* cr = cairo_create(surface);
+  {
+    svgscene::SceneRenderer renderer(scene);
+    renderer.render(cr, svgscene::Rect{1, 1, 0, 0});
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const auto* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < 300; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    pixels.insert(pixels.end(), row, row + 400);
+  }
+  cairo_surface_destroy(surface);
+  return pixels;
+}
+
+std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+// Typing into a number box and pressing Return.
+void type(WexoNumberBoxWidget* box, const char* text) {
+  box->model().focusGained();
+  box->model().set_text(text);
+  box->model().commit();
+  box->model().focusLost();
+}
+
+class TextPalettesWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    WexoQuitReview::reset();
+    delegate_ = quiet_test_delegate();
+    const std::filesystem::path path = dir_ / "text.svg";
+    ASSERT_TRUE(platform::write_file_atomically(path, kDocument));
+    document_ = open_booted_document(delegate_->doc_controller, path);
+    ASSERT_TRUE(document_);
+    WexoPaletteManager::shared().setActiveDoc(document_->doc_gui);
+    run_events_for(20ms);
+  }
+  void TearDown() override {
+    character_.reset();
+    paragraph_.reset();
+    if (document_) {
+      document_->updateChangeCount(WexoChangeKind::cleared);
+      document_->close();
+    }
+    WexoAutoRecovery::shared().reset();
+    delegate_.reset();
+    run_events_for(20ms);
+    WexoSaveRoadUI::reset();
+    WexoQuitReview::reset();
+  }
+
+  WexoDocManager& controller() { return *document_->doc_gui; }
+  WexoSkiaEngine& engine() { return *controller().skia_engine; }
+  // The undo position: one more for every step done.
+  std::size_t stepsDone() { return static_cast<std::size_t>(controller().skia_model->undoCursor()); }
+
+  std::string markupOf(const std::string& nid) {
+    svgscene::Scene& scene = *controller().skia_model->masterScene();
+    std::function<const svgscene::Node*(const svgscene::Node&)> find = [&](const svgscene::Node& n) -> const svgscene::Node* {
+      if (n.attr("data-wexo-nid") == nid) return &n;
+      for (const svgscene::Node& c : n.children)
+        if (const svgscene::Node* f = find(c)) return f;
+      return nullptr;
+    };
+    const svgscene::Node* node = find(scene.root);
+    return node ? svgscene::to_xml(*node) : std::string("<none>");
+  }
+
+  void select(const std::string& nid) {
+    controller().main_skia_view->canvas().applySelectionNids({nid});
+    run_events_for(30ms);
+  }
+
+  WexoCharacterPaletteView& character() {
+    if (!character_) {
+      character_ = std::make_unique<WexoCharacterPaletteView>(WexoPaletteManager::shared());
+      character_->show();
+      run_events_for(30ms);
+    }
+    return *character_;
+  }
+  WexoParagraphPaletteView& paragraph() {
+    if (!paragraph_) {
+      paragraph_ = std::make_unique<WexoParagraphPaletteView>(WexoPaletteManager::shared());
+      paragraph_->show();
+      run_events_for(30ms);
+    }
+    return *paragraph_;
+  }
+  // Until the palette loaded the text and its guard came down.
+  bool loadedText(WexoCharacterPaletteView& view) {
+    return run_events_until([&] { return view.model().attrs.isText && !view.model().syncing; }, 3000ms);
+  }
+
+  korvi::testing::TempDir dir_;
+  std::unique_ptr<AppDelegate> delegate_;
+  QPointer<Document> document_;
+  std::unique_ptr<WexoCharacterPaletteView> character_;
+  std::unique_ptr<WexoParagraphPaletteView> paragraph_;
+};
+
+TEST_F(TextPalettesWindow, palettes_dim_without_text_and_follow_the_selected_text_without_sending) {
+  select("frame");
+  WexoCharacterPaletteView& view = character();
+  run_events_for(50ms);
+  view.syncNow();
+  EXPECT_FALSE(view.isEnabled());
+  const std::size_t before = stepsDone();
+  select("point");
+  ASSERT_TRUE(loadedText(view));
+  view.syncNow();
+  EXPECT_TRUE(view.isEnabled());
+  EXPECT_EQ(view.model().selectedFamily, "DejaVu Sans");
+  EXPECT_EQ(view.model().fontSize, 24);
+  select("onpath");
+  ASSERT_TRUE(run_events_until([&] { return view.model().fontSize == 18 && !view.model().syncing; }, 3000ms));
+  EXPECT_EQ(stepsDone(), before) << "loading records sent something";
+  EXPECT_FALSE(document_->isDocumentEdited());
+}
+
+TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind_of_text) {
+  struct Case {
+    const char* what;
+    std::function<void(WexoCharacterPaletteView&)> act;
+    std::function<bool(const WexoTextAttrs&)> holds;
+    // The kinds of text whose drawing is checked: text on a path draws no
+    // decorations and no horizontal scale yet, and the area text here, not
+    // laid out in its frame, draws as one line at the origin, mostly above
+    // the picture.
+    std::vector<std::string> drawnOn = {"point", "area", "onpath"};
+  } cases[] = {
+      {"underline", [](auto& v) { v.toggleButton(WexoCharacterToggle::underline)->click(); },
+       [](const WexoTextAttrs& a) { return a.underline; }, {"point", "area"}},
+      {"strike", [](auto& v) { v.toggleButton(WexoCharacterToggle::strike)->click(); },
+       [](const WexoTextAttrs& a) { return a.strike; }, {"point"}},
+      {"superscript", [](auto& v) { v.toggleButton(WexoCharacterToggle::superscript)->click(); },
+       [](const WexoTextAttrs& a) { return a.superscript && !a.subscript_; }},
+      {"all caps", [](auto& v) { v.toggleButton(WexoCharacterToggle::allCaps)->click(); },
+       [](const WexoTextAttrs& a) { return a.caps == "all"; }},
+      {"tracking", [](auto& v) { type(v.trackingBox(), "50"); }, [](const WexoTextAttrs& a) { return a.tracking == 50; }},
+      {"hscale", [](auto& v) { type(v.scaleBox(false), "150"); },
+       [](const WexoTextAttrs& a) { return a.hscale == 150; }, {"point", "area"}},
+      {"baseline", [](auto& v) { type(v.baselineBox(), "-2.5"); },
+       [](const WexoTextAttrs& a) { return a.baseline == -2.5; }, {"point", "onpath"}},
+      {"kerning", [](auto& v) { v.kerningPopup()->activated(1); }, [](const WexoTextAttrs& a) { return !a.kerningAuto; }},
+      {"rtl", [](auto& v) { v.directionButton(true)->click(); },
+       [](const WexoTextAttrs& a) { return a.direction == "rtl"; }},
+      {"digits", [](auto& v) { v.digitsPopup()->activated(1); },
+       [](const WexoTextAttrs& a) { return a.digits == "hindi"; }},
+      // DejaVu Sans has no discretionary ligatures: nothing to see.
+      {"dlig", [](auto& v) { v.ligatureBox(true)->click(); }, [](const WexoTextAttrs& a) { return a.dlig && a.liga; },
+       {}},
+      {"liga off", [](auto& v) { v.ligatureBox(false)->click(); }, [](const WexoTextAttrs& a) { return !a.liga; },
+       {"point", "onpath"}},
+  };
+  for (const char* nid : {"point", "area", "onpath"}) {
+    select(nid);
+    WexoCharacterPaletteView& view = character();
+    for (const Case& c : cases) {
+      ASSERT_TRUE(loadedText(view)) << nid;
+      const std::size_t before = stepsDone();
+      const std::vector<std::uint32_t> pixels_before = drawn(*controller().skia_model->masterScene());
+      c.act(view);
+      ASSERT_TRUE(run_events_until([&] { return stepsDone() > before; }, 2000ms)) << c.what << " on " << nid;
+      run_events_for(30ms);
+      EXPECT_EQ(stepsDone(), before + 1) << c.what << " on " << nid;
+      const WexoTextAttrs attrs(engine().textAttributesForPalette());
+      EXPECT_TRUE(c.holds(attrs)) << c.what << " on " << nid << ": " << engine().textAttributesForPalette().dump();
+      if (std::find(c.drawnOn.begin(), c.drawnOn.end(), nid) != c.drawnOn.end()) {
+        EXPECT_GT(differing(pixels_before, drawn(*controller().skia_model->masterScene())), 20u)
+            << c.what << " on " << nid << " is not drawn: " << markupOf(nid);
+      }
+      // The palette shows what the document now holds.
+      ASSERT_TRUE(run_events_until([&] { return c.holds(view.model().attrs) && !view.model().syncing; }, 2000ms))
+          << c.what << " on " << nid;
+      // Each control starts from the text as opened.
+      ASSERT_TRUE(engine().js_menu_undo());
+      EXPECT_EQ(stepsDone(), before);
+      select("frame");
+      select(nid);
+    }
+  }
+}
+
+TEST_F(TextPalettesWindow, size_leading_and_bold_go_through_the_engine_as_single_steps) {
+  select("area");
+  WexoCharacterPaletteView& view = character();
+  ASSERT_TRUE(loadedText(view));
+  const std::size_t before = stepsDone();
+  view.model().choosePresetSize(18);
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 1; }, 2000ms));
+  EXPECT_DOUBLE_EQ(WexoTextAttrs(engine().textAttributesForPalette()).size, 18);
+
+  QLineEdit* leading = view.leadingField();
+  leading->setFocus();
+  run_events_for(20ms);
+  leading->selectAll();
+  QTest::keyClicks(leading, "30");
+  QTest::keyClick(leading, Qt::Key_Return);
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 2; }, 2000ms));
+  const WexoTextAttrs led(engine().textAttributesForPalette());
+  EXPECT_FALSE(led.leadingAuto);
+  EXPECT_DOUBLE_EQ(led.leading, 30);
+
+  run_events_for(30ms);
+  ASSERT_TRUE(loadedText(view));
+  view.toggleButton(WexoCharacterToggle::bold)->click();
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 3; }, 2000ms));
+  EXPECT_TRUE(WexoTextAttrs(engine().textAttributesForPalette()).bold);
+  run_events_for(60ms);
+  EXPECT_EQ(stepsDone(), before + 3) << "a record loaded after the changes was sent back";
+}
+
+TEST_F(TextPalettesWindow, paragraph_changes_are_single_steps_read_back_after_the_send) {
+  select("area");
+  WexoParagraphPaletteView& view = paragraph();
+  ASSERT_TRUE(run_events_until([&] { return view.model().attrs.isText && !view.model().syncing; }, 3000ms));
+  view.syncNow();
+  EXPECT_TRUE(view.isEnabled());
+  const std::size_t before = stepsDone();
+  view.alignButton(1)->click();  // centre
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 1; }, 2000ms));
+  ASSERT_TRUE(run_events_until([&] { return view.model().attrs.align == "c" && !view.model().syncing; }, 2000ms));
+  view.model().send("indentLeft", 12);
+  view.hyphenateBox()->click();
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 3; }, 2000ms));
+  run_events_for(60ms);
+  EXPECT_EQ(stepsDone(), before + 3);
+  const WexoTextAttrs attrs(engine().textAttributesForPalette());
+  EXPECT_EQ(attrs.align, "c");
+  EXPECT_DOUBLE_EQ(attrs.indentLeft, 12);
+  EXPECT_TRUE(attrs.hyphenate);
+  EXPECT_TRUE(view.model().attrs.hyphenate);
+  EXPECT_DOUBLE_EQ(view.model().attrs.indentLeft, 12);
+}
+
+// The ink box of a picture: left, top, right, bottom of the pixels more than
+// half covered; all -1 for an empty picture.
+std::array<int, 4> ink_box(const std::vector<std::uint32_t>& pixels, int width) {
+  std::array<int, 4> box{-1, -1, -1, -1};
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    if ((pixels[i] >> 24) <= 128) continue;
+    const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+    if (box[0] < 0) box = {x, y, x, y};
+    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+  }
+  return box;
+}
+
+TEST_F(TextPalettesWindow, saved_text_draws_in_rsvg_where_our_canvas_draws_it) {
+  if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
+  select("point");
+  WexoCharacterPaletteView& view = character();
+  ASSERT_TRUE(loadedText(view));
+  view.toggleButton(WexoCharacterToggle::underline)->click();
+  run_events_for(30ms);
+  view.toggleButton(WexoCharacterToggle::superscript)->click();
+  run_events_for(30ms);
+  type(view.trackingBox(), "200");
+  run_events_for(30ms);
+  view.model().choosePresetSize(36);
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() >= 4; }, 2000ms));
+  std::optional<std::string> saved;
+  engine().js_get_svg_string_block([&](const std::optional<std::string>& text, const std::optional<std::string>&) {
+    saved = text;
+  });
+  ASSERT_TRUE(run_events_until([&] { return saved.has_value(); }, 2000ms));
+  // Only the point text: the other texts' fonts and paths are not under test.
+  svgscene::Scene scene(svgscene::parse_svg(*saved));
+  const std::filesystem::path svg = dir_ / "saved.svg";
+  ASSERT_TRUE(platform::write_file_atomically(svg, *saved));
+  const std::filesystem::path png = dir_ / "saved.png";
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-w", "400", "-h", "300", "-o", png.string(), svg.string()},
+                                          {}, &error))
+      << error;
+  cairo_surface_t* theirs = cairo_image_surface_create_from_png(png.string().c_str());
+  ASSERT_EQ(cairo_surface_status(theirs), CAIRO_STATUS_SUCCESS);
+  std::vector<std::uint32_t> their_pixels;
+  const auto* data = cairo_image_surface_get_data(theirs);
+  for (int y = 0; y < 300; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(theirs));
+    their_pixels.insert(their_pixels.end(), row, row + 400);
+  }
+  cairo_surface_destroy(theirs);
+  const std::vector<std::uint32_t> ours = drawn(scene);
+  // The top band holds the point text alone.
+  const auto band = [](std::vector<std::uint32_t> p) {
+    p.resize(400 * 75);
+    return p;
+  };
+  const std::array<int, 4> a = ink_box(band(ours), 400), b = ink_box(band(their_pixels), 400);
+  ASSERT_GE(a[0], 0);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(a[i], b[i], 3) << "edge " << i << " ours " << a[i] << " rsvg " << b[i];
+}
+
+// A mixed selection shows mixed sizes and families; with KORVI_KEEP_RENDERS
+// set, the screen is kept beside it for a look at both palettes.
+TEST_F(TextPalettesWindow, a_mixed_selection_shows_mixed_values) {
+  select("area");
+  WexoCharacterPaletteView& chars = character();
+  WexoParagraphPaletteView& paras = paragraph();
+  QWidget* window = controller().current_vc;
+  ASSERT_TRUE(window);
+  window->move(0, 0);
+  window->resize(440, 420);
+  chars.move(450, 0);
+  paras.move(450, 500);
+  ASSERT_TRUE(loadedText(chars));
+  run_events_for(100ms);
+  const char* keep = std::getenv("KORVI_KEEP_RENDERS");
+  if (keep) QGuiApplication::primaryScreen()->grabWindow(0).save(QString(keep) + "/text-palettes-area.png");
+  const std::size_t before = stepsDone();
+  controller().main_skia_view->canvas().applySelectionNids({"point", "onpath"});
+  ASSERT_TRUE(run_events_until([&] { return chars.model().attrs.sizeMixed && !chars.model().syncing; }, 3000ms));
+  chars.syncNow();
+  paras.syncNow();
+  EXPECT_EQ(chars.model().fontSize, 14) << "a mixed size leaves the shown size";
+  EXPECT_TRUE(chars.sizeBox()->model().config().isMixed);
+  run_events_for(100ms);
+  if (keep) QGuiApplication::primaryScreen()->grabWindow(0).save(QString(keep) + "/text-palettes-mixed.png");
+  EXPECT_EQ(stepsDone(), before);
+}
+
+}  // namespace
+}  // namespace brenlow
