@@ -334,6 +334,8 @@ void Document::makeWindowControllers() {
                       " ms (storyboard + window sizing)");
 }
 
+WexoDocWindowController* Document::windowController() const { return window_; }
+
 void Document::showWindows() {
   if (!window_) return;
   window_->synchronizeWindowTitleWithDocumentName();

@@ -88,7 +88,8 @@ class Document : public QObject {
 
   void makeWindowControllers();
   void showWindows();
-  WexoDocWindowController* windowController() const { return window_; }
+  // Out of line: the controller is only declared here.
+  WexoDocWindowController* windowController() const;
 
   // The file's type identifier ("public.tiff"); empty for a new document.
   const std::string& fileType() const { return file_type_; }

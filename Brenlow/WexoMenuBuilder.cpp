@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "Brenlow/models/window-controller/WexoProofPreview.h"
+#include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
+#include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoOpenAsRoad.h"
@@ -160,6 +162,8 @@ const std::map<std::string_view, int>& mode_ids() {
 struct Handler {
   std::function<void(WexoMenuBuilder&, const WexoMenuBarItem&, QWidget*)> perform;
   std::function<bool(const WexoMenuBarItem&, QWidget*)> validate;
+  // The tip that says why a row is off, where it differs from the row's own.
+  std::function<std::optional<std::string>(QWidget*)> unavailableTip;
 };
 
 bool always(const WexoMenuBarItem&, QWidget*) { return true; }
@@ -585,6 +589,18 @@ const std::map<std::string_view, Handler>& handlers() {
                                   WexoDocManager* c = document_controller(w);
                                   return c && c->camera_raw_filter().canRun();
                                 }};
+    t["x_ai_filter:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                           WexoDocManager* c = document_controller(w);
+                           if (c && c->has_raster_document()) c->filter_roads().aiFilters().openAIFilter(item.row_id);
+                         },
+                         [](const auto&, QWidget* w) {
+                           WexoDocManager* c = document_controller(w);
+                           return c && c->has_raster_document() && WexoAIFilterRoads::available();
+                         },
+                         [](QWidget*) -> std::optional<std::string> {
+                           if (WexoAIFilterRoads::available()) return std::nullopt;
+                           return std::string(WexoAIFilterRoads::unavailableTip());
+                         }};
     t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w)) c->apply_last_filter();
                           },
@@ -1175,7 +1191,12 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
 // Validates the items of rows [begin, end) of the window's menu bar.
 void validate_rows(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
   for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
-    actions->rows[k].first->setEnabled(WexoMenuBuilder::validate_item(*actions->rows[k].second, window));
+    const WexoMenuBarItem& item = *actions->rows[k].second;
+    actions->rows[k].first->setEnabled(WexoMenuBuilder::validate_item(item, window));
+    if (const Handler* handler = handler_for(item); handler && handler->unavailableTip) {
+      const std::optional<std::string> why = handler->unavailableTip(window);
+      actions->rows[k].first->setToolTip(QString::fromStdString(why ? *why : item.tip));
+    }
   }
   refresh_check_marks(window, actions, begin, end);
 }

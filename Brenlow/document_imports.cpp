@@ -2,6 +2,7 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/logging/QiroLogger.h"

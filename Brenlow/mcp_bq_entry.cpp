@@ -10,6 +10,8 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoAIFilterRoads.h"
+#include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoExternalScriptRunner.h"
 #include "Brenlow/WexoNewDocumentController.h"
@@ -81,11 +83,6 @@ void mcp_bq_dispatch_async(const std::string& tool, const json& args, WexoMCPRep
   if (tool == "bq_new_document") return mcp_bq_new_document(args, std::move(reply));
   if (tool == "bq_open") return mcp_bq_open(args, std::move(reply));
   if (tool == "bq_run_script") return mcp_bq_run_script(args, std::move(reply));
-  if (tool == "bq_ai_isolate_background" || tool == "bq_ai_remove_object") {
-    // The AI image server is not part of this build.
-    reply(failure(tool + ": the AI image server is not available in this build."));
-    return;
-  }
   Document* document = frontDocument();
   if (!document) {
     reply(failure("no document is open in Korvi: use bq_open (a file) or bq_new_document (a blank raster document) "
@@ -95,6 +92,11 @@ void mcp_bq_dispatch_async(const std::string& tool, const json& args, WexoMCPRep
   if (!has_raster(document)) {
     reply(failure("the front document is a VECTOR document, and bq_* tools drive the raster (pixel) document. Open an "
                   "image with bq_open, or create one with bq_new_document; the svg_* tools are the vector family."));
+    return;
+  }
+  if (tool == "bq_ai_remove_object" || tool == "bq_ai_isolate_background") {
+    document->doc_gui->filter_roads().aiFilters().runTool(tool, args,
+                                                          [reply](const json& answer) { reply(answer); });
     return;
   }
   reply(document->doc_gui->mcp_bq_dispatch(tool, args));

@@ -1,11 +1,13 @@
 #include "SkiaBridge/WexoArtworkLayers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <utility>
 
 #include "SkiaBridge/WexoSkiaExport.h"
 #include "platform/set_error.h"
+#include "platform/worker_pool.h"
 #include "raster-formats/assembly/layer_svg_splitter.h"
 
 namespace skiabridge {
@@ -25,10 +27,10 @@ struct Piece {
   const std::string* svg = nullptr;
 };
 
-// The piece's pixels cut to the rows and columns it draws in; a piece that
-// draws nothing keeps no pixels.
-void crop_into(const std::vector<std::uint8_t>& rgba, std::int32_t width, std::int32_t height,
-               WexoPSDLayerBitmap& layer) {
+// The piece's pixels (a window of the picture at `box`) cut to the rows and
+// columns it draws in; a piece that draws nothing keeps no pixels.
+void crop_into(const std::vector<std::uint8_t>& rgba, const svgexport::PixelBox& box, WexoPSDLayerBitmap& layer) {
+  const std::int32_t width = box.width, height = box.height;
   std::int32_t left = width, right = -1, top = height, bottom = -1;
   for (std::int32_t y = 0; y < height; ++y) {
     const std::uint8_t* row = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
@@ -47,7 +49,7 @@ void crop_into(const std::vector<std::uint8_t>& rgba, std::int32_t width, std::i
   }
   const std::int32_t w = right - left + 1;
   const std::int32_t h = bottom - top + 1;
-  layer.box = WexoPSDLayerBitmap::Box{left, top, w, h};
+  layer.box = WexoPSDLayerBitmap::Box{box.x + left, box.y + top, w, h};
   layer.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   for (std::int32_t y = 0; y < h; ++y) {
     const std::uint8_t* from =
@@ -56,34 +58,44 @@ void crop_into(const std::vector<std::uint8_t>& rgba, std::int32_t width, std::i
   }
 }
 
-// Renders the pieces one at a time, keeping each cropped; none when the
-// budget would be passed (the caller goes flat).
+// Renders each piece over only what it draws, the pieces spread over the
+// worker pool, keeping each cropped; none when the budget would be passed
+// (the caller goes flat).
 std::optional<std::vector<WexoPSDLayerBitmap>> render_pieces(const std::vector<Piece>& pieces, std::int32_t width,
                                                              std::int32_t height, double dpi,
                                                              const std::string& base_dir, std::uint64_t budget) {
   const std::uint64_t canvas = std::uint64_t{4} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-  std::uint64_t kept = 0;
-  std::vector<WexoPSDLayerBitmap> layers;
-  layers.reserve(pieces.size());
-  for (const Piece& piece : pieces) {
-    // One full canvas is alive while a piece renders, besides what is kept.
-    if (kept + canvas > budget) return std::nullopt;
-    WexoPSDLayerBitmap layer;
-    layer.name = piece.name;
-    layer.visible = piece.visible;
-    layer.opacity = piece.opacity;
-    std::int32_t w = 0;
-    std::int32_t h = 0;
-    const std::optional<WexoSkiaExport::Bytes> rgba = WexoSkiaExport::rgbaForSVG(*piece.svg, dpi, &w, &h, base_dir);
-    if (rgba && w == width && h == height) {
-      crop_into(*rgba, width, height, layer);
-    } else {
-      layer.box = WexoPSDLayerBitmap::Box{};
+  // Each worker may hold up to one full canvas while a piece renders,
+  // besides what is kept.
+  const std::uint64_t in_flight = canvas * static_cast<std::uint64_t>(std::max(1, platform::worker_count()));
+  if (in_flight > budget) return std::nullopt;
+  std::atomic<std::uint64_t> kept{0};
+  std::atomic<bool> over{false};
+  std::vector<WexoPSDLayerBitmap> layers(pieces.size());
+  const int count = static_cast<int>(pieces.size());
+  platform::parallel_bands(count, platform::bands_of_length(count, 1), [&](int first, int last) {
+    for (int i = first; i < last && !over.load(std::memory_order_relaxed); ++i) {
+      const Piece& piece = pieces[static_cast<std::size_t>(i)];
+      WexoPSDLayerBitmap& layer = layers[static_cast<std::size_t>(i)];
+      layer.name = piece.name;
+      layer.visible = piece.visible;
+      layer.opacity = piece.opacity;
+      svgexport::PixelBox box;
+      std::int32_t w = 0;
+      std::int32_t h = 0;
+      const std::optional<WexoSkiaExport::Bytes> rgba =
+          WexoSkiaExport::drawnRGBAForSVG(*piece.svg, dpi, &box, &w, &h, base_dir);
+      if (rgba && w == width && h == height && !box.empty()) {
+        crop_into(*rgba, box, layer);
+      } else {
+        layer.box = WexoPSDLayerBitmap::Box{};
+      }
+      const std::uint64_t total = kept.fetch_add(layer.rgba.size() + sizeof(WexoPSDLayerBitmap) + layer.name.size()) +
+                                  layer.rgba.size() + sizeof(WexoPSDLayerBitmap) + layer.name.size();
+      if (total + in_flight > budget) over.store(true);
     }
-    kept += layer.rgba.size() + sizeof(WexoPSDLayerBitmap) + layer.name.size();
-    layers.push_back(std::move(layer));
-  }
-  if (kept > budget) return std::nullopt;
+  });
+  if (over.load()) return std::nullopt;
   return layers;
 }
 

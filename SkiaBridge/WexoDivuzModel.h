@@ -29,6 +29,7 @@
 #include "raster-engine/adjustments/colour_runners.h"
 #include "raster-engine/adjustments/histogram.h"
 #include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/filters/subject_masks.h"
 #include "SkiaBridge/WexoDivuzChannelInfo.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzLayerInfo.h"
@@ -919,6 +920,18 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
                                      std::string* error);
   std::uint64_t opticsFocusStackLayers(const std::vector<std::uint64_t>& ids, bool align,
                                        std::int64_t sharpnessRadius, double contrast, std::string* error);
+  // AI subject masks (raster-facade/isolate_masks_job.h): prompt points,
+  // selection overlap, Isolate Background and Remove Object's buffers.
+  std::vector<photodoc::PromptPoint> isolatePromptPoints(std::int64_t maxForeground, std::int64_t maxBackground) const;
+  double selectionOverlapWithMaskBytes(const std::string& mask, std::int64_t width, std::int64_t height) const;
+  bool isolateWithMaskBytes(const std::string& mask, std::int64_t width, std::int64_t height,
+                            std::int64_t refineRadius, bool invert, std::int64_t output, std::int64_t combine,
+                            std::string* error);
+  static std::optional<std::string> removeObjectExpandMaskBytes(const std::string& mask, std::int64_t width,
+                                                                std::int64_t height, std::int64_t radius,
+                                                                std::string* error);
+  static bool removeObjectFeatherPatchRGBA(std::string& rgba, std::int64_t width, std::int64_t height,
+                                           std::int64_t bytesPerRow, std::int64_t radius, std::string* error);
   // Liquify (raster-facade/liquify_job.h): the window's picture, its
   // backdrop and the commit of its mesh text as one step.
   std::shared_ptr<const WexoLiquifySource> liquifySource(std::string* error);

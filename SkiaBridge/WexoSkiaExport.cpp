@@ -57,6 +57,17 @@ std::optional<WexoSkiaExport::Bytes> WexoSkiaExport::rgbaForSVG(const std::strin
   return std::move(bytes);
 }
 
+std::optional<WexoSkiaExport::Bytes> WexoSkiaExport::drawnRGBAForSVG(const std::string& svg, double dpi,
+                                                                     svgexport::PixelBox* box, std::int32_t* width,
+                                                                     std::int32_t* height, const std::string& base_dir,
+                                                                     std::string* error) {
+  svgexport::RenderOptions options = raster_options(dpi);
+  options.crop_to_drawing = true;
+  Bytes bytes;
+  if (!svgexport::render_rgba_window(svg, base_dir, options, &bytes, box, width, height, error)) return std::nullopt;
+  return bytes;
+}
+
 std::optional<WexoSkiaExport::Bytes> WexoSkiaExport::tiffDataForSVG(const std::string& svg, double dpi,
                                                                     const std::string& base_dir, std::string* error) {
   Bytes bytes;

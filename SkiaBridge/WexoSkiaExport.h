@@ -33,6 +33,12 @@ class WexoSkiaExport {
   static std::optional<Bytes> rgbaForSVG(const std::string& svg, double dpi, std::int32_t* width,
                                          std::int32_t* height, const std::string& base_dir = {},
                                          std::string* error = nullptr);
+  // The same rows over only the pixels the drawing covers; `box` gets where
+  // they sit on the full width × height picture (empty, with no rows, when
+  // nothing is drawn). None when rendering fails.
+  static std::optional<Bytes> drawnRGBAForSVG(const std::string& svg, double dpi, svgexport::PixelBox* box,
+                                              std::int32_t* width, std::int32_t* height,
+                                              const std::string& base_dir = {}, std::string* error = nullptr);
   // The dpi goes into the resolution tags too.
   static std::optional<Bytes> tiffDataForSVG(const std::string& svg, double dpi, const std::string& base_dir = {},
                                              std::string* error = nullptr);

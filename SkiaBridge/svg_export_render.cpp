@@ -19,6 +19,8 @@
 #include "raster-formats/tiff/flat_tiff_encoder.h"
 #include "vector-engine/export/css_flattening.h"
 #include "vector-engine/render/cairo_objects.h"
+#include "vector-engine/geometry/text_bounds.h"
+#include "vector-engine/render/element_bounds.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
@@ -155,6 +157,57 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
   return CAIRO_STATUS_SUCCESS;
 }
 
+
+bool mentions(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
+
+// What draws beyond the elements' own boxes, or that the boxes do not
+// measure (text measures only where the host installed its text engine).
+bool reaches_past_its_box(const svgscene::Node& document, const svgscene::Node& node) {
+  if (node.type == svgscene::NodeType::element) {
+    const std::string_view tag = node.tag;
+    svgscene::Rect ink;
+    if ((tag == "text" && !svgscene::text_ink_bounds(document, node, &ink)) || tag == "flowRoot") return true;
+    if (tag == "use" || tag == "image" || tag == "foreignObject" || tag == "filter" || tag == "marker" ||
+        tag == "switch")
+      return true;
+    if (node.find_attr("filter") != nullptr || node.find_attr("marker") != nullptr ||
+        node.find_attr("marker-start") != nullptr || node.find_attr("marker-mid") != nullptr ||
+        node.find_attr("marker-end") != nullptr)
+      return true;
+    const std::string style = node.attr("style");
+    if (mentions(style, "filter") || mentions(style, "marker")) return true;
+  }
+  for (const svgscene::Node& child : node.children)
+    if (reaches_past_its_box(document, child)) return true;
+  return false;
+}
+
+// The pixels the drawing covers on a w × h picture at s pixels a point; the
+// whole picture when the box cannot be trusted.
+PixelBox drawing_window(ExportPage& page, const svgscene::Node& root, double s, int w, int h) {
+  const PixelBox whole{0, 0, w, h};
+  if (reaches_past_its_box(page.scene.root, root)) return whole;
+  const svgscene::Rect box = svgscene::visual_bounds(page.scene, root);
+  if (box.empty()) return PixelBox{};
+  if (!std::isfinite(box.x0) || !std::isfinite(box.y0) || !std::isfinite(box.x1) || !std::isfinite(box.y1))
+    return whole;
+  const auto to_x = [&](double u) {
+    return s * (page.has_viewbox ? page.fit_dx + page.fit_scale * (u - page.vb_x) : u);
+  };
+  const auto to_y = [&](double u) {
+    return s * (page.has_viewbox ? page.fit_dy + page.fit_scale * (u - page.vb_y) : u);
+  };
+  // Two pixels for antialiasing and the stroke's joins past its half width.
+  constexpr double kMargin = 2;
+  const double x0 = std::max(0.0, std::floor(to_x(box.x0) - kMargin));
+  const double y0 = std::max(0.0, std::floor(to_y(box.y0) - kMargin));
+  const double x1 = std::min(static_cast<double>(w), std::ceil(to_x(box.x1) + kMargin));
+  const double y1 = std::min(static_cast<double>(h), std::ceil(to_y(box.y1) + kMargin));
+  if (!(x1 > x0) || !(y1 > y0)) return PixelBox{};
+  return PixelBox{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), static_cast<std::int32_t>(x1 - x0),
+                  static_cast<std::int32_t>(y1 - y0)};
+}
+
 }  // namespace
 
 double parse_dimension(std::string_view value) {
@@ -178,9 +231,12 @@ double parse_dimension(std::string_view value) {
   return -1;
 }
 
-bool render_rgba(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
-                 std::vector<std::uint8_t>* rgba, std::int32_t* width, std::int32_t* height,
-                 double* pixels_per_unit, svgscene::RenderResult* result, std::string* error) {
+namespace {
+
+bool render_rgba_window_impl(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
+                             std::vector<std::uint8_t>* rgba, PixelBox* window, std::int32_t* width,
+                             std::int32_t* height, double* pixels_per_unit, svgscene::RenderResult* result,
+                             std::string* error) {
   const std::unique_ptr<ExportPage> page =
       prepare(options.flatten_css ? flatten_css(svg).text : svg, error);
   if (!page) return false;
@@ -199,7 +255,21 @@ bool render_rgba(const std::string& svg, const std::string& base_dir, const Rend
                    std::to_string(static_cast<long long>(hd)) + " pixels)");
     return false;
   }
-  const int w = static_cast<int>(wd), h = static_cast<int>(hd);
+  const int full_w = static_cast<int>(wd), full_h = static_cast<int>(hd);
+  PixelBox box{0, 0, full_w, full_h};
+  if (options.crop_to_drawing) {
+    const svgscene::Node* root = svgscene::find_svg_root(page->scene.root);
+    box = drawing_window(*page, *root, s, full_w, full_h);
+    if (box.empty()) {
+      rgba->clear();
+      *window = PixelBox{};
+      *width = full_w;
+      *height = full_h;
+      if (pixels_per_unit != nullptr) *pixels_per_unit = s;
+      return true;
+    }
+  }
+  const int w = box.width, h = box.height;
   const svgscene::cairo::Surface surface = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, w, h);
   if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     say(error, "no memory for the picture");
@@ -216,6 +286,7 @@ bool render_rgba(const std::string& svg, const std::string& base_dir, const Rend
       cairo_set_source_rgba(cr, 0, 0, 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);
+    cairo_translate(cr, -box.x, -box.y);
     draw_page(*page, cr, s, base_dir, false, result);
   }
   cairo_surface_flush(surface.get());
@@ -252,10 +323,28 @@ bool render_rgba(const std::string& svg, const std::string& base_dir, const Rend
       },
       16);
   *rgba = std::move(pixels);
-  *width = w;
-  *height = h;
+  *window = box;
+  *width = full_w;
+  *height = full_h;
   if (pixels_per_unit != nullptr) *pixels_per_unit = s;
   return true;
+}
+
+}  // namespace
+
+bool render_rgba(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
+                 std::vector<std::uint8_t>* rgba, std::int32_t* width, std::int32_t* height,
+                 double* pixels_per_unit, svgscene::RenderResult* result, std::string* error) {
+  RenderOptions whole = options;
+  whole.crop_to_drawing = false;
+  PixelBox box;
+  return render_rgba_window_impl(svg, base_dir, whole, rgba, &box, width, height, pixels_per_unit, result, error);
+}
+
+bool render_rgba_window(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
+                        std::vector<std::uint8_t>* rgba, PixelBox* box, std::int32_t* width, std::int32_t* height,
+                        std::string* error) {
+  return render_rgba_window_impl(svg, base_dir, options, rgba, box, width, height, nullptr, nullptr, error);
 }
 
 bool render_png(const std::string& svg, const std::string& base_dir, const RenderOptions& options,

@@ -23,6 +23,14 @@ struct RenderOptions {
   double width_px = 0;     // wanted pixel width when above 0 and `scale` is not
   bool white_background = false;
   bool flatten_css = true;  // apply the style sheets as attributes first
+  // Render only the box the drawing covers (see render_rgba_window).
+  bool crop_to_drawing = false;
+};
+
+// A window onto the full picture, in its pixels.
+struct PixelBox {
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width < 1 || height < 1; }
 };
 
 // A side of the root in points: the number it starts with, converted from
@@ -50,6 +58,15 @@ bool render_rgba(const std::string& svg, const std::string& base_dir, const Rend
                  std::vector<std::uint8_t>* rgba, std::int32_t* width, std::int32_t* height,
                  double* pixels_per_unit = nullptr, svgscene::RenderResult* result = nullptr,
                  std::string* error = nullptr);
+// The same rows over a window of the picture: with `crop_to_drawing`, the
+// scene's box of what is drawn, in pixels, widened for antialiasing and cut
+// to the page (drawings whose reach that box cannot tell, such as filters,
+// markers, references and images, take the whole page); else the whole
+// picture. `box` gets where the rows sit on the full picture (empty, with no
+// rows, when nothing is drawn); `width` and `height` the full picture's sides.
+bool render_rgba_window(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
+                        std::vector<std::uint8_t>* rgba, PixelBox* box, std::int32_t* width, std::int32_t* height,
+                        std::string* error = nullptr);
 // One vector page. `cmyk` asks for the rewrite of swatch colours into CMYK
 // operators; `changed` gets how many operators it replaced (0 when none).
 bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, bool flatten_css,

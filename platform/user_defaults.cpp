@@ -324,12 +324,12 @@ bool UserDefaults::change(std::string_view key, const nlohmann::json* value) {
   bool ok = true;
   {
     std::lock_guard lock(mutex_);
-    if (write_behind_.count() > 0) {
+    if (write_behind_.count() > 0 || write_holds_ > 0) {
       refresh_locked();
       if (!apply_locked(key, value)) return false;
       bool first = unwritten_.empty();
       unwritten_[std::string(key)] = value ? std::optional<nlohmann::json>(*value) : std::nullopt;
-      if (first) flush_timer_ = Timer::once(write_behind_, [this] { flush(); });
+      if (first && write_behind_.count() > 0) flush_timer_ = Timer::once(write_behind_, [this] { flush(); });
       return true;
     }
     std::string why;
@@ -384,6 +384,19 @@ bool UserDefaults::flush(std::string* err) {
   set_error(err, why);
   log(LogLevel::Err, "Settings", "Saving the user defaults failed: " + why);
   return false;
+}
+
+UserDefaults::WriteHold::WriteHold(UserDefaults& store) : store_(store) {
+  std::lock_guard lock(store_.mutex_);
+  ++store_.write_holds_;
+}
+
+UserDefaults::WriteHold::~WriteHold() {
+  {
+    std::lock_guard lock(store_.mutex_);
+    if (--store_.write_holds_ > 0 || store_.write_behind_.count() > 0) return;
+  }
+  store_.flush();
 }
 
 bool UserDefaults::has_unwritten_changes() const {

@@ -84,6 +84,19 @@ class UserDefaults {
   void set_write_behind(std::chrono::milliseconds interval);
   // Writes the held changes now, if any; true when nothing was left unwritten.
   bool flush(std::string* err = nullptr);
+  // While one lives, changes are held as with write-behind; when the last one
+  // ends they are written together (at once without write-behind, else when
+  // its interval ends), so a pass that changes many keys writes the file once.
+  class WriteHold {
+   public:
+    explicit WriteHold(UserDefaults& store);
+    ~WriteHold();
+    WriteHold(const WriteHold&) = delete;
+    WriteHold& operator=(const WriteHold&) = delete;
+
+   private:
+    UserDefaults& store_;
+  };
   bool has_unwritten_changes() const;
   // How many times the file has been written by this store.
   std::uint64_t file_writes() const;
@@ -132,6 +145,7 @@ class UserDefaults {
   mutable std::optional<std::string> unreadable_;
   mutable bool unreadable_reported_ = false;
   std::chrono::milliseconds write_behind_{0};
+  int write_holds_ = 0;
   // Keys changed since the last write: the new value, or none for a removal.
   mutable std::map<std::string, std::optional<nlohmann::json>, std::less<>> unwritten_;
   Timer flush_timer_;

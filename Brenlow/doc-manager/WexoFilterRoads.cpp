@@ -22,6 +22,7 @@
 #include "Brenlow/dialogs/WexoOFXPluginDialogWidget.h"
 #include "Brenlow/dialogs/warps/WexoLiquifyDialog.h"
 #include "Brenlow/dialogs/warps/WexoPinWarpDialog.h"
+#include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
@@ -373,6 +374,11 @@ nlohmann::json WexoFilterRoads::rasterTool(const std::string& tool, const nlohma
   if (!manager_.divuz_model) return {{"ok", false}, {"error", "this window holds no raster document."}};
   if (tool == "bq_filter_gallery") return filterGallery().runFilterGalleryTool(args);
   return {{"ok", false}, {"error", "unknown raster tool: " + tool}};
+}
+
+WexoAIFilterRoads& WexoFilterRoads::aiFilters() {
+  if (!aiFilters_) aiFilters_ = std::make_shared<WexoAIFilterRoads>(manager_);
+  return *aiFilters_;
 }
 
 bool WexoFilterRoads::presentFilterGallery(WexoFilterGallerySetup setup, std::function<void()> closed) {

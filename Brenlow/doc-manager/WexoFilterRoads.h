@@ -16,6 +16,7 @@
 
 namespace brenlow {
 
+class WexoAIFilterRoads;
 class WexoDocManager;
 class WexoFilterGalleryCommand;
 class WexoOFXCommands;
@@ -42,6 +43,9 @@ class WexoFilterRoads {
   // Filter ▸ Plug-ins: OpenFX plug-ins applied to the active layer.
   WexoOFXCommands& ofxCommands();
 
+  // Filter ▸ AI (Nuvra): the AI commands and their waiting MCP tools.
+  WexoAIFilterRoads& aiFilters();
+
   // The result dictionary of a raster tool named "bq_…".
   nlohmann::json rasterTool(const std::string& tool, const nlohmann::json& args);
 
@@ -50,6 +54,7 @@ class WexoFilterRoads {
   std::shared_ptr<WexoFilterRun> filterRun_;
   std::shared_ptr<WexoFilterGalleryCommand> filterGallery_;
   std::shared_ptr<WexoOFXCommands> ofxCommands_;
+  std::shared_ptr<WexoAIFilterRoads> aiFilters_;
 };
 
 }  // namespace brenlow

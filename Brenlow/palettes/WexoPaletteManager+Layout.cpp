@@ -170,6 +170,7 @@ void WexoPaletteManager::runCanonicalPass() {
   }
   const std::optional<WexoRect> tools = shownFrame("Tools");
   const std::optional<WexoRect> control = shownFrame("Control Palette");
+  platform::UserDefaults::WriteHold hold(defaults_);
   for (const PendingPlacement& entry : taken) {
     WexoPalettePanel* p = entry.panel;
     if (!p || defaults_.get_bool(palette_user_placed_key(entry.name), false)) continue;

@@ -696,6 +696,8 @@ void WexoPaletteManager::stepOffWindowChrome(QWidget* document) {
   if (!document || !document->windowHandle() || !document->windowHandle()->isExposed()) return;
   const std::optional<WexoWindowChrome> chrome = window_chrome(document);
   if (!chrome) return;
+  // The palettes sent home store their frames in one write.
+  platform::UserDefaults::WriteHold hold(defaults_);
   for (WexoPalettePanel* p : allPalettePanels()) {
     const std::string name = p->title();
     const bool shown = p->isVisible() || WexoAppFrontmostGate::isDeferred(p);
@@ -1019,7 +1021,12 @@ void WexoPaletteManager::persistFrame(WexoPalettePanel* p, const std::string& na
     p->wexo_skip_next_frame_save = false;
     return;
   }
-  defaults_.set(palette_frame_key(name), rect_string(window_frame(p)));
+  // The move a placement pass already stored comes back as a frame change;
+  // writing the same frame again would cost a file write per palette.
+  const std::string key = palette_frame_key(name);
+  std::string frame = rect_string(window_frame(p));
+  if (defaults_.get_string(key, "") == frame) return;
+  defaults_.set(key, std::move(frame));
 }
 
 void WexoPaletteManager::settleAfterShow(WexoPalettePanel* p, const std::string& name, QWidget* reference) {

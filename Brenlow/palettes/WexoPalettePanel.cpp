@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRegion>
 #include <QVBoxLayout>
 
@@ -234,15 +235,28 @@ void WexoPalettePanel::refresh_lut_shield() {
 }
 
 void WexoPalettePanel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  if (shield_visible_) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(rect(), kCornerRadius, kCornerRadius);
-    painter.fillPath(shape, wexo_flat_panel_color());
-  } else {
-    paint_backdrop(painter, rect(), WexoBackdropMaterial::hud, kCornerRadius);
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (backdrop_cache_.isNull() || backdrop_cache_.size() != pixels || backdrop_cache_.devicePixelRatio() != ratio ||
+      backdrop_cache_shield_ != shield_visible_) {
+    QPixmap backdrop(pixels);
+    backdrop.setDevicePixelRatio(ratio);
+    backdrop.fill(Qt::transparent);
+    QPainter cache(&backdrop);
+    if (shield_visible_) {
+      cache.setRenderHint(QPainter::Antialiasing);
+      QPainterPath shape;
+      shape.addRoundedRect(rect(), kCornerRadius, kCornerRadius);
+      cache.fillPath(shape, wexo_flat_panel_color());
+    } else {
+      paint_backdrop(cache, rect(), WexoBackdropMaterial::hud, kCornerRadius);
+    }
+    cache.end();
+    backdrop_cache_ = std::move(backdrop);
+    backdrop_cache_shield_ = shield_visible_;
   }
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, backdrop_cache_);
 }
 
 void WexoPalettePanel::resizeEvent(QResizeEvent* event) {

@@ -8,6 +8,7 @@
 // front while Korvi is inactive, and routes the document's key chords to the
 // canvas. Main thread only.
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -69,6 +70,10 @@ class WexoPalettePanel : public QWidget {
  private:
   QWidget* content_ = nullptr;
   bool shield_visible_ = false;
+  // The backdrop as last painted, for its size, scale and shield: a palette
+  // shown again paints it from here instead of filling and stroking again.
+  QPixmap backdrop_cache_;
+  bool backdrop_cache_shield_ = false;
   std::vector<std::uint64_t> activation_observers_;
   platform::ObserverToken lut_observer_;
   platform::ObserverToken opaque_observer_;

@@ -13,8 +13,10 @@ class DivuzDocument;
 
 namespace skiabridge {
 
-// The composite as straight RGBA bytes, baked when the export bake is on.
-bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba, std::string* error);
+// The composite as straight RGBA bytes, baked when the export bake is on;
+// `baked`, when given, says whether the bake applied.
+bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba, std::string* error,
+                       bool* baked = nullptr);
 
 // RGBA 16-bit samples: the 16-bit composite when the normal stack draws the
 // document from its twins (`true16`), else `rgba` widened (false when that

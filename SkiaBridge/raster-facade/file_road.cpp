@@ -23,6 +23,7 @@
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/colour/premultiplied.h"
 #include "raster-engine/compositor/lut3d.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -316,16 +317,19 @@ bool plain_opaque_samples(const photodoc::DivuzDocument& document, std::uint32_t
 
 }  // namespace
 
-// The composite as straight RGBA bytes, baked when the export bake is on.
 bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba,
-                       std::string* error) {
+                       std::string* error, bool* baked) {
+  if (baked) *baked = false;
   if (!wexo_render_composite_rgba(document, rgba, error)) return false;
   const ExportColorSettings settings = export_color_settings_snapshot();
   if (settings.bake) {
     std::string message;
-    if (!photodoc::export_with_look(document, settings.profile.empty() ? nullptr : settings.profile.data(),
-                                    settings.profile.size(), settings.look ? &*settings.look : nullptr, rgba->data(),
-                                    document.width, document.height, &message)) {
+    const bool applied =
+        photodoc::export_with_look(document, settings.profile.empty() ? nullptr : settings.profile.data(),
+                                   settings.profile.size(), settings.look ? &*settings.look : nullptr, rgba->data(),
+                                   document.width, document.height, &message);
+    if (baked) *baked = applied;
+    if (!applied) {
       platform::log(platform::LogLevel::Warn, "",
                     "[Brenlow] the LUT-preview export bake did not apply: " +
                         (message.empty() ? std::string("nothing to convert") : message));
@@ -1147,9 +1151,51 @@ bool FileRoad::writeFlatImageToURL(const std::filesystem::path& url, const std::
 }
 
 bool FileRoad::writePNGToURL(const std::filesystem::path& url, std::string* error) {
-  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document to save.");
   if (url.empty()) return platform::refuse(error, "No destination path.");
-  return writeImageToURL(url, "public.png", 1.0, false, false, error);
+  // Gray and 16-bit RGB samples go through the flat writer, which keeps them.
+  if (doc->mode == photodoc::Mode::Grayscale || (doc->depth == 16 && doc->mode == photodoc::Mode::RGB)) {
+    return writeImageToURL(url, "public.png", 1.0, false, false, error);
+  }
+  photodoc::FlatImage image;
+  image.width = doc->width;
+  image.height = doc->height;
+  image.resolution = doc->dpi > 0 ? doc->dpi : 72;
+  std::vector<std::uint8_t> rgba;
+  bool baked = false;
+  try {
+    std::string ignored;
+    if (doc->width <= 0 || doc->height <= 0 || !baked_export_rgba(*doc, &rgba, &ignored, &baked) ||
+        rgba.size() != static_cast<std::size_t>(doc->width) * static_cast<std::size_t>(doc->height) * 4) {
+      return platform::refuse(error, "The document could not be flattened for PNG.");
+    }
+    image.channels = all_opaque(rgba) ? 3 : 4;
+    rgba = pack_channels(std::move(rgba), image.channels);
+  } catch (const std::bad_alloc&) {
+    return platform::refuse(error, "The document could not be flattened for PNG.");
+  }
+  image.samples = rgba.data();
+  // Baked pixels are sRGB and say so, whatever the document embeds; the
+  // document's own profile goes with its own RGB colours when it parses.
+  const std::vector<std::uint8_t>* icc = nullptr;
+  if (baked) {
+    icc = &photodoc::color::lcms::srgb_profile_bytes();
+  } else if (doc->mode == photodoc::Mode::RGB && !doc->icc_profile.empty() &&
+             photodoc::color::lcms::open_profile(doc->icc_profile)) {
+    icc = &doc->icc_profile;
+  }
+  image.icc = icc;
+  phototiff::FileSink sink;
+  std::string sentence;
+  if (!sink.open(url.string(), &sentence)) return platform::refuse(error, "The PNG file could not be created.");
+  if (!photodoc::write_flat_file("public.png", image, 1.0, sink, &sentence)) {
+    const std::string failure = sink.failure();
+    return platform::refuse(error, !failure.empty() ? failure : std::string("PNG encoding failed."));
+  }
+  if (!sink.commit(&sentence)) return platform::refuse(error, sentence);
+  return true;
 }
 
 bool FileRoad::writeORAToURL(const std::filesystem::path& url, std::string* error) {

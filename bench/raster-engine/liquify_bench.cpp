@@ -1,14 +1,16 @@
-// Liquify on a 6000 x 4000 RGB layer: committing a warped mesh (the filter's
-// remap, plane by plane as the filter driver runs it, and the kernel on the
-// three planes at once) against libvips' mapim with the same field handed over as its index image, in the same
+// Liquify on a 6000 x 4000 RGB layer: committing a warped mesh (the whole
+// History step through the filter driver, and the kernel alone plane by
+// plane and on the three planes at once) against libvips' mapim with the same field handed over as its index image, in the same
 // run; one 1500 px Forward Warp dab on a 4,000,000-node mesh; and one
 // preview frame of a 2560 x 1440 view of the warped picture (the window's
-// CPU renderer; the target is 30 frames a second). libvips is timed by its
+// CPU renderer, one sample per view pixel, beside the picture-resolution
+// render it replaced; the target is 30 frames a second). libvips is timed by its
 // own evaluation time; its index image is made once, outside the timing.
 // Every benchmark reports its peak resident memory.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,7 +18,9 @@
 
 #include "bench/raster-engine/adjustment_bench.h"
 #include "bench/raster-engine/remap_index.h"
+#include "raster-engine/filters/apply_filter.h"
 #include "raster-engine/kernels/displacement_preview.h"
+#include "raster-engine/kernels/liquify_mesh_file.h"
 #include "raster-engine/kernels/liquify_mesh.h"
 #include "raster-engine/kernels/remap.h"
 #include "testing/peak_memory.h"
@@ -83,8 +87,21 @@ Files& files() {
   return f;
 }
 
-// OK into the pixels: the mesh's field remaps each of the layer's planes.
+// OK into the pixels as the window commits it: the mesh text decoded, the
+// layer's planes remapped together and the History step made.
 void BM_Korvi_LiquifyCommit(benchmark::State& state) {
+  photodoc::filters::FilterArgs args;
+  args.strings["mesh"] = lq::mesh_to_base64(picture_mesh());
+  korvi::bench::time_adjustment(
+      state, 8,
+      [&](photodoc::DivuzDocument& doc, photodoc::History& history, std::uint64_t id) {
+        return photodoc::filters::apply_filter(doc, history, id, "liquify", args, nullptr);
+      },
+      1);
+}
+
+// The kernel alone, one plane after another, for comparison.
+void BM_Korvi_LiquifyKernelPlaneByPlane(benchmark::State& state) {
   const lq::Mesh& mesh = picture_mesh();
   auto doc = korvi::bench::make_picture_document(8);
   const photodoc::PixelLayer& layer = *doc->background_layer();
@@ -151,28 +168,61 @@ void BM_Korvi_LiquifyDab(benchmark::State& state) {
   report_memory(state, korvi::testing::peak_rss_kb());
 }
 
-// One frame of the window's preview: 2560 x 1440 picture pixels of the warped layer.
-void BM_Korvi_LiquifyPreviewFrame(benchmark::State& state) {
-  const lq::Mesh& mesh = picture_mesh();
-  std::vector<std::uint8_t> picture(static_cast<std::size_t>(kCols) * kRows * 4);
-  std::uint32_t noise = 12345;
-  for (int y = 0; y < kRows; ++y)
-    for (int x = 0; x < kCols; ++x) {
-      std::uint8_t* p = &picture[(static_cast<std::size_t>(y) * kCols + x) * 4];
-      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(korvi::bench::picture_sample(c, y, x, noise) >> 8);
-      p[3] = 255;
-    }
-  const photodoc::preview::RgbaPicture rgba{picture.data(), kCols, kRows, 4 * static_cast<std::int64_t>(kCols)};
-  const photodoc::preview::DisplacementField field = [&mesh](float x, float y, float* dx, float* dy) {
-    const lq::Displacement d = lq::sample_displacement(mesh, x, y);
+const std::vector<std::uint8_t>& preview_picture() {
+  static const std::vector<std::uint8_t> picture = [] {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(kCols) * kRows * 4);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < kRows; ++y)
+      for (int x = 0; x < kCols; ++x) {
+        std::uint8_t* p = &out[(static_cast<std::size_t>(y) * kCols + x) * 4];
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(korvi::bench::picture_sample(c, y, x, noise) >> 8);
+        p[3] = 255;
+      }
+    return out;
+  }();
+  return picture;
+}
+
+photodoc::preview::DisplacementField preview_field() {
+  return [](float x, float y, float* dx, float* dy) {
+    const lq::Displacement d = lq::sample_displacement(picture_mesh(), x, y);
     *dx = d.dx;
     *dy = d.dy;
   };
-  const photodoc::IRect visible{1200, 1700, 1200 + 1440, 1700 + 2560};
+}
+
+// One frame of the window's preview over a 2560 x 1440 view, rendered as the
+// window does, one sample per view pixel: range 0 the picture fitted, range 1
+// one picture pixel per view pixel.
+void BM_Korvi_LiquifyPreviewFrame(benchmark::State& state) {
+  const photodoc::preview::RgbaPicture rgba{preview_picture().data(), kCols, kRows, 4 * static_cast<std::int64_t>(kCols)};
+  const photodoc::preview::DisplacementField field = preview_field();
+  const bool fit = state.range(0) == 0;
+  const double zoom = fit ? std::min(2560.0 / kCols, 1440.0 / kRows) : 1.0;
+  const photodoc::preview::ViewMapping mapping{zoom, fit ? (2560 - kCols * zoom) / 2 : -1700.0,
+                                               fit ? (1440 - kRows * zoom) / 2 : -1200.0};
   std::vector<std::uint8_t> frame(static_cast<std::size_t>(2560) * 1440 * 4);
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
-    if (!photodoc::preview::render_displacement(rgba, field, {}, visible, frame.data(), 4 * 2560, nullptr))
+    if (!photodoc::preview::render_displacement_view(rgba, field, {}, mapping, {0, 0, 1440, 2560}, frame.data(),
+                                                     4 * 2560, nullptr))
+      state.SkipWithError("the preview failed");
+  }
+  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  report_memory(state, korvi::testing::peak_rss_kb());
+}
+
+// The earlier road for comparison: the picture pixels under the view
+// rendered at picture resolution (at fit, the whole picture) and drawn scaled.
+void BM_Korvi_LiquifyPreviewPicturePixels(benchmark::State& state) {
+  const photodoc::preview::RgbaPicture rgba{preview_picture().data(), kCols, kRows, 4 * static_cast<std::int64_t>(kCols)};
+  const photodoc::preview::DisplacementField field = preview_field();
+  const bool fit = state.range(0) == 0;
+  const photodoc::IRect visible = fit ? photodoc::IRect{0, 0, kRows, kCols} : photodoc::IRect{1200, 1700, 1200 + 1440, 1700 + 2560};
+  std::vector<std::uint8_t> frame(static_cast<std::size_t>(visible.width()) * visible.height() * 4);
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    if (!photodoc::preview::render_displacement(rgba, field, {}, visible, frame.data(), 4 * visible.width(), nullptr))
       state.SkipWithError("the preview failed");
   }
   state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -181,8 +231,10 @@ void BM_Korvi_LiquifyPreviewFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Korvi_LiquifyCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Korvi_LiquifyCommit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Korvi_LiquifyKernelPlaneByPlane)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Korvi_LiquifyKernelThreePlanes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Vips_MapimLiquify)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Korvi_LiquifyDab)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_Korvi_LiquifyPreviewFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Korvi_LiquifyPreviewFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Korvi_LiquifyPreviewPicturePixels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -625,4 +625,31 @@ TEST(UserDefaults, held_changes_survive_other_writers_and_reach_the_file_at_flus
   EXPECT_FALSE(fresh.get_bool("WexoMCPExternalControl", true));
 }
 
+TEST(UserDefaults, a_write_hold_writes_the_changes_of_its_pass_once_when_the_last_hold_ends) {
+  korvi::testing::TempDir dir;
+  fs::path file = dir / "defaults.json";
+  platform::UserDefaults d(file);
+  {
+    platform::UserDefaults::WriteHold outer(d);
+    {
+      platform::UserDefaults::WriteHold inner(d);
+      for (int i = 0; i < 6; ++i) d.set("WexoPaletteFrame" + std::to_string(i), "{{16, 16}, {266, 300}}");
+      d.remove("WexoPaletteUserPlaced0");
+    }
+    EXPECT_EQ(d.file_writes(), 0u) << "an outer hold still holds";
+    EXPECT_FALSE(platform::UserDefaults(file).contains("WexoPaletteFrame0"));
+  }
+  EXPECT_EQ(d.file_writes(), 1u);
+  EXPECT_FALSE(d.has_unwritten_changes());
+  EXPECT_EQ(platform::UserDefaults(file).get_string("WexoPaletteFrame5", ""), "{{16, 16}, {266, 300}}");
+  d.set("WexoAfterHold", 1);
+  EXPECT_EQ(d.file_writes(), 2u) << "without a hold a change is written at once again";
+
+  // With write-behind the hold leaves the changes to its interval.
+  d.set_write_behind(std::chrono::hours(1));
+  { platform::UserDefaults::WriteHold hold(d); d.set("WexoHeld", true); }
+  EXPECT_EQ(d.file_writes(), 2u);
+  EXPECT_TRUE(d.has_unwritten_changes());
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "raster-engine/filters/kernel_request.h"
 #include "raster-engine/filters/lighting_args.h"
 #include "raster-engine/filters/liquify_commit.h"
+#include "raster-engine/filters/liquify_handler.h"
 #include "raster-engine/filters/optical_blur_handlers.h"
 #include "raster-engine/history/layer_bounds_change.h"
 
@@ -56,6 +57,7 @@ struct LayerRun {
   }
 
   bool road8();
+  bool liquify8(const Coverage& coverage);
   bool road16(const IRect& snapshot);
   void install_plane_hooks();
 };
@@ -114,6 +116,8 @@ bool LayerRun::road8() {
 
   install_plane_hooks();
 
+  if (spec.id == "liquify") return liquify8(coverage);
+
   const std::int32_t h = target.height(), w = target.width();
   Plane8 scratch = Plane8::allocate(h, w);
   if (!scratch.has_data()) return refuse(error, "could not allocate the filter scratch plane");
@@ -169,6 +173,31 @@ bool LayerRun::road8() {
       return fail_plane(k, message);
     if (!alpha && inverts_colour_result(spec.id)) invert_rows(out, h, w);
     blend_into(fast::to_view(plane), in_layer, out, coverage);
+  }
+  return true;
+}
+
+// Liquify moves every plane, alpha too, by one field: one decoding of the
+// mesh and one pass of source positions for up to four planes at a time.
+bool LayerRun::liquify8(const Coverage& coverage) {
+  const std::int32_t h = target.height(), w = target.width();
+  const std::int32_t listed = colour_planes() + (has_alpha ? 1 : 0);
+  std::vector<Plane8> results;
+  std::vector<fast::View8> sources, destinations;
+  for (std::int32_t k = 0; k < listed; ++k) {
+    results.push_back(Plane8::allocate(h, w));
+    if (!results.back().has_data()) return refuse(error, "could not allocate the filter scratch planes");
+    const bool alpha = k == colour_planes();
+    sources.push_back(fast::to_view(alpha ? *layer.alpha : layer.planes[static_cast<std::size_t>(k)]));
+    destinations.push_back(fast::to_view(results.back()));
+  }
+  std::string message;
+  if (!fast::liquify_planes_u8(sources, destinations, in_layer, args, &message))
+    return fail_plane(0, "kernel \"liquify\": " + message);
+  for (std::int32_t k = 0; k < listed; ++k) {
+    const bool alpha = k == colour_planes();
+    blend_into(fast::to_view(alpha ? *layer.alpha : layer.planes[static_cast<std::size_t>(k)]), in_layer,
+               destinations[static_cast<std::size_t>(k)], coverage);
   }
   return true;
 }

@@ -42,6 +42,37 @@ class Sampler {
     }
   }
 
+  // sample() with the common case, bilinear taps under repeated edges, read
+  // straight from clamped indices (the same taps, the same arithmetic).
+  Rgba sample_point(float qx, float qy) const {
+    if (params_.sampling != PreviewSampling::bilinear || params_.edge != PreviewEdge::repeat ||
+        !std::isfinite(qx) || !std::isfinite(qy) || std::fabs(qx) > 1e9f || std::fabs(qy) > 1e9f)
+      return sample(qx, qy);
+    const float tx = qx - 0.5f, ty = qy - 0.5f;
+    const float ix = std::floor(tx), iy = std::floor(ty);
+    const float fx = tx - ix, fy = ty - iy;
+    const auto clamp_to = [](float v, std::int32_t n) {
+      return static_cast<std::int64_t>(std::clamp(v, 0.0f, static_cast<float>(n - 1)));
+    };
+    const std::int64_t c0 = clamp_to(ix, p_.cols), c1 = clamp_to(ix + 1, p_.cols);
+    const std::int64_t r0 = clamp_to(iy, p_.rows), r1 = clamp_to(iy + 1, p_.rows);
+    const std::uint8_t* row0 = p_.data + r0 * p_.stride;
+    const std::uint8_t* row1 = p_.data + r1 * p_.stride;
+    const std::uint8_t* a = row0 + 4 * c0;
+    const std::uint8_t* b = row0 + 4 * c1;
+    const std::uint8_t* c = row1 + 4 * c0;
+    const std::uint8_t* d = row1 + 4 * c1;
+    // A transparent texel's colour reads as 0, as fetch() reads it.
+    const float ka = a[3] ? 1.0f : 0.0f, kb = b[3] ? 1.0f : 0.0f, kc = c[3] ? 1.0f : 0.0f, kd = d[3] ? 1.0f : 0.0f;
+    Rgba out;
+    for (int k = 0; k < 4; ++k) {
+      const float va = a[k] * ka, vb = b[k] * kb, vc = c[k] * kc, vd = d[k] * kd;
+      const float top = va + (vb - va) * fx, bottom = vc + (vd - vc) * fx;
+      out.v[k] = top + (bottom - top) * fy;
+    }
+    return out;
+  }
+
   Rgba sample(float qx, float qy) const {
     if (params_.sampling == PreviewSampling::nearest) return texel(std::floor(qx) + 0.5f, std::floor(qy) + 0.5f);
     const float tx = qx - 0.5f, ty = qy - 0.5f;
@@ -83,6 +114,24 @@ std::array<float, 4> cubic_weights(float x) {
   return {0.5f * (-x3 + 2 * x2 - x), 0.5f * (3 * x3 - 5 * x2 + 2), 0.5f * (-3 * x3 + 4 * x2 + x), 0.5f * (x3 - x2)};
 }
 
+namespace {
+
+// One output pixel: the picture read at the point p moved by the field.
+inline void shade(const Sampler& sampler, const DisplacementField& field, const DisplacementParams& params, float keep,
+                  float px, float py, std::uint8_t* o) {
+  float dx = 0, dy = 0;
+  if (field) field(px, py, &dx, &dy);
+  // A field that is not a number leaves the pixel in place.
+  if (!std::isfinite(dx) || !std::isfinite(dy)) dx = dy = 0;
+  const Rgba v = sampler.sample_point(px + dx * params.scale, py + dy * params.scale);
+  const float alpha = keep > 0 ? v.v[3] + (sampler.fetch(px, py).v[3] - v.v[3]) * keep : v.v[3];
+  const float a = std::clamp(alpha, 0.0f, 255.0f) / 255.0f;
+  for (int k = 0; k < 3; ++k) o[k] = to_byte(std::clamp(v.v[k], 0.0f, 255.0f) / 255.0f * a);
+  o[3] = to_byte(a);
+}
+
+}  // namespace
+
 bool render_displacement(const RgbaPicture& picture, const DisplacementField& field, const DisplacementParams& params,
                          const IRect& visible, std::uint8_t* out, std::int64_t out_stride, std::string* error) {
   if (!picture.valid()) return refuse(error, "displacement preview: the picture is not valid");
@@ -96,17 +145,40 @@ bool render_displacement(const RgbaPicture& picture, const DisplacementField& fi
     for (std::int32_t r = band.top; r < band.bottom; ++r) {
       std::uint8_t* o = out + (r - visible.top) * out_stride + 4 * static_cast<std::int64_t>(area.left - visible.left);
       const float py = static_cast<float>(r) + 0.5f;
-      for (std::int32_t c = area.left; c < area.right; ++c, o += 4) {
-        const float px = static_cast<float>(c) + 0.5f;
-        float dx = 0, dy = 0;
-        if (field) field(px, py, &dx, &dy);
-        // A field that is not a number leaves the pixel in place.
-        if (!std::isfinite(dx) || !std::isfinite(dy)) dx = dy = 0;
-        const Rgba v = sampler.sample(px + dx * params.scale, py + dy * params.scale);
-        const float alpha = keep > 0 ? v.v[3] + (sampler.fetch(px, py).v[3] - v.v[3]) * keep : v.v[3];
-        const float a = std::clamp(alpha, 0.0f, 255.0f) / 255.0f;
-        for (int k = 0; k < 3; ++k) o[k] = to_byte(std::clamp(v.v[k], 0.0f, 255.0f) / 255.0f * a);
-        o[3] = to_byte(a);
+      for (std::int32_t c = area.left; c < area.right; ++c, o += 4)
+        shade(sampler, field, params, keep, static_cast<float>(c) + 0.5f, py, o);
+    }
+  });
+  return true;
+}
+
+bool render_displacement_view(const RgbaPicture& picture, const DisplacementField& field,
+                              const DisplacementParams& params, const ViewMapping& mapping, const IRect& view_rect,
+                              std::uint8_t* out, std::int64_t out_stride, std::string* error) {
+  if (!picture.valid()) return refuse(error, "displacement preview: the picture is not valid");
+  if (view_rect.empty()) return refuse(error, "displacement preview: the visible rect is empty");
+  if (!(mapping.zoom > 0) || !std::isfinite(mapping.zoom) || !std::isfinite(mapping.pan_x) ||
+      !std::isfinite(mapping.pan_y))
+    return refuse(error, "displacement preview: the view mapping is not valid");
+  if (out == nullptr || out_stride < 4 * static_cast<std::int64_t>(view_rect.width()))
+    return refuse(error, "displacement preview: no output of the visible rect's size");
+  const Sampler sampler(picture, params);
+  const float keep = std::clamp(params.keep_alpha, 0.0f, 1.0f);
+  const double inv = 1.0 / mapping.zoom;
+  const double cols = picture.cols, rows = picture.rows;
+  fast::parallel_bands(view_rect, 0, [&](const IRect& band) {
+    for (std::int32_t r = band.top; r < band.bottom; ++r) {
+      std::uint8_t* o = out + (r - view_rect.top) * out_stride;
+      const double py = (r + 0.5 - mapping.pan_y) * inv;
+      const bool row_inside = py >= 0 && py < rows;
+      for (std::int32_t c = view_rect.left; c < view_rect.right; ++c, o += 4) {
+        const double px = (c + 0.5 - mapping.pan_x) * inv;
+        // Off the picture the view shows what lies under the preview.
+        if (!row_inside || px < 0 || px >= cols) {
+          o[0] = o[1] = o[2] = o[3] = 0;
+          continue;
+        }
+        shade(sampler, field, params, keep, static_cast<float>(px), static_cast<float>(py), o);
       }
     }
   });

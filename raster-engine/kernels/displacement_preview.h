@@ -47,6 +47,22 @@ using DisplacementField = std::function<void(float x, float y, float* dx, float*
 bool render_displacement(const RgbaPicture& picture, const DisplacementField& field, const DisplacementParams& params,
                          const IRect& visible, std::uint8_t* out, std::int64_t out_stride, std::string* error);
 
+// Where the view shows the picture: the view point v is the picture point
+// v / zoom - pan / zoom (view pixels, the pan being the picture origin's place).
+struct ViewMapping {
+  double zoom = 1;
+  double pan_x = 0;
+  double pan_y = 0;
+};
+
+// The same warp sampled once per view pixel of `view_rect` (view
+// coordinates) instead of once per picture pixel: a zoomed-out view costs
+// its own size, not the picture's. Out's (0, 0) is view_rect's top-left;
+// view pixels whose centre falls off the picture are transparent.
+bool render_displacement_view(const RgbaPicture& picture, const DisplacementField& field,
+                              const DisplacementParams& params, const ViewMapping& mapping, const IRect& view_rect,
+                              std::uint8_t* out, std::int64_t out_stride, std::string* error);
+
 // Catmull-Rom weights of a fraction x.
 std::array<float, 4> cubic_weights(float x);
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 
 namespace photodoc::fast {
@@ -16,15 +19,39 @@ constexpr std::int32_t kFar = 1 << 30;
 constexpr float kFarDistance = 32768.0f;
 constexpr std::int32_t kTile = 32;
 
+// Tiled, in bands of output rows (input columns) on the worker pool.
 template <typename T>
 void transpose(const T* in, std::int32_t rows, std::int32_t cols, T* out) {
-  for (std::int32_t r0 = 0; r0 < rows; r0 += kTile)
-    for (std::int32_t c0 = 0; c0 < cols; c0 += kTile) {
-      const std::int32_t r1 = std::min(rows, r0 + kTile), c1 = std::min(cols, c0 + kTile);
-      for (std::int32_t r = r0; r < r1; ++r)
-        for (std::int32_t c = c0; c < c1; ++c)
-          out[static_cast<std::size_t>(c) * rows + r] = in[static_cast<std::size_t>(r) * cols + c];
+  platform::parallel_bands(cols, kTile, 0, [&](int first, int last) {
+    for (std::int32_t c0 = first; c0 < last; c0 += kTile)
+      for (std::int32_t r0 = 0; r0 < rows; r0 += kTile) {
+        const std::int32_t r1 = std::min(rows, r0 + kTile), c1 = std::min<std::int32_t>(last, c0 + kTile);
+        for (std::int32_t r = r0; r < r1; ++r)
+          for (std::int32_t c = c0; c < c1; ++c)
+            out[static_cast<std::size_t>(c) * rows + r] = in[static_cast<std::size_t>(r) * cols + c];
+      }
+  });
+}
+
+// A one-dimensional pass over `count` lines of `length` values, in bands on
+// the worker pool, each band with scratch lines of its own; false when
+// scratch memory runs out.
+template <typename T, typename Pass>
+bool banded_pass(T* values, std::int32_t length, std::int32_t count, const Pass& pass) {
+  bool ok = true;
+  std::mutex failed;
+  platform::parallel_bands(count, 16, 0, [&](int first, int last) {
+    try {
+      std::vector<T> d(static_cast<std::size_t>(length));
+      std::vector<std::int32_t> v(static_cast<std::size_t>(length));
+      std::vector<double> z(static_cast<std::size_t>(length) + 1);
+      pass(values + static_cast<std::size_t>(first) * length, length, last - first, d.data(), v.data(), z.data());
+    } catch (const std::bad_alloc&) {
+      const std::lock_guard<std::mutex> lock(failed);
+      ok = false;
     }
+  });
+  return ok;
 }
 
 // The lower envelope of the parabolas over one line of `n` values: v holds
@@ -66,28 +93,31 @@ bool check_plane(const std::uint8_t* src, const void* out, std::int32_t width, s
 bool squared_distance_plane(const std::uint8_t* src, std::int32_t width, std::int32_t height, std::int64_t row_bytes,
                             std::uint8_t threshold, bool far_when_below, std::int32_t* out) {
   try {
-    const std::int32_t longest = std::max(width, height);
-    std::vector<std::int32_t> d(static_cast<std::size_t>(longest)), v(static_cast<std::size_t>(longest));
-    std::vector<double> z(static_cast<std::size_t>(longest) + 1);
-    for (std::int32_t r = 0; r < height; ++r) {
-      const std::uint8_t* s = src + r * row_bytes;
-      std::int32_t* o = out + static_cast<std::size_t>(r) * width;
-      for (std::int32_t c = 0; c < width; ++c) {
-        const bool below = s[c] < threshold;
-        o[c] = below == far_when_below ? kFar : 0;
+    platform::parallel_bands(height, 16, 0, [&](int first, int last) {
+      for (std::int32_t r = first; r < last; ++r) {
+        const std::uint8_t* s = src + r * row_bytes;
+        std::int32_t* o = out + static_cast<std::size_t>(r) * width;
+        for (std::int32_t c = 0; c < width; ++c) {
+          const bool below = s[c] < threshold;
+          o[c] = below == far_when_below ? kFar : 0;
+        }
       }
-    }
-    edt_pass_i32(out, width, height, d.data(), v.data(), z.data());
+    });
+    if (!banded_pass(out, width, height, edt_pass_i32)) return false;
     if (height > 1) {
-      std::vector<std::int32_t> t(static_cast<std::size_t>(width) * height);
-      transpose(out, height, width, t.data());
-      edt_pass_i32(t.data(), height, width, d.data(), v.data(), z.data());
-      transpose(t.data(), width, height, out);
+      // Unset: the banded transpose writes every value, touching the pages first.
+      const auto t = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(width) * height);
+      transpose(out, height, width, t.get());
+      if (!banded_pass(t.get(), height, width, edt_pass_i32)) return false;
+      transpose(t.get(), width, height, out);
     }
     const std::int64_t limit = static_cast<std::int64_t>(width) * width + static_cast<std::int64_t>(height) * height;
-    const std::size_t count = static_cast<std::size_t>(width) * height;
-    for (std::size_t i = 0; i < count; ++i)
-      if (out[i] > limit) out[i] = kFar;
+    platform::parallel_bands(height, 16, 0, [&](int first, int last) {
+      std::int32_t* o = out + static_cast<std::size_t>(first) * width;
+      const std::size_t count = static_cast<std::size_t>(last - first) * width;
+      for (std::size_t i = 0; i < count; ++i)
+        if (o[i] > limit) o[i] = kFar;
+    });
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -157,7 +187,10 @@ bool distance_transform_rows(const std::uint8_t* src, std::int32_t width, std::i
   if (!scratch_plane(squared, width, height) ||
       !squared_distance_plane(src, width, height, row_bytes, threshold, !to_below, squared.data()))
     return refuse(error, kNoMemory);
-  for (std::size_t i = 0; i < squared.size(); ++i) out[i] = root_or_far(squared[i]);
+  platform::parallel_bands(height, 16, 0, [&](int first, int last) {
+    const std::size_t end = static_cast<std::size_t>(last) * width;
+    for (std::size_t i = static_cast<std::size_t>(first) * width; i < end; ++i) out[i] = root_or_far(squared[i]);
+  });
   return true;
 }
 

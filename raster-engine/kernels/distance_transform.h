@@ -4,8 +4,8 @@
 // Felzenszwalb and Huttenlocher): one pass along every row, one along every
 // column of a transposed copy. Distances are in pixels between pixel
 // centres, from every pixel to the nearest feature pixel. Outputs are dense
-// (width values per row), owned by the caller. Single-threaded, no shared
-// state.
+// (width values per row), owned by the caller. The passes run on the worker pool in
+// bands; no shared state.
 //
 // Feature pixels: value >= threshold, or value < threshold with
 // `to_below`. Byte-plane transforms need width^2 + height^2 < 2^30.

@@ -70,14 +70,37 @@ std::vector<PlannedGuide> plan_guides(Scene& scene, const Node& node) {
 
 namespace {
 
+bool holds_elements(const Node& node) {
+  for (const Node& child : node.children)
+    if (child.type == NodeType::element) return true;
+  return false;
+}
+
+// A group with a title or label is a layer someone named: it stays, even
+// emptied.
+bool named_group(const Node& node) {
+  for (const Attr& attr : node.attrs)
+    if (local_name(attr.qname) == "label") return true;
+  for (const Node& child : node.children)
+    if (child.type == NodeType::element && local_name(child.tag) == "title") return true;
+  return false;
+}
+
 bool drop_guides(Node& node) {
   bool dropped = false;
   for (auto it = node.children.begin(); it != node.children.end();) {
     if (it->type == NodeType::element && (is_guides_layer(*it) || is_guide(*it))) {
       it = node.children.erase(it);
       dropped = true;
+    } else if (drop_guides(*it)) {
+      dropped = true;
+      // A bare group that held only guides was their wrapper, not a layer
+      // of the artwork: it goes with them.
+      if (it->type == NodeType::element && local_name(it->tag) == "g" && !holds_elements(*it) && !named_group(*it))
+        it = node.children.erase(it);
+      else
+        ++it;
     } else {
-      dropped = drop_guides(*it) || dropped;
       ++it;
     }
   }

@@ -138,25 +138,42 @@ void WexoLiquifyView::refreshMask(const photodoc::IRect& damage) {
   }
 }
 
-void WexoLiquifyView::refreshPreview(const photodoc::IRect& visible) {
+void WexoLiquifyView::refreshPreview() {
   const photodoc::IRect damage = session_.takePreviewDamage();
   if (!damage.empty() || mask_.isNull()) refreshMask(damage);
-  if (visible.empty()) return;
-  const bool covered = !frame_.isNull() && frameRect_.contains(visible);
-  if (!covered) {
-    frameRect_ = visible;
-    frame_ = QImage(visible.width(), visible.height(), QImage::Format_RGBA8888_Premultiplied);
+  const double dpr = devicePixelRatioF();
+  const auto& x = session_.view();
+  // Device pixels: the preview is sampled at the resolution it is shown at.
+  const double zoom = x.zoom * dpr, panX = x.panX * dpr, panY = x.panY * dpr;
+  const QSize size(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
+  if (size.isEmpty()) return;
+  const bool kept = !frame_.isNull() && frame_.size() == size && frameZoom_ == zoom && framePanX_ == panX &&
+                    framePanY_ == panY;
+  if (!kept) {
+    frame_ = QImage(size, QImage::Format_RGBA8888_Premultiplied);
     if (frame_.isNull()) return;
+    frame_.setDevicePixelRatio(dpr);
+    frameZoom_ = zoom;
+    framePanX_ = panX;
+    framePanY_ = panY;
     ++renders_;
-    if (!session_.renderPreview(frameRect_, frame_.bits(), frame_.bytesPerLine(), nullptr)) frame_ = QImage();
+    if (!session_.renderPreviewView({0, 0, size.height(), size.width()}, zoom, panX, panY, frame_.bits(),
+                                    frame_.bytesPerLine(), nullptr))
+      frame_ = QImage();
     return;
   }
-  const photodoc::IRect part = photodoc::intersect(damage, frameRect_);
+  if (damage.empty()) return;
+  // The view pixels whose picture point lies in the damage, one more on each side.
+  const photodoc::IRect part = photodoc::clip_to(
+      {static_cast<std::int32_t>(std::floor(damage.top * zoom + panY)) - 1,
+       static_cast<std::int32_t>(std::floor(damage.left * zoom + panX)) - 1,
+       static_cast<std::int32_t>(std::ceil(damage.bottom * zoom + panY)) + 1,
+       static_cast<std::int32_t>(std::ceil(damage.right * zoom + panX)) + 1},
+      size.height(), size.width());
   if (part.empty()) return;
   ++renders_;
-  uchar* at = frame_.bits() + static_cast<std::int64_t>(part.top - frameRect_.top) * frame_.bytesPerLine() +
-              4 * static_cast<std::int64_t>(part.left - frameRect_.left);
-  session_.renderPreview(part, at, frame_.bytesPerLine(), nullptr);
+  uchar* at = frame_.bits() + static_cast<std::int64_t>(part.top) * frame_.bytesPerLine() + 4 * static_cast<std::int64_t>(part.left);
+  session_.renderPreviewView(part, zoom, panX, panY, at, frame_.bytesPerLine(), nullptr);
 }
 
 void WexoLiquifyView::paintEvent(QPaintEvent* event) {
@@ -174,7 +191,7 @@ void WexoLiquifyView::paintEvent(QPaintEvent* event) {
   };
   const photodoc::IRect visible = under(event->rect());
   // The kept preview covers the whole view, so a later paint of any part of it renders nothing.
-  refreshPreview(under(rect()));
+  refreshPreview();
   p.translate(x.panX, x.panY);
   p.scale(x.zoom, x.zoom);
   if (!visible.empty()) {
@@ -199,13 +216,13 @@ void WexoLiquifyView::paintEvent(QPaintEvent* event) {
       p.drawImage(QRectF(canvas.left, canvas.top, canvas.width(), canvas.height()), backdrop_);
       p.restore();
     }
-    const photodoc::IRect shown = photodoc::intersect(visible, frameRect_);
-    if (!frame_.isNull() && !shown.empty()) {
-      // Interpolated between picture pixels when zoomed in, as the warp samples them.
-      p.setRenderHint(QPainter::SmoothPixmapTransform);
-      p.drawImage(QRectF(shown.left, shown.top, shown.width(), shown.height()), frame_,
-                  QRectF(shown.left - frameRect_.left, shown.top - frameRect_.top, shown.width(), shown.height()));
-      p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (!frame_.isNull()) {
+      // Drawn one to one: off the picture the frame is transparent.
+      p.save();
+      p.resetTransform();
+      p.setClipRect(event->rect());
+      p.drawImage(QPointF(0, 0), frame_);
+      p.restore();
     }
     if (session_.showMask() && !mask_.isNull() && photodoc::liquify::mesh_has_freeze(session_.mesh())) {
       p.save();

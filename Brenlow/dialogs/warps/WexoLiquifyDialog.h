@@ -57,8 +57,8 @@ class WexoLiquifyView : public WexoWarpView {
  private:
   void changed(const photodoc::IRect& pictureRect);
   QRect cursorArea() const;
-  // Brings the kept preview and overlay up to the session over `visible`.
-  void refreshPreview(const photodoc::IRect& visible);
+  // Brings the kept preview (the whole view, in device pixels) and the overlay up to the session.
+  void refreshPreview();
   void refreshMask(const photodoc::IRect& damage);
 
   WexoLiquifySession& session_;
@@ -66,8 +66,10 @@ class WexoLiquifyView : public WexoWarpView {
   bool inside_ = false;
   QPointF cursor_;
   double tablet_ = 1;
-  QImage frame_;  // premultiplied, the warped picture over frameRect_
-  photodoc::IRect frameRect_{};
+  // Premultiplied, the warped picture as the view shows it, one pixel per
+  // device pixel; rendered afresh when the zoom, pan or size moves.
+  QImage frame_;
+  double frameZoom_ = 0, framePanX_ = 0, framePanY_ = 0;
   QImage mask_;  // straight RGBA, one pixel per mesh node
   QImage backdrop_;  // premultiplied copy of the session's backdrop
   std::int64_t renders_ = 0;

@@ -3,11 +3,15 @@
 // What the two warp dialogs build alike: the option column and the router
 // that sends the window's Undo and Redo to the dialog's own history.
 
+#include <QEvent>
 #include <QLayout>
+#include <QObject>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -15,7 +19,32 @@
 
 namespace brenlow {
 
-// The column's layout in a vertically scrolling area of a fixed width.
+// Keeps a column's area as wide as its widest row, and at least `width`,
+// whenever the content's layout changes (a button falling back to text).
+class WarpColumnWidth : public QObject {
+ public:
+  WarpColumnWidth(QScrollArea* scroll, int width) : QObject(scroll), scroll_(scroll), width_(width) {}
+  void fit() {
+    QWidget* content = scroll_->widget();
+    if (content == nullptr) return;
+    const int need = content->minimumSizeHint().width() + scroll_->verticalScrollBar()->sizeHint().width() +
+                     2 * scroll_->frameWidth();
+    scroll_->setFixedWidth(std::max(width_, need));
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) fit();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QScrollArea* scroll_;
+  int width_;
+};
+
+// The column's layout in a vertically scrolling area, `width` wide or as
+// wide as its widest row.
 inline QScrollArea* warp_option_column(QWidget* owner, QLayout* column, int width) {
   auto* content = new QWidget(owner);
   content->setLayout(column);
@@ -24,7 +53,9 @@ inline QScrollArea* warp_option_column(QWidget* owner, QLayout* column, int widt
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setFixedWidth(width);
+  auto* fitter = new WarpColumnWidth(scroll, width);
+  content->installEventFilter(fitter);
+  fitter->fit();
   return scroll;
 }
 

@@ -157,8 +157,9 @@ struct PassSettings {
 // Encodes one pass from the source's beginning into `target`.
 std::optional<Failure> encode_pass(const std::string& path, const fs::path& target, const PassSettings& p,
                                    const WexoFeedbackTranscoding::Progress& progress,
-                                   const std::function<bool()>& cancelled, double deadline_seconds) {
-  const auto started = std::chrono::steady_clock::now();
+                                   const std::function<bool()>& cancelled, double deadline_seconds,
+                                   const WexoFeedbackVideoTranscoder::Clock& clock) {
+  const auto started = clock();
   std::variant<Source, Failure> opened = open_source(path);
   if (auto* f = std::get_if<Failure>(&opened)) return *f;
   Source& src = std::get<Source>(opened);
@@ -298,7 +299,7 @@ std::optional<Failure> encode_pass(const std::string& path, const fs::path& targ
   bool reading = true;
   while (reading && !failure) {
     if (cancelled()) return Failure{"cancelled"};
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > deadline_seconds)
+    if (std::chrono::duration<double>(clock() - started).count() > deadline_seconds)
       return Failure{"could not be re-encoded \u2014 timed out"};
     const int r = av_read_frame(src.format.get(), packet.get());
     if (r < 0) {
@@ -431,11 +432,13 @@ std::shared_ptr<utilities::FeedbackPicture> poster_frame(const fs::path& clip) {
 
 }  // namespace
 
-std::shared_ptr<WexoFeedbackVideoTranscoder> WexoFeedbackVideoTranscoder::make() {
+std::shared_ptr<WexoFeedbackVideoTranscoder> WexoFeedbackVideoTranscoder::make(Clock clock) {
   // The libraries' chatter is not the user's business; failures come back as sentences.
   static std::once_flag quiet;
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
-  return std::shared_ptr<WexoFeedbackVideoTranscoder>(new WexoFeedbackVideoTranscoder());
+  auto transcoder = std::shared_ptr<WexoFeedbackVideoTranscoder>(new WexoFeedbackVideoTranscoder());
+  transcoder->clock_ = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
+  return transcoder;
 }
 
 int WexoFeedbackVideoTranscoder::passFrameRate(double nominal) {
@@ -469,6 +472,24 @@ std::pair<int, int> WexoFeedbackVideoTranscoder::outputSize(double display_w, do
 long long WexoFeedbackVideoTranscoder::shrunkBitRate(long long bit_rate, std::uint64_t size) {
   const double factor = size == 0 ? 0.595 : std::min(0.9, 0.85 * static_cast<double>(kSizeCap) / size);
   return std::max(kMinBitRate, static_cast<long long>(factor * bit_rate));
+}
+
+void WexoFeedbackVideoTranscoder::attachPoster(std::shared_ptr<const utilities::FeedbackPicture> poster,
+                                               const std::string& base, WexoFeedbackVideoResult* result) {
+  result->posterName = base + "-poster.png";
+  if (!poster) return;
+  if (std::optional<std::string> png = encode_still(*poster, AV_CODEC_ID_PNG, 0);
+      png && png->size() <= utilities::kFeedbackMaxAttachmentBytes) {
+    result->posterPNG = std::move(png);
+    result->posterMime = "image/png";
+  } else if (std::optional<std::string> jpeg = encode_still(*poster, AV_CODEC_ID_MJPEG, 4);
+             jpeg && jpeg->size() <= utilities::kFeedbackMaxAttachmentBytes) {
+    // A JPEG poster is named and typed as what it is.
+    result->posterPNG = std::move(jpeg);
+    result->posterMime = "image/jpeg";
+    result->posterName = base + "-poster.jpg";
+  }
+  if (result->posterPNG) result->poster = std::move(poster);
 }
 
 bool WexoFeedbackVideoTranscoder::cancelled() const {
@@ -563,7 +584,7 @@ WexoFeedbackVideoOutcome WexoFeedbackVideoTranscoder::run(const std::string& sou
     }
     std::optional<Failure> failed =
         encode_pass(source, target, {bit_rate, fps, out_size.first, out_size.second, pass}, progress,
-                    [this] { return cancelled(); }, deadline);
+                    [this] { return cancelled(); }, deadline, clock_);
     if (cancelled()) return WexoAttachError{"cancelled"};
     if (failed) return WexoAttachError{failed->description};
     std::error_code ec;
@@ -593,22 +614,7 @@ WexoFeedbackVideoOutcome WexoFeedbackVideoTranscoder::run(const std::string& sou
   result.width = out_size.first;
   result.height = out_size.second;
   result.fps = fps;
-  if (std::shared_ptr<utilities::FeedbackPicture> poster = poster_frame(done)) {
-    std::optional<std::string> png = encode_still(*poster, AV_CODEC_ID_PNG, 0);
-    if (png && png->size() <= utilities::kFeedbackMaxAttachmentBytes) {
-      result.posterPNG = std::move(png);
-      result.posterMime = "image/png";
-      result.posterName = base + "-poster.png";
-    } else if (std::optional<std::string> jpeg = encode_still(*poster, AV_CODEC_ID_MJPEG, 4);
-               jpeg && jpeg->size() <= utilities::kFeedbackMaxAttachmentBytes) {
-      // A JPEG poster is named and typed as what it is.
-      result.posterPNG = std::move(jpeg);
-      result.posterMime = "image/jpeg";
-      result.posterName = base + "-poster.jpg";
-    }
-    if (result.posterPNG) result.poster = poster;
-  }
-  if (result.posterName.empty()) result.posterName = base + "-poster.png";
+  attachPoster(poster_frame(done), base, &result);
   result.note = "recompressed to " + std::to_string(fps) + " fps H.264, " + std::to_string(result.width) + "\u00D7" +
                 std::to_string(result.height) + ", " + platform::format_byte_count(result.data.size()) +
                 " (audio removed)";

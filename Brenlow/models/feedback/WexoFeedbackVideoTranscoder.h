@@ -10,6 +10,9 @@
 // progress and the one outcome arrive on the main queue.
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -31,7 +34,10 @@ class WexoFeedbackVideoTranscoder : public WexoFeedbackTranscoding,
   static constexpr int kMaxFps = 15;
   static constexpr int kSizeLadder[6] = {1920, 1280, 960, 720, 540, 360};
 
-  static std::shared_ptr<WexoFeedbackVideoTranscoder> make();
+  // Times each pass against its limit; called on the job's thread. Empty:
+  // the steady clock.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  static std::shared_ptr<WexoFeedbackVideoTranscoder> make(Clock clock = nullptr);
 
   void transcode(const std::string& source, Progress progress, Completion completion) override;
   void cancel() override;
@@ -45,6 +51,10 @@ class WexoFeedbackVideoTranscoder : public WexoFeedbackTranscoding,
   static std::pair<int, int> outputSize(double display_w, double display_h, int step);
   // The bit rate after a pass of `size` bytes (0: unreadable) came out too big.
   static long long shrunkBitRate(long long bit_rate, std::uint64_t size);
+  // Encodes the poster as PNG, or as JPEG when the PNG is over the attachment
+  // limit, naming and typing it after its format; none when neither fits.
+  static void attachPoster(std::shared_ptr<const utilities::FeedbackPicture> poster, const std::string& base,
+                           WexoFeedbackVideoResult* result);
 
  private:
   WexoFeedbackVideoTranscoder() = default;
@@ -52,6 +62,7 @@ class WexoFeedbackVideoTranscoder : public WexoFeedbackTranscoding,
   WexoFeedbackVideoOutcome run(const std::string& source, const Progress& progress);
   void purge();
 
+  Clock clock_;
   mutable std::mutex lock_;
   bool cancelled_ = false;
   std::vector<std::filesystem::path> temp_files_;

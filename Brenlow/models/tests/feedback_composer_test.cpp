@@ -312,6 +312,17 @@ TEST_F(Composer, one_recording_compresses_at_a_time) {
   vm->removeVideoAttachments();
   EXPECT_TRUE(vm->pending().empty());
 
+  // A JPEG poster keeps its own name and type in the report.
+  WexoFeedbackVideoResult jpeg_poster = done;
+  jpeg_poster.posterName = "second-poster.jpg";
+  jpeg_poster.posterMime = "image/jpeg";
+  jpeg_poster.posterPNG = "\xFF\xD8\xFFjpeg";
+  vm->addVideoResult(jpeg_poster, "second.mov");
+  ASSERT_EQ(vm->pending().size(), 2u);
+  EXPECT_EQ(vm->pending()[1].name, "second-poster.jpg");
+  EXPECT_EQ(vm->pending()[1].mime, "image/jpeg");
+  vm->removeVideoAttachments();
+
   // One byte over the cap is refused.
   done.data.push_back('v');
   vm->addVideoResult(done, "big.mov");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 #include "Brenlow/models/feedback/WexoFeedbackComposerVM.h"
@@ -56,14 +57,59 @@ TEST(TranscoderSizing, bit_rates_frame_rates_and_ladder_steps) {
   EXPECT_EQ(T::shrunkBitRate(170000, 0), 160000);
 }
 
+// A poster whose PNG is over the attachment limit goes as JPEG, named and
+// typed as one; a plain poster stays PNG.
+TEST(TranscoderPoster, the_format_that_fits_names_and_types_the_poster) {
+  auto picture = [](bool noisy) {
+    auto p = std::make_shared<utilities::FeedbackPicture>();
+    p->width = 1280;
+    p->height = 1280;
+    p->rgba.resize(std::size_t(1280) * 1280 * 4);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < p->rgba.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      p->rgba[i] = noisy ? static_cast<std::uint8_t>(seed >> 24) : static_cast<std::uint8_t>(i / 4 % 1280 / 5);
+    }
+    return p;
+  };
+  struct Case {
+    bool noisy;
+    const char* name;
+    const char* mime;
+    std::string magic;
+  } cases[] = {
+      {false, "clip-poster.png", "image/png", "\x89PNG"},
+      {true, "clip-poster.jpg", "image/jpeg", "\xFF\xD8\xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WexoFeedbackVideoResult result;
+    auto poster = picture(c.noisy);
+    T::attachPoster(poster, "clip", &result);
+    EXPECT_EQ(result.posterName, c.name);
+    EXPECT_EQ(result.posterMime, c.mime);
+    ASSERT_TRUE(result.posterPNG.has_value());
+    EXPECT_EQ(result.posterPNG->substr(0, c.magic.size()), c.magic);
+    EXPECT_LE(result.posterPNG->size(), utilities::kFeedbackMaxAttachmentBytes);
+    EXPECT_EQ(result.poster, poster);
+  }
+  // The noise really is too big as PNG: the choice above was forced.
+  EXPECT_GT(std::size_t(1280) * 1280 * 4, utilities::kFeedbackMaxAttachmentBytes);
+
+  WexoFeedbackVideoResult without;
+  T::attachPoster(nullptr, "clip", &without);
+  EXPECT_FALSE(without.posterPNG.has_value());
+  EXPECT_FALSE(without.poster);
+}
+
 struct TranscodeRun {
   std::optional<WexoFeedbackVideoOutcome> outcome;
   std::vector<std::pair<double, int>> progress;
 };
 
-TranscodeRun transcode(const fs::path& source) {
+TranscodeRun transcode(const fs::path& source, T::Clock clock = nullptr) {
   platform::mark_main_thread();
-  auto transcoder = T::make();
+  auto transcoder = T::make(std::move(clock));
   auto run = std::make_shared<TranscodeRun>();
   transcoder->transcode(
       source.string(), [run](double f, int pass) { run->progress.emplace_back(f, pass); },
@@ -192,6 +238,29 @@ TEST(Transcoder, unusable_sources_fail_with_a_sentence) {
     ASSERT_NE(e, nullptr) << c.source;
     EXPECT_TRUE(e->description.starts_with(c.starts)) << e->description;
   }
+}
+
+// A pass that runs past four times the clip plus a minute has hung: it fails
+// as timed out and leaves no files. The clock jumps ten minutes a reading.
+TEST(Transcoder, a_pass_past_its_time_limit_fails_as_timed_out) {
+  if (!korvi::testing::program_on_path("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  korvi::testing::TempDir dir;
+  const fs::path source = dir / "slow.mov";
+  ASSERT_TRUE(make_clip(source, {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=1.5", "-c:v",
+                                 "libx264", "-pix_fmt", "yuv420p"}));
+  auto readings = std::make_shared<std::atomic<int>>(0);
+  const auto origin = std::chrono::steady_clock::now();
+  TranscodeRun run = transcode(source, [readings, origin] { return origin + std::chrono::minutes(10) * (*readings)++; });
+  ASSERT_TRUE(run.outcome.has_value());
+  auto* e = std::get_if<WexoAttachError>(&*run.outcome);
+  ASSERT_NE(e, nullptr) << "the pass was not stopped";
+  EXPECT_EQ(e->description, "could not be re-encoded \u2014 timed out");
+  EXPECT_EQ(readings->load(), 2) << "stopped at its first look at the clock";
+
+  // A clock that stands still lets the same clip through.
+  TranscodeRun steady = transcode(source, [origin] { return origin; });
+  ASSERT_TRUE(steady.outcome.has_value());
+  EXPECT_TRUE(std::holds_alternative<WexoFeedbackVideoResult>(*steady.outcome));
 }
 
 TEST(Transcoder, a_cancelled_job_delivers_nothing_and_leaves_no_files) {

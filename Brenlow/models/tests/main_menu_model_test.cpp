@@ -76,8 +76,8 @@ TEST(MainMenuModel, no_chord_is_held_by_two_items_that_can_be_enabled_at_once) {
 TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chords) {
   std::vector<std::string> titles;
   for (const WexoMenuBarMenu& menu : main_menu_model()) titles.push_back(menu.title);
-  EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Mode", "Image", "Layer", "Select", "Filter", "View",
-                                              "Window", "Help"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Mode", "Image", "Layer", "Select", "Filter", "Type",
+                                              "View", "Window", "Help"}));
   std::map<std::string, const WexoMenuBarItem*> by_path;
   for (const WexoMenuBarEntry& entry : menu_bar_entries(main_menu_model())) by_path[entry.path] = entry.item;
   ASSERT_TRUE(by_path.count("Image ▸ Posterize…"));
@@ -99,7 +99,10 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
   EXPECT_EQ(by_path["Edit ▸ Select ▸ Same Style"]->modifiers, kModifierControl | kModifierShift | kModifierCommand);
   EXPECT_TRUE(by_path.count("Filter ▸ Blur ▸ Gaussian Blur…"));
   EXPECT_TRUE(by_path.count("Filter ▸ AI (Nuvra) ▸ Depth Map"));
-  EXPECT_FALSE(by_path.count("Filter ▸ AI (Nuvra) ▸ Upscale…")) << "kept out of menus";
+  // Every AI kind has its row.
+  for (const char* row : {"Select Subject…", "Remove Background", "Isolate Background…", "Remove Object…",
+                          "Decompose to Layers…", "Upscale…", "Generative Fill…", "Edit with Prompt…", "Outpaint…"})
+    EXPECT_TRUE(by_path.count(std::string("Filter ▸ AI (Nuvra) ▸ ") + row)) << row;
   EXPECT_FALSE(by_path.count("Image ▸ Adjust ▸ Color Wheels…"));
   EXPECT_TRUE(by_path["View ▸ Hide Template"]->action.empty());
   EXPECT_EQ(palette_menu_items().size(), 27u);

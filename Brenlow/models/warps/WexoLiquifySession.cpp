@@ -290,6 +290,18 @@ bool WexoLiquifySession::loadMeshFileData(const std::vector<std::uint8_t>& bytes
   return true;
 }
 
+namespace {
+
+photodoc::preview::DisplacementField field_of_mesh(const lq::Mesh& mesh) {
+  return [&mesh](float x, float y, float* dx, float* dy) {
+    const lq::Displacement d = lq::sample_displacement(mesh, x, y);
+    *dx = d.dx;
+    *dy = d.dy;
+  };
+}
+
+}  // namespace
+
 bool WexoLiquifySession::renderPreview(const photodoc::IRect& visible, std::uint8_t* out, std::int64_t stride,
                                        std::string* error) const {
   if (!isOpen()) {
@@ -297,13 +309,18 @@ bool WexoLiquifySession::renderPreview(const photodoc::IRect& visible, std::uint
     return false;
   }
   const photodoc::preview::RgbaPicture picture{picture_.data(), cols_, rows_, 4 * static_cast<std::int64_t>(cols_)};
-  const lq::Mesh& mesh = mesh_;
-  const photodoc::preview::DisplacementField field = [&mesh](float x, float y, float* dx, float* dy) {
-    const lq::Displacement d = lq::sample_displacement(mesh, x, y);
-    *dx = d.dx;
-    *dy = d.dy;
-  };
-  return photodoc::preview::render_displacement(picture, field, {}, visible, out, stride, error);
+  return photodoc::preview::render_displacement(picture, field_of_mesh(mesh_), {}, visible, out, stride, error);
+}
+
+bool WexoLiquifySession::renderPreviewView(const photodoc::IRect& viewRect, double zoom, double panX, double panY,
+                                           std::uint8_t* out, std::int64_t stride, std::string* error) const {
+  if (!isOpen()) {
+    platform::set_error(error, "There is no Liquify session.");
+    return false;
+  }
+  const photodoc::preview::RgbaPicture picture{picture_.data(), cols_, rows_, 4 * static_cast<std::int64_t>(cols_)};
+  return photodoc::preview::render_displacement_view(picture, field_of_mesh(mesh_), {}, {zoom, panX, panY}, viewRect,
+                                                     out, stride, error);
 }
 
 std::string WexoLiquifySession::meshFileName(const std::string& layerName) {

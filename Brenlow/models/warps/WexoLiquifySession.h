@@ -115,6 +115,11 @@ class WexoLiquifySession : public WexoWarpViewSession {
   // The warped picture over `visible` (picture pixels), premultiplied RGBA
   // rows of `stride` bytes, bilinear with repeated edges.
   bool renderPreview(const photodoc::IRect& visible, std::uint8_t* out, std::int64_t stride, std::string* error) const;
+  // The same at view resolution: the pixels of `viewRect` of a view showing
+  // the picture at q * zoom + pan, the mesh sampled once per view pixel;
+  // view pixels off the picture are transparent.
+  bool renderPreviewView(const photodoc::IRect& viewRect, double zoom, double panX, double panY, std::uint8_t* out,
+                         std::int64_t stride, std::string* error) const;
 
   const photodoc::liquify::Mesh& mesh() const { return mesh_; }
   const photodoc::IRect& canvas() const { return canvas_; }

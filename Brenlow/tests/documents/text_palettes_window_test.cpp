@@ -42,6 +42,7 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/vector-facade/text.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
 #include "vector-engine/render/scene_renderer.h"
@@ -65,7 +66,7 @@ const char* kDocument =
     "<text data-wexo-nid=\"point\" x=\"20\" y=\"40\" font-family=\"DejaVu Sans\" font-size=\"24\">AVfi 123 Point text</text>"
     "<rect id=\"frame\" data-wexo-nid=\"frame\" x=\"20\" y=\"80\" width=\"200\" height=\"100\" fill=\"none\" "
     "data-wexo-area-text=\"#area\"/>"
-    "<text id=\"area\" data-wexo-nid=\"area\" data-wexo-area-shape=\"#frame\" font-family=\"DejaVu Sans\" font-size=\"14\">"
+    "<text id=\"area\" data-wexo-nid=\"area\" data-wexo-area-shape=\"#frame\" data-wexo-area=\"200,100\" font-family=\"DejaVu Sans\" font-size=\"14\">"
     "AVfi 123 area text that wraps inside its frame over several lines of words</text>"
     "<path id=\"curve\" data-wexo-nid=\"curve\" d=\"M20 250 Q200 180 380 250\" fill=\"none\" stroke=\"#000\"/>"
     "<text data-wexo-nid=\"onpath\" font-family=\"DejaVu Sans\" font-size=\"18\"><textPath xlink:href=\"#curve\">"
@@ -105,6 +106,15 @@ void type(WexoNumberBoxWidget* box, const char* text) {
   box->model().set_text(text);
   box->model().commit();
   box->model().focusLost();
+}
+
+// Typing into a focused line edit with keys, then Return.
+void typeKeys(QLineEdit* field, const char* text) {
+  field->setFocus();
+  run_events_for(20ms);
+  field->selectAll();
+  QTest::keyClicks(field, text);
+  QTest::keyClick(field, Qt::Key_Return);
 }
 
 class TextPalettesWindow : public ::testing::Test {
@@ -209,9 +219,7 @@ TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind
     std::function<void(WexoCharacterPaletteView&)> act;
     std::function<bool(const WexoTextAttrs&)> holds;
     // The kinds of text whose drawing is checked: text on a path draws no
-    // decorations and no horizontal scale yet, and the area text here, not
-    // laid out in its frame, draws as one line at the origin, mostly above
-    // the picture.
+    // decorations and no horizontal scale yet, and area text no strike line.
     std::vector<std::string> drawnOn = {"point", "area", "onpath"};
   } cases[] = {
       {"underline", [](auto& v) { v.toggleButton(WexoCharacterToggle::underline)->click(); },
@@ -226,7 +234,7 @@ TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind
       {"hscale", [](auto& v) { type(v.scaleBox(false), "150"); },
        [](const WexoTextAttrs& a) { return a.hscale == 150; }, {"point", "area"}},
       {"baseline", [](auto& v) { type(v.baselineBox(), "-2.5"); },
-       [](const WexoTextAttrs& a) { return a.baseline == -2.5; }, {"point", "onpath"}},
+       [](const WexoTextAttrs& a) { return a.baseline == -2.5; }},
       {"kerning", [](auto& v) { v.kerningPopup()->activated(1); }, [](const WexoTextAttrs& a) { return !a.kerningAuto; }},
       {"rtl", [](auto& v) { v.directionButton(true)->click(); },
        [](const WexoTextAttrs& a) { return a.direction == "rtl"; }},
@@ -236,7 +244,7 @@ TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind
       {"dlig", [](auto& v) { v.ligatureBox(true)->click(); }, [](const WexoTextAttrs& a) { return a.dlig && a.liga; },
        {}},
       {"liga off", [](auto& v) { v.ligatureBox(false)->click(); }, [](const WexoTextAttrs& a) { return !a.liga; },
-       {"point", "onpath"}},
+       {"point", "area", "onpath"}},
   };
   for (const char* nid : {"point", "area", "onpath"}) {
     select(nid);
@@ -276,12 +284,7 @@ TEST_F(TextPalettesWindow, size_leading_and_bold_go_through_the_engine_as_single
   ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 1; }, 2000ms));
   EXPECT_DOUBLE_EQ(WexoTextAttrs(engine().textAttributesForPalette()).size, 18);
 
-  QLineEdit* leading = view.leadingField();
-  leading->setFocus();
-  run_events_for(20ms);
-  leading->selectAll();
-  QTest::keyClicks(leading, "30");
-  QTest::keyClick(leading, Qt::Key_Return);
+  typeKeys(view.leadingField(), "30");
   ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 2; }, 2000ms));
   const WexoTextAttrs led(engine().textAttributesForPalette());
   EXPECT_FALSE(led.leadingAuto);
@@ -330,6 +333,94 @@ std::array<int, 4> ink_box(const std::vector<std::uint32_t>& pixels, int width) 
     box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
   }
   return box;
+}
+
+// What an area text draws inside its frame: the ink box and the number of
+// ink line bands, from the pixels that differ from the picture without it.
+struct AreaInk {
+  std::array<int, 4> box{-1, -1, -1, -1};
+  int lines = 0;
+  std::size_t outside = 0;  // differing pixels outside the frame
+};
+
+AreaInk area_ink(const std::vector<std::uint32_t>& without, const std::vector<std::uint32_t>& with, int fx, int fy,
+                 int fw, int fh) {
+  AreaInk ink;
+  std::vector<bool> row_inked(300, false);
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * 400 + x;
+      if (without[i] == with[i]) continue;
+      // The frame's own stroke is no ink of the text.
+      const bool on_frame = (std::abs(x - fx) <= 1 || std::abs(x - fx - fw) <= 1) && y >= fy - 1 && y <= fy + fh + 1;
+      const bool on_frame_row = (std::abs(y - fy) <= 1 || std::abs(y - fy - fh) <= 1) && x >= fx - 1 && x <= fx + fw + 1;
+      if (on_frame || on_frame_row) continue;
+      if (x < fx || x > fx + fw || y < fy || y > fy + fh) {
+        ++ink.outside;
+        continue;
+      }
+      row_inked[y] = true;
+      if (ink.box[0] < 0) ink.box = {x, y, x, y};
+      ink.box = {std::min(ink.box[0], x), std::min(ink.box[1], y), std::max(ink.box[2], x), std::max(ink.box[3], y)};
+    }
+  }
+  for (int y = 0; y < 300; ++y) ink.lines += row_inked[y] && (y == 0 || !row_inked[y - 1]);
+  return ink;
+}
+
+TEST_F(TextPalettesWindow, area_text_made_by_the_type_tool_reflows_after_each_palette_change) {
+  const int fx = 150, fy = 60, fw = 200, fh = 230;
+  const std::vector<std::uint32_t> without = drawn(*controller().skia_model->masterScene());
+  const std::optional<std::string> nid =
+      controller().skia_model->text().createAreaText(fx, fy, fw + 1, fh + 1, false, std::nullopt);
+  ASSERT_TRUE(nid);
+  // Small enough that the placeholder story wraps over a few lines.
+  ASSERT_TRUE(controller().skia_model->text().setTextAttrNum({*nid}, "font-size", 16, true));
+  ASSERT_TRUE(controller().skia_model->text().setTextChar({*nid}, {{"leading", 20}}));
+  select(*nid);
+  WexoCharacterPaletteView& chars = character();
+  WexoParagraphPaletteView& paras = paragraph();
+  ASSERT_TRUE(loadedText(chars));
+  const AreaInk base = area_ink(without, drawn(*controller().skia_model->masterScene()), fx, fy, fw, fh);
+  ASSERT_GE(base.lines, 2) << markupOf(*nid);
+  EXPECT_EQ(base.outside, 0u) << markupOf(*nid);
+
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::function<bool(const AreaInk&)> reflowed;
+  } cases[] = {
+      {"size", [&] { chars.model().choosePresetSize(24); },
+       // More lines at the same leading: the bands run together, the story
+       // reaches lower, and it still fits the frame's width.
+       [&](const AreaInk& a) { return a.box[3] - base.box[3] >= 15 && a.box[2] <= fx + fw; }},
+      {"leading", [&] { typeKeys(chars.leadingField(), "40"); },
+       [&](const AreaInk& a) {
+         return a.lines == base.lines && a.box[3] - base.box[3] >= (base.lines - 1) * 20 - 4;
+       }},
+      {"tracking", [&] { type(chars.trackingBox(), "300"); },
+       [&](const AreaInk& a) { return a.lines > base.lines; }},
+      {"indent", [&] { paras.model().send("indentLeft", 30); },
+       [&](const AreaInk& a) { return a.box[0] - base.box[0] >= 25 && a.lines >= base.lines; }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(loadedText(chars)) << c.what;
+    const std::size_t before = stepsDone();
+    c.act();
+    ASSERT_TRUE(run_events_until([&] { return stepsDone() > before; }, 2000ms)) << c.what;
+    run_events_for(30ms);
+    EXPECT_EQ(stepsDone(), before + 1) << c.what;
+    const AreaInk after = area_ink(without, drawn(*controller().skia_model->masterScene()), fx, fy, fw, fh);
+    EXPECT_TRUE(c.reflowed(after)) << c.what << ": lines " << base.lines << " -> " << after.lines << ", box "
+                                   << base.box[0] << "," << base.box[1] << "," << base.box[2] << "," << base.box[3]
+                                   << " -> " << after.box[0] << "," << after.box[1] << "," << after.box[2] << ","
+                                   << after.box[3] << "\n"
+                                   << markupOf(*nid);
+    EXPECT_EQ(after.outside, 0u) << c.what << " drew outside the frame";
+    ASSERT_TRUE(engine().js_menu_undo());
+    EXPECT_EQ(stepsDone(), before);
+    run_events_for(30ms);
+  }
 }
 
 TEST_F(TextPalettesWindow, saved_text_draws_in_rsvg_where_our_canvas_draws_it) {

@@ -29,7 +29,7 @@ PY
 
 cat >"$work/tree.py" <<'PY'
 import sys, pyatspi
-expected_top = ["File", "Edit", "Mode", "Image", "Layer", "Select", "Filter", "View", "Window", "Help"]
+expected_top = ["File", "Edit", "Mode", "Image", "Layer", "Select", "Filter", "Type", "View", "Window", "Help"]
 expected_image = ["Invert", "Auto White Balance", "Equalize", "Threshold…", "Posterize…", "Adjust", "Calculate",
                   "Apply Image…", "Flip", "Rotate", "Effects", "Image Size…", "Canvas Size…"]
 expected_new = ["Layer…", "Layer From Background…", "Group…", "Layer Via Copy", "Layer Via Cut"]

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <memory>
+
 #include "Brenlow/models/palettes/palette_catalogue.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteDragSurface.h"
@@ -125,6 +127,44 @@ TEST_F(PaletteChrome, the_shield_follows_the_proof_state_and_the_opaque_panels_s
     EXPECT_EQ(panel->shield_visible(), c.shield);
   }
   prefs.set_settings(saved);
+}
+
+// The backdrop is kept between paints: it must still follow the size and
+// the shield.
+TEST_F(PaletteChrome, the_kept_backdrop_follows_the_size_and_the_shield) {
+  // A panel of its own, so no fit to its content sets its size.
+  std::unique_ptr<WexoPalettePanel> panel(makePalettePanel("Backdrop", new QWidget));
+  panel->show();
+  utilities::CRPrefUIObj& prefs = utilities::CRPrefUIObj::shared();
+  const utilities::CRSettings saved = prefs.settings();
+  struct Step {
+    QSize size;
+    bool opaque;
+  } steps[] = {{{260, 300}, false}, {{260, 300}, true}, {{320, 460}, true}, {{320, 460}, false}, {{220, 280}, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.size.width() << " x " << step.size.height() << (step.opaque ? " opaque" : ""));
+    utilities::CRSettings next = saved;
+    next.lut_preview = false;
+    next.opaque_panels = step.opaque;
+    prefs.set_settings(next);
+    platform::NotificationCenter::shared().post("WexoOpaquePanelsChanged");
+    panel->setMinimumSize(step.size);
+    panel->setMaximumSize(step.size);
+    panel->resize(step.size);
+    settle();
+    ASSERT_EQ(panel->size(), step.size);
+    ASSERT_EQ(panel->shield_visible(), step.opaque);
+    QImage image(step.size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    panel->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    // Painted out to the far corner (inside its rounding), not only as far
+    // as an earlier size reached.
+    EXPECT_EQ(image.pixelColor(step.size.width() - 12, step.size.height() - 12).alpha(), 255);
+    const QColor middle = image.pixelColor(step.size.width() / 2, step.size.height() / 2);
+    EXPECT_EQ(middle.rgba() == wexo_flat_panel_color().rgba(), step.opaque) << middle.name().toStdString();
+  }
+  prefs.set_settings(saved);
+  platform::NotificationCenter::shared().post("WexoOpaquePanelsChanged");
 }
 
 TEST(DragStripGrip, a_strip_narrower_than_8_points_shows_no_ridges) {

@@ -29,6 +29,13 @@ class PaletteLayout : public PaletteFixture {
     for (int i = 0; i < 4; ++i) settle();
   }
   WexoRect frame_of(const std::string& name) { return window_frame(manager_->panel(name)); }
+  // Where the window's content starts under its menus and tab strip.
+  static double content_top_of(QMainWindow* window) {
+    const ViewController* content = ViewController::of(window);
+    const QWidget* strip = content && content->tab_bar ? content->tab_bar->bar() : nullptr;
+    return strip && strip->isVisible() ? design_point_from_qt(strip->mapToGlobal(QPoint(0, strip->height()))).y
+                                       : design_point_from_qt(window->centralWidget()->mapToGlobal(QPoint(0, 0))).y;
+  }
   WexoRect visible() { return wexo_screens().front().visible; }
 
   std::vector<std::string> shown() {
@@ -99,12 +106,7 @@ TEST_F(PaletteLayout, palettes_step_under_the_menus_and_tabs_of_a_document_windo
   Document* doc = open_document(QRect(available.x(), available.y(), available.width() - 40, available.height() - 80));
   settle_placement();
   QMainWindow* window = doc->windowController();
-  const ViewController* content = ViewController::of(window);
-  ASSERT_TRUE(content && content->tab_bar);
-  const QWidget* strip = content->tab_bar->bar();
-  const double content_top = strip->isVisible()
-                                 ? design_point_from_qt(strip->mapToGlobal(QPoint(0, strip->height()))).y
-                                 : design_point_from_qt(window->centralWidget()->mapToGlobal(QPoint(0, 0))).y;
+  const double content_top = content_top_of(window);
   ASSERT_LT(content_top, window_frame(window).maxY());
   EXPECT_DOUBLE_EQ(frame_of("Tools").maxY(), content_top - 16);
   EXPECT_DOUBLE_EQ(frame_of("Tools").minX(), v.minX() + 16);
@@ -114,6 +116,33 @@ TEST_F(PaletteLayout, palettes_step_under_the_menus_and_tabs_of_a_document_windo
   // The new places are stored, still not as placed by the user.
   EXPECT_EQ(rect_from_string(defaults_->get_string(palette_frame_key("Tools"), "")), frame_of("Tools"));
   EXPECT_FALSE(defaults_->contains(palette_user_placed_key("Swatches")));
+}
+
+TEST_F(PaletteLayout, one_step_off_pass_stores_the_frames_it_moves_in_one_write) {
+  manager_->showPalette("Tools");
+  manager_->showPalette("Swatches");
+  settle_placement();
+  const WexoRect v = visible();
+  const QRect available = qt_rect_from_design(v);
+  Document* doc = open_document(QRect(available.x(), available.y(), available.width() - 40, available.height() - 80));
+  settle_placement();
+  QMainWindow* window = doc->windowController();
+  // Both back over the window's menus, as the start-up restore leaves them.
+  for (const char* name : {"Tools", "Swatches"}) {
+    QWidget* p = manager_->panel(name);
+    set_window_origin(p, {window_frame(p).minX(), v.maxY() - 16 - window_frame(p).height});
+  }
+  settle();
+  const WexoRect over = frame_of("Tools");
+
+  const std::uint64_t before = defaults_->file_writes();
+  manager_->stepOffWindowChrome(window);
+  EXPECT_EQ(defaults_->file_writes(), before + 1);
+  ASSERT_NE(frame_of("Tools"), over);
+  platform::UserDefaults on_disk(defaults_->file());
+  for (const char* name : {"Tools", "Swatches"}) {
+    EXPECT_EQ(rect_from_string(on_disk.get_string(palette_frame_key(name), "")), frame_of(name)) << name;
+  }
 }
 
 TEST_F(PaletteLayout, a_saved_frame_is_kept_and_a_user_placed_palette_is_not_tiled) {

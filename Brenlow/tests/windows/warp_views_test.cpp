@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
 #include <QImage>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -131,6 +133,33 @@ TYPED_TEST(WarpViews, the_fit_follows_resizes_until_the_user_zooms_by_pinch_or_w
   EXPECT_NEAR(this->xform().zoom, zoom * 1.5 * std::exp(0.15), 1e-9);
   QTest::keyClick(&this->view(), Qt::Key_0, Qt::ControlModifier);
   EXPECT_DOUBLE_EQ(this->xform().zoom, this->fitZoom());
+}
+
+TYPED_TEST(WarpViews, the_option_column_fits_its_widest_row_when_buttons_fall_back_to_text) {
+  QScrollArea* column = nullptr;
+  for (QScrollArea* s : this->dialog->template findChildren<QScrollArea*>())
+    if (s->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) column = s;
+  ASSERT_NE(column, nullptr);
+  QWidget* content = column->widget();
+  ASSERT_NE(content, nullptr);
+  const auto fits = [&] {
+    return content->minimumSizeHint().width() <= column->viewport()->width() &&
+           content->width() <= column->viewport()->width();
+  };
+  EXPECT_TRUE(fits());
+  // Every icon button shows its name instead, as without a symbol.
+  for (QToolButton* b : content->findChildren<QToolButton*>()) {
+    if (b->icon().isNull()) continue;
+    b->setIcon(QIcon());
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setText(QStringLiteral("Fit on Screen wide"));
+  }
+  ASSERT_TRUE(run_events_until([&] { return fits(); }, 2s));
+  // Nothing in the column reaches past its right edge.
+  for (QWidget* w : content->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(content)) continue;
+    EXPECT_LE(w->mapTo(content, QPoint(w->width(), 0)).x(), column->viewport()->width()) << w->metaObject()->className();
+  }
 }
 
 TYPED_TEST(WarpViews, space_held_pans_instead_of_editing) {

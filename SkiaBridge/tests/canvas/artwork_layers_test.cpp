@@ -9,6 +9,7 @@
 #include "SkiaBridge/WexoArtworkLayers.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/psd/psd_reader.h"
+#include "vector-engine/commands/guides.h"
 
 namespace {
 
@@ -42,6 +43,13 @@ TEST(ArtworkLayers, modes_fall_back_from_one_split_to_the_other) {
       {"two layers per object", two_layers, WexoTIFFLayerMode::perObject, {"Object 1", "Object 2"}},
       {"no elements per object", kOpen + "</svg>", WexoTIFFLayerMode::perObject, {"Background"}},
       {"flatten", two_layers, WexoTIFFLayerMode::flatten, {"Background"}},
+      // As the exports hand it over, guides stripped: the guides' bare
+      // wrapper is no layer, the user's empty layer is.
+      {"guides stripped per layer",
+       svgscene::strip_guides_layer(kOpen + "<g><title>A</title><rect width=\"5\" height=\"5\"/></g>"
+                                            "<g><title>Empty</title></g><g><g id=\"wexo_guides_layer\">"
+                                            "<line data-wexo-guide=\"v\" x1=\"3\" x2=\"3\" y2=\"20\"/></g></g></svg>"),
+       WexoTIFFLayerMode::perLayer, {"A", "Empty"}},
   };
   for (const Case& c : cases) {
     const skiabridge::WexoArtworkLayers art = WexoArtworkLayerRenderer::renderArtworkLayers(c.svg, c.mode, 72);

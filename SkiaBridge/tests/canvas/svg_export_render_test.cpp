@@ -177,6 +177,70 @@ TEST(SvgExportPage, failures_say_why_and_leave_the_output_alone) {
   EXPECT_EQ(out, std::vector<std::uint8_t>{7});
 }
 
+TEST(SvgExportPage, the_drawings_window_holds_every_pixel_the_whole_picture_draws) {
+  struct Case {
+    const char* name;
+    std::string svg;
+    double dpi;
+    bool whole_page;  // the box cannot be trusted (no text engine here), so the window is the page
+  };
+  const std::string page = "width=\"120\" height=\"90\"";
+  const Case cases[] = {
+      {"mitred stroke", svg_with(page, "<path d=\"M20 40 L60 42 L20 44\" fill=\"none\" stroke=\"#000\" "
+                                       "stroke-width=\"6\" stroke-miterlimit=\"20\"/>"), 150, false},
+      {"transformed group", svg_with(page, "<g transform=\"rotate(30 60 45) translate(5 3)\"><rect x=\"40\" "
+                                           "y=\"30\" width=\"25\" height=\"9\" fill=\"#c00\"/></g>"), 96, false},
+      {"fitted viewBox", svg_with("width=\"200\" height=\"100\" viewBox=\"10 10 50 50\"",
+                                  "<circle cx=\"30\" cy=\"30\" r=\"7.3\" fill=\"#06c\"/>"), 72, false},
+      {"cut by the page", svg_with(page, "<rect x=\"100\" y=\"-20\" width=\"60\" height=\"50\"/>"), 72, false},
+      {"text", svg_with(page, "<text x=\"10\" y=\"50\" font-size=\"20\">Wave</text>"), 100, true},
+      {"blurred", svg_with(page, "<defs><filter id=\"b\"><feGaussianBlur stdDeviation=\"6\"/></filter></defs>"
+                                 "<rect x=\"50\" y=\"40\" width=\"8\" height=\"8\" filter=\"url(#b)\"/>"), 72, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Pixels full = render(c.svg, c.dpi);
+    RenderOptions options;
+    options.dpi = c.dpi;
+    options.crop_to_drawing = true;
+    std::vector<std::uint8_t> rgba;
+    PixelBox box;
+    std::int32_t w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(render_rgba_window(c.svg, {}, options, &rgba, &box, &w, &h, &error)) << error;
+    ASSERT_EQ(w, full.width);
+    ASSERT_EQ(h, full.height);
+    ASSERT_FALSE(box.empty());
+    ASSERT_EQ(rgba.size(), static_cast<std::size_t>(box.width) * box.height * 4);
+    EXPECT_EQ(box.x == 0 && box.y == 0 && box.width == w && box.height == h, c.whole_page);
+    bool same = true, nothing_outside = true;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool inside = x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+        if (!inside) {
+          nothing_outside = nothing_outside && (full.at(x, y) & 0xFF) == 0;
+          continue;
+        }
+        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y - box.y) * box.width + (x - box.x)) * 4];
+        const std::uint32_t v = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+        same = same && v == full.at(x, y);
+      }
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(nothing_outside);
+  }
+  // Nothing drawn: an empty window and no rows.
+  RenderOptions options;
+  options.crop_to_drawing = true;
+  std::vector<std::uint8_t> rgba{1, 2, 3};
+  PixelBox box{1, 1, 1, 1};
+  std::int32_t w = 0, h = 0;
+  ASSERT_TRUE(render_rgba_window(svg_with(page, "<rect x=\"500\" width=\"5\" height=\"5\"/>"), {}, options,
+                                 &rgba, &box, &w, &h));
+  EXPECT_TRUE(box.empty());
+  EXPECT_TRUE(rgba.empty());
+  EXPECT_EQ(w, 120);
+}
+
 TEST(SvgExportDoor, gives_bytes_of_each_format_or_none) {
   const std::string svg = svg_with("width=\"20\" height=\"10\"", "<rect width=\"20\" height=\"10\" fill=\"red\"/>");
   const auto png = skiabridge::WexoSkiaExport::pngDataForSVG(svg, 72);

@@ -2,13 +2,16 @@
 // step is well-formed for xmllint, area text drawn by rsvg-convert and
 // Inkscape stays inside its frames, each laid-out line fits its frame by
 // HarfBuzz's own measure (hb-shape), and case changes agree with ICU's
-// transliterators (uconv). Each check skips only when its program is absent.
+// transliterators (uconv); the glyphs the Character options draw equal
+// hb-shape's with the same features, direction or digits. Each check skips only when its program is absent.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,7 +25,13 @@
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/geometry/element_references.h"
+#include "vector-engine/render/computed_style.h"
+#include "vector-engine/render/text_layout.h"
 #include "vector-engine/scene/number_text.h"
+#include "vector-engine/scene/svg_writer.h"
+#include "vector-engine/text/run_handlers.h"
+#include "vector-engine/text/text_engine.h"
+#include "vector-engine/text/text_preparation.h"
 
 namespace skiabridge {
 
@@ -217,6 +226,84 @@ TEST(VectorTextOutside, case_changes_agree_with_icu_transliterators) {
     while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r')) expected.pop_back();
     const svgscene::Node* text = svgscene::find_element_by_id(model.masterScene()->root, "t");
     EXPECT_EQ(wexo_decoded_text_content(*text), expected) << mode;
+  }
+}
+
+// The glyphs the canvas draws for a text after a character option set: its
+// style resolved as the renderer resolves it, the digits substituted, shaped
+// at the font's units per em by the renderer's engine.
+std::vector<std::uint32_t> drawn_glyphs(const svgscene::Node& text, int* units_per_em) {
+  static svgscene::TextEngine engine;
+  const svgscene::ComputedStyle style = svgscene::resolve_style(svgscene::ComputedStyle{}, text);
+  svgscene::TextFont font = svgscene::renderer::font_of(style);
+  const svgscene::TypefaceRef face = engine.typeface(font);
+  if (!face) return {};
+  *units_per_em = face->units_per_em();
+  font.size = face->units_per_em();
+  const std::string content = svgscene::substitute_digits(wexo_decoded_text_content(text), style.digits);
+  svgscene::text_runs::CollectRunHandler handler({0, 0});
+  engine.shape(content.data(), content.size(), engine.make_font(font), handler, font);
+  std::vector<std::uint32_t> glyphs;
+  for (const auto& run : handler.runs)
+    for (const auto& g : run.glyphs) glyphs.push_back(g.glyph);
+  return glyphs;
+}
+
+TEST(VectorTextOutside, character_options_draw_hb_shape_s_glyphs) {
+  if (!korvi::testing::program_on_path("hb-shape")) GTEST_SKIP() << "hb-shape is not installed";
+  constexpr const char* kLibertine = "/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf";
+  constexpr const char* kAmiri = "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf";
+  struct Case {
+    const char* what;
+    const char* family;
+    const char* file;
+    const char* text;
+    nlohmann::json options;
+    std::vector<std::string> hb_options;
+    const char* hb_text;  // what hb-shape is given, when not the text
+  } cases[] = {
+      {"ligatures", "Linux Libertine O", kLibertine, "office first Th ct sp st", {{"liga", 0}, {"dlig", 1}},
+       {"--features=-liga,+dlig"}, nullptr},
+      // The closing mark goes to the left end only in a right-to-left line.
+      {"right to left", "Amiri", kAmiri, "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85!",
+       {{"direction", "rtl"}}, {"--direction=rtl"}, nullptr},
+      // A number runs left to right in either direction; hb-shape alone
+      // would guess right to left from the digits' script.
+      {"hindi digits", "Amiri", kAmiri, "0123456789", {{"digits", "hindi"}}, {"--direction=ltr"},
+       "\xD9\xA0\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4\xD9\xA5\xD9\xA6\xD9\xA7\xD9\xA8\xD9\xA9"},
+  };
+  korvi::testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!std::filesystem::exists(c.file)) {
+      std::cout << "skipped: " << c.file << " is not installed\n";
+      continue;
+    }
+    WexoSkiaModel model;
+    ASSERT_TRUE(model.loadMasterSVG(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"><text id=\"t\" "
+                                                "data-wexo-nid=\"1\" x=\"0\" y=\"50\" font-size=\"20\" font-family=\"") +
+                                    c.family + "\">" + c.text + "</text></svg>"));
+    ASSERT_TRUE(model.text().setTextChar({"1"}, c.options));
+    const svgscene::Node* text = svgscene::find_element_by_id(model.masterScene()->root, "t");
+    ASSERT_NE(text, nullptr);
+    int units = 0;
+    const std::vector<std::uint32_t> ours = drawn_glyphs(*text, &units);
+    ASSERT_FALSE(ours.empty()) << svgscene::to_xml(*text);
+
+    const std::filesystem::path out = dir / "shaped.json";
+    const std::filesystem::path input = dir / "text.txt";
+    ASSERT_TRUE(platform::write_file_atomically(input, c.hb_text ? c.hb_text : c.text));
+    std::vector<std::string> argv{"hb-shape", "--output-format=json", "--no-glyph-names",
+                                  "--font-size=" + std::to_string(units), "--output-file=" + out.string(),
+                                  "--text-file=" + input.string()};
+    argv.insert(argv.end(), c.hb_options.begin(), c.hb_options.end());
+    argv.push_back(c.file);
+    std::string error;
+    ASSERT_TRUE(korvi::testing::run_program(argv, {"LC_ALL=C", "LANG=C"}, &error)) << error;
+    std::ifstream in(out);
+    std::vector<std::uint32_t> theirs;
+    for (const nlohmann::json& g : nlohmann::json::parse(in)) theirs.push_back(g["g"].get<std::uint32_t>());
+    EXPECT_EQ(ours, theirs) << svgscene::to_xml(*text);
   }
 }
 

@@ -13,7 +13,9 @@
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "SkiaBridge/divuz_save_options.h"
+#include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/tests/colour_test_profiles.h"
 #include "platform/atomic_file.h"
 #include "testing/programs.h"
 #include "testing/file_size_limit.h"
@@ -209,6 +211,70 @@ TEST(DivuzFlatExport, the_png_writer_keeps_alpha_only_where_a_pixel_needs_it) {
     ASSERT_GT(bytes.size(), 26u);
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
     EXPECT_EQ(static_cast<std::uint8_t>(bytes[25]), c.colour_type) << c.contents << " " << c.mode;
+  }
+}
+
+// The PNG's colour tag, read back by ImageMagick: the document's own RGB
+// profile when it parses, sRGB whenever the export bake is on, else none;
+// alpha only where a pixel needs it, 16-bit samples from a 16-bit RGB document.
+TEST(DivuzFlatExport, the_png_writer_tags_its_colours_as_they_were_written) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::vector<std::uint8_t> srgb = photodoc::color::lcms::srgb_profile_bytes();
+  const std::vector<std::uint8_t> wide = photodoc::color::testing::wide_gamut_profile_bytes();
+  const std::vector<std::uint8_t> junk(200, 7);
+  enum Tag { none, own, srgb_tag };
+  struct Case {
+    const char* name;
+    int mode;  // 3 RGB, 4 CMYK
+    int depth;
+    int contents;  // 0 white, 2 transparent
+    const std::vector<std::uint8_t>* profile;
+    bool bake;
+    Tag tag;
+    std::uint8_t bit_depth;
+    std::uint8_t colour_type;
+  };
+  const Case cases[] = {
+      {"srgb document", 3, 8, 0, &srgb, false, own, 8, 2},
+      {"wide-gamut document", 3, 8, 2, &wide, false, own, 8, 6},
+      {"wide-gamut document baked", 3, 8, 0, &wide, true, srgb_tag, 8, 2},
+      {"unparsable profile", 3, 8, 0, &junk, false, none, 8, 2},
+      {"untagged document", 3, 8, 0, nullptr, false, none, 8, 2},
+      {"cmyk document", 4, 8, 0, nullptr, false, none, 8, 2},
+      {"16-bit wide-gamut document", 3, 16, 0, &wide, false, own, 16, 2},
+  };
+  korvi::testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto model = WexoDivuzModel::create();
+    std::string error;
+    ASSERT_TRUE(model->newDocumentWithWidth(6, 4, 72, c.mode, c.contents, 0, &error)) << error;
+    photodoc::DivuzDocument* document = model->divuzDocument();
+    if (c.depth == 16) {
+      ASSERT_TRUE(document->background_layer()->promote_to_deep());
+      document->depth = 16;
+    }
+    document->icc_profile = c.profile ? *c.profile : std::vector<std::uint8_t>{};
+    const auto png = dir / (std::string(c.name) + ".png");
+    if (c.bake) WexoDivuzModel::setExportBakeEnabled(true, srgb, {});
+    const bool written = model->writePNGToURL(png, &error);
+    if (c.bake) WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+    ASSERT_TRUE(written) << error;
+    const std::string bytes = read_all(png);
+    ASSERT_GT(bytes.size(), 26u);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[24]), c.bit_depth);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[25]), c.colour_type);
+    EXPECT_EQ(bytes.find("iCCP") != std::string::npos, c.tag != none);
+    const auto icc = dir / (std::string(c.name) + ".icc");
+    const bool tagged = korvi::testing::run_program({"convert", png.string(), icc.string()}, {}, nullptr);
+    if (c.tag == none) {
+      EXPECT_FALSE(tagged && std::filesystem::exists(icc)) << "no profile is embedded";
+      continue;
+    }
+    ASSERT_TRUE(tagged);
+    const std::string read_back = read_all(icc);
+    const std::vector<std::uint8_t>& expected = c.tag == own ? *c.profile : srgb;
+    EXPECT_EQ(read_back, std::string(expected.begin(), expected.end()));
   }
 }
 

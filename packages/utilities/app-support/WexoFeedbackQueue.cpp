@@ -140,9 +140,14 @@ void WexoFeedbackQueue::enqueue(nlohmann::json body, double id, Completion compl
   if (completion) first_outcome_[id] = std::move(completion);
   auto now = env_.now();
   std::int64_t enqueued = millis(now);
+  // Names sort by their stamp, so each report's stamp is later than the one
+  // before it, even within one millisecond or when the clock steps back; the
+  // order of delivery is then the order of enqueue.
+  std::int64_t stamp = std::max(enqueued, last_name_stamp_ + 1);
+  last_name_stamp_ = stamp;
   bool online = is_online_;
   auto folder_of = env_.folder;
-  io_.async([weak = weak_self(), folder_of, body = std::move(body), id, enqueued, online]() mutable {
+  io_.async([weak = weak_self(), folder_of, body = std::move(body), id, enqueued, stamp, online]() mutable {
     std::optional<fs::path> folder = folder_of ? folder_of() : std::nullopt;
     nlohmann::json file{{"id", id}, {"enqueuedAt", enqueued}, {"attempts", 0}, {"payload", body}};
     bool stored = false;
@@ -150,7 +155,7 @@ void WexoFeedbackQueue::enqueue(nlohmann::json body, double id, Completion compl
     try {
       text = file.dump();
       if (folder) {
-        std::string name = padded_stamp(enqueued) + "-" + platform::format_fixed(id, 0) + "-" +
+        std::string name = padded_stamp(stamp) + "-" + platform::format_fixed(id, 0) + "-" +
                            platform::random_uuid_text().substr(0, 8) + ".json";
         stored = platform::write_file_atomically(*folder / name, text, nullptr, 0600);
       }

@@ -117,6 +117,7 @@ class WexoFeedbackQueue {
   bool needs_another_pass_ = false;
   std::vector<int> backoff_schedule_{15, 30, 60, 120, 300};
   std::size_t backoff_step_ = 0;
+  std::int64_t last_name_stamp_ = 0;  // the stamp of the last report file named
   Cancel retry_work_;
   std::map<double, Completion> first_outcome_;
   std::vector<PassItem> unstored_;

@@ -137,6 +137,49 @@ TEST_F(Outbox, reports_enqueued_offline_wait_and_go_out_in_order_when_the_networ
   EXPECT_EQ(file_count(), 0u);
 }
 
+// Reports go out in the order they were enqueued, also when the clock does
+// not move between them or steps back, and after a report an earlier launch
+// left in the folder. The ids are picked so their text sorts otherwise.
+TEST_F(Outbox, delivery_follows_enqueue_order_within_one_millisecond_and_when_the_clock_steps_back) {
+  struct Step {
+    long long clock_offset_ms;
+    double id;
+  };
+  const Step steps[] = {{0, 9}, {0, 10}, {0, 2}, {0, 100}, {-5000, 3}, {-5000, 1}, {1, 20}};
+  queue_->start();
+  network_(false);
+  settle();
+  // Written once offline, so the first pass of the start cannot send it early.
+  auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now_.time_since_epoch()).count();
+  std::string earlier = std::to_string(now_ms - 1);
+  write_report(std::string(15 - earlier.size(), '0') + earlier + "-500-ffffffff.json",
+               R"({"id":500,"enqueuedAt":1,"attempts":0,"payload":{"type":"feedback","message":"left by an earlier launch"}})");
+  const auto start = now_;
+  for (const Step& step : steps) {
+    now_ = start + std::chrono::milliseconds(step.clock_offset_ms);
+    queue_->enqueue(report("report " + std::to_string(static_cast<int>(step.id))), step.id, nullptr);
+  }
+  ASSERT_TRUE(run_until([&] { return queue_->pendingCount() == 8; }));
+
+  // Each file keeps the clock's own enqueue time.
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    std::string text;
+    ASSERT_TRUE(platform::read_file(entry.path(), &text));
+    nlohmann::json file = nlohmann::json::parse(text);
+    if (file["id"] == 500) continue;
+    for (const Step& step : steps)
+      if (file["id"] == step.id) EXPECT_EQ(file["enqueuedAt"].get<long long>(), now_ms + step.clock_offset_ms);
+  }
+
+  network_(true);
+  ASSERT_TRUE(run_until([&] { return queue_->pendingCount() == 0 && scripted_.server().requests().size() == 8; }));
+  std::vector<std::string> sent;
+  for (const auto& request : scripted_.server().requests())
+    sent.push_back(nlohmann::json::parse(request.body)["message"].get<std::string>());
+  EXPECT_EQ(sent, (std::vector<std::string>{"left by an earlier launch", "report 9", "report 10", "report 2",
+                                            "report 100", "report 3", "report 1", "report 20"}));
+}
+
 TEST_F(Outbox, temporary_failures_back_off_and_success_resets_the_schedule) {
   for (int i = 0; i < 3; ++i) scripted_.then(503);
   queue_->start();

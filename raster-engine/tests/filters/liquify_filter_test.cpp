@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "raster-engine/filters/apply_filter.h"
+#include "raster-engine/filters/filter_catalog.h"
+#include "raster-engine/filters/liquify_handler.h"
 #include "raster-engine/kernels/liquify_mesh.h"
 #include "raster-engine/kernels/liquify_mesh_file.h"
 #include "raster-engine/tests/filter_scenes.h"
@@ -86,6 +90,63 @@ TEST(LiquifyFilter, committing_into_pixels_removes_a_liquify_effect_in_the_same_
   ASSERT_TRUE(scene.history.undo(*scene.doc));
   EXPECT_EQ(bytes_of(scene.layer()), before);
   EXPECT_EQ(scene.layer().filters.size(), 2u);
+}
+
+// Every plane, alpha too, comes out as the table's one-plane kernel makes it
+// from the plane as it was: the commit's several-plane road changes no byte.
+TEST(LiquifyFilter, the_commit_warps_each_plane_as_the_one_plane_kernel_does) {
+  struct Case {
+    Mode mode;
+    bool transparent;
+  };
+  for (const Case& k : {Case{Mode::RGB, false}, Case{Mode::RGB, true}, Case{Mode::CMYK, true}, Case{Mode::Grayscale, true}}) {
+    FilterScene scene(k.mode, 8, 24, 30, k.transparent);
+    const FilterArgs args = mesh_args(warped(30, 24));
+    const PixelLayer& layer = scene.layer();
+    std::vector<const Plane8*> planes;
+    for (const Plane8& p : layer.planes) planes.push_back(&p);
+    if (layer.alpha && layer.alpha->has_data()) planes.push_back(&*layer.alpha);
+    std::vector<Plane8> expected;
+    for (const Plane8* p : planes) {
+      expected.push_back(Plane8::allocate(24, 30));
+      std::string error;
+      ASSERT_TRUE(fast::liquify_handler8(fast::to_view(*p), fast::to_view(expected.back()), {0, 0, 24, 30}, args,
+                                         *find_filter("liquify"), &error))
+          << error;
+    }
+    std::string error;
+    ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "liquify", args, &error)) << error;
+    ASSERT_EQ(planes.size(), expected.size());
+    for (std::size_t i = 0; i < planes.size(); ++i)
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 30; ++x)
+          ASSERT_EQ(planes[i]->row(y)[x], expected[i].row(y)[x])
+              << "mode " << static_cast<int>(k.mode) << " plane " << i << " at " << x << "," << y;
+  }
+}
+
+// A transparent layer's shape moves with its colour.
+TEST(LiquifyFilter, a_transparent_layers_alpha_moves_with_its_pixels) {
+  FilterScene scene(Mode::RGB, 8, 24, 30, true);
+  PixelLayer& layer = scene.layer();
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 30; ++x) {
+      const bool square = x >= 12 && x < 18 && y >= 8 && y < 14;
+      layer.alpha->row(y)[x] = square ? 255 : 0;
+      layer.planes[0].row(y)[x] = square ? 200 : 10;
+    }
+  liquify::Mesh m;
+  ASSERT_TRUE(liquify::mesh_alloc(30, 24, &m, nullptr));
+  // Every pixel reads 4 to its right: the square moves 4 to the left.
+  std::fill(m.dx.begin(), m.dx.end(), 4.0f);
+  std::string error;
+  ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "liquify", mesh_args(m), &error)) << error;
+  for (int y = 2; y < 22; ++y)
+    for (int x = 2; x < 24; ++x) {
+      const bool square = x >= 8 && x < 14 && y >= 8 && y < 14;
+      EXPECT_EQ(layer.alpha->row(y)[x], square ? 255 : 0) << x << "," << y;
+      EXPECT_EQ(layer.planes[0].row(y)[x], square ? 200 : 10) << x << "," << y;
+    }
 }
 
 }  // namespace

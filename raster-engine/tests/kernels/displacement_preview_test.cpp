@@ -131,5 +131,43 @@ TEST(DisplacementPreview, keep_alpha_holds_transparent_pixels_and_only_the_visib
   EXPECT_FALSE(render_displacement(p.view(), {}, {}, {20, 20, 30, 30}, small.data(), 52, &error));
 }
 
+TEST(DisplacementPreview, the_view_render_samples_the_warp_once_per_view_pixel) {
+  const Picture p(13, 9);
+  const float fx = 1.25f, fy = -0.5f;
+  struct Case {
+    double zoom, pan_x, pan_y;
+    IRect view;
+  };
+  // Zoomed in, one to one with the picture moved, zoomed out; each runs off the picture.
+  for (const Case& k : {Case{2.5, 3, -4, {0, 0, 24, 36}}, Case{1, -2, 1, {0, 0, 11, 14}}, Case{0.5, 1, 0, {1, 0, 7, 9}}}) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(4 * k.view.width() * k.view.height()), 0xAB);
+    std::string error;
+    ASSERT_TRUE(render_displacement_view(p.view(), constant(fx, fy), {}, {k.zoom, k.pan_x, k.pan_y}, k.view, out.data(),
+                                         4 * k.view.width(), &error))
+        << error;
+    int inside = 0;
+    for (std::int32_t r = k.view.top; r < k.view.bottom; ++r)
+      for (std::int32_t c = k.view.left; c < k.view.right; ++c) {
+        const std::uint8_t* got = &out[static_cast<std::size_t>(4 * ((r - k.view.top) * k.view.width() + c - k.view.left))];
+        const double px = (c + 0.5 - k.pan_x) / k.zoom, py = (r + 0.5 - k.pan_y) / k.zoom;
+        if (px < 0 || py < 0 || px >= p.cols || py >= p.rows) {
+          EXPECT_EQ(got[0] | got[1] | got[2] | got[3], 0) << "off the picture is transparent";
+          continue;
+        }
+        ++inside;
+        // The picture renderer reads the same point from the pixel holding it.
+        const auto col = static_cast<std::int32_t>(px), row = static_cast<std::int32_t>(py);
+        const float ox = static_cast<float>(px - (col + 0.5)), oy = static_cast<float>(py - (row + 0.5));
+        const std::vector<std::uint8_t> ref = render(p, constant(fx + ox, fy + oy), {}, {row, col, row + 1, col + 1});
+        for (int q = 0; q < 4; ++q) EXPECT_NEAR(got[q], ref[static_cast<std::size_t>(q)], 1) << c << "," << r << " zoom " << k.zoom;
+      }
+    EXPECT_GT(inside, 0);
+  }
+  std::vector<std::uint8_t> small(64);
+  std::string error;
+  EXPECT_FALSE(render_displacement_view(p.view(), {}, {}, {0, 0, 0}, {0, 0, 2, 2}, small.data(), 8, &error));
+  EXPECT_FALSE(render_displacement_view(p.view(), {}, {}, {1, 0, 0}, {0, 0, 2, 2}, small.data(), 4, &error));
+}
+
 }  // namespace
 }  // namespace photodoc::preview

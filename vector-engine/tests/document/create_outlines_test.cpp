@@ -8,6 +8,7 @@
 #include "vector-engine/render/image_codecs.h"
 #include "vector-engine/render/text_layout.h"
 #include "vector-engine/tests/ink_support.h"
+#include "vector-engine/tests/render_support.h"
 #include "vector-engine/tests/scene_fixture.h"
 #include "vector-engine/tests/text_support.h"
 #include "vector-engine/commands/create_outlines.h"
@@ -64,14 +65,15 @@ TEST(CreateOutlines, the_group_keeps_the_texts_attributes_but_its_positions) {
   KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
   SceneFixture f(R"~(<text id="t" x="5" y="20" rotate="3" xml:space="preserve" data-wexo-area="1" data-wexo-nid="7"
                           data-wexo-charstyles="e30=" transform="translate(1 2)" class="c" style="fill:red"
-                          font-family="DejaVu Sans">A</text>)~");
+                          font-family="DejaVu Sans" clip-path="url(#k)" mask="url(#m)" filter="url(#b)">A</text>)~");
   const OutlineResult r = outline(f.scene, {f.id("t")});
   ASSERT_TRUE(r.ok);
   const Node& g = node(f.scene, r.groups[0]);
   EXPECT_EQ(g.tag, "g");
   std::vector<std::string> names;
   for (const Attr& a : g.attrs) names.push_back(a.qname);
-  EXPECT_EQ(names, (std::vector<std::string>{"id", "transform", "class", "style", "font-family"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"id", "transform", "class", "style", "font-family", "clip-path", "mask",
+                                              "filter"}));
   EXPECT_EQ(g.attr("transform"), "translate(1 2)");
   const std::string xml = f.scene.to_xml();
   EXPECT_NE(xml.find("</g>"), std::string::npos);
@@ -160,45 +162,94 @@ TEST(CreateOutlines, helpers_find_texts_chains_and_pairs) {
   EXPECT_EQ(pairs, (AttrPairs{{"d", "M0 0"}, {"fill", "blue"}, {"Fill", "green"}}));
 }
 
+std::filesystem::path outline_fixture(const char* name) {
+  return std::filesystem::path(KORVI_TEST_DATA_DIR) / "text" / name;
+}
+
+// A text with words before, between and after two text paths draws the same
+// pixels once outlined: every text path and the lines beside them.
+TEST(CreateOutlines, text_paths_and_the_text_beside_them_are_all_outlined) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  std::string text;
+  ASSERT_TRUE(platform::read_file(outline_fixture("outline_text_paths.svg"), &text));
+  Scene scene(parse_svg(text));
+  const testing::Rendered before = testing::render_scene(scene, 800, 480, {}, 2);
+  std::vector<std::uint64_t> all;
+  collect_text_ids(scene.root, all);
+  ASSERT_EQ(all.size(), 1u);
+  const OutlineResult r = outline(scene, all);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(scene.to_xml().find("<text"), std::string::npos);
+  const testing::Rendered after = testing::render_scene(scene, 800, 480, {}, 2);
+  // Each part of the text leaves ink in its own band: the line above, the
+  // arc, the wave.
+  const auto inked_rows = [](const testing::Rendered& picture, int top, int bottom) {
+    int rows = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < 800; ++x)
+        if (picture.alpha(x, y) > 127) {
+          ++rows;
+          break;
+        }
+    return rows;
+  };
+  for (const auto& [top, bottom] : {std::pair{0, 70}, std::pair{90, 240}, std::pair{300, 480}}) {
+    SCOPED_TRACE(top);
+    EXPECT_GT(inked_rows(before, top, bottom), 0);
+    EXPECT_GT(inked_rows(after, top, bottom), 0);
+  }
+  EXPECT_GE(testing::coverage_iou(before.surface.get(), after.surface.get()), 0.99);
+}
+
 // Our outlines and Inkscape's Object to Path of the same texts, both drawn by
 // rsvg-convert, cover the same pixels.
 TEST(CreateOutlines, outlines_cover_what_inkscape_object_to_path_covers) {
   KORVI_REQUIRE_PROGRAM("inkscape");
   KORVI_REQUIRE_PROGRAM("rsvg-convert");
   KORVI_REQUIRE_FONTS(testing::kDejaVuSans, testing::kLiberationSans);
-  korvi::testing::TempDir dir;
-  const std::filesystem::path source = std::filesystem::path(KORVI_TEST_DATA_DIR) / "text" / "outline_source.svg";
-  std::string text;
-  ASSERT_TRUE(platform::read_file(source, &text));
-  Scene scene(parse_svg(text));
-  std::vector<std::uint64_t> all;
-  collect_text_ids(scene.root, all);
-  const OutlineResult r = outline(scene, all);
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.converted, 3);
-  const std::filesystem::path ours_svg = dir / "ours.svg";
-  ASSERT_TRUE(platform::write_file_atomically(ours_svg, scene.to_xml()));
+  struct Case {
+    const char* file;
+    int texts;
+  };
+  // Text beside text paths is left out here: the peers place it
+  // differently (Inkscape strings it along the paths, rsvg-convert drops
+  // the paths).
+  for (const Case& c : {Case{"outline_source.svg", 3}, Case{"outline_on_paths.svg", 2}}) {
+    SCOPED_TRACE(c.file);
+    korvi::testing::TempDir dir;
+    const std::filesystem::path source = outline_fixture(c.file);
+    std::string text;
+    ASSERT_TRUE(platform::read_file(source, &text));
+    Scene scene(parse_svg(text));
+    std::vector<std::uint64_t> all;
+    collect_text_ids(scene.root, all);
+    const OutlineResult r = outline(scene, all);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.converted, c.texts);
+    const std::filesystem::path ours_svg = dir / "ours.svg";
+    ASSERT_TRUE(platform::write_file_atomically(ours_svg, scene.to_xml()));
 
-  const std::filesystem::path theirs_svg = dir / "inkscape.svg";
-  ASSERT_TRUE(korvi::testing::run_program(
-      {"inkscape", "--actions=select-all:all;object-to-path;export-filename:" + theirs_svg.string() +
-                       ";export-plain-svg;export-do",
-       source.string()},
-      {"HOME=" + dir.path().string(), "PATH=/usr/bin:/bin"}));
-  std::string theirs_text;
-  ASSERT_TRUE(platform::read_file(theirs_svg, &theirs_text));
-  ASSERT_EQ(theirs_text.find("<text"), std::string::npos);
+    const std::filesystem::path theirs_svg = dir / "inkscape.svg";
+    ASSERT_TRUE(korvi::testing::run_program(
+        {"inkscape", "--actions=select-all:all;object-to-path;export-filename:" + theirs_svg.string() +
+                         ";export-plain-svg;export-do",
+         source.string()},
+        {"HOME=" + dir.path().string(), "PATH=/usr/bin:/bin"}));
+    std::string theirs_text;
+    ASSERT_TRUE(platform::read_file(theirs_svg, &theirs_text));
+    ASSERT_EQ(theirs_text.find("<text"), std::string::npos);
 
-  std::vector<ImageRef> pictures;
-  for (const std::filesystem::path& svg : {ours_svg, theirs_svg}) {
-    const std::filesystem::path png = dir / (svg.stem().string() + ".png");
-    ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "--zoom=3", "-o", png.string(), svg.string()}));
-    pictures.push_back(adopt_surface(cairo_image_surface_create_from_png(png.c_str())));
-    ASSERT_TRUE(pictures.back());
+    std::vector<ImageRef> pictures;
+    for (const std::filesystem::path& svg : {ours_svg, theirs_svg}) {
+      const std::filesystem::path png = dir / (svg.stem().string() + ".png");
+      ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "--zoom=3", "-o", png.string(), svg.string()}));
+      pictures.push_back(adopt_surface(cairo_image_surface_create_from_png(png.c_str())));
+      ASSERT_TRUE(pictures.back());
+    }
+    const double iou = testing::coverage_iou(pictures[0].get(), pictures[1].get());
+    std::cout << "coverage IoU with Inkscape's outlines: " << iou << "\n";
+    EXPECT_GE(iou, 0.99);
   }
-  const double iou = testing::coverage_iou(pictures[0].get(), pictures[1].get());
-  std::cout << "coverage IoU with Inkscape's outlines: " << iou << "\n";
-  EXPECT_GE(iou, 0.99);
 }
 
 }  // namespace

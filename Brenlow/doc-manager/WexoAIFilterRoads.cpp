@@ -1,0 +1,111 @@
+#include "Brenlow/doc-manager/WexoAIFilterRoads.h"
+
+#include <thread>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/dialogs/WexoAIFilterDialog.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/models/actions/WexoActionsStore.h"
+#include "Brenlow/models/nuvra/WexoAIFilterKind.h"
+#include "Brenlow/models/nuvra/WexoAIFilterRunner.h"
+#include "Brenlow/models/nuvra/WexoNuvraClient.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
+#include "platform/log.h"
+#include "platform/main_queue.h"
+
+namespace brenlow {
+
+bool WexoAIFilterRoads::available() { return nuvra::WexoNuvraClient::shared().isConfigured(); }
+
+const char* WexoAIFilterRoads::unavailableTip() {
+  return "Nuvra is not set up yet — set the server address and key (WexoNuvraServerURL, WexoNuvraWebAPIKey) first.";
+}
+
+std::shared_ptr<nuvra::WexoAIFilterHost> WexoAIFilterRoads::makeHost() {
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  auto host = std::make_shared<nuvra::WexoAIFilterHost>();
+  host->alive = [weak] { return !weak.expired(); };
+  host->closeDialog = [weak] {
+    if (auto m = weak.lock()) m->close_aux_dialog();
+  };
+  host->refreshUndoTitles = [weak] {
+    if (auto m = weak.lock()) m->refresh_undo_titles();
+  };
+  host->documentDidChange = [weak] {
+    if (auto m = weak.lock()) m->divuz_document_did_change();
+  };
+  host->reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
+  host->debugLog = [](const std::string& area, const std::string& text) { utilities::WexoDebugLog::log(area, text); };
+  host->openDocument = [](const std::string& path) {
+    WexoNewDocumentController* documents = WexoNewDocumentController::shared();
+    if (!documents) return;
+    documents->openDocumentWithContentsOfURL(path, true, [](Document* document, bool, const std::string& failure) {
+      if (!document) {
+        platform::log(platform::LogLevel::Err, "", "[Nuvra] the upscaled document did not open: " + failure);
+        return;
+      }
+      // The file lives in a temporary folder: Save asks where it goes.
+      document->setFileURL({});
+    });
+  };
+  host->documentBaseName = [weak]() -> std::optional<std::string> {
+    auto m = weak.lock();
+    if (!m || !m->xdoc || m->xdoc->fileURL().empty()) return std::nullopt;
+    return m->xdoc->fileURL().stem().string();
+  };
+  host->strokeHex = [weak]() -> std::string {
+    auto m = weak.lock();
+    return m ? m->svg_info_panel_sui_vm->strokeHex() : std::string();
+  };
+  host->recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label) {
+    if (WexoActionsStore::shared().isRecording()) WexoActionsStore::shared().recordStepTool(tool, args, label, false);
+  };
+  return host;
+}
+
+void WexoAIFilterRoads::openAIFilter(const std::string& featureKey) {
+  const std::optional<nuvra::WexoAIFilterKind> kind = nuvra::aiFilterKindFromKey(featureKey);
+  if (!kind) {
+    platform::log(platform::LogLevel::Warn, "", "x_ai_filter: unknown row " + featureKey);
+    return;
+  }
+  if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) return;
+  const char* title = nuvra::info(*kind).title;
+  if (manager_.aux_dialog && !manager_.aux_dialog->didClose()) {
+    manager_.present_aux_dialog(nullptr, title);
+    return;
+  }
+  std::shared_ptr<nuvra::WexoAIFilterRunner> runner =
+      nuvra::WexoAIFilterRunner::open(*kind, nuvra::WexoNuvraClient::shared(), manager_.divuz_model, makeHost());
+  if (!runner) return;
+  runner_ = runner;
+  std::weak_ptr<nuvra::WexoAIFilterRunner> weakRunner = runner;
+  manager_.present_aux_dialog(new WexoAIFilterDialog(runner->sharedVM(), runner->client()), title, [weakRunner] {
+    if (auto r = weakRunner.lock()) r->dialogClosed();
+  });
+  runner->prepare();
+}
+
+void WexoAIFilterRoads::runTool(const std::string& tool, const nlohmann::json& arguments,
+                                std::function<void(nlohmann::json)> reply) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = manager_.divuz_model;
+  std::shared_ptr<nuvra::WexoAIFilterHost> host = makeHost();
+  std::thread([tool, arguments, model, host, reply = std::move(reply)] {
+    nuvra::WexoNuvraTask task;
+    nuvra::WexoNuvraClient& client = nuvra::WexoNuvraClient::shared();
+    nlohmann::json answer =
+        tool == "bq_ai_isolate_background"
+            ? nuvra::WexoAIFilterRunner::runHeadlessIsolate(client, model, host, arguments, task)
+            : nuvra::WexoAIFilterRunner::runHeadlessRemoveObject(
+                  client, model, host, nuvra::WexoAIRemoveObjectRequest::fromArguments(arguments), task);
+    platform::main_queue_post([reply, answer] { reply(answer); });
+  }).detach();
+}
+
+}  // namespace brenlow
