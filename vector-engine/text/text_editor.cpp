@@ -43,6 +43,22 @@ bool is_blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
+// Every run of blanks one space, none at either end.
+std::string collapsed_blanks(std::string_view text) {
+  std::string out;
+  bool gap = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap) out += ' ';
+    gap = false;
+    out += c;
+  }
+  return out;
+}
+
 // Text gathered from the children of an element, with the styles of the
 // pieces that had one.
 struct StyledText {
@@ -138,6 +154,17 @@ void TextEditor::reloadFromModel() {
     } else {
       bool first = true;
       for (const Node& child : text->children) {
+        // Words written straight in the element (a file not saved here)
+        // are part of the story too, with SVG's blanks collapsed, or the
+        // first reflow would drop them.
+        if (child.type == NodeType::text) {
+          const std::string words = collapsed_blanks(decode_char_refs(child.text));
+          if (words.empty()) continue;
+          if (!first) content += ' ';
+          content += words;
+          first = false;
+          continue;
+        }
         if (!is_tspan(child)) continue;
         const auto it = std::find_if(child.children.begin(), child.children.end(),
                                      [](const Node& n) { return n.type == NodeType::text; });

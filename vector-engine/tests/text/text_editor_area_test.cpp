@@ -184,6 +184,19 @@ TEST(TextEditorArea, writing_back_lays_the_story_out_in_its_frames) {
   EXPECT_EQ(f.scene.to_xml(), before);
 }
 
+TEST(TextEditorArea, words_written_straight_in_the_element_survive_a_reflow) {
+  SceneFixture f("<text id=\"a\" x=\"0\" y=\"0\" font-size=\"20\" data-wexo-area=\"100,60\">\n"
+                 "  aaa   bbb\n</text>");
+  {
+    TextEditor ed(f.scene, f.id("a"));
+    ed.area_measure = half_em;
+    ed.ensure_tx();
+    ed.write_back();
+  }
+  EXPECT_EQ(f.attr("a", "data-wexo-text"), "aaa bbb");
+  EXPECT_EQ(frame_children(f.scene, "a"), R"(<tspan x="0" y="16" xml:space="preserve">aaa bbb</tspan>)");
+}
+
 TEST(TextEditorArea, later_frames_show_the_styles_of_their_own_characters) {
   SceneFixture f(R"(<text id="a" font-size="20" data-wexo-area="60,30" data-wexo-thread-next="b" data-wexo-text="aaaa bbbb"/>
                     <text id="b" y="100" font-size="20" data-wexo-area="60,30" data-wexo-charstyles="x"/>)");

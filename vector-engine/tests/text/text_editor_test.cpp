@@ -54,6 +54,10 @@ TEST(TextEditor, reads_the_kinds_of_text_it_understands) {
        true, "Hi <there>", false, false, false, true},
       {R"(<text id="t" data-wexo-area="100,50"><tspan>one</tspan><tspan/><tspan>two</tspan></text>)", true, "one two",
        false, false, false, true},
+      {"<text id=\"t\" data-wexo-area=\"100,50\">\n  bare   words\n  </text>", true, "bare words", false, false,
+       false, true},
+      {R"(<text id="t" data-wexo-area="100,50">one<tspan>two</tspan></text>)", true, "one two", false, false, false,
+       true},
       {R"(<rect id="t"/>)", false, ""},
   };
   for (const Case& c : cases) {
