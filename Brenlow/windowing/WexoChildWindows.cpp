@@ -1,7 +1,11 @@
 #include "Brenlow/windowing/WexoChildWindows.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -13,10 +17,29 @@ namespace {
 
 constexpr const char* kLevelProperty = "wexoWindowLevel";
 
+// Qt's X11 platform writes WM_TRANSIENT_FOR only when a window is mapped; a
+// window already on screen keeps the old relation (Qt's hidden leader), and
+// the window manager then raises a clicked parent over it. Tell the window
+// manager directly; without a parent the leader stays, as Qt left it.
+void tell_window_manager(QWindow* child, QWindow* parent) {
+  if (!parent || !child->isVisible()) return;
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return;
+  const auto parent_id = static_cast<xcb_window_t>(parent->winId());
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(child->winId()),
+                      XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &parent_id);
+  xcb_flush(connection);
+}
+
 void set_transient_parent(QWidget* child, QWidget* parent) {
   child->winId();
   if (parent) parent->winId();
-  if (QWindow* handle = child->windowHandle()) handle->setTransientParent(parent ? parent->windowHandle() : nullptr);
+  QWindow* handle = child->windowHandle();
+  if (!handle) return;
+  QWindow* parent_handle = parent ? parent->windowHandle() : nullptr;
+  handle->setTransientParent(parent_handle);
+  tell_window_manager(handle, parent_handle);
 }
 
 }  // namespace
