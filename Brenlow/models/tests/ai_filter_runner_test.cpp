@@ -4,6 +4,7 @@
 // placement one step that undoes and redoes to the same pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -182,8 +183,23 @@ class AIFilterRunnerTest : public ::testing::Test {
   }
 
   std::shared_ptr<WexoAIFilterRunner> open(WexoAIFilterKind kind) {
-    return WexoAIFilterRunner::open(kind, *client, model, host);
+    std::shared_ptr<WexoAIFilterRunner> runner = WexoAIFilterRunner::open(kind, *client, model, host);
+    if (runner) runners.push_back(runner);
+    return runner;
   }
+
+  // A runner's task threads hold it until they end; let them end before the
+  // server, the client and the document go, and before the process exits.
+  void TearDown() override {
+    const bool released = platform::run_main_queue_until(
+        [&] {
+          return std::all_of(runners.begin(), runners.end(), [](const auto& weak) { return weak.expired(); });
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(released) << "a runner's task thread is still running";
+  }
+
+  std::vector<std::weak_ptr<WexoAIFilterRunner>> runners;
 
   // Runs the main queue until the dialog is idle again.
   void settle(WexoAIFilterRunner& runner, int ms = 8000) {
