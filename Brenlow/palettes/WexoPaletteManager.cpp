@@ -388,6 +388,11 @@ void WexoPaletteManager::cascade_from_other_palettes(WexoPalettePanel* panel) {
 }
 
 void WexoPaletteManager::showPalette(const std::string& name, QWidget* window) {
+  // A window another part builds shows itself.
+  if (const auto it = self_managed_.find(name); it != self_managed_.end() && it->second.show) {
+    it->second.show();
+    return;
+  }
   QWidget* reference = documentWindow(window);
   WexoPalettePanel* panel = ensurePanel(name, reference);
   if (!frameIsMostlyOnScreen(window_frame(panel))) {
