@@ -19,6 +19,7 @@
 #include "Brenlow/palettes/tools/WexoQuickMaskButton.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskVM.h"
 #include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
+#include "Brenlow/palettes/tools/tool_button_accessibility.h"
 #include "Brenlow/palettes/tools/tool_glyphs.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -102,7 +103,8 @@ TEST_F(ToolsPaletteView, cells_carry_identifiers_titles_and_the_selected_state) 
   settle();
   EXPECT_EQ(current(), tool_wand);
   EXPECT_EQ(button(tool_wand).accessibleDescription(), "selected");
-  EXPECT_TRUE(button(tool_wand).isChecked());
+  EXPECT_TRUE(tool_button_selected(&button(tool_wand)));
+  EXPECT_FALSE(tool_button_selected(&button(tool_zoom)));
   EXPECT_EQ(button(tool_zoom).accessibleDescription(), "");
 }
 
