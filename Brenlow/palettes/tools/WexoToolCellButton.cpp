@@ -43,10 +43,11 @@ void WexoToolCellButton::set_look(Look look) {
   look_ = std::move(look);
   setObjectName(look_.identifier);
   setAccessibleName(look_.label);
-  setAccessibleDescription(look_.selected ? QStringLiteral("selected") : QString());
+  const bool announced = look_.selected && look_.announces_selection;
+  setAccessibleDescription(announced ? QStringLiteral("selected") : QString());
   setToolTip(look_.tip);
   setEnabled(look_.enabled);
-  set_tool_button_selected(this, look_.selected);
+  set_tool_button_selected(this, announced);
   update();
 }
 
