@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ void BM_ToolsPaletteSwitchEveryTool_Korvi(benchmark::State& state) {
   app();
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults(dir.path() / "defaults.json");
+  // As the application's: slot faces written on a switch coalesce.
+  defaults.set_write_behind(std::chrono::milliseconds(500));
   WexoToolOptionsModel options(defaults, nullptr);
   auto manager = std::make_unique<WexoPaletteManager>(defaults);
   auto controller = std::make_shared<WexoDocManager>();
