@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <new>
 
 #include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-image.h>
-#include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
+#include <poppler/glib/poppler.h>
+
+#include <cairo.h>
 
 #include "platform/base64.h"
 #include "platform/log.h"
@@ -49,8 +51,16 @@ std::int32_t nearest(double v) {
 
 }  // namespace
 
+// Boxes and turns come from poppler's C++ front, pixels from its Cairo
+// front, which draws over a transparent surface of our own allocation.
 struct PdfPages::Poppler {
   std::unique_ptr<poppler::document> document;
+  GBytes* bytes = nullptr;
+  mutable PopplerDocument* drawn = nullptr;
+  ~Poppler() {
+    if (drawn) g_object_unref(drawn);
+    if (bytes) g_bytes_unref(bytes);
+  }
 };
 
 PdfPages::PdfPages(std::shared_ptr<const std::string> data, std::unique_ptr<Poppler> poppler)
@@ -80,6 +90,7 @@ std::unique_ptr<PdfPages> PdfPages::open(std::shared_ptr<const std::string> data
       platform::set_error(error, "The PDF document has no pages.");
       return nullptr;
     }
+    poppler->bytes = g_bytes_new_static(data->data(), data->size());
     return std::unique_ptr<PdfPages>(new PdfPages(std::move(data), std::move(poppler)));
   } catch (const std::exception&) {
     platform::set_error(error, "The PDF document could not be read.");
@@ -118,33 +129,36 @@ std::optional<PdfPageBitmap> PdfPages::render(std::int32_t page, double scale, s
                                               std::int32_t height, std::int32_t max_width,
                                               std::int32_t max_height) const {
   if (width < 1 || height < 1 || width > max_width || height > max_height || !(scale > 0)) return std::nullopt;
+  const std::optional<PdfPageBox> b = box(page);
+  if (!b) return std::nullopt;
+  if (!poppler_->drawn) {
+    poppler_->drawn = poppler_document_new_from_bytes(poppler_->bytes, nullptr, nullptr);
+    if (!poppler_->drawn) return std::nullopt;
+  }
+  PopplerPage* p = poppler_document_get_page(poppler_->drawn, clamp_page(page) - 1);
+  if (!p) return std::nullopt;
+  PdfPageBitmap bitmap;
+  bitmap.width = width;
+  bitmap.height = height;
   try {
-    std::unique_ptr<poppler::page> p(poppler_->document->create_page(clamp_page(page) - 1));
-    if (!p) return std::nullopt;
-    poppler::page_renderer renderer;
-    renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing |
-                              poppler::page_renderer::text_hinting);
-    renderer.set_image_format(poppler::image::format_argb32);
-    renderer.set_paper_color(0x00FFFFFF);
-    // The slice is the rounded size itself, so poppler's bitmap is the one
-    // checked above.
-    const poppler::image image = renderer.render_page(p.get(), 72 * scale, 72 * scale, 0, 0, width, height);
-    if (!image.is_valid() || image.format() != poppler::image::format_argb32 || image.width() != width ||
-        image.height() != height)
-      return std::nullopt;
-    PdfPageBitmap bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    bitmap.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    const char* src = image.const_data();
-    for (std::int32_t y = 0; y < height; ++y)
-      std::memcpy(bitmap.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-                  src + static_cast<std::ptrdiff_t>(y) * image.bytes_per_row(),
-                  static_cast<std::size_t>(width) * 4);
-    return bitmap;
-  } catch (const std::exception&) {
+    bitmap.argb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  } catch (const std::bad_alloc&) {
+    g_object_unref(p);
     return std::nullopt;
   }
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(bitmap.argb.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  // Poppler turns the page by its own rotation into the displayed rectangle.
+  poppler_page_render(p, cr);
+  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  g_object_unref(p);
+  if (!ok) return std::nullopt;
+  return bitmap;
 }
 
 std::optional<PdfPageBitmap> PdfPages::thumbnail(std::int32_t page, std::int32_t max_width,

@@ -127,8 +127,8 @@ TEST(PdfPageRaster, hands_off_an_uncompressed_tiff_that_records_the_resolution) 
     ASSERT_TRUE(doc) << why;
     const double expected = dpi > 0 ? dpi : 72;
     EXPECT_DOUBLE_EQ(doc->dpi, expected);
-    EXPECT_EQ(doc->cols, static_cast<std::int32_t>(200 * expected / 72));
-    EXPECT_EQ(doc->rows, static_cast<std::int32_t>(100 * expected / 72));
+    EXPECT_EQ(doc->width, static_cast<std::int32_t>(200 * expected / 72));
+    EXPECT_EQ(doc->height, static_cast<std::int32_t>(100 * expected / 72));
   }
   EXPECT_FALSE(photodoc::pdf_page_handoff("not a pdf", 1, 72));
 }
@@ -199,7 +199,9 @@ TEST(PdfPageRaster, damaged_files_are_refused_or_drawn_without_fault) {
   };
   for (const std::string& data : cases) {
     const std::optional<PdfPageBitmap> b = photodoc::render_pdf_page(data, 1, 72);
-    if (b) EXPECT_EQ(b->argb.size(), static_cast<std::size_t>(b->width) * static_cast<std::size_t>(b->height));
+    if (b) {
+      EXPECT_EQ(b->argb.size(), static_cast<std::size_t>(b->width) * static_cast<std::size_t>(b->height));
+    }
   }
 }
 
