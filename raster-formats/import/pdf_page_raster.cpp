@@ -15,10 +15,12 @@
 
 #include "platform/base64.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
 #include "platform/set_error.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raster-formats/tiff/flat_tiff_encoder.h"
+#include "vector-engine/scene/scene.h"
 
 namespace photodoc {
 
@@ -149,6 +151,13 @@ std::optional<PdfPageBitmap> PdfPages::render(std::int32_t page, double scale, s
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(bitmap.argb.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
   cairo_t* cr = cairo_create(surface);
+  // Unhinted outlines at their true positions, as a page is printed.
+  cairo_font_options_t* fonts = cairo_font_options_create();
+  cairo_font_options_set_hint_style(fonts, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(fonts, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(fonts, CAIRO_ANTIALIAS_GRAY);
+  cairo_set_font_options(cr, fonts);
+  cairo_font_options_destroy(fonts);
   cairo_scale(cr, scale, scale);
   // Poppler turns the page by its own rotation into the displayed rectangle.
   poppler_page_render(p, cr);
@@ -280,6 +289,24 @@ std::optional<RenderedPDFPage> renderPDFPageImage(std::string_view data, std::in
   out.width = box->width;
   out.height = box->height;
   return out;
+}
+
+std::optional<std::string> buildImportedPDFSVG(std::string_view data, std::int32_t page, std::string_view colour_mode) {
+  const std::optional<RenderedPDFPage> r = renderPDFPageImage(data, page);
+  if (!r) return std::nullopt;
+  const std::string w = platform::format_trimmed(r->width, 2), h = platform::format_trimmed(r->height, 2);
+  std::string svg;
+  svg.reserve(r->href.size() + 512);
+  svg += "<svg width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+         "\" data-wexo-color-mode=\"" + std::string(colour_mode) +
+         "\" xmlns=\"http://www.w3.org/2000/svg\" xmlns:se=\"" + std::string(svgscene::kEditorNamespaceUri) +
+         "\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n";
+  svg += " <g class=\"layer\">\n";
+  svg += "  <se:title>Layer 1</se:title>\n";
+  svg += "  <image x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" xlink:href=\"" + r->href + "\"/>\n";
+  svg += " </g>\n";
+  svg += "</svg>\n";
+  return svg;
 }
 
 }  // namespace photodoc
