@@ -266,6 +266,60 @@ TEST_F(PdfPageRoad, the_open_prompt_returns_the_picked_pages_and_remembers_the_r
   pdf_prompt_runner() = nullptr;
 }
 
+// PDF data under another name reaches the read road without a request: it
+// asks for the page and takes the remembered resolution.
+TEST_F(PdfPageRoad, pdf_data_under_another_name_opens_the_chosen_page_at_the_remembered_resolution) {
+  platform::UserDefaults::shared().set(kWexoPDFImportDPIKey, 36);
+  pdf_prompt_runner() = [](QMessageBox&, WexoPDFPagePicker* picker, WexoPDFImportResolutionRow*) {
+    picker->select(1, false, false);
+    return 0;
+  };
+  const Opened opened = open(write("scan.data", sized_pages(3)));
+  pdf_prompt_runner() = nullptr;
+  EXPECT_TRUE(prompts_.empty()) << "not the page road's prompt";
+  ASSERT_NE(opened.document, nullptr) << opened.sentence;
+  EXPECT_EQ(size_of(opened.document), std::make_pair(60, 30));  // page 2, 120 × 60 points
+  platform::UserDefaults::shared().set(kWexoPDFImportDPIKey, 300);
+}
+
+// The single-page choices ask only when there is a choice to make.
+TEST_F(PdfPageRoad, page_choices_ask_only_for_files_of_several_pages) {
+  int asked = 0;
+  int pick = 2;
+  int button = 0;
+  pdf_prompt_runner() = [&](QMessageBox& alert, WexoPDFPagePicker* picker, WexoPDFImportResolutionRow* row) {
+    ++asked;
+    EXPECT_EQ(row, nullptr);
+    EXPECT_EQ(alert.informativeText().toStdString(), "This PDF has 3 pages. Choose the page to open.");
+    picker->select(pick, false, false);
+    return button;
+  };
+  const std::string three = sized_pages(3), one = sized_pages(1);
+  const struct {
+    const char* name;
+    int button;
+    WexoPDFPageChoice open;
+    std::int32_t imported;
+  } cases[] = {{"Open", 0, {3, false}, 3}, {"Cancel", 1, {1, true}, 1}};
+  for (const auto& c : cases) {
+    button = c.button;
+    const WexoPDFPageChoice choice = pdfOpenPageChoice(three);
+    EXPECT_EQ(choice.page, c.open.page) << c.name;
+    EXPECT_EQ(choice.cancelled, c.open.cancelled) << c.name;
+    EXPECT_EQ(pdfImportPageNumber(three, 0), c.imported) << c.name;
+  }
+  EXPECT_EQ(asked, 4);
+  asked = 0;
+  EXPECT_EQ(pdfImportPageNumber(three, 7), 7) << "a preset is kept";
+  EXPECT_EQ(pdfImportPageNumber(one, 0), 1);
+  EXPECT_EQ(pdfImportPageNumber("not a pdf", 0), 1);
+  const WexoPDFPageChoice single = pdfOpenPageChoice(one);
+  EXPECT_EQ(single.page, 1);
+  EXPECT_FALSE(single.cancelled);
+  EXPECT_EQ(asked, 0);
+  pdf_prompt_runner() = nullptr;
+}
+
 TEST_F(PdfPageRoad, thumbnails_arrive_for_every_page_on_the_worker) {
   auto pdf = std::shared_ptr<const photodoc::PdfPages>(
       photodoc::PdfPages::open(std::make_shared<const std::string>(korvi::testing::pdf_fixture_pages(20))));
