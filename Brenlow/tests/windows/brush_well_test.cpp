@@ -115,8 +115,11 @@ TEST(BrushWell, pressing_the_well_opens_the_popover_below_it_and_pressing_again_
   ASSERT_NE(row.content(), nullptr);
   EXPECT_EQ(row.content()->width(), 268);
   // The wrapped note gets the height its width needs, not one line's.
-  for (QLabel* label : row.content()->findChildren<QLabel*>())
-    if (label->wordWrap()) EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+  for (QLabel* label : row.content()->findChildren<QLabel*>()) {
+    if (label->wordWrap()) {
+      EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    }
+  }
 
   // The press reaches the application's filter first and then the well: it
   // must close once, not close and open again.
