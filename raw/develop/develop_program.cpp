@@ -105,6 +105,10 @@ struct DrawState {
   ChildSampler src, mask;
   Strip curve, hsl;
   const HeskImage* lut = nullptr;
+  // The table's nodes as floats, node (r, g, b) at ((g·n + b)·n + r)·3: the
+  // halves are converted once per draw rather than 12 times per pixel.
+  std::vector<float> lut_nodes;
+  int lut_n = 0;
   float curve_slope = 0;
   // The balanced luminance of every source texel, for the sharpen taps of
   // an unscaled draw (the taps are linear in it).
@@ -132,6 +136,23 @@ struct DrawState {
       curve_slope = (curve.at(1023.5f, 0) - curve.at((1.0f - 1.0f / 64.0f) * 1023.0f + 0.5f, 0)) * 64.0f;
     if (u.uHSLOn > 0.5f) hsl.load(shader.child(kChildHSL).image.get());
     lut = shader.child(kChildLUT).image.get();
+    if (u.uHasLUT > 0.5f && lut) load_lut();
+  }
+  void load_lut() {
+    const int n = std::max(int(u.uLUTSize + 0.5f), 1);
+    // A table smaller than its size claims is not read at all.
+    if (lut->width() < n * n || lut->height() < n) {
+      lut = nullptr;
+      return;
+    }
+    lut_n = n;
+    lut_nodes.resize(std::size_t(n) * std::size_t(n) * std::size_t(n) * 3);
+    for (int g = 0; g < n; ++g) {
+      const std::uint16_t* p = lut->row(g);
+      float* out = lut_nodes.data() + std::size_t(g) * std::size_t(n) * std::size_t(n) * 3;
+      for (int i = 0; i < n * n; ++i, p += 4, out += 3)
+        for (int k = 0; k < 3; ++k) out[k] = half_to_float(p[k]);
+    }
   }
 };
 
@@ -139,6 +160,7 @@ struct DrawState {
 struct RowScratch {
   std::vector<float> r, g, b, wr, wg, wb, src_lum, print, sharp_x, sharp_y, pr, pg, pb, qr, qg, qb;
   std::vector<float> taps = std::vector<float>(std::size_t(17) * 256);  // the sharpen taps of a block
+  std::vector<float> tap_sums = std::vector<float>(256), tap_alphas = std::vector<float>(256);
   void size(int n) {
     for (auto* v : {&r, &g, &b, &wr, &wg, &wb, &src_lum, &print, &sharp_x, &sharp_y, &pr, &pg, &pb, &qr, &qg, &qb})
       if (int(v->size()) < n) v->resize(std::size_t(n));
@@ -214,7 +236,8 @@ constexpr int kSharpBlock = 256;
 // luminance plane: tap by tap across the block, so that each loop
 // vectorises; the same operations in the same order, so the same bits.
 KORVI_AVX2_CLONES void sharpen_block(const DrawState& st, int x0, int count, float py, float* __restrict taps,
-                                     float* __restrict out_x, float* __restrict out_y) {
+                                     float* __restrict sums, float* __restrict alphas, float* __restrict out_x,
+                                     float* __restrict out_y) {
   const DevelopUniforms& u = st.u;
   float dx[17], dy[17];
   sharpen_offsets(u, dx, dy);
@@ -230,24 +253,33 @@ KORVI_AVX2_CLONES void sharpen_block(const DrawState& st, int x0, int count, flo
     const float* rb = st.tap_luminance.data() + std::size_t(inb ? yb : 0) * std::size_t(W);
     const float* centre = taps;  // the centre tap is the fallback of the rings
     // Pixels whose four texels all lie in the picture, where every weight
-    // counts: no tests, so the loop vectorises with gathers.
+    // counts: no tests, so the loops vectorise (gathers, then the power).
     int lo = count, hi = count;
     if (ina && inb) {
       const float first = std::floor(((float(x0) + 0.5f) + dx[k]) - 0.5f);
       lo = std::clamp(int(first) < 0 ? -int(first) + 1 : 1, 0, count);
       hi = std::clamp(W - 2 - (x0 + int(std::ceil(std::fabs(dx[k])))) - 1, lo, count);
     }
+    const float dxk = dx[k];
     for (int i = lo; i < hi; ++i) {
-      const float fu = ((float(x0 + i) + 0.5f) + dx[k]) - 0.5f;
+      const float fu = ((float(x0 + i) + 0.5f) + dxk) - 0.5f;
       const float iu = std::floor(fu);
       const float tu = fu - iu;
       const int xa = int(iu);
       const float w0 = (1 - tu) * (1 - tv), w1 = tu * (1 - tv), w2 = (1 - tu) * tv, w3 = tu * tv;
-      const float alpha = ((w0 + w1) + w2) + w3;
-      const float s = ((w0 * ra[xa] + w1 * ra[xa + 1]) + w2 * rb[xa]) + w3 * rb[xa + 1];
-      const float p = fast_pow(std::max(s, 0.0f), 1.0f / 2.2f);
-      t[i] = alpha < 0.999f ? (k == 0 ? 0.0f : centre[i]) : p;
+      alphas[i] = ((w0 + w1) + w2) + w3;
+      sums[i] = ((w0 * ra[xa] + w1 * ra[xa + 1]) + w2 * rb[xa]) + w3 * rb[xa + 1];
     }
+    if (k == 0)
+      for (int i = lo; i < hi; ++i) {
+        const float p = fast_pow(std::max(sums[i], 0.0f), 1.0f / 2.2f);
+        t[i] = alphas[i] < 0.999f ? 0.0f : p;
+      }
+    else
+      for (int i = lo; i < hi; ++i) {
+        const float p = fast_pow(std::max(sums[i], 0.0f), 1.0f / 2.2f);
+        t[i] = alphas[i] < 0.999f ? centre[i] : p;
+      }
     // The rest, each texel tested.
     auto edge = [&](int i) {
       const float fu = ((float(x0 + i) + 0.5f) + dx[k]) - 0.5f;
@@ -412,7 +444,7 @@ void cmyk_separation(const DevelopUniforms& u, float e[3]) {
 
 void lookup_table(const DrawState& st, float e[3]) {
   const DevelopUniforms& u = st.u;
-  const int n = std::max(int(u.uLUTSize + 0.5f), 1);
+  const int n = st.lut_n;
   float x[3];
   for (int c = 0; c < 3; ++c) {
     if (u.uLUTDomain > 2.5f) {
@@ -439,9 +471,10 @@ void lookup_table(const DrawState& st, float e[3]) {
     i1[c] = std::min(i0[c] + 1, n - 1);
     f[c] = pos - fl;
   }
+  const float* nodes = st.lut_nodes.data();
   auto node = [&](int r, int g, int b, float out[3]) {
-    const std::uint16_t* p = st.lut->row(g) + (std::size_t(b) * std::size_t(n) + std::size_t(r)) * 4;
-    for (int k = 0; k < 3; ++k) out[k] = half_to_float(p[k]);
+    const float* p = nodes + ((std::size_t(g) * std::size_t(n) + std::size_t(b)) * std::size_t(n) + std::size_t(r)) * 3;
+    for (int k = 0; k < 3; ++k) out[k] = p[k];
   };
   float c000[3], c111[3], ca[3], cb[3];
   node(i0[0], i0[1], i0[2], c000);
@@ -723,7 +756,8 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
   float* __restrict SY = s.sharp_y.data();
   if (sharpen && !st.tap_luminance.empty())
     for (int i = 0; i < n; i += kSharpBlock)
-      sharpen_block(st, x0 + i, std::min(kSharpBlock, n - i), py, s.taps.data(), SX + i, SY + i);
+      sharpen_block(st, x0 + i, std::min(kSharpBlock, n - i), py, s.taps.data(), s.tap_sums.data(),
+                    s.tap_alphas.data(), SX + i, SY + i);
   else if (sharpen)
     for (int i = 0; i < n; ++i) sharpen_signal(st, float(x0 + i) + 0.5f, py, &SX[i], &SY[i]);
 
