@@ -160,7 +160,9 @@ struct DrawState {
 struct RowScratch {
   std::vector<float> r, g, b, wr, wg, wb, src_lum, print, sharp_x, sharp_y, pr, pg, pb, qr, qg, qb;
   std::vector<float> taps = std::vector<float>(std::size_t(17) * 256);  // the sharpen taps of a block
-  std::vector<float> tap_sums = std::vector<float>(256), tap_alphas = std::vector<float>(256);
+  std::vector<float> tap_sums = std::vector<float>(256), tap_alphas = std::vector<float>(256),
+                     tap_fracs = std::vector<float>(256);
+  std::vector<int> tap_lefts = std::vector<int>(256);
   void size(int n) {
     for (auto* v : {&r, &g, &b, &wr, &wg, &wb, &src_lum, &print, &sharp_x, &sharp_y, &pr, &pg, &pb, &qr, &qg, &qb})
       if (int(v->size()) < n) v->resize(std::size_t(n));
@@ -236,8 +238,8 @@ constexpr int kSharpBlock = 256;
 // luminance plane: tap by tap across the block, so that each loop
 // vectorises; the same operations in the same order, so the same bits.
 KORVI_AVX2_CLONES void sharpen_block(const DrawState& st, int x0, int count, float py, float* __restrict taps,
-                                     float* __restrict sums, float* __restrict alphas, float* __restrict out_x,
-                                     float* __restrict out_y) {
+                                     float* __restrict sums, float* __restrict alphas, float* __restrict fracs,
+                                     int* __restrict lefts, float* __restrict out_x, float* __restrict out_y) {
   const DevelopUniforms& u = st.u;
   float dx[17], dy[17];
   sharpen_offsets(u, dx, dy);
@@ -264,11 +266,31 @@ KORVI_AVX2_CLONES void sharpen_block(const DrawState& st, int x0, int count, flo
     for (int i = lo; i < hi; ++i) {
       const float fu = ((float(x0 + i) + 0.5f) + dxk) - 0.5f;
       const float iu = std::floor(fu);
-      const float tu = fu - iu;
-      const int xa = int(iu);
-      const float w0 = (1 - tu) * (1 - tv), w1 = tu * (1 - tv), w2 = (1 - tu) * tv, w3 = tu * tv;
-      alphas[i] = ((w0 + w1) + w2) + w3;
-      sums[i] = ((w0 * ra[xa] + w1 * ra[xa + 1]) + w2 * rb[xa]) + w3 * rb[xa + 1];
+      fracs[i] = fu - iu;
+      lefts[i] = int(iu);
+    }
+    // The left texels nearly always step one by one with the pixels: then
+    // they are read as a run rather than gathered.
+    const int base = lo < hi ? lefts[lo] - lo : 0;
+    int stray = 0;
+    for (int i = lo; i < hi; ++i) stray |= lefts[i] ^ (base + i);
+    if (stray == 0) {
+      const float* ra0 = ra + base;
+      const float* rb0 = rb + base;
+      for (int i = lo; i < hi; ++i) {
+        const float tu = fracs[i];
+        const float w0 = (1 - tu) * (1 - tv), w1 = tu * (1 - tv), w2 = (1 - tu) * tv, w3 = tu * tv;
+        alphas[i] = ((w0 + w1) + w2) + w3;
+        sums[i] = ((w0 * ra0[i] + w1 * ra0[i + 1]) + w2 * rb0[i]) + w3 * rb0[i + 1];
+      }
+    } else {
+      for (int i = lo; i < hi; ++i) {
+        const float tu = fracs[i];
+        const int xa = lefts[i];
+        const float w0 = (1 - tu) * (1 - tv), w1 = tu * (1 - tv), w2 = (1 - tu) * tv, w3 = tu * tv;
+        alphas[i] = ((w0 + w1) + w2) + w3;
+        sums[i] = ((w0 * ra[xa] + w1 * ra[xa + 1]) + w2 * rb[xa]) + w3 * rb[xa + 1];
+      }
     }
     if (k == 0)
       for (int i = lo; i < hi; ++i) {
@@ -757,7 +779,7 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
   if (sharpen && !st.tap_luminance.empty())
     for (int i = 0; i < n; i += kSharpBlock)
       sharpen_block(st, x0 + i, std::min(kSharpBlock, n - i), py, s.taps.data(), s.tap_sums.data(),
-                    s.tap_alphas.data(), SX + i, SY + i);
+                    s.tap_alphas.data(), s.tap_fracs.data(), s.tap_lefts.data(), SX + i, SY + i);
   else if (sharpen)
     for (int i = 0; i < n; ++i) sharpen_signal(st, float(x0 + i) + 0.5f, py, &SX[i], &SY[i]);
 
