@@ -163,6 +163,7 @@ struct RowScratch {
   std::vector<float> tap_sums = std::vector<float>(256), tap_alphas = std::vector<float>(256),
                      tap_fracs = std::vector<float>(256);
   std::vector<int> tap_lefts = std::vector<int>(256);
+  std::vector<float> hsl;  // the HSL curves' nine row arrays, back to back
   void size(int n) {
     for (auto* v : {&r, &g, &b, &wr, &wg, &wb, &src_lum, &print, &sharp_x, &sharp_y, &pr, &pg, &pb, &qr, &qg, &qb})
       if (int(v->size()) < n) v->resize(std::size_t(n));
@@ -390,49 +391,79 @@ void colour_wheels(const DevelopUniforms& u, float e[3]) {
   for (int c = 0; c < 3; ++c) e[c] = std::max(m[c], 0.0f) + over[c];
 }
 
-inline float hsl_channel(float p, float q, float t) {
-  const float u = fractf(t);
-  if (u < 1.0f / 6.0f) return p + (q - p) * 6.0f * u;
-  if (u < 0.5f) return q;
-  if (u < 2.0f / 3.0f) return p + (q - p) * (2.0f / 3.0f - u) * 6.0f;
-  return p;
-}
-
-void hsl_curves(const DrawState& st, float e[3]) {
-  float x[3], over[3];
-  for (int c = 0; c < 3; ++c) {
-    x[c] = clampf(e[c], 0.0f, 1.0f);
-    over[c] = std::max(e[c] - x[c], 0.0f);
+// The HSL curves over the row arrays, stage by stage so that the
+// conversions vectorise: hue, saturation and lightness of the clamped
+// colour; each curve read at its axis; the gains applied and the colour
+// rebuilt, the part above 1 carried around. A channel whose marker is set
+// keeps its value.
+void hsl_curves_rows(const DrawState& st, int n, float* __restrict R, float* __restrict G, float* __restrict B,
+                     const float* __restrict PR, const float* __restrict PG, const float* __restrict PB,
+                     std::vector<float>& scratch) {
+  if (scratch.size() < std::size_t(n) * 9) scratch.resize(std::size_t(n) * 9);
+  float* __restrict H = scratch.data();
+  float* __restrict S = H + n;
+  float* __restrict L = S + n;
+  float* const K[6] = {L + n, L + 2 * n, L + 3 * n, L + 4 * n, L + 5 * n, L + 6 * n};
+  for (int i = 0; i < n; ++i) {
+    const float x0 = clampf(R[i], 0.0f, 1.0f), x1 = clampf(G[i], 0.0f, 1.0f), x2 = clampf(B[i], 0.0f, 1.0f);
+    const float hi = std::max(x0, std::max(x1, x2)), lo = std::min(x0, std::min(x1, x2));
+    const float l = (hi + lo) * 0.5f;
+    const float d = hi - lo;
+    const float sat = d / (l > 0.5f ? std::max(2.0f - hi - lo, 0.000001f) : std::max(hi + lo, 0.000001f));
+    const float hr = (x1 - x2) / d + (x1 < x2 ? 6.0f : 0.0f);
+    const float hg = (x2 - x0) / d + 2.0f;
+    const float hb = (x0 - x1) / d + 4.0f;
+    const float h = (hi == x0 ? hr : (hi == x1 ? hg : hb)) / 6.0f;
+    const bool chromatic = d > 0.000001f;
+    H[i] = chromatic ? h : 0.0f;
+    S[i] = chromatic ? sat : 0.0f;
+    L[i] = l;
   }
-  const float hi = std::max(x[0], std::max(x[1], x[2])), lo = std::min(x[0], std::min(x[1], x[2]));
-  const float l = (hi + lo) * 0.5f;
-  float h = 0.0f, s = 0.0f;
-  const float d = hi - lo;
-  if (d > 0.000001f) {
-    s = d / (l > 0.5f ? std::max(2.0f - hi - lo, 0.000001f) : std::max(hi + lo, 0.000001f));
-    if (hi == x[0]) h = (x[1] - x[2]) / d + (x[1] < x[2] ? 6.0f : 0.0f);
-    else if (hi == x[1]) h = (x[2] - x[0]) / d + 2.0f;
-    else h = (x[0] - x[1]) / d + 4.0f;
-    h /= 6.0f;
-  }
-  auto row = [&](int r, float v) { return st.hsl.at(clampf(v, 0.0f, 1.0f) * 1023.0f + 0.5f, r); };
-  const float s_gain = row(1, h) * row(3, l) * row(4, s) * 8.0f;
-  const float l_gain = row(2, h) * row(5, s) * 4.0f;
-  const float shift = (row(0, h) - 0.5f) * 0.5f;
-  const float hh = fractf(h + shift + 1.0f);
-  const float ss = clampf(s * s_gain, 0.0f, 1.0f);
-  const float ll = clampf(l * l_gain, 0.0f, 1.0f);
-  float out[3];
-  if (ss <= 0.000001f) {
-    out[0] = out[1] = out[2] = ll;
-  } else {
+  const Strip& strip = st.hsl;
+  const int last = strip.width - 1;
+  // Strip::at for a value clamped to 0..1, where truncation is the floor.
+  auto lookup = [&](const float* __restrict v, int r, float* __restrict out) {
+    const float* row = strip.values.data() + std::size_t(r) * std::size_t(strip.width);
+    for (int i = 0; i < n; ++i) {
+      const float u = (clampf(v[i], 0.0f, 1.0f) * 1023.0f + 0.5f) - 0.5f;
+      const int iu = int(u);
+      const float t = u - float(iu);
+      const int i0 = std::clamp(iu, 0, last), i1 = std::clamp(iu + 1, 0, last);
+      out[i] = row[i0] + (row[i1] - row[i0]) * t;
+    }
+  };
+  lookup(H, 0, K[0]);
+  lookup(H, 1, K[1]);
+  lookup(H, 2, K[2]);
+  lookup(L, 3, K[3]);
+  lookup(S, 4, K[4]);
+  lookup(S, 5, K[5]);
+  auto channel = [](float p, float q, float t) {
+    const float u = fractf(t);
+    const float rise = p + (q - p) * 6.0f * u, fall = p + (q - p) * (2.0f / 3.0f - u) * 6.0f;
+    return u < 1.0f / 6.0f ? rise : (u < 0.5f ? q : (u < 2.0f / 3.0f ? fall : p));
+  };
+  for (int i = 0; i < n; ++i) {
+    const float s_gain = K[1][i] * K[3][i] * K[4][i] * 8.0f;
+    const float l_gain = K[2][i] * K[5][i] * 4.0f;
+    const float shift = (K[0][i] - 0.5f) * 0.5f;
+    const float hh = fractf(H[i] + shift + 1.0f);
+    const float ss = clampf(S[i] * s_gain, 0.0f, 1.0f);
+    const float ll = clampf(L[i] * l_gain, 0.0f, 1.0f);
     const float q = ll < 0.5f ? ll * (1.0f + ss) : ll + ss - ll * ss;
     const float p = 2.0f * ll - q;
-    out[0] = hsl_channel(p, q, hh + 1.0f / 3.0f);
-    out[1] = hsl_channel(p, q, hh);
-    out[2] = hsl_channel(p, q, hh - 1.0f / 3.0f);
+    const bool grey = ss <= 0.000001f;
+    const float o0 = grey ? ll : channel(p, q, hh + 1.0f / 3.0f);
+    const float o1 = grey ? ll : channel(p, q, hh);
+    const float o2 = grey ? ll : channel(p, q, hh - 1.0f / 3.0f);
+    const float r = R[i], g = G[i], b = B[i];
+    const float nr = clampf(o0, 0.0f, 1.0f) + std::max(r - clampf(r, 0.0f, 1.0f), 0.0f);
+    const float ng = clampf(o1, 0.0f, 1.0f) + std::max(g - clampf(g, 0.0f, 1.0f), 0.0f);
+    const float nb = clampf(o2, 0.0f, 1.0f) + std::max(b - clampf(b, 0.0f, 1.0f), 0.0f);
+    R[i] = PR[i] == 0.0f ? nr : r;
+    G[i] = PG[i] == 0.0f ? ng : g;
+    B[i] = PB[i] == 0.0f ? nb : b;
   }
-  for (int c = 0; c < 3; ++c) e[c] = clampf(out[c], 0.0f, 1.0f) + over[c];
 }
 
 void cmyk_separation(const DevelopUniforms& u, float e[3]) {
@@ -872,7 +903,7 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
     });
   }
   if (u.uCWOn > 0.5f) blended(PR, PG, PB, [&](int, float e[3]) { colour_wheels(u, e); });
-  if (u.uHSLOn > 0.5f && !st.hsl.values.empty()) blended(PR, PG, PB, [&](int, float e[3]) { hsl_curves(st, e); });
+  if (u.uHSLOn > 0.5f && !st.hsl.values.empty()) hsl_curves_rows(st, n, R, G, B, PR, PG, PB, s.hsl);
   if (u.uCurveOn > 0.5f && !st.curve.values.empty()) {
     blended(QR, QG, QB, [&](int, float e[3]) {
       float over[3], sum = 0;
