@@ -716,20 +716,28 @@ void HeskZoriVedEditView::setPanelRowsHidden(bool hidden) {
 std::string HeskZoriVedEditView::activeToolID() const {
   if (cropMode_) return "crop";
   if (straightenMode_) return "straighten";
-  return "zoom";
+  return zKeyDown_ || !panToolArmed_ ? "zoom" : "pan";
+}
+
+bool HeskZoriVedEditView::zoomToolOwnsPreview() const {
+  if (zKeyDown_) return true;
+  if (panToolArmed_) return false;
+  return !cropMode_ && !straightenMode_;
 }
 
 void HeskZoriVedEditView::armTool(const std::string& tool) {
   if (tool == "crop") {
-    straightenMode_ = lineActive_ = false;
+    panToolArmed_ = straightenMode_ = lineActive_ = false;
     enterCropMode();
   } else if (tool == "straighten") {
+    panToolArmed_ = false;
     cancelCropMode();
     straightenMode_ = true;
     lineActive_ = false;
   } else {
     cancelCropMode();
     straightenMode_ = lineActive_ = false;
+    panToolArmed_ = tool == "pan";
   }
   refreshCursor();
   update();
@@ -846,7 +854,7 @@ void HeskZoriVedEditView::enterCropMode() {
   cropHandle_ = -1;
   cropRotating_ = cropRotHold_ = false;
   rotDelta_ = 0;
-  straightenMode_ = lineActive_ = false;
+  straightenMode_ = lineActive_ = panToolArmed_ = false;
   editCrop_ = controls_.state().crop;
   editPreset_ = controls_.state().cropPreset;
   revealCropSection();
@@ -1008,6 +1016,8 @@ void HeskZoriVedEditView::refreshCursor() {
     setCursor(Qt::OpenHandCursor);
   } else if (zKeyDown_) {
     setCursor(zoom_cursor(zoomOptionDown_));
+  } else if (panToolArmed_) {
+    setCursor(Qt::OpenHandCursor);
   } else {
     unsetCursor();
   }
@@ -1055,7 +1065,7 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     update();
     return;
   }
-  if (spaceHeld_ && !inPanel) {
+  if ((spaceHeld_ || (panToolArmed_ && !zKeyDown_)) && !inPanel) {
     spacePanning_ = true;
     spacePanLast_ = p;
     refreshCursor();
@@ -1218,7 +1228,7 @@ void HeskZoriVedEditView::pointerDrag(QPointF p) {
     panelScroll_ = scrollGrab0_ + (p.y() - scrollGrabY_) * u;
     panelScrolled();
   } else if (camera_.scrubActive()) {
-    if (camera_.dragScrub(p, true, cameraFrame(L))) update();
+    if (camera_.dragScrub(p, zoomToolOwnsPreview(), cameraFrame(L))) update();
   } else if (dragIndex_ >= 0) {
     const QRectF& track = L.sliderTracks[std::size_t(dragIndex_)];
     controls_.setSliderLive(dragIndex_,
@@ -1582,6 +1592,7 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
         cancelCropMode();
         straightenMode_ = !straightenMode_;
         lineActive_ = false;
+        if (straightenMode_) panToolArmed_ = false;
         refreshCursor();
         update();
       }

@@ -140,9 +140,13 @@ class HeskZoriVedEditView : public QWidget {
   bool scopeHidden() const { return scopeHidden_; }
   // The window lays out neither the colour-grading wheels nor the HSL graphs.
   void setPanelRowsHidden(bool hidden);
-  // "crop" in crop mode, "straighten" in straighten mode, else "zoom".
+  // "crop" in crop mode, "straighten" in straighten mode, "pan" with the
+  // hand tool armed and Z not held, else "zoom".
   std::string activeToolID() const;
-  // "crop" and "straighten" enter their mode, anything else leaves both.
+  // The zoom scrub zooms (rather than pans) on a drag.
+  bool zoomToolOwnsPreview() const;
+  // "crop" and "straighten" enter their mode, "pan" arms the hand tool;
+  // each leaves the others, anything else leaves all three.
   void armTool(const std::string& tool);
   // Crop aspect preset 0..8 on the edited crop (entering crop mode first):
   // 0 the camera's aspect (on the whole frame), 1 the picture's, 2 free,
@@ -289,6 +293,7 @@ class HeskZoriVedEditView : public QWidget {
   std::array<float, 4> editCrop_{0, 0, 1, 1}, cropAt0_{0, 0, 1, 1};
   QPointF cropAnchor_;
   bool spaceHeld_ = false, spacePanning_ = false;
+  bool panToolArmed_ = false;  // the hand tool: a press on the preview pans
   QPointF spacePanLast_;
   bool middlePanning_ = false;
   QPointF middlePanLast_;
