@@ -609,8 +609,6 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
                                               : QString::fromStdString(state.lensDisplay);
     if (!state.lensDisplay.empty() && !s.lensAuto) value = "Manual: " + value;
     if (state.lensBusy && s.lensEnabled) value = "Looking up the lens profile\u2026";
-    // Choosing a profile by hand comes with the lens menu; until then the
-    // button only names what the file matched.
     value_button(g, L.lensProfileButton, value, caption, 18, 9, !state.lensDisplay.empty() && s.lensEnabled,
                  s.lensEnabled && !state.lensDisplay.empty() ? kPaintText : kPaintSecondary, false);
   }

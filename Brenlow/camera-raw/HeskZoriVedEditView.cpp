@@ -1154,9 +1154,9 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     update();
     return;
   }
-  // The lens profile, preset and LUT buttons have no chooser in this
-  // window: they are drawn disabled and take no press.
-  for (const int code : {7, 8, 9, 22, 11, 31, 44})
+  // The preset and LUT buttons have no chooser in this window: they are
+  // drawn disabled and take no press.
+  for (const int code : {7, 8, 9, 22, 11, 31, 44, 45})
     if (HeskRectContains(HeskButtonRect(L, code), p)) return press(code);
   if (const int code = HeskHitCropButton(L, p)) return press(code);
   if (HeskRectContains(L.separationDebugRow, p)) return press(12);
@@ -1338,6 +1338,12 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
   } else if (code == 115) {
     cropAspect_ = 0;
     controls_.pressButton(115);
+  } else if (code == 45) {
+    // Alt goes back to the automatic match; a plain click opens the menu.
+    if (alt)
+      controls_.chooseLensProfileAsStep("", false);
+    else if (onChooseLens)
+      onChooseLens();
   } else if (code == 56) {
     if (cropMode_)
       commitCrop();
@@ -1717,8 +1723,6 @@ bool HeskZoriVedEditView::event(QEvent* event) {
       tip = "Develop presets are not offered in this window yet.";
     else if (HeskRectContains(L.lutButton, at) || HeskRectContains(L.lutPower, at) || HeskRectContains(L.lutDomainRow, at))
       tip = "Lookup tables are not offered in this window yet.";
-    else if (HeskRectContains(L.lensProfileButton, at))
-      tip = "The profile is matched from the file's camera and lens; choosing one by hand is not offered yet.";
     if (tip) {
       QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
     } else {

@@ -209,6 +209,8 @@ class HeskZoriVedEditView : public QWidget {
   std::function<void()> onLayoutChanged;
   // Any develop value changed (an edit, a reset, an undo).
   std::function<void()> onAdjustmentsChanged;
+  // The lens profile button asks the host for its menu of profiles.
+  std::function<void()> onChooseLens;
   std::function<void(const std::vector<float>& before, const std::vector<float>& after)> onCurveHistograms;
   // The 256 x 256 chroma bitmap of each new develop.
   std::function<void(const std::vector<std::uint8_t>& bitmap, int count)> onScopeHistogram;
