@@ -659,11 +659,17 @@ QRectF HeskZoriVedEditView::imageRectInPreview(const HeskRawLayout& layout, int 
 QRect HeskZoriVedEditView::scopeFrame() const { return currentLayout().scopeRect.toAlignedRect(); }
 
 QRect HeskZoriVedEditView::curveFrame() const {
-  // The curve editor lies over the slot only while the slot is wholly shown.
+  // The curve editor lies over the slot while any of it is shown, clipped
+  // to the scrolling part (curveShownPart).
   const HeskRawLayout L = currentLayout();
-  if (L.curveSlot.isEmpty() || L.curveSlot.top() < L.viewportRect.top() || L.curveSlot.bottom() > L.viewportRect.bottom())
-    return {};
+  if (L.curveSlot.isEmpty() || !L.curveSlot.intersects(L.viewportRect)) return {};
   return L.curveSlot.toRect();
+}
+
+QRect HeskZoriVedEditView::curveShownPart() const {
+  const QRect frame = curveFrame();
+  if (frame.isEmpty()) return {};
+  return frame.intersected(currentLayout().viewportRect.toAlignedRect());
 }
 
 void HeskZoriVedEditView::clampPanelScroll() {

@@ -101,6 +101,8 @@ class HeskZoriVedEditView : public QWidget {
   OFXRender onRenderOFXPlugin;
   // The slots the window lays its curve editor and vectorscope over.
   QRect curveFrame() const;
+  // The part of curveFrame inside the panel's scrolling part.
+  QRect curveShownPart() const;
   QRect scopeFrame() const;
   // The vectorscope's white-balance marker: the chroma of the develop's
   // white balance (Temperature and Tint at rest: the centre).

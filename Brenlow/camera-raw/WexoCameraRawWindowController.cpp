@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -440,9 +441,12 @@ void WexoCameraRawWindowController::layoutScopeOverlay() {
 
 void WexoCameraRawWindowController::layoutCurveOverlay() {
   if (!curveView_ || !editView_) return;
-  const QRect frame = editView_->curveFrame();
-  curveView_->setVisible(std::min(frame.width(), frame.height()) >= 16 && frame.bottom() <= editView_->height());
+  const QRect frame = editView_->curveFrame(), shown = editView_->curveShownPart();
+  curveView_->setVisible(std::min(frame.width(), frame.height()) >= 16 && !shown.isEmpty());
   curveView_->setGeometry(frame);
+  // Partly scrolled into view, the editor shows only the part in the panel.
+  if (shown == frame) curveView_->clearMask();
+  else if (!shown.isEmpty()) curveView_->setMask(QRegion(shown.translated(-frame.topLeft())));
 }
 
 std::string WexoCameraRawWindowController::offerColorProfilesForOpen() {

@@ -329,6 +329,44 @@ TEST(CameraRawWindow, the_lens_menu_picks_a_profile_by_hand_as_one_step) {
   run_events_until([&] { return !window; }, 2s);
 }
 
+// Scrolled partly into view, the Tone Curve slot shows the part of the
+// curve editor inside the panel instead of an empty box.
+TEST(CameraRawWindow, the_curve_editor_follows_its_slot_partly_scrolled_into_view) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  auto calls = std::make_shared<Calls>();
+  std::function<void(HeskDevelopedPixels)> finish;
+  QPointer<WexoCameraRawWindowController> window = window_for(dir / "none.dng", calls, &finish);
+  window->resize(1200, 900);
+  window->show();
+  HeskZoriVedEditView& view = *window->editView();
+  HeskCurveNanoVGView& editor = *window->curveView();
+  const auto scroll_until = [&](const std::function<bool(const HeskRawLayout&)>& done) {
+    for (int i = 0; i < 400 && !done(view.currentLayout()); ++i) {
+      const HeskRawLayout L = view.currentLayout();
+      view.wheelAt(L.viewportRect.center(), QPointF(0, -3), QPointF(0, -12), {});
+    }
+    return done(view.currentLayout());
+  };
+  const HeskRawLayout start = view.currentLayout();
+  ASSERT_TRUE(start.viewportRect.contains(start.curveSlot));
+  EXPECT_TRUE(editor.isVisible());
+  EXPECT_EQ(editor.geometry(), start.curveSlot.toRect());
+  EXPECT_TRUE(editor.mask().isEmpty());
+  ASSERT_TRUE(scroll_until([](const HeskRawLayout& L) {
+    return L.curveSlot.top() < L.viewportRect.top() - 20 && L.curveSlot.bottom() > L.viewportRect.top() + 20;
+  }));
+  const HeskRawLayout part = view.currentLayout();
+  EXPECT_TRUE(editor.isVisible());
+  EXPECT_EQ(editor.geometry(), part.curveSlot.toRect());
+  const QRect shown = part.curveSlot.toRect().intersected(part.viewportRect.toAlignedRect());
+  EXPECT_EQ(editor.mask().boundingRect(), shown.translated(-part.curveSlot.toRect().topLeft()));
+  ASSERT_TRUE(scroll_until([](const HeskRawLayout& L) { return L.curveSlot.bottom() < L.viewportRect.top(); }));
+  EXPECT_FALSE(editor.isVisible());
+  window->close();
+  run_events_until([&] { return !window; }, 2s);
+}
+
 TEST(CameraRawWindow, a_refused_develop_keeps_the_window_and_an_accepted_one_closes_it) {
   ensure_qt_test_application();
   korvi::testing::TempDir dir;
