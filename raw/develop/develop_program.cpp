@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <vector>
@@ -111,8 +112,9 @@ struct DrawState {
   int lut_n = 0;
   float curve_slope = 0;
   // The balanced luminance of every source texel, for the sharpen taps of
-  // an unscaled draw (the taps are linear in it).
-  std::vector<float> tap_luminance;
+  // an unscaled draw (the taps are linear in it). Left unset until the
+  // bands write it, so its pages are first touched on the workers.
+  std::unique_ptr<float[]> tap_luminance;
   int tap_width = 0, tap_height = 0;
   explicit DrawState(const HeskShader& shader)
       : src(shader.child(kChildSrc)), mask(shader.child(kChildMask)) {
@@ -121,11 +123,11 @@ struct DrawState {
       const HeskImage& img = *src.image();
       tap_width = img.width();
       tap_height = img.height();
-      tap_luminance.resize(std::size_t(tap_width) * std::size_t(tap_height));
+      tap_luminance.reset(new float[std::size_t(tap_width) * std::size_t(tap_height)]);
       platform::parallel_for(0, tap_height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
           const std::uint16_t* p = img.row(y);
-          float* out = tap_luminance.data() + std::size_t(y) * std::size_t(tap_width);
+          float* out = tap_luminance.get() + std::size_t(y) * std::size_t(tap_width);
           for (int x = 0; x < tap_width; ++x, p += 4)
             out[x] = lum(std::max(half_to_float(p[0]), 0.0f) * u.uWB[0], std::max(half_to_float(p[1]), 0.0f) * u.uWB[1],
                          std::max(half_to_float(p[2]), 0.0f) * u.uWB[2]);
@@ -252,8 +254,8 @@ KORVI_AVX2_CLONES void sharpen_block(const DrawState& st, int x0, int count, flo
     const float tv = fv - iv;
     const int ya = int(iv), yb = ya + 1;
     const bool ina = ya >= 0 && ya < H, inb = yb >= 0 && yb < H;
-    const float* ra = st.tap_luminance.data() + std::size_t(ina ? ya : 0) * std::size_t(W);
-    const float* rb = st.tap_luminance.data() + std::size_t(inb ? yb : 0) * std::size_t(W);
+    const float* ra = st.tap_luminance.get() + std::size_t(ina ? ya : 0) * std::size_t(W);
+    const float* rb = st.tap_luminance.get() + std::size_t(inb ? yb : 0) * std::size_t(W);
     const float* centre = taps;  // the centre tap is the fallback of the rings
     // Pixels whose four texels all lie in the picture, where every weight
     // counts: no tests, so the loops vectorise (gathers, then the power).
@@ -807,7 +809,7 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
   const bool sharpen = u.uSharpAmount > 0.0f;
   float* __restrict SX = s.sharp_x.data();
   float* __restrict SY = s.sharp_y.data();
-  if (sharpen && !st.tap_luminance.empty())
+  if (sharpen && st.tap_luminance)
     for (int i = 0; i < n; i += kSharpBlock)
       sharpen_block(st, x0 + i, std::min(kSharpBlock, n - i), py, s.taps.data(), s.tap_sums.data(),
                     s.tap_alphas.data(), s.tap_fracs.data(), s.tap_lefts.data(), SX + i, SY + i);
