@@ -398,7 +398,7 @@ void colour_wheels(const DevelopUniforms& u, float e[3]) {
 // colour; each curve read at its axis; the gains applied and the colour
 // rebuilt, the part above 1 carried around. A channel whose marker is set
 // keeps its value.
-void hsl_curves_rows(const DrawState& st, int n, float* __restrict R, float* __restrict G, float* __restrict B,
+KORVI_AVX2_CLONES void hsl_curves_rows(const DrawState& st, int n, float* __restrict R, float* __restrict G, float* __restrict B,
                      const float* __restrict PR, const float* __restrict PG, const float* __restrict PB,
                      std::vector<float>& scratch) {
   if (scratch.size() < std::size_t(n) * 9) scratch.resize(std::size_t(n) * 9);
@@ -497,7 +497,7 @@ void cmyk_separation(const DevelopUniforms& u, float e[3]) {
   }
 }
 
-void lookup_table(const DrawState& st, float e[3]) {
+[[gnu::always_inline]] inline void lookup_table(const DrawState& st, float e[3]) {
   const DevelopUniforms& u = st.u;
   const int n = st.lut_n;
   float x[3];
@@ -573,6 +573,18 @@ void lookup_table(const DrawState& st, float e[3]) {
     } else {
       e[c] = y[c];
     }
+  }
+}
+
+// The table over the row arrays.
+KORVI_AVX2_CLONES void lookup_table_rows(const DrawState& st, int n, float* __restrict R, float* __restrict G,
+                                         float* __restrict B) {
+  for (int i = 0; i < n; ++i) {
+    float e[3] = {R[i], G[i], B[i]};
+    lookup_table(st, e);
+    R[i] = e[0];
+    G[i] = e[1];
+    B[i] = e[2];
   }
 }
 
@@ -964,7 +976,7 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
     }
   };
   if (u.uCMYK > 0.5f) each([&](int, float e[3]) { cmyk_separation(u, e); });
-  if (u.uHasLUT > 0.5f && st.lut) each([&](int, float e[3]) { lookup_table(st, e); });
+  if (u.uHasLUT > 0.5f && st.lut) lookup_table_rows(st, n, R, G, B);
   if (u.uVigAmount < -0.0005f || u.uVigAmount > 0.0005f)
     each([&](int i, float e[3]) { vignette(u, float(x0 + i) + 0.5f, py, e); });
   if (u.uGrain > 0.001f) {
