@@ -106,9 +106,8 @@ struct DrawState {
   ChildSampler src, mask;
   Strip curve, hsl;
   const HeskImage* lut = nullptr;
-  // The table's nodes as floats, node (r, g, b) at ((g·n + b)·n + r)·3: the
-  // halves are converted once per draw rather than 12 times per pixel.
-  std::vector<float> lut_nodes;
+  // The table's nodes as floats, node (r, g, b) at ((g·n + b)·n + r)·3.
+  std::shared_ptr<const std::vector<float>> lut_nodes;
   int lut_n = 0;
   float curve_slope = 0;
   // The balanced luminance of every source texel, for the sharpen taps of
@@ -138,9 +137,9 @@ struct DrawState {
       curve_slope = (curve.at(1023.5f, 0) - curve.at((1.0f - 1.0f / 64.0f) * 1023.0f + 0.5f, 0)) * 64.0f;
     if (u.uHSLOn > 0.5f) hsl.load(shader.child(kChildHSL).image.get());
     lut = shader.child(kChildLUT).image.get();
-    if (u.uHasLUT > 0.5f && lut) load_lut();
+    if (u.uHasLUT > 0.5f && lut) load_lut(shader.child(kChildLUT).image);
   }
-  void load_lut() {
+  void load_lut(const HeskImageRef& table) {
     const int n = std::max(int(u.uLUTSize + 0.5f), 1);
     // A table smaller than its size claims is not read at all.
     if (lut->width() < n * n || lut->height() < n) {
@@ -148,13 +147,36 @@ struct DrawState {
       return;
     }
     lut_n = n;
-    lut_nodes.resize(std::size_t(n) * std::size_t(n) * std::size_t(n) * 3);
+    lut_nodes = lut_nodes_of(table, n);
+  }
+  // The halves are converted once per table rather than 12 times per pixel:
+  // a drag draws frame after frame, and the probe one pixel at a time, with
+  // the same table.
+  static std::shared_ptr<const std::vector<float>> lut_nodes_of(const HeskImageRef& table, int n) {
+    // Never destroyed: a draw may still run while the process exits.
+    struct Memo {
+      std::mutex lock;
+      std::weak_ptr<const HeskImage> table;
+      int n = 0;
+      std::shared_ptr<const std::vector<float>> nodes;
+    };
+    static Memo* memo = new Memo();
+    {
+      std::lock_guard<std::mutex> hold(memo->lock);
+      if (memo->nodes && memo->n == n && memo->table.lock() == table) return memo->nodes;
+    }
+    auto nodes = std::make_shared<std::vector<float>>(std::size_t(n) * std::size_t(n) * std::size_t(n) * 3);
     for (int g = 0; g < n; ++g) {
-      const std::uint16_t* p = lut->row(g);
-      float* out = lut_nodes.data() + std::size_t(g) * std::size_t(n) * std::size_t(n) * 3;
+      const std::uint16_t* p = table->row(g);
+      float* out = nodes->data() + std::size_t(g) * std::size_t(n) * std::size_t(n) * 3;
       for (int i = 0; i < n * n; ++i, p += 4, out += 3)
         for (int k = 0; k < 3; ++k) out[k] = half_to_float(p[k]);
     }
+    std::lock_guard<std::mutex> hold(memo->lock);
+    memo->table = table;
+    memo->n = n;
+    memo->nodes = nodes;
+    return nodes;
   }
 };
 
@@ -526,7 +548,7 @@ void cmyk_separation(const DevelopUniforms& u, float e[3]) {
     i1[c] = std::min(i0[c] + 1, n - 1);
     f[c] = pos - fl;
   }
-  const float* nodes = st.lut_nodes.data();
+  const float* nodes = st.lut_nodes->data();
   auto node = [&](int r, int g, int b, float out[3]) {
     const float* p = nodes + ((std::size_t(g) * std::size_t(n) + std::size_t(b)) * std::size_t(n) + std::size_t(r)) * 3;
     for (int k = 0; k < 3; ++k) out[k] = p[k];
