@@ -248,6 +248,13 @@ raw::HeskAdjustValues develop_values(const HeskDevelopState& state, int cmykDebu
     v.curveImage = raw::HeskCurveLUTImage(xs.data(), ys.data(), int(xs.size()));
     v.curveOn = v.curveImage != nullptr;
   }
+  if (state.lutEnabled && !state.lutResolvedPath.empty()) {
+    // The loader keeps the table until its file changes.
+    int n = 0;
+    v.lutImage = raw::HeskLoadCubeLUT(state.lutResolvedPath, &n);
+    v.lutSize = v.lutImage ? n : 0;
+    v.lutDomain = std::clamp(state.lutDomain, 0, 3);
+  }
   if (state.wheelsEnabled) raw::HeskColorWheelsFromArray(state.wheels.data(), int(state.wheels.size()), &v.wheels);
   if (state.hslEnabled && !state.hslPoints.empty()) {
     std::vector<float> table(6144);
@@ -1160,9 +1167,9 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     update();
     return;
   }
-  // The preset and LUT buttons have no chooser in this window: they are
-  // drawn disabled and take no press.
-  for (const int code : {7, 8, 9, 22, 11, 31, 44, 45})
+  // The preset button has no chooser in this window yet: it is drawn
+  // disabled and takes no press.
+  for (const int code : {7, 8, 9, 22, 10, 19, 13, 11, 31, 44, 45})
     if (HeskRectContains(HeskButtonRect(L, code), p)) return press(code);
   if (const int code = HeskHitCropButton(L, p)) return press(code);
   if (HeskRectContains(L.separationDebugRow, p)) return press(12);
@@ -1344,6 +1351,17 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
   } else if (code == 115) {
     cropAspect_ = 0;
     controls_.pressButton(115);
+  } else if (code == 10) {
+    // Alt removes the table; a plain click, or Alt with none, opens the menu.
+    const HeskDevelopState& st = controls_.state();
+    if (alt && (!st.lutPath.empty() || !st.lutName.empty()))
+      controls_.setLUT({}, {}, {});
+    else if (onChooseLUT)
+      onChooseLUT();
+  } else if (code == 19) {
+    controls_.toggleLUTEnabled();
+  } else if (code == 13) {
+    controls_.stepLUTDomain(alt);
   } else if (code == 45) {
     // Alt goes back to the automatic match; a plain click opens the menu.
     if (alt)
@@ -1725,10 +1743,7 @@ bool HeskZoriVedEditView::event(QEvent* event) {
     const QPointF at = static_cast<QHelpEvent*>(event)->pos();
     const HeskRawLayout L = currentLayout();
     const char* tip = nullptr;
-    if (HeskRectContains(L.presetButton, at))
-      tip = "Develop presets are not offered in this window yet.";
-    else if (HeskRectContains(L.lutButton, at) || HeskRectContains(L.lutPower, at) || HeskRectContains(L.lutDomainRow, at))
-      tip = "Lookup tables are not offered in this window yet.";
+    if (HeskRectContains(L.presetButton, at)) tip = "Develop presets are not offered in this window yet.";
     if (tip) {
       QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
     } else {

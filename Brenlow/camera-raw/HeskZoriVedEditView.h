@@ -213,6 +213,8 @@ class HeskZoriVedEditView : public QWidget {
   std::function<void()> onAdjustmentsChanged;
   // The lens profile button asks the host for its menu of profiles.
   std::function<void()> onChooseLens;
+  // The LUT button asks the host for its menu of tables.
+  std::function<void()> onChooseLUT;
   std::function<void(const std::vector<float>& before, const std::vector<float>& after)> onCurveHistograms;
   // The 256 x 256 chroma bitmap of each new develop.
   std::function<void(const std::vector<std::uint8_t>& bitmap, int count)> onScopeHistogram;

@@ -1,9 +1,11 @@
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QCursor>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -45,6 +47,8 @@ namespace {
 constexpr const char* kDefaultProfile = "sRGB (default)";
 constexpr const char* kOpenProfileKey = "WexoCameraRawOpenProfile";
 constexpr const char* kHostLUTKey = "WexoCameraRawHostLUT";
+constexpr const char* kRecentLUTsKey = "WexoCameraRawRecentLUTs";
+constexpr std::size_t kRecentLUTs = 8;
 constexpr const char* kHideProfileRowKey = "WexoCameraRawHideProfileRow";
 constexpr int kLatticePoints = 65;
 constexpr std::size_t kLatticeFloats = std::size_t(kLatticePoints) * kLatticePoints * kLatticePoints * 3;
@@ -133,6 +137,7 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
       curveView_->setCurvePoints(editView_->toneCurvePoints());
   };
   editView_->onChooseLens = [this] { chooseLens(); };
+  editView_->onChooseLUT = [this] { chooseLUT(); };
   editView_->onCurveHistograms = [this](const std::vector<float>& before, const std::vector<float>& after) {
     curveView_->updateHistogramBefore(before, after);
   };
@@ -267,10 +272,74 @@ void WexoCameraRawWindowController::chooseLens() {
   }
   lensMenuShowWhenBuilt_ = false;
   refreshLensMenuTicks();
-  if (!editView_->isVisible()) return;
+  popUpMenu(lensMenu_);
+}
+
+void WexoCameraRawWindowController::popUpMenu(QMenu* menu) {
+  if (!menu || !editView_ || !editView_->isVisible()) return;
   QPoint at = editView_->mapFromGlobal(QCursor::pos());
   if (!editView_->rect().contains(at)) at = editView_->rect().center();
-  lensMenu_->popup(editView_->mapToGlobal(at));
+  menu->popup(editView_->mapToGlobal(at));
+}
+
+std::function<std::string(QWidget*)> WexoCameraRawWindowController::choose_lut_file = [](QWidget* window) {
+  return QFileDialog::getOpenFileName(window, "Choose a 3D LUT (.cube) for the develop.", QString(),
+                                      "3D LUT (*.cube)")
+      .toStdString();
+};
+
+void WexoCameraRawWindowController::chooseLUT() {
+  if (!editView_) return;
+  const HeskDevelopState& s = editView_->controls().state();
+  const std::string current = s.lutResolvedPath.empty() ? s.lutPath : s.lutResolvedPath;
+  delete lutMenu_;
+  lutMenu_ = new QMenu(this);
+  QAction* none = lutMenu_->addAction("None");
+  none->setCheckable(true);
+  none->setChecked(current.empty());
+  connect(none, &QAction::triggered, this, [this] {
+    if (editView_) editView_->controls().setLUT({}, {}, {});
+  });
+  bool first = true;
+  for (const std::string& path : platform::UserDefaults::shared().get_string_list(kRecentLUTsKey)) {
+    // A table whose file went away is not offered but keeps its place.
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) continue;
+    if (first) lutMenu_->addSeparator(), first = false;
+    QAction* item = lutMenu_->addAction(QString::fromStdString(std::filesystem::path(path).stem().string()));
+    item->setData(QString::fromStdString(path));
+    item->setToolTip(QString::fromStdString(path));
+    item->setCheckable(true);
+    item->setChecked(path == current);
+    connect(item, &QAction::triggered, this, [this, path] { applyLUTAtPath(path); });
+  }
+  lutMenu_->setToolTipsVisible(true);
+  lutMenu_->addSeparator();
+  connect(lutMenu_->addAction("Choose LUT…"), &QAction::triggered, this, [this] {
+    const std::string path = choose_lut_file ? choose_lut_file(this) : std::string();
+    if (!path.empty()) applyLUTAtPath(path);
+  });
+  popUpMenu(lutMenu_);
+}
+
+void WexoCameraRawWindowController::applyLUTAtPath(const std::string& path) {
+  if (!editView_ || path.empty()) return;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    QApplication::beep();
+    return;
+  }
+  HeskDevelopControls& controls = editView_->controls();
+  controls.setLUT(path, std::filesystem::path(path).stem().string(), path);
+  if (controls.state().lutResolvedPath.empty()) {
+    QApplication::beep();
+    return;
+  }
+  std::vector<std::string> recent = platform::UserDefaults::shared().get_string_list(kRecentLUTsKey);
+  std::erase(recent, path);
+  recent.insert(recent.begin(), path);
+  if (recent.size() > kRecentLUTs) recent.resize(kRecentLUTs);
+  platform::UserDefaults::shared().set(kRecentLUTsKey, nlohmann::json(recent));
 }
 
 void WexoCameraRawWindowController::lensMenuItemPicked(const std::string& name) {

@@ -50,6 +50,9 @@ class WexoCameraRawWindowController : public QDialog {
   // Asked when Escape would discard a changed develop; true discards. A
   // question with Discard and Keep by default; tests answer it.
   static std::function<bool(QWidget* window)> confirm_discard;
+  // Asked by the LUT menu's "Choose LUT…" for one .cube file; empty when
+  // the user cancels. A file dialog by default; tests answer it.
+  static std::function<std::string(QWidget* window)> choose_lut_file;
 
   static bool isAvailable() { return true; }
   static bool canDevelopURL(const std::filesystem::path& url);
@@ -111,6 +114,15 @@ class WexoCameraRawWindowController : public QDialog {
   // What the lens profile button does: the menu, ticked for the current
   // choice, popped up over the view (built first when missing).
   void chooseLens();
+  // What the LUT button does: "None", the recently applied tables whose
+  // files exist and "Choose LUT…", ticked for the current table, popped up
+  // over the view. The last menu built stays reachable until the next.
+  void chooseLUT();
+  QMenu* lutMenu() const { return lutMenu_; }
+  // Gives the view the table at `path`; a table that loads goes to the
+  // front of the recent list (at most 8, no duplicates), one that does not
+  // beeps. A missing file beeps and changes nothing.
+  void applyLUTAtPath(const std::string& path);
 
  protected:
   // Escape: with a changed develop, only after the user agrees to discard it.
@@ -137,6 +149,9 @@ class WexoCameraRawWindowController : public QDialog {
   void buildLensMenu(const LensMenuData& data);
   void refreshLensMenuTicks();
   void lensMenuItemPicked(const std::string& name);
+  // Pops `menu` up at the pointer over the view, or at its centre when the
+  // pointer is elsewhere.
+  void popUpMenu(QMenu* menu);
 
   std::filesystem::path url_;
   DevelopHandler developHandler_;
@@ -162,6 +177,7 @@ class WexoCameraRawWindowController : public QDialog {
   std::weak_ptr<skiabridge::WexoDivuzModel> model_;
   QMenu* lensMenu_ = nullptr;
   bool lensMenuShowWhenBuilt_ = false;
+  QMenu* lutMenu_ = nullptr;
 };
 
 }  // namespace brenlow
