@@ -12,6 +12,8 @@
 
 #include <array>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,8 @@
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/user_defaults.h"
+#include "testing/oiio_images.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -240,6 +244,69 @@ TEST(CameraRawLUTMenu, the_look_rows_remove_switch_and_step_the_table_and_the_de
   EXPECT_EQ(controls.state().lutResolvedPath, red);
   w.window->lutMenu()->hide();
   if (collapsed) view.toggleSection(kHeskLook);
+}
+
+// A grade baked by ociobakelut, chosen through the menu's file chooser:
+// the develop of a picture equals ocioconvert's on the same picture.
+TEST(CameraRawLUTMenu, a_table_baked_by_ociobakelut_develops_as_ocioconvert_applies_it) {
+  for (const char* program : {"ociobakelut", "ocioconvert"})
+    if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
+  ensure_qt_test_application();
+  platform::UserDefaults::shared().remove(kRecent);
+  korvi::testing::TempDir dir;
+  const std::string cube = (dir / "grade.cube").string();
+  std::string why;
+  ASSERT_TRUE(korvi::testing::run_program({"ociobakelut", "--slope", "1.1", "0.9", "1.0", "--offset", "0.02", "0",
+                                           "-0.01", "--power", "1.2", "1", "0.8", "--sat", "0.8", "--format",
+                                           "resolve_cube", "--cubesize", "33", cube},
+                                          {}, &why))
+      << why;
+  // Levels below the develop's shoulder, where at rest it gives them back.
+  const int w = 48, h = 32;
+  QImage picture(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      picture.setPixel(x, y, qRgb(4 + x * 4, 4 + y * 6, 4 + ((x * 7 + y * 11) % 200)));
+  const std::filesystem::path in = dir / "ramp.png", out = dir / "theirs.png";
+  ASSERT_TRUE(picture.save(QString::fromStdString(in.string())));
+  ASSERT_TRUE(korvi::testing::run_program({"ocioconvert", "--lut", cube, in.string(), out.string()}, {}, &why))
+      << why;
+  korvi::testing::FloatImage theirs;
+  ASSERT_TRUE(korvi::testing::oiio_read(out, &theirs, &why)) << why;
+  ASSERT_EQ(theirs.width, w);
+  ASSERT_EQ(theirs.height, h);
+  ASSERT_GE(theirs.channels, 3);
+
+  QPointer<WexoCameraRawWindowController> window =
+      WexoCameraRawWindowController::developURL(in, "Done", [](auto...) { return true; });
+  ASSERT_TRUE(window);
+  const auto kept = WexoCameraRawWindowController::choose_lut_file;
+  WexoCameraRawWindowController::choose_lut_file = [&](QWidget*) { return cube; };
+  window->chooseLUT();
+  for (QAction* a : window->lutMenu()->actions())
+    if (a->text() == "Choose LUT…") a->trigger();
+  WexoCameraRawWindowController::choose_lut_file = kept;
+  HeskZoriVedEditView& view = *window->editView();
+  ASSERT_EQ(view.controls().state().lutResolvedPath, cube);
+  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes(); }, 30s));
+  std::vector<std::uint8_t> ours;
+  bool landed = false;
+  view.developedPixelsRGBA8WithCompletion([&](HeskDevelopedPixels p) {
+    if (p.pixels) ours = *p.pixels;
+    landed = true;
+  });
+  ASSERT_TRUE(run_events_until([&] { return landed; }, 30s));
+  ASSERT_EQ(ours.size(), std::size_t(w) * h * 4);
+  int worst = 0;
+  for (int i = 0; i < w * h; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const int level = int(std::lround(theirs.samples[std::size_t(i) * theirs.channels + c] * 255));
+      worst = std::max(worst, std::abs(int(ours[std::size_t(i) * 4 + c]) - level));
+    }
+  EXPECT_LE(worst, 1);
+  std::printf("largest difference from ocioconvert: %d levels\n", worst);
+  delete window.data();
+  platform::UserDefaults::shared().remove(kRecent);
 }
 
 }  // namespace
