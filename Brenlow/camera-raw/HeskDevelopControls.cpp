@@ -389,6 +389,18 @@ void HeskDevelopControls::setLUT(const std::string& path, const std::string& nam
   changedNow();
 }
 
+void HeskDevelopControls::applyState(const HeskDevelopState& next, const std::string& label) {
+  HeskDevelopState clamped_state = next;
+  for (int i = 0; i < kHeskSliders; ++i) {
+    float& v = clamped_state.adjust[std::size_t(i)];
+    v = std::isfinite(v) ? clamped(i, v) : state_.adjust[std::size_t(i)];
+  }
+  if (clamped_state == state_) return;
+  if (!label.empty()) record(label);
+  state_ = clamped_state;
+  changedNow();
+}
+
 void HeskDevelopControls::toggleLUTEnabled() {
   if (state_.lutResolvedPath.empty()) return;
   record("Lookup Table");

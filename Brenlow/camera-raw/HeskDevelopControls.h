@@ -163,6 +163,9 @@ class HeskDevelopControls {
   // stepped forwards or back, each one undo step.
   void toggleLUTEnabled();
   void stepLUTDomain(bool back);
+  // A whole develop at once (sliders clamped): one undo step under `label`,
+  // none with an empty label (a preview that is put back later).
+  void applyState(const HeskDevelopState& next, const std::string& label);
   // Flips the given section bits as one undo step "Section Visibility";
   // no bits does nothing.
   void toggleSectionBypass(std::uint32_t bits);
