@@ -653,11 +653,12 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
          d == 0 ? kPaintSecondary : kPaintAccent, false, L.separationDebugRow.left() + 16,
          baseline(L.separationDebugRow, caption.pixelSize()));
   }
-  // The Look rows name their state; presets are not offered in this window
-  // yet, so their button is drawn disabled.
+  // The Look rows name their state.
   if (paint_present(L.presetButton) && L.presetButton.bottom() >= V.top() && L.presetCaption.top() <= V.bottom()) {
     text(g, "Preset", caption, kPaintSecondary, false, L.presetCaption.left(), L.presetCaption.bottom());
-    value_button(g, L.presetButton, "None", label, 20, 10, false, kPaintSecondary, false);
+    const bool named = !state.presetName.empty();
+    value_button(g, L.presetButton, named ? QString::fromStdString(state.presetName) : QString("None"), label, 20, 10,
+                 named, kPaintText, true);
   }
   if (paint_present(L.lutButton) && L.lutButton.bottom() >= V.top() && L.lutCaption.top() <= V.bottom()) {
     text(g, "LUT (Alt-click removes)", caption, kPaintSecondary, false, L.lutCaption.left(), L.lutCaption.bottom());

@@ -246,6 +246,7 @@ QRectF HeskButtonRect(const HeskRawLayout& L, int code, double* slop) {
     case 10: return L.lutButton;
     case 12: return L.separationDebugRow;
     case 13: return L.lutDomainRow;
+    case 18: return L.presetButton;
     case 19: return L.lutPower;
     case 22: return L.hslPaletteRow;
     case 31: return L.denoiseRow;

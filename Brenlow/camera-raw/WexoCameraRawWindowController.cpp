@@ -5,7 +5,12 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QCursor>
+#include <QBuffer>
 #include <QFileDialog>
+#include <QIcon>
+#include <QInputDialog>
+#include <QPainter>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -21,6 +26,7 @@
 
 #include "Brenlow/camera-raw/HeskCurveNanoVGView.h"
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
+#include "Brenlow/camera-raw/HeskDevelopPresets.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoOpeningProgressPanel.h"
@@ -138,6 +144,7 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   };
   editView_->onChooseLens = [this] { chooseLens(); };
   editView_->onChooseLUT = [this] { chooseLUT(); };
+  editView_->onChoosePreset = [this] { choosePreset(); };
   editView_->onCurveHistograms = [this](const std::vector<float>& before, const std::vector<float>& after) {
     curveView_->updateHistogramBefore(before, after);
   };
@@ -345,6 +352,152 @@ void WexoCameraRawWindowController::applyLUTAtPath(const std::string& path) {
 void WexoCameraRawWindowController::lensMenuItemPicked(const std::string& name) {
   if (!editView_) return;
   editView_->controls().chooseLensProfileAsStep(name, true);
+}
+
+std::function<std::optional<std::string>(QWidget*, const std::string&)>
+    WexoCameraRawWindowController::ask_preset_name = [](QWidget* window, const std::string& suggested) {
+      bool ok = false;
+      const QString name = QInputDialog::getText(
+          window, "Save Preset",
+          "The current develop settings are saved under this name. A preset with the same name is replaced.",
+          QLineEdit::Normal, QString::fromStdString(suggested), &ok);
+      return ok ? std::optional<std::string>(name.toStdString()) : std::nullopt;
+    };
+
+namespace {
+
+// A thumbnail of 40 points on its longer side, or the placeholder: a
+// rounded grey box of 40 x 27.
+QIcon preset_icon(const std::filesystem::path& png) {
+  QImage image;
+  if (!png.empty()) image.load(QString::fromStdString(png.string()));
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+    QPixmap box(80, 54);
+    box.setDevicePixelRatio(2);
+    box.fill(Qt::transparent);
+    QPainter g(&box);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(128, 128, 128, 60));
+    g.drawRoundedRect(QRectF(0.5, 0.5, 39, 26), 2, 2);
+    return QIcon(box);
+  }
+  QPixmap thumb = QPixmap::fromImage(image.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  thumb.setDevicePixelRatio(2);
+  return QIcon(thumb);
+}
+
+}  // namespace
+
+void WexoCameraRawWindowController::choosePreset() {
+  if (!editView_) return;
+  delete presetMenu_;
+  presetMenu_ = new QMenu(this);
+  const std::vector<HeskPresetEntry> list = HeskReadPresetList(HeskPresetFolder());
+  const std::string applied = editView_->appliedPresetName();
+  for (const HeskPresetEntry& e : list) {
+    QAction* item = presetMenu_->addAction(preset_icon(e.thumbnail), QString::fromStdString(e.name));
+    item->setData(QString::fromStdString(e.url.string()));
+    item->setCheckable(true);
+    item->setChecked(!applied.empty() && applied == e.name);
+    connect(item, &QAction::triggered, this, [this, url = e.url, name = e.name] { applyPresetPicked(url, name); });
+  }
+  if (list.empty()) presetMenu_->addAction("No saved presets")->setEnabled(false);
+  presetMenu_->addSeparator();
+  connect(presetMenu_->addAction("Save Preset…"), &QAction::triggered, this, [this] {
+    if (!editView_ || !ask_preset_name) return;
+    std::string suggested = editView_->appliedPresetName();
+    if (suggested.empty()) suggested = url_.stem().string();
+    if (const std::optional<std::string> name = ask_preset_name(this, suggested)) savePreset(*name);
+  });
+  if (!list.empty()) {
+    presetMenu_->addSeparator();
+    QMenu* manage = presetMenu_->addMenu("Manage");
+    for (const HeskPresetEntry& e : list)
+      connect(manage->addAction(QString::fromStdString("Delete “" + e.name + "”")), &QAction::triggered, this,
+              [this, url = e.url, name = e.name] {
+                HeskDeletePreset(url);
+                if (editView_ && editView_->appliedPresetName() == name) editView_->setAppliedPresetName({});
+              });
+  }
+  // The develop from before the menu opened, to come back to.
+  presetHoverState_ = std::make_shared<const HeskDevelopState>(editView_->controls().state());
+  presetHoverName_ = applied;
+  presetHoverActive_ = false;
+  ++presetHoverGeneration_;
+  connect(presetMenu_, &QMenu::hovered, this, &WexoCameraRawWindowController::presetHovered);
+  connect(presetMenu_, &QMenu::aboutToHide, this, &WexoCameraRawWindowController::presetMenuClosed);
+  popUpMenu(presetMenu_);
+}
+
+void WexoCameraRawWindowController::presetHovered(QAction* action) {
+  if (!presetHoverState_ || !editView_) return;
+  const std::uint64_t generation = ++presetHoverGeneration_;
+  const bool preset = action && action->data().isValid() && action->isCheckable();
+  if (preset) {
+    const std::filesystem::path url = action->data().toString().toStdString();
+    QPointer<WexoCameraRawWindowController> self(this);
+    QTimer::singleShot(120, this, [self, generation, url] {
+      if (!self || !self->editView_ || self->presetHoverGeneration_ != generation || !self->presetHoverState_) return;
+      const nlohmann::json payload = HeskLoadPresetPayload(url);
+      if (payload.is_null()) return;
+      self->presetHoverActive_ = true;
+      HeskDevelopControls& controls = self->editView_->controls();
+      controls.applyState(HeskStateWithPresetPayload(controls.state(), payload, true), {});
+    });
+  } else if (presetHoverActive_) {
+    presetHoverActive_ = false;
+    editView_->controls().applyState(*presetHoverState_, {});
+    editView_->setAppliedPresetName(presetHoverName_);
+  }
+}
+
+void WexoCameraRawWindowController::presetMenuClosed() {
+  ++presetHoverGeneration_;
+  if (presetHoverState_ && presetHoverActive_ && editView_) {
+    editView_->controls().applyState(*presetHoverState_, {});
+    editView_->setAppliedPresetName(presetHoverName_);
+  }
+  presetHoverActive_ = false;
+  presetHoverState_.reset();
+}
+
+void WexoCameraRawWindowController::applyPresetPicked(const std::filesystem::path& url, const std::string& name) {
+  if (!editView_) return;
+  // A pick follows the menu's closing, which put the develop back first.
+  presetMenuClosed();
+  const nlohmann::json payload = HeskLoadPresetPayload(url);
+  if (payload.is_null()) {
+    QApplication::beep();
+    return;
+  }
+  HeskDevelopControls& controls = editView_->controls();
+  controls.applyState(HeskStateWithPresetPayload(controls.state(), payload, false), "Apply Preset");
+  editView_->setAppliedPresetName(name);
+}
+
+bool WexoCameraRawWindowController::savePreset(const std::string& name) {
+  if (!editView_) return false;
+  std::vector<std::uint8_t> png;
+  if (editView_->hasDevelopedPreview()) {
+    const QImage thumb =
+        editView_->developedPreview().scaled(320, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (thumb.save(&buffer, "PNG")) png.assign(bytes.begin(), bytes.end());
+  }
+  std::string why;
+  const std::filesystem::path file =
+      HeskWritePreset(HeskPresetFolder(), name, HeskPresetPayload(editView_->controls().state()), png, &why);
+  if (file.empty()) {
+    if (!why.empty()) log_line("preset not saved: " + why);
+    QApplication::beep();
+    return false;
+  }
+  for (const HeskPresetEntry& e : HeskReadPresetList(HeskPresetFolder()))
+    if (e.url == file) editView_->setAppliedPresetName(e.name);
+  return true;
 }
 
 WexoCameraRawWindowController::~WexoCameraRawWindowController() {
