@@ -52,6 +52,8 @@ double WexoDivuzModel::clippingFlatness() const { return pathsJob_->clippingFlat
 
 bool WexoDivuzModel::hasPaths() const { return pathsJob_->hasPaths(); }
 
+std::string WexoDivuzModel::aiContextSVG() const { return pathsJob_->aiContextSVG(); }
+
 std::string WexoDivuzModel::pathDataFor(const std::string& pathId) const { return pathsJob_->pathDataFor(pathId); }
 
 std::string WexoDivuzModel::createPathWithData(const std::string& data, const std::string& kind,

@@ -825,6 +825,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::string clippingPathName() const;
   double clippingFlatness() const;
   bool hasPaths() const;
+  // The paths overlay as the AI console sends it: one SVG document of the
+  // canvas's size; empty without a document.
+  std::string aiContextSVG() const;
   std::string pathDataFor(const std::string& pathId) const;
   // Each returns the new path's id, "" on failure.
   std::string createPathWithData(const std::string& data, const std::string& kind, const std::string& name,

@@ -38,6 +38,7 @@
 #include "raster-engine/selection/path_coverage.h"
 #include "raster-engine/selection/selection_commands.h"
 #include "raster-engine/selection/selection_outlines.h"
+#include "vector-engine/scene/svg_writer.h"
 #include "raster-engine/selection/selection_state.h"
 #include "raster-formats/psd/image_resources.h"
 #include "vector-engine/commands/guides.h"
@@ -373,6 +374,20 @@ double PathsJob::clippingFlatness() const {
 bool PathsJob::hasPaths() const {
   const photodoc::DivuzDocument* doc = document();
   return doc && !photodoc::parse_paths_scene(doc->paths_svg).empty();
+}
+
+std::string PathsJob::aiContextSVG() const {
+  const photodoc::DivuzDocument* doc = document();
+  if (!doc) return {};
+  const std::string w = std::to_string(facade_.cols());
+  const std::string h = std::to_string(facade_.rows());
+  std::string out = "<svg width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+                    "\" xmlns=\"http://www.w3.org/2000/svg\">";
+  const std::uint64_t root = rootNodeId();
+  if (const svgscene::Node* node = scene_ && root != 0 ? scene_->find(root) : nullptr)
+    for (const svgscene::Node& child : node->children) out += svgscene::to_xml(child);
+  out += "</svg>";
+  return out;
 }
 
 std::string PathsJob::pathDataFor(const std::string& pathId) const {

@@ -93,6 +93,9 @@ class PathsJob {
   std::string clippingPathName() const;
   double clippingFlatness() const;
   bool hasPaths() const;
+  // The overlay as one SVG document sized like the canvas (width, height,
+  // viewBox, namespace), for the AI console; empty without a document.
+  std::string aiContextSVG() const;
   std::string pathDataFor(const std::string& pathId) const;
 
   // Each returns the new path's id, "" on failure.

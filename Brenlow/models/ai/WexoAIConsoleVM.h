@@ -22,6 +22,7 @@
 #include "Brenlow/models/ai/WexoAIError.h"
 #include "Brenlow/models/ai/WexoAIPrefs.h"
 #include "Brenlow/models/ai/WexoOpenAIClient.h"
+#include "Brenlow/models/ai/ai_prompt_fragments.h"
 #include "Brenlow/models/observable/WexoObservableObject.h"
 #include "platform/notification_center.h"
 
@@ -160,7 +161,6 @@ class WexoAIConsoleVM : public WexoObservableObject, public std::enable_shared_f
     std::vector<WexoAIAttachment> attachments;
     std::shared_ptr<WexoAIConsoleEngine> engine;
     std::string native_choice;  // "auto" when unset
-    const std::string* json_system_prompt = nullptr;
   };
   // Started by `send` only: the agent loop or the single-reply road.
   void run_request(Request request);
@@ -196,27 +196,8 @@ class WexoAIConsoleVM : public WexoObservableObject, public std::enable_shared_f
   void fail_request(const std::string& description);
 };
 
-// The text the model answers with: the built-in single-reply prompt.
-const std::string& ai_json_system_prompt();
-// The rule step: the output rule and then the language rule, each only when
-// the prompt lacks it.
-std::string single_reply_system_prompt(std::string prompt);
-// The system prompt of a single reply and whether it departs from the
-// built-in one (the native server is told).
-struct WexoAISingleReplyPrompt {
-  std::string text;
-  bool custom = false;
-};
-WexoAISingleReplyPrompt single_reply_prompt();
-// The agent loop's system prompt.
-std::string agent_system_prompt();
-const std::string& raster_overlay_notice();
-// The request sentence for images: the default request, and the sentence
-// appended whenever images travel.
-const std::string& ai_image_default_request();
-const std::string& ai_image_sentence();
-// "Current SVG document:\n" + svg + "\n\nUser request: " + text, after the
-// raster notice for a raster document.
-std::string single_reply_user_message(const std::string& svg, const std::string& text, bool raster);
+// The user's native model choice ("WexoOpenAIModel"), normalised: "auto"
+// when unset or not a model name.
+std::string native_model_choice();
 
 }  // namespace brenlow::ai

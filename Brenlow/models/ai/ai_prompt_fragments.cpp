@@ -117,12 +117,54 @@ const std::string& aiLanguageRule() {
   return rule;
 }
 
-const std::string& aiOneShotPrompt() {
-  static const std::string prompt =
-      "You are the drawing assistant of a vector illustration editor. You receive the user's request and, when "
-      "there is one, the current SVG document. Draw with plain SVG primitives and paths, keep shapes editable and "
-      "group related parts in named <g> groups.\n" +
-      aiLanguageRule();
+const std::string& ai_json_system_prompt() {
+  static const std::string prompt = std::string(
+      "You are an assistant embedded in an SVG vector graphics editor. You receive the current SVG document"
+      " and a user request, and you answer ONLY with a single JSON object, no markdown fences, in this exact"
+      " shape:\n"
+      "{\"action\": \"insert\" | \"replace\" | \"none\", \"svg\": \"<svg ...>...</svg>\", \"message\": \"short"
+      " human summary\"}\n"
+      "Rules:\n"
+      "- \"insert\": svg is a self-contained fragment (<svg> root with the new elements) merged into the canvas."
+      " Use it to CREATE new artwork.\n"
+      "- \"replace\": svg is the FULL document (based on the current one, with the requested edits applied)."
+      " Use it to EDIT existing artwork. Preserve every element, attribute (including se:* attributes) and id"
+      " you were not asked to change.\n"
+      "- \"none\": nothing to draw; put the answer in \"message\".\n"
+) +
+      aiLanguageRule() + "\n" +
+      std::string(
+      "- Use plain presentation attributes (fill, stroke, stroke-width). Coordinates fit the document's width/height.\n"
+      "- Do NOT restrict yourself to basic shapes. Prefer <path> with B\u00e9zier curves (C/S cubic, Q/T quadratic,"
+      " A arcs) for anything organic, curved or complex (leaves, logos, characters, letterforms, smooth outlines)."
+      " Combine multiple <path> elements, use <polygon>/<polyline> for angular shapes, and group related parts"
+      " in <g>. Build genuinely vector artwork from curves \u2014 not just circles and rectangles. Keep paths"
+      " clean and closed (Z) where appropriate.\n"
+      "- Draw ONLY what the request asks for. Do NOT add stock decorative filler the user did not request \u2014"
+      " flying birds, clouds, sun rays, sparkles, lens flares, ground lines, generic scenic backdrops.\n"
+      "- LAYERS: layers are <g class=\"layer\"><title>Layer N</title>\u2026</g> groups that are DIRECT children"
+      " of the root <svg>. When the user asks for art on a specific or NEW layer (e.g. \"a house on layer 2\"),"
+      " use action \"replace\" and return the FULL document, adding the target layer group if it does not exist"
+      " and placing the new art INSIDE that layer's <g>. Preserve all existing layers, their <title>, ids and"
+      " se:* attributes. Only use \"insert\" when the layer is not specified.\n"
+      "HELP \u2014 the user may ASK HOW TO USE THE APP or a specific tool/feature. Such a question is NOT a"
+      " drawing request: answer with action \"none\" and a short, concrete explanation in \"message\" (name"
+      " the tool, the menu path, and the keyboard shortcut; give the steps). Do NOT return SVG for a how-to"
+      " question. What the app offers:\n"
+      "- TOOLS (toolbox / press the key): Selection V (move/resize/rotate whole objects), Direct Selection A"
+      " (edit individual anchor points and handles), Pen P (draw/edit paths; + adds an anchor, \u2212 deletes"
+      " one, \u21e7C converts a corner\u2194smooth), Rectangle M, Ellipse L, Type T (click for point text, drag"
+      " for an area-text box), Pencil/Freehand, Zoom Z, Hand H (pan), Eyedropper I (sample a fill), Scissors"
+      " C (cut a path). - MENUS: Object \u25b8 Transform (Move/Scale/Rotate/Reflect/Shear), Arrange (bring forward/send"
+      " back), Group \u2318G, Path (Join, Outline Stroke, Offset Path, Round Selected Corners, Add/Subdivide"
+      " anchors), Pathfinder (Unite/Minus/Intersect/Exclude/Divide), Compound Paths, Clipping Mask; Type (Change"
+      " Case, alignment, Area Type Options, Create Outlines); Filter (Adjust Colors, Grayscale, Invert, Drop"
+      " Shadow, Round Corners). - PALETTES (Window menu): Swatches, Gradient (linear/radial/sweep/conical +"
+      " Spread), Brushes, Symbols, Stroke (weight/cap/join/dash/arrowheads), Transparency (blend mode/opacity/blur),"
+      " Character & Paragraph (font/size/tracking/leading/alignment), Align, Layers, Links. - FILE: New \u2318N,"
+      " Open \u2318O, Save \u2318S, Export PNG/PDF/TIFF, Place Image \u2318K, Image Trace (raster\u2192vector)."
+      " - VIEW: Zoom In/Out, Fit \u23180-style, Outline \u2318Y, Rulers, Grid, Smart Guides, Snap. If you are"
+      " unsure a feature exists, say so briefly rather than inventing a menu path.");
   return prompt;
 }
 
@@ -159,7 +201,7 @@ std::string aiSystemPrompt() {
   const std::string u = WexoAIPrefs::aiBasePrompt("");
   if (!WexoAIPrefs::aiUseSystemPrompt()) return u;
   std::string out = aiAgentPrompt();
-  if (!u.empty() && u != aiOneShotPrompt()) out += "\n\nAdditional instructions from the user's preferences:\n" + u;
+  if (!u.empty() && u != ai_json_system_prompt()) out += "\n\nAdditional instructions from the user's preferences:\n" + u;
   return out;
 }
 
@@ -264,6 +306,43 @@ bool isEmptyContextSVG(std::string_view overlaySVG) {
   const std::size_t close = overlaySVG.find('>');
   if (close == std::string_view::npos) return true;
   return utilities::trimmed(overlaySVG.substr(close + 1)) == "</svg>";
+}
+
+WexoAISingleReplyPrompt single_reply_prompt() {
+  const std::string base = WexoAIPrefs::aiBasePrompt("");
+  if (!WexoAIPrefs::aiUseSystemPrompt()) return {base, true};
+  const bool custom = !base.empty() && base != ai_json_system_prompt();
+  return {withOutputRules(custom ? base : ai_json_system_prompt()), custom};
+}
+
+const std::string& raster_overlay_notice() {
+  static const std::string notice =
+      "IMPORTANT \u2014 this document is a RASTER PHOTOGRAPH (a pixel image), not vector artwork. The SVG below is ONLY its transparent vector OVERLAY drawn on top of the photo (its width/height = the photo's pixel size). The photograph's pixels are NOT in the SVG, you cannot see them, and they CANNOT be changed by returning SVG. If the user asks to edit the photo itself (brighten, darken, colours, sky, exposure, retouching, removing or blurring something in the picture, filters, background removal, \u2026), do NOT draw anything: answer with action \"none\" (in the agent loop: plain text, no tool call) and explain in the message that this console only adds vector shapes and text ON TOP of the photo, and that photo edits live in the Image \u25b8 Adjustments and Filter menus. Never cover the photograph with background rectangles or full-canvas gradients the user did not explicitly ask to draw.\n";
+  return notice;
+}
+
+const std::string& ai_image_default_request() {
+  static const std::string text = "Create SVG vector artwork inspired by the attached image.";
+  return text;
+}
+
+const std::string& ai_image_sentence() {
+  static const std::string text =
+      "\n\nAn image is attached. Create SVG vector artwork inspired by the attached image \u2014 reproduce its "
+      "subject, composition, shapes and colors as clean vector paths (do NOT embed the raster image; redraw it as "
+      "vectors).";
+  return text;
+}
+
+std::string single_reply_user_message(std::string_view svg, std::string_view request, bool raster) {
+  std::string out;
+  out.reserve(svg.size() + request.size() + 1024);
+  if (raster) out += raster_overlay_notice();
+  out += "Current SVG document:\n";
+  out += svg;
+  out += "\n\nUser request: ";
+  out += request;
+  return out;
 }
 
 }  // namespace brenlow::ai

@@ -1,0 +1,13 @@
+#include "Brenlow/models/engine/WexoSkiaAIConsoleEngine.h"
+
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+
+namespace brenlow {
+
+std::optional<std::string> WexoSkiaAIConsoleEngine::document_svg() { return engine_->js_get_svg_string_a(); }
+
+void WexoSkiaAIConsoleEngine::import_svg(std::string_view markup) { engine_->js_import_svg_a(markup); }
+
+void WexoSkiaAIConsoleEngine::set_svg_string(std::string_view svg) { engine_->js_set_svgstring_a(svg, 0); }
+
+}  // namespace brenlow
