@@ -34,6 +34,10 @@ bool WexoDivuzModel::createRulerGuide(const std::string& orientation, double coo
   return pathsJob_->createRulerGuide(orientation, coord);
 }
 
+bool WexoDivuzModel::applyAISVG(const std::string& svg, bool replace, const std::string& label) {
+  return pathsJob_->applyAISVG(svg, replace, label);
+}
+
 std::vector<WexoDivuzPathInfo> WexoDivuzModel::paths() const { return pathsJob_->list(); }
 
 const std::string& WexoDivuzModel::activePathId() const { return pathsJob_->activePathId(); }

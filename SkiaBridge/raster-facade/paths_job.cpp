@@ -42,9 +42,11 @@
 #include "raster-engine/selection/selection_state.h"
 #include "raster-formats/psd/image_resources.h"
 #include "vector-engine/commands/guides.h"
+#include "vector-engine/export/css_flattening.h"
 #include "vector-engine/geometry/cairo_conversion.h"
 #include "vector-engine/geometry/element_rewrite.h"
 #include "vector-engine/geometry/id_allocator.h"
+#include "vector-engine/geometry/node_tree.h"
 #include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/scene/scene.h"
 
@@ -297,6 +299,47 @@ bool PathsJob::createRulerGuide(const std::string& orientation, double coord) {
   const double height = root->num_attr("height", doc->height);
   auto ids = std::make_shared<svgscene::IdAllocator>(*scene_);
   return svgscene::create_guide(*scene_, orientation, [ids] { return ids->next(); }, coord, width, height) != 0;
+}
+
+// ---- The overlay as AI artwork ----
+
+bool PathsJob::applyAISVG(const std::string& svg, bool replace, const std::string& label) {
+  const std::uint64_t root = rootNodeId();
+  if (!document() || !scene_ || svg.empty() || root == 0) return false;
+  svgscene::Document parsed = svgscene::parse_svg(svgexport::flatten_css(svg).text);
+  const svgscene::Node* container = &parsed.root;
+  for (const svgscene::Node& child : parsed.root.children) {
+    if (child.type == svgscene::NodeType::element && svgscene::local_name(child.tag) == "svg") {
+      container = &child;
+      break;
+    }
+  }
+  std::vector<svgscene::Node> elements;
+  for (const svgscene::Node& child : container->children) {
+    if (child.type == svgscene::NodeType::element) elements.push_back(child);
+  }
+  if (elements.empty()) return false;
+  svgscene::Transaction txn = scene_->begin(label.empty() ? "AI" : label);
+  if (replace) {
+    std::vector<std::uint64_t> old;
+    if (const svgscene::Node* node = scene_->find(root)) {
+      for (const svgscene::Node& child : node->children) old.push_back(child.id);
+    }
+    for (const std::uint64_t id : old) txn.remove(id);
+  }
+  for (svgscene::Node& element : elements) {
+    svgscene::clear_ids(element);
+    if (txn.insert(root, kAppend, std::move(element)) == 0) {
+      txn.rollback();
+      return false;
+    }
+  }
+  if (txn.changes.changes.empty()) {
+    txn.rollback();
+    return false;
+  }
+  scene_->commit(txn);
+  return true;
 }
 
 // ---- The path list ----

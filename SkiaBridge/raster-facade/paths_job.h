@@ -77,6 +77,13 @@ class PathsJob {
   // `orientation` "v" or "h".
   bool createRulerGuide(const std::string& orientation, double coord);
 
+  // The elements of `svg` (style sheets flattened into attributes; the
+  // children of its first svg element, else its top level) appended to the
+  // paths root in one step `label` ("AI" when empty), after removing every
+  // child of the root when `replace` is set. False with no change without a
+  // document or scene, for empty text or text without elements.
+  bool applyAISVG(const std::string& svg, bool replace, const std::string& label);
+
   // The path list in document order; empty without a document.
   std::vector<WexoDivuzPathInfo> list() const;
   // "" for none; not a History step.

@@ -8,10 +8,6 @@
 #include "SkiaBridge/raster-facade/selection_job.h"
 
 #include <lcms2.h>
-#include <poppler-document.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +25,7 @@
 #include "SkiaBridge/facade_text.h"
 #include "SkiaBridge/interface_rects.h"
 #include "SkiaBridge/pasteboard_types.h"
+#include "SkiaBridge/pdf_page_raster.h"
 #include "platform/perf_log.h"
 #include "platform/set_error.h"
 #include "platform/uuid.h"
@@ -428,31 +425,13 @@ bool clip_from_argb32(const std::uint8_t* data, std::int32_t width, std::int32_t
   return true;
 }
 
-// The first page rendered at the document's resolution, its pixel size
-// checked before poppler allocates anything.
+// The first page rendered at the document's resolution.
 bool clip_from_pdf(const std::string& bytes, double dpi, photodoc::Clipboard& out) {
-  try {
-    std::vector<char> data(bytes.begin(), bytes.end());
-    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_data(&data));
-    if (!pdf || pdf->is_locked() || pdf->pages() < 1) return false;
-    std::unique_ptr<poppler::page> page(pdf->create_page(0));
-    if (!page) return false;
-    const poppler::rectf box = page->page_rect(poppler::media_box);
-    if (!(box.width() >= 0.01 && box.height() >= 0.01)) return false;
-    const double scale = dpi < 1 ? 1 : dpi / 72;
-    const double width = std::ceil(box.width() * scale), height = std::ceil(box.height() * scale);
-    if (!(width >= 1 && height >= 1 && width <= kMaxClipColumns && height <= kMaxClipRows)) return false;
-    poppler::page_renderer renderer;
-    renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
-    renderer.set_image_format(poppler::image::format_argb32);
-    renderer.set_paper_color(0x00FFFFFF);
-    poppler::image image = renderer.render_page(page.get(), 72 * scale, 72 * scale);
-    if (!image.is_valid() || image.format() != poppler::image::format_argb32) return false;
-    return clip_from_argb32(reinterpret_cast<const std::uint8_t*>(image.const_data()), image.width(), image.height(),
-                            image.bytes_per_row(), out);
-  } catch (const std::exception&) {
-    return false;
-  }
+  const double scale = dpi < 1 ? 1 : dpi / 72;
+  return render_first_pdf_page(bytes, [scale](double, double) { return scale; }, kMaxClipColumns, kMaxClipRows,
+                               [&out](const PdfPageRaster& page) {
+                                 return clip_from_argb32(page.data, page.width, page.height, page.row_bytes, out);
+                               });
 }
 
 std::vector<std::uint8_t> srgb_profile_bytes() { return photodoc::color::lcms::srgb_profile_bytes(); }

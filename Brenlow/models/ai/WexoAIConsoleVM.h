@@ -43,6 +43,15 @@ class WexoAIConsoleEngine {
   virtual void import_svg(std::string_view markup) = 0;
   // Replaces the whole document by the markup.
   virtual void set_svg_string(std::string_view svg) = 0;
+  // The import as one undo step; false when nothing was imported.
+  virtual bool import_svg_step(std::string_view markup) {
+    import_svg(markup);
+    return true;
+  }
+  // The document swapped for a width × height page holding the markup, as
+  // one undo step; false, the document untouched, when nothing imports.
+  // An engine without that step empties the page, then imports.
+  virtual bool replace_document(std::string_view markup, double width, double height);
 };
 
 // What `send` needs of a document window's manager: its editor engine (none
@@ -162,6 +171,17 @@ class WexoAIConsoleVM : public WexoObservableObject, public std::enable_shared_f
                          const std::string& label);
   // Ends every request, whichever road it took.
   void finish_request();
+
+  // ---- AI artwork in a raster document (built in WexoAIConsoleVM+Reply.cpp) ----
+
+  // "AI: " and the last request on one line (at most 40 characters and
+  // "…"), or "AI Generation".
+  std::string ai_layer_name() const;
+  // The new layer's name, or "" when the artwork went into the paths
+  // overlay; throws `WexoAIError::api` when neither takes it.
+  std::string place_ai_svg(const std::string& svg, skiabridge::WexoDivuzModel& model);
+  // The "Added as a new layer" line, saved; nothing for "".
+  void note_added_layer(const std::string& name);
 
   // ---- Replies (built in WexoAIConsoleVM+Reply.cpp) ----
 

@@ -50,20 +50,47 @@ bool defaultsSwitch(const char* key, bool fallback) {
   return value.is_boolean() ? value.get<bool>() : fallback;
 }
 
+// The root svg element's start tag: from the first "<svg" that opens an
+// element to its closing ">" (quoted values may hold ">"); empty when there
+// is none.
+std::string_view rootStartTag(std::string_view svg) {
+  for (std::size_t at = svg.find("<svg"); at != std::string_view::npos; at = svg.find("<svg", at + 1)) {
+    const std::size_t after = at + 4;
+    if (after < svg.size() && std::string_view(" \t\r\n>/").find(svg[after]) == std::string_view::npos) continue;
+    char quote = 0;
+    for (std::size_t i = after; i < svg.size(); ++i) {
+      const char c = svg[i];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        return svg.substr(at, i + 1 - at);
+      }
+    }
+    return {};
+  }
+  return {};
+}
+
 // The number after `name="` (digits and points), as the console reads a
-// root attribute.
-std::optional<double> numericAttribute(std::string_view svg, std::string_view name) {
+// root attribute: only a whole attribute name counts, so "stroke-width" is
+// never read as "width".
+std::optional<double> numericAttribute(std::string_view tag, std::string_view name) {
   std::size_t from = 0;
-  while ((from = svg.find(name, from)) != std::string_view::npos) {
+  while ((from = tag.find(name, from)) != std::string_view::npos) {
+    const std::size_t start_of_name = from;
     std::size_t at = from + name.size();
     from += 1;
-    if (at + 1 >= svg.size() || svg[at] != '=' || (svg[at + 1] != '"' && svg[at + 1] != '\'')) continue;
+    if (start_of_name == 0 || std::string_view(" \t\r\n").find(tag[start_of_name - 1]) == std::string_view::npos)
+      continue;
+    if (at + 1 >= tag.size() || tag[at] != '=' || (tag[at + 1] != '"' && tag[at + 1] != '\'')) continue;
     std::size_t start = at + 2;
     std::size_t end = start;
-    while (end < svg.size() && ((svg[end] >= '0' && svg[end] <= '9') || svg[end] == '.')) ++end;
+    while (end < tag.size() && ((tag[end] >= '0' && tag[end] <= '9') || tag[end] == '.')) ++end;
     if (end == start) continue;
     double value = 0;
-    if (platform::parse_double(svg.substr(start, end - start), &value)) return value;
+    if (platform::parse_double(tag.substr(start, end - start), &value)) return value;
   }
   return std::nullopt;
 }
@@ -248,11 +275,12 @@ std::string wrapSVGFragment(std::string_view text) {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">" + t + "</svg>";
 }
 
-std::optional<SVGPixelSize> svgPixelSize(std::string_view svg) {
+std::optional<SVGPixelSize> svgPixelSize(std::string_view text) {
+  const std::string_view svg = rootStartTag(text);
   const std::optional<double> w = numericAttribute(svg, "width");
   const std::optional<double> h = numericAttribute(svg, "height");
   if (w && h && *w > 0 && *h > 0) return SVGPixelSize{static_cast<long>(*w), static_cast<long>(*h)};
-  static const std::regex viewBox("viewBox=[\"'][0-9. ]+[\"']");
+  static const std::regex viewBox("\\sviewBox=[\"'][0-9. ]+[\"']");
   std::match_results<std::string_view::const_iterator> match;
   if (!std::regex_search(svg.begin(), svg.end(), match, viewBox)) return std::nullopt;
   const std::string found = match.str();
