@@ -18,6 +18,11 @@
 #include "Brenlow/models/ai/WexoAIPrefs.h"
 #include "Brenlow/models/ai/WexoOpenAIClient.h"
 #include "Brenlow/models/ai/ai_prompt_fragments.h"
+#include "Brenlow/models/engine/WexoSkiaAIConsoleEngine.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
 #include "packages/utilities/app-support/secret_store.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "packages/utilities/tests/log_capture.h"
@@ -25,6 +30,7 @@
 #include "platform/http_session.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
+#include "raster-engine/tests/document_state.h"
 #include "testing/loopback_http_server.h"
 #include "testing/temp_dir.h"
 
@@ -622,6 +628,202 @@ TEST_F(AIConsole, a_direct_provider_takes_the_single_reply_road_with_its_key_and
   EXPECT_EQ(vm->lines()[1].text, "\U0001F4CE1 like this");
   EXPECT_EQ(vm->lines().back().role, Role::error);
   for (const WexoAIConsoleLine& line : vm->lines()) EXPECT_EQ(line.text.find("sk-ant-key"), std::string::npos);
+}
+
+// ---- The whole road: send, the server's reply, the document ----
+
+// Replies of the model as the native server hands them over, and what each
+// does to a document.
+struct ReplyCase {
+  const char* name;
+  Answer answer;
+  // The lines after the user's line, by role and text ("" matches any text
+  // that starts with the prefix given in `prefix`).
+  std::vector<std::pair<Role, std::string>> vector_lines;
+  bool vector_changes;
+};
+
+Answer content(const std::string& reply) { return Answer(200, nlohmann::json{{"content", reply}}.dump()); }
+
+const char* kSquare =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect id=\"sq\" x=\"5\" y=\"5\" width=\"9\" height=\"9\" "
+    "fill=\"#00aa00\"/></svg>";
+
+const std::string kIncomplete =
+    "Incomplete reply: the model hit its output limit and the JSON is truncated. Try a simpler request or a smaller "
+    "document.";
+
+std::vector<ReplyCase> reply_cases() {
+  const std::string insert = nlohmann::json{{"action", "insert"}, {"svg", kSquare}, {"message", "Added a square"}}.dump();
+  const std::string replace =
+      nlohmann::json{{"action", "replace"},
+                     {"svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 800 600\"><circle id=\"sun\" "
+                             "cx=\"400\" cy=\"300\" r=\"50\" fill=\"#ffcc00\"/></svg>"}}
+          .dump();
+  const std::string fenced =
+      "```json\n" +
+      nlohmann::json{{"action", "insert"}, {"svg", "<rect id=\"sq\" width=\"4\" height=\"4\"/>"}, {"message", "Added"}}
+          .dump() +
+      "\n```";
+  return {
+      {"JSON insert", content(insert), {{Role::assistant, "Added a square"}}, true},
+      {"JSON replace", content(replace), {{Role::assistant, "Document updated."}}, true},
+      {"bare SVG", content(kSquare), {{Role::assistant, "Inserted the generated artwork."}}, true},
+      {"fenced JSON", content(fenced), {{Role::assistant, "Added"}}, true},
+      {"JSON cut at max_tokens", content("{\"action\": \"replace\", \"svg\": \"<svg xmlns=\\\"http://www.w3.org/2000/svg\\\"><rect"),
+       {{Role::error, kIncomplete}}, false},
+      {"prose around SVG", content(std::string("Here you are:\n") + kSquare + "\nEnjoy!"),
+       {{Role::assistant, "Inserted the generated artwork."}}, true},
+      {"a script and a file href",
+       content("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+               "<script>alert(1)</script><image xlink:href=\"file:///etc/passwd\" width=\"5\" height=\"5\"/>"
+               "<rect id=\"sq\" width=\"3\" height=\"3\" onclick=\"steal()\"/></svg>"),
+       {{Role::assistant, "Inserted the generated artwork."}}, true},
+      {"none", content(R"({"action":"none","message":"Use the Pen tool (P)."})"),
+       {{Role::assistant, "Use the Pen tool (P)."}}, false},
+      {"plain prose", content("I cannot draw that."),
+       {{Role::error, "Unrecognized model reply: I cannot draw that."}}, false},
+      {"empty", content(""), {{Role::error, "The model returned no usable content."}}, false},
+      {"an HTML 200", Answer(200, "<html><body>Welcome</body></html>"),
+       {{Role::error, "The model returned no usable content."}}, false},
+  };
+}
+
+class AIConsoleRoad : public AIConsole {
+ protected:
+  void SetUp() override {
+    AIConsole::SetUp();
+    skiabridge::SmartObjects::installRasterizer();
+  }
+
+  // Sends `request` through a fake native server that answers `answer`;
+  // the lines written after the user's line.
+  std::vector<std::pair<Role, std::string>> run(WexoAIConsoleVM& vm, const WexoAIConsoleWindow& window,
+                                                const Answer& answer, const std::string& request) {
+    korvi::testing::LoopbackHttpServer server([answer](const ServerRequest& r) {
+      if (r.path == "/ai/config") return Answer(200, R"({"model":"m","options":[]})");
+      return answer;
+    });
+    point_at(server);
+    vm.prompt.set(request);
+    const std::size_t before = vm.lines().size();
+    vm.send(&window);
+    EXPECT_TRUE(wait_idle(vm));
+    std::vector<std::pair<Role, std::string>> out = roles_and_texts(vm);
+    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_FALSE(out.empty());
+    if (!out.empty()) {
+      EXPECT_EQ(out.front(), std::make_pair(Role::user, utilities::trimmed(request)));
+      out.erase(out.begin());
+    }
+    return out;
+  }
+
+  korvi::testing::TempDir engine_dir;
+  platform::UserDefaults engine_defaults{engine_dir / "defaults.json"};
+  utilities::CRPrefUIObj engine_prefs{engine_defaults};
+};
+
+const char* kVectorDocument =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+    "<g id=\"L1\"><title>Layer 1</title>"
+    "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\"/></g></svg>";
+
+TEST_F(AIConsoleRoad, each_reply_changes_a_vector_document_in_one_undo_step_or_not_at_all) {
+  for (const ReplyCase& c : reply_cases()) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<brenlow::WexoSkiaEngine> engine = brenlow::WexoSkiaEngine::create({&engine_prefs, &engine_defaults});
+    ASSERT_TRUE(engine->bootMaster(kVectorDocument));
+    skiabridge::WexoSkiaModel& master = *engine->native_model;
+    const std::string before = master.serializeMaster().value_or("");
+    const std::size_t steps = master.undoStackLabels().size();
+    auto vm = console_for(home / "v.svg");
+    const WexoAIConsoleWindow window{std::make_shared<brenlow::WexoSkiaAIConsoleEngine>(engine), nullptr};
+
+    EXPECT_EQ(run(*vm, window, c.answer, "draw it"), c.vector_lines);
+    const std::string after = master.serializeMaster().value_or("");
+    EXPECT_EQ(master.undoStackLabels().size(), steps + (c.vector_changes ? 1 : 0));
+    EXPECT_EQ(after != before, c.vector_changes) << after;
+    EXPECT_EQ(after.find("<script"), std::string::npos);
+    EXPECT_EQ(after.find("file:"), std::string::npos);
+    EXPECT_EQ(after.find("onclick"), std::string::npos);
+    if (std::string(c.name) == "JSON replace") {
+      EXPECT_EQ(after.find("id=\"a\""), std::string::npos) << after;
+      EXPECT_NE(after.find("#ffcc00"), std::string::npos);
+      EXPECT_NE(after.find("width=\"800\""), std::string::npos) << after;
+    } else if (c.vector_changes) {
+      EXPECT_NE(after.find("id=\"a\""), std::string::npos);
+    }
+    if (c.vector_changes) {
+      ASSERT_TRUE(master.undo());
+      EXPECT_EQ(master.serializeMaster().value_or(""), before);
+    }
+    EXPECT_FALSE(vm->busy());
+  }
+}
+
+TEST_F(AIConsoleRoad, on_a_raster_document_artwork_becomes_a_layer_named_after_the_request) {
+  for (const ReplyCase& c : reply_cases()) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<skiabridge::WexoDivuzModel> photo = skiabridge::WexoDivuzModel::create();
+    std::string error;
+    ASSERT_TRUE(photo->newDocumentWithWidth(120, 80, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    const std::string before = photodoc::testing::DocumentState::of(*photo->divuzDocument());
+    const std::int64_t layers = photo->layerCount();
+    const std::size_t steps = photo->historyLabels().size();
+    auto engine = std::make_shared<FakeEngine>();
+    auto vm = console_for(home / "photo.png");
+    const WexoAIConsoleWindow window{engine, photo};
+
+    std::vector<std::pair<Role, std::string>> lines = run(*vm, window, c.answer, "  a green square ");
+    // The request embedded the overlay, never the vector engine's text.
+    EXPECT_TRUE(engine->imported.empty());
+    EXPECT_TRUE(engine->replaced.empty());
+    const bool adds_layer = c.vector_changes;
+    if (adds_layer) {
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_EQ(lines[0], c.vector_lines[0]);
+      EXPECT_EQ(lines[1], std::make_pair(Role::info, std::string("Added as a new layer \u201cAI: a green square\u201d "
+                                                                 "\u2014 see the Layers palette.")));
+      EXPECT_EQ(photo->layerCount(), layers + 1);
+      EXPECT_EQ(photo->historyLabels().size(), steps + 1);
+      const std::optional<std::vector<std::uint8_t>> source =
+          photo->smartObjects().smartObjectSource(photo->activeLayerId());
+      ASSERT_TRUE(source);
+      const std::string text(source->begin(), source->end());
+      EXPECT_EQ(text.find("<script"), std::string::npos) << text;
+      EXPECT_EQ(text.find("file:"), std::string::npos) << text;
+      ASSERT_TRUE(photo->undo());
+      EXPECT_EQ(photodoc::testing::DocumentState::of(*photo->divuzDocument()), before);
+    } else {
+      EXPECT_EQ(lines, c.vector_lines);
+      EXPECT_EQ(photo->historyLabels().size(), steps);
+      EXPECT_EQ(photodoc::testing::DocumentState::of(*photo->divuzDocument()), before);
+    }
+  }
+}
+
+TEST_F(AIConsoleRoad, a_raster_request_sends_the_overlay_sized_like_the_canvas_after_the_notice) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> photo = skiabridge::WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(photo->newDocumentWithWidth(120, 80, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  auto vm = console_for(std::nullopt);
+  const WexoAIConsoleWindow window{std::make_shared<FakeEngine>(), photo};
+  korvi::testing::LoopbackHttpServer server([](const ServerRequest& r) {
+    if (r.path == "/ai/config") return Answer(200, R"({"options":[]})");
+    return content(R"({"action":"none","message":"ok"})");
+  });
+  point_at(server);
+  vm->prompt.set("brighten the sky");
+  vm->send(&window);
+  ASSERT_TRUE(wait_idle(*vm));
+  const std::vector<ServerRequest> sent = posts_to_ai(server);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(sent[0].body)["user"],
+            raster_overlay_notice() +
+                "Current SVG document:\n<svg width=\"120\" height=\"80\" viewBox=\"0 0 120 80\" "
+                "xmlns=\"http://www.w3.org/2000/svg\"></svg>\n\nUser request: brighten the sky");
+  EXPECT_EQ(vm->lines().back().text, "ok");
 }
 
 }  // namespace
