@@ -10,4 +10,10 @@ void WexoSkiaAIConsoleEngine::import_svg(std::string_view markup) { engine_->js_
 
 void WexoSkiaAIConsoleEngine::set_svg_string(std::string_view svg) { engine_->js_set_svgstring_a(svg, 0); }
 
+bool WexoSkiaAIConsoleEngine::import_svg_step(std::string_view markup) { return engine_->js_import_svg_a(markup); }
+
+bool WexoSkiaAIConsoleEngine::replace_document(std::string_view markup, double width, double height) {
+  return engine_->js_replace_document_a(markup, width, height, "AI: Replace");
+}
+
 }  // namespace brenlow

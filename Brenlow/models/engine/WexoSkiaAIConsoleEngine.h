@@ -22,6 +22,9 @@ class WexoSkiaAIConsoleEngine final : public ai::WexoAIConsoleEngine {
   std::optional<std::string> document_svg() override;
   void import_svg(std::string_view markup) override;
   void set_svg_string(std::string_view svg) override;
+  bool import_svg_step(std::string_view markup) override;
+  // One undo step "AI: Replace" of the engine.
+  bool replace_document(std::string_view markup, double width, double height) override;
 
   WexoSkiaEngine& engine() const { return *engine_; }
 
