@@ -32,6 +32,7 @@
 #include "platform/user_defaults.h"
 #include "raster-engine/tests/document_state.h"
 #include "testing/loopback_http_server.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -228,6 +229,35 @@ TEST_F(AIConsole, an_unsaved_document_keeps_its_transcript_in_memory_until_it_ha
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(chats())) ++files;
   EXPECT_EQ(files, 1u);
+}
+
+TEST_F(AIConsole, outside_tools_find_the_transcript_by_the_path_digest_and_read_a_compact_array) {
+  if (!korvi::testing::program_on_path("sha256sum") || !korvi::testing::program_on_path("jq"))
+    GTEST_SKIP() << "sha256sum or jq is not installed";
+  const std::filesystem::path doc = home / "Projekt \u00fcber \"Logos\" $HOME.svg";
+  auto vm = console_for(doc);
+  vm->append_line(Role::user, "zeichne \u00e4pfel");
+  vm->append_line(Role::info, "Generated in 1.0s");
+  vm->append_and_save(Role::assistant, "Fertig.\n\u2014 ok");
+
+  std::string digest, error;
+  ASSERT_TRUE(korvi::testing::run_program_output({"sh", "-c", "printf %s \"$1\" | sha256sum", "sh", doc.string()},
+                                                 &digest, {}, &error))
+      << error;
+  const std::filesystem::path file = chats() / (digest.substr(0, 64) + ".json");
+  ASSERT_TRUE(std::filesystem::exists(file)) << digest;
+  const std::string text = read_text(file);
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+
+  std::string roles;
+  ASSERT_TRUE(korvi::testing::run_program_output({"jq", "-r", "if type == \"array\" then map(.role) | join(\",\") else "
+                                                  "error(\"not an array\") end", file.string()},
+                                                 &roles, {}, &error))
+      << error;
+  EXPECT_EQ(roles, "user,assistant\n");
+  std::string compact;
+  ASSERT_TRUE(korvi::testing::run_program_output({"jq", "-c", ".", file.string()}, &compact, {}, &error)) << error;
+  EXPECT_EQ(compact, text + "\n");
 }
 
 // ---- Announcements ----
