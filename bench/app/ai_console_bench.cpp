@@ -3,8 +3,9 @@
 //   line, to a loopback fake of the native server, against `curl` posting the
 //   same request body to the same fake (target: under 100 ms per MB);
 // - 100 transcript lines appended to a 10,000-line transcript, each saved
-//   (the whole file replaced atomically), against appending the same 100
-//   lines as JSON lines to a file, each made durable (target: within 2×).
+//   (the whole file replaced atomically, off the main thread, until the last
+//   is on disk), against appending the same 100 lines as JSON lines to a
+//   file, each made durable (target: within 2×).
 // Each reports its peak resident memory (curl: its own). The fake is a
 // python3 process. A program of its own: it needs the view models only.
 #include <benchmark/benchmark.h>
@@ -120,11 +121,22 @@ struct FakeServer {
   fs::path body() const { return dir / "port.body"; }
 };
 
-struct Settings {
+// The run's own settings and data folders, set before anything reads them,
+// so the user's own are never touched.
+struct PrivateFolders {
   korvi::testing::TempDir dir;
-  platform::UserDefaults defaults{dir / "defaults.json"};
+  PrivateFolders() {
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  }
+};
+const PrivateFolders kFolders;
+
+// The app-support server the native road asks: the fake.
+struct Settings {
   explicit Settings(const std::string& base) {
     platform::mark_main_thread();
+    platform::UserDefaults& defaults = platform::UserDefaults::shared();
     defaults.set("WexoFeedbackEndpoint", base);
     defaults.set("WexoFeedbackIngestKey", "0123456789abcdef0123456789abcdef");
     WexoAIPrefs::useStores({&defaults, std::make_shared<utilities::MemorySecretStore>(), &platform::HttpSession::shared(), 1});
@@ -149,8 +161,6 @@ void BM_Request50MBDocument_Korvi(benchmark::State& state) {
     if (vm->lines().back().text != "ok") return state.SkipWithError(("no reply line: " + vm->lines().back().text).c_str());
   }
   korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
-  // 10 MB/s is the 100 ms per MB of the target.
-  state.counters["MB_per_s"] = benchmark::Counter(50, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Request50MBDocument_Korvi)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -183,7 +193,6 @@ std::string transcript_text(int i) {
 
 void BM_Append100To10000LineTranscript_Korvi(benchmark::State& state) {
   korvi::testing::TempDir home;
-  setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
   const fs::path document = home / "poster.svg";
   std::shared_ptr<WexoAIConsoleVM> vm = WexoAIConsoleVM::make([document] { return std::optional<fs::path>(document); });
   std::vector<WexoAIConsoleLine> start;
@@ -196,6 +205,7 @@ void BM_Append100To10000LineTranscript_Korvi(benchmark::State& state) {
     vm->set_lines(start);
     state.ResumeTiming();
     for (int i = 0; i < kAppends; ++i) vm->append_and_save(WexoAIConsoleLine::Role::user, transcript_text(i));
+    WexoAIConsoleVM::flush_transcripts();
   }
   korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
   const std::optional<fs::path> file = vm->transcript_url();

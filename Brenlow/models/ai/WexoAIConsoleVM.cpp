@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -13,7 +15,9 @@
 #include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/paths.h"
+#include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
+#include "platform/utf8.h"
 
 namespace brenlow::ai {
 
@@ -27,12 +31,87 @@ const char* stored_role(WexoAIConsoleLine::Role role) {
   }
 }
 
+// A JSON string as the compact encoders write it: quotes, backslashes and
+// control characters escaped, everything else as UTF-8 (invalid bytes
+// replaced).
+void append_json_string(std::string& out, std::string_view text) {
+  std::string repaired;
+  if (!platform::is_valid_utf8(text)) {
+    repaired = platform::valid_utf8(text);
+    text = repaired;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+  }
+  out.append(text, run, std::string_view::npos);
+  out += '"';
+}
+
 std::optional<WexoAIConsoleLine::Role> role_named(std::string_view role) {
   if (role == "user") return WexoAIConsoleLine::Role::user;
   if (role == "assistant") return WexoAIConsoleLine::Role::assistant;
   if (role == "error") return WexoAIConsoleLine::Role::error;
   return std::nullopt;
 }
+
+// Writes transcript files one after another off the main thread, each file
+// replaced atomically by its latest text: saves that follow each other
+// faster than the disk coalesce into one write. Pending writes are finished
+// when the process ends.
+class TranscriptWriter {
+ public:
+  static TranscriptWriter& shared() {
+    static TranscriptWriter writer;
+    return writer;
+  }
+  void save(const std::filesystem::path& file, std::string bytes) {
+    bool first;
+    {
+      std::lock_guard lock(mutex_);
+      first = pending_.insert_or_assign(file, std::move(bytes)).second;
+    }
+    if (!first) return;
+    queue_.async([this, file] {
+      std::string bytes;
+      {
+        std::lock_guard lock(mutex_);
+        auto it = pending_.find(file);
+        if (it == pending_.end()) return;
+        bytes = std::move(it->second);
+        pending_.erase(it);
+      }
+      std::string error;
+      if (!platform::write_file_atomically(file, bytes, &error))
+        platform::log(platform::LogLevel::Debug, "", "AI \u25b8 transcript not saved: " + error);
+    });
+  }
+  void flush() { queue_.sync([] {}); }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::filesystem::path, std::string> pending_;
+  // Last: destroyed first, while the pending texts are still there to write.
+  platform::SerialQueue queue_{"AI transcripts"};
+};
 
 // Fetches the native server's configuration on a thread of its own and hands
 // it to `land` on the main queue, while the model still exists.
@@ -109,6 +188,8 @@ std::optional<std::filesystem::path> WexoAIConsoleVM::transcript_url() const {
 void WexoAIConsoleVM::load_transcript() {
   const std::optional<std::filesystem::path> url = transcript_url();
   if (!url) return;
+  // A save of this document still on its way (a window just closed) lands first.
+  TranscriptWriter::shared().flush();
   std::string text;
   if (!platform::read_file(*url, &text)) return;
   const nlohmann::json stored = nlohmann::json::parse(text, nullptr, false);
@@ -133,24 +214,36 @@ void WexoAIConsoleVM::load_transcript() {
 void WexoAIConsoleVM::save_transcript() {
   const std::optional<std::filesystem::path> url = transcript_url();
   if (!url) return;
-  // Written by hand: one pass, no tree of JSON values for a long transcript.
-  std::string out = "[";
-  bool first = true;
+  std::size_t k = 0;
+  std::size_t bytes = 2;
   for (const Line& line : lines()) {
     if (line.role == Line::Role::info) continue;
-    if (!first) out += ',';
-    first = false;
-    out += "{\"role\":\"";
-    out += stored_role(line.role);
-    out += "\",\"text\":";
-    out += nlohmann::json(line.text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    out += '}';
+    if (k == stored_forms_.size()) stored_forms_.emplace_back();
+    StoredForm& form = stored_forms_[k++];
+    if (form.json.empty() || form.id != line.id || form.text != line.text) {
+      form.id = line.id;
+      form.text = line.text;
+      form.json = "{\"role\":\"";
+      form.json += stored_role(line.role);
+      form.json += "\",\"text\":";
+      append_json_string(form.json, line.text);
+      form.json += '}';
+    }
+    bytes += form.json.size() + 1;
+  }
+  stored_forms_.resize(k);
+  std::string out;
+  out.reserve(bytes);
+  out += '[';
+  for (std::size_t i = 0; i < k; ++i) {
+    if (i) out += ',';
+    out += stored_forms_[i].json;
   }
   out += ']';
-  std::string error;
-  if (!platform::write_file_atomically(*url, out, &error))
-    platform::log(platform::LogLevel::Debug, "", "AI \u25b8 transcript not saved: " + error);
+  TranscriptWriter::shared().save(*url, std::move(out));
 }
+
+void WexoAIConsoleVM::flush_transcripts() { TranscriptWriter::shared().flush(); }
 
 void WexoAIConsoleVM::set_lines(std::vector<Line> replacement) {
   lines.set(std::move(replacement));

@@ -110,7 +110,11 @@ class WexoAIConsoleVM : public WexoObservableObject, public std::enable_shared_f
   void load_transcript();
   // Writes the user, assistant and error lines as one compact JSON array,
   // replacing the file atomically; failures leave the transcript in memory.
+  // The file is written off the main thread, saves in quick succession
+  // coalescing into the last one.
   void save_transcript();
+  // Waits until every transcript saved so far is on disk.
+  static void flush_transcripts();
   // The transcript file of the document (its folder made on the way); none
   // for an unsaved document.
   std::optional<std::filesystem::path> transcript_url() const;
@@ -191,6 +195,14 @@ class WexoAIConsoleVM : public WexoObservableObject, public std::enable_shared_f
 
  private:
   void observe_settings();
+  // The stored form of each written line, reused while the line is the same:
+  // a save of a long transcript encodes only the lines added since.
+  struct StoredForm {
+    std::string id;
+    std::string text;
+    std::string json;
+  };
+  std::vector<StoredForm> stored_forms_;
   // The single-reply road after the request's model is known.
   void run_single_reply(Request request, std::optional<std::string> model);
   void fail_request(const std::string& description);

@@ -60,6 +60,7 @@ class FakeEngine final : public WexoAIConsoleEngine {
 };
 
 std::string read_text(const std::filesystem::path& file) {
+  WexoAIConsoleVM::flush_transcripts();
   std::string out;
   platform::read_file(file, &out);
   return out;
@@ -157,9 +158,35 @@ TEST_F(AIConsole, transcript_file_is_named_by_the_digest_of_the_path_and_holds_o
             R"([{"role":"user","text":"draw a \"star\"\nplease"},{"role":"assistant","text":"Inserted."},)"
             R"({"role":"error","text":"No active document."}])");
   // Saved atomically: nothing but the transcript is left in the folder.
+  WexoAIConsoleVM::flush_transcripts();
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(chats())) ++files;
   EXPECT_EQ(files, 1u);
+}
+
+TEST_F(AIConsole, every_text_survives_the_file_and_a_line_changed_in_place_is_written_anew) {
+  const std::filesystem::path doc = home / "texts.svg";
+  auto vm = console_for(doc);
+  const std::vector<std::string> texts = {"tab\there, bell\x07, nul-free \x1f end",  "back\\slash \"quoted\" /",
+                                          "\u00e9t\u00e9 \u2713 \U0001F4CE emoji", "line\r\nfeed\f\b", ""};
+  for (const std::string& t : texts) vm->append_line(Role::user, t);
+  vm->append_and_save(Role::error, "bad byte \xff here");
+  nlohmann::json stored = nlohmann::json::parse(read_text(chats() / WexoAIConsoleVM::transcript_file_name(doc)));
+  ASSERT_EQ(stored.size(), texts.size() + 1);
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(stored[i]["text"], texts[i]) << i;
+  EXPECT_EQ(stored.back()["text"], "bad byte \ufffd here");
+  EXPECT_EQ(stored.back()["role"], "error");
+
+  // A line whose text changes keeps its id; the next save must still write it.
+  vm->lines.modify([](std::vector<WexoAIConsoleLine>& all) { all[1].text = "edited"; });
+  vm->save_transcript();
+  stored = nlohmann::json::parse(read_text(chats() / WexoAIConsoleVM::transcript_file_name(doc)));
+  EXPECT_EQ(stored[0]["text"], "edited");
+  // Lines taken away are gone from the file too.
+  vm->set_lines({vm->lines()[0], vm->lines()[2]});
+  stored = nlohmann::json::parse(read_text(chats() / WexoAIConsoleVM::transcript_file_name(doc)));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]["text"], texts[1]);
 }
 
 TEST_F(AIConsole, reopening_shows_a_fresh_welcome_and_the_stored_lines_with_new_ids) {
@@ -212,6 +239,7 @@ TEST_F(AIConsole, unreadable_transcripts_give_an_empty_history_and_unknown_roles
 TEST_F(AIConsole, an_unsaved_document_keeps_its_transcript_in_memory_until_it_has_a_path) {
   auto vm = console_for(std::nullopt);
   vm->append_and_save(Role::user, "before saving");
+  WexoAIConsoleVM::flush_transcripts();
   EXPECT_FALSE(std::filesystem::exists(chats()) && !std::filesystem::is_empty(chats()));
 
   const std::filesystem::path doc = home / "first save.svg";
@@ -226,6 +254,7 @@ TEST_F(AIConsole, an_unsaved_document_keeps_its_transcript_in_memory_until_it_ha
 
   // The shared console never touches a file.
   WexoAIConsoleVM::shared().append_and_save(Role::user, "shared");
+  WexoAIConsoleVM::flush_transcripts();
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(chats())) ++files;
   EXPECT_EQ(files, 1u);
@@ -245,6 +274,7 @@ TEST_F(AIConsole, outside_tools_find_the_transcript_by_the_path_digest_and_read_
                                                  &digest, {}, &error))
       << error;
   const std::filesystem::path file = chats() / (digest.substr(0, 64) + ".json");
+  WexoAIConsoleVM::flush_transcripts();
   ASSERT_TRUE(std::filesystem::exists(file)) << digest;
   const std::string text = read_text(file);
   EXPECT_EQ(text.find('\n'), std::string::npos);
@@ -440,6 +470,31 @@ TEST_F(AIConsole, the_user_message_carries_the_raster_notice_only_for_a_raster_d
   EXPECT_TRUE(raster.starts_with("IMPORTANT \u2014 this document is a RASTER PHOTOGRAPH"));
   EXPECT_EQ(raster, raster_overlay_notice() + "Current SVG document:\n<svg/>\n\nUser request: a cat");
   EXPECT_EQ(raster_overlay_notice().back(), '\n');
+}
+
+TEST_F(AIConsole, the_reply_action_record_and_the_error_descriptions) {
+  struct Case {
+    const char* json;
+    std::optional<std::string> action, svg, message;
+  };
+  const std::vector<Case> cases = {
+      {R"({"action":"none","message":"Hi"})", "none", std::nullopt, "Hi"},
+      {R"({"action":"insert","svg":"<svg/>","message":null,"confidence":0.9})", "insert", "<svg/>", std::nullopt},
+      {R"({"action":"repaint","svg":null})", "repaint", std::nullopt, std::nullopt},
+      {R"({"svg":"<svg/>","message":"no action"})", std::nullopt, std::nullopt, std::nullopt},
+      {R"({"action":3,"svg":"<svg/>"})", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<WexoAIAction> a = parseAIAction(c.json);
+    ASSERT_EQ(a.has_value(), c.action.has_value()) << c.json;
+    if (!a) continue;
+    EXPECT_EQ(a->action, *c.action);
+    EXPECT_EQ(a->svg, c.svg);
+    EXPECT_EQ(a->message, c.message);
+  }
+  EXPECT_STREQ(WexoAIError::http(500, "The server is having a moment.").what(), "The server is having a moment.");
+  EXPECT_STREQ(WexoAIError::badResponse().what(), "The model returned no usable content.");
+  EXPECT_STREQ(WexoAIError::api("Daily AI limit reached.").what(), "Daily AI limit reached.");
 }
 
 // ---- Sending ----
