@@ -174,6 +174,31 @@ std::vector<Node> paste_material(std::string_view svg) {
   return material;
 }
 
+// The elements directly inside the first svg element of a document (its top
+// level without one), read with its style sheets applied and its scripts
+// stripped, and that element's viewBox when it has a usable one.
+std::vector<Node> document_material(std::string_view svg, std::string* view_box) {
+  svgscene::Document parsed = svgscene::parse_svg(svgexport::flatten_css(std::string(svg)).text);
+  wexo_strip_scripts(parsed.root);
+  const Node* source = &parsed.root;
+  for (const Node& child : parsed.root.children) {
+    if (is_element(child) && svgscene::local_name(child.tag) == "svg") {
+      source = &child;
+      break;
+    }
+  }
+  std::vector<Node> material;
+  for (const Node& child : source->children) {
+    if (is_element(child)) material.push_back(child);
+  }
+  double box[4] = {0, 0, 0, 0};
+  if (source != &parsed.root && read_view_box(source->attr("viewBox"), box) && box[2] > 0 && box[3] > 0) {
+    *view_box = svgscene::format_number_fixed4(box[0]) + " " + svgscene::format_number_fixed4(box[1]) + " " +
+                svgscene::format_number_fixed4(box[2]) + " " + svgscene::format_number_fixed4(box[3]);
+  }
+  return material;
+}
+
 }  // namespace
 
 svgscene::Scene* VectorClipboard::master() const { return facade_.masterScene(); }
@@ -317,7 +342,8 @@ std::vector<std::string> VectorClipboard::replaceDocumentWithSVG(std::string_vie
                                                                  std::string_view label) {
   if (master() == nullptr || svg.empty() || !(width > 0) || !(height > 0)) return {};
   return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
-    std::vector<Node> material = paste_material(svg);
+    std::string view_box;
+    std::vector<Node> material = document_material(svg, &view_box);
     if (material.empty()) return {};
     Node* root = master()->svg_root();
     if (root == nullptr) return {};
@@ -344,11 +370,11 @@ std::vector<std::string> VectorClipboard::replaceDocumentWithSVG(std::string_vie
     }
 
     svgscene::Transaction tx = master()->begin(std::string(label));
-    const std::string w = svgscene::format_number_g(width), h = svgscene::format_number_g(height);
+    const std::string w = svgscene::format_number_fixed4(width), h = svgscene::format_number_fixed4(height);
     std::vector<svgscene::Attr> attrs;
     for (const auto& [name, value] : {std::pair<std::string, std::string>{"width", w},
                                       {"height", h},
-                                      {"viewBox", "0 0 " + w + " " + h},
+                                      {"viewBox", view_box.empty() ? "0 0 " + w + " " + h : view_box},
                                       {"xmlns", "http://www.w3.org/2000/svg"},
                                       {"xmlns:xlink", "http://www.w3.org/1999/xlink"}}) {
       svgscene::Attr attr;
