@@ -48,23 +48,23 @@ std::vector<std::uint8_t> jpeg(int w, int h) {
 // Keeps the shape and the centre pixel of each quadrant.
 struct Probe final : photodoc::RowSink {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> rows;
+  std::vector<std::uint8_t> pixels;
   bool begin(const photodoc::DecodedImage& shape) override {
     width = shape.width;
     height = shape.height;
-    rows.assign(static_cast<std::size_t>(width) * height * 3, 0);
+    pixels.assign(static_cast<std::size_t>(width) * height * 3, 0);
     return shape.color_components == 3 && shape.bits_per_component == 8 && !shape.has_alpha();
   }
   void rows_of(int y, const photodoc::DecodedImage& band, int first) {
     const std::uint8_t* in = band.row(y - first);
-    std::copy(in, in + static_cast<std::size_t>(width) * 3, rows.data() + static_cast<std::size_t>(y) * width * 3);
+    std::copy(in, in + static_cast<std::size_t>(width) * 3, pixels.data() + static_cast<std::size_t>(y) * width * 3);
   }
   void rows(int first_row, const photodoc::DecodedImage& band) override {
     for (int y = first_row; y < first_row + band.height; ++y) rows_of(y, band, first_row);
   }
   const std::uint8_t* at(double fx, double fy) const {
     const int x = static_cast<int>(fx * width), y = static_cast<int>(fy * height);
-    return rows.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+    return pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3;
   }
 };
 
