@@ -205,6 +205,7 @@ void WexoAIConsoleVM::run_single_reply(Request request, std::optional<std::strin
         platform::log(platform::LogLevel::Debug, "",
                       "AI \u25c2 response (" + count_of(*reply) + " chars): " + head);
         utilities::WexoLogFile::log("AI", "\u25c2 response (" + count_of(*reply) + " chars): " + head);
+        console.apply_reply(*reply, *landing->engine);
       } catch (const std::exception& error) {
         console.fail_request(error.what());
         return;

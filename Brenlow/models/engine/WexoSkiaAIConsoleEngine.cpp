@@ -4,16 +4,26 @@
 
 namespace brenlow {
 
-std::optional<std::string> WexoSkiaAIConsoleEngine::document_svg() { return engine_->js_get_svg_string_a(); }
+// A raster window without a vector engine has nothing to read or change.
 
-void WexoSkiaAIConsoleEngine::import_svg(std::string_view markup) { engine_->js_import_svg_a(markup); }
+std::optional<std::string> WexoSkiaAIConsoleEngine::document_svg() {
+  return engine_ ? engine_->js_get_svg_string_a() : std::nullopt;
+}
 
-void WexoSkiaAIConsoleEngine::set_svg_string(std::string_view svg) { engine_->js_set_svgstring_a(svg, 0); }
+void WexoSkiaAIConsoleEngine::import_svg(std::string_view markup) {
+  if (engine_) engine_->js_import_svg_a(markup);
+}
 
-bool WexoSkiaAIConsoleEngine::import_svg_step(std::string_view markup) { return engine_->js_import_svg_a(markup); }
+void WexoSkiaAIConsoleEngine::set_svg_string(std::string_view svg) {
+  if (engine_) engine_->js_set_svgstring_a(svg, 0);
+}
+
+bool WexoSkiaAIConsoleEngine::import_svg_step(std::string_view markup) {
+  return engine_ && engine_->js_import_svg_a(markup);
+}
 
 bool WexoSkiaAIConsoleEngine::replace_document(std::string_view markup, double width, double height) {
-  return engine_->js_replace_document_a(markup, width, height, "AI: Replace");
+  return engine_ && engine_->js_replace_document_a(markup, width, height, "AI: Replace");
 }
 
 }  // namespace brenlow

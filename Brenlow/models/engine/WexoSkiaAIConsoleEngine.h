@@ -17,6 +17,7 @@ class WexoSkiaEngine;
 
 class WexoSkiaAIConsoleEngine final : public ai::WexoAIConsoleEngine {
  public:
+  // A null engine reads as an empty document and takes nothing.
   explicit WexoSkiaAIConsoleEngine(std::shared_ptr<WexoSkiaEngine> engine) : engine_(std::move(engine)) {}
 
   std::optional<std::string> document_svg() override;
