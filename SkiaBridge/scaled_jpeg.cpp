@@ -158,12 +158,11 @@ std::optional<ScaledJPEG> encoded(const AreaReducer& reducer, std::int32_t width
 // Scales the decoder's bands as they arrive, in device RGB.
 class ScalingSink final : public photodoc::RowSink {
  public:
-  explicit ScalingSink(std::int32_t long_side) : long_side_(long_side) {}
+  // The scaled size comes from the header: a decoder may hand over the
+  // picture already shrunk (never below that size).
+  ScalingSink(std::int32_t target_width, std::int32_t target_height) : width(target_width), height(target_height) {}
   bool begin(const photodoc::DecodedImage& shape) override {
-    const auto size = scaled_picture_size(shape.width, shape.height, long_side_);
-    if (!size) return false;
-    width = size->first;
-    height = size->second;
+    if (shape.width < width || shape.height < height) return false;
     drawer_ = std::make_unique<photodoc::RgbaRowDrawer>(shape, false);
     started = reducer.start(shape.width, shape.height, width, height, false);
     return started;
@@ -180,7 +179,6 @@ class ScalingSink final : public photodoc::RowSink {
   bool started = false, failed = false;
 
  private:
-  std::int32_t long_side_;
   std::unique_ptr<photodoc::RgbaRowDrawer> drawer_;
 };
 
@@ -256,9 +254,15 @@ std::optional<ScaledJPEG> scaled_jpeg(std::span<const std::uint8_t> bytes, std::
     if (error && error->empty()) *error = kNotAPicture;
     return std::nullopt;
   }
-  ScalingSink sink(spec.long_side);
+  const auto size = scaled_picture_size(static_cast<double>(props.pixel_width), static_cast<double>(props.pixel_height),
+                                        spec.long_side);
+  if (!size) {
+    platform::set_error(error, kNotAPicture);
+    return std::nullopt;
+  }
+  ScalingSink sink(size->first, size->second);
   std::string why;
-  if (!source->decode_rows(0, sink, &why) || !sink.started) {
+  if (!source->decode_rows_reduced(0, sink, size->first, size->second, &why) || !sink.started) {
     platform::set_error(error, why.empty() ? std::string(kNotAPicture) : why);
     return std::nullopt;
   }

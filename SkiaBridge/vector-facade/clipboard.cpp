@@ -106,20 +106,33 @@ namespace {
 // The elements an SVG text brings, read with its style sheets applied and
 // its scripts stripped, fitted from its viewBox into user units; the layers
 // of a layered text stay layers. Empty when it brings none.
-std::vector<Node> paste_material(std::string_view svg) {
+// An SVG text read with its style sheets applied and its scripts stripped.
+svgscene::Document parsed_markup(std::string_view svg) {
   svgscene::Document parsed = svgscene::parse_svg(svgexport::flatten_css(std::string(svg)).text);
   wexo_strip_scripts(parsed.root);
-  Node* source = &parsed.root;
-  for (Node& child : parsed.root.children) {
-    if (is_element(child) && svgscene::local_name(child.tag) == "svg") {
-      source = &child;
-      break;
-    }
+  return parsed;
+}
+
+// The first top-level svg element of a parsed text, else its top level.
+const Node& markup_container(const svgscene::Document& parsed) {
+  for (const Node& child : parsed.root.children) {
+    if (is_element(child) && svgscene::local_name(child.tag) == "svg") return child;
   }
-  std::vector<Node> material;
-  for (const Node& child : source->children) {
-    if (is_element(child)) material.push_back(child);
+  return parsed.root;
+}
+
+std::vector<Node> child_elements(const Node& node) {
+  std::vector<Node> out;
+  for (const Node& child : node.children) {
+    if (is_element(child)) out.push_back(child);
   }
+  return out;
+}
+
+std::vector<Node> paste_material(std::string_view svg) {
+  const svgscene::Document parsed = parsed_markup(svg);
+  const Node* source = &markup_container(parsed);
+  std::vector<Node> material = child_elements(*source);
   if (material.empty()) return material;
 
   double box[4] = {0, 0, 0, 0};
@@ -171,6 +184,21 @@ std::vector<Node> paste_material(std::string_view svg) {
     }
   }
 
+  return material;
+}
+
+// The elements directly inside the first svg element of a document (its top
+// level without one), read with its style sheets applied and its scripts
+// stripped, and that element's viewBox when it has a usable one.
+std::vector<Node> document_material(std::string_view svg, std::string* view_box) {
+  const svgscene::Document parsed = parsed_markup(svg);
+  const Node* source = &markup_container(parsed);
+  std::vector<Node> material = child_elements(*source);
+  double box[4] = {0, 0, 0, 0};
+  if (source != &parsed.root && read_view_box(source->attr("viewBox"), box) && box[2] > 0 && box[3] > 0) {
+    *view_box = svgscene::format_number_fixed4(box[0]) + " " + svgscene::format_number_fixed4(box[1]) + " " +
+                svgscene::format_number_fixed4(box[2]) + " " + svgscene::format_number_fixed4(box[3]);
+  }
   return material;
 }
 
@@ -317,7 +345,8 @@ std::vector<std::string> VectorClipboard::replaceDocumentWithSVG(std::string_vie
                                                                  std::string_view label) {
   if (master() == nullptr || svg.empty() || !(width > 0) || !(height > 0)) return {};
   return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
-    std::vector<Node> material = paste_material(svg);
+    std::string view_box;
+    std::vector<Node> material = document_material(svg, &view_box);
     if (material.empty()) return {};
     Node* root = master()->svg_root();
     if (root == nullptr) return {};
@@ -344,21 +373,14 @@ std::vector<std::string> VectorClipboard::replaceDocumentWithSVG(std::string_vie
     }
 
     svgscene::Transaction tx = master()->begin(std::string(label));
-    const std::string w = svgscene::format_number_g(width), h = svgscene::format_number_g(height);
+    const std::string w = svgscene::format_number_fixed4(width), h = svgscene::format_number_fixed4(height);
     std::vector<svgscene::Attr> attrs;
     for (const auto& [name, value] : {std::pair<std::string, std::string>{"width", w},
                                       {"height", h},
-                                      {"viewBox", "0 0 " + w + " " + h},
+                                      {"viewBox", view_box.empty() ? "0 0 " + w + " " + h : view_box},
                                       {"xmlns", "http://www.w3.org/2000/svg"},
                                       {"xmlns:xlink", "http://www.w3.org/1999/xlink"}}) {
-      svgscene::Attr attr;
-      attr.lead = " ";
-      attr.qname = name;
-      attr.has_value = true;
-      attr.quote = '"';
-      attr.value = value;
-      attr.dirty = true;
-      attrs.push_back(std::move(attr));
+      attrs.push_back(svgscene::make_attr(name, value));
     }
     tx.set_attrs(root_id, std::move(attrs));
     tx.bind_editor_prefix();

@@ -50,13 +50,35 @@ bool defaultsSwitch(const char* key, bool fallback) {
   return value.is_boolean() ? value.get<bool>() : fallback;
 }
 
-// The root svg element's start tag: from the first "<svg" that opens an
-// element to its closing ">" (quoted values may hold ">"); empty when there
-// is none.
+// The root svg element's start tag: the first "<svg" element outside
+// comments, processing instructions and declarations, to its closing ">"
+// (quoted values may hold ">"); empty when there is none.
 std::string_view rootStartTag(std::string_view svg) {
-  for (std::size_t at = svg.find("<svg"); at != std::string_view::npos; at = svg.find("<svg", at + 1)) {
+  std::size_t at = 0;
+  while ((at = svg.find('<', at)) != std::string_view::npos) {
+    const std::string_view rest = svg.substr(at);
+    const auto skip_past = [&](std::string_view end) {
+      const std::size_t found = svg.find(end, at + 2);
+      at = found == std::string_view::npos ? svg.size() : found + end.size();
+    };
+    if (rest.starts_with("<!--")) {
+      skip_past("-->");
+      continue;
+    }
+    if (rest.starts_with("<?")) {
+      skip_past("?>");
+      continue;
+    }
+    if (rest.starts_with("<!")) {
+      skip_past(">");
+      continue;
+    }
     const std::size_t after = at + 4;
-    if (after < svg.size() && std::string_view(" \t\r\n>/").find(svg[after]) == std::string_view::npos) continue;
+    if (!rest.starts_with("<svg") ||
+        (after < svg.size() && std::string_view(" \t\r\n>/").find(svg[after]) == std::string_view::npos)) {
+      at += 1;
+      continue;
+    }
     char quote = 0;
     for (std::size_t i = after; i < svg.size(); ++i) {
       const char c = svg[i];

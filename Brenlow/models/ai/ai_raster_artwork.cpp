@@ -43,19 +43,10 @@ std::string sized_to_canvas(const std::string& svg, const skiabridge::WexoDivuzM
   const std::string w = std::to_string(model.cols()), h = std::to_string(model.rows());
   for (const auto& [name, value] : {std::pair{"width", w}, std::pair{"height", h}, std::pair{"viewBox", "0 0 " + w + " " + h}}) {
     if (svgscene::Attr* old = root->find_attr(name)) {
-      old->value = value;
-      old->has_value = true;
-      old->dirty = true;
-      continue;
+      *old = svgscene::make_attr(name, value);
+    } else {
+      root->attrs.push_back(svgscene::make_attr(name, value));
     }
-    svgscene::Attr attr;
-    attr.lead = " ";
-    attr.qname = name;
-    attr.has_value = true;
-    attr.quote = '"';
-    attr.value = value;
-    attr.dirty = true;
-    root->attrs.push_back(std::move(attr));
   }
   return svgscene::to_xml(parsed.root);
 }

@@ -19,6 +19,15 @@ bool has_element(const svgscene::Node& node) {
                      [](const svgscene::Node& child) { return child.type == svgscene::NodeType::element; });
 }
 
+// Artwork: an element inside the first svg element, or at the top level
+// when there is no svg element.
+bool has_artwork(const svgscene::Node& document) {
+  for (const svgscene::Node& child : document.children) {
+    if (child.type == svgscene::NodeType::element && svgscene::local_name(child.tag) == "svg") return has_element(child);
+  }
+  return has_element(document);
+}
+
 void drop_outside_hrefs(svgscene::Node& node) {
   std::vector<svgscene::Node*> stack{&node};
   while (!stack.empty()) {
@@ -52,7 +61,7 @@ std::optional<std::string> reply_svg_for_document(std::string_view svg, std::str
   }
   skiabridge::wexo_strip_scripts(parsed.root);
   drop_outside_hrefs(parsed.root);
-  if (!has_element(parsed.root)) {
+  if (!has_artwork(parsed.root)) {
     platform::set_error(error, "The model's SVG holds no artwork.");
     return std::nullopt;
   }

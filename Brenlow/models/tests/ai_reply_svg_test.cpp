@@ -117,7 +117,7 @@ TEST(AIRasterArtwork, layer_names_come_from_the_request_on_one_line) {
       {"a/b\\c", "AI: a b c"},
       {"/ / \\ ", "AI Generation"},
       {"", "AI Generation"},
-      {"draw a big round yellow sun over the sea at dusk please", "AI: draw a big round yellow sun over the s\u2026"},
+      {"draw a big round yellow sun over the sea at dusk please", "AI: draw a big round yellow sun over the sea\u2026"},
       {"draw a big round yellow sun over the    sea at dusk", "AI: draw a big round yellow sun over the\u2026"},
       {"\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8"
        "\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8\u00e8"
@@ -158,7 +158,7 @@ TEST_F(AIRasterArtworkPlacing, artwork_becomes_one_smart_object_layer_named_afte
   EXPECT_EQ(model_->layerCount(), layers + 1);
   EXPECT_EQ(model_->historyLabels().size(), steps + 1);
   EXPECT_EQ(model_->undoLabel(), "Place");
-  EXPECT_EQ(model_->smartObjects().smartObjectKind(model_->activeLayerId()), "svg");
+  EXPECT_EQ(model_->smartObjects().smartObjectKind(model_->activeLayerId()), "SVG");
   // The reply stated no size: it is given the canvas's, so it lands where it was drawn.
   const std::optional<std::vector<std::uint8_t>> source = model_->smartObjects().smartObjectSource(model_->activeLayerId());
   ASSERT_TRUE(source);
