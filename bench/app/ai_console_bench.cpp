@@ -144,21 +144,31 @@ struct Settings {
   ~Settings() { WexoAIPrefs::useStores({}); }
 };
 
+// One request through the console for the large document: its reply line,
+// or what went wrong.
+struct LargeRequest {
+  std::shared_ptr<FixedDocument> engine = std::make_shared<FixedDocument>(large_document());
+  brenlow::ai::WexoAIConsoleWindow window{engine, nullptr};
+  std::shared_ptr<WexoAIConsoleVM> vm = WexoAIConsoleVM::make([] { return std::optional<fs::path>(); });
+  std::optional<std::string> run() {
+    vm->prompt.set("add a border");
+    vm->send(&window);
+    if (!platform::run_main_queue_until([&] { return !vm->busy(); }, std::chrono::seconds(120)))
+      return "the request did not finish";
+    if (vm->lines().back().text != "ok") return "no reply line: " + vm->lines().back().text;
+    return std::nullopt;
+  }
+};
+
 void BM_Request50MBDocument_Korvi(benchmark::State& state) {
   if (!korvi::testing::program_on_path("python3")) return state.SkipWithError("python3 is not installed");
   FakeServer server;
   if (server.base.empty()) return state.SkipWithError("the fake server did not start");
   Settings settings(server.base);
-  auto engine = std::make_shared<FixedDocument>(large_document());
-  const brenlow::ai::WexoAIConsoleWindow window{engine, nullptr};
-  std::shared_ptr<WexoAIConsoleVM> vm = WexoAIConsoleVM::make([] { return std::optional<fs::path>(); });
+  LargeRequest request;
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
-    vm->prompt.set("add a border");
-    vm->send(&window);
-    if (!platform::run_main_queue_until([&] { return !vm->busy(); }, std::chrono::seconds(120)))
-      return state.SkipWithError("the request did not finish");
-    if (vm->lines().back().text != "ok") return state.SkipWithError(("no reply line: " + vm->lines().back().text).c_str());
+    if (std::optional<std::string> failure = request.run()) return state.SkipWithError(failure->c_str());
   }
   korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
 }
@@ -172,12 +182,7 @@ void BM_Request50MBDocument_Curl(benchmark::State& state) {
   {
     // The Korvi road writes the body the peer sends.
     Settings settings(server.base);
-    auto engine = std::make_shared<FixedDocument>(large_document());
-    const brenlow::ai::WexoAIConsoleWindow window{engine, nullptr};
-    std::shared_ptr<WexoAIConsoleVM> vm = WexoAIConsoleVM::make([] { return std::optional<fs::path>(); });
-    vm->prompt.set("add a border");
-    vm->send(&window);
-    platform::run_main_queue_until([&] { return !vm->busy(); }, std::chrono::seconds(120));
+    if (std::optional<std::string> failure = LargeRequest().run()) return state.SkipWithError(failure->c_str());
   }
   if (!fs::exists(server.body())) return state.SkipWithError("no request body was kept");
   korvi::bench::time_process(state, {"curl", "-s", "-o", "/dev/null", "-X", "POST", "-H",

@@ -124,21 +124,12 @@ void WexoAIConsoleVM::run_request(Request request) {
   }
   // First use of "auto": the server's model is fetched for display; the
   // request itself leaves the model to the server.
-  auto self = shared_from_this();
   auto carried = std::make_shared<Request>(std::move(request));
-  std::thread([self = std::move(self), carried = std::move(carried)]() mutable {
-    std::optional<WexoOpenAIClient::ServerConfig> config;
-    try {
-      WexoAITask task;
-      config = WexoOpenAIClient::fetchServerConfig(task);
-    } catch (const std::exception&) {
-      config.reset();
-    }
-    platform::main_queue_post([self = std::move(self), carried = std::move(carried), config = std::move(config)] {
-      if (config && config->model) self->server_model.set(config->model);
-      self->run_single_reply(std::move(*carried), std::nullopt);
-    });
-  }).detach();
+  fetch_server_config_then(
+      [carried](WexoAIConsoleVM& model, const std::optional<WexoOpenAIClient::ServerConfig>& config) {
+        if (config && config->model) model.server_model.set(config->model);
+        model.run_single_reply(std::move(*carried), std::nullopt);
+      });
 }
 
 void WexoAIConsoleVM::run_single_reply(Request request, std::optional<std::string> model) {

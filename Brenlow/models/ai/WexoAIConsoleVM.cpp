@@ -113,24 +113,6 @@ class TranscriptWriter {
   platform::SerialQueue queue_{"AI transcripts"};
 };
 
-// Fetches the native server's configuration on a thread of its own and hands
-// it to `land` on the main queue, while the model still exists.
-void fetch_config_then(std::weak_ptr<WexoAIConsoleVM> weak,
-                       std::function<void(WexoAIConsoleVM&, const std::optional<WexoOpenAIClient::ServerConfig>&)> land) {
-  std::thread([weak = std::move(weak), land = std::move(land)] {
-    std::optional<WexoOpenAIClient::ServerConfig> config;
-    try {
-      WexoAITask task;
-      config = WexoOpenAIClient::fetchServerConfig(task);
-    } catch (const std::exception&) {
-      config.reset();
-    }
-    platform::main_queue_post([weak, land, config = std::move(config)] {
-      if (std::shared_ptr<WexoAIConsoleVM> model = weak.lock()) land(*model, config);
-    });
-  }).detach();
-}
-
 }  // namespace
 
 const std::string& WexoAIConsoleVM::welcome_text() {
@@ -268,6 +250,23 @@ void WexoAIConsoleVM::insert_announcement(std::string text) {
 
 // ---- Settings ----
 
+void WexoAIConsoleVM::fetch_server_config_then(ConfigLanding land) {
+  // The landing travels on to the main queue, so what it holds (a request's
+  // engine) is never released on this thread.
+  std::thread([weak = weak_from_this(), land = std::move(land)]() mutable {
+    std::optional<WexoOpenAIClient::ServerConfig> config;
+    try {
+      WexoAITask task;
+      config = WexoOpenAIClient::fetchServerConfig(task);
+    } catch (const std::exception&) {
+      config.reset();
+    }
+    platform::main_queue_post([weak, land = std::move(land), config = std::move(config)] {
+      if (std::shared_ptr<WexoAIConsoleVM> model = weak.lock()) land(*model, config);
+    });
+  }).detach();
+}
+
 std::string native_model_choice() {
   const nlohmann::json value = WexoAIPrefs::stores().defaults->get_json("WexoOpenAIModel");
   return normalizedNativeModel(value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt);
@@ -316,7 +315,7 @@ void WexoAIConsoleVM::announce_config() {
     insert_announcement(aiKeyStatusLine(provider));
     return;
   }
-  fetch_config_then(weak_from_this(), [](WexoAIConsoleVM& model, const std::optional<WexoOpenAIClient::ServerConfig>& config) {
+  fetch_server_config_then([](WexoAIConsoleVM& model, const std::optional<WexoOpenAIClient::ServerConfig>& config) {
     if (!config) return;
     model.server_model.set(config->model);
     model.apply_server_config(*config);
@@ -331,7 +330,7 @@ void WexoAIConsoleVM::announce_config() {
 void WexoAIConsoleVM::load_speed_options() {
   if (!speed_options().empty() || speed_loading) return;
   speed_loading = true;
-  fetch_config_then(weak_from_this(), [](WexoAIConsoleVM& model, const std::optional<WexoOpenAIClient::ServerConfig>& config) {
+  fetch_server_config_then([](WexoAIConsoleVM& model, const std::optional<WexoOpenAIClient::ServerConfig>& config) {
     if (config) model.apply_server_config(*config);
     model.speed_loading = false;
   });

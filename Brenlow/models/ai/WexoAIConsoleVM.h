@@ -195,6 +195,12 @@ class WexoAIConsoleVM : public WexoObservableObject, public std::enable_shared_f
 
  private:
   void observe_settings();
+  // Fetches the native server's configuration on a thread of its own and
+  // lands it on the main queue while the model still exists (none when the
+  // fetch failed).
+  using ConfigLanding =
+      std::function<void(WexoAIConsoleVM&, const std::optional<WexoOpenAIClient::ServerConfig>&)>;
+  void fetch_server_config_then(ConfigLanding land);
   // The stored form of each written line, reused while the line is the same:
   // a save of a long transcript encodes only the lines added since.
   struct StoredForm {
