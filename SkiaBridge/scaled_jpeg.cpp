@@ -1,6 +1,7 @@
 #include "SkiaBridge/scaled_jpeg.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -139,12 +140,42 @@ class AreaReducer {
   std::vector<float> band_;
 };
 
+// Packed RGB turned upright by its EXIF orientation (2 to 8; anything else
+// leaves it): mirrored, turned or both, the sides swapped for 5 to 8.
+void upright(std::vector<std::uint8_t>& rgb, std::int32_t& width, std::int32_t& height, int orientation) {
+  if (orientation < 2 || orientation > 8) return;
+  const std::int32_t w = width, h = height;
+  const bool swapped = orientation >= 5;
+  const std::int32_t ow = swapped ? h : w, oh = swapped ? w : h;
+  std::vector<std::uint8_t> out(rgb.size());
+  for (std::int32_t y = 0; y < oh; ++y) {
+    for (std::int32_t x = 0; x < ow; ++x) {
+      std::int32_t sx = x, sy = y;
+      switch (orientation) {
+        case 2: sx = w - 1 - x; break;
+        case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+        case 4: sy = h - 1 - y; break;
+        case 5: sx = y; sy = x; break;
+        case 6: sx = y; sy = h - 1 - x; break;
+        case 7: sx = w - 1 - y; sy = h - 1 - x; break;
+        default: sx = w - 1 - y; sy = x; break;
+      }
+      const std::uint8_t* from = rgb.data() + (static_cast<std::size_t>(sy) * w + sx) * 3;
+      std::copy(from, from + 3, out.data() + (static_cast<std::size_t>(y) * ow + x) * 3);
+    }
+  }
+  rgb = std::move(out);
+  width = ow;
+  height = oh;
+}
+
 std::optional<ScaledJPEG> encoded(const AreaReducer& reducer, std::int32_t width, std::int32_t height,
-                                  double quality, std::string* error) {
+                                  double quality, std::string* error, int orientation = 1) {
   ScaledJPEG picture;
+  picture.rgb = reducer.finish();
+  upright(picture.rgb, width, height, orientation);
   picture.width = width;
   picture.height = height;
-  picture.rgb = reducer.finish();
   photodoc::FlatImage image;
   image.width = width;
   image.height = height;
@@ -270,7 +301,7 @@ std::optional<ScaledJPEG> scaled_jpeg(std::span<const std::uint8_t> bytes, std::
     platform::set_error(error, kNoMemory);
     return std::nullopt;
   }
-  return encoded(sink.reducer, sink.width, sink.height, spec.quality, error);
+  return encoded(sink.reducer, sink.width, sink.height, spec.quality, error, props.orientation.value_or(1));
 }
 
 std::optional<ScaledJPEG> scaled_jpeg_from_file(const std::string& path, const ScaledJPEGSpec& spec,
