@@ -1,13 +1,13 @@
 #include "SkiaBridge/scaled_jpeg.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
-#include "SkiaBridge/pdf_page_raster.h"
 #include "platform/mapped_file.h"
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
@@ -20,6 +20,7 @@
 #include "raster-formats/decode/image_source.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
+#include "raster-formats/import/pdf_page_raster.h"
 
 namespace skiabridge {
 
@@ -213,41 +214,31 @@ class ScalingSink final : public photodoc::RowSink {
   std::unique_ptr<photodoc::RgbaRowDrawer> drawer_;
 };
 
-bool looks_like_pdf(std::span<const std::uint8_t> bytes) {
-  const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 1024));
-  return head.find("%PDF-") != std::string_view::npos;
-}
-
 std::optional<ScaledJPEG> pdf_picture(std::span<const std::uint8_t> bytes, const ScaledJPEGSpec& spec,
                                       std::string* error) {
-  std::optional<std::pair<std::int32_t, std::int32_t>> size;
+  constexpr const char* kNoPage = "The PDF file could not be read, or its first page could not be drawn.";
+  std::unique_ptr<photodoc::PdfPages> pdf = photodoc::PdfPages::open(
+      std::make_shared<const std::string>(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const std::optional<photodoc::PdfPageBox> box = pdf ? pdf->box(1) : std::nullopt;
+  const auto size = box ? scaled_picture_size(box->width, box->height, spec.long_side) : std::nullopt;
+  // Drawn at the scaled size itself: the page's points stand for its pixels.
+  const std::optional<photodoc::PdfPageBitmap> page =
+      size ? pdf->render(1, std::min(1.0, spec.long_side / std::max(box->width, box->height)), size->first,
+                         size->second, spec.long_side, spec.long_side)
+           : std::nullopt;
   AreaReducer reducer;
-  bool made = false;
-  // The page is drawn at about the scaled size, so the reduction after
-  // it only evens out rounding.
-  const bool rendered = render_first_pdf_page(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-      [&](double w, double h) {
-        size = scaled_picture_size(w, h, spec.long_side);
-        return size ? std::min(1.0, spec.long_side / std::max(w, h)) : 0.0;
-      },
-      spec.long_side + 1, spec.long_side + 1,
-      [&](const PdfPageRaster& page) {
-        if (!size || !reducer.start(page.width, page.height, size->first, size->second, true)) return false;
-        made = reducer.add(0, page.height, [&page](int y, std::uint8_t* rgba) {
-          const auto* words = reinterpret_cast<const std::uint32_t*>(page.data + page.row_bytes * y);
-          for (std::int32_t x = 0; x < page.width; ++x) {
-            const std::uint32_t w = words[x];
-            rgba[4 * x] = static_cast<std::uint8_t>(w >> 16);
-            rgba[4 * x + 1] = static_cast<std::uint8_t>(w >> 8);
-            rgba[4 * x + 2] = static_cast<std::uint8_t>(w);
-            rgba[4 * x + 3] = static_cast<std::uint8_t>(w >> 24);
-          }
-        });
-        return made;
-      });
-  if (!rendered || !made || !size) {
-    platform::set_error(error, "The PDF file could not be read, or its first page could not be drawn.");
+  if (!page || !reducer.start(page->width, page->height, size->first, size->second, true) ||
+      !reducer.add(0, page->height, [&page](int y, std::uint8_t* rgba) {
+        const std::uint32_t* words = page->argb.data() + static_cast<std::size_t>(y) * page->width;
+        for (std::int32_t x = 0; x < page->width; ++x) {
+          const std::uint32_t w = words[x];
+          rgba[4 * x] = static_cast<std::uint8_t>(w >> 16);
+          rgba[4 * x + 1] = static_cast<std::uint8_t>(w >> 8);
+          rgba[4 * x + 2] = static_cast<std::uint8_t>(w);
+          rgba[4 * x + 3] = static_cast<std::uint8_t>(w >> 24);
+        }
+      })) {
+    platform::set_error(error, kNoPage);
     return std::nullopt;
   }
   return encoded(reducer, size->first, size->second, spec.quality, error);
@@ -270,7 +261,8 @@ std::optional<ScaledJPEG> scaled_jpeg(std::span<const std::uint8_t> bytes, std::
     platform::set_error(error, kNotAPicture);
     return std::nullopt;
   }
-  if (looks_like_pdf(bytes)) return pdf_picture(bytes, spec, error);
+  if (photodoc::looks_like_pdf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+    return pdf_picture(bytes, spec, error);
   photodoc::ImportScope scope;
   std::unique_ptr<photodoc::ImageSource> source = photodoc::ImageSource::from_bytes(bytes, name);
   if (!source || source->image_count() < 1) {
