@@ -5,8 +5,9 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
-#include "SkiaBridge/pdf_page_raster.h"
 #include "platform/mapped_file.h"
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
@@ -19,6 +20,7 @@
 #include "raster-formats/decode/image_source.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
+#include "raster-formats/import/pdf_page_raster.h"
 
 namespace skiabridge {
 
@@ -139,12 +141,42 @@ class AreaReducer {
   std::vector<float> band_;
 };
 
+// Packed RGB turned upright by its EXIF orientation (2 to 8; anything else
+// leaves it): mirrored, turned or both, the sides swapped for 5 to 8.
+void upright(std::vector<std::uint8_t>& rgb, std::int32_t& width, std::int32_t& height, int orientation) {
+  if (orientation < 2 || orientation > 8) return;
+  const std::int32_t w = width, h = height;
+  const bool swapped = orientation >= 5;
+  const std::int32_t ow = swapped ? h : w, oh = swapped ? w : h;
+  std::vector<std::uint8_t> out(rgb.size());
+  for (std::int32_t y = 0; y < oh; ++y) {
+    for (std::int32_t x = 0; x < ow; ++x) {
+      std::int32_t sx = x, sy = y;
+      switch (orientation) {
+        case 2: sx = w - 1 - x; break;
+        case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+        case 4: sy = h - 1 - y; break;
+        case 5: sx = y; sy = x; break;
+        case 6: sx = y; sy = h - 1 - x; break;
+        case 7: sx = w - 1 - y; sy = h - 1 - x; break;
+        default: sx = w - 1 - y; sy = x; break;
+      }
+      const std::uint8_t* from = rgb.data() + (static_cast<std::size_t>(sy) * w + sx) * 3;
+      std::copy(from, from + 3, out.data() + (static_cast<std::size_t>(y) * ow + x) * 3);
+    }
+  }
+  rgb = std::move(out);
+  width = ow;
+  height = oh;
+}
+
 std::optional<ScaledJPEG> encoded(const AreaReducer& reducer, std::int32_t width, std::int32_t height,
-                                  double quality, std::string* error) {
+                                  double quality, std::string* error, int orientation = 1) {
   ScaledJPEG picture;
+  picture.rgb = reducer.finish();
+  upright(picture.rgb, width, height, orientation);
   picture.width = width;
   picture.height = height;
-  picture.rgb = reducer.finish();
   photodoc::FlatImage image;
   image.width = width;
   image.height = height;
@@ -182,41 +214,31 @@ class ScalingSink final : public photodoc::RowSink {
   std::unique_ptr<photodoc::RgbaRowDrawer> drawer_;
 };
 
-bool looks_like_pdf(std::span<const std::uint8_t> bytes) {
-  const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 1024));
-  return head.find("%PDF-") != std::string_view::npos;
-}
-
 std::optional<ScaledJPEG> pdf_picture(std::span<const std::uint8_t> bytes, const ScaledJPEGSpec& spec,
                                       std::string* error) {
-  std::optional<std::pair<std::int32_t, std::int32_t>> size;
+  constexpr const char* kNoPage = "The PDF file could not be read, or its first page could not be drawn.";
+  std::unique_ptr<photodoc::PdfPages> pdf = photodoc::PdfPages::open(
+      std::make_shared<const std::string>(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const std::optional<photodoc::PdfPageBox> box = pdf ? pdf->box(1) : std::nullopt;
+  const auto size = box ? scaled_picture_size(box->width, box->height, spec.long_side) : std::nullopt;
+  // Drawn at the scaled size itself: the page's points stand for its pixels.
+  const std::optional<photodoc::PdfPageBitmap> page =
+      size ? pdf->render(1, std::min(1.0, spec.long_side / std::max(box->width, box->height)), size->first,
+                         size->second, spec.long_side, spec.long_side)
+           : std::nullopt;
   AreaReducer reducer;
-  bool made = false;
-  // The page is drawn at about the scaled size, so the reduction after
-  // it only evens out rounding.
-  const bool rendered = render_first_pdf_page(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-      [&](double w, double h) {
-        size = scaled_picture_size(w, h, spec.long_side);
-        return size ? std::min(1.0, spec.long_side / std::max(w, h)) : 0.0;
-      },
-      spec.long_side + 1, spec.long_side + 1,
-      [&](const PdfPageRaster& page) {
-        if (!size || !reducer.start(page.width, page.height, size->first, size->second, true)) return false;
-        made = reducer.add(0, page.height, [&page](int y, std::uint8_t* rgba) {
-          const auto* words = reinterpret_cast<const std::uint32_t*>(page.data + page.row_bytes * y);
-          for (std::int32_t x = 0; x < page.width; ++x) {
-            const std::uint32_t w = words[x];
-            rgba[4 * x] = static_cast<std::uint8_t>(w >> 16);
-            rgba[4 * x + 1] = static_cast<std::uint8_t>(w >> 8);
-            rgba[4 * x + 2] = static_cast<std::uint8_t>(w);
-            rgba[4 * x + 3] = static_cast<std::uint8_t>(w >> 24);
-          }
-        });
-        return made;
-      });
-  if (!rendered || !made || !size) {
-    platform::set_error(error, "The PDF file could not be read, or its first page could not be drawn.");
+  if (!page || !reducer.start(page->width, page->height, size->first, size->second, true) ||
+      !reducer.add(0, page->height, [&page](int y, std::uint8_t* rgba) {
+        const std::uint32_t* words = page->argb.data() + static_cast<std::size_t>(y) * page->width;
+        for (std::int32_t x = 0; x < page->width; ++x) {
+          const std::uint32_t w = words[x];
+          rgba[4 * x] = static_cast<std::uint8_t>(w >> 16);
+          rgba[4 * x + 1] = static_cast<std::uint8_t>(w >> 8);
+          rgba[4 * x + 2] = static_cast<std::uint8_t>(w);
+          rgba[4 * x + 3] = static_cast<std::uint8_t>(w >> 24);
+        }
+      })) {
+    platform::set_error(error, kNoPage);
     return std::nullopt;
   }
   return encoded(reducer, size->first, size->second, spec.quality, error);
@@ -239,7 +261,8 @@ std::optional<ScaledJPEG> scaled_jpeg(std::span<const std::uint8_t> bytes, std::
     platform::set_error(error, kNotAPicture);
     return std::nullopt;
   }
-  if (looks_like_pdf(bytes)) return pdf_picture(bytes, spec, error);
+  if (photodoc::looks_like_pdf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+    return pdf_picture(bytes, spec, error);
   photodoc::ImportScope scope;
   std::unique_ptr<photodoc::ImageSource> source = photodoc::ImageSource::from_bytes(bytes, name);
   if (!source || source->image_count() < 1) {
@@ -270,7 +293,7 @@ std::optional<ScaledJPEG> scaled_jpeg(std::span<const std::uint8_t> bytes, std::
     platform::set_error(error, kNoMemory);
     return std::nullopt;
   }
-  return encoded(sink.reducer, sink.width, sink.height, spec.quality, error);
+  return encoded(sink.reducer, sink.width, sink.height, spec.quality, error, props.orientation.value_or(1));
 }
 
 std::optional<ScaledJPEG> scaled_jpeg_from_file(const std::string& path, const ScaledJPEGSpec& spec,

@@ -2,7 +2,8 @@
 
 // A picture re-encoded small: any image the system decoder reads, or the
 // first page of a PDF, scaled to at most `long_side` pixels on its longer
-// side (never enlarged), flattened on white and encoded as a baseline JPEG.
+// side (never enlarged), turned upright by its EXIF orientation, flattened
+// on white and encoded as a baseline JPEG.
 // Sizes are checked from the file's header before anything is decoded, and
 // the picture is scaled while it decodes, a band of rows at a time, so a
 // large photo never sits in memory whole.

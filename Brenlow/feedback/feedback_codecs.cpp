@@ -4,15 +4,17 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <span>
 #include <vector>
 
-#include "SkiaBridge/pdf_page_raster.h"
 #include "raster-formats/decode/decoded_image.h"
 #include "raster-formats/decode/image_drawing.h"
 #include "raster-formats/decode/image_source.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
+#include "raster-formats/import/pdf_page_raster.h"
 
 namespace brenlow {
 
@@ -25,32 +27,29 @@ constexpr double kPdfPreviewLongSide = 2400;
 
 FeedbackPictureRef decode_pdf(std::string_view bytes) {
   if (!bytes.starts_with("%PDF")) return nullptr;
-  FeedbackPictureRef out;
-  skiabridge::render_first_pdf_page(
-      bytes, [](double w, double h) { return std::min(4.0, kPdfPreviewLongSide / std::max(w, h)); },
-      static_cast<std::int32_t>(kPdfPreviewLongSide) + 1, static_cast<std::int32_t>(kPdfPreviewLongSide) + 1,
-      [&out](const skiabridge::PdfPageRaster& page) {
-        auto picture = std::make_shared<FeedbackPicture>();
-        picture->width = page.width;
-        picture->height = page.height;
-        picture->rgba.resize(static_cast<std::size_t>(picture->width) * picture->height * 4);
-        for (int y = 0; y < picture->height; ++y) {
-          const auto* words = reinterpret_cast<const std::uint32_t*>(page.data + page.row_bytes * y);
-          std::uint8_t* row = picture->rgba.data() + static_cast<std::size_t>(y) * picture->width * 4;
-          for (int x = 0; x < picture->width; ++x) {
-            // Premultiplied words on white paper: opaque.
-            const std::uint32_t w = words[x];
-            const std::uint32_t paper = 255 - (w >> 24);
-            row[4 * x + 0] = static_cast<std::uint8_t>(((w >> 16) & 255) + paper);
-            row[4 * x + 1] = static_cast<std::uint8_t>(((w >> 8) & 255) + paper);
-            row[4 * x + 2] = static_cast<std::uint8_t>((w & 255) + paper);
-            row[4 * x + 3] = 255;
-          }
-        }
-        out = std::move(picture);
-        return true;
-      });
-  return out;
+  std::unique_ptr<photodoc::PdfPages> pdf = photodoc::PdfPages::open(std::make_shared<const std::string>(bytes));
+  const std::optional<photodoc::PdfPageBox> box = pdf ? pdf->box(1) : std::nullopt;
+  if (!box) return nullptr;
+  const double scale = std::min(4.0, kPdfPreviewLongSide / std::max(box->width, box->height));
+  const auto side = [scale](double points) { return static_cast<std::int32_t>(std::max(1.0, std::round(points * scale))); };
+  const std::int32_t limit = static_cast<std::int32_t>(kPdfPreviewLongSide) + 1;
+  const std::optional<photodoc::PdfPageBitmap> page =
+      pdf->render(1, scale, side(box->width), side(box->height), limit, limit);
+  if (!page) return nullptr;
+  auto picture = std::make_shared<FeedbackPicture>();
+  picture->width = page->width;
+  picture->height = page->height;
+  picture->rgba.resize(static_cast<std::size_t>(picture->width) * picture->height * 4);
+  for (std::size_t i = 0, n = page->argb.size(); i < n; ++i) {
+    // Premultiplied words on white paper: opaque.
+    const std::uint32_t w = page->argb[i];
+    const std::uint32_t paper = 255 - (w >> 24);
+    picture->rgba[4 * i + 0] = static_cast<std::uint8_t>(((w >> 16) & 255) + paper);
+    picture->rgba[4 * i + 1] = static_cast<std::uint8_t>(((w >> 8) & 255) + paper);
+    picture->rgba[4 * i + 2] = static_cast<std::uint8_t>((w & 255) + paper);
+    picture->rgba[4 * i + 3] = 255;
+  }
+  return picture;
 }
 
 FeedbackPictureRef decode_picture(std::string_view bytes, std::string_view name) {

@@ -25,7 +25,6 @@
 #include "SkiaBridge/facade_text.h"
 #include "SkiaBridge/interface_rects.h"
 #include "SkiaBridge/pasteboard_types.h"
-#include "SkiaBridge/pdf_page_raster.h"
 #include "platform/perf_log.h"
 #include "platform/set_error.h"
 #include "platform/uuid.h"
@@ -44,6 +43,7 @@
 #include "raster-engine/selection/selection_outlines.h"
 #include "raster-engine/selection/wand_selection.h"
 #include "raster-formats/import/import_dispatcher.h"
+#include "raster-formats/import/pdf_page_raster.h"
 
 namespace skiabridge {
 
@@ -425,13 +425,13 @@ bool clip_from_argb32(const std::uint8_t* data, std::int32_t width, std::int32_t
   return true;
 }
 
-// The first page rendered at the document's resolution.
+// The first page rendered at the document's resolution by the one page
+// renderer, which checks the pixel size before it allocates anything.
 bool clip_from_pdf(const std::string& bytes, double dpi, photodoc::Clipboard& out) {
-  const double scale = dpi < 1 ? 1 : dpi / 72;
-  return render_first_pdf_page(bytes, [scale](double, double) { return scale; }, kMaxClipColumns, kMaxClipRows,
-                               [&out](const PdfPageRaster& page) {
-                                 return clip_from_argb32(page.data, page.width, page.height, page.row_bytes, out);
-                               });
+  const std::optional<photodoc::PdfPageBitmap> page = photodoc::render_pdf_page(bytes, 1, dpi < 1 ? 72 : dpi);
+  if (!page) return false;
+  return clip_from_argb32(reinterpret_cast<const std::uint8_t*>(page->argb.data()), page->width, page->height,
+                          static_cast<std::int64_t>(page->width) * 4, out);
 }
 
 std::vector<std::uint8_t> srgb_profile_bytes() { return photodoc::color::lcms::srgb_profile_bytes(); }

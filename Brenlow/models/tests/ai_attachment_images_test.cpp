@@ -144,6 +144,30 @@ TEST(AIAttachmentImages, files_of_other_programs_become_jpegs_of_the_right_size_
   }
 }
 
+// A camera's photo stored on its side: top half red, bottom half blue,
+// tagged by exiftool to be shown turned 90° clockwise, so upright it is
+// blue on the left and red on the right, and tall.
+TEST(AIAttachmentImages, a_photo_on_its_side_is_turned_upright_by_its_exif_orientation) {
+  if (!program_on_path("convert") || !program_on_path("exiftool")) GTEST_SKIP() << "ImageMagick or exiftool is absent";
+  TempDir dir;
+  const std::filesystem::path path = dir / "side.jpg";
+  std::string why;
+  ASSERT_TRUE(run_program({"convert", "-size", "2400x600", "xc:red", "-size", "2400x600", "xc:blue", "-append",
+                           path.string()},
+                          {}, &why))
+      << why;
+  ASSERT_TRUE(run_program({"exiftool", "-q", "-overwrite_original", "-Orientation#=6", path.string()}, {}, &why)) << why;
+  std::string error;
+  const auto picture = make_attachment_picture_from_file(path.string(), &error);
+  ASSERT_TRUE(picture) << error;
+  EXPECT_EQ(picture->width, 512);
+  EXPECT_EQ(picture->height, 1024);
+  const ReadBack back = read_back(*picture);
+  ASSERT_EQ(back.width, 512);
+  expect_colour(back.at(128, 512), 0, 0, 255, 12, "left");
+  expect_colour(back.at(384, 512), 255, 0, 0, 12, "right");
+}
+
 // A PDF's first page, drawn by cairo: a landscape page of 2048 × 1024
 // points becomes 1024 × 512, its red rectangle on the left half and its
 // unpainted right half white.
