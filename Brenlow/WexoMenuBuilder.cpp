@@ -26,6 +26,7 @@
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "Brenlow/doc-manager/WexoImportPDFRoad.h"
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoOpenAsRoad.h"
@@ -1009,6 +1010,15 @@ const std::map<std::string_view, Handler>& handlers() {
                      return other.validate ? other.validate(item, w) : false;
                    }};
     }
+    // A vector window opens the chosen page as a new vector document.
+    t["x_import_pdf"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+                           WexoDocManager* c = document_controller(w);
+                           if (c && c->vector_place_roads().applies()) WexoImportPDFRoad(*c).run();
+                         },
+                         [](const WexoMenuBarItem&, QWidget* w) {
+                           WexoDocManager* c = document_controller(w);
+                           return c != nullptr && c->vector_place_roads().applies();
+                         }};
     return t;
   }();
   return table;

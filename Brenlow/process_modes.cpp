@@ -25,6 +25,7 @@ constexpr SwitchRow kSwitches[] = {
     {"--mcp-stdio", 0, ""},
     {"--ofx-probe", 0, ""},
     {"--pdf-to-svg", 1, ""},
+    {"--as-image", 0, ""},
     {"--debug-photo", 1, ""},
     {"--debug-frame-png", 1, ""},
     {"--debug-zoom-steps", 1, ""},

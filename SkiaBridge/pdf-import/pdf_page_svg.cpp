@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <nlohmann/json.hpp>
 
+#include "SkiaBridge/pdf-import/imported_pdf_svg.h"
 #include "platform/numbers.h"
 
 namespace skiabridge {
@@ -170,7 +172,15 @@ int run_pdf_to_svg_process(const std::vector<std::string>& args) {
   PdfPageSvg converted;
   std::string error;
   nlohmann::json answer;
-  if (pdf_page_to_svg(pdf, page, &converted, &error)) {
+  if (std::find(args.begin(), args.end(), "--as-image") != args.end()) {
+    // The page as one embedded picture, for a page that gave no vectors.
+    if (std::optional<std::string> svg = buildImportedPDFSVG(pdf, page)) {
+      converted.svg = std::move(*svg);
+      answer = {{"ok", true}};
+    } else {
+      answer = {{"ok", false}, {"error", "the page could not be rendered"}};
+    }
+  } else if (pdf_page_to_svg(pdf, page, &converted, &error)) {
     answer = {{"ok", true},
               {"width", converted.width},
               {"height", converted.height},

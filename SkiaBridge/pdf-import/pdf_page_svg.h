@@ -48,8 +48,9 @@ PdfPageSvgStats count_svg_elements(std::string_view svg);
 // The child mode: reads the whole PDF from standard input, converts the
 // page given after "--pdf-to-svg" and writes the answer to standard output:
 // one line of JSON ({"ok", "width", "height", "page", "pages", "stats"} or
-// {"ok": false, "error"}), then the SVG text to the end. Returns the exit
-// status.
+// {"ok": false, "error"}), then the SVG text to the end. With "--as-image"
+// the SVG shows the page as one embedded picture instead (buildImportedPDFSVG).
+// Returns the exit status.
 int run_pdf_to_svg_process(const std::vector<std::string>& args);
 
 }  // namespace skiabridge
