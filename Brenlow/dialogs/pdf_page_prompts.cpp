@@ -1,6 +1,7 @@
 #include "Brenlow/dialogs/pdf_page_prompts.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
@@ -16,9 +17,21 @@ namespace brenlow {
 
 namespace {
 
+// Between the texts and the buttons, where an alert's accessory view sits.
 void put_accessory(QMessageBox& alert, QWidget* accessory) {
-  if (auto* grid = qobject_cast<QGridLayout*>(alert.layout()))
+  auto* grid = qobject_cast<QGridLayout*>(alert.layout());
+  if (!grid) return;
+  QDialogButtonBox* buttons = alert.findChild<QDialogButtonBox*>();
+  const int at = buttons ? grid->indexOf(buttons) : -1;
+  if (at < 0) {
     grid->addWidget(accessory, grid->rowCount(), 0, 1, -1);
+    return;
+  }
+  int row = 0, column = 0, rows = 1, columns = 1;
+  grid->getItemPosition(at, &row, &column, &rows, &columns);
+  grid->removeWidget(buttons);
+  grid->addWidget(accessory, row, 0, 1, -1);
+  grid->addWidget(buttons, row + 1, column, rows, columns);
 }
 
 // 0 for "Open".

@@ -15,10 +15,9 @@ namespace skiabridge {
 // whole numbers below 1e9 without a point ("612", "595.28", "12.50").
 std::string pdf_svg_length(double value);
 
-// Six lines: the root with size, view box, colour mode (the page's vote:
-// "rgb" for RGB, "cmyk" otherwise) and namespaces; one layer "Layer 1"
-// holding the page rendered as a PNG image of its size. None when the page
-// cannot be rendered. `page` counts from 1.
+// The six-line document of the page image (photodoc::buildImportedPDFSVG)
+// in the page's voted colour mode: "rgb" for RGB, "cmyk" otherwise. None
+// when the page cannot be rendered. `page` counts from 1.
 std::optional<std::string> buildImportedPDFSVG(std::string_view pdf, std::int64_t page);
 
 }  // namespace skiabridge

@@ -5,18 +5,22 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <new>
 
 #include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-image.h>
-#include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
+#include <poppler/glib/poppler.h>
+
+#include <cairo.h>
 
 #include "platform/base64.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
 #include "platform/set_error.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raster-formats/tiff/flat_tiff_encoder.h"
+#include "vector-engine/scene/scene.h"
 
 namespace photodoc {
 
@@ -49,8 +53,16 @@ std::int32_t nearest(double v) {
 
 }  // namespace
 
+// Boxes and turns come from poppler's C++ front, pixels from its Cairo
+// front, which draws over a transparent surface of our own allocation.
 struct PdfPages::Poppler {
   std::unique_ptr<poppler::document> document;
+  GBytes* bytes = nullptr;
+  mutable PopplerDocument* drawn = nullptr;
+  ~Poppler() {
+    if (drawn) g_object_unref(drawn);
+    if (bytes) g_bytes_unref(bytes);
+  }
 };
 
 PdfPages::PdfPages(std::shared_ptr<const std::string> data, std::unique_ptr<Poppler> poppler)
@@ -80,6 +92,7 @@ std::unique_ptr<PdfPages> PdfPages::open(std::shared_ptr<const std::string> data
       platform::set_error(error, "The PDF document has no pages.");
       return nullptr;
     }
+    poppler->bytes = g_bytes_new_static(data->data(), data->size());
     return std::unique_ptr<PdfPages>(new PdfPages(std::move(data), std::move(poppler)));
   } catch (const std::exception&) {
     platform::set_error(error, "The PDF document could not be read.");
@@ -118,33 +131,43 @@ std::optional<PdfPageBitmap> PdfPages::render(std::int32_t page, double scale, s
                                               std::int32_t height, std::int32_t max_width,
                                               std::int32_t max_height) const {
   if (width < 1 || height < 1 || width > max_width || height > max_height || !(scale > 0)) return std::nullopt;
+  const std::optional<PdfPageBox> b = box(page);
+  if (!b) return std::nullopt;
+  if (!poppler_->drawn) {
+    poppler_->drawn = poppler_document_new_from_bytes(poppler_->bytes, nullptr, nullptr);
+    if (!poppler_->drawn) return std::nullopt;
+  }
+  PopplerPage* p = poppler_document_get_page(poppler_->drawn, clamp_page(page) - 1);
+  if (!p) return std::nullopt;
+  PdfPageBitmap bitmap;
+  bitmap.width = width;
+  bitmap.height = height;
   try {
-    std::unique_ptr<poppler::page> p(poppler_->document->create_page(clamp_page(page) - 1));
-    if (!p) return std::nullopt;
-    poppler::page_renderer renderer;
-    renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing |
-                              poppler::page_renderer::text_hinting);
-    renderer.set_image_format(poppler::image::format_argb32);
-    renderer.set_paper_color(0x00FFFFFF);
-    // The slice is the rounded size itself, so poppler's bitmap is the one
-    // checked above.
-    const poppler::image image = renderer.render_page(p.get(), 72 * scale, 72 * scale, 0, 0, width, height);
-    if (!image.is_valid() || image.format() != poppler::image::format_argb32 || image.width() != width ||
-        image.height() != height)
-      return std::nullopt;
-    PdfPageBitmap bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    bitmap.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    const char* src = image.const_data();
-    for (std::int32_t y = 0; y < height; ++y)
-      std::memcpy(bitmap.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-                  src + static_cast<std::ptrdiff_t>(y) * image.bytes_per_row(),
-                  static_cast<std::size_t>(width) * 4);
-    return bitmap;
-  } catch (const std::exception&) {
+    bitmap.argb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  } catch (const std::bad_alloc&) {
+    g_object_unref(p);
     return std::nullopt;
   }
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(bitmap.argb.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  cairo_t* cr = cairo_create(surface);
+  // Unhinted outlines at their true positions, as a page is printed.
+  cairo_font_options_t* fonts = cairo_font_options_create();
+  cairo_font_options_set_hint_style(fonts, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(fonts, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(fonts, CAIRO_ANTIALIAS_GRAY);
+  cairo_set_font_options(cr, fonts);
+  cairo_font_options_destroy(fonts);
+  cairo_scale(cr, scale, scale);
+  // Poppler turns the page by its own rotation into the displayed rectangle.
+  poppler_page_render(p, cr);
+  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  g_object_unref(p);
+  if (!ok) return std::nullopt;
+  return bitmap;
 }
 
 std::optional<PdfPageBitmap> PdfPages::thumbnail(std::int32_t page, std::int32_t max_width,
@@ -266,6 +289,24 @@ std::optional<RenderedPDFPage> renderPDFPageImage(std::string_view data, std::in
   out.width = box->width;
   out.height = box->height;
   return out;
+}
+
+std::optional<std::string> buildImportedPDFSVG(std::string_view data, std::int32_t page, std::string_view colour_mode) {
+  const std::optional<RenderedPDFPage> r = renderPDFPageImage(data, page);
+  if (!r) return std::nullopt;
+  const std::string w = platform::format_trimmed(r->width, 2), h = platform::format_trimmed(r->height, 2);
+  std::string svg;
+  svg.reserve(r->href.size() + 512);
+  svg += "<svg width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+         "\" data-wexo-color-mode=\"" + std::string(colour_mode) +
+         "\" xmlns=\"http://www.w3.org/2000/svg\" xmlns:se=\"" + std::string(svgscene::kEditorNamespaceUri) +
+         "\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n";
+  svg += " <g class=\"layer\">\n";
+  svg += "  <se:title>Layer 1</se:title>\n";
+  svg += "  <image x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" xlink:href=\"" + r->href + "\"/>\n";
+  svg += " </g>\n";
+  svg += "</svg>\n";
+  return svg;
 }
 
 }  // namespace photodoc

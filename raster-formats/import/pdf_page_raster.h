@@ -108,6 +108,12 @@ struct RenderedPDFPage {
 double pdf_page_image_scale(double width, double height);
 std::optional<RenderedPDFPage> renderPDFPageImage(std::string_view data, std::int32_t page);
 
+// The six-line SVG document of an imported page: one layer, "Layer 1",
+// holding the page image at the page's size in points, the root marked
+// with `colour_mode` ("rgb" or "cmyk", the caller's vote of the page's
+// colours). None when the page cannot be drawn.
+std::optional<std::string> buildImportedPDFSVG(std::string_view data, std::int32_t page, std::string_view colour_mode);
+
 // Straight (unpremultiplied) RGBA bytes of a bitmap.
 std::vector<std::uint8_t> straight_rgba(const PdfPageBitmap& bitmap);
 

@@ -127,8 +127,8 @@ TEST(PdfPageRaster, hands_off_an_uncompressed_tiff_that_records_the_resolution) 
     ASSERT_TRUE(doc) << why;
     const double expected = dpi > 0 ? dpi : 72;
     EXPECT_DOUBLE_EQ(doc->dpi, expected);
-    EXPECT_EQ(doc->cols, static_cast<std::int32_t>(200 * expected / 72));
-    EXPECT_EQ(doc->rows, static_cast<std::int32_t>(100 * expected / 72));
+    EXPECT_EQ(doc->width, static_cast<std::int32_t>(200 * expected / 72));
+    EXPECT_EQ(doc->height, static_cast<std::int32_t>(100 * expected / 72));
   }
   EXPECT_FALSE(photodoc::pdf_page_handoff("not a pdf", 1, 72));
 }
@@ -187,6 +187,42 @@ TEST(PdfPageRaster, embedded_page_image_is_a_png_of_the_turned_page) {
   EXPECT_FALSE(photodoc::renderPDFPageImage("%PDF-1.4 cut", 1));
 }
 
+TEST(PdfPageRaster, imported_page_svg_is_six_lines_around_the_page_image) {
+  const struct {
+    PdfFixturePage page;
+    const char* mode;
+    const char* w;
+    const char* h;
+  } cases[] = {
+      {page_of(300, 200, 90), "rgb", "200", "300"},
+      {page_of(100.333, 50.5), "cmyk", "100.33", "50.5"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> svg = photodoc::buildImportedPDFSVG(pdf_fixture({c.page}), 1, c.mode);
+    ASSERT_TRUE(svg) << c.w;
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = svg->find('\n', from)) != std::string::npos; from = at + 1)
+      lines.push_back(svg->substr(from, at - from));
+    EXPECT_EQ(from, svg->size()) << "every line ends in a line feed";
+    ASSERT_EQ(lines.size(), 6u);
+    const std::string w = c.w, h = c.h;
+    EXPECT_EQ(lines[0], "<svg width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+                            "\" data-wexo-color-mode=\"" + c.mode +
+                            "\" xmlns=\"http://www.w3.org/2000/svg\" xmlns:se=\"https://korvi.org/ns/se\" "
+                            "xmlns:xlink=\"http://www.w3.org/1999/xlink\">");
+    EXPECT_EQ(lines[1], " <g class=\"layer\">");
+    EXPECT_EQ(lines[2], "  <se:title>Layer 1</se:title>");
+    const std::string image = "  <image x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h +
+                              "\" xlink:href=\"data:image/png;base64,";
+    EXPECT_EQ(lines[3].substr(0, image.size()), image);
+    EXPECT_EQ(lines[3].substr(lines[3].size() - 3), "\"/>");
+    EXPECT_EQ(lines[4], " </g>");
+    EXPECT_EQ(lines[5], "</svg>");
+  }
+  EXPECT_FALSE(photodoc::buildImportedPDFSVG("%PDF-1.4", 1, "rgb"));
+}
+
 // Files cut short or damaged are refused or drawn, never read past their end.
 TEST(PdfPageRaster, damaged_files_are_refused_or_drawn_without_fault) {
   const std::string whole = pdf_fixture({page_of(200, 100)});
@@ -199,7 +235,9 @@ TEST(PdfPageRaster, damaged_files_are_refused_or_drawn_without_fault) {
   };
   for (const std::string& data : cases) {
     const std::optional<PdfPageBitmap> b = photodoc::render_pdf_page(data, 1, 72);
-    if (b) EXPECT_EQ(b->argb.size(), static_cast<std::size_t>(b->width) * static_cast<std::size_t>(b->height));
+    if (b) {
+      EXPECT_EQ(b->argb.size(), static_cast<std::size_t>(b->width) * static_cast<std::size_t>(b->height));
+    }
   }
 }
 
