@@ -1010,15 +1010,12 @@ const std::map<std::string_view, Handler>& handlers() {
                      return other.validate ? other.validate(item, w) : false;
                    }};
     }
-    // A vector window opens the chosen page as a new vector document.
+    // A vector window opens the chosen page as a new vector document, a
+    // raster window each chosen page as a raster document.
     t["x_import_pdf"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                           WexoDocManager* c = document_controller(w);
-                           if (c && c->vector_place_roads().applies()) WexoImportPDFRoad(*c).run();
+                           if (WexoDocManager* c = document_controller(w)) WexoImportPDFRoad(*c).run();
                          },
-                         [](const WexoMenuBarItem&, QWidget* w) {
-                           WexoDocManager* c = document_controller(w);
-                           return c != nullptr && c->vector_place_roads().applies();
-                         }};
+                         [](const WexoMenuBarItem&, QWidget* w) { return document_controller(w) != nullptr; }};
     return t;
   }();
   return table;

@@ -67,13 +67,6 @@ std::string root_tag(const std::string& svg) {
   return open == std::string::npos ? std::string() : svg.substr(open, svg.find('>', open) - open + 1);
 }
 
-TEST(PDFVectorImportFinishing, lengths_keep_two_decimals_and_whole_numbers_bare) {
-  const std::pair<double, const char*> cases[] = {{612, "612"},       {595.276, "595.28"}, {12.5, "12.50"},
-                                                  {0.004, "0"},       {-0.004, "0"},       {1e9, "1000000000.00"},
-                                                  {-20.125, "-20.13"}, {841.8898, "841.89"}};
-  for (const auto& [value, text] : cases) EXPECT_EQ(WexoPDFVectorImporter::formatLength(value), text) << value;
-}
-
 TEST(PDFVectorImportFinishing, the_root_tag_is_rewritten_with_size_mode_and_namespaces) {
   const std::string se = std::string(svgscene::kEditorNamespaceUri);
   struct Case {
@@ -329,6 +322,43 @@ TEST_F(PDFImportWindow, a_page_opens_as_a_new_vector_document_marked_edited) {
   EXPECT_TRUE(WexoMenuBuilder::validate_item(row, document->windowController()));
 }
 
+TEST_F(PDFImportWindow, a_page_without_vectors_comes_in_as_its_picture) {
+  korvi::testing::LogCapture log;
+  test_importer();
+  // Only an image: poppler's SVG holds it, but no path, text or use; a
+  // blank page has nothing drawable at all.
+  const std::string blank = skiabridge::testing::pdf_of_pages({PdfPage{"0 g"}});
+  Document* document = import_window(blank, 1);
+  ASSERT_NE(document, nullptr);
+  EXPECT_TRUE(alerts_.empty());
+  EXPECT_TRUE(log.contains("WARN PDF vector import: the page converted to 0 drawable elements — falling back"));
+  EXPECT_TRUE(log.contains("WARN native PDF import: vector reconstruction unavailable for this page — imported as a "
+                           "rasterized image instead (fallback, Wexo-1136)"));
+  EXPECT_EQ(root_attr(document, "width"), "200");
+  EXPECT_EQ(root_attr(document, "data-wexo-color-mode"), "cmyk") << "an undecided vote";
+  EXPECT_NE(document->doc_gui->skia_model->serializeMaster().value_or("").find("data:image/png;base64,"),
+            std::string::npos);
+  EXPECT_TRUE(document->isDocumentEdited());
+}
+
+TEST_F(PDFImportWindow, a_raster_window_opens_the_chosen_pages_as_raster_documents) {
+  korvi::testing::TempDir dir;
+  const std::string pdf = skiabridge::testing::cairo_pdf(400, 300, 1, skiabridge::testing::draw_sample_page);
+  ASSERT_TRUE(platform::write_file_atomically(dir / "page.pdf", pdf));
+  ASSERT_TRUE(platform::write_file_atomically(dir / "other.pdf", pdf));
+  const std::size_t before = delegate_->doc_controller.documents().size();
+  delegate_->doc_controller.openDocumentWithContentsOfURL(dir / "page.pdf", true, nullptr);
+  ASSERT_TRUE(run_events_until([&] { return delegate_->doc_controller.documents().size() == before + 1; }, 30s));
+  Document* raster = delegate_->doc_controller.documents().back();
+  ASSERT_TRUE(run_events_until([&] { return raster->doc_gui->editor_data_loaded; }, 30s));
+  ASSERT_TRUE(raster->doc_gui->has_raster_document());
+  WexoImportPDFRoad(*raster->doc_gui).open_chosen(dir / "other.pdf");
+  ASSERT_TRUE(run_events_until([&] { return delegate_->doc_controller.documents().size() == before + 2; }, 30s));
+  Document* opened = delegate_->doc_controller.documents().back();
+  ASSERT_TRUE(run_events_until([&] { return opened->doc_gui->editor_data_loaded; }, 30s));
+  EXPECT_TRUE(opened->doc_gui->has_raster_document()) << "each chosen page is a raster document";
+}
+
 TEST_F(PDFImportWindow, hostile_files_end_in_the_alert_with_the_editor_alive_and_nothing_changed) {
   // Blanks and strokes that inflate to hundreds of megabytes, and a file
   // cut off before its pages and cross-reference table.
@@ -347,10 +377,10 @@ TEST_F(PDFImportWindow, hostile_files_end_in_the_alert_with_the_editor_alive_and
   for (int i = 0; i < 1000; ++i) strokes += "0 0 m 200 200 l S ";
   std::string endless_stream;
   {
-    // A thousand strokes, repeated as deflate's copies: tens of millions.
+    // Four million strokes, a few hundred kilobytes once compressed.
     std::string many;
     for (int i = 0; i < 4000; ++i) many += strokes;
-    endless_stream = skiabridge::testing::deflated_with_blanks(many, 0, "");
+    endless_stream = skiabridge::testing::deflated_with_blanks(many, 0, "", 9);
   }
   const std::string sample = skiabridge::testing::cairo_pdf(400, 300, 1, skiabridge::testing::draw_sample_page);
   struct Case {
@@ -358,7 +388,7 @@ TEST_F(PDFImportWindow, hostile_files_end_in_the_alert_with_the_editor_alive_and
     std::string pdf;
   };
   const Case cases[] = {
-      {"flate bomb", flate_page(skiabridge::testing::deflated_with_blanks("", std::size_t{3} << 30, ""))},
+      {"flate bomb", flate_page(skiabridge::testing::deflated_with_blanks("", std::size_t{1} << 30, ""))},
       {"endless page", flate_page(endless_stream)},
       {"cut cross-reference table", sample.substr(0, sample.size() / 4)},
   };

@@ -136,10 +136,10 @@ TEST(PDFColorVote, compressed_content_is_read_and_image_coded_content_skipped) {
 
 TEST(PDFColorVote, a_flate_bomb_is_read_no_further_than_the_cap) {
   // Four times the cap in blanks between an RGB colour and a CMYK one, in
-  // a quarter of a megabyte.
+  // about a megabyte.
   const std::string bomb =
       testing::deflated_with_blanks("1 0 0 rg\n", 4 * WexoPDFColorVote::kDecodeBudget, "\n0 0 0 1 k\n");
-  ASSERT_LT(bomb.size(), std::size_t{1} << 20);
+  ASSERT_LT(bomb.size(), std::size_t{2} << 20);
   PdfBuilder b;
   const int catalog = b.reserve();
   const int tree = b.reserve();

@@ -58,9 +58,9 @@ class PdfBuilder {
 // A whole file of pages, each with one content stream and the resources
 // dictionary text given (may be empty).
 struct PdfPage {
-  std::string content;
-  std::string resources;
-  std::string extra;  // further page entries, such as "/Rotate 90"
+  std::string content = {};
+  std::string resources = {};
+  std::string extra = {};  // further page entries, such as "/Rotate 90"
 };
 inline std::string pdf_of_pages(PdfBuilder& b, const std::vector<PdfPage>& pages) {
   const int catalog = b.reserve();
@@ -84,10 +84,12 @@ inline std::string pdf_of_pages(const std::vector<PdfPage>& pages) {
 }
 
 // `prefix`, then `spaces` blanks, then `suffix`, Flate-compressed without
-// ever holding the blanks whole.
-inline std::string deflated_with_blanks(const std::string& prefix, std::size_t spaces, const std::string& suffix) {
+// ever holding the blanks whole; the fastest level still packs blanks
+// about 250 to 1.
+inline std::string deflated_with_blanks(const std::string& prefix, std::size_t spaces, const std::string& suffix,
+                                        int level = 1) {
   z_stream z{};
-  deflateInit(&z, 9);
+  deflateInit(&z, level);
   std::string out;
   std::vector<unsigned char> chunk(1 << 20, ' ');
   std::vector<unsigned char> buffer(1 << 16);
