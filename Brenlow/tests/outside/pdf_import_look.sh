@@ -52,7 +52,8 @@ import -window root "$shots/import-pdf-chooser.png"
 xdotool type --delay 20 "$work/page.pdf"
 xdotool key Return
 for _ in $(seq 1 150); do xdotool search --name "page" >/dev/null 2>&1 && break; sleep 0.2; done
-sleep 6
+# The page is converted by a child process while the window waits.
+sleep 25
 import -window root "$shots/imported-page.png"
 kill "$pid" 2>/dev/null || true
 grep -E "ERR|WARN|PDF import|PDF vector" "$work/korvi.log" >>"$shots/act.log" || true
