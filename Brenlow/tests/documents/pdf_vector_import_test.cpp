@@ -27,6 +27,7 @@
 #include "korvi_build_paths.h"
 #include "packages/utilities/tests/log_capture.h"
 #include "platform/atomic_file.h"
+#include "platform/log.h"
 #include "platform/main_queue.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -114,6 +115,7 @@ TEST(PDFVectorImportFinishing, text_without_embedded_faces_is_left_alone) {
 
 TEST(PDFVectorImportAnswers, answers_are_checked_and_finished_as_the_converter_contract_says) {
   korvi::testing::LogCapture log;
+  platform::set_min_log_level(platform::LogLevel::Debug);
   WexoPDFVectorImporter& importer = test_importer();
   const nlohmann::json stats = {{"paths", 2}, {"texts", 0}, {"images", 1}, {"uses", 4.0}, {"gradients", 1},
                                 {"patterns", 0}, {"clips", 3}, {"blobRefs", 0}};
@@ -185,6 +187,7 @@ TEST(PDFVectorImportAnswers, page_text_loses_control_characters_before_it_is_log
 
 TEST(PDFVectorImport, a_page_becomes_vectors_in_its_voted_colour_mode) {
   korvi::testing::LogCapture log;
+  platform::set_min_log_level(platform::LogLevel::Debug);
   test_importer();
   korvi::testing::TempDir dir;
   const std::string pdf = skiabridge::testing::cairo_pdf(400, 300, 3, skiabridge::testing::draw_sample_page);
@@ -228,6 +231,7 @@ TEST(PDFVectorImport, a_page_becomes_vectors_in_its_voted_colour_mode) {
 // answers gives no verdict.
 TEST(PDFVectorImport, what_the_child_says_about_a_file_is_logged_clean) {
   korvi::testing::LogCapture log;
+  platform::set_min_log_level(platform::LogLevel::Debug);
   korvi::testing::TempDir dir;
   struct Case {
     const char* script;
@@ -324,6 +328,7 @@ TEST_F(PDFImportWindow, a_page_opens_as_a_new_vector_document_marked_edited) {
 
 TEST_F(PDFImportWindow, a_page_without_vectors_comes_in_as_its_picture) {
   korvi::testing::LogCapture log;
+  platform::set_min_log_level(platform::LogLevel::Debug);
   test_importer();
   // Only an image: poppler's SVG holds it, but no path, text or use; a
   // blank page has nothing drawable at all.
