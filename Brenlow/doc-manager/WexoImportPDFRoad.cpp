@@ -1,6 +1,7 @@
 #include "Brenlow/doc-manager/WexoImportPDFRoad.h"
 
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 

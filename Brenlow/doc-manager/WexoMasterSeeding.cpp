@@ -1,8 +1,11 @@
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 
+#include <QMainWindow>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocWindowController.h"
@@ -13,6 +16,7 @@
 #include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/pdf_cmyk_rewrite.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
