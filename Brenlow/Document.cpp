@@ -318,11 +318,15 @@ bool Document::open_pdf_page(const std::string& bytes, const std::string& name, 
   if (!raster) raster = photodoc::pdf_page_handoff(bytes, request->page, request->dpi);
   if (!raster) {
     const std::unique_ptr<photodoc::PdfPages> pdf = photodoc::PdfPages::open(std::make_shared<const std::string>(bytes));
-    platform::set_error(error, pdf ? "Page " + std::to_string(pdf->clamp_page(request->page)) +
-                                         " of this PDF cannot become a picture at " +
+    const std::string page = pdf ? std::to_string(pdf->clamp_page(request->page)) : std::string();
+    platform::set_error(error, !pdf ? std::string("This PDF could not be read: it may be damaged or encrypted.")
+                               : !pdf->content_within_budget(request->page)
+                                   ? "Page " + page +
+                                         " of this PDF unpacks to more than 256 MiB of drawing instructions: it is "
+                                         "refused as damaged."
+                                   : "Page " + page + " of this PDF cannot become a picture at " +
                                          platform::format_trimmed(request->dpi, 2) +
-                                         " pixels/inch: it has no area or passes 30720 × 32767 pixels."
-                                   : std::string("This PDF could not be read: it may be damaged or encrypted."));
+                                         " pixels/inch: it has no area or passes 30720 \u00d7 32767 pixels.");
     return false;
   }
   std::string sentence;

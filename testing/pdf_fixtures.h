@@ -12,7 +12,9 @@
 namespace korvi::testing {
 
 struct PdfFixturePage {
-  double width = 612;  // media box from (0, 0), points
+  double x = 0;  // media box origin, points
+  double y = 0;
+  double width = 612;
   double height = 792;
   std::string crop_box;  // "[x0 y0 x1 y1]", empty for none
   int rotate = 0;        // written as it is, negative turns included
@@ -20,7 +22,8 @@ struct PdfFixturePage {
   std::string content_filter;  // "/FlateDecode" when `content` is compressed
 };
 
-inline std::string pdf_fixture(const std::vector<PdfFixturePage>& pages) {
+// `info_title`, when not empty, becomes the information dictionary's title.
+inline std::string pdf_fixture(const std::vector<PdfFixturePage>& pages, const std::string& info_title = {}) {
   std::vector<std::string> objects;  // object n is objects[n - 1]
   objects.emplace_back("<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids;
@@ -28,8 +31,8 @@ inline std::string pdf_fixture(const std::vector<PdfFixturePage>& pages) {
   objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const PdfFixturePage& p = pages[i];
-    char media[96];
-    std::snprintf(media, sizeof media, "[0 0 %.4f %.4f]", p.width, p.height);
+    char media[128];
+    std::snprintf(media, sizeof media, "[%.4f %.4f %.4f %.4f]", p.x, p.y, p.x + p.width, p.y + p.height);
     std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(media);
     if (!p.crop_box.empty()) page += " /CropBox " + p.crop_box;
     if (p.rotate != 0) page += " /Rotate " + std::to_string(p.rotate);
@@ -40,6 +43,8 @@ inline std::string pdf_fixture(const std::vector<PdfFixturePage>& pages) {
     stream += " >>\nstream\n" + p.content + "\nendstream";
     objects.push_back(stream);
   }
+  const bool info = !info_title.empty();
+  if (info) objects.push_back("<< /Title (" + info_title + ") >>");
   std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   std::vector<std::size_t> offsets;
   for (std::size_t n = 0; n < objects.size(); ++n) {
@@ -53,7 +58,8 @@ inline std::string pdf_fixture(const std::vector<PdfFixturePage>& pages) {
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
     out += line;
   }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" +
+         (info ? " /Info " + std::to_string(objects.size()) + " 0 R" : std::string()) + " >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
   return out;
 }

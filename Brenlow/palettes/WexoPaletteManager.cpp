@@ -17,6 +17,7 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/active_document.h"
@@ -282,6 +283,8 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoScriptsPaletteView(*this);
   } else if (name == "AI Script Console") {
     content = new WexoAIScriptConsoleView(*this);
+  } else if (shown == "Tools") {
+    content = new WexoToolsPaletteRoot(*this);
   } else if (name == "Layers") {
     content = new WexoLayersPaletteFaces(*this, new WexoPalettePlaceholder(*this, shown));
   } else {

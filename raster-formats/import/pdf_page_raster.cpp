@@ -19,6 +19,7 @@
 #include "platform/set_error.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
+#include "raster-formats/import/pdf_page_budget.h"
 #include "raster-formats/tiff/flat_tiff_encoder.h"
 #include "vector-engine/scene/scene.h"
 
@@ -59,6 +60,7 @@ struct PdfPages::Poppler {
   std::unique_ptr<poppler::document> document;
   GBytes* bytes = nullptr;
   mutable PopplerDocument* drawn = nullptr;
+  mutable std::unique_ptr<PdfContentBudget> budget;
   ~Poppler() {
     if (drawn) g_object_unref(drawn);
     if (bytes) g_bytes_unref(bytes);
@@ -131,8 +133,7 @@ std::optional<PdfPageBitmap> PdfPages::render(std::int32_t page, double scale, s
                                               std::int32_t height, std::int32_t max_width,
                                               std::int32_t max_height) const {
   if (width < 1 || height < 1 || width > max_width || height > max_height || !(scale > 0)) return std::nullopt;
-  const std::optional<PdfPageBox> b = box(page);
-  if (!b) return std::nullopt;
+  if (!box(page) || !content_within_budget(page)) return std::nullopt;
   if (!poppler_->drawn) {
     poppler_->drawn = poppler_document_new_from_bytes(poppler_->bytes, nullptr, nullptr);
     if (!poppler_->drawn) return std::nullopt;
@@ -168,6 +169,11 @@ std::optional<PdfPageBitmap> PdfPages::render(std::int32_t page, double scale, s
   g_object_unref(p);
   if (!ok) return std::nullopt;
   return bitmap;
+}
+
+bool PdfPages::content_within_budget(std::int32_t page) const {
+  if (!poppler_->budget) poppler_->budget = std::make_unique<PdfContentBudget>(data_);
+  return poppler_->budget->page_within(clamp_page(page) - 1);
 }
 
 std::optional<PdfPageBitmap> PdfPages::thumbnail(std::int32_t page, std::int32_t max_width,
@@ -232,17 +238,27 @@ std::vector<std::uint8_t> straight_rgba(const PdfPageBitmap& bitmap) {
   return out;
 }
 
+namespace {
+
+// The encoders' view of a bitmap's straight samples.
+FlatImage flat_rgba(const PdfPageBitmap& bitmap, const std::vector<std::uint8_t>& rgba, double dpi) {
+  FlatImage image;
+  image.width = bitmap.width;
+  image.height = bitmap.height;
+  image.channels = 4;
+  image.bits = 8;
+  image.samples = rgba.data();
+  image.resolution = dpi;
+  return image;
+}
+
+}  // namespace
+
 std::optional<PdfPageHandoff> pdf_page_handoff(std::string_view data, std::int32_t page, double dpi) {
   const std::optional<PdfPageBitmap> bitmap = render_pdf_page(data, page, dpi);
   if (!bitmap) return std::nullopt;
   const std::vector<std::uint8_t> rgba = straight_rgba(*bitmap);
-  FlatImage image;
-  image.width = bitmap->width;
-  image.height = bitmap->height;
-  image.channels = 4;
-  image.bits = 8;
-  image.samples = rgba.data();
-  image.resolution = dpi > 0 ? dpi : 72;
+  const FlatImage image = flat_rgba(*bitmap, rgba, dpi > 0 ? dpi : 72);
   PdfPageHandoff handoff;
   phototiff::Bytes tiff;
   if (phototiff::encode_flat_tiff(image, tiff) && !tiff.empty()) {
@@ -275,12 +291,7 @@ std::optional<RenderedPDFPage> renderPDFPageImage(std::string_view data, std::in
       pdf->render(page, m, w, h, kPdfRasterMaxWidth, kPdfRasterHeightLimit - 1);
   if (!bitmap) return std::nullopt;
   const std::vector<std::uint8_t> rgba = straight_rgba(*bitmap);
-  FlatImage image;
-  image.width = bitmap->width;
-  image.height = bitmap->height;
-  image.channels = 4;
-  image.samples = rgba.data();
-  image.resolution = 72 * m;
+  const FlatImage image = flat_rgba(*bitmap, rgba, 72 * m);
   std::vector<std::uint8_t> png;
   if (!encode_png_image(image, 1, &png, nullptr) || png.empty()) return std::nullopt;
   RenderedPDFPage out;

@@ -52,9 +52,13 @@ class PdfPages {
   // The displayed page drawn at `scale` pixels per point into
   // width × height pixels (the caller's rounding of the displayed size),
   // over transparency. None for sizes outside 1…max_width × 1…max_height
-  // or when poppler fails.
+  // or past the content budget, or when poppler fails.
   std::optional<PdfPageBitmap> render(std::int32_t page, double scale, std::int32_t width, std::int32_t height,
                                       std::int32_t max_width, std::int32_t max_height) const;
+  // Whether the page's drawing instructions unpack to at most 256 MiB (a
+  // page past that is never drawn: a Flate bomb would keep the renderer
+  // reading for minutes).
+  bool content_within_budget(std::int32_t page) const;
   // The page fitted into max_width × max_height pixels, aspect kept, over
   // white (a picker's thumbnail); `page` is 1-based.
   std::optional<PdfPageBitmap> thumbnail(std::int32_t page, std::int32_t max_width, std::int32_t max_height) const;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -192,6 +194,64 @@ TEST_F(PdfPageRoad, unreadable_files_give_one_alert_and_open_nothing) {
   // The editor goes on: the next good file opens.
   answer_ = WexoPDFOpenOptions{{2}, 72};
   EXPECT_NE(open(write("good.pdf", whole)).document, nullptr);
+}
+
+// `megabytes` of spaces deflated a block at a time, then one fill: a file of
+// a few hundred kilobytes.
+std::string flate_bomb(std::size_t megabytes) {
+  z_stream z{};
+  deflateInit(&z, 9);
+  const std::string block(std::size_t{1} << 20, ' ');
+  std::string out;
+  char buffer[1 << 16];
+  for (std::size_t i = 0; i <= megabytes; ++i) {
+    const std::string& in = i < megabytes ? block : std::string("1 0 0 rg 0 0 10 10 re f");
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    const int flush = i < megabytes ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, flush);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// A hostile page is refused before it is drawn: one alert, nothing opened,
+// the next file opens as usual.
+TEST_F(PdfPageRoad, a_flate_bomb_and_an_endless_page_end_in_one_alert) {
+  PdfFixturePage bomb;
+  bomb.content = flate_bomb(300);
+  bomb.content_filter = "/FlateDecode";
+  PdfFixturePage endless;
+  endless.width = 1e7;
+  endless.height = 1e9;
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* sentence;
+  } cases[] = {
+      {"bomb.pdf", pdf_fixture({bomb}),
+       "Page 1 of this PDF unpacks to more than 256 MiB of drawing instructions: it is refused as damaged."},
+      {"endless.pdf", pdf_fixture({endless}),
+       "Page 1 of this PDF cannot become a picture at 300 pixels/inch: it has no area or passes 30720 \u00d7 32767 "
+       "pixels."},
+  };
+  answer_ = WexoPDFOpenOptions{{1}, 300};
+  for (const auto& c : cases) {
+    EXPECT_LT(c.bytes.size(), std::size_t{1} << 20) << c.name;
+    alerts_.clear();
+    const Opened opened = open(write(c.name, c.bytes));
+    EXPECT_EQ(opened.document, nullptr) << c.name;
+    ASSERT_EQ(alerts_.size(), 1u) << c.name;
+    EXPECT_EQ(alerts_[0].second, c.sentence) << c.name;
+  }
+  EXPECT_TRUE(delegate_->doc_controller.documents().empty());
+  answer_ = WexoPDFOpenOptions{{1}, 72};
+  EXPECT_NE(open(write("after.pdf", sized_pages(1))).document, nullptr);
 }
 
 TEST_F(PdfPageRoad, an_illustrator_file_with_its_source_opens_as_artwork_without_asking) {

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "platform/base64.h"
+#include "raster-formats/import/pdf_page_budget.h"
 #include "raster-formats/import/pdf_page_raster.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "testing/pdf_fixtures.h"
@@ -221,6 +224,43 @@ TEST(PdfPageRaster, imported_page_svg_is_six_lines_around_the_page_image) {
     EXPECT_EQ(lines[5], "</svg>");
   }
   EXPECT_FALSE(photodoc::buildImportedPDFSVG("%PDF-1.4", 1, "rgb"));
+}
+
+std::string deflated(const std::string& text) {
+  uLongf size = compressBound(static_cast<uLong>(text.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+            static_cast<uLong>(text.size()), 9);
+  out.resize(size);
+  return out;
+}
+
+// A few kilobytes of Flate that unpack to megabytes of instructions are
+// counted before anything is drawn; the count stops at the limit.
+TEST(PdfPageRaster, content_budget_counts_unpacked_instructions_up_to_the_limit) {
+  PdfFixturePage bomb = page_of(200, 100);
+  bomb.content = deflated(std::string(std::size_t{3} << 20, ' ') + "1 0 0 rg 0 0 10 10 re f");
+  bomb.content_filter = "/FlateDecode";
+  const std::string file = pdf_fixture({page_of(200, 100), bomb});
+  EXPECT_LT(file.size(), 10'000u);
+  photodoc::PdfContentBudget budget(std::make_shared<const std::string>(file));
+  const struct {
+    int index;
+    std::size_t limit;
+    bool within;
+  } cases[] = {
+      {1, std::size_t{1} << 20, false},
+      {1, std::size_t{4} << 20, true},
+      {0, 64, true},
+      {7, 1, true},  // no such page: nothing to count
+  };
+  for (const auto& c : cases) {
+    photodoc::PdfContentBudget fresh(std::make_shared<const std::string>(file));
+    EXPECT_EQ(fresh.page_within(c.index, c.limit), c.within) << c.index << " " << c.limit;
+  }
+  EXPECT_TRUE(budget.page_within(1)) << "3 MiB is within the renderer's budget";
+  photodoc::PdfContentBudget unreadable(std::make_shared<const std::string>("%PDF-1.4 nothing"));
+  EXPECT_TRUE(unreadable.page_within(0, 1)) << "what qpdf cannot read, poppler decides";
 }
 
 // Files cut short or damaged are refused or drawn, never read past their end.
