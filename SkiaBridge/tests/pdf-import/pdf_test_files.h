@@ -1,16 +1,19 @@
 #pragma once
 
-// Small PDF files written object by object for the PDF import tests, with
-// a true cross-reference table, and pages drawn by Cairo's PDF surface.
+// Small PDF files written object by object for the PDF import tests (any
+// resources, forms and filters a case needs), and pages drawn by Cairo's
+// PDF surface.
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <zlib.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "testing/pdf_fixtures.h"
 
 namespace skiabridge::testing {
 
@@ -32,24 +35,7 @@ class PdfBuilder {
   }
   static std::string ref(int number) { return std::to_string(number) + " 0 R"; }
 
-  std::string build(int root) const {
-    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-      offsets.push_back(out.size());
-      out += std::to_string(i + 1) + " 0 obj\n" + objects_[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects_.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-      char line[24];
-      std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-      out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects_.size() + 1) + " /Root " + ref(root) + " >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
-  }
+  std::string build(int root) const { return korvi::testing::pdf_file_of_objects(objects_, root); }
 
  private:
   std::vector<std::string> objects_;
