@@ -1,6 +1,6 @@
 // PDF pages as pixels against poppler's own program in the same run: a US
 // Letter page of shapes and text becoming a raster document at 300 dpi
-// (render, the uncompressed TIFF hand-off and its read into a document)
+// (drawn, then moved into the document's planes)
 // against `pdftoppm -r 300 -png`, and the picker's thumbnails of a 300-page
 // file, one page after another on one thread, against
 // `pdftoppm -scale-to 150`. pdftoppm is timed as a whole process (it
@@ -15,7 +15,7 @@
 #include "bench/raster-formats/process_timing.h"
 #include "platform/atomic_file.h"
 #include "raster-formats/import/pdf_page_raster.h"
-#include "raster-formats/tiff/tiff_reader.h"
+#include "raster-engine/document/divuz_document.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -60,9 +60,7 @@ void BM_LetterAt300AsRasterDocument_Korvi(benchmark::State& state) {
   if (!f.made) return state.SkipWithError("the PDF files could not be made (Ghostscript)");
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
-    const auto handoff = photodoc::pdf_page_handoff(f.letter_bytes, 1, 300);
-    if (!handoff) return state.SkipWithError("the page was not rendered");
-    auto document = phototiff::read_divuz_tiff_bytes(handoff->bytes.data(), handoff->bytes.size());
+    auto document = photodoc::pdf_page_document(f.letter_bytes, 1, 300);
     if (!document || document->width != 2550 || document->height != 3300)
       return state.SkipWithError("the document is not 2550 x 3300");
     benchmark::DoNotOptimize(document);
