@@ -8,6 +8,7 @@
 // memory.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -58,14 +59,22 @@ struct Files {
 void BM_LetterAt300AsRasterDocument_Korvi(benchmark::State& state) {
   Files& f = Files::shared();
   if (!f.made) return state.SkipWithError("the PDF files could not be made (Ghostscript)");
-  korvi::testing::reset_peak_rss();
+  // Each open's own peak, from the heap trimmed after the one before, as
+  // each pdftoppm run starts afresh.
+  long peak = 0;
   for (auto _ : state) {
-    auto document = photodoc::pdf_page_document(f.letter_bytes, 1, 300);
-    if (!document || document->width != 2550 || document->height != 3300)
-      return state.SkipWithError("the document is not 2550 x 3300");
-    benchmark::DoNotOptimize(document);
+    state.PauseTiming();
+    korvi::testing::reset_peak_rss();
+    state.ResumeTiming();
+    {
+      auto document = photodoc::pdf_page_document(f.letter_bytes, 1, 300);
+      if (!document || document->width != 2550 || document->height != 3300)
+        return state.SkipWithError("the document is not 2550 x 3300");
+      benchmark::DoNotOptimize(document);
+    }
+    peak = std::max(peak, korvi::testing::peak_rss_kb());
   }
-  korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
+  korvi::bench::report_memory(state, peak);
 }
 BENCHMARK(BM_LetterAt300AsRasterDocument_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -340,12 +340,18 @@ std::unique_ptr<DivuzDocument> pdf_page_document(const PdfPages& pdf, std::int32
   layer->alpha = Plane8::allocate_unwritten(h, w);
   if (!layer->alpha->has_data()) return nullptr;
   PixelLayer& target = *layer;
+  // Each band gives its drawn rows back a few at a time, so the planes
+  // grow as fast as the drawing shrinks whatever the band's size.
+  const int step = static_cast<int>(std::max<std::size_t>(1, (std::size_t{256} << 10) / row_bytes));
   plane_ops::for_row_bands(h, row_bytes, [&](int r0, int r1) {
-    for (int y = r0; y < r1; ++y)
-      straighten_row(words + static_cast<std::size_t>(y) * static_cast<std::size_t>(w), w,
-                     target.planes[0].row_to_write(y), target.planes[1].row_to_write(y),
-                     target.planes[2].row_to_write(y), target.alpha->row_to_write(y));
-    drawn.give_back(static_cast<std::size_t>(r0) * row_bytes, static_cast<std::size_t>(r1) * row_bytes);
+    for (int y0 = r0; y0 < r1; y0 += step) {
+      const int y1 = std::min(r1, y0 + step);
+      for (int y = y0; y < y1; ++y)
+        straighten_row(words + static_cast<std::size_t>(y) * static_cast<std::size_t>(w), w,
+                       target.planes[0].row_to_write(y), target.planes[1].row_to_write(y),
+                       target.planes[2].row_to_write(y), target.alpha->row_to_write(y));
+      drawn.give_back(static_cast<std::size_t>(r0) * row_bytes, static_cast<std::size_t>(y1) * row_bytes);
+    }
   });
   const std::uint64_t id = doc->layers.insert(std::unique_ptr<Layer>(std::move(layer)), 0, -1);
   if (id == 0) return nullptr;
