@@ -18,6 +18,8 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
+#include "Brenlow/models/brushes/WexoDivuzBrushBridge.h"
+#include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/active_document.h"
@@ -26,6 +28,7 @@
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/palettes/palette_layout_migrations.h"
 #include "Brenlow/models/placement/window_placement.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "Brenlow/palettes/WexoAIScriptConsoleView.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
 #include "Brenlow/feedback/WexoFeedbackPaletteView.h"
@@ -75,8 +78,15 @@ void install_active_document_source() {
   WexoPaletteManager* manager = current_manager();
   if (!manager) {
     set_active_document_source(nullptr);
+    WexoDivuzBrushBridge::shared().setActiveModelSource(nullptr);
     return;
   }
+  // The brush service defines brushes from the active window's document.
+  WexoDivuzBrushBridge::shared().setActiveModelSource([manager]() -> skiabridge::WexoDivuzModel* {
+    const std::shared_ptr<WexoDocManager> doc = manager->activeDoc();
+    return doc && doc->divuz_model && doc->divuz_model->hasDocument() ? doc->divuz_model.get() : nullptr;
+  });
+  WexoDivuzBrushesStore::shared().beep = [] { QApplication::beep(); };
   set_active_document_source([manager]() -> std::optional<WexoActiveDocumentFacts> {
     if (!manager->activeDoc()) return std::nullopt;
     const SVGInfoPanelVM& info = manager->infoPanelVM();
@@ -381,6 +391,11 @@ void WexoPaletteManager::cascade_from_other_palettes(WexoPalettePanel* panel) {
 }
 
 void WexoPaletteManager::showPalette(const std::string& name, QWidget* window) {
+  // A window another part builds shows itself.
+  if (const auto it = self_managed_.find(name); it != self_managed_.end() && it->second.show) {
+    it->second.show();
+    return;
+  }
   QWidget* reference = documentWindow(window);
   WexoPalettePanel* panel = ensurePanel(name, reference);
   if (!frameIsMostlyOnScreen(window_frame(panel))) {

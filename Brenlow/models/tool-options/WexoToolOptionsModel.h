@@ -24,7 +24,15 @@ class UserDefaults;
 
 namespace brenlow {
 
-class WexoDivuzBrushesStore;
+// Told on the main thread after a hand-set diameter or hardness made the
+// brush round again: the raster brush presets drop a shaped selection.
+class WexoRoundTipListener {
+ public:
+  virtual void deselectUnlessRound() = 0;
+
+ protected:
+  ~WexoRoundTipListener() = default;
+};
 
 #define WEXO_OPTION_ID(property, ...) property,
 enum class WexoToolOption {
@@ -68,11 +76,12 @@ inline constexpr std::int64_t kMaxBrushTipSide = 999;
 
 class WexoToolOptionsModel {
  public:
-  // Over the process's user defaults and brush presets store.
+  // Over the process's user defaults and brush presets store (made with the
+  // store, which sits above the options).
   static WexoToolOptionsModel& shared();
 
   // `brushes` is told when a hand edit drops a shaped tip; it may be null.
-  WexoToolOptionsModel(platform::UserDefaults& defaults, WexoDivuzBrushesStore* brushes);
+  WexoToolOptionsModel(platform::UserDefaults& defaults, WexoRoundTipListener* brushes);
   WexoToolOptionsModel(const WexoToolOptionsModel&) = delete;
   WexoToolOptionsModel& operator=(const WexoToolOptionsModel&) = delete;
 
@@ -111,8 +120,8 @@ class WexoToolOptionsModel {
   // limited to that range, without a change notice.
   void set_brushShapeId(std::int64_t shape);
   // Stores the sampled tip (standard base64) or, without bytes, removes it;
-  // no change notice. Sizes are not checked here: readers take a tip only
-  // through brushTip().
+  // no change notice. A tip whose sides are not 1…999 or whose bytes are not
+  // rows × cols removes it too.
   void setBrushTip(std::int64_t rows, std::int64_t cols, const std::optional<std::vector<std::uint8_t>>& bytes);
   // The stored tip when its sides are 1…999 and its text decodes to exactly
   // rows × cols bytes.
@@ -136,7 +145,7 @@ class WexoToolOptionsModel {
   void notify() const;
 
   platform::UserDefaults& defaults_;
-  WexoDivuzBrushesStore* brushes_;
+  WexoRoundTipListener* brushes_;
   platform::ObserverList<> observers_;
 };
 
