@@ -39,13 +39,17 @@ void WexoNuvraTaskThreads::ended(std::uint64_t id) {
   {
     std::lock_guard lock(mutex_);
     auto it = entries_.find(id);
-    if (it == entries_.end()) return;
-    hold = std::move(it->second.hold);
-    entries_.erase(it);
+    if (it != entries_.end()) hold = std::move(it->second.hold);
+  }
+  // Released outside the lock (it may be the last hold of a document) and
+  // before the thread counts as ended, so a quit that saw it end saw the
+  // document go too.
+  hold.reset();
+  {
+    std::lock_guard lock(mutex_);
+    entries_.erase(id);
   }
   ended_.notify_all();
-  // Released outside the lock: it may be the last hold of a document.
-  hold.reset();
 }
 
 bool WexoNuvraTaskThreads::quit(std::chrono::milliseconds bound) {
@@ -54,7 +58,8 @@ bool WexoNuvraTaskThreads::quit(std::chrono::milliseconds bound) {
   for (auto& [id, entry] : entries_)
     if (entry.task) entry.task->cancel();
   if (ended_.wait_for(lock, bound, [&] { return entries_.empty(); })) return true;
-  for (auto& [id, entry] : entries_) kept_.push_back(entry.hold);
+  for (auto& [id, entry] : entries_)
+    if (entry.hold) kept_.push_back(entry.hold);
   return false;
 }
 
