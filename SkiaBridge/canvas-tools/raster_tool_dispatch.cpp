@@ -102,6 +102,12 @@ bool raster_is_selection_tool(std::string_view tool) {
          tool == "wand";
 }
 
+bool raster_canvas_takes_tool(std::string_view tool) {
+  return raster_is_selection_tool(tool) || raster_is_paint_tool(tool) || raster_is_shape_tool(tool) ||
+         tool == "movelayer" || tool == "directselect" || tool == "bqbucket" || tool == "bqcrop" ||
+         tool == "eyedropper" || tool == "straighten" || tool == "bqgradient" || tool == "bqline";
+}
+
 RasterToolDispatch::RasterToolDispatch(RasterToolCanvas& canvas)
     : canvas_(canvas),
       move_(std::make_unique<RasterMoveGesture>(canvas)),
