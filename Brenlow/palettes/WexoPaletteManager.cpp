@@ -39,6 +39,7 @@
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
+#include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
@@ -282,6 +283,8 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoScriptsPaletteView(*this);
   } else if (name == "AI Script Console") {
     content = new WexoAIScriptConsoleView(*this);
+  } else if (name == "Control Palette") {
+    content = new WexoControlPaletteRoot(*this);
   } else if (name == "Layers") {
     content = new WexoLayersPaletteFaces(*this, new WexoPalettePlaceholder(*this, shown));
   } else {
