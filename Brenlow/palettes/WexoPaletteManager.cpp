@@ -1047,6 +1047,8 @@ void WexoPaletteManager::handKeyboardBackIfIdle(WexoPalettePanel* p) {
   if (!p) return;
   if (is_editing_text(p)) return;
   if (QWidget* focus = p->focusWidget(); focus && focus->property("wexo_ownsListKeyChords").toBool()) return;
+  // A view that asked for the keyboard itself (the options bar on a focus request).
+  if (QWidget* focus = p->focusWidget(); focus && focus->property("wexo_keepsKeyboard").toBool()) return;
   if (fontFamilyListOpen) return;
   if (hasVisiblePopover(p) || isAnyPopoverShowing()) return;
   handKeyboardToDocument();

@@ -34,6 +34,9 @@ WexoOptionsBarView::WexoOptionsBarView(WexoPaletteManager& manager, WexoToolOpti
   // The strip takes the keyboard on a focus request; no ring is drawn.
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_MacShowFocusRect, false);
+  // The palette manager leaves the keyboard with it instead of handing it
+  // back to the document window.
+  setProperty("wexo_keepsKeyboard", true);
   viewport()->setAutoFillBackground(false);
 
   auto* strip = new QWidget(this);
