@@ -67,14 +67,21 @@ void WexoControlPaletteRoot::update_face() {
   update_pending_ = false;
   std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
   watch_tool_model(doc);
-  if (doc && doc->svg_tool_sui_vm->svg_is_divuz()) {
+  const bool raster = doc && doc->svg_tool_sui_vm->svg_is_divuz();
+  if (raster) {
     bar_->setTool(doc->svg_tool_sui_vm->svg_current_tool());
-    bar_->setEnabled(true);
-    stack_->setCurrentWidget(bar_);
-    return;
+  } else {
+    vector_face_->setEnabled(doc != nullptr);
   }
-  vector_face_->setEnabled(doc != nullptr);
-  stack_->setCurrentWidget(vector_face_);
+  QWidget* shown = raster ? static_cast<QWidget*>(bar_) : vector_face_;
+  QWidget* hidden = raster ? vector_face_ : static_cast<QWidget*>(bar_);
+  // The palette fits the face shown, not the larger of the two.
+  hidden->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  shown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  if (stack_->currentWidget() != shown) {
+    stack_->setCurrentWidget(shown);
+    manager_.scheduleRefit("Control Palette");
+  }
 }
 
 }  // namespace brenlow

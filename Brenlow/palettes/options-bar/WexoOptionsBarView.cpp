@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/controls/control_size.h"
@@ -31,6 +33,9 @@ WexoOptionsBarView::WexoOptionsBarView(WexoPaletteManager& manager, WexoToolOpti
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(true);
   setMinimumHeight(34);
+  // The strip's own minimum is its layout's, so no control is squeezed;
+  // a row wider than the palette scrolls.
+  setMinimumWidth(880);
   // The strip takes the keyboard on a focus request; no ring is drawn.
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -41,7 +46,6 @@ WexoOptionsBarView::WexoOptionsBarView(WexoPaletteManager& manager, WexoToolOpti
 
   auto* strip = new QWidget(this);
   strip->setAutoFillBackground(false);
-  strip->setMinimumWidth(880);
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(10, 6, 10, 6);
   row->setSpacing(10);
@@ -123,6 +127,14 @@ void WexoOptionsBarView::showEvent(QShowEvent* event) {
   if (appeared_) return;
   appeared_ = true;
   refit_control_palette();
+}
+
+void WexoOptionsBarView::wheelEvent(QWheelEvent* event) {
+  const QPoint delta = event->angleDelta();
+  const int steps = delta.x() != 0 ? delta.x() : delta.y();
+  QScrollBar* bar = horizontalScrollBar();
+  bar->setValue(bar->value() - steps / 2);
+  event->accept();
 }
 
 void WexoOptionsBarView::redraw_soon() {

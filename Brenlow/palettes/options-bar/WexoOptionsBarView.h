@@ -44,6 +44,8 @@ class WexoOptionsBarView : public QScrollArea {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // A row wider than the palette scrolls sideways with the wheel.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void show_label();
