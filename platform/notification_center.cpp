@@ -76,12 +76,18 @@ bool NotificationCenter::has_observers(std::string_view name) const {
 }
 
 void NotificationCenter::post(std::string name, nlohmann::json payload) {
-  auto note = std::make_shared<Notification>(Notification{std::move(name), std::move(payload)});
+  auto note = std::make_shared<Notification>(Notification{std::move(name), std::move(payload), nullptr});
   main_queue_post([note] { deliver(*note); });
 }
 
 void NotificationCenter::post_now(std::string name, nlohmann::json payload) {
-  deliver(Notification{std::move(name), std::move(payload)});
+  deliver(Notification{std::move(name), std::move(payload), nullptr});
+}
+
+nlohmann::json NotificationCenter::request_now(std::string name, nlohmann::json payload) {
+  auto reply = std::make_shared<nlohmann::json>(nlohmann::json::object());
+  deliver(Notification{std::move(name), std::move(payload), reply});
+  return std::move(*reply);
 }
 
 }  // namespace platform

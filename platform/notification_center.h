@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ namespace platform {
 struct Notification {
   std::string name;
   nlohmann::json payload;
+  // The answer box of a request (`request_now`): observers fill it in place.
+  // Null for a post that expects no answer.
+  std::shared_ptr<nlohmann::json> reply;
 };
 
 // Keeps an observation alive; destroying or resetting it removes the observer.
@@ -56,6 +60,10 @@ class NotificationCenter {
   // were added, when this returns; for a poster that reads what the observers
   // write (a dialog confirming after its fields committed their typing).
   void post_now(std::string name, nlohmann::json payload = nlohmann::json::object());
+
+  // Main thread only. Like `post_now`, with an empty object as the reply box;
+  // returns the box once every observer has run.
+  nlohmann::json request_now(std::string name, nlohmann::json payload = nlohmann::json::object());
 
   void remove_observer(std::uint64_t id);
   // Whether anyone observes `name` now (an observer of every name counts);

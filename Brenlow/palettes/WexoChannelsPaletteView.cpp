@@ -11,6 +11,7 @@
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/palettes/WexoChannelsVM.h"
 #include "Brenlow/views/WexoDivuzChannelsListView.h"
+#include "Brenlow/palettes/palette_strip.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 
@@ -51,9 +52,7 @@ WexoChannelsPaletteView::WexoChannelsPaletteView(WexoPaletteManager& manager, QW
   scroll_->setWidget(list_);
   column->addWidget(scroll_, 1);
   auto* footer = new QWidget(this);
-  footer->setFixedHeight(32);
-  auto* row = new QHBoxLayout(footer);
-  row->setContentsMargins(8, 0, 8, 0);
+  QHBoxLayout* row = paletteStrip(footer);
   row->setSpacing(10);
   WexoChannelsVM& vm = WexoChannelsVM::shared();
   load_ = footerButton(row, "edit-select", "⬚", "Load Channel as Selection", "wexo.channels.load");

@@ -33,6 +33,7 @@
 #include "Brenlow/models/dialogs/WexoLayerLabelColor.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "Brenlow/views/WexoDivuzLayersListView.h"
+#include "Brenlow/palettes/palette_strip.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 
 namespace brenlow {
@@ -98,9 +99,7 @@ WexoDivuzLayersPaletteView::WexoDivuzLayersPaletteView(WexoPaletteManager& manag
   column->addWidget(scroll_, 1);
 
   auto* footer = new QWidget(this);
-  footer->setFixedHeight(32);
-  auto* row = new QHBoxLayout(footer);
-  row->setContentsMargins(8, 0, 8, 0);
+  QHBoxLayout* row = paletteStrip(footer);
   row->setSpacing(4);
   row->addStretch(1);
   fx_ = footerButton(row, "format-text-italic", "fx",

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/palettes/WexoHistoryVM.h"
+#include "Brenlow/palettes/palette_strip.h"
 
 namespace brenlow {
 
@@ -21,9 +22,7 @@ WexoHistoryPaletteView::WexoHistoryPaletteView(WexoPaletteManager& manager, QWid
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   column->addWidget(list_, 1);
   auto* footer = new QWidget(this);
-  footer->setFixedHeight(32);
-  auto* row = new QHBoxLayout(footer);
-  row->setContentsMargins(8, 0, 8, 0);
+  QHBoxLayout* row = paletteStrip(footer);
   row->setSpacing(10);
   back_ = footerButton(row, "edit-undo", "↶", "Step Backward", "wexo.history.back");
   forward_ = footerButton(row, "edit-redo", "↷", "Step Forward", "wexo.history.forward");

@@ -17,6 +17,8 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/models/brushes/WexoDivuzBrushBridge.h"
+#include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/active_document.h"
@@ -25,6 +27,7 @@
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/palettes/palette_layout_migrations.h"
 #include "Brenlow/models/placement/window_placement.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "Brenlow/palettes/WexoAIScriptConsoleView.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
 #include "Brenlow/feedback/WexoFeedbackPaletteView.h"
@@ -75,8 +78,15 @@ void install_active_document_source() {
   WexoPaletteManager* manager = current_manager();
   if (!manager) {
     set_active_document_source(nullptr);
+    WexoDivuzBrushBridge::shared().setActiveModelSource(nullptr);
     return;
   }
+  // The brush service defines brushes from the active window's document.
+  WexoDivuzBrushBridge::shared().setActiveModelSource([manager]() -> skiabridge::WexoDivuzModel* {
+    const std::shared_ptr<WexoDocManager> doc = manager->activeDoc();
+    return doc && doc->divuz_model && doc->divuz_model->hasDocument() ? doc->divuz_model.get() : nullptr;
+  });
+  WexoDivuzBrushesStore::shared().beep = [] { QApplication::beep(); };
   set_active_document_source([manager]() -> std::optional<WexoActiveDocumentFacts> {
     if (!manager->activeDoc()) return std::nullopt;
     const SVGInfoPanelVM& info = manager->infoPanelVM();

@@ -82,6 +82,8 @@ class WexoPaletteManager : public QObject, public WexoObservableObject {
     std::function<void()> hide;
   };
   void registerSelfManaged(const std::string& name, SelfManagedPalette palette);
+  // Whether another part of the application built the palette's window.
+  bool isSelfManaged(const std::string& name) const { return self_managed_.count(name) != 0; }
 
   // The manager's own menu actions ("x_toggle_scopes_palette", …); false for
   // an action it does not know.

@@ -14,6 +14,7 @@
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/palettes/WexoPathsVM.h"
+#include "Brenlow/palettes/palette_strip.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 
 namespace brenlow {
@@ -61,9 +62,7 @@ WexoPathsPaletteView::WexoPathsPaletteView(WexoPaletteManager& manager, QWidget*
   list_->viewport()->installEventFilter(this);
   column->addWidget(list_, 1);
   auto* footer = new QWidget(this);
-  footer->setFixedHeight(32);
-  auto* row = new QHBoxLayout(footer);
-  row->setContentsMargins(8, 0, 8, 0);
+  QHBoxLayout* row = paletteStrip(footer);
   row->setSpacing(10);
   fill_ = footerButton(row, "format-fill-color", "●", "Fill Path with Foreground Color (Alt-click for options)",
                        "wexo.paths.fill");

@@ -114,4 +114,23 @@ TEST(NotificationCenter, post_now_has_run_every_observer_when_it_returns) {
   EXPECT_EQ(platform::drain_main_queue(), 0);  // nothing was left for later
 }
 
+TEST(NotificationCenter, a_request_returns_what_its_observers_wrote_and_a_post_carries_no_box) {
+  auto& center = platform::NotificationCenter::shared();
+  bool post_had_box = true;
+  platform::ObserverToken token = center.add_observer("BoxedRequest", [&](const platform::Notification& note) {
+    if (!note.reply) {
+      post_had_box = false;
+      return;
+    }
+    (*note.reply)["seen"] = note.payload.value("n", 0) + 1;
+  });
+  platform::ObserverToken second = center.add_observer("BoxedRequest", [&](const platform::Notification& note) {
+    if (note.reply) (*note.reply)["second"] = note.reply->value("seen", 0);
+  });
+  EXPECT_EQ(center.request_now("BoxedRequest", {{"n", 4}}), (nlohmann::json{{"seen", 5}, {"second", 5}}));
+  EXPECT_EQ(center.request_now("NobodyListens"), nlohmann::json::object());
+  center.post_now("BoxedRequest");
+  EXPECT_FALSE(post_had_box);
+}
+
 }  // namespace

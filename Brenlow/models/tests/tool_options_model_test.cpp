@@ -190,7 +190,8 @@ TEST_F(ToolOptions, a_hand_set_diameter_or_hardness_drops_a_shaped_or_sampled_ti
   } cases[] = {
       {WexoToolOption::brushDiameter, 16, true},
       {WexoToolOption::brushHardness, 16, true},
-      {WexoToolOption::brushDiameter, 15, false},
+      // A tip of the wrong byte count is never stored in the first place.
+      {WexoToolOption::brushDiameter, 15, true},
       {WexoToolOption::brushSpacing, 16, false},
   };
   for (const Case& c : cases) {
@@ -243,8 +244,8 @@ TEST_F(ToolOptions, a_hand_edit_drops_the_selection_of_a_shaped_preset_only) {
   WexoDivuzBrush round{"round", "Hard Round", 0, 13, 100, 25, 0, 0, ""};
   WexoDivuzBrush shaped{"leaf", "Leaf", 7, 40, 80, 30, 0, 0, ""};
   WexoDivuzBrush sampled{"grain", "Grain", 0, 9, 100, 10, 2, 2, platform::base64_encode("abcd")};
-  brushes.builtInPresets = {round, shaped};
-  brushes.customPresets = {sampled};
+  brushes.builtIns = {round, shaped};
+  brushes.customs = {sampled};
   struct Case {
     const char* selected;
     bool dropped;
@@ -263,7 +264,7 @@ TEST_F(ToolOptions, a_hand_edit_drops_the_selection_of_a_shaped_preset_only) {
 
 TEST_F(ToolOptions, applying_a_preset_keeps_its_shape_and_tip_and_its_selection) {
   WexoDivuzBrush sampled{"grain", "Grain", 7, 9, 60, 10, 2, 2, platform::base64_encode("abcd")};
-  brushes.customPresets = {sampled};
+  brushes.customs = {sampled};
   brushes.selectedId = "grain";
   brushes.applyRasterBrushPreset(sampled, opts);
   EXPECT_EQ(opts.brushDiameter(), 9);

@@ -156,7 +156,10 @@ void WexoToolOptionsModel::set_brushShapeId(std::int64_t shape) {
 
 void WexoToolOptionsModel::setBrushTip(std::int64_t rows, std::int64_t cols,
                                        const std::optional<std::vector<std::uint8_t>>& bytes) {
-  if (!bytes) {
+  // Only a whole tip is stored; anything else leaves the brush round.
+  const bool whole = bytes && rows >= 1 && cols >= 1 && rows <= kMaxBrushTipSide && cols <= kMaxBrushTipSide &&
+                     static_cast<std::int64_t>(bytes->size()) == rows * cols;
+  if (!whole) {
     defaults_.remove(kBrushTipRowsKey);
     defaults_.remove(kBrushTipColsKey);
     defaults_.remove(kBrushTipDataKey);
@@ -188,7 +191,7 @@ std::optional<WexoBrushTip> WexoToolOptionsModel::brushTip() const {
 void WexoToolOptionsModel::brushEditedByHand() {
   if (read_int(kBrushShapeIdKey, 0) >= 1) defaults_.set(kBrushShapeIdKey, 0);
   if (brushTip()) setBrushTip(0, 0, std::nullopt);
-  if (brushes_ && platform::is_main_thread()) brushes_->noteBrushEditedByHand();
+  if (brushes_ && platform::is_main_thread()) brushes_->deselectUnlessRound();
 }
 
 std::uint64_t WexoToolOptionsModel::add_observer(std::function<void()> observer) {
@@ -198,23 +201,5 @@ std::uint64_t WexoToolOptionsModel::add_observer(std::function<void()> observer)
 void WexoToolOptionsModel::remove_observer(std::uint64_t id) { observers_.remove(id); }
 
 void WexoToolOptionsModel::notify() const { observers_.notify(); }
-
-// The brushes store sits below the tool options; applying one of its presets
-// sets the options, so it is defined here.
-void WexoDivuzBrushesStore::applyRasterBrushPreset(const WexoDivuzBrush& preset, WexoToolOptionsModel& options) {
-  applying_preset = true;
-  options.set_brushDiameter(static_cast<double>(preset.diameter));
-  options.set_brushHardness(static_cast<double>(preset.hardness));
-  options.set_brushSpacing(static_cast<double>(preset.spacing));
-  options.set_brushShapeId(preset.has_shape() ? preset.shapeId : 0);
-  std::string bytes;
-  if (preset.has_tip() && platform::base64_decode_strict(preset.tipBase64, &bytes)) {
-    options.setBrushTip(preset.tipRows, preset.tipCols, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  } else {
-    options.setBrushTip(0, 0, std::nullopt);
-  }
-  ++tick;
-  applying_preset = false;
-}
 
 }  // namespace brenlow

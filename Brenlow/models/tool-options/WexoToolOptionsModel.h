@@ -113,8 +113,8 @@ class WexoToolOptionsModel {
   // limited to that range, without a change notice.
   void set_brushShapeId(std::int64_t shape);
   // Stores the sampled tip (standard base64) or, without bytes, removes it;
-  // no change notice. Sizes are not checked here: readers take a tip only
-  // through brushTip().
+  // no change notice. A tip whose sides are not 1…999 or whose bytes are not
+  // rows × cols removes it too.
   void setBrushTip(std::int64_t rows, std::int64_t cols, const std::optional<std::vector<std::uint8_t>>& bytes);
   // The stored tip when its sides are 1…999 and its text decodes to exactly
   // rows × cols bytes.

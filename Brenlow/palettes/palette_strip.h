@@ -1,0 +1,17 @@
+#pragma once
+
+// The one layout of every palette's one-line strips (tab strips, footers and
+// action rows): the palette's full width, exactly 32 points high, 8 points
+// in from the left and right edges, content centred, and every control in it
+// at the regular control size, also those added later.
+
+class QHBoxLayout;
+class QWidget;
+
+namespace brenlow {
+
+// Lays `row` out as a strip and returns its row layout (made when the row
+// has none; a row with another kind of layout keeps it and gets null).
+QHBoxLayout* paletteStrip(QWidget* row);
+
+}  // namespace brenlow
