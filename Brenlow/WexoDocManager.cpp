@@ -1,10 +1,12 @@
 #include "Brenlow/WexoDocManager.h"
+
 #include "Brenlow/doc-manager/WexoArtworkExportRoads.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
+#include "Brenlow/palettes/tools/WexoQuickMaskVM.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -264,6 +266,8 @@ void WexoDocManager::divuz_document_did_change() {
   divuz_status_text();
   sync_window_titles();
   notify_raster_palettes();
+  // The Tools palette's Quick Mask button shows this window's mode.
+  if (std::shared_ptr<WexoDocManager> self = weak_from_this().lock()) WexoQuickMaskVM::shared().bind(self);
 }
 
 void WexoDocManager::divuz_undo() {

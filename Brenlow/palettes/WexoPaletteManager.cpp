@@ -19,6 +19,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushBridge.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
+#include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/active_document.h"
@@ -295,6 +296,8 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoAIScriptConsoleView(*this);
   } else if (name == "Control Palette") {
     content = new WexoControlPaletteRoot(*this);
+  } else if (shown == "Tools") {
+    content = new WexoToolsPaletteRoot(*this);
   } else if (name == "Layers") {
     content = new WexoLayersPaletteFaces(*this, new WexoPalettePlaceholder(*this, shown));
   } else {

@@ -102,10 +102,10 @@ bool raster_is_selection_tool(std::string_view tool) {
          tool == "wand";
 }
 
-bool raster_canvas_takes_tool(std::string_view tool) {
-  return raster_is_selection_tool(tool) || raster_is_paint_tool(tool) || raster_is_shape_tool(tool) ||
-         tool == "movelayer" || tool == "directselect" || tool == "bqbucket" || tool == "bqcrop" ||
-         tool == "eyedropper" || tool == "straighten" || tool == "bqgradient" || tool == "bqline";
+bool raster_dispatch_takes_tool(std::string_view tool) {
+  return tool == "movelayer" || tool == "directselect" || raster_is_selection_tool(tool) || raster_is_paint_tool(tool) ||
+         tool == "bqbucket" || tool == "bqcrop" || tool == "eyedropper" || tool == "straighten" ||
+         tool == "bqgradient" || tool == "bqline" || raster_is_shape_tool(tool);
 }
 
 RasterToolDispatch::RasterToolDispatch(RasterToolCanvas& canvas)

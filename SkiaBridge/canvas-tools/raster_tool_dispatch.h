@@ -88,9 +88,9 @@ WexoDivuzRect raster_marquee_rect(const RasterGestureRecord& record, std::uint64
 // The tool ids of the brush-type tools.
 bool raster_is_paint_tool(std::string_view tool);
 bool raster_is_selection_tool(std::string_view tool);
-// The tools whose presses the raster road takes (and whose "bq.tool."
-// options it reads); the others go to the vector road.
-bool raster_canvas_takes_tool(std::string_view tool);
+// Whether a press of the tool is a raster gesture of its own (the path and
+// type tools, zoom and hand go on to the vector road).
+bool raster_dispatch_takes_tool(std::string_view tool);
 
 class RasterToolDispatch {
  public:

@@ -5,6 +5,7 @@
 #include "SkiaBridge/canvas-tools/line_tool.h"
 #include "SkiaBridge/canvas-tools/measure_tool.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
+#include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
 #include "SkiaBridge/canvas-tools/zoom_tool.h"
@@ -62,6 +63,12 @@ const char* canvas_tool_cursor(std::string_view name) {
 std::shared_ptr<CanvasTool> make_canvas_tool(std::string_view name, ToolCanvas& canvas) {
   const CanvasToolRow* row = canvas_tool_row(name);
   return row ? row->make(canvas, name) : kPlain(canvas, name);
+}
+
+bool canvas_handles_tool(std::string_view name, bool raster_document) {
+  if (raster_document && raster_dispatch_takes_tool(name)) return true;
+  const CanvasToolRow* row = canvas_tool_row(name);
+  return row && row->make != kPlain;
 }
 
 }  // namespace skiabridge

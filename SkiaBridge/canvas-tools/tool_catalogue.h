@@ -27,4 +27,9 @@ const char* canvas_tool_cursor(std::string_view name);
 
 std::shared_ptr<CanvasTool> make_canvas_tool(std::string_view name, ToolCanvas& canvas);
 
+// Whether the canvas of a raster or a vector document does anything with a
+// press of the named tool: a raster gesture, or a vector tool that takes
+// presses. A name that gets the pressless tool is handled by neither.
+bool canvas_handles_tool(std::string_view name, bool raster_document);
+
 }  // namespace skiabridge

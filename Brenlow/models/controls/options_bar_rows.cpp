@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdint>
 #include <string>
 
 #include "Brenlow/models/controls/WexoGradientRampChip.h"
@@ -290,12 +288,6 @@ std::vector<WexoOptionsControl> row_table(WexoOptionsBarRow row) {
   return {empty};
 }
 
-// A stored brush value as the well shows it: whole, the fraction cut off.
-std::string whole(double value) {
-  if (!std::isfinite(value)) return "0";
-  return std::to_string(static_cast<std::int64_t>(std::trunc(value)));
-}
-
 }  // namespace
 
 WexoOptionsBarRow optionsBarRow(wexo_tool tool) {
@@ -319,7 +311,7 @@ bool options_row_works_for(wexo_tool tool) {
     case WexoOptionsBarRow::none:
       return true;
     default:
-      return skiabridge::raster_canvas_takes_tool(wexo_tool_raw_value(tool));
+      return skiabridge::raster_dispatch_takes_tool(wexo_tool_raw_value(tool));
   }
 }
 
@@ -332,16 +324,6 @@ std::string options_row_disabled_reason(wexo_tool tool) {
 
 bool option_read_by_a_tool(WexoToolOption option) {
   return std::find(std::begin(kUnreadOptions), std::end(kUnreadOptions), option) == std::end(kUnreadOptions);
-}
-
-std::string brush_well_tool_tip(const WexoToolOptionsModel& opts) {
-  return "Brush: " + whole(opts.read_double("bq.tool.brush.diameter", 13)) + " px, hardness " +
-         whole(opts.read_double("bq.tool.brush.hardness", 100)) + " %, spacing " +
-         whole(opts.read_double("bq.tool.brush.spacing", 25)) + " %";
-}
-
-std::string brush_well_a11y_value(const WexoToolOptionsModel& opts) {
-  return whole(opts.read_double("bq.tool.brush.diameter", 13)) + " px";
 }
 
 std::string options_bar_label_tip(wexo_tool tool) { return "Options \u2014 " + std::string(wexo_tool_title(tool)); }
@@ -375,12 +357,11 @@ std::vector<WexoOptionsControl> options_row_controls(WexoOptionsBarRow row, wexo
   const bool block = opts.read_string("bq.tool.eraser.mode", "brush") == "block";
   for (WexoOptionsControl& c : controls) {
     if (c.kind == Kind::brushWell) {
-      c.toolTip = brush_well_tool_tip(opts);
-      c.a11yValue = brush_well_a11y_value(opts);
-      if (row == WexoOptionsBarRow::eraser && block) {
-        c.enabled = false;
-        c.dimmed = true;
-      }
+      const WexoBrushWellValues brush = WexoBrushWellValues::read(opts);
+      c.toolTip = brush.tooltip();
+      c.a11yValue = brush.accessibilityValue();
+      // The well draws itself dimmed while disabled.
+      if (row == WexoOptionsBarRow::eraser && block) c.enabled = false;
     }
     if (c.kind == Kind::gradientChip) {
       c.chipSource = opts.read_string("bq.tool.gradient.source", "fgbg") == "palette" ? WexoGradientSource::palette

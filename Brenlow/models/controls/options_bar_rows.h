@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Brenlow/models/brushes/brush_well_face.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/models/tools/wexo_tool.h"
 
@@ -72,8 +73,6 @@ struct WexoOptionsControl {
   // Pop-up entries: (stored text, title), in the kind's case order.
   std::vector<std::pair<std::string, std::string>> items;
   bool enabled = true;
-  // Drawn at half opacity besides being disabled (the eraser's well in Block mode).
-  bool dimmed = false;
   WexoOptionsButtonAction action = WexoOptionsButtonAction::none;
   // The brush well's accessibility value ("13 px").
   std::string a11yValue;
@@ -86,7 +85,6 @@ struct WexoOptionsControl {
 
 inline constexpr const char* kOptionsBarEmptyText = "No options for this tool.";
 inline constexpr const char* kOptionsBarEmptyAxID = "wexo.optionsbar.empty";
-inline constexpr const char* kBrushWellAxID = "wexo.opt.brush.well";
 // The tip of a control whose option no canvas tool reads yet.
 inline constexpr const char* kOptionUnreadTip = "No tool reads this option yet, so changing it has no effect.";
 
@@ -105,10 +103,6 @@ bool option_read_by_a_tool(WexoToolOption option);
 // not work for the tool.
 std::vector<WexoOptionsControl> options_row_controls(WexoOptionsBarRow row, wexo_tool tool,
                                                      const WexoToolOptionsModel& opts);
-
-// The brush well's tip and accessibility value from the shared brush options.
-std::string brush_well_tool_tip(const WexoToolOptionsModel& opts);
-std::string brush_well_a11y_value(const WexoToolOptionsModel& opts);
 
 // The tool label: tip "Options — Title" and accessibility label "Options for Title".
 std::string options_bar_label_tip(wexo_tool tool);

@@ -215,7 +215,6 @@ TEST_F(OptionsBarRows, the_eraser_well_is_off_only_for_an_exact_block) {
     ASSERT_TRUE(well.has_value());
     EXPECT_EQ(controls[1], *well) << "the eraser's well comes second";
     EXPECT_EQ(well->enabled, c.enabled) << c.stored;
-    EXPECT_EQ(well->dimmed, !c.enabled) << c.stored;
     EXPECT_EQ(opts.text(WexoToolOption::eraserMode), c.mode_shown) << c.stored;
   }
   // Block dims no other row's well.
@@ -234,7 +233,6 @@ TEST_F(OptionsBarRows, the_arrowhead_fields_follow_start_or_end) {
     const std::vector<WexoOptionsControl> controls = row(wexo_tool::tool_line_raster);
     for (const char* id : ids) {
       EXPECT_EQ(find(controls, id)->enabled, c.enabled) << id << " start " << c.start << " end " << c.end;
-      EXPECT_FALSE(find(controls, id)->dimmed);
     }
   }
 }

@@ -9,8 +9,9 @@ WexoOptionsBarFocus& WexoOptionsBarFocus::shared() {
   return *focus;
 }
 
-void WexoOptionsBarFocus::request() {
-  WexoPaletteManager& manager = WexoPaletteManager::shared();
+void WexoOptionsBarFocus::request() { request(WexoPaletteManager::shared()); }
+
+void WexoOptionsBarFocus::request(WexoPaletteManager& manager) {
   manager.showPalette("Control Palette", manager.documentWindow());
   nonce.set(nonce() + 1);
 }

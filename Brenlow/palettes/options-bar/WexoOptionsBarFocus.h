@@ -11,6 +11,8 @@
 
 namespace brenlow {
 
+class WexoPaletteManager;
+
 class WexoOptionsBarFocus : public WexoObservableObject {
  public:
   // Made on first use, never released.
@@ -20,7 +22,9 @@ class WexoOptionsBarFocus : public WexoObservableObject {
 
   // Shows "Control Palette" for the active document's window (else the main
   // window, or none), then raises `nonce`, whether or not it was shown.
+  // Without a manager, through the current one.
   void request();
+  void request(WexoPaletteManager& manager);
 };
 
 }  // namespace brenlow

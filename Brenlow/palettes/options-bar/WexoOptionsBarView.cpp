@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -12,7 +11,8 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsRowView.h"
-#include "Brenlow/windowing/system_symbol_icons.h"
+#include "Brenlow/palettes/tools/tool_glyphs.h"
+#include "Brenlow/views/panel_appearance.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -118,8 +118,16 @@ void WexoOptionsBarView::show_label() {
   setAccessibleDescription(qt(title));
   label_->setToolTip(qt(options_bar_label_tip(tool_)));
   label_->setAccessibleName(qt(options_bar_label_a11y(tool_)));
-  const QIcon icon = system_symbol_icon(wexo_tool_symbol_name(tool_));
-  icon_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(15, 15));
+  // The Tools palette's picture of the tool: its own glyph for the vector
+  // tools, the tinted symbol for the raster ones.
+  const PanelColours colours = panel_colours(*this);
+  QPixmap icon = tool_cell_icon(tool_, QColor::fromRgba(colours.text), colours.dark, devicePixelRatioF());
+  if (!icon.isNull()) {
+    const double ratio = icon.devicePixelRatio();
+    icon = icon.scaled(QSize(15, 15) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    icon.setDevicePixelRatio(ratio);
+  }
+  icon_->setPixmap(icon);
 }
 
 void WexoOptionsBarView::showEvent(QShowEvent* event) {

@@ -1,7 +1,6 @@
 #include "Brenlow/palettes/options-bar/WexoOptionsRowView.h"
 
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -16,7 +15,7 @@
 #include "Brenlow/controls/WexoOptPopup.h"
 #include "Brenlow/controls/a11y_tag.h"
 #include "Brenlow/controls/control_size.h"
-#include "Brenlow/palettes/options-bar/WexoBrushWellSlot.h"
+#include "Brenlow/palettes/brush/WexoBrushWell.h"
 #include "platform/numbers.h"
 
 namespace brenlow {
@@ -125,7 +124,7 @@ QWidget* WexoOptionsRowView::make_control(const WexoOptionsControl& control) {
       return new WexoBlendModePopupWidget(std::move(config), this);
     }
     case Kind::brushWell:
-      return new WexoBrushWellSlot(this);
+      return new WexoBrushWell(opts_, this);
     case Kind::divider:
       return make_divider(this);
     case Kind::caption:
@@ -169,12 +168,12 @@ void WexoOptionsRowView::update_control(QWidget* widget, const WexoOptionsContro
       static_cast<WexoGradientRampChipWidget*>(widget)->reconfigure(control.chipSource, control.chipStops);
       break;
     case Kind::brushWell:
-      static_cast<WexoBrushWellSlot*>(widget)->show_control(control);
+      static_cast<WexoBrushWell*>(widget)->refresh();
       break;
     default:
       break;
   }
-  widget->setEnabled(control.enabled && (control.kind != Kind::brushWell || WexoBrushWellSlot::kOpensPopover));
+  widget->setEnabled(control.enabled);
   // The chip and the blend-mode pop-up bring their own tips.
   if (!control.toolTip.empty()) {
     widget->setToolTip(qt(control.toolTip));

@@ -13,7 +13,7 @@
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
-#include "Brenlow/palettes/options-bar/WexoBrushWellSlot.h"
+#include "Brenlow/palettes/brush/WexoBrushWell.h"
 #include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarView.h"
@@ -253,18 +253,22 @@ TEST(OptionsBarView, the_eraser_well_follows_block_mode_and_wet_edges_stays_disa
   LooseBar b;
   b.bar->setTool(wexo_tool::tool_eraser_raster);
   run_events_for(std::chrono::milliseconds(20));
-  auto* well = find<WexoBrushWellSlot>(b.bar.get(), "wexo.opt.brush.well");
+  auto* well = find<WexoBrushWell>(b.bar.get(), "wexo.opt.brush.well");
   ASSERT_TRUE(well);
   EXPECT_EQ(well->toolTip(), "Brush: 13 px, hardness 100 %, spacing 25 %");
   EXPECT_EQ(well->accessibleDescription(), "13 px");
-  EXPECT_FALSE(well->dimmed());
+  EXPECT_TRUE(well->isEnabled());
   b.opts.set_eraserMode(WexoEraserMode::block);
   run_events_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(well->dimmed());
   EXPECT_FALSE(well->isEnabled());
   b.opts.set_eraserMode(WexoEraserMode::pencil);
   run_events_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(well->dimmed());
+  EXPECT_TRUE(well->isEnabled());
+  // The same well object follows the brush changed elsewhere.
+  b.opts.set_brushDiameter(40);
+  run_events_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(find<WexoBrushWell>(b.bar.get(), "wexo.opt.brush.well"), well);
+  EXPECT_EQ(well->toolTip(), "Brush: 40 px, hardness 100 %, spacing 25 %");
 
   b.bar->setTool(wexo_tool::tool_paintbrush);
   run_events_for(std::chrono::milliseconds(20));

@@ -1,0 +1,60 @@
+#include "Brenlow/palettes/tools/tools_palette_actions.h"
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/models/window-state/SVGToolVM.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
+
+namespace brenlow {
+
+std::shared_ptr<WexoDocManager> tools_palette_controller(const WexoPaletteManager& manager, const SVGToolVM& tool_vm) {
+  if (std::shared_ptr<WexoDocManagerProtocol> linked = tool_vm.svg_gui_delegatex.lock()) {
+    if (auto controller = std::dynamic_pointer_cast<WexoDocManager>(linked)) return controller;
+  }
+  return manager.activeDoc();
+}
+
+void tools_palette_select(const WexoPaletteManager& manager, const SVGToolVM& tool_vm, wexo_tool tool) {
+  if (std::shared_ptr<WexoDocManager> controller = tools_palette_controller(manager, tool_vm)) {
+    controller->select_tool(tool);
+  }
+}
+
+void request_options_bar_focus(WexoPaletteManager& manager) {
+  // The one focus request: shows the palette for the active window, then
+  // asks the options bar to take the keyboard.
+  WexoOptionsBarFocus::shared().request(manager);
+}
+
+void run_tool_double_click(WexoPaletteManager& manager, WexoToolDoubleClick action) {
+  std::shared_ptr<WexoDocManager> doc = manager.activeDoc();
+  switch (action) {
+    case WexoToolDoubleClick::none:
+      return;
+    case WexoToolDoubleClick::options_bar:
+      request_options_bar_focus(manager);
+      return;
+    case WexoToolDoubleClick::options_bar_and_brushes:
+      request_options_bar_focus(manager);
+      manager.showPalette("Brushes", manager.documentWindow());
+      return;
+    case WexoToolDoubleClick::actual_size:
+      if (doc) doc->set_zoom_percent(100);
+      return;
+    case WexoToolDoubleClick::fit_in_window:
+      if (doc) doc->zoom_to_fit();
+      return;
+    case WexoToolDoubleClick::toggle_brushes:
+      if (manager.isPaletteVisible("Brushes")) manager.hidePalette("Brushes");
+      else manager.showPalette("Brushes", manager.documentWindow());
+      return;
+    case WexoToolDoubleClick::shape_options:
+    case WexoToolDoubleClick::move_dialog:
+    case WexoToolDoubleClick::transform_dialog:
+      // The vector tools these belong to have no cell in the fixed list,
+      // and their dialogs have no road on the controller.
+      return;
+  }
+}
+
+}  // namespace brenlow

@@ -1,0 +1,30 @@
+#pragma once
+
+// What the Tools palette's cells do: make a tool current in the window the
+// palette serves, and run a cell's double-click action there. Main thread
+// only.
+
+#include <memory>
+
+#include "Brenlow/models/palettes/tools_palette_cells.h"
+
+namespace brenlow {
+
+class SVGToolVM;
+class WexoDocManager;
+class WexoPaletteManager;
+
+// The window controller the tool model links to, else the palette
+// manager's active document; null with neither.
+std::shared_ptr<WexoDocManager> tools_palette_controller(const WexoPaletteManager& manager, const SVGToolVM& tool_vm);
+
+// Makes `tool` current through that controller; nothing without one.
+void tools_palette_select(const WexoPaletteManager& manager, const SVGToolVM& tool_vm, wexo_tool tool);
+
+// Shows the Control palette for the active document window (else the main
+// window), where the options bar takes the keyboard.
+void request_options_bar_focus(WexoPaletteManager& manager);
+
+void run_tool_double_click(WexoPaletteManager& manager, WexoToolDoubleClick action);
+
+}  // namespace brenlow

@@ -1,0 +1,336 @@
+// The Tools palette's widgets over a real window controller: the cells'
+// identifiers, labels and selected state, clicks and double clicks, the
+// flyouts (right click, long press on an injected clock, picks and the
+// release catcher), faces that follow the current tool, the eraser's mode,
+// the Quick Mask button and the disabled rule.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
+#include "Brenlow/palettes/tools/SVGToolPanelContentSUIView.h"
+#include "Brenlow/palettes/tools/WexoQuickMaskButton.h"
+#include "Brenlow/palettes/tools/WexoQuickMaskVM.h"
+#include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
+#include "Brenlow/palettes/tools/tool_glyphs.h"
+#include "Brenlow/tests/palette_fixture.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "platform/main_queue.h"
+#include "platform/timer.h"
+
+namespace brenlow {
+namespace {
+
+using enum wexo_tool;
+using namespace std::chrono_literals;
+
+class ToolsPaletteView : public PaletteFixture {
+ protected:
+  void SetUp() override {
+    PaletteFixture::SetUp();
+    options_ = std::make_unique<WexoToolOptionsModel>(*defaults_, nullptr);
+  }
+  void TearDown() override {
+    root_.reset();
+    controller_.reset();
+    WexoQuickMaskVM::shared().doc.reset();
+    WexoQuickMaskVM::shared().refresh();
+    PaletteFixture::TearDown();
+  }
+
+  // A window controller with a raster document (or a vector window),
+  // active in the palette manager, and the palette built for it.
+  void open(bool raster) {
+    controller_ = std::make_shared<WexoDocManager>();
+    std::string error;
+    ASSERT_TRUE(controller_->ensure_divuz_model().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    controller_->svg_tool_sui_vm->svg_is_divuz.set(raster);
+    manager_->setActiveDoc(controller_);
+    build();
+  }
+  void build() {
+    root_ = std::make_unique<WexoToolsPaletteRoot>(*manager_, options_.get());
+    root_->show();
+    settle();
+  }
+  WexoToolCell& cell(wexo_tool listed) {
+    WexoToolCell* found = root_->grid()->cell_for(listed);
+    EXPECT_NE(found, nullptr);
+    return *found;
+  }
+  WexoToolCellButton& button(wexo_tool listed) { return *cell(listed).button(); }
+  wexo_tool current() const { return controller_->current_tool(); }
+
+  std::unique_ptr<WexoToolOptionsModel> options_;
+  std::shared_ptr<WexoDocManager> controller_;
+  std::unique_ptr<WexoToolsPaletteRoot> root_;
+};
+
+TEST_F(ToolsPaletteView, cells_carry_identifiers_titles_and_the_selected_state) {
+  open(true);
+  struct Case {
+    wexo_tool listed;
+    const char* identifier;
+    const char* label;
+  };
+  const Case cases[] = {
+      {tool_move_layer, "wexo.tool.movelayer", "Move"},
+      {tool_marquee_rect, "wexo.tool.marqueerect", "Rectangular Marquee"},
+      {tool_wand, "wexo.tool.wand", "Magic Wand"},
+      {tool_eraser_raster, "wexo.tool.bqeraser", "Eraser"},
+      {tool_line_raster, "wexo.tool.bqline", "Line"},
+      {tool_path, "wexo.tool.pen", "Pen"},
+      {tool_text, "wexo.tool.text", "Type"},
+      {tool_zoom, "wexo.tool.zoom", "Zoom"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.identifier);
+    EXPECT_EQ(button(c.listed).objectName().toStdString(), c.identifier);
+    EXPECT_EQ(button(c.listed).accessibleName().toStdString(), c.label);
+  }
+  EXPECT_EQ(root_->grid()->cells().size(), 20u);
+  EXPECT_EQ(root_->grid()->width(), 67);
+
+  QTest::mouseClick(&button(tool_wand), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(current(), tool_wand);
+  EXPECT_EQ(button(tool_wand).accessibleDescription(), "selected");
+  EXPECT_TRUE(button(tool_wand).isChecked());
+  EXPECT_EQ(button(tool_zoom).accessibleDescription(), "");
+}
+
+TEST_F(ToolsPaletteView, without_a_document_window_the_column_is_disabled_and_clicks_change_nothing) {
+  build();
+  ASSERT_NE(root_->grid(), nullptr);
+  EXPECT_FALSE(root_->grid()->isEnabledTo(root_.get()));
+  const wexo_tool before = manager_->toolVM().svg_current_tool();
+  QTest::mouseClick(&button(tool_wand), Qt::LeftButton);
+  QTest::mousePress(&button(tool_blur), Qt::RightButton);
+  settle();
+  EXPECT_EQ(manager_->toolVM().svg_current_tool(), before);
+  EXPECT_FALSE(cell(tool_blur).flyout_open());
+}
+
+TEST_F(ToolsPaletteView, the_variant_cell_shows_its_partner_while_it_is_current) {
+  open(true);
+  controller_->select_tool(tool_marquee_ellipse);
+  settle();
+  EXPECT_EQ(button(tool_marquee_rect).objectName(), "wexo.tool.marqueeellipse");
+  EXPECT_TRUE(button(tool_marquee_rect).toolTip().startsWith(QString::fromUtf8("Elliptical Marquee (\u21e7M")));
+  EXPECT_EQ(button(tool_marquee_rect).accessibleDescription(), "selected");
+  QTest::mouseClick(&button(tool_wand), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(button(tool_marquee_rect).objectName(), "wexo.tool.marqueerect");
+}
+
+TEST_F(ToolsPaletteView, a_right_click_opens_the_group_flyout_and_a_pick_becomes_the_face) {
+  open(true);
+  QTest::mousePress(&button(tool_paintbrush), Qt::RightButton);
+  settle();
+  WexoToolFlyout* flyout = cell(tool_paintbrush).flyout();
+  ASSERT_NE(flyout, nullptr);
+  EXPECT_TRUE(flyout->windowFlags().testFlag(Qt::Popup));
+  EXPECT_TRUE(flyout->isVisible());
+  auto* pencil = flyout->findChild<QAbstractButton*>("wexo.tool.bqpencil");
+  ASSERT_NE(pencil, nullptr);
+  EXPECT_EQ(pencil->accessibleName(), "Pencil");
+  pencil->click();
+  settle();
+  EXPECT_FALSE(cell(tool_paintbrush).flyout_open());
+  EXPECT_EQ(current(), tool_pencil_raster);
+  EXPECT_EQ(defaults_->get_string("WexoToolGroupFace.bqbrush", ""), "bqpencil");
+  EXPECT_EQ(button(tool_paintbrush).objectName(), "wexo.tool.bqpencil");
+  // A later click makes the face current again.
+  controller_->select_tool(tool_wand);
+  QTest::mouseClick(&button(tool_paintbrush), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(current(), tool_pencil_raster);
+}
+
+TEST_F(ToolsPaletteView, a_long_press_opens_on_the_clock_and_its_release_does_not_click) {
+  open(true);
+  controller_->select_tool(tool_wand);
+  settle();
+  platform::ManualTimerClock clock;
+  QTest::mousePress(&button(tool_blur), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  clock.advance(200ms);
+  EXPECT_FALSE(cell(tool_blur).flyout_open());
+  clock.advance(150ms);
+  ASSERT_TRUE(cell(tool_blur).flyout_open());
+  QTest::mouseRelease(&button(tool_blur), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  settle();
+  EXPECT_EQ(current(), tool_wand);
+  // The release catcher: the point over the second row picks Sharpen, a
+  // point outside the rows picks nothing.
+  WexoToolFlyout* flyout = cell(tool_blur).flyout();
+  ASSERT_NE(flyout, nullptr);
+  QWidget* rows = flyout->rows_area();
+  EXPECT_EQ(flyout->row_at_global(rows->mapToGlobal(QPoint(20, 30))), 1u);
+  EXPECT_EQ(flyout->row_at_global(rows->mapToGlobal(QPoint(20, -3))), std::nullopt);
+  EXPECT_EQ(flyout->row_at_global(rows->mapToGlobal(QPoint(20, rows->height() + 2))), std::nullopt);
+  flyout->close();
+  settle();
+  EXPECT_FALSE(cell(tool_blur).flyout_open());
+}
+
+TEST_F(ToolsPaletteView, a_quick_press_on_a_slot_clicks_its_face) {
+  open(true);
+  platform::ManualTimerClock clock;
+  QTest::mousePress(&button(tool_dodge), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  clock.advance(100ms);
+  QTest::mouseRelease(&button(tool_dodge), Qt::LeftButton, Qt::NoModifier, QPoint(11, 10));
+  settle();
+  EXPECT_EQ(current(), tool_dodge);
+  EXPECT_FALSE(cell(tool_dodge).flyout_open());
+}
+
+TEST_F(ToolsPaletteView, faces_follow_a_tool_made_current_elsewhere) {
+  open(true);
+  controller_->select_tool(tool_burn);
+  settle();
+  EXPECT_EQ(button(tool_dodge).objectName(), "wexo.tool.bqburn");
+  EXPECT_EQ(defaults_->get_string("WexoToolGroupFace.bqdodge", ""), "bqburn");
+  EXPECT_EQ(button(tool_dodge).accessibleDescription(), "selected");
+  controller_->select_tool(tool_wand);
+  settle();
+  // A tool outside every list leaves the faces alone.
+  EXPECT_EQ(button(tool_dodge).objectName(), "wexo.tool.bqburn");
+  EXPECT_EQ(button(tool_dodge).accessibleDescription(), "");
+}
+
+TEST_F(ToolsPaletteView, cells_whose_tool_no_canvas_handles_are_disabled_with_the_reason) {
+  open(true);
+  EXPECT_FALSE(button(tool_text).isEnabled());
+  EXPECT_TRUE(button(tool_text).toolTip().contains("not available in this build yet"));
+  EXPECT_TRUE(button(tool_path).isEnabled());
+  // The pen flyout offers Path; the anchor rows are disabled with the reason.
+  cell(tool_path).open_flyout();
+  settle();
+  WexoToolFlyout* flyout = cell(tool_path).flyout();
+  ASSERT_NE(flyout, nullptr);
+  auto* add = flyout->findChild<QAbstractButton*>("wexo.tool.addanchor");
+  auto* path = flyout->findChild<QAbstractButton*>("wexo.tool.path");
+  ASSERT_NE(add, nullptr);
+  ASSERT_NE(path, nullptr);
+  EXPECT_FALSE(add->isEnabled());
+  EXPECT_TRUE(add->toolTip().contains("not available in this build yet"));
+  EXPECT_TRUE(path->isEnabled());
+  flyout->close();
+  settle();
+
+  // A vector window: the raster tools say they work in raster images.
+  root_.reset();
+  controller_->svg_tool_sui_vm->svg_is_divuz.set(false);
+  build();
+  EXPECT_FALSE(button(tool_wand).isEnabled());
+  EXPECT_TRUE(button(tool_wand).toolTip().contains("works in raster images only"));
+  EXPECT_TRUE(button(tool_zoom).isEnabled());
+  controller_->select_tool(tool_path);
+  QTest::mouseClick(&button(tool_wand), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(current(), tool_path);
+  QTest::mouseClick(&button(tool_zoom), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(current(), tool_zoom);
+}
+
+TEST_F(ToolsPaletteView, the_eraser_flyout_picks_the_stored_mode) {
+  open(true);
+  defaults_->set("bq.tool.eraser.mode", std::string("pencil"));
+  cell(tool_eraser_raster).refresh();
+  EXPECT_TRUE(button(tool_eraser_raster).toolTip().startsWith("Eraser (Pencil)"));
+  cell(tool_eraser_raster).open_flyout();
+  settle();
+  WexoToolFlyout* flyout = cell(tool_eraser_raster).flyout();
+  ASSERT_NE(flyout, nullptr);
+  auto* brush = flyout->findChild<QAbstractButton*>("wexo.tool.bqeraser.mode.brush");
+  auto* block = flyout->findChild<QAbstractButton*>("wexo.tool.bqeraser.mode.block");
+  ASSERT_NE(brush, nullptr);
+  ASSERT_NE(block, nullptr);
+  // A stored Pencil checks neither row.
+  EXPECT_EQ(brush->accessibleDescription(), "");
+  EXPECT_EQ(block->accessibleDescription(), "");
+  block->click();
+  settle();
+  EXPECT_EQ(defaults_->get_string("bq.tool.eraser.mode", ""), "block");
+  EXPECT_EQ(current(), tool_eraser_raster);
+  EXPECT_TRUE(button(tool_eraser_raster).toolTip().startsWith("Eraser (Block)"));
+  EXPECT_NE(button(tool_eraser_raster).findChild<QAbstractButton*>("wexo.tool.bqeraser.flyout"), nullptr);
+}
+
+TEST_F(ToolsPaletteView, double_clicks_focus_the_options_bar_and_bring_the_brushes_for_brush_tools) {
+  open(true);
+  QTest::mouseDClick(&button(tool_bucket), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(current(), tool_bucket);
+  EXPECT_TRUE(manager_->isPaletteVisible("Control Palette"));
+  EXPECT_FALSE(manager_->isPaletteVisible("Brushes"));
+  manager_->hidePalette("Control Palette");
+  QTest::mouseDClick(&button(tool_paintbrush), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(manager_->isPaletteVisible("Control Palette"));
+  EXPECT_TRUE(manager_->isPaletteVisible("Brushes"));
+  manager_->hidePalette("Brushes");
+  manager_->hidePalette("Control Palette");
+  // The Move group's double click brings no Brushes palette.
+  QTest::mouseDClick(&button(tool_move_layer), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(manager_->isPaletteVisible("Control Palette"));
+  EXPECT_FALSE(manager_->isPaletteVisible("Brushes"));
+}
+
+TEST_F(ToolsPaletteView, the_quick_mask_button_follows_and_toggles_the_document) {
+  open(true);
+  WexoQuickMaskButton* mask = root_->quick_mask_button();
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(mask->objectName(), "wexo.tool.quickmask");
+  EXPECT_EQ(mask->toolTip(), "Edit in Quick Mask Mode (Q)");
+  EXPECT_EQ(mask->accessibleDescription(), "off");
+  mask->click();
+  settle();
+  EXPECT_TRUE(controller_->divuz_model->quickMaskActive());
+  EXPECT_EQ(mask->toolTip(), "Edit in Standard Mode (Q)");
+  EXPECT_EQ(mask->accessibleDescription(), "on");
+  mask->click();
+  settle();
+  EXPECT_FALSE(controller_->divuz_model->quickMaskActive());
+  EXPECT_EQ(mask->accessibleDescription(), "off");
+
+  // The button is absent for a vector window.
+  controller_->svg_tool_sui_vm->svg_is_divuz.set(false);
+  settle();
+  EXPECT_EQ(root_->quick_mask_button(), nullptr);
+}
+
+TEST_F(ToolsPaletteView, own_glyphs_invert_in_the_dark_scheme_and_symbols_take_the_tint) {
+  const QImage light = tool_cell_icon(tool_zoom, Qt::black, false, 2).toImage();
+  const QImage dark = tool_cell_icon(tool_zoom, Qt::black, true, 2).toImage();
+  ASSERT_EQ(light.size(), QSize(32, 32));
+  // The handle's ink: near black in the light scheme, near white inverted.
+  const QColor ink_light = light.pixelColor(26, 26);
+  const QColor ink_dark = dark.pixelColor(26, 26);
+  EXPECT_GT(ink_light.alpha(), 200);
+  EXPECT_LT(ink_light.lightness(), 60);
+  EXPECT_GT(ink_dark.lightness(), 190);
+  // A raster row glyph is a template in the tint, whatever the scheme.
+  const QImage row = tool_row_icon(tool_rect_raster, QColor(200, 0, 0), true, 1).toImage();
+  const QColor inside = row.pixelColor(8, 8);
+  EXPECT_GT(inside.red(), 180);
+  EXPECT_LT(inside.green(), 30);
+  // Every catalogue tool has a glyph of its own.
+  for (int i = 0; i < wexo_tool_count; ++i) {
+    const auto tool = static_cast<wexo_tool>(i);
+    SCOPED_TRACE(std::string(wexo_tool_image_name(tool)));
+    EXPECT_FALSE(tool_glyph_image(wexo_tool_image_name(tool), 16).isNull());
+  }
+}
+
+}  // namespace
+}  // namespace brenlow
