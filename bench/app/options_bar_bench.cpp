@@ -21,6 +21,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarView.h"
+#include "Brenlow/tests/find_view.h"
 #include "bench/app/bench_qt_app.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/main_queue.h"
@@ -31,15 +32,6 @@
 namespace brenlow {
 
 namespace {
-
-template <class View>
-View* find(const QWidget* root, const char* name) {
-  for (QWidget* child : root->findChildren<QWidget*>()) {
-    auto* view = dynamic_cast<View*>(child);
-    if (view && child->objectName() == name) return view;
-  }
-  return nullptr;
-}
 
 void commit_text(QLineEdit* field, const std::string& text) {
   field->setFocus(Qt::OtherFocusReason);
@@ -69,8 +61,8 @@ void option_changes(benchmark::State& state, std::chrono::milliseconds write_beh
     bar.show();
     QApplication::processEvents();
     platform::drain_main_queue();
-    QCheckBox* contiguous = find<QCheckBox>(&bar, "wexo.opt.wand.contiguous");
-    WexoNumberBoxWidget* tolerance = find<WexoNumberBoxWidget>(&bar, "wexo.opt.wand.tolerance");
+    QCheckBox* contiguous = find_view<QCheckBox>(&bar, "wexo.opt.wand.contiguous");
+    WexoNumberBoxWidget* tolerance = find_view<WexoNumberBoxWidget>(&bar, "wexo.opt.wand.tolerance");
     if (!contiguous || !tolerance) {
       state.SkipWithError("the wand row has no Contiguous box or Tolerance field");
       return;

@@ -18,20 +18,12 @@
 #include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarView.h"
 #include "Brenlow/tests/controls_sandbox.h"
+#include "Brenlow/tests/find_view.h"
 #include "testing/programs.h"
 
 namespace brenlow {
 
 namespace {
-
-template <class View>
-View* find(const QWidget* root, const char* name) {
-  for (QWidget* child : root->findChildren<QWidget*>()) {
-    auto* view = dynamic_cast<View*>(child);
-    if (view && child->objectName() == name) return view;
-  }
-  return nullptr;
-}
 
 std::string jq(const std::filesystem::path& file, const std::string& key) {
   std::string out;
@@ -64,23 +56,23 @@ TEST(OptionsBarOutsideCheck, jq_reads_the_options_the_bar_stored) {
 
   bar.setTool(wexo_tool::tool_wand);
   settle();
-  type_into(find<WexoNumberBoxWidget>(&bar, "wexo.opt.wand.tolerance"), "12.5");
-  find<QCheckBox>(&bar, "wexo.opt.wand.contiguous")->click();
+  type_into(find_view<WexoNumberBoxWidget>(&bar, "wexo.opt.wand.tolerance"), "12.5");
+  find_view<QCheckBox>(&bar, "wexo.opt.wand.contiguous")->click();
   bar.setTool(wexo_tool::tool_lasso);
   settle();
-  type_into(find<WexoNumberBoxWidget>(&bar, "wexo.opt.lasso.feather"), "0.5");
+  type_into(find_view<WexoNumberBoxWidget>(&bar, "wexo.opt.lasso.feather"), "0.5");
   bar.setTool(wexo_tool::tool_crop);
   settle();
-  QComboBox* ratio = find<QComboBox>(&bar, "wexo.opt.crop.ratio");
+  QComboBox* ratio = find_view<QComboBox>(&bar, "wexo.opt.crop.ratio");
   ASSERT_TRUE(ratio);
   emit ratio->activated(7);
   bar.setTool(wexo_tool::tool_line_raster);
   settle();
   // The arrowhead fields take entries once an arrowhead is on.
-  find<QCheckBox>(&bar, "wexo.opt.line.arrowend")->click();
+  find_view<QCheckBox>(&bar, "wexo.opt.line.arrowend")->click();
   settle();
-  type_into(find<WexoNumberBoxWidget>(&bar, "wexo.opt.line.arrowwidth"), "3");
-  type_into(find<WexoNumberBoxWidget>(&bar, "wexo.opt.line.width"), "2*4");
+  type_into(find_view<WexoNumberBoxWidget>(&bar, "wexo.opt.line.arrowwidth"), "3");
+  type_into(find_view<WexoNumberBoxWidget>(&bar, "wexo.opt.line.width"), "2*4");
   settle();
 
   // Nothing reaches the file before the flush; then all of it at once.

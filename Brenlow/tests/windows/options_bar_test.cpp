@@ -19,6 +19,7 @@
 #include "Brenlow/palettes/options-bar/WexoOptionsBarView.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsRowView.h"
 #include "Brenlow/tests/controls_sandbox.h"
+#include "Brenlow/tests/find_view.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -27,16 +28,6 @@
 namespace brenlow {
 
 namespace {
-
-// The kit's widgets carry no meta-object of their own: found by type and name.
-template <class View>
-View* find(const QWidget* root, const char* name = nullptr) {
-  for (QWidget* child : root->findChildren<QWidget*>()) {
-    auto* view = dynamic_cast<View*>(child);
-    if (view && (!name || child->objectName() == name)) return view;
-  }
-  return nullptr;
-}
 
 class OptionsBar : public PaletteFixture {
  protected:
@@ -54,7 +45,7 @@ class OptionsBar : public PaletteFixture {
   }
   WexoControlPaletteRoot* root() {
     WexoPalettePanel* panel = manager_->ensurePanel("Control Palette");
-    return panel ? find<WexoControlPaletteRoot>(panel) : nullptr;
+    return panel ? find_view<WexoControlPaletteRoot>(panel) : nullptr;
   }
   bool control_palette_visible() const { return manager_->isPaletteVisible("Control Palette"); }
   bool user_closed() const { return defaults_->get_bool("WexoOptionsBarUserClosed", false); }
@@ -149,7 +140,7 @@ TEST_F(OptionsBar, the_palette_shows_the_bar_for_raster_windows_and_a_disabled_f
   EXPECT_EQ(bar->objectName(), "wexo.optionsbar");
   EXPECT_EQ(bar->accessibleDescription(), "Magic Wand");
   EXPECT_EQ(bar->toolLabel()->toolTip(), QString::fromUtf8("Options \u2014 Magic Wand"));
-  EXPECT_TRUE(find<WexoNumberBoxWidget>(bar, "wexo.opt.wand.tolerance"));
+  EXPECT_TRUE(find_view<WexoNumberBoxWidget>(bar, "wexo.opt.wand.tolerance"));
 
   // The same window turning to a vector document shows the vector face, enabled.
   raster->doc_gui->svg_tool_sui_vm->svg_is_divuz.set(false);
@@ -207,7 +198,7 @@ TEST(OptionsBarView, a_thousand_option_changes_redraw_once_and_write_the_file_on
   run_events_for(std::chrono::milliseconds(20));
   EXPECT_EQ(b.bar->redraws(), redraws + 1);
   EXPECT_EQ(b.bar->rowView()->builds(), builds) << "values refresh in place";
-  auto* field = find<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.wand.tolerance");
+  auto* field = find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.wand.tolerance");
   ASSERT_TRUE(field);
   EXPECT_EQ(field->textField()->text(), "231");
   EXPECT_EQ(b.defaults.file_writes(), writes);
@@ -221,7 +212,7 @@ TEST(OptionsBarView, a_typed_value_is_stored_as_the_model_keeps_it_and_a_field_k
   b.bar->setTool(wexo_tool::tool_wand);
   run_events_for(std::chrono::milliseconds(20));
   b.bar->window()->activateWindow();
-  auto* tolerance = find<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.wand.tolerance");
+  auto* tolerance = find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.wand.tolerance");
   ASSERT_TRUE(tolerance);
   QLineEdit* field = tolerance->textField();
   field->setFocus(Qt::OtherFocusReason);
@@ -238,22 +229,22 @@ TEST(OptionsBarView, a_typed_value_is_stored_as_the_model_keeps_it_and_a_field_k
   b.opts.set_wandContiguous(false);
   run_events_for(std::chrono::milliseconds(20));
   EXPECT_EQ(b.bar->rowView()->builds(), builds);
-  EXPECT_EQ(find<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.wand.tolerance"), tolerance);
+  EXPECT_EQ(find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.wand.tolerance"), tolerance);
   EXPECT_FALSE(b.bar->findChild<QCheckBox*>("wexo.opt.wand.contiguous")->isChecked());
   // A change of the row's make-up builds it again: the marquee's fixed size.
   b.bar->setTool(wexo_tool::tool_marquee_ellipse);
   run_events_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(find<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.marquee.width"));
+  EXPECT_FALSE(find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.marquee.width"));
   b.opts.set_marqueeStyle(WexoMarqueeStyle::fixed);
   run_events_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(find<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.marquee.width"));
+  EXPECT_TRUE(find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.marquee.width"));
 }
 
 TEST(OptionsBarView, the_eraser_well_follows_block_mode_and_wet_edges_stays_disabled) {
   LooseBar b;
   b.bar->setTool(wexo_tool::tool_eraser_raster);
   run_events_for(std::chrono::milliseconds(20));
-  auto* well = find<WexoBrushWell>(b.bar.get(), "wexo.opt.brush.well");
+  auto* well = find_view<WexoBrushWell>(b.bar.get(), "wexo.opt.brush.well");
   ASSERT_TRUE(well);
   EXPECT_EQ(well->toolTip(), "Brush: 13 px, hardness 100 %, spacing 25 %");
   EXPECT_EQ(well->accessibleDescription(), "13 px");
@@ -267,7 +258,7 @@ TEST(OptionsBarView, the_eraser_well_follows_block_mode_and_wet_edges_stays_disa
   // The same well object follows the brush changed elsewhere.
   b.opts.set_brushDiameter(40);
   run_events_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(find<WexoBrushWell>(b.bar.get(), "wexo.opt.brush.well"), well);
+  EXPECT_EQ(find_view<WexoBrushWell>(b.bar.get(), "wexo.opt.brush.well"), well);
   EXPECT_EQ(well->toolTip(), "Brush: 40 px, hardness 100 %, spacing 25 %");
 
   b.bar->setTool(wexo_tool::tool_paintbrush);
@@ -283,13 +274,13 @@ TEST(OptionsBarView, a_vector_tool_sharing_a_raster_row_shows_it_disabled) {
   LooseBar b;
   b.bar->setTool(wexo_tool::tool_fhpath);
   run_events_for(std::chrono::milliseconds(20));
-  auto* opacity = find<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.pencil.opacity");
+  auto* opacity = find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.pencil.opacity");
   ASSERT_TRUE(opacity);
   EXPECT_FALSE(opacity->isEnabled());
   EXPECT_FALSE(b.bar->findChild<QCheckBox*>("wexo.opt.pencil.autoerase")->isEnabled());
   b.bar->setTool(wexo_tool::tool_pencil_raster);
   run_events_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(find<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.pencil.opacity")->isEnabled());
+  EXPECT_TRUE(find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.pencil.opacity")->isEnabled());
 }
 
 TEST_F(OptionsBar, the_view_buttons_act_on_the_active_window_and_do_nothing_without_one) {
