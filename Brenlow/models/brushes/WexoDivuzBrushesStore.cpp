@@ -119,6 +119,14 @@ WexoDivuzBrushesStore& WexoDivuzBrushesStore::shared() {
   return *store;
 }
 
+// The shared options tell the shared store of hand edits; the store sits
+// above the options, so they are made here.
+WexoToolOptionsModel& WexoToolOptionsModel::shared() {
+  static WexoToolOptionsModel* model =
+      new WexoToolOptionsModel(platform::UserDefaults::shared(), &WexoDivuzBrushesStore::shared());
+  return *model;
+}
+
 WexoDivuzBrushesStore::WexoDivuzBrushesStore(platform::UserDefaults& defaults, WexoToolOptionsModel* options)
     : defaults_(defaults), options_(options) {
   selectedId = defaults_.get_string(kBrushesSelectedKey, "");

@@ -21,6 +21,7 @@
 
 #include "Brenlow/models/brushes/brush_requests.h"
 #include "Brenlow/models/observable/WexoObservableObject.h"
+#include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "platform/timer.h"
 
 namespace platform {
@@ -28,8 +29,6 @@ class UserDefaults;
 }
 
 namespace brenlow {
-
-class WexoToolOptionsModel;
 
 // One preset.
 struct WexoDivuzBrush {
@@ -69,7 +68,7 @@ inline constexpr const char* kBrushesCollapsedKey = "bq.brushes.collapsed";
 inline constexpr const char* kBrushesUnreadableKey = "bq.brushes.custom.unreadable";
 inline constexpr const char* kFallbackBrushId = "builtin-4";
 
-class WexoDivuzBrushesStore : public WexoObservableObject {
+class WexoDivuzBrushesStore : public WexoObservableObject, public WexoRoundTipListener {
  public:
   static WexoDivuzBrushesStore& shared();
 
@@ -124,7 +123,7 @@ class WexoDivuzBrushesStore : public WexoObservableObject {
   void slidersDidChange(std::optional<double> diameter, std::optional<double> hardness, std::optional<double> spacing);
   // After a hand-set diameter or hardness made the tool round: a shaped or
   // sampled selection no longer describes the brush and is dropped.
-  void deselectUnlessRound();
+  void deselectUnlessRound() override;
   void noteBrushEditedByHand() { deselectUnlessRound(); }
   // Asks the brush service once for the built-ins, then reconciles the
   // selection with the tool options.

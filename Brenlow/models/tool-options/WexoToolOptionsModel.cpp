@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
 #include "platform/base64.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
@@ -57,13 +56,7 @@ const WexoToolOptionSpec* wexo_tool_option_spec(std::string_view key) {
   return nullptr;
 }
 
-WexoToolOptionsModel& WexoToolOptionsModel::shared() {
-  static WexoToolOptionsModel* model =
-      new WexoToolOptionsModel(platform::UserDefaults::shared(), &WexoDivuzBrushesStore::shared());
-  return *model;
-}
-
-WexoToolOptionsModel::WexoToolOptionsModel(platform::UserDefaults& defaults, WexoDivuzBrushesStore* brushes)
+WexoToolOptionsModel::WexoToolOptionsModel(platform::UserDefaults& defaults, WexoRoundTipListener* brushes)
     : defaults_(defaults), brushes_(brushes) {}
 
 std::string WexoToolOptionsModel::read_string(std::string_view key, std::string_view fallback) const {

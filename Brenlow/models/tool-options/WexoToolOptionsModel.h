@@ -24,7 +24,15 @@ class UserDefaults;
 
 namespace brenlow {
 
-class WexoDivuzBrushesStore;
+// Told on the main thread after a hand-set diameter or hardness made the
+// brush round again: the raster brush presets drop a shaped selection.
+class WexoRoundTipListener {
+ public:
+  virtual void deselectUnlessRound() = 0;
+
+ protected:
+  ~WexoRoundTipListener() = default;
+};
 
 #define WEXO_OPTION_ID(property, ...) property,
 enum class WexoToolOption {
@@ -70,11 +78,12 @@ inline constexpr std::int64_t kMaxBrushTipSide = 999;
 
 class WexoToolOptionsModel {
  public:
-  // Over the process's user defaults and brush presets store.
+  // Over the process's user defaults and brush presets store (made with the
+  // store, which sits above the options).
   static WexoToolOptionsModel& shared();
 
   // `brushes` is told when a hand edit drops a shaped tip; it may be null.
-  WexoToolOptionsModel(platform::UserDefaults& defaults, WexoDivuzBrushesStore* brushes);
+  WexoToolOptionsModel(platform::UserDefaults& defaults, WexoRoundTipListener* brushes);
   WexoToolOptionsModel(const WexoToolOptionsModel&) = delete;
   WexoToolOptionsModel& operator=(const WexoToolOptionsModel&) = delete;
 
@@ -138,7 +147,7 @@ class WexoToolOptionsModel {
   void notify() const;
 
   platform::UserDefaults& defaults_;
-  WexoDivuzBrushesStore* brushes_;
+  WexoRoundTipListener* brushes_;
   platform::ObserverList<> observers_;
 };
 

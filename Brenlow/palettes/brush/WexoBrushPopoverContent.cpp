@@ -36,14 +36,13 @@ WexoBrushPopoverContent::WexoBrushPopoverContent(WexoToolOptionsModel& opts, std
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(12, 12, 12, 12);
   stack->setSpacing(8);
-  stack->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   auto* title = new QLabel(QStringLiteral("Brush"), this);
   QFont titleFont = title->font();
   titleFont.setPointSizeF(12);
   titleFont.setWeight(QFont::DemiBold);
   title->setFont(titleFont);
-  stack->addWidget(title);
+  stack->addWidget(title, 0, Qt::AlignLeft);
 
   utilities::CRPrefUIObj& pref = utilities::CRPrefUIObj::shared();
   WexoToolOptionsModel* model = &opts_;
@@ -58,7 +57,7 @@ WexoBrushPopoverContent::WexoBrushPopoverContent(WexoToolOptionsModel& opts, std
       1, 999, "wexo.opt.brush.spacing", pref, this);
   for (QWidget* row : {static_cast<QWidget*>(diameter_), static_cast<QWidget*>(hardness_),
                        static_cast<QWidget*>(spacing_)})
-    stack->addWidget(row);
+    stack->addWidget(row, 0, Qt::AlignLeft);
 
   auto* footer = new QHBoxLayout;
   footer->setSpacing(6);

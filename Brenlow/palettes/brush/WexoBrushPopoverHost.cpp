@@ -67,7 +67,9 @@ void WexoBrushPopoverHost::open() {
         if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->close(); }, Qt::QueuedConnection);
       },
       frame));
-  const QSize fitting = frame->sizeHint();
+  QSize fitting = frame->sizeHint();
+  // The wrapped note needs the height its width gives it.
+  if (frame->hasHeightForWidth()) fitting.setHeight(std::max(fitting.height(), frame->heightForWidth(fitting.width())));
   if (fitting.width() > 1 && fitting.height() > 1) frame->resize(fitting);
 
   popover_ = frame;

@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -16,6 +19,7 @@
 #include "Brenlow/controls/WexoSliderWidget.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/palettes/brush/WexoBrushPopoverContent.h"
+#include "Brenlow/palettes/brush/brush_prompt.h"
 #include "Brenlow/palettes/brush/WexoBrushPopoverHost.h"
 #include "Brenlow/palettes/brush/WexoBrushWell.h"
 #include "Brenlow/tests/controls_sandbox.h"
@@ -101,6 +105,9 @@ TEST(BrushWell, pressing_the_well_opens_the_popover_below_it_and_pressing_again_
   EXPECT_NEAR(popover.center().x(), well.center().x(), 2);
   ASSERT_NE(row.content(), nullptr);
   EXPECT_EQ(row.content()->width(), 268);
+  // The wrapped note gets the height its width needs, not one line's.
+  for (QLabel* label : row.content()->findChildren<QLabel*>())
+    if (label->wordWrap()) EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
 
   // The press reaches the application's filter first and then the well: it
   // must close once, not close and open again.
@@ -211,6 +218,31 @@ TEST(BrushWell, the_popover_sliders_write_the_shared_brush_and_the_well_follows)
   // No Brushes palette is registered here: its way stays disabled.
   EXPECT_EQ(content->brushesButton()->objectName(), "wexo.opt.brush.brushespalette");
   EXPECT_FALSE(content->brushesButton()->isEnabled());
+}
+
+TEST(BrushPrompt, ok_gives_the_trimmed_text_or_the_first_value_and_cancel_none) {
+  ControlsSandbox sandbox;
+  struct Case {
+    const char* typed;
+    const char* button;
+    std::optional<std::string> answer;
+  };
+  for (const Case& c : {Case{"  Inks \t", "OK", "Inks"}, Case{"   ", "OK", "Group 1"}, Case{"", "OK", "Group 1"},
+                        Case{"Pens", "Cancel", std::nullopt}}) {
+    SCOPED_TRACE(c.typed);
+    QTimer::singleShot(50, [&c] {
+      auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(alert);
+      auto* field = alert->findChild<QLineEdit*>("wexo.prompt.field");
+      ASSERT_TRUE(field);
+      EXPECT_EQ(field->text(), "Group 1");
+      EXPECT_EQ(field->placeholderText(), "Name");
+      field->setText(QString::fromUtf8(c.typed));
+      for (QAbstractButton* b : alert->buttons())
+        if (b->text() == c.button) b->click();
+    });
+    EXPECT_EQ(promptForText("New Group", "Name the group.", "Group 1", "Name"), c.answer);
+  }
 }
 
 }  // namespace
