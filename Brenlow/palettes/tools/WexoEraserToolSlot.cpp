@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
+#include "Brenlow/palettes/tools/tool_button_accessibility.h"
 
 namespace brenlow {
 
@@ -13,6 +14,7 @@ namespace {
 class EraserModeCorner : public QAbstractButton {
  public:
   explicit EraserModeCorner(QWidget* parent) : QAbstractButton(parent) {
+    set_tool_button_selected(this, false);
     setObjectName(QStringLiteral("wexo.tool.bqeraser.flyout"));
     setAccessibleName(QStringLiteral("Eraser Mode"));
     setFocusPolicy(Qt::NoFocus);

@@ -7,6 +7,7 @@
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskVM.h"
+#include "Brenlow/palettes/tools/tool_button_accessibility.h"
 #include "Brenlow/views/panel_appearance.h"
 #include "platform/main_queue.h"
 
@@ -14,11 +15,11 @@ namespace brenlow {
 
 WexoQuickMaskButton::WexoQuickMaskButton(WexoPaletteManager& manager, WexoQuickMaskVM& vm, QWidget* parent)
     : QAbstractButton(parent), manager_(manager), vm_(vm) {
+  set_tool_button_selected(this, false);
   setFixedSize(32, 22);
   setFocusPolicy(Qt::NoFocus);
   setObjectName(QStringLiteral("wexo.tool.quickmask"));
   setAccessibleName(QStringLiteral("Quick Mask"));
-  setCheckable(true);
   connect(this, &QAbstractButton::clicked, this, [this] { toggle(); });
   QPointer<WexoQuickMaskButton> self(this);
   // The model announces before it changes: read it on the next turn.
@@ -34,7 +35,7 @@ WexoQuickMaskButton::~WexoQuickMaskButton() { vm_.remove_observer(observer_); }
 
 void WexoQuickMaskButton::follow_model() {
   const bool on = vm_.active();
-  setChecked(on);
+  set_tool_button_selected(this, on);
   setToolTip(on ? QStringLiteral("Edit in Standard Mode (Q)") : QStringLiteral("Edit in Quick Mask Mode (Q)"));
   setAccessibleDescription(on ? QStringLiteral("on") : QStringLiteral("off"));
   update();

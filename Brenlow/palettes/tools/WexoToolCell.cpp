@@ -73,6 +73,9 @@ void WexoToolCell::open_flyout() {
   std::vector<WexoToolFlyout::Row> rows = flyout_rows();
   if (rows.empty()) return;
   auto* flyout = new WexoToolFlyout(flyout_style(), std::move(rows), button_);
+  // Named after the cell, so the window system can tell it apart.
+  flyout->setWindowTitle(button_->accessibleName() + QStringLiteral(" Tools"));
+  flyout->setAccessibleName(flyout->windowTitle());
   flyout_ = flyout;
   flyout->on_pick = [this](std::size_t row) { pick(row); };
   flyout->on_closed = [this] { flyout_ = nullptr; };

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "Brenlow/palettes/tools/tool_button_accessibility.h"
 #include "Brenlow/views/panel_appearance.h"
 
 namespace brenlow {
@@ -28,6 +29,8 @@ void paint_tool_cell_highlight(QPainter& painter, const QRectF& area, const QCol
 
 WexoToolCellButton::WexoToolCellButton(int cell, bool flyout_slot, QWidget* parent)
     : QAbstractButton(parent), cell_(cell), flyout_slot_(flyout_slot) {
+  // Before any name is set, so accessibility never builds a stock interface.
+  set_tool_button_selected(this, false);
   setFixedSize(cell, cell);
   setFocusPolicy(Qt::NoFocus);
   // Keyboard and accessibility presses arrive as clicks.
@@ -40,11 +43,11 @@ void WexoToolCellButton::set_look(Look look) {
   look_ = std::move(look);
   setObjectName(look_.identifier);
   setAccessibleName(look_.label);
-  setAccessibleDescription(look_.selected ? QStringLiteral("selected") : QString());
+  const bool announced = look_.selected && look_.announces_selection;
+  setAccessibleDescription(announced ? QStringLiteral("selected") : QString());
   setToolTip(look_.tip);
-  setCheckable(true);
-  setChecked(look_.selected);
   setEnabled(look_.enabled);
+  set_tool_button_selected(this, announced);
   update();
 }
 

@@ -33,6 +33,8 @@ class WexoToolCellButton : public QAbstractButton {
     bool usable = true;
     // A slot with some usable tool stays enabled, so its flyout opens.
     bool enabled = true;
+    // The pen and text slots tell accessibility nothing of the current tool.
+    bool announces_selection = true;
   };
 
   WexoToolCellButton(int cell, bool flyout_slot, QWidget* parent = nullptr);

@@ -11,6 +11,7 @@
 
 #include "Brenlow/models/palettes/tools_palette_cells.h"
 #include "Brenlow/palettes/tools/WexoToolCellButton.h"
+#include "Brenlow/palettes/tools/tool_button_accessibility.h"
 #include "Brenlow/views/panel_appearance.h"
 
 namespace brenlow {
@@ -23,14 +24,13 @@ class FlyoutRowButton : public QAbstractButton {
       : QAbstractButton(parent), style_(style), row_(std::move(row)) {
     const bool tools = style_ == WexoToolFlyout::Style::tools;
     setFixedSize(tools ? 200 : 96, static_cast<int>(tools ? kToolFlyoutRowHeight : kEraserFlyoutRowHeight));
+    set_tool_button_selected(this, row_.selected);
     setFocusPolicy(Qt::NoFocus);
     setObjectName(row_.identifier);
     setAccessibleName(row_.name);
     setAccessibleDescription(row_.accessible_value);
     setToolTip(row_.tip);
     setEnabled(row_.enabled);
-    setCheckable(true);
-    setChecked(row_.selected);
   }
 
  protected:
@@ -104,6 +104,12 @@ double WexoToolFlyout::row_height() const {
 
 void WexoToolFlyout::open_beside(QWidget* cell) {
   catching_ = QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
+  // A window does not inherit its parent's palette: take the palette's,
+  // every role of it, since an inherited palette resolves none.
+  QPalette colours = cell->palette();
+  colours.setResolveMask(~QPalette::ResolveMask(0));
+  setPalette(colours);
+  setAutoFillBackground(true);
   adjustSize();
   QPoint at = cell->mapToGlobal(QPoint(cell->width() + 4, 0));
   if (QScreen* screen = cell->screen()) {

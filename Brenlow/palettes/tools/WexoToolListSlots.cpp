@@ -48,6 +48,7 @@ WexoToolCellButton::Look WexoPenToolSlot::look() const {
   look.tip = QString::fromStdString(tip_with_reason(std::string(kPenSlotHelp), face(), raster()));
   look.identifier = QStringLiteral("wexo.tool.pen");
   look.label = QStringLiteral("Pen");
+  look.announces_selection = false;
   return look;
 }
 
@@ -62,6 +63,7 @@ WexoToolCellButton::Look WexoTextToolSlot::look() const {
   look.tip = QString::fromStdString(tip_with_reason(std::string(kTextSlotHelp), clicked, raster()));
   look.identifier = QStringLiteral("wexo.tool.text");
   look.label = QStringLiteral("Type");
+  look.announces_selection = false;
   look.usable = !tool_unavailable_reason(clicked, raster());
   return look;
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "Brenlow/windowing/system_symbol_icons.h"
@@ -100,7 +101,18 @@ QImage tool_glyph_image(std::string_view name, int pixels) {
   return image;
 }
 
-QPixmap tool_cell_icon(wexo_tool tool, const QColor& tint, bool dark, double scale) {
+namespace {
+
+// Cells redraw on every tool change: the finished pictures are kept, by
+// tool, tint, scheme, scale and kind.
+using IconKey = std::tuple<int, QRgb, bool, double, bool>;
+
+std::map<IconKey, QPixmap>& icon_cache() {
+  static std::map<IconKey, QPixmap> cache;
+  return cache;
+}
+
+QPixmap make_cell_icon(wexo_tool tool, const QColor& tint, bool dark, double scale) {
   if (!wexo_tool_uses_own_image(tool)) {
     const QIcon symbol = system_symbol_icon(wexo_tool_symbol_name(tool));
     if (!symbol.isNull()) {
@@ -112,8 +124,20 @@ QPixmap tool_cell_icon(wexo_tool tool, const QColor& tint, bool dark, double sca
   return own_glyph(tool, tint, dark, scale);
 }
 
+}  // namespace
+
+QPixmap tool_cell_icon(wexo_tool tool, const QColor& tint, bool dark, double scale) {
+  const IconKey key{static_cast<int>(tool), tint.rgba(), dark, scale, true};
+  auto it = icon_cache().find(key);
+  if (it == icon_cache().end()) it = icon_cache().emplace(key, make_cell_icon(tool, tint, dark, scale)).first;
+  return it->second;
+}
+
 QPixmap tool_row_icon(wexo_tool tool, const QColor& tint, bool dark, double scale) {
-  return own_glyph(tool, tint, dark, scale);
+  const IconKey key{static_cast<int>(tool), tint.rgba(), dark, scale, false};
+  auto it = icon_cache().find(key);
+  if (it == icon_cache().end()) it = icon_cache().emplace(key, own_glyph(tool, tint, dark, scale)).first;
+  return it->second;
 }
 
 }  // namespace brenlow

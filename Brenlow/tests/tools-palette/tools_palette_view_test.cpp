@@ -15,10 +15,12 @@
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
+#include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/palettes/tools/SVGToolPanelContentSUIView.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskButton.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskVM.h"
 #include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
+#include "Brenlow/palettes/tools/tool_button_accessibility.h"
 #include "Brenlow/palettes/tools/tool_glyphs.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -102,7 +104,8 @@ TEST_F(ToolsPaletteView, cells_carry_identifiers_titles_and_the_selected_state) 
   settle();
   EXPECT_EQ(current(), tool_wand);
   EXPECT_EQ(button(tool_wand).accessibleDescription(), "selected");
-  EXPECT_TRUE(button(tool_wand).isChecked());
+  EXPECT_TRUE(tool_button_selected(&button(tool_wand)));
+  EXPECT_FALSE(tool_button_selected(&button(tool_zoom)));
   EXPECT_EQ(button(tool_zoom).accessibleDescription(), "");
 }
 
@@ -189,6 +192,19 @@ TEST_F(ToolsPaletteView, a_quick_press_on_a_slot_clicks_its_face) {
   settle();
   EXPECT_EQ(current(), tool_dodge);
   EXPECT_FALSE(cell(tool_dodge).flyout_open());
+}
+
+TEST_F(ToolsPaletteView, the_pen_slot_highlights_for_all_four_tools_but_announces_nothing) {
+  open(true);
+  defaults_->set("WexoPenSlotSubTool", std::string("path"));
+  controller_->select_tool(tool_convert_anchor);
+  settle();
+  EXPECT_TRUE(button(tool_path).look().selected);
+  EXPECT_TRUE(button(tool_path).look().marker);
+  EXPECT_EQ(defaults_->get_string("WexoPenSlotSubTool", ""), "convertanchor");
+  EXPECT_EQ(button(tool_path).accessibleDescription(), "");
+  EXPECT_FALSE(tool_button_selected(&button(tool_path)));
+  EXPECT_EQ(button(tool_path).toolTip().left(33), QString::fromUtf8("Pen \u2014 long-press for anchor tools"));
 }
 
 TEST_F(ToolsPaletteView, faces_follow_a_tool_made_current_elsewhere) {
@@ -301,6 +317,14 @@ TEST_F(ToolsPaletteView, the_quick_mask_button_follows_and_toggles_the_document)
   mask->click();
   settle();
   EXPECT_FALSE(controller_->divuz_model->quickMaskActive());
+  EXPECT_EQ(mask->accessibleDescription(), "off");
+  // The Quick Mask command reaches the button through the controller.
+  controller_->select_commands().toggleQuickMask();
+  settle();
+  EXPECT_TRUE(WexoQuickMaskVM::shared().active());
+  EXPECT_EQ(mask->accessibleDescription(), "on");
+  controller_->select_commands().toggleQuickMask();
+  settle();
   EXPECT_EQ(mask->accessibleDescription(), "off");
 
   // The button is absent for a vector window.
