@@ -16,6 +16,9 @@
 #include "Brenlow/ViewController.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/dialogs/pdf_page_prompts.h"
+#include "Brenlow/models/dialogs/WexoPDFImportResolutionRowModel.h"
 #include "Brenlow/file_signatures.h"
 #include "Brenlow/launch_prefetch.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -34,9 +37,11 @@
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 #include "platform/set_error.h"
+#include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/compression/inflate.h"
 #include "raster-formats/encode/flat_metadata.h"
+#include "raster-formats/import/pdf_page_raster.h"
 
 namespace brenlow {
 
@@ -86,6 +91,7 @@ Document::Document() : doc_gui(std::make_shared<WexoDocManager>()) { doc_gui->xd
 Document::~Document() = default;
 
 std::string Document::displayName() const {
+  if (!display_name_.empty() && file_url_ == display_name_url_) return display_name_;
   if (!file_url_.empty()) return file_url_.filename().string();
   return display_name_.empty() ? std::string("Untitled") : display_name_;
 }
@@ -175,6 +181,9 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
       if (extension == "tif" || extension == "tiff") file_type_ = "public.tiff";
       if (extension == "ai") file_type_ = "com.adobe.illustrator.ai-image";
     }
+    // A page taken out of a PDF is not the file: Save asks where, so that
+    // one page never replaces the whole document it came from.
+    if (doc_gui->has_raster_document() && photodoc::looks_like_pdf(bytes)) file_type_ = "org.korvi.pdf-page";
     // A save over the file keeps what it says about the picture.
     if (doc_gui->has_raster_document()) {
       doc_gui->divuz_model->setSourceMetadata(photodoc::read_flat_metadata(
@@ -280,7 +289,7 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   // PDF pages and SVG documents have no reader yet: say so rather than
   // report a rasterisation that never ran.
   std::string_view head(bytes);
-  if (head.substr(0, 4) == "%PDF") return fail("Opening PDF files is not supported yet.");
+  if (photodoc::looks_like_pdf(head)) return open_pdf_page(bytes, name, error);
   if (head.substr(0, 2) == "%!") return fail("Could not convert this PostScript/EPS file to PDF for editing.");
   std::string inflated;
   if (head.substr(0, 2) == "\x1f\x8b") {
@@ -290,6 +299,47 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   const std::string& text = inflated.empty() ? bytes : inflated;
   if (text.find("<svg") == std::string::npos) return fail("This file is neither an image nor an SVG/PDF page.");
   return open_vector_text(text, name, error);
+}
+
+bool Document::open_pdf_page(const std::string& bytes, const std::string& name, std::string* error) {
+  std::optional<WexoPendingPDFPage> request = WexoNewDocumentController::takePendingPDFPage(reading_url);
+  if (!request) {
+    WexoPendingPDFPage asked;
+    const WexoPDFPageChoice choice = pdfOpenPageChoice(bytes);
+    if (choice.cancelled) {
+      platform::set_error(error, "");
+      return false;
+    }
+    asked.page = choice.page;
+    asked.dpi = WexoPDFImportResolutionRowModel::storedDPI(platform::UserDefaults::shared());
+    request = std::move(asked);
+  }
+  std::optional<photodoc::PdfPageHandoff> raster = std::move(request->raster);
+  if (!raster) raster = photodoc::pdf_page_handoff(bytes, request->page, request->dpi);
+  if (!raster) {
+    const std::unique_ptr<photodoc::PdfPages> pdf = photodoc::PdfPages::open(std::make_shared<const std::string>(bytes));
+    const std::string page = pdf ? std::to_string(pdf->clamp_page(request->page)) : std::string();
+    platform::set_error(error, !pdf ? std::string("This PDF could not be read: it may be damaged or encrypted.")
+                               : !pdf->content_within_budget(request->page)
+                                   ? "Page " + page +
+                                         " of this PDF unpacks to more than 256 MiB of drawing instructions: it is "
+                                         "refused as damaged."
+                                   : "Page " + page + " of this PDF cannot become a picture at " +
+                                         platform::format_trimmed(request->dpi, 2) +
+                                         " pixels/inch: it has no area or passes 30720 \u00d7 32767 pixels.");
+    return false;
+  }
+  std::string sentence;
+  const std::string picture(raster->bytes.begin(), raster->bytes.end());
+  const std::string hint = name + "." + raster->ext;
+  raster.reset();
+  if (!doc_gui->open_raster_image(picture, hint, &sentence)) {
+    platform::set_error(error, "Could not open this PDF page: " + (sentence.empty() ? std::string("decode failed") : sentence));
+    return false;
+  }
+  log_debug("read(): PDF page " + std::to_string(request->page) + " at " + platform::format_trimmed(request->dpi, 2) +
+            " dpi → " + doc_gui->divuz_summary() + " from " + name);
+  return true;
 }
 
 bool Document::open_vector_text(const std::string& text, const std::string& name, std::string* error) {

@@ -70,7 +70,12 @@ class Document : public QObject {
   std::string displayName() const;
   // The name an untitled document shows instead of "Untitled" (New
   // Document's name, a recovered snapshot's title); empty for none.
-  void setDisplayName(std::string name) { display_name_ = std::move(name); }
+  // Kept while the document stays at the file it was named at; a save to
+  // another file shows that file's name.
+  void setDisplayName(std::string name) {
+    display_name_ = std::move(name);
+    display_name_url_ = file_url_;
+  }
   std::string scriptPath() const;
 
   bool isDocumentEdited() const { return change_count_ != 0; }
@@ -131,6 +136,10 @@ class Document : public QObject {
   // its SVG appended, so that the file reopens as this document.
   // Boots the vector master from SVG text (style sheets applied first).
   bool open_vector_text(const std::string& text, const std::string& name, std::string* error);
+  // One PDF page as a raster document: the page road's request (with its
+  // raster rendered ahead), else the page asked for and the remembered
+  // resolution. A cancelled choice fails with an empty sentence.
+  bool open_pdf_page(const std::string& bytes, const std::string& name, std::string* error);
   void save_artwork(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,
                     const SaveCompletion& completion);
   // Writes a copy the document does not take (a layered TIFF unless the
@@ -174,6 +183,7 @@ class Document : public QObject {
 
   std::filesystem::path file_url_;
   std::string display_name_;
+  std::filesystem::path display_name_url_;
   std::string file_type_;
   std::optional<WexoSavedFile> divuz_saved_file_;
   std::set<std::string> divuz_flatten_ack_;

@@ -20,19 +20,35 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/window_order.h"
 #include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoPDFPagePrefetch.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "platform/log.h"
 #include "packages/utilities/app-support/WexoAnalyticsSetup.h"
 #include "platform/main_queue.h"
 #include "SkiaBridge/divuz_file_functions.h"
+#include "platform/atomic_file.h"
 #include "raster-formats/decode/system_formats.h"
+#include "vector-engine/export/source_svg_markers.h"
 
 namespace brenlow {
 
 namespace {
 
 WexoNewDocumentController* g_shared = nullptr;
+
+// Filled by the page road just before it makes one page's document and
+// emptied just after. Main thread.
+std::optional<WexoPendingPDFPage>& pending_pdf_page() {
+  static std::optional<WexoPendingPDFPage> slot;
+  return slot;
+}
+
+std::string lower_extension(const std::filesystem::path& url) {
+  std::string ext = url.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
 
 }  // namespace
 
@@ -176,13 +192,25 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
       return;
     }
   }
+  if (std::shared_ptr<const photodoc::PdfPages> pdf = pdfForPageChoice(url)) {
+    const std::optional<WexoPDFOpenOptions> options =
+        run_pdf_open_prompt ? run_pdf_open_prompt(pdf, "Import PDF")
+                            : pdfOpenOptionsPrompt(pdf, QObject::tr("Import PDF").toStdString());
+    if (!options) {
+      if (completion) completion(nullptr, false, {});
+      return;
+    }
+    openPDFPages(url, options->pages, display, options->dpi, completion);
+    return;
+  }
   std::string type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(url.string())).name().toStdString();
   auto* document = new Document();
   std::string sentence;
   if (!document->readFromURL(url, type, &sentence)) {
     platform::log(platform::LogLevel::Info, "", "open: " + url.filename().string() + ": " + sentence);
     delete document;
-    if (present_open_error) present_open_error(url.filename().string(), sentence);
+    // An empty sentence is a choice the user cancelled.
+    if (present_open_error && !sentence.empty()) present_open_error(url.filename().string(), sentence);
     if (completion) completion(nullptr, false, sentence);
     return;
   }
@@ -199,6 +227,90 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
     if (display && present_open_note) present_open_note(document, url.filename().string(), note);
   }
   if (completion) completion(document, false, {});
+}
+
+std::shared_ptr<const photodoc::PdfPages> WexoNewDocumentController::pdfForPageChoice(
+    const std::filesystem::path& url) {
+  const std::string ext = lower_extension(url);
+  if (ext != ".pdf" && ext != ".ai") return nullptr;
+  auto bytes = std::make_shared<std::string>();
+  if (!platform::read_file(url, bytes.get())) return nullptr;
+  if (const std::optional<std::string> source = svgexport::ai_embedded_source_svg(*bytes);
+      source && !source->empty())
+    return nullptr;
+  return photodoc::PdfPages::open(std::move(bytes));
+}
+
+std::optional<WexoPendingPDFPage> WexoNewDocumentController::takePendingPDFPage(
+    const std::optional<std::filesystem::path>& url) {
+  std::optional<WexoPendingPDFPage>& slot = pending_pdf_page();
+  if (!url || !slot) return std::nullopt;
+  std::error_code ec1, ec2;
+  const bool same = slot->url == *url || std::filesystem::equivalent(slot->url, *url, ec1) ||
+                    std::filesystem::weakly_canonical(slot->url, ec1) == std::filesystem::weakly_canonical(*url, ec2);
+  if (!same) return std::nullopt;
+  std::optional<WexoPendingPDFPage> request = std::move(slot);
+  slot.reset();
+  return request;
+}
+
+void WexoNewDocumentController::openPDFPages(const std::filesystem::path& url, const std::vector<std::int32_t>& pages,
+                                             bool display, double dpi, const OpenCompletion& completion) {
+  const std::string name = url.filename().string();
+  std::unique_ptr<WexoPDFPagePrefetch> prefetch = WexoPDFPagePrefetch::make(url, pages, dpi);
+  if (prefetch) prefetch->start(0);
+  Document* last = nullptr;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const std::int32_t page = pages[i];
+    std::optional<photodoc::PdfPageHandoff> raster = prefetch ? prefetch->collect(i) : std::nullopt;
+    if (prefetch) prefetch->start(i + 1);
+    pending_pdf_page() = WexoPendingPDFPage{url, page, dpi, std::move(raster)};
+    const std::string type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(url.string())).name().toStdString();
+    auto* document = new Document();
+    std::string sentence;
+    if (!document->readFromURL(url, type, &sentence)) {
+      pending_pdf_page().reset();
+      delete document;
+      // No job outlives the road; earlier pages stay open.
+      if (prefetch) prefetch->drain();
+      platform::log(platform::LogLevel::Info, "", "open: " + name + " page " + std::to_string(page) + ": " + sentence);
+      if (present_open_error && !sentence.empty()) present_open_error(name, sentence);
+      if (completion) completion(nullptr, false, sentence);
+      return;
+    }
+    pending_pdf_page().reset();
+    addDocument(document);
+    if (pages.size() >= 2)
+      document->setDisplayName(
+          QObject::tr("%1 (page %2)").arg(QString::fromStdString(name)).arg(page).toStdString());
+    document->makeWindowControllers();
+    if (display) {
+      document->showWindows();
+      if (i + 1 == pages.size()) bringToFrontAfterOpen(document);
+    }
+    const std::string absolute = std::filesystem::absolute(url).lexically_normal().string();
+    WexoRecentDocuments::note(absolute);
+    WexoRecentImages::shared().noteOpened(absolute);
+    last = document;
+  }
+  utilities::trackFeature("document_open");
+  if (completion) completion(last, false, {});
+}
+
+void WexoNewDocumentController::bringToFrontAfterOpen(Document* document) {
+  if (!document || !document->windowController()) return;
+  const auto raise = [](Document* d) {
+    QWidget* window = d->windowController();
+    if (!window) return;
+    window->raise();
+    window->activateWindow();
+    if (WexoPaletteManager* palettes = WexoPaletteManager::existing()) palettes->setActiveDoc(d->doc_gui);
+  };
+  raise(document);
+  QPointer<Document> held(document);
+  platform::main_queue_post([held, raise] {
+    if (held && !held->isClosed() && held->windowController()) raise(held.data());
+  });
 }
 
 bool WexoNewDocumentController::runModalOpenPanel(std::vector<std::filesystem::path>* chosen) {

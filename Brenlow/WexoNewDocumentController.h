@@ -12,13 +12,24 @@
 
 #include <QStringList>
 
+#include "Brenlow/dialogs/pdf_page_prompts.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
+#include "raster-formats/import/pdf_page_raster.h"
 
 class QWidget;
 
 namespace brenlow {
 
 class Document;
+
+// The page a PDF page road asks the document it is making to read: the
+// page (1-based), the resolution and the raster rendered ahead, if any.
+struct WexoPendingPDFPage {
+  std::filesystem::path url;
+  std::int32_t page = 1;
+  double dpi = 300;
+  std::optional<photodoc::PdfPageHandoff> raster;
+};
 
 // The file types the Open panel offers: everything Korvi opens first (the
 // format catalogue's extensions, SVG, compressed SVG, PDF and camera raw),
@@ -52,6 +63,22 @@ class WexoNewDocumentController {
   // Opens a file into its own window, or brings its window to the front when
   // it is open already. A failure shows the open alert and makes no window.
   void openDocumentWithContentsOfURL(const std::filesystem::path& url, bool display, const OpenCompletion& completion);
+
+  // A .pdf or .ai file with pages and without a source SVG of its own: the
+  // PDF to choose pages from. Null sends the file down the standard road.
+  static std::shared_ptr<const photodoc::PdfPages> pdfForPageChoice(const std::filesystem::path& url);
+  // Each chosen page (1-based, ascending) as its own raster document at
+  // `dpi`, the next page rendered in the background while one opens.
+  void openPDFPages(const std::filesystem::path& url, const std::vector<std::int32_t>& pages, bool display,
+                    double dpi, const OpenCompletion& completion);
+  // The read road's half of the page road: the request for the file at
+  // `url` (the same file through a symbolic link too), emptied once taken.
+  static std::optional<WexoPendingPDFPage> takePendingPDFPage(const std::optional<std::filesystem::path>& url);
+  // Asks for pages and resolution; replaceable so a test can answer it.
+  std::function<std::optional<WexoPDFOpenOptions>(std::shared_ptr<const photodoc::PdfPages>, const std::string& title)>
+      run_pdf_open_prompt;
+  // Raises the document's window now and once more after this turn.
+  static void bringToFrontAfterOpen(Document* document);
 
   // File ▸ New…: the New Document dialog proposing "Untitled-" and the
   // number of open documents plus one; OK leaves its record pending for the

@@ -8,10 +8,6 @@
 #include "SkiaBridge/raster-facade/selection_job.h"
 
 #include <lcms2.h>
-#include <poppler-document.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +43,7 @@
 #include "raster-engine/selection/selection_outlines.h"
 #include "raster-engine/selection/wand_selection.h"
 #include "raster-formats/import/import_dispatcher.h"
+#include "raster-formats/import/pdf_page_raster.h"
 
 namespace skiabridge {
 
@@ -428,31 +425,13 @@ bool clip_from_argb32(const std::uint8_t* data, std::int32_t width, std::int32_t
   return true;
 }
 
-// The first page rendered at the document's resolution, its pixel size
-// checked before poppler allocates anything.
+// The first page rendered at the document's resolution by the one page
+// renderer, which checks the pixel size before it allocates anything.
 bool clip_from_pdf(const std::string& bytes, double dpi, photodoc::Clipboard& out) {
-  try {
-    std::vector<char> data(bytes.begin(), bytes.end());
-    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_data(&data));
-    if (!pdf || pdf->is_locked() || pdf->pages() < 1) return false;
-    std::unique_ptr<poppler::page> page(pdf->create_page(0));
-    if (!page) return false;
-    const poppler::rectf box = page->page_rect(poppler::media_box);
-    if (!(box.width() >= 0.01 && box.height() >= 0.01)) return false;
-    const double scale = dpi < 1 ? 1 : dpi / 72;
-    const double width = std::ceil(box.width() * scale), height = std::ceil(box.height() * scale);
-    if (!(width >= 1 && height >= 1 && width <= kMaxClipColumns && height <= kMaxClipRows)) return false;
-    poppler::page_renderer renderer;
-    renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
-    renderer.set_image_format(poppler::image::format_argb32);
-    renderer.set_paper_color(0x00FFFFFF);
-    poppler::image image = renderer.render_page(page.get(), 72 * scale, 72 * scale);
-    if (!image.is_valid() || image.format() != poppler::image::format_argb32) return false;
-    return clip_from_argb32(reinterpret_cast<const std::uint8_t*>(image.const_data()), image.width(), image.height(),
-                            image.bytes_per_row(), out);
-  } catch (const std::exception&) {
-    return false;
-  }
+  const std::optional<photodoc::PdfPageBitmap> page = photodoc::render_pdf_page(bytes, 1, dpi < 1 ? 72 : dpi);
+  if (!page) return false;
+  return clip_from_argb32(reinterpret_cast<const std::uint8_t*>(page->argb.data()), page->width, page->height,
+                          static_cast<std::int64_t>(page->width) * 4, out);
 }
 
 std::vector<std::uint8_t> srgb_profile_bytes() { return photodoc::color::lcms::srgb_profile_bytes(); }

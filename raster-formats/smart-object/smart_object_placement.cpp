@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "raster-formats/import/pdf_page_raster.h"
 #include "raster-formats/smart-object/pdf_reader.h"
 #include "raster-formats/smart-object/smart_object_render.h"
 #include "raster-formats/smart-object/smart_object_sources.h"
@@ -43,7 +44,7 @@ bool finite_positive(double v) { return std::isfinite(v) && v > 0; }
 }  // namespace
 
 bool looks_like_pdf(const std::vector<std::uint8_t>& bytes) {
-  return bytes.size() >= 5 && find_within(bytes, 0, kSniffWindow, "%PDF-") != std::string_view::npos;
+  return looks_like_pdf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool looks_like_svg(const std::vector<std::uint8_t>& bytes) {

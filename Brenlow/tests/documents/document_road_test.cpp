@@ -97,7 +97,7 @@ TEST_F(DocumentRoad, unreadable_files_show_the_road_sentence_and_no_window) {
   };
   const Case cases[] = {
       {"notes.txt", "plain words", "This file is neither an image nor an SVG/PDF page."},
-      {"page.pdf", "%PDF-1.4\n%broken", "Opening PDF files is not supported yet."},
+      {"page.pdf", "%PDF-1.4\n%broken", "This PDF could not be read: it may be damaged or encrypted."},
       {"art.eps", "%!PS-Adobe-3.0 EPSF-3.0\n", "Could not convert this PostScript/EPS file to PDF for editing."},
       // Camera files the raw decoder does not recognise take its road, not the camera-raw window's.
       {"notes.CR2", "These are my holiday notes.\n", "This camera raw file could not be rendered by the raw decoder."},

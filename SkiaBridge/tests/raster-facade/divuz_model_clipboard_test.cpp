@@ -16,6 +16,7 @@
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/import/import_dispatcher.h"
+#include "testing/pdf_fixtures.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -156,6 +157,33 @@ TEST_F(DivuzClipboardTest, foreign_png_pastes_before_tiff_centred_on_the_target)
   const std::uint64_t second = model_->pasteFromPasteboard({10, 6, 0.5, 4}, &error_);
   ASSERT_NE(second, 0u);
   EXPECT_EQ(layer(second).bounds, (photodoc::IRect{7, 8, 9, 12}));
+}
+
+// PDF data from another program: its first page at the document's
+// resolution, the page's unpainted part transparent.
+TEST_F(DivuzClipboardTest, foreign_pdf_pastes_its_first_page_over_transparency) {
+  korvi::testing::PdfFixturePage page;
+  page.width = 8;
+  page.height = 4;
+  page.content = "1 0 0 rg 0 0 4 4 re f";
+  korvi::testing::PdfFixturePage second = page;
+  second.width = 50;
+  board_->put_foreign({{"application/pdf", korvi::testing::pdf_fixture({page, second})}});
+  EXPECT_TRUE(WexoDivuzModel::hasClipboardImage());
+  const std::uint64_t id = model_->pasteFromPasteboard({10, 6, 8, 4}, &error_);
+  ASSERT_NE(id, 0u) << error_;
+  photodoc::PixelLayer& pasted = layer(id);
+  EXPECT_EQ(pasted.bounds.width(), 8);
+  EXPECT_EQ(pasted.bounds.height(), 4);
+  EXPECT_EQ(pasted.planes[0].row(1)[1], 255);
+  EXPECT_EQ(pasted.planes[1].row(1)[1], 0);
+  ASSERT_TRUE(pasted.alpha);
+  EXPECT_EQ(pasted.alpha->row(1)[1], 255);
+  EXPECT_EQ(pasted.alpha->row(1)[6], 0);
+  // A page too large for a document is no picture.
+  page.width = page.height = 1e7;
+  board_->put_foreign({{"application/pdf", korvi::testing::pdf_fixture({page})}});
+  EXPECT_EQ(model_->pasteFromPasteboard({10, 6, 8, 4}, &error_), 0u);
 }
 
 TEST_F(DivuzClipboardTest, copy_beside_the_layer_changes_nothing_and_cut_names_the_layer) {

@@ -1,0 +1,58 @@
+#pragma once
+
+// The pages of one PDF open rasterised ahead: while the main thread reads
+// page i's document and builds its window, page i + 1 is rendered on the
+// prefetch queue, one job at a time. The file is read once for all pages.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <semaphore>
+#include <string>
+#include <vector>
+
+#include "raster-formats/import/pdf_page_raster.h"
+
+namespace platform {
+class SerialQueue;
+}
+
+namespace brenlow {
+
+class WexoPDFPagePrefetch {
+ public:
+  // None when the file cannot be read.
+  static std::unique_ptr<WexoPDFPagePrefetch> make(const std::filesystem::path& url, std::vector<std::int32_t> pages,
+                                                   double dpi);
+  // Waits for every job still in flight.
+  ~WexoPDFPagePrefetch();
+  WexoPDFPagePrefetch(const WexoPDFPagePrefetch&) = delete;
+  WexoPDFPagePrefetch& operator=(const WexoPDFPagePrefetch&) = delete;
+
+  // Queues the render of position `index` of `pages`; nothing outside them.
+  void start(std::size_t index);
+  // The raster of position `index` once its job finished (none when it
+  // gave none or no job is in flight). Main thread.
+  std::optional<photodoc::PdfPageHandoff> collect(std::size_t index);
+  // Waits for every job in flight. Main thread.
+  void drain();
+  std::int32_t inFlight() const { return in_flight_; }
+
+ private:
+  WexoPDFPagePrefetch(std::string source, std::vector<std::int32_t> pages, double dpi);
+  void render(std::int32_t page, std::size_t index);
+
+  std::mutex lock_;
+  std::map<std::size_t, photodoc::PdfPageHandoff> ready_;  // guarded by lock_
+  std::counting_semaphore<> arrived_{0};
+  std::string source_;
+  std::vector<std::int32_t> pages_;
+  double dpi_ = 300;
+  std::int32_t in_flight_ = 0;  // main thread
+  std::unique_ptr<platform::SerialQueue> queue_;
+};
+
+}  // namespace brenlow
