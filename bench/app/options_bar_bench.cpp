@@ -21,7 +21,6 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarView.h"
-#include "Brenlow/tests/find_view.h"
 #include "bench/app/bench_qt_app.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/main_queue.h"
@@ -32,6 +31,16 @@
 namespace brenlow {
 
 namespace {
+
+// The kit's widgets carry no meta-object of their own: found by type and name.
+template <class View>
+View* find_view(const QWidget* root, const char* name) {
+  for (QWidget* child : root->findChildren<QWidget*>()) {
+    auto* view = dynamic_cast<View*>(child);
+    if (view && child->objectName() == name) return view;
+  }
+  return nullptr;
+}
 
 void commit_text(QLineEdit* field, const std::string& text) {
   field->setFocus(Qt::OtherFocusReason);
