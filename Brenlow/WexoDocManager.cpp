@@ -24,6 +24,8 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/models/ai/WexoAIConsoleVM.h"
+#include "Brenlow/models/engine/WexoSkiaAIConsoleEngine.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
@@ -186,6 +188,29 @@ bool WexoDocManager::open_decoded_image(std::unique_ptr<photodoc::DivuzDocument>
 }
 
 skiabridge::WexoSkiaModel& WexoDocManager::ensure_skia_model() { return *native_engine().native_model; }
+
+std::shared_ptr<ai::WexoAIConsoleVM> WexoDocManager::ai_console_vm() {
+  if (ai_console_storage) return ai_console_storage;
+  std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  ai_console_storage = ai::WexoAIConsoleVM::make([weak]() -> std::optional<std::filesystem::path> {
+    std::shared_ptr<WexoDocManager> self = weak.lock();
+    if (!self || !self->xdoc || self->xdoc->fileURL().empty()) return std::nullopt;
+    return self->xdoc->fileURL();
+  });
+  return ai_console_storage;
+}
+
+ai::WexoAIConsoleWindow WexoDocManager::ai_console_window() {
+  ai::WexoAIConsoleWindow window;
+  if (skia_engine) window.engine = std::make_shared<WexoSkiaAIConsoleEngine>(skia_engine);
+  if (divuz_model && divuz_model->hasDocument()) {
+    window.divuz = divuz_model;
+    // A raster window answers through its overlay; the engine only stands
+    // for the window.
+    if (!window.engine) window.engine = std::make_shared<WexoSkiaAIConsoleEngine>(nullptr);
+  }
+  return window;
+}
 
 WexoSkiaEngine& WexoDocManager::native_engine() {
   if (skia_engine) return *skia_engine;

@@ -17,9 +17,9 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushBridge.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
-#include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/active_document.h"
@@ -394,6 +394,11 @@ void WexoPaletteManager::cascade_from_other_palettes(WexoPalettePanel* panel) {
 }
 
 void WexoPaletteManager::showPalette(const std::string& name, QWidget* window) {
+  // A window another part builds shows itself.
+  if (const auto it = self_managed_.find(name); it != self_managed_.end() && it->second.show) {
+    it->second.show();
+    return;
+  }
   QWidget* reference = documentWindow(window);
   WexoPalettePanel* panel = ensurePanel(name, reference);
   if (!frameIsMostlyOnScreen(window_frame(panel))) {

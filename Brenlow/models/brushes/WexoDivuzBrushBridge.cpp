@@ -16,21 +16,6 @@
 
 namespace brenlow {
 
-namespace {
-
-// A request's number as a whole number held in 32 bits; `fallback` for a
-// missing or non-numeric value.
-std::int64_t request_int(const nlohmann::json& request, const char* key, std::int64_t fallback) {
-  const auto it = request.find(key);
-  if (it == request.end() || !it->is_number()) return fallback;
-  const double value = it->get<double>();
-  if (!std::isfinite(value)) return fallback;
-  const double limit = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int64_t>(std::trunc(std::clamp(value, -limit, limit)));
-}
-
-}  // namespace
-
 WexoDivuzBrushBridge& WexoDivuzBrushBridge::shared() {
   static WexoDivuzBrushBridge* bridge = new WexoDivuzBrushBridge;
   return *bridge;
@@ -81,14 +66,14 @@ void WexoDivuzBrushBridge::defaultBrushes(nlohmann::json& out) const {
 void WexoDivuzBrushBridge::tipMask(const nlohmann::json& request, nlohmann::json& out) const {
   photodoc::BrushSpec record;
   record.builtin = false;
-  const std::int64_t diameter = request_int(request, "diameter", 0);
+  const std::int64_t diameter = brush_request_int(request, "diameter", 0);
   record.diameter = static_cast<std::int32_t>(diameter == 0 ? 13 : diameter);
-  record.hardness = static_cast<std::int32_t>(request_int(request, "hardness", 0));
-  const std::int64_t spacing = request_int(request, "spacing", 0);
+  record.hardness = static_cast<std::int32_t>(brush_request_int(request, "hardness", 0));
+  const std::int64_t spacing = brush_request_int(request, "spacing", 0);
   record.spacing = static_cast<std::int32_t>(spacing == 0 ? 25 : spacing);
   const auto data = request.find("data");
-  const std::int64_t rows = request_int(request, "rows", 0);
-  const std::int64_t cols = request_int(request, "cols", 0);
+  const std::int64_t rows = brush_request_int(request, "rows", 0);
+  const std::int64_t cols = brush_request_int(request, "cols", 0);
   // Sides 1…999 and exactly rows × cols bytes; anything else is the round tip.
   if (data != request.end() && data->is_binary() && rows >= 1 && cols >= 1 && rows <= kMaxBrushTipSide &&
       cols <= kMaxBrushTipSide && static_cast<std::int64_t>(data->get_binary().size()) == rows * cols) {

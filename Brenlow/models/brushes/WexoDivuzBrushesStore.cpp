@@ -35,15 +35,6 @@ std::optional<std::int64_t> whole_number(const nlohmann::json& value) {
   return static_cast<std::int64_t>(d);
 }
 
-// A JSON number as a whole number held in 32 bits, else `fallback`.
-std::int64_t reply_int(const nlohmann::json& entry, const char* key, std::int64_t fallback) {
-  const auto it = entry.find(key);
-  if (it == entry.end() || !it->is_number()) return fallback;
-  const double d = it->get<double>();
-  if (!std::isfinite(d)) return fallback;
-  const double limit = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int64_t>(std::trunc(std::clamp(d, -limit, limit)));
-}
 
 std::vector<std::string> string_list(const nlohmann::json& value) {
   std::vector<std::string> out;
@@ -464,18 +455,18 @@ void WexoDivuzBrushesStore::loadBuiltIns() {
   std::vector<WexoDivuzBrush> loaded;
   for (const nlohmann::json& entry : *list) {
     WexoDivuzBrush preset;
-    preset.shapeId = reply_int(entry, "shapeId", 0);
+    preset.shapeId = brush_request_int(entry, "shapeId", 0);
     preset.id = "builtin-" + std::to_string(preset.shapeId);
     const auto name = entry.find("name");
     preset.name = name != entry.end() && name->is_string() ? name->get<std::string>()
                                                             : "Brush " + std::to_string(preset.shapeId);
-    preset.diameter = reply_int(entry, "diameter", 7);
-    preset.hardness = reply_int(entry, "hardness", 0);
-    preset.spacing = reply_int(entry, "spacing", 25);
+    preset.diameter = brush_request_int(entry, "diameter", 7);
+    preset.hardness = brush_request_int(entry, "hardness", 0);
+    preset.spacing = brush_request_int(entry, "spacing", 25);
     const auto data = entry.find("data");
     if (data != entry.end() && data->is_binary() && entry.contains("rows") && entry.contains("cols")) {
       if (std::optional<WexoTipImage> image =
-              makeTipMaskImage(reply_int(entry, "rows", 0), reply_int(entry, "cols", 0), data->get_binary()))
+              makeTipMaskImage(brush_request_int(entry, "rows", 0), brush_request_int(entry, "cols", 0), data->get_binary()))
         thumbs[preset.id] = std::move(*image);
     }
     loaded.push_back(std::move(preset));
@@ -519,7 +510,7 @@ std::optional<WexoTipImage> WexoDivuzBrushesStore::thumbnail(const WexoDivuzBrus
         "tip_mask", {{"diameter", preset.diameter}, {"hardness", preset.hardness}, {"spacing", preset.spacing}});
     const auto data = reply.find("data");
     if (data != reply.end() && data->is_binary() && reply.contains("rows") && reply.contains("cols"))
-      image = makeTipMaskImage(reply_int(reply, "rows", 0), reply_int(reply, "cols", 0), data->get_binary());
+      image = makeTipMaskImage(brush_request_int(reply, "rows", 0), brush_request_int(reply, "cols", 0), data->get_binary());
   }
   if (image) thumbs[preset.id] = *image;
   return image;

@@ -1,5 +1,9 @@
 #include "Brenlow/models/brushes/brush_requests.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "platform/notification_center.h"
 
@@ -23,6 +27,15 @@ nlohmann::json brushRPC(const std::string& op, nlohmann::json args) {
   args["op"] = op;
   nlohmann::json answer = platform::NotificationCenter::shared().request_now(kBrushRPCNotification, std::move(args));
   return answer.is_object() ? answer : nlohmann::json::object();
+}
+
+std::int64_t brush_request_int(const nlohmann::json& entry, const char* key, std::int64_t fallback) {
+  const auto it = entry.find(key);
+  if (it == entry.end() || !it->is_number()) return fallback;
+  const double value = it->get<double>();
+  if (!std::isfinite(value)) return fallback;
+  const double limit = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int64_t>(std::trunc(std::clamp(value, -limit, limit)));
 }
 
 }  // namespace brenlow

@@ -39,4 +39,8 @@ std::optional<WexoTipImage> makeTipMaskImage(std::int64_t rows, std::int64_t col
 // travel as JSON binary values.
 nlohmann::json brushRPC(const std::string& op, nlohmann::json args = nlohmann::json::object());
 
+// A number of a request or an answer as a whole number held in 32 bits (the
+// fraction cut off); `fallback` when it is missing, not a number or not finite.
+std::int64_t brush_request_int(const nlohmann::json& entry, const char* key, std::int64_t fallback);
+
 }  // namespace brenlow

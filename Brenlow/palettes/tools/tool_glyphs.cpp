@@ -91,13 +91,13 @@ QPixmap own_glyph(wexo_tool tool, const QColor& tint, bool dark, double scale) {
 }  // namespace
 
 QImage tool_glyph_image(std::string_view name, int pixels) {
-  static std::map<std::pair<std::string, int>, QImage> cache;
+  static auto* cache = new std::map<std::pair<std::string, int>, QImage>();
   const std::pair<std::string, int> key{std::string(name), pixels};
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  auto it = cache->find(key);
+  if (it != cache->end()) return it->second;
   const std::string text = read_glyph_text(name);
   QImage image = text.empty() ? QImage() : render_glyph(text, pixels);
-  cache.emplace(key, image);
+  cache->emplace(key, image);
   return image;
 }
 
@@ -107,9 +107,10 @@ namespace {
 // tool, tint, scheme, scale and kind.
 using IconKey = std::tuple<int, QRgb, bool, double, bool>;
 
+// Never destroyed: pixmaps must not outlive the application object.
 std::map<IconKey, QPixmap>& icon_cache() {
-  static std::map<IconKey, QPixmap> cache;
-  return cache;
+  static auto* cache = new std::map<IconKey, QPixmap>();
+  return *cache;
 }
 
 QPixmap make_cell_icon(wexo_tool tool, const QColor& tint, bool dark, double scale) {

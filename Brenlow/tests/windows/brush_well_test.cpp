@@ -23,6 +23,7 @@
 #include "Brenlow/palettes/brush/WexoBrushPopoverHost.h"
 #include "Brenlow/palettes/brush/WexoBrushWell.h"
 #include "Brenlow/tests/controls_sandbox.h"
+#include "Brenlow/tests/palette_fixture.h"
 
 namespace brenlow {
 
@@ -88,6 +89,14 @@ TEST(BrushWell, the_face_tooltip_and_value_follow_the_brush_options) {
   const int large = alpha_right_of_centre(row.well, 6);
   EXPECT_GT(small - large, 100) << small << " " << large;
 
+  // 6 points out on an 18-point dot lies in its outer half: dark when the
+  // brush is hard, fading when it is softer than 99 %.
+  row.opts.set_brushHardness(98);
+  Row::settle();
+  const int soft = alpha_right_of_centre(row.well, 6);
+  EXPECT_GT(soft - large, 40) << soft << " " << large;
+  row.opts.set_brushHardness(100);
+
   row.opts.set_brushDiameter(40);
   Row::settle();
   EXPECT_EQ(row.well->toolTip(), "Brush: 40 px, hardness 100 %, spacing 25 %");
@@ -106,8 +115,11 @@ TEST(BrushWell, pressing_the_well_opens_the_popover_below_it_and_pressing_again_
   ASSERT_NE(row.content(), nullptr);
   EXPECT_EQ(row.content()->width(), 268);
   // The wrapped note gets the height its width needs, not one line's.
-  for (QLabel* label : row.content()->findChildren<QLabel*>())
-    if (label->wordWrap()) EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+  for (QLabel* label : row.content()->findChildren<QLabel*>()) {
+    if (label->wordWrap()) {
+      EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    }
+  }
 
   // The press reaches the application's filter first and then the well: it
   // must close once, not close and open again.
@@ -243,6 +255,32 @@ TEST(BrushPrompt, ok_gives_the_trimmed_text_or_the_first_value_and_cancel_none) 
     });
     EXPECT_EQ(promptForText("New Group", "Name the group.", "Group 1", "Name"), c.answer);
   }
+}
+
+class BrushWellWithPalettes : public PaletteFixture {};
+
+TEST_F(BrushWellWithPalettes, the_brushes_button_closes_the_popover_and_shows_the_brushes_palette) {
+  WexoToolOptionsModel opts{*defaults_, nullptr};
+  QWidget brushes;
+  manager_->registerSelfManaged("Brushes", {[&] { return &brushes; }, [&] { brushes.show(); }, [&] { brushes.hide(); }});
+  QWidget window;
+  window.move(300, 40);
+  auto* well = new WexoBrushWell(opts, &window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::mouseClick(well, Qt::LeftButton);
+  ASSERT_TRUE(host().isShown());
+  auto* content = host().popover()->findChild<WexoBrushPopoverContent*>();
+  ASSERT_TRUE(content);
+  QPushButton* button = content->brushesButton();
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_EQ(button->toolTip().toStdString(),
+            "Open the Brushes palette (⌘5) — presets plus the same Diameter / Hardness / Spacing.");
+  button->click();
+  settle();
+  EXPECT_FALSE(host().isShown());
+  EXPECT_TRUE(brushes.isVisible());
+  host().close();
 }
 
 }  // namespace
