@@ -24,6 +24,8 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/models/ai/WexoAIConsoleVM.h"
+#include "Brenlow/models/engine/WexoSkiaAIConsoleEngine.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
@@ -184,6 +186,29 @@ bool WexoDocManager::open_decoded_image(std::unique_ptr<photodoc::DivuzDocument>
 }
 
 skiabridge::WexoSkiaModel& WexoDocManager::ensure_skia_model() { return *native_engine().native_model; }
+
+std::shared_ptr<ai::WexoAIConsoleVM> WexoDocManager::ai_console_vm() {
+  if (ai_console_storage) return ai_console_storage;
+  std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  ai_console_storage = ai::WexoAIConsoleVM::make([weak]() -> std::optional<std::filesystem::path> {
+    std::shared_ptr<WexoDocManager> self = weak.lock();
+    if (!self || !self->xdoc || self->xdoc->fileURL().empty()) return std::nullopt;
+    return self->xdoc->fileURL();
+  });
+  return ai_console_storage;
+}
+
+ai::WexoAIConsoleWindow WexoDocManager::ai_console_window() {
+  ai::WexoAIConsoleWindow window;
+  if (skia_engine) window.engine = std::make_shared<WexoSkiaAIConsoleEngine>(skia_engine);
+  if (divuz_model && divuz_model->hasDocument()) {
+    window.divuz = divuz_model;
+    // A raster window answers through its overlay; the engine only stands
+    // for the window.
+    if (!window.engine) window.engine = std::make_shared<WexoSkiaAIConsoleEngine>(nullptr);
+  }
+  return window;
+}
 
 WexoSkiaEngine& WexoDocManager::native_engine() {
   if (skia_engine) return *skia_engine;
@@ -363,7 +388,6 @@ void WexoDocManager::boot_native_document(WexoSkiaViewWidget* canvas) {
 }
 
 void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
-  WexoSkiaViewWidget* widget = main_skia_view;
   // A new vector window gets its page here; an opened file booted its
   // master, and its text says its colour mode.
   if (!has_raster_document() && !has_vector_document()) {
@@ -372,6 +396,20 @@ void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
     document_color_mode = WexoMasterSeeding::colour_mode_of(xdoc->svg_string);
   }
   if (!has_raster_document()) font_catalogue.load_fonts();
+  // A window made for a PDF page shows its blank page until the page is
+  // imported, then goes on with the boot.
+  if (!has_raster_document() && pending_pdf_data) {
+    std::weak_ptr<WexoDocManager> weak = weak_from_this();
+    WexoMasterSeeding(*this).seed_from_pending_pdf([weak, canvas] {
+      if (std::shared_ptr<WexoDocManager> self = weak.lock()) self->finish_async_boot(canvas);
+    });
+    return;
+  }
+  finish_async_boot(canvas);
+}
+
+void WexoDocManager::finish_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
+  WexoSkiaViewWidget* widget = main_skia_view;
   if (canvas && widget) {
     canvas->fitPage();
     if (has_vector_document() && !has_raster_document()) {

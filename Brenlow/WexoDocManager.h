@@ -49,6 +49,11 @@ class WexoSkiaModel;
 
 namespace brenlow {
 
+namespace ai {
+class WexoAIConsoleVM;
+struct WexoAIConsoleWindow;
+}  // namespace ai
+
 class Document;
 class WexoBootWindow;
 class WexoDocStateMemo;
@@ -121,6 +126,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   std::string vector_base_dir;
   // This window's own Color Proof state; none until recorded.
   std::optional<WexoProofState> proof_storage;
+  // The window's AI console; made on first use of ai_console_vm().
+  std::shared_ptr<ai::WexoAIConsoleVM> ai_console_storage;
   // A raster operation runs; an auxiliary dialog's close ends it.
   bool divuz_is_processing = false;
   bool rotate_preview_open = false;
@@ -180,6 +187,12 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // The native vector engine, made with its master (no scene yet) and put
   // in the `current_skia_engine` seat on first use.
   WexoSkiaEngine& native_engine();
+  // The window's AI console, made on first use: its transcript is the one
+  // of the document's file, none while the document is unsaved.
+  std::shared_ptr<ai::WexoAIConsoleVM> ai_console_vm();
+  // What the console's Send needs of this window: the vector engine and
+  // the raster model.
+  ai::WexoAIConsoleWindow ai_console_window();
   bool has_vector_document() const;
   // Opens image bytes as the window's raster document; `hint` is the file name.
   bool open_raster_image(const std::string& bytes, const std::string& hint, std::string* error);
@@ -486,6 +499,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void install_canvas_callbacks(skiabridge::WexoSkiaView& canvas);
   void install_window_notifications();
   void run_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> canvas);
+  // The boot after the master holds its document: canvas, titles, reveal.
+  void finish_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> canvas);
 
   // The canvas the window booted with; outlives its widget while a render is queued.
   std::weak_ptr<skiabridge::WexoSkiaView> booted_canvas_;

@@ -34,6 +34,10 @@ bool WexoDivuzModel::createRulerGuide(const std::string& orientation, double coo
   return pathsJob_->createRulerGuide(orientation, coord);
 }
 
+bool WexoDivuzModel::applyAISVG(const std::string& svg, bool replace, const std::string& label) {
+  return pathsJob_->applyAISVG(svg, replace, label);
+}
+
 std::vector<WexoDivuzPathInfo> WexoDivuzModel::paths() const { return pathsJob_->list(); }
 
 const std::string& WexoDivuzModel::activePathId() const { return pathsJob_->activePathId(); }
@@ -47,6 +51,8 @@ std::string WexoDivuzModel::clippingPathName() const { return pathsJob_->clippin
 double WexoDivuzModel::clippingFlatness() const { return pathsJob_->clippingFlatness(); }
 
 bool WexoDivuzModel::hasPaths() const { return pathsJob_->hasPaths(); }
+
+std::string WexoDivuzModel::aiContextSVG() const { return pathsJob_->aiContextSVG(); }
 
 std::string WexoDivuzModel::pathDataFor(const std::string& pathId) const { return pathsJob_->pathDataFor(pathId); }
 

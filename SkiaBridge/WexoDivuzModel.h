@@ -814,6 +814,10 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
                     const std::function<bool(svgscene::Transaction&)>& scene);
   // A history step "Create Guide"; `orientation` "v" or "h".
   bool createRulerGuide(const std::string& orientation, double coord);
+  // Adds (or, with `replace`, swaps in) the elements of `svg` in the paths
+  // overlay as one undo step `label` ("AI" when empty); false with no change
+  // when there is nothing to add or no overlay.
+  bool applyAISVG(const std::string& svg, bool replace, const std::string& label);
   std::vector<WexoDivuzPathInfo> paths() const;
   const std::string& activePathId() const;
   void setActivePathId(const std::string& pathId);
@@ -821,6 +825,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::string clippingPathName() const;
   double clippingFlatness() const;
   bool hasPaths() const;
+  // The paths overlay as the AI console sends it: one SVG document of the
+  // canvas's size; empty without a document.
+  std::string aiContextSVG() const;
   std::string pathDataFor(const std::string& pathId) const;
   // Each returns the new path's id, "" on failure.
   std::string createPathWithData(const std::string& data, const std::string& kind, const std::string& name,

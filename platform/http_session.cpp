@@ -104,6 +104,24 @@ HttpTransportFailure failure_kind(CURLcode code, const char* text) {
   }
 }
 
+}  // namespace
+
+const std::set<int>& transient_url_error_codes() {
+  static const std::set<int> codes = {
+      CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_RESOLVE_PROXY, CURLE_COULDNT_CONNECT, CURLE_SEND_ERROR,
+      CURLE_RECV_ERROR,           CURLE_GOT_NOTHING,           CURLE_PARTIAL_FILE,    CURLE_OPERATION_TIMEDOUT,
+      CURLE_SSL_CONNECT_ERROR,    CURLE_WEIRD_SERVER_REPLY};
+  return codes;
+}
+
+bool is_transient_transport_failure(const HttpResponse& response) {
+  if (!response.transport_error || response.cancelled) return false;
+  if (response.failure == HttpTransportFailure::not_connected) return false;
+  return transient_url_error_codes().contains(response.transport_code);
+}
+
+namespace {
+
 int report_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (t->request.cancel && t->request.cancel->load()) {
@@ -291,6 +309,7 @@ void HttpSession::Impl::finish(CURL* easy, CURLcode code) {
     } else {
       t->response.transport_error = t->error[0] ? std::string(t->error) : std::string(curl_easy_strerror(code));
       t->response.failure = failure_kind(code, t->error);
+      t->response.transport_code = static_cast<int>(code);
     }
   }
   curl_easy_cleanup(easy);

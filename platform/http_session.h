@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +64,9 @@ struct HttpResponse {
   // that is not HTTP); `status` is then 0.
   std::optional<std::string> transport_error;
   HttpTransportFailure failure = HttpTransportFailure::none;
+  // The transfer's CURLcode when it failed below HTTP; 0 otherwise, and for
+  // failures of our own (cancelled, too large, refused by the sink).
+  int transport_code = 0;
   long status = 0;
   std::string body;
   // The reply's header fields in order, names in lower case.
@@ -70,6 +74,15 @@ struct HttpResponse {
   // The request was stopped through its `cancel` flag.
   bool cancelled = false;
 };
+
+// The CURLcodes after which another try may reach the server: the host or
+// its name server not found, no connection, the connection lost, a time-out,
+// a failed TLS handshake, a reply that is not HTTP. Certificate refusals and
+// a cancelled transfer are not among them. Built once.
+const std::set<int>& transient_url_error_codes();
+// A failure below HTTP whose code is transient; never one without a route to
+// any network (nothing to wait for).
+bool is_transient_transport_failure(const HttpResponse& response);
 
 // The first header field named `name` (any case), or none.
 std::optional<std::string> header_value(const HttpResponse& response, std::string_view name);

@@ -367,6 +367,16 @@ void HeskDevelopControls::enableWheelsAsStep() {
   changedNow();
 }
 
+void HeskDevelopControls::chooseLensProfileAsStep(const std::string& name, bool switchOn) {
+  const bool automatic = name.empty();
+  if (name == state_.lensProfileName && automatic == state_.lensAuto && (!switchOn || state_.lensEnabled)) return;
+  record("Lens Profile");
+  state_.lensProfileName = name;
+  state_.lensAuto = automatic;
+  if (switchOn) state_.lensEnabled = true;
+  changedNow();
+}
+
 void HeskDevelopControls::toggleSectionBypass(std::uint32_t bits) {
   bits &= 0xFFu;
   if (bits == 0) return;

@@ -145,6 +145,10 @@ class HeskDevelopControls {
   // Grading bit cleared.
   void setHSLEnabledAsStep(bool enabled);
   void enableWheelsAsStep();
+  // A lens profile picked by name (empty: matched automatically) as one
+  // "Lens Profile" step; `switchOn` also turns lens correction on. Nothing
+  // when it changes nothing.
+  void chooseLensProfileAsStep(const std::string& name, bool switchOn);
   // Flips the given section bits as one undo step "Section Visibility";
   // no bits does nothing.
   void toggleSectionBypass(std::uint32_t bits);

@@ -609,8 +609,6 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
                                               : QString::fromStdString(state.lensDisplay);
     if (!state.lensDisplay.empty() && !s.lensAuto) value = "Manual: " + value;
     if (state.lensBusy && s.lensEnabled) value = "Looking up the lens profile\u2026";
-    // Choosing a profile by hand comes with the lens menu; until then the
-    // button only names what the file matched.
     value_button(g, L.lensProfileButton, value, caption, 18, 9, !state.lensDisplay.empty() && s.lensEnabled,
                  s.lensEnabled && !state.lensDisplay.empty() ? kPaintText : kPaintSecondary, false);
   }
@@ -635,10 +633,18 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
       g.setPen(QPen(kPaintAccent, 1));
       g.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
     }
-    g.setFont(caption);
-    const QString name = g.fontMetrics().elidedText(HeskCropPresetName(k), Qt::ElideRight, int(std::max(r.width() - 8, 0.0)));
-    text(g, name, caption, selected ? kPaintAccent : kPaintText, false,
-         r.center().x() - g.fontMetrics().horizontalAdvance(name) / 2.0, baseline(r, caption.pixelSize()));
+    // A long name takes a smaller size before it is cut.
+    const double room = std::max(r.width() - 6, 0.0);
+    QFont font = caption;
+    g.setFont(font);
+    for (int px = caption.pixelSize(); px > 8 && g.fontMetrics().horizontalAdvance(HeskCropPresetName(k)) > room;) {
+      --px;
+      font = sized(base, px);
+      g.setFont(font);
+    }
+    const QString name = g.fontMetrics().elidedText(HeskCropPresetName(k), Qt::ElideRight, int(room));
+    text(g, name, font, selected ? kPaintAccent : kPaintText, false,
+         r.center().x() - g.fontMetrics().horizontalAdvance(name) / 2.0, baseline(r, font.pixelSize()));
   }
   if (visible(L.separationDebugRow, V)) {
     const int d = state.cmykDebug >= 0 && state.cmykDebug < 8 ? state.cmykDebug : 0;

@@ -247,6 +247,7 @@ QRectF HeskButtonRect(const HeskRawLayout& L, int code, double* slop) {
     case 22: return L.hslPaletteRow;
     case 31: return L.denoiseRow;
     case 44: return L.lensEnableRow;
+    case 45: return L.lensProfileButton;
     case 55: return L.swapButton;
     case 56: return L.cropButton;
     case 59: return L.scrollTrack;

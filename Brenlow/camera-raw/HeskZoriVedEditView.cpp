@@ -678,11 +678,17 @@ QRectF HeskZoriVedEditView::imageRectInPreview(const HeskRawLayout& layout, int 
 QRect HeskZoriVedEditView::scopeFrame() const { return currentLayout().scopeRect.toAlignedRect(); }
 
 QRect HeskZoriVedEditView::curveFrame() const {
-  // The curve editor lies over the slot only while the slot is wholly shown.
+  // The curve editor lies over the slot while any of it is shown, clipped
+  // to the scrolling part (curveShownPart).
   const HeskRawLayout L = currentLayout();
-  if (L.curveSlot.isEmpty() || L.curveSlot.top() < L.viewportRect.top() || L.curveSlot.bottom() > L.viewportRect.bottom())
-    return {};
+  if (L.curveSlot.isEmpty() || !L.curveSlot.intersects(L.viewportRect)) return {};
   return L.curveSlot.toRect();
+}
+
+QRect HeskZoriVedEditView::curveShownPart() const {
+  const QRect frame = curveFrame();
+  if (frame.isEmpty()) return {};
+  return frame.intersected(currentLayout().viewportRect.toAlignedRect());
 }
 
 void HeskZoriVedEditView::clampPanelScroll() {
@@ -735,20 +741,28 @@ void HeskZoriVedEditView::setPanelRowsHidden(bool hidden) {
 std::string HeskZoriVedEditView::activeToolID() const {
   if (cropMode_) return "crop";
   if (straightenMode_) return "straighten";
-  return "zoom";
+  return zKeyDown_ || !panToolArmed_ ? "zoom" : "pan";
+}
+
+bool HeskZoriVedEditView::zoomToolOwnsPreview() const {
+  if (zKeyDown_) return true;
+  if (panToolArmed_) return false;
+  return !cropMode_ && !straightenMode_;
 }
 
 void HeskZoriVedEditView::armTool(const std::string& tool) {
   if (tool == "crop") {
-    straightenMode_ = lineActive_ = false;
+    panToolArmed_ = straightenMode_ = lineActive_ = false;
     enterCropMode();
   } else if (tool == "straighten") {
+    panToolArmed_ = false;
     cancelCropMode();
     straightenMode_ = true;
     lineActive_ = false;
   } else {
     cancelCropMode();
     straightenMode_ = lineActive_ = false;
+    panToolArmed_ = tool == "pan";
   }
   refreshCursor();
   update();
@@ -865,7 +879,7 @@ void HeskZoriVedEditView::enterCropMode() {
   cropHandle_ = -1;
   cropRotating_ = cropRotHold_ = false;
   rotDelta_ = 0;
-  straightenMode_ = lineActive_ = false;
+  straightenMode_ = lineActive_ = panToolArmed_ = false;
   editCrop_ = controls_.state().crop;
   editPreset_ = controls_.state().cropPreset;
   revealCropSection();
@@ -1027,6 +1041,8 @@ void HeskZoriVedEditView::refreshCursor() {
     setCursor(Qt::OpenHandCursor);
   } else if (zKeyDown_) {
     setCursor(zoom_cursor(zoomOptionDown_));
+  } else if (panToolArmed_) {
+    setCursor(Qt::OpenHandCursor);
   } else {
     unsetCursor();
   }
@@ -1074,7 +1090,7 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     update();
     return;
   }
-  if (spaceHeld_ && !inPanel) {
+  if ((spaceHeld_ || (panToolArmed_ && !zKeyDown_)) && !inPanel) {
     spacePanning_ = true;
     spacePanLast_ = p;
     refreshCursor();
@@ -1163,9 +1179,9 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     update();
     return;
   }
-  // The lens profile, preset and LUT buttons have no chooser in this
-  // window: they are drawn disabled and take no press.
-  for (const int code : {7, 8, 9, 22, 11, 31, 44})
+  // The preset and LUT buttons have no chooser in this window: they are
+  // drawn disabled and take no press.
+  for (const int code : {7, 8, 9, 22, 11, 31, 44, 45})
     if (HeskRectContains(HeskButtonRect(L, code), p)) return press(code);
   if (const int code = HeskHitCropButton(L, p)) return press(code);
   if (HeskRectContains(L.separationDebugRow, p)) return press(12);
@@ -1237,7 +1253,7 @@ void HeskZoriVedEditView::pointerDrag(QPointF p) {
     panelScroll_ = scrollGrab0_ + (p.y() - scrollGrabY_) * u;
     panelScrolled();
   } else if (camera_.scrubActive()) {
-    if (camera_.dragScrub(p, true, cameraFrame(L))) update();
+    if (camera_.dragScrub(p, zoomToolOwnsPreview(), cameraFrame(L))) update();
   } else if (dragIndex_ >= 0) {
     const QRectF& track = L.sliderTracks[std::size_t(dragIndex_)];
     controls_.setSliderLive(dragIndex_,
@@ -1347,6 +1363,12 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
   } else if (code == 115) {
     cropAspect_ = 0;
     controls_.pressButton(115);
+  } else if (code == 45) {
+    // Alt goes back to the automatic match; a plain click opens the menu.
+    if (alt)
+      controls_.chooseLensProfileAsStep("", false);
+    else if (onChooseLens)
+      onChooseLens();
   } else if (code == 56) {
     if (cropMode_)
       commitCrop();
@@ -1606,6 +1628,7 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
         cancelCropMode();
         straightenMode_ = !straightenMode_;
         lineActive_ = false;
+        if (straightenMode_) panToolArmed_ = false;
         refreshCursor();
         update();
       }
@@ -1730,8 +1753,6 @@ bool HeskZoriVedEditView::event(QEvent* event) {
       tip = "Develop presets are not offered in this window yet.";
     else if (HeskRectContains(L.lutButton, at) || HeskRectContains(L.lutPower, at) || HeskRectContains(L.lutDomainRow, at))
       tip = "Lookup tables are not offered in this window yet.";
-    else if (HeskRectContains(L.lensProfileButton, at))
-      tip = "The profile is matched from the file's camera and lens; choosing one by hand is not offered yet.";
     if (tip) {
       QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
     } else {

@@ -101,6 +101,8 @@ class HeskZoriVedEditView : public QWidget {
   OFXRender onRenderOFXPlugin;
   // The slots the window lays its curve editor and vectorscope over.
   QRect curveFrame() const;
+  // The part of curveFrame inside the panel's scrolling part.
+  QRect curveShownPart() const;
   QRect scopeFrame() const;
   // The vectorscope's white-balance marker: the chroma of the develop's
   // white balance (Temperature and Tint at rest: the centre).
@@ -160,9 +162,13 @@ class HeskZoriVedEditView : public QWidget {
   bool scopeHidden() const { return scopeHidden_; }
   // The window lays out neither the colour-grading wheels nor the HSL graphs.
   void setPanelRowsHidden(bool hidden);
-  // "crop" in crop mode, "straighten" in straighten mode, else "zoom".
+  // "crop" in crop mode, "straighten" in straighten mode, "pan" with the
+  // hand tool armed and Z not held, else "zoom".
   std::string activeToolID() const;
-  // "crop" and "straighten" enter their mode, anything else leaves both.
+  // The zoom scrub zooms (rather than pans) on a drag.
+  bool zoomToolOwnsPreview() const;
+  // "crop" and "straighten" enter their mode, "pan" arms the hand tool;
+  // each leaves the others, anything else leaves all three.
   void armTool(const std::string& tool);
   // Crop aspect preset 0..8 on the edited crop (entering crop mode first):
   // 0 the camera's aspect (on the whole frame), 1 the picture's, 2 free,
@@ -225,6 +231,8 @@ class HeskZoriVedEditView : public QWidget {
   std::function<void()> onLayoutChanged;
   // Any develop value changed (an edit, a reset, an undo).
   std::function<void()> onAdjustmentsChanged;
+  // The lens profile button asks the host for its menu of profiles.
+  std::function<void()> onChooseLens;
   std::function<void(const std::vector<float>& before, const std::vector<float>& after)> onCurveHistograms;
   // The 256 x 256 chroma bitmap of each new develop.
   std::function<void(const std::vector<std::uint8_t>& bitmap, int count)> onScopeHistogram;
@@ -311,6 +319,7 @@ class HeskZoriVedEditView : public QWidget {
   std::array<float, 4> editCrop_{0, 0, 1, 1}, cropAt0_{0, 0, 1, 1};
   QPointF cropAnchor_;
   bool spaceHeld_ = false, spacePanning_ = false;
+  bool panToolArmed_ = false;  // the hand tool: a press on the preview pans
   QPointF spacePanLast_;
   bool middlePanning_ = false;
   QPointF middlePanLast_;

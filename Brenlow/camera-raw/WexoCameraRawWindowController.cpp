@@ -3,9 +3,13 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QCursor>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -24,12 +28,15 @@
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
+#include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
 #include "platform/uuid.h"
 #include "raster-engine/compositor/look_tables.h"
 #include "raw/decode/korvi_raw.h"
+#include "raw/raw_engine.h"
 
 namespace brenlow {
 
@@ -125,6 +132,7 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
     if (curveView_->dragPoint() < 0 && curveView_->curvePoints() != editView_->toneCurvePoints())
       curveView_->setCurvePoints(editView_->toneCurvePoints());
   };
+  editView_->onChooseLens = [this] { chooseLens(); };
   editView_->onCurveHistograms = [this](const std::vector<float>& before, const std::vector<float>& after) {
     curveView_->updateHistogramBefore(before, after);
   };
@@ -177,6 +185,97 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   footer->setVisible(withFooter);
   editView_->setFocus();
   layoutScopeOverlay();
+  warmLensMenu();
+}
+
+// The catalogue's makers with their lenses, makers without lenses left out.
+struct WexoCameraRawWindowController::LensMenuData {
+  std::vector<std::string> makers;
+  std::vector<std::vector<korvi::raw::HeskLensCatalogLens>> lenses;
+};
+
+namespace {
+
+// Reading the catalogue loads the lens database the first time: off the
+// main thread, one gathering at a time for every window.
+platform::SerialQueue& lens_menu_queue() {
+  static auto* queue = new platform::SerialQueue("camera-raw lens menu");
+  return *queue;
+}
+
+}  // namespace
+
+void WexoCameraRawWindowController::warmLensMenu() {
+  if (lensMenu_) return;
+  QPointer<WexoCameraRawWindowController> self(this);
+  lens_menu_queue().async([self] {
+    auto data = std::make_shared<LensMenuData>();
+    for (const std::string& maker : korvi::raw::HeskLensCatalog::makers()) {
+      std::vector<korvi::raw::HeskLensCatalogLens> lenses = korvi::raw::HeskLensCatalog::lensesForMaker(maker);
+      std::erase_if(lenses, [](const korvi::raw::HeskLensCatalogLens& l) { return l.name.empty(); });
+      if (lenses.empty()) continue;
+      data->makers.push_back(maker);
+      data->lenses.push_back(std::move(lenses));
+    }
+    platform::main_queue_post([self, data] {
+      if (!self || self->lensMenu_) return;
+      self->buildLensMenu(*data);
+      if (self->lensMenuShowWhenBuilt_) self->chooseLens();
+    });
+  });
+}
+
+void WexoCameraRawWindowController::buildLensMenu(const LensMenuData& data) {
+  lensMenu_ = new QMenu(this);
+  QAction* automatic = lensMenu_->addAction("Automatic");
+  automatic->setCheckable(true);
+  connect(automatic, &QAction::triggered, this, [this] { lensMenuItemPicked({}); });
+  lensMenu_->addSeparator();
+  if (data.makers.empty()) lensMenu_->addAction("Lens database not available")->setEnabled(false);
+  for (std::size_t m = 0; m < data.makers.size(); ++m) {
+    QMenu* sub = lensMenu_->addMenu(QString::fromStdString(data.makers[m]));
+    for (const korvi::raw::HeskLensCatalogLens& lens : data.lenses[m]) {
+      QAction* item = sub->addAction(QString::fromStdString(lens.display.empty() ? lens.name : lens.display));
+      item->setCheckable(true);
+      item->setData(QString::fromStdString(lens.name));
+      connect(item, &QAction::triggered, this, [this, name = lens.name] { lensMenuItemPicked(name); });
+    }
+  }
+}
+
+void WexoCameraRawWindowController::refreshLensMenuTicks() {
+  if (!lensMenu_ || !editView_) return;
+  const HeskDevelopState& s = editView_->controls().state();
+  const QString name = QString::fromStdString(s.lensProfileName);
+  for (QAction* item : lensMenu_->actions()) {
+    if (item->isSeparator()) continue;
+    if (QMenu* sub = item->menu()) {
+      for (QAction* lens : sub->actions()) lens->setChecked(!s.lensAuto && !name.isEmpty() && lens->data() == name);
+    } else if (item->isCheckable()) {
+      item->setChecked(s.lensAuto);
+    }
+  }
+}
+
+void WexoCameraRawWindowController::chooseLens() {
+  if (!editView_) return;
+  if (!lensMenu_) {
+    // Still gathering: the menu comes up once it is built.
+    lensMenuShowWhenBuilt_ = true;
+    warmLensMenu();
+    return;
+  }
+  lensMenuShowWhenBuilt_ = false;
+  refreshLensMenuTicks();
+  if (!editView_->isVisible()) return;
+  QPoint at = editView_->mapFromGlobal(QCursor::pos());
+  if (!editView_->rect().contains(at)) at = editView_->rect().center();
+  lensMenu_->popup(editView_->mapToGlobal(at));
+}
+
+void WexoCameraRawWindowController::lensMenuItemPicked(const std::string& name) {
+  if (!editView_) return;
+  editView_->controls().chooseLensProfileAsStep(name, true);
 }
 
 WexoCameraRawWindowController::~WexoCameraRawWindowController() {
@@ -342,9 +441,12 @@ void WexoCameraRawWindowController::layoutScopeOverlay() {
 
 void WexoCameraRawWindowController::layoutCurveOverlay() {
   if (!curveView_ || !editView_) return;
-  const QRect frame = editView_->curveFrame();
-  curveView_->setVisible(std::min(frame.width(), frame.height()) >= 16 && frame.bottom() <= editView_->height());
+  const QRect frame = editView_->curveFrame(), shown = editView_->curveShownPart();
+  curveView_->setVisible(std::min(frame.width(), frame.height()) >= 16 && !shown.isEmpty());
   curveView_->setGeometry(frame);
+  // Partly scrolled into view, the editor shows only the part in the panel.
+  if (shown == frame) curveView_->clearMask();
+  else if (!shown.isEmpty()) curveView_->setMask(QRegion(shown.translated(-frame.topLeft())));
 }
 
 std::string WexoCameraRawWindowController::offerColorProfilesForOpen() {

@@ -22,6 +22,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace skiabridge {
@@ -104,6 +105,12 @@ class WexoCameraRawWindowController : public QDialog {
   HeskScopeNanoVGView* scopeView() const { return scopeView_; }
   QPushButton* doneButton() const { return doneButton_; }
   QComboBox* profilePopup() const { return profiles_; }
+  // The lens profile menu ("Automatic", then the catalogue's lenses by
+  // maker), once built; null before.
+  QMenu* lensMenu() const { return lensMenu_; }
+  // What the lens profile button does: the menu, ticked for the current
+  // choice, popped up over the view (built first when missing).
+  void chooseLens();
 
  protected:
   // Escape: with a changed develop, only after the user agrees to discard it.
@@ -124,6 +131,12 @@ class WexoCameraRawWindowController : public QDialog {
   // The popup's choice becomes the develop's output profile off the open road.
   void outputProfileChosen();
   void clearStagedProfile();
+  // Builds the lens menu in the background unless it exists.
+  void warmLensMenu();
+  struct LensMenuData;
+  void buildLensMenu(const LensMenuData& data);
+  void refreshLensMenuTicks();
+  void lensMenuItemPicked(const std::string& name);
 
   std::filesystem::path url_;
   DevelopHandler developHandler_;
@@ -147,6 +160,8 @@ class WexoCameraRawWindowController : public QDialog {
   std::string openingProgressName_;
   std::filesystem::path documentICCFile_;
   std::weak_ptr<skiabridge::WexoDivuzModel> model_;
+  QMenu* lensMenu_ = nullptr;
+  bool lensMenuShowWhenBuilt_ = false;
 };
 
 }  // namespace brenlow

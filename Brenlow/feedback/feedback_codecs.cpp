@@ -1,12 +1,11 @@
 #include "Brenlow/feedback/feedback_codecs.h"
 
-#include <poppler-document.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
-
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "raster-formats/decode/image_source.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
+#include "raster-formats/import/pdf_page_raster.h"
 
 namespace brenlow {
 
@@ -27,41 +27,29 @@ constexpr double kPdfPreviewLongSide = 2400;
 
 FeedbackPictureRef decode_pdf(std::string_view bytes) {
   if (!bytes.starts_with("%PDF")) return nullptr;
-  try {
-    std::vector<char> data(bytes.begin(), bytes.end());
-    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_data(&data));
-    if (!pdf || pdf->is_locked() || pdf->pages() < 1) return nullptr;
-    std::unique_ptr<poppler::page> page(pdf->create_page(0));
-    if (!page) return nullptr;
-    const poppler::rectf box = page->page_rect(poppler::media_box);
-    if (!(box.width() >= 0.01 && box.height() >= 0.01)) return nullptr;
-    const double dpi = 72 * std::min(4.0, kPdfPreviewLongSide / std::max(box.width(), box.height()));
-    poppler::page_renderer renderer;
-    renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
-    renderer.set_image_format(poppler::image::format_argb32);
-    renderer.set_paper_color(0xFFFFFFFF);
-    poppler::image image = renderer.render_page(page.get(), dpi, dpi);
-    if (!image.is_valid() || image.format() != poppler::image::format_argb32) return nullptr;
-    auto picture = std::make_shared<FeedbackPicture>();
-    picture->width = image.width();
-    picture->height = image.height();
-    picture->rgba.resize(static_cast<std::size_t>(picture->width) * picture->height * 4);
-    for (int y = 0; y < picture->height; ++y) {
-      const auto* row = reinterpret_cast<const std::uint8_t*>(image.const_data()) +
-                        static_cast<std::size_t>(y) * image.bytes_per_row();
-      std::uint8_t* out = picture->rgba.data() + static_cast<std::size_t>(y) * picture->width * 4;
-      for (int x = 0; x < picture->width; ++x) {
-        // Premultiplied BGRA words on white paper: opaque.
-        out[4 * x + 0] = row[4 * x + 2];
-        out[4 * x + 1] = row[4 * x + 1];
-        out[4 * x + 2] = row[4 * x + 0];
-        out[4 * x + 3] = 255;
-      }
-    }
-    return picture;
-  } catch (const std::exception&) {
-    return nullptr;
+  std::unique_ptr<photodoc::PdfPages> pdf = photodoc::PdfPages::open(std::make_shared<const std::string>(bytes));
+  const std::optional<photodoc::PdfPageBox> box = pdf ? pdf->box(1) : std::nullopt;
+  if (!box) return nullptr;
+  const double scale = std::min(4.0, kPdfPreviewLongSide / std::max(box->width, box->height));
+  const auto side = [scale](double points) { return static_cast<std::int32_t>(std::max(1.0, std::round(points * scale))); };
+  const std::int32_t limit = static_cast<std::int32_t>(kPdfPreviewLongSide) + 1;
+  const std::optional<photodoc::PdfPageBitmap> page =
+      pdf->render(1, scale, side(box->width), side(box->height), limit, limit);
+  if (!page) return nullptr;
+  auto picture = std::make_shared<FeedbackPicture>();
+  picture->width = page->width;
+  picture->height = page->height;
+  picture->rgba.resize(static_cast<std::size_t>(picture->width) * picture->height * 4);
+  for (std::size_t i = 0, n = page->argb.size(); i < n; ++i) {
+    // Premultiplied words on white paper: opaque.
+    const std::uint32_t w = page->argb[i];
+    const std::uint32_t paper = 255 - (w >> 24);
+    picture->rgba[4 * i + 0] = static_cast<std::uint8_t>(((w >> 16) & 255) + paper);
+    picture->rgba[4 * i + 1] = static_cast<std::uint8_t>(((w >> 8) & 255) + paper);
+    picture->rgba[4 * i + 2] = static_cast<std::uint8_t>((w & 255) + paper);
+    picture->rgba[4 * i + 3] = 255;
   }
+  return picture;
 }
 
 FeedbackPictureRef decode_picture(std::string_view bytes, std::string_view name) {

@@ -38,12 +38,15 @@
 #include "raster-engine/selection/path_coverage.h"
 #include "raster-engine/selection/selection_commands.h"
 #include "raster-engine/selection/selection_outlines.h"
+#include "vector-engine/scene/svg_writer.h"
 #include "raster-engine/selection/selection_state.h"
 #include "raster-formats/psd/image_resources.h"
 #include "vector-engine/commands/guides.h"
+#include "vector-engine/export/css_flattening.h"
 #include "vector-engine/geometry/cairo_conversion.h"
 #include "vector-engine/geometry/element_rewrite.h"
 #include "vector-engine/geometry/id_allocator.h"
+#include "vector-engine/geometry/node_tree.h"
 #include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/scene/scene.h"
 
@@ -298,6 +301,47 @@ bool PathsJob::createRulerGuide(const std::string& orientation, double coord) {
   return svgscene::create_guide(*scene_, orientation, [ids] { return ids->next(); }, coord, width, height) != 0;
 }
 
+// ---- The overlay as AI artwork ----
+
+bool PathsJob::applyAISVG(const std::string& svg, bool replace, const std::string& label) {
+  const std::uint64_t root = rootNodeId();
+  if (!document() || !scene_ || svg.empty() || root == 0) return false;
+  svgscene::Document parsed = svgscene::parse_svg(svgexport::flatten_css(svg).text);
+  const svgscene::Node* container = &parsed.root;
+  for (const svgscene::Node& child : parsed.root.children) {
+    if (child.type == svgscene::NodeType::element && svgscene::local_name(child.tag) == "svg") {
+      container = &child;
+      break;
+    }
+  }
+  std::vector<svgscene::Node> elements;
+  for (const svgscene::Node& child : container->children) {
+    if (child.type == svgscene::NodeType::element) elements.push_back(child);
+  }
+  if (elements.empty()) return false;
+  svgscene::Transaction txn = scene_->begin(label.empty() ? "AI" : label);
+  if (replace) {
+    std::vector<std::uint64_t> old;
+    if (const svgscene::Node* node = scene_->find(root)) {
+      for (const svgscene::Node& child : node->children) old.push_back(child.id);
+    }
+    for (const std::uint64_t id : old) txn.remove(id);
+  }
+  for (svgscene::Node& element : elements) {
+    svgscene::clear_ids(element);
+    if (txn.insert(root, kAppend, std::move(element)) == 0) {
+      txn.rollback();
+      return false;
+    }
+  }
+  if (txn.changes.changes.empty()) {
+    txn.rollback();
+    return false;
+  }
+  scene_->commit(txn);
+  return true;
+}
+
 // ---- The path list ----
 
 std::vector<WexoDivuzPathInfo> PathsJob::list() const {
@@ -330,6 +374,20 @@ double PathsJob::clippingFlatness() const {
 bool PathsJob::hasPaths() const {
   const photodoc::DivuzDocument* doc = document();
   return doc && !photodoc::parse_paths_scene(doc->paths_svg).empty();
+}
+
+std::string PathsJob::aiContextSVG() const {
+  const photodoc::DivuzDocument* doc = document();
+  if (!doc) return {};
+  const std::string w = std::to_string(facade_.cols());
+  const std::string h = std::to_string(facade_.rows());
+  std::string out = "<svg width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+                    "\" xmlns=\"http://www.w3.org/2000/svg\">";
+  const std::uint64_t root = rootNodeId();
+  if (const svgscene::Node* node = scene_ && root != 0 ? scene_->find(root) : nullptr)
+    for (const svgscene::Node& child : node->children) out += svgscene::to_xml(child);
+  out += "</svg>";
+  return out;
 }
 
 std::string PathsJob::pathDataFor(const std::string& pathId) const {

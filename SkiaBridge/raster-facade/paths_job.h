@@ -77,6 +77,13 @@ class PathsJob {
   // `orientation` "v" or "h".
   bool createRulerGuide(const std::string& orientation, double coord);
 
+  // The elements of `svg` (style sheets flattened into attributes; the
+  // children of its first svg element, else its top level) appended to the
+  // paths root in one step `label` ("AI" when empty), after removing every
+  // child of the root when `replace` is set. False with no change without a
+  // document or scene, for empty text or text without elements.
+  bool applyAISVG(const std::string& svg, bool replace, const std::string& label);
+
   // The path list in document order; empty without a document.
   std::vector<WexoDivuzPathInfo> list() const;
   // "" for none; not a History step.
@@ -86,6 +93,9 @@ class PathsJob {
   std::string clippingPathName() const;
   double clippingFlatness() const;
   bool hasPaths() const;
+  // The overlay as one SVG document sized like the canvas (width, height,
+  // viewBox, namespace), for the AI console; empty without a document.
+  std::string aiContextSVG() const;
   std::string pathDataFor(const std::string& pathId) const;
 
   // Each returns the new path's id, "" on failure.

@@ -10,6 +10,7 @@
 #include "SkiaBridge/master_measures.h"
 #include "SkiaBridge/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
+#include "vector-engine/commands/layers.h"
 #include "vector-engine/effects/copied_definitions.h"
 #include "vector-engine/export/css_flattening.h"
 #include "vector-engine/geometry/element_rewrite.h"
@@ -20,6 +21,7 @@
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/scene/svg_writer.h"
+#include "vector-engine/text/text_codecs.h"
 
 namespace skiabridge {
 
@@ -99,6 +101,109 @@ void wexo_strip_scripts(Node& node) {
   }
 }
 
+namespace {
+
+// The elements an SVG text brings, read with its style sheets applied and
+// its scripts stripped, fitted from its viewBox into user units; the layers
+// of a layered text stay layers. Empty when it brings none.
+// An SVG text read with its style sheets applied and its scripts stripped.
+svgscene::Document parsed_markup(std::string_view svg) {
+  svgscene::Document parsed = svgscene::parse_svg(svgexport::flatten_css(std::string(svg)).text);
+  wexo_strip_scripts(parsed.root);
+  return parsed;
+}
+
+// The first top-level svg element of a parsed text, else its top level.
+const Node& markup_container(const svgscene::Document& parsed) {
+  for (const Node& child : parsed.root.children) {
+    if (is_element(child) && svgscene::local_name(child.tag) == "svg") return child;
+  }
+  return parsed.root;
+}
+
+std::vector<Node> child_elements(const Node& node) {
+  std::vector<Node> out;
+  for (const Node& child : node.children) {
+    if (is_element(child)) out.push_back(child);
+  }
+  return out;
+}
+
+std::vector<Node> paste_material(std::string_view svg) {
+  const svgscene::Document parsed = parsed_markup(svg);
+  const Node* source = &markup_container(parsed);
+  std::vector<Node> material = child_elements(*source);
+  if (material.empty()) return material;
+
+  double box[4] = {0, 0, 0, 0};
+  if (source != &parsed.root && read_view_box(source->attr("viewBox"), box) && box[2] > 0 && box[3] > 0) {
+    double sx = 1;
+    double sy = 1;
+    const std::optional<double> width = wexo_parse_length_pt(source->attr("width"));
+    const std::optional<double> height = wexo_parse_length_pt(source->attr("height"));
+    if (width && height && *width > 0 && *height > 0) {
+      sx = *width / box[2];
+      sy = *height / box[3];
+    }
+    std::string fit;
+    if (sx != 1 || sy != 1) fit = "scale(" + svgscene::format_number_g(sx) + "," + svgscene::format_number_g(sy) + ")";
+    if (box[0] != 0 || box[1] != 0) {
+      if (!fit.empty()) fit += ' ';
+      fit += "translate(" + svgscene::format_number_g(-box[0]) + "," + svgscene::format_number_g(-box[1]) + ")";
+    }
+    const bool layers_only =
+        std::any_of(material.begin(), material.end(), [](const Node& n) { return svgscene::local_name(n.tag) == "g"; }) &&
+        std::all_of(material.begin(), material.end(), [](const Node& n) {
+          const std::string_view tag = svgscene::local_name(n.tag);
+          return tag == "g" || tag == "defs";
+        });
+    if (layers_only) {
+      for (Node& node : material) {
+        if (svgscene::local_name(node.tag) != "g") continue;
+        if (!fit.empty()) {
+          const std::string old = node.attr("transform");
+          set_detached_attr(node, "transform", old.empty() ? fit : fit + " " + old);
+        }
+        if (node.attr("data-name").empty()) {
+          std::string name = node.attr("label");
+          if (name.empty()) name = node.attr("id");
+          if (!name.empty()) set_detached_attr(node, "data-name", name);
+        }
+      }
+    } else {
+      std::string inner;
+      for (const Node& node : material) inner += svgscene::to_xml(node);
+      const std::string wrapped =
+          (fit.empty() ? std::string("<g>") : "<g transform=\"" + fit + "\">") + inner + "</g>";
+      svgscene::Document again = svgscene::parse_svg(wrapped);
+      material.clear();
+      for (const Node& child : again.root.children) {
+        if (is_element(child)) material.push_back(child);
+      }
+      if (material.empty()) return material;
+    }
+  }
+
+  return material;
+}
+
+// The elements directly inside the first svg element of a document (its top
+// level without one), read with its style sheets applied and its scripts
+// stripped, and that element's viewBox when it has a usable one.
+std::vector<Node> document_material(std::string_view svg, std::string* view_box) {
+  const svgscene::Document parsed = parsed_markup(svg);
+  const Node* source = &markup_container(parsed);
+  std::vector<Node> material = child_elements(*source);
+  double box[4] = {0, 0, 0, 0};
+  if (source != &parsed.root && read_view_box(source->attr("viewBox"), box) && box[2] > 0 && box[3] > 0) {
+    *view_box = svgscene::format_number_fixed4(box[0]) + " " + svgscene::format_number_fixed4(box[1]) + " " +
+                svgscene::format_number_fixed4(box[2]) + " " + svgscene::format_number_fixed4(box[3]);
+  }
+  return material;
+}
+
+}  // namespace
+
 svgscene::Scene* VectorClipboard::master() const { return facade_.masterScene(); }
 
 std::optional<std::string> VectorClipboard::copySelectionSVG(const std::vector<std::string>& nids) {
@@ -160,69 +265,8 @@ std::vector<std::string> VectorClipboard::pasteSVG(std::string_view svg, std::op
                                                    std::optional<std::string_view> label) {
   if (master() == nullptr || svg.empty()) return {};
   return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
-    svgscene::Document parsed = svgscene::parse_svg(svgexport::flatten_css(std::string(svg)).text);
-    wexo_strip_scripts(parsed.root);
-    Node* source = &parsed.root;
-    for (Node& child : parsed.root.children) {
-      if (is_element(child) && svgscene::local_name(child.tag) == "svg") {
-        source = &child;
-        break;
-      }
-    }
-    std::vector<Node> material;
-    for (const Node& child : source->children) {
-      if (is_element(child)) material.push_back(child);
-    }
+    std::vector<Node> material = paste_material(svg);
     if (material.empty()) return {};
-
-    double box[4] = {0, 0, 0, 0};
-    if (source != &parsed.root && read_view_box(source->attr("viewBox"), box) && box[2] > 0 && box[3] > 0) {
-      double sx = 1;
-      double sy = 1;
-      const std::optional<double> width = wexo_parse_length_pt(source->attr("width"));
-      const std::optional<double> height = wexo_parse_length_pt(source->attr("height"));
-      if (width && height && *width > 0 && *height > 0) {
-        sx = *width / box[2];
-        sy = *height / box[3];
-      }
-      std::string fit;
-      if (sx != 1 || sy != 1) fit = "scale(" + svgscene::format_number_g(sx) + "," + svgscene::format_number_g(sy) + ")";
-      if (box[0] != 0 || box[1] != 0) {
-        if (!fit.empty()) fit += ' ';
-        fit += "translate(" + svgscene::format_number_g(-box[0]) + "," + svgscene::format_number_g(-box[1]) + ")";
-      }
-      const bool layers_only =
-          std::any_of(material.begin(), material.end(), [](const Node& n) { return svgscene::local_name(n.tag) == "g"; }) &&
-          std::all_of(material.begin(), material.end(), [](const Node& n) {
-            const std::string_view tag = svgscene::local_name(n.tag);
-            return tag == "g" || tag == "defs";
-          });
-      if (layers_only) {
-        for (Node& node : material) {
-          if (svgscene::local_name(node.tag) != "g") continue;
-          if (!fit.empty()) {
-            const std::string old = node.attr("transform");
-            set_detached_attr(node, "transform", old.empty() ? fit : fit + " " + old);
-          }
-          if (node.attr("data-name").empty()) {
-            std::string name = node.attr("label");
-            if (name.empty()) name = node.attr("id");
-            if (!name.empty()) set_detached_attr(node, "data-name", name);
-          }
-        }
-      } else {
-        std::string inner;
-        for (const Node& node : material) inner += svgscene::to_xml(node);
-        const std::string wrapped =
-            (fit.empty() ? std::string("<g>") : "<g transform=\"" + fit + "\">") + inner + "</g>";
-        svgscene::Document again = svgscene::parse_svg(wrapped);
-        material.clear();
-        for (const Node& child : again.root.children) {
-          if (is_element(child)) material.push_back(child);
-        }
-        if (material.empty()) return {};
-      }
-    }
 
     const std::string_view where = place.value_or("top");
     std::uint64_t parent = 0;
@@ -292,6 +336,87 @@ std::vector<std::string> VectorClipboard::pasteSVG(std::string_view svg, std::op
       tx.rollback();
       return {};
     }
+    master()->commit(tx);
+    return nids_array(*master(), inserted);
+  });
+}
+
+std::vector<std::string> VectorClipboard::replaceDocumentWithSVG(std::string_view svg, double width, double height,
+                                                                 std::string_view label) {
+  if (master() == nullptr || svg.empty() || !(width > 0) || !(height > 0)) return {};
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+    std::string view_box;
+    std::vector<Node> material = document_material(svg, &view_box);
+    if (material.empty()) return {};
+    Node* root = master()->svg_root();
+    if (root == nullptr) return {};
+    const std::uint64_t root_id = root->id;
+    std::vector<std::uint64_t> old;
+    for (const Node& child : root->children) old.push_back(child.id);
+
+    svgscene::IdAllocator allocator(*master());
+    CopiedIds map;
+    std::vector<Node> layers;
+    std::vector<Node> loose;
+    std::vector<std::string> names;
+    for (const Node& node : material) {
+      Node clone = wexo_clone_reid(node, allocator, &map);
+      svgscene::clear_ids(clone);
+      wexo_strip_nids(clone);
+      const svgscene::Node* title = svgscene::local_name(clone.tag) == "g" ? svgscene::find_title(clone) : nullptr;
+      if (title != nullptr) {
+        names.push_back(svgscene::title_text(*title));
+        layers.push_back(std::move(clone));
+      } else {
+        loose.push_back(std::move(clone));
+      }
+    }
+
+    svgscene::Transaction tx = master()->begin(std::string(label));
+    const std::string w = svgscene::format_number_fixed4(width), h = svgscene::format_number_fixed4(height);
+    std::vector<svgscene::Attr> attrs;
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"width", w},
+                                      {"height", h},
+                                      {"viewBox", view_box.empty() ? "0 0 " + w + " " + h : view_box},
+                                      {"xmlns", "http://www.w3.org/2000/svg"},
+                                      {"xmlns:xlink", "http://www.w3.org/1999/xlink"}}) {
+      attrs.push_back(svgscene::make_attr(name, value));
+    }
+    tx.set_attrs(root_id, std::move(attrs));
+    tx.bind_editor_prefix();
+    for (const std::uint64_t id : old) tx.remove(id);
+
+    std::vector<std::uint64_t> inserted;
+    for (Node& layer : layers) {
+      wexo_relink_clone_refs(layer, map);
+      if (const std::uint64_t id = tx.insert(root_id, std::numeric_limits<std::size_t>::max(), std::move(layer))) {
+        inserted.push_back(id);
+      }
+    }
+    if (!loose.empty()) {
+      std::string name;
+      for (long long n = 1; name.empty() || std::find(names.begin(), names.end(), name) != names.end(); ++n)
+        name = "Layer " + std::to_string(n);
+      svgscene::Document made = svgscene::parse_svg("<g><se:title>" + svgscene::xml_escape(name) + "</se:title></g>");
+      Node layer = std::move(made.root.children.front());
+      svgscene::clear_ids(layer);
+      const std::uint64_t layer_id = tx.insert(root_id, std::numeric_limits<std::size_t>::max(), std::move(layer));
+      if (layer_id == 0) {
+        tx.rollback();
+        return {};
+      }
+      for (Node& node : loose) {
+        wexo_relink_clone_refs(node, map);
+        if (const std::uint64_t id = tx.insert(layer_id, std::numeric_limits<std::size_t>::max(), std::move(node))) {
+          inserted.push_back(id);
+        }
+      }
+    }
+    if (inserted.empty()) {
+      tx.rollback();
+      return {};
+    }
+    tx.set_selection(inserted);
     master()->commit(tx);
     return nids_array(*master(), inserted);
   });

@@ -43,6 +43,13 @@ class VectorClipboard {
   std::vector<std::string> pasteSVG(std::string_view svg, std::optional<std::string_view> layer,
                                     std::optional<std::string_view> place, std::optional<std::string_view> anchor_nid,
                                     std::optional<svgscene::Point> center, std::optional<std::string_view> label);
+  // The whole document swapped, in one step `label`, for a page of width ×
+  // height holding what `svg` brings in its own coordinates (its viewBox
+  // kept): its layers stay layers, everything else goes into a new layer. Answers the nids of the inserted
+  // top-level elements, selected; empty, the document untouched, when `svg`
+  // brings nothing or the size is not positive.
+  std::vector<std::string> replaceDocumentWithSVG(std::string_view svg, double width, double height,
+                                                  std::string_view label);
 
  private:
   svgscene::Scene* master() const;

@@ -45,6 +45,14 @@ class ImageCodec {
   // The same image handed over in bands. The default decodes it whole and
   // hands it over as one band.
   virtual bool decode_rows(int index, RowSink& sink, std::string* err);
+  // The same, shrunk on the way where the format does that cheaply (JPEG's
+  // scaled DCT): by the largest power of two up to 8 that keeps the sides at
+  // least min_width × min_height, sides rounded up. The default decodes at
+  // full size.
+  virtual bool decode_rows_reduced(int index, RowSink& sink, int /*min_width*/, int /*min_height*/,
+                                   std::string* err) {
+    return decode_rows(index, sink, err);
+  }
   virtual bool gain_map(int /*index*/, AuxiliaryImage* /*out*/) const { return false; }
 };
 

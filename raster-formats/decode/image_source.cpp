@@ -86,9 +86,13 @@ namespace {
 // Passes bands on after checking that the image is the size its header said.
 class CheckedSink final : public RowSink {
  public:
-  CheckedSink(RowSink& inner, const ImageProperties& props) : inner_(inner), props_(props) {}
+  // `reduced`: a smaller image of at least that size passes too.
+  CheckedSink(RowSink& inner, const ImageProperties& props, const DecodedImage* reduced = nullptr)
+      : inner_(inner), props_(props), reduced_(reduced) {}
   bool begin(const DecodedImage& shape) override {
-    size_ok = shape.width == props_.pixel_width && shape.height == props_.pixel_height;
+    size_ok = (shape.width == props_.pixel_width && shape.height == props_.pixel_height) ||
+              (reduced_ != nullptr && shape.width >= reduced_->width && shape.height >= reduced_->height &&
+               shape.width <= props_.pixel_width && shape.height <= props_.pixel_height);
     return size_ok && inner_.begin(shape);
   }
   void rows(int first_row, const DecodedImage& band) override { inner_.rows(first_row, band); }
@@ -97,6 +101,7 @@ class CheckedSink final : public RowSink {
  private:
   RowSink& inner_;
   const ImageProperties& props_;
+  const DecodedImage* reduced_;
 };
 
 }  // namespace
@@ -111,6 +116,25 @@ bool ImageSource::decode_rows(int index, RowSink& sink, std::string* err) {
   CheckedSink checked(sink, props);
   std::string why;
   const bool ok = codec_->decode_rows(index, checked, &why);
+  if (ok && checked.size_ok) return true;
+  if (!checked.size_ok) why = "The decoded image does not have the size its header declares.";
+  platform::set_error(err, why.empty() ? std::string("The image could not be decoded.") : why);
+  return false;
+}
+
+bool ImageSource::decode_rows_reduced(int index, RowSink& sink, int min_width, int min_height, std::string* err) {
+  ImageProperties props;
+  if (!properties(index, &props)) {
+    platform::set_error(err, "The image does not exist.");
+    return false;
+  }
+  if (!reserve_import_pixels(props.pixel_width, props.pixel_height, 1, input_.length, err)) return false;
+  DecodedImage least;
+  least.width = std::max(min_width, 1);
+  least.height = std::max(min_height, 1);
+  CheckedSink checked(sink, props, &least);
+  std::string why;
+  const bool ok = codec_->decode_rows_reduced(index, checked, min_width, min_height, &why);
   if (ok && checked.size_ok) return true;
   if (!checked.size_ok) why = "The decoded image does not have the size its header declares.";
   platform::set_error(err, why.empty() ? std::string("The image could not be decoded.") : why);

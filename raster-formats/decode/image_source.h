@@ -40,6 +40,10 @@ class ImageSource {
   // The same, handed over in bands of rows as they are decoded. False when
   // decoding failed; a sink that stopped it knows that itself.
   bool decode_rows(int index, RowSink& sink, std::string* err = nullptr);
+  // The same, shrunk on the way where the format does that cheaply, to no
+  // less than min_width × min_height (ImageCodec::decode_rows_reduced); the
+  // sink's shape tells the size.
+  bool decode_rows_reduced(int index, RowSink& sink, int min_width, int min_height, std::string* err = nullptr);
   bool gain_map(int index, AuxiliaryImage* out) const;
   // Why a recognised format gave no images; empty otherwise.
   const std::string& open_failure() const { return open_failure_; }

@@ -1,6 +1,7 @@
 // JPEG through libjpeg-turbo: gray, RGB and CMYK, with the embedded profile,
 // the JFIF or EXIF resolution and the EXIF orientation.
 
+#include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
@@ -181,7 +182,7 @@ void complement_rows(DecodedImage* rows, int count) {
 // (then `out` holds one band). `out` comes with its shape and space set.
 // Returns false on damage; `*stopped` when the sink refused the image.
 bool run_libjpeg(std::span<const std::uint8_t> data, bool adobe, DecodedImage* out, RowSink* sink, bool* stopped,
-                 std::string* err) {
+                 std::string* err, unsigned denominator = 1) {
   jpeg_decompress_struct cinfo{};
   JpegError jerr;
   setup(&cinfo, &jerr, data);
@@ -194,6 +195,8 @@ bool run_libjpeg(std::span<const std::uint8_t> data, bool adobe, DecodedImage* o
   jpeg_read_header(&cinfo, TRUE);
   const int colors = color_count(cinfo.jpeg_color_space);
   cinfo.out_color_space = colors == 1 ? JCS_GRAYSCALE : colors == 4 ? JCS_CMYK : JCS_RGB;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = denominator;
   jpeg_start_decompress(&cinfo);
   const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
   if (colors != out->color_components || static_cast<int>(cinfo.output_components) != colors ||
@@ -242,11 +245,20 @@ bool run_libjpeg(std::span<const std::uint8_t> data, bool adobe, DecodedImage* o
 }
 
 bool decode_jpeg(std::span<const std::uint8_t> data, const JpegFacts& facts, DecodedImage* out, RowSink* sink,
-                 std::string* err) {
+                 std::string* err, unsigned denominator = 1) {
   out->color_components = color_count(facts.space);
   out->color_space = jpeg_space(facts);
   bool stopped = false;
-  return run_libjpeg(data, facts.adobe, out, sink, &stopped, err);
+  return run_libjpeg(data, facts.adobe, out, sink, &stopped, err, denominator);
+}
+
+// The largest of 8, 4 and 2 that keeps both sides (rounded up) at least the
+// minimum; 1 when none does.
+unsigned reduction_for(std::int64_t width, std::int64_t height, int min_width, int min_height) {
+  for (const unsigned d : {8u, 4u, 2u}) {
+    if ((width + d - 1) / d >= min_width && (height + d - 1) / d >= min_height) return d;
+  }
+  return 1;
 }
 
 class JpegCodec final : public ImageCodec {
@@ -272,6 +284,12 @@ class JpegCodec final : public ImageCodec {
   bool decode_rows(int, RowSink& sink, std::string* err) override {
     DecodedImage band;
     return decode_jpeg(data_, facts_, &band, &sink, err);
+  }
+
+  bool decode_rows_reduced(int, RowSink& sink, int min_width, int min_height, std::string* err) override {
+    DecodedImage band;
+    return decode_jpeg(data_, facts_, &band, &sink, err,
+                       reduction_for(facts_.width, facts_.height, std::max(min_width, 1), std::max(min_height, 1)));
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <vector>
@@ -105,10 +106,14 @@ struct DrawState {
   ChildSampler src, mask;
   Strip curve, hsl;
   const HeskImage* lut = nullptr;
+  // The table's nodes as floats, node (r, g, b) at ((g·n + b)·n + r)·3.
+  std::shared_ptr<const std::vector<float>> lut_nodes;
+  int lut_n = 0;
   float curve_slope = 0;
   // The balanced luminance of every source texel, for the sharpen taps of
-  // an unscaled draw (the taps are linear in it).
-  std::vector<float> tap_luminance;
+  // an unscaled draw (the taps are linear in it). Left unset until the
+  // bands write it, so its pages are first touched on the workers.
+  std::unique_ptr<float[]> tap_luminance;
   int tap_width = 0, tap_height = 0;
   explicit DrawState(const HeskShader& shader)
       : src(shader.child(kChildSrc)), mask(shader.child(kChildMask)) {
@@ -117,11 +122,11 @@ struct DrawState {
       const HeskImage& img = *src.image();
       tap_width = img.width();
       tap_height = img.height();
-      tap_luminance.resize(std::size_t(tap_width) * std::size_t(tap_height));
+      tap_luminance.reset(new float[std::size_t(tap_width) * std::size_t(tap_height)]);
       platform::parallel_for(0, tap_height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
           const std::uint16_t* p = img.row(y);
-          float* out = tap_luminance.data() + std::size_t(y) * std::size_t(tap_width);
+          float* out = tap_luminance.get() + std::size_t(y) * std::size_t(tap_width);
           for (int x = 0; x < tap_width; ++x, p += 4)
             out[x] = lum(std::max(half_to_float(p[0]), 0.0f) * u.uWB[0], std::max(half_to_float(p[1]), 0.0f) * u.uWB[1],
                          std::max(half_to_float(p[2]), 0.0f) * u.uWB[2]);
@@ -132,6 +137,46 @@ struct DrawState {
       curve_slope = (curve.at(1023.5f, 0) - curve.at((1.0f - 1.0f / 64.0f) * 1023.0f + 0.5f, 0)) * 64.0f;
     if (u.uHSLOn > 0.5f) hsl.load(shader.child(kChildHSL).image.get());
     lut = shader.child(kChildLUT).image.get();
+    if (u.uHasLUT > 0.5f && lut) load_lut(shader.child(kChildLUT).image);
+  }
+  void load_lut(const HeskImageRef& table) {
+    const int n = std::max(int(u.uLUTSize + 0.5f), 1);
+    // A table smaller than its size claims is not read at all.
+    if (lut->width() < n * n || lut->height() < n) {
+      lut = nullptr;
+      return;
+    }
+    lut_n = n;
+    lut_nodes = lut_nodes_of(table, n);
+  }
+  // The halves are converted once per table rather than 12 times per pixel:
+  // a drag draws frame after frame, and the probe one pixel at a time, with
+  // the same table.
+  static std::shared_ptr<const std::vector<float>> lut_nodes_of(const HeskImageRef& table, int n) {
+    // Never destroyed: a draw may still run while the process exits.
+    struct Memo {
+      std::mutex lock;
+      std::weak_ptr<const HeskImage> table;
+      int n = 0;
+      std::shared_ptr<const std::vector<float>> nodes;
+    };
+    static Memo* memo = new Memo();
+    {
+      std::lock_guard<std::mutex> hold(memo->lock);
+      if (memo->nodes && memo->n == n && memo->table.lock() == table) return memo->nodes;
+    }
+    auto nodes = std::make_shared<std::vector<float>>(std::size_t(n) * std::size_t(n) * std::size_t(n) * 3);
+    for (int g = 0; g < n; ++g) {
+      const std::uint16_t* p = table->row(g);
+      float* out = nodes->data() + std::size_t(g) * std::size_t(n) * std::size_t(n) * 3;
+      for (int i = 0; i < n * n; ++i, p += 4, out += 3)
+        for (int k = 0; k < 3; ++k) out[k] = half_to_float(p[k]);
+    }
+    std::lock_guard<std::mutex> hold(memo->lock);
+    memo->table = table;
+    memo->n = n;
+    memo->nodes = nodes;
+    return nodes;
   }
 };
 
@@ -139,6 +184,10 @@ struct DrawState {
 struct RowScratch {
   std::vector<float> r, g, b, wr, wg, wb, src_lum, print, sharp_x, sharp_y, pr, pg, pb, qr, qg, qb;
   std::vector<float> taps = std::vector<float>(std::size_t(17) * 256);  // the sharpen taps of a block
+  std::vector<float> tap_sums = std::vector<float>(256), tap_alphas = std::vector<float>(256),
+                     tap_fracs = std::vector<float>(256);
+  std::vector<int> tap_lefts = std::vector<int>(256);
+  std::vector<float> hsl;  // the HSL curves' nine row arrays, back to back
   void size(int n) {
     for (auto* v : {&r, &g, &b, &wr, &wg, &wb, &src_lum, &print, &sharp_x, &sharp_y, &pr, &pg, &pb, &qr, &qg, &qb})
       if (int(v->size()) < n) v->resize(std::size_t(n));
@@ -214,7 +263,8 @@ constexpr int kSharpBlock = 256;
 // luminance plane: tap by tap across the block, so that each loop
 // vectorises; the same operations in the same order, so the same bits.
 KORVI_AVX2_CLONES void sharpen_block(const DrawState& st, int x0, int count, float py, float* __restrict taps,
-                                     float* __restrict out_x, float* __restrict out_y) {
+                                     float* __restrict sums, float* __restrict alphas, float* __restrict fracs,
+                                     int* __restrict lefts, float* __restrict out_x, float* __restrict out_y) {
   const DevelopUniforms& u = st.u;
   float dx[17], dy[17];
   sharpen_offsets(u, dx, dy);
@@ -226,28 +276,57 @@ KORVI_AVX2_CLONES void sharpen_block(const DrawState& st, int x0, int count, flo
     const float tv = fv - iv;
     const int ya = int(iv), yb = ya + 1;
     const bool ina = ya >= 0 && ya < H, inb = yb >= 0 && yb < H;
-    const float* ra = st.tap_luminance.data() + std::size_t(ina ? ya : 0) * std::size_t(W);
-    const float* rb = st.tap_luminance.data() + std::size_t(inb ? yb : 0) * std::size_t(W);
+    const float* ra = st.tap_luminance.get() + std::size_t(ina ? ya : 0) * std::size_t(W);
+    const float* rb = st.tap_luminance.get() + std::size_t(inb ? yb : 0) * std::size_t(W);
     const float* centre = taps;  // the centre tap is the fallback of the rings
     // Pixels whose four texels all lie in the picture, where every weight
-    // counts: no tests, so the loop vectorises with gathers.
+    // counts: no tests, so the loops vectorise (gathers, then the power).
     int lo = count, hi = count;
     if (ina && inb) {
       const float first = std::floor(((float(x0) + 0.5f) + dx[k]) - 0.5f);
       lo = std::clamp(int(first) < 0 ? -int(first) + 1 : 1, 0, count);
       hi = std::clamp(W - 2 - (x0 + int(std::ceil(std::fabs(dx[k])))) - 1, lo, count);
     }
+    const float dxk = dx[k];
     for (int i = lo; i < hi; ++i) {
-      const float fu = ((float(x0 + i) + 0.5f) + dx[k]) - 0.5f;
+      const float fu = ((float(x0 + i) + 0.5f) + dxk) - 0.5f;
       const float iu = std::floor(fu);
-      const float tu = fu - iu;
-      const int xa = int(iu);
-      const float w0 = (1 - tu) * (1 - tv), w1 = tu * (1 - tv), w2 = (1 - tu) * tv, w3 = tu * tv;
-      const float alpha = ((w0 + w1) + w2) + w3;
-      const float s = ((w0 * ra[xa] + w1 * ra[xa + 1]) + w2 * rb[xa]) + w3 * rb[xa + 1];
-      const float p = fast_pow(std::max(s, 0.0f), 1.0f / 2.2f);
-      t[i] = alpha < 0.999f ? (k == 0 ? 0.0f : centre[i]) : p;
+      fracs[i] = fu - iu;
+      lefts[i] = int(iu);
     }
+    // The left texels nearly always step one by one with the pixels: then
+    // they are read as a run rather than gathered.
+    const int base = lo < hi ? lefts[lo] - lo : 0;
+    int stray = 0;
+    for (int i = lo; i < hi; ++i) stray |= lefts[i] ^ (base + i);
+    if (stray == 0) {
+      const float* ra0 = ra + base;
+      const float* rb0 = rb + base;
+      for (int i = lo; i < hi; ++i) {
+        const float tu = fracs[i];
+        const float w0 = (1 - tu) * (1 - tv), w1 = tu * (1 - tv), w2 = (1 - tu) * tv, w3 = tu * tv;
+        alphas[i] = ((w0 + w1) + w2) + w3;
+        sums[i] = ((w0 * ra0[i] + w1 * ra0[i + 1]) + w2 * rb0[i]) + w3 * rb0[i + 1];
+      }
+    } else {
+      for (int i = lo; i < hi; ++i) {
+        const float tu = fracs[i];
+        const int xa = lefts[i];
+        const float w0 = (1 - tu) * (1 - tv), w1 = tu * (1 - tv), w2 = (1 - tu) * tv, w3 = tu * tv;
+        alphas[i] = ((w0 + w1) + w2) + w3;
+        sums[i] = ((w0 * ra[xa] + w1 * ra[xa + 1]) + w2 * rb[xa]) + w3 * rb[xa + 1];
+      }
+    }
+    if (k == 0)
+      for (int i = lo; i < hi; ++i) {
+        const float p = fast_pow(std::max(sums[i], 0.0f), 1.0f / 2.2f);
+        t[i] = alphas[i] < 0.999f ? 0.0f : p;
+      }
+    else
+      for (int i = lo; i < hi; ++i) {
+        const float p = fast_pow(std::max(sums[i], 0.0f), 1.0f / 2.2f);
+        t[i] = alphas[i] < 0.999f ? centre[i] : p;
+      }
     // The rest, each texel tested.
     auto edge = [&](int i) {
       const float fu = ((float(x0 + i) + 0.5f) + dx[k]) - 0.5f;
@@ -336,49 +415,79 @@ void colour_wheels(const DevelopUniforms& u, float e[3]) {
   for (int c = 0; c < 3; ++c) e[c] = std::max(m[c], 0.0f) + over[c];
 }
 
-inline float hsl_channel(float p, float q, float t) {
-  const float u = fractf(t);
-  if (u < 1.0f / 6.0f) return p + (q - p) * 6.0f * u;
-  if (u < 0.5f) return q;
-  if (u < 2.0f / 3.0f) return p + (q - p) * (2.0f / 3.0f - u) * 6.0f;
-  return p;
-}
-
-void hsl_curves(const DrawState& st, float e[3]) {
-  float x[3], over[3];
-  for (int c = 0; c < 3; ++c) {
-    x[c] = clampf(e[c], 0.0f, 1.0f);
-    over[c] = std::max(e[c] - x[c], 0.0f);
+// The HSL curves over the row arrays, stage by stage so that the
+// conversions vectorise: hue, saturation and lightness of the clamped
+// colour; each curve read at its axis; the gains applied and the colour
+// rebuilt, the part above 1 carried around. A channel whose marker is set
+// keeps its value.
+KORVI_AVX2_CLONES void hsl_curves_rows(const DrawState& st, int n, float* __restrict R, float* __restrict G, float* __restrict B,
+                     const float* __restrict PR, const float* __restrict PG, const float* __restrict PB,
+                     std::vector<float>& scratch) {
+  if (scratch.size() < std::size_t(n) * 9) scratch.resize(std::size_t(n) * 9);
+  float* __restrict H = scratch.data();
+  float* __restrict S = H + n;
+  float* __restrict L = S + n;
+  float* const K[6] = {L + n, L + 2 * n, L + 3 * n, L + 4 * n, L + 5 * n, L + 6 * n};
+  for (int i = 0; i < n; ++i) {
+    const float x0 = clampf(R[i], 0.0f, 1.0f), x1 = clampf(G[i], 0.0f, 1.0f), x2 = clampf(B[i], 0.0f, 1.0f);
+    const float hi = std::max(x0, std::max(x1, x2)), lo = std::min(x0, std::min(x1, x2));
+    const float l = (hi + lo) * 0.5f;
+    const float d = hi - lo;
+    const float sat = d / (l > 0.5f ? std::max(2.0f - hi - lo, 0.000001f) : std::max(hi + lo, 0.000001f));
+    const float hr = (x1 - x2) / d + (x1 < x2 ? 6.0f : 0.0f);
+    const float hg = (x2 - x0) / d + 2.0f;
+    const float hb = (x0 - x1) / d + 4.0f;
+    const float h = (hi == x0 ? hr : (hi == x1 ? hg : hb)) / 6.0f;
+    const bool chromatic = d > 0.000001f;
+    H[i] = chromatic ? h : 0.0f;
+    S[i] = chromatic ? sat : 0.0f;
+    L[i] = l;
   }
-  const float hi = std::max(x[0], std::max(x[1], x[2])), lo = std::min(x[0], std::min(x[1], x[2]));
-  const float l = (hi + lo) * 0.5f;
-  float h = 0.0f, s = 0.0f;
-  const float d = hi - lo;
-  if (d > 0.000001f) {
-    s = d / (l > 0.5f ? std::max(2.0f - hi - lo, 0.000001f) : std::max(hi + lo, 0.000001f));
-    if (hi == x[0]) h = (x[1] - x[2]) / d + (x[1] < x[2] ? 6.0f : 0.0f);
-    else if (hi == x[1]) h = (x[2] - x[0]) / d + 2.0f;
-    else h = (x[0] - x[1]) / d + 4.0f;
-    h /= 6.0f;
-  }
-  auto row = [&](int r, float v) { return st.hsl.at(clampf(v, 0.0f, 1.0f) * 1023.0f + 0.5f, r); };
-  const float s_gain = row(1, h) * row(3, l) * row(4, s) * 8.0f;
-  const float l_gain = row(2, h) * row(5, s) * 4.0f;
-  const float shift = (row(0, h) - 0.5f) * 0.5f;
-  const float hh = fractf(h + shift + 1.0f);
-  const float ss = clampf(s * s_gain, 0.0f, 1.0f);
-  const float ll = clampf(l * l_gain, 0.0f, 1.0f);
-  float out[3];
-  if (ss <= 0.000001f) {
-    out[0] = out[1] = out[2] = ll;
-  } else {
+  const Strip& strip = st.hsl;
+  const int last = strip.width - 1;
+  // Strip::at for a value clamped to 0..1, where truncation is the floor.
+  auto lookup = [&](const float* __restrict v, int r, float* __restrict out) {
+    const float* row = strip.values.data() + std::size_t(r) * std::size_t(strip.width);
+    for (int i = 0; i < n; ++i) {
+      const float u = (clampf(v[i], 0.0f, 1.0f) * 1023.0f + 0.5f) - 0.5f;
+      const int iu = int(u);
+      const float t = u - float(iu);
+      const int i0 = std::clamp(iu, 0, last), i1 = std::clamp(iu + 1, 0, last);
+      out[i] = row[i0] + (row[i1] - row[i0]) * t;
+    }
+  };
+  lookup(H, 0, K[0]);
+  lookup(H, 1, K[1]);
+  lookup(H, 2, K[2]);
+  lookup(L, 3, K[3]);
+  lookup(S, 4, K[4]);
+  lookup(S, 5, K[5]);
+  auto channel = [](float p, float q, float t) {
+    const float u = fractf(t);
+    const float rise = p + (q - p) * 6.0f * u, fall = p + (q - p) * (2.0f / 3.0f - u) * 6.0f;
+    return u < 1.0f / 6.0f ? rise : (u < 0.5f ? q : (u < 2.0f / 3.0f ? fall : p));
+  };
+  for (int i = 0; i < n; ++i) {
+    const float s_gain = K[1][i] * K[3][i] * K[4][i] * 8.0f;
+    const float l_gain = K[2][i] * K[5][i] * 4.0f;
+    const float shift = (K[0][i] - 0.5f) * 0.5f;
+    const float hh = fractf(H[i] + shift + 1.0f);
+    const float ss = clampf(S[i] * s_gain, 0.0f, 1.0f);
+    const float ll = clampf(L[i] * l_gain, 0.0f, 1.0f);
     const float q = ll < 0.5f ? ll * (1.0f + ss) : ll + ss - ll * ss;
     const float p = 2.0f * ll - q;
-    out[0] = hsl_channel(p, q, hh + 1.0f / 3.0f);
-    out[1] = hsl_channel(p, q, hh);
-    out[2] = hsl_channel(p, q, hh - 1.0f / 3.0f);
+    const bool grey = ss <= 0.000001f;
+    const float o0 = grey ? ll : channel(p, q, hh + 1.0f / 3.0f);
+    const float o1 = grey ? ll : channel(p, q, hh);
+    const float o2 = grey ? ll : channel(p, q, hh - 1.0f / 3.0f);
+    const float r = R[i], g = G[i], b = B[i];
+    const float nr = clampf(o0, 0.0f, 1.0f) + std::max(r - clampf(r, 0.0f, 1.0f), 0.0f);
+    const float ng = clampf(o1, 0.0f, 1.0f) + std::max(g - clampf(g, 0.0f, 1.0f), 0.0f);
+    const float nb = clampf(o2, 0.0f, 1.0f) + std::max(b - clampf(b, 0.0f, 1.0f), 0.0f);
+    R[i] = PR[i] == 0.0f ? nr : r;
+    G[i] = PG[i] == 0.0f ? ng : g;
+    B[i] = PB[i] == 0.0f ? nb : b;
   }
-  for (int c = 0; c < 3; ++c) e[c] = clampf(out[c], 0.0f, 1.0f) + over[c];
 }
 
 void cmyk_separation(const DevelopUniforms& u, float e[3]) {
@@ -410,9 +519,9 @@ void cmyk_separation(const DevelopUniforms& u, float e[3]) {
   }
 }
 
-void lookup_table(const DrawState& st, float e[3]) {
+[[gnu::always_inline]] inline void lookup_table(const DrawState& st, float e[3]) {
   const DevelopUniforms& u = st.u;
-  const int n = std::max(int(u.uLUTSize + 0.5f), 1);
+  const int n = st.lut_n;
   float x[3];
   for (int c = 0; c < 3; ++c) {
     if (u.uLUTDomain > 2.5f) {
@@ -439,9 +548,10 @@ void lookup_table(const DrawState& st, float e[3]) {
     i1[c] = std::min(i0[c] + 1, n - 1);
     f[c] = pos - fl;
   }
+  const float* nodes = st.lut_nodes->data();
   auto node = [&](int r, int g, int b, float out[3]) {
-    const std::uint16_t* p = st.lut->row(g) + (std::size_t(b) * std::size_t(n) + std::size_t(r)) * 4;
-    for (int k = 0; k < 3; ++k) out[k] = half_to_float(p[k]);
+    const float* p = nodes + ((std::size_t(g) * std::size_t(n) + std::size_t(b)) * std::size_t(n) + std::size_t(r)) * 3;
+    for (int k = 0; k < 3; ++k) out[k] = p[k];
   };
   float c000[3], c111[3], ca[3], cb[3];
   node(i0[0], i0[1], i0[2], c000);
@@ -485,6 +595,18 @@ void lookup_table(const DrawState& st, float e[3]) {
     } else {
       e[c] = y[c];
     }
+  }
+}
+
+// The table over the row arrays.
+KORVI_AVX2_CLONES void lookup_table_rows(const DrawState& st, int n, float* __restrict R, float* __restrict G,
+                                         float* __restrict B) {
+  for (int i = 0; i < n; ++i) {
+    float e[3] = {R[i], G[i], B[i]};
+    lookup_table(st, e);
+    R[i] = e[0];
+    G[i] = e[1];
+    B[i] = e[2];
   }
 }
 
@@ -721,9 +843,10 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
   const bool sharpen = u.uSharpAmount > 0.0f;
   float* __restrict SX = s.sharp_x.data();
   float* __restrict SY = s.sharp_y.data();
-  if (sharpen && !st.tap_luminance.empty())
+  if (sharpen && st.tap_luminance)
     for (int i = 0; i < n; i += kSharpBlock)
-      sharpen_block(st, x0 + i, std::min(kSharpBlock, n - i), py, s.taps.data(), SX + i, SY + i);
+      sharpen_block(st, x0 + i, std::min(kSharpBlock, n - i), py, s.taps.data(), s.tap_sums.data(),
+                    s.tap_alphas.data(), s.tap_fracs.data(), s.tap_lefts.data(), SX + i, SY + i);
   else if (sharpen)
     for (int i = 0; i < n; ++i) sharpen_signal(st, float(x0 + i) + 0.5f, py, &SX[i], &SY[i]);
 
@@ -816,7 +939,7 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
     });
   }
   if (u.uCWOn > 0.5f) blended(PR, PG, PB, [&](int, float e[3]) { colour_wheels(u, e); });
-  if (u.uHSLOn > 0.5f && !st.hsl.values.empty()) blended(PR, PG, PB, [&](int, float e[3]) { hsl_curves(st, e); });
+  if (u.uHSLOn > 0.5f && !st.hsl.values.empty()) hsl_curves_rows(st, n, R, G, B, PR, PG, PB, s.hsl);
   if (u.uCurveOn > 0.5f && !st.curve.values.empty()) {
     blended(QR, QG, QB, [&](int, float e[3]) {
       float over[3], sum = 0;
@@ -875,7 +998,7 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
     }
   };
   if (u.uCMYK > 0.5f) each([&](int, float e[3]) { cmyk_separation(u, e); });
-  if (u.uHasLUT > 0.5f && st.lut) each([&](int, float e[3]) { lookup_table(st, e); });
+  if (u.uHasLUT > 0.5f && st.lut) lookup_table_rows(st, n, R, G, B);
   if (u.uVigAmount < -0.0005f || u.uVigAmount > 0.0005f)
     each([&](int i, float e[3]) { vignette(u, float(x0 + i) + 0.5f, py, e); });
   if (u.uGrain > 0.001f) {

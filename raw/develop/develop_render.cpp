@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <mutex>
 #include <vector>
@@ -208,12 +209,17 @@ bool HeskDevelopHistogram(const HeskImageRef& image, const HeskAdjustValues& val
 
 namespace {
 
-// The mask depends only on the picture, and a curve drag develops the same
-// preview frame after frame: the last picture's mask is kept.
+// The mask depends only on the picture, and a drag develops the same
+// pictures frame after frame (the preview and the scope's small copy in
+// turn): the masks of the last few pictures are kept, newest first.
 struct PreserveMaskMemo {
+  static constexpr std::size_t kPictures = 4;
+  struct Entry {
+    std::weak_ptr<const HeskImage> image;
+    HeskImageRef mask;
+  };
   std::mutex lock;
-  std::weak_ptr<const HeskImage> image;
-  HeskImageRef mask;
+  std::vector<Entry> entries;
 };
 
 PreserveMaskMemo& preserve_mask_memo() {
@@ -228,14 +234,21 @@ HeskImageRef build_preserve_mask(const HeskImageRef& image);
 HeskImageRef HeskBuildPreserveMask(const HeskImageRef& image) {
   if (!image) return nullptr;
   PreserveMaskMemo& memo = preserve_mask_memo();
+  auto& entries = memo.entries;
   {
     std::lock_guard<std::mutex> hold(memo.lock);
-    if (memo.mask && memo.image.lock() == image) return memo.mask;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].mask && entries[i].image.lock() == image) {
+        std::rotate(entries.begin(), entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(i) + 1);
+        return entries.front().mask;
+      }
   }
   HeskImageRef mask = build_preserve_mask(image);
   std::lock_guard<std::mutex> hold(memo.lock);
-  memo.image = image;
-  memo.mask = mask;
+  // Pictures gone from the process free their slots first.
+  std::erase_if(entries, [](const PreserveMaskMemo::Entry& e) { return e.image.expired(); });
+  entries.insert(entries.begin(), PreserveMaskMemo::Entry{image, mask});
+  if (entries.size() > PreserveMaskMemo::kPictures) entries.resize(PreserveMaskMemo::kPictures);
   return mask;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 // The scalar formulas the develop kernels share, inline so that the row
-// loops around them vectorise: half-float conversion with the develop's
-// rounding, and float powers, logarithms and exponentials accurate to a few
-// float units (far below one half-float step). Every function is pure and
-// gives the same bits on every thread.
+// loops around them vectorise (the powers always: a long row function can
+// run out of inlining budget and call them one pixel at a time): half-float
+// conversion with the develop's rounding, and float powers, logarithms and
+// exponentials accurate to a few float units (far below one half-float
+// step). Every function is pure and gives the same bits on every thread.
 
 #include <bit>
 #include <cstdint>
@@ -41,7 +42,7 @@ inline std::uint16_t float_to_half(float f) {
 
 // log2 of a positive normal float; -126 for 0 and below (never used as a
 // real value: callers floor their arguments).
-inline float fast_log2(float x) {
+[[gnu::always_inline]] inline float fast_log2(float x) {
   x = x > 1.17549435e-38f ? x : 1.17549435e-38f;
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
   // m in [sqrt(1/2), sqrt(2)): take the exponent from around the mantissa's midpoint.
@@ -56,7 +57,7 @@ inline float fast_log2(float x) {
 }
 
 // 2^y, y limited to -126 .. 127.99 (2^-126 below, about 2^128 above).
-inline float fast_exp2(float y) {
+[[gnu::always_inline]] inline float fast_exp2(float y) {
   y = y > -126.0f ? y : -126.0f;
   y = y < 127.99f ? y : 127.99f;
   // Nearest integer: truncating a positive number floors it.
@@ -73,7 +74,7 @@ inline float fast_exp2(float y) {
 }
 
 // x^y for x >= 0 (0^y = 0 for y > 0).
-inline float fast_pow(float x, float y) {
+[[gnu::always_inline]] inline float fast_pow(float x, float y) {
   const float p = fast_exp2(y * fast_log2(x));
   return x > 0.0f ? p : 0.0f;
 }
@@ -90,13 +91,13 @@ inline float fractf(float x) { return x - __builtin_floorf(x); }
 // HDR pictures; both branches are computed and one picked, so that loops
 // over it vectorise. The upper encode branch, 1.055·c^(1/2.4) − 0.055, is
 // written so that linear white encodes to exactly 1.0.
-inline float srgb_encode_upper(float c) { return 1.055f * (fast_pow(c, 1.0f / 2.4f) - 1.0f) + 1.0f; }
-inline float srgb_encode_open(float c) {
+[[gnu::always_inline]] inline float srgb_encode_upper(float c) { return 1.055f * (fast_pow(c, 1.0f / 2.4f) - 1.0f) + 1.0f; }
+[[gnu::always_inline]] inline float srgb_encode_open(float c) {
   c = c < 0.0f ? 0.0f : c;
   const float upper = srgb_encode_upper(c);
   return c < 0.0031308f ? 12.92f * c : upper;
 }
-inline float srgb_decode_open(float e) {
+[[gnu::always_inline]] inline float srgb_decode_open(float e) {
   e = e < 0.0f ? 0.0f : e;
   const float upper = fast_pow((e + 0.055f) / 1.055f, 2.4f);
   return e < 0.04045f ? e / 12.92f : upper;

@@ -34,6 +34,17 @@ inline std::uint8_t dithered(float value, float threshold) {
   return static_cast<std::uint8_t>(clampf(std::floor(v * 255.0f + fractf(threshold)), 0.0f, 255.0f));
 }
 
+// One row of halves to dithered screen bytes; `noise_row` is the row's 64
+// thresholds of the blue-noise tile.
+KORVI_AVX2_CLONES void dither_row(const std::uint16_t* in, const float* noise_row, std::size_t n, std::uint8_t* out) {
+  for (std::size_t x = 0; x < n; ++x) {
+    const float base = noise_row[x % 64];
+    for (std::size_t j = 0; j < 3; ++j)
+      out[x * 4 + j] = dithered(clampf(half_to_float(in[x * 4 + j]), 0.0f, 1.0f), base + float(j) * 0.618034f);
+    out[x * 4 + 3] = 255;
+  }
+}
+
 }  // namespace
 
 KorviRawImage* HeskDecodeRawForLongEdge(const std::string& path, int longEdge, bool* quickUsed) {
@@ -108,17 +119,9 @@ void HeskHalfToRGBA8Dithered(const std::uint16_t* halfPixels, std::size_t pixelC
       0, rows,
       [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-          const float* noise_row = noise + std::size_t(y % 64) * 64;
           const std::size_t first = std::size_t(y) * w, last = std::min(first + w, pixelCount);
-          for (std::size_t i = first; i < last; ++i) {
-            const float base = noise_row[(i - first) % 64];
-            for (int j = 0; j < 3; ++j) {
-              const float v =
-                  korvi::raw::clampf(korvi::raw::half_to_float(halfPixels[i * 4 + std::size_t(j)]), 0.0f, 1.0f);
-              out8[i * 4 + std::size_t(j)] = korvi::raw::dithered(v, base + float(j) * 0.618034f);
-            }
-            out8[i * 4 + 3] = 255;
-          }
+          korvi::raw::dither_row(halfPixels + first * 4, noise + std::size_t(y % 64) * 64, last - first,
+                                 out8 + first * 4);
         }
       },
       16);

@@ -43,6 +43,12 @@ class WexoAIError : public std::runtime_error {
 struct WexoAIAttachment {
   std::string mediaType;  // "image/jpeg"
   std::string base64;     // the image bytes, Base64 without line breaks
+  // The console's own: a fresh id per attachment, the name shown, and the
+  // re-encoded pixel size (the preview shows the JPEG itself).
+  std::string id;
+  std::string name;
+  long width = 0;
+  long height = 0;
 };
 
 }  // namespace brenlow::ai

@@ -118,19 +118,8 @@ std::optional<WexoOpenAIClient::ServerConfig>& configCache() {
 
 // ---- transport
 
-bool WexoOpenAIClient::isTransientTransportError(platform::HttpTransportFailure failure) {
-  using F = platform::HttpTransportFailure;
-  switch (failure) {
-    case F::cannot_find_host:
-    case F::cannot_connect:
-    case F::connection_lost:
-    case F::timed_out:
-    case F::secure_connection_failed:
-    case F::bad_server_response:
-      return true;
-    default:
-      return false;
-  }
+bool WexoOpenAIClient::isTransientTransportError(const platform::HttpResponse& failure) {
+  return platform::is_transient_transport_failure(failure);
 }
 
 std::string WexoOpenAIClient::networkErrorMessage(const platform::HttpResponse& failure,
@@ -177,7 +166,7 @@ WexoOpenAIClient::Reply WexoOpenAIClient::send(WexoAITask& task, platform::HttpR
       using F = platform::HttpTransportFailure;
       // A POST is sent again only when it cannot have reached the server.
       const bool unsent = response.failure == F::cannot_find_host || response.failure == F::cannot_connect;
-      if (!last && isTransientTransportError(response.failure) && (!post || unsent)) {
+      if (!last && isTransientTransportError(response) && (!post || unsent)) {
         const double w = 2.0 * std::pow(2.0, n) + jitter();
         platform::log(platform::LogLevel::Warn, "",
                       std::string("[AIConsole] transport failure ") + failureName(response.failure) + " reaching " +

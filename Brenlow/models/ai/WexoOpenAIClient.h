@@ -47,7 +47,8 @@ class WexoOpenAIClient {
   // whatever its status.
   static Reply send(WexoAITask& task, platform::HttpRequest request, int attempts);
 
-  static bool isTransientTransportError(platform::HttpTransportFailure failure);
+  // A failure below HTTP whose CURLcode is one of the transient ones.
+  static bool isTransientTransportError(const platform::HttpResponse& failure);
   static std::string networkErrorMessage(const platform::HttpResponse& failure, const std::optional<std::string>& url);
 
   // A JSON POST with the providers' error envelope turned into `http`.

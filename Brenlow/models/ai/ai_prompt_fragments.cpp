@@ -50,20 +50,69 @@ bool defaultsSwitch(const char* key, bool fallback) {
   return value.is_boolean() ? value.get<bool>() : fallback;
 }
 
+// The root svg element's start tag: the first "<svg" element outside
+// comments, processing instructions and declarations, to its closing ">"
+// (quoted values may hold ">"); empty when there is none.
+std::string_view rootStartTag(std::string_view svg) {
+  std::size_t at = 0;
+  while ((at = svg.find('<', at)) != std::string_view::npos) {
+    const std::string_view rest = svg.substr(at);
+    const auto skip_past = [&](std::string_view end) {
+      const std::size_t found = svg.find(end, at + 2);
+      at = found == std::string_view::npos ? svg.size() : found + end.size();
+    };
+    if (rest.starts_with("<!--")) {
+      skip_past("-->");
+      continue;
+    }
+    if (rest.starts_with("<?")) {
+      skip_past("?>");
+      continue;
+    }
+    if (rest.starts_with("<!")) {
+      skip_past(">");
+      continue;
+    }
+    const std::size_t after = at + 4;
+    if (!rest.starts_with("<svg") ||
+        (after < svg.size() && std::string_view(" \t\r\n>/").find(svg[after]) == std::string_view::npos)) {
+      at += 1;
+      continue;
+    }
+    char quote = 0;
+    for (std::size_t i = after; i < svg.size(); ++i) {
+      const char c = svg[i];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        return svg.substr(at, i + 1 - at);
+      }
+    }
+    return {};
+  }
+  return {};
+}
+
 // The number after `name="` (digits and points), as the console reads a
-// root attribute.
-std::optional<double> numericAttribute(std::string_view svg, std::string_view name) {
+// root attribute: only a whole attribute name counts, so "stroke-width" is
+// never read as "width".
+std::optional<double> numericAttribute(std::string_view tag, std::string_view name) {
   std::size_t from = 0;
-  while ((from = svg.find(name, from)) != std::string_view::npos) {
+  while ((from = tag.find(name, from)) != std::string_view::npos) {
+    const std::size_t start_of_name = from;
     std::size_t at = from + name.size();
     from += 1;
-    if (at + 1 >= svg.size() || svg[at] != '=' || (svg[at + 1] != '"' && svg[at + 1] != '\'')) continue;
+    if (start_of_name == 0 || std::string_view(" \t\r\n").find(tag[start_of_name - 1]) == std::string_view::npos)
+      continue;
+    if (at + 1 >= tag.size() || tag[at] != '=' || (tag[at + 1] != '"' && tag[at + 1] != '\'')) continue;
     std::size_t start = at + 2;
     std::size_t end = start;
-    while (end < svg.size() && ((svg[end] >= '0' && svg[end] <= '9') || svg[end] == '.')) ++end;
+    while (end < tag.size() && ((tag[end] >= '0' && tag[end] <= '9') || tag[end] == '.')) ++end;
     if (end == start) continue;
     double value = 0;
-    if (platform::parse_double(svg.substr(start, end - start), &value)) return value;
+    if (platform::parse_double(tag.substr(start, end - start), &value)) return value;
   }
   return std::nullopt;
 }
@@ -90,12 +139,54 @@ const std::string& aiLanguageRule() {
   return rule;
 }
 
-const std::string& aiOneShotPrompt() {
-  static const std::string prompt =
-      "You are the drawing assistant of a vector illustration editor. You receive the user's request and, when "
-      "there is one, the current SVG document. Draw with plain SVG primitives and paths, keep shapes editable and "
-      "group related parts in named <g> groups.\n" +
-      aiLanguageRule();
+const std::string& ai_json_system_prompt() {
+  static const std::string prompt = std::string(
+      "You are an assistant embedded in an SVG vector graphics editor. You receive the current SVG document"
+      " and a user request, and you answer ONLY with a single JSON object, no markdown fences, in this exact"
+      " shape:\n"
+      "{\"action\": \"insert\" | \"replace\" | \"none\", \"svg\": \"<svg ...>...</svg>\", \"message\": \"short"
+      " human summary\"}\n"
+      "Rules:\n"
+      "- \"insert\": svg is a self-contained fragment (<svg> root with the new elements) merged into the canvas."
+      " Use it to CREATE new artwork.\n"
+      "- \"replace\": svg is the FULL document (based on the current one, with the requested edits applied)."
+      " Use it to EDIT existing artwork. Preserve every element, attribute (including se:* attributes) and id"
+      " you were not asked to change.\n"
+      "- \"none\": nothing to draw; put the answer in \"message\".\n"
+) +
+      aiLanguageRule() + "\n" +
+      std::string(
+      "- Use plain presentation attributes (fill, stroke, stroke-width). Coordinates fit the document's width/height.\n"
+      "- Do NOT restrict yourself to basic shapes. Prefer <path> with B\u00e9zier curves (C/S cubic, Q/T quadratic,"
+      " A arcs) for anything organic, curved or complex (leaves, logos, characters, letterforms, smooth outlines)."
+      " Combine multiple <path> elements, use <polygon>/<polyline> for angular shapes, and group related parts"
+      " in <g>. Build genuinely vector artwork from curves \u2014 not just circles and rectangles. Keep paths"
+      " clean and closed (Z) where appropriate.\n"
+      "- Draw ONLY what the request asks for. Do NOT add stock decorative filler the user did not request \u2014"
+      " flying birds, clouds, sun rays, sparkles, lens flares, ground lines, generic scenic backdrops.\n"
+      "- LAYERS: layers are <g class=\"layer\"><title>Layer N</title>\u2026</g> groups that are DIRECT children"
+      " of the root <svg>. When the user asks for art on a specific or NEW layer (e.g. \"a house on layer 2\"),"
+      " use action \"replace\" and return the FULL document, adding the target layer group if it does not exist"
+      " and placing the new art INSIDE that layer's <g>. Preserve all existing layers, their <title>, ids and"
+      " se:* attributes. Only use \"insert\" when the layer is not specified.\n"
+      "HELP \u2014 the user may ASK HOW TO USE THE APP or a specific tool/feature. Such a question is NOT a"
+      " drawing request: answer with action \"none\" and a short, concrete explanation in \"message\" (name"
+      " the tool, the menu path, and the keyboard shortcut; give the steps). Do NOT return SVG for a how-to"
+      " question. What the app offers:\n"
+      "- TOOLS (toolbox / press the key): Selection V (move/resize/rotate whole objects), Direct Selection A"
+      " (edit individual anchor points and handles), Pen P (draw/edit paths; + adds an anchor, \u2212 deletes"
+      " one, \u21e7C converts a corner\u2194smooth), Rectangle M, Ellipse L, Type T (click for point text, drag"
+      " for an area-text box), Pencil/Freehand, Zoom Z, Hand H (pan), Eyedropper I (sample a fill), Scissors"
+      " C (cut a path). - MENUS: Object \u25b8 Transform (Move/Scale/Rotate/Reflect/Shear), Arrange (bring forward/send"
+      " back), Group \u2318G, Path (Join, Outline Stroke, Offset Path, Round Selected Corners, Add/Subdivide"
+      " anchors), Pathfinder (Unite/Minus/Intersect/Exclude/Divide), Compound Paths, Clipping Mask; Type (Change"
+      " Case, alignment, Area Type Options, Create Outlines); Filter (Adjust Colors, Grayscale, Invert, Drop"
+      " Shadow, Round Corners). - PALETTES (Window menu): Swatches, Gradient (linear/radial/sweep/conical +"
+      " Spread), Brushes, Symbols, Stroke (weight/cap/join/dash/arrowheads), Transparency (blend mode/opacity/blur),"
+      " Character & Paragraph (font/size/tracking/leading/alignment), Align, Layers, Links. - FILE: New \u2318N,"
+      " Open \u2318O, Save \u2318S, Export PNG/PDF/TIFF, Place Image \u2318K, Image Trace (raster\u2192vector)."
+      " - VIEW: Zoom In/Out, Fit \u23180-style, Outline \u2318Y, Rulers, Grid, Smart Guides, Snap. If you are"
+      " unsure a feature exists, say so briefly rather than inventing a menu path.");
   return prompt;
 }
 
@@ -132,7 +223,7 @@ std::string aiSystemPrompt() {
   const std::string u = WexoAIPrefs::aiBasePrompt("");
   if (!WexoAIPrefs::aiUseSystemPrompt()) return u;
   std::string out = aiAgentPrompt();
-  if (!u.empty() && u != aiOneShotPrompt()) out += "\n\nAdditional instructions from the user's preferences:\n" + u;
+  if (!u.empty() && u != ai_json_system_prompt()) out += "\n\nAdditional instructions from the user's preferences:\n" + u;
   return out;
 }
 
@@ -206,11 +297,12 @@ std::string wrapSVGFragment(std::string_view text) {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">" + t + "</svg>";
 }
 
-std::optional<SVGPixelSize> svgPixelSize(std::string_view svg) {
+std::optional<SVGPixelSize> svgPixelSize(std::string_view text) {
+  const std::string_view svg = rootStartTag(text);
   const std::optional<double> w = numericAttribute(svg, "width");
   const std::optional<double> h = numericAttribute(svg, "height");
   if (w && h && *w > 0 && *h > 0) return SVGPixelSize{static_cast<long>(*w), static_cast<long>(*h)};
-  static const std::regex viewBox("viewBox=[\"'][0-9. ]+[\"']");
+  static const std::regex viewBox("\\sviewBox=[\"'][0-9. ]+[\"']");
   std::match_results<std::string_view::const_iterator> match;
   if (!std::regex_search(svg.begin(), svg.end(), match, viewBox)) return std::nullopt;
   const std::string found = match.str();
@@ -236,6 +328,43 @@ bool isEmptyContextSVG(std::string_view overlaySVG) {
   const std::size_t close = overlaySVG.find('>');
   if (close == std::string_view::npos) return true;
   return utilities::trimmed(overlaySVG.substr(close + 1)) == "</svg>";
+}
+
+WexoAISingleReplyPrompt single_reply_prompt() {
+  const std::string base = WexoAIPrefs::aiBasePrompt("");
+  if (!WexoAIPrefs::aiUseSystemPrompt()) return {base, true};
+  const bool custom = !base.empty() && base != ai_json_system_prompt();
+  return {withOutputRules(custom ? base : ai_json_system_prompt()), custom};
+}
+
+const std::string& raster_overlay_notice() {
+  static const std::string notice =
+      "IMPORTANT \u2014 this document is a RASTER PHOTOGRAPH (a pixel image), not vector artwork. The SVG below is ONLY its transparent vector OVERLAY drawn on top of the photo (its width/height = the photo's pixel size). The photograph's pixels are NOT in the SVG, you cannot see them, and they CANNOT be changed by returning SVG. If the user asks to edit the photo itself (brighten, darken, colours, sky, exposure, retouching, removing or blurring something in the picture, filters, background removal, \u2026), do NOT draw anything: answer with action \"none\" (in the agent loop: plain text, no tool call) and explain in the message that this console only adds vector shapes and text ON TOP of the photo, and that photo edits live in the Image \u25b8 Adjustments and Filter menus. Never cover the photograph with background rectangles or full-canvas gradients the user did not explicitly ask to draw.\n";
+  return notice;
+}
+
+const std::string& ai_image_default_request() {
+  static const std::string text = "Create SVG vector artwork inspired by the attached image.";
+  return text;
+}
+
+const std::string& ai_image_sentence() {
+  static const std::string text =
+      "\n\nAn image is attached. Create SVG vector artwork inspired by the attached image \u2014 reproduce its "
+      "subject, composition, shapes and colors as clean vector paths (do NOT embed the raster image; redraw it as "
+      "vectors).";
+  return text;
+}
+
+std::string single_reply_user_message(std::string_view svg, std::string_view request, bool raster) {
+  std::string out;
+  out.reserve(svg.size() + request.size() + 1024);
+  if (raster) out += raster_overlay_notice();
+  out += "Current SVG document:\n";
+  out += svg;
+  out += "\n\nUser request: ";
+  out += request;
+  return out;
 }
 
 }  // namespace brenlow::ai

@@ -25,7 +25,8 @@ struct StoredLine {
 
 // The console's built-in prompts.
 const std::string& aiAgentPrompt();
-const std::string& aiOneShotPrompt();
+// The built-in single-reply prompt: one JSON action per answer.
+const std::string& ai_json_system_prompt();
 const std::string& aiOutputRule();
 const std::string& aiLanguageRule();
 
@@ -33,7 +34,25 @@ std::vector<std::string> busyPhrases(std::string_view request);
 // The phrase shown `seconds` after the request started.
 const std::string& busyPhraseAt(const std::vector<std::string>& phrases, double seconds);
 std::string aiSystemPrompt();
+// The rule step of a single-reply prompt: the output rule, then a newline
+// and the language rule, each only when the prompt lacks it.
 std::string withOutputRules(std::string prompt);
+// The single-reply system prompt and whether it departs from the built-in
+// one (the native server is told).
+struct WexoAISingleReplyPrompt {
+  std::string text;
+  bool custom = false;
+};
+WexoAISingleReplyPrompt single_reply_prompt();
+// The notice before a raster document's overlay, newline included.
+const std::string& raster_overlay_notice();
+// The request when only images are sent, and the sentence appended to every
+// request that carries images.
+const std::string& ai_image_default_request();
+const std::string& ai_image_sentence();
+// The single reply's user message: the raster notice for a raster document,
+// then the document and the request.
+std::string single_reply_user_message(std::string_view svg, std::string_view request, bool raster);
 bool aiAgentLoopEnabled();
 // Off unless the user turned it on: the dump holds the whole prompt.
 bool aiDebugPromptEnabled();

@@ -77,14 +77,27 @@ void WexoSkiaEngine::js_place_linked_image_a(const PlaceRequest& request) {
   if (!placed.empty()) mirrorMasterAndSelectionToPage("commit");
 }
 
-void WexoSkiaEngine::js_import_svg_a(std::string_view markup) {
-  if (markup.empty()) return;
+bool WexoSkiaEngine::js_import_svg_a(std::string_view markup) {
+  if (markup.empty()) return false;
   if (!native_model->hasMaster()) recoverMasterIfMissing();
-  if (!native_model->hasMaster()) return;
+  if (!native_model->hasMaster()) return false;
   const std::string label = utilities::localized("Import SVG");
   const Nids imported =
       native_model->clipboard().pasteSVG(markup, std::nullopt, "top", std::nullopt, std::nullopt, label);
-  if (!imported.empty()) mirrorMasterAndSelectionToPage("commit");
+  if (imported.empty()) return false;
+  mirrorMasterAndSelectionToPage("commit");
+  return true;
+}
+
+bool WexoSkiaEngine::js_replace_document_a(std::string_view markup, double width, double height,
+                                           std::string_view label) {
+  if (markup.empty()) return false;
+  if (!native_model->hasMaster()) recoverMasterIfMissing();
+  if (!native_model->hasMaster()) return false;
+  if (native_model->clipboard().replaceDocumentWithSVG(markup, width, height, label).empty()) return false;
+  if (std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex()) controller->note_canvas_size(width, height);
+  mirrorMasterAndSelectionToPage("commit");
+  return true;
 }
 
 }  // namespace brenlow

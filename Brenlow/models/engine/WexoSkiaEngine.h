@@ -816,8 +816,13 @@ class WexoSkiaEngine : public WexoEditorEngine,
   static std::string placeImageMarkup(const PlaceRequest& request, std::pair<double, double> page);
   // One step "Place Image" on top of the current layer; the image selected.
   void js_place_linked_image_a(const PlaceRequest& request);
-  // One step "Import SVG"; the markup unchanged.
-  void js_import_svg_a(std::string_view markup);
+  // One step "Import SVG"; the markup unchanged. False when nothing was
+  // imported.
+  bool js_import_svg_a(std::string_view markup);
+  // One step `label`: the document swapped for a width × height page holding
+  // the markup (its layers kept as layers). False, the document untouched,
+  // when the markup brings nothing.
+  bool js_replace_document_a(std::string_view markup, double width, double height, std::string_view label);
 
   // ---- Clipboard (WexoSkiaEngine+Clipboard.cpp) ----
 

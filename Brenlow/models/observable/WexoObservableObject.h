@@ -41,6 +41,12 @@ class WexoPublished {
     owner_.will_change();
     value_ = std::move(value);
   }
+  // Changes the value in place (a long list is not copied to grow by one).
+  template <class F>
+  void modify(F&& change) {
+    owner_.will_change();
+    change(value_);
+  }
 
  private:
   WexoObservableObject& owner_;

@@ -179,8 +179,28 @@ TEST_F(AITransport, network_failures_become_one_sentence_naming_the_host_twice) 
   EXPECT_NE(sentence.find("could not reach the AI endpoint \u2014 this computer appears to be offline."),
             std::string::npos);
   EXPECT_NE(sentence.find("may block the AI endpoint, then"), std::string::npos);
-  EXPECT_FALSE(WexoOpenAIClient::isTransientTransportError(platform::HttpTransportFailure::not_connected));
-  EXPECT_TRUE(WexoOpenAIClient::isTransientTransportError(platform::HttpTransportFailure::timed_out));
+  // Transient by CURLcode: a time-out is, a cancelled transfer, a refused
+  // certificate and a computer without any network are not.
+  struct Transient {
+    int code;
+    platform::HttpTransportFailure failure;
+    bool transient;
+  };
+  for (const Transient& t : std::vector<Transient>{
+           {28, platform::HttpTransportFailure::timed_out, true},                 // CURLE_OPERATION_TIMEDOUT
+           {6, platform::HttpTransportFailure::cannot_find_host, true},           // CURLE_COULDNT_RESOLVE_HOST
+           {56, platform::HttpTransportFailure::connection_lost, true},           // CURLE_RECV_ERROR
+           {7, platform::HttpTransportFailure::cannot_connect, true},             // CURLE_COULDNT_CONNECT
+           {7, platform::HttpTransportFailure::not_connected, false},             // ... without a route
+           {42, platform::HttpTransportFailure::other, false},                    // CURLE_ABORTED_BY_CALLBACK
+           {60, platform::HttpTransportFailure::secure_connection_failed, false}, // CURLE_PEER_FAILED_VERIFICATION
+           {0, platform::HttpTransportFailure::other, false}}) {
+    platform::HttpResponse r = refused;
+    r.transport_code = t.code;
+    r.failure = t.failure;
+    EXPECT_EQ(WexoOpenAIClient::isTransientTransportError(r), t.transient) << t.code;
+  }
+  EXPECT_EQ(platform::transient_url_error_codes().count(42), 0u);
 
   // A port nobody listens on: refused before anything was sent, so retried.
   std::string closed;

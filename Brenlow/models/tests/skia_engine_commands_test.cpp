@@ -29,6 +29,7 @@
 #include "platform/user_defaults.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/commands/layers.h"
 
 namespace brenlow {
 
@@ -698,6 +699,53 @@ TEST_F(SkiaEngineCommands, page_only_switches_report_their_dead_path_and_answer_
   EXPECT_EQ(seeds, 1);
   EXPECT_EQ(texts, 1);
   EXPECT_EQ(probes, 1);
+}
+
+}  // namespace
+
+}  // namespace brenlow
+
+namespace brenlow {
+
+namespace {
+
+// A reply's whole document in place of the page: its layers stay layers,
+// loose artwork gets a layer of its own, the page takes the given size, and
+// all of it is one step that undo takes back to the text before; markup
+// that brings nothing leaves the document as it was.
+TEST_F(SkiaEngineCommands, a_document_replaced_by_markup_is_one_step_that_undo_takes_back) {
+  boot();
+  const std::string before = text();
+  const std::string markup =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 800 600\">"
+      "<g><title>Sky</title><rect x=\"0\" y=\"0\" width=\"800\" height=\"300\" fill=\"#87ceeb\"/></g>"
+      "<circle cx=\"400\" cy=\"450\" r=\"60\" fill=\"#ffcc00\"/></svg>";
+  ASSERT_TRUE(engine->js_replace_document_a(markup, 800, 600, "AI: Replace"));
+  EXPECT_EQ(steps(), 1u);
+  EXPECT_EQ(last_label(), "AI: Replace");
+  const std::string after = text();
+  EXPECT_NE(after.find("width=\"800\" height=\"600\" viewBox=\"0 0 800 600\""), std::string::npos) << after;
+  EXPECT_EQ(after.find("id=\"a\""), std::string::npos) << after;
+  EXPECT_NE(after.find("Sky"), std::string::npos);
+  EXPECT_NE(after.find("Layer 1"), std::string::npos);
+  EXPECT_NE(after.find("#ffcc00"), std::string::npos);
+  const std::vector<svgscene::LayerInfo> layers = svgscene::list_layers(*master().masterScene());
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(layers[0].name, "Sky");
+  EXPECT_EQ(layers[1].name, "Layer 1");
+  EXPECT_EQ(master().masterSelectionNids().size(), 2u);
+  EXPECT_EQ(xmllint_complaint(), "");
+  ASSERT_TRUE(master().undo());
+  EXPECT_EQ(text(), before);
+  ASSERT_TRUE(master().redo());
+  EXPECT_EQ(text(), after);
+
+  for (const char* nothing : {"", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", "no markup", "<svg><script>x()</script></svg>"}) {
+    EXPECT_FALSE(engine->js_replace_document_a(nothing, 800, 600, "AI: Replace")) << nothing;
+  }
+  EXPECT_FALSE(engine->js_replace_document_a(markup, 0, 600, "AI: Replace"));
+  EXPECT_EQ(text(), after);
+  EXPECT_EQ(steps(), 1u);
 }
 
 }  // namespace

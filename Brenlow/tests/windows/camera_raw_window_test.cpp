@@ -8,6 +8,8 @@
 #include <array>
 
 #include <QComboBox>
+#include <QMenu>
+#include <QPointer>
 #include <QImage>
 #include <QPushButton>
 
@@ -18,6 +20,7 @@
 
 #include "Brenlow/camera-raw/HeskCurveNanoVGView.h"
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
+#include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
@@ -233,6 +236,135 @@ TEST(CameraRawWindow, an_xmp_camera_profile_that_is_offered_starts_the_popup_and
   }
   platform::UserDefaults::shared().remove("WexoCameraRawOpenProfile");
   if (had) setenv("XDG_DATA_HOME", kept.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}
+
+// The lens profile button's menu lists the lens catalogue by maker; a pick
+// is one "Lens Profile" step that switches the correction on, is kept in the
+// settings record and corrects with that profile; Alt on the button goes
+// back to the automatic match.
+TEST(CameraRawWindow, the_lens_menu_picks_a_profile_by_hand_as_one_step) {
+  const std::filesystem::path shot = "/work/shared/fixtures/raw/canon_eos_6d_lossy.dng";
+  if (!std::filesystem::exists(shot)) GTEST_SKIP() << "the camera files are not there";
+  ensure_qt_test_application();
+  QPointer<WexoCameraRawWindowController> window = WexoCameraRawWindowController::developURL(
+      shot, "Open", [](std::shared_ptr<const std::vector<std::uint8_t>>, std::int64_t, std::int64_t, std::int64_t,
+                       const std::vector<std::uint8_t>&) { return true; });
+  ASSERT_TRUE(window);
+  window->resize(1200, 900);
+  window->show();
+  HeskZoriVedEditView& view = *window->editView();
+  ASSERT_TRUE(run_events_until([&] { return window->lensMenu() != nullptr; }, 60s));
+  QMenu& menu = *window->lensMenu();
+  const QList<QAction*> top = menu.actions();
+  ASSERT_GE(top.size(), 3);
+  EXPECT_EQ(top[0]->text(), "Automatic");
+  EXPECT_TRUE(top[1]->isSeparator());
+  if (top[2]->text() == "Lens database not available") GTEST_SKIP() << "no lens database is installed";
+  QMenu* canon = nullptr;
+  for (QAction* a : top)
+    if (a->menu() && a->text() == "Canon") canon = a->menu();
+  ASSERT_NE(canon, nullptr);
+  QAction* pick = nullptr;
+  for (QAction* a : canon->actions())
+    if (a->data().toString().contains("70-200")) pick = a;
+  ASSERT_NE(pick, nullptr);
+  const std::string name = pick->data().toString().toStdString();
+  const HeskDevelopState before = view.controls().state();
+  ASSERT_TRUE(before.lensAuto);
+  const auto lens_button = [&](Qt::KeyboardModifiers mods) {
+    // The panel scrolled until the button shows.
+    for (int i = 0; i < 200; ++i) {
+      const HeskRawLayout L = view.currentLayout();
+      const QRectF b = HeskButtonRect(L, 45);
+      if (L.viewportRect.contains(b)) break;
+      const double step = b.center().y() > L.viewportRect.center().y() ? -30 : 30;
+      view.wheelAt(L.viewportRect.center(), QPointF(0, step), QPointF(0, step * 4), {});
+    }
+    const HeskRawLayout L = view.currentLayout();
+    ASSERT_TRUE(L.viewportRect.contains(HeskButtonRect(L, 45)));
+    const QPointF at = HeskButtonRect(L, 45).center();
+    view.pointerPress(at, 1, mods);
+    view.pointerRelease(at, mods);
+  };
+  // The button pops the menu up, ticked for the automatic match.
+  lens_button({});
+  EXPECT_TRUE(menu.isVisible());
+  EXPECT_TRUE(top[0]->isChecked());
+  EXPECT_FALSE(pick->isChecked());
+  menu.hide();
+
+  pick->trigger();
+  const HeskDevelopState& s = view.controls().state();
+  EXPECT_EQ(s.lensProfileName, name);
+  EXPECT_FALSE(s.lensAuto);
+  EXPECT_TRUE(s.lensEnabled);
+  EXPECT_EQ(view.controls().undoLabel(), "Lens Profile");
+  const std::map<std::string, double> settings = window->developSettings();
+  EXPECT_EQ(HeskReadSettingsText(settings, "cr.lensProfile.").value_or(""), name);
+  EXPECT_EQ(settings.at("cr.lensAuto"), 0);
+  ASSERT_TRUE(run_events_until([&] { return !view.lensBusy(); }, 60s));
+  EXPECT_NE(view.lensDisplay().find("70-200"), std::string::npos) << view.lensDisplay();
+  lens_button({});
+  EXPECT_FALSE(top[0]->isChecked());
+  EXPECT_TRUE(pick->isChecked());
+  menu.hide();
+  // Picking it again changes nothing and adds no step.
+  pick->trigger();
+  view.controls().undo();
+  EXPECT_EQ(view.controls().state(), before);
+  view.controls().redo();
+
+  lens_button(Qt::AltModifier);
+  EXPECT_TRUE(s.lensAuto);
+  EXPECT_TRUE(s.lensProfileName.empty());
+  EXPECT_TRUE(s.lensEnabled);
+  EXPECT_FALSE(menu.isVisible());
+  ASSERT_TRUE(run_events_until([&] { return !view.lensBusy(); }, 60s));
+  EXPECT_NE(view.lensDisplay().find("24-105"), std::string::npos) << view.lensDisplay();
+  view.controls().undo();
+  EXPECT_EQ(s.lensProfileName, name);
+  view.controls().undo();
+  EXPECT_EQ(s, before);
+  window->close();
+  run_events_until([&] { return !window; }, 2s);
+}
+
+// Scrolled partly into view, the Tone Curve slot shows the part of the
+// curve editor inside the panel instead of an empty box.
+TEST(CameraRawWindow, the_curve_editor_follows_its_slot_partly_scrolled_into_view) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  auto calls = std::make_shared<Calls>();
+  std::function<void(HeskDevelopedPixels)> finish;
+  QPointer<WexoCameraRawWindowController> window = window_for(dir / "none.dng", calls, &finish);
+  window->resize(1200, 900);
+  window->show();
+  HeskZoriVedEditView& view = *window->editView();
+  HeskCurveNanoVGView& editor = *window->curveView();
+  const auto scroll_until = [&](const std::function<bool(const HeskRawLayout&)>& done) {
+    for (int i = 0; i < 400 && !done(view.currentLayout()); ++i) {
+      const HeskRawLayout L = view.currentLayout();
+      view.wheelAt(L.viewportRect.center(), QPointF(0, -3), QPointF(0, -12), {});
+    }
+    return done(view.currentLayout());
+  };
+  const HeskRawLayout start = view.currentLayout();
+  ASSERT_TRUE(start.viewportRect.contains(start.curveSlot));
+  EXPECT_TRUE(editor.isVisible());
+  EXPECT_EQ(editor.geometry(), start.curveSlot.toRect());
+  EXPECT_TRUE(editor.mask().isEmpty());
+  ASSERT_TRUE(scroll_until([](const HeskRawLayout& L) {
+    return L.curveSlot.top() < L.viewportRect.top() - 20 && L.curveSlot.bottom() > L.viewportRect.top() + 20;
+  }));
+  const HeskRawLayout part = view.currentLayout();
+  EXPECT_TRUE(editor.isVisible());
+  EXPECT_EQ(editor.geometry(), part.curveSlot.toRect());
+  const QRect shown = part.curveSlot.toRect().intersected(part.viewportRect.toAlignedRect());
+  EXPECT_EQ(editor.mask().boundingRect(), shown.translated(-part.curveSlot.toRect().topLeft()));
+  ASSERT_TRUE(scroll_until([](const HeskRawLayout& L) { return L.curveSlot.bottom() < L.viewportRect.top(); }));
+  EXPECT_FALSE(editor.isVisible());
+  window->close();
+  run_events_until([&] { return !window; }, 2s);
 }
 
 TEST(CameraRawWindow, a_refused_develop_keeps_the_window_and_an_accepted_one_closes_it) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <string>
 
@@ -382,6 +383,62 @@ TEST_F(DevelopPanel, zoom_keys_anchor_at_the_centre_and_r_space_and_escape_leave
   EXPECT_FALSE(view->straightenMode());
   EXPECT_FALSE(key(Qt::Key_Escape));
   EXPECT_FLOAT_EQ(c.state().adjust[0], 1);
+}
+
+TEST_F(DevelopPanel, the_hand_tool_pans_a_drag_until_another_tool_takes_over) {
+  HeskDevelopControls& c = view->controls();
+  const QPointF from = view->currentLayout().previewRect.center();
+  const auto drag = [&](QPointF by) {
+    view->pointerPress(from, 1, {});
+    view->pointerDrag(from + by);
+    view->pointerRelease(from + by, {});
+  };
+  key(Qt::Key_Equal, Qt::ControlModifier);  // zoom 2, so the pan has room
+  view->armTool("pan");
+  EXPECT_EQ(view->activeToolID(), "pan");
+  EXPECT_FALSE(view->zoomToolOwnsPreview());
+  EXPECT_EQ(view->cursor().shape(), Qt::OpenHandCursor);
+  drag(QPointF(30, 12));
+  EXPECT_FLOAT_EQ(view->camera().panX(), 30);
+  EXPECT_FLOAT_EQ(view->camera().panY(), 12);
+  EXPECT_FLOAT_EQ(view->camera().zoom(), 2);
+  EXPECT_EQ(view->cursor().shape(), Qt::OpenHandCursor);
+  // Z held lends the zoom tool: the drag zooms, and the hand comes back.
+  key(Qt::Key_Z);
+  EXPECT_EQ(view->activeToolID(), "zoom");
+  EXPECT_TRUE(view->zoomToolOwnsPreview());
+  drag(QPointF(100, 0));
+  EXPECT_NEAR(view->camera().zoom(), 2 * std::exp(1.0), 1e-4);
+  key(Qt::Key_Z, {}, true);
+  EXPECT_EQ(view->activeToolID(), "pan");
+  EXPECT_FALSE(c.canUndo());  // the camera is not part of the develop
+
+  // Every other tool disarms it.
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* tool;
+  };
+  const Case cases[] = {
+      {"the header's zoom tool", [&] { click(25); }, "zoom"},
+      {"the crop tool", [&] { view->armTool("crop"); }, "crop"},
+      {"the L key's Straighten", [&] { key(Qt::Key_L); }, "straighten"},
+      {"the C key's crop mode", [&] { key(Qt::Key_C); }, "crop"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    view->armTool("pan");
+    k.act();
+    EXPECT_EQ(view->activeToolID(), k.tool);
+    view->armTool("zoom");
+    EXPECT_EQ(view->activeToolID(), "zoom");
+    EXPECT_FALSE(view->cropMode());
+    EXPECT_FALSE(view->straightenMode());
+  }
+  // With the hand tool gone a plain drag zooms again.
+  const float zoom = view->camera().zoom();
+  drag(QPointF(-100, 0));
+  EXPECT_NEAR(view->camera().zoom(), zoom / std::exp(1.0), 1e-4);
 }
 
 TEST_F(DevelopPanel, a_drawn_line_straightens_as_one_undo_step) {

@@ -12,11 +12,17 @@
 
 #include <lcms2.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/models/ai/WexoAIConsoleVM.h"
 #include "Brenlow/models/window-controller/WexoBootWindow.h"
 #include "Brenlow/models/window-controller/WexoMenuAvailability.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -445,6 +451,54 @@ TEST_F(WindowController, releasing_the_last_window_resets_undo_and_redo) {
   controller_->release_controller();
   EXPECT_EQ(WexoMenuBuilder::undo_title(), "Undo");
   EXPECT_EQ(WexoMenuBuilder::redo_title(), "Redo");
+}
+
+}  // namespace
+
+}  // namespace brenlow
+
+namespace brenlow {
+
+namespace {
+
+// The window's AI console: made once, keeping the transcript of the
+// document's file (none while unsaved), and told of the window's vector
+// engine and of its raster model only while that holds a document.
+TEST_F(WindowController, the_ai_console_follows_the_document_file_and_the_window_it_belongs_to) {
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+
+  std::shared_ptr<ai::WexoAIConsoleVM> console = controller_->ai_console_vm();
+  EXPECT_EQ(controller_->ai_console_vm(), console);
+  EXPECT_EQ(console->transcript_url(), std::nullopt);
+
+  Document document;
+  controller_->xdoc = &document;
+  EXPECT_EQ(console->transcript_url(), std::nullopt);
+  document.setFileURL(dir_ / "poster.svg");
+  const std::optional<std::filesystem::path> url = console->transcript_url();
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->filename(), ai::WexoAIConsoleVM::transcript_file_name(dir_ / "poster.svg"));
+  EXPECT_EQ(url->parent_path(), dir_ / "data" / "Korvi" / "aichats");
+
+  EXPECT_EQ(controller_->ai_console_window().engine, nullptr);
+  controller_->ensure_divuz_model();
+  EXPECT_EQ(controller_->ai_console_window().divuz, nullptr);
+  make_raster_document(3);
+  const ai::WexoAIConsoleWindow raster = controller_->ai_console_window();
+  EXPECT_EQ(raster.divuz, controller_->divuz_model);
+  ASSERT_NE(raster.engine, nullptr);
+  EXPECT_EQ(raster.engine->document_svg(), std::nullopt);
+  controller_->native_engine();
+  EXPECT_NE(controller_->ai_console_window().engine, nullptr);
+
+  controller_->xdoc = nullptr;
+  if (saved) {
+    setenv("XDG_DATA_HOME", saved->c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
 }
 
 }  // namespace

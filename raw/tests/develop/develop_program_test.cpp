@@ -165,6 +165,41 @@ TEST(DevelopProgram, a_lookup_table_of_domain_zero_returns_values_above_one) {
   EXPECT_FLOAT_EQ(develop_pixel(0.3f, 0.2f, 0.1f, v)[0], 1.5f);
 }
 
+// A table whose image holds fewer nodes than its size claims is not read
+// (it was read past its end); a true one of the same size is, and each new
+// table is read afresh.
+TEST(DevelopProgram, a_lookup_table_smaller_than_its_size_is_left_out) {
+  const std::vector<float> plain = develop_pixel(0.3f, 0.2f, 0.1f, HeskAdjustValues());
+  struct Case {
+    const char* what;
+    int width, height;
+    float node;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"a whole 3-point table", 9, 3, 0.75f, true},
+      {"another one after it", 9, 3, 0.25f, true},
+      {"one row short", 9, 2, 0.75f, false},
+      {"one column short", 8, 3, 0.75f, false},
+      {"a single node", 1, 1, 0.75f, false},
+      {"a whole one again", 9, 3, 0.5f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeskAdjustValues v;
+    v.lutImage = HeskImage::make(c.width, c.height,
+                                 std::vector<std::uint16_t>(std::size_t(c.width) * c.height * 4, HeskFloatToHalf(c.node)));
+    v.lutSize = 3;
+    const std::vector<float> got = develop_pixel(0.3f, 0.2f, 0.1f, v);
+    if (c.applied) {
+      EXPECT_FLOAT_EQ(got[0], c.node);
+      EXPECT_FLOAT_EQ(got[2], c.node);
+    } else {
+      EXPECT_EQ(got, plain);
+    }
+  }
+}
+
 TEST(DevelopProgram, a_vignette_darkens_toward_the_frame_corners) {
   HeskAdjustValues v;
   v.adjust[19] = -100;

@@ -81,6 +81,31 @@ TEST(DevelopRender, the_preserve_mask_is_a_small_smooth_grey_of_the_luminance) {
   EXPECT_EQ(korvi::raw::develop_uniforms(*on).uHasMask, 1.0f);
 }
 
+// A drag develops the preview and the scope's small copy in turn: both
+// keep their masks, and a picture that is gone gives its slot up.
+TEST(DevelopRender, the_preserve_masks_of_pictures_developed_in_turn_are_kept) {
+  const HeskImageRef preview = rawtest::test_pattern(600, 400), scope = rawtest::test_pattern(256, 171, 1.2f);
+  const HeskImageRef first = HeskBuildPreserveMask(preview), small = HeskBuildPreserveMask(scope);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(small);
+  EXPECT_NE(first, small);
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(HeskBuildPreserveMask(preview), first);
+    EXPECT_EQ(HeskBuildPreserveMask(scope), small);
+  }
+  // Pictures made and dropped one after another never push these two out.
+  for (int k = 0; k < 6; ++k) HeskBuildPreserveMask(rawtest::test_pattern(64 + k, 48));
+  EXPECT_EQ(HeskBuildPreserveMask(scope), small);
+  EXPECT_EQ(HeskBuildPreserveMask(preview), first);
+  // Equal pixels in another picture are another picture.
+  const HeskImageRef copy = HeskImage::subset(preview, 0, 0, 600, 400);
+  const HeskImageRef again = HeskBuildPreserveMask(copy);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, first);
+  EXPECT_EQ(std::vector<std::uint16_t>(again->row(80), again->row(80) + 256 * 4),
+            std::vector<std::uint16_t>(first->row(80), first->row(80) + 256 * 4));
+}
+
 TEST(DevelopRender, a_white_develop_fills_the_top_histogram_bin) {
   float bins[64];
   ASSERT_TRUE(HeskDevelopHistogram(rawtest::flat_image(20, 10, 4, 4, 4), HeskAdjustValues(), false, bins));
