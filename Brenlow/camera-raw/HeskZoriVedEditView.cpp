@@ -199,14 +199,31 @@ raw::HeskImageRef hesk_decode_full(const std::filesystem::path& url, std::string
 // The view's full raster when it has one, else the file decoded afresh
 // (upright), then lens, straighten and crop as the preview shows them: every
 // full develop and every save is framed alike.
-raw::HeskImageRef hesk_framed_full(raw::HeskImageRef full, const std::filesystem::path& url, bool denoise,
-                                   const std::shared_future<LensAnswer>& lensAnswer, float straighten,
-                                   const std::array<float, 4>& crop) {
-  raw::HeskImageRef image = full ? std::move(full) : hesk_decode_full(url, nullptr, denoise);
+struct HeldFraming {
+  bool denoise = false;
+  float straighten = 0.0f;
+  std::array<float, 4> crop{};
+  std::shared_future<LensAnswer> lensAnswer;
+};
+
+// Taken on the main thread when the develop is asked for; later edits do not reframe it.
+HeldFraming hold_framing(const HeskDevelopControls& controls, std::mutex& lock,
+                         const std::shared_future<LensAnswer>& lensAnswer) {
+  HeldFraming framing{controls.effectiveDenoise(), controls.state().straightenDeg, controls.state().crop, {}};
+  std::lock_guard<std::mutex> hold(lock);
+  framing.lensAnswer = lensAnswer;
+  return framing;
+}
+
+raw::HeskImageRef hesk_framed_full(raw::HeskImageRef full, const std::filesystem::path& url,
+                                   const HeldFraming& framing) {
+  raw::HeskImageRef image = full ? std::move(full) : hesk_decode_full(url, nullptr, framing.denoise);
   // A lens lookup still running is waited for here, not on the main thread.
-  const std::shared_ptr<const raw::HeskLensCorrection> lens = lensAnswer.valid() ? lensAnswer.get().lens : nullptr;
+  const std::shared_ptr<const raw::HeskLensCorrection> lens =
+      framing.lensAnswer.valid() ? framing.lensAnswer.get().lens : nullptr;
   if (image && lens) image = raw::HeskApplyLensCorrection(image, *lens);
-  if (image && std::abs(straighten) >= 0.05f) image = raw::HeskApplyStraighten(image, straighten);
+  if (image && std::abs(framing.straighten) >= 0.05f) image = raw::HeskApplyStraighten(image, framing.straighten);
+  const std::array<float, 4>& crop = framing.crop;
   if (image) image = raw::HeskApplyCrop(image, crop[0], crop[1], crop[2], crop[3]);
   return image;
 }
@@ -1798,18 +1815,10 @@ void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function
     std::lock_guard<std::mutex> hold(shared_->lock);
     full = shared_->full;
   }
-  const bool denoise = controls_.effectiveDenoise();
-  const float straighten = controls_.state().straightenDeg;
-  const std::array<float, 4> crop = controls_.state().crop;
-  std::shared_future<LensAnswer> lensAnswer;
-  {
-    std::lock_guard<std::mutex> hold(shared_->lock);
-    lensAnswer = shared_->lensAnswer;
-  }
-  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, denoise, straighten, crop,
-               lensAnswer] {
+  const HeldFraming framing = hold_framing(controls_, shared_->lock, shared_->lensAnswer);
+  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, framing] {
     report(0.02f);
-    raw::HeskImageRef image = hesk_framed_full(full, url, denoise, lensAnswer, straighten, crop);
+    raw::HeskImageRef image = hesk_framed_full(full, url, framing);
     report(0.45f);
     HeskDevelopedPixels out;
     if (image) {
@@ -1869,17 +1878,10 @@ void HeskZoriVedEditView::saveDevelopedInMode(int mode) {
   const bool preserve = controls_.state().preserveHighlights;
   const std::filesystem::path url = url_;
   const std::vector<std::uint8_t> profile = outputICC_;
-  const bool denoise = controls_.effectiveDenoise();
-  const float straighten = controls_.state().straightenDeg;
-  const std::array<float, 4> crop = controls_.state().crop;
-  std::shared_future<LensAnswer> lensAnswer;
-  {
-    std::lock_guard<std::mutex> hold(shared_->lock);
-    lensAnswer = shared_->lensAnswer;
-  }
+  const HeldFraming framing = hold_framing(controls_, shared_->lock, shared_->lensAnswer);
   QPointer<HeskZoriVedEditView> self(this);
   // Its own thread: a window closed meanwhile still gets its file written.
-  std::thread([self, mode, full, url, v, preserve, profile, denoise, straighten, crop, lensAnswer] {
+  std::thread([self, mode, full, url, v, preserve, profile, framing] {
     auto report = [self](float f) {
       platform::main_queue_post([self, f] {
         if (!self) return;
@@ -1887,7 +1889,7 @@ void HeskZoriVedEditView::saveDevelopedInMode(int mode) {
         self->update();
       });
     };
-    const raw::HeskImageRef image = hesk_framed_full(full, url, denoise, lensAnswer, straighten, crop);
+    const raw::HeskImageRef image = hesk_framed_full(full, url, framing);
     const raw::HeskAdjustValues resolved = image ? raw::HeskResolveDevelopAnchors(image, v, preserve) : v;
     const std::string message = HeskSaveDeveloped(image, resolved, preserve, profile, mode, url, report);
     if (message.rfind("Saved", 0) != 0)
