@@ -314,8 +314,8 @@ bool Document::open_pdf_page(const std::string& bytes, const std::string& name, 
     asked.dpi = WexoPDFImportResolutionRowModel::storedDPI(platform::UserDefaults::shared());
     request = std::move(asked);
   }
-  std::optional<photodoc::PdfPageHandoff> raster = std::move(request->raster);
-  if (!raster) raster = photodoc::pdf_page_handoff(bytes, request->page, request->dpi);
+  std::unique_ptr<photodoc::DivuzDocument> raster = std::move(request->raster);
+  if (!raster) raster = photodoc::pdf_page_document(bytes, request->page, request->dpi);
   if (!raster) {
     const std::unique_ptr<photodoc::PdfPages> pdf = photodoc::PdfPages::open(std::make_shared<const std::string>(bytes));
     const std::string page = pdf ? std::to_string(pdf->clamp_page(request->page)) : std::string();
@@ -330,10 +330,7 @@ bool Document::open_pdf_page(const std::string& bytes, const std::string& name, 
     return false;
   }
   std::string sentence;
-  const std::string picture(raster->bytes.begin(), raster->bytes.end());
-  const std::string hint = name + "." + raster->ext;
-  raster.reset();
-  if (!doc_gui->open_raster_image(picture, hint, &sentence)) {
+  if (!doc_gui->open_decoded_image(std::move(raster), &sentence)) {
     platform::set_error(error, "Could not open this PDF page: " + (sentence.empty() ? std::string("decode failed") : sentence));
     return false;
   }
@@ -407,7 +404,11 @@ void Document::close() {
     window->close();
   }
   platform::NotificationCenter::shared().post("WexoDocumentTabsChanged");
-  if (on_close) on_close(this);
+  // A copy: the callback may clear on_close while it runs.
+  if (on_close) {
+    const std::function<void(Document*)> notify = on_close;
+    notify(this);
+  }
   deleteLater();
 }
 

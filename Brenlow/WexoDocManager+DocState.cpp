@@ -27,7 +27,7 @@ void WexoDocManager::boot_new_divuz_document() {
     create_new_divuz_document(*take_pending_new_document());
     return;
   }
-  if ((xdoc && !xdoc->svg_string.empty()) || native_boot_svg) return;
+  if ((xdoc && !xdoc->svg_string.empty()) || native_boot_svg || pending_pdf_data) return;
   // A pending record for a vector document belongs to the vector seeding.
   if (pending) return;
   WexoNewDocModel settings = new_divuz_settings_from_defaults("");

@@ -388,7 +388,6 @@ void WexoDocManager::boot_native_document(WexoSkiaViewWidget* canvas) {
 }
 
 void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
-  WexoSkiaViewWidget* widget = main_skia_view;
   // A new vector window gets its page here; an opened file booted its
   // master, and its text says its colour mode.
   if (!has_raster_document() && !has_vector_document()) {
@@ -397,6 +396,20 @@ void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
     document_color_mode = WexoMasterSeeding::colour_mode_of(xdoc->svg_string);
   }
   if (!has_raster_document()) font_catalogue.load_fonts();
+  // A window made for a PDF page shows its blank page until the page is
+  // imported, then goes on with the boot.
+  if (!has_raster_document() && pending_pdf_data) {
+    std::weak_ptr<WexoDocManager> weak = weak_from_this();
+    WexoMasterSeeding(*this).seed_from_pending_pdf([weak, canvas] {
+      if (std::shared_ptr<WexoDocManager> self = weak.lock()) self->finish_async_boot(canvas);
+    });
+    return;
+  }
+  finish_async_boot(canvas);
+}
+
+void WexoDocManager::finish_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
+  WexoSkiaViewWidget* widget = main_skia_view;
   if (canvas && widget) {
     canvas->fitPage();
     if (has_vector_document() && !has_raster_document()) {

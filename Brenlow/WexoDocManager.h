@@ -499,6 +499,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void install_canvas_callbacks(skiabridge::WexoSkiaView& canvas);
   void install_window_notifications();
   void run_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> canvas);
+  // The boot after the master holds its document: canvas, titles, reveal.
+  void finish_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> canvas);
 
   // The canvas the window booted with; outlives its widget while a render is queued.
   std::weak_ptr<skiabridge::WexoSkiaView> booted_canvas_;

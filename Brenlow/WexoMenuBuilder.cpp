@@ -26,6 +26,7 @@
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "Brenlow/doc-manager/WexoImportPDFRoad.h"
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoOpenAsRoad.h"
@@ -1009,6 +1010,12 @@ const std::map<std::string_view, Handler>& handlers() {
                      return other.validate ? other.validate(item, w) : false;
                    }};
     }
+    // A vector window opens the chosen page as a new vector document, a
+    // raster window each chosen page as a raster document.
+    t["x_import_pdf"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+                           if (WexoDocManager* c = document_controller(w)) WexoImportPDFRoad(*c).run();
+                         },
+                         [](const WexoMenuBarItem&, QWidget* w) { return document_controller(w) != nullptr; }};
     return t;
   }();
   return table;

@@ -147,6 +147,9 @@ void WexoNewDocumentController::removeDocument(Document* document) {
   auto it = std::find(documents_.begin(), documents_.end(), document);
   if (it == documents_.end()) return;
   documents_.erase(it);
+  // The callback points at this controller: a document that lives on (a
+  // failed import, a test) must not call into it once it is gone.
+  document->on_close = nullptr;
   if (on_documents_changed) on_documents_changed();
 }
 
@@ -262,7 +265,7 @@ void WexoNewDocumentController::openPDFPages(const std::filesystem::path& url, c
   Document* last = nullptr;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const std::int32_t page = pages[i];
-    std::optional<photodoc::PdfPageHandoff> raster = prefetch ? prefetch->collect(i) : std::nullopt;
+    std::unique_ptr<photodoc::DivuzDocument> raster = prefetch ? prefetch->collect(i) : nullptr;
     if (prefetch) prefetch->start(i + 1);
     pending_pdf_page() = WexoPendingPDFPage{url, page, dpi, std::move(raster)};
     const std::string type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(url.string())).name().toStdString();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 #include "Brenlow/dialogs/pdf_page_prompts.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
+#include "raster-engine/document/divuz_document.h"
 #include "raster-formats/import/pdf_page_raster.h"
 
 class QWidget;
@@ -23,12 +25,13 @@ namespace brenlow {
 class Document;
 
 // The page a PDF page road asks the document it is making to read: the
-// page (1-based), the resolution and the raster rendered ahead, if any.
+// page (1-based), the resolution and the page's document rendered ahead,
+// if any.
 struct WexoPendingPDFPage {
   std::filesystem::path url;
   std::int32_t page = 1;
   double dpi = 300;
-  std::optional<photodoc::PdfPageHandoff> raster;
+  std::unique_ptr<photodoc::DivuzDocument> raster;
 };
 
 // The file types the Open panel offers: everything Korvi opens first (the

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/serial_queue.h"
+#include "raster-formats/import/pdf_page_raster.h"
 
 namespace brenlow {
 
@@ -31,22 +32,22 @@ void WexoPDFPagePrefetch::start(std::size_t index) {
 }
 
 void WexoPDFPagePrefetch::render(std::int32_t page, std::size_t index) {
-  std::optional<photodoc::PdfPageHandoff> result = photodoc::pdf_page_handoff(source_, page, dpi_);
+  std::unique_ptr<photodoc::DivuzDocument> result = photodoc::pdf_page_document(source_, page, dpi_);
   if (result) {
     std::lock_guard<std::mutex> hold(lock_);
-    ready_[index] = std::move(*result);
+    ready_[index] = std::move(result);
   }
   arrived_.release();
 }
 
-std::optional<photodoc::PdfPageHandoff> WexoPDFPagePrefetch::collect(std::size_t index) {
-  if (in_flight_ < 1) return std::nullopt;
+std::unique_ptr<photodoc::DivuzDocument> WexoPDFPagePrefetch::collect(std::size_t index) {
+  if (in_flight_ < 1) return nullptr;
   arrived_.acquire();
   --in_flight_;
   std::lock_guard<std::mutex> hold(lock_);
   auto found = ready_.find(index);
-  if (found == ready_.end()) return std::nullopt;
-  photodoc::PdfPageHandoff raster = std::move(found->second);
+  if (found == ready_.end()) return nullptr;
+  std::unique_ptr<photodoc::DivuzDocument> raster = std::move(found->second);
   ready_.erase(found);
   return raster;
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "raster-formats/import/pdf_page_raster.h"
+#include "raster-engine/document/divuz_document.h"
 
 namespace platform {
 class SerialQueue;
@@ -34,9 +34,9 @@ class WexoPDFPagePrefetch {
 
   // Queues the render of position `index` of `pages`; nothing outside them.
   void start(std::size_t index);
-  // The raster of position `index` once its job finished (none when it
+  // The document of position `index` once its job finished (null when it
   // gave none or no job is in flight). Main thread.
-  std::optional<photodoc::PdfPageHandoff> collect(std::size_t index);
+  std::unique_ptr<photodoc::DivuzDocument> collect(std::size_t index);
   // Waits for every job in flight. Main thread.
   void drain();
   std::int32_t inFlight() const { return in_flight_; }
@@ -46,7 +46,7 @@ class WexoPDFPagePrefetch {
   void render(std::int32_t page, std::size_t index);
 
   std::mutex lock_;
-  std::map<std::size_t, photodoc::PdfPageHandoff> ready_;  // guarded by lock_
+  std::map<std::size_t, std::unique_ptr<photodoc::DivuzDocument>> ready_;  // guarded by lock_
   std::counting_semaphore<> arrived_{0};
   std::string source_;
   std::vector<std::int32_t> pages_;

@@ -24,6 +24,8 @@ constexpr SwitchRow kSwitches[] = {
     {"--version", 0, "-v, --version    show the version and exit"},
     {"--mcp-stdio", 0, ""},
     {"--ofx-probe", 0, ""},
+    {"--pdf-to-svg", 1, ""},
+    {"--as-image", 0, ""},
     {"--debug-photo", 1, ""},
     {"--debug-frame-png", 1, ""},
     {"--debug-zoom-steps", 1, ""},
@@ -49,6 +51,7 @@ bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 WexoProcessMode choose_process_mode(const std::vector<std::string>& args) {
   if (has_argument(args, "--mcp-stdio")) return WexoProcessMode::mcp_stdio_server;
   if (has_argument(args, "--ofx-probe")) return WexoProcessMode::ofx_probe;
+  if (has_argument(args, "--pdf-to-svg")) return WexoProcessMode::pdf_to_svg;
   // The program path never counts as a switch.
   const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
   if (has_argument(rest, "-h") || has_argument(rest, "--help")) return WexoProcessMode::usage;

@@ -10,11 +10,12 @@
 
 namespace brenlow {
 
-// The three modes, and the two answers a user asks for on the command line
-// before any of them starts.
-enum class WexoProcessMode { mcp_stdio_server, ofx_probe, application, usage, version };
+// The modes, and the two answers a user asks for on the command line before
+// any of them starts. `pdf_to_svg` is the child the editor starts to turn a
+// PDF page into SVG away from its own process.
+enum class WexoProcessMode { mcp_stdio_server, ofx_probe, pdf_to_svg, application, usage, version };
 
-// "--mcp-stdio" anywhere wins, then "--ofx-probe", then "-h"/"--help", then
+// "--mcp-stdio" anywhere wins, then "--ofx-probe", then "--pdf-to-svg", then "-h"/"--help", then
 // "-v"/"--version"; all compared as whole, case-sensitive arguments. `args`
 // includes the program path first.
 WexoProcessMode choose_process_mode(const std::vector<std::string>& args);

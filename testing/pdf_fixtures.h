@@ -22,6 +22,28 @@ struct PdfFixturePage {
   std::string content_filter;  // "/FlateDecode" when `content` is compressed
 };
 
+// Numbered objects (object n is objects[n - 1]) written as a whole file
+// with its cross-reference table; `trailer_extra` follows /Root in the trailer.
+inline std::string pdf_file_of_objects(const std::vector<std::string>& objects, int root,
+                                       const std::string& trailer_extra = {}) {
+  std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t n = 0; n < objects.size(); ++n) {
+    offsets.push_back(out.size());
+    out += std::to_string(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root " + std::to_string(root) + " 0 R" +
+         trailer_extra + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
 // `info_title`, when not empty, becomes the information dictionary's title.
 inline std::string pdf_fixture(const std::vector<PdfFixturePage>& pages, const std::string& info_title = {}) {
   std::vector<std::string> objects;  // object n is objects[n - 1]
@@ -45,23 +67,7 @@ inline std::string pdf_fixture(const std::vector<PdfFixturePage>& pages, const s
   }
   const bool info = !info_title.empty();
   if (info) objects.push_back("<< /Title (" + info_title + ") >>");
-  std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t n = 0; n < objects.size(); ++n) {
-    offsets.push_back(out.size());
-    out += std::to_string(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" +
-         (info ? " /Info " + std::to_string(objects.size()) + " 0 R" : std::string()) + " >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return pdf_file_of_objects(objects, 1, info ? " /Info " + std::to_string(objects.size()) + " 0 R" : std::string());
 }
 
 // `count` pages of one size, each with a different red square place.

@@ -1,17 +1,24 @@
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 
+#include <QMainWindow>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/dialogs/pdf_page_prompts.h"
+#include "Brenlow/models/engine/WexoPDFVectorImporter.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/pdf_cmyk_rewrite.h"
+#include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 
 namespace brenlow {
@@ -73,6 +80,54 @@ void WexoMasterSeeding::seed(std::string_view given, bool force_colour_mode, boo
   }
   const bool document_has_text = manager_.xdoc && !manager_.xdoc->svg_string.empty();
   manager_.native_boot_svg = document_has_text ? std::nullopt : std::optional<std::string>(text);
+}
+
+namespace {
+
+// Seeds the master with an imported page and shows it.
+void apply_imported_page(WexoDocManager& manager, const std::string& svg) {
+  WexoMasterSeeding(manager).seed(svg, true, false);
+  if (auto* view = manager.canvas()) {
+    view->setMasterModel(manager.skia_model.get());
+    view->bindMasterScene();
+  }
+  if (manager.xdoc) manager.xdoc->mark_edited();
+}
+
+}  // namespace
+
+bool WexoMasterSeeding::seed_from_pending_pdf(std::function<void()> then) {
+  if (!manager_.pending_pdf_data) return false;
+  std::string pdf = std::move(*manager_.pending_pdf_data);
+  manager_.pending_pdf_data.reset();
+  const std::int64_t preset = manager_.pending_pdf_page;
+  manager_.pending_pdf_page = 1;
+  const std::int32_t page = pdfImportPageNumber(
+      pdf, static_cast<std::int32_t>(std::clamp<std::int64_t>(preset, INT32_MIN, INT32_MAX)), manager_.current_vc);
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoPDFVectorImporter::importPage(pdf, page, [weak, pdf, page, then](std::optional<std::string> svg) mutable {
+    std::shared_ptr<WexoDocManager> self = weak.lock();
+    if (!self) return;
+    if (svg) {
+      apply_imported_page(*self, *svg);
+      if (then) then();
+      return;
+    }
+    WexoPDFVectorImporter::importPageImage(std::move(pdf), page, [weak, then](std::optional<std::string> image) {
+      std::shared_ptr<WexoDocManager> self = weak.lock();
+      if (!self) return;
+      if (image) {
+        utilities::QiroLogger::shared().warning(
+            "native PDF import: vector reconstruction unavailable for this page — imported as a rasterized image "
+            "instead (fallback, Wexo-1136)");
+        apply_imported_page(*self, *image);
+      } else {
+        showCouldNotOpenAlert(self->current_vc);
+      }
+      if (then) then();
+    });
+  });
+  return true;
 }
 
 }  // namespace brenlow

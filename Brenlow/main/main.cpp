@@ -16,6 +16,7 @@
 #include "Brenlow/models/mcp/WexoMCPStdioServer.h"
 #include "Brenlow/launch_prefetch.h"
 #include "Brenlow/process_modes.h"
+#include "SkiaBridge/pdf-import/pdf_page_svg.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
 #include "platform/perf_log.h"
 
@@ -96,6 +97,9 @@ int main(int argc, char** argv) {
       brenlow::WexoMCPStdioServer::run();
     case brenlow::WexoProcessMode::ofx_probe:
       return skiabridge::OFXJob::runOFXProbeWithArguments(brenlow::ofx_probe_arguments(args));
+    case brenlow::WexoProcessMode::pdf_to_svg:
+      // No application object: the page on stdin, its SVG on stdout.
+      return skiabridge::run_pdf_to_svg_process(args);
     case brenlow::WexoProcessMode::application:
       break;
   }

@@ -1,6 +1,6 @@
 // PDF pages as pixels against poppler's own program in the same run: a US
 // Letter page of shapes and text becoming a raster document at 300 dpi
-// (render, the uncompressed TIFF hand-off and its read into a document)
+// (drawn, then moved into the document's planes)
 // against `pdftoppm -r 300 -png`, and the picker's thumbnails of a 300-page
 // file, one page after another on one thread, against
 // `pdftoppm -scale-to 150`. pdftoppm is timed as a whole process (it
@@ -8,6 +8,7 @@
 // memory.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@
 #include "bench/raster-formats/process_timing.h"
 #include "platform/atomic_file.h"
 #include "raster-formats/import/pdf_page_raster.h"
-#include "raster-formats/tiff/tiff_reader.h"
+#include "raster-engine/document/divuz_document.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -58,16 +59,22 @@ struct Files {
 void BM_LetterAt300AsRasterDocument_Korvi(benchmark::State& state) {
   Files& f = Files::shared();
   if (!f.made) return state.SkipWithError("the PDF files could not be made (Ghostscript)");
-  korvi::testing::reset_peak_rss();
+  // Each open's own peak, from the heap trimmed after the one before, as
+  // each pdftoppm run starts afresh.
+  long peak = 0;
   for (auto _ : state) {
-    const auto handoff = photodoc::pdf_page_handoff(f.letter_bytes, 1, 300);
-    if (!handoff) return state.SkipWithError("the page was not rendered");
-    auto document = phototiff::read_divuz_tiff_bytes(handoff->bytes.data(), handoff->bytes.size());
-    if (!document || document->width != 2550 || document->height != 3300)
-      return state.SkipWithError("the document is not 2550 x 3300");
-    benchmark::DoNotOptimize(document);
+    state.PauseTiming();
+    korvi::testing::reset_peak_rss();
+    state.ResumeTiming();
+    {
+      auto document = photodoc::pdf_page_document(f.letter_bytes, 1, 300);
+      if (!document || document->width != 2550 || document->height != 3300)
+        return state.SkipWithError("the document is not 2550 x 3300");
+      benchmark::DoNotOptimize(document);
+    }
+    peak = std::max(peak, korvi::testing::peak_rss_kb());
   }
-  korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
+  korvi::bench::report_memory(state, peak);
 }
 BENCHMARK(BM_LetterAt300AsRasterDocument_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

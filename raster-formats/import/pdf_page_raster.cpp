@@ -1,6 +1,7 @@
 #include "raster-formats/import/pdf_page_raster.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -12,15 +13,19 @@
 #include <poppler/glib/poppler.h>
 
 #include <cairo.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/base64.h"
-#include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/set_error.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/document/plane_ops.h"
+#include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raster-formats/import/pdf_page_budget.h"
-#include "raster-formats/tiff/flat_tiff_encoder.h"
 #include "vector-engine/scene/scene.h"
 
 namespace photodoc {
@@ -133,24 +138,30 @@ std::optional<PdfPageBitmap> PdfPages::render(std::int32_t page, double scale, s
                                               std::int32_t height, std::int32_t max_width,
                                               std::int32_t max_height) const {
   if (width < 1 || height < 1 || width > max_width || height > max_height || !(scale > 0)) return std::nullopt;
-  if (!box(page) || !content_within_budget(page)) return std::nullopt;
-  if (!poppler_->drawn) {
-    poppler_->drawn = poppler_document_new_from_bytes(poppler_->bytes, nullptr, nullptr);
-    if (!poppler_->drawn) return std::nullopt;
-  }
-  PopplerPage* p = poppler_document_get_page(poppler_->drawn, clamp_page(page) - 1);
-  if (!p) return std::nullopt;
   PdfPageBitmap bitmap;
   bitmap.width = width;
   bitmap.height = height;
   try {
     bitmap.argb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   } catch (const std::bad_alloc&) {
-    g_object_unref(p);
     return std::nullopt;
   }
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(bitmap.argb.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  if (!render_into(page, scale, width, height, max_width, max_height, bitmap.argb.data())) return std::nullopt;
+  return bitmap;
+}
+
+bool PdfPages::render_into(std::int32_t page, double scale, std::int32_t width, std::int32_t height,
+                           std::int32_t max_width, std::int32_t max_height, std::uint32_t* pixels) const {
+  if (!pixels || width < 1 || height < 1 || width > max_width || height > max_height || !(scale > 0)) return false;
+  if (!box(page) || !content_within_budget(page)) return false;
+  if (!poppler_->drawn) {
+    poppler_->drawn = poppler_document_new_from_bytes(poppler_->bytes, nullptr, nullptr);
+    if (!poppler_->drawn) return false;
+  }
+  PopplerPage* p = poppler_document_get_page(poppler_->drawn, clamp_page(page) - 1);
+  if (!p) return false;
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                                 CAIRO_FORMAT_ARGB32, width, height, width * 4);
   cairo_t* cr = cairo_create(surface);
   // Unhinted outlines at their true positions, as a page is printed.
   cairo_font_options_t* fonts = cairo_font_options_create();
@@ -167,8 +178,7 @@ std::optional<PdfPageBitmap> PdfPages::render(std::int32_t page, double scale, s
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
   g_object_unref(p);
-  if (!ok) return std::nullopt;
-  return bitmap;
+  return ok;
 }
 
 bool PdfPages::content_within_budget(std::int32_t page) const {
@@ -222,20 +232,137 @@ std::optional<PdfPageBitmap> render_pdf_page(std::string_view data, std::int32_t
   return render_pdf_page(*pdf, page, dpi);
 }
 
+namespace {
+
+// straight[a][c]: a premultiplied sample c under alpha a made straight,
+// rounded to nearest (0 where nothing covers).
+const std::uint8_t* straight_table() {
+  static const std::array<std::uint8_t, 256 * 256> table = [] {
+    std::array<std::uint8_t, 256 * 256> t{};
+    for (std::uint32_t a = 0; a < 256; ++a)
+      for (std::uint32_t c = 0; c < 256; ++c)
+        t[a * 256 + c] = a == 255 ? static_cast<std::uint8_t>(c)
+                         : a == 0 ? 0
+                                  : static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+    return t;
+  }();
+  return table.data();
+}
+
+// `count` premultiplied words as straight planes (r, g, b, a).
+void straighten_row(const std::uint32_t* in, std::int32_t count, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b,
+                    std::uint8_t* a) {
+  const std::uint8_t* table = straight_table();
+  for (std::int32_t x = 0; x < count; ++x) {
+    const std::uint32_t px = in[x];
+    const std::uint32_t alpha = px >> 24;
+    const std::uint8_t* row = table + alpha * 256;
+    r[x] = row[(px >> 16) & 0xFF];
+    g[x] = row[(px >> 8) & 0xFF];
+    b[x] = row[px & 0xFF];
+    a[x] = static_cast<std::uint8_t>(alpha);
+  }
+}
+
+// An anonymous, zeroed block whose pages go back to the system a range at
+// a time, so a page's drawing shrinks while it is moved into planes.
+class ReturnableBlock {
+ public:
+  explicit ReturnableBlock(std::size_t bytes) : bytes_(bytes) {
+    void* p = bytes ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : MAP_FAILED;
+    data_ = p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
+  }
+  ~ReturnableBlock() {
+    if (data_) ::munmap(data_, bytes_);
+  }
+  ReturnableBlock(const ReturnableBlock&) = delete;
+  ReturnableBlock& operator=(const ReturnableBlock&) = delete;
+  std::uint8_t* data() const { return data_; }
+  // Gives back the whole pages inside [from, to); they read as zero after.
+  void give_back(std::size_t from, std::size_t to) const {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t first = (from + page - 1) / page * page, last = std::min(to, bytes_) / page * page;
+    if (data_ && last > first) ::madvise(data_ + first, last - first, MADV_DONTNEED);
+  }
+
+ private:
+  std::uint8_t* data_ = nullptr;
+  std::size_t bytes_ = 0;
+};
+
+}  // namespace
+
 std::vector<std::uint8_t> straight_rgba(const PdfPageBitmap& bitmap) {
+  const std::uint8_t* table = straight_table();
   std::vector<std::uint8_t> out(bitmap.argb.size() * 4);
   std::uint8_t* o = out.data();
   for (const std::uint32_t px : bitmap.argb) {
     const std::uint32_t a = px >> 24;
-    const std::uint32_t c[3] = {(px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF};
-    for (int k = 0; k < 3; ++k)
-      o[k] = a == 255 ? static_cast<std::uint8_t>(c[k])
-             : a == 0 ? 0
-                      : static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c[k] * 255 + a / 2) / a));
+    const std::uint8_t* row = table + a * 256;
+    o[0] = row[(px >> 16) & 0xFF];
+    o[1] = row[(px >> 8) & 0xFF];
+    o[2] = row[px & 0xFF];
     o[3] = static_cast<std::uint8_t>(a);
     o += 4;
   }
   return out;
+}
+
+std::unique_ptr<DivuzDocument> pdf_page_document(const PdfPages& pdf, std::int32_t page, double dpi) {
+  const std::optional<PdfPageBox> box = pdf.box(page);
+  if (!box) return nullptr;
+  const std::optional<PdfPixelSize> size = pdf_page_pixel_size(*box, dpi);
+  if (!size || size->width > kPdfRasterMaxWidth || size->height > kPdfRasterHeightLimit - 1) return nullptr;
+  const std::int32_t w = size->width, h = size->height;
+  const std::size_t row_bytes = static_cast<std::size_t>(w) * 4;
+  const std::size_t pixel_bytes = row_bytes * static_cast<std::size_t>(h);
+  // The drawing and the planes it becomes, before either is allocated.
+  if (!check_import_bytes(static_cast<std::uint64_t>(pixel_bytes) * 2)) return nullptr;
+  const ReturnableBlock drawn(pixel_bytes);
+  if (!drawn.data()) return nullptr;
+  auto* words = reinterpret_cast<std::uint32_t*>(drawn.data());
+  if (!pdf.render_into(page, size->scale, w, h, kPdfRasterMaxWidth, kPdfRasterHeightLimit - 1, words)) return nullptr;
+
+  auto doc = std::make_unique<DivuzDocument>();
+  doc->mode = Mode::RGB;
+  doc->height = h;
+  doc->width = w;
+  doc->dpi = dpi > 0 ? dpi : 72;
+  ColorTable::identity(&doc->color_table);
+  auto layer = std::make_unique<PixelLayer>();
+  layer->name = "Layer 1";
+  layer->background = false;
+  layer->bounds = {0, 0, h, w};
+  for (int k = 0; k < 3; ++k) {
+    layer->planes.push_back(Plane8::allocate_unwritten(h, w));
+    if (!layer->planes.back().has_data()) return nullptr;
+  }
+  layer->alpha = Plane8::allocate_unwritten(h, w);
+  if (!layer->alpha->has_data()) return nullptr;
+  PixelLayer& target = *layer;
+  // Each band gives its drawn rows back a few at a time, so the planes
+  // grow as fast as the drawing shrinks whatever the band's size.
+  const int step = static_cast<int>(std::max<std::size_t>(1, (std::size_t{256} << 10) / row_bytes));
+  plane_ops::for_row_bands(h, row_bytes, [&](int r0, int r1) {
+    for (int y0 = r0; y0 < r1; y0 += step) {
+      const int y1 = std::min(r1, y0 + step);
+      for (int y = y0; y < y1; ++y)
+        straighten_row(words + static_cast<std::size_t>(y) * static_cast<std::size_t>(w), w,
+                       target.planes[0].row_to_write(y), target.planes[1].row_to_write(y),
+                       target.planes[2].row_to_write(y), target.alpha->row_to_write(y));
+      drawn.give_back(static_cast<std::size_t>(r0) * row_bytes, static_cast<std::size_t>(y1) * row_bytes);
+    }
+  });
+  const std::uint64_t id = doc->layers.insert(std::unique_ptr<Layer>(std::move(layer)), 0, -1);
+  if (id == 0) return nullptr;
+  doc->active_layer = id;
+  return doc;
+}
+
+std::unique_ptr<DivuzDocument> pdf_page_document(std::string_view data, std::int32_t page, double dpi) {
+  std::unique_ptr<PdfPages> pdf = PdfPages::open(std::make_shared<const std::string>(data));
+  if (!pdf) return nullptr;
+  return pdf_page_document(*pdf, page, dpi);
 }
 
 namespace {
@@ -253,25 +380,6 @@ FlatImage flat_rgba(const PdfPageBitmap& bitmap, const std::vector<std::uint8_t>
 }
 
 }  // namespace
-
-std::optional<PdfPageHandoff> pdf_page_handoff(std::string_view data, std::int32_t page, double dpi) {
-  const std::optional<PdfPageBitmap> bitmap = render_pdf_page(data, page, dpi);
-  if (!bitmap) return std::nullopt;
-  const std::vector<std::uint8_t> rgba = straight_rgba(*bitmap);
-  const FlatImage image = flat_rgba(*bitmap, rgba, dpi > 0 ? dpi : 72);
-  PdfPageHandoff handoff;
-  phototiff::Bytes tiff;
-  if (phototiff::encode_flat_tiff(image, tiff) && !tiff.empty()) {
-    handoff.bytes.assign(tiff.begin(), tiff.end());
-    handoff.ext = "tiff";
-    return handoff;
-  }
-  platform::log(platform::LogLevel::Warn, "",
-                "NE-3836: the uncompressed TIFF hand-off could not be encoded \u2014 falling back to PNG");
-  if (!encode_png_image(image, 1, &handoff.bytes, nullptr) || handoff.bytes.empty()) return std::nullopt;
-  handoff.ext = "png";
-  return handoff;
-}
 
 double pdf_page_image_scale(double width, double height) {
   const double m = std::min({std::sqrt(40'000'000.0 / (width * height)), 8192.0 / std::max(width, height), 300.0 / 72});

@@ -16,6 +16,8 @@
 
 namespace photodoc {
 
+class DivuzDocument;
+
 // Premultiplied 0xAARRGGBB words in native order, top row first, rows packed.
 struct PdfPageBitmap {
   std::int32_t width = 0;
@@ -55,6 +57,10 @@ class PdfPages {
   // or past the content budget, or when poppler fails.
   std::optional<PdfPageBitmap> render(std::int32_t page, double scale, std::int32_t width, std::int32_t height,
                                       std::int32_t max_width, std::int32_t max_height) const;
+  // render into the caller's zeroed width × height words (rows packed),
+  // for a caller that owns the block; false where render gives none.
+  bool render_into(std::int32_t page, double scale, std::int32_t width, std::int32_t height, std::int32_t max_width,
+                   std::int32_t max_height, std::uint32_t* pixels) const;
   // Whether the page's drawing instructions unpack to at most 256 MiB (a
   // page past that is never drawn: a Flate bomb would keep the renderer
   // reading for minutes).
@@ -93,13 +99,14 @@ std::optional<PdfPixelSize> pdf_page_pixel_size(const PdfPageBox& box, double dp
 std::optional<PdfPageBitmap> render_pdf_page(std::string_view data, std::int32_t page, double dpi);
 std::optional<PdfPageBitmap> render_pdf_page(const PdfPages& pdf, std::int32_t page, double dpi);
 
-// A rendered page as a file the raster open road reads: an uncompressed
-// TIFF recording the dpi ("tiff"), or a PNG when the TIFF cannot be made.
-struct PdfPageHandoff {
-  std::vector<std::uint8_t> bytes;
-  std::string ext;  // "tiff" or "png"
-};
-std::optional<PdfPageHandoff> pdf_page_handoff(std::string_view data, std::int32_t page, double dpi);
+// A page as a raster document at `dpi` (72 when not positive): one
+// transparent RGB layer, "Layer 1", of the straight samples of
+// render_pdf_page's pixels, the dpi recorded. The page is drawn once and
+// moved into the layer's planes in row bands, each band's drawn pixels
+// given back as it is moved, so the peak stays near one page of pixels.
+// Null where render_pdf_page gives none or memory runs out.
+std::unique_ptr<DivuzDocument> pdf_page_document(const PdfPages& pdf, std::int32_t page, double dpi);
+std::unique_ptr<DivuzDocument> pdf_page_document(std::string_view data, std::int32_t page, double dpi);
 
 // The page as an embedded PNG for a vector document: at 72 to 300 pixels
 // per inch, at most 8192 pixels on its long side and about 40 megapixels.

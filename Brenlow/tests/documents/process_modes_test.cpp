@@ -34,6 +34,9 @@ TEST(ProcessModes, switches_choose_the_mode_wherever_they_stand) {
       {{"Korvi", "--ofx-probe", "-h"}, WexoProcessMode::ofx_probe},
       {{"-h"}, WexoProcessMode::application},
       {{"Korvi", "--HELP"}, WexoProcessMode::application},
+      {{"Korvi", "--pdf-to-svg", "2"}, WexoProcessMode::pdf_to_svg},
+      {{"Korvi", "--pdf-to-svg", "1", "--help"}, WexoProcessMode::pdf_to_svg},
+      {{"Korvi", "--pdf-to-svg", "1", "--ofx-probe"}, WexoProcessMode::ofx_probe},
       {{"Korvi", "--help=all"}, WexoProcessMode::application},
   };
   for (const Case& c : cases) {

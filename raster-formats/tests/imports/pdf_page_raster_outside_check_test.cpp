@@ -2,7 +2,7 @@
 // the page's size in pixels equals pdftoppm's and pdftocairo's at the same
 // resolution and its picture is close to theirs (PSNR), the picker's thumbnail matches
 // `pdftoppm -scale-to 150`, the page box and turn equal pdfinfo's, and the
-// hand-off TIFF tells tiffinfo its resolution. Each check skips only when
+// page's document saved as TIFF tells tiffinfo its resolution. Each check skips only when
 // its tool is not installed.
 
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "raster-engine/document/divuz_document.h"
 #include "raster-formats/import/pdf_page_raster.h"
+#include "raster-formats/tiff/tiff_writer.h"
 #include "testing/pdf_fixtures.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -226,15 +228,16 @@ TEST_F(PdfPageOutsideCheck, page_boxes_and_turns_equal_pdfinfo) {
   }
 }
 
-TEST_F(PdfPageOutsideCheck, the_hand_off_tiff_tells_tiffinfo_its_resolution) {
+TEST_F(PdfPageOutsideCheck, the_page_document_saved_as_tiff_tells_tiffinfo_its_resolution) {
   if (!program_on_path("tiffinfo")) GTEST_SKIP() << "tiffinfo is absent";
   for (const double dpi : {144.0, 0.0}) {
-    const std::optional<photodoc::PdfPageHandoff> handoff = photodoc::pdf_page_handoff(bytes(file_), 1, dpi);
-    ASSERT_TRUE(handoff);
-    ASSERT_EQ(handoff->ext, "tiff");
+    const std::unique_ptr<photodoc::DivuzDocument> doc = photodoc::pdf_page_document(bytes(file_), 1, dpi);
+    ASSERT_TRUE(doc);
     const std::filesystem::path tiff = dir_.path() / "page.tiff";
-    ASSERT_TRUE(platform::write_file_atomically(
-        tiff, std::string(handoff->bytes.begin(), handoff->bytes.end())));
+    phototiff::TiffWriteOptions options;
+    options.compression = phototiff::TiffCompression::none;
+    std::string why;
+    ASSERT_TRUE(phototiff::write_file(*doc, tiff.string(), options, &why)) << why;
     std::string info;
     ASSERT_TRUE(run_program_output({"tiffinfo", tiff.string()}, &info));
     const std::string expected = dpi > 0 ? "Resolution: 144, 144 pixels/inch" : "Resolution: 72, 72 pixels/inch";

@@ -1,11 +1,13 @@
 // PDF pages as pixels: the page opened for a request, its box and turn, the
 // pixel size and its limits (checked before anything is drawn), the pixels'
-// place, the TIFF hand-off's resolution and the embedded page image's caps.
+// place, the page as a document and the embedded page image's caps.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +17,8 @@
 #include "platform/base64.h"
 #include "raster-formats/import/pdf_page_budget.h"
 #include "raster-formats/import/pdf_page_raster.h"
-#include "raster-formats/tiff/tiff_reader.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
 #include "testing/pdf_fixtures.h"
 
 namespace {
@@ -117,23 +120,78 @@ TEST(PdfPageRaster, draws_the_page_upright_and_turned_over_transparency) {
   }
 }
 
-TEST(PdfPageRaster, hands_off_an_uncompressed_tiff_that_records_the_resolution) {
-  PdfFixturePage p = page_of(200, 100);
-  p.content = "0 0 1 rg 0 0 100 100 re f";
-  const std::string pdf = pdf_fixture({p});
-  for (const double dpi : {144.0, 0.0}) {
-    const std::optional<photodoc::PdfPageHandoff> handoff = photodoc::pdf_page_handoff(pdf, 1, dpi);
-    ASSERT_TRUE(handoff);
-    EXPECT_EQ(handoff->ext, "tiff");
+// The document holds the straight samples of the drawn page, every one of
+// them: edges at fractions of a pixel leave partial coverage to straighten,
+// and a Letter page at 144 dpi is moved in bands on the worker pool, each
+// band giving back its drawn rows as it goes.
+TEST(PdfPageRaster, opens_the_page_as_a_document_of_its_straight_samples_at_the_resolution) {
+  const struct {
+    const char* name;
+    double w, h, dpi;
+  } cases[] = {
+      {"small page at 144 dpi", 200, 100, 144},
+      {"small page, no resolution", 200, 100, 0},
+      {"Letter at 144 dpi, in bands", 612, 792, 144},
+  };
+  for (const auto& c : cases) {
+    PdfFixturePage p = page_of(c.w, c.h);
+    p.content = "0 0 1 rg 10.3 10.3 100.4 60.45 re f 1 0 0 rg 20.2 5.1 m 190.7 90.3 l 30.1 95.9 l f";
+    const std::string pdf = pdf_fixture({p});
+    const std::unique_ptr<photodoc::DivuzDocument> doc = photodoc::pdf_page_document(pdf, 1, c.dpi);
+    ASSERT_TRUE(doc) << c.name;
     std::string why;
-    auto doc = phototiff::read_divuz_tiff_bytes(handoff->bytes.data(), handoff->bytes.size(), &why);
-    ASSERT_TRUE(doc) << why;
-    const double expected = dpi > 0 ? dpi : 72;
-    EXPECT_DOUBLE_EQ(doc->dpi, expected);
-    EXPECT_EQ(doc->width, static_cast<std::int32_t>(200 * expected / 72));
-    EXPECT_EQ(doc->height, static_cast<std::int32_t>(100 * expected / 72));
+    EXPECT_TRUE(doc->validate(&why)) << c.name << ": " << why;
+    const double expected = c.dpi > 0 ? c.dpi : 72;
+    EXPECT_DOUBLE_EQ(doc->dpi, expected) << c.name;
+    EXPECT_EQ(doc->mode, photodoc::Mode::RGB) << c.name;
+    ASSERT_EQ(doc->width, static_cast<std::int32_t>(std::lround(c.w * expected / 72))) << c.name;
+    ASSERT_EQ(doc->height, static_cast<std::int32_t>(std::lround(c.h * expected / 72))) << c.name;
+    photodoc::PixelLayer* layer = doc->single_pixel_layer();
+    ASSERT_TRUE(layer) << c.name;
+    EXPECT_EQ(layer->name, "Layer 1") << c.name;
+    EXPECT_FALSE(layer->background) << c.name;
+    ASSERT_EQ(layer->planes.size(), 3u) << c.name;
+    ASSERT_TRUE(layer->alpha) << c.name;
+
+    const std::optional<PdfPageBitmap> drawn = photodoc::render_pdf_page(pdf, 1, c.dpi);
+    ASSERT_TRUE(drawn) << c.name;
+    const std::vector<std::uint8_t> straight = photodoc::straight_rgba(*drawn);
+    std::size_t wrong = 0, partial = 0;
+    for (std::int32_t y = 0; y < doc->height; ++y)
+      for (std::int32_t x = 0; x < doc->width; ++x) {
+        const std::uint8_t* s = straight.data() + (static_cast<std::size_t>(y) * doc->width + x) * 4;
+        const std::uint8_t got[4] = {layer->planes[0].row(y)[x], layer->planes[1].row(y)[x],
+                                     layer->planes[2].row(y)[x], layer->alpha->row(y)[x]};
+        wrong += std::memcmp(got, s, 4) != 0;
+        partial += s[3] != 0 && s[3] != 255;
+      }
+    EXPECT_EQ(wrong, 0u) << c.name;
+    EXPECT_GT(partial, 0u) << c.name << ": no partial coverage to straighten";
   }
-  EXPECT_FALSE(photodoc::pdf_page_handoff("not a pdf", 1, 72));
+  EXPECT_FALSE(photodoc::pdf_page_document("not a pdf", 1, 72));
+  // Past the widest page a document takes: refused before anything is drawn.
+  EXPECT_FALSE(photodoc::pdf_page_document(pdf_fixture({page_of(14400, 100)}), 1, 300));
+}
+
+// A straight sample is the premultiplied one over its coverage, rounded to
+// nearest; nothing where nothing covers.
+TEST(PdfPageRaster, straight_samples_divide_by_coverage_rounding_to_nearest) {
+  const struct {
+    std::uint32_t argb;
+    std::uint8_t r, g, b, a;
+  } cases[] = {
+      {0xFF102030u, 0x10, 0x20, 0x30, 255}, {0x80400000u, 0x80, 0, 0, 128}, {0x80808080u, 255, 255, 255, 128},
+      {0x01010000u, 255, 0, 0, 1},           {0x00000000u, 0, 0, 0, 0},       {0x03010201u, 85, 170, 85, 3},
+  };
+  PdfPageBitmap bitmap;
+  bitmap.width = static_cast<std::int32_t>(std::size(cases));
+  bitmap.height = 1;
+  for (const auto& c : cases) bitmap.argb.push_back(c.argb);
+  const std::vector<std::uint8_t> out = photodoc::straight_rgba(bitmap);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::uint8_t want[4] = {cases[i].r, cases[i].g, cases[i].b, cases[i].a};
+    EXPECT_EQ(std::memcmp(out.data() + i * 4, want, 4), 0) << std::hex << cases[i].argb;
+  }
 }
 
 TEST(PdfPageRaster, embedded_page_image_keeps_72_to_300_dpi_under_8192_pixels_and_40_megapixels) {

@@ -1,0 +1,73 @@
+#include "Brenlow/doc-manager/WexoImportPDFRoad.h"
+
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "platform/atomic_file.h"
+
+namespace brenlow {
+
+bool WexoImportPDFRoad::vector_window() const {
+  return !manager_.has_raster_document() && manager_.has_vector_document();
+}
+
+void WexoImportPDFRoad::run() {
+  auto* panel = new QFileDialog();
+  panel->setWindowTitle(QObject::tr("Import PDF"));
+  panel->setToolTip(vector_window()
+                        ? QObject::tr("Choose a PDF to import — the chosen page opens as a new vector document")
+                        : QObject::tr("Choose a PDF to import — each chosen page opens as its own pixel document"));
+  panel->setFileMode(QFileDialog::ExistingFile);
+  panel->setAcceptMode(QFileDialog::AcceptOpen);
+  panel->setNameFilters({QObject::tr("PDF documents (*.pdf *.PDF)")});
+  QPointer<QFileDialog> weak(panel);
+  std::weak_ptr<WexoDocManager> controller = manager_.weak_from_this();
+  WexoPaletteManager::shared().runFilePanel(panel, manager_.current_vc.data(), [weak, controller](int result) {
+    if (!weak) return;
+    const QStringList files = weak->selectedFiles();
+    weak->deleteLater();
+    const std::shared_ptr<WexoDocManager> manager = controller.lock();
+    if (result != QDialog::Accepted || files.isEmpty() || !manager) return;
+    WexoImportPDFRoad(*manager).open_chosen(std::filesystem::path(files.front().toStdString()));
+  });
+}
+
+void WexoImportPDFRoad::open_chosen(const std::filesystem::path& file) {
+  if (vector_window()) {
+    std::string pdf, error;
+    if (!platform::read_file(file, &pdf, &error)) {
+      manager_.present_error(error.empty() ? "The PDF could not be read." : error);
+      return;
+    }
+    open_as_vector_document(std::move(pdf), 0, file.stem().string());
+    return;
+  }
+  WexoNewDocumentController* documents = WexoNewDocumentController::shared();
+  if (!documents) return;
+  std::weak_ptr<WexoDocManager> controller = manager_.weak_from_this();
+  documents->openDocumentWithContentsOfURL(file, true, [controller](Document*, bool, const std::string& error) {
+    const std::shared_ptr<WexoDocManager> manager = controller.lock();
+    if (manager && !error.empty()) manager->present_error(error);
+  });
+}
+
+Document* WexoImportPDFRoad::open_as_vector_document(std::string pdf, std::int64_t page, const std::string& title) {
+  WexoNewDocumentController* documents = WexoNewDocumentController::shared();
+  if (!documents) return nullptr;
+  auto* document = new Document();
+  if (!title.empty()) document->setDisplayName(title);
+  document->doc_gui->pending_pdf_data = std::move(pdf);
+  document->doc_gui->pending_pdf_page = page;
+  documents->addDocument(document);
+  document->makeWindowControllers();
+  document->showWindows();
+  return document;
+}
+
+}  // namespace brenlow

@@ -1,0 +1,230 @@
+#include "Brenlow/models/engine/WexoPDFVectorImporter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "packages/utilities/logging/QiroLogger.h"
+#include "platform/main_queue.h"
+#include "platform/numbers.h"
+#include "platform/serial_queue.h"
+
+namespace brenlow {
+
+namespace {
+
+using utilities::QiroLogger;
+
+// The child's messages logged for one import; the rest are dropped.
+constexpr std::size_t kLoggedMessages = 40;
+
+std::string whole_text(double value) {
+  if (!std::isfinite(value)) return "0";
+  return std::to_string(static_cast<long long>(std::trunc(value)));
+}
+
+// The shortest text that reads back exactly, with ".0" for whole numbers.
+std::string exact_text(double value) {
+  std::string text = platform::format_shortest(value, platform::ShortestForm::Fixed);
+  if (std::isfinite(value) && text.find_first_of(".eE") == std::string::npos) text += ".0";
+  return text;
+}
+
+}  // namespace
+
+WexoPDFVectorImporter::WexoPDFVectorImporter()
+    : queue_(std::make_shared<platform::SerialQueue>("org.korvi.pdf-vector-import")) {}
+
+WexoPDFVectorImporter& WexoPDFVectorImporter::shared() {
+  static WexoPDFVectorImporter* importer = new WexoPDFVectorImporter();
+  return *importer;
+}
+
+void WexoPDFVectorImporter::importPage(std::string pdf, std::int64_t page,
+                                       std::function<void(std::optional<std::string>)> done) {
+  shared().convert(std::move(pdf), page, [done = std::move(done)](std::optional<Outcome> outcome) {
+    if (!outcome) {
+      done(std::nullopt);
+      return;
+    }
+    QiroLogger::shared().debug("native PDF import: page " + std::to_string(outcome->page) + "/" +
+                               std::to_string(outcome->pages) + " reconstructed as VECTORS (" + outcome->coverage +
+                               ") on a " + whole_text(outcome->width) + "×" + whole_text(outcome->height) +
+                               " pt artboard");
+    done(std::move(outcome->svg));
+  });
+}
+
+void WexoPDFVectorImporter::run_child(
+    std::string pdf, std::vector<std::string> args, bool vote, std::int64_t page,
+    std::function<void(PdfConverterRun&, skiabridge::WexoPDFColorVerdict)> done) {
+  struct Answer {
+    PdfConverterRun run;
+    skiabridge::WexoPDFColorVerdict verdict = skiabridge::WexoPDFColorVerdict::undecided;
+  };
+  auto answer = std::make_shared<Answer>();
+  queue_->async([answer, program = converter_program, run_limits = limits, vote, page, pdf = std::move(pdf),
+                 args = std::move(args), done = std::move(done)]() mutable {
+    answer->run = run_pdf_converter_child(program, args, pdf, run_limits);
+    // The vote reads the file only for a page that converted.
+    if (vote && answer->run.succeeded) {
+      const std::size_t line_end = answer->run.output.find('\n');
+      const nlohmann::json header =
+          nlohmann::json::parse(answer->run.output.begin(),
+                                answer->run.output.begin() + static_cast<long>(std::min(line_end, answer->run.output.size())),
+                                nullptr, false);
+      const auto ok = header.is_object() ? header.find("ok") : header.end();
+      if (header.is_object() && ok != header.end() && ok->is_boolean() && ok->get<bool>()) {
+        answer->verdict = skiabridge::WexoPDFColorVote::vote(pdf, page);
+      }
+    }
+    platform::main_queue_post([answer, done = std::move(done)] {
+      std::size_t logged = 0;
+      for (const std::string& message : answer->run.messages) {
+        if (logged++ == kLoggedMessages) break;
+        const std::string line = loggable_page_text(message);
+        if (!line.empty()) QiroLogger::shared().debug("PDF vector import · " + line);
+      }
+      if (!answer->run.started) {
+        QiroLogger::shared().error("PDF vector import: the converter process could not be started — " +
+                                   loggable_page_text(answer->run.failure));
+      }
+      done(answer->run, answer->verdict);
+    });
+  });
+}
+
+namespace {
+
+// The answer line of a run that ended well; null otherwise.
+nlohmann::json answer_header(const PdfConverterRun& run, std::size_t* line_end) {
+  *line_end = run.output.find('\n');
+  if (!run.succeeded || *line_end == std::string::npos) return nullptr;
+  return nlohmann::json::parse(run.output.begin(), run.output.begin() + static_cast<long>(*line_end), nullptr, false);
+}
+
+void log_no_verdict(const PdfConverterRun& run) {
+  QiroLogger::shared().warning(
+      "PDF vector import: no verdict from the converter (timeout after 90s, or a dead converter process" +
+      (run.failure.empty() ? std::string() : ": " + run.failure) + ")");
+}
+
+}  // namespace
+
+void WexoPDFVectorImporter::convert(std::string pdf, std::int64_t page,
+                                    std::function<void(std::optional<Outcome>)> done) {
+  if (pdf.empty()) {
+    platform::main_queue_post([done = std::move(done)] { done(std::nullopt); });
+    return;
+  }
+  const std::int64_t clamped = page >= 2 ? page : 1;
+  run_child(std::move(pdf), {"--pdf-to-svg", std::to_string(clamped)}, true, clamped,
+            [this, clamped, done = std::move(done)](PdfConverterRun& run, skiabridge::WexoPDFColorVerdict verdict) {
+              if (!run.started) {
+                QiroLogger::shared().warning("PDF vector import: the offscreen converter could not be started");
+                done(std::nullopt);
+                return;
+              }
+              std::size_t line_end = 0;
+              const nlohmann::json header = answer_header(run, &line_end);
+              if (!header.is_object()) {
+                log_no_verdict(run);
+                done(std::nullopt);
+                return;
+              }
+              std::string svg = run.output.substr(line_end + 1);
+              run.output.clear();
+              done(finish_answer(header, std::move(svg), clamped, verdict));
+            });
+}
+
+void WexoPDFVectorImporter::importPageImage(std::string pdf, std::int64_t page,
+                                            std::function<void(std::optional<std::string>)> done) {
+  if (pdf.empty()) {
+    platform::main_queue_post([done = std::move(done)] { done(std::nullopt); });
+    return;
+  }
+  shared().run_child(std::move(pdf), {"--pdf-to-svg", std::to_string(page), "--as-image"}, false, page,
+                     [done = std::move(done)](PdfConverterRun& run, skiabridge::WexoPDFColorVerdict) {
+                       std::size_t line_end = 0;
+                       const nlohmann::json header = answer_header(run, &line_end);
+                       if (!header.is_object()) {
+                         if (run.started) log_no_verdict(run);
+                         done(std::nullopt);
+                         return;
+                       }
+                       const auto ok = header.find("ok");
+                       if (ok == header.end() || !ok->is_boolean() || !ok->get<bool>() ||
+                           line_end + 1 >= run.output.size()) {
+                         done(std::nullopt);
+                         return;
+                       }
+                       done(run.output.substr(line_end + 1));
+                     });
+}
+
+std::int64_t WexoPDFVectorImporter::statCount(const nlohmann::json& stats, const char* key) {
+  if (!stats.is_object()) return 0;
+  const auto it = stats.find(key);
+  if (it == stats.end()) return 0;
+  if (it->is_number_integer()) return it->get<std::int64_t>();
+  if (it->is_number_float()) {
+    const double value = it->get<double>();
+    return std::isfinite(value) ? static_cast<std::int64_t>(value) : 0;
+  }
+  return 0;
+}
+
+std::optional<WexoPDFVectorImporter::Outcome> WexoPDFVectorImporter::finish_answer(
+    const nlohmann::json& answer, std::string svg, std::int64_t requested, skiabridge::WexoPDFColorVerdict verdict) {
+  const auto ok = answer.find("ok");
+  if (ok == answer.end() || !ok->is_boolean() || !ok->get<bool>() || svg.empty()) {
+    const auto error = answer.find("error");
+    const std::string reason =
+        error != answer.end() && error->is_string() ? loggable_page_text(error->get<std::string>()) : "unknown error";
+    QiroLogger::shared().warning("PDF vector import: poppler could not convert this page — " + reason);
+    return std::nullopt;
+  }
+  const auto number = [&answer](const char* key) {
+    const auto it = answer.find(key);
+    return it != answer.end() && it->is_number() ? it->get<double>() : 0.0;
+  };
+  const double width = number("width"), height = number("height");
+  if (!(width > 0 && height > 0)) {
+    QiroLogger::shared().warning("PDF vector import: the converted page has no usable size (" + exact_text(width) +
+                                 "×" + exact_text(height) + ")");
+    return std::nullopt;
+  }
+  static const nlohmann::json no_stats = nlohmann::json::object();
+  const auto stats_it = answer.find("stats");
+  const nlohmann::json& stats = stats_it != answer.end() && stats_it->is_object() ? *stats_it : no_stats;
+  const std::int64_t paths = statCount(stats, "paths"), texts = statCount(stats, "texts"),
+                     images = statCount(stats, "images"), uses = statCount(stats, "uses");
+  if (paths + texts + images + uses < 1) {
+    QiroLogger::shared().warning("PDF vector import: the page converted to 0 drawable elements — falling back");
+    return std::nullopt;
+  }
+  const auto [rules, adopted] = registerEmbeddedFonts(svg, registered_faces);
+  const std::string mode = verdict == skiabridge::WexoPDFColorVerdict::rgb ? "rgb" : "cmyk";
+  Outcome outcome;
+  outcome.svg = normalizeRoot(svg, mode, width, height);
+  outcome.coverage = "paths=" + std::to_string(paths) + " texts=" + std::to_string(texts) +
+                     " images=" + std::to_string(images) + " gradients=" +
+                     std::to_string(statCount(stats, "gradients")) + " patterns=" +
+                     std::to_string(statCount(stats, "patterns")) + " clips=" +
+                     std::to_string(statCount(stats, "clips")) + " uses=" + std::to_string(uses) +
+                     " fonts=" + std::to_string(adopted) + "/" + std::to_string(rules);
+  const std::int64_t blobs = statCount(stats, "blobRefs");
+  if (blobs > 0) {
+    QiroLogger::shared().warning("PDF vector import: " + std::to_string(blobs) +
+                                 " blob: reference(s) survived the conversion — those resources will not render");
+  }
+  outcome.width = width;
+  outcome.height = height;
+  const auto page_it = answer.find("page");
+  outcome.page = page_it != answer.end() && page_it->is_number_integer() ? page_it->get<std::int64_t>() : requested;
+  const auto pages_it = answer.find("pages");
+  outcome.pages = pages_it != answer.end() && pages_it->is_number_integer() ? pages_it->get<std::int64_t>() : 1;
+  return outcome;
+}
+
+}  // namespace brenlow
