@@ -196,13 +196,14 @@ std::string dumpWithUser(const std::function<nlohmann::json(const std::string&)>
   const bool once = at != std::string::npos && shape.find(kDumpedUserMarker, at + 1) == std::string::npos;
   if (!once || !escapeJSONText(user, [&](std::string_view piece) { escaped += piece.size(); }))
     return make(user).dump();
-  std::string out;
-  out.reserve(shape.size() - kDumpedUserMarker.size() + escaped + 2);
-  out.append(shape, 0, at);
-  out += '"';
-  escapeJSONText(user, [&](std::string_view piece) { out += piece; });
-  out += '"';
-  out.append(shape, at + kDumpedUserMarker.size());
+  const std::size_t tail = shape.size() - at - kDumpedUserMarker.size();
+  std::string out(at + escaped + 2 + tail, '\0');
+  char* w = out.data();
+  w = std::copy_n(shape.data(), at, w);
+  *w++ = '"';
+  escapeJSONText(user, [&](std::string_view piece) { w = std::copy(piece.begin(), piece.end(), w); });
+  *w++ = '"';
+  std::copy_n(shape.data() + at + kDumpedUserMarker.size(), tail, w);
   return out;
 }
 
