@@ -1,6 +1,5 @@
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 
-#include <QHelpEvent>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,7 +9,6 @@
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -248,6 +246,13 @@ raw::HeskAdjustValues develop_values(const HeskDevelopState& state, int cmykDebu
     v.curveImage = raw::HeskCurveLUTImage(xs.data(), ys.data(), int(xs.size()));
     v.curveOn = v.curveImage != nullptr;
   }
+  if (state.lutEnabled && !state.lutResolvedPath.empty()) {
+    // The loader keeps the table until its file changes.
+    int n = 0;
+    v.lutImage = raw::HeskLoadCubeLUT(state.lutResolvedPath, &n);
+    v.lutSize = v.lutImage ? n : 0;
+    v.lutDomain = std::clamp(state.lutDomain, 0, 3);
+  }
   if (state.wheelsEnabled) raw::HeskColorWheelsFromArray(state.wheels.data(), int(state.wheels.size()), &v.wheels);
   if (state.hslEnabled && !state.hslPoints.empty()) {
     std::vector<float> table(6144);
@@ -324,6 +329,8 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     } else {
       renderPreview(interactive_);
     }
+    // Any change detaches the applied preset; applying one names it after.
+    if (!appliedPreset_.empty()) appliedPreset_.clear(), update();
     if (onAdjustmentsChanged) onAdjustmentsChanged();
   };
   // A sidecar may have switched the lens correction on.
@@ -999,6 +1006,7 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   state.pressedButton = pressedButton_;
   state.dragIndex = dragIndex_;
   state.cropMode = cropMode_;
+  state.presetName = appliedPreset_;
   state.cropPreset = cropMode_ ? editPreset_ : controls_.state().cropPreset;
   state.cameraAspect = cameraAspect_;
   state.lensDisplay = lensDisplay_;
@@ -1160,9 +1168,7 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     update();
     return;
   }
-  // The preset and LUT buttons have no chooser in this window: they are
-  // drawn disabled and take no press.
-  for (const int code : {7, 8, 9, 22, 11, 31, 44, 45})
+  for (const int code : {7, 8, 9, 22, 18, 10, 19, 13, 11, 31, 44, 45})
     if (HeskRectContains(HeskButtonRect(L, code), p)) return press(code);
   if (const int code = HeskHitCropButton(L, p)) return press(code);
   if (HeskRectContains(L.separationDebugRow, p)) return press(12);
@@ -1344,6 +1350,19 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
   } else if (code == 115) {
     cropAspect_ = 0;
     controls_.pressButton(115);
+  } else if (code == 18) {
+    if (onChoosePreset) onChoosePreset();
+  } else if (code == 10) {
+    // Alt removes the table; a plain click, or Alt with none, opens the menu.
+    const HeskDevelopState& st = controls_.state();
+    if (alt && (!st.lutPath.empty() || !st.lutName.empty()))
+      controls_.setLUT({}, {}, {});
+    else if (onChooseLUT)
+      onChooseLUT();
+  } else if (code == 19) {
+    controls_.toggleLUTEnabled();
+  } else if (code == 13) {
+    controls_.stepLUTDomain(alt);
   } else if (code == 45) {
     // Alt goes back to the automatic match; a plain click opens the menu.
     if (alt)
@@ -1719,24 +1738,12 @@ void HeskZoriVedEditView::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+void HeskZoriVedEditView::setAppliedPresetName(const std::string& name) {
+  appliedPreset_ = name;
+  update();
+}
+
 bool HeskZoriVedEditView::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip) {
-    // The choosers drawn disabled say why.
-    const QPointF at = static_cast<QHelpEvent*>(event)->pos();
-    const HeskRawLayout L = currentLayout();
-    const char* tip = nullptr;
-    if (HeskRectContains(L.presetButton, at))
-      tip = "Develop presets are not offered in this window yet.";
-    else if (HeskRectContains(L.lutButton, at) || HeskRectContains(L.lutPower, at) || HeskRectContains(L.lutDomainRow, at))
-      tip = "Lookup tables are not offered in this window yet.";
-    if (tip) {
-      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
-    } else {
-      QToolTip::hideText();
-      event->ignore();
-    }
-    return true;
-  }
   if (event->type() == QEvent::NativeGesture) {
     auto* gesture = static_cast<QNativeGestureEvent*>(event);
     if (gesture->gestureType() == Qt::ZoomNativeGesture) {

@@ -79,6 +79,11 @@ class HeskZoriVedEditView : public QWidget {
   // Frames drawn with a decoded or embedded picture.
   std::uint64_t presentedFrameCount() const { return presented_; }
   bool hasDevelopedPreview() const { return !developed_.isNull(); }
+  const QImage& developedPreview() const { return developed_; }
+  // The preset last applied or saved, which the preset button names; any
+  // edit of the develop by hand clears it.
+  const std::string& appliedPresetName() const { return appliedPreset_; }
+  void setAppliedPresetName(const std::string& name);
   bool haveFullRes() const { return haveFullRes_; }
   const std::string& status() const { return status_; }
   const std::string& cameraLine() const { return cameraLine_; }
@@ -213,6 +218,10 @@ class HeskZoriVedEditView : public QWidget {
   std::function<void()> onAdjustmentsChanged;
   // The lens profile button asks the host for its menu of profiles.
   std::function<void()> onChooseLens;
+  // The LUT button asks the host for its menu of tables.
+  std::function<void()> onChooseLUT;
+  // The preset button asks the host for its menu of presets.
+  std::function<void()> onChoosePreset;
   std::function<void(const std::vector<float>& before, const std::vector<float>& after)> onCurveHistograms;
   // The 256 x 256 chroma bitmap of each new develop.
   std::function<void(const std::vector<std::uint8_t>& bitmap, int count)> onScopeHistogram;
@@ -303,6 +312,7 @@ class HeskZoriVedEditView : public QWidget {
   QPointF middlePanLast_;
   bool zoomOptionDown_ = false;
   std::string probe_;
+  std::string appliedPreset_;
   bool scopeHidden_ = false;
   bool panelRowsHidden_ = false;
   int cmykDebug_ = 0;
