@@ -3,6 +3,7 @@
 #include "Brenlow/AppDelegate.h"
 #include "platform/notification_center.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +23,7 @@
 #include "Brenlow/WexoSmartObjectEditor.h"
 #include "Brenlow/WexoCrashCapture.h"
 #include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/models/nuvra/WexoNuvraTaskThreads.h"
 #include "Brenlow/WexoSplashWindow.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/launch_prefetch.h"
@@ -83,7 +85,11 @@ AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
     WexoSplashWindow::shared().showFromMenu();
   };
   platform::UserDefaults::shared().set_write_behind(kDefaultsWriteBehind);
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { platform::UserDefaults::shared().flush(); });
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+    platform::UserDefaults::shared().flush();
+    // A quit that did not come through terminate() (the session ending).
+    nuvra::WexoNuvraTaskThreads::shared().quit(std::chrono::seconds(3));
+  });
   doc_controller.on_documents_changed = [this] { documents_changed(); };
   // Camera files go through the camera-raw window, which shows the open's progress.
   skiabridge::CameraRawDocuments::setCameraRawWindowAvailable(WexoCameraRawWindowController::isAvailable());
@@ -328,6 +334,9 @@ void AppDelegate::answer_quit(bool reviewed) {
 
 void AppDelegate::applicationWillTerminate() {
   WexoMCPBridgeHost::shared().stop();
+  // The AI commands' network threads hold documents: they stop now, while
+  // the windows and the process's statics are still there.
+  nuvra::WexoNuvraTaskThreads::shared().quit(std::chrono::seconds(3));
   utilities::QiroVantryLite::shared().applicationWillTerminate();
   WexoAutoRecovery::shared().quit(WexoQuitReview::quitReviewed);
   WexoSmartObjectEditor::removeTemporaryFiles();

@@ -404,7 +404,11 @@ void Document::close() {
     window->close();
   }
   platform::NotificationCenter::shared().post("WexoDocumentTabsChanged");
-  if (on_close) on_close(this);
+  // A copy: the callback may clear on_close while it runs.
+  if (on_close) {
+    const std::function<void(Document*)> notify = on_close;
+    notify(this);
+  }
   deleteLater();
 }
 

@@ -50,6 +50,8 @@
 #include "Brenlow/models/window-controller/view_preferences.h"
 #include "Brenlow/models/window-controller/window_title_detail.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
+#include "Brenlow/palettes/options-bar/options_bar_auto_show.h"
 #include "Brenlow/views/WexoGPURulerContainerView.h"
 #include "Brenlow/windowing/text_focus.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -626,10 +628,17 @@ void WexoDocManager::select_tool(wexo_tool tool) {
 }
 
 void WexoDocManager::activate_tool(wexo_tool tool) {
+  const wexo_tool previous = current_tool();
   svg_tool_sui_vm->set_current_tool(tool);
   // The canvas runs the chosen tool's gestures: a raster document's own
   // tools first, the vector tools otherwise.
   if (WexoSkiaView* view = canvas()) view->setActiveTool(wexo_tool_raw_value(tool));
+  // A new tool of the front raster window brings its options up.
+  WexoPaletteManager* manager = WexoPaletteManager::existing();
+  if (tool != previous && svg_tool_sui_vm->svg_is_divuz() && manager && manager->activeDoc().get() == this) {
+    WexoOptionsBarFocus::shared();
+    showOptionsBarIfAllowed();
+  }
 }
 
 void WexoDocManager::select_tool_from_page(wexo_tool tool) {

@@ -147,6 +147,9 @@ void WexoNewDocumentController::removeDocument(Document* document) {
   auto it = std::find(documents_.begin(), documents_.end(), document);
   if (it == documents_.end()) return;
   documents_.erase(it);
+  // The callback points at this controller: a document that lives on (a
+  // failed import, a test) must not call into it once it is gone.
+  document->on_close = nullptr;
   if (on_documents_changed) on_documents_changed();
 }
 

@@ -1,6 +1,6 @@
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 
-#include <thread>
+#include <memory>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
@@ -13,6 +13,7 @@
 #include "Brenlow/models/nuvra/WexoAIFilterKind.h"
 #include "Brenlow/models/nuvra/WexoAIFilterRunner.h"
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
+#include "Brenlow/models/nuvra/WexoNuvraTaskThreads.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -96,16 +97,18 @@ void WexoAIFilterRoads::runTool(const std::string& tool, const nlohmann::json& a
                                 std::function<void(nlohmann::json)> reply) {
   std::shared_ptr<skiabridge::WexoDivuzModel> model = manager_.divuz_model;
   std::shared_ptr<nuvra::WexoAIFilterHost> host = makeHost();
-  std::thread([tool, arguments, model, host, reply = std::move(reply)] {
-    nuvra::WexoNuvraTask task;
+  auto task = std::make_shared<nuvra::WexoNuvraTask>();
+  nuvra::WexoNuvraTaskThreads::shared().start(task, model, [tool, arguments, model, host, task, reply = std::move(reply)] {
     nuvra::WexoNuvraClient& client = nuvra::WexoNuvraClient::shared();
     nlohmann::json answer =
         tool == "bq_ai_isolate_background"
-            ? nuvra::WexoAIFilterRunner::runHeadlessIsolate(client, model, host, arguments, task)
+            ? nuvra::WexoAIFilterRunner::runHeadlessIsolate(client, model, host, arguments, *task)
             : nuvra::WexoAIFilterRunner::runHeadlessRemoveObject(
-                  client, model, host, nuvra::WexoAIRemoveObjectRequest::fromArguments(arguments), task);
-    platform::main_queue_post([reply, answer] { reply(answer); });
-  }).detach();
+                  client, model, host, nuvra::WexoAIRemoveObjectRequest::fromArguments(arguments), *task);
+    // After the quit the reply has nobody to go to.
+    if (!nuvra::WexoNuvraTaskThreads::shared().quitting())
+      platform::main_queue_post([reply, answer] { reply(answer); });
+  });
 }
 
 }  // namespace brenlow

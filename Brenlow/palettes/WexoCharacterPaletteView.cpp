@@ -91,11 +91,10 @@ QLabel* symbol_label(std::string_view symbol, const char* tip, QWidget* parent) 
   return label;
 }
 
-QLabel* secondary_label(const char* text, int points, QWidget* parent) {
+// Every label of the palette is in the palette's own font: one size, so the
+// rows of the fixed-width column fit.
+QLabel* secondary_label(const char* text, QWidget* parent) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
-  QFont font = label->font();
-  font.setPointSizeF(points);
-  label->setFont(font);
   label->setStyleSheet("color: palette(mid);");
   return label;
 }
@@ -212,7 +211,7 @@ void WexoCharacterPaletteView::build() {
   size.onCommit = [&vm](double v) { vm.commitSize(v); };
   size_ = new WexoNumberBoxWidget(size, this);
   size_group->addWidget(size_);
-  size_group->addWidget(secondary_label("pt", 10, this));
+  size_group->addWidget(secondary_label("pt", this));
   auto* presets = new QToolButton(this);
   presets->setAutoRaise(true);
   presets->setPopupMode(QToolButton::InstantPopup);
@@ -232,7 +231,7 @@ void WexoCharacterPaletteView::build() {
   leading_->setFixedWidth(54);
   leading_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPointSizeF(11);
+  mono.setPointSizeF(font().pointSizeF());
   leading_->setFont(mono);
   leading_->installEventFilter(this);
   QObject::connect(leading_, &QLineEdit::textEdited, this,
@@ -257,7 +256,7 @@ void WexoCharacterPaletteView::build() {
   });
   leading_menu_button->setMenu(leading_menu);
   leading_group->addWidget(leading_menu_button);
-  leading_group->addWidget(secondary_label("pt", 12, this));
+  leading_group->addWidget(secondary_label("pt", this));
   size_row->addLayout(leading_group);
   size_row->addStretch();
   column_->addLayout(size_row);
@@ -288,7 +287,7 @@ void WexoCharacterPaletteView::build() {
   tracking_row->addLayout(tracking_group);
   tracking_row->addWidget(vertical_divider(this));
   auto* kerning_group = row_layout(3);
-  kerning_group->addWidget(secondary_label("Kerning", 12, this));
+  kerning_group->addWidget(secondary_label("Kerning", this));
   kerning_ = new QComboBox(this);
   kerning_->addItem("Auto", true);
   kerning_->addItem("0", false);
@@ -331,7 +330,7 @@ void WexoCharacterPaletteView::build() {
   baseline.onCommit = [&vm](double v) { vm.commitBaseline(v); };
   baseline_ = new WexoNumberBoxWidget(baseline, this);
   baseline_row->addWidget(baseline_);
-  baseline_row->addWidget(secondary_label("Baseline shift", 11, this));
+  baseline_row->addWidget(secondary_label("Baseline shift", this));
   baseline_row->addStretch();
   column_->addLayout(baseline_row);
 
@@ -356,14 +355,14 @@ void WexoCharacterPaletteView::build() {
 
   // 7. Middle Eastern options and ligatures.
   column_->addWidget(horizontal_divider(this));
-  QLabel* heading = secondary_label("Middle Eastern", 10, this);
+  QLabel* heading = secondary_label("Middle Eastern", this);
   QFont semibold = heading->font();
   semibold.setWeight(QFont::DemiBold);
   heading->setFont(semibold);
   column_->addWidget(heading);
   auto* eastern_row = row_layout(8);
   auto* digits_group = row_layout(3);
-  digits_group->addWidget(secondary_label("Digits", 12, this));
+  digits_group->addWidget(secondary_label("Digits", this));
   digits_ = new QComboBox(this);
   digits_->addItem(QString::fromUtf8("Default 0123"), "default");
   digits_->addItem(QString::fromUtf8("Hindi \u0660\u0661\u0662\u0663"), "hindi");
@@ -398,12 +397,7 @@ void WexoCharacterPaletteView::build() {
   dlig_ = new QCheckBox("Discretionary", this);
   dlig_->setToolTip(QString::fromUtf8(
       "The OpenType `dlig` feature \u2014 the decorative ligatures a face offers but does not apply by default."));
-  for (QCheckBox* box : {liga_, dlig_}) {
-    QFont small = box->font();
-    small.setPointSizeF(11);
-    box->setFont(small);
-    ligature_row->addWidget(box);
-  }
+  for (QCheckBox* box : {liga_, dlig_}) ligature_row->addWidget(box);
   QObject::connect(liga_, &QCheckBox::clicked, this, [this](bool on) { vm_->setLigatures(on, vm_->attrs.dlig); });
   QObject::connect(dlig_, &QCheckBox::clicked, this, [this](bool on) { vm_->setLigatures(vm_->attrs.liga, on); });
   ligature_row->addStretch();
@@ -427,8 +421,8 @@ void WexoCharacterPaletteView::rebuild_axes() {
   section->addWidget(horizontal_divider(axes_section_));
   auto* header = row_layout(4);
   header->addWidget(symbol_label("slider.horizontal.3", nullptr, axes_section_));
-  header->addWidget(secondary_label("Variable", 11, axes_section_));
-  axes_mixed_ = secondary_label("\u2014 mixed", 11, axes_section_);
+  header->addWidget(secondary_label("Variable", axes_section_));
+  axes_mixed_ = secondary_label("\u2014 mixed", axes_section_);
   header->addWidget(axes_mixed_);
   header->addStretch();
   axes_reset_ = new QToolButton(axes_section_);
@@ -447,7 +441,7 @@ void WexoCharacterPaletteView::rebuild_axes() {
     double hi = entry.axis.range.size() > 1 ? entry.axis.range[1] : lo;
     if (!(hi > lo + 0.001)) hi = lo + 0.001;
     auto* line = row_layout(6);
-    QLabel* name = secondary_label(entry.axis.name.c_str(), 11, axes_section_);
+    QLabel* name = secondary_label(entry.axis.name.c_str(), axes_section_);
     name->setFixedWidth(74);
     name->setToolTip(QString::fromStdString(entry.axis.name + " \u2014 " + entry.tag + " " +
                                             SVGFontCollection::formatAxisValue(lo) + "\u2026" +
@@ -469,7 +463,7 @@ void WexoCharacterPaletteView::rebuild_axes() {
     line->addWidget(row->slider, 1);
     row->value = new QLabel(axes_section_);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(11);
+    mono.setPointSizeF(font().pointSizeF());
     row->value->setFont(mono);
     row->value->setFixedWidth(40);
     row->value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

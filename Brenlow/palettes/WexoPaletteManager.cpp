@@ -43,6 +43,7 @@
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
+#include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
@@ -293,6 +294,8 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoScriptsPaletteView(*this);
   } else if (name == "AI Script Console") {
     content = new WexoAIScriptConsoleView(*this);
+  } else if (name == "Control Palette") {
+    content = new WexoControlPaletteRoot(*this);
   } else if (shown == "Tools") {
     content = new WexoToolsPaletteRoot(*this);
   } else if (name == "Layers") {
@@ -1062,6 +1065,8 @@ void WexoPaletteManager::handKeyboardBackIfIdle(WexoPalettePanel* p) {
   if (!p) return;
   if (is_editing_text(p)) return;
   if (QWidget* focus = p->focusWidget(); focus && focus->property("wexo_ownsListKeyChords").toBool()) return;
+  // A view that asked for the keyboard itself (the options bar on a focus request).
+  if (QWidget* focus = p->focusWidget(); focus && focus->property("wexo_keepsKeyboard").toBool()) return;
   if (fontFamilyListOpen) return;
   if (hasVisiblePopover(p) || isAnyPopoverShowing()) return;
   handKeyboardToDocument();

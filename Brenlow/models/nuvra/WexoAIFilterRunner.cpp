@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 #include <utility>
 
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
@@ -109,13 +108,15 @@ std::uint64_t WexoAIFilterRunner::maskPixelLimit() const {
 void WexoAIFilterRunner::startTask(Body body, std::int64_t token, bool clearsJob) {
   auto task = std::make_shared<WexoNuvraTask>();
   vm_->work = task;
-  std::thread([self = shared_from_this(), task, body = std::move(body), token, clearsJob] {
+  std::shared_ptr<WexoAIFilterRunner> self = shared_from_this();
+  WexoNuvraTaskThreads::shared().start(task, self, [self, task, body = std::move(body), token, clearsJob] {
     std::exception_ptr failure;
     try {
       body(*task, token);
     } catch (...) {
       failure = std::current_exception();
     }
+    // After the quit the dialog is left as it is (onMain throws).
     onMain([&] {
       if (failure && self->vm_->runToken == token && self->hostAlive()) {
         const bool refinePass = self->kind_ == WexoAIFilterKind::removeObject &&
@@ -128,7 +129,7 @@ void WexoAIFilterRunner::startTask(Body body, std::int64_t token, bool clearsJob
           if (clearsJob) vm.jobId.reset();
         });
     });
-  }).detach();
+  });
 }
 
 void WexoAIFilterRunner::prepare() {
@@ -136,7 +137,8 @@ void WexoAIFilterRunner::prepare() {
   const std::int64_t token = vm_->runToken;
   auto task = std::make_shared<WexoNuvraTask>();
   vm_->work = task;
-  std::thread([self = shared_from_this(), task, token] {
+  std::shared_ptr<WexoAIFilterRunner> self = shared_from_this();
+  WexoNuvraTaskThreads::shared().start(task, self, [self, task, token] {
     try {
       self->client_.restoreSessionIfNeeded(*task);
       if (!self->client_.uid()) return;
@@ -161,7 +163,7 @@ void WexoAIFilterRunner::prepare() {
       // Without a session or an engine list the dialog shows the client's
       // own state; the first run tries again.
     }
-  }).detach();
+  });
 }
 
 void WexoAIFilterRunner::primary() {
@@ -254,7 +256,7 @@ void WexoAIFilterRunner::secondary() {
     vm.status = "Cancelled.";
   });
   if (job && !job->empty())
-    std::thread([self = shared_from_this(), id = *job] { self->client_.cancelJob(id); }).detach();
+    cancelOnServer(*job);
 }
 
 void WexoAIFilterRunner::dialogClosed() {
@@ -264,7 +266,14 @@ void WexoAIFilterRunner::dialogClosed() {
   // A job already submitted is stopped on the server too, so that closing
   // the dialog does not leave it running (and billed) unseen.
   if (vm_->isRunning && job && !job->empty())
-    std::thread([self = shared_from_this(), id = *job] { self->client_.cancelJob(id); }).detach();
+    cancelOnServer(*job);
+}
+
+void WexoAIFilterRunner::cancelOnServer(const std::string& job) {
+  // Its own request, not the cancelled task's; at quit it is waited for
+  // like the others but not cancelled.
+  std::shared_ptr<WexoAIFilterRunner> self = shared_from_this();
+  WexoNuvraTaskThreads::shared().start(nullptr, self, [self, job] { self->client_.cancelJob(job); });
 }
 
 void WexoAIFilterRunner::handleRunFailure(const std::exception_ptr& failure, bool refinePass) {
@@ -308,7 +317,8 @@ void WexoAIFilterRunner::handleRunFailure(const std::exception_ptr& failure, boo
 void WexoAIFilterRunner::resendAfterGPUStart(std::int64_t token, bool refinePass) {
   auto task = std::make_shared<WexoNuvraTask>();
   vm_->work = task;
-  std::thread([self = shared_from_this(), task, token, refinePass] {
+  std::shared_ptr<WexoAIFilterRunner> self = shared_from_this();
+  WexoNuvraTaskThreads::shared().start(task, self, [self, task, token, refinePass] {
     const bool ready = self->client_.waitForGPUReady(*task, self->client_.timing().gpuWait);
     onMain([&] {
       if (task->isCancelled() || self->vm_->runToken != token) return;
@@ -330,7 +340,7 @@ void WexoAIFilterRunner::resendAfterGPUStart(std::int64_t token, bool refinePass
         self->startRun();
       }
     });
-  }).detach();
+  });
 }
 
 std::function<void(const WexoNvrJob&)> WexoAIFilterRunner::progress(const std::string& phase) {

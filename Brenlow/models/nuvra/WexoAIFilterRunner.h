@@ -8,6 +8,7 @@
 // touches the dialog model or the document comes back to the main thread
 // first. The window controller hands in its services as a host.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -20,6 +21,7 @@
 
 #include "Brenlow/models/nuvra/WexoAIFilterKind.h"
 #include "Brenlow/models/nuvra/WexoAIFilterVM.h"
+#include "Brenlow/models/nuvra/WexoNuvraTaskThreads.h"
 #include "Brenlow/models/nuvra/nuvra_records.h"
 #include "platform/main_queue.h"
 
@@ -109,6 +111,8 @@ class WexoAIFilterRunner : public std::enable_shared_from_this<WexoAIFilterRunne
                                            WexoNuvraTask& task);
 
   // Runs `f` on the main thread and waits for it (at once when called there).
+  // After the quit `f` no longer runs and a task thread's wait ends as
+  // cancelled (WexoNuvraError).
   template <class F>
   static auto onMain(F&& f) -> decltype(f());
 
@@ -117,6 +121,8 @@ class WexoAIFilterRunner : public std::enable_shared_from_this<WexoAIFilterRunne
   void startTask(Body body, std::int64_t token, bool clearsJob);
   void startRun();
   void applyChosenResult();
+  // Stops a submitted job on the server, on a thread of its own.
+  void cancelOnServer(const std::string& job);
   void handleRunFailure(const std::exception_ptr& failure, bool refinePass);
   void resendAfterGPUStart(std::int64_t token, bool refinePass);
   void finishRun();
@@ -182,9 +188,15 @@ template <class F>
 auto WexoAIFilterRunner::onMain(F&& f) -> decltype(f()) {
   using R = decltype(f());
   if (platform::is_main_thread()) return f();
+  WexoNuvraTaskThreads& threads = WexoNuvraTaskThreads::shared();
+  if (threads.quitting()) throw WexoNuvraError::cancelled();
   auto job = std::make_shared<std::packaged_task<R()>>(std::forward<F>(f));
   std::future<R> result = job->get_future();
-  platform::main_queue_post([job] { (*job)(); });
+  platform::main_queue_post([job] {
+    if (!WexoNuvraTaskThreads::shared().quitting()) (*job)();
+  });
+  while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    if (threads.quitting()) throw WexoNuvraError::cancelled();
   return result.get();
 }
 

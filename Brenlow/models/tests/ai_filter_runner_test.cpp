@@ -27,6 +27,7 @@
 #include "Brenlow/models/nuvra/WexoAIFilterVM.h"
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
 #include "Brenlow/models/nuvra/WexoNuvraDocument.h"
+#include "Brenlow/models/nuvra/WexoNuvraTaskThreads.h"
 #include "Brenlow/models/nuvra/ai_filter_masks.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/app-support/secret_store.h"
@@ -191,6 +192,7 @@ class AIFilterRunnerTest : public ::testing::Test {
   // A runner's task threads hold it until they end; let them end before the
   // server, the client and the document go, and before the process exits.
   void TearDown() override {
+    WexoNuvraTaskThreads::shared().resume();  // a quit test that failed half-way
     const bool released = platform::run_main_queue_until(
         [&] {
           return std::all_of(runners.begin(), runners.end(), [](const auto& weak) { return weak.expired(); });
@@ -477,6 +479,98 @@ TEST_F(AIFilterRunnerTest, cancel_and_closing_stop_the_job_on_the_server) {
     EXPECT_EQ(fake.cancels, 1) << (close ? "closed" : "Cancel");
   }
   EXPECT_EQ(model->undoLabel(), "");
+}
+
+// The application quits while a run waits on a stalled server: the run is
+// cancelled and its thread ends within the bound, releases the runner (and
+// the document) before the quit returns, and never reaches the dialog or
+// the window again.
+TEST_F(AIFilterRunnerTest, quit_cancels_a_stalled_run_and_its_thread_ends_without_reaching_the_window) {
+  std::atomic<bool> stalled{false}, release{false};
+  {
+    std::lock_guard lock(fake.mutex);
+    fake.jobs = {{{{"status", "running"}}}};
+    fake.custom = [&](const Server::Request& r) -> std::optional<Answer> {
+      if (r.method != "GET" || !r.path.starts_with("/v1/jobs/")) return std::nullopt;
+      stalled = true;
+      for (int i = 0; i < 500 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return Answer(200, R"({"status":"running"})");
+    };
+  }
+  int hostCalls = 0;
+  host->alive = [&] {
+    ++hostCalls;
+    return true;
+  };
+  auto runner = open(WexoAIFilterKind::removeBackground);
+  runner->primary();
+  ASSERT_TRUE(platform::run_main_queue_until([&] { return stalled.load(); }, std::chrono::seconds(5)));
+  platform::run_main_queue_for(std::chrono::milliseconds(30));
+  const int callsBefore = hostCalls;
+  const std::string status = runner->vm().status;
+  const std::optional<std::string> job = runner->vm().jobId;
+  std::weak_ptr<WexoAIFilterRunner> weak = runner;
+  std::weak_ptr<skiabridge::WexoDivuzModel> weakModel = model;
+  runner.reset();
+  model.reset();
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WexoNuvraTaskThreads::shared().quit(std::chrono::seconds(3)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(WexoNuvraTaskThreads::shared().running(), 0u);
+  EXPECT_TRUE(weak.expired()) << "the run's thread still holds the runner";
+  EXPECT_TRUE(weakModel.expired()) << "the run's thread still holds the document";
+
+  release = true;
+  platform::run_main_queue_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(hostCalls, callsBefore);
+  EXPECT_EQ(closed, 0);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_FALSE(status.empty());
+  EXPECT_TRUE(job.has_value());
+}
+
+// A thread that does not answer its cancellation within the bound: the quit
+// returns at the bound, and what the thread holds is never released, so no
+// document is destroyed once the process's statics go. Nothing starts after
+// the quit, and a task thread's wait for the main thread ends as cancelled.
+TEST(NuvraTaskThreads, a_thread_that_outlives_the_quit_keeps_its_hold_and_nothing_starts_after_it) {
+  platform::mark_main_thread();
+  WexoNuvraTaskThreads& threads = WexoNuvraTaskThreads::shared();
+  struct Probe {
+    explicit Probe(std::atomic<bool>* flag) : gone(flag) {}
+    ~Probe() { *gone = true; }
+    std::atomic<bool>* gone;
+  };
+  static std::atomic<bool> probeGone{false};
+  std::atomic<bool> release{false}, ended{false}, mainReached{false}, waitCancelled{false};
+  auto task = std::make_shared<WexoNuvraTask>();
+  threads.start(task, std::make_shared<Probe>(&probeGone), [&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // deaf to cancellation
+    try {
+      WexoAIFilterRunner::onMain([&] { mainReached = true; });
+    } catch (const WexoNuvraError& error) {
+      waitCancelled = error.kind() == WexoNuvraError::Kind::cancelled;
+    }
+    ended = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(threads.quit(std::chrono::milliseconds(150)));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(150));
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_TRUE(task->isCancelled());
+
+  bool lateRan = false;
+  threads.start(nullptr, nullptr, [&] { lateRan = true; });
+  release = true;
+  ASSERT_TRUE(platform::run_main_queue_until([&] { return threads.running() == 0; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(waitCancelled);
+  EXPECT_FALSE(mainReached);
+  EXPECT_FALSE(lateRan);
+  EXPECT_FALSE(probeGone) << "released after the quit";
+  threads.resume();
 }
 
 TEST_F(AIFilterRunnerTest, select_subject_offers_candidates_and_loads_the_pick_as_the_selection) {

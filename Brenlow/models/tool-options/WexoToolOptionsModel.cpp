@@ -17,19 +17,26 @@ std::vector<std::string_view> stored_texts() {
   return texts;
 }
 
+template <class Kind>
+std::vector<std::string_view> case_titles() {
+  std::vector<std::string_view> titles;
+  for (const auto& c : option_cases<Kind>()) titles.push_back(c.title);
+  return titles;
+}
+
 }  // namespace
 
 const std::vector<WexoToolOptionSpec>& wexo_tool_option_specs() {
 #define NUMBER_ROW(property, key, fallback, rule, low, high)                                                    \
   {WexoToolOption::property, #property, key, WexoToolOptionValue::number, fallback, false, "", WexoToolOptionRule::rule, \
-   low, high, {}},
+   low, high, {}, {}},
 #define FLAG_ROW(property, key, fallback) \
-  {WexoToolOption::property, #property, key, WexoToolOptionValue::flag, 0, fallback, "", WexoToolOptionRule::kept, 0, 0, {}},
+  {WexoToolOption::property, #property, key, WexoToolOptionValue::flag, 0, fallback, "", WexoToolOptionRule::kept, 0, 0, {}, {}},
 #define TEXT_ROW(property, key, fallback) \
-  {WexoToolOption::property, #property, key, WexoToolOptionValue::text, 0, false, fallback, WexoToolOptionRule::kept, 0, 0, {}},
+  {WexoToolOption::property, #property, key, WexoToolOptionValue::text, 0, false, fallback, WexoToolOptionRule::kept, 0, 0, {}, {}},
 #define CHOICE_ROW(property, key, Kind, fallback)                                                        \
   {WexoToolOption::property, #property, key, WexoToolOptionValue::choice, 0, false, stored_text(Kind::fallback), \
-   WexoToolOptionRule::kept, 0, 0, stored_texts<Kind>()},
+   WexoToolOptionRule::kept, 0, 0, stored_texts<Kind>(), case_titles<Kind>()},
   static const std::vector<WexoToolOptionSpec> table = {
       WEXO_TOOL_OPTIONS(NUMBER_ROW, FLAG_ROW, TEXT_ROW, CHOICE_ROW)};
 #undef NUMBER_ROW

@@ -58,6 +58,8 @@ struct WexoToolOptionSpec {
   double high;
   // Stored texts of a choice's cases, in order; empty for other kinds.
   std::vector<std::string_view> choices;
+  // The cases' titles, in the same order.
+  std::vector<std::string_view> choice_titles;
 };
 
 const std::vector<WexoToolOptionSpec>& wexo_tool_option_specs();

@@ -3,6 +3,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
 
 namespace brenlow {
 
@@ -20,7 +21,9 @@ void tools_palette_select(const WexoPaletteManager& manager, const SVGToolVM& to
 }
 
 void request_options_bar_focus(WexoPaletteManager& manager) {
-  manager.showPalette("Control Palette", manager.documentWindow());
+  // The one focus request: shows the palette for the active window, then
+  // asks the options bar to take the keyboard.
+  WexoOptionsBarFocus::shared().request(manager);
 }
 
 void run_tool_double_click(WexoPaletteManager& manager, WexoToolDoubleClick action) {

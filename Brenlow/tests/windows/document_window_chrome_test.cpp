@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <memory>
 
 #include "Brenlow/ViewController.h"
 #include "Brenlow/WexoDocTabGroup.h"
@@ -155,6 +156,37 @@ TEST_F(DocumentWindowChrome, the_strip_lists_the_group_and_rebuilds_once_per_tur
     documents.removeDocument(doc);
     doc->on_close = nullptr;
   }
+}
+
+// A document taken out of the list keeps no callback into the controller, so
+// closing it after the controller has gone calls into nothing (ASan sees a
+// use after free otherwise); a document closed while listed leaves the list
+// once.
+TEST_F(DocumentWindowChrome, a_removed_document_keeps_no_callback_into_its_controller) {
+  int changes = 0;
+  Document* removed = open_document(QRect(100, 100, 500, 400));
+  {
+    auto documents = std::make_unique<WexoNewDocumentController>();
+    documents->on_documents_changed = [&] { ++changes; };
+    documents->addDocument(removed);
+    documents->removeDocument(removed);
+    EXPECT_FALSE(removed->on_close);
+    EXPECT_TRUE(documents->documents().empty());
+    documents->removeDocument(removed);  // not listed: nothing changes
+    EXPECT_EQ(changes, 2);
+  }
+  removed->close();
+  settle();
+  EXPECT_EQ(changes, 2);
+
+  WexoNewDocumentController documents;
+  documents.on_documents_changed = [&] { ++changes; };
+  Document* listed = open_document(QRect(120, 120, 500, 400));
+  documents.addDocument(listed);
+  listed->close();
+  settle();
+  EXPECT_TRUE(documents.documents().empty());
+  EXPECT_EQ(changes, 4);
 }
 
 TEST_F(DocumentWindowChrome, a_tab_dropped_on_another_strip_joins_it_and_elsewhere_starts_a_window) {

@@ -1,6 +1,10 @@
 // The palettes as a set: default places in their slots, repair after a
 // display change, the start-up restore, Tab and Shift-Tab, and workspaces.
+#include <QCheckBox>
+#include <QFontInfo>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +72,42 @@ TEST_F(PaletteLayout, swatches_and_layers_shown_together_stack_in_the_right_colu
   // Placement stores the frames, never the user-placed flag.
   EXPECT_EQ(rect_from_string(defaults_->get_string(palette_frame_key("Layers"), "")), layers);
   EXPECT_FALSE(defaults_->contains(palette_user_placed_key("Layers")));
+}
+
+// The Character palette's rows fit its fixed-width column: every text label
+// and check box is in one size and shows its whole text, and the panel lies
+// whole on the screen.
+TEST_F(PaletteLayout, the_character_palette_shows_whole_rows_in_one_label_size) {
+  Document* doc = open_document(QRect(100, 100, 900, 600));
+  manager_->showPalette("Character", doc->windowController());
+  settle_placement();
+  WexoPalettePanel* panel = manager_->panel("Character");
+  ASSERT_TRUE(panel && panel->isVisible());
+  // The content holds the ligature boxes (the chrome's title is apart).
+  QWidget* content = nullptr;
+  for (QCheckBox* box : panel->findChildren<QCheckBox*>())
+    if (box->text() == "Standard Ligatures") content = box->parentWidget();
+  ASSERT_TRUE(content);
+  std::vector<QWidget*> texts;
+  for (QLabel* label : content->findChildren<QLabel*>())
+    if (!label->text().isEmpty() && label->pixmap().isNull() && label->isVisibleTo(panel) &&
+        label->parentWidget() == content)  // a number box's own unit is part of the field
+      texts.push_back(label);
+  for (QCheckBox* box : content->findChildren<QCheckBox*>())
+    if (box->isVisibleTo(panel)) texts.push_back(box);
+  ASSERT_GE(texts.size(), 5u);
+  const qreal size = QFontInfo(texts.front()->font()).pointSizeF();
+  for (QWidget* text : texts) {
+    const QString shown = qobject_cast<QLabel*>(text) ? qobject_cast<QLabel*>(text)->text()
+                                                      : qobject_cast<QCheckBox*>(text)->text();
+    SCOPED_TRACE(shown.toStdString());
+    EXPECT_DOUBLE_EQ(QFontInfo(text->font()).pointSizeF(), size);
+    EXPECT_GE(text->width(), text->sizeHint().width()) << "clipped";
+    const QRect inside = QRect(text->mapTo(panel, QPoint(0, 0)), text->size());
+    EXPECT_TRUE(panel->rect().contains(inside)) << "outside the panel";
+  }
+  const QRect screen = panel->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(panel->frameGeometry())) << "not whole on the screen";
 }
 
 TEST_F(PaletteLayout, tools_goes_to_the_top_left_and_column_palettes_share_the_narrowest_width) {

@@ -1,0 +1,87 @@
+#include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
+
+#include <QStackedLayout>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
+#include "Brenlow/models/window-state/SVGToolVM.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/WexoPalettePlaceholder.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsBarView.h"
+#include "packages/utilities/settings/CRPrefUIObj.h"
+#include "platform/main_queue.h"
+
+namespace brenlow {
+
+WexoControlPaletteRoot::WexoControlPaletteRoot(WexoPaletteManager& manager, QWidget* parent)
+    : QWidget(parent), manager_(manager) {
+  setObjectName("wexo.controlpalette");
+  stack_ = new QStackedLayout(this);
+  stack_->setContentsMargins(0, 0, 0, 0);
+  bar_ = new WexoOptionsBarView(manager_, WexoToolOptionsModel::shared(), WexoOptionsBarFocus::shared(),
+                                utilities::CRPrefUIObj::shared(), this);
+  vector_face_ = new WexoPalettePlaceholder(manager_, "Control Palette");
+  stack_->addWidget(bar_);
+  stack_->addWidget(vector_face_);
+  std::weak_ptr<bool> alive = alive_;
+  // Told before the active document changes.
+  manager_observer_ = manager_.add_observer([this, alive] {
+    if (alive.lock()) update_soon();
+  });
+  update_face();
+}
+
+WexoControlPaletteRoot::~WexoControlPaletteRoot() {
+  *alive_ = false;
+  if (WexoPaletteManager::existing() == &manager_) manager_.remove_observer(manager_observer_);
+  if (std::shared_ptr<WexoDocManager> doc = watched_doc_.lock()) doc->svg_tool_sui_vm->remove_observer(tool_observer_);
+}
+
+bool WexoControlPaletteRoot::showsOptionsBar() const { return stack_->currentWidget() == bar_; }
+
+void WexoControlPaletteRoot::update_soon() {
+  if (update_pending_) return;
+  update_pending_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  platform::main_queue_post([this, alive] {
+    if (!alive.lock() || !update_pending_) return;
+    update_pending_ = false;
+    update_face();
+  });
+}
+
+void WexoControlPaletteRoot::watch_tool_model(const std::shared_ptr<WexoDocManager>& doc) {
+  if (watched_doc_.lock() == doc) return;
+  if (std::shared_ptr<WexoDocManager> old = watched_doc_.lock()) old->svg_tool_sui_vm->remove_observer(tool_observer_);
+  watched_doc_ = doc;
+  tool_observer_ = 0;
+  if (!doc) return;
+  std::weak_ptr<bool> alive = alive_;
+  tool_observer_ = doc->svg_tool_sui_vm->add_observer([this, alive] {
+    if (alive.lock()) update_soon();
+  });
+}
+
+void WexoControlPaletteRoot::update_face() {
+  update_pending_ = false;
+  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  watch_tool_model(doc);
+  const bool raster = doc && doc->svg_tool_sui_vm->svg_is_divuz();
+  if (raster) {
+    bar_->setTool(doc->svg_tool_sui_vm->svg_current_tool());
+  } else {
+    vector_face_->setEnabled(doc != nullptr);
+  }
+  QWidget* shown = raster ? static_cast<QWidget*>(bar_) : vector_face_;
+  QWidget* hidden = raster ? vector_face_ : static_cast<QWidget*>(bar_);
+  // The palette fits the face shown, not the larger of the two.
+  hidden->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  shown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  if (stack_->currentWidget() != shown) {
+    stack_->setCurrentWidget(shown);
+    manager_.scheduleRefit("Control Palette");
+  }
+}
+
+}  // namespace brenlow

@@ -1,0 +1,50 @@
+#pragma once
+
+// The Control Palette's content, bound to the palette manager's active
+// document window: the options bar while the window shows a raster document,
+// its vector face otherwise, and the vector face disabled as a whole with no
+// document window. The vector controls are not built yet; their face is the
+// palette placeholder. Main thread only.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QStackedLayout;
+
+namespace brenlow {
+
+class SVGToolVM;
+class WexoDocManager;
+class WexoOptionsBarView;
+class WexoPaletteManager;
+
+class WexoControlPaletteRoot : public QWidget {
+ public:
+  explicit WexoControlPaletteRoot(WexoPaletteManager& manager, QWidget* parent = nullptr);
+  ~WexoControlPaletteRoot() override;
+
+  WexoOptionsBarView* optionsBar() const { return bar_; }
+  QWidget* vectorFace() const { return vector_face_; }
+  // True while the options bar is the face shown.
+  bool showsOptionsBar() const;
+  // Follows the active document and its tool model now.
+  void update_face();
+
+ private:
+  void update_soon();
+  void watch_tool_model(const std::shared_ptr<WexoDocManager>& doc);
+
+  WexoPaletteManager& manager_;
+  QStackedLayout* stack_ = nullptr;
+  WexoOptionsBarView* bar_ = nullptr;
+  QWidget* vector_face_ = nullptr;
+  std::uint64_t manager_observer_ = 0;
+  std::weak_ptr<WexoDocManager> watched_doc_;
+  std::uint64_t tool_observer_ = 0;
+  bool update_pending_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace brenlow

@@ -1,0 +1,335 @@
+// The options bar in the Control Palette: which face the palette shows for
+// the active window, the row for the current tool, refits only when the row
+// changes, option changes redrawn once per turn and written together, the
+// focus request, and a new tool bringing the palette up unless the user
+// closed it.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "Brenlow/controls/WexoNumberBoxWidget.h"
+#include "Brenlow/controls/WexoOptCheck.h"
+#include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
+#include "Brenlow/models/window-state/SVGToolVM.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/palettes/brush/WexoBrushWell.h"
+#include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsBarView.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsRowView.h"
+#include "Brenlow/tests/controls_sandbox.h"
+#include "Brenlow/tests/find_view.h"
+#include "Brenlow/tests/palette_fixture.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "packages/utilities/settings/CRPrefUIObj.h"
+
+namespace brenlow {
+
+namespace {
+
+class OptionsBar : public PaletteFixture {
+ protected:
+  // A shown window whose tool model reports a raster (or vector) document.
+  Document* window(bool raster, QRect geometry = QRect(100, 100, 500, 400)) {
+    Document* doc = open_document(geometry);
+    if (raster) {
+      std::string error;
+      EXPECT_TRUE(doc->doc_gui->ensure_divuz_model().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
+      settle();
+    }
+    doc->doc_gui->svg_tool_sui_vm->svg_is_divuz.set(raster);
+    settle();
+    return doc;
+  }
+  WexoControlPaletteRoot* root() {
+    WexoPalettePanel* panel = manager_->ensurePanel("Control Palette");
+    return panel ? find_view<WexoControlPaletteRoot>(panel) : nullptr;
+  }
+  bool control_palette_visible() const { return manager_->isPaletteVisible("Control Palette"); }
+  bool user_closed() const { return defaults_->get_bool("WexoOptionsBarUserClosed", false); }
+};
+
+// A bar of its own over private user defaults that hold their writes.
+struct LooseBar : ControlsSandbox {
+  LooseBar() {
+    defaults.set_write_behind(std::chrono::hours(1));
+    bar = std::make_unique<WexoOptionsBarView>(manager, opts, focus, pref);
+    bar->resize(900, 40);
+    bar->show();
+    // Not a field: a focused field keeps its own text.
+    bar->setFocus(Qt::OtherFocusReason);
+  }
+  WexoPaletteManager manager{defaults};
+  WexoToolOptionsModel opts{defaults, nullptr};
+  WexoOptionsBarFocus focus;
+  std::unique_ptr<WexoOptionsBarView> bar;
+};
+
+TEST_F(OptionsBar, a_new_tool_brings_the_palette_up_unless_the_user_closed_it) {
+  Document* raster = window(true);
+  WexoDocManager& doc = *raster->doc_gui;
+  ASSERT_EQ(manager_->activeDoc().get(), &doc);
+  doc.select_tool(wexo_tool::tool_lasso);
+  settle();
+  EXPECT_TRUE(control_palette_visible());
+  EXPECT_FALSE(user_closed());
+
+  // Closed by the user: further tools leave it closed, and the choice is kept.
+  manager_->hidePalette("Control Palette");
+  EXPECT_TRUE(user_closed());
+  doc.select_tool(wexo_tool::tool_wand);
+  settle();
+  EXPECT_FALSE(control_palette_visible());
+  EXPECT_TRUE(platform::UserDefaults(defaults_->file()).get_bool("WexoOptionsBarUserClosed", false));
+
+  // Shown once from the menu: automatic showing resumes.
+  manager_->togglePalette("Control Palette");
+  EXPECT_FALSE(user_closed());
+  manager_->hidePaletteAndPersist("Control Palette");
+  ASSERT_FALSE(control_palette_visible());
+  // The tool already current shows nothing.
+  doc.select_tool(wexo_tool::tool_wand);
+  settle();
+  EXPECT_FALSE(control_palette_visible());
+  doc.select_tool(wexo_tool::tool_paintbrush);
+  settle();
+  EXPECT_TRUE(control_palette_visible());
+
+  // Already visible: a new tool neither moves nor re-shows it.
+  WexoPalettePanel* panel = manager_->panel("Control Palette");
+  panel->move(panel->pos() + QPoint(17, 9));
+  settle();
+  const QPoint moved = panel->pos();
+  doc.select_tool(wexo_tool::tool_bucket);
+  settle();
+  EXPECT_EQ(panel->pos(), moved);
+}
+
+TEST_F(OptionsBar, vector_windows_and_windows_behind_never_bring_it_up) {
+  Document* vector = window(false);
+  vector->doc_gui->select_tool(wexo_tool::tool_rect);
+  settle();
+  EXPECT_FALSE(control_palette_visible());
+  Document* back = window(true, QRect(300, 150, 400, 300));
+  Document* front = window(true, QRect(200, 120, 400, 300));
+  ASSERT_EQ(manager_->activeDoc().get(), front->doc_gui.get());
+  back->doc_gui->select_tool(wexo_tool::tool_crop);
+  settle();
+  EXPECT_FALSE(control_palette_visible());
+  front->doc_gui->select_tool(wexo_tool::tool_crop);
+  settle();
+  EXPECT_TRUE(control_palette_visible());
+}
+
+TEST_F(OptionsBar, the_palette_shows_the_bar_for_raster_windows_and_a_disabled_face_without_one) {
+  WexoControlPaletteRoot* palette = root();
+  ASSERT_TRUE(palette);
+  manager_->showPalette("Control Palette");
+  settle();
+  EXPECT_FALSE(palette->showsOptionsBar());
+  EXPECT_FALSE(palette->vectorFace()->isEnabled());
+
+  Document* raster = window(true);
+  raster->doc_gui->select_tool(wexo_tool::tool_wand);
+  settle();
+  ASSERT_TRUE(palette->showsOptionsBar());
+  WexoOptionsBarView* bar = palette->optionsBar();
+  EXPECT_EQ(bar->tool(), wexo_tool::tool_wand);
+  EXPECT_EQ(bar->objectName(), "wexo.optionsbar");
+  EXPECT_EQ(bar->accessibleDescription(), "Magic Wand");
+  EXPECT_EQ(bar->toolLabel()->toolTip(), QString::fromUtf8("Options \u2014 Magic Wand"));
+  EXPECT_TRUE(find_view<WexoNumberBoxWidget>(bar, "wexo.opt.wand.tolerance"));
+
+  // The same window turning to a vector document shows the vector face, enabled.
+  raster->doc_gui->svg_tool_sui_vm->svg_is_divuz.set(false);
+  settle();
+  EXPECT_FALSE(palette->showsOptionsBar());
+  EXPECT_TRUE(palette->vectorFace()->isEnabled());
+  raster->close();
+  settle();
+  EXPECT_FALSE(palette->showsOptionsBar());
+  EXPECT_FALSE(palette->vectorFace()->isEnabled());
+}
+
+TEST_F(OptionsBar, a_tool_with_no_options_shows_the_empty_row) {
+  Document* raster = window(true);
+  manager_->showPalette("Control Palette");
+  for (wexo_tool tool : {wexo_tool::tool_rect, wexo_tool::tool_path, wexo_tool::tool_selection}) {
+    raster->doc_gui->select_tool(tool);
+    settle();
+    QLabel* empty = root()->optionsBar()->findChild<QLabel*>("wexo.optionsbar.empty");
+    ASSERT_TRUE(empty) << wexo_tool_raw_value(tool);
+    EXPECT_EQ(empty->text(), "No options for this tool.");
+    EXPECT_TRUE(empty->isVisibleTo(root()));
+  }
+}
+
+TEST(OptionsBarView, switching_tools_refits_only_when_the_row_changes) {
+  LooseBar b;
+  run_events_for(std::chrono::milliseconds(20));
+  const int first = b.bar->refits();
+  EXPECT_EQ(first, 1) << "the first appearance refits";
+  struct Step {
+    wexo_tool tool;
+    bool refits;
+  };
+  const Step steps[] = {{wexo_tool::tool_marquee_rect, true},  {wexo_tool::tool_marquee_ellipse, false},
+                        {wexo_tool::tool_lasso, true},         {wexo_tool::tool_lasso_polygonal, false},
+                        {wexo_tool::tool_wand, true},          {wexo_tool::tool_rect_raster, true},
+                        {wexo_tool::tool_ellipse_raster, false}};
+  int refits = first;
+  for (const Step& s : steps) {
+    b.bar->setTool(s.tool);
+    refits += s.refits ? 1 : 0;
+    EXPECT_EQ(b.bar->refits(), refits) << wexo_tool_raw_value(s.tool);
+  }
+}
+
+TEST(OptionsBarView, a_thousand_option_changes_redraw_once_and_write_the_file_once) {
+  LooseBar b;
+  b.bar->setTool(wexo_tool::tool_wand);
+  run_events_for(std::chrono::milliseconds(20));
+  const int builds = b.bar->rowView()->builds();
+  const int redraws = b.bar->redraws();
+  const std::uint64_t writes = b.defaults.file_writes();
+  for (int i = 0; i < 1000; ++i) b.opts.set_wandTolerance(i % 256);
+  run_events_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(b.bar->redraws(), redraws + 1);
+  EXPECT_EQ(b.bar->rowView()->builds(), builds) << "values refresh in place";
+  auto* field = find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.wand.tolerance");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->textField()->text(), "231");
+  EXPECT_EQ(b.defaults.file_writes(), writes);
+  ASSERT_TRUE(b.defaults.flush());
+  EXPECT_EQ(b.defaults.file_writes(), writes + 1);
+  EXPECT_EQ(platform::UserDefaults(b.defaults.file()).get_double("bq.tool.wand.tolerance", 0), 231);
+}
+
+TEST(OptionsBarView, a_typed_value_is_stored_as_the_model_keeps_it_and_a_field_keeps_its_focus) {
+  LooseBar b;
+  b.bar->setTool(wexo_tool::tool_wand);
+  run_events_for(std::chrono::milliseconds(20));
+  b.bar->window()->activateWindow();
+  auto* tolerance = find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.wand.tolerance");
+  ASSERT_TRUE(tolerance);
+  QLineEdit* field = tolerance->textField();
+  field->setFocus(Qt::OtherFocusReason);
+  field->selectAll();
+  QTest::keyClicks(field, "12.5");
+  QTest::keyClick(field, Qt::Key_Return);
+  run_events_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(b.opts.wandTolerance(), 13);
+  EXPECT_EQ(field->text(), "13");
+  // Another option changing refreshes the row without rebuilding it, so
+  // the field being edited stays the same widget.
+  const int builds = b.bar->rowView()->builds();
+  field->setFocus(Qt::OtherFocusReason);
+  b.opts.set_wandContiguous(false);
+  run_events_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(b.bar->rowView()->builds(), builds);
+  EXPECT_EQ(find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.wand.tolerance"), tolerance);
+  EXPECT_FALSE(b.bar->findChild<QCheckBox*>("wexo.opt.wand.contiguous")->isChecked());
+  // A change of the row's make-up builds it again: the marquee's fixed size.
+  b.bar->setTool(wexo_tool::tool_marquee_ellipse);
+  run_events_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.marquee.width"));
+  b.opts.set_marqueeStyle(WexoMarqueeStyle::fixed);
+  run_events_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.marquee.width"));
+}
+
+TEST(OptionsBarView, the_eraser_well_follows_block_mode_and_wet_edges_stays_disabled) {
+  LooseBar b;
+  b.bar->setTool(wexo_tool::tool_eraser_raster);
+  run_events_for(std::chrono::milliseconds(20));
+  auto* well = find_view<WexoBrushWell>(b.bar.get(), "wexo.opt.brush.well");
+  ASSERT_TRUE(well);
+  EXPECT_EQ(well->toolTip(), "Brush: 13 px, hardness 100 %, spacing 25 %");
+  EXPECT_EQ(well->accessibleDescription(), "13 px");
+  EXPECT_TRUE(well->isEnabled());
+  b.opts.set_eraserMode(WexoEraserMode::block);
+  run_events_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(well->isEnabled());
+  b.opts.set_eraserMode(WexoEraserMode::pencil);
+  run_events_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(well->isEnabled());
+  // The same well object follows the brush changed elsewhere.
+  b.opts.set_brushDiameter(40);
+  run_events_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(find_view<WexoBrushWell>(b.bar.get(), "wexo.opt.brush.well"), well);
+  EXPECT_EQ(well->toolTip(), "Brush: 40 px, hardness 100 %, spacing 25 %");
+
+  b.bar->setTool(wexo_tool::tool_paintbrush);
+  run_events_for(std::chrono::milliseconds(20));
+  auto* wet = b.bar->findChild<QCheckBox*>("wexo.opt.brush.wetedges");
+  ASSERT_TRUE(wet);
+  EXPECT_FALSE(wet->isEnabled());
+  EXPECT_EQ(wet->toolTip().toStdString(), kOptionUnreadTip);
+  EXPECT_TRUE(b.bar->findChild<QCheckBox*>("wexo.opt.brush.pressure")->isEnabled());
+}
+
+TEST(OptionsBarView, a_vector_tool_sharing_a_raster_row_shows_it_disabled) {
+  LooseBar b;
+  b.bar->setTool(wexo_tool::tool_fhpath);
+  run_events_for(std::chrono::milliseconds(20));
+  auto* opacity = find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.pencil.opacity");
+  ASSERT_TRUE(opacity);
+  EXPECT_FALSE(opacity->isEnabled());
+  EXPECT_FALSE(b.bar->findChild<QCheckBox*>("wexo.opt.pencil.autoerase")->isEnabled());
+  b.bar->setTool(wexo_tool::tool_pencil_raster);
+  run_events_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.pencil.opacity")->isEnabled());
+}
+
+TEST_F(OptionsBar, the_view_buttons_act_on_the_active_window_and_do_nothing_without_one) {
+  manager_->showPalette("Control Palette");
+  settle();
+  WexoOptionsBarView* bar = root()->optionsBar();
+  bar->setTool(wexo_tool::tool_zoom);
+  settle();
+  auto* actual = bar->findChild<QPushButton*>("wexo.opt.view.actualpixels");
+  auto* fit = bar->findChild<QPushButton*>("wexo.opt.view.fitonscreen");
+  ASSERT_TRUE(actual && fit);
+  actual->click();
+  fit->click();
+  Document* raster = window(true);
+  raster->doc_gui->select_tool(wexo_tool::tool_hand);
+  settle();
+  skiabridge::WexoSkiaView* canvas = raster->doc_gui->canvas();
+  ASSERT_TRUE(canvas);
+  raster->doc_gui->set_zoom_percent(300);
+  settle();
+  const double at300 = canvas->zoom();
+  bar->findChild<QPushButton*>("wexo.opt.view.actualpixels")->click();
+  settle();
+  EXPECT_NEAR(at300 / canvas->zoom(), 3, 1e-6);
+}
+
+TEST_F(OptionsBar, every_focus_request_shows_the_palette_and_focuses_the_bar) {
+  const std::int64_t before = WexoOptionsBarFocus::shared().nonce();
+  // Without a window the palette still shows, attached to none.
+  WexoOptionsBarFocus::shared().request();
+  settle();
+  EXPECT_TRUE(control_palette_visible());
+  EXPECT_EQ(WexoOptionsBarFocus::shared().nonce(), before + 1);
+
+  Document* raster = window(true);
+  raster->doc_gui->select_tool(wexo_tool::tool_wand);
+  settle();
+  WexoOptionsBarView* bar = root()->optionsBar();
+  WexoOptionsBarFocus::shared().request();
+  run_events_until([&] { return bar->hasFocus(); }, std::chrono::milliseconds(2000));
+  EXPECT_TRUE(bar->hasFocus());
+  make_key(raster->windowController());
+  EXPECT_FALSE(bar->hasFocus());
+  WexoOptionsBarFocus::shared().request();
+  run_events_until([&] { return bar->hasFocus(); }, std::chrono::milliseconds(2000));
+  EXPECT_TRUE(bar->hasFocus());
+  EXPECT_EQ(WexoOptionsBarFocus::shared().nonce(), before + 3);
+}
+
+}  // namespace
+
+}  // namespace brenlow
