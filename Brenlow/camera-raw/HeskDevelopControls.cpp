@@ -377,6 +377,43 @@ void HeskDevelopControls::chooseLensProfileAsStep(const std::string& name, bool 
   changedNow();
 }
 
+void HeskDevelopControls::setLUT(const std::string& path, const std::string& name, const std::string& resolvedPath) {
+  std::string resolved = resolvedPath;
+  int n = 0;
+  if (!resolved.empty() && !korvi::raw::HeskLoadCubeLUT(resolved, &n)) resolved.clear();
+  if (path == state_.lutPath && name == state_.lutName && resolved == state_.lutResolvedPath) return;
+  record("Lookup Table");
+  state_.lutPath = path;
+  state_.lutName = name;
+  state_.lutResolvedPath = resolved;
+  changedNow();
+}
+
+void HeskDevelopControls::applyState(const HeskDevelopState& next, const std::string& label) {
+  HeskDevelopState clamped_state = next;
+  for (int i = 0; i < kHeskSliders; ++i) {
+    float& v = clamped_state.adjust[std::size_t(i)];
+    v = std::isfinite(v) ? clamped(i, v) : state_.adjust[std::size_t(i)];
+  }
+  if (clamped_state == state_) return;
+  if (!label.empty()) record(label);
+  state_ = clamped_state;
+  changedNow();
+}
+
+void HeskDevelopControls::toggleLUTEnabled() {
+  if (state_.lutResolvedPath.empty()) return;
+  record("Lookup Table");
+  state_.lutEnabled = !state_.lutEnabled;
+  changedNow();
+}
+
+void HeskDevelopControls::stepLUTDomain(bool back) {
+  record("Lookup Table");
+  state_.lutDomain = ((state_.lutDomain % 4 + 4) % 4 + (back ? 3 : 1)) % 4;
+  changedNow();
+}
+
 void HeskDevelopControls::toggleSectionBypass(std::uint32_t bits) {
   bits &= 0xFFu;
   if (bits == 0) return;

@@ -56,6 +56,12 @@ struct HeskDevelopState {
   bool lensDefault = false;
   bool lensAuto = true;
   std::string lensProfileName;
+  // The 3D lookup table: the path asked for, its name, the path it loaded
+  // from (empty when none loaded), whether it takes part, and the space its
+  // input is in (0 sRGB, 1 Linear, 2 Log, 3 ACEScct).
+  std::string lutPath, lutName, lutResolvedPath;
+  bool lutEnabled = true;
+  int lutDomain = 0;
   bool cropIsFullFrame() const {
     return crop[0] <= 5e-4f && crop[1] <= 5e-4f && crop[2] >= 0.9995f && crop[3] >= 0.9995f;
   }
@@ -149,6 +155,17 @@ class HeskDevelopControls {
   // "Lens Profile" step; `switchOn` also turns lens correction on. Nothing
   // when it changes nothing.
   void chooseLensProfileAsStep(const std::string& name, bool switchOn);
+  // A lookup table by path and name as one "Lookup Table" step; the
+  // resolved path is kept only when a table loads from it (empty strings
+  // remove the table). Nothing when it changes nothing.
+  void setLUT(const std::string& path, const std::string& name, const std::string& resolvedPath);
+  // The table's switch (only with a loaded table) and its input space
+  // stepped forwards or back, each one undo step.
+  void toggleLUTEnabled();
+  void stepLUTDomain(bool back);
+  // A whole develop at once (sliders clamped): one undo step under `label`,
+  // none with an empty label (a preview that is put back later).
+  void applyState(const HeskDevelopState& next, const std::string& label);
   // Flips the given section bits as one undo step "Section Visibility";
   // no bits does nothing.
   void toggleSectionBypass(std::uint32_t bits);

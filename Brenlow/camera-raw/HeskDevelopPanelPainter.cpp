@@ -496,6 +496,7 @@ bool HeskSectionModified(const HeskDevelopState& s, int section) {
     case kHeskEffects: return any({19, 20, 21, 22, 23});
     case kHeskColorGrading: return !wheels_neutral(s);
     case kHeskCrop: return !s.cropIsFullFrame() || s.cropPreset != 2;
+    case kHeskLook: return !s.lutPath.empty() || !s.lutName.empty() || s.lutDomain != 0;
     default: return false;
   }
 }
@@ -652,20 +653,26 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
          d == 0 ? kPaintSecondary : kPaintAccent, false, L.separationDebugRow.left() + 16,
          baseline(L.separationDebugRow, caption.pixelSize()));
   }
-  // The Look rows name their state; presets and LUTs are not offered in
-  // this window, so their buttons are drawn disabled.
+  // The Look rows name their state.
   if (paint_present(L.presetButton) && L.presetButton.bottom() >= V.top() && L.presetCaption.top() <= V.bottom()) {
     text(g, "Preset", caption, kPaintSecondary, false, L.presetCaption.left(), L.presetCaption.bottom());
-    value_button(g, L.presetButton, "None", label, 20, 10, false, kPaintSecondary, false);
+    const bool named = !state.presetName.empty();
+    value_button(g, L.presetButton, named ? QString::fromStdString(state.presetName) : QString("None"), label, 20, 10,
+                 named, kPaintText, true);
   }
   if (paint_present(L.lutButton) && L.lutButton.bottom() >= V.top() && L.lutCaption.top() <= V.bottom()) {
     text(g, "LUT (Alt-click removes)", caption, kPaintSecondary, false, L.lutCaption.left(), L.lutCaption.bottom());
-    value_button(g, L.lutButton, "None", label, 20, 10, false, kPaintSecondary, false);
-    power_button(g, L.lutPower, false);
+    const bool named = !s.lutName.empty() || !s.lutPath.empty();
+    const QString shown = QString::fromStdString(s.lutName.empty() ? s.lutPath : s.lutName);
+    value_button(g, L.lutButton, named ? shown : QString("None"), label, 20, 10, named, kPaintText, true);
+    power_button(g, L.lutPower, !s.lutResolvedPath.empty() && s.lutEnabled);
   }
-  if (visible(L.lutDomainRow, V))
-    text(g, "LUT domain: sRGB", caption, kPaintSecondary, false, L.lutDomainRow.left() + 16,
+  if (visible(L.lutDomainRow, V)) {
+    static constexpr const char* kDomains[] = {"sRGB", "Linear", "Log", "ACEScct"};
+    text(g, QString("LUT domain: ") + kDomains[std::clamp(s.lutDomain, 0, 3)], caption,
+         s.lutDomain == 0 ? kPaintSecondary : kPaintAccent, false, L.lutDomainRow.left() + 16,
          baseline(L.lutDomainRow, caption.pixelSize()));
+  }
   for (int k = 0; k < kHeskPanelSections; ++k) {
     if (k == kHeskVectorscope) continue;
     const QRectF& header = L.sectionHeaders[std::size_t(k)];

@@ -38,6 +38,8 @@ struct HeskPanelPaintState {
   // The HSL point being dragged (graph and index), -1 for none.
   int hslActiveMode = -1, hslActiveIndex = -1;
   std::string title, cameraLine;
+  // The preset last applied or saved, empty for none.
+  std::string presetName;
 };
 
 // "w:h" of the first known ratio within 0.4 % of `ratio`, else "%.2f:1";

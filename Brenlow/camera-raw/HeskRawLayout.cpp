@@ -243,7 +243,11 @@ QRectF HeskButtonRect(const HeskRawLayout& L, int code, double* slop) {
     case 8: return L.preserveColorsRow;
     case 9: return L.filmSimulationRow;
     case 11: return L.printSimulationRow;
+    case 10: return L.lutButton;
     case 12: return L.separationDebugRow;
+    case 13: return L.lutDomainRow;
+    case 18: return L.presetButton;
+    case 19: return L.lutPower;
     case 22: return L.hslPaletteRow;
     case 31: return L.denoiseRow;
     case 44: return L.lensEnableRow;

@@ -1,9 +1,16 @@
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QCursor>
+#include <QBuffer>
+#include <QFileDialog>
+#include <QIcon>
+#include <QInputDialog>
+#include <QPainter>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -19,6 +26,7 @@
 
 #include "Brenlow/camera-raw/HeskCurveNanoVGView.h"
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
+#include "Brenlow/camera-raw/HeskDevelopPresets.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoOpeningProgressPanel.h"
@@ -45,6 +53,8 @@ namespace {
 constexpr const char* kDefaultProfile = "sRGB (default)";
 constexpr const char* kOpenProfileKey = "WexoCameraRawOpenProfile";
 constexpr const char* kHostLUTKey = "WexoCameraRawHostLUT";
+constexpr const char* kRecentLUTsKey = "WexoCameraRawRecentLUTs";
+constexpr std::size_t kRecentLUTs = 8;
 constexpr const char* kHideProfileRowKey = "WexoCameraRawHideProfileRow";
 constexpr int kLatticePoints = 65;
 constexpr std::size_t kLatticeFloats = std::size_t(kLatticePoints) * kLatticePoints * kLatticePoints * 3;
@@ -133,6 +143,8 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
       curveView_->setCurvePoints(editView_->toneCurvePoints());
   };
   editView_->onChooseLens = [this] { chooseLens(); };
+  editView_->onChooseLUT = [this] { chooseLUT(); };
+  editView_->onChoosePreset = [this] { choosePreset(); };
   editView_->onCurveHistograms = [this](const std::vector<float>& before, const std::vector<float>& after) {
     curveView_->updateHistogramBefore(before, after);
   };
@@ -267,15 +279,225 @@ void WexoCameraRawWindowController::chooseLens() {
   }
   lensMenuShowWhenBuilt_ = false;
   refreshLensMenuTicks();
-  if (!editView_->isVisible()) return;
+  popUpMenu(lensMenu_);
+}
+
+void WexoCameraRawWindowController::popUpMenu(QMenu* menu) {
+  if (!menu || !editView_ || !editView_->isVisible()) return;
   QPoint at = editView_->mapFromGlobal(QCursor::pos());
   if (!editView_->rect().contains(at)) at = editView_->rect().center();
-  lensMenu_->popup(editView_->mapToGlobal(at));
+  menu->popup(editView_->mapToGlobal(at));
+}
+
+std::function<std::string(QWidget*)> WexoCameraRawWindowController::choose_lut_file = [](QWidget* window) {
+  return QFileDialog::getOpenFileName(window, "Choose a 3D LUT (.cube) for the develop.", QString(),
+                                      "3D LUT (*.cube)")
+      .toStdString();
+};
+
+void WexoCameraRawWindowController::chooseLUT() {
+  if (!editView_) return;
+  const HeskDevelopState& s = editView_->controls().state();
+  const std::string current = s.lutResolvedPath.empty() ? s.lutPath : s.lutResolvedPath;
+  delete lutMenu_;
+  lutMenu_ = new QMenu(this);
+  QAction* none = lutMenu_->addAction("None");
+  none->setCheckable(true);
+  none->setChecked(current.empty());
+  connect(none, &QAction::triggered, this, [this] {
+    if (editView_) editView_->controls().setLUT({}, {}, {});
+  });
+  bool first = true;
+  for (const std::string& path : platform::UserDefaults::shared().get_string_list(kRecentLUTsKey)) {
+    // A table whose file went away is not offered but keeps its place.
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) continue;
+    if (first) lutMenu_->addSeparator(), first = false;
+    QAction* item = lutMenu_->addAction(QString::fromStdString(std::filesystem::path(path).stem().string()));
+    item->setData(QString::fromStdString(path));
+    item->setToolTip(QString::fromStdString(path));
+    item->setCheckable(true);
+    item->setChecked(path == current);
+    connect(item, &QAction::triggered, this, [this, path] { applyLUTAtPath(path); });
+  }
+  lutMenu_->setToolTipsVisible(true);
+  lutMenu_->addSeparator();
+  connect(lutMenu_->addAction("Choose LUT…"), &QAction::triggered, this, [this] {
+    const std::string path = choose_lut_file ? choose_lut_file(this) : std::string();
+    if (!path.empty()) applyLUTAtPath(path);
+  });
+  popUpMenu(lutMenu_);
+}
+
+void WexoCameraRawWindowController::applyLUTAtPath(const std::string& path) {
+  if (!editView_ || path.empty()) return;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    QApplication::beep();
+    return;
+  }
+  HeskDevelopControls& controls = editView_->controls();
+  controls.setLUT(path, std::filesystem::path(path).stem().string(), path);
+  if (controls.state().lutResolvedPath.empty()) {
+    QApplication::beep();
+    return;
+  }
+  std::vector<std::string> recent = platform::UserDefaults::shared().get_string_list(kRecentLUTsKey);
+  std::erase(recent, path);
+  recent.insert(recent.begin(), path);
+  if (recent.size() > kRecentLUTs) recent.resize(kRecentLUTs);
+  platform::UserDefaults::shared().set(kRecentLUTsKey, nlohmann::json(recent));
 }
 
 void WexoCameraRawWindowController::lensMenuItemPicked(const std::string& name) {
   if (!editView_) return;
   editView_->controls().chooseLensProfileAsStep(name, true);
+}
+
+std::function<std::optional<std::string>(QWidget*, const std::string&)>
+    WexoCameraRawWindowController::ask_preset_name = [](QWidget* window, const std::string& suggested) {
+      bool ok = false;
+      const QString name = QInputDialog::getText(
+          window, "Save Preset",
+          "The current develop settings are saved under this name. A preset with the same name is replaced.",
+          QLineEdit::Normal, QString::fromStdString(suggested), &ok);
+      return ok ? std::optional<std::string>(name.toStdString()) : std::nullopt;
+    };
+
+namespace {
+
+// A thumbnail of 40 points on its longer side, or the placeholder: a
+// rounded grey box of 40 x 27.
+QIcon preset_icon(const std::filesystem::path& png) {
+  QImage image;
+  if (!png.empty()) image.load(QString::fromStdString(png.string()));
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+    QPixmap box(80, 54);
+    box.setDevicePixelRatio(2);
+    box.fill(Qt::transparent);
+    QPainter g(&box);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(128, 128, 128, 60));
+    g.drawRoundedRect(QRectF(0.5, 0.5, 39, 26), 2, 2);
+    return QIcon(box);
+  }
+  QPixmap thumb = QPixmap::fromImage(image.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  thumb.setDevicePixelRatio(2);
+  return QIcon(thumb);
+}
+
+}  // namespace
+
+void WexoCameraRawWindowController::choosePreset() {
+  if (!editView_) return;
+  delete presetMenu_;
+  presetMenu_ = new QMenu(this);
+  const std::vector<HeskPresetEntry> list = HeskReadPresetList(HeskPresetFolder());
+  const std::string applied = editView_->appliedPresetName();
+  for (const HeskPresetEntry& e : list) {
+    QAction* item = presetMenu_->addAction(preset_icon(e.thumbnail), QString::fromStdString(e.name));
+    item->setData(QString::fromStdString(e.url.string()));
+    item->setCheckable(true);
+    item->setChecked(!applied.empty() && applied == e.name);
+    connect(item, &QAction::triggered, this, [this, url = e.url, name = e.name] { applyPresetPicked(url, name); });
+  }
+  if (list.empty()) presetMenu_->addAction("No saved presets")->setEnabled(false);
+  presetMenu_->addSeparator();
+  connect(presetMenu_->addAction("Save Preset…"), &QAction::triggered, this, [this] {
+    if (!editView_ || !ask_preset_name) return;
+    std::string suggested = editView_->appliedPresetName();
+    if (suggested.empty()) suggested = url_.stem().string();
+    if (const std::optional<std::string> name = ask_preset_name(this, suggested)) savePreset(*name);
+  });
+  if (!list.empty()) {
+    presetMenu_->addSeparator();
+    QMenu* manage = presetMenu_->addMenu("Manage");
+    for (const HeskPresetEntry& e : list)
+      connect(manage->addAction(QString::fromStdString("Delete “" + e.name + "”")), &QAction::triggered, this,
+              [this, url = e.url, name = e.name] {
+                HeskDeletePreset(url);
+                if (editView_ && editView_->appliedPresetName() == name) editView_->setAppliedPresetName({});
+              });
+  }
+  // The develop from before the menu opened, to come back to.
+  presetHoverState_ = std::make_shared<const HeskDevelopState>(editView_->controls().state());
+  presetHoverName_ = applied;
+  presetHoverActive_ = false;
+  ++presetHoverGeneration_;
+  connect(presetMenu_, &QMenu::hovered, this, &WexoCameraRawWindowController::presetHovered);
+  connect(presetMenu_, &QMenu::aboutToHide, this, &WexoCameraRawWindowController::presetMenuClosed);
+  popUpMenu(presetMenu_);
+}
+
+void WexoCameraRawWindowController::presetHovered(QAction* action) {
+  if (!presetHoverState_ || !editView_) return;
+  const std::uint64_t generation = ++presetHoverGeneration_;
+  const bool preset = action && action->data().isValid() && action->isCheckable();
+  if (preset) {
+    const std::filesystem::path url = action->data().toString().toStdString();
+    QPointer<WexoCameraRawWindowController> self(this);
+    QTimer::singleShot(120, this, [self, generation, url] {
+      if (!self || !self->editView_ || self->presetHoverGeneration_ != generation || !self->presetHoverState_) return;
+      const nlohmann::json payload = HeskLoadPresetPayload(url);
+      if (payload.is_null()) return;
+      self->presetHoverActive_ = true;
+      HeskDevelopControls& controls = self->editView_->controls();
+      controls.applyState(HeskStateWithPresetPayload(controls.state(), payload, true), {});
+    });
+  } else if (presetHoverActive_) {
+    presetHoverActive_ = false;
+    editView_->controls().applyState(*presetHoverState_, {});
+    editView_->setAppliedPresetName(presetHoverName_);
+  }
+}
+
+void WexoCameraRawWindowController::presetMenuClosed() {
+  ++presetHoverGeneration_;
+  if (presetHoverState_ && presetHoverActive_ && editView_) {
+    editView_->controls().applyState(*presetHoverState_, {});
+    editView_->setAppliedPresetName(presetHoverName_);
+  }
+  presetHoverActive_ = false;
+  presetHoverState_.reset();
+}
+
+void WexoCameraRawWindowController::applyPresetPicked(const std::filesystem::path& url, const std::string& name) {
+  if (!editView_) return;
+  // A pick follows the menu's closing, which put the develop back first.
+  presetMenuClosed();
+  const nlohmann::json payload = HeskLoadPresetPayload(url);
+  if (payload.is_null()) {
+    QApplication::beep();
+    return;
+  }
+  HeskDevelopControls& controls = editView_->controls();
+  controls.applyState(HeskStateWithPresetPayload(controls.state(), payload, false), "Apply Preset");
+  editView_->setAppliedPresetName(name);
+}
+
+bool WexoCameraRawWindowController::savePreset(const std::string& name) {
+  if (!editView_) return false;
+  std::vector<std::uint8_t> png;
+  if (editView_->hasDevelopedPreview()) {
+    const QImage thumb =
+        editView_->developedPreview().scaled(320, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (thumb.save(&buffer, "PNG")) png.assign(bytes.begin(), bytes.end());
+  }
+  std::string why;
+  const std::filesystem::path file =
+      HeskWritePreset(HeskPresetFolder(), name, HeskPresetPayload(editView_->controls().state()), png, &why);
+  if (file.empty()) {
+    if (!why.empty()) log_line("preset not saved: " + why);
+    QApplication::beep();
+    return false;
+  }
+  for (const HeskPresetEntry& e : HeskReadPresetList(HeskPresetFolder()))
+    if (e.url == file) editView_->setAppliedPresetName(e.name);
+  return true;
 }
 
 WexoCameraRawWindowController::~WexoCameraRawWindowController() {

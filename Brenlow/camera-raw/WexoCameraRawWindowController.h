@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ namespace brenlow {
 class HeskCurveNanoVGView;
 class HeskScopeNanoVGView;
 class HeskZoriVedEditView;
+struct HeskDevelopState;
 struct HeskDevelopedPixels;
 
 class WexoCameraRawWindowController : public QDialog {
@@ -50,6 +52,12 @@ class WexoCameraRawWindowController : public QDialog {
   // Asked when Escape would discard a changed develop; true discards. A
   // question with Discard and Keep by default; tests answer it.
   static std::function<bool(QWidget* window)> confirm_discard;
+  // Asked by the LUT menu's "Choose LUT…" for one .cube file; empty when
+  // the user cancels. A file dialog by default; tests answer it.
+  static std::function<std::string(QWidget* window)> choose_lut_file;
+  // Asked by "Save Preset…" for the name, prefilled with `suggested`; none
+  // when the user cancels. A text prompt by default; tests answer it.
+  static std::function<std::optional<std::string>(QWidget* window, const std::string& suggested)> ask_preset_name;
 
   static bool isAvailable() { return true; }
   static bool canDevelopURL(const std::filesystem::path& url);
@@ -111,6 +119,24 @@ class WexoCameraRawWindowController : public QDialog {
   // What the lens profile button does: the menu, ticked for the current
   // choice, popped up over the view (built first when missing).
   void chooseLens();
+  // What the LUT button does: "None", the recently applied tables whose
+  // files exist and "Choose LUT…", ticked for the current table, popped up
+  // over the view. The last menu built stays reachable until the next.
+  void chooseLUT();
+  QMenu* lutMenu() const { return lutMenu_; }
+  // Gives the view the table at `path`; a table that loads goes to the
+  // front of the recent list (at most 8, no duplicates), one that does not
+  // beeps. A missing file beeps and changes nothing.
+  void applyLUTAtPath(const std::string& path);
+  // What the preset button does: the saved presets with thumbnails, newest
+  // first (resting on one previews it after 120 ms; closing the menu puts
+  // the develop back), "Save Preset…" and Manage ▸ Delete.
+  void choosePreset();
+  QMenu* presetMenu() const { return presetMenu_; }
+  // Saves the develop under a name (a preset of that name in any case is
+  // replaced) with the preview as its thumbnail; false with a beep when
+  // there is no name or the file cannot be written.
+  bool savePreset(const std::string& name);
 
  protected:
   // Escape: with a changed develop, only after the user agrees to discard it.
@@ -137,6 +163,9 @@ class WexoCameraRawWindowController : public QDialog {
   void buildLensMenu(const LensMenuData& data);
   void refreshLensMenuTicks();
   void lensMenuItemPicked(const std::string& name);
+  // Pops `menu` up at the pointer over the view, or at its centre when the
+  // pointer is elsewhere.
+  void popUpMenu(QMenu* menu);
 
   std::filesystem::path url_;
   DevelopHandler developHandler_;
@@ -162,6 +191,16 @@ class WexoCameraRawWindowController : public QDialog {
   std::weak_ptr<skiabridge::WexoDivuzModel> model_;
   QMenu* lensMenu_ = nullptr;
   bool lensMenuShowWhenBuilt_ = false;
+  QMenu* lutMenu_ = nullptr;
+  QMenu* presetMenu_ = nullptr;
+  void presetHovered(QAction* action);
+  void presetMenuClosed();
+  void applyPresetPicked(const std::filesystem::path& url, const std::string& name);
+  // The develop and preset name from before the menu opened, while it is open.
+  std::shared_ptr<const HeskDevelopState> presetHoverState_;
+  std::string presetHoverName_;
+  bool presetHoverActive_ = false;
+  std::uint64_t presetHoverGeneration_ = 0;
 };
 
 }  // namespace brenlow
