@@ -1,6 +1,7 @@
 #include "Brenlow/controls/WexoBlendModePopupWidget.h"
 
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 #include "Brenlow/controls/control_size.h"
 
@@ -36,6 +37,15 @@ void WexoBlendModePopupWidget::refresh() {
     clear();
     for (const std::string& key : model_->currentKeys())
       addItem(QString::fromStdString(WexoBlendModePopup::title(key)), QString::fromStdString(key));
+  }
+  // Rebuilt or not, the entries follow the current list of unavailable keys.
+  if (auto* items = qobject_cast<QStandardItemModel*>(model())) {
+    for (int i = 0; i < count(); ++i) {
+      QStandardItem* item = items->item(i);
+      const bool available = model_->keyAvailable(itemData(i).toString().toStdString());
+      item->setEnabled(available);
+      item->setToolTip(available ? QString() : QString::fromStdString(config.unavailableTip));
+    }
   }
   if (std::optional<int> index = model_->boundIndex(); index && *index != currentIndex()) setCurrentIndex(*index);
 }

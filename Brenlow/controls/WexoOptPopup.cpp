@@ -1,5 +1,7 @@
 #include "Brenlow/controls/WexoOptPopup.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,8 +20,9 @@ WexoOptPopupWidget::WexoOptPopupWidget(const std::string& label, double width, c
   row->setSpacing(4);
   if (!label.empty()) row->addWidget(make_option_caption(label, this), 0, Qt::AlignVCenter);
   button_ = new QComboBox(this);
-  button_->setFixedWidth(static_cast<int>(width));
   for (const std::string& title : access_.titles()) button_->addItem(QString::fromStdString(title));
+  // The row's width is a floor: the longest title must show whole in the current font.
+  button_->setFixedWidth(std::max(static_cast<int>(width), button_->sizeHint().width()));
   apply_a11y_tag(button_, {axID, label, ""});
   row->addWidget(button_, 0, Qt::AlignVCenter);
   QObject::connect(button_, &QComboBox::activated, this, [this](int index) {

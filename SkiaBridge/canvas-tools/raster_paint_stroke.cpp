@@ -100,7 +100,8 @@ photodoc::PaintOptions raster_paint_options(std::string_view toolId, const platf
   }
   options.airbrush_rate =
       static_cast<std::int32_t>(std::clamp(settings.get_double("bq.tool.airbrush.rate", 20), 1.0, 100.0));
-  options.pressure = settings.get_bool(key_of(row->key, "pressure"), false);
+  // Where "pressure" is the tool's strength number it is no pen switch.
+  options.pressure = row->strength != "pressure" && settings.get_bool(key_of(row->key, "pressure"), false);
   options.auto_erase = row->tool == photodoc::PaintTool::pencil && settings.get_bool("bq.tool.pencil.autoerase", false);
   options.finger_painting = settings.get_bool("bq.tool.smudge.fingerpainting", false);
   options.erase_to_transparency = settings.get_bool("bq.tool.eraser.totransparent", true);

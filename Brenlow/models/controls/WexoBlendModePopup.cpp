@@ -33,6 +33,10 @@ const std::vector<std::string>& WexoBlendModePopup::extendedKeys() {
 
 std::string WexoBlendModePopup::title(const std::string& key) { return skiabridge::WexoDivuzModel::blendName(key); }
 
+bool WexoBlendModePopup::keyAvailable(const std::string& key) const {
+  return std::find(config_.unavailableKeys.begin(), config_.unavailableKeys.end(), key) == config_.unavailableKeys.end();
+}
+
 std::vector<std::string> WexoBlendModePopup::menuKeys() const {
   std::vector<std::string> keys = config_.photoshopModes ? extendedKeys() : standardKeys();
   if (config_.isGroup) keys.insert(keys.begin(), std::string(photodoc::layer_blend_entry(photodoc::kBlendPassThrough).key));

@@ -32,6 +32,10 @@ class WexoBlendModePopup {
     // Mini control with a 10-point menu font.
     bool compact = false;
     WexoControlSize size = WexoControlSize::regular;
+    // Keys listed but shown disabled, under `unavailableTip`: the reader of the
+    // bound option cannot composite them.
+    std::vector<std::string> unavailableKeys;
+    std::string unavailableTip;
   };
 
   static constexpr const char* kToolTip = "Blend Mode \u2014 how this layer composites with the layers below it.";
@@ -45,6 +49,9 @@ class WexoBlendModePopup {
   static const std::vector<std::string>& extendedKeys();
   // Title of a key; "Normal" for a key the engine does not know.
   static std::string title(const std::string& key);
+
+  // False for a key the bound option's reader cannot composite.
+  bool keyAvailable(const std::string& key) const;
 
   // The keys of the menu now: the list, "pass-through" first for groups, and
   // a current key that is not listed appended last (so "dissolve", or any

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
+#include "Brenlow/models/controls/WexoBlendModePopup.h"
 #include "Brenlow/models/controls/WexoGradientRampChip.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 
@@ -60,6 +62,10 @@ constexpr Opt kUnreadOptions[] = {
     Opt::zoomResizeWindows,
 };
 
+// Painting options whose reader takes only some of the pop-up's entries.
+constexpr Opt kPaintBlendOptions[] = {Opt::pencilMode, Opt::brushMode, Opt::airbrushMode};
+constexpr std::string_view kPaintBlendKeys[] = {"normal", "darken", "lighten", "color"};
+
 WexoOptionsControl control(Kind kind) {
   WexoOptionsControl c;
   c.kind = kind;
@@ -107,6 +113,9 @@ WexoOptionsControl blend(Opt option) {
   WexoOptionsControl c = control(Kind::blendMode);
   c.option = option;
   c.width = 118;
+  for (const std::string& key : WexoBlendModePopup::standardKeys()) {
+    if (!option_item_read_by_a_tool(option, key)) c.unreadItems.push_back(key);
+  }
   return c;
 }
 
@@ -324,6 +333,12 @@ std::string options_row_disabled_reason(wexo_tool tool) {
 
 bool option_read_by_a_tool(WexoToolOption option) {
   return std::find(std::begin(kUnreadOptions), std::end(kUnreadOptions), option) == std::end(kUnreadOptions);
+}
+
+bool option_item_read_by_a_tool(WexoToolOption option, std::string_view item) {
+  if (std::find(std::begin(kPaintBlendOptions), std::end(kPaintBlendOptions), option) == std::end(kPaintBlendOptions))
+    return true;
+  return std::find(std::begin(kPaintBlendKeys), std::end(kPaintBlendKeys), item) != std::end(kPaintBlendKeys);
 }
 
 std::string options_bar_label_tip(wexo_tool tool) { return "Options \u2014 " + std::string(wexo_tool_title(tool)); }

@@ -73,6 +73,8 @@ struct WexoOptionsControl {
   // Pop-up entries: (stored text, title), in the kind's case order.
   std::vector<std::pair<std::string, std::string>> items;
   bool enabled = true;
+  // Pop-up entries (stored texts) that stay listed but disabled: no tool reads them.
+  std::vector<std::string> unreadItems;
   WexoOptionsButtonAction action = WexoOptionsButtonAction::none;
   // The brush well's accessibility value ("13 px").
   std::string a11yValue;
@@ -87,6 +89,9 @@ inline constexpr const char* kOptionsBarEmptyText = "No options for this tool.";
 inline constexpr const char* kOptionsBarEmptyAxID = "wexo.optionsbar.empty";
 // The tip of a control whose option no canvas tool reads yet.
 inline constexpr const char* kOptionUnreadTip = "No tool reads this option yet, so changing it has no effect.";
+// The tip of a blend mode a painting tool cannot paint in.
+inline constexpr const char* kPaintBlendUnreadTip =
+    "The paint engine blends a dab only in Normal, Darken, Lighten and Color; this mode would paint as Normal.";
 
 // Whether the raster canvas uses the row's options for the tool: false for
 // the vector tools that share a raster tool's row (Free Hand shows the
@@ -97,6 +102,9 @@ std::string options_row_disabled_reason(wexo_tool tool);
 
 // Options no canvas tool reads: their controls show disabled.
 bool option_read_by_a_tool(WexoToolOption option);
+// False for a pop-up entry of `option` its tool reads as another (a blend mode
+// the paint engine cannot composite a dab in).
+bool option_item_read_by_a_tool(WexoToolOption option, std::string_view item);
 
 // The controls of the row for `tool`, as the options stand now, in order.
 // Every control is disabled, with the reason as its tip, when the row does

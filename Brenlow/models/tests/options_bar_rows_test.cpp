@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/controls/WexoBlendModePopup.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
@@ -300,6 +303,34 @@ TEST_F(OptionsBarRows, options_no_tool_reads_show_disabled_and_say_so) {
   const std::optional<WexoOptionsControl> tolerance = find(row(wexo_tool::tool_wand), "wexo.opt.wand.tolerance");
   EXPECT_TRUE(tolerance->enabled);
   EXPECT_NE(tolerance->toolTip.find("Grow / Similar"), std::string::npos);
+}
+
+TEST_F(OptionsBarRows, painting_blend_pop_ups_disable_the_modes_the_dab_cannot_paint) {
+  const std::set<std::string> painted = {"normal", "darken", "lighten", "color"};
+  struct Case {
+    wexo_tool tool;
+    bool partial;  // the row's blend option is one the paint engine reads in part
+  };
+  for (const Case c : {Case{wexo_tool::tool_pencil_raster, true}, Case{wexo_tool::tool_paintbrush, true},
+                       Case{wexo_tool::tool_airbrush, true}, Case{wexo_tool::tool_bucket, false},
+                       Case{wexo_tool::tool_gradient_raster, false}}) {
+    const std::vector<WexoOptionsControl> controls = row(c.tool);
+    const auto blend = std::find_if(controls.begin(), controls.end(),
+                                    [](const WexoOptionsControl& k) { return k.kind == WexoOptionsControlKind::blendMode; });
+    ASSERT_NE(blend, controls.end()) << wexo_tool_raw_value(c.tool);
+    EXPECT_TRUE(blend->enabled);
+    std::set<std::string> unread(blend->unreadItems.begin(), blend->unreadItems.end());
+    if (!c.partial) {
+      EXPECT_TRUE(unread.empty()) << wexo_tool_raw_value(c.tool);
+      continue;
+    }
+    // Every listed mode is either painted or disabled, never both.
+    for (const std::string& key : WexoBlendModePopup::standardKeys()) {
+      EXPECT_NE(painted.count(key) == 1, unread.count(key) == 1) << wexo_tool_raw_value(c.tool) << " " << key;
+      EXPECT_EQ(option_item_read_by_a_tool(*blend->option, key), painted.count(key) == 1) << key;
+    }
+    EXPECT_EQ(unread.size(), WexoBlendModePopup::standardKeys().size() - painted.size());
+  }
 }
 
 TEST_F(OptionsBarRows, pop_ups_list_their_cases_in_order_with_their_titles) {

@@ -121,6 +121,8 @@ QWidget* WexoOptionsRowView::make_control(const WexoOptionsControl& control) {
                           [opts, option](std::string v) { opts->set_text(*option, v); }};
       config.width = control.width;
       config.size = WexoControlSize::small;
+      config.unavailableKeys = control.unreadItems;
+      config.unavailableTip = kPaintBlendUnreadTip;
       return new WexoBlendModePopupWidget(std::move(config), this);
     }
     case Kind::brushWell:

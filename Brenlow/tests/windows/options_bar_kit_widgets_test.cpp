@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "Brenlow/controls/WexoGradientRampChipWidget.h"
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
@@ -14,6 +16,7 @@
 #include "Brenlow/controls/WexoOptPopup.h"
 #include "Brenlow/controls/WexoOptSliderWidget.h"
 #include "Brenlow/controls/WexoSliderWidget.h"
+#include "Brenlow/models/controls/options_bar_rows.h"
 #include "Brenlow/models/palettes/active_document.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/tests/controls_sandbox.h"
@@ -62,6 +65,32 @@ TEST(OptionsBarKitWidgets, a_number_row_and_a_pop_up_write_their_options) {
   emit menu->button()->activated(1);
   EXPECT_EQ(o.defaults.get_string("bq.tool.crop.ratio", ""), "16:9");
   EXPECT_EQ(menu->button()->currentIndex(), 1);
+}
+
+TEST(OptionsBarKitWidgets, a_pop_up_grows_past_its_row_width_to_show_its_longest_title) {
+  Options o;
+  const std::vector<WexoOptionsControl> row =
+      options_row_controls(WexoOptionsBarRow::gradient, wexo_tool::tool_gradient, o.opts);
+  const auto source = std::find_if(row.begin(), row.end(), [](const WexoOptionsControl& c) {
+    return c.option == WexoToolOption::gradientSource;
+  });
+  ASSERT_NE(source, row.end());
+  auto popup = std::make_shared<WexoOptPopup<std::string>>(
+      WexoBinding<std::string>{[&] { return o.opts.text(WexoToolOption::gradientSource); },
+                               [&](std::string v) { o.opts.set_text(WexoToolOption::gradientSource, v); }},
+      source->items);
+  QWidget window;
+  auto* menu = new WexoOptPopupWidget(source->label, source->width, source->axID, popup, &window);
+  window.show();
+  QComboBox* box = menu->button();
+  ASSERT_EQ(box->count(), static_cast<int>(source->items.size()));
+  for (int i = 0; i < box->count(); ++i) {
+    box->setCurrentIndex(i);
+    // The whole title fits beside the arrow: the box is no narrower than what it asks for.
+    EXPECT_GE(box->width(), box->sizeHint().width()) << box->itemText(i).toStdString();
+    EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(box->itemText(i))) << box->itemText(i).toStdString();
+  }
+  EXPECT_GE(box->width(), static_cast<int>(source->width));
 }
 
 TEST(OptionsBarKitWidgets, a_slider_row_keeps_the_option_until_the_release) {

@@ -6,10 +6,14 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 
+#include "Brenlow/controls/WexoBlendModePopupWidget.h"
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/controls/WexoOptCheck.h"
+#include "Brenlow/models/controls/WexoBlendModePopup.h"
+#include "Brenlow/models/controls/options_bar_rows.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
@@ -268,6 +272,21 @@ TEST(OptionsBarView, the_eraser_well_follows_block_mode_and_wet_edges_stays_disa
   EXPECT_FALSE(wet->isEnabled());
   EXPECT_EQ(wet->toolTip().toStdString(), kOptionUnreadTip);
   EXPECT_TRUE(b.bar->findChild<QCheckBox*>("wexo.opt.brush.pressure")->isEnabled());
+  // The blend pop-up lists every mode but offers only those the dab paints in.
+  WexoBlendModePopupWidget* blend = nullptr;
+  for (auto* popup : b.bar->findChildren<WexoBlendModePopupWidget*>()) {
+    if (popup->isVisibleTo(b.bar.get())) blend = popup;
+  }
+  ASSERT_TRUE(blend);
+  auto* items = qobject_cast<QStandardItemModel*>(blend->model());
+  ASSERT_TRUE(items);
+  ASSERT_EQ(blend->count(), static_cast<int>(WexoBlendModePopup::standardKeys().size()));
+  for (int i = 0; i < blend->count(); ++i) {
+    const std::string key = blend->itemData(i).toString().toStdString();
+    const bool painted = key == "normal" || key == "darken" || key == "lighten" || key == "color";
+    EXPECT_EQ(items->item(i)->isEnabled(), painted) << key;
+    EXPECT_EQ(items->item(i)->toolTip().toStdString(), painted ? "" : kPaintBlendUnreadTip) << key;
+  }
 }
 
 TEST(OptionsBarView, a_vector_tool_sharing_a_raster_row_shows_it_disabled) {

@@ -510,6 +510,12 @@ TEST(RasterPaintOptions, tool_settings_become_the_strokes_options) {
     EXPECT_EQ(air.tool, photodoc::PaintTool::airbrush);
     EXPECT_EQ(air.strength, 102);
     EXPECT_EQ(air.mode, photodoc::BrushPaintMode::darken);
+    // A strength number named "pressure" is no pen switch; the brush's own switch is.
+    EXPECT_FALSE(air.pressure);
+    settings.set("bq.tool.smudge.pressure", 80);
+    EXPECT_FALSE(raster_paint_options("bqsmudge", settings).pressure);
+    settings.set("bq.tool.brush.pressure", true);
+    EXPECT_TRUE(raster_paint_options("bqbrush", settings).pressure);
     settings.set("bq.tool.brush.opacity", "not a number");
     EXPECT_EQ(raster_paint_options("bqbrush", settings).strength, 255);
     photodoc::PaintTool tool{};
