@@ -1,14 +1,12 @@
 #include "Brenlow/doc-manager/WexoImportPDFRoad.h"
 
 #include <QFileDialog>
-#include <QMainWindow>
 #include <QObject>
-#include <QPointer>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/one_file_panel.h"
 #include "Brenlow/WexoNewDocumentController.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
 #include "platform/atomic_file.h"
 
 namespace brenlow {
@@ -26,15 +24,8 @@ void WexoImportPDFRoad::run() {
   panel->setFileMode(QFileDialog::ExistingFile);
   panel->setAcceptMode(QFileDialog::AcceptOpen);
   panel->setNameFilters({QObject::tr("PDF documents (*.pdf *.PDF)")});
-  QPointer<QFileDialog> weak(panel);
-  std::weak_ptr<WexoDocManager> controller = manager_.weak_from_this();
-  WexoPaletteManager::shared().runFilePanel(panel, manager_.current_vc.data(), [weak, controller](int result) {
-    if (!weak) return;
-    const QStringList files = weak->selectedFiles();
-    weak->deleteLater();
-    const std::shared_ptr<WexoDocManager> manager = controller.lock();
-    if (result != QDialog::Accepted || files.isEmpty() || !manager) return;
-    WexoImportPDFRoad(*manager).open_chosen(std::filesystem::path(files.front().toStdString()));
+  run_one_file_panel(manager_, panel, [](WexoDocManager& manager, const std::filesystem::path& file) {
+    WexoImportPDFRoad(manager).open_chosen(file);
   });
 }
 

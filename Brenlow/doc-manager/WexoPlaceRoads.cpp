@@ -1,8 +1,6 @@
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 
 #include <QFileDialog>
-#include <QMainWindow>
-#include <QPointer>
 
 #include <fstream>
 #include <iterator>
@@ -10,9 +8,9 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/one_file_panel.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoPasteboard.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -248,15 +246,8 @@ void WexoPlaceRoads::runRasterPlacePanel() {
       {QObject::tr("Placeable files (*.svg *.pdf *.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.heic *.ai *.eps "
                    "*.SVG *.PDF *.PNG *.JPG *.JPEG *.GIF *.BMP *.TIF *.TIFF *.HEIC *.AI *.EPS)"),
        QObject::tr("All files (*)")});
-  QPointer<QFileDialog> weak(panel);
-  std::weak_ptr<WexoDocManager> controller = manager_.weak_from_this();
-  WexoPaletteManager::shared().runFilePanel(panel, manager_.current_vc.data(), [weak, controller](int result) {
-    if (!weak) return;
-    const QStringList files = weak->selectedFiles();
-    weak->deleteLater();
-    const std::shared_ptr<WexoDocManager> manager = controller.lock();
-    if (result != QDialog::Accepted || files.isEmpty() || !manager) return;
-    manager->place_roads().placeRasterFile(std::filesystem::path(files.front().toStdString()));
+  run_one_file_panel(manager_, panel, [](WexoDocManager& manager, const std::filesystem::path& file) {
+    manager.place_roads().placeRasterFile(file);
   });
 }
 

@@ -1,0 +1,30 @@
+#include "Brenlow/doc-manager/one_file_panel.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+
+namespace brenlow {
+
+void run_one_file_panel(WexoDocManager& manager, QFileDialog* panel,
+                        std::function<void(WexoDocManager&, const std::filesystem::path&)> chosen) {
+  QPointer<QFileDialog> weak(panel);
+  std::weak_ptr<WexoDocManager> controller = manager.weak_from_this();
+  WexoPaletteManager::shared().runFilePanel(
+      panel, manager.current_vc.data(), [weak, controller, chosen = std::move(chosen)](int result) {
+        if (!weak) return;
+        const QStringList files = weak->selectedFiles();
+        weak->deleteLater();
+        const std::shared_ptr<WexoDocManager> owner = controller.lock();
+        if (result != QDialog::Accepted || files.isEmpty() || !owner) return;
+        chosen(*owner, std::filesystem::path(files.front().toStdString()));
+      });
+}
+
+}  // namespace brenlow
