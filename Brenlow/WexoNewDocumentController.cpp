@@ -203,7 +203,7 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
       if (completion) completion(nullptr, false, {});
       return;
     }
-    openPDFPages(url, options->pages, display, options->dpi, completion);
+    openPDFPages(url, pdf->data(), options->pages, display, options->dpi, completion);
     return;
   }
   std::string type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(url.string())).name().toStdString();
@@ -257,10 +257,13 @@ std::optional<WexoPendingPDFPage> WexoNewDocumentController::takePendingPDFPage(
   return request;
 }
 
-void WexoNewDocumentController::openPDFPages(const std::filesystem::path& url, const std::vector<std::int32_t>& pages,
-                                             bool display, double dpi, const OpenCompletion& completion) {
+void WexoNewDocumentController::openPDFPages(const std::filesystem::path& url,
+                                             std::shared_ptr<const std::string> bytes,
+                                             const std::vector<std::int32_t>& pages, bool display, double dpi,
+                                             const OpenCompletion& completion) {
   const std::string name = url.filename().string();
-  std::unique_ptr<WexoPDFPagePrefetch> prefetch = WexoPDFPagePrefetch::make(url, pages, dpi);
+  std::unique_ptr<WexoPDFPagePrefetch> prefetch =
+      bytes ? WexoPDFPagePrefetch::make(std::move(bytes), pages, dpi) : WexoPDFPagePrefetch::make(url, pages, dpi);
   if (prefetch) prefetch->start(0);
   Document* last = nullptr;
   for (std::size_t i = 0; i < pages.size(); ++i) {

@@ -71,9 +71,11 @@ class WexoNewDocumentController {
   // PDF to choose pages from. Null sends the file down the standard road.
   static std::shared_ptr<const photodoc::PdfPages> pdfForPageChoice(const std::filesystem::path& url);
   // Each chosen page (1-based, ascending) as its own raster document at
-  // `dpi`, the next page rendered in the background while one opens.
-  void openPDFPages(const std::filesystem::path& url, const std::vector<std::int32_t>& pages, bool display,
-                    double dpi, const OpenCompletion& completion);
+  // `dpi`, the next page rendered in the background, from `bytes` (the
+  // file as the page choice read it), while one opens.
+  void openPDFPages(const std::filesystem::path& url, std::shared_ptr<const std::string> bytes,
+                    const std::vector<std::int32_t>& pages, bool display, double dpi,
+                    const OpenCompletion& completion);
   // The read road's half of the page road: the request for the file at
   // `url` (the same file through a symbolic link too), emptied once taken.
   static std::optional<WexoPendingPDFPage> takePendingPDFPage(const std::optional<std::filesystem::path>& url);

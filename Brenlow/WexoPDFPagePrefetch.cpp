@@ -8,12 +8,19 @@ namespace brenlow {
 
 std::unique_ptr<WexoPDFPagePrefetch> WexoPDFPagePrefetch::make(const std::filesystem::path& url,
                                                                std::vector<std::int32_t> pages, double dpi) {
-  std::string source;
-  if (!platform::read_file(url, &source)) return nullptr;
-  return std::unique_ptr<WexoPDFPagePrefetch>(new WexoPDFPagePrefetch(std::move(source), std::move(pages), dpi));
+  auto source = std::make_shared<std::string>();
+  if (!platform::read_file(url, source.get())) return nullptr;
+  return make(std::shared_ptr<const std::string>(std::move(source)), std::move(pages), dpi);
 }
 
-WexoPDFPagePrefetch::WexoPDFPagePrefetch(std::string source, std::vector<std::int32_t> pages, double dpi)
+std::unique_ptr<WexoPDFPagePrefetch> WexoPDFPagePrefetch::make(std::shared_ptr<const std::string> bytes,
+                                                               std::vector<std::int32_t> pages, double dpi) {
+  if (!bytes) return nullptr;
+  return std::unique_ptr<WexoPDFPagePrefetch>(new WexoPDFPagePrefetch(std::move(bytes), std::move(pages), dpi));
+}
+
+WexoPDFPagePrefetch::WexoPDFPagePrefetch(std::shared_ptr<const std::string> source, std::vector<std::int32_t> pages,
+                                         double dpi)
     : source_(std::move(source)),
       pages_(std::move(pages)),
       dpi_(dpi),
@@ -22,6 +29,7 @@ WexoPDFPagePrefetch::WexoPDFPagePrefetch(std::string source, std::vector<std::in
 WexoPDFPagePrefetch::~WexoPDFPagePrefetch() {
   drain();
   queue_.reset();
+  pdf_.reset();
 }
 
 void WexoPDFPagePrefetch::start(std::size_t index) {
@@ -32,7 +40,11 @@ void WexoPDFPagePrefetch::start(std::size_t index) {
 }
 
 void WexoPDFPagePrefetch::render(std::int32_t page, std::size_t index) {
-  std::unique_ptr<photodoc::DivuzDocument> result = photodoc::pdf_page_document(source_, page, dpi_);
+  if (!pdf_ && !unreadable_) {
+    pdf_ = photodoc::PdfPages::open(source_);
+    unreadable_ = !pdf_;
+  }
+  std::unique_ptr<photodoc::DivuzDocument> result = pdf_ ? photodoc::pdf_page_document(*pdf_, page, dpi_) : nullptr;
   if (result) {
     std::lock_guard<std::mutex> hold(lock_);
     ready_[index] = std::move(result);

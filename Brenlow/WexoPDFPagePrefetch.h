@@ -2,7 +2,8 @@
 
 // The pages of one PDF open rasterised ahead: while the main thread reads
 // page i's document and builds its window, page i + 1 is rendered on the
-// prefetch queue, one job at a time. The file is read once for all pages.
+// prefetch queue, one job at a time. Every page draws from one shared,
+// immutable copy of the file, opened once.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,10 @@ namespace platform {
 class SerialQueue;
 }
 
+namespace photodoc {
+class PdfPages;
+}
+
 namespace brenlow {
 
 class WexoPDFPagePrefetch {
@@ -27,6 +32,9 @@ class WexoPDFPagePrefetch {
   // None when the file cannot be read.
   static std::unique_ptr<WexoPDFPagePrefetch> make(const std::filesystem::path& url, std::vector<std::int32_t> pages,
                                                    double dpi);
+  // Over bytes already read; none without them.
+  static std::unique_ptr<WexoPDFPagePrefetch> make(std::shared_ptr<const std::string> bytes,
+                                                   std::vector<std::int32_t> pages, double dpi);
   // Waits for every job still in flight.
   ~WexoPDFPagePrefetch();
   WexoPDFPagePrefetch(const WexoPDFPagePrefetch&) = delete;
@@ -42,13 +50,15 @@ class WexoPDFPagePrefetch {
   std::int32_t inFlight() const { return in_flight_; }
 
  private:
-  WexoPDFPagePrefetch(std::string source, std::vector<std::int32_t> pages, double dpi);
+  WexoPDFPagePrefetch(std::shared_ptr<const std::string> source, std::vector<std::int32_t> pages, double dpi);
   void render(std::int32_t page, std::size_t index);
 
   std::mutex lock_;
   std::map<std::size_t, std::unique_ptr<photodoc::DivuzDocument>> ready_;  // guarded by lock_
   std::counting_semaphore<> arrived_{0};
-  std::string source_;
+  std::shared_ptr<const std::string> source_;
+  std::unique_ptr<photodoc::PdfPages> pdf_;  // opened by the first job; prefetch queue only
+  bool unreadable_ = false;                  // prefetch queue only
   std::vector<std::int32_t> pages_;
   double dpi_ = 300;
   std::int32_t in_flight_ = 0;  // main thread

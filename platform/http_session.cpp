@@ -268,8 +268,9 @@ void HttpSession::Impl::begin(std::unique_ptr<Transfer> t) {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else {
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, q.method.c_str());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, q.body.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(q.body.size()));
+    const std::string& body = q.shared_body ? *q.shared_body : q.body;
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   }
   // No "Expect: 100-continue" round trip for large bodies.
   t->headers = curl_slist_append(t->headers, "Expect:");

@@ -24,6 +24,9 @@ struct HttpRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // Sent instead of `body` when set: the tries of one large request share
+  // one text instead of copying it.
+  std::shared_ptr<const std::string> shared_body;
   std::chrono::milliseconds timeout{75000};
   // Larger answers end the request with a transport error.
   std::size_t max_response_bytes = std::size_t(16) << 20;

@@ -1,5 +1,6 @@
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 
+#include <QColorSpace>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,6 +27,7 @@
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
 #include "Brenlow/camera-raw/HeskCropGeometry.h"
+#include "Brenlow/camera-raw/HeskDevelopedExport.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskSliderValues.h"
@@ -192,6 +194,38 @@ raw::HeskImageRef hesk_decode_full(const std::filesystem::path& url, std::string
   return hesk_prepare_source(raw::HeskImage::make(picture.width, picture.height, std::move(picture.halves)), url);
 }
 
+// The view's full raster when it has one, else the file decoded afresh
+// (upright), then lens, straighten and crop as the preview shows them: every
+// full develop and every save is framed alike.
+struct HeldFraming {
+  bool denoise = false;
+  float straighten = 0.0f;
+  std::array<float, 4> crop{};
+  std::shared_future<LensAnswer> lensAnswer;
+};
+
+// Taken on the main thread when the develop is asked for; later edits do not reframe it.
+HeldFraming hold_framing(const HeskDevelopControls& controls, std::mutex& lock,
+                         const std::shared_future<LensAnswer>& lensAnswer) {
+  HeldFraming framing{controls.effectiveDenoise(), controls.state().straightenDeg, controls.state().crop, {}};
+  std::lock_guard<std::mutex> hold(lock);
+  framing.lensAnswer = lensAnswer;
+  return framing;
+}
+
+raw::HeskImageRef hesk_framed_full(raw::HeskImageRef full, const std::filesystem::path& url,
+                                   const HeldFraming& framing) {
+  raw::HeskImageRef image = full ? std::move(full) : hesk_decode_full(url, nullptr, framing.denoise);
+  // A lens lookup still running is waited for here, not on the main thread.
+  const std::shared_ptr<const raw::HeskLensCorrection> lens =
+      framing.lensAnswer.valid() ? framing.lensAnswer.get().lens : nullptr;
+  if (image && lens) image = raw::HeskApplyLensCorrection(image, *lens);
+  if (image && std::abs(framing.straighten) >= 0.05f) image = raw::HeskApplyStraighten(image, framing.straighten);
+  const std::array<float, 4>& crop = framing.crop;
+  if (image) image = raw::HeskApplyCrop(image, crop[0], crop[1], crop[2], crop[3]);
+  return image;
+}
+
 std::mutex& resolver_lock() {
   static std::mutex lock;
   return lock;
@@ -307,7 +341,8 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     : QWidget(parent),
       url_(std::move(url)),
       shared_(std::make_shared<Shared>()),
-      queue_(std::make_unique<platform::SerialQueue>("camera-raw develop view")) {
+      queue_(std::make_unique<platform::SerialQueue>("camera-raw develop view")),
+      ofxQueue_(std::make_unique<platform::SerialQueue>("hesk.rawedit.ofx")) {
   install_orientation_hook();
   setAccessibleName("Camera Raw develop view");
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -341,6 +376,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
 HeskZoriVedEditView::~HeskZoriVedEditView() {
   shared_->generation.fetch_add(1);
   shared_->decodeGeneration.fetch_add(1);
+  ofxQueue_.reset();
   queue_.reset();  // waits for the task at hand; its result is dropped
 }
 
@@ -1570,6 +1606,11 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
   const HeskRawLayout L = currentLayout();
   const QPointF centre(double(float(L.previewRect.center().x())), double(float(L.previewRect.center().y())));
   switch (event->key()) {
+    case Qt::Key_S:
+      if (mods != Qt::ControlModifier) break;
+      saveDevelopedTIFF();
+      event->accept();
+      return;
     case Qt::Key_Z:
       if (command && !(mods & Qt::AltModifier)) {
         if (mods & Qt::ShiftModifier)
@@ -1781,24 +1822,10 @@ void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function
     std::lock_guard<std::mutex> hold(shared_->lock);
     full = shared_->full;
   }
-  const bool denoise = controls_.effectiveDenoise();
-  const float straighten = controls_.state().straightenDeg;
-  const std::array<float, 4> crop = controls_.state().crop;
-  std::shared_future<LensAnswer> lensAnswer;
-  {
-    std::lock_guard<std::mutex> hold(shared_->lock);
-    lensAnswer = shared_->lensAnswer;
-  }
-  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, denoise, straighten, crop,
-               lensAnswer] {
+  const HeldFraming framing = hold_framing(controls_, shared_->lock, shared_->lensAnswer);
+  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, framing] {
     report(0.02f);
-    // The view's full raster when it has one, else the file decoded afresh.
-    raw::HeskImageRef image = full ? full : hesk_decode_full(url, nullptr, denoise);
-    // A lens lookup still running is waited for here, not on the main thread.
-    const std::shared_ptr<const raw::HeskLensCorrection> lens = lensAnswer.valid() ? lensAnswer.get().lens : nullptr;
-    if (image && lens) image = raw::HeskApplyLensCorrection(image, *lens);
-    if (image && std::abs(straighten) >= 0.05f) image = raw::HeskApplyStraighten(image, straighten);
-    if (image) image = raw::HeskApplyCrop(image, crop[0], crop[1], crop[2], crop[3]);
+    raw::HeskImageRef image = hesk_framed_full(full, url, framing);
     report(0.45f);
     HeskDevelopedPixels out;
     if (image) {
@@ -1837,6 +1864,105 @@ void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function
       if (self) completion(out);
     });
   }).detach();
+}
+
+void HeskZoriVedEditView::saveDevelopedInMode(int mode) {
+  if (saving_) return;
+  raw::HeskImageRef full;
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    full = shared_->full;
+  }
+  if (!full && developed_.isNull() && embedded_.isNull()) {
+    status_ = "Still decoding…";
+    update();
+    return;
+  }
+  saving_ = true;
+  saveProgress_ = 0;
+  update();
+  const raw::HeskAdjustValues v = develop_values(controls_.state(), cmykDebug_);
+  const bool preserve = controls_.state().preserveHighlights;
+  const std::filesystem::path url = url_;
+  const std::vector<std::uint8_t> profile = outputICC_;
+  const HeldFraming framing = hold_framing(controls_, shared_->lock, shared_->lensAnswer);
+  QPointer<HeskZoriVedEditView> self(this);
+  // Its own thread: a window closed meanwhile still gets its file written.
+  std::thread([self, mode, full, url, v, preserve, profile, framing] {
+    auto report = [self](float f) {
+      platform::main_queue_post([self, f] {
+        if (!self) return;
+        self->saveProgress_ = f;
+        self->update();
+      });
+    };
+    const raw::HeskImageRef image = hesk_framed_full(full, url, framing);
+    const raw::HeskAdjustValues resolved = image ? raw::HeskResolveDevelopAnchors(image, v, preserve) : v;
+    const std::string message = HeskSaveDeveloped(image, resolved, preserve, profile, mode, url, report);
+    if (message.rfind("Saved", 0) != 0)
+      platform::log(platform::LogLevel::Warn, "", "[HeskZoriVedEditView] " + message);
+    platform::main_queue_post([self, message] {
+      if (!self) return;
+      self->saving_ = false;
+      self->saveProgress_ = -1;
+      self->status_ = message;
+      self->update();
+    });
+  }).detach();
+}
+
+void HeskZoriVedEditView::developedSnapshotWithLongEdge(int longEdge, std::function<void(QImage)> completion) {
+  if (!completion) return;
+  raw::HeskImageRef full;
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    full = shared_->full;
+  }
+  if (longEdge <= 0 || !full) {
+    completion(QImage());
+    return;
+  }
+  const raw::HeskAdjustValues v = develop_values(controls_.state());
+  const bool preserve = controls_.state().preserveHighlights;
+  OFXRender render;
+  if (!ofxIdentifier_.empty())
+    render = onRenderOFXPlugin ? onRenderOFXPlugin : OFXRender(&skiabridge::OFXJob::renderOFXPlugin);
+  QPointer<HeskZoriVedEditView> self(this);
+  ofxQueue_->async([self, full, longEdge, v, preserve, render, id = ofxIdentifier_, params = ofxParams_,
+                    completion] {
+    const raw::HeskImageRef scaled = raw::HeskScaleToLongEdge(full, longEdge);
+    std::vector<std::uint16_t> halves;
+    int w = 0, h = 0;
+    if (!raw::HeskDevelopToHalfFloatGPU(scaled, v, preserve, &halves, &w, &h) || w < 1)
+      if (!raw::HeskDevelopToHalfFloat(scaled, v, preserve, &halves, &w, &h)) w = h = 0;
+    QImage image;
+    if (w >= 1 && h >= 1) {
+      image = QImage(w, h, QImage::Format_RGBA8888);
+      const std::size_t count = std::size_t(w) * std::size_t(h);
+      std::vector<std::uint8_t> bytes(count * 4);
+      bool rendered = false;
+      if (render) {
+        std::vector<float> rgba(count * 4);
+        raw::HeskHalfRowsToFloatFlipped(halves.data(), w, h, rgba.data());
+        const std::string error = render(id, rgba.data(), w, h, params);
+        if (error.empty()) {
+          raw::HeskFloatToRGBA8Dithered(rgba.data(), w, h, bytes.data());
+          rendered = true;
+        } else {
+          platform::log(platform::LogLevel::Warn, "", "[OFX] preset thumbnail render '" + id + "' fallita: " + error);
+        }
+      }
+      if (!rendered) raw::HeskHalfToRGBA8Dithered(halves.data(), count, bytes.data(), w);
+      for (int y = 0; y < h; ++y)
+        std::copy_n(bytes.data() + std::size_t(y) * std::size_t(w) * 4, std::size_t(w) * 4, image.scanLine(y));
+      image.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    }
+    platform::main_queue_post([self, completion, image] {
+      // The answer comes whether or not the view is still there.
+      (void)self;
+      completion(image);
+    });
+  });
 }
 
 }  // namespace brenlow

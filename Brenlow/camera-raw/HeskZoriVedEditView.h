@@ -130,6 +130,26 @@ class HeskZoriVedEditView : public QWidget {
     developedPixelsInEightBit(true, nullptr, std::move(completion));
   }
 
+  // Ctrl+S: the developed full-resolution picture, framed as the full
+  // develop frames it, as a 16-bit sRGB TIFF beside the file (the name
+  // "<base>_dev.tif", then "<base>_dev 2.tif", …). One save at a time; the
+  // result comes as the status line.
+  void saveDevelopedTIFF() { saveDevelopedInMode(1); }
+  // The same as a 10-bit PQ HEIC ("<base>_dev_hdr.heic"), without the
+  // plug-in pass.
+  void saveDevelopedHDR() { saveDevelopedInMode(2); }
+  void saveDevelopedInMode(int mode);
+  bool saving() const { return saving_; }
+  // -1 idle, else 0..1.
+  float saveProgress() const { return saveProgress_; }
+
+  // The full raster scaled to `longEdge` (never enlarged), developed with
+  // the current settings (no sharpening rescale, no crop being edited) and
+  // the plug-in pass when one is set, as 8-bit sRGB. The completion comes on
+  // the main queue, a null image when the develop failed; with no full
+  // raster yet or a long edge below 1 it is called at once with a null one.
+  void developedSnapshotWithLongEdge(int longEdge, std::function<void(QImage)> completion);
+
   // The panel and preview as laid out now, for the view's size and scroll.
   HeskRawLayout currentLayout() const;
   const HeskPreviewCamera& camera() const { return camera_; }
@@ -277,6 +297,8 @@ class HeskZoriVedEditView : public QWidget {
   std::uint64_t statusToken_ = 0;
   std::string cameraLine_;
   bool haveFullRes_ = false;
+  bool saving_ = false;
+  float saveProgress_ = -1;
   bool cachedPlaceholder_ = false;
   bool decodeDenoise_ = false;
   float cameraAspect_ = 0;
@@ -344,6 +366,8 @@ class HeskZoriVedEditView : public QWidget {
   QElapsedTimer camClock_;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<platform::SerialQueue> queue_;
+  // Snapshots and plug-in bakes, one at a time.
+  std::unique_ptr<platform::SerialQueue> ofxQueue_;
 };
 
 }  // namespace brenlow

@@ -43,8 +43,9 @@ void run_events_for(std::chrono::milliseconds duration) { run_events_until(nullp
 
 // Qt's font and platform libraries keep process-lifetime caches that the leak
 // checker would report at exit, and OpenImageIO 2.4's JPEG 2000 writer drops
-// its image on close; they are not Korvi's.
+// its image on close, and x265 keeps blocks once it has encoded; they are
+// not Korvi's.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libglib-2.0.so\nleak:libdbus-1.so\n"
-         "leak:libjavascriptcoregtk-4.1.so\nleak:opj_image_create\n";
+         "leak:libjavascriptcoregtk-4.1.so\nleak:opj_image_create\nleak:libx265.so\n";
 }

@@ -2,9 +2,10 @@
 
 // Only the smart pointers of qpdf 11 on; none of its old holders.
 #define POINTERHOLDER_TRANSITION 4
-#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+
+#include "raster-formats/import/pdf_stream_reader.h"
 
 #include <algorithm>
 #include <exception>
@@ -15,31 +16,12 @@ namespace skiabridge {
 
 namespace {
 
-// Thrown by the sink when the vote's decode budget is spent; caught by the
-// vote itself, never by qpdf's handlers of its own failures.
+// Thrown when the vote's decode budget is spent; caught by the vote itself.
 struct BudgetSpent {};
 
 // Each stream visit costs at least this much, so that a fan of empty forms
 // drawn from one another cannot make the walk endless either.
 constexpr std::size_t kVisitCost = 1024;
-
-// Collects a stream's decoded bytes up to what is left of the budget.
-class CappedSink final : public Pipeline {
- public:
-  CappedSink(std::string& out, std::size_t room) : Pipeline("colour vote", nullptr), out_(out), room_(room) {}
-  void write(unsigned char const* data, size_t len) override {
-    if (len > room_ - out_.size()) {
-      out_.append(reinterpret_cast<const char*>(data), room_ - out_.size());
-      throw BudgetSpent{};
-    }
-    out_.append(reinterpret_cast<const char*>(data), len);
-  }
-  void finish() override {}
-
- private:
-  std::string& out_;
-  std::size_t room_;
-};
 
 class Scan {
  public:
@@ -77,44 +59,15 @@ class Scan {
     dictionary(object.getDict(), depth);
   }
 
-  static bool is_image_filter(QPDFObjectHandle filter) {
-    if (!filter.isName()) return false;
-    const std::string name = filter.getName();
-    return name == "/DCTDecode" || name == "/JPXDecode" || name == "/DCT";
-  }
-
   // Decoded content only: image data (JPEG, JPEG 2000) and filters that
   // cannot be undone are skipped.
   void stream(QPDFObjectHandle object) {
-    if (budget_ < kVisitCost) throw BudgetSpent{};
-    budget_ -= kVisitCost;
-    QPDFObjectHandle filter = object.getDict().getKey("/Filter");
-    bool filtered = !filter.isNull();
-    if (is_image_filter(filter)) return;
-    if (filter.isArray()) {
-      filtered = filter.getArrayNItems() > 0;
-      for (int i = 0; i < filter.getArrayNItems(); ++i)
-        if (is_image_filter(filter.getArrayItem(i))) return;
-    }
     std::string bytes;
-    bool attempted = false;
-    bool complete = false;
-    bool spent = false;
-    {
-      CappedSink sink(bytes, budget_);
-      try {
-        complete = object.pipeStreamData(&sink, &attempted, 0, qpdf_dl_specialized, true, false);
-      } catch (const BudgetSpent&) {
-        spent = true;
-      } catch (const std::exception&) {
-        complete = false;
-      }
-    }
-    budget_ -= std::min(budget_, bytes.size());
-    // Still encoded: the bytes are no content to read.
-    if (filtered && !attempted) return;
-    if (complete || spent || !bytes.empty()) tally_.scanContentStream(bytes);
-    if (spent) throw BudgetSpent{};
+    const photodoc::PdfStreamRead read = reader_.read(object, &bytes);
+    // Still encoded: the bytes are no content to read. What was read
+    // before the cap still counts.
+    if (read.decoded) tally_.scanContentStream(bytes);
+    if (read.capped) throw BudgetSpent{};
   }
 
   void colour_space(QPDFObjectHandle space, int depth) {
@@ -149,7 +102,7 @@ class Scan {
   }
 
   WexoPDFColorVote& tally_;
-  std::size_t budget_ = WexoPDFColorVote::kDecodeBudget;
+  photodoc::PdfStreamReader reader_{WexoPDFColorVote::kDecodeBudget, qpdf_dl_specialized, kVisitCost, true};
 };
 
 bool is_white(unsigned char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }

@@ -28,6 +28,9 @@ enum class HeifCodec { hevc, av1 };
 bool heif_encoder_available(HeifCodec codec);
 bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::vector<std::uint8_t>* out,
                  std::string* error);
+// HEIC at 10 bits from 16-bit RGB samples already in Rec. 2100 PQ, tagged
+// nclx BT.2020 primaries, PQ transfer, BT.2020 non-constant matrix.
+bool encode_heic_pq10(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
 
 // PNG at the image's depth (16-bit samples stay 16-bit).
 bool encode_png_image(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);

@@ -33,8 +33,10 @@ heif_compression_format format_of(HeifCodec codec) {
 
 bool heif_encoder_available(HeifCodec codec) { return heif_have_encoder_for_format(format_of(codec)) != 0; }
 
-bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::vector<std::uint8_t>* out,
-                 std::string* error) {
+namespace {
+
+bool encode(const FlatImage& image, HeifCodec codec, double quality, bool pq10, std::vector<std::uint8_t>* out,
+            std::string* error) {
   if (!out) return refuse(error, "no output buffer");
   if (!flat_image_valid(image)) return refuse(error, "The image has no pixels to encode.");
   Context context(heif_context_alloc(), heif_context_free);
@@ -49,9 +51,9 @@ bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::v
 
   // Gray goes out as RGB, which every HEIF reader shows. Both are written at
   // 8 bits: libaom 3.6 aborts the process on 10-bit input through libheif
-  // 1.15, and HEIC readers expect 8.
+  // 1.15, and HEIC readers expect 8. Only the PQ picture is 10-bit HEVC.
   const bool alpha = image.has_alpha();
-  const bool deep = false;
+  const bool deep = pq10;
   const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                   : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
   heif_image* raw_image = nullptr;
@@ -84,11 +86,28 @@ bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::v
       }
     }
   }
-  if (image.icc && !image.icc->empty()) {
+  std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx*)> nclx(
+      pq10 ? heif_nclx_color_profile_alloc() : nullptr, heif_nclx_color_profile_free);
+  if (pq10) {
+    if (!nclx) return refuse(error, "There is not enough memory to encode the file.");
+    nclx->color_primaries = heif_color_primaries_ITU_R_BT_2020_2_and_2100_0;
+    nclx->transfer_characteristics = heif_transfer_characteristic_ITU_R_BT_2100_0_PQ;
+    nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_2020_2_non_constant_luminance;
+    nclx->full_range_flag = 1;
+    heif_image_set_nclx_color_profile(picture.get(), nclx.get());
+  } else if (image.icc && !image.icc->empty()) {
     heif_image_set_raw_color_profile(picture.get(), "prof", image.icc->data(), image.icc->size());
   }
   heif_image_handle* raw_handle = nullptr;
-  heif_error result = heif_context_encode_image(context.get(), picture.get(), encoder.get(), nullptr, &raw_handle);
+  // The encoder writes the picture's own nclx rather than its default sRGB one.
+  std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options*)> options(
+      pq10 ? heif_encoding_options_alloc() : nullptr, heif_encoding_options_free);
+  if (options) {
+    options->output_nclx_profile = nclx.get();
+    options->macOS_compatibility_workaround_no_nclx_profile = 0;
+  }
+  heif_error result =
+      heif_context_encode_image(context.get(), picture.get(), encoder.get(), options.get(), &raw_handle);
   if (result.code != heif_error_Ok) {
     return refuse(error, std::string("The encoder failed: ") + (result.message ? result.message : "") + ".");
   }
@@ -101,6 +120,18 @@ bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::v
   }
   *out = std::move(file);
   return true;
+}
+
+}  // namespace
+
+bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::vector<std::uint8_t>* out,
+                 std::string* error) {
+  return encode(image, codec, quality, false, out, error);
+}
+
+bool encode_heic_pq10(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error) {
+  if (image.bits != 16 || image.channels != 3) return refuse(error, "The PQ picture needs 16-bit RGB samples.");
+  return encode(image, HeifCodec::hevc, quality, true, out, error);
 }
 
 }  // namespace photodoc

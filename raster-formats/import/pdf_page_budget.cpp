@@ -1,12 +1,14 @@
 #include "raster-formats/import/pdf_page_budget.h"
 
-#include <qpdf/Pipeline.hh>
+#include "raster-formats/import/pdf_stream_reader.h"
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <exception>
 #include <map>
+#include <stdexcept>
 #include <set>
 #include <utility>
 #include <vector>
@@ -15,38 +17,26 @@ namespace photodoc {
 
 namespace {
 
-// Thrown by the counter once the limit is passed; not a std::exception, so
-// qpdf's own handlers let it through.
+// Thrown once the limit is passed.
 struct LimitPassed {};
-
-class CountingSink final : public Pipeline {
- public:
-  explicit CountingSink(std::size_t& left) : Pipeline("content budget", nullptr), left_(left) {}
-  void write(unsigned char const*, size_t len) override {
-    if (len > left_) throw LimitPassed{};
-    left_ -= len;
-  }
-  void finish() override {}
-
- private:
-  std::size_t& left_;
-};
 
 constexpr int kFormDepth = 4;
 
-void count_streams(QPDFObjectHandle contents, std::size_t& left) {
+void count_streams(QPDFObjectHandle contents, PdfStreamReader& left) {
   std::vector<QPDFObjectHandle> streams;
   if (contents.isStream()) streams.push_back(contents);
   if (contents.isArray())
     for (int i = 0; i < contents.getArrayNItems(); ++i) streams.push_back(contents.getArrayItem(i));
   for (QPDFObjectHandle& stream : streams) {
     if (!stream.isStream()) continue;
-    CountingSink sink(left);
-    stream.pipeStreamData(&sink, 0, qpdf_dl_generalized, true);
+    const PdfStreamRead read = left.read(stream);
+    if (read.capped) throw LimitPassed{};
+    // What qpdf cannot read, poppler may still repair.
+    if (read.faulted) throw std::runtime_error("unreadable stream");
   }
 }
 
-void count_forms(QPDFObjectHandle resources, int depth, std::set<QPDFObjGen>& seen, std::size_t& left) {
+void count_forms(QPDFObjectHandle resources, int depth, std::set<QPDFObjGen>& seen, PdfStreamReader& left) {
   if (depth > kFormDepth || !resources.isDictionary()) return;
   QPDFObjectHandle xobjects = resources.getKey("/XObject");
   if (!xobjects.isDictionary()) return;
@@ -88,7 +78,7 @@ bool PdfContentBudget::page_within(std::int32_t index, std::size_t limit) {
     const std::vector<QPDFObjectHandle>& pages = impl_->pdf->getAllPages();
     if (index >= 0 && static_cast<std::size_t>(index) < pages.size()) {
       QPDFObjectHandle page = pages[static_cast<std::size_t>(index)];
-      std::size_t left = limit;
+      PdfStreamReader left(limit, qpdf_dl_generalized);
       std::set<QPDFObjGen> seen;
       count_streams(page.getKey("/Contents"), left);
       count_forms(QPDFPageObjectHelper(page).getAttribute("/Resources", false), 1, seen, left);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 
@@ -114,6 +116,104 @@ std::optional<WexoOpenAIClient::ServerConfig>& configCache() {
   return cache;
 }
 
+
+// The user text stands in a request's tree as this marker while the tree is
+// dumped; the text, escaped, then takes the marker's place, so a large
+// document is neither copied into the tree nor dumped through it.
+const std::string& userMarker() {
+  static const std::string marker = "\x01\x02user text\x02\x01";
+  return marker;
+}
+constexpr std::string_view kDumpedUserMarker = "\"\\u0001\\u0002user text\\u0002\\u0001\"";
+
+// Feeds `out` the text escaped as the JSON dump escapes it (control
+// characters, quote and backslash; UTF-8 kept); false when the text is not
+// well-formed UTF-8, which the dump refuses with its own error.
+template <class Out>
+bool escapeJSONText(std::string_view text, Out&& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c >= 0x80) {
+      // The well-formed sequences: no overlong forms, surrogates or code
+      // points past U+10FFFF.
+      std::size_t n = 0;
+      unsigned char low = 0x80, high = 0xBF;
+      if (c >= 0xC2 && c <= 0xDF) {
+        n = 1;
+      } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 2;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+      } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 3;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+      } else {
+        return false;
+      }
+      if (static_cast<std::size_t>(end - p) <= n || p[1] < low || p[1] > high) return false;
+      for (std::size_t i = 2; i <= n; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF) return false;
+      out(std::string_view(reinterpret_cast<const char*>(p), n + 1));
+      p += n + 1;
+      continue;
+    }
+    const unsigned char* run = p;
+    while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\') ++p;
+    if (p > run) {
+      out(std::string_view(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run)));
+      continue;
+    }
+    switch (c) {
+      case '\b': out("\\b"); break;
+      case '\t': out("\\t"); break;
+      case '\n': out("\\n"); break;
+      case '\f': out("\\f"); break;
+      case '\r': out("\\r"); break;
+      case '"': out("\\\""); break;
+      case '\\': out("\\\\"); break;
+      default: {
+        const char code[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out(std::string_view(code, 6));
+      }
+    }
+    ++p;
+  }
+  return true;
+}
+
+// The dump of the tree `make` builds around the user text, the same bytes as
+// `make(user).dump()` without holding a copy of the text in a tree: the
+// tree is dumped around the marker, then the escaped text is put in its
+// place, the body's text allocated once.
+std::string dumpWithUser(const std::function<nlohmann::json(const std::string&)>& make, const std::string& user) {
+  const std::string shape = make(userMarker()).dump();
+  const std::size_t at = shape.find(kDumpedUserMarker);
+  std::size_t escaped = 0;
+  const bool once = at != std::string::npos && shape.find(kDumpedUserMarker, at + 1) == std::string::npos;
+  if (!once || !escapeJSONText(user, [&](std::string_view piece) { escaped += piece.size(); }))
+    return make(user).dump();
+  const std::size_t tail = shape.size() - at - kDumpedUserMarker.size();
+  std::string out(at + escaped + 2 + tail, '\0');
+  char* w = out.data();
+  w = std::copy_n(shape.data(), at, w);
+  *w++ = '"';
+  escapeJSONText(user, [&](std::string_view piece) { w = std::copy(piece.begin(), piece.end(), w); });
+  *w++ = '"';
+  std::copy_n(shape.data() + at + kDumpedUserMarker.size(), tail, w);
+  return out;
+}
+
+// A POST of the body's text with the providers' error envelope turned into
+// `http`.
+nlohmann::json postBody(WexoAITask& task, const std::string& url, const std::map<std::string, std::string>& headers,
+                        std::string body);
+
+platform::HttpRequest nativeTextRequest(const std::string& url, std::string body);
+
 }  // namespace
 
 // ---- transport
@@ -150,6 +250,12 @@ WexoOpenAIClient::Reply WexoOpenAIClient::send(WexoAITask& task, platform::HttpR
   const int tries = std::max(1, attempts);
   const bool post = request.method == "POST";
   request.cancel = task.flag();
+  // Tries share one body text: a request for a large document is not
+  // copied for each.
+  if (tries > 1 && !request.body.empty() && !request.shared_body) {
+    request.shared_body = std::make_shared<const std::string>(std::move(request.body));
+    request.body = std::string();
+  }
   platform::HttpSession& http = *WexoAIPrefs::stores().http;
   const std::string url = request.url;
   const std::string host = [&] {
@@ -198,6 +304,13 @@ WexoOpenAIClient::Reply WexoOpenAIClient::send(WexoAITask& task, platform::HttpR
 nlohmann::json WexoOpenAIClient::postJSON(WexoAITask& task, const std::string& url,
                                           const std::map<std::string, std::string>& headers,
                                           const nlohmann::json& body) {
+  return postBody(task, url, headers, body.dump());
+}
+
+namespace {
+
+nlohmann::json postBody(WexoAITask& task, const std::string& url, const std::map<std::string, std::string>& headers,
+                        std::string body) {
   platform::HttpRequest request;
   request.method = "POST";
   request.url = url;
@@ -206,8 +319,8 @@ nlohmann::json WexoOpenAIClient::postJSON(WexoAITask& task, const std::string& u
   for (const auto& [name, value] : headers) typed = typed || utilities::ascii_lowercased(name) == "content-type";
   if (!typed) request.headers.emplace_back("Content-Type", "application/json");
   for (const auto& [name, value] : headers) request.headers.emplace_back(name, value);
-  request.body = body.dump();
-  Reply reply = send(task, std::move(request), 3);
+  request.body = std::move(body);
+  WexoOpenAIClient::Reply reply = WexoOpenAIClient::send(task, std::move(request), 3);
   nlohmann::json json = parsedObject(reply.body);
   if (reply.status == 200) return json;
   const std::string message = envelopeMessage(json).value_or("HTTP " + std::to_string(reply.status));
@@ -215,6 +328,8 @@ nlohmann::json WexoOpenAIClient::postJSON(WexoAITask& task, const std::string& u
   text += postFailureTail(reply.status);
   throw WexoAIError::http(reply.status, std::move(text));
 }
+
+}  // namespace
 
 // ---- keys
 
@@ -307,38 +422,52 @@ std::string WexoOpenAIClient::complete(WexoAITask& task, Provider provider, std:
   const std::string base = WexoAIPrefs::apiBase(provider);
   std::string url;
   std::map<std::string, std::string> headers;
-  nlohmann::json body = nlohmann::json::object();
   switch (provider) {
     case Provider::claude:
       url = base + "/v1/messages";
       headers = {{"x-api-key", k}, {"anthropic-version", "2023-06-01"}};
-      body["model"] = model;
-      body["max_tokens"] = 64000;
-      body["messages"] = nlohmann::json::array({{{"role", "user"}, {"content", anthropicUserContent(user, attachments)}}});
-      if (!system.empty()) body["system"] = system;
       break;
-    case Provider::openai: {
+    case Provider::openai:
       url = base + "/v1/chat/completions";
       headers = {{"Authorization", "Bearer " + k}};
-      nlohmann::json messages = nlohmann::json::array();
-      if (!system.empty()) messages.push_back({{"role", "system"}, {"content", system}});
-      messages.push_back({{"role", "user"}, {"content", openAIUserContent(user, attachments)}});
-      body["model"] = model;
-      body["messages"] = std::move(messages);
       break;
-    }
     case Provider::gemini:
       if (!usableGeminiModel(model)) throw WexoAIError::badResponse();
       url = base + "/v1beta/models/" + model + ":generateContent";
       headers = {{"x-goog-api-key", k}};
-      body["contents"] = nlohmann::json::array({{{"parts", geminiParts(user, attachments)}}});
-      if (!system.empty()) body["system_instruction"] = {{"parts", nlohmann::json::array({{{"text", system}}})}};
       break;
     case Provider::native:
       break;
   }
   if (!keyedAddressAllowed(url)) throw WexoAIError::api(insecureAddressSentence(url));
-  const nlohmann::json reply = postJSON(task, url, headers, body);
+  const auto make = [&](const std::string& text) {
+    nlohmann::json body = nlohmann::json::object();
+    switch (provider) {
+      case Provider::claude:
+        body["model"] = model;
+        body["max_tokens"] = 64000;
+        body["messages"] =
+            nlohmann::json::array({{{"role", "user"}, {"content", anthropicUserContent(text, attachments)}}});
+        if (!system.empty()) body["system"] = system;
+        break;
+      case Provider::openai: {
+        nlohmann::json messages = nlohmann::json::array();
+        if (!system.empty()) messages.push_back({{"role", "system"}, {"content", system}});
+        messages.push_back({{"role", "user"}, {"content", openAIUserContent(text, attachments)}});
+        body["model"] = model;
+        body["messages"] = std::move(messages);
+        break;
+      }
+      case Provider::gemini:
+        body["contents"] = nlohmann::json::array({{{"parts", geminiParts(text, attachments)}}});
+        if (!system.empty()) body["system_instruction"] = {{"parts", nlohmann::json::array({{{"text", system}}})}};
+        break;
+      case Provider::native:
+        break;
+    }
+    return body;
+  };
+  const nlohmann::json reply = postBody(task, url, headers, dumpWithUser(make, user));
   std::string text;
   switch (provider) {
     case Provider::claude: {
@@ -456,6 +585,12 @@ std::optional<WexoOpenAIClient::ServerConfig> WexoOpenAIClient::fetchServerConfi
 }
 
 platform::HttpRequest WexoOpenAIClient::nativeRequest(const std::string& url, const nlohmann::json& body) {
+  return nativeTextRequest(url, body.dump());
+}
+
+namespace {
+
+platform::HttpRequest nativeTextRequest(const std::string& url, std::string body) {
   platform::HttpRequest request;
   request.method = "POST";
   request.url = url;
@@ -463,9 +598,11 @@ platform::HttpRequest WexoOpenAIClient::nativeRequest(const std::string& url, co
   request.headers = {{"Content-Type", "application/json"},
                      {"X-Api-Key", utilities::feedbackIngestKey()},
                      {"X-Device-Id", utilities::feedbackDeviceId()}};
-  request.body = body.dump();
+  request.body = std::move(body);
   return request;
 }
+
+}  // namespace
 
 WexoOpenAIClient::NativeReply WexoOpenAIClient::nativeComplete(WexoAITask& task, const std::string& model,
                                                                const std::string& system, const std::string& user,
@@ -483,16 +620,19 @@ WexoOpenAIClient::NativeReply WexoOpenAIClient::nativeComplete(WexoAITask& task,
     case utilities::AppSupportAddress::misconfigured:
       throw WexoAIError::badResponse();
   }
-  nlohmann::json body = {{"system", system}, {"user", user}};
-  if (!model.empty()) body["model"] = model;
-  if (systemCustom) body["system_custom"] = true;
-  if (purpose) body["purpose"] = *purpose;
-  if (!images.empty()) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const WexoAIAttachment& a : images) list.push_back({{"mime", a.mediaType}, {"dataB64", a.base64}});
-    body["images"] = std::move(list);
-  }
-  Reply reply = send(task, nativeRequest(url, body), 3);
+  const auto make = [&](const std::string& text) {
+    nlohmann::json body = {{"system", system}, {"user", text}};
+    if (!model.empty()) body["model"] = model;
+    if (systemCustom) body["system_custom"] = true;
+    if (purpose) body["purpose"] = *purpose;
+    if (!images.empty()) {
+      nlohmann::json list = nlohmann::json::array();
+      for (const WexoAIAttachment& a : images) list.push_back({{"mime", a.mediaType}, {"dataB64", a.base64}});
+      body["images"] = std::move(list);
+    }
+    return body;
+  };
+  Reply reply = send(task, nativeTextRequest(url, dumpWithUser(make, user)), 3);
   nlohmann::json json = nlohmann::json::parse(reply.body, nullptr, false);
   if (reply.status == 200) {
     if (json.is_discarded() || !json.is_object()) throw WexoAIError::badResponse();

@@ -455,6 +455,75 @@ TEST_F(AITransport, native_backend_completion_and_its_errors) {
   EXPECT_EQ(server.requests()[1].body.find("ignored"), std::string::npos);
 }
 
+// The body goes out as the very bytes of the request's tree dumped whole,
+// whatever the user text holds; each try of a retried request sends it again.
+TEST_F(AITransport, request_bodies_are_the_dumped_tree_for_any_user_text) {
+  const std::vector<std::string> texts = {
+      "plain",
+      "",
+      "quote \" backslash \\ slash / controls \x01\x08\t\n\x0b\x0c\r\x1f del \x7f",
+      "\xc3\xa9 \xe2\x82\xac \xef\xbf\xbf \xf0\x9f\x8e\xa8 \xf4\x8f\xbf\xbf",
+      "\x01\x02user text\x02\x01",
+      "<svg width=\"10\"><path d=\"M0 0\"/></svg>\n\nUser request: add a border",
+  };
+  const std::vector<std::string> systems = {"S", "\x01\x02user text\x02\x01"};
+  std::vector<brenlow::ai::WexoAIAttachment> image = {{"image/png", "iVBO"}};
+  for (const std::string& system : systems) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(testing::PrintToString(system) + " " + testing::PrintToString(text));
+      korvi::testing::LoopbackHttpServer server(
+          inTurn({Answer(503, "{}"), Answer(200, R"({"content":"x","choices":[{"message":{"content":"x"}}]})")}));
+      pointAt(server);
+      WexoOpenAIClient::nativeComplete(task, "claude-x", system, text, true, image, std::nullopt);
+      const std::string native = nlohmann::json{{"system", system}, {"user", text}, {"model", "claude-x"},
+                                                {"system_custom", true},
+                                                {"images", {{{"mime", "image/png"}, {"dataB64", "iVBO"}}}}}
+                                     .dump();
+      ASSERT_EQ(server.requests().size(), 2u);
+      EXPECT_EQ(server.requests()[0].body, native);
+      EXPECT_EQ(server.requests()[1].body, native);
+      resolved(Provider::openai, "gpt-5.6");
+      WexoOpenAIClient::complete(task, Provider::openai, "k", system, text, image);
+      const std::string openai =
+          nlohmann::json{{"model", "gpt-5.6"},
+                         {"messages", {{{"role", "system"}, {"content", system}},
+                                       {{"role", "user"},
+                                        {"content", {{{"type", "text"}, {"text", text}},
+                                                     {{"type", "image_url"},
+                                                      {"image_url", {{"url", "data:image/png;base64,iVBO"}}}}}}}}}}
+              .dump();
+      ASSERT_EQ(server.requests().size(), 3u);
+      EXPECT_EQ(server.requests()[2].body, openai);
+    }
+  }
+}
+
+// Text that is not well-formed UTF-8 fails as the dump of the whole tree
+// fails, and nothing is sent.
+TEST_F(AITransport, malformed_user_text_fails_like_the_dumped_tree) {
+  const std::vector<std::string> texts = {"ok \xff", "\xc0\xaf", "a\xed\xa0\x80", "cut \xe2\x82", "\xf4\x90\x80\x80",
+                                          "\xf0\x8f\xbf\xbf", "\xe0\x9f\xbf", "\x80"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    std::string expected;
+    try {
+      (void)nlohmann::json{{"system", "S"}, {"user", text}}.dump();
+    } catch (const nlohmann::json::exception& e) {
+      expected = e.what();
+    }
+    ASSERT_FALSE(expected.empty());
+    korvi::testing::LoopbackHttpServer server([](const Request&) { return Answer(200, R"({"content":"x"})"); });
+    pointAt(server);
+    try {
+      WexoOpenAIClient::nativeComplete(task, "", "S", text, false, {}, std::nullopt);
+      ADD_FAILURE() << "sent";
+    } catch (const nlohmann::json::exception& e) {
+      EXPECT_EQ(std::string(e.what()), expected);
+    }
+    EXPECT_TRUE(server.requests().empty());
+  }
+}
+
 TEST_F(AITransport, native_backend_without_an_address_is_not_configured) {
   try {
     WexoOpenAIClient::nativeComplete(task, "auto", "", "u", false, {}, std::nullopt);

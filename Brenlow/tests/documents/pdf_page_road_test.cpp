@@ -13,6 +13,7 @@
 #include <QMessageBox>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/WexoPDFPagePrefetch.h"
 #include "Brenlow/dialogs/WexoPDFImportResolutionRow.h"
 #include "Brenlow/dialogs/WexoPDFPagePicker.h"
 #include "Brenlow/dialogs/pdf_page_prompts.h"
@@ -131,6 +133,27 @@ TEST_F(PdfPageRoad, each_chosen_page_opens_as_its_own_raster_document_in_order) 
     EXPECT_EQ(size_of(docs[i]), std::make_pair(expected[i].width, expected[i].height)) << expected[i].name;
     EXPECT_EQ(docs[i]->doc_gui->divuz_model->document()->dpi, 144) << expected[i].name;
   }
+}
+
+// The pages drawn ahead all come from the caller's one buffer, opened once:
+// nothing copies the file per page.
+TEST(PdfPagePrefetch, every_page_is_drawn_from_the_one_shared_buffer) {
+  const auto bytes = std::make_shared<const std::string>(sized_pages(3));
+  std::unique_ptr<WexoPDFPagePrefetch> prefetch = WexoPDFPagePrefetch::make(bytes, {3, 1, 2}, 72);
+  ASSERT_NE(prefetch, nullptr);
+  const std::pair<int, int> expected[] = {{130, 65}, {110, 55}, {120, 60}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    prefetch->start(i);
+    const std::unique_ptr<photodoc::DivuzDocument> doc = prefetch->collect(i);
+    ASSERT_NE(doc, nullptr) << i;
+    EXPECT_EQ(std::make_pair(doc->width, doc->height), expected[i]) << i;
+  }
+  // Beside the caller's and the prefetch's hold, the PDF kept open for all
+  // pages holds the same buffer; a copy or an open per page would not.
+  EXPECT_GT(bytes.use_count(), 2);
+  prefetch.reset();
+  EXPECT_EQ(bytes.use_count(), 1);
+  EXPECT_EQ(WexoPDFPagePrefetch::make(std::shared_ptr<const std::string>(), {1}, 72), nullptr);
 }
 
 TEST_F(PdfPageRoad, a_one_page_file_keeps_its_name_and_a_cancel_opens_nothing) {

@@ -1,0 +1,352 @@
+// The developed TIFF beside the raw file: its names, its outcome texts, the
+// file libtiff reads back, and Ctrl+S on a real camera file framed as the
+// full develop frames it. tiffinfo and tificc read what it wrote.
+#include <gtest/gtest.h>
+
+#include <QColorSpace>
+#include <QImage>
+#include <QKeyEvent>
+#include <QCoreApplication>
+#include <tiffio.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Brenlow/camera-raw/HeskDevelopedExport.h"
+#include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "raster-engine/colour/lcms_objects.h"
+#include "raw/develop/developed_render.h"
+#include "raw/develop/hesk_image.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+
+namespace brenlow {
+namespace {
+
+using namespace std::chrono_literals;
+namespace raw = korvi::raw;
+
+const std::filesystem::path kCameraFile = "/work/shared/fixtures/raw/canon_eos_6d_lossy.dng";
+
+void touch(const std::filesystem::path& p, const std::string& text = "") { std::ofstream(p) << text; }
+
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A picture whose channels differ, so a swapped or dropped channel shows.
+raw::HeskImageRef ramp(int w, int h) {
+  std::vector<std::uint16_t> halves(std::size_t(w) * h * 4);
+  auto half = [](float f) {
+    // Values in 0..1 with 10 bits of mantissa are exact enough for a ramp.
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    const int e = int((bits >> 23) & 0xff) - 127 + 15;
+    if (f <= 0 || e <= 0) return std::uint16_t(0);
+    return std::uint16_t((e << 10) | ((bits >> 13) & 0x3ff));
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint16_t* p = &halves[(std::size_t(y) * w + x) * 4];
+      p[0] = half(0.05f + 0.9f * x / float(w));
+      p[1] = half(0.05f + 0.9f * y / float(h));
+      p[2] = half(0.3f);
+      p[3] = half(1.0f);
+    }
+  return raw::HeskImage::make(w, h, std::move(halves));
+}
+
+struct ReadBack {
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t bits = 0, samples = 0, compression = 0;
+  std::vector<std::uint8_t> icc;
+  std::vector<std::uint16_t> rgb;
+};
+
+bool read_tiff(const std::filesystem::path& p, ReadBack* out) {
+  TIFF* tif = TIFFOpen(p.c_str(), "r");
+  if (!tif) return false;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &out->width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &out->height);
+  TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &out->bits);
+  TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &out->samples);
+  TIFFGetField(tif, TIFFTAG_COMPRESSION, &out->compression);
+  std::uint32_t n = 0;
+  void* data = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &n, &data) && data)
+    out->icc.assign(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + n);
+  bool ok = out->bits == 16 && out->samples == 3;
+  out->rgb.resize(std::size_t(out->width) * out->height * 3);
+  for (std::uint32_t y = 0; ok && y < out->height; ++y)
+    ok = TIFFReadScanline(tif, out->rgb.data() + std::size_t(y) * out->width * 3, y, 0) == 1;
+  TIFFClose(tif);
+  return ok;
+}
+
+TEST(DevelopedExport, names_count_past_taken_ones_and_reserving_never_picks_one_twice) {
+  korvi::testing::TempDir dir;
+  const std::filesystem::path raw = dir / "IMG_1.CR3";
+  touch(raw);
+  struct Case {
+    std::filesystem::path url;
+    const char* suffix;
+    const char* extension;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {raw, "_dev", "tif", "IMG_1_dev.tif"},
+      {raw, "_dev_hdr", "heic", "IMG_1_dev_hdr.heic"},
+      {dir / "a.b.NEF", "_dev", "tif", "a.b_dev.tif"},
+      {dir / "noext", "_dev", "tif", "noext_dev.tif"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HeskDevelopedURL(c.url, c.suffix, c.extension), dir / c.expected) << c.expected;
+
+  // Reserving takes the first free name each time; the plain rule then
+  // names the one after.
+  EXPECT_EQ(HeskReserveDevelopedURL(raw, "_dev", "tif"), dir / "IMG_1_dev.tif");
+  EXPECT_EQ(HeskReserveDevelopedURL(raw, "_dev", "tif"), dir / "IMG_1_dev 2.tif");
+  EXPECT_EQ(HeskDevelopedURL(raw, "_dev", "tif"), dir / "IMG_1_dev 3.tif");
+  EXPECT_EQ(HeskReserveDevelopedURL(raw, "_dev_hdr", "heic"), dir / "IMG_1_dev_hdr.heic");
+  EXPECT_TRUE(std::filesystem::exists(dir / "IMG_1_dev 2.tif"));
+
+  // No bound on the count: a gap is filled, and names past 999 keep counting.
+  for (int n = 3; n <= 1000; ++n) touch(dir / ("IMG_1_dev " + std::to_string(n) + ".tif"));
+  EXPECT_EQ(HeskReserveDevelopedURL(raw, "_dev", "tif"), dir / "IMG_1_dev 1001.tif");
+  std::filesystem::remove(dir / "IMG_1_dev 7.tif");
+  EXPECT_EQ(HeskReserveDevelopedURL(raw, "_dev", "tif"), dir / "IMG_1_dev 7.tif");
+
+  // A folder that refuses gives no name instead of looping.
+  EXPECT_TRUE(HeskReserveDevelopedURL(dir / "missing" / "IMG_2.CR3", "_dev", "tif").empty());
+}
+
+TEST(DevelopedExport, statuses_and_the_file_libtiff_reads_back) {
+  korvi::testing::TempDir dir;
+  const std::filesystem::path rawFile = dir / "IMG_1.CR3";
+  touch(rawFile);
+  const raw::HeskAdjustValues rest;
+  const raw::HeskImageRef image = ramp(37, 23);
+
+  struct Failure {
+    const char* name;
+    raw::HeskImageRef image;
+    std::vector<std::uint8_t> profile;
+    int mode;
+    const char* status;
+  };
+  const Failure failures[] = {
+      {"no picture", nullptr, {}, 1, "Save failed (decoding)"},
+      {"no picture for HDR", nullptr, {}, 2, "Save failed (decoding)"},
+      {"a profile the develop cannot read", image, {1, 2, 3}, 1, "Unreadable profile"},
+  };
+  for (const Failure& f : failures) {
+    EXPECT_EQ(HeskSaveDeveloped(f.image, rest, false, f.profile, f.mode, rawFile, nullptr), f.status) << f.name;
+    // No file, not even the held name, is left behind.
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"IMG_1.CR3"}) << f.name;
+  }
+
+  std::vector<float> steps;
+  EXPECT_EQ(HeskSaveDeveloped(image, rest, false, {}, 1, rawFile, [&](float f) { steps.push_back(f); }),
+            "Saved: IMG_1_dev.tif");
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.back(), 1.0f);
+  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+  EXPECT_EQ(HeskSaveDeveloped(image, rest, false, {}, 1, rawFile, nullptr), "Saved: IMG_1_dev 2.tif");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"IMG_1.CR3", "IMG_1_dev 2.tif", "IMG_1_dev.tif"}));
+
+  ReadBack got;
+  ASSERT_TRUE(read_tiff(dir / "IMG_1_dev.tif", &got));
+  EXPECT_EQ(got.width, 37u);
+  EXPECT_EQ(got.height, 23u);
+  EXPECT_EQ(got.compression, COMPRESSION_LZW);
+  EXPECT_EQ(got.icc, photodoc::color::lcms::srgb_profile_bytes());
+  std::vector<std::uint16_t> expected(std::size_t(37) * 23 * 4);
+  ASSERT_EQ(raw::HeskRenderDeveloped(image, rest, false, {}, raw::kHeskDevelopedInProfile, expected.data(), nullptr), "");
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < std::size_t(37) * 23; ++i)
+    for (int c = 0; c < 3; ++c) differing += got.rgb[i * 3 + c] != expected[i * 4 + c];
+  EXPECT_EQ(differing, 0u);
+}
+
+// The HDR save: 10-bit HEVC tagged BT.2020 / PQ; heif-info reads the tags
+// and heif-convert's decode follows the PQ encoding of the develop.
+TEST(DevelopedExport, the_hdr_save_is_a_ten_bit_pq_heic_peers_read) {
+  korvi::testing::TempDir dir;
+  const std::filesystem::path rawFile = dir / "IMG_1.CR3";
+  touch(rawFile);
+  const raw::HeskAdjustValues rest;
+  const raw::HeskImageRef image = ramp(64, 32);
+  ASSERT_EQ(HeskSaveDeveloped(image, rest, false, {}, raw::kHeskDevelopedPQ, rawFile, nullptr),
+            "Saved HDR: IMG_1_dev_hdr.heic");
+  const std::filesystem::path heic = dir / "IMG_1_dev_hdr.heic";
+  ASSERT_GT(std::filesystem::file_size(heic), 100u);
+  if (korvi::testing::program_on_path("heif-info")) {
+    std::string info;
+    ASSERT_TRUE(korvi::testing::run_program_output({"heif-info", heic.string()}, &info));
+    // This heif-info names the colour box's kind; the decode below shows
+    // the depth.
+    EXPECT_NE(info.find("color profile: nclx"), std::string::npos) << info;
+  }
+  if (!korvi::testing::program_on_path("heif-convert")) return;
+  const std::filesystem::path png = dir / "decoded.png";
+  ASSERT_TRUE(korvi::testing::run_program({"heif-convert", heic.string(), png.string()}));
+  QImage decoded(QString::fromStdString(png.string()));
+  ASSERT_FALSE(decoded.isNull());
+  // More than 8 bits come out of heif-convert as a 16-bit PNG.
+  EXPECT_EQ(decoded.depth(), 64) << decoded.format();
+  decoded = decoded.convertToFormat(QImage::Format_RGBA64);
+  ASSERT_EQ(decoded.width(), 64);
+  // The develop's own PQ samples against the decode, along the red ramp of
+  // the middle row, away from the chroma-subsampled edges.
+  std::vector<std::uint16_t> pq(std::size_t(64) * 32 * 4);
+  ASSERT_EQ(raw::HeskRenderDeveloped(image, rest, false, {}, raw::kHeskDevelopedPQ, pq.data(), nullptr), "");
+  int most = 0;
+  const QRgba64* row = reinterpret_cast<const QRgba64*>(decoded.constScanLine(16));
+  for (int x = 4; x < 60; ++x) {
+    const std::uint16_t* want = &pq[(std::size_t(16) * 64 + x) * 4];
+    // Grey-axis luminance is what 4:2:0 keeps best.
+    const double ours = 0.2627 * row[x].red() + 0.6780 * row[x].green() + 0.0593 * row[x].blue();
+    const double theirs = 0.2627 * want[0] + 0.6780 * want[1] + 0.0593 * want[2];
+    most = std::max(most, int(std::lround(std::abs(ours - theirs) / 257.0)));
+  }
+  // In 8-bit levels of the PQ signal: 10-bit quantisation and HEVC at 0.9.
+  EXPECT_LE(most, 4);
+
+  // The formula itself: the PQ code of a linear value, by SMPTE ST 2084.
+  const auto st2084 = [](double nits) {
+    const double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128, c1 = 3424.0 / 4096, c2 = 2413.0 / 4096 * 32,
+                 c3 = 2392.0 / 4096 * 32;
+    const double y = std::pow(nits / 10000.0, m1);
+    return std::pow((c1 + c2 * y) / (1 + c3 * y), m2);
+  };
+  const float grey[3] = {0.18f, 0.18f, 0.18f};
+  std::uint16_t code[3];
+  raw::HeskEncodePQ(grey, code);
+  // The reference white (1.0) at 203 nits; a grey keeps its level through
+  // the change to BT.2020 primaries.
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(code[c] / 65535.0, st2084(0.18 * 203), 1.5 / 65535) << c;
+}
+
+TEST(DevelopedExport, a_name_someone_else_filled_is_never_replaced) {
+  korvi::testing::TempDir dir;
+  const std::filesystem::path target = dir / "IMG_1_dev.tif";
+  touch(target, "someone's file");
+  const std::vector<std::uint16_t> rgba(4 * 4 * 4, 30000);
+  EXPECT_FALSE(HeskWriteDevelopedTIFF16(target, rgba.data(), 4, 4, {}));
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone's file");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"IMG_1_dev.tif"});  // no hidden file left
+}
+
+// Ctrl+S on the real camera file: the TIFF holds the full develop's pixels
+// and frame, and outside programs read it.
+TEST(DevelopedExport, snapshots_and_ctrl_s_write_the_full_develop_framed_and_peers_read_it) {
+  if (!std::filesystem::exists(kCameraFile)) GTEST_SKIP() << "no camera file";
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  const std::filesystem::path file = dir / "IMG_6D.dng";
+  std::filesystem::copy_file(kCameraFile, file);
+  HeskZoriVedEditView view(file);
+  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes(); }, 90s)) << view.status();
+  HeskDevelopedPixels full;
+  bool landed = false;
+  view.developedPixelsWithCompletion([&](HeskDevelopedPixels p) { full = std::move(p), landed = true; });
+  ASSERT_TRUE(run_events_until([&] { return landed; }, 90s));
+  ASSERT_TRUE(full.pixels);
+
+  // Snapshots: none at once for a long edge of 0; never enlarged; a
+  // plug-in's pass shows, and its failure still gives the plain develop.
+  bool answered = false;
+  view.developedSnapshotWithLongEdge(0, [&](QImage i) { answered = i.isNull(); });
+  EXPECT_TRUE(answered) << "synchronous null";
+  struct Snap {
+    const char* name;
+    int edge;
+    const char* plugin;
+    std::string error;
+  };
+  const Snap snaps[] = {
+      {"preset thumbnail", 320, "", ""},
+      {"larger than the raster", 100000, "", ""},
+      {"a plug-in that inverts", 320, "org.example.invert", ""},
+      {"a plug-in that fails", 320, "org.example.broken", "OFX disabled in this build"},
+  };
+  std::vector<QImage> shots;
+  for (const Snap& c : snaps) {
+    view.onRenderOFXPlugin = [&c](const std::string&, float* rgba, int w, int h, const nlohmann::json&) {
+      if (!c.error.empty()) return c.error;
+      for (std::size_t i = 0; i < std::size_t(w) * h * 4; ++i)
+        if (i % 4 != 3) rgba[i] = 1.0f - rgba[i];
+      return std::string();
+    };
+    view.setOFXPlugin(c.plugin, nlohmann::json::object());
+    QImage shot;
+    bool got = false;
+    view.developedSnapshotWithLongEdge(c.edge, [&](QImage i) { shot = std::move(i), got = true; });
+    ASSERT_TRUE(run_events_until([&] { return got; }, 60s)) << c.name;
+    ASSERT_FALSE(shot.isNull()) << c.name;
+    EXPECT_EQ(shot.colorSpace(), QColorSpace(QColorSpace::SRgb)) << c.name;
+    shots.push_back(shot);
+  }
+  view.setOFXPlugin("", nlohmann::json::object());
+  EXPECT_EQ(std::max(shots[0].width(), shots[0].height()), 320);
+  // The whole raster, not the crop the develop applies.
+  EXPECT_EQ(std::max(shots[1].width(), shots[1].height()), 1224);
+  EXPECT_EQ(shots[3], shots[0]);
+  // The inverted pass: a pixel's level and its inverse add up to 255 within dithering.
+  const QColor plain = shots[0].pixelColor(100, 60), inverted = shots[2].pixelColor(100, 60);
+  EXPECT_NEAR(plain.red() + inverted.red(), 255, 2);
+  EXPECT_NEAR(plain.green() + inverted.green(), 255, 2);
+
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+  QCoreApplication::sendEvent(&view, &press);
+  EXPECT_TRUE(view.saving());
+  // A second request while saving is ignored.
+  view.saveDevelopedTIFF();
+  ASSERT_TRUE(run_events_until([&] { return !view.saving(); }, 120s));
+  EXPECT_EQ(view.status(), "Saved: IMG_6D_dev.tif");
+  EXPECT_EQ(view.saveProgress(), -1.0f);
+  EXPECT_FALSE(std::filesystem::exists(dir / "IMG_6D_dev 2.tif"));
+
+  ReadBack got;
+  ASSERT_TRUE(read_tiff(dir / "IMG_6D_dev.tif", &got));
+  ASSERT_EQ(int(got.width), full.width);
+  ASSERT_EQ(int(got.height), full.height);
+  const auto* rows = reinterpret_cast<const std::uint16_t*>(full.pixels->data());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < std::size_t(full.width) * full.height; ++i)
+    for (int c = 0; c < 3; ++c) differing += got.rgb[i * 3 + c] != rows[i * 4 + c];
+  EXPECT_EQ(differing, 0u);
+  if (korvi::testing::program_on_path("tiffinfo")) {
+    std::string info;
+    ASSERT_TRUE(korvi::testing::run_program_output({"tiffinfo", (dir / "IMG_6D_dev.tif").string()}, &info));
+    EXPECT_NE(info.find("Bits/Sample: 16"), std::string::npos) << info;
+    EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
+    EXPECT_NE(info.find("ICC Profile"), std::string::npos) << info;
+  }
+  if (korvi::testing::program_on_path("tificc")) {
+    // sRGB to sRGB through Little CMS's own TIFF tool keeps every level
+    // within rounding.
+    const std::filesystem::path back = dir / "back.tif";
+    ASSERT_TRUE(korvi::testing::run_program({"tificc", "-e", "-w16", (dir / "IMG_6D_dev.tif").string(), back.string()}));
+    ReadBack round;
+    ASSERT_TRUE(read_tiff(back, &round));
+    ASSERT_EQ(round.rgb.size(), got.rgb.size());
+    int most = 0;
+    for (std::size_t i = 0; i < got.rgb.size(); ++i) most = std::max(most, std::abs(int(round.rgb[i]) - int(got.rgb[i])));
+    EXPECT_LE(most, 2 * 257);
+  }
+}
+
+}  // namespace
+}  // namespace brenlow
