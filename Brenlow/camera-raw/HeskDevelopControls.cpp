@@ -54,6 +54,8 @@ void store_wheels(HeskDevelopState& s, const float* numbers, int count) {
 }
 
 constexpr std::size_t kMostListItems = 256;
+// A text may be a file path, so it runs to the longest path the system takes.
+constexpr std::size_t kMostTextBytes = 4096;
 
 void write_list(std::map<std::string, double>& out, const std::string& prefix, const std::vector<float>& items) {
   const std::size_t n = std::min(items.size(), kMostListItems);
@@ -62,12 +64,13 @@ void write_list(std::map<std::string, double>& out, const std::string& prefix, c
 }
 
 // The list under `prefix`, or none when its count key is absent; the count
-// is clamped to 0..256 and a missing or unusable item reads 0.
-std::optional<std::vector<double>> read_list(const std::map<std::string, double>& in, const std::string& prefix) {
+// is clamped to 0..most and a missing or unusable item reads 0.
+std::optional<std::vector<double>> read_list(const std::map<std::string, double>& in, const std::string& prefix,
+                                             std::size_t most = kMostListItems) {
   const auto count = in.find(prefix + "n");
   if (count == in.end()) return std::nullopt;
   const double wanted = std::isfinite(count->second) ? count->second : 0;
-  const std::size_t n = std::size_t(std::clamp(wanted, 0.0, double(kMostListItems)));
+  const std::size_t n = std::size_t(std::clamp(wanted, 0.0, double(most)));
   std::vector<double> items(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
     const auto item = in.find(prefix + std::to_string(i));
@@ -79,13 +82,13 @@ std::optional<std::vector<double>> read_list(const std::map<std::string, double>
 }  // namespace
 
 void HeskWriteSettingsText(std::map<std::string, double>& out, const std::string& prefix, const std::string& text) {
-  const std::size_t n = text.size() <= kMostListItems ? text.size() : 0;
+  const std::size_t n = text.size() <= kMostTextBytes ? text.size() : 0;
   out[prefix + "n"] = double(n);
   for (std::size_t i = 0; i < n; ++i) out[prefix + std::to_string(i)] = double(std::uint8_t(text[i]));
 }
 
 std::optional<std::string> HeskReadSettingsText(const std::map<std::string, double>& in, const std::string& prefix) {
-  const std::optional<std::vector<double>> bytes = read_list(in, prefix);
+  const std::optional<std::vector<double>> bytes = read_list(in, prefix, kMostTextBytes);
   if (!bytes) return std::nullopt;
   std::string text;
   for (const double b : *bytes) text.push_back(char(std::uint8_t(std::clamp(b, 0.0, 255.0))));
@@ -487,6 +490,10 @@ std::map<std::string, double> HeskDevelopControls::settings() const {
   out["cr.lens"] = state_.lensEnabled ? 1 : 0;
   out["cr.lensAuto"] = state_.lensAuto ? 1 : 0;
   HeskWriteSettingsText(out, "cr.lensProfile.", state_.lensProfileName);
+  HeskWriteSettingsText(out, "cr.lutPath.", state_.lutPath);
+  HeskWriteSettingsText(out, "cr.lutName.", state_.lutName);
+  out["cr.lutOn"] = state_.lutEnabled ? 1 : 0;
+  out["cr.lutDomain"] = state_.lutDomain;
   return out;
 }
 
@@ -534,6 +541,18 @@ void HeskDevelopControls::applySettings(const std::map<std::string, double>& set
   if (const auto it = settings.find("cr.lens"); it != settings.end()) state_.lensEnabled = it->second != 0;
   if (const auto it = settings.find("cr.lensAuto"); it != settings.end()) state_.lensAuto = it->second != 0;
   if (const auto name = HeskReadSettingsText(settings, "cr.lensProfile.")) state_.lensProfileName = *name;
+  // The table is loaded again from its path; one gone or no longer a table
+  // keeps its name and path (shown, and found again when it comes back) but
+  // takes no part. A record from before tables leaves the view's alone.
+  if (const auto path = HeskReadSettingsText(settings, "cr.lutPath.")) {
+    state_.lutPath = *path;
+    int n = 0;
+    state_.lutResolvedPath = !path->empty() && korvi::raw::HeskLoadCubeLUT(*path, &n) ? *path : std::string();
+    state_.lutName = HeskReadSettingsText(settings, "cr.lutName.").value_or(std::string());
+  }
+  if (const auto it = settings.find("cr.lutOn"); it != settings.end()) state_.lutEnabled = it->second != 0;
+  if (const auto it = settings.find("cr.lutDomain"); it != settings.end() && std::isfinite(it->second))
+    state_.lutDomain = int(std::clamp(std::round(it->second), 0.0, 3.0));
   changedNow();
 }
 

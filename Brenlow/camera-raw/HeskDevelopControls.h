@@ -70,8 +70,8 @@ struct HeskDevelopState {
 };
 
 // A text in a settings dictionary of numbers: its UTF-8 bytes as a list
-// under `prefix` (count prefix + "n", at most 256 bytes; a longer text is
-// written empty). Reading gives none when the count is absent.
+// under `prefix` (count prefix + "n", at most 4096 bytes, a path's length;
+// a longer text is written empty). Reading gives none when the count is absent.
 void HeskWriteSettingsText(std::map<std::string, double>& settings, const std::string& prefix, const std::string& text);
 std::optional<std::string> HeskReadSettingsText(const std::map<std::string, double>& settings,
                                                 const std::string& prefix);

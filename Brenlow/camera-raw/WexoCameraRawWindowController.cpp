@@ -474,6 +474,15 @@ void WexoCameraRawWindowController::applyPresetPicked(const std::filesystem::pat
   HeskDevelopControls& controls = editView_->controls();
   controls.applyState(HeskStateWithPresetPayload(controls.state(), payload, false), "Apply Preset");
   editView_->setAppliedPresetName(name);
+  // The preset's output profile by its exact name; one not offered here
+  // takes the default entry.
+  const auto profile = payload.find("profileName");
+  if (profile != payload.end() && profile->is_string() && !profile->get<std::string>().empty() && profiles_ &&
+      !profileRowHidden_ && profiles_->count() > 0) {
+    const int at = profiles_->findText(QString::fromStdString(profile->get<std::string>()), Qt::MatchExactly |
+                                                                                              Qt::MatchCaseSensitive);
+    profiles_->setCurrentIndex(at < 0 ? 0 : at);
+  }
 }
 
 bool WexoCameraRawWindowController::savePreset(const std::string& name) {
@@ -487,9 +496,11 @@ bool WexoCameraRawWindowController::savePreset(const std::string& name) {
     buffer.open(QIODevice::WriteOnly);
     if (thumb.save(&buffer, "PNG")) png.assign(bytes.begin(), bytes.end());
   }
+  nlohmann::json payload = HeskPresetPayload(editView_->controls().state());
+  if (profiles_ && !profileRowHidden_ && !profiles_->currentText().isEmpty())
+    payload["profileName"] = profiles_->currentText().toStdString();
   std::string why;
-  const std::filesystem::path file =
-      HeskWritePreset(HeskPresetFolder(), name, HeskPresetPayload(editView_->controls().state()), png, &why);
+  const std::filesystem::path file = HeskWritePreset(HeskPresetFolder(), name, payload, png, &why);
   if (file.empty()) {
     if (!why.empty()) log_line("preset not saved: " + why);
     QApplication::beep();

@@ -14,7 +14,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -232,6 +234,65 @@ TEST_F(CameraRawFilterCommand, the_effect_keeps_the_develop_settings_and_a_secon
   EXPECT_NE(window_->developSettings(), fresh);
   EXPECT_EQ(window_->editView()->controls().state().adjust[0], 0.75f);
   EXPECT_FALSE(window_->editView()->controls().canUndo()) << "loading the develop is no edit";
+}
+
+TEST_F(CameraRawFilterCommand, a_re_edited_effect_keeps_its_lookup_table) {
+  // A table in a folder deep enough that its path is past 256 bytes.
+  std::filesystem::path folder = temp_.path();
+  for (int i = 0; i < 6; ++i) folder /= std::string(48, char('a' + i));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path cube = folder / "warm.cube";
+  {
+    std::ofstream out(cube);
+    out << "LUT_3D_SIZE 2\n";
+    for (int i = 0; i < 8; ++i) out << (i & 1) << ' ' << ((i >> 1) & 1) << ' ' << ((i >> 2) & 1) * 0.5 << '\n';
+  }
+  ASSERT_GT(cube.string().size(), 256u);
+  make_document(3);
+  open(true);
+  HeskDevelopControls& first = window_->editView()->controls();
+  first.setLUT(cube.string(), "Warm Look", cube.string());
+  ASSERT_EQ(first.state().lutResolvedPath, cube.string());
+  first.toggleLUTEnabled();
+  first.stepLUTDomain(false);
+  first.stepLUTDomain(false);
+  const HeskDevelopState chosen = first.state();
+  confirm_with(grey_develop(kWidth, kHeight));
+  ASSERT_TRUE(run_events_until([&] { return !window_; }, 5s));
+  const std::optional<std::map<std::string, double>> stored =
+      model().cameraRawFilter().activeLayerCameraRawEffectSettings();
+  ASSERT_TRUE(stored);
+
+  open(true);
+  const HeskDevelopState& again = window_->editView()->controls().state();
+  EXPECT_EQ(again.lutPath, cube.string());
+  EXPECT_EQ(again.lutName, "Warm Look");
+  EXPECT_EQ(again.lutResolvedPath, cube.string()) << "the table loads again";
+  EXPECT_FALSE(again.lutEnabled);
+  EXPECT_EQ(again.lutDomain, 2);
+  EXPECT_EQ(again, chosen);
+  window_->cancelDevelop();
+  ASSERT_TRUE(run_events_until([&] { return !window_; }, 5s));
+
+  // A table gone since keeps its name and path but takes no part; a record
+  // written before tables leaves the view's table alone.
+  std::filesystem::remove(cube);
+  HeskDevelopControls gone;
+  gone.applySettings(*stored);
+  EXPECT_EQ(gone.state().lutName, "Warm Look");
+  EXPECT_EQ(gone.state().lutPath, cube.string());
+  EXPECT_TRUE(gone.state().lutResolvedPath.empty());
+  std::map<std::string, double> older = *stored;
+  for (auto it = older.begin(); it != older.end();)
+    it = it->first.rfind("cr.lut", 0) == 0 ? older.erase(it) : std::next(it);
+  HeskDevelopControls kept;
+  kept.setLUT("/somewhere/else.cube", "Else", "");
+  kept.applySettings(older);
+  EXPECT_EQ(kept.state().lutName, "Else");
+  EXPECT_EQ(kept.state().lutPath, "/somewhere/else.cube");
+  EXPECT_TRUE(kept.state().lutEnabled);
+  EXPECT_EQ(kept.state().lutDomain, 0);
+  EXPECT_FLOAT_EQ(kept.state().adjust[0], chosen.adjust[0]);
 }
 
 void press(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {

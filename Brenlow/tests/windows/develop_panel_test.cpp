@@ -7,19 +7,23 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <numbers>
 #include <string>
 
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
+#include "Brenlow/camera-raw/HeskDevelopPresets.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
@@ -673,6 +677,66 @@ TEST_F(DevelopPanel, the_settings_keep_the_output_profile_for_a_re_edited_effect
   again->applyDevelopSettings(gone);
   EXPECT_EQ(again->profilePopup()->currentIndex(), 0);
   delete again.data();
+  platform::UserDefaults::shared().remove("WexoCameraRawHideProfileRow");
+}
+
+TEST_F(DevelopPanel, a_preset_carries_the_output_profile_and_a_pick_selects_it) {
+  platform::UserDefaults::shared().set("WexoCameraRawHideProfileRow", false);
+  korvi::testing::TempDir data;
+  const char* had = std::getenv("XDG_DATA_HOME");
+  const std::string kept = had ? had : "";
+  setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  QPointer<WexoCameraRawWindowController> window =
+      WexoCameraRawWindowController::developURL(view->url(), "Done", [](auto...) { return true; });
+  ASSERT_TRUE(window);
+  window->setDocumentColorProfile(photodoc::color::lcms::srgb_profile_bytes(), "Document RGB");
+  window->setDocumentDisplayLattice(nullptr);
+  QComboBox* profiles = window->profilePopup();
+  ASSERT_GT(profiles->count(), 1);
+  profiles->setCurrentIndex(1);
+  const std::string chosen = profiles->currentText().toStdString();
+  ASSERT_TRUE(window->savePreset("Tagged"));
+  profiles->setCurrentIndex(0);
+  ASSERT_TRUE(window->savePreset("Plain"));
+  const std::filesystem::path folder = data / "Korvi/Hesk/Presets";
+  const nlohmann::json tagged = HeskLoadPresetPayload(folder / "Tagged.json");
+  ASSERT_TRUE(tagged.contains("profileName"));
+  EXPECT_EQ(tagged["profileName"], chosen);
+  EXPECT_EQ(HeskLoadPresetPayload(folder / "Plain.json")["profileName"], profiles->itemText(0).toStdString());
+
+  const auto pick = [&](const QString& name) {
+    window->choosePreset();
+    for (QAction* a : window->presetMenu()->actions())
+      if (a->text() == name) return a->trigger(), true;
+    return false;
+  };
+  // Hovering leaves the profile alone; a pick selects the preset's.
+  window->choosePreset();
+  for (QAction* a : window->presetMenu()->actions())
+    if (a->text() == "Tagged") emit window->presetMenu()->hovered(a);
+  run_events_until([] { return false; }, 200ms);
+  EXPECT_EQ(profiles->currentIndex(), 0);
+  window->presetMenu()->hide();
+  ASSERT_TRUE(pick("Tagged"));
+  EXPECT_EQ(profiles->currentText().toStdString(), chosen);
+  ASSERT_TRUE(pick("Plain"));
+  EXPECT_EQ(profiles->currentIndex(), 0);
+  // A name not offered here takes the default entry; a payload without one
+  // leaves the choice.
+  std::string why;
+  nlohmann::json odd = tagged;
+  odd["profileName"] = "Nowhere RGB";
+  ASSERT_FALSE(HeskWritePreset(folder, "Odd", odd, {}, &why).empty());
+  nlohmann::json none = tagged;
+  none.erase("profileName");
+  ASSERT_FALSE(HeskWritePreset(folder, "None", none, {}, &why).empty());
+  profiles->setCurrentIndex(1);
+  ASSERT_TRUE(pick("None"));
+  EXPECT_EQ(profiles->currentIndex(), 1);
+  ASSERT_TRUE(pick("Odd"));
+  EXPECT_EQ(profiles->currentIndex(), 0);
+  delete window.data();
+  if (had) setenv("XDG_DATA_HOME", kept.c_str(), 1); else unsetenv("XDG_DATA_HOME");
   platform::UserDefaults::shared().remove("WexoCameraRawHideProfileRow");
 }
 
