@@ -1,6 +1,7 @@
 #include "Brenlow/doc-manager/one_file_panel.h"
 
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 
