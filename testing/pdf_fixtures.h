@@ -5,6 +5,7 @@
 // reference table (so that a reader's repair of damaged files plays no part
 // unless a case cuts it away). Header-only.
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -53,9 +54,16 @@ inline std::string pdf_fixture(const std::vector<PdfFixturePage>& pages, const s
   objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const PdfFixturePage& p = pages[i];
-    char media[128];
-    std::snprintf(media, sizeof media, "[%.4f %.4f %.4f %.4f]", p.x, p.y, p.x + p.width, p.y + p.height);
-    std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(media);
+    // Locale-free: a PDF number always takes a point.
+    std::string media = "[";
+    for (double v : {p.x, p.y, p.x + p.width, p.y + p.height}) {
+      char number[64];
+      const auto end = std::to_chars(number, number + sizeof number, v, std::chars_format::fixed, 4).ptr;
+      if (media.size() > 1) media += ' ';
+      media.append(number, end);
+    }
+    media += ']';
+    std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox " + media;
     if (!p.crop_box.empty()) page += " /CropBox " + p.crop_box;
     if (p.rotate != 0) page += " /Rotate " + std::to_string(p.rotate);
     page += " /Resources << >> /Contents " + std::to_string(4 + 2 * i) + " 0 R >>";

@@ -26,6 +26,7 @@
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "platform/numbers.h"
 #include "platform/user_defaults.h"
 #include "testing/oiio_images.h"
 #include "testing/programs.h"
@@ -47,9 +48,8 @@ std::filesystem::path write_cube(const std::filesystem::path& file, int n,
     for (int g = 0; g < n; ++g)
       for (int r = 0; r < n; ++r) {
         const std::array<double, 3> v = f(r / double(n - 1), g / double(n - 1), b / double(n - 1));
-        char line[96];
-        std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", v[0], v[1], v[2]);
-        out << line;
+        out << platform::format_fixed(v[0], 6) << ' ' << platform::format_fixed(v[1], 6) << ' '
+            << platform::format_fixed(v[2], 6) << '\n';
       }
   return file;
 }
