@@ -9,7 +9,9 @@
 // in sRGB with the XMP's orientation and crop applied.
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
+#include <QRectF>
 #include <nlohmann/json.hpp>
 #include <QWidget>
 
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
+#include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 
@@ -138,10 +141,34 @@ class HeskZoriVedEditView : public QWidget {
   // The same as a 10-bit PQ HEIC ("<base>_dev_hdr.heic"), without the
   // plug-in pass.
   void saveDevelopedHDR() { saveDevelopedInMode(2); }
+  // Mode 1 the sRGB TIFF, 2 the HDR HEIC, any other a 16-bit TIFF in the
+  // selected output profile, tagged with it (the footer's Save TIFF).
   void saveDevelopedInMode(int mode);
   bool saving() const { return saving_; }
   // -1 idle, else 0..1.
   float saveProgress() const { return saveProgress_; }
+
+  // The save footer: Reset all, Cancel, Save over Save TIFF, Save HDR and
+  // Save Alias. A host with its own save and close buttons hides it, leaving
+  // Reset all alone.
+  void setSaveFooterHidden(bool hidden);
+  bool saveFooterHidden() const { return saveFooterHidden_; }
+  // The footer's Save, and Cancel without onCancel: onClose when set, else
+  // the window closes.
+  void requestClose();
+  std::function<void()> onClose, onCancel, onSaveAlias;
+
+  // What the panel is drawn from now, and the status pill over the
+  // preview's lower left: its text ("Saving… N%" while saving), its
+  // rectangle and, while saving, the progress bar under it (empty rectangles
+  // when there is nothing to draw).
+  HeskPanelPaintState panelPaintState() const;
+  struct StatusPill {
+    std::string text;
+    QRectF pill, progress;
+  };
+  StatusPill statusPill(const HeskRawLayout& layout) const;
+  QFont statusFont() const;
 
   // The full raster scaled to `longEdge` (never enlarged), developed with
   // the current settings (no sharpening rescale, no crop being edited) and
@@ -299,6 +326,7 @@ class HeskZoriVedEditView : public QWidget {
   bool haveFullRes_ = false;
   bool saving_ = false;
   float saveProgress_ = -1;
+  bool saveFooterHidden_ = false;
   bool cachedPlaceholder_ = false;
   bool decodeDenoise_ = false;
   float cameraAspect_ = 0;
