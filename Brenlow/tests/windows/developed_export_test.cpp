@@ -514,28 +514,38 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
   EXPECT_EQ(pill.text, "Saving\u2026 0%");
   EXPECT_EQ(pill.progress.width(), 0);
   // Part way: the text rounds the fraction, the bar under the pill is as
-  // long as the fraction of the pill and drawn in the accent.
-  ASSERT_TRUE(run_events_until([&] { return !view.saving() || view.saveProgress() > 0.2f; }, 60s));
-  if (view.saving()) {
-    const float f = view.saveProgress();
-    pill = view.statusPill(view.currentLayout());
-    EXPECT_EQ(pill.text, "Saving\u2026 " + std::to_string(int(std::lround(f * 100))) + "%");
-    EXPECT_DOUBLE_EQ(pill.progress.top(), pill.pill.bottom() + 4);
-    EXPECT_DOUBLE_EQ(pill.progress.height(), 3);
-    EXPECT_DOUBLE_EQ(pill.progress.left(), pill.pill.left());
-    EXPECT_NEAR(pill.progress.width(), pill.pill.width() * f, 1e-6);
-    EXPECT_TRUE(same(footer(), whileSaving));
-    const QImage drawn = view.grab().toImage();
-    const QPoint inBar = QPointF(pill.progress.left() + 1, pill.progress.center().y()).toPoint();
-    EXPECT_EQ(drawn.pixelColor(inBar).rgb() & 0xFFFFFF, 0xFFCC00u);
-  } else {
-    ADD_FAILURE() << "the save ended before its progress was seen";
+  // long as the fraction of the pill and drawn in the accent. A save whose
+  // progress and end land in one pass of the event loop is tried again.
+  bool seen = false;
+  std::string saved = "picture_dev.tif";
+  for (int attempt = 1; attempt <= 3 && !seen; ++attempt) {
+    if (attempt > 1) {
+      saved = "picture_dev " + std::to_string(attempt) + ".tif";
+      click(2);
+      ASSERT_TRUE(view.saving());
+    }
+    ASSERT_TRUE(run_events_until([&] { return !view.saving() || view.saveProgress() > 0.2f; }, 60s));
+    if (view.saving()) {
+      seen = true;
+      const float f = view.saveProgress();
+      pill = view.statusPill(view.currentLayout());
+      EXPECT_EQ(pill.text, "Saving\u2026 " + std::to_string(int(std::lround(f * 100))) + "%");
+      EXPECT_DOUBLE_EQ(pill.progress.top(), pill.pill.bottom() + 4);
+      EXPECT_DOUBLE_EQ(pill.progress.height(), 3);
+      EXPECT_DOUBLE_EQ(pill.progress.left(), pill.pill.left());
+      EXPECT_NEAR(pill.progress.width(), pill.pill.width() * f, 1e-6);
+      EXPECT_TRUE(same(footer(), whileSaving));
+      const QImage drawn = view.grab().toImage();
+      const QPoint inBar = QPointF(pill.progress.left() + 1, pill.progress.center().y()).toPoint();
+      EXPECT_EQ(drawn.pixelColor(inBar).rgb() & 0xFFFFFF, 0xFFCC00u);
+    }
+    ASSERT_TRUE(run_events_until([&] { return !view.saving(); }, 60s));
+    EXPECT_EQ(view.status(), "Saved: " + saved);
   }
-  ASSERT_TRUE(run_events_until([&] { return !view.saving(); }, 60s));
-  EXPECT_EQ(view.status(), "Saved: picture_dev.tif");
+  EXPECT_TRUE(seen) << "no save was seen part way";
   EXPECT_TRUE(view.statusPill(view.currentLayout()).progress.isEmpty());
   ReadBack got;
-  ASSERT_TRUE(read_tiff(dir / "picture_dev.tif", &got));
+  ASSERT_TRUE(read_tiff(dir / saved, &got));
   EXPECT_EQ(got.icc, p3);
 
   click(6);
