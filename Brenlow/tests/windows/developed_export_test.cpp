@@ -21,6 +21,7 @@
 
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskDevelopedExport.h"
+#include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "raster-engine/colour/lcms_objects.h"
@@ -442,6 +443,54 @@ TEST(DevelopedExport, a_name_someone_else_filled_is_never_replaced) {
   std::ifstream in(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone's file");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"IMG_1_dev.tif"});  // no hidden file left
+}
+
+// The save footer's two rows of three buttons, and the full-width one under
+// them when the host names a primary action; the scrolling part ends where
+// the footer starts.
+TEST(DevelopedExport, the_save_footer_lays_out_two_rows_and_the_primary_row) {
+  const auto layout = [](bool hidden, bool primary) {
+    HeskRawLayoutInput in;
+    in.width = 1200;
+    in.height = 900;
+    in.saveFooterHidden = hidden;
+    in.primaryAction = primary;
+    return HeskComputeRawLayout(in);
+  };
+  const auto ltrb = [](double l, double t, double r, double b) { return QRectF(QPointF(l, t), QPointF(r, b)); };
+  const double g = (1184.0 - 936 - 16) / 3;
+  const HeskRawLayout two = layout(false, false), three = layout(false, true), hidden = layout(true, false);
+  struct Case {
+    const char* what;
+    QRectF got, want;
+  };
+  const Case cases[] = {
+      {"the footer is 80 high", two.footerRect, ltrb(920, 820, 1200, 900)},
+      {"Reset all starts the top row", two.resetAllButton, ltrb(936, 828, 936 + g, 856)},
+      {"Cancel in the middle", two.cancelButton, ltrb(944 + g, 828, 944 + 2 * g, 856)},
+      {"Save ends it", two.saveButton, ltrb(952 + 2 * g, 828, 1184, 856)},
+      {"Save TIFF starts the lower row", two.saveTiffButton, ltrb(936, 862, 936 + g, 890)},
+      {"Save HDR", two.saveHdrButton, ltrb(944 + g, 862, 944 + 2 * g, 890)},
+      {"Save Alias", two.saveAliasButton, ltrb(952 + 2 * g, 862, 1184, 890)},
+      {"no primary row", two.saveTiffSrgbButton, QRectF()},
+      {"the viewport ends at the footer", two.viewportRect, ltrb(920, 350, 1200, 820)},
+      {"with a primary action the footer is 114 high", three.footerRect, ltrb(920, 786, 1200, 900)},
+      {"the primary row spans the panel", three.saveTiffSrgbButton, ltrb(936, 862, 1184, 890)},
+      {"the rows move up with it", three.saveTiffButton, ltrb(936, 828, 936 + g, 856)},
+      {"hidden, Reset all alone", hidden.resetAllButton, ltrb(936, 862, 1184, 890)},
+      {"hidden, no Save TIFF", hidden.saveTiffButton, QRectF()},
+      {"hidden, no Cancel", hidden.cancelButton, QRectF()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_LT(std::abs(c.got.left() - c.want.left()) + std::abs(c.got.top() - c.want.top()) +
+                  std::abs(c.got.right() - c.want.right()) + std::abs(c.got.bottom() - c.want.bottom()),
+              1e-9);
+  }
+  // The buttons' codes reach their rectangles.
+  for (const auto& [code, rect] : {std::pair{2, two.saveTiffButton}, {3, two.saveButton}, {6, two.saveHdrButton},
+                                   {29, two.saveAliasButton}, {30, two.cancelButton}})
+    EXPECT_EQ(HeskButtonRect(two, code), rect) << code;
 }
 
 // The view's own footer: its six buttons, Save TIFF reading "Saving…" and
