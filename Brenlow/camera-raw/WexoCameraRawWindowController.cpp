@@ -445,7 +445,14 @@ void WexoCameraRawWindowController::warmPresetLibrary() {
   QPointer<WexoCameraRawWindowController> self(this);
   presetLibraryQueue().async([self, folder = HeskPresetFolder()] {
     for (const HeskPresetEntry& e : HeskReadPresetList(folder)) {
-      HeskLoadPresetPayload(e.url);
+      const nlohmann::json payload = HeskLoadPresetPayload(e.url);
+      // The preset's table parsed now, so resting on the row finds it cached.
+      std::string lut;
+      if (payload.is_object())
+        if (const auto it = payload.find("lutPath"); it != payload.end() && it->is_string()) lut = it->get<std::string>();
+      std::error_code ec;
+      int n = 0;
+      if (!lut.empty() && std::filesystem::is_regular_file(lut, ec)) korvi::raw::HeskLoadCubeLUT(lut, &n);
       if (e.thumbnail.empty()) continue;
       std::optional<QImage> picture = HeskPresetThumbnail(e.thumbnail);
       if (!picture) continue;
