@@ -537,18 +537,34 @@ void WexoCameraRawWindowController::applyPresetPicked(const std::filesystem::pat
 
 bool WexoCameraRawWindowController::savePreset(const std::string& name) {
   if (!editView_) return false;
-  std::vector<std::uint8_t> png;
-  if (editView_->hasDevelopedPreview()) {
-    const QImage thumb =
-        editView_->developedPreview().scaled(320, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (thumb.save(&buffer, "PNG")) png.assign(bytes.begin(), bytes.end());
+  const QString trimmed = QString::fromStdString(name).trimmed();
+  if (trimmed.isEmpty()) {
+    QApplication::beep();
+    return false;
   }
   nlohmann::json payload = HeskPresetPayload(editView_->controls().state());
   if (profiles_ && !profileRowHidden_ && !profiles_->currentText().isEmpty())
     payload["profileName"] = profiles_->currentText().toStdString();
+  // The thumbnail is the develop itself at 320 pixels, framed as it is
+  // saved, whatever the view shows meanwhile.
+  QPointer<WexoCameraRawWindowController> self(this);
+  editView_->developedSnapshotWithLongEdge(
+      320, [self, payload, name = trimmed.toStdString()](QImage snapshot) {
+        if (!self) return;
+        self->writePreset(name, payload, snapshot);
+      });
+  return true;
+}
+
+bool WexoCameraRawWindowController::writePreset(const std::string& name, const nlohmann::json& payload,
+                                                const QImage& snapshot) {
+  std::vector<std::uint8_t> png;
+  if (!snapshot.isNull()) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (snapshot.save(&buffer, "PNG")) png.assign(bytes.begin(), bytes.end());
+  }
   std::string why;
   const std::filesystem::path file = HeskWritePreset(HeskPresetFolder(), name, payload, png, &why);
   if (file.empty()) {
@@ -556,8 +572,9 @@ bool WexoCameraRawWindowController::savePreset(const std::string& name) {
     QApplication::beep();
     return false;
   }
-  for (const HeskPresetEntry& e : HeskReadPresetList(HeskPresetFolder()))
-    if (e.url == file) editView_->setAppliedPresetName(e.name);
+  if (editView_)
+    for (const HeskPresetEntry& e : HeskReadPresetList(HeskPresetFolder()))
+      if (e.url == file) editView_->setAppliedPresetName(e.name);
   invalidatePresetMenu();
   return true;
 }

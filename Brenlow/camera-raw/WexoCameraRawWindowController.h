@@ -10,6 +10,7 @@
 // raster document, into which it imports its develop as a new layer.
 
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 
 #include <cstdint>
@@ -20,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 class QComboBox;
 class QLabel;
@@ -150,8 +153,9 @@ class WexoCameraRawWindowController : public QDialog {
   // The queue the library is read on (tests wait for it).
   static platform::SerialQueue& presetLibraryQueue();
   // Saves the develop under a name (a preset of that name in any case is
-  // replaced) with the preview as its thumbnail; false with a beep when
-  // there is no name or the file cannot be written.
+  // replaced) with a 320-pixel develop as its thumbnail, once that is made
+  // (at once, without one, before the full picture exists); false with a
+  // beep when there is no name.
   bool savePreset(const std::string& name);
 
  protected:
@@ -212,6 +216,9 @@ class WexoCameraRawWindowController : public QDialog {
   // The preset folder's modification time when the menu was built; none
   // when it had none.
   std::optional<std::filesystem::file_time_type> presetMenuStamp_;
+  // Writes the preset and its thumbnail (none when the snapshot is null);
+  // false with a beep when the file cannot be written.
+  bool writePreset(const std::string& name, const nlohmann::json& payload, const QImage& snapshot);
   QMenu* buildPresetMenuFromList(const std::vector<HeskPresetEntry>& list);
   void refreshPresetMenuTicks();
   void presetHovered(QAction* action);

@@ -47,7 +47,8 @@ TEST(CameraRawPresetMenu, save_list_preview_pick_and_delete) {
   const char* had = std::getenv("XDG_DATA_HOME");
   const std::string kept = had ? had : "";
   setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-  QImage image(8, 6, QImage::Format_RGB32);
+  // Larger than the thumbnail, which is the develop made at 320 pixels.
+  QImage image(400, 300, QImage::Format_RGB32);
   image.fill(qRgb(100, 120, 140));
   ASSERT_TRUE(image.save(QString::fromStdString((dir / "shot.png").string())));
   QPointer<WexoCameraRawWindowController> window =
@@ -73,7 +74,8 @@ TEST(CameraRawPresetMenu, save_list_preview_pick_and_delete) {
   row(window->presetMenu(), "Save Preset…")->trigger();
   WexoCameraRawWindowController::ask_preset_name = ask;
   EXPECT_EQ(suggested, "shot");
-  EXPECT_EQ(view.appliedPresetName(), "Bright");
+  // Written once the snapshot is developed.
+  ASSERT_TRUE(run_events_until([&] { return view.appliedPresetName() == "Bright"; }, 30s));
   const std::filesystem::path folder = dir / "data/Korvi/Hesk/Presets";
   EXPECT_TRUE(std::filesystem::exists(folder / "Bright.json"));
   QImage thumb;
@@ -215,6 +217,9 @@ TEST(CameraRawPresetMenu, the_menu_is_rebuilt_only_when_the_folder_changed) {
   DataHome home;
   QPointer<WexoCameraRawWindowController> window = window_on_a_picture(home);
   ASSERT_TRUE(window);
+  // A blank name saves nothing.
+  EXPECT_FALSE(window->savePreset(" \n\t"));
+  EXPECT_FALSE(std::filesystem::exists(home.presets()));
   // No folder yet: both stamps missing keeps the menu.
   QMenu* first = window->presetMenuRebuildingIfStale();
   EXPECT_EQ(window->presetMenuRebuildingIfStale(), first);
