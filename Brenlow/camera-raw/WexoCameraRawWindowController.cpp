@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegion>
@@ -373,6 +374,16 @@ std::optional<std::filesystem::file_time_type> folder_stamp(const std::filesyste
 
 QIcon preset_icon(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
 
+// Rows whose pictures are 40 points on their longer side, not the style's
+// small icons.
+class PresetMenuStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_SmallIconSize) return 40;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
 }  // namespace
 
 platform::SerialQueue& WexoCameraRawWindowController::presetLibraryQueue() {
@@ -392,6 +403,9 @@ QMenu* WexoCameraRawWindowController::presetMenuRebuildingIfStale() {
 
 QMenu* WexoCameraRawWindowController::buildPresetMenuFromList(const std::vector<HeskPresetEntry>& list) {
   auto* menu = new QMenu(this);
+  auto* style = new PresetMenuStyle;
+  style->setParent(menu);
+  menu->setStyle(style);
   for (const HeskPresetEntry& e : list) {
     QImage picture = HeskPresetPlaceholderImage();
     if (!e.thumbnail.empty())

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <chrono>
@@ -193,6 +194,7 @@ TEST(CameraRawPresetMenu, a_rewritten_thumbnail_reaches_the_menu_in_place_of_the
   QAction* tint = row(menu, "Tint");
   ASSERT_NE(tint, nullptr);
   EXPECT_GT(icon_centre(tint).red(), 180) << "the warmed thumbnail replaces the placeholder";
+  EXPECT_EQ(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 40) << "rows show 40-point pictures";
   EXPECT_LT(icon_centre(tint).blue(), 60);
 
   ASSERT_FALSE(HeskWritePreset(home.presets(), "Tint", payload, png_of(qRgb(20, 20, 220), 160, 120), &why).empty())
