@@ -41,20 +41,22 @@ TEST(LensMatching, similarity_weighs_numbers_and_is_not_symmetric) {
   EXPECT_FALSE(HeskLensIsFixedLens("fixed lenses"));
 }
 
+// liblensfun wants a mount and a crop factor for every lens; of two lenses
+// of one name the one of the smaller crop factor comes first.
 const char* kDatabase = R"(<lensdatabase>
   <camera><maker>Brandt</maker><model>Brandt B1</model><mount>Brandt F</mount><cropfactor>1.5</cropfactor></camera>
   <camera><maker>Acme</maker><model>Q-200</model><mount>Acme Q</mount><cropfactor>4</cropfactor></camera>
   <lens><maker>Acme</maker><model>Acme fixed 28</model><model lang="en">Fixed lens</model><mount>Acme Q</mount>
-    <distortion model="poly3" focal="28" k1="0.01"/></lens>
+    <cropfactor>4</cropfactor><calibration><distortion model="poly3" focal="28" k1="0.01"/></calibration></lens>
   <lens><maker>Acme</maker><model>Acme fixed 24</model><model lang="en">Fixed lens</model><mount>Acme Q</mount>
-    <distortion model="poly3" focal="24" k1="0.02"/></lens>
-  <lens><maker>Brandt</maker><model>Brandt 35mm f/2</model><mount>Brandt F</mount>
-    <distortion model="poly3" focal="35" k1="0.01"/></lens>
-  <lens><maker>Brandt</maker><model>Brandt 35mm f/2</model><mount>Other</mount>
-    <distortion model="poly3" focal="35" k1="0.02"/></lens>
-  <lens><maker>Optix</maker><model>17-50mm f/2.8</model><mount>Brandt F</mount>
-    <distortion model="poly3" focal="17" k1="0.01"/><distortion model="poly3" focal="50" k1="0.0"/></lens>
-  <lens><maker>acme</maker><model>acme spare</model></lens>
+    <cropfactor>4</cropfactor><calibration><distortion model="poly3" focal="24" k1="0.02"/></calibration></lens>
+  <lens><maker>Brandt</maker><model>Brandt 35mm f/2</model><mount>Brandt F</mount><cropfactor>1.5</cropfactor>
+    <calibration><distortion model="poly3" focal="35" k1="0.01"/></calibration></lens>
+  <lens><maker>Brandt</maker><model>Brandt 35mm f/2</model><mount>Other</mount><cropfactor>1.6</cropfactor>
+    <calibration><distortion model="poly3" focal="35" k1="0.02"/></calibration></lens>
+  <lens><maker>Optix</maker><model>17-50mm f/2.8</model><mount>Brandt F</mount><cropfactor>1.5</cropfactor>
+    <calibration><distortion model="poly3" focal="17" k1="0.01"/><distortion model="poly3" focal="50" k1="0.0"/></calibration></lens>
+  <lens><maker>acme</maker><model>acme spare</model><mount>Acme Q</mount><cropfactor>4</cropfactor></lens>
 </lensdatabase>)";
 
 TEST(LensMatching, automatic_profiles_go_built_in_lens_first_then_lens_model) {
