@@ -1,9 +1,11 @@
 // Lens names, matching and the catalogue.
 
 #include <gtest/gtest.h>
+#include <lensfun.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "raw/raw_engine.h"
 #include "raw/tests/support/dng_fixtures.h"
@@ -110,6 +112,54 @@ TEST(LensMatching, files_without_raw_data_or_names_get_no_default_profile) {
   const HeskFileLensInfo none = HeskLensFileInfoForPath(text.string());
   EXPECT_FALSE(none.isRaw);
   EXPECT_TRUE(none.model.empty());
+}
+
+// On Debian's lens files the automatic profile is the lens liblensfun's own
+// search ranks first, for cameras and lenses as their files name them
+// (interchangeable lenses, and built-in ones found by the camera's mount).
+TEST(LensMatching, automatic_profiles_agree_with_liblensfuns_search_on_shipped_data) {
+  const std::filesystem::path dir = "/usr/share/lensfun/version_1";
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "liblensfun-data-v1 is not installed";
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".xml") files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  HeskLensDBDiscover();
+  HeskLensDBSetFiles(files);
+  lfDatabase db;
+  ASSERT_EQ(db.Load(), LF_NO_ERROR);
+  struct Case {
+    const char *make, *model, *lens;
+    float focal;
+  };
+  const Case cases[] = {
+      {"Canon", "Canon EOS 6D", "EF24-105mm f/4L IS USM", 65},
+      {"Canon", "Canon EOS 5D Mark II", "EF24-105mm f/4L IS USM", 35},
+      {"SONY", "ILCE-7M3", "FE 24-105mm F4 G OSS", 50},
+      {"FUJIFILM", "X100F", "", 23},
+      {"Canon", "Canon PowerShot G12", "", 10},
+      {"SONY", "DSC-RX100M3", "", 10},
+      {"NIKON CORPORATION", "NIKON D750", "AF-S NIKKOR 24-120mm f/4G ED VR", 50},
+      {"NIKON CORPORATION", "NIKON D7000", "AF-S DX Zoom-Nikkor 18-105mm f/3.5-5.6G ED VR", 20},
+      {"NIKON CORPORATION", "NIKON Z 6", "NIKKOR Z 24-70mm f/4 S", 20},
+      {"OLYMPUS IMAGING CORP.", "E-M5", "OLYMPUS M.12-50mm F3.5-6.3", 20},
+      {"Panasonic", "DMC-GH4", "LUMIX G VARIO 14-140/F3.5-5.6", 20},
+      {"Panasonic", "DC-G9", "LEICA DG 12-60/F2.8-4.0", 20},
+      {"PENTAX", "PENTAX K-5", "smc PENTAX-DA 18-55mm F3.5-5.6 AL WR", 20},
+      {"FUJIFILM", "X-T2", "XF18-55mmF2.8-4 R LM OIS", 20},
+      {"Canon", "Canon EOS 80D", "EF-S18-135mm f/3.5-5.6 IS USM", 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " / " + c.lens);
+    const lfCamera** cameras = db.FindCamerasExt(c.make, c.model);
+    ASSERT_NE(cameras, nullptr);
+    const lfLens** lenses = db.FindLenses(cameras[0], nullptr, *c.lens ? c.lens : nullptr);
+    ASSERT_NE(lenses, nullptr);
+    const std::string theirs = HeskLensProfileName((*lenses)->Maker, (*lenses)->Model);
+    lf_free(lenses);
+    lf_free(cameras);
+    EXPECT_EQ(HeskLensAutoProfile({c.make, c.model, "", c.lens, c.focal, 4, true}), theirs);
+  }
 }
 
 }  // namespace
