@@ -16,6 +16,7 @@
 
 #include "platform/numbers.h"
 #include "raw/raw_engine.h"
+#include "raw/tests/support/dng_fixtures.h"
 #include "testing/programs.h"
 
 using namespace korvi::raw;
@@ -85,15 +86,9 @@ std::vector<XmlLens> xmllint_lenses(const std::string& file) {
 }
 
 TEST(LensCatalogueCounts, every_maker_and_the_total_equal_xmllints_count_of_lens_elements) {
-  const std::filesystem::path dir = "/usr/share/lensfun/version_1";
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "liblensfun-data-v1 is not installed";
   if (!korvi::testing::program_on_path("xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
-  std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().extension() == ".xml") files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  HeskLensDBDiscover();
-  HeskLensDBSetFiles(files);
+  const std::vector<std::string> files = rawtest::install_debian_lens_files();
+  if (files.empty()) GTEST_SKIP() << "liblensfun-data-v1 is not installed";
 
   std::int64_t elements = 0;
   std::map<std::string, std::vector<XmlLens>> by_maker;

@@ -147,14 +147,7 @@ TEST(LensCorrection, a_raw_file_is_matched_to_its_camera_and_lens_from_its_metad
 std::string mlstr(const lfMLstr s) { return s ? std::string(s) : std::string(); }
 
 TEST(LensCorrection, coefficients_equal_liblensfuns_at_calibrated_focal_lengths) {
-  const std::filesystem::path dir = "/usr/share/lensfun/version_1";
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "liblensfun-data-v1 is not installed";
-  std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().extension() == ".xml") files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  HeskLensDBDiscover();
-  HeskLensDBSetFiles(files);
+  if (rawtest::install_debian_lens_files().empty()) GTEST_SKIP() << "liblensfun-data-v1 is not installed";
   lfDatabase db;
   ASSERT_EQ(db.Load(), LF_NO_ERROR);
   // Lenses whose profile name is theirs alone (the record resolves names,

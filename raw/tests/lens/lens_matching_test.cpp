@@ -118,14 +118,7 @@ TEST(LensMatching, files_without_raw_data_or_names_get_no_default_profile) {
 // search ranks first, for cameras and lenses as their files name them
 // (interchangeable lenses, and built-in ones found by the camera's mount).
 TEST(LensMatching, automatic_profiles_agree_with_liblensfuns_search_on_shipped_data) {
-  const std::filesystem::path dir = "/usr/share/lensfun/version_1";
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "liblensfun-data-v1 is not installed";
-  std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().extension() == ".xml") files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  HeskLensDBDiscover();
-  HeskLensDBSetFiles(files);
+  if (rawtest::install_debian_lens_files().empty()) GTEST_SKIP() << "liblensfun-data-v1 is not installed";
   lfDatabase db;
   ASSERT_EQ(db.Load(), LF_NO_ERROR);
   struct Case {
