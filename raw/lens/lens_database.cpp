@@ -19,7 +19,8 @@ namespace {
 constexpr std::int64_t kMaxLensFileBytes = std::int64_t(64) << 20;
 
 // A lensfun multi-language string: the plain text, then language and text
-// pairs, ended by an empty language.
+// entries, ended by an empty entry (liblensfun's own walk stops at the
+// first empty one, a text as well as a language).
 // liblensfun keeps a translation apart only when the plain text comes first,
 // as in every file it ships. Texts are trimmed as the matching expects.
 std::string plain_text(const char* mlstr) { return mlstr ? HeskLensTrim(mlstr) : std::string(); }
@@ -29,6 +30,7 @@ std::string translation(const char* mlstr, const char* lang) {
   const char* at = mlstr + std::strlen(mlstr) + 1;
   while (*at) {
     const char* text = at + std::strlen(at) + 1;
+    if (!*text) break;
     if (std::strcmp(at, lang) == 0) return HeskLensTrim(text);
     at = text + std::strlen(text) + 1;
   }

@@ -160,6 +160,7 @@ TEST(LensCorrection, coefficients_equal_liblensfuns_at_calibrated_focal_lengths)
     if (!s) return std::string();
     for (const char* at = s + std::strlen(s) + 1; *at;) {
       const char* text = at + std::strlen(at) + 1;
+      if (!*text) break;
       if (std::strcmp(at, "en") == 0) return std::string(text);
       at = text + std::strlen(text) + 1;
     }

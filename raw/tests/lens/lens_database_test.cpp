@@ -56,6 +56,10 @@ TEST(LensDatabase, names_take_the_plain_text_and_the_english_one_apart) {
     EXPECT_EQ(db.lenses[0].model, c.model);
     EXPECT_EQ(db.lenses[0].modelEn, c.model_en);
   }
+  // liblensfun takes a translation before the plain text for the plain one
+  // and ends its list early; reading it stays inside the list.
+  for (const char* first : {"<model lang='en'>Only</model>", "<maker lang='en'>E</maker><model lang='de'>D</model>"})
+    EXPECT_LE(parse(lenses({first})).lenses.size(), 1u) << first;
   // Only an English model, or no model: no lens.
   EXPECT_TRUE(parse(lenses({"<maker>A</maker>"})).lenses.empty());
   EXPECT_TRUE(parse("<lensdatabase><lens/></lensdatabase>").lenses.empty());
