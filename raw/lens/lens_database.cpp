@@ -20,9 +20,9 @@ constexpr std::int64_t kMaxLensFileBytes = std::int64_t(64) << 20;
 
 // A lensfun multi-language string: the plain text, then language and text
 // entries, ended by an empty entry (liblensfun's own walk stops at the
-// first empty one, a text as well as a language).
-// liblensfun keeps a translation apart only when the plain text comes first,
-// as in every file it ships. Texts are trimmed as the matching expects.
+// first empty one, a text as well as a language). It keeps a translation
+// apart only when the plain text comes first, as every file it ships has
+// it. Texts are trimmed as the matching expects.
 std::string plain_text(const char* mlstr) { return mlstr ? HeskLensTrim(mlstr) : std::string(); }
 
 std::string translation(const char* mlstr, const char* lang) {
@@ -198,7 +198,8 @@ void HeskLensDBLoad(LensDatabaseState& state) {
   HeskLensDatabase& db = state.db;
   if (db.available || db.loadAttempted) return;
   db.loadAttempted = true;
-  // liblensfun keeps its own copies; once the records are made it goes.
+  // One liblensfun database for every file, as liblensfun loads a folder;
+  // once the records are made it goes.
   auto lensfun = std::make_unique<lfDatabase>();
   std::string document;
   for (const std::string& path : state.files)
