@@ -248,10 +248,13 @@ void WexoCameraRawWindowController::buildLensMenu(const LensMenuData& data) {
   connect(automatic, &QAction::triggered, this, [this] { lensMenuItemPicked({}); });
   lensMenu_->addSeparator();
   if (data.makers.empty()) lensMenu_->addAction("Lens database not available")->setEnabled(false);
+  // Lens names hold '&' ("… & compatibles"), which a menu would take for a
+  // mnemonic and hide.
+  const auto row_text = [](const std::string& text) { return QString::fromStdString(text).replace("&", "&&"); };
   for (std::size_t m = 0; m < data.makers.size(); ++m) {
-    QMenu* sub = lensMenu_->addMenu(QString::fromStdString(data.makers[m]));
+    QMenu* sub = lensMenu_->addMenu(row_text(data.makers[m]));
     for (const korvi::raw::HeskLensCatalogLens& lens : data.lenses[m]) {
-      QAction* item = sub->addAction(QString::fromStdString(lens.display.empty() ? lens.name : lens.display));
+      QAction* item = sub->addAction(row_text(lens.display.empty() ? lens.name : lens.display));
       item->setCheckable(true);
       item->setData(QString::fromStdString(lens.name));
       connect(item, &QAction::triggered, this, [this, name = lens.name] { lensMenuItemPicked(name); });
