@@ -3,7 +3,7 @@
 //   open:  an 8000 x 6000 32-bit Targa (183 MiB), against ImageMagick's
 //          "convert in.tga null:";
 //   save:  an animated GIF of 100 layers of 1000 x 1000, against
-//          "convert frames.ppm -crop 1000x1000 -layers optimize out.gif";
+//          "convert frames.ppm -layers optimize out.gif" (100 PPM images);
 //          ours frame by frame into the file, and with every frame built
 //          first ("all_frames", the road that held them all);
 //   save:  a layered TIFF of 10 layers of 4000 x 3000, each with a drop
@@ -37,15 +37,18 @@ struct Fixture {
     tga = (dir / "big.tga").string();
     tga_ok = korvi::testing::run_program(
         {KORVI_MEMORY_PROBE, "tga-make", tga, std::to_string(kTgaWidth), std::to_string(kTgaHeight)});
-    // The frames one under the other, for ImageMagick to cut apart.
+    // The frames as one multi-image PPM, which ImageMagick reads as a sequence.
     frames_ppm = (dir / "frames.ppm").string();
     if (std::FILE* f = std::fopen(frames_ppm.c_str(), "wb")) {
-      std::fprintf(f, "P6\n%d %d\n255\n", kFrameSide, kFrameSide * kFrames);
       std::vector<unsigned char> row(static_cast<std::size_t>(kFrameSide) * 3);
-      for (int y = 0; y < kFrameSide * kFrames; ++y) {
-        for (int x = 0; x < kFrameSide; ++x)
-          for (int c = 0; c < 3; ++c) row[static_cast<std::size_t>(x) * 3 + c] = static_cast<unsigned char>((x * (c + 1) + y * 3) >> 3);
-        std::fwrite(row.data(), 1, row.size(), f);
+      for (int i = 0; i < kFrames; ++i) {
+        std::fprintf(f, "P6\n%d %d\n255\n", kFrameSide, kFrameSide);
+        for (int y = 0; y < kFrameSide; ++y) {
+          for (int x = 0; x < kFrameSide; ++x)
+            for (int c = 0; c < 3; ++c)
+              row[static_cast<std::size_t>(x) * 3 + c] = static_cast<unsigned char>((x * (c + 1) + y * 3 + i * 29) >> 3);
+          std::fwrite(row.data(), 1, row.size(), f);
+        }
       }
       frames_ok = std::fclose(f) == 0;
     }
@@ -110,8 +113,7 @@ BENCHMARK(BM_GifSave_Korvi)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseM
 
 void BM_GifSave_ImageMagick(benchmark::State& state) {
   run(state, fixture().frames_ok,
-      {"convert", fixture().frames_ppm, "-crop", std::to_string(kFrameSide) + "x" + std::to_string(kFrameSide),
-       "+repage", "-layers", "optimize", "-loop", "0", (fixture().dir / "peer.gif").string()},
+      {"convert", fixture().frames_ppm, "-layers", "optimize", "-loop", "0", (fixture().dir / "peer.gif").string()},
       double(kFrames) * kFrameSide * kFrameSide * 3 / kMiB);
 }
 BENCHMARK(BM_GifSave_ImageMagick)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
