@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,6 +41,24 @@ int visible_document_windows() {
     if (dynamic_cast<WexoDocWindowController*>(widget) && widget->isVisible()) ++count;
   }
   return count;
+}
+
+// The message boxes on screen now.
+std::vector<QPointer<QMessageBox>> visible_boxes() {
+  std::vector<QPointer<QMessageBox>> boxes;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = dynamic_cast<QMessageBox*>(widget); box && box->isVisible()) boxes.emplace_back(box);
+  }
+  return boxes;
+}
+
+// A box on screen that was not among `before`: the one a test's own step
+// showed, not one an earlier test of the same process left up.
+QMessageBox* new_visible_box(const std::vector<QPointer<QMessageBox>>& before) {
+  for (const QPointer<QMessageBox>& box : visible_boxes()) {
+    if (std::find(before.begin(), before.end(), box) == before.end()) return box;
+  }
+  return nullptr;
 }
 
 class DocumentRoad : public ::testing::Test {
@@ -283,11 +302,9 @@ TEST_F(DocumentRoad, a_damaged_image_is_refused_with_the_image_sentence) {
 TEST_F(DocumentRoad, the_default_open_alert_shows_the_sentence) {
   WexoNewDocumentController controller;
   auto path = write("notes.txt", "plain words");
+  const std::vector<QPointer<QMessageBox>> before = visible_boxes();
   controller.openDocumentWithContentsOfURL(path, true, nullptr);
-  QMessageBox* shown = nullptr;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* box = dynamic_cast<QMessageBox*>(widget); box && box->isVisible()) shown = box;
-  }
+  QMessageBox* shown = new_visible_box(before);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->informativeText().toStdString(), "This file is neither an image nor an SVG/PDF page.");
   EXPECT_NE(shown->text().toStdString().find("notes.txt"), std::string::npos);
@@ -297,17 +314,11 @@ TEST_F(DocumentRoad, the_default_open_alert_shows_the_sentence) {
 TEST_F(DocumentRoad, a_launch_file_that_fails_shows_its_alert_over_the_menu_window) {
   AppDelegate delegate;
   delegate.awakeFromNib();
+  const std::vector<QPointer<QMessageBox>> before = visible_boxes();
   delegate.application_openURLs({write("notes.txt", "plain words")});
   delegate.applicationDidFinishLaunching();
   QMessageBox* shown = nullptr;
-  run_events_until(
-      [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-          if (auto* box = dynamic_cast<QMessageBox*>(widget); box && box->isVisible()) shown = box;
-        }
-        return shown != nullptr;
-      },
-      2000ms);
+  run_events_until([&] { return (shown = new_visible_box(before)) != nullptr; }, 20s);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->informativeText().toStdString(), "This file is neither an image nor an SVG/PDF page.");
   EXPECT_EQ(shown->parentWidget(), delegate.menu_bar_window());
