@@ -19,6 +19,8 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -314,6 +316,14 @@ TEST_F(DocumentRoad, the_default_open_alert_shows_the_sentence) {
 TEST_F(DocumentRoad, a_launch_file_that_fails_shows_its_alert_over_the_menu_window) {
   AppDelegate delegate;
   delegate.awakeFromNib();
+  // The Tools palette, shown by default, is the active window: the alert
+  // still goes over the menu-bar window while no document is open.
+  WexoPaletteManager::shared().showPalette("Tools");
+  QPointer<QWidget> tools(WexoPaletteManager::shared().panel("Tools"));
+  ASSERT_TRUE(tools);
+  tools->raise();
+  QApplication::setActiveWindow(tools);
+  ASSERT_TRUE(run_events_until([&] { return QApplication::activeWindow() == tools; }, 20s));
   const std::vector<QPointer<QMessageBox>> before = visible_boxes();
   delegate.application_openURLs({write("notes.txt", "plain words")});
   delegate.applicationDidFinishLaunching();
@@ -324,6 +334,7 @@ TEST_F(DocumentRoad, a_launch_file_that_fails_shows_its_alert_over_the_menu_wind
   EXPECT_EQ(shown->parentWidget(), delegate.menu_bar_window());
   EXPECT_TRUE(delegate.menu_bar_window()->isVisible());
   shown->close();
+  WexoPaletteManager::shared().hidePalette("Tools");
 }
 
 TEST_F(DocumentRoad, edits_during_the_boot_window_count_only_when_marked_edited) {
