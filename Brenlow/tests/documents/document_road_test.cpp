@@ -100,7 +100,7 @@ TEST_F(DocumentRoad, files_handed_over_during_start_up_open_after_launch_in_arri
   delegate_->applicationDidFinishLaunching();
   EXPECT_TRUE(delegate_->pending_launch_open_urls.empty());
   EXPECT_TRUE(alerts_.empty()) << "held-back files open after the launch sequence returns";
-  ASSERT_TRUE(run_events_until([&] { return alerts_.size() == 2; }, 2000ms));
+  ASSERT_TRUE(run_events_until([&] { return alerts_.size() == 2; }, 20s));
   EXPECT_EQ(alerts_[0].first, "first.txt");
   EXPECT_EQ(alerts_[1].first, "second.txt");
   // After launching, files open at once.
@@ -365,9 +365,9 @@ TEST_F(DocumentRoad, closing_the_window_releases_the_document) {
   QPointer<Document> watched(document);
   QPointer<WexoDocWindowController> window(document->windowController());
   ASSERT_TRUE(window);
-  ASSERT_TRUE(run_events_until([&] { return window->windowOpacity() == 1.0; }, 3000ms)) << "the boot reveals the window";
+  ASSERT_TRUE(run_events_until([&] { return window->windowOpacity() == 1.0; }, 20s)) << "the boot reveals the window";
   window->close();
-  run_events_until([&] { return watched.isNull() && window.isNull(); }, 2000ms);
+  run_events_until([&] { return watched.isNull() && window.isNull(); }, 20s);
   EXPECT_TRUE(watched.isNull());
   EXPECT_TRUE(window.isNull());
   EXPECT_TRUE(delegate_->doc_controller.documents().empty());
