@@ -111,6 +111,8 @@ void type(WexoNumberBoxWidget* box, const char* text) {
 // Typing into a focused line edit with keys, then Return.
 void typeKeys(QLineEdit* field, const char* text) {
   field->setFocus();
+  // A loaded machine may deliver the focus late; keys before it would miss the field's rules.
+  run_events_until([&] { return field->hasFocus(); }, 3000ms);
   run_events_for(20ms);
   field->selectAll();
   QTest::keyClicks(field, text);
