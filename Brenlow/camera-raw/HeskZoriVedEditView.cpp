@@ -29,6 +29,7 @@
 #include "Brenlow/camera-raw/HeskCropGeometry.h"
 #include "Brenlow/camera-raw/HeskDevelopedExport.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
+#include "Brenlow/camera-raw/HeskRawAccessibility.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskSliderValues.h"
 #include "Brenlow/camera-raw/HeskStraightenLine.h"
@@ -344,7 +345,8 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
       queue_(std::make_unique<platform::SerialQueue>("camera-raw develop view")),
       ofxQueue_(std::make_unique<platform::SerialQueue>("hesk.rawedit.ofx")) {
   install_orientation_hook();
-  setAccessibleName("Camera Raw develop view");
+  HeskInstallRawAccessibility();
+  setAccessibleName("RAW editor");
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   header_ = url_.filename().string();
@@ -374,6 +376,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
 }
 
 HeskZoriVedEditView::~HeskZoriVedEditView() {
+  axDropElements();
   shared_->generation.fetch_add(1);
   shared_->decodeGeneration.fetch_add(1);
   ofxQueue_.reset();
@@ -1037,6 +1040,10 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
     g.fillRect(pill, QColor(0, 0, 0, 160));
     g.drawText(pill, Qt::AlignCenter, QString::fromStdString(probe_));
   }
+  HeskDrawDevelopPanel(g, L, panelPaintState(), font());
+}
+
+HeskPanelPaintState HeskZoriVedEditView::panelPaintState() const {
   HeskPanelPaintState state;
   state.develop = &controls_.state();
   state.pressedButton = pressedButton_;
@@ -1054,7 +1061,7 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   state.hslActiveIndex = hsl_.index;
   state.title = header_;
   state.cameraLine = cameraLine_;
-  HeskDrawDevelopPanel(g, L, state, font());
+  return state;
 }
 
 void HeskZoriVedEditView::refreshCursor() {
