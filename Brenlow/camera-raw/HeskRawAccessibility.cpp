@@ -94,7 +94,8 @@ QRect HeskRawAXElement::rect() const {
 
 QAccessible::Role HeskRawAXElement::role() const {
   switch (item_.kind) {
-    case 0: return item_.wheel >= 0 ? QAccessible::Indicator : QAccessible::Graphic;
+    // A wheel picks a tint: a colour chooser is what Linux clients know of it.
+    case 0: return item_.wheel >= 0 ? QAccessible::ColorChooser : QAccessible::Graphic;
     case 1: return QAccessible::Slider;
     case 3:
     case 4: return QAccessible::CheckBox;

@@ -43,14 +43,17 @@ std::filesystem::path camera_file() {
   return !dir.empty() && std::filesystem::is_regular_file(file) ? file : std::filesystem::path();
 }
 
-// The kinds whose AT-SPI role Qt's bridge names plainly.
-const char* atspi_role(int kind) {
+// The AT-SPI role Qt's bridge gives an item's kind.
+const char* atspi_role(int kind, bool wheel) {
   switch (kind) {
+    case 0: return wheel ? "color chooser" : "image";
     case 1: return "slider";
     case 2: return "push button";
     case 3:
     case 4: return "check box";
     case 5: return "radio button";
+    case 6:
+    case 8: return "push button";
     default: return nullptr;
   }
 }
@@ -99,7 +102,7 @@ TEST(DevelopAccessibilityOutsideCheck, atspi_lists_every_panel_row_with_its_valu
   ASSERT_TRUE(seen.is_object()) << listing;
   ASSERT_FALSE(seen.contains("error")) << seen["error"].get<std::string>();
 
-  // What the view listed itself: kind, label, value text, enabled, number.
+  // What the view listed itself: kind, label, value text, enabled, number, wheel.
   std::string itemsText;
   ASSERT_TRUE(platform::read_file(dir / "items.tsv", &itemsText));
   std::istringstream lines(itemsText);
@@ -110,13 +113,13 @@ TEST(DevelopAccessibilityOutsideCheck, atspi_lists_every_panel_row_with_its_valu
     std::vector<std::string> f;
     std::istringstream fields(line);
     for (std::string part; std::getline(fields, part, '\t');) f.push_back(part);
-    ASSERT_EQ(f.size(), 5u) << line;
+    ASSERT_EQ(f.size(), 6u) << line;
     const int kind = std::stoi(f[0]);
     SCOPED_TRACE(f[1]);
     ASSERT_LT(i, rows.size()) << "AT-SPI lists fewer rows than the panel has";
     const nlohmann::json& row = rows[i++];
     EXPECT_EQ(row["name"].get<std::string>(), f[1]);
-    if (const char* role = atspi_role(kind)) EXPECT_EQ(row["role"].get<std::string>(), role);
+    if (const char* role = atspi_role(kind, f[5] == "1")) EXPECT_EQ(row["role"].get<std::string>(), role);
     if (!f[2].empty()) EXPECT_EQ(row["description"].get<std::string>(), f[2]);
     EXPECT_EQ(row["sensitive"].get<bool>(), f[3] == "1");
     if (kind == 1) {
@@ -156,7 +159,7 @@ TEST(DevelopAccessibilityOnScreen, serves_the_panel_to_the_accessibility_bus) {
     const double number = item.kind != 1 ? 0 : item.wheel >= 0 ? view.axGradingLuma(item.wheel)
                                                                 : view.axSliderValue(item.slider);
     items << item.kind << '\t' << item.label << '\t' << item.value << '\t' << (item.enabled ? 1 : 0) << '\t'
-          << platform::format_fixed(number, 6) << '\n';
+          << platform::format_fixed(number, 6) << '\t' << (item.wheel >= 0 ? 1 : 0) << '\n';
   }
   ASSERT_TRUE(platform::write_file_atomically(dir / "items.tsv", items.str()));
   std::ofstream(dir / "ready").close();

@@ -314,7 +314,7 @@ TEST_F(DevelopAccessibility, the_view_is_a_group_of_its_items_in_order) {
     EXPECT_EQ(c->text(QAccessible::Name).toStdString(), items[i].label);
     EXPECT_EQ(c->text(QAccessible::Value).toStdString(), items[i].value);
     const QAccessible::Role want =
-        items[i].kind == 0 && items[i].wheel >= 0 ? QAccessible::Indicator : roles[items[i].kind];
+        items[i].kind == 0 && items[i].wheel >= 0 ? QAccessible::ColorChooser : roles[items[i].kind];
     EXPECT_EQ(c->role(), want);
     EXPECT_EQ(c->state().disabled, !items[i].enabled);
     EXPECT_EQ(c->parent(), root);
@@ -405,7 +405,7 @@ TEST_F(DevelopAccessibility, a_wheel_luminance_rounds_clamps_and_switches_the_wh
   ASSERT_FALSE(view->controls().state().wheelsEnabled);
   luma->valueInterface()->setCurrentValue(-1.9);
   EXPECT_TRUE(view->controls().state().wheelsEnabled);
-  QAccessibleInterface* wheel = child("Global color wheel", QAccessible::Indicator);
+  QAccessibleInterface* wheel = child("Global color wheel", QAccessible::ColorChooser);
   ASSERT_NE(wheel, nullptr);
   EXPECT_EQ(wheel->text(QAccessible::Value), "neutral");
   EXPECT_FALSE(wheel->text(QAccessible::Help).isEmpty());
