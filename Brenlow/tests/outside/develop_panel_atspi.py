@@ -6,35 +6,22 @@
 # "Reset Exposure", sets "Contrast" to 25 through the Value interface and
 # reads both back. Writes what it saw as JSON; "error" names what failed.
 import json
+import os
 import sys
 import time
 
 import pyatspi
 
-
-def find(node, pred, depth=0):
-    if node is None or depth > 40:
-        return None
-    try:
-        if pred(node):
-            return node
-    except Exception:
-        pass
-    try:
-        children = list(node)
-    except Exception:
-        return None
-    for child in children:
-        found = find(child, pred, depth + 1)
-        if found is not None:
-            return found
-    return None
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_press import find  # noqa: E402
 
 
 def editor():
     # The test program is the only application holding the group.
     for _ in range(100):
         for app in pyatspi.Registry.getDesktop(0):
+            if app is None:
+                continue
             node = find(app, lambda n: n.name == "RAW editor")
             if node is not None:
                 return node
