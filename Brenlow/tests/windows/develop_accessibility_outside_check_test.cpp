@@ -18,6 +18,7 @@
 
 #include "Brenlow/camera-raw/HeskRawAXItem.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+#include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "korvi_build_paths.h"
 #include "platform/atomic_file.h"
@@ -31,17 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kServeSwitch = "KORVI_DEVELOP_AX_SERVE";
-
-// A camera file from the folder KORVI_RAW_SAMPLES names, else the build's.
-std::filesystem::path camera_file() {
-  const char* folder = std::getenv("KORVI_RAW_SAMPLES");
-  std::filesystem::path dir = folder && *folder ? folder : "";
-#ifdef KORVI_RAW_SAMPLES_DIR
-  if (dir.empty()) dir = KORVI_RAW_SAMPLES_DIR;
-#endif
-  const std::filesystem::path file = dir / "canon_eos_6d_lossy.dng";
-  return !dir.empty() && std::filesystem::is_regular_file(file) ? file : std::filesystem::path();
-}
 
 // The AT-SPI role Qt's bridge gives an item's kind.
 const char* atspi_role(int kind, bool wheel) {
