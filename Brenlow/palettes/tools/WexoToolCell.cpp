@@ -18,9 +18,11 @@ WexoToolCell::WexoToolCell(const WexoToolCellContext& context, wexo_tool listed,
     button_->on_double_click = [this] { double_click(); };
   }
   if (flyout_slot) button_->on_open = [this] { open_flyout(); };
+  button_->on_palette_change = [this] { refresh(); };
 }
 
 WexoToolCell::~WexoToolCell() {
+  if (button_) button_->on_palette_change = nullptr;
   if (flyout_) flyout_->close();
 }
 

@@ -83,6 +83,11 @@ void WexoToolCellButton::paintEvent(QPaintEvent*) {
   }
 }
 
+void WexoToolCellButton::changeEvent(QEvent* event) {
+  QAbstractButton::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && on_palette_change) on_palette_change();
+}
+
 void WexoToolCellButton::left_down(QMouseEvent* event) {
   const bool meta = event->modifiers().testFlag(Qt::MetaModifier);
   press_.down(point_of(event), cell_, meta, [this] {

@@ -364,19 +364,28 @@ TEST_F(ToolsPaletteView, own_glyphs_invert_in_the_dark_scheme_and_symbols_take_t
 // Without a document window every cell and the Quick Mask button show the
 // enabled look dimmed once and greyed: glyphs in their own colours (the
 // eyedropper's, the gradient's) keep no colour, and every glyph still stands
-// out from the palette's backing, in both schemes.
+// out from the palette's backing, in both schemes, also when the palette's
+// window takes the dark scheme after its cells are made, as palette windows
+// do in a light application.
 TEST_F(ToolsPaletteView, a_disabled_palette_draws_every_glyph_grey_and_visible) {
   struct Scheme {
     const char* name;
-    QPalette palette;
+    QPalette application;
+    bool window_forced_dark;
   };
-  const Scheme schemes[] = {{"light", QApplication::style()->standardPalette()}, {"dark", wexo_dark_palette()}};
+  const QPalette light = QApplication::style()->standardPalette();
+  const Scheme schemes[] = {
+      {"light", light, false}, {"dark", wexo_dark_palette(), false}, {"window forced dark", light, true}};
   const QPalette before = QApplication::palette();
   for (const Scheme& scheme : schemes) {
     SCOPED_TRACE(scheme.name);
-    QApplication::setPalette(scheme.palette);
+    QApplication::setPalette(scheme.application);
     root_.reset();
     build();
+    if (scheme.window_forced_dark) {
+      root_->setPalette(wexo_dark_palette());
+      settle();
+    }
     ASSERT_FALSE(root_->grid()->isEnabledTo(root_.get()));
     std::vector<QWidget*> faces;
     for (const auto& c : root_->grid()->cells()) faces.push_back(c->button());
