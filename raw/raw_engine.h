@@ -200,7 +200,9 @@ void HeskSetOrientationResidualProvider(HeskOrientationResidualProvider provider
 int HeskOrientationResidual(const char* path, std::size_t length);
 
 // ---------------------------------------------------------------------------
-// Lens database: records read from lensfun XML files.
+// Lens database: liblensfun reads the lensfun XML files; its lenses and
+// cameras are kept as these records, in its order (maker, model, crop
+// factor), for the matching and the correction record below.
 
 enum HeskDistortionModel : std::int32_t { kHeskPoly3 = 0, kHeskPoly5 = 1, kHeskPTLens = 2 };
 
@@ -247,13 +249,6 @@ struct HeskLensDatabase {
   std::string folder;
 };
 
-// One start tag of a lens file while it is handled: its name and its
-// attributes, entities decoded, in file order.
-struct HeskLensXMLTag {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> attributes;
-};
-
 // Installing a different folder or file list empties the database; the next
 // query loads it again.
 void HeskLensDBSetFolder(const std::string& folder);
@@ -268,11 +263,11 @@ std::int32_t HeskLensDBCameraCount();
 // were found. Every public lens query starts with it.
 bool HeskLensDBDiscover();
 
-// The reader's pieces, exposed for their own tests.
+// Every byte of value 0x20 or less removed from both ends.
 std::string HeskLensTrim(const std::string& text);
-float HeskLensXMLAttrFloat(const HeskLensXMLTag& tag, const std::string& name, float fallback);
-// Parses one lens file's bytes as XML (expat) into `db`, lenses and cameras
-// appended; where the file is damaged, what was closed before stays.
+// One lens file's bytes through liblensfun, its lenses and cameras appended
+// to `db`. liblensfun refuses a file that breaks its format (no model,
+// mount or crop factor, an unknown model, markup errors): it adds nothing.
 void HeskLensDBParseDocument(const std::string& document, HeskLensDatabase* db);
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "Brenlow/camera-raw/HeskDevelopPresets.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,6 +9,7 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/numbers.h"
 #include "platform/paths.h"
 
 namespace brenlow {
@@ -60,7 +63,19 @@ nlohmann::json numbers(const Floats& values) {
   return out;
 }
 
+HeskSignatureCache<nlohmann::json>& payload_cache() {
+  static auto* cache = new HeskSignatureCache<nlohmann::json>(kHeskPresetCacheLimit);
+  return *cache;
+}
+
 }  // namespace
+
+std::optional<std::string> HeskPresetFileSignature(const std::filesystem::path& file) {
+  struct stat st {};
+  if (file.empty() || ::stat(file.c_str(), &st) != 0) return std::nullopt;
+  const double seconds = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
+  return file.string() + "|" + platform::format_fixed(seconds, 6);
+}
 
 std::filesystem::path HeskPresetFolder() { return platform::application_support_dir() / "Hesk" / "Presets"; }
 
@@ -96,10 +111,15 @@ std::vector<HeskPresetEntry> HeskReadPresetList(const std::filesystem::path& fol
 
 nlohmann::json HeskLoadPresetPayload(const std::filesystem::path& url) {
   if (url.empty()) return nullptr;
+  const std::optional<std::string> signature = HeskPresetFileSignature(url);
+  if (signature)
+    if (std::optional<nlohmann::json> cached = payload_cache().find(*signature)) return std::move(*cached);
   const nlohmann::json j = parse_file(url);
   if (!j.is_object()) return nullptr;
   const auto payload = j.find("payload");
-  return payload != j.end() && payload->is_object() ? *payload : nlohmann::json(nullptr);
+  if (payload == j.end() || !payload->is_object()) return nullptr;
+  if (signature) payload_cache().insert(*signature, *payload);
+  return *payload;
 }
 
 std::filesystem::path HeskPresetFileFor(const std::filesystem::path& folder, const std::string& name) {

@@ -8,12 +8,14 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QIcon>
-#include <QInputDialog>
+#include <QImage>
+#include <QPixmap>
 #include <QPainter>
 #include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegion>
@@ -27,9 +29,11 @@
 #include "Brenlow/camera-raw/HeskCurveNanoVGView.h"
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskDevelopPresets.h"
+#include "Brenlow/camera-raw/HeskPresetThumbnails.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoOpeningProgressPanel.h"
+#include "Brenlow/camera-raw/WexoSavePresetAlert.h"
 #include "Brenlow/dialogs/image/profile_name_order.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/installed_profiles.h"
@@ -244,10 +248,13 @@ void WexoCameraRawWindowController::buildLensMenu(const LensMenuData& data) {
   connect(automatic, &QAction::triggered, this, [this] { lensMenuItemPicked({}); });
   lensMenu_->addSeparator();
   if (data.makers.empty()) lensMenu_->addAction("Lens database not available")->setEnabled(false);
+  // Lens names hold '&' ("… & compatibles"), which a menu would take for a
+  // mnemonic and hide.
+  const auto row_text = [](const std::string& text) { return QString::fromStdString(text).replace("&", "&&"); };
   for (std::size_t m = 0; m < data.makers.size(); ++m) {
-    QMenu* sub = lensMenu_->addMenu(QString::fromStdString(data.makers[m]));
+    QMenu* sub = lensMenu_->addMenu(row_text(data.makers[m]));
     for (const korvi::raw::HeskLensCatalogLens& lens : data.lenses[m]) {
-      QAction* item = sub->addAction(QString::fromStdString(lens.display.empty() ? lens.name : lens.display));
+      QAction* item = sub->addAction(row_text(lens.display.empty() ? lens.name : lens.display));
       item->setCheckable(true);
       item->setData(QString::fromStdString(lens.name));
       connect(item, &QAction::triggered, this, [this, name = lens.name] { lensMenuItemPicked(name); });
@@ -356,78 +363,138 @@ void WexoCameraRawWindowController::lensMenuItemPicked(const std::string& name) 
 
 std::function<std::optional<std::string>(QWidget*, const std::string&)>
     WexoCameraRawWindowController::ask_preset_name = [](QWidget* window, const std::string& suggested) {
-      bool ok = false;
-      const QString name = QInputDialog::getText(
-          window, "Save Preset",
-          "The current develop settings are saved under this name. A preset with the same name is replaced.",
-          QLineEdit::Normal, QString::fromStdString(suggested), &ok);
-      return ok ? std::optional<std::string>(name.toStdString()) : std::nullopt;
+      return WexoSavePresetAlert::ask(window, suggested);
     };
 
 namespace {
 
-// A thumbnail of 40 points on its longer side, or the placeholder: a
-// rounded grey box of 40 x 27.
-QIcon preset_icon(const std::filesystem::path& png) {
-  QImage image;
-  if (!png.empty()) image.load(QString::fromStdString(png.string()));
-  if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-    QPixmap box(80, 54);
-    box.setDevicePixelRatio(2);
-    box.fill(Qt::transparent);
-    QPainter g(&box);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(Qt::NoPen);
-    g.setBrush(QColor(128, 128, 128, 60));
-    g.drawRoundedRect(QRectF(0.5, 0.5, 39, 26), 2, 2);
-    return QIcon(box);
-  }
-  QPixmap thumb = QPixmap::fromImage(image.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  thumb.setDevicePixelRatio(2);
-  return QIcon(thumb);
+std::optional<std::filesystem::file_time_type> folder_stamp(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const std::filesystem::file_time_type stamp = std::filesystem::last_write_time(folder, ec);
+  if (ec) return std::nullopt;
+  return stamp;
 }
+
+QIcon preset_icon(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
+
+// Rows whose pictures are 40 points on their longer side, not the style's
+// small icons.
+class PresetMenuStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_SmallIconSize) return 40;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
 
 }  // namespace
 
-void WexoCameraRawWindowController::choosePreset() {
-  if (!editView_) return;
-  delete presetMenu_;
-  presetMenu_ = new QMenu(this);
-  const std::vector<HeskPresetEntry> list = HeskReadPresetList(HeskPresetFolder());
-  const std::string applied = editView_->appliedPresetName();
+platform::SerialQueue& WexoCameraRawWindowController::presetLibraryQueue() {
+  static auto* queue = new platform::SerialQueue("camera-raw presets");
+  return *queue;
+}
+
+QMenu* WexoCameraRawWindowController::presetMenuRebuildingIfStale() {
+  const std::optional<std::filesystem::file_time_type> stamp = folder_stamp(HeskPresetFolder());
+  if (presetMenu_ && stamp == presetMenuStamp_) return presetMenu_;
+  presetMenuStamp_ = stamp;
+  if (presetMenu_) presetMenu_->deleteLater();
+  presetMenu_ = buildPresetMenuFromList(HeskReadPresetList(HeskPresetFolder()));
+  warmPresetLibrary();
+  return presetMenu_;
+}
+
+QMenu* WexoCameraRawWindowController::buildPresetMenuFromList(const std::vector<HeskPresetEntry>& list) {
+  auto* menu = new QMenu(this);
+  auto* style = new PresetMenuStyle;
+  style->setParent(menu);
+  menu->setStyle(style);
   for (const HeskPresetEntry& e : list) {
-    QAction* item = presetMenu_->addAction(preset_icon(e.thumbnail), QString::fromStdString(e.name));
+    QImage picture = HeskPresetPlaceholderImage();
+    if (!e.thumbnail.empty())
+      if (std::optional<QImage> cached = HeskCachedPresetThumbnail(e.thumbnail)) picture = *cached;
+    QAction* item = menu->addAction(preset_icon(picture), QString::fromStdString(e.name));
     item->setData(QString::fromStdString(e.url.string()));
     item->setCheckable(true);
-    item->setChecked(!applied.empty() && applied == e.name);
     connect(item, &QAction::triggered, this, [this, url = e.url, name = e.name] { applyPresetPicked(url, name); });
   }
-  if (list.empty()) presetMenu_->addAction("No saved presets")->setEnabled(false);
-  presetMenu_->addSeparator();
-  connect(presetMenu_->addAction("Save Preset…"), &QAction::triggered, this, [this] {
+  if (list.empty()) menu->addAction("No saved presets")->setEnabled(false);
+  menu->addSeparator();
+  connect(menu->addAction("Save Preset…"), &QAction::triggered, this, [this] {
     if (!editView_ || !ask_preset_name) return;
     std::string suggested = editView_->appliedPresetName();
     if (suggested.empty()) suggested = url_.stem().string();
     if (const std::optional<std::string> name = ask_preset_name(this, suggested)) savePreset(*name);
   });
   if (!list.empty()) {
-    presetMenu_->addSeparator();
-    QMenu* manage = presetMenu_->addMenu("Manage");
+    menu->addSeparator();
+    QMenu* manage = menu->addMenu("Manage");
     for (const HeskPresetEntry& e : list)
       connect(manage->addAction(QString::fromStdString("Delete “" + e.name + "”")), &QAction::triggered, this,
               [this, url = e.url, name = e.name] {
                 HeskDeletePreset(url);
-                if (editView_ && editView_->appliedPresetName() == name) editView_->setAppliedPresetName({});
+                if (editView_ && !name.empty() && editView_->appliedPresetName() == name)
+                  editView_->setAppliedPresetName({});
+                invalidatePresetMenu();
               });
   }
+  connect(menu, &QMenu::hovered, this, &WexoCameraRawWindowController::presetHovered);
+  connect(menu, &QMenu::aboutToHide, this, &WexoCameraRawWindowController::presetMenuClosed);
+  return menu;
+}
+
+void WexoCameraRawWindowController::refreshPresetMenuTicks() {
+  if (!presetMenu_ || !editView_) return;
+  const QString applied = QString::fromStdString(editView_->appliedPresetName());
+  for (QAction* item : presetMenu_->actions())
+    if (item->isCheckable() && item->data().isValid()) item->setChecked(!applied.isEmpty() && item->text() == applied);
+}
+
+void WexoCameraRawWindowController::invalidatePresetMenu() {
+  // The menu may be the one whose row is being triggered.
+  if (presetMenu_) presetMenu_->deleteLater();
+  presetMenu_ = nullptr;
+  presetMenuStamp_.reset();
+  warmPresetLibrary();
+}
+
+void WexoCameraRawWindowController::warmPresetLibrary() {
+  QPointer<WexoCameraRawWindowController> self(this);
+  presetLibraryQueue().async([self, folder = HeskPresetFolder()] {
+    for (const HeskPresetEntry& e : HeskReadPresetList(folder)) {
+      const nlohmann::json payload = HeskLoadPresetPayload(e.url);
+      // The preset's table parsed now, so resting on the row finds it cached.
+      std::string lut;
+      if (payload.is_object())
+        if (const auto it = payload.find("lutPath"); it != payload.end() && it->is_string()) lut = it->get<std::string>();
+      std::error_code ec;
+      int n = 0;
+      if (!lut.empty() && std::filesystem::is_regular_file(lut, ec)) korvi::raw::HeskLoadCubeLUT(lut, &n);
+      if (e.thumbnail.empty()) continue;
+      std::optional<QImage> picture = HeskPresetThumbnail(e.thumbnail);
+      if (!picture) continue;
+      platform::main_queue_post([self, url = QString::fromStdString(e.url.string()), picture = *picture] {
+        if (!self || !self->presetMenu_) return;
+        for (QAction* item : self->presetMenu_->actions())
+          if (item->data().isValid() && item->data().toString() == url) {
+            item->setIcon(preset_icon(picture));
+            break;
+          }
+      });
+    }
+  });
+}
+
+void WexoCameraRawWindowController::choosePreset() {
+  if (!editView_) return;
+  QMenu* menu = presetMenuRebuildingIfStale();
   // The develop from before the menu opened, to come back to.
   presetHoverState_ = std::make_shared<const HeskDevelopState>(editView_->controls().state());
-  presetHoverName_ = applied;
+  presetHoverName_ = editView_->appliedPresetName();
   presetHoverActive_ = false;
   ++presetHoverGeneration_;
-  connect(presetMenu_, &QMenu::hovered, this, &WexoCameraRawWindowController::presetHovered);
-  connect(presetMenu_, &QMenu::aboutToHide, this, &WexoCameraRawWindowController::presetMenuClosed);
-  popUpMenu(presetMenu_);
+  refreshPresetMenuTicks();
+  popUpMenu(menu);
 }
 
 void WexoCameraRawWindowController::presetHovered(QAction* action) {
@@ -487,18 +554,34 @@ void WexoCameraRawWindowController::applyPresetPicked(const std::filesystem::pat
 
 bool WexoCameraRawWindowController::savePreset(const std::string& name) {
   if (!editView_) return false;
-  std::vector<std::uint8_t> png;
-  if (editView_->hasDevelopedPreview()) {
-    const QImage thumb =
-        editView_->developedPreview().scaled(320, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (thumb.save(&buffer, "PNG")) png.assign(bytes.begin(), bytes.end());
+  const QString trimmed = QString::fromStdString(name).trimmed();
+  if (trimmed.isEmpty()) {
+    QApplication::beep();
+    return false;
   }
   nlohmann::json payload = HeskPresetPayload(editView_->controls().state());
   if (profiles_ && !profileRowHidden_ && !profiles_->currentText().isEmpty())
     payload["profileName"] = profiles_->currentText().toStdString();
+  // The thumbnail is the develop itself at 320 pixels, framed as it is
+  // saved, whatever the view shows meanwhile.
+  QPointer<WexoCameraRawWindowController> self(this);
+  editView_->developedSnapshotWithLongEdge(
+      320, [self, payload, name = trimmed.toStdString()](QImage snapshot) {
+        if (!self) return;
+        self->writePreset(name, payload, snapshot);
+      });
+  return true;
+}
+
+bool WexoCameraRawWindowController::writePreset(const std::string& name, const nlohmann::json& payload,
+                                                const QImage& snapshot) {
+  std::vector<std::uint8_t> png;
+  if (!snapshot.isNull()) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (snapshot.save(&buffer, "PNG")) png.assign(bytes.begin(), bytes.end());
+  }
   std::string why;
   const std::filesystem::path file = HeskWritePreset(HeskPresetFolder(), name, payload, png, &why);
   if (file.empty()) {
@@ -506,8 +589,10 @@ bool WexoCameraRawWindowController::savePreset(const std::string& name) {
     QApplication::beep();
     return false;
   }
-  for (const HeskPresetEntry& e : HeskReadPresetList(HeskPresetFolder()))
-    if (e.url == file) editView_->setAppliedPresetName(e.name);
+  if (editView_)
+    for (const HeskPresetEntry& e : HeskReadPresetList(HeskPresetFolder()))
+      if (e.url == file) editView_->setAppliedPresetName(e.name);
+  invalidatePresetMenu();
   return true;
 }
 

@@ -10,6 +10,7 @@
 // raster document, into which it imports its develop as a new layer.
 
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 
 #include <cstdint>
@@ -21,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -30,6 +33,10 @@ namespace skiabridge {
 class WexoDivuzModel;
 }
 
+namespace platform {
+class SerialQueue;
+}
+
 namespace brenlow {
 
 class HeskCurveNanoVGView;
@@ -37,6 +44,7 @@ class HeskScopeNanoVGView;
 class HeskZoriVedEditView;
 struct HeskDevelopState;
 struct HeskDevelopedPixels;
+struct HeskPresetEntry;
 
 class WexoCameraRawWindowController : public QDialog {
  public:
@@ -56,7 +64,7 @@ class WexoCameraRawWindowController : public QDialog {
   // the user cancels. A file dialog by default; tests answer it.
   static std::function<std::string(QWidget* window)> choose_lut_file;
   // Asked by "Save Preset…" for the name, prefilled with `suggested`; none
-  // when the user cancels. A text prompt by default; tests answer it.
+  // when the user cancels. The Save Preset alert by default; tests answer it.
   static std::function<std::optional<std::string>(QWidget* window, const std::string& suggested)> ask_preset_name;
 
   static bool isAvailable() { return true; }
@@ -133,9 +141,21 @@ class WexoCameraRawWindowController : public QDialog {
   // the develop back), "Save Preset…" and Manage ▸ Delete.
   void choosePreset();
   QMenu* presetMenu() const { return presetMenu_; }
+  // The preset menu, built again (and the library warmed) only when the
+  // preset folder's modification time moved since it was built.
+  QMenu* presetMenuRebuildingIfStale();
+  // Drops the menu so the next one is built afresh, and warms the library.
+  void invalidatePresetMenu();
+  // Reads the library on the preset queue, caching payloads and thumbnails;
+  // each thumbnail reaches the menu's row for its file on the main thread,
+  // while this window and its menu still exist.
+  void warmPresetLibrary();
+  // The queue the library is read on (tests wait for it).
+  static platform::SerialQueue& presetLibraryQueue();
   // Saves the develop under a name (a preset of that name in any case is
-  // replaced) with the preview as its thumbnail; false with a beep when
-  // there is no name or the file cannot be written.
+  // replaced) with a 320-pixel develop as its thumbnail, once that is made
+  // (at once, without one, before the full picture exists); false with a
+  // beep when there is no name.
   bool savePreset(const std::string& name);
 
  protected:
@@ -193,6 +213,14 @@ class WexoCameraRawWindowController : public QDialog {
   bool lensMenuShowWhenBuilt_ = false;
   QMenu* lutMenu_ = nullptr;
   QMenu* presetMenu_ = nullptr;
+  // The preset folder's modification time when the menu was built; none
+  // when it had none.
+  std::optional<std::filesystem::file_time_type> presetMenuStamp_;
+  // Writes the preset and its thumbnail (none when the snapshot is null);
+  // false with a beep when the file cannot be written.
+  bool writePreset(const std::string& name, const nlohmann::json& payload, const QImage& snapshot);
+  QMenu* buildPresetMenuFromList(const std::vector<HeskPresetEntry>& list);
+  void refreshPresetMenuTicks();
   void presetHovered(QAction* action);
   void presetMenuClosed();
   void applyPresetPicked(const std::filesystem::path& url, const std::string& name);

@@ -10,7 +10,10 @@
 #include <mutex>
 
 #include "platform/log.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/colour/lcms_objects.h"
+#include "raster-formats/decode/image_drawing.h"
+#include "raster-formats/decode/image_source.h"
 #include "raw/raw_engine.h"
 
 namespace korvi::raw {
@@ -81,6 +84,96 @@ HeskAdjustValues develop_state(const HeskThumbnailRequest& r) {
   return v;
 }
 
+constexpr double kMostSourcePixels = 150000000;
+
+// sRGB-encoded 16-bit samples to linear light.
+const std::vector<float>& srgb16_to_linear() {
+  static const std::vector<float> table = [] {
+    std::vector<float> t(65536);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const double v = double(i) / 65535.0;
+      t[i] = float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Decoded rows as premultiplied linear-light sRGB halves, as they arrive.
+class LinearHalfSink : public photodoc::RowSink {
+ public:
+  bool begin(const photodoc::DecodedImage& shape) override {
+    if (shape.width < 1 || shape.height < 1 || double(shape.width) * double(shape.height) > kMostSourcePixels)
+      return false;
+    deep_ = shape.bits_per_component > 8 && shape.color_components != 4;
+    floats_ = shape.float_components;
+    if (!deep_) drawer_ = std::make_unique<photodoc::RgbaRowDrawer>(shape, false);
+    image_ = HeskImage::allocate(shape.width, shape.height);
+    return image_ != nullptr;
+  }
+  void rows(int first, const photodoc::DecodedImage& band) override {
+    if (!image_) return;
+    const std::vector<float>& linear = srgb16_to_linear();
+    const int w = image_->width();
+    platform::parallel_for(0, band.height, [&](int a, int b) {
+      std::vector<std::uint16_t> row16(std::size_t(w) * 4);
+      std::vector<std::uint8_t> row8(deep_ ? 0 : std::size_t(w) * 4);
+      for (int y = a; y < b && first + y < image_->height(); ++y) {
+        if (deep_) {
+          photodoc::draw_deep_row(band, y, false, floats_, row16.data());
+        } else {
+          drawer_->draw_row(band, y, row8.data());
+          for (std::size_t i = 0; i < row8.size(); ++i) row16[i] = std::uint16_t(row8[i] * 257u);
+        }
+        std::uint16_t* out = image_->mutable_row(first + y);
+        for (int x = 0; x < w; ++x) {
+          const std::uint16_t* in = row16.data() + std::size_t(x) * 4;
+          const float alpha = float(in[3]) / 65535.0f;
+          for (int c = 0; c < 3; ++c) out[x * 4 + c] = HeskFloatToHalf(linear[in[c]] * alpha);
+          out[x * 4 + 3] = HeskFloatToHalf(alpha);
+        }
+      }
+    }, 16);
+  }
+  void reset() { image_.reset(), drawer_.reset(); }
+  HeskImageRef image() const { return image_; }
+
+ private:
+  bool deep_ = false, floats_ = false;
+  std::unique_ptr<photodoc::RgbaRowDrawer> drawer_;
+  std::shared_ptr<HeskImage> image_;
+};
+
+// An ordinary picture through the system decoder, no larger than about
+// twice the wanted long edge where the format shrinks cheaply, turned
+// upright by its Exif orientation; its recorded long edge in `fullLongEdge`.
+HeskImageRef decode_ordinary_picture(const std::string& path, int longEdge, int* fullLongEdge) {
+  std::unique_ptr<photodoc::ImageSource> source = photodoc::ImageSource::from_path(path);
+  if (!source || source->image_count() < 1) return nullptr;
+  photodoc::ImageProperties properties;
+  if (!source->properties(0, &properties) || properties.pixel_width < 1 || properties.pixel_height < 1)
+    return nullptr;
+  const double x = double(properties.pixel_width), y = double(properties.pixel_height);
+  const double longer = std::max(x, y);
+  const double wanted = std::min(4.0 * double(longEdge) * double(longEdge), kMostSourcePixels);
+  LinearHalfSink sink;
+  bool decoded = false;
+  if (wanted < x * y) {
+    const double most = std::max(std::floor(std::sqrt(wanted / (x * y)) * longer), 64.0);
+    decoded = source->decode_rows_reduced(0, sink, int(std::ceil(x * most / longer)),
+                                          int(std::ceil(y * most / longer))) &&
+              sink.image();
+  }
+  if (!decoded) {
+    sink.reset();
+    decoded = source->decode_rows(0, sink) && sink.image();
+  }
+  if (!decoded) return nullptr;
+  *fullLongEdge = int(longer);
+  const int orientation = properties.orientation.value_or(1);
+  return HeskApplyOrientation(sink.image(), orientation >= 1 && orientation <= 8 ? orientation : 1);
+}
+
 // The source at about the wanted size and the full-resolution long edge
 // (0 when unknown).
 HeskImageRef decode_source(const HeskThumbnailRequest& r, int* fullLongEdge) {
@@ -98,12 +191,15 @@ HeskImageRef decode_source(const HeskThumbnailRequest& r, int* fullLongEdge) {
                   "[HeskRawDevelopRenderer] " + r.path + ": the denoised decode failed, decoding without it");
   }
   bool quick = false;
-  KorviRawImage* decoded = HeskDecodeRawForLongEdge(r.path, r.longEdge, &quick);
-  if (!decoded) return nullptr;
-  HeskImageRef image = HeskRawImageToSkImage(decoded);
-  korvi_raw_free_image(decoded);
-  if (image) *fullLongEdge = std::max(image->width(), image->height()) * (quick ? 2 : 1);
-  return image;
+  if (KorviRawImage* decoded = HeskDecodeRawForLongEdge(r.path, r.longEdge, &quick)) {
+    HeskImageRef image = HeskRawImageToSkImage(decoded);
+    korvi_raw_free_image(decoded);
+    if (image) {
+      *fullLongEdge = std::max(image->width(), image->height()) * (quick ? 2 : 1);
+      return image;
+    }
+  }
+  return decode_ordinary_picture(r.path, r.longEdge, fullLongEdge);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // libFuzzer target for the raw readers of our own: the first byte picks the
-// reader (embedded-preview search, lens XML, .cube table, the decoder's
-// open and unpack with the TIFF facts the bridge reads). A preview found
+// reader (embedded-preview search, .cube table, the decoder's open and
+// unpack with the TIFF facts the bridge reads). Lens files are liblensfun's
+// to read, and only the ones the application ships. A preview found
 // must lie inside the bytes; nothing may crash or read outside.
 
 #include <cstdint>
@@ -21,20 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::uint8_t* bytes = data + 1;
   const std::size_t n = size - 1;
-  switch (data[0] % 4) {
+  switch (data[0] % 3) {
     case 0: {
       const auto found = korvi::raw::find_embedded_preview(bytes, n);
       if (found && (found->offset > n || found->length > n - found->offset)) std::abort();
       break;
     }
     case 1: {
-      HeskLensDatabase db;
-      HeskLensDBParseDocument(std::string(reinterpret_cast<const char*>(bytes), n), &db);
-      for (const HeskLensRecord& lens : db.lenses)
-        if (lens.model.empty()) std::abort();
-      break;
-    }
-    case 2: {
       static const std::string path = [] {
         std::filesystem::path dir;
         if (!platform::make_private_temp_dir("korvi-raw-fuzz", &dir)) std::abort();

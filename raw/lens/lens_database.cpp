@@ -1,14 +1,13 @@
-#include <expat.h>
+#include <lensfun.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
-#include <string_view>
+#include <memory>
 
 #include "platform/log.h"
-#include "platform/numbers.h"
 #include "platform/paths.h"
 #include "raw/lens/lens_database_state.h"
 #include "raw/raw_engine.h"
@@ -19,174 +18,121 @@ namespace {
 
 constexpr std::int64_t kMaxLensFileBytes = std::int64_t(64) << 20;
 
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// A lensfun multi-language string: the plain text, then language and text
+// entries, ended by an empty entry (liblensfun's own walk stops at the
+// first empty one, a text as well as a language). It keeps a translation
+// apart only when the plain text comes first, as every file it ships has
+// it. Texts are trimmed as the matching expects.
+std::string plain_text(const char* mlstr) { return mlstr ? HeskLensTrim(mlstr) : std::string(); }
 
-// Leading white space, then the longest decimal number in the manner of strtod.
-bool parse_number_text(std::string_view text, float* out) {
-  std::size_t at = 0;
-  while (at < text.size() && is_space(text[at])) ++at;
-  double v = 0;
-  const char* end = platform::parse_double_prefix(text.data() + at, text.data() + text.size(), &v);
-  if (!end) return false;
-  *out = static_cast<float>(v);
-  return true;
-}
-
-// Lensfun writes aspect ratios as "4:3" or as a number; the long side over
-// the short one.
-float parse_aspect_ratio(const std::string& text) {
-  float a = 0, b = 0;
-  const std::size_t colon = text.find(':');
-  if (colon != std::string::npos) {
-    if (!parse_number_text(std::string_view(text).substr(0, colon), &a) ||
-        !parse_number_text(std::string_view(text).substr(colon + 1), &b) || !(a > 0) || !(b > 0))
-      return 1.5f;
-    a /= b;
-  } else if (!parse_number_text(text, &a) || !(a > 0)) {
-    return 1.5f;
+std::string translation(const char* mlstr, const char* lang) {
+  if (!mlstr) return {};
+  const char* at = mlstr + std::strlen(mlstr) + 1;
+  while (*at) {
+    const char* text = at + std::strlen(at) + 1;
+    if (!*text) break;
+    if (std::strcmp(at, lang) == 0) return HeskLensTrim(text);
+    at = text + std::strlen(text) + 1;
   }
-  return a < 1.0f ? 1.0f / a : a;
-}
-
-std::string attribute(const HeskLensXMLTag& tag, const std::string& name) {
-  for (const auto& [n, v] : tag.attributes)
-    if (n == name) return v;
   return {};
 }
 
-// The records of one lens file, built from the parser's events. A text
-// element (maker, model, cropfactor, mount, aspect-ratio) takes the
-// characters between its start tag and the next tag, trimmed.
-struct DocumentReader {
-  HeskLensDatabase* db = nullptr;
-  bool in_lens = false, in_camera = false;
-  HeskLensRecord lens;
-  HeskCameraRecord camera;
-  bool gathering = false;
-  HeskLensXMLTag text_tag;
-  std::string text;
+// The English maker names the company as the interface lists it ("Nikon"
+// beside "NIKON CORPORATION"); the plain one otherwise.
+std::string maker_of(const char* mlstr) {
+  std::string en = translation(mlstr, "en");
+  return en.empty() ? plain_text(mlstr) : en;
+}
 
-  void start(const HeskLensXMLTag& tag) {
-    finish_text();
-    const std::string& name = tag.name;
-    if (name == "lens") {
-      lens = HeskLensRecord();
-      in_lens = true;
-      return;
-    }
-    if (name == "camera") {
-      camera = HeskCameraRecord();
-      in_camera = true;
-      return;
-    }
-    const bool text_element = name == "maker" || name == "model" || name == "cropfactor" || name == "mount" ||
-                              (name == "aspect-ratio" && in_lens);
-    if (text_element && (in_lens || in_camera)) {
-      gathering = true;
-      text_tag = tag;
-      text.clear();
-      return;
-    }
-    if (in_lens) calibration(tag);
-  }
-
-  void end(const std::string& name) {
-    finish_text();
-    if (name == "lens") {
-      if (in_lens && !lens.model.empty()) db->lenses.push_back(lens);
-      in_lens = false;
-    } else if (name == "camera") {
-      if (in_camera && !camera.model.empty()) db->cameras.push_back(camera);
-      in_camera = false;
-    }
-  }
-
-  void characters(std::string_view chars) {
-    if (gathering) text.append(chars);
-  }
-
-  void finish_text() {
-    if (!gathering) return;
-    gathering = false;
-    text_element(text_tag, HeskLensTrim(text));
-  }
-
-  void text_element(const HeskLensXMLTag& tag, const std::string& text) {
-    const std::string& name = tag.name;
-    const std::string lang = attribute(tag, "lang");
-    std::string& maker = in_lens ? lens.maker : camera.maker;
-    std::string& model = in_lens ? lens.model : camera.model;
-    std::string& model_en = in_lens ? lens.modelEn : camera.modelEn;
-    if (name == "maker") {
-      if (lang == "en" || maker.empty()) maker = text;
-    } else if (name == "model") {
-      if (lang == "en") {
-        if (model_en.empty()) model_en = text;
-      } else if (model.empty()) {
-        model = text;
-      }
-    } else if (name == "cropfactor") {
-      float v = 0;
-      (in_lens ? lens.cropFactor : camera.cropFactor) = parse_number_text(text, &v) ? v : 0.0f;
-    } else if (name == "mount") {
-      if (text.empty()) return;
-      if (in_lens) lens.mounts.push_back(text);
-      else camera.mount = text;
-    } else {
-      lens.aspectRatio = parse_aspect_ratio(text);
-    }
-  }
-
-  void calibration(const HeskLensXMLTag& tag) {
-    const std::string& name = tag.name;
-    if (name == "distortion") {
-      HeskDistortionEntry e;
-      e.focal = HeskLensXMLAttrFloat(tag, "focal", 0);
-      const std::string model = attribute(tag, "model");
-      if (model == "poly3") {
-        e.model = kHeskPoly3;
-        e.p1 = HeskLensXMLAttrFloat(tag, "k1", 0);
-      } else if (model == "poly5") {
+HeskLensRecord lens_record(const lfLens& lens) {
+  HeskLensRecord r;
+  r.maker = maker_of(lens.Maker);
+  r.model = plain_text(lens.Model);
+  r.modelEn = translation(lens.Model, "en");
+  for (char* const* m = lens.Mounts; m && *m; ++m)
+    if (std::string mount = HeskLensTrim(*m); !mount.empty()) r.mounts.push_back(std::move(mount));
+  r.cropFactor = lens.CropFactor;
+  r.aspectRatio = lens.AspectRatio >= 1.0f ? lens.AspectRatio : lens.AspectRatio > 0 ? 1.0f / lens.AspectRatio : 1.5f;
+  for (const lfLensCalibDistortion* const* d = lens.CalibDistortion; d && *d; ++d) {
+    HeskDistortionEntry e;
+    e.focal = (*d)->Focal;
+    switch ((*d)->Model) {
+      case LF_DIST_MODEL_POLY3: e.model = kHeskPoly3; e.p1 = (*d)->Terms[0]; break;
+      case LF_DIST_MODEL_POLY5:
         e.model = kHeskPoly5;
-        e.p1 = HeskLensXMLAttrFloat(tag, "k1", 0);
-        e.p2 = HeskLensXMLAttrFloat(tag, "k2", 0);
-      } else if (model == "ptlens") {
+        e.p1 = (*d)->Terms[0];
+        e.p2 = (*d)->Terms[1];
+        break;
+      case LF_DIST_MODEL_PTLENS:
         e.model = kHeskPTLens;
-        e.p1 = HeskLensXMLAttrFloat(tag, "a", 0);
-        e.p2 = HeskLensXMLAttrFloat(tag, "b", 0);
-        e.p3 = HeskLensXMLAttrFloat(tag, "c", 0);
-      } else {
-        return;
-      }
-      lens.distortion.push_back(e);
-    } else if (name == "tca") {
-      HeskTCAEntry e;
-      e.focal = HeskLensXMLAttrFloat(tag, "focal", 0);
-      if (attribute(tag, "model") == "linear") {
-        // The linear model scales red and blue by constants.
-        e.vr = HeskLensXMLAttrFloat(tag, "kr", 1);
-        e.vb = HeskLensXMLAttrFloat(tag, "kb", 1);
-      } else {
-        e.vr = HeskLensXMLAttrFloat(tag, "vr", 1);
-        e.vb = HeskLensXMLAttrFloat(tag, "vb", 1);
-        e.cr = HeskLensXMLAttrFloat(tag, "cr", 0);
-        e.cb = HeskLensXMLAttrFloat(tag, "cb", 0);
-        e.br = HeskLensXMLAttrFloat(tag, "br", 0);
-        e.bb = HeskLensXMLAttrFloat(tag, "bb", 0);
-      }
-      lens.tca.push_back(e);
-    } else if (name == "vignetting") {
-      HeskVignettingEntry e;
-      e.focal = HeskLensXMLAttrFloat(tag, "focal", 0);
-      e.aperture = HeskLensXMLAttrFloat(tag, "aperture", 0);
-      e.distance = HeskLensXMLAttrFloat(tag, "distance", 1000);
-      e.k1 = HeskLensXMLAttrFloat(tag, "k1", 0);
-      e.k2 = HeskLensXMLAttrFloat(tag, "k2", 0);
-      e.k3 = HeskLensXMLAttrFloat(tag, "k3", 0);
-      lens.vignetting.push_back(e);
+        e.p1 = (*d)->Terms[0];
+        e.p2 = (*d)->Terms[1];
+        e.p3 = (*d)->Terms[2];
+        break;
+      default: continue;
     }
+    r.distortion.push_back(e);
   }
-};
+  for (const lfLensCalibTCA* const* t = lens.CalibTCA; t && *t; ++t) {
+    HeskTCAEntry e;
+    e.focal = (*t)->Focal;
+    if ((*t)->Model == LF_TCA_MODEL_LINEAR) {
+      // The linear model scales red and blue by constants.
+      e.vr = (*t)->Terms[0];
+      e.vb = (*t)->Terms[1];
+    } else if ((*t)->Model == LF_TCA_MODEL_POLY3) {
+      e.vr = (*t)->Terms[0];
+      e.vb = (*t)->Terms[1];
+      e.cr = (*t)->Terms[2];
+      e.cb = (*t)->Terms[3];
+      e.br = (*t)->Terms[4];
+      e.bb = (*t)->Terms[5];
+    }
+    // An entry without a model stays, as the identity.
+    r.tca.push_back(e);
+  }
+  for (const lfLensCalibVignetting* const* v = lens.CalibVignetting; v && *v; ++v) {
+    if ((*v)->Model != LF_VIGNETTING_MODEL_PA) continue;
+    HeskVignettingEntry e;
+    e.focal = (*v)->Focal;
+    e.aperture = (*v)->Aperture;
+    // A calibration without a distance was made focused far away.
+    e.distance = (*v)->Distance > 0 ? (*v)->Distance : 1000.0f;
+    e.k1 = (*v)->Terms[0];
+    e.k2 = (*v)->Terms[1];
+    e.k3 = (*v)->Terms[2];
+    r.vignetting.push_back(e);
+  }
+  return r;
+}
+
+HeskCameraRecord camera_record(const lfCamera& camera) {
+  HeskCameraRecord r;
+  r.maker = maker_of(camera.Maker);
+  r.model = plain_text(camera.Model);
+  r.modelEn = translation(camera.Model, "en");
+  r.mount = camera.Mount ? HeskLensTrim(camera.Mount) : std::string();
+  r.cropFactor = camera.CropFactor;
+  return r;
+}
+
+// One document into liblensfun; a file it refuses keeps what it had added
+// before the fault.
+void load_document(lfDatabase& lensfun, const std::string& context, const std::string& document) {
+  if (document.empty() || document.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return;
+  lensfun.Load(context.c_str(), document.data(), document.size());
+}
+
+void append_records(const lfDatabase& lensfun, HeskLensDatabase* db) {
+  for (const lfLens* const* l = lensfun.GetLenses(); l && *l; ++l) {
+    HeskLensRecord r = lens_record(**l);
+    if (!r.model.empty()) db->lenses.push_back(std::move(r));
+  }
+  for (const lfCamera* const* c = lensfun.GetCameras(); c && *c; ++c) {
+    HeskCameraRecord r = camera_record(**c);
+    if (!r.model.empty()) db->cameras.push_back(std::move(r));
+  }
+}
 
 // Set by the discovery before its once-flag completes.
 bool g_found = false;
@@ -252,9 +198,13 @@ void HeskLensDBLoad(LensDatabaseState& state) {
   HeskLensDatabase& db = state.db;
   if (db.available || db.loadAttempted) return;
   db.loadAttempted = true;
+  // One liblensfun database for every file, as liblensfun loads a folder;
+  // once the records are made it goes.
+  auto lensfun = std::make_unique<lfDatabase>();
   std::string document;
   for (const std::string& path : state.files)
-    if (read_lens_file(path, &document)) HeskLensDBParseDocument(document, &db);
+    if (read_lens_file(path, &document)) load_document(*lensfun, path, document);
+  append_records(*lensfun, &db);
   db.available = !db.lenses.empty();
 }
 
@@ -265,39 +215,10 @@ std::string HeskLensTrim(const std::string& text) {
   return text.substr(a, b - a);
 }
 
-float HeskLensXMLAttrFloat(const HeskLensXMLTag& tag, const std::string& name, float fallback) {
-  for (const auto& [n, v] : tag.attributes) {
-    if (n != name) continue;
-    float parsed = 0;
-    if (v.empty() || !korvi::raw::parse_number_text(v, &parsed)) return fallback;
-    return parsed;
-  }
-  return fallback;
-}
-
-void HeskLensDBParseDocument(const std::string& doc, HeskLensDatabase* db) {
-  if (doc.empty() || doc.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return;
-  XML_Parser parser = XML_ParserCreate(nullptr);
-  if (parser == nullptr) return;
-  korvi::raw::DocumentReader reader;
-  reader.db = db;
-  XML_SetUserData(parser, &reader);
-  XML_SetElementHandler(
-      parser,
-      [](void* user, const XML_Char* name, const XML_Char** attributes) {
-        HeskLensXMLTag tag;
-        tag.name = name;
-        for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) tag.attributes.emplace_back(a[0], a[1]);
-        static_cast<korvi::raw::DocumentReader*>(user)->start(tag);
-      },
-      [](void* user, const XML_Char* name) { static_cast<korvi::raw::DocumentReader*>(user)->end(name); });
-  XML_SetCharacterDataHandler(parser, [](void* user, const XML_Char* chars, int length) {
-    const std::string_view text(chars, static_cast<std::size_t>(length));
-    static_cast<korvi::raw::DocumentReader*>(user)->characters(text);
-  });
-  // A damaged file keeps the records closed before the damage.
-  XML_Parse(parser, doc.data(), static_cast<int>(doc.size()), XML_TRUE);
-  XML_ParserFree(parser);
+void HeskLensDBParseDocument(const std::string& document, HeskLensDatabase* db) {
+  lfDatabase lensfun;
+  load_document(lensfun, "document", document);
+  append_records(lensfun, db);
 }
 
 void HeskLensDBSetFolder(const std::string& folder) {

@@ -496,6 +496,22 @@ TEST_F(CharacterPalette, controls_moved_by_a_load_send_nothing_until_the_guard_c
   EXPECT_EQ(window.engine->chars.size(), 1u);
 }
 
+TEST_F(CharacterPalette, return_in_the_leading_field_during_a_load_sends_the_typed_value_after_it) {
+  loadSettled({{"size", 12}, {"leading", 18}});
+  vm->leadingFocusChanged(true);
+  vm->setLeadingText("22");
+  vm->load(WexoTextAttrs(json{{"size", 12}, {"leading", 18}, {"isText", true}}));
+  ASSERT_TRUE(vm->syncing);
+  EXPECT_EQ(vm->leadingText, "22") << "a focused field is not reloaded";
+  vm->submitLeading();
+  EXPECT_TRUE(window.engine->chars.empty());
+  platform::drain_main_queue();
+  EXPECT_FALSE(vm->syncing);
+  const std::vector<json> expected = {{{"leading", 22.0}}};
+  EXPECT_EQ(window.engine->chars, expected);
+  EXPECT_FALSE(vm->leadingFocused);
+}
+
 TEST_F(CharacterPalette, refresh_reads_the_engine_and_loads_on_a_later_turn_and_activity_follows_text) {
   window.engine->attributes = {{"family", "Gelasio"}, {"size", 20}, {"isText", true}};
   EXPECT_FALSE(vm->isActive());

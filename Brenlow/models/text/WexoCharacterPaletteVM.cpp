@@ -349,6 +349,16 @@ void WexoCharacterPaletteVM::commitLeadingText() {
 }
 
 void WexoCharacterPaletteVM::submitLeading() {
+  if (syncing) {
+    // Return pressed while a record loads: the field keeps what was typed
+    // (a focused field is not reloaded), so take it once the load is done
+    // instead of dropping it as a load's echo.
+    std::weak_ptr<WexoCharacterPaletteVM*> alive = alive_;
+    platform::main_queue_post([alive] {
+      if (std::shared_ptr<WexoCharacterPaletteVM*> self = alive.lock(); self && *self) (*self)->submitLeading();
+    });
+    return;
+  }
   commitLeadingText();
   leadingFocused = false;
   changed();

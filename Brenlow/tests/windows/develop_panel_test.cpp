@@ -695,10 +695,13 @@ TEST_F(DevelopPanel, a_preset_carries_the_output_profile_and_a_pick_selects_it) 
   ASSERT_GT(profiles->count(), 1);
   profiles->setCurrentIndex(1);
   const std::string chosen = profiles->currentText().toStdString();
+  const std::filesystem::path folder = data / "Korvi/Hesk/Presets";
+  // A preset is written once its thumbnail is developed.
   ASSERT_TRUE(window->savePreset("Tagged"));
+  ASSERT_TRUE(run_events_until([&] { return std::filesystem::exists(folder / "Tagged.json"); }, 30s));
   profiles->setCurrentIndex(0);
   ASSERT_TRUE(window->savePreset("Plain"));
-  const std::filesystem::path folder = data / "Korvi/Hesk/Presets";
+  ASSERT_TRUE(run_events_until([&] { return std::filesystem::exists(folder / "Plain.json"); }, 30s));
   const nlohmann::json tagged = HeskLoadPresetPayload(folder / "Tagged.json");
   ASSERT_TRUE(tagged.contains("profileName"));
   EXPECT_EQ(tagged["profileName"], chosen);

@@ -5,7 +5,9 @@
 // rewrite replaces or removes the thumbnail.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -146,6 +148,53 @@ TEST(DevelopPresets, a_rewrite_replaces_or_removes_the_thumbnail_and_delete_take
   HeskDeletePreset(folder / "Soft.json");
   EXPECT_TRUE(HeskReadPresetList(folder).empty());
   EXPECT_FALSE(std::filesystem::exists(folder / "Soft.png"));
+}
+
+TEST(DevelopPresets, a_rewritten_file_gets_a_new_signature_and_its_new_payload) {
+  korvi::testing::TempDir dir;
+  const std::filesystem::path folder = dir / "p";
+  std::string why;
+  HeskDevelopState bright;
+  bright.adjust[0] = 1.25f;
+  const std::filesystem::path file = HeskWritePreset(folder, "Look", HeskPresetPayload(bright), {}, &why);
+  ASSERT_FALSE(file.empty()) << why;
+  const std::optional<std::string> first = HeskPresetFileSignature(file);
+  ASSERT_TRUE(first);
+  // The path, then the modification time in seconds to six decimals.
+  const std::string prefix = file.string() + "|";
+  ASSERT_EQ(first->compare(0, prefix.size(), prefix), 0) << *first;
+  const std::string seconds = first->substr(prefix.size());
+  const std::size_t point = seconds.find('.');
+  ASSERT_NE(point, std::string::npos) << *first;
+  EXPECT_EQ(seconds.size() - point - 1, 6u) << *first;
+  EXPECT_EQ(HeskLoadPresetPayload(file)["values"][0], 1.25);
+
+  // Rewritten in place with a later time: the cached payload is not served.
+  HeskDevelopState dark;
+  dark.adjust[0] = -2;
+  const std::string text = nlohmann::json{{"name", "Look"}, {"payload", HeskPresetPayload(dark)}}.dump(2);
+  std::ofstream(file, std::ios::trunc) << text;
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(3));
+  const std::optional<std::string> second = HeskPresetFileSignature(file);
+  ASSERT_TRUE(second);
+  EXPECT_NE(*second, *first);
+  EXPECT_EQ(HeskLoadPresetPayload(file)["values"][0], -2);
+  EXPECT_FALSE(HeskPresetFileSignature(dir / "gone.json"));
+  EXPECT_TRUE(HeskLoadPresetPayload(dir / "gone.json").is_null());
+}
+
+TEST(DevelopPresets, the_signature_cache_evicts_the_least_recently_used_past_its_limit) {
+  HeskSignatureCache<int> cache(kHeskPresetCacheLimit);
+  for (int i = 0; i < int(kHeskPresetCacheLimit); ++i) cache.insert("k" + std::to_string(i), i);
+  EXPECT_EQ(cache.find("k0"), 0);  // k0 is now the most recent
+  cache.insert("new", -1);
+  EXPECT_EQ(cache.size(), kHeskPresetCacheLimit);
+  EXPECT_FALSE(cache.find("k1"));
+  EXPECT_EQ(cache.find("k0"), 0);
+  EXPECT_EQ(cache.find("new"), -1);
+  cache.insert("k0", 7);
+  EXPECT_EQ(cache.find("k0"), 7);
+  EXPECT_EQ(cache.size(), kHeskPresetCacheLimit);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "raw/develop/developed_render.h"
 #include "raw/raw_engine.h"
 #include "raw/tests/support/dng_fixtures.h"
+#include "testing/programs.h"
 
 namespace korvi::raw {
 namespace {
@@ -141,6 +142,91 @@ TEST(DevelopRenderer, refusals_and_what_never_fails_the_call) {
   EXPECT_EQ(over->bytes, top->bytes);
   // The picture's own size, not a preview's.
   EXPECT_EQ(HeskSourceLongEdge(file.string()), 1224);
+}
+
+// Stored quadrants red, green (top), blue, white (bottom), written as PPM for
+// the outside programs to encode.
+struct Quadrants {
+  int width, height;
+  static constexpr std::uint8_t colours[4][3] = {{220, 30, 30}, {30, 200, 40}, {30, 40, 210}, {240, 240, 240}};
+  void write_ppm(const std::filesystem::path& file) const {
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int q = (y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1);
+        out.write(reinterpret_cast<const char*>(colours[q]), 3);
+      }
+  }
+};
+
+// The 8-bit sample of channel c at the centre of a quarter of the result.
+int quadrant_sample(const HeskThumbnail& t, int qx, int qy, int c) {
+  const std::size_t x = std::size_t(t.width) * (1 + 2 * qx) / 4, y = std::size_t(t.height) * (1 + 2 * qy) / 4;
+  const std::size_t i = (y * std::size_t(t.width) + x) * 4 + std::size_t(c);
+  if (t.bitsPerSample == 8) return t.bytes[i];
+  return int(std::lround((t.bytes[i * 2] | (t.bytes[i * 2 + 1] << 8)) / 257.0));
+}
+
+TEST(DevelopRenderer, develops_jpeg_and_png_files_through_the_system_decoder_upright) {
+  if (!korvi::testing::program_on_path("vips")) GTEST_SKIP() << "vips is not installed";
+  const bool exiftool = korvi::testing::program_on_path("exiftool");
+  struct Case {
+    const char* name;
+    const char* file;  // vips saves by the extension and its options
+    Quadrants stored;
+    int orientation;  // written with exiftool; 1 for none
+    int longEdge;
+    int bits;
+  };
+  const Case cases[] = {
+      {"a large JPEG turned by Exif 6, shrunk on decode", "big.jpg[Q=92]", {1600, 1200}, 6, 300, 8},
+      {"a small JPEG as it is", "small.jpg[Q=95]", {96, 64}, 1, 96, 8},
+      {"a PNG at 16 bits out", "plain.png", {1200, 800}, 1, 1100, 16},
+      {"a PNG turned by Exif 3", "turned.png", {160, 120}, 3, 160, 8},
+  };
+  // Where each stored quadrant (red, green, blue, white) shows after the
+  // file's orientation: top left, top right, bottom left, bottom right.
+  const auto shown = [](int orientation) -> std::array<int, 4> {
+    switch (orientation) {
+      case 6: return {2, 0, 3, 1};
+      case 3: return {3, 2, 1, 0};
+      default: return {0, 1, 2, 3};
+    }
+  };
+  for (const Case& c : cases) {
+    if (c.orientation != 1 && !exiftool) continue;
+    const std::filesystem::path ppm = rawtest::scratch_dir() / "renderer-quadrants.ppm";
+    c.stored.write_ppm(ppm);
+    const std::string spec = c.file;
+    const std::filesystem::path file = rawtest::scratch_dir() / ("renderer-" + spec.substr(0, spec.find('[')));
+    std::filesystem::remove(file);
+    std::string why;
+    ASSERT_TRUE(korvi::testing::run_program({"vips", "copy", ppm.string(), (rawtest::scratch_dir() / ("renderer-" + spec)).string()},
+                                            {}, &why))
+        << c.name << why;
+    if (c.orientation != 1)
+      ASSERT_TRUE(korvi::testing::run_program({"exiftool", "-q", "-overwrite_original", "-n",
+                                               "-Orientation=" + std::to_string(c.orientation), file.string()},
+                                              {}, &why))
+          << c.name << why;
+
+    HeskThumbnailRequest r;
+    r.path = file.string();
+    r.longEdge = c.longEdge;
+    const auto got = HeskRawDevelopRenderer::newDevelopedThumbnail(r);
+    ASSERT_TRUE(got) << c.name;
+    EXPECT_EQ(got->bitsPerSample, c.bits) << c.name;
+    const bool turned = c.orientation >= 5;
+    const int w = turned ? c.stored.height : c.stored.width, h = turned ? c.stored.width : c.stored.height;
+    EXPECT_EQ(std::max(got->width, got->height), std::min(c.longEdge, std::max(w, h))) << c.name;
+    EXPECT_NEAR(double(got->width) / got->height, double(w) / h, 0.02) << c.name;
+    const std::array<int, 4> at = shown(c.orientation);
+    for (int q = 0; q < 4; ++q)
+      for (int ch = 0; ch < 3; ++ch)
+        EXPECT_NEAR(quadrant_sample(*got, q % 2, q / 2, ch), Quadrants::colours[at[std::size_t(q)]][ch], 6)
+            << c.name << ", quadrant " << q << ", channel " << ch;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The lens correction record: interpolation of calibration entries, the
-// amounts, the crop factors, the caption, and agreement with liblensfun on
-// the lens data the program ships.
+// amounts, the crop factors, the caption, and agreement with liblensfun's
+// own interpolation, lens by lens through the profile names, on the lens
+// data the program ships.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,17 +26,18 @@ namespace {
 
 
 const char* kLenses = R"(<lensdatabase>
-  <lens><maker>Optix</maker><model>Optix 24-35mm</model><cropfactor>1.5</cropfactor><aspect-ratio>4:3</aspect-ratio>
+  <lens><maker>Optix</maker><model>Optix 24-35mm</model><mount>Optix</mount><cropfactor>1.5</cropfactor>
+    <aspect-ratio>4:3</aspect-ratio><calibration>
     <distortion model="poly3" focal="35" k1="-0.01"/><distortion model="poly3" focal="24" k1="-0.02"/>
     <distortion model="ptlens" focal="40" a="0.1" b="0.2" c="0.3"/>
     <tca model="poly3" focal="24" vr="1" vb="1"/><tca model="poly3" focal="35" vr="1.0" vb="1.0"/>
     <vignetting model="pa" focal="50" aperture="2.8" k1="-0.28"/>
     <vignetting model="pa" focal="50" aperture="4" distance="10" k1="-0.410"/>
     <vignetting model="pa" focal="50" aperture="4" distance="1000" k1="-0.400"/>
-  </lens>
-  <lens><maker>Optix</maker><model>Tele 100mm</model>
+  </calibration></lens>
+  <lens><maker>Optix</maker><model>Tele 100mm</model><mount>Optix</mount><cropfactor>1</cropfactor><calibration>
     <tca model="poly3" focal="100" vr="1.001" vb="0.999" br="0.0001"/>
-  </lens>
+  </calibration></lens>
 </lensdatabase>)";
 
 TEST(LensCorrection, distortion_is_interpolated_between_calibrated_focal_lengths_only) {
@@ -144,55 +147,49 @@ TEST(LensCorrection, a_raw_file_is_matched_to_its_camera_and_lens_from_its_metad
 std::string mlstr(const lfMLstr s) { return s ? std::string(s) : std::string(); }
 
 TEST(LensCorrection, coefficients_equal_liblensfuns_at_calibrated_focal_lengths) {
-  const std::filesystem::path dir = "/usr/share/lensfun/version_1";
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "liblensfun-data-v1 is not installed";
-  std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().extension() == ".xml") files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  HeskLensDBDiscover();
-  HeskLensDBSetFiles(files);
+  if (rawtest::install_debian_lens_files().empty()) GTEST_SKIP() << "liblensfun-data-v1 is not installed";
   lfDatabase db;
   ASSERT_EQ(db.Load(), LF_NO_ERROR);
-  // The records as read here: lenses whose profile name is theirs alone (the
-  // record resolves names), and focal lengths calibrated once per kind
-  // (liblensfun keeps the later of two entries, the record the first).
-  HeskLensDatabase ours;
-  for (const std::string& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    HeskLensDBParseDocument(std::string(std::istreambuf_iterator<char>(in), {}), &ours);
-  }
-  std::map<std::string, int> names;
-  std::map<std::string, const HeskLensRecord*> records;
-  // Names resolve ignoring case.
+  // Lenses whose profile name is theirs alone (the record resolves names,
+  // ignoring case), the maker named in English where the file gives it.
   auto key = [](std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
   };
-  for (const HeskLensRecord& l : ours.lenses) {
-    const std::string name = key(HeskLensProfileName(l.maker, l.model));
-    ++names[name];
-    records[name] = &l;
-    if (!l.modelEn.empty() && !HeskLensIsFixedLens(l.modelEn)) ++names[key(HeskLensProfileName(l.maker, l.modelEn))];
+  auto english = [](const lfMLstr s) {
+    if (!s) return std::string();
+    for (const char* at = s + std::strlen(s) + 1; *at;) {
+      const char* text = at + std::strlen(at) + 1;
+      if (!*text) break;
+      if (std::strcmp(at, "en") == 0) return std::string(text);
+      at = text + std::strlen(text) + 1;
+    }
+    return std::string();
+  };
+  auto maker_of = [&](const lfLens& lens) {
+    const std::string maker = english(lens.Maker);
+    return maker.empty() ? mlstr(lens.Maker) : maker;
+  };
+  auto profile_name = [&](const lfLens& lens) { return HeskLensProfileName(maker_of(lens), mlstr(lens.Model)); };
+  std::map<std::string, int> names;
+  for (const lfLens* const* l = db.GetLenses(); *l; ++l) {
+    ++names[key(profile_name(**l))];
+    const std::string en = english((*l)->Model);
+    if (!en.empty() && !HeskLensIsFixedLens(en)) ++names[key(HeskLensProfileName(maker_of(**l), en))];
   }
   constexpr float kStep = 1e-6f;
   int distortions = 0, tcas = 0, vignettings = 0;
   for (const lfLens* const* l = db.GetLenses(); *l; ++l) {
     const lfLens& lens = **l;
-    const std::string name = HeskLensProfileName(mlstr(lens.Maker), mlstr(lens.Model));
+    const std::string name = profile_name(lens);
     if (names[key(name)] != 1) continue;
     SCOPED_TRACE(name);
-    const HeskLensRecord& record = *records[key(name)];
     // liblensfun interpolates only entries of one distortion model.
     bool mixed = false;
-    for (const HeskDistortionEntry& e : record.distortion) mixed = mixed || e.model != record.distortion[0].model;
-    auto once = [](const auto& entries, float focal) {
-      int n = 0;
-      for (const auto& e : entries) n += e.focal == focal;
-      return n == 1;
-    };
+    for (const lfLensCalibDistortion* const* d = lens.CalibDistortion; d && *d; ++d)
+      mixed = mixed || (*d)->Model != lens.CalibDistortion[0]->Model;
     for (const lfLensCalibDistortion* const* d = lens.CalibDistortion; d && *d; ++d) {
-      if (mixed || !once(record.distortion, (*d)->Focal)) continue;
+      if (mixed) continue;
       const HeskLensCorrection r = HeskLensCorrectionForProfile(name, (*d)->Focal, 0, lens.CropFactor, 1, 1, 1);
       lfLensCalibDistortion theirs{};
       ASSERT_TRUE(lens.InterpolateDistortion((*d)->Focal, theirs));
@@ -205,7 +202,6 @@ TEST(LensCorrection, coefficients_equal_liblensfuns_at_calibrated_focal_lengths)
       ++distortions;
     }
     for (const lfLensCalibTCA* const* t = lens.CalibTCA; t && *t; ++t) {
-      if (!once(record.tca, (*t)->Focal)) continue;
       const HeskLensCorrection r = HeskLensCorrectionForProfile(name, (*t)->Focal, 0, lens.CropFactor, 1, 1, 1);
       lfLensCalibTCA theirs{};
       ASSERT_TRUE(lens.InterpolateTCA((*t)->Focal, theirs));

@@ -120,6 +120,18 @@ void install_lens_database(const std::string& name, const std::string& xml) {
   HeskLensDBSetFiles({(dir / "lensfun-test.xml").string()});
 }
 
+std::vector<std::string> install_debian_lens_files() {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/usr/share/lensfun/version_1", ec))
+    if (e.path().extension() == ".xml") files.push_back(e.path().string());
+  if (files.empty()) return files;
+  std::sort(files.begin(), files.end());
+  HeskLensDBDiscover();
+  HeskLensDBSetFiles(files);
+  return files;
+}
+
 std::vector<std::filesystem::path> real_camera_files() {
   std::vector<std::filesystem::path> files;
   const char* folder = std::getenv("KORVI_RAW_SAMPLES");

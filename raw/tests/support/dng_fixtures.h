@@ -41,6 +41,9 @@ const std::filesystem::path& scratch_dir();
 // Installs a lens database of one file holding `xml` (after the once-only
 // discovery, which would otherwise install the resources later).
 void install_lens_database(const std::string& name, const std::string& xml);
+// Installs Debian's lensfun files (liblensfun-data-v1) as the lens database,
+// in name order; the list, empty (nothing installed) when they are absent.
+std::vector<std::string> install_debian_lens_files();
 
 // Real camera files from the folder named by KORVI_RAW_SAMPLES, else from the
 // build's KORVI_RAW_SAMPLES folder.
