@@ -74,15 +74,6 @@ bool is_text_input(const QWidget* widget) {
          (qobject_cast<const QComboBox*>(widget) && static_cast<const QComboBox*>(widget)->isEditable());
 }
 
-// The window's content under its title, menus and toolbars, in design space.
-WexoRect content_frame_of(QWidget* document) {
-  if (auto* main = qobject_cast<QMainWindow*>(document); main && main->centralWidget()) {
-    QWidget* central = main->centralWidget();
-    return design_rect_from_qt(QRect(central->mapToGlobal(QPoint(0, 0)), central->size()));
-  }
-  return window_frame(document);
-}
-
 // Default visibility of a palette with nothing stored: only Tools shows.
 bool shown_by_default(std::string_view name) { return name == "Tools"; }
 
@@ -106,7 +97,11 @@ std::optional<skiabridge::WexoPoint> WexoPaletteManager::anchoredOrigin(const st
   QWidget* document = window ? window : wexo_main_window();
   if (document && window_frame(document).width >= 932) {
     // The middle of the bottom edge of the window's content.
-    const WexoRect content = content_frame_of(document);
+    WexoRect content = window_frame(document);
+    if (auto* main = qobject_cast<QMainWindow*>(document); main && main->centralWidget()) {
+      QWidget* central = main->centralWidget();
+      content = design_rect_from_qt(QRect(central->mapToGlobal(QPoint(0, 0)), central->size()));
+    }
     return skiabridge::WexoPoint{content.midX() - frame.width / 2, std::max(content.minY() + 16, v.minY() + 16)};
   }
   return skiabridge::WexoPoint{v.midX() - frame.width / 2, v.minY() + 16};
@@ -159,13 +154,6 @@ std::optional<WexoRect> WexoPaletteManager::shownFrame(const std::string& name) 
   return window_frame(p);
 }
 
-std::optional<WexoRect> WexoPaletteManager::documentPictureArea() const {
-  std::shared_ptr<WexoDocManager> doc = activeDoc();
-  QWidget* window = doc && doc->current_vc ? doc->current_vc->window() : nullptr;
-  if (!window || !window->isVisible() || window->isMinimized()) return std::nullopt;
-  return content_frame_of(window);
-}
-
 void WexoPaletteManager::runCanonicalPass() {
   canonical_pass_scheduled_ = false;
   std::vector<PendingPlacement> taken;
@@ -182,7 +170,6 @@ void WexoPaletteManager::runCanonicalPass() {
   }
   const std::optional<WexoRect> tools = shownFrame("Tools");
   const std::optional<WexoRect> control = shownFrame("Control Palette");
-  const std::optional<WexoRect> picture = documentPictureArea();
   platform::UserDefaults::WriteHold hold(defaults_);
   for (const PendingPlacement& entry : taken) {
     WexoPalettePanel* p = entry.panel;
@@ -193,8 +180,7 @@ void WexoPaletteManager::runCanonicalPass() {
     const WexoPaletteSlot slot = wexo_palette_slot(entry.name);
     std::optional<skiabridge::WexoPoint> origin;
     if (slot.group != WexoPaletteSlotGroup::anchored) {
-      origin = canonical_origin_clear_of(picture, slot, tools, control, occupied, frame.size(),
-                                         paletteArea(*visible, nullptr));
+      origin = canonical_origin(slot, tools, control, occupied, frame.size(), paletteArea(*visible, nullptr));
     }
     if (origin) {
       set_window_origin(p, *origin);
@@ -217,8 +203,7 @@ void WexoPaletteManager::tileAwayFromOverlap(WexoPalettePanel* p, const std::str
   const WexoPaletteSlot slot = wexo_palette_slot(name);
   std::optional<skiabridge::WexoPoint> origin;
   if (slot.group != WexoPaletteSlotGroup::anchored) {
-    origin = canonical_origin_clear_of(documentPictureArea(), slot, shownFrame("Tools"), shownFrame("Control Palette"),
-                                       others, frame.size(), area);
+    origin = canonical_origin(slot, shownFrame("Tools"), shownFrame("Control Palette"), others, frame.size(), area);
   }
   if (!origin) origin = tile_grid_origin(wexo_palette_default_edge(name), frame, others, area);
   if (!origin || (std::fabs(origin->x - frame.x) <= 0.5 && std::fabs(origin->y - frame.y) <= 0.5)) return;

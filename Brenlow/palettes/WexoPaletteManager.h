@@ -195,9 +195,6 @@ class WexoPaletteManager : public QObject, public WexoObservableObject {
   void tileAwayFromOverlap(WexoPalettePanel* panel, const std::string& name);
   // The registered window's frame while it shows or waits for activation.
   std::optional<WexoRect> shownFrame(const std::string& name) const;
-  // The active document window's content, where its picture shows, which
-  // slot searches keep clear when they can; none without a shown window.
-  std::optional<WexoRect> documentPictureArea() const;
   // Off-screen or heaped palettes go back to their default places.
   void screenParametersDidChange();
 

@@ -96,20 +96,6 @@ std::optional<skiabridge::WexoPoint> canonical_origin(const WexoPaletteSlot& slo
   return std::nullopt;
 }
 
-std::optional<skiabridge::WexoPoint> canonical_origin_clear_of(const std::optional<WexoRect>& keep_clear,
-                                                               const WexoPaletteSlot& slot,
-                                                               const std::optional<WexoRect>& tools,
-                                                               const std::optional<WexoRect>& control,
-                                                               std::span<const WexoRect> occupied, WexoSize s,
-                                                               const WexoRect& visible) {
-  if (keep_clear && keep_clear->width > 0 && keep_clear->height > 0) {
-    std::vector<WexoRect> with_picture(occupied.begin(), occupied.end());
-    with_picture.push_back(*keep_clear);
-    if (auto clear = canonical_origin(slot, tools, control, with_picture, s, visible)) return clear;
-  }
-  return canonical_origin(slot, tools, control, occupied, s, visible);
-}
-
 std::optional<skiabridge::WexoPoint> tile_grid_origin(WexoPaletteEdge edge, const WexoRect& frame,
                                                       std::span<const WexoRect> others, const WexoRect& visible) {
   const WexoRect t = visible.inset(8, 8);

@@ -26,16 +26,6 @@ std::optional<skiabridge::WexoPoint> canonical_origin(const WexoPaletteSlot& slo
                                                       std::span<const WexoRect> occupied, WexoSize size,
                                                       const WexoRect& visible);
 
-// As canonical_origin, preferring a place that leaves `keep_clear` (the
-// front document's picture) uncovered; the plain search's place when no
-// place of the group does.
-std::optional<skiabridge::WexoPoint> canonical_origin_clear_of(const std::optional<WexoRect>& keep_clear,
-                                                               const WexoPaletteSlot& slot,
-                                                               const std::optional<WexoRect>& tools,
-                                                               const std::optional<WexoRect>& control,
-                                                               std::span<const WexoRect> occupied, WexoSize size,
-                                                               const WexoRect& visible);
-
 // Palettes covering others by this share are moved away.
 inline constexpr double kTileOverlapLimit = 0.35;
 

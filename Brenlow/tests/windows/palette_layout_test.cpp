@@ -384,34 +384,6 @@ TEST_F(PaletteLayout, reset_all_palettes_leaves_the_five_defaults_and_no_active_
   EXPECT_FALSE(defaults_->contains(palette_visible_key("Info")));
 }
 
-// A palette opened for the first time takes the place a reset of its
-// placement gives it, and of the places its slot group offers it takes one
-// clear of the document window's picture when there is one: over a window
-// low in the middle, the bottom row moves up a row.
-TEST_F(PaletteLayout, a_palette_opened_fresh_takes_its_reset_place_clear_of_the_picture) {
-  const WexoRect v = visible();
-  const QRect available = qt_rect_from_design(v);
-  Document* doc = open_document(QRect(available.x() + available.width() / 2 - 150,
-                                      available.y() + available.height() - 320, 300, 270));
-  QMainWindow* window = doc->windowController();
-  settle_placement();
-  const QWidget* central = window->centralWidget();
-  const WexoRect picture = design_rect_from_qt(QRect(central->mapToGlobal(QPoint(0, 0)), central->size()));
-  for (const char* name : {"Character", "Info", "Spray"}) {
-    SCOPED_TRACE(name);
-    manager_->showPalette(name, window);
-    settle_placement();
-    const WexoRect fresh = frame_of(name);
-    const WexoRect common = fresh.intersection(picture);
-    EXPECT_FALSE(common.width > 4 && common.height > 4) << rect_string(fresh) << " covers " << rect_string(picture);
-    EXPECT_EQ(fresh.intersection(v), fresh) << "not whole on the screen";
-    manager_->resetPlacement(manager_->panel(name));
-    settle_placement();
-    EXPECT_EQ(frame_of(name), fresh);
-    manager_->hidePalette(name);
-  }
-}
-
 }  // namespace
 
 }  // namespace brenlow
