@@ -163,7 +163,8 @@ class HeskZoriVedEditView : public QWidget {
   void requestClose();
   std::function<void()> onClose, onCancel, onSaveAlias;
 
-  // What the panel is drawn from now, and the status pill over the
+  // What the panel is drawn from now (the painter and the accessibility
+  // items read it), and the status pill over the
   // preview's lower left: its text ("Saving… N%" while saving), its
   // rectangle and, while saving, the progress bar under it (empty rectangles
   // when there is nothing to draw).
@@ -349,8 +350,6 @@ class HeskZoriVedEditView : public QWidget {
   QSizeF cropFrameSize() const;
   // Crop mode shows the Crop section: expanded and scrolled into view.
   void revealCropSection();
-  // What the panel draws from, as the painter and the accessibility items read it.
-  HeskPanelPaintState panelPaintState() const;
   void axDropElements();
 
   std::filesystem::path url_;
