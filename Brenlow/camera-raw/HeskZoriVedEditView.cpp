@@ -30,6 +30,7 @@
 #include "Brenlow/camera-raw/HeskCropGeometry.h"
 #include "Brenlow/camera-raw/HeskDevelopedExport.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
+#include "Brenlow/camera-raw/HeskRawAccessibility.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskSliderValues.h"
 #include "Brenlow/camera-raw/HeskStraightenLine.h"
@@ -347,7 +348,8 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
       queue_(std::make_unique<platform::SerialQueue>("camera-raw develop view")),
       ofxQueue_(std::make_unique<platform::SerialQueue>("hesk.rawedit.ofx")) {
   install_orientation_hook();
-  setAccessibleName("Camera Raw develop view");
+  HeskInstallRawAccessibility();
+  setAccessibleName("RAW editor");
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   header_ = url_.filename().string();
@@ -377,6 +379,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
 }
 
 HeskZoriVedEditView::~HeskZoriVedEditView() {
+  axDropElements();
   shared_->generation.fetch_add(1);
   shared_->decodeGeneration.fetch_add(1);
   ofxQueue_.reset();

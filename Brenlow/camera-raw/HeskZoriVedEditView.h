@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
+#include "Brenlow/camera-raw/HeskRawAXItem.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 
 class QTimer;
@@ -43,6 +45,9 @@ struct HeskLensCorrection;
 }
 
 namespace brenlow {
+
+class HeskRawAXElement;
+struct HeskPanelPaintState;
 
 // A full-resolution develop: 16-bit (or 8-bit) RGBA rows in sRGB with the
 // sRGB profile's bytes; pixels null when it failed.
@@ -162,7 +167,8 @@ class HeskZoriVedEditView : public QWidget {
   // go on to the window.
   std::function<void(int step)> onNavigate;
 
-  // What the panel is drawn from now, and the status pill over the
+  // What the panel is drawn from now (the painter and the accessibility
+  // items read it), and the status pill over the
   // preview's lower left: its text ("Saving… N%" while saving), its
   // rectangle and, while saving, the progress bar under it (empty rectangles
   // when there is nothing to draw).
@@ -269,6 +275,33 @@ class HeskZoriVedEditView : public QWidget {
   // A panel button's action when `p` lies in its element.
   void fireButton(int code, QPointF p, Qt::KeyboardModifiers mods);
 
+  // Accessibility, main thread only. The panel's items, built afresh from
+  // what the panel draws now and the current layout on every call.
+  std::vector<HeskRawAXItem> axItems() const;
+  // Overwrites `item` with the listed item of the same identifier; false
+  // (item unchanged) when none is listed.
+  bool axRefreshItem(HeskRawAXItem* item) const;
+  // A view rectangle on the screen; empty for an empty one or a hidden view.
+  QRect axScreenRectFor(const QRectF& r) const;
+  // Slider 0..24's value, else 0.
+  float axSliderValue(int i) const;
+  // Clamped, revealing the row, as one undo step named by the slider;
+  // nothing for the current value or an index past 24.
+  void axSetSlider(int i, float value);
+  // Wheel slot 0..3's luminance, else 0.
+  float axGradingLuma(int i) const;
+  // Clamped to -2..2 and rounded to hundredths, switching the wheels on, as
+  // one undo step "Color Grading"; nothing when it changes nothing.
+  void axSetGradingLuma(int i, float value);
+  // Scrolls the panel so the rectangle shows, 8 points clear of the edge.
+  void axRevealRect(const QRectF& r);
+  // A button's press as a plain click at its centre, once it is scrolled
+  // into view; nothing for a code the layout does not hold.
+  void axPerformCode(int code);
+  // One element per item, in item order; an element lives on as long as
+  // its identifier is listed.
+  std::vector<HeskRawAXElement*> axChildren();
+
   std::function<void()> onLayoutChanged;
   // Any develop value changed (an edit, a reset, an undo).
   std::function<void()> onAdjustmentsChanged;
@@ -329,6 +362,7 @@ class HeskZoriVedEditView : public QWidget {
   void revealCropSection();
   // The full raster's size as the develop frames it, empty without one.
   QSize framedFullSize() const;
+  void axDropElements();
 
   std::filesystem::path url_;
   std::string header_;
@@ -408,6 +442,8 @@ class HeskZoriVedEditView : public QWidget {
   std::unique_ptr<platform::SerialQueue> queue_;
   // Snapshots and plug-in bakes, one at a time.
   std::unique_ptr<platform::SerialQueue> ofxQueue_;
+  // The accessibility elements by item identifier (owned by Qt's cache).
+  std::map<std::string, HeskRawAXElement*> axElements_;
 };
 
 }  // namespace brenlow
