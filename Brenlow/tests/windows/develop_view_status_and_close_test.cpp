@@ -9,15 +9,17 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+#include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "testing/temp_dir.h"
 
@@ -25,11 +27,6 @@ namespace brenlow {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::filesystem::path camera_file() {
-  const char* samples = std::getenv("KORVI_RAW_SAMPLES");
-  return std::filesystem::path(samples && *samples ? samples : "/work/shared/fixtures/raw") / "canon_eos_6d_lossy.dng";
-}
 
 std::filesystem::path small_picture(const korvi::testing::TempDir& dir) {
   QImage image(8, 4, QImage::Format_RGB32);
@@ -71,7 +68,7 @@ TEST(DevelopStatusPill, the_summary_names_the_size_then_each_present_part_after_
 
 TEST(DevelopStatusPill, a_camera_file_shows_its_framed_size_camera_line_and_probe_and_a_status_wins) {
   const std::filesystem::path shot = camera_file();
-  if (!std::filesystem::exists(shot)) GTEST_SKIP() << "the camera files are not there";
+  if (shot.empty()) GTEST_SKIP() << "the camera files are not there";
   ensure_qt_test_application();
   korvi::testing::TempDir dir;
   const std::filesystem::path file = dir / "IMG.dng";
