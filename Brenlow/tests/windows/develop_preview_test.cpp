@@ -114,18 +114,18 @@ TEST_F(DevelopPreview, a_table_not_read_yet_is_read_off_the_main_thread) {
   // develop must be asked for and the main thread free before then.
   const std::filesystem::path pipe = dir / "slow.cube";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::atomic<bool> applied{false}, appliedBeforeWriter{false}, wrote{false};
+  std::atomic<bool> applied{false}, appliedBeforeWriter{false}, wrote{false}, stop{false};
   std::thread writer([&] {
     for (int i = 0; i < 500 && !applied.load(); ++i) std::this_thread::sleep_for(10ms);
     appliedBeforeWriter = applied.load();
-    // Only a reader waiting lets a writer in without blocking.
-    for (int i = 0; i < 1000; ++i) {
+    // Only a reader waiting lets a writer in without blocking; every reader
+    // is let through until the test ends, so a fault fails rather than hangs.
+    while (!stop.load()) {
       const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
       if (fd >= 0) {
         const std::string table = "LUT_3D_SIZE 2\n";
-        wrote = ::write(fd, table.data(), table.size()) == ssize_t(table.size());
+        if (::write(fd, table.data(), table.size()) == ssize_t(table.size())) wrote = true;
         ::close(fd);
-        return;
       }
       std::this_thread::sleep_for(10ms);
     }
@@ -141,6 +141,7 @@ TEST_F(DevelopPreview, a_table_not_read_yet_is_read_off_the_main_thread) {
   // The picture on screen stays until the develop lands.
   EXPECT_EQ(view->developedPreview().cacheKey(), before);
   EXPECT_TRUE(run_events_until([&] { return view->developedPreview().cacheKey() != before; }, 30s));
+  stop = true;
   writer.join();
   EXPECT_TRUE(appliedBeforeWriter) << "the table was read on the main thread";
   EXPECT_TRUE(wrote) << "the develop never opened the table";
