@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include <cctype>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -154,15 +155,20 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
   double megabytes = ec ? 0 : static_cast<double>(bytes_on_disk) / 1048576.0;
   platform::perf_log("open: ---- READ START " + url.filename().string() + " (" + platform::perf_ms(megabytes) +
                       " MB on disk, type " + type + ")");
-  std::string bytes;
+  std::string read_bytes;
   std::string read_error;
   bool ok = false;
-  if (std::optional<PrefetchedFile> ahead = LaunchPrefetch::shared().take(url)) {
-    bytes = std::move(ahead->bytes);
+  // A page of a PDF the page road already holds is read from its bytes.
+  const std::shared_ptr<const std::string> held = WexoNewDocumentController::pendingPDFPageBytes(url);
+  const std::string& bytes = held ? *held : read_bytes;
+  if (held) {
+    ok = readFromData(bytes, type, error);
+  } else if (std::optional<PrefetchedFile> ahead = LaunchPrefetch::shared().take(url)) {
+    read_bytes = std::move(ahead->bytes);
     decoded_ahead_ = std::move(ahead->document);
     ok = readFromData(bytes, type, error);
     decoded_ahead_.reset();
-  } else if (platform::read_file(url, &bytes, &read_error)) {
+  } else if (platform::read_file(url, &read_bytes, &read_error)) {
     ok = readFromData(bytes, type, error);
   } else {
     platform::set_error(error, read_error);
@@ -303,9 +309,21 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
 
 bool Document::open_pdf_page(const std::string& bytes, const std::string& name, std::string* error) {
   std::optional<WexoPendingPDFPage> request = WexoNewDocumentController::takePendingPDFPage(reading_url);
+  // One copy of the file and one opened PDF for the choice, the drawing and
+  // the refusal's sentence: the road's own copy when it holds one.
+  std::shared_ptr<const std::string> shared = request ? request->bytes : nullptr;
+  std::shared_ptr<const photodoc::PdfPages> pdf;
+  bool opened = false;
+  const auto open_shared = [&] {
+    if (opened) return;
+    opened = true;
+    if (!shared) shared = std::make_shared<const std::string>(bytes);
+    pdf = photodoc::PdfPages::open(shared);
+  };
   if (!request) {
+    open_shared();
     WexoPendingPDFPage asked;
-    const WexoPDFPageChoice choice = pdfOpenPageChoice(bytes);
+    const WexoPDFPageChoice choice = pdfOpenPageChoice(pdf);
     if (choice.cancelled) {
       platform::set_error(error, "");
       return false;
@@ -315,9 +333,11 @@ bool Document::open_pdf_page(const std::string& bytes, const std::string& name, 
     request = std::move(asked);
   }
   std::unique_ptr<photodoc::DivuzDocument> raster = std::move(request->raster);
-  if (!raster) raster = photodoc::pdf_page_document(bytes, request->page, request->dpi);
   if (!raster) {
-    const std::unique_ptr<photodoc::PdfPages> pdf = photodoc::PdfPages::open(std::make_shared<const std::string>(bytes));
+    open_shared();
+    if (pdf) raster = photodoc::pdf_page_document(*pdf, request->page, request->dpi);
+  }
+  if (!raster) {
     const std::string page = pdf ? std::to_string(pdf->clamp_page(request->page)) : std::string();
     platform::set_error(error, !pdf ? std::string("This PDF could not be read: it may be damaged or encrypted.")
                                : !pdf->content_within_budget(request->page)

@@ -244,14 +244,28 @@ std::shared_ptr<const photodoc::PdfPages> WexoNewDocumentController::pdfForPageC
   return photodoc::PdfPages::open(std::move(bytes));
 }
 
+namespace {
+
+// Whether the pending page is one of the file at `url`.
+bool pending_page_of(const std::optional<std::filesystem::path>& url) {
+  const std::optional<WexoPendingPDFPage>& slot = pending_pdf_page();
+  if (!url || !slot) return false;
+  std::error_code ec1, ec2;
+  return slot->url == *url || std::filesystem::equivalent(slot->url, *url, ec1) ||
+         std::filesystem::weakly_canonical(slot->url, ec1) == std::filesystem::weakly_canonical(*url, ec2);
+}
+
+}  // namespace
+
+std::shared_ptr<const std::string> WexoNewDocumentController::pendingPDFPageBytes(
+    const std::optional<std::filesystem::path>& url) {
+  return pending_page_of(url) ? pending_pdf_page()->bytes : nullptr;
+}
+
 std::optional<WexoPendingPDFPage> WexoNewDocumentController::takePendingPDFPage(
     const std::optional<std::filesystem::path>& url) {
+  if (!pending_page_of(url)) return std::nullopt;
   std::optional<WexoPendingPDFPage>& slot = pending_pdf_page();
-  if (!url || !slot) return std::nullopt;
-  std::error_code ec1, ec2;
-  const bool same = slot->url == *url || std::filesystem::equivalent(slot->url, *url, ec1) ||
-                    std::filesystem::weakly_canonical(slot->url, ec1) == std::filesystem::weakly_canonical(*url, ec2);
-  if (!same) return std::nullopt;
   std::optional<WexoPendingPDFPage> request = std::move(slot);
   slot.reset();
   return request;
@@ -270,7 +284,9 @@ void WexoNewDocumentController::openPDFPages(const std::filesystem::path& url,
     const std::int32_t page = pages[i];
     std::unique_ptr<photodoc::DivuzDocument> raster = prefetch ? prefetch->collect(i) : nullptr;
     if (prefetch) prefetch->start(i + 1);
-    pending_pdf_page() = WexoPendingPDFPage{url, page, dpi, std::move(raster)};
+    // Every page reads the file as the road read it: never again from disk.
+    pending_pdf_page() =
+        WexoPendingPDFPage{url, page, dpi, std::move(raster), prefetch ? prefetch->source() : nullptr};
     const std::string type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(url.string())).name().toStdString();
     auto* document = new Document();
     std::string sentence;

@@ -25,13 +25,14 @@ namespace brenlow {
 class Document;
 
 // The page a PDF page road asks the document it is making to read: the
-// page (1-based), the resolution and the page's document rendered ahead,
-// if any.
+// page (1-based), the resolution, the page's document rendered ahead, if
+// any, and the file as the road read it once for all its pages, if held.
 struct WexoPendingPDFPage {
   std::filesystem::path url;
   std::int32_t page = 1;
   double dpi = 300;
   std::unique_ptr<photodoc::DivuzDocument> raster;
+  std::shared_ptr<const std::string> bytes;
 };
 
 // The file types the Open panel offers: everything Korvi opens first (the
@@ -79,6 +80,9 @@ class WexoNewDocumentController {
   // The read road's half of the page road: the request for the file at
   // `url` (the same file through a symbolic link too), emptied once taken.
   static std::optional<WexoPendingPDFPage> takePendingPDFPage(const std::optional<std::filesystem::path>& url);
+  // The file bytes the pending page of `url` carries, left in place; null
+  // for another file or none held.
+  static std::shared_ptr<const std::string> pendingPDFPageBytes(const std::optional<std::filesystem::path>& url);
   // Asks for pages and resolution; replaceable so a test can answer it.
   std::function<std::optional<WexoPDFOpenOptions>(std::shared_ptr<const photodoc::PdfPages>, const std::string& title)>
       run_pdf_open_prompt;

@@ -48,6 +48,8 @@ class WexoPDFPagePrefetch {
   // Waits for every job in flight. Main thread.
   void drain();
   std::int32_t inFlight() const { return in_flight_; }
+  // The file every page is drawn from.
+  const std::shared_ptr<const std::string>& source() const { return source_; }
 
  private:
   WexoPDFPagePrefetch(std::shared_ptr<const std::string> source, std::vector<std::int32_t> pages, double dpi);

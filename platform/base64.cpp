@@ -23,7 +23,13 @@ const std::array<signed char, 256>& decode_table() {
 
 std::string base64_encode(std::string_view bytes) {
   std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  base64_append(bytes, &out);
+  return out;
+}
+
+void base64_append(std::string_view bytes, std::string* target) {
+  std::string& out = *target;
+  out.reserve(out.size() + base64_length(bytes.size()));
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     const std::uint32_t v = (std::uint32_t(std::uint8_t(bytes[i])) << 16) |
@@ -42,7 +48,6 @@ std::string base64_encode(std::string_view bytes) {
     out.push_back(rest == 2 ? kAlphabet[(v >> 6) & 63] : '=');
     out.push_back('=');
   }
-  return out;
 }
 
 std::string base64_decode(std::string_view text) {

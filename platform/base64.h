@@ -2,6 +2,7 @@
 
 // Base64 with the standard alphabet (RFC 4648) and '=' padding.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,11 @@ namespace platform {
 
 // No line breaks.
 std::string base64_encode(std::string_view bytes);
+// The same text appended to `out`, for a caller that builds a larger text
+// around it without a second copy.
+void base64_append(std::string_view bytes, std::string* out);
+// The length of base64_encode's text for `bytes` bytes.
+constexpr std::size_t base64_length(std::size_t bytes) { return (bytes + 2) / 3 * 4; }
 
 // Lenient: characters outside the alphabet are skipped, decoding stops at the
 // first '=', and leftover bits that do not make a byte are dropped.

@@ -1,6 +1,7 @@
 #include "platform/http_session.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
@@ -35,6 +36,31 @@ struct Transfer {
   bool cancelled = false;
   std::size_t received = 0;
 };
+
+std::size_t send_body(char* buffer, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->request.cancel && t->request.cancel->load()) {
+    t->cancelled = true;
+    return CURL_READFUNC_ABORT;
+  }
+  return t->request.body_stream->read(buffer, size * count);
+}
+
+// The transfer starts the body again (a reused connection found closed):
+// from the first byte, skipping to `offset`.
+int seek_body(void* user, curl_off_t offset, int origin) {
+  auto* t = static_cast<Transfer*>(user);
+  if (origin != SEEK_SET || offset < 0) return CURL_SEEKFUNC_CANTSEEK;
+  HttpBodyStream& body = *t->request.body_stream;
+  body.restart();
+  char skipped[4096];
+  for (auto left = static_cast<std::uint64_t>(offset); left > 0;) {
+    const std::size_t n = body.read(skipped, static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof skipped)));
+    if (n == 0) return CURL_SEEKFUNC_FAIL;
+    left -= n;
+  }
+  return CURL_SEEKFUNC_OK;
+}
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -268,9 +294,21 @@ void HttpSession::Impl::begin(std::unique_ptr<Transfer> t) {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else {
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, q.method.c_str());
-    const std::string& body = q.shared_body ? *q.shared_body : q.body;
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    if (q.body_stream) {
+      // The same request line and headers as a body given whole: its
+      // length announced, the bytes read as they go out.
+      q.body_stream->restart();
+      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(q.body_stream->size()));
+      curl_easy_setopt(easy, CURLOPT_READFUNCTION, send_body);
+      curl_easy_setopt(easy, CURLOPT_READDATA, t.get());
+      curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, seek_body);
+      curl_easy_setopt(easy, CURLOPT_SEEKDATA, t.get());
+    } else {
+      const std::string& body = q.shared_body ? *q.shared_body : q.body;
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    }
   }
   // No "Expect: 100-continue" round trip for large bodies.
   t->headers = curl_slist_append(t->headers, "Expect:");

@@ -19,6 +19,22 @@
 
 namespace platform {
 
+// A request body made as it goes out, for one too large to hold twice:
+// its length is known before the first byte is sent. Read on the session's
+// thread, one try at a time.
+class HttpBodyStream {
+ public:
+  virtual ~HttpBodyStream() = default;
+  // The whole body's length in bytes.
+  virtual std::uint64_t size() const = 0;
+  // Back to the first byte, before each try and whenever the transfer
+  // starts the body again.
+  virtual void restart() = 0;
+  // Fills `buffer` with the next bytes, at most `capacity`, and answers how
+  // many; 0 only once all `size()` bytes were given.
+  virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+};
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
@@ -27,6 +43,9 @@ struct HttpRequest {
   // Sent instead of `body` when set: the tries of one large request share
   // one text instead of copying it.
   std::shared_ptr<const std::string> shared_body;
+  // Sent instead of either when set: the body is made piece by piece as
+  // the transfer asks for it, never whole.
+  std::shared_ptr<HttpBodyStream> body_stream;
   std::chrono::milliseconds timeout{75000};
   // Larger answers end the request with a transport error.
   std::size_t max_response_bytes = std::size_t(16) << 20;

@@ -189,7 +189,8 @@ void slider_row(QPainter& g, const HeskRawLayout& L, int i, const HeskDevelopSta
   g.drawEllipse(at, 6, 6);
 }
 
-void button(QPainter& g, const QRectF& r, const char* label, const QFont& font, bool pressed, bool primary = false) {
+void button(QPainter& g, const QRectF& r, const char* label, const QFont& font, bool pressed, bool primary = false,
+            bool enabled = true) {
   if (!paint_present(r)) return;
   g.setPen(Qt::NoPen);
   QColor back = pressed ? kPaintPressed : kPaintSeparator;
@@ -197,13 +198,14 @@ void button(QPainter& g, const QRectF& r, const char* label, const QFont& font, 
     back = kPaintAccent;
     if (pressed) back = QColor(int(std::lround(back.red() * 0.82)), int(std::lround(back.green() * 0.82)), 0);
   }
+  if (!enabled) back.setAlpha(90);
   g.setBrush(back);
   g.drawRoundedRect(r, 5, 5);
   g.setFont(font);
-  const double width = g.fontMetrics().horizontalAdvance(label);
-  if (width <= r.width() - 8)
-    text(g, label, font, primary ? QColor(0x14, 0x14, 0x14) : kPaintText, false, r.center().x() - width / 2,
-         baseline(r, font.pixelSize()));
+  const QString shown = QString::fromUtf8(label);
+  const double width = g.fontMetrics().horizontalAdvance(shown);
+  const QColor ink = !enabled ? kPaintSecondary : primary ? QColor(0x14, 0x14, 0x14) : kPaintText;
+  if (width <= r.width() - 8) text(g, shown, font, ink, false, r.center().x() - width / 2, baseline(r, font.pixelSize()));
 }
 
 bool wheels_neutral(const HeskDevelopState& s) {
@@ -543,6 +545,24 @@ const char* HeskSeparationDebugName(int index) {
   return kNames[index >= 0 && index < 8 ? index : 0];
 }
 
+std::vector<HeskFooterButton> HeskFooterButtons(const HeskRawLayout& L, const HeskPanelPaintState& state) {
+  const bool saves = !state.saving && state.displayImage;
+  const char* saveTiff = state.saving ? "Saving\u2026" : "Save TIFF";
+  const HeskFooterButton all[] = {
+      {L.resetAllButton, "Reset all", 1, false, true},
+      {L.saveTiffButton, saveTiff, 2, false, saves},
+      {L.saveHdrButton, "Save HDR", 6, false, saves},
+      {L.saveAliasButton, "Save Alias", 29, false, saves},
+      {L.cancelButton, "Cancel", 30, false, true},
+      {L.saveButton, "Save", 3, true, true},
+      {L.saveTiffSrgbButton, state.saving ? "Saving\u2026" : "Save TIFF sRGB", 0, false, saves},
+  };
+  std::vector<HeskFooterButton> shown;
+  for (const HeskFooterButton& b : all)
+    if (paint_present(b.rect)) shown.push_back(b);
+  return shown;
+}
+
 void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPaintState& state, const QFont& base) {
   if (!state.develop || !paint_present(L.panelRect)) return;
   const HeskDevelopState& s = *state.develop;
@@ -713,7 +733,8 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
   if (paint_present(L.footerRect)) {
     g.fillRect(L.footerRect, kPaintPanel);
     g.fillRect(QRectF(panel.left(), L.footerRect.top(), panel.width(), 1), kPaintSeparator);
-    button(g, L.resetAllButton, "Reset all", footer, state.pressedButton == 1);
+    for (const HeskFooterButton& b : HeskFooterButtons(L, state))
+      button(g, b.rect, b.label, footer, b.code != 0 && state.pressedButton == b.code, b.primary, b.enabled);
   }
   g.restore();
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
@@ -40,7 +41,24 @@ struct HeskPanelPaintState {
   std::string title, cameraLine;
   // The preset last applied or saved, empty for none.
   std::string presetName;
+  // A save is running; a picture is shown (the save buttons need one).
+  bool saving = false;
+  bool displayImage = false;
 };
+
+// A button of the footer as it is drawn: its label, button code, primary
+// look and whether it acts.
+struct HeskFooterButton {
+  QRectF rect;
+  const char* label = "";
+  int code = 0;
+  bool primary = false;
+  bool enabled = true;
+};
+// The footer's buttons present in `layout`, in drawing order. Save TIFF
+// reads "Saving…" while saving; it, Save HDR and Save Alias act only when
+// not saving and a picture is shown; Reset all, Cancel and Save always.
+std::vector<HeskFooterButton> HeskFooterButtons(const HeskRawLayout& layout, const HeskPanelPaintState& state);
 
 // "w:h" of the first known ratio within 0.4 % of `ratio`, else "%.2f:1";
 // empty for 0 or less.

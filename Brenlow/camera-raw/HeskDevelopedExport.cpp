@@ -5,12 +5,15 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/colour/lcms_objects.h"
+#include "raster-formats/compression/lzw.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raw/develop/developed_render.h"
@@ -77,9 +80,55 @@ void release_held_name(const std::filesystem::path& target) {
 
 }  // namespace
 
+namespace {
+
+// Input bytes of one strip: big enough that the compressor's table resets
+// dominate, small enough that a batch of strips stays a few megabytes.
+constexpr std::size_t kStripBytes = std::size_t(1) << 19;
+
+// One row as the file holds it: RGB of the RGBA samples, each sample the
+// difference to the one of the pixel before (the horizontal predictor).
+void pack_predicted_row(const std::uint16_t* rgba, int width, std::uint16_t* out) {
+  out[0] = rgba[0], out[1] = rgba[1], out[2] = rgba[2];
+  for (int x = 1; x < width; ++x) {
+    const std::uint16_t* p = rgba + std::size_t(x) * 4;
+    std::uint16_t* q = out + std::size_t(x) * 3;
+    q[0] = std::uint16_t(p[0] - p[-4]);
+    q[1] = std::uint16_t(p[1] - p[-3]);
+    q[2] = std::uint16_t(p[2] - p[-2]);
+  }
+}
+
+// Where a strip's compressed bytes land: its own buffer, reused batch to
+// batch, and the packed rows it compresses from.
+struct StripSlot {
+  std::vector<std::uint16_t> packed;
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t size = 0;
+};
+
+}  // namespace
+
 bool HeskWriteDevelopedTIFF16(const std::filesystem::path& target, const std::uint16_t* rgba, int width, int height,
-                              const std::vector<std::uint8_t>& icc) {
+                              const std::vector<std::uint8_t>& icc, const std::function<void(float)>& progress) {
   if (!rgba || width < 1 || height < 1) return false;
+  const std::size_t rowSamples = std::size_t(width) * 3;
+  const std::size_t rowBytes = rowSamples * 2;
+  const int rowsPerStrip = int(std::clamp<std::size_t>(kStripBytes / rowBytes, 1, std::size_t(height)));
+  const int strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+  // Every worker compresses a strip of its own; the batch is written in
+  // order before the next one starts.
+  const int batch = std::max(1, std::min(strips, 2 * platform::worker_count()));
+  std::vector<StripSlot> pending;
+  try {
+    pending.resize(std::size_t(batch));
+    for (StripSlot& slot : pending) {
+      slot.packed.resize(rowSamples * std::size_t(rowsPerStrip));
+      slot.bytes.resize(phototiff::lzw_encode_bound(rowBytes * std::size_t(rowsPerStrip)));
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return publish(target, [&](int fd, const std::string& path) {
     TIFF* tif = TIFFFdOpen(fd, path.c_str(), "w");
     if (!tif) {
@@ -95,18 +144,30 @@ bool HeskWriteDevelopedTIFF16(const std::filesystem::path& target, const std::ui
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::uint32_t(rowsPerStrip));
     if (!icc.empty()) TIFFSetField(tif, TIFFTAG_ICCPROFILE, std::uint32_t(icc.size()), icc.data());
-    std::vector<std::uint16_t> row(std::size_t(width) * 3);
+    // The strips go in as they are compressed here (the file's byte order
+    // is this machine's, as the samples are).
     bool ok = true;
-    for (int y = 0; ok && y < height; ++y) {
-      const std::uint16_t* src = rgba + std::size_t(y) * std::size_t(width) * 4;
-      for (int x = 0; x < width; ++x) {
-        row[std::size_t(x) * 3] = src[std::size_t(x) * 4];
-        row[std::size_t(x) * 3 + 1] = src[std::size_t(x) * 4 + 1];
-        row[std::size_t(x) * 3 + 2] = src[std::size_t(x) * 4 + 2];
+    for (int first = 0; ok && first < strips; first += batch) {
+      const int count = std::min(batch, strips - first);
+      platform::parallel_bands(count, platform::bands_of_length(count, 1), [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b) {
+          StripSlot& slot = pending[std::size_t(b)];
+          const int top = (first + b) * rowsPerStrip, rows = std::min(rowsPerStrip, height - top);
+          for (int r = 0; r < rows; ++r)
+            pack_predicted_row(rgba + std::size_t(top + r) * std::size_t(width) * 4, width,
+                               slot.packed.data() + std::size_t(r) * rowSamples);
+          slot.size = phototiff::lzw_encode(reinterpret_cast<const std::uint8_t*>(slot.packed.data()),
+                                            rowBytes * std::size_t(rows), slot.bytes.data(), slot.bytes.size());
+        }
+      });
+      for (int b = 0; ok && b < count; ++b) {
+        StripSlot& slot = pending[std::size_t(b)];
+        ok = slot.size > 0 && TIFFWriteRawStrip(tif, std::uint32_t(first + b), slot.bytes.data(),
+                                                tmsize_t(slot.size)) == tmsize_t(slot.size);
       }
-      ok = TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0) == 1;
+      if (ok && progress) progress(float(first + count) / float(strips));
     }
     ok = ok && TIFFFlush(tif) == 1;
     TIFFClose(tif);  // closes fd
@@ -115,24 +176,22 @@ bool HeskWriteDevelopedTIFF16(const std::filesystem::path& target, const std::ui
 }
 
 bool HeskWriteDevelopedHEICPQ(const std::filesystem::path& target, const std::uint16_t* rgba, int width, int height,
-                              std::string* error) {
+                              std::string* error, const std::function<void(float)>& progress,
+                              const std::function<void()>& samplesDone) {
   if (!rgba || width < 1 || height < 1) return false;
   photodoc::FlatImage image;
   image.width = width;
   image.height = height;
-  image.channels = 3;
+  image.channels = 4;
   image.bits = 16;
-  std::vector<std::uint16_t> rgb;
-  try {
-    rgb.resize(std::size_t(width) * std::size_t(height) * 3);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  for (std::size_t i = 0, n = std::size_t(width) * std::size_t(height); i < n; ++i)
-    for (int c = 0; c < 3; ++c) rgb[i * 3 + std::size_t(c)] = rgba[i * 4 + std::size_t(c)];
-  image.samples = rgb.data();
+  image.samples = rgba;
   std::vector<std::uint8_t> bytes;
-  if (!photodoc::encode_heic_pq10(image, 0.9, &bytes, error)) return false;
+  const auto converted = [&] {
+    if (progress) progress(0.1f);
+    if (samplesDone) samplesDone();
+  };
+  if (!photodoc::encode_heic_pq10(image, 0.9, &bytes, error, converted)) return false;
+  if (progress) progress(0.9f);
   return publish(target, [&](int fd, const std::string&) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -143,6 +202,14 @@ bool HeskWriteDevelopedHEICPQ(const std::filesystem::path& target, const std::ui
     }
     return ::close(fd) == 0 && done == bytes.size();
   });
+}
+
+std::vector<std::uint8_t> HeskDevelopedTIFFProfile(const std::vector<std::uint8_t>& profileICC) {
+  if (!profileICC.empty()) {
+    const photodoc::color::lcms::Profile profile = photodoc::color::lcms::open_profile(profileICC);
+    if (profile && photodoc::color::lcms::is_rgb(profile.get())) return profileICC;
+  }
+  return photodoc::color::lcms::srgb_profile_bytes();
 }
 
 std::string HeskSaveDeveloped(const raw::HeskImageRef& image, const raw::HeskAdjustValues& values,
@@ -159,18 +226,30 @@ std::string HeskSaveDeveloped(const raw::HeskImageRef& image, const raw::HeskAdj
     return "Image too large";
   }
   const bool hdr = mode == raw::kHeskDevelopedPQ;
+  // Mode 1 converts to sRGB; any other TIFF keeps the output profile's values.
   const std::string failure =
-      raw::HeskRenderDeveloped(image, values, preserveHighlights, profileICC,
-                               hdr ? raw::kHeskDevelopedPQ : raw::kHeskDevelopedInProfile, rows.data(), progress);
+      raw::HeskRenderDeveloped(image, values, preserveHighlights, profileICC, mode, rows.data(), progress);
   if (!failure.empty()) return failure;
   const std::filesystem::path target =
       hdr ? HeskReserveDevelopedURL(url, "_dev_hdr", "heic") : HeskReserveDevelopedURL(url, "_dev", "tif");
   const char* refused = hdr ? "HEIC write failed" : "TIFF write failed";
   if (target.empty()) return refused;
+  // The develop ends at 0.9; the file takes the rest.
+  const auto writing = [&progress](float f) {
+    if (progress) progress(0.9f + 0.09f * std::clamp(f, 0.0f, 1.0f));
+  };
   std::string why;
-  const bool written =
-      hdr ? HeskWriteDevelopedHEICPQ(target, rows.data(), int(w), int(h), &why)
-          : HeskWriteDevelopedTIFF16(target, rows.data(), int(w), int(h), photodoc::color::lcms::srgb_profile_bytes());
+  bool written = false;
+  if (hdr) {
+    written = HeskWriteDevelopedHEICPQ(target, rows.data(), int(w), int(h), &why, writing, [&rows] {
+      std::vector<std::uint16_t>().swap(rows);
+    });
+  } else {
+    const std::vector<std::uint8_t> icc = mode == raw::kHeskDevelopedInProfile
+                                              ? photodoc::color::lcms::srgb_profile_bytes()
+                                              : HeskDevelopedTIFFProfile(profileICC);
+    written = HeskWriteDevelopedTIFF16(target, rows.data(), int(w), int(h), icc, writing);
+  }
   if (!written) {
     release_held_name(target);
     return refused;

@@ -25,23 +25,37 @@ std::filesystem::path HeskDevelopedURL(const std::filesystem::path& url, const s
 std::filesystem::path HeskReserveDevelopedURL(const std::filesystem::path& url, const std::string& suffix,
                                               const std::string& extension);
 
-// 16-bit RGB (the fourth sample skipped), LZW, with the ICC profile, rows
-// top first, written to a hidden file in the target's folder and renamed
-// onto `target` only when `target` is still the empty file that holds the
-// name. False, with nothing left behind but the held name, on failure.
+// 16-bit RGB (the fourth sample skipped), LZW with the horizontal
+// predictor, with the ICC profile, rows top first, written to a hidden file
+// in the target's folder and renamed onto `target` only when `target` is
+// still the empty file that holds the name. The strips are packed and
+// compressed on the worker pool straight from `rgba`, a few at a time, and
+// `progress` hears the fraction written after each batch. False, with
+// nothing left behind but the held name, on failure.
 bool HeskWriteDevelopedTIFF16(const std::filesystem::path& target, const std::uint16_t* rgba, int width, int height,
-                              const std::vector<std::uint8_t>& icc);
+                              const std::vector<std::uint8_t>& icc,
+                              const std::function<void(float)>& progress = {});
 
 // 10-bit HEVC of 16-bit RGB samples already in Rec. 2100 PQ (nclx BT.2020,
-// PQ, BT.2020 matrix), quality 0.9, published as the TIFF is.
+// PQ, BT.2020 matrix), quality 0.9, published as the TIFF is. `rgba` is
+// read only until the encoder's own planes are filled; `samplesDone` is
+// then called, so a caller can free it before the encoder runs.
 bool HeskWriteDevelopedHEICPQ(const std::filesystem::path& target, const std::uint16_t* rgba, int width, int height,
-                              std::string* error);
+                              std::string* error, const std::function<void(float)>& progress = {},
+                              const std::function<void()>& samplesDone = {});
 
-// The save job. `mode` 2 (PQ) writes "<base>_dev_hdr.heic", any other the
-// sRGB "<base>_dev.tif". `image` is the picture already framed
-// (orientation, lens, straighten and crop applied), null when none could be
-// had. The result is the status text ("Saved: " or "Saved HDR: " and the
-// file name, or what failed); a failed save leaves no file under any name.
+// The ICC profile a TIFF in the output profile is tagged with: the output
+// profile's bytes when they open as an RGB profile, else sRGB's.
+std::vector<std::uint8_t> HeskDevelopedTIFFProfile(const std::vector<std::uint8_t>& profileICC);
+
+// The save job. `mode` 2 (PQ) writes "<base>_dev_hdr.heic"; mode 1 the
+// sRGB "<base>_dev.tif" (the develop's values converted from the output
+// profile); any other mode "<base>_dev.tif" with the values left in the
+// output profile and tagged with it (HeskDevelopedTIFFProfile). `image` is
+// the picture already framed (orientation, lens, straighten and crop
+// applied), null when none could be had. The result is the status text
+// ("Saved: " or "Saved HDR: " and the file name, or what failed); a failed
+// save leaves no file under any name.
 std::string HeskSaveDeveloped(const korvi::raw::HeskImageRef& image, const korvi::raw::HeskAdjustValues& values,
                               bool preserveHighlights, const std::vector<std::uint8_t>& profileICC, int mode,
                               const std::filesystem::path& url, const std::function<void(float)>& progress);

@@ -66,11 +66,24 @@ HeskRawLayout HeskComputeRawLayout(const HeskRawLayoutInput& in) {
       D = 82;
     }
   }
-  // The window carries Save and Cancel itself: the footer holds Reset all.
-  const double A = 46;
+  const double A = in.saveFooterHidden ? 46 : in.primaryAction ? 114 : 80;
   const double T = std::max(D, G - A);
   L.footerRect = rect(F, T, E, T + A);
-  L.resetAllButton = rect(H, T + 8, I, T + 36);
+  if (in.saveFooterHidden) {
+    L.resetAllButton = rect(H, T + 8, I, T + 36);
+  } else {
+    const double g = (I - H - 16) / 3;
+    const auto cell = [&](int column, double top) {
+      return rect(H + column * (g + 8), T + top, H + column * (g + 8) + g, T + top + 28);
+    };
+    L.resetAllButton = cell(0, 8);
+    L.cancelButton = cell(1, 8);
+    L.saveButton = cell(2, 8);
+    L.saveTiffButton = cell(0, 42);
+    L.saveHdrButton = cell(1, 42);
+    L.saveAliasButton = cell(2, 42);
+    if (in.primaryAction) L.saveTiffSrgbButton = rect(H, T + 76, I, T + 104);
+  }
   L.viewportRect = rect(F, D, E, T);
 
   double y = D - s;
@@ -239,6 +252,11 @@ QRectF HeskButtonRect(const HeskRawLayout& L, int code, double* slop) {
   if (code >= 46 && code <= 54) return L.cropPresetButtons[std::size_t(code - 46)];
   switch (code) {
     case 1: return L.resetAllButton;
+    case 2: return L.saveTiffButton;
+    case 3: return L.saveButton;
+    case 6: return L.saveHdrButton;
+    case 29: return L.saveAliasButton;
+    case 30: return L.cancelButton;
     case 7: return L.preserveHighlightsRow;
     case 8: return L.preserveColorsRow;
     case 9: return L.filmSimulationRow;

@@ -46,6 +46,11 @@ struct HeskRawLayoutInput {
   bool scopeSlotEnabled = true;
   // The colour-grading wheels and the HSL curves left out of the panel.
   bool panelRowsHidden = false;
+  // The footer holds Reset all alone (a host that saves and closes itself);
+  // otherwise two rows of three buttons, and a full-width primary button
+  // under them when the host names a primary action.
+  bool saveFooterHidden = false;
+  bool primaryAction = false;
 };
 
 struct HeskRawLayout {
@@ -78,6 +83,8 @@ struct HeskRawLayout {
   QRectF cropButton, swapButton, cropReset, aspectCaption;
   std::array<QRectF, 9> cropPresetButtons{};
   QRectF footerRect, resetAllButton;
+  // The save footer's buttons, empty while it is hidden.
+  QRectF saveTiffButton, saveHdrButton, saveAliasButton, cancelButton, saveButton, saveTiffSrgbButton;
   QRectF globalGradeReset;
   QRectF scrollTrack, scrollThumb;
 };

@@ -1,6 +1,7 @@
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 
 #include <QColorSpace>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,6 +30,7 @@
 #include "Brenlow/camera-raw/HeskCropGeometry.h"
 #include "Brenlow/camera-raw/HeskDevelopedExport.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
+#include "Brenlow/camera-raw/HeskRawAccessibility.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskSliderValues.h"
 #include "Brenlow/camera-raw/HeskStraightenLine.h"
@@ -388,7 +390,8 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
       queue_(std::make_unique<platform::SerialQueue>("camera-raw develop view")),
       ofxQueue_(std::make_unique<platform::SerialQueue>("hesk.rawedit.ofx")) {
   install_orientation_hook();
-  setAccessibleName("Camera Raw develop view");
+  HeskInstallRawAccessibility();
+  setAccessibleName("RAW editor");
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   header_ = url_.filename().string();
@@ -418,6 +421,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
 }
 
 HeskZoriVedEditView::~HeskZoriVedEditView() {
+  axDropElements();
   shared_->generation.fetch_add(1);
   shared_->decodeGeneration.fetch_add(1);
   ofxQueue_.reset();
@@ -770,7 +774,21 @@ HeskRawLayout HeskZoriVedEditView::currentLayout() const {
   in.panelScroll = panelScroll_;
   in.collapsedSections = collapsed_;
   in.panelRowsHidden = panelRowsHidden_;
+  in.saveFooterHidden = saveFooterHidden_;
   return HeskComputeRawLayout(in);
+}
+
+void HeskZoriVedEditView::setSaveFooterHidden(bool hidden) {
+  if (hidden == saveFooterHidden_) return;
+  saveFooterHidden_ = hidden;
+  panelScrolled();
+}
+
+void HeskZoriVedEditView::requestClose() {
+  if (onClose)
+    onClose();
+  else if (QWidget* top = window())
+    top->close();
 }
 
 QSize HeskZoriVedEditView::shownPictureSize() const {
@@ -1121,25 +1139,29 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
     g.drawLine(lineP1_, lineP2_);
     g.restore();
   }
-  const QRectF area = L.previewRect.adjusted(12, 12, -12, -12);
-  std::string status = status_;
-  if (cropRotating_)
-    status = "Rotate " + platform::format_fixed(cropRotationTotalDeg(), 1) + "°";
-  else if (cropMode_)
-    status = "Crop — drag the rect, Return applies, Esc cancels";
-  if (!status.empty()) {
-    g.setPen(QColor(220, 220, 220));
-    const double w = std::max(260, g.fontMetrics().horizontalAdvance(QString::fromStdString(status)) + 20);
-    const QRectF pill(area.left() + 8, area.bottom() - 32, w, 24);
-    g.fillRect(pill, QColor(0, 0, 0, 160));
-    g.drawText(pill, Qt::AlignCenter, QString::fromStdString(status));
+  if (const StatusPill pill = statusPill(L); !pill.text.empty()) {
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(0, 0, 0, 0xBE));
+    g.drawRoundedRect(pill.pill, 5, 5);
+    g.setFont(statusFont());
+    g.setPen(QColor(0xE2, 0xE2, 0xE2));
+    g.drawText(QPointF(L.previewRect.left() + 24, L.previewRect.bottom() - 22), QString::fromStdString(pill.text));
+    if (!pill.progress.isEmpty()) g.fillRect(pill.progress, QColor(0xFF, 0xCC, 0x00));
+    g.restore();
   }
+  const QRectF area = L.previewRect.adjusted(12, 12, -12, -12);
   if (!probe_.empty()) {
     g.setPen(QColor(220, 220, 220));
     const QRectF pill(area.right() - 188, area.bottom() - 32, 180, 24);
     g.fillRect(pill, QColor(0, 0, 0, 160));
     g.drawText(pill, Qt::AlignCenter, QString::fromStdString(probe_));
   }
+  HeskDrawDevelopPanel(g, L, panelPaintState(), font());
+}
+
+HeskPanelPaintState HeskZoriVedEditView::panelPaintState() const {
   HeskPanelPaintState state;
   state.develop = &controls_.state();
   state.pressedButton = pressedButton_;
@@ -1157,8 +1179,37 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   state.hslActiveIndex = hsl_.index;
   state.title = header_;
   state.cameraLine = cameraLine_;
-  HeskDrawDevelopPanel(g, L, state, font());
+  state.saving = saving_;
+  state.displayImage = !developed_.isNull() || !embedded_.isNull();
+  return state;
 }
+
+QFont HeskZoriVedEditView::statusFont() const {
+  QFont f = font();
+  f.setPixelSize(12);
+  return f;
+}
+
+HeskZoriVedEditView::StatusPill HeskZoriVedEditView::statusPill(const HeskRawLayout& L) const {
+  StatusPill out;
+  out.text = status_;
+  if (saving_)
+    out.text = "Saving… " + std::to_string(int(std::lround(std::max(saveProgress_, 0.0f) * 100))) + "%";
+  else if (cropRotating_)
+    out.text = "Rotate " + platform::format_fixed(cropRotationTotalDeg(), 1) + "°";
+  else if (cropMode_)
+    out.text = "Crop — drag the rect, Return applies, Esc cancels";
+  if (out.text.empty()) return out;
+  const double x = L.previewRect.left(), b = L.previewRect.bottom();
+  const double w = QFontMetricsF(statusFont()).horizontalAdvance(QString::fromStdString(out.text));
+  out.pill = QRectF(QPointF(x + 14, b - 40), QPointF(x + 34 + w, b - 14));
+  if (saving_)
+    out.progress = QRectF(QPointF(out.pill.left(), out.pill.bottom() + 4),
+                          QPointF(out.pill.left() + out.pill.width() * std::clamp(double(saveProgress_), 0.0, 1.0),
+                                  out.pill.bottom() + 7));
+  return out;
+}
+
 
 void HeskZoriVedEditView::refreshCursor() {
   if (straightenMode_ || cropMode_) {
@@ -1273,7 +1324,8 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
   if (HeskRectContains(L.sectionHeaders[kHeskVectorscope], p)) return press(HeskHitSmallButton(L, p));
   for (int i = 0; i < 3; ++i)
     if (HeskRectContains(HeskHeaderToolRect(L, i), p)) return press(25 + i);
-  if (HeskRectContains(L.resetAllButton, p)) return press(1);
+  for (const HeskFooterButton& b : HeskFooterButtons(L, panelPaintState()))
+    if (b.code != 0 && HeskRectContains(b.rect, p)) return press(b.code);
   if (!HeskRectContains(L.viewportRect, p)) return;
   if (const int code = HeskHitSmallButton(L, p)) return press(code);
   if (const int row = HeskHitHSLRow(L, p); row >= 0) {
@@ -1478,6 +1530,22 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
     toggleSectionEye(code - 32);
   } else if (code >= 60 && code < 60 + kHeskPanelSections) {
     toggleSection(code - 60);
+  } else if (code == 2 || code == 6 || code == 29) {
+    // Drawn disabled while saving or with nothing shown.
+    const HeskPanelPaintState state = panelPaintState();
+    if (state.saving || !state.displayImage) return;
+    if (code == 29) {
+      if (onSaveAlias) onSaveAlias();
+    } else {
+      saveDevelopedInMode(code == 6 ? 2 : 0);
+    }
+  } else if (code == 3) {
+    requestClose();
+  } else if (code == 30) {
+    if (onCancel)
+      onCancel();
+    else
+      requestClose();
   } else if (code == 1) {
     cancelCropMode();
     cropAspect_ = 0;

@@ -9,7 +9,9 @@
 // in sRGB with the XMP's orientation and crop applied.
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
+#include <QRectF>
 #include <nlohmann/json.hpp>
 #include <QWidget>
 
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +28,9 @@
 #include <vector>
 
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
+#include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
+#include "Brenlow/camera-raw/HeskRawAXItem.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 
 class QTimer;
@@ -39,6 +44,9 @@ struct HeskLensCorrection;
 }
 
 namespace brenlow {
+
+class HeskRawAXElement;
+struct HeskPanelPaintState;
 
 // A full-resolution develop: 16-bit (or 8-bit) RGBA rows in sRGB with the
 // sRGB profile's bytes; pixels null when it failed.
@@ -143,10 +151,34 @@ class HeskZoriVedEditView : public QWidget {
   // The same as a 10-bit PQ HEIC ("<base>_dev_hdr.heic"), without the
   // plug-in pass.
   void saveDevelopedHDR() { saveDevelopedInMode(2); }
+  // Mode 1 the sRGB TIFF, 2 the HDR HEIC, any other a 16-bit TIFF in the
+  // selected output profile, tagged with it (the footer's Save TIFF).
   void saveDevelopedInMode(int mode);
   bool saving() const { return saving_; }
   // -1 idle, else 0..1.
   float saveProgress() const { return saveProgress_; }
+
+  // The save footer: Reset all, Cancel, Save over Save TIFF, Save HDR and
+  // Save Alias. A host with its own save and close buttons hides it, leaving
+  // Reset all alone.
+  void setSaveFooterHidden(bool hidden);
+  bool saveFooterHidden() const { return saveFooterHidden_; }
+  // The footer's Save, and Cancel without onCancel: onClose when set, else
+  // the window closes.
+  void requestClose();
+  std::function<void()> onClose, onCancel, onSaveAlias;
+
+  // What the panel is drawn from now, and the status pill over the
+  // preview's lower left: its text ("Saving… N%" while saving), its
+  // rectangle and, while saving, the progress bar under it (empty rectangles
+  // when there is nothing to draw).
+  HeskPanelPaintState panelPaintState() const;
+  struct StatusPill {
+    std::string text;
+    QRectF pill, progress;
+  };
+  StatusPill statusPill(const HeskRawLayout& layout) const;
+  QFont statusFont() const;
 
   // The full raster scaled to `longEdge` (never enlarged), developed with
   // the current settings (no sharpening rescale, no crop being edited) and
@@ -238,6 +270,33 @@ class HeskZoriVedEditView : public QWidget {
   // A panel button's action when `p` lies in its element.
   void fireButton(int code, QPointF p, Qt::KeyboardModifiers mods);
 
+  // Accessibility, main thread only. The panel's items, built afresh from
+  // what the panel draws now and the current layout on every call.
+  std::vector<HeskRawAXItem> axItems() const;
+  // Overwrites `item` with the listed item of the same identifier; false
+  // (item unchanged) when none is listed.
+  bool axRefreshItem(HeskRawAXItem* item) const;
+  // A view rectangle on the screen; empty for an empty one or a hidden view.
+  QRect axScreenRectFor(const QRectF& r) const;
+  // Slider 0..24's value, else 0.
+  float axSliderValue(int i) const;
+  // Clamped, revealing the row, as one undo step named by the slider;
+  // nothing for the current value or an index past 24.
+  void axSetSlider(int i, float value);
+  // Wheel slot 0..3's luminance, else 0.
+  float axGradingLuma(int i) const;
+  // Clamped to -2..2 and rounded to hundredths, switching the wheels on, as
+  // one undo step "Color Grading"; nothing when it changes nothing.
+  void axSetGradingLuma(int i, float value);
+  // Scrolls the panel so the rectangle shows, 8 points clear of the edge.
+  void axRevealRect(const QRectF& r);
+  // A button's press as a plain click at its centre, once it is scrolled
+  // into view; nothing for a code the layout does not hold.
+  void axPerformCode(int code);
+  // One element per item, in item order; an element lives on as long as
+  // its identifier is listed.
+  std::vector<HeskRawAXElement*> axChildren();
+
   std::function<void()> onLayoutChanged;
   // Any develop value changed (an edit, a reset, an undo).
   std::function<void()> onAdjustmentsChanged;
@@ -297,6 +356,9 @@ class HeskZoriVedEditView : public QWidget {
   QSizeF cropFrameSize() const;
   // Crop mode shows the Crop section: expanded and scrolled into view.
   void revealCropSection();
+  // What the panel draws from, as the painter and the accessibility items read it.
+  HeskPanelPaintState panelPaintState() const;
+  void axDropElements();
 
   std::filesystem::path url_;
   std::string header_;
@@ -306,6 +368,7 @@ class HeskZoriVedEditView : public QWidget {
   bool haveFullRes_ = false;
   bool saving_ = false;
   float saveProgress_ = -1;
+  bool saveFooterHidden_ = false;
   bool cachedPlaceholder_ = false;
   bool decodeDenoise_ = false;
   float cameraAspect_ = 0;
@@ -382,6 +445,8 @@ class HeskZoriVedEditView : public QWidget {
   std::unique_ptr<platform::SerialQueue> queue_;
   // Snapshots and plug-in bakes, one at a time.
   std::unique_ptr<platform::SerialQueue> ofxQueue_;
+  // The accessibility elements by item identifier (owned by Qt's cache).
+  std::map<std::string, HeskRawAXElement*> axElements_;
 };
 
 }  // namespace brenlow

@@ -124,6 +124,8 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   editView_ = new HeskZoriVedEditView(url, this);
   // The wheels and the HSL graphs have no room in this window.
   editView_->setPanelRowsHidden(true);
+  // The window saves and closes with its own buttons.
+  editView_->setSaveFooterHidden(true);
   scopeView_ = new HeskScopeNanoVGView(editView_);
   editView_->onScopeHistogram = [this](const std::vector<std::uint8_t>& bitmap, int count) {
     if (!bitmap.empty() && count > 0 && bitmap.size() >= std::size_t(count) * count * 4) {

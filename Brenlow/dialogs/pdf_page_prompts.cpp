@@ -127,7 +127,10 @@ std::optional<std::int32_t> choosePDFPage(std::shared_ptr<const photodoc::PdfPag
 }
 
 WexoPDFPageChoice pdfOpenPageChoice(std::string_view data, QWidget* parent) {
-  std::shared_ptr<const photodoc::PdfPages> pdf = open_pdf(data);
+  return pdfOpenPageChoice(open_pdf(data), parent);
+}
+
+WexoPDFPageChoice pdfOpenPageChoice(std::shared_ptr<const photodoc::PdfPages> pdf, QWidget* parent) {
   if (!pdf || pdf->page_count() < 2) return {};
   const std::optional<std::int32_t> page = choosePDFPage(pdf, QObject::tr("Open PDF").toStdString(), parent);
   if (!page) return {1, true};

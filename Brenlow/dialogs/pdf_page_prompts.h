@@ -47,6 +47,8 @@ struct WexoPDFPageChoice {
 // The page to open when a PDF becomes one document: asked ("Open PDF")
 // only for more than one page.
 WexoPDFPageChoice pdfOpenPageChoice(std::string_view data, QWidget* parent = nullptr);
+// The same over a PDF already opened; null for one that cannot be read.
+WexoPDFPageChoice pdfOpenPageChoice(std::shared_ptr<const photodoc::PdfPages> pdf, QWidget* parent = nullptr);
 // The page to import into a vector document: a preset above 0 as it is,
 // else asked ("Import PDF") for more than one page; 1 when cancelled.
 std::int32_t pdfImportPageNumber(std::string_view data, std::int32_t preset, QWidget* parent = nullptr);

@@ -17,6 +17,7 @@
 #include "platform/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/colour/lcms_objects.h"
+#include "raster-formats/bytes/byte_writing.h"
 #include "raster-formats/encode/animation_export.h"
 #include "raster-formats/icons/icon_files.h"
 #include "raster-formats/encode/jxl_encoder.h"
@@ -360,11 +361,7 @@ bool FileRoad::writeDPXToURL(const std::filesystem::path& url, bool cineon, int 
 int FileRoad::animationFrameCount() const {
   const photodoc::DivuzDocument* doc = facade_.divuzDocument();
   if (!doc) return 0;
-  int count = 0;
-  doc->layers.for_each([&](const photodoc::Layer& layer) {
-    if (layer.is_pixel() && photoanim::layer_shown(*doc, layer)) ++count;
-  });
-  return std::max(count, 1);
+  return static_cast<int>(photoanim::count_frames(*doc));
 }
 
 bool FileRoad::writeAnimationToURL(const std::filesystem::path& url, int format, int defaultDelayMS, int loopCount,
@@ -380,14 +377,33 @@ bool FileRoad::writeAnimationToURL(const std::filesystem::path& url, int format,
     std::string ignored;
     return baked_export_rgba(*doc, &rgba, &ignored);
   };
-  std::vector<photoanim::AnimFrame> frames;
+  const int loops = std::max(loopCount, 0);
   std::string sentence;
+  if (format != 1) {
+    // Frame by frame into the file: one frame is held at a time.
+    photoanim::FrameAnimOptions frame_options;
+    frame_options.format = format == 2 ? photoanim::kAnimPng : photoanim::kAnimGif;
+    frame_options.loop_count = loops;
+    frame_options.resolution = resolution_of(*doc);
+    frame_options.icc = own_profile(*doc, false);
+    phototiff::FileSink sink;
+    if (!sink.open(url.string(), &sentence)) {
+      return platform::refuse(error, sentence.empty() ? "The file could not be written to " + url.string() + "." : sentence);
+    }
+    if (!photoanim::write_frame_animation(*doc, options, frame_options, sink, &sentence)) {
+      const std::string failure = sink.failure();
+      return platform::refuse(error, !failure.empty()   ? failure
+                                     : !sentence.empty() ? sentence
+                                                         : std::string("The animation could not be encoded."));
+    }
+    return sink.commit(error);
+  }
+  std::vector<photoanim::AnimFrame> frames;
   if (!photoanim::build_frames(*doc, options, frames, &sentence) || frames.empty()) {
     return platform::refuse(error, sentence.empty() ? std::string("The animation's frames could not be built.") : sentence);
   }
-  const int loops = std::max(loopCount, 0);
   std::vector<std::uint8_t> bytes;
-  if (format == 1) {
+  {
     std::vector<photoanim::WebPAnimFrame> webp;
     for (const photoanim::AnimFrame& frame : frames) webp.push_back({frame.rgba.data(), photoanim::delay_ms(frame.delay)});
     photoanim::WebPAnimOptions webp_options;
@@ -401,16 +417,6 @@ bool FileRoad::writeAnimationToURL(const std::filesystem::path& url, int format,
         bytes.empty()) {
       return platform::refuse(error,
                               sentence.empty() ? std::string("The animated WebP could not be encoded.") : sentence);
-    }
-  } else {
-    photoanim::FrameAnimOptions frame_options;
-    frame_options.format = format == 2 ? photoanim::kAnimPng : photoanim::kAnimGif;
-    frame_options.loop_count = loops;
-    frame_options.resolution = resolution_of(*doc);
-    frame_options.icc = own_profile(*doc, false);
-    if (!photoanim::encode_frame_animation(frames, doc->height, doc->width, frame_options, bytes, &sentence) ||
-        bytes.empty()) {
-      return platform::refuse(error, sentence.empty() ? std::string("The animation could not be encoded.") : sentence);
     }
   }
   frames = {};

@@ -31,6 +31,41 @@ struct PlanContext {
 }  // namespace
 
 // Builds the frame's plan; runs on the calling thread before the bands.
+void masked_node_alpha(const PlanNode& node, const IRect& document_rect, AlphaImage* out) {
+  const IRect inner = intersect(out->rect, document_rect);
+  // The content's columns of the rows it covers.
+  const std::int32_t il = std::max(inner.left, node.image_rect.left);
+  const std::int32_t ir = std::min(inner.right, node.image_rect.right);
+  platform::parallel_for(inner.top, inner.bottom, [&](int first, int last) {
+    std::vector<std::uint8_t> cov(static_cast<std::size_t>(inner.width()));
+    std::vector<Argb32> converted(node.planes ? static_cast<std::size_t>(std::max(0, ir - il)) : 0);
+    for (std::int32_t y = first; y < last; ++y) {
+      std::uint8_t* row = out->row(y - out->rect.top) + (inner.left - out->rect.left);
+      // Content pixels of columns [il, ir) of this row; null where the row misses it.
+      const Argb32* content = nullptr;
+      if (il < ir && y >= node.image_rect.top && y < node.image_rect.bottom) {
+        content = content_row(node, y, il, ir, converted.data());
+      }
+      for (std::int32_t x = inner.left; x < inner.right; ++x) {
+        std::uint32_t a = 0;
+        if (node.fill) {
+          a = node.vector_mask ? cairo_image_surface_get_data(node.vector_mask)
+                                     [static_cast<std::size_t>(y) * cairo_image_surface_get_stride(node.vector_mask) + x]
+                               : 255u;
+        }
+        if (content && x >= il && x < ir) {
+          const std::uint32_t ia = argb_alpha(content[x - il]);
+          a = ia + div255(a * (255 - ia));
+        }
+        row[x - inner.left] = static_cast<std::uint8_t>(a);
+      }
+      if (const std::uint8_t* m = node_mask_coverage(node, y, inner.left, inner.right, cov.data())) {
+        for (std::int32_t i = 0; i < inner.width(); ++i) row[i] = static_cast<std::uint8_t>(div255(row[i] * m[i]));
+      }
+    }
+  }, 8);
+}
+
 struct CompositeRun {
   RasterCompositor& c;
   PlanContext ctx;
@@ -415,42 +450,7 @@ struct CompositeRun {
     return true;
   }
 
-  // The alpha of the node's content with its masks applied, over `rect`
-  // (transparent outside the document).
-  void masked_alpha(const PlanNode& node, AlphaImage* out) {
-    const IRect inner = intersect(out->rect, ctx.document_rect);
-    // The content's columns of the rows it covers.
-    const std::int32_t il = std::max(inner.left, node.image_rect.left);
-    const std::int32_t ir = std::min(inner.right, node.image_rect.right);
-    platform::parallel_for(inner.top, inner.bottom, [&](int first, int last) {
-      std::vector<std::uint8_t> cov(static_cast<std::size_t>(inner.width()));
-      std::vector<Argb32> converted(node.planes ? static_cast<std::size_t>(std::max(0, ir - il)) : 0);
-      for (std::int32_t y = first; y < last; ++y) {
-        std::uint8_t* row = out->row(y - out->rect.top) + (inner.left - out->rect.left);
-        // Content pixels of columns [il, ir) of this row; null where the row misses it.
-        const Argb32* content = nullptr;
-        if (il < ir && y >= node.image_rect.top && y < node.image_rect.bottom) {
-          content = content_row(node, y, il, ir, converted.data());
-        }
-        for (std::int32_t x = inner.left; x < inner.right; ++x) {
-          std::uint32_t a = 0;
-          if (node.fill) {
-            a = node.vector_mask ? cairo_image_surface_get_data(node.vector_mask)
-                                       [static_cast<std::size_t>(y) * cairo_image_surface_get_stride(node.vector_mask) + x]
-                                 : 255u;
-          }
-          if (content && x >= il && x < ir) {
-            const std::uint32_t ia = argb_alpha(content[x - il]);
-            a = ia + div255(a * (255 - ia));
-          }
-          row[x - inner.left] = static_cast<std::uint8_t>(a);
-        }
-        if (const std::uint8_t* m = node_mask_coverage(node, y, inner.left, inner.right, cov.data())) {
-          for (std::int32_t i = 0; i < inner.width(); ++i) row[i] = static_cast<std::uint8_t>(div255(row[i] * m[i]));
-        }
-      }
-    }, 8);
-  }
+  void masked_alpha(const PlanNode& node, AlphaImage* out) { masked_node_alpha(node, ctx.document_rect, out); }
 
   // The layer's raster mask under its free transform, as a mask over the
   // layer's image rectangle with nothing outside it.
@@ -582,6 +582,15 @@ struct CompositeRun {
     RasterCompositor::LayerRecord::StyleKey unchanged = key;
     unchanged.content_serial = record.styles_key.content_serial;
     const bool fresh = record.styles_valid && record.styles_key == key;
+    if (!fresh && c.defer_styles_) {
+      // Rendered when the layer is drawn and let go after; the kept render
+      // stays as it was for the frames.
+      node->styles = nullptr;
+      node->deferred_styles = &layer;
+      node->deferred_styles_rect = key.rect;
+      node->bounds = intersect(outset(content, margin), ctx.document_rect);
+      return;
+    }
     if (!fresh && !(record.styles_valid && !record.styles_dirty_all && record.styles_key == unchanged &&
                     update_styles(layer, record, *node))) {
       AlphaImage source;
@@ -803,6 +812,19 @@ struct CompositeRun {
   std::vector<std::uint64_t> backdrop_;
   bool isolate_list_ = false;
 };
+
+void render_deferred_styles(PlanNode& node, const IRect& document_rect) {
+  if (!node.deferred_styles) return;
+  AlphaImage source;
+  source.rect = node.deferred_styles_rect;
+  try {
+    source.a.assign(static_cast<std::size_t>(source.rect.width()) * static_cast<std::size_t>(source.rect.height()), 0);
+  } catch (const std::bad_alloc&) {
+    return;  // the layer draws without its effects, as a planned frame would
+  }
+  masked_node_alpha(node, document_rect, &source);
+  node.styles = std::make_shared<LayerStyleRender>(render_layer_styles(*node.deferred_styles, source, node.image_rect));
+}
 
 std::vector<PlanItem> RasterCompositor::plan_frame(const DivuzDocument& document) {
   CompositeRun run{*this, {document, {0, 0, document.height, document.width}}};

@@ -172,6 +172,10 @@ struct PlanNode {
   const Plane8* selection_plane = nullptr;  // for previews restricted to the selection
   IRect selection_bounds;
   std::shared_ptr<const LayerStyleRender> styles;
+  // A flatten's layer whose style passes are rendered only when it is drawn
+  // (render_deferred_styles), over `deferred_styles_rect`; null otherwise.
+  const Layer* deferred_styles = nullptr;
+  IRect deferred_styles_rect;
   std::uint64_t preview_serial = 0;  // the previews' serial when a preview touches the node
   std::uint64_t styles_serial = 0;
 
@@ -221,5 +225,14 @@ int shown_level_for(cairo_t* cr, bool nearest);
 // (y, x) of the document at dst[(y − band.top)·stride + x − band.left]).
 void composite_band(const std::vector<PlanItem>& items, const IRect& band, Argb32* dst,
                     std::size_t stride);
+// The same for the one item, drawn over what the band already holds: items
+// drawn one after another over every band give what composite_band gives.
+void composite_band_over(const PlanItem& item, const IRect& band, Argb32* dst, std::size_t stride);
+
+// The alpha of the node's content with its masks applied, over `out->rect`
+// (transparent outside the document).
+void masked_node_alpha(const PlanNode& node, const IRect& document_rect, AlphaImage* out);
+// Renders a node's deferred style passes into `styles`; nothing without them.
+void render_deferred_styles(PlanNode& node, const IRect& document_rect);
 
 }  // namespace photodoc

@@ -3,6 +3,7 @@
 // runs them all in parallel.
 
 #include <algorithm>
+#include <span>
 #include <cmath>
 #include <cstring>
 
@@ -107,8 +108,7 @@ void land_span(const Paint& paint, const Argb32* src, const std::uint8_t* cov, A
   }
 }
 
-void render_items(const std::vector<PlanItem>& items, Argb32* dst, std::size_t stride,
-                  BandScratch& scratch);
+void render_items(std::span<const PlanItem> items, Argb32* dst, std::size_t stride, BandScratch& scratch);
 
 // Lands the passes of a layer style over the band: normal compositing at the
 // layer's opacity, or source-atop for a clipped layer, never its blend mode.
@@ -405,8 +405,7 @@ Paint own_paint(const PlanNode& n) {
   return p;
 }
 
-void render_items(const std::vector<PlanItem>& items, Argb32* dst, std::size_t stride,
-                  BandScratch& scratch) {
+void render_items(std::span<const PlanItem> items, Argb32* dst, std::size_t stride, BandScratch& scratch) {
   const IRect& band = scratch.band();
   for (const PlanItem& item : items) {
     const PlanNode& base = item.base;
@@ -507,6 +506,12 @@ void composite_band(const std::vector<PlanItem>& items, const IRect& band, Argb3
   BandScratch scratch(band);
   clear_rows(dst, stride, band, band);
   render_items(items, dst, stride, scratch);
+}
+
+void composite_band_over(const PlanItem& item, const IRect& band, Argb32* dst, std::size_t stride) {
+  if (band.empty()) return;
+  BandScratch scratch(band);
+  render_items(std::span<const PlanItem>(&item, 1), dst, stride, scratch);
 }
 
 }  // namespace photodoc

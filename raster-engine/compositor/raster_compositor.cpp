@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "platform/worker_pool.h"
@@ -313,7 +314,14 @@ RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document, std::string*
   out.width = document.width;
   out.height = document.height;
   for (auto& [id, record] : layers_) record->effects_render.forget_failed_render();
-  const std::vector<PlanItem> plan = plan_frame(document);
+  std::vector<PlanItem> plan;
+  {
+    struct Deferring {
+      bool& flag;
+      ~Deferring() { flag = false; }
+    } deferring{defer_styles_ = true};
+    plan = plan_frame(document);
+  }
   // A layer whose filter effects could not be drawn whole would leave as a
   // wrong picture.
   for (const auto& [id, record] : layers_) {
@@ -331,12 +339,43 @@ RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document, std::string*
   }
   auto* words = reinterpret_cast<Argb32*>(out.pixels.data());
   const int bands = (document.height + kCompositeBandRows - 1) / kCompositeBandRows;
+  const auto band_at = [&](int b) {
+    const std::int32_t top = b * kCompositeBandRows;
+    return IRect{top, 0, std::min(document.height, top + kCompositeBandRows), document.width};
+  };
+  // The items are drawn one at a time over every band, so that the style
+  // passes of one item at a time are held: rendered, drawn, let go.
+  const IRect document_rect{0, 0, document.height, document.width};
+  const std::function<void(PlanNode&, bool)> each_node_styles = [&](PlanNode& node, bool render) {
+    if (node.deferred_styles) {
+      if (render) {
+        render_deferred_styles(node, document_rect);
+      } else {
+        node.styles.reset();
+      }
+    }
+    for (PlanItem& child : node.children) {
+      each_node_styles(child.base, render);
+      for (PlanNode& clipped : child.clipped) each_node_styles(clipped, render);
+    }
+  };
+  for (PlanItem& item : plan) {
+    each_node_styles(item.base, true);
+    for (PlanNode& clipped : item.clipped) each_node_styles(clipped, true);
+    platform::parallel_for(0, bands, [&](int first, int last) {
+      for (int b = first; b < last; ++b) {
+        const IRect band = band_at(b);
+        composite_band_over(item, band, words + static_cast<std::size_t>(band.top) * width, width);
+      }
+    });
+    each_node_styles(item.base, false);
+    for (PlanNode& clipped : item.clipped) each_node_styles(clipped, false);
+  }
   platform::parallel_for(0, bands, [&](int first, int last) {
     for (int b = first; b < last; ++b) {
-      const std::int32_t top = b * kCompositeBandRows;
-      const IRect band{top, 0, std::min(document.height, top + kCompositeBandRows), document.width};
+      const IRect band = band_at(b);
+      const std::int32_t top = band.top;
       Argb32* dst = words + static_cast<std::size_t>(top) * width;
-      composite_band(plan, band, dst, width);
       const std::size_t count = width * static_cast<std::size_t>(band.height());
       auto* bytes = reinterpret_cast<std::uint8_t*>(dst);
       for (std::size_t i = 0; i < count; ++i) {

@@ -276,6 +276,9 @@ class RasterCompositor {
   std::int64_t channel_view_key_ = 0;
   PreviewSlots previews_;
   std::uint64_t solo_layer_ = 0;
+  // While a flatten plans: layer style passes not kept already are left to
+  // be rendered when their layer is drawn.
+  bool defer_styles_ = false;
 
   // The shown composite (display colours) at the document's serial, and what
   // of it must be redone. Zoomed out, the full-size composite is not made

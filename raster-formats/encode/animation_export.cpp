@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "platform/byte_order.h"
@@ -25,14 +26,13 @@ using platform::set_error;
 bool valid(double seconds) { return std::isfinite(seconds) && seconds > 0; }
 double clamped(double seconds) { return std::clamp(seconds, 0.01, 655.35); }
 
-int write_memory(GifFileType* gif, const GifByteType* data, int length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
+int write_sink(GifFileType* gif, const GifByteType* data, int length) {
+  auto* sink = static_cast<phototiff::ByteSink*>(gif->UserData);
   try {
-    out->insert(out->end(), data, data + length);
+    return sink->write(data, static_cast<std::size_t>(length)) ? length : 0;
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  return length;
 }
 
 // Nearest palette entry by squared distance, cached on a 5-bit cube.
@@ -61,12 +61,21 @@ class NearestColour {
   std::vector<int> cache_;
 };
 
-bool encode_gif(const std::vector<AnimFrame>& frames, std::int32_t height, std::int32_t width,
-                const FrameAnimOptions& options, std::vector<std::uint8_t>& out, std::string* error) {
+// The frames in order, each handed to `take` (valid only during the call);
+// false when a frame could not be made or `take` answered false.
+using FrameFeed = std::function<bool(const std::function<bool(const AnimFrame&)>& take)>;
+
+bool frame_fits(const AnimFrame& frame, std::int32_t height, std::int32_t width) {
+  return frame.rgba.size() == static_cast<std::size_t>(height) * static_cast<std::size_t>(width) * 4;
+}
+
+// Each frame is quantised, coded and let go before the next is made.
+bool encode_gif(const FrameFeed& feed, std::int32_t height, std::int32_t width, const FrameAnimOptions& options,
+                phototiff::ByteSink& sink, std::string* error) {
   if (width > 65535 || height > 65535) return refuse(error, "GIF files hold at most 65,535 pixels a side.");
   const std::size_t count = static_cast<std::size_t>(width) * height;
   int code = 0;
-  GifFileType* gif = EGifOpen(&out, write_memory, &code);
+  GifFileType* gif = EGifOpen(&sink, write_sink, &code);
   if (!gif) return refuse(error, "The animated GIF could not be encoded.");
   EGifSetGifVersion(gif, true);
   bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_OK;
@@ -85,8 +94,11 @@ bool encode_gif(const std::vector<AnimFrame>& frames, std::int32_t height, std::
   } catch (const std::bad_alloc&) {
     ok = false;
   }
-  for (std::size_t f = 0; ok && f < frames.size(); ++f) {
-    const std::vector<std::uint8_t>& rgba = frames[f].rgba;
+  bool encoded = true;
+  const auto put_frame = [&](const AnimFrame& frame) {
+    if (!frame_fits(frame, height, width)) return encoded = false;
+    const std::vector<std::uint8_t>& rgba = frame.rgba;
+    bool good = true;
     opaque.clear();
     for (std::size_t i = 0; i < count; ++i) {
       if (rgba[i * 4 + 3] >= 128) opaque.insert(opaque.end(), rgba.begin() + i * 4, rgba.begin() + i * 4 + 3);
@@ -95,61 +107,63 @@ bool encode_gif(const std::vector<AnimFrame>& frames, std::int32_t height, std::
     palette.count = 1;
     if (!opaque.empty()) {
       std::string why;
-      ok = photodoc::fast::quantize_palette(opaque.data(), static_cast<std::int64_t>(opaque.size() / 3), 3, 255,
+      good = photodoc::fast::quantize_palette(opaque.data(), static_cast<std::int64_t>(opaque.size() / 3), 3, 255,
                                             static_cast<int>(photodoc::fast::QuantiserMethod::Wu), palette, &why);
-      if (!ok) break;
+      if (!good) return encoded = false;
     }
     NearestColour nearest(palette);
     for (std::size_t i = 0; i < count; ++i) {
       indices[i] = rgba[i * 4 + 3] < 128 ? 255 : nearest(rgba.data() + i * 4);
     }
     ColorMapObject* map = GifMakeMapObject(256, nullptr);
-    if (!map) {
-      ok = false;
-      break;
-    }
+    if (!map) return encoded = false;
     for (int i = 0; i < 256; ++i) {
       map->Colors[i] = i < palette.count ? GifColorType{palette.entries[i][0], palette.entries[i][1], palette.entries[i][2]}
                                          : GifColorType{0, 0, 0};
     }
     // Each frame replaces the last: disposal to the background, so that
     // transparent pixels show through to the page, not to the frame before.
-    GraphicsControlBlock gcb{DISPOSE_BACKGROUND, false, delay_centiseconds(frames[f].delay), 255};
+    GraphicsControlBlock gcb{DISPOSE_BACKGROUND, false, delay_centiseconds(frame.delay), 255};
     GifByteType extension[4];
     EGifGCBToExtension(&gcb, extension);
-    ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+    good = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
          EGifPutImageDesc(gif, 0, 0, width, height, false, map) == GIF_OK;
     GifFreeMapObject(map);
-    for (std::int32_t y = 0; ok && y < height; ++y) {
-      ok = EGifPutLine(gif, indices.data() + static_cast<std::size_t>(y) * width, width) == GIF_OK;
+    for (std::int32_t y = 0; good && y < height; ++y) {
+      good = EGifPutLine(gif, indices.data() + static_cast<std::size_t>(y) * width, width) == GIF_OK;
     }
-  }
+    return encoded = good;
+  };
+  const bool fed = ok && feed(put_frame);
   code = 0;
   if (EGifCloseFile(gif, &code) != GIF_OK) ok = false;
-  if (!ok) {
-    out.clear();
-    return refuse(error, "The animated GIF could not be encoded.");
-  }
-  return true;
+  if (!encoded || !ok) return refuse(error, "The animated GIF could not be encoded.");
+  return fed;
 }
 
 void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::vector<std::uint8_t>& data) {
   photodoc::png_put_chunk(out, type, data.data(), data.size());
 }
 
-bool encode_apng(const std::vector<AnimFrame>& frames, std::int32_t height, std::int32_t width,
-                 const FrameAnimOptions& options, std::vector<std::uint8_t>& out, std::string* error) {
+// Each frame is coded as a PNG of its own, its chunks written out, and let go
+// before the next; `frames` is the count the feed gives.
+bool encode_apng(const FrameFeed& feed, std::size_t frames, std::int32_t height, std::int32_t width,
+                 const FrameAnimOptions& options, phototiff::ByteSink& sink, std::string* error) {
   std::uint32_t sequence = 0;
-  for (std::size_t f = 0; f < frames.size(); ++f) {
+  std::size_t f = 0;
+  bool encoded = true;
+  std::vector<std::uint8_t> out;
+  const auto put_frame = [&](const AnimFrame& frame) {
+    if (!frame_fits(frame, height, width)) return encoded = false;
+    out.clear();
     photodoc::PngOptions png;
     png.resolution = options.resolution > 0 ? options.resolution : 72;
     if (f == 0) png.icc = &options.icc;
     std::vector<std::uint8_t> file;
     std::string why;
-    if (!photodoc::encode_png(frames[f].rgba.data(), height, width, 4, static_cast<std::uint64_t>(width) * 4, png,
+    if (!photodoc::encode_png(frame.rgba.data(), height, width, 4, static_cast<std::uint64_t>(width) * 4, png,
                               &file, &why)) {
-      out.clear();
-      return refuse(error, "The animated PNG could not be encoded.");
+      return encoded = false;
     }
     // Walk the frame's chunks: the first frame gives the header chunks, its
     // IDAT stays IDAT; later frames' IDAT become fdAT.
@@ -160,7 +174,7 @@ bool encode_apng(const std::vector<AnimFrame>& frames, std::int32_t height, std:
     platform::append_be32(&fctl, static_cast<std::uint32_t>(height));
     platform::append_be32(&fctl, 0);
     platform::append_be32(&fctl, 0);
-    const std::int32_t ms = delay_ms(frames[f].delay);
+    const std::int32_t ms = delay_ms(frame.delay);
     platform::append_be16(&fctl, static_cast<std::uint16_t>(std::min(ms, 65535)));
     platform::append_be16(&fctl, 1000);
     if (ms > 65535) {
@@ -195,15 +209,22 @@ bool encode_apng(const std::vector<AnimFrame>& frames, std::int32_t height, std:
         out.insert(out.end(), file.begin() + at, file.begin() + end);
         if (type == "IHDR") {
           std::vector<std::uint8_t> actl;
-          platform::append_be32(&actl, static_cast<std::uint32_t>(frames.size()));
+          platform::append_be32(&actl, static_cast<std::uint32_t>(frames));
           platform::append_be32(&actl, static_cast<std::uint32_t>(std::max(options.loop_count, 0)));
           put_chunk(out, "acTL", actl);
         }
       }
       at = end;
     }
-  }
+    ++f;
+    return encoded = sink.write(out);
+  };
+  const bool fed = feed(put_frame);
+  if (!encoded) return refuse(error, "The animated PNG could not be encoded.");
+  if (!fed) return false;
+  out.clear();
   put_chunk(out, "IEND", {});
+  if (!sink.write(out)) return refuse(error, "The animated PNG could not be encoded.");
   return true;
 }
 
@@ -265,14 +286,21 @@ bool layer_to_rgba(const photodoc::PixelLayer& layer, std::int32_t height, std::
   return true;
 }
 
-bool build_frames(const photodoc::DivuzDocument& document, const AnimOptions& options, std::vector<AnimFrame>& frames,
-                  std::string* error) {
-  frames.clear();
-  if (document.height <= 0 || document.width <= 0) return refuse(error, "The document has no pixels to export.");
-  bool failed = false;
+std::size_t count_frames(const photodoc::DivuzDocument& document) {
+  std::size_t count = 0;
   document.layers.for_each([&](const photodoc::Layer& layer) {
-    if (failed || !layer.is_pixel() || !layer_shown(document, layer)) return;
-    AnimFrame frame;
+    if (layer.is_pixel() && layer_shown(document, layer)) ++count;
+  });
+  return std::max<std::size_t>(count, 1);
+}
+
+bool for_each_frame(const photodoc::DivuzDocument& document, const AnimOptions& options,
+                    const std::function<bool(const AnimFrame&)>& visit, std::string* error) {
+  if (document.height <= 0 || document.width <= 0) return refuse(error, "The document has no pixels to export.");
+  bool failed = false, stopped = false, any = false;
+  AnimFrame frame;
+  document.layers.for_each([&](const photodoc::Layer& layer) {
+    if (failed || stopped || !layer.is_pixel() || !layer_shown(document, layer)) return;
     if (!layer_to_rgba(static_cast<const photodoc::PixelLayer&>(layer), document.height, document.width, frame.rgba)) {
       failed = true;
       return;
@@ -280,27 +308,44 @@ bool build_frames(const photodoc::DivuzDocument& document, const AnimOptions& op
     frame.delay = layer_delay(layer.frameDelay, options.default_delay);
     frame.name = layer.name;
     frame.layer_id = layer.id;
-    try {
-      frames.push_back(std::move(frame));
-    } catch (const std::bad_alloc&) {
-      failed = true;
-    }
+    any = true;
+    stopped = !visit(frame);
   });
-  if (failed) {
-    frames.clear();
-    return refuse(error, "There is not enough memory to build the animation's frames.");
-  }
-  if (!frames.empty()) return true;
+  if (failed) return refuse(error, "There is not enough memory to build the animation's frames.");
+  if (stopped) return false;
+  if (any) return true;
   if (!options.composite) return refuse(error, "The document has no visible pixel layer to use as a frame.");
-  AnimFrame frame;
+  frame = AnimFrame{};
   if (!options.composite(frame.rgba) ||
       frame.rgba.size() != static_cast<std::size_t>(document.height) * document.width * 4) {
     return refuse(error, "The document could not be flattened for the export.");
   }
   frame.delay = default_delay(options.default_delay);
   frame.name = "Composite";
-  frames.push_back(std::move(frame));
-  return true;
+  return visit(frame);
+}
+
+bool build_frames(const photodoc::DivuzDocument& document, const AnimOptions& options, std::vector<AnimFrame>& frames,
+                  std::string* error) {
+  frames.clear();
+  bool out_of_memory = false;
+  const bool built = for_each_frame(
+      document, options,
+      [&](const AnimFrame& frame) {
+        try {
+          frames.push_back(frame);
+        } catch (const std::bad_alloc&) {
+          out_of_memory = true;
+        }
+        return !out_of_memory;
+      },
+      error);
+  if (out_of_memory) {
+    frames.clear();
+    return refuse(error, "There is not enough memory to build the animation's frames.");
+  }
+  if (!built) frames.clear();
+  return built;
 }
 
 bool write_animation(const std::vector<WebPAnimFrame>& frames, std::int32_t width, std::int32_t height,
@@ -357,13 +402,40 @@ bool encode_frame_animation(const std::vector<AnimFrame>& frames, std::int32_t h
   if (frames.empty()) return refuse(error, "There are no frames to write.");
   if (height < 1 || width < 1) return refuse(error, "The document has no pixels to export.");
   for (const AnimFrame& f : frames) {
-    if (f.rgba.size() != static_cast<std::size_t>(height) * width * 4) {
+    if (!frame_fits(f, height, width)) {
       return refuse(error, options.format == kAnimPng ? "The animated PNG could not be encoded."
                                                       : "The animated GIF could not be encoded.");
     }
   }
-  return options.format == kAnimPng ? encode_apng(frames, height, width, options, out, error)
-                                    : encode_gif(frames, height, width, options, out, error);
+  const FrameFeed feed = [&](const std::function<bool(const AnimFrame&)>& take) {
+    for (const AnimFrame& f : frames)
+      if (!take(f)) return false;
+    return true;
+  };
+  std::vector<std::uint8_t> bytes;
+  phototiff::BytesSink sink(bytes);
+  const bool ok = options.format == kAnimPng ? encode_apng(feed, frames.size(), height, width, options, sink, error)
+                                             : encode_gif(feed, height, width, options, sink, error);
+  if (ok) out = std::move(bytes);
+  return ok;
+}
+
+bool write_frame_animation(const photodoc::DivuzDocument& document, const AnimOptions& frames,
+                           const FrameAnimOptions& options, phototiff::ByteSink& sink, std::string* error) {
+  if (options.format == kAnimWebP) return refuse(error, "Animated WebP is written by its own encoder.");
+  if (document.height < 1 || document.width < 1) return refuse(error, "The document has no pixels to export.");
+  // A frame the document cannot give ends the feed with its own sentence.
+  std::string frame_error;
+  const FrameFeed feed = [&](const std::function<bool(const AnimFrame&)>& take) {
+    return for_each_frame(document, frames, take, &frame_error);
+  };
+  std::string encoder_error;
+  const bool ok =
+      options.format == kAnimPng
+          ? encode_apng(feed, count_frames(document), document.height, document.width, options, sink, &encoder_error)
+          : encode_gif(feed, document.height, document.width, options, sink, &encoder_error);
+  if (!ok) set_error(error, !encoder_error.empty() ? encoder_error : frame_error);
+  return ok;
 }
 
 }  // namespace photoanim

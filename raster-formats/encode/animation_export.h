@@ -2,8 +2,8 @@
 
 // Animations from a raster document: one frame per shown pixel layer,
 // bottom layer first (or the composite when there is none), written as
-// animated WebP, GIF or APNG. Every file is built whole in memory; the
-// caller writes it in one atomic step.
+// animated WebP, GIF or APNG. WebP files are built whole in memory; GIF and
+// APNG files can also be written a frame at a time into a sink.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
+#include "raster-formats/bytes/byte_writing.h"
 
 namespace photoanim {
 
@@ -37,6 +38,14 @@ std::int32_t delay_centiseconds(double seconds);
 bool layer_shown(const photodoc::DivuzDocument& document, const photodoc::Layer& layer);
 bool layer_to_rgba(const photodoc::PixelLayer& layer, std::int32_t height, std::int32_t width,
                    std::vector<std::uint8_t>& rgba);
+// The frames a document gives: one per shown pixel layer, or the composite.
+std::size_t count_frames(const photodoc::DivuzDocument& document);
+// Makes the frames one at a time into one buffer and hands each to `visit`
+// (valid only during the call); stops, false, when `visit` answers false.
+// False with a sentence when a frame cannot be made.
+bool for_each_frame(const photodoc::DivuzDocument& document, const AnimOptions& options,
+                    const std::function<bool(const AnimFrame&)>& visit, std::string* error);
+// Every frame at once.
 bool build_frames(const photodoc::DivuzDocument& document, const AnimOptions& options, std::vector<AnimFrame>& frames,
                   std::string* error);
 
@@ -65,5 +74,9 @@ struct FrameAnimOptions {
 // or APNG (the PNG encoder's frames); the whole file in `out`.
 bool encode_frame_animation(const std::vector<AnimFrame>& frames, std::int32_t height, std::int32_t width,
                             const FrameAnimOptions& options, std::vector<std::uint8_t>& out, std::string* error);
+// The same file from the document's frames, made, coded and let go one at
+// a time, and written to `sink` as it is coded: only one frame is held.
+bool write_frame_animation(const photodoc::DivuzDocument& document, const AnimOptions& frames,
+                           const FrameAnimOptions& options, phototiff::ByteSink& sink, std::string* error);
 
 }  // namespace photoanim

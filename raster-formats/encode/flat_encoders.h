@@ -6,6 +6,7 @@
 // and `error` receives a sentence.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,13 @@ bool heif_encoder_available(HeifCodec codec);
 bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::vector<std::uint8_t>* out,
                  std::string* error);
 // HEIC at 10 bits from 16-bit RGB samples already in Rec. 2100 PQ, tagged
-// nclx BT.2020 primaries, PQ transfer, BT.2020 non-constant matrix.
-bool encode_heic_pq10(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
+// nclx BT.2020 primaries, PQ transfer, BT.2020 non-constant matrix, full
+// range, 4:2:0. Three channels, or four with the fourth skipped (the picture
+// has no alpha). The samples go straight into the encoder's Y, Cb and Cr
+// planes on the worker pool and are not read after that: `samples_done`,
+// when given, is called then, before the encoder runs.
+bool encode_heic_pq10(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error,
+                      const std::function<void()>& samples_done = {});
 
 // PNG at the image's depth (16-bit samples stay 16-bit).
 bool encode_png_image(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);

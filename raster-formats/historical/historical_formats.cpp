@@ -8,6 +8,7 @@
 
 #include "platform/atomic_file.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/historical/targa_format.h"
 
 namespace photodoc {
@@ -46,30 +47,78 @@ bool read_whole_file(const char* path, std::vector<std::uint8_t>* bytes, std::st
 
 }  // namespace
 
-std::unique_ptr<DivuzDocument> decode_targa(const std::uint8_t* data, std::uint64_t length, std::string* error) {
+namespace {
+
+// The document is decoded row by row straight into its planes: the file is
+// never held whole, and nothing but the planes is of the image's size.
+std::unique_ptr<DivuzDocument> decode_targa_input(const phototiff::TargaInput& input, std::string* error) {
   phototiff::TargaHeader header;
-  if (!phototiff::parse_targa_header(data, length, &header, error)) return nullptr;
+  if (!phototiff::parse_targa_header(input, &header, error)) return nullptr;
   // Refused on the header alone, before any pixel is decoded.
   if (header.width > kMaxDocumentWidth || header.height > kMaxDocumentHeight) {
     return set_error(error, "the file's pixel size is out of range"), nullptr;
   }
-  phototiff::TargaImage image;
   phototiff::TargaReadOptions options;
   options.keep_palette = true;
-  if (!phototiff::read_targa(data, length, &image, error, options)) return nullptr;
+  phototiff::TargaLayout layout;
+  if (!phototiff::targa_layout(input, header, options, &layout, error)) return nullptr;
   static constexpr struct {
     Mode mode;
     int planes, bytes;
   } kKinds[] = {{Mode::Grayscale, 1, 1}, {Mode::Grayscale, 1, 2}, {Mode::RGB, 3, 3}, {Mode::RGB, 3, 4},
                 {Mode::Indexed, 1, 1}};
-  const auto& kind = kKinds[image.kind];
-  const auto rows = static_cast<std::int32_t>(image.height), cols = static_cast<std::int32_t>(image.width);
+  const auto& kind = kKinds[layout.kind];
+  const auto rows = static_cast<std::int32_t>(layout.height), cols = static_cast<std::int32_t>(layout.width);
+  const bool with_alpha = layout.kind == 1 || layout.kind == 3;
+  const std::uint64_t plane_bytes = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+  if (!reserve_import_bytes(plane_bytes * static_cast<std::uint64_t>(kind.planes + (with_alpha ? 1 : 0)), error)) {
+    return nullptr;
+  }
+  auto layer = std::make_unique<PixelLayer>();
+  if (!layer->allocate_planes({0, 0, rows, cols}, kind.planes, with_alpha, 0, 0)) {
+    return set_error(error, "the document could not be allocated"), nullptr;
+  }
+  const bool decoded = phototiff::decode_targa_rows(
+      input, layout,
+      [&](std::uint32_t row, const std::uint8_t* in) {
+        const auto y = static_cast<std::int32_t>(row);
+        for (int c = 0; c < kind.planes; ++c) {
+          std::uint8_t* out = layer->planes[static_cast<std::size_t>(c)].row(y);
+          for (std::int32_t x = 0; x < cols; ++x) out[x] = in[static_cast<std::size_t>(x) * kind.bytes + c];
+        }
+        if (with_alpha) {
+          std::uint8_t* out = layer->alpha->row(y);
+          for (std::int32_t x = 0; x < cols; ++x) out[x] = in[static_cast<std::size_t>(x) * kind.bytes + kind.bytes - 1];
+        }
+      },
+      error);
+  if (!decoded) return nullptr;
   bool transparent = false;
-  if (image.kind == 1 || image.kind == 3) {
-    for (std::size_t i = static_cast<std::size_t>(kind.bytes - 1); i < image.pixels.size() && !transparent;
-         i += static_cast<std::size_t>(kind.bytes)) {
-      transparent = image.pixels[i] != 255;
+  if (with_alpha) {
+    const auto alpha_is = [&](auto&& test) {
+      for (std::int32_t y = 0; y < rows; ++y) {
+        const std::uint8_t* a = layer->alpha->row(y);
+        for (std::int32_t x = 0; x < cols; ++x) {
+          if (!test(a[x])) return false;
+        }
+      }
+      return true;
+    };
+    // Declared alpha that is 0 everywhere means an opaque image.
+    const bool empty = layout.alpha_rule && alpha_is([](std::uint8_t a) { return a == 0; });
+    if (!empty && layout.alpha_rule && layout.premultiplied) {
+      for (std::int32_t y = 0; y < rows; ++y) {
+        const std::uint8_t* a = layer->alpha->row(y);
+        for (int c = 0; c < kind.planes; ++c) {
+          std::uint8_t* colour = layer->planes[static_cast<std::size_t>(c)].row(y);
+          for (std::int32_t x = 0; x < cols; ++x) {
+            if (a[x] != 255) colour[x] = phototiff::targa_unpremultiply(colour[x], a[x]);
+          }
+        }
+      }
     }
+    transparent = !empty && !alpha_is([](std::uint8_t a) { return a == 255; });
+    if (!transparent) layer->alpha.reset();
   }
   auto doc = std::make_unique<DivuzDocument>();
   doc->mode = kind.mode;
@@ -78,35 +127,32 @@ std::unique_ptr<DivuzDocument> decode_targa(const std::uint8_t* data, std::uint6
   doc->depth = 8;
   doc->dpi = 72;
   ColorTable::identity(&doc->color_table);
-  if (image.kind == 4) {
+  if (layout.kind == 4) {
     for (int i = 0; i < 256; ++i) {
-      if (!image.palette_used[i]) continue;
-      doc->color_table.r[i] = image.palette[i * 3];
-      doc->color_table.g[i] = image.palette[i * 3 + 1];
-      doc->color_table.b[i] = image.palette[i * 3 + 2];
+      if (!layout.defined[static_cast<std::size_t>(i)]) continue;
+      doc->color_table.r[i] = layout.map[static_cast<std::size_t>(i) * 4];
+      doc->color_table.g[i] = layout.map[static_cast<std::size_t>(i) * 4 + 1];
+      doc->color_table.b[i] = layout.map[static_cast<std::size_t>(i) * 4 + 2];
     }
   }
-  auto layer = std::make_unique<PixelLayer>();
   layer->name = transparent ? "Layer 1" : "Background";
   layer->background = !transparent;
-  if (!layer->allocate_planes({0, 0, rows, cols}, kind.planes, transparent, 0, 0)) {
-    return set_error(error, "the document could not be allocated"), nullptr;
-  }
-  for (std::int32_t y = 0; y < rows; ++y) {
-    const std::uint8_t* in = image.pixels.data() + static_cast<std::size_t>(y) * cols * kind.bytes;
-    for (int c = 0; c < kind.planes; ++c) {
-      std::uint8_t* out = layer->planes[static_cast<std::size_t>(c)].row(y);
-      for (std::int32_t x = 0; x < cols; ++x) out[x] = in[static_cast<std::size_t>(x) * kind.bytes + c];
-    }
-    if (transparent) {
-      std::uint8_t* out = layer->alpha->row(y);
-      for (std::int32_t x = 0; x < cols; ++x) out[x] = in[static_cast<std::size_t>(x) * kind.bytes + kind.bytes - 1];
-    }
-  }
   doc->active_layer = doc->layers.insert(std::unique_ptr<Layer>(std::move(layer)), 0, -1);
   std::string why;
   if (!doc->validate(&why)) return set_error(error, "decoded document invalid: " + why), nullptr;
   return doc;
+}
+
+}  // namespace
+
+std::unique_ptr<DivuzDocument> decode_targa(const std::uint8_t* data, std::uint64_t length, std::string* error) {
+  return decode_targa_input(phototiff::TargaMemoryInput(data, length), error);
+}
+
+std::unique_ptr<DivuzDocument> open_targa_file(const std::string& path, std::string* error) {
+  const phototiff::TargaFileInput input(path);
+  if (!input.opened()) return set_error(error, "the file could not be opened"), nullptr;
+  return decode_targa_input(input, error);
 }
 
 bool historical_writable(int code) { return code >= 0 && code < 12 && ((0b101010101000 >> code) & 1) != 0; }
@@ -195,10 +241,10 @@ std::unique_ptr<DivuzDocument> open_historical(const char* path, const Historica
   }
   const bool raw = code == kHistoricalRaw && request && request->raw;
   if (!targa && !raw) return set_error(error, kLegacyUnsupported), nullptr;
+  if (targa) return open_targa_file(path, error);
   std::vector<std::uint8_t> bytes;
   if (!read_whole_file(path, &bytes, error)) return nullptr;
-  if (raw) return decode_raw_pixels(bytes.data(), bytes.size(), *request->raw, error);
-  return decode_targa(bytes.empty() ? nullptr : bytes.data(), bytes.size(), error);
+  return decode_raw_pixels(bytes.data(), bytes.size(), *request->raw, error);
 }
 
 bool encode_historical(const std::uint8_t* pixels, std::int32_t rows, std::int32_t cols, int code,

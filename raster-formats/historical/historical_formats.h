@@ -45,6 +45,9 @@ std::unique_ptr<DivuzDocument> open_historical(const char* path, const Historica
 // A Targa file in memory as a one-layer document; its size is refused on the
 // header alone beyond the document limits.
 std::unique_ptr<DivuzDocument> decode_targa(const std::uint8_t* bytes, std::uint64_t length, std::string* error);
+// The same read through the file at `path`, never held whole: only the
+// document's planes are of the image's size.
+std::unique_ptr<DivuzDocument> open_targa_file(const std::string& path, std::string* error);
 
 // The raw reader on bytes in memory: the dimensions are checked in 64 bits
 // against the document limits and the data's length before anything is

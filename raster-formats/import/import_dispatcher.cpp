@@ -152,6 +152,9 @@ struct OwnReaderRow {
   OwnReader reader;
   bool layered;
   bool composite = false;
+  // Reads the file by its path, never holding it whole; for a file the row
+  // takes by its name, in place of `reader` over the whole file's bytes.
+  std::unique_ptr<DivuzDocument> (*file_reader)(const std::string& path, std::string* error) = nullptr;
 };
 constexpr OwnReaderRow kOwnReaders[] = {
     {"public.tiff", tiff_row_reader, true, true},
@@ -174,7 +177,7 @@ constexpr OwnReaderRow kOwnReaders[] = {
     {"org.korvi.xpm", xpm_row_reader, false},
     {"public.xbitmap-image", xbm_row_reader, false},
     {"org.korvi.wbmp", wbmp_row_reader, false},
-    {"com.truevision.tga-image", targa_row_reader, false},
+    {"com.truevision.tga-image", targa_row_reader, false, false, open_targa_file},
 };
 
 const OwnReaderRow* own_reader_row(const SystemFormat& f) {
@@ -379,6 +382,23 @@ std::unique_ptr<DivuzDocument> decode_with_own_readers(const std::uint8_t* bytes
 
 namespace {
 
+// The row that reads the file at `path` itself: the first own format in
+// table order that would take the file takes it by its name, and has a file
+// reader. Null when the whole file's bytes are to be read instead.
+const OwnReaderRow* streamed_reader_for(const std::string& path, const std::uint8_t* head, std::size_t n) {
+  for (const SystemFormat* f : own_formats()) {
+    if (!in_force(*f)) continue;
+    const bool bytes_match = f->own != OwnRule::WbmpByName && byte_test(*f, head, n);
+    const bool named = own_name_test(path, *f);
+    if (!bytes_match && !named) continue;
+    const OwnReaderRow* row = own_reader_row(*f);
+    // A refusal of a name-only row is the answer, so no later row is tried.
+    const bool takes = f->own == OwnRule::NameOnly && named;
+    return takes && row->file_reader && !bytes_match ? row : nullptr;
+  }
+  return nullptr;
+}
+
 std::unique_ptr<DivuzDocument> open_file_road(const std::string& path, std::string* error) {
   ImportScope scope;
   if (!scope.admitted()) {
@@ -394,6 +414,12 @@ std::unique_ptr<DivuzDocument> open_file_road(const std::string& path, std::stri
       if ((f->own != OwnRule::WbmpByName && byte_test(*f, head, n)) || own_name_test(path, *f)) {
         gate = true;
         break;
+      }
+    }
+    if (gate) {
+      if (const OwnReaderRow* streamed = streamed_reader_for(path, head, n)) {
+        std::fclose(file);
+        return streamed->file_reader(path, error);
       }
     }
     std::vector<std::uint8_t> buffer;

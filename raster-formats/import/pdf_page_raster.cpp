@@ -367,16 +367,24 @@ std::unique_ptr<DivuzDocument> pdf_page_document(std::string_view data, std::int
 
 namespace {
 
-// The encoders' view of a bitmap's straight samples.
-FlatImage flat_rgba(const PdfPageBitmap& bitmap, const std::vector<std::uint8_t>& rgba, double dpi) {
-  FlatImage image;
-  image.width = bitmap.width;
-  image.height = bitmap.height;
-  image.channels = 4;
-  image.bits = 8;
-  image.samples = rgba.data();
-  image.resolution = dpi;
-  return image;
+// The bitmap's premultiplied words made straight RGBA bytes in place, in
+// row bands: each word is read whole before its four bytes are written.
+void straighten_in_place(PdfPageBitmap& bitmap) {
+  const std::uint8_t* table = straight_table();
+  const std::size_t w = static_cast<std::size_t>(bitmap.width);
+  std::uint32_t* words = bitmap.argb.data();
+  plane_ops::for_row_bands(bitmap.height, w * 4, [&](int r0, int r1) {
+    std::uint32_t* in = words + static_cast<std::size_t>(r0) * w;
+    std::uint32_t* const end = words + static_cast<std::size_t>(r1) * w;
+    for (; in < end; ++in) {
+      const std::uint32_t px = *in;
+      const std::uint32_t a = px >> 24;
+      const std::uint8_t* row = table + a * 256;
+      const std::array<std::uint8_t, 4> out{row[(px >> 16) & 0xFF], row[(px >> 8) & 0xFF], row[px & 0xFF],
+                                            static_cast<std::uint8_t>(a)};
+      std::memcpy(in, out.data(), 4);
+    }
+  });
 }
 
 }  // namespace
@@ -395,16 +403,27 @@ std::optional<RenderedPDFPage> renderPDFPageImage(std::string_view data, std::in
   const std::int32_t w = nearest(box->width * m), h = nearest(box->height * m);
   // A page at least 8192 points long keeps 72 pixels per inch, so its side
   // may pass 8192 pixels; the raster document's limits still hold.
-  const std::optional<PdfPageBitmap> bitmap =
-      pdf->render(page, m, w, h, kPdfRasterMaxWidth, kPdfRasterHeightLimit - 1);
+  std::optional<PdfPageBitmap> bitmap = pdf->render(page, m, w, h, kPdfRasterMaxWidth, kPdfRasterHeightLimit - 1);
   if (!bitmap) return std::nullopt;
-  const std::vector<std::uint8_t> rgba = straight_rgba(*bitmap);
-  const FlatImage image = flat_rgba(*bitmap, rgba, 72 * m);
+  // One page of pixels at a time: the drawing becomes the encoder's
+  // straight samples where it lies, and is let go before the text is made.
+  straighten_in_place(*bitmap);
+  FlatImage image;
+  image.width = bitmap->width;
+  image.height = bitmap->height;
+  image.channels = 4;
+  image.bits = 8;
+  image.samples = reinterpret_cast<const std::uint8_t*>(bitmap->argb.data());
+  image.resolution = 72 * m;
   std::vector<std::uint8_t> png;
-  if (!encode_png_image(image, 1, &png, nullptr) || png.empty()) return std::nullopt;
+  const bool encoded = encode_png_image(image, 1, &png, nullptr) && !png.empty();
+  bitmap.reset();
+  if (!encoded) return std::nullopt;
+  constexpr std::string_view kPrefix = "data:image/png;base64,";
   RenderedPDFPage out;
-  out.href = "data:image/png;base64," +
-             platform::base64_encode(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  out.href.reserve(kPrefix.size() + platform::base64_length(png.size()));
+  out.href = kPrefix;
+  platform::base64_append(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &out.href);
   out.width = box->width;
   out.height = box->height;
   return out;
@@ -422,7 +441,9 @@ std::optional<std::string> buildImportedPDFSVG(std::string_view data, std::int32
          "\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n";
   svg += " <g class=\"layer\">\n";
   svg += "  <se:title>Layer 1</se:title>\n";
-  svg += "  <image x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" xlink:href=\"" + r->href + "\"/>\n";
+  svg += "  <image x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" xlink:href=\"";
+  svg += r->href;
+  svg += "\"/>\n";
   svg += " </g>\n";
   svg += "</svg>\n";
   return svg;

@@ -28,7 +28,7 @@ inline bool ai_line_is_long(const WexoAIConsoleLine& line) {
   for (char c : line.text) feeds += c == '\n';
   if (feeds > 12) return true;
   if (line.text.size() <= 800) return false;
-  return utilities::user_characters(line.text).size() > 800;
+  return utilities::user_character_count(line.text) > 800;
 }
 
 // The transcript row's prefix of a role.

@@ -169,7 +169,7 @@ void WexoAIPaneModel::setBasePrompt(const std::string& text) {
 }
 
 std::string WexoAIPaneModel::basePromptCount() const {
-  return std::to_string(utilities::user_characters(basePrompt()).size()) + " chars";
+  return std::to_string(utilities::user_character_count(basePrompt())) + " chars";
 }
 
 bool WexoAIPaneModel::canLoadDefault() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -186,33 +187,106 @@ bool escapeJSONText(std::string_view text, Out&& out) {
 }
 
 // The dump of the tree `make` builds around the user text, the same bytes as
-// `make(user).dump()` without holding a copy of the text in a tree: the
-// tree is dumped around the marker, then the escaped text is put in its
-// place, the body's text allocated once.
-std::string dumpWithUser(const std::function<nlohmann::json(const std::string&)>& make, const std::string& user) {
-  const std::string shape = make(userMarker()).dump();
-  const std::size_t at = shape.find(kDumpedUserMarker);
-  std::size_t escaped = 0;
-  const bool once = at != std::string::npos && shape.find(kDumpedUserMarker, at + 1) == std::string::npos;
-  if (!once || !escapeJSONText(user, [&](std::string_view piece) { escaped += piece.size(); }))
-    return make(user).dump();
-  const std::size_t tail = shape.size() - at - kDumpedUserMarker.size();
-  std::string out(at + escaped + 2 + tail, '\0');
-  char* w = out.data();
-  w = std::copy_n(shape.data(), at, w);
-  *w++ = '"';
-  escapeJSONText(user, [&](std::string_view piece) { w = std::copy(piece.begin(), piece.end(), w); });
-  *w++ = '"';
-  std::copy_n(shape.data() + at + kDumpedUserMarker.size(), tail, w);
-  return out;
+// `make(user).dump()`, without the text ever copied: the tree is dumped
+// around the marker, and the escaped text takes the marker's place as the
+// body goes out, a slice at a time. The text must outlive the request.
+class UserTextBody final : public platform::HttpBodyStream {
+ public:
+  // None where the marker is not once in the dump or the text is not
+  // well-formed UTF-8 (the dump of the whole tree decides then).
+  static std::shared_ptr<UserTextBody> make(const std::function<nlohmann::json(const std::string&)>& tree,
+                                            const std::string& user) {
+    std::string shape = tree(userMarker()).dump();
+    const std::size_t at = shape.find(kDumpedUserMarker);
+    if (at == std::string::npos || shape.find(kDumpedUserMarker, at + 1) != std::string::npos) return nullptr;
+    std::uint64_t escaped = 0;
+    if (!escapeJSONText(user, [&](std::string_view piece) { escaped += piece.size(); })) return nullptr;
+    std::string tail = shape.substr(at + kDumpedUserMarker.size());
+    shape.resize(at);
+    shape += '"';
+    tail.insert(tail.begin(), '"');
+    return std::shared_ptr<UserTextBody>(new UserTextBody(std::move(shape), std::move(tail), user, escaped));
+  }
+
+  std::uint64_t size() const override { return head_.size() + escaped_ + tail_.size(); }
+
+  void restart() override {
+    part_ = 0;
+    offset_ = 0;
+    consumed_ = 0;
+    slice_.clear();
+  }
+
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    std::size_t written = 0;
+    while (written < capacity && part_ < 3) {
+      const std::string_view from = current();
+      if (offset_ < from.size()) {
+        const std::size_t n = std::min(capacity - written, from.size() - offset_);
+        std::copy_n(from.data() + offset_, n, buffer + written);
+        offset_ += n;
+        written += n;
+        continue;
+      }
+      if (part_ == 1 && next_slice()) continue;
+      ++part_;
+      offset_ = 0;
+    }
+    return written;
+  }
+
+ private:
+  UserTextBody(std::string head, std::string tail, const std::string& user, std::uint64_t escaped)
+      : head_(std::move(head)), tail_(std::move(tail)), user_(user), escaped_(escaped) {}
+
+  std::string_view current() const {
+    if (part_ == 0) return head_;
+    if (part_ == 1) return slice_;
+    return tail_;
+  }
+
+  // The next slice of the text escaped, cut before a byte that starts a
+  // character so that each slice is well-formed on its own; false at the end.
+  bool next_slice() {
+    constexpr std::size_t kSlice = std::size_t{64} << 10;
+    slice_.clear();
+    offset_ = 0;
+    if (consumed_ >= user_.size()) return false;
+    std::size_t end = std::min(user_.size(), consumed_ + kSlice);
+    while (end < user_.size() && (static_cast<unsigned char>(user_[end]) & 0xC0) == 0x80) ++end;
+    escapeJSONText(std::string_view(user_).substr(consumed_, end - consumed_),
+                   [&](std::string_view piece) { slice_.append(piece); });
+    consumed_ = end;
+    return true;
+  }
+
+  std::string head_;  // the dump before the text, and its opening quote
+  std::string tail_;  // the closing quote and the rest of the dump
+  const std::string& user_;
+  std::uint64_t escaped_ = 0;
+  int part_ = 0;  // head, text, tail
+  std::size_t offset_ = 0;
+  std::size_t consumed_ = 0;  // of the text
+  std::string slice_;
+};
+
+// The request's body: streamed from the user text where it can be, else
+// the dump of the whole tree (which throws for malformed text, as before).
+void setBodyAroundUser(platform::HttpRequest& request, const std::function<nlohmann::json(const std::string&)>& tree,
+                       const std::string& user) {
+  if (std::shared_ptr<UserTextBody> body = UserTextBody::make(tree, user)) {
+    request.body_stream = std::move(body);
+    return;
+  }
+  request.body = tree(user).dump();
 }
 
 // A POST of the body's text with the providers' error envelope turned into
 // `http`.
 nlohmann::json postBody(WexoAITask& task, const std::string& url, const std::map<std::string, std::string>& headers,
-                        std::string body);
+                        const std::function<void(platform::HttpRequest&)>& body);
 
-platform::HttpRequest nativeTextRequest(const std::string& url, std::string body);
+platform::HttpRequest nativeTextRequest(const std::string& url);
 
 }  // namespace
 
@@ -304,13 +378,13 @@ WexoOpenAIClient::Reply WexoOpenAIClient::send(WexoAITask& task, platform::HttpR
 nlohmann::json WexoOpenAIClient::postJSON(WexoAITask& task, const std::string& url,
                                           const std::map<std::string, std::string>& headers,
                                           const nlohmann::json& body) {
-  return postBody(task, url, headers, body.dump());
+  return postBody(task, url, headers, [&](platform::HttpRequest& request) { request.body = body.dump(); });
 }
 
 namespace {
 
 nlohmann::json postBody(WexoAITask& task, const std::string& url, const std::map<std::string, std::string>& headers,
-                        std::string body) {
+                        const std::function<void(platform::HttpRequest&)>& body) {
   platform::HttpRequest request;
   request.method = "POST";
   request.url = url;
@@ -319,7 +393,7 @@ nlohmann::json postBody(WexoAITask& task, const std::string& url, const std::map
   for (const auto& [name, value] : headers) typed = typed || utilities::ascii_lowercased(name) == "content-type";
   if (!typed) request.headers.emplace_back("Content-Type", "application/json");
   for (const auto& [name, value] : headers) request.headers.emplace_back(name, value);
-  request.body = std::move(body);
+  body(request);
   WexoOpenAIClient::Reply reply = WexoOpenAIClient::send(task, std::move(request), 3);
   nlohmann::json json = parsedObject(reply.body);
   if (reply.status == 200) return json;
@@ -467,7 +541,8 @@ std::string WexoOpenAIClient::complete(WexoAITask& task, Provider provider, std:
     }
     return body;
   };
-  const nlohmann::json reply = postBody(task, url, headers, dumpWithUser(make, user));
+  const nlohmann::json reply =
+      postBody(task, url, headers, [&](platform::HttpRequest& request) { setBodyAroundUser(request, make, user); });
   std::string text;
   switch (provider) {
     case Provider::claude: {
@@ -585,12 +660,14 @@ std::optional<WexoOpenAIClient::ServerConfig> WexoOpenAIClient::fetchServerConfi
 }
 
 platform::HttpRequest WexoOpenAIClient::nativeRequest(const std::string& url, const nlohmann::json& body) {
-  return nativeTextRequest(url, body.dump());
+  platform::HttpRequest request = nativeTextRequest(url);
+  request.body = body.dump();
+  return request;
 }
 
 namespace {
 
-platform::HttpRequest nativeTextRequest(const std::string& url, std::string body) {
+platform::HttpRequest nativeTextRequest(const std::string& url) {
   platform::HttpRequest request;
   request.method = "POST";
   request.url = url;
@@ -598,7 +675,6 @@ platform::HttpRequest nativeTextRequest(const std::string& url, std::string body
   request.headers = {{"Content-Type", "application/json"},
                      {"X-Api-Key", utilities::feedbackIngestKey()},
                      {"X-Device-Id", utilities::feedbackDeviceId()}};
-  request.body = std::move(body);
   return request;
 }
 
@@ -632,7 +708,9 @@ WexoOpenAIClient::NativeReply WexoOpenAIClient::nativeComplete(WexoAITask& task,
     }
     return body;
   };
-  Reply reply = send(task, nativeTextRequest(url, dumpWithUser(make, user)), 3);
+  platform::HttpRequest request = nativeTextRequest(url);
+  setBodyAroundUser(request, make, user);
+  Reply reply = send(task, std::move(request), 3);
   nlohmann::json json = nlohmann::json::parse(reply.body, nullptr, false);
   if (reply.status == 200) {
     if (json.is_discarded() || !json.is_object()) throw WexoAIError::badResponse();

@@ -238,16 +238,19 @@ bool aiDebugPromptEnabled() { return defaultsSwitch("WexoAIDebugPrompt", false);
 
 std::string clippedForTranscript(std::string_view text, std::size_t limit) {
   const std::string t = utilities::trimmed(text);
-  const std::vector<std::string> characters = utilities::user_characters(t);
-  if (characters.size() <= limit) return t;
-  return utilities::first_characters(t, limit) + "\n\u2026[+" + std::to_string(characters.size() - limit) +
+  // A cluster takes at least one byte: a short text is never counted.
+  if (t.size() <= limit) return t;
+  const std::size_t count = utilities::user_character_count(t);
+  if (count <= limit) return t;
+  return utilities::first_characters(t, limit) + "\n\u2026[+" + std::to_string(count - limit) +
          " chars \u2014 type /prompt for the full system prompt]";
 }
 
 void dumpPrompt(std::string_view system, std::string_view payload, std::string_view model, std::string_view label) {
-  const std::size_t n = utilities::user_characters(system).size();
-  const std::size_t m = utilities::user_characters(payload).size();
-  std::string shown(payload);
+  const std::size_t n = utilities::user_character_count(system);
+  const std::size_t m = utilities::user_character_count(payload);
+  // A long payload is shown by its ends, never copied whole.
+  std::string shown = m > 2000 ? std::string() : std::string(payload);
   if (m > 2000)
     shown = utilities::first_characters(payload, 1400) + "\n\u2026[" + std::to_string(m - 2000) + " chars omitted]\u2026\n" +
             utilities::last_characters(payload, 600);

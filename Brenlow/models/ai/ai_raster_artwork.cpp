@@ -58,7 +58,7 @@ std::string ai_layer_name_for_request(std::string_view request) {
   for (char& c : line)
     if (c == '\n' || c == '\r' || c == '/' || c == '\\') c = ' ';
   line = utilities::trimmed(line);
-  if (utilities::user_characters(line).size() > kLayerNameCharacters)
+  if (utilities::user_character_count(line) > kLayerNameCharacters)
     line = without_spaces_at_ends(utilities::first_characters(line, kLayerNameCharacters)) + "\u2026";
   return line.empty() ? utilities::localized("AI Generation") : "AI: " + line;
 }

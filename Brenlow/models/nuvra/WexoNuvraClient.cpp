@@ -168,7 +168,11 @@ WexoNuvraClient::Reply WexoNuvraClient::exchange(WexoNuvraTask& task, const Requ
   q.method = request.method;
   q.url = request.url;
   q.headers = request.headers;
-  q.body = request.body.value_or(std::string());
+  if (request.sharedBody) {
+    q.shared_body = request.sharedBody;
+  } else if (request.body) {
+    q.body = *request.body;
+  }
   const double total = seconds(request.timeout);
   q.timeout = std::chrono::milliseconds(std::max<long long>(1, std::llround(total * 1000)));
   q.stall_timeout = std::chrono::seconds(std::max<long long>(1, std::llround(std::ceil(std::min(total,
@@ -517,22 +521,25 @@ std::string WexoNuvraClient::ensureUploadedAsset(WexoNuvraTask& task, skiabridge
                                           isReady(it->second.assetId)) {
     return it->second.assetId;
   }
-  const WexoNuvraDocument::Upload upload = WexoNuvraDocument::prepareUpload(model, suggestedName);
+  WexoNuvraDocument::Upload prepared = WexoNuvraDocument::prepareUpload(model, suggestedName);
+  // The encoded picture is held once, from the digest to the last byte sent.
+  const auto data = std::make_shared<const std::string>(std::move(prepared.data));
+  const WexoNuvraDocument::Upload& upload = prepared;
   std::string digest;
   // The digest runs off this thread; the wait never depends on a free worker.
-  platform::PoolTask hashing([&] { digest = utilities::sha256Hex(upload.data); });
+  platform::PoolTask hashing([&] { digest = utilities::sha256Hex(*data); });
   hashing.wait();
   WexoNvrCreateAssetRequest body;
   body.sha256 = digest;
   body.filename = upload.filename;
   body.mime = upload.mime;
-  body.bytes = static_cast<std::int64_t>(upload.data.size());
+  body.bytes = static_cast<std::int64_t>(data->size());
   const WexoNvrCreateAssetResponse created =
       postJSON<WexoNvrCreateAssetResponse>(task, "/v1/assets", body, "/v1/assets");
   if (!created.upload) {
     debugLine("asset already on the server (" + prefix8(created.assetId) + "…)");
   } else {
-    uploadToTicket(task, *created.upload, upload.data, upload.mime);
+    uploadToTicket(task, *created.upload, data, upload.mime);
     Request complete = jsonRequest(task, "POST", completePath(created.assetId), std::nullopt);
     send(task, complete, "/v1/assets/…/complete", false, 3, Transfer::data);
   }
@@ -544,6 +551,11 @@ std::string WexoNuvraClient::ensureUploadedAsset(WexoNuvraTask& task, skiabridge
 
 void WexoNuvraClient::uploadToTicket(WexoNuvraTask& task, const WexoNvrUploadTicket& ticket, const std::string& bytes,
                                      const std::string& mime) {
+  uploadToTicket(task, ticket, std::make_shared<const std::string>(bytes), mime);
+}
+
+void WexoNuvraClient::uploadToTicket(WexoNuvraTask& task, const WexoNvrUploadTicket& ticket,
+                                     std::shared_ptr<const std::string> bytes, const std::string& mime) {
   if (!platform::parse_http_url(ticket.url))
     throw WexoNuvraError::api(0, "invalid_argument", "the upload address the server sent is not a URL");
   if (!usableAddress(ticket.url))
@@ -565,8 +577,9 @@ void WexoNuvraClient::uploadToTicket(WexoNuvraTask& task, const WexoNvrUploadTic
     }
   }
   if (!anyHeader) request.headers.emplace_back("Content-Type", mime);
-  request.body = bytes;
-  send(task, request, "signed upload (" + std::to_string(bytes.size()) + " B)", false, 1, Transfer::upload);
+  const std::size_t size = bytes->size();
+  request.sharedBody = std::move(bytes);
+  send(task, request, "signed upload (" + std::to_string(size) + " B)", false, 1, Transfer::upload);
 }
 
 void WexoNuvraClient::waitUntilAssetReady(WexoNuvraTask& task, const std::string& id, double timeout) {
@@ -629,10 +642,9 @@ WexoNvrMaskResponse WexoNuvraClient::uploadSelectionMask(WexoNuvraTask& task, sk
 WexoNvrMaskResponse WexoNuvraClient::uploadMask(WexoNuvraTask& task, const std::string& assetId,
                                                 const std::string& png) {
   const std::string boundary = "korvi-nvr-" + platform::random_uuid_text();
-  std::string body = multipartBody(boundary, assetId, png);
   Request request = jsonRequest(task, "POST", "/v1/masks", std::nullopt);
   request.headers.emplace_back("Content-Type", "multipart/form-data; boundary=" + boundary);
-  request.body = std::move(body);
+  request.sharedBody = std::make_shared<const std::string>(multipartBody(boundary, assetId, png));
   const std::string reply =
       send(task, request, "/v1/masks (" + std::to_string(png.size()) + " B)", false, 3, Transfer::data);
   return decode<WexoNvrMaskResponse>(reply, "/v1/masks");

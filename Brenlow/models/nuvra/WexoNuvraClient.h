@@ -79,6 +79,9 @@ class WexoNuvraClient {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::string> body;
+    // Sent instead of `body` when set: every try of a large upload sends
+    // the one copy.
+    std::shared_ptr<const std::string> sharedBody;
     double timeout = 60;  // seconds, before the timing's scale
     // The largest reply body taken in.
     std::size_t maxBytes = std::size_t(8) << 20;
@@ -157,6 +160,9 @@ class WexoNuvraClient {
                                   const std::optional<std::string>& suggestedName = std::nullopt);
   void uploadToTicket(WexoNuvraTask& task, const WexoNvrUploadTicket& ticket, const std::string& bytes,
                       const std::string& mime);
+  // The same over the one copy of the bytes, which the upload shares.
+  void uploadToTicket(WexoNuvraTask& task, const WexoNvrUploadTicket& ticket,
+                      std::shared_ptr<const std::string> bytes, const std::string& mime);
   void waitUntilAssetReady(WexoNuvraTask& task, const std::string& id, double timeout);
   void markAssetReady(const std::string& id);
   std::vector<std::string> readyAssets() const;

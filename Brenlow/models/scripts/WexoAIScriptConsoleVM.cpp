@@ -15,7 +15,7 @@ namespace {
 
 using Provider = ai::WexoAIPrefs::Provider;
 
-std::string count_text(const std::string& text) { return std::to_string(utilities::user_characters(text).size()); }
+std::string count_text(const std::string& text) { return std::to_string(utilities::user_character_count(text)); }
 
 bool begins_with(const std::string& text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kRevisionSourceLimit = 60000;
 
-std::size_t characters(const std::string& text) { return utilities::user_characters(text).size(); }
+std::size_t characters(const std::string& text) { return utilities::user_character_count(text); }
 
 }  // namespace
 

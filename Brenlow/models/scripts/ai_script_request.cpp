@@ -167,7 +167,7 @@ std::string ai_script_user_message(const std::string& prompt) {
   if (std::optional<WexoScript> selected = library.selectedScript()) {
     std::optional<std::string> text = read_script_text(selected->url);
     if (text && (text->size() <= kSelectedScriptLimit ||
-                 utilities::user_characters(*text).size() <= kSelectedScriptLimit)) {
+                 utilities::user_character_count(*text) <= kSelectedScriptLimit)) {
       out += "The script currently selected in the Scripts palette is \"" + selected->displayName() + "\":\n" +
              *text + "\n\n";
     }

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -465,6 +469,14 @@ TEST_F(AITransport, request_bodies_are_the_dumped_tree_for_any_user_text) {
       "\xc3\xa9 \xe2\x82\xac \xef\xbf\xbf \xf0\x9f\x8e\xa8 \xf4\x8f\xbf\xbf",
       "\x01\x02user text\x02\x01",
       "<svg width=\"10\"><path d=\"M0 0\"/></svg>\n\nUser request: add a border",
+      // Long enough to go out in many slices, with characters of every
+      // length and escapes falling across the cuts.
+      [] {
+        std::string t;
+        for (int i = 0; t.size() < (std::size_t{300} << 10); ++i)
+          t += std::string(static_cast<std::size_t>(i % 7), 'x') + "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xa8\"\\\n\x01";
+        return t;
+      }(),
   };
   const std::vector<std::string> systems = {"S", "\x01\x02user text\x02\x01"};
   std::vector<brenlow::ai::WexoAIAttachment> image = {{"image/png", "iVBO"}};
@@ -496,6 +508,72 @@ TEST_F(AITransport, request_bodies_are_the_dumped_tree_for_any_user_text) {
       EXPECT_EQ(server.requests()[2].body, openai);
     }
   }
+}
+
+// A body made as it goes out travels as the same request as the body given
+// whole: the same bytes, an announced length and no chunks; a cancel while it
+// is read ends the request as cancelled.
+TEST_F(AITransport, a_streamed_body_is_sent_as_the_whole_body_would_be) {
+  class Pieces final : public platform::HttpBodyStream {
+   public:
+    Pieces(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {}
+    std::uint64_t size() const override { return text_.size(); }
+    void restart() override {
+      at_ = 0;
+      ++restarts;
+    }
+    std::size_t read(char* buffer, std::size_t capacity) override {
+      const std::size_t n = std::min({capacity, piece_, text_.size() - at_});
+      std::copy_n(text_.data() + at_, n, buffer);
+      at_ += n;
+      if (on_read) on_read();
+      return n;
+    }
+    std::function<void()> on_read;
+    int restarts = 0;
+
+   private:
+    std::string text_;
+    std::size_t piece_;
+    std::size_t at_ = 0;
+  };
+  korvi::testing::LoopbackHttpServer server([](const Request&) { return Answer(200, "ok"); });
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{1} << 20); ++i) text += std::to_string(i) + ",";
+  for (const std::string& method : {"POST", "PUT"}) {
+    SCOPED_TRACE(method);
+    const std::size_t first = server.requests().size();
+    platform::HttpRequest whole = post(server.base_url() + "/a");
+    whole.method = method;
+    whole.headers = {{"Content-Type", "application/json"}};
+    whole.body = text;
+    platform::HttpRequest streamed = whole;
+    streamed.body.clear();
+    auto pieces = std::make_shared<Pieces>(text, 1000);
+    streamed.body_stream = pieces;
+    EXPECT_EQ(platform::HttpSession::shared().perform(whole).status, 200);
+    EXPECT_EQ(platform::HttpSession::shared().perform(streamed).status, 200);
+    const std::vector<Request> got = server.requests();
+    ASSERT_EQ(got.size(), first + 2);
+    const Request& a = got[first];
+    const Request& b = got[first + 1];
+    EXPECT_EQ(b.method, method);
+    EXPECT_TRUE(b.body == text) << b.body.size();
+    EXPECT_EQ(b.headers, a.headers);
+    EXPECT_EQ(b.headers.count("transfer-encoding"), 0u);
+    EXPECT_EQ(b.headers.at("content-length"), std::to_string(text.size()));
+    EXPECT_GE(pieces->restarts, 1);
+  }
+  platform::HttpRequest cancelled = post(server.base_url() + "/c");
+  cancelled.body.clear();
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+  cancelled.cancel = flag;
+  auto pieces = std::make_shared<Pieces>(text, 1000);
+  pieces->on_read = [flag] { flag->store(true); };
+  cancelled.body_stream = pieces;
+  const platform::HttpResponse response = platform::HttpSession::shared().perform(cancelled);
+  EXPECT_TRUE(response.cancelled);
+  EXPECT_EQ(response.status, 0);
 }
 
 // Text that is not well-formed UTF-8 fails as the dump of the whole tree

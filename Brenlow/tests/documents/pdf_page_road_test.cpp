@@ -13,6 +13,7 @@
 #include <QMessageBox>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,7 @@ class PdfPageRoad : public ::testing::Test {
     controller.run_pdf_open_prompt = [this](std::shared_ptr<const photodoc::PdfPages> pdf, const std::string& title)
         -> std::optional<WexoPDFOpenOptions> {
       prompts_.emplace_back(title, pdf ? pdf->page_count() : 0);
+      if (on_prompt_) on_prompt_();
       return answer_;
     };
     delegate_->awakeFromNib();
@@ -110,6 +112,7 @@ class PdfPageRoad : public ::testing::Test {
   std::vector<std::pair<std::string, std::string>> alerts_;
   std::vector<std::pair<std::string, int>> prompts_;
   std::optional<WexoPDFOpenOptions> answer_;
+  std::function<void()> on_prompt_;
 };
 
 TEST_F(PdfPageRoad, each_chosen_page_opens_as_its_own_raster_document_in_order) {
@@ -133,6 +136,22 @@ TEST_F(PdfPageRoad, each_chosen_page_opens_as_its_own_raster_document_in_order) 
     EXPECT_EQ(size_of(docs[i]), std::make_pair(expected[i].width, expected[i].height)) << expected[i].name;
     EXPECT_EQ(docs[i]->doc_gui->divuz_model->document()->dpi, 144) << expected[i].name;
   }
+}
+
+// The file is read once, before the prompt: every page opens from that
+// reading, so a file replaced on disk meanwhile changes none of them.
+TEST_F(PdfPageRoad, every_page_opens_from_the_one_reading_of_the_file) {
+  const auto path = write("brochure.pdf", sized_pages(3));
+  answer_ = WexoPDFOpenOptions{{1, 3}, 72};
+  on_prompt_ = [&] { write("brochure.pdf", "no longer a PDF"); };
+  const Opened opened = open(path);
+  ASSERT_TRUE(opened.called);
+  EXPECT_TRUE(alerts_.empty()) << (alerts_.empty() ? "" : alerts_[0].second);
+  const std::vector<Document*>& docs = delegate_->doc_controller.documents();
+  ASSERT_EQ(docs.size(), 2u);
+  EXPECT_EQ(size_of(docs[0]), std::make_pair(110, 55));
+  EXPECT_EQ(size_of(docs[1]), std::make_pair(130, 65));
+  EXPECT_FALSE(WexoNewDocumentController::pendingPDFPageBytes(path));
 }
 
 // The pages drawn ahead all come from the caller's one buffer, opened once:

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,10 @@ void keep_shot(QWidget& dialog, const std::string& name) {
   dialog.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
 }
 
+// The dialog follows its model on later turns of the event loop; a loaded
+// machine takes longer than an idle one.
+bool settles(const std::function<bool()>& done) { return run_events_until(done, std::chrono::seconds(5)); }
+
 class AIFilterDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,8 +67,8 @@ TEST_F(AIFilterDialogTest, remove_background_shows_its_explanation_and_buttons_a
   auto vm = std::make_shared<WexoAIFilterVM>(WexoAIFilterKind::removeBackground);
   WexoAIFilterDialog dialog(vm, *client);
   dialog.show();
-  run_events_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(shows_text(dialog, QString::fromStdString(nuvra::info(WexoAIFilterKind::removeBackground).explanation)));
+  EXPECT_TRUE(settles(
+      [&] { return shows_text(dialog, QString::fromStdString(nuvra::info(WexoAIFilterKind::removeBackground).explanation)); }));
   EXPECT_TRUE(shows_text(dialog, "Nuvra is not set up on this computer yet."));
   auto* footer = dialog.footer();
   ASSERT_TRUE(footer);
@@ -82,8 +87,7 @@ TEST_F(AIFilterDialogTest, remove_background_shows_its_explanation_and_buttons_a
     m.status = "Cutting the subject out…";
     m.waiting = "GPU starting, about 3 minutes";
   });
-  run_events_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(shows_text(dialog, "Cutting the subject out…"));
+  EXPECT_TRUE(settles([&] { return shows_text(dialog, "Cutting the subject out…"); }));
   EXPECT_TRUE(shows_text(dialog, "GPU starting, about 3 minutes"));
   keep_shot(dialog, "remove-background-running");
   // Cancel reaches the model's secondary action.
@@ -97,7 +101,7 @@ TEST_F(AIFilterDialogTest, select_subject_box_switch_disables_the_prompt_and_cho
   auto vm = std::make_shared<WexoAIFilterVM>(WexoAIFilterKind::selectSubject);
   WexoAIFilterDialog dialog(vm, *client);
   dialog.show();
-  run_events_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(settles([&] { return dialog.findChild<QLineEdit*>() != nullptr; }));
   QLineEdit* prompt = dialog.findChild<QLineEdit*>();
   ASSERT_TRUE(prompt);
   EXPECT_TRUE(prompt->isEnabled());
@@ -105,7 +109,7 @@ TEST_F(AIFilterDialogTest, select_subject_box_switch_disables_the_prompt_and_cho
   EXPECT_EQ(vm->prompt, "the dog");
   for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
     if (box->text().startsWith("Use the current selection")) box->click();
-  run_events_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(settles([&] { return vm->useSelectionBox && !prompt->isEnabled(); }));
   EXPECT_TRUE(vm->useSelectionBox);
   EXPECT_FALSE(prompt->isEnabled());
   keep_shot(dialog, "select-subject-setup");
@@ -115,8 +119,8 @@ TEST_F(AIFilterDialogTest, select_subject_box_switch_disables_the_prompt_and_cho
     m.choices = {{"a", "a", "87 %", ""}, {"b", "b", "Candidate 2", ""}};
     m.chosen = "a";
   });
-  run_events_for(std::chrono::milliseconds(50));
   auto* footer = dialog.footer();
+  EXPECT_TRUE(settles([&] { return footer->okButton()->text() == "Use Selection" && shows_text(dialog, "Candidate 2"); }));
   EXPECT_EQ(footer->okButton()->text(), "Use Selection");
   EXPECT_TRUE(footer->okButton()->isEnabled());
   EXPECT_TRUE(shows_text(dialog, "Candidate 2"));
@@ -131,8 +135,7 @@ TEST_F(AIFilterDialogTest, isolate_and_remove_object_pages) {
     run_events_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(shows_text(dialog, "Combine:"));
     vm->update([](WexoAIFilterVM& m) { m.isolateOutput = nuvra::WexoAIIsolateOutput::selection; });
-    run_events_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(shows_text(dialog, "Combine:"));
+    EXPECT_TRUE(settles([&] { return shows_text(dialog, "Combine:"); }));
     keep_shot(dialog, "isolate-setup");
   }
   auto remove = std::make_shared<WexoAIFilterVM>(WexoAIFilterKind::removeObject);
@@ -143,8 +146,7 @@ TEST_F(AIFilterDialogTest, isolate_and_remove_object_pages) {
     m.removePasses = 2;
     m.removeLastLayer = "Remove Object #2";
   });
-  run_events_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(shows_text(dialog, "✔ Pass 2 is on the new layer “Remove Object #2”."));
+  EXPECT_TRUE(settles([&] { return shows_text(dialog, "✔ Pass 2 is on the new layer “Remove Object #2”."); }));
   auto* footer = dialog.footer();
   EXPECT_EQ(footer->okButton()->text(), "Done");
   EXPECT_TRUE(footer->okButton()->isEnabled());

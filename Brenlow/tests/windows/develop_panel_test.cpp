@@ -37,9 +37,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The camera-raw window's panel leaves the wheels and the HSL graphs out.
+// The camera-raw window's panel leaves the wheels and the HSL graphs out,
+// and its footer holds Reset all alone.
 HeskRawLayout layout_of(double w, double h, std::uint32_t collapsed = 0, double scroll = 0, bool rowsHidden = true) {
   HeskRawLayoutInput in;
+  in.saveFooterHidden = true;
   in.width = w;
   in.height = h;
   in.collapsedSections = collapsed;

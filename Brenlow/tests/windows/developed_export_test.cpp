@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QCoreApplication>
+#include <lcms2.h>
 #include <tiffio.h>
 
 #include <chrono>
@@ -18,10 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskDevelopedExport.h"
+#include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+#include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "raster-engine/colour/lcms_objects.h"
+#include "raster-engine/colour/standard_rgb_profiles.h"
 #include "raw/develop/developed_render.h"
 #include "raw/develop/hesk_image.h"
 #include "testing/programs.h"
@@ -33,7 +38,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace raw = korvi::raw;
 
-const std::filesystem::path kCameraFile = "/work/shared/fixtures/raw/canon_eos_6d_lossy.dng";
+const std::filesystem::path kCameraFile = camera_file();
 
 void touch(const std::filesystem::path& p, const std::string& text = "") { std::ofstream(p) << text; }
 
@@ -237,6 +242,199 @@ TEST(DevelopedExport, the_hdr_save_is_a_ten_bit_pq_heic_peers_read) {
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(code[c] / 65535.0, st2084(0.18 * 203), 1.5 / 65535) << c;
 }
 
+// The TIFF in the output profile: the develop's values stay in the
+// profile's space and the file carries that profile, so converting the file
+// from its embedded profile gives the sRGB save; anything that is not an RGB
+// profile tags the file sRGB and keeps the values as they are.
+TEST(DevelopedExport, a_tiff_in_the_output_profile_carries_it_and_converts_to_the_srgb_save) {
+  korvi::testing::TempDir dir;
+  const std::filesystem::path rawFile = dir / "IMG_1.CR3";
+  touch(rawFile);
+  const raw::HeskAdjustValues rest;
+  const int w = 48, h = 40;
+  const raw::HeskImageRef image = ramp(w, h);
+  namespace lcms = photodoc::color::lcms;
+  const std::vector<std::uint8_t> p3 =
+      photodoc::color::standard_rgb_profile(*photodoc::color::standard_rgb_space("Display P3"));
+  ASSERT_FALSE(p3.empty());
+  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+  cmsHPROFILE grayProfile = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+  const std::vector<std::uint8_t> gray = lcms::profile_bytes(grayProfile);
+  cmsCloseProfile(grayProfile);
+  cmsFreeToneCurve(gamma);
+  ASSERT_FALSE(gray.empty());
+
+  std::vector<std::uint16_t> unchanged(std::size_t(w) * h * 4);
+  ASSERT_EQ(raw::HeskRenderDeveloped(image, rest, false, {}, 0, unchanged.data(), nullptr), "");
+  struct Case {
+    const char* name;
+    int mode;
+    std::vector<std::uint8_t> profile;
+    std::vector<std::uint8_t> tagged;
+  };
+  const Case cases[] = {
+      {"Display P3 selected", 0, p3, p3},
+      {"any mode but 1 and 2", 7, p3, p3},
+      {"the sRGB entry (no bytes)", 0, {}, lcms::srgb_profile_bytes()},
+      {"bytes that are no profile", 0, {1, 2, 3}, lcms::srgb_profile_bytes()},
+      {"a gray profile", 0, gray, lcms::srgb_profile_bytes()},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = n == 0 ? "IMG_1_dev.tif" : "IMG_1_dev " + std::to_string(n + 1) + ".tif";
+    ++n;
+    ASSERT_EQ(HeskSaveDeveloped(image, rest, false, c.profile, c.mode, rawFile, nullptr), "Saved: " + name);
+    ReadBack got;
+    ASSERT_TRUE(read_tiff(dir / name, &got));
+    EXPECT_EQ(got.icc, c.tagged);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < std::size_t(w) * h; ++i)
+      for (int k = 0; k < 3; ++k) differing += got.rgb[i * 3 + k] != unchanged[i * 4 + k];
+    EXPECT_EQ(differing, 0u);
+  }
+
+  // The P3 file converted from its embedded profile is the sRGB save,
+  // within the 16-bit rounding of the values in between; the sRGB save
+  // itself is far from the file's raw numbers.
+  ASSERT_EQ(HeskSaveDeveloped(image, rest, false, p3, 1, rawFile, nullptr), "Saved: IMG_1_dev 6.tif");
+  ReadBack inP3, srgb;
+  ASSERT_TRUE(read_tiff(dir / "IMG_1_dev.tif", &inP3));
+  ASSERT_TRUE(read_tiff(dir / "IMG_1_dev 6.tif", &srgb));
+  EXPECT_EQ(srgb.icc, lcms::srgb_profile_bytes());
+  const auto largest_gap = [](const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b) {
+    int most = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return most;
+  };
+  EXPECT_GT(largest_gap(inP3.rgb, srgb.rgb), 2000);
+  lcms::Profile from = lcms::open_profile(inP3.icc), to = lcms::make_srgb_profile();
+  ASSERT_TRUE(from);
+  // In floats: Little CMS's optimised 16-bit road loses up to 5 % where
+  // the two primaries' terms nearly cancel and the sRGB toe is steep.
+  lcms::Transform convert = lcms::make_transform(from.get(), TYPE_RGB_FLT, to.get(), TYPE_RGB_FLT);
+  ASSERT_TRUE(convert);
+  std::vector<float> floats(inP3.rgb.begin(), inP3.rgb.end()), out(inP3.rgb.size());
+  for (float& f : floats) f /= 65535.0f;
+  lcms::run(convert.get(), floats.data(), out.data(), std::uint32_t(w * h));
+  std::vector<std::uint16_t> converted(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i)
+    converted[i] = std::uint16_t(std::lround(std::clamp(out[i], 0.0f, 1.0f) * 65535.0f));
+  EXPECT_LE(largest_gap(converted, srgb.rgb), 40);
+
+  // Little CMS's own TIFF tool reads the embedded profile the same way.
+  if (korvi::testing::program_on_path("tificc")) {
+    const std::filesystem::path back = dir / "back.tif";
+    // Without precalculation (-c0), for the same accuracy.
+    ASSERT_TRUE(
+        korvi::testing::run_program({"tificc", "-c0", "-w16", (dir / "IMG_1_dev.tif").string(), back.string()}));
+    ReadBack round;
+    ASSERT_TRUE(read_tiff(back, &round));
+    ASSERT_EQ(round.rgb.size(), srgb.rgb.size());
+    EXPECT_LE(largest_gap(round.rgb, srgb.rgb), 40);
+  }
+}
+
+// The writer's strips, packed and compressed apart on the worker pool: many
+// strips, a row longer than a strip, one pixel; noise that fills the
+// compressor's table and smooth runs that reach its longest codes. libtiff
+// reads back every sample, and the progress climbs to 1.
+TEST(DevelopedExport, the_tiff_writer_s_strips_read_back_exactly) {
+  korvi::testing::TempDir dir;
+  struct Case {
+    const char* name;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"many strips and a short last one", 301, 1999},
+      {"a row longer than a strip", 90001, 3},
+      {"one pixel", 1, 1},
+  };
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint16_t> rgba(std::size_t(c.width) * c.height * 4);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        std::uint16_t* p = &rgba[(std::size_t(y) * c.width + x) * 4];
+        const bool noisy = (y / 64 + x / 64) % 2 == 0;
+        for (int k = 0; k < 3; ++k)
+          p[k] = noisy ? std::uint16_t(next() >> 16) : std::uint16_t(x * 37 + y * 11 + k * 5000);
+        p[3] = 65535;
+      }
+    const std::filesystem::path target = dir / (std::string(c.name) + ".tif");
+    touch(target);  // the held name
+    std::vector<float> steps;
+    ASSERT_TRUE(HeskWriteDevelopedTIFF16(target, rgba.data(), c.width, c.height, {},
+                                         [&](float f) { steps.push_back(f); }));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_EQ(steps.back(), 1.0f);
+    ReadBack got;
+    ASSERT_TRUE(read_tiff(target, &got));
+    ASSERT_EQ(int(got.width), c.width);
+    ASSERT_EQ(int(got.height), c.height);
+    EXPECT_EQ(got.compression, COMPRESSION_LZW);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < std::size_t(c.width) * c.height; ++i)
+      for (int k = 0; k < 3; ++k) differing += got.rgb[i * 3 + k] != rgba[i * 4 + k];
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
+// The PQ picture goes to the encoder as its own Y, Cb and Cr planes: each
+// channel of a coloured picture, of odd size, comes back from heif-convert
+// as it went in, and the 16-bit samples are let go before the encoder runs.
+TEST(DevelopedExport, the_pq_heic_keeps_each_channel_at_odd_sizes) {
+  korvi::testing::TempDir dir;
+  struct Case {
+    const char* name;
+    int width, height;
+    std::uint16_t rgb[3];
+  };
+  const Case cases[] = {
+      {"odd size, red", 37, 23, {40000, 18000, 26000}},
+      {"odd size, blue-green", 41, 19, {12000, 30000, 36000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint16_t> rgba(std::size_t(c.width) * c.height * 4);
+    for (std::size_t i = 0; i < std::size_t(c.width) * c.height; ++i) {
+      for (int k = 0; k < 3; ++k) rgba[i * 4 + k] = c.rgb[k];
+      rgba[i * 4 + 3] = 65535;
+    }
+    const std::filesystem::path target = dir / (std::string(c.name) + ".heic");
+    touch(target);
+    int released = 0;
+    std::vector<float> steps;
+    std::string why;
+    ASSERT_TRUE(HeskWriteDevelopedHEICPQ(target, rgba.data(), c.width, c.height, &why,
+                                         [&](float f) { steps.push_back(f); }, [&] { ++released; }))
+        << why;
+    EXPECT_EQ(released, 1);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    if (!korvi::testing::program_on_path("heif-convert")) continue;
+    const std::filesystem::path png = dir / (std::string(c.name) + ".png");
+    ASSERT_TRUE(korvi::testing::run_program({"heif-convert", target.string(), png.string()}));
+    QImage decoded(QString::fromStdString(png.string()));
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.width(), c.width);
+    EXPECT_EQ(decoded.height(), c.height);
+    decoded = decoded.convertToFormat(QImage::Format_RGBA64);
+    int most = 0;
+    for (int y = 0; y < decoded.height(); ++y) {
+      const QRgba64* row = reinterpret_cast<const QRgba64*>(decoded.constScanLine(y));
+      for (int x = 0; x < decoded.width(); ++x) {
+        const int got[3] = {row[x].red(), row[x].green(), row[x].blue()};
+        for (int k = 0; k < 3; ++k) most = std::max(most, std::abs(got[k] - int(c.rgb[k])));
+      }
+    }
+    // In 8-bit levels: 10-bit codes and the encoder at 0.9 on a flat picture.
+    EXPECT_LE(most, 3 * 257);
+  }
+}
+
 TEST(DevelopedExport, a_name_someone_else_filled_is_never_replaced) {
   korvi::testing::TempDir dir;
   const std::filesystem::path target = dir / "IMG_1_dev.tif";
@@ -248,10 +446,189 @@ TEST(DevelopedExport, a_name_someone_else_filled_is_never_replaced) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"IMG_1_dev.tif"});  // no hidden file left
 }
 
+// The save footer's two rows of three buttons, and the full-width one under
+// them when the host names a primary action; the scrolling part ends where
+// the footer starts.
+TEST(DevelopedExport, the_save_footer_lays_out_two_rows_and_the_primary_row) {
+  const auto layout = [](bool hidden, bool primary) {
+    HeskRawLayoutInput in;
+    in.width = 1200;
+    in.height = 900;
+    in.saveFooterHidden = hidden;
+    in.primaryAction = primary;
+    return HeskComputeRawLayout(in);
+  };
+  const auto ltrb = [](double l, double t, double r, double b) { return QRectF(QPointF(l, t), QPointF(r, b)); };
+  const double g = (1184.0 - 936 - 16) / 3;
+  const HeskRawLayout two = layout(false, false), three = layout(false, true), hidden = layout(true, false);
+  struct Case {
+    const char* what;
+    QRectF got, want;
+  };
+  const Case cases[] = {
+      {"the footer is 80 high", two.footerRect, ltrb(920, 820, 1200, 900)},
+      {"Reset all starts the top row", two.resetAllButton, ltrb(936, 828, 936 + g, 856)},
+      {"Cancel in the middle", two.cancelButton, ltrb(944 + g, 828, 944 + 2 * g, 856)},
+      {"Save ends it", two.saveButton, ltrb(952 + 2 * g, 828, 1184, 856)},
+      {"Save TIFF starts the lower row", two.saveTiffButton, ltrb(936, 862, 936 + g, 890)},
+      {"Save HDR", two.saveHdrButton, ltrb(944 + g, 862, 944 + 2 * g, 890)},
+      {"Save Alias", two.saveAliasButton, ltrb(952 + 2 * g, 862, 1184, 890)},
+      {"no primary row", two.saveTiffSrgbButton, QRectF()},
+      {"the viewport ends at the footer", two.viewportRect, ltrb(920, 350, 1200, 820)},
+      {"with a primary action the footer is 114 high", three.footerRect, ltrb(920, 786, 1200, 900)},
+      {"the primary row spans the panel", three.saveTiffSrgbButton, ltrb(936, 862, 1184, 890)},
+      {"the rows move up with it", three.saveTiffButton, ltrb(936, 828, 936 + g, 856)},
+      {"hidden, Reset all alone", hidden.resetAllButton, ltrb(936, 862, 1184, 890)},
+      {"hidden, no Save TIFF", hidden.saveTiffButton, QRectF()},
+      {"hidden, no Cancel", hidden.cancelButton, QRectF()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_LT(std::abs(c.got.left() - c.want.left()) + std::abs(c.got.top() - c.want.top()) +
+                  std::abs(c.got.right() - c.want.right()) + std::abs(c.got.bottom() - c.want.bottom()),
+              1e-9);
+  }
+  // The buttons' codes reach their rectangles.
+  for (const auto& [code, rect] : {std::pair{2, two.saveTiffButton}, {3, two.saveButton}, {6, two.saveHdrButton},
+                                   {29, two.saveAliasButton}, {30, two.cancelButton}})
+    EXPECT_EQ(HeskButtonRect(two, code), rect) << code;
+}
+
+// The view's own footer: its six buttons, Save TIFF reading "Saving…" and
+// the save buttons disabled while a save runs, the status pill's text and
+// progress bar drawn from the save's progress, the footer's Save TIFF
+// writing the TIFF in the output profile and Save HDR the HEIC; a hidden
+// footer holds Reset all alone.
+TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  QImage picture(1600, 1200, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x % 256, y % 256, 120));
+  const std::filesystem::path file = dir / "picture.png";
+  ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+  HeskZoriVedEditView view(file);
+  view.resize(1200, 900);
+  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 60s))
+      << view.status();
+  int closed = 0, cancelled = 0, aliased = 0;
+  view.onClose = [&] { ++closed; };
+  view.onSaveAlias = [&] { ++aliased; };
+
+  struct Shown {
+    int code;
+    std::string label;
+    bool enabled;
+  };
+  const auto footer = [&] {
+    std::vector<Shown> shown;
+    for (const HeskFooterButton& b : HeskFooterButtons(view.currentLayout(), view.panelPaintState()))
+      shown.push_back({b.code, b.label, b.enabled});
+    return shown;
+  };
+  const auto same = [](const std::vector<Shown>& got, const std::vector<Shown>& want) {
+    if (got.size() != want.size()) return false;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      if (got[i].code != want[i].code || got[i].label != want[i].label || got[i].enabled != want[i].enabled)
+        return false;
+    return true;
+  };
+  const auto click = [&](int code) {
+    const QPointF at = HeskButtonRect(view.currentLayout(), code).center();
+    view.pointerPress(at, 1, {});
+    view.pointerRelease(at, {});
+  };
+  EXPECT_TRUE(same(footer(), {{1, "Reset all", true},
+                              {2, "Save TIFF", true},
+                              {6, "Save HDR", true},
+                              {29, "Save Alias", true},
+                              {30, "Cancel", true},
+                              {3, "Save", true}}));
+  EXPECT_TRUE(view.statusPill(view.currentLayout()).text.empty());
+
+  // Save TIFF writes the output profile's TIFF, here Display P3.
+  const std::vector<std::uint8_t> p3 =
+      photodoc::color::standard_rgb_profile(*photodoc::color::standard_rgb_space("Display P3"));
+  view.setOutputProfileICC(p3);
+  click(2);
+  ASSERT_TRUE(view.saving());
+  const std::vector<Shown> whileSaving = {{1, "Reset all", true},      {2, "Saving\u2026", false},
+                                          {6, "Save HDR", false},      {29, "Save Alias", false},
+                                          {30, "Cancel", true},        {3, "Save", true}};
+  EXPECT_TRUE(same(footer(), whileSaving));
+  // Disabled: neither another save nor the alias.
+  click(29);
+  click(6);
+  EXPECT_EQ(aliased, 0);
+  HeskZoriVedEditView::StatusPill pill = view.statusPill(view.currentLayout());
+  EXPECT_EQ(pill.text, "Saving\u2026 0%");
+  EXPECT_EQ(pill.progress.width(), 0);
+  // Part way: the text rounds the fraction, the bar under the pill is as
+  // long as the fraction of the pill and drawn in the accent. A save whose
+  // progress and end land in one pass of the event loop is tried again.
+  bool seen = false;
+  std::string saved = "picture_dev.tif";
+  for (int attempt = 1; attempt <= 3 && !seen; ++attempt) {
+    if (attempt > 1) {
+      saved = "picture_dev " + std::to_string(attempt) + ".tif";
+      click(2);
+      ASSERT_TRUE(view.saving());
+    }
+    ASSERT_TRUE(run_events_until([&] { return !view.saving() || view.saveProgress() > 0.2f; }, 60s));
+    if (view.saving()) {
+      seen = true;
+      const float f = view.saveProgress();
+      pill = view.statusPill(view.currentLayout());
+      EXPECT_EQ(pill.text, "Saving\u2026 " + std::to_string(int(std::lround(f * 100))) + "%");
+      EXPECT_DOUBLE_EQ(pill.progress.top(), pill.pill.bottom() + 4);
+      EXPECT_DOUBLE_EQ(pill.progress.height(), 3);
+      EXPECT_DOUBLE_EQ(pill.progress.left(), pill.pill.left());
+      EXPECT_NEAR(pill.progress.width(), pill.pill.width() * f, 1e-6);
+      EXPECT_TRUE(same(footer(), whileSaving));
+      const QImage drawn = view.grab().toImage();
+      const QPoint inBar = QPointF(pill.progress.left() + 1, pill.progress.center().y()).toPoint();
+      EXPECT_EQ(drawn.pixelColor(inBar).rgb() & 0xFFFFFF, 0xFFCC00u);
+    }
+    ASSERT_TRUE(run_events_until([&] { return !view.saving(); }, 60s));
+    EXPECT_EQ(view.status(), "Saved: " + saved);
+  }
+  EXPECT_TRUE(seen) << "no save was seen part way";
+  EXPECT_TRUE(view.statusPill(view.currentLayout()).progress.isEmpty());
+  ReadBack got;
+  ASSERT_TRUE(read_tiff(dir / saved, &got));
+  EXPECT_EQ(got.icc, p3);
+
+  click(6);
+  ASSERT_TRUE(view.saving());
+  ASSERT_TRUE(run_events_until([&] { return !view.saving(); }, 120s));
+  EXPECT_EQ(view.status(), "Saved HDR: picture_dev_hdr.heic");
+  EXPECT_GT(std::filesystem::file_size(dir / "picture_dev_hdr.heic"), 100u);
+
+  // Save closes; Cancel closes without its own block; Save Alias asks the host.
+  click(3);
+  EXPECT_EQ(closed, 1);
+  click(30);
+  EXPECT_EQ(closed, 2);
+  view.onCancel = [&] { ++cancelled; };
+  click(30);
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(closed, 2);
+  click(29);
+  EXPECT_EQ(aliased, 1);
+
+  // Hidden, the footer is Reset all alone, and the scrolling part reaches
+  // 34 points further down.
+  const double bottom = view.currentLayout().viewportRect.bottom();
+  view.setSaveFooterHidden(true);
+  EXPECT_TRUE(same(footer(), {{1, "Reset all", true}}));
+  EXPECT_DOUBLE_EQ(view.currentLayout().viewportRect.bottom(), bottom + 34);
+  EXPECT_TRUE(HeskButtonRect(view.currentLayout(), 2).isEmpty());
+}
+
 // Ctrl+S on the real camera file: the TIFF holds the full develop's pixels
 // and frame, and outside programs read it.
 TEST(DevelopedExport, snapshots_and_ctrl_s_write_the_full_develop_framed_and_peers_read_it) {
-  if (!std::filesystem::exists(kCameraFile)) GTEST_SKIP() << "no camera file";
+  if (kCameraFile.empty()) GTEST_SKIP() << "no camera file";
   ensure_qt_test_application();
   korvi::testing::TempDir dir;
   const std::filesystem::path file = dir / "IMG_6D.dng";

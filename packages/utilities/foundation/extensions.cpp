@@ -56,7 +56,7 @@ namespace {
 // Grapheme cluster boundaries of UTF-8 text, in byte offsets.
 class GraphemeBreaks {
  public:
-  explicit GraphemeBreaks(std::string_view text) {
+  explicit GraphemeBreaks(std::string_view text) : end_(text.size()) {
     ut_ = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status_);
     bi_ = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status_);
     if (U_SUCCESS(status_)) ubrk_setUText(bi_, ut_, &status_);
@@ -76,6 +76,21 @@ class GraphemeBreaks {
     return boundaries;
   }
 
+  // The clusters from the start to the end; none when ICU fails or its
+  // last boundary is not the end.
+  std::optional<std::size_t> count() {
+    if (U_FAILURE(status_)) return std::nullopt;
+    std::size_t clusters = 0;
+    std::int32_t last = ubrk_first(bi_);
+    if (last == UBRK_DONE) return std::nullopt;
+    for (std::int32_t b = ubrk_next(bi_); b != UBRK_DONE; b = ubrk_next(bi_)) {
+      ++clusters;
+      last = b;
+    }
+    if (clusters == 0 || static_cast<std::size_t>(last) != end_) return std::nullopt;
+    return clusters;
+  }
+
   // The boundary `count` clusters from the start (forward) or the end; none
   // when the text is shorter or ICU fails.
   std::optional<std::size_t> after(std::size_t count, bool forward) {
@@ -88,6 +103,7 @@ class GraphemeBreaks {
   }
 
  private:
+  std::size_t end_ = 0;
   UErrorCode status_ = U_ZERO_ERROR;
   UText* ut_ = nullptr;
   UBreakIterator* bi_ = nullptr;
@@ -119,6 +135,11 @@ std::vector<std::string> user_characters(std::string_view text) {
   for (std::size_t i = 1; i < boundaries.size(); ++i)
     characters.emplace_back(text.substr(boundaries[i - 1], boundaries[i] - boundaries[i - 1]));
   return characters;
+}
+
+std::size_t user_character_count(std::string_view text) {
+  // Without ICU's answer every byte counts, as user_characters splits it.
+  return GraphemeBreaks(text).count().value_or(text.size());
 }
 
 std::string percent_encoded(std::string_view text, std::string_view keep) {

@@ -27,6 +27,8 @@ std::string first_characters(std::string_view text, std::size_t count);
 std::string last_characters(std::string_view text, std::size_t count);
 // Every user-perceived character of UTF-8 text, in order.
 std::vector<std::string> user_characters(std::string_view text);
+// How many user_characters gives, counted without holding them.
+std::size_t user_character_count(std::string_view text);
 
 // Bytes outside A-Z a-z 0-9 "-._~" and `keep` written as %XX (upper-case hex).
 std::string percent_encoded(std::string_view text, std::string_view keep = "");

@@ -27,6 +27,28 @@ TEST(Extensions, first_characters_count_grapheme_clusters) {
   EXPECT_EQ(first_characters(long_text, 2000).size(), 2000u);
 }
 
+// The count is the split's length, malformed bytes and ICU's refusals
+// included, without the split.
+TEST(Extensions, user_character_count_is_the_length_of_the_split) {
+  const struct {
+    std::string text;
+    std::size_t count;
+  } cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"a\r\nb", 3},
+      {"e\u0301e\u0301", 2},
+      {"\U0001F1EF\U0001F1F5\U0001F1EB\U0001F1F7", 2},
+      {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},
+      {"a\xff\xfe" "b", 4},
+      {std::string(3000, 'x') + "\u00e9", 3001},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(user_character_count(c.text), c.count) << c.text;
+    EXPECT_EQ(user_character_count(c.text), user_characters(c.text).size()) << c.text;
+  }
+}
+
 TEST(Extensions, digests_and_base64) {
   EXPECT_EQ(md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(md5Hex("Korvi"), md5Hex(std::string("Korvi")));

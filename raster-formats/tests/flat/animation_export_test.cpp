@@ -1,6 +1,7 @@
 // Animations from layers: which layers become frames and with what delay,
-// and the files as gifsicle, Pillow and webpmux see them (frame count,
-// delays, loop count, pixels).
+// the files as gifsicle, Pillow and webpmux see them (frame count, delays,
+// loop count, pixels), and GIF and APNG written from the document a frame
+// at a time: the same bytes, with memory that does not grow with the frames.
 #include "raster-formats/encode/animation_export.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "platform/atomic_file.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-formats/bytes/byte_writing.h"
+#include "raster-formats/tests/allocation_meter.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -153,6 +156,81 @@ TEST(AnimationFiles, gif_apng_and_webp_hold_their_frames_delays_and_loops) {
     ++checked;
   }
   if (checked == 0) GTEST_SKIP() << "neither gifsicle, Pillow nor webpmux is installed";
+}
+
+// Takes the bytes without keeping them: only their count and a checksum.
+class CountingSink final : public phototiff::ByteSink {
+ public:
+  bool write(const std::uint8_t* data, std::size_t size) override {
+    for (std::size_t i = 0; i < size; ++i) sum_ = sum_ * 31 + data[i];
+    size_ += size;
+    return true;
+  }
+  bool write_at(std::uint64_t, const std::uint8_t*, std::size_t) override { return false; }
+  std::uint64_t size() const override { return size_; }
+
+ private:
+  std::uint64_t size_ = 0, sum_ = 0;
+};
+
+// `layers` frames of 320 x 240, each its own colours and a transparent corner.
+std::unique_ptr<photodoc::DivuzDocument> frames_document(int layers) {
+  auto doc = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 240, 320, true);
+  for (int i = 0; i < layers; ++i) {
+    auto layer = solid({0, 0, 240, 320}, static_cast<std::uint8_t>(i * 20), 90, static_cast<std::uint8_t>(250 - i * 9),
+                       "frame", 0.05 * (i + 1));
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) {
+        layer->planes[1].row(y)[x] = static_cast<std::uint8_t>(x + y * i);
+        if (x < 40 && y < 30) layer->alpha->row(y)[x] = 0;
+      }
+    doc->layers.insert(std::move(layer), 0, -1);
+  }
+  return doc;
+}
+
+TEST(AnimationFiles, gif_and_apng_written_frame_by_frame_are_the_files_of_all_frames_at_once) {
+  const auto doc = animated_document();
+  photoanim::AnimOptions options;
+  options.default_delay = 0.2;
+  std::vector<photoanim::AnimFrame> frames;
+  std::string error;
+  ASSERT_TRUE(photoanim::build_frames(*doc, options, frames, &error)) << error;
+  for (const photoanim::AnimFormat format : {photoanim::kAnimGif, photoanim::kAnimPng}) {
+    const photoanim::FrameAnimOptions file{format, 2, 144, {}};
+    Bytes whole, streamed;
+    ASSERT_TRUE(photoanim::encode_frame_animation(frames, 12, 16, file, whole, &error)) << error;
+    phototiff::BytesSink sink(streamed);
+    ASSERT_TRUE(photoanim::write_frame_animation(*doc, options, file, sink, &error)) << error;
+    EXPECT_EQ(streamed, whole) << (format == photoanim::kAnimGif ? "GIF" : "APNG");
+  }
+  // No frame at all is the frames' sentence, not the encoder's.
+  doc->layers.for_each([](photodoc::Layer& layer) { layer.visible = false; });
+  Bytes none;
+  phototiff::BytesSink sink(none);
+  EXPECT_FALSE(photoanim::write_frame_animation(*doc, options, {photoanim::kAnimGif, 0, 72, {}}, sink, &error));
+  EXPECT_EQ(error, "The document has no visible pixel layer to use as a frame.");
+}
+
+TEST(AnimationFiles, writing_frame_by_frame_holds_one_frame_however_many_there_are) {
+  if (!fixtures::AllocationMeter::available()) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+  constexpr std::size_t kFrameBytes = 320 * 240 * 4;
+  for (const photoanim::AnimFormat format : {photoanim::kAnimGif, photoanim::kAnimPng}) {
+    std::size_t peaks[2] = {};
+    const int counts[2] = {3, 15};
+    for (int k = 0; k < 2; ++k) {
+      const auto doc = frames_document(counts[k]);
+      CountingSink sink;
+      std::string error;
+      fixtures::AllocationMeter meter;
+      ASSERT_TRUE(photoanim::write_frame_animation(*doc, {}, {format, 0, 72, {}}, sink, &error)) << error;
+      peaks[k] = meter.peak_bytes();
+    }
+    // Twelve more frames cost less than one more frame's pixels.
+    EXPECT_LT(peaks[1], peaks[0] + kFrameBytes)
+        << (format == photoanim::kAnimGif ? "GIF" : "APNG") << ": " << peaks[0] << " bytes for 3 frames, " << peaks[1]
+        << " for 15";
+  }
 }
 
 }  // namespace

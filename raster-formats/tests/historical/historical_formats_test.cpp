@@ -1,5 +1,7 @@
 // The historical formats by code: which codes are writable, Targa opened by
-// extension or code into documents, raw pixel data read as described (and
+// extension or code into documents (read through the file, with no more
+// memory than the document's planes, and refused before allocating when
+// damaged or beyond the import allowance), raw pixel data read as described (and
 // refused before allocating when the description does not fit the file),
 // and the composite written atomically.
 #include "raster-formats/historical/historical_formats.h"
@@ -12,6 +14,10 @@
 #include <vector>
 
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-formats/decode/decode_limits.h"
+#include "raster-formats/historical/targa_format.h"
+#include "raster-formats/import/import_dispatcher.h"
+#include "raster-formats/tests/allocation_meter.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -113,6 +119,153 @@ TEST(HistoricalOpen, colour_mapped_targa_is_indexed_with_its_palette) {
   EXPECT_EQ(doc->color_table.b[1], 255);
   EXPECT_EQ(doc->color_table.g[5], 5);  // undefined entries keep the identity
   EXPECT_EQ(layer_of(*doc).planes[0].row(0)[0], 1);
+}
+
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+// A width x height picture: RGBA with a soft alpha edge, or opaque RGB, in
+// long runs and noisy stretches so that run-length files hold both kinds of
+// packet (and packets that run on into the next row).
+Bytes picture(int width, int height, int samples) {
+  Bytes px(static_cast<std::size_t>(width) * height * samples);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = &px[(static_cast<std::size_t>(y) * width + x) * samples];
+      const bool flat = (x / 97 + y / 31) % 2 == 0;
+      for (int c = 0; c < 3; ++c) p[c] = flat ? static_cast<std::uint8_t>(40 * c + y / 50) : static_cast<std::uint8_t>(x * 7 + y * 3 + c * 11);
+      if (samples == 4) p[3] = static_cast<std::uint8_t>(x < 64 ? x * 4 : 255);
+    }
+  return px;
+}
+
+Bytes targa_of(const Bytes& px, int width, int height, int samples, bool rle) {
+  phototiff::TargaWriteOptions options;
+  options.depth = samples == 4 ? 0 : 1;
+  options.rle = rle;
+  Bytes out;
+  std::string error;
+  EXPECT_TRUE(phototiff::write_targa(px.data(), width, height, static_cast<std::uint64_t>(width) * samples, samples,
+                                     options, &out, &error))
+      << error;
+  return out;
+}
+
+TEST(HistoricalOpen, targa_files_open_through_the_file_with_no_more_memory_than_the_planes) {
+  if (!fixtures::AllocationMeter::available()) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+  korvi::testing::TempDir dir;
+  constexpr int kWidth = 1280, kHeight = 720;
+  struct Case {
+    const char* label;
+    int samples;
+    bool rle;
+  };
+  const Case cases[] = {{"32-bit", 4, false}, {"32-bit run-length", 4, true}, {"24-bit run-length", 3, true}};
+  for (const Case& c : cases) {
+    const Bytes px = picture(kWidth, kHeight, c.samples);
+    const std::filesystem::path path = dir / (std::string(c.rle ? "rle" : "raw") + std::to_string(c.samples) + ".tga");
+    write(path, targa_of(px, kWidth, kHeight, c.samples, c.rle));
+    const std::size_t planes = static_cast<std::size_t>(kWidth) * kHeight * static_cast<std::size_t>(c.samples);
+    for (const bool historical : {false, true}) {
+      std::string error;
+      std::unique_ptr<photodoc::DivuzDocument> doc;
+      std::size_t peak = 0;
+      {
+        fixtures::AllocationMeter meter;
+        doc = historical ? photodoc::open_historical(path.c_str(), nullptr, &error)
+                         : photodoc::open_file(path.string(), &error);
+        peak = meter.peak_bytes();
+      }
+      ASSERT_TRUE(doc) << c.label << ": " << error;
+      // The planes and a read buffer: neither the file nor a decoded copy of it.
+      EXPECT_LT(peak, planes + 2 * kMiB) << c.label << (historical ? " (Open As)" : "") << " allocated " << peak
+                                         << " bytes for " << planes << " bytes of planes";
+      const photodoc::PixelLayer& layer = layer_of(*doc);
+      ASSERT_EQ(layer.alpha.has_value(), c.samples == 4) << c.label;
+      int bad_x = -1, bad_y = -1;
+      for (int y = 0; y < kHeight && bad_x < 0; ++y)
+        for (int x = 0; x < kWidth && bad_x < 0; ++x) {
+          const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * kWidth + x) * c.samples];
+          bool same = c.samples == 3 || layer.alpha->row(y)[x] == p[3];
+          for (int k = 0; k < 3; ++k) same = same && layer.planes[static_cast<std::size_t>(k)].row(y)[x] == p[k];
+          if (!same) bad_x = x, bad_y = y;
+        }
+      EXPECT_EQ(bad_x, -1) << c.label << " differs at " << bad_x << ", " << bad_y;
+    }
+  }
+}
+
+// A 4000 x 3000 run-length file whose packets stop halfway, and others cut short.
+Bytes targa_runs(std::size_t packets, std::uint8_t type = 10) {
+  Bytes f(18, 0);
+  f[2] = type;
+  f[12] = 4000 & 0xFF;
+  f[13] = 4000 >> 8;
+  f[14] = 3000 & 0xFF;
+  f[15] = 3000 >> 8;
+  f[16] = 32;
+  f[17] = 8;
+  for (std::size_t i = 0; i < packets; ++i) f.insert(f.end(), {0xFF, 1, 2, 3, 4});
+  return f;
+}
+
+TEST(HistoricalOpen, damaged_targa_files_are_refused_before_their_image_is_allocated) {
+  if (!fixtures::AllocationMeter::available()) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+  korvi::testing::TempDir dir;
+  Bytes raw_cut = targa_runs(2000, 2);
+  Bytes runs_then_raw = targa_runs(46875);
+  // A raw packet of 128 pixels with one pixel's bytes after it.
+  runs_then_raw.insert(runs_then_raw.end(), {0x7F, 1, 2, 3, 4});
+  struct Case {
+    const char* label;
+    Bytes file;
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {"run packets for half the pixels", targa_runs(46875), "the Targa file is truncated (in its RLE data)"},
+      {"a last raw packet cut short", runs_then_raw, "the Targa file is truncated (in its RLE data)"},
+      {"30000 x 30000 in 1000 bytes", [] {
+         Bytes f = targa_runs(200);
+         f[12] = 30000 & 0xFF;
+         f[13] = 30000 >> 8;
+         f[14] = 30000 & 0xFF;
+         f[15] = 30000 >> 8;
+         return f;
+       }(),
+       "the Targa file is truncated (in its RLE data)"},
+      {"uncompressed pixels cut short", raw_cut, "the Targa file is truncated (10000 of 48000000 pixel bytes)"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path path = dir / "damaged.tga";
+    write(path, c.file);
+    for (const bool from_file : {false, true}) {
+      std::string error;
+      fixtures::AllocationMeter meter;
+      const auto doc = from_file ? photodoc::open_file(path.string(), &error)
+                                 : photodoc::decode_targa(c.file.data(), c.file.size(), &error);
+      const std::size_t peak = meter.peak_bytes();
+      EXPECT_FALSE(doc) << c.label;
+      EXPECT_EQ(error, c.sentence) << c.label;
+      EXPECT_LT(peak, kMiB) << c.label << (from_file ? " (by path)" : "") << " allocated " << peak << " bytes";
+    }
+  }
+}
+
+TEST(HistoricalOpen, targa_planes_are_taken_from_the_import_allowance_before_they_are_allocated) {
+  if (!fixtures::AllocationMeter::available()) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+  const Bytes px = picture(600, 400, 4);
+  const Bytes file = targa_of(px, 600, 400, 4, false);
+  const std::uint64_t planes = 600ull * 400 * 4;
+  for (const bool fits : {true, false}) {
+    photodoc::ImportScope scope;
+    ASSERT_TRUE(photodoc::reserve_import_bytes(photodoc::import_bytes_left() - planes - (fits ? 8 : -64)));
+    std::string error;
+    fixtures::AllocationMeter meter;
+    const auto doc = photodoc::decode_targa(file.data(), file.size(), &error);
+    EXPECT_EQ(static_cast<bool>(doc), fits) << error;
+    if (fits) continue;
+    EXPECT_EQ(error, "The image needs 1 MB to open, more than can be opened.");
+    EXPECT_LT(meter.peak_bytes(), planes / 4);
+  }
 }
 
 TEST(RawPixels, interleaved_planar_header_and_extra_channels) {

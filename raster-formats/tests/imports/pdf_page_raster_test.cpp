@@ -15,6 +15,8 @@
 #include <zlib.h>
 
 #include "platform/base64.h"
+#include "raster-formats/encode/flat_encoders.h"
+#include "raster-formats/encode/flat_image.h"
 #include "raster-formats/import/pdf_page_budget.h"
 #include "raster-formats/import/pdf_page_raster.h"
 #include "raster-engine/document/divuz_document.h"
@@ -246,6 +248,45 @@ TEST(PdfPageRaster, embedded_page_image_is_a_png_of_the_turned_page) {
     EXPECT_EQ(png_size(r->href), std::make_pair(c.px_w, c.px_h)) << c.page;
   }
   EXPECT_FALSE(photodoc::renderPDFPageImage("%PDF-1.4 cut", 1));
+}
+
+// The page image is made straight where it was drawn: its PNG is, byte for
+// byte, the one encoded from a separate straight copy of the same drawing,
+// on a page with partial coverage to straighten.
+TEST(PdfPageRaster, embedded_page_image_matches_the_straight_copy_of_its_drawing) {
+  PdfFixturePage flat = page_of(300, 200), turned = page_of(200, 300, 90);
+  flat.content = turned.content = "0.2 0.6 0.9 rg 10.3 10.3 100.45 50.7 re f 1 0 0 RG 0.7 w 20 20 m 150 120 l S";
+  const std::string file = pdf_fixture({flat, turned});
+  const std::shared_ptr<const photodoc::PdfPages> pdf = photodoc::PdfPages::open(std::make_shared<const std::string>(file));
+  ASSERT_TRUE(pdf);
+  for (const int page : {1, 2}) {
+    const std::optional<photodoc::PdfPageBox> box = pdf->box(page);
+    ASSERT_TRUE(box) << page;
+    const double m = photodoc::pdf_page_image_scale(box->width, box->height);
+    const auto w = static_cast<std::int32_t>(std::lround(box->width * m));
+    const auto h = static_cast<std::int32_t>(std::lround(box->height * m));
+    const std::optional<PdfPageBitmap> drawn =
+        pdf->render(page, m, w, h, photodoc::kPdfRasterMaxWidth, photodoc::kPdfRasterHeightLimit - 1);
+    ASSERT_TRUE(drawn) << page;
+    const std::vector<std::uint8_t> straight = photodoc::straight_rgba(*drawn);
+    std::size_t partial = 0;
+    for (std::size_t i = 3; i < straight.size(); i += 4) partial += straight[i] != 0 && straight[i] != 255;
+    EXPECT_GT(partial, 0u) << page << ": no partial coverage to straighten";
+    photodoc::FlatImage image;
+    image.width = w;
+    image.height = h;
+    image.channels = 4;
+    image.bits = 8;
+    image.samples = straight.data();
+    image.resolution = 72 * m;
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(photodoc::encode_png_image(image, 1, &png, nullptr)) << page;
+    const std::optional<photodoc::RenderedPDFPage> r = photodoc::renderPDFPageImage(file, page);
+    ASSERT_TRUE(r) << page;
+    EXPECT_TRUE(r->href == "data:image/png;base64," + platform::base64_encode(std::string_view(
+                                                          reinterpret_cast<const char*>(png.data()), png.size())))
+        << page;
+  }
 }
 
 TEST(PdfPageRaster, imported_page_svg_is_six_lines_around_the_page_image) {

@@ -1,5 +1,6 @@
-// The TIFF writer: the samples and tags of each mode, and files that read
-// back as the document that was written.
+// The TIFF writer: the samples and tags of each mode, files that read back
+// as the document that was written, and the memory a save takes beside
+// the document.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-formats/tests/allocation_meter.h"
+#include "raster-formats/tiff/flatten_planes.h"
 #include "raster-formats/tiff/tiff_container.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tests/layered_fixtures.h"
@@ -558,6 +560,67 @@ TEST(TiffWriter, layers_reopen_without_copies_of_their_layer_block) {
   // The layers, the composite and a band; a copy of the block would add
   // the size of the layers again.
   EXPECT_LT(peak, layer_bytes + layer_bytes / 2) << "peak " << peak << " for " << layer_bytes << " bytes of layers";
+}
+
+// `count` layers of a disc each, with a drop shadow and a stroke.
+std::unique_ptr<DivuzDocument> styled_layers(int count, std::int32_t rows, std::int32_t cols) {
+  auto doc = DivuzDocument::create(Mode::RGB, rows, cols, true);
+  for (int i = 0; i < count; ++i) {
+    auto layer = std::make_unique<PixelLayer>();
+    layer->name = "disc " + std::to_string(i);
+    EXPECT_TRUE(layer->allocate_planes({0, 0, rows, cols}, 3, true, 0, 0));
+    for (std::int32_t y = 0; y < rows; ++y)
+      for (std::int32_t x = 0; x < cols; ++x) {
+        const std::int32_t dx = x - cols / 2 - 8 * i, dy = y - rows / 2;
+        for (int c = 0; c < 3; ++c) layer->planes[static_cast<std::size_t>(c)].row(y)[x] = static_cast<std::uint8_t>(x + 40 * c + i);
+        layer->alpha->row(y)[x] = dx * dx + dy * dy < (rows / 4) * (rows / 4) ? 255 : 0;
+      }
+    layer->dropShadow.on = true;
+    layer->dropShadow.distance = 10;
+    layer->dropShadow.size = 6;
+    layer->stroke.on = true;
+    doc->layers.insert(std::move(layer), 0, -1);
+  }
+  return doc;
+}
+
+TEST(TiffWriter, styled_layers_are_drawn_one_at_a_time_for_the_composite) {
+  if (!fixtures::AllocationMeter::available()) GTEST_SKIP() << "allocations are counted under AddressSanitizer only";
+  constexpr std::int32_t kRows = 400, kCols = 600;
+  korvi::testing::TempDir dir;
+  phototiff::TiffWriteOptions options;
+  options.flatten = phototiff::flatten_with_compositor;
+  const int counts[2] = {3, 12};
+  std::size_t peaks[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    const auto doc = styled_layers(counts[k], kRows, kCols);
+    std::string error;
+    {
+      fixtures::AllocationMeter meter;
+      ASSERT_TRUE(phototiff::write_file(*doc, (dir / "styled.tif").string(), options, &error)) << error;
+      peaks[k] = meter.peak_bytes();
+    }
+    auto back = phototiff::read_tiff_file((dir / "styled.tif").string(), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->layers.count(), static_cast<std::size_t>(counts[k]) + 1);
+    // The effects are drawn: the shadows and strokes cover more than the discs.
+    std::vector<Plane8> planes, discs;
+    std::optional<Plane8> alpha, disc_alpha;
+    ASSERT_TRUE(phototiff::flatten_with_compositor(*doc, planes, alpha, &error)) << error;
+    ASSERT_TRUE(phototiff::flatten_to_planes(*doc, discs, disc_alpha));
+    ASSERT_TRUE(alpha && disc_alpha);
+    std::size_t drawn = 0, covered = 0;
+    for (std::int32_t y = 0; y < kRows; ++y)
+      for (std::int32_t x = 0; x < kCols; ++x) {
+        drawn += alpha->row(y)[x] > 0;
+        covered += disc_alpha->row(y)[x] > 0;
+      }
+    EXPECT_GT(drawn, covered + covered / 10);
+  }
+  // Nine more styled layers cost less than one more layer's pixels: their
+  // effects are not all held at once.
+  const std::size_t layer_bytes = std::size_t(kRows) * kCols * 4;
+  EXPECT_LT(peaks[1], peaks[0] + layer_bytes) << peaks[0] << " bytes for 3 layers, " << peaks[1] << " for 12";
 }
 
 // The reduced images of a file, read by libtiff from its SubIFDs.
