@@ -168,7 +168,8 @@ class HeskZoriVedEditView : public QWidget {
   void requestClose();
   std::function<void()> onClose, onCancel, onSaveAlias;
 
-  // What the panel is drawn from now, and the status pill over the
+  // What the panel is drawn from now (the painter and the accessibility
+  // items read it), and the status pill over the
   // preview's lower left: its text ("Saving… N%" while saving), its
   // rectangle and, while saving, the progress bar under it (empty rectangles
   // when there is nothing to draw).
