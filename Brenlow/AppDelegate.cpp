@@ -100,8 +100,10 @@ AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
   // window, or the menu-bar window when no document is open.
   doc_controller.present_open_error = [this](const std::string& name, const std::string& sentence) {
     documents_changed();
-    QWidget* parent = QApplication::activeWindow();
-    if (!parent && doc_controller.documents().empty()) parent = menu_bar_window_;
+    // A palette (Tools) can be the active window with no document open: the
+    // alert still goes over the menu-bar window.
+    QWidget* parent = doc_controller.documents().empty() && menu_bar_window_ ? menu_bar_window_.data()
+                                                                              : QApplication::activeWindow();
     show_open_alert(parent, name, sentence);
   };
 }

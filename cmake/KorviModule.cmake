@@ -384,7 +384,8 @@ endfunction()
 # A GoogleTest program on the shared main() of testing/, registered with CTest
 # test by test, and once more as <target>.whole, the whole program in one
 # process: faults between tests (a use after free across tests, state one test
-# leaves for the next) show only there. Leave those out with `ctest -LE whole`.
+# leaves for the next) show only there, and so do leaks. Leave those out with
+# `ctest -LE whole`.
 function(korvi_test_program target)
   cmake_parse_arguments(KT "" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
   add_executable(${target} ${KT_SOURCES})
@@ -404,16 +405,20 @@ function(korvi_test_program target)
   # The leak check's tracking of __tls_get_addr now and then records a bogus
   # dynamic TLS range for a library loaded at run time and then faults
   # reading it at exit ("Tracer caught signal 11"), failing a passing test.
-  set(environment "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1"
-      "KORVI_SHARED_FIXTURES=${CMAKE_BINARY_DIR}/shared-fixtures")
+  # The leak check at exit scans every library's data and symbolizes the
+  # stacks it matches against the suppressions (reading the sanitizer's own
+  # debug information): 0.3 to 0.6 s a process, as much as a small test takes.
+  # The whole run checks every test's leaks once; the test-by-test runs,
+  # thousands of processes, leave it out.
+  set(environment "UBSAN_OPTIONS=print_stacktrace=1" "KORVI_SHARED_FIXTURES=${CMAKE_BINARY_DIR}/shared-fixtures")
   # A hang fails within minutes instead of after CTest's 25-minute default.
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0;${environment}" TIMEOUT 300)
   add_test(NAME ${target}.whole COMMAND ${target})
   # The whole runs are the longest: a high first cost starts them early.
   set_tests_properties(${target}.whole PROPERTIES LABELS whole COST 10000 TIMEOUT 600
-    ENVIRONMENT "${environment}")
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;${environment}")
 endfunction()
 
 # korvi_fuzzer(<target> <fuzz source> MODULES <libraries...> [DEPS <libraries...>])

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
+#include "Brenlow/camera-raw/HeskRawAXItem.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 
 class QTimer;
@@ -43,6 +45,9 @@ struct HeskLensCorrection;
 
 namespace brenlow {
 
+class HeskRawAXElement;
+struct HeskPanelPaintState;
+
 // A full-resolution develop: 16-bit (or 8-bit) RGBA rows in sRGB with the
 // sRGB profile's bytes; pixels null when it failed.
 struct HeskDevelopedPixels {
@@ -50,6 +55,11 @@ struct HeskDevelopedPixels {
   int width = 0, height = 0, rowBytes = 0;
   std::vector<std::uint8_t> icc;
 };
+
+// The preview's sharpening radius scale: the developed picture's long edge
+// over the full raster's (1 above 1, at least 0.01); 0 without a full
+// raster (0 or less given), when the preview is not sharpened at all.
+float HeskPreviewSharpenScale(double developedOverFull);
 
 class HeskZoriVedEditView : public QWidget {
  public:
@@ -158,7 +168,8 @@ class HeskZoriVedEditView : public QWidget {
   void requestClose();
   std::function<void()> onClose, onCancel, onSaveAlias;
 
-  // What the panel is drawn from now, and the status pill over the
+  // What the panel is drawn from now (the painter and the accessibility
+  // items read it), and the status pill over the
   // preview's lower left: its text ("Saving… N%" while saving), its
   // rectangle and, while saving, the progress bar under it (empty rectangles
   // when there is nothing to draw).
@@ -260,6 +271,33 @@ class HeskZoriVedEditView : public QWidget {
   // A panel button's action when `p` lies in its element.
   void fireButton(int code, QPointF p, Qt::KeyboardModifiers mods);
 
+  // Accessibility, main thread only. The panel's items, built afresh from
+  // what the panel draws now and the current layout on every call.
+  std::vector<HeskRawAXItem> axItems() const;
+  // Overwrites `item` with the listed item of the same identifier; false
+  // (item unchanged) when none is listed.
+  bool axRefreshItem(HeskRawAXItem* item) const;
+  // A view rectangle on the screen; empty for an empty one or a hidden view.
+  QRect axScreenRectFor(const QRectF& r) const;
+  // Slider 0..24's value, else 0.
+  float axSliderValue(int i) const;
+  // Clamped, revealing the row, as one undo step named by the slider;
+  // nothing for the current value or an index past 24.
+  void axSetSlider(int i, float value);
+  // Wheel slot 0..3's luminance, else 0.
+  float axGradingLuma(int i) const;
+  // Clamped to -2..2 and rounded to hundredths, switching the wheels on, as
+  // one undo step "Color Grading"; nothing when it changes nothing.
+  void axSetGradingLuma(int i, float value);
+  // Scrolls the panel so the rectangle shows, 8 points clear of the edge.
+  void axRevealRect(const QRectF& r);
+  // A button's press as a plain click at its centre, once it is scrolled
+  // into view; nothing for a code the layout does not hold.
+  void axPerformCode(int code);
+  // One element per item, in item order; an element lives on as long as
+  // its identifier is listed.
+  std::vector<HeskRawAXElement*> axChildren();
+
   std::function<void()> onLayoutChanged;
   // Any develop value changed (an edit, a reset, an undo).
   std::function<void()> onAdjustmentsChanged;
@@ -297,9 +335,11 @@ class HeskZoriVedEditView : public QWidget {
   // Decodes the same file again; the picture on screen stays until then.
   void restartDecodeForBase();
   void renderPreview(bool interactive = false);
-  void previewArrived(QImage image, std::vector<float> before, std::vector<float> after,
+  void previewArrived(QImage image, QSize picture, std::vector<float> before, std::vector<float> after,
                       std::vector<std::uint8_t> chroma, std::uint64_t generation, bool uncropped);
   HeskPreviewCamera::Frame cameraFrame(const HeskRawLayout& layout) const;
+  // The pixel size the camera and the crop frame measure the picture in.
+  QSize shownPictureSize() const;
   // The picture's rectangle in the preview for a raster of this size.
   QRectF imageRectInPreview(const HeskRawLayout& layout, int width, int height) const;
   void clampPanelScroll();
@@ -317,6 +357,7 @@ class HeskZoriVedEditView : public QWidget {
   QSizeF cropFrameSize() const;
   // Crop mode shows the Crop section: expanded and scrolled into view.
   void revealCropSection();
+  void axDropElements();
 
   std::filesystem::path url_;
   std::string header_;
@@ -338,6 +379,13 @@ class HeskZoriVedEditView : public QWidget {
   bool interactive_ = false;
   QImage embedded_;
   QImage developed_;
+  // The pixel size of the framed raster the developed preview stands for
+  // (the preview itself develops at the size shown), and the long edge
+  // the last develop was asked to reach.
+  QSize developedSize_;
+  int shownEdgeAsked_ = 0;
+  // The preview on screen is a drag's coarse frame.
+  bool developedCoarse_ = false;
   std::uint64_t presented_ = 0;
   HeskPreviewCamera camera_;
   int rasterWidth_ = 0;
@@ -396,6 +444,8 @@ class HeskZoriVedEditView : public QWidget {
   std::unique_ptr<platform::SerialQueue> queue_;
   // Snapshots and plug-in bakes, one at a time.
   std::unique_ptr<platform::SerialQueue> ofxQueue_;
+  // The accessibility elements by item identifier (owned by Qt's cache).
+  std::map<std::string, HeskRawAXElement*> axElements_;
 };
 
 }  // namespace brenlow

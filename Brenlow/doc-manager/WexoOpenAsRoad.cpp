@@ -6,7 +6,6 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
+#include "Brenlow/windowing/WexoTextPredictions.h"
 #include "packages/utilities/logging/QiroLogger.h"
 
 namespace brenlow {
@@ -71,9 +71,7 @@ void WexoOpenAsRoad::openAs() {
   for (const WexoHistoricalFormatDesc& entry : list) popup->addItem(QString::fromStdString(entry.title));
   line->addWidget(popup);
   line->addStretch();
-  if (auto* layout = qobject_cast<QGridLayout*>(panel.layout())) {
-    layout->addWidget(accessory, layout->rowCount(), 0, 1, layout->columnCount());
-  }
+  installSavePanelAccessory(accessory, &panel);
   if (WexoModalDialogSession::run(panel) != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
   const int index = std::clamp(popup->currentIndex(), 0, static_cast<int>(list.size()) - 1);
   open_as(panel.selectedFiles().front().toStdString(), list[static_cast<std::size_t>(index)]);

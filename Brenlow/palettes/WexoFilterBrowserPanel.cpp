@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "Brenlow/WexoDocManager.h"
@@ -207,14 +206,9 @@ bool WexoFilterBrowserPanel::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void WexoFilterBrowserPanel::schedule_sync() {
-  if (sync_pending_) return;
-  sync_pending_ = true;
-  QTimer::singleShot(0, this, [this] { sync(); });
-}
+void WexoFilterBrowserPanel::schedule_sync() { sync_soon_.request(); }
 
 void WexoFilterBrowserPanel::sync() {
-  sync_pending_ = false;
   syncing_ = true;
   WexoFilterBrowserVM& vm = WexoFilterBrowserVM::shared();
   preview_->setChecked(vm.previewEnabled());

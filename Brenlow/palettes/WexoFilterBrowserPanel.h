@@ -13,6 +13,8 @@
 
 #include "Brenlow/models/palettes/filter_browser_thumbnails.h"
 
+#include "Brenlow/palettes/WexoDeferredRefresh.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -65,7 +67,7 @@ class WexoFilterBrowserPanel : public QWidget {
   std::uint64_t seen_tick_ = ~std::uint64_t(0);
   std::vector<WexoFilterBrowserItem> shown_items_;
   std::string shown_selection_;
-  bool sync_pending_ = false;
+  WexoDeferredRefresh sync_soon_{[this] { sync(); }};
   bool syncing_ = false;
   bool options_added_ = false;
 };

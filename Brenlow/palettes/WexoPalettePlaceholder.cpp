@@ -10,7 +10,6 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocWindowController.h"
-#include "platform/main_queue.h"
 #include "platform/numbers.h"
 
 namespace brenlow {
@@ -75,18 +74,7 @@ void WexoPalettePlaceholder::observe_models() {
   watch(&sharedTextEditState(), false);
 }
 
-void WexoPalettePlaceholder::refresh_soon() {
-  if (refresh_pending_) return;
-  refresh_pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  // Models announce a change before they make it; read them afterwards.
-  platform::main_queue_post([this, alive] {
-    if (!alive.lock()) return;
-    refresh_pending_ = false;
-    observe_models();
-    refresh();
-  });
-}
+void WexoPalettePlaceholder::refresh_soon() { refresh_soon_.request(); }
 
 std::vector<std::string> WexoPalettePlaceholder::lines() const {
   std::vector<std::string> out;

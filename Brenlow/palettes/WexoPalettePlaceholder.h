@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/palettes/WexoDeferredRefresh.h"
+
 namespace brenlow {
 
 class WexoPaletteManager;
@@ -36,7 +38,11 @@ class WexoPalettePlaceholder : public QWidget {
   WexoPaletteManager& manager_;
   std::string name_;
   QLabel* facts_ = nullptr;
-  bool refresh_pending_ = false;
+  // Models announce a change before they make it; read them afterwards.
+  WexoDeferredRefresh refresh_soon_{[this] {
+    observe_models();
+    refresh();
+  }};
   std::uint64_t manager_observer_ = 0;
   struct Observation {
     WexoObservableObject* model;

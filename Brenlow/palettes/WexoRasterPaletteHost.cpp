@@ -97,7 +97,7 @@ void WexoRasterPaletteHost::bindActiveDocument() {
   } else if (!vm_) {
     observe(vm_for_(nullptr));
   }
-  redraw_pending_ = false;
+  redraw_soon_.cancel();
   rebuild();
 }
 
@@ -132,16 +132,7 @@ void WexoRasterPaletteHost::refreshOptionsMenu() {
   options_menu_->insertActions(first, option_rows_->actions());
 }
 
-void WexoRasterPaletteHost::redrawSoon() {
-  if (redraw_pending_) return;
-  redraw_pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  platform::main_queue_post([this, alive] {
-    if (!alive.lock() || !redraw_pending_) return;
-    redraw_pending_ = false;
-    rebuild();
-  });
-}
+void WexoRasterPaletteHost::redrawSoon() { redraw_soon_.request(); }
 
 QToolButton* WexoRasterPaletteHost::footerButton(QHBoxLayout* row, const char* icon, const char* glyph,
                                                  const char* tip, const char* name) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "Brenlow/palettes/WexoDeferredRefresh.h"
 #include "Brenlow/views/WexoListThumbnailModel.h"
 
 class QHBoxLayout;
@@ -90,7 +91,7 @@ class WexoRasterPaletteHost : public QWidget {
   std::shared_ptr<WexoRasterPaletteVM> vm_;
   std::uint64_t vm_observer_ = 0;
   std::uint64_t manager_observer_ = 0;
-  bool redraw_pending_ = false;
+  WexoDeferredRefresh redraw_soon_{[this] { rebuild(); }};
   QMenu* options_menu_ = nullptr;
   // Holds the rows last put into the frame's menu, and owns them.
   QMenu* option_rows_ = nullptr;

@@ -17,7 +17,6 @@
 #include "Brenlow/models/scripts/WexoScriptsVM.h"
 #include "Brenlow/windowing/desktop_handlers.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
-#include "platform/main_queue.h"
 
 namespace brenlow {
 
@@ -125,16 +124,7 @@ void WexoScriptsPaletteView::showEvent(QShowEvent* event) {
   rebuild();
 }
 
-void WexoScriptsPaletteView::rebuild_soon() {
-  if (rebuild_pending_) return;
-  rebuild_pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  platform::main_queue_post([this, alive] {
-    if (!alive.lock()) return;
-    rebuild_pending_ = false;
-    rebuild();
-  });
-}
+void WexoScriptsPaletteView::rebuild_soon() { rebuild_soon_.request(); }
 
 void WexoScriptsPaletteView::rebuild() {
   WexoScriptsVM& vm = WexoScriptsVM::shared();

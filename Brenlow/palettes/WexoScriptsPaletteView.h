@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "Brenlow/palettes/WexoDeferredRefresh.h"
+
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -62,7 +64,7 @@ class WexoScriptsPaletteView : public QWidget {
   QMenu* options_menu_ = nullptr;
   QMenu* option_rows_ = nullptr;
   std::uint64_t observer_ = 0;
-  bool rebuild_pending_ = false;
+  WexoDeferredRefresh rebuild_soon_{[this] { rebuild(); }};
   bool rebuilding_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

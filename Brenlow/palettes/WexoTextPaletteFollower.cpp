@@ -69,15 +69,6 @@ void WexoTextPaletteFollower::bindDocument() {
   syncSoon();
 }
 
-void WexoTextPaletteFollower::syncSoon() {
-  if (sync_pending_) return;
-  sync_pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  platform::main_queue_post([this, alive] {
-    if (!alive.lock() || !sync_pending_) return;
-    sync_pending_ = false;
-    sync_();
-  });
-}
+void WexoTextPaletteFollower::syncSoon() { sync_soon_.request(); }
 
 }  // namespace brenlow

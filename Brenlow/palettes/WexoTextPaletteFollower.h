@@ -13,6 +13,8 @@
 
 #include "Brenlow/models/selection/SVGSelectedPanel.h"
 
+#include "Brenlow/palettes/WexoDeferredRefresh.h"
+
 namespace brenlow {
 
 class SVGInfoPanelVM;
@@ -32,7 +34,7 @@ class WexoTextPaletteFollower {
   void bindDocument();
   void syncSoon();
   // A redraw made now instead of on the next turn.
-  void syncDone() { sync_pending_ = false; }
+  void syncDone() { sync_soon_.cancel(); }
 
  private:
   WexoPaletteManager& manager_;
@@ -40,7 +42,7 @@ class WexoTextPaletteFollower {
   std::function<void()> refresh_;
   std::function<void()> sync_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  bool sync_pending_ = false;
+  WexoDeferredRefresh sync_soon_{[this] { sync_(); }};
   std::uint64_t manager_observer_ = 0;
   std::uint64_t edit_state_observer_ = 0;
   std::weak_ptr<SVGInfoPanelVM> panel_;

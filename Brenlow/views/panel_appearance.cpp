@@ -18,19 +18,26 @@ Argb to_argb(const QColor& colour) {
          (static_cast<Argb>(srgb.green()) << 8) | static_cast<Argb>(srgb.blue());
 }
 
+PanelColours colours_of_group(const QPalette& palette, QPalette::ColorGroup group) {
+  PanelColours colours;
+  colours.text = to_argb(palette.color(group, QPalette::WindowText));
+  colours.secondary = to_argb(palette.color(group, QPalette::PlaceholderText));
+  colours.accent = to_argb(palette.color(group, QPalette::Highlight));
+  colours.dark = palette.color(group, QPalette::Window).lightnessF() < 0.5;
+  // A separator is the text colour faintly, as the system's separator colour is.
+  colours.separator = argb_scaled_alpha(argb_with_alpha(colours.text, 0x1A), 0.9);
+  colours.text_background = to_argb(palette.color(group, QPalette::Base));
+  return colours;
+}
+
 }  // namespace
 
 PanelColours panel_colours(const QWidget& widget) {
-  const QPalette& palette = widget.palette();
-  PanelColours colours;
-  colours.text = to_argb(palette.color(QPalette::WindowText));
-  colours.secondary = to_argb(palette.color(QPalette::PlaceholderText));
-  colours.accent = to_argb(palette.color(QPalette::Highlight));
-  colours.dark = palette.color(QPalette::Window).lightnessF() < 0.5;
-  // A separator is the text colour faintly, as the system's separator colour is.
-  colours.separator = argb_scaled_alpha(argb_with_alpha(colours.text, 0x1A), 0.9);
-  colours.text_background = to_argb(palette.color(QPalette::Base));
-  return colours;
+  return colours_of_group(widget.palette(), widget.palette().currentColorGroup());
+}
+
+PanelColours enabled_panel_colours(const QWidget& widget) {
+  return colours_of_group(widget.palette(), QPalette::Active);
 }
 
 double widget_backing_scale(const QWidget& widget) {

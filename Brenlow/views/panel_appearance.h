@@ -18,6 +18,9 @@ namespace brenlow {
 
 // Resolved at every pass; dark is judged by the window colour's lightness.
 PanelColours panel_colours(const QWidget& widget);
+// The colours of the enabled state, for views that dim themselves once when
+// disabled (the disabled group's text, dimmed again, all but vanishes).
+PanelColours enabled_panel_colours(const QWidget& widget);
 // The widget's backing scale (2 before it has a window).
 double widget_backing_scale(const QWidget& widget);
 // Draws the surface's pixels into `destination` (points), source-over.

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
 
 #include <stdexcept>
@@ -37,6 +38,12 @@ void attach(QWidget* accessory, QFileDialog* panel) {
   auto* grid = qobject_cast<QGridLayout*>(panel->layout());
   if (!grid) throw AccessoryRefused("the panel has no layout of its own");
   grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+  // The panel took its size from its hint before the accessory's row was
+  // there; at that size the layout squeezes the rows and clips the bottom.
+  grid->activate();
+  QSize wanted = panel->size().expandedTo(panel->sizeHint());
+  if (const QScreen* screen = panel->screen()) wanted = wanted.boundedTo(screen->availableGeometry().size());
+  panel->resize(wanted);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // Typing aids off in Korvi's text fields: fields hold numbers, names,
 // formulas and script text, where input-method predictions and automatic
 // capitalisation get in the way. Also the one place that attaches an
-// accessory widget to a save panel, so that a panel refusing it still opens.
+// accessory widget to an open or save panel, so that a panel refusing it
+// still opens.
 // Main thread only.
 
 class QFileDialog;
@@ -23,7 +24,8 @@ struct WexoTextPredictions {
 };
 
 // Attaches `accessory` below the panel's own controls, after switching its
-// fields' aids off and ending field edits. A panel that cannot take it
+// fields' aids off and ending field edits, and grows the panel (within its
+// screen) so every row keeps its height. A panel that cannot take it
 // (a native one) opens without it, with one warning line.
 void installSavePanelAccessory(QWidget* accessory, QFileDialog* panel);
 

@@ -2,9 +2,11 @@
 """Files that embed a colour profile, as PIL, ImageMagick and GIMP write them,
 and lcms2's conversion of each to sRGB, for the import's profile checks.
 
-  profiled_files.py make SRC DIR   writes the files into DIR from the RGB picture
-                                   SRC; DIR holds gray22.icc, a gray profile of
-                                   gamma 2.2
+  profiled_files.py make SRC DIR   writes PIL's and ImageMagick's files into DIR
+                                   from the RGB picture SRC; DIR holds gray22.icc,
+                                   a gray profile of gamma 2.2
+  profiled_files.py gimp DIR       writes GIMP's files into DIR, from two of
+                                   PIL's that make left there
   profiled_files.py lcms FILE OUT  the file converted by lcms2 (PIL.ImageCms) from
                                    its embedded profile to lcms2's sRGB, as an RGB
                                    PAM at OUT, and the embedded profile at OUT.icc
@@ -64,6 +66,10 @@ def make(src, folder):
         ["-colorspace", "Gray", "-type", "Grayscale", "-profile", LINEAR_GRAY, out("im_gray_linear.png")],
     ]:
         subprocess.run(convert + args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def gimp(folder):
+    out = lambda name: os.path.join(folder, name)
     script = GIMP_SCRIPT % {"dir": folder}
     env = dict(os.environ, HOME=folder, GIMP2_DIRECTORY=os.path.join(folder, "gimp-profile"))
     subprocess.run(["gimp-console", "-i", "-d", "-f", "-b", script, "-b", "(gimp-quit 0)"], env=env, check=True,
@@ -96,6 +102,8 @@ def lcms(path, out):
 def main(argv):
     if len(argv) == 4 and argv[1] == "make":
         make(argv[2], argv[3])
+    elif len(argv) == 3 and argv[1] == "gimp":
+        gimp(argv[2])
     elif len(argv) == 4 and argv[1] == "lcms":
         lcms(argv[2], argv[3])
     else:

@@ -2,8 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,11 +83,7 @@ WexoBrushPopoverContent::WexoBrushPopoverContent(WexoToolOptionsModel& opts, std
   footer->addWidget(brushes_, 0, Qt::AlignVCenter);
   stack->addLayout(footer);
 
-  // The notice comes before the value is stored: show it one turn later.
-  QPointer<WexoBrushPopoverContent> self(this);
-  observer_ = opts_.add_observer([self] {
-    if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->refresh(); }, Qt::QueuedConnection);
-  });
+  observer_ = opts_.add_observer([this] { refresh_soon_.request(); });
 }
 
 WexoBrushPopoverContent::~WexoBrushPopoverContent() { opts_.remove_observer(observer_); }

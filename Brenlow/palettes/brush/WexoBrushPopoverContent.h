@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "Brenlow/palettes/WexoDeferredRefresh.h"
+
 class QPushButton;
 
 namespace brenlow {
@@ -37,6 +39,8 @@ class WexoBrushPopoverContent : public QWidget {
   WexoOptSliderWidget* spacing_ = nullptr;
   QPushButton* brushes_ = nullptr;
   std::uint64_t observer_ = 0;
+  // The notice comes before the value is stored: show it one turn later.
+  WexoDeferredRefresh refresh_soon_{[this] { refresh(); }};
 };
 
 inline constexpr int kBrushPopoverContentWidth = 268;

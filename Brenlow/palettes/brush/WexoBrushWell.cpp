@@ -1,10 +1,8 @@
 #include "Brenlow/palettes/brush/WexoBrushWell.h"
 
 #include <QEvent>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QRadialGradient>
 
 #include <algorithm>
@@ -52,11 +50,7 @@ WexoBrushWell::WexoBrushWell(WexoToolOptionsModel& options, QWidget* parent)
   anchor_->setGeometry(rect());
   anchor_->lower();
   connect(this, &QAbstractButton::clicked, this, [] { WexoBrushPopoverHost::shared().toggle(); });
-  // The notice comes before the value is stored: read it one turn later.
-  QPointer<WexoBrushWell> self(this);
-  observer_ = options_.add_observer([self] {
-    if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->refresh(); }, Qt::QueuedConnection);
-  });
+  observer_ = options_.add_observer([this] { refresh_soon_.request(); });
   refresh();
 }
 

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "Brenlow/palettes/WexoDeferredRefresh.h"
+
 namespace brenlow {
 
 class WexoToolOptionsModel;
@@ -54,6 +56,8 @@ class WexoBrushWell : public QAbstractButton {
   WexoToolOptionsModel& options_;
   WexoBrushWellAnchor* anchor_ = nullptr;
   std::uint64_t observer_ = 0;
+  // The notice comes before the value is stored: read it one turn later.
+  WexoDeferredRefresh refresh_soon_{[this] { refresh(); }};
 };
 
 }  // namespace brenlow

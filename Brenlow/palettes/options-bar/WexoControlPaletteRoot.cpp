@@ -10,7 +10,6 @@
 #include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarView.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
-#include "platform/main_queue.h"
 
 namespace brenlow {
 
@@ -40,16 +39,7 @@ WexoControlPaletteRoot::~WexoControlPaletteRoot() {
 
 bool WexoControlPaletteRoot::showsOptionsBar() const { return stack_->currentWidget() == bar_; }
 
-void WexoControlPaletteRoot::update_soon() {
-  if (update_pending_) return;
-  update_pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  platform::main_queue_post([this, alive] {
-    if (!alive.lock() || !update_pending_) return;
-    update_pending_ = false;
-    update_face();
-  });
-}
+void WexoControlPaletteRoot::update_soon() { update_soon_.request(); }
 
 void WexoControlPaletteRoot::watch_tool_model(const std::shared_ptr<WexoDocManager>& doc) {
   if (watched_doc_.lock() == doc) return;
@@ -64,7 +54,7 @@ void WexoControlPaletteRoot::watch_tool_model(const std::shared_ptr<WexoDocManag
 }
 
 void WexoControlPaletteRoot::update_face() {
-  update_pending_ = false;
+  update_soon_.cancel();
   std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
   watch_tool_model(doc);
   const bool raster = doc && doc->svg_tool_sui_vm->svg_is_divuz();

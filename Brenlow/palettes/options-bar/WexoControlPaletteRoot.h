@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "Brenlow/palettes/WexoDeferredRefresh.h"
+
 class QStackedLayout;
 
 namespace brenlow {
@@ -43,7 +45,7 @@ class WexoControlPaletteRoot : public QWidget {
   std::uint64_t manager_observer_ = 0;
   std::weak_ptr<WexoDocManager> watched_doc_;
   std::uint64_t tool_observer_ = 0;
-  bool update_pending_ = false;
+  WexoDeferredRefresh update_soon_{[this] { update_face(); }};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -145,17 +145,11 @@ void WexoOptionsBarView::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-void WexoOptionsBarView::redraw_soon() {
-  if (redraw_pending_) return;
-  redraw_pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  // Told before the value is stored: redraw after it is.
-  platform::main_queue_post([this, alive] {
-    if (!alive.lock() || !redraw_pending_) return;
-    redraw_pending_ = false;
-    ++redraws_;
-    row_view_->refresh();
-  });
+void WexoOptionsBarView::redraw_soon() { redraw_soon_.request(); }
+
+void WexoOptionsBarView::redraw_rows() {
+  ++redraws_;
+  row_view_->refresh();
 }
 
 void WexoOptionsBarView::refit_control_palette() {

@@ -13,6 +13,8 @@
 
 #include "Brenlow/models/controls/options_bar_rows.h"
 
+#include "Brenlow/palettes/WexoDeferredRefresh.h"
+
 class QLabel;
 
 namespace utilities {
@@ -50,6 +52,7 @@ class WexoOptionsBarView : public QScrollArea {
  private:
   void show_label();
   void redraw_soon();
+  void redraw_rows();
   void refit_control_palette();
   void act(WexoOptionsButtonAction action);
 
@@ -63,7 +66,8 @@ class WexoOptionsBarView : public QScrollArea {
   QLabel* title_ = nullptr;
   WexoOptionsRowView* row_view_ = nullptr;
   bool appeared_ = false;
-  bool redraw_pending_ = false;
+  // Told before the value is stored: redraw after it is.
+  WexoDeferredRefresh redraw_soon_{[this] { redraw_rows(); }};
   int refits_ = 0;
   int redraws_ = 0;
   std::uint64_t opts_observer_ = 0;

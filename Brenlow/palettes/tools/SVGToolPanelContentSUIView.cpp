@@ -4,7 +4,6 @@
 
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
-#include "platform/main_queue.h"
 
 namespace brenlow {
 
@@ -47,18 +46,9 @@ WexoToolCell* SVGToolPanelContentSUIView::cell_for(wexo_tool listed) const {
   return nullptr;
 }
 
-void SVGToolPanelContentSUIView::schedule_refresh() {
-  if (refresh_pending_) return;
-  refresh_pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  // Models announce before they change: read them on the next turn.
-  platform::main_queue_post([this, alive] {
-    if (alive.lock()) refresh();
-  });
-}
+void SVGToolPanelContentSUIView::schedule_refresh() { refresh_soon_.request(); }
 
 void SVGToolPanelContentSUIView::refresh() {
-  refresh_pending_ = false;
   const wexo_tool now = context_.tool_vm.svg_current_tool();
   if (now != last_tool_) {
     last_tool_ = now;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "Brenlow/palettes/WexoDeferredRefresh.h"
 #include "Brenlow/palettes/tools/WexoToolCell.h"
 
 namespace brenlow {
@@ -37,7 +38,8 @@ class SVGToolPanelContentSUIView : public QWidget {
   wexo_tool last_tool_;
   std::uint64_t tool_observer_ = 0;
   std::uint64_t options_observer_ = 0;
-  bool refresh_pending_ = false;
+  // Models announce before they change: read them on the next turn.
+  WexoDeferredRefresh refresh_soon_{[this] { refresh(); }};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

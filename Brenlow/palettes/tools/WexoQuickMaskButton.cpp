@@ -8,6 +8,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskVM.h"
 #include "Brenlow/palettes/tools/tool_button_accessibility.h"
+#include "Brenlow/palettes/tools/tool_glyphs.h"
 #include "Brenlow/views/panel_appearance.h"
 #include "platform/main_queue.h"
 
@@ -63,13 +64,14 @@ void WexoQuickMaskButton::showEvent(QShowEvent* event) {
 void WexoQuickMaskButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const PanelColours colours = panel_colours(*this);
+  // Disabled dims the enabled look once, by opacity.
+  const PanelColours colours = enabled_panel_colours(*this);
   const QColor primary = QColor::fromRgba(colours.text);
   const bool on = vm_.active();
-  if (!isEnabled()) painter.setOpacity(0.5);
+  if (!isEnabled()) painter.setOpacity(kToolDisabledOpacity);
   const QRectF frame = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
   if (on) {
-    QColor tint = QColor::fromRgba(colours.accent);
+    QColor tint = QColor::fromRgba(isEnabled() ? colours.accent : colours.secondary);
     tint.setAlphaF(0.25);
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint);

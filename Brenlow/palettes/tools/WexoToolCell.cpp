@@ -18,9 +18,11 @@ WexoToolCell::WexoToolCell(const WexoToolCellContext& context, wexo_tool listed,
     button_->on_double_click = [this] { double_click(); };
   }
   if (flyout_slot) button_->on_open = [this] { open_flyout(); };
+  button_->on_palette_change = [this] { refresh(); };
 }
 
 WexoToolCell::~WexoToolCell() {
+  if (button_) button_->on_palette_change = nullptr;
   if (flyout_) flyout_->close();
 }
 
@@ -41,13 +43,14 @@ void WexoToolCell::double_click() {
   run_tool_double_click(context_.manager, tool_cell_double_click(listed_, raster()));
 }
 
+// In the enabled colours: a disabled button greys and dims the picture itself.
 QPixmap WexoToolCell::cell_icon(wexo_tool tool) const {
-  const PanelColours colours = panel_colours(*button_);
+  const PanelColours colours = enabled_panel_colours(*button_);
   return tool_cell_icon(tool, QColor::fromRgba(colours.text), colours.dark, button_->devicePixelRatioF());
 }
 
 QPixmap WexoToolCell::row_icon(wexo_tool tool) const {
-  const PanelColours colours = panel_colours(*button_);
+  const PanelColours colours = enabled_panel_colours(*button_);
   return tool_row_icon(tool, QColor::fromRgba(colours.text), colours.dark, button_->devicePixelRatioF());
 }
 

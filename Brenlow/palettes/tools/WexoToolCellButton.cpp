@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Brenlow/palettes/tools/tool_button_accessibility.h"
+#include "Brenlow/palettes/tools/tool_glyphs.h"
 #include "Brenlow/views/panel_appearance.h"
 
 namespace brenlow {
@@ -54,13 +55,18 @@ void WexoToolCellButton::set_look(Look look) {
 void WexoToolCellButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const PanelColours colours = panel_colours(*this);
+  // Disabled dims the enabled look once, by opacity, with the picture and
+  // the current tool's highlight greyed.
+  const PanelColours colours = enabled_panel_colours(*this);
+  const QColor accent = colour(isEnabled() ? colours.accent : colours.secondary);
   const QRectF area(0, 0, cell_, cell_);
-  if (look_.selected) paint_tool_cell_highlight(painter, area, colour(colours.accent));
-  if (!isEnabled() || !look_.usable) painter.setOpacity(0.5);
+  if (look_.selected) paint_tool_cell_highlight(painter, area, accent);
+  const bool dimmed = !isEnabled() || !look_.usable;
+  if (dimmed) painter.setOpacity(kToolDisabledOpacity);
   if (!look_.icon.isNull()) {
-    const QSizeF size = look_.icon.deviceIndependentSize();
-    painter.drawPixmap(QPointF((cell_ - size.width()) / 2, (cell_ - size.height()) / 2), look_.icon);
+    const QPixmap icon = dimmed ? greyed_tool_icon(look_.icon) : look_.icon;
+    const QSizeF size = icon.deviceIndependentSize();
+    painter.drawPixmap(QPointF((cell_ - size.width()) / 2, (cell_ - size.height()) / 2), icon);
   }
   if (look_.marker) {
     // A right triangle with its right angle at the bottom-right, 5 points,
@@ -72,9 +78,14 @@ void WexoToolCellButton::paintEvent(QPaintEvent*) {
     triangle.lineTo(box.left(), box.bottom());
     triangle.closeSubpath();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(colour(look_.selected ? colours.accent : colours.secondary));
+    painter.setBrush(look_.selected ? accent : colour(colours.secondary));
     painter.drawPath(triangle);
   }
+}
+
+void WexoToolCellButton::changeEvent(QEvent* event) {
+  QAbstractButton::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && on_palette_change) on_palette_change();
 }
 
 void WexoToolCellButton::left_down(QMouseEvent* event) {

@@ -48,6 +48,9 @@ class WexoToolCellButton : public QAbstractButton {
   // None: a two-click press is a press like any other.
   std::function<void()> on_double_click;
   std::function<void()> on_open;
+  // The palette the button draws with changed (the palette window forces its
+  // own scheme once it holds the button): pictures tinted before are stale.
+  std::function<void()> on_palette_change;
 
   QSize sizeHint() const override { return {cell_, cell_}; }
 
@@ -57,6 +60,7 @@ class WexoToolCellButton : public QAbstractButton {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void left_down(QMouseEvent* event);

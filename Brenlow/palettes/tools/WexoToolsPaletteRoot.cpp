@@ -10,7 +10,6 @@
 #include "Brenlow/palettes/tools/SVGToolPanelContentSUIView.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskButton.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskVM.h"
-#include "platform/main_queue.h"
 
 namespace brenlow {
 
@@ -41,18 +40,9 @@ WexoToolsPaletteRoot::~WexoToolsPaletteRoot() {
   column_ = nullptr;
 }
 
-void WexoToolsPaletteRoot::schedule_rebuild() {
-  if (rebuild_pending_) return;
-  rebuild_pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  // The manager and the models announce before they change.
-  platform::main_queue_post([this, alive] {
-    if (alive.lock()) rebuild();
-  });
-}
+void WexoToolsPaletteRoot::schedule_rebuild() { rebuild_soon_.request(); }
 
 void WexoToolsPaletteRoot::rebuild() {
-  rebuild_pending_ = false;
   std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
   std::shared_ptr<SVGToolVM> vm = doc ? doc->svg_tool_sui_vm : nullptr;
   SVGToolVM& shown = vm ? *vm : fallbackToolVM();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Brenlow/palettes/WexoDeferredRefresh.h"
 #include "Brenlow/palettes/tools/SVGToolPanelContentSUIView.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskButton.h"
 
@@ -51,7 +52,8 @@ class WexoToolsPaletteRoot : public QWidget {
   bool shown_raster_ = false;
   std::uint64_t manager_observer_ = 0;
   std::uint64_t kind_observer_ = 0;
-  bool rebuild_pending_ = false;
+  // The manager and the models announce before they change.
+  WexoDeferredRefresh rebuild_soon_{[this] { rebuild(); }};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

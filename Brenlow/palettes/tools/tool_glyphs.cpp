@@ -141,4 +141,18 @@ QPixmap tool_row_icon(wexo_tool tool, const QColor& tint, bool dark, double scal
   return it->second;
 }
 
+QPixmap greyed_tool_icon(const QPixmap& icon) {
+  if (icon.isNull()) return icon;
+  QImage image = icon.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Premultiplied channels stay premultiplied under a weighted sum.
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int grey = qGray(row[x]);
+      row[x] = qRgba(grey, grey, grey, qAlpha(row[x]));
+    }
+  }
+  return as_pixmap(std::move(image), icon.devicePixelRatio());
+}
+
 }  // namespace brenlow

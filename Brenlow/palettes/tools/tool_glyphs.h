@@ -27,4 +27,12 @@ QPixmap tool_cell_icon(wexo_tool tool, const QColor& tint, bool dark, double sca
 // tinted.
 QPixmap tool_row_icon(wexo_tool tool, const QColor& tint, bool dark, double scale);
 
+// A cell picture as a disabled cell shows it before its opacity dims it:
+// every pixel grey at its own luminance, so glyphs in their own colours
+// grey like the tinted ones.
+QPixmap greyed_tool_icon(const QPixmap& icon);
+
+// How much of a disabled picture shows.
+inline constexpr double kToolDisabledOpacity = 0.5;
+
 }  // namespace brenlow

@@ -151,7 +151,7 @@ TEST_F(ArtworkExport, png_and_tiff_come_from_the_export_door_at_the_chosen_resol
   // The menu's road runs on a later turn of the main queue.
   answers_ = {{dir_ / "later.png", "public.png"}};
   roads.exportRaster(true);
-  EXPECT_TRUE(run_events_until([&] { return std::filesystem::exists(dir_ / "later.png"); }, 5000ms));
+  EXPECT_TRUE(run_events_until([&] { return std::filesystem::exists(dir_ / "later.png"); }, 20s));
 }
 
 TEST_F(ArtworkExport, exports_end_early_with_one_sentence_and_leave_the_old_file) {

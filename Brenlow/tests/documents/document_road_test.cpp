@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,8 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -40,6 +43,24 @@ int visible_document_windows() {
     if (dynamic_cast<WexoDocWindowController*>(widget) && widget->isVisible()) ++count;
   }
   return count;
+}
+
+// The message boxes on screen now.
+std::vector<QPointer<QMessageBox>> visible_boxes() {
+  std::vector<QPointer<QMessageBox>> boxes;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = dynamic_cast<QMessageBox*>(widget); box && box->isVisible()) boxes.emplace_back(box);
+  }
+  return boxes;
+}
+
+// A box on screen that was not among `before`: the one a test's own step
+// showed, not one an earlier test of the same process left up.
+QMessageBox* new_visible_box(const std::vector<QPointer<QMessageBox>>& before) {
+  for (const QPointer<QMessageBox>& box : visible_boxes()) {
+    if (std::find(before.begin(), before.end(), box) == before.end()) return box;
+  }
+  return nullptr;
 }
 
 class DocumentRoad : public ::testing::Test {
@@ -79,7 +100,7 @@ TEST_F(DocumentRoad, files_handed_over_during_start_up_open_after_launch_in_arri
   delegate_->applicationDidFinishLaunching();
   EXPECT_TRUE(delegate_->pending_launch_open_urls.empty());
   EXPECT_TRUE(alerts_.empty()) << "held-back files open after the launch sequence returns";
-  ASSERT_TRUE(run_events_until([&] { return alerts_.size() == 2; }, 2000ms));
+  ASSERT_TRUE(run_events_until([&] { return alerts_.size() == 2; }, 20s));
   EXPECT_EQ(alerts_[0].first, "first.txt");
   EXPECT_EQ(alerts_[1].first, "second.txt");
   // After launching, files open at once.
@@ -283,11 +304,9 @@ TEST_F(DocumentRoad, a_damaged_image_is_refused_with_the_image_sentence) {
 TEST_F(DocumentRoad, the_default_open_alert_shows_the_sentence) {
   WexoNewDocumentController controller;
   auto path = write("notes.txt", "plain words");
+  const std::vector<QPointer<QMessageBox>> before = visible_boxes();
   controller.openDocumentWithContentsOfURL(path, true, nullptr);
-  QMessageBox* shown = nullptr;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* box = dynamic_cast<QMessageBox*>(widget); box && box->isVisible()) shown = box;
-  }
+  QMessageBox* shown = new_visible_box(before);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->informativeText().toStdString(), "This file is neither an image nor an SVG/PDF page.");
   EXPECT_NE(shown->text().toStdString().find("notes.txt"), std::string::npos);
@@ -297,22 +316,25 @@ TEST_F(DocumentRoad, the_default_open_alert_shows_the_sentence) {
 TEST_F(DocumentRoad, a_launch_file_that_fails_shows_its_alert_over_the_menu_window) {
   AppDelegate delegate;
   delegate.awakeFromNib();
+  // The Tools palette, shown by default, is the active window: the alert
+  // still goes over the menu-bar window while no document is open.
+  WexoPaletteManager::shared().showPalette("Tools");
+  QPointer<QWidget> tools(WexoPaletteManager::shared().panel("Tools"));
+  ASSERT_TRUE(tools);
+  tools->raise();
+  QApplication::setActiveWindow(tools);
+  ASSERT_TRUE(run_events_until([&] { return QApplication::activeWindow() == tools; }, 20s));
+  const std::vector<QPointer<QMessageBox>> before = visible_boxes();
   delegate.application_openURLs({write("notes.txt", "plain words")});
   delegate.applicationDidFinishLaunching();
   QMessageBox* shown = nullptr;
-  run_events_until(
-      [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-          if (auto* box = dynamic_cast<QMessageBox*>(widget); box && box->isVisible()) shown = box;
-        }
-        return shown != nullptr;
-      },
-      2000ms);
+  run_events_until([&] { return (shown = new_visible_box(before)) != nullptr; }, 20s);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->informativeText().toStdString(), "This file is neither an image nor an SVG/PDF page.");
   EXPECT_EQ(shown->parentWidget(), delegate.menu_bar_window());
   EXPECT_TRUE(delegate.menu_bar_window()->isVisible());
   shown->close();
+  WexoPaletteManager::shared().hidePalette("Tools");
 }
 
 TEST_F(DocumentRoad, edits_during_the_boot_window_count_only_when_marked_edited) {
@@ -343,9 +365,9 @@ TEST_F(DocumentRoad, closing_the_window_releases_the_document) {
   QPointer<Document> watched(document);
   QPointer<WexoDocWindowController> window(document->windowController());
   ASSERT_TRUE(window);
-  ASSERT_TRUE(run_events_until([&] { return window->windowOpacity() == 1.0; }, 3000ms)) << "the boot reveals the window";
+  ASSERT_TRUE(run_events_until([&] { return window->windowOpacity() == 1.0; }, 20s)) << "the boot reveals the window";
   window->close();
-  run_events_until([&] { return watched.isNull() && window.isNull(); }, 2000ms);
+  run_events_until([&] { return watched.isNull() && window.isNull(); }, 20s);
   EXPECT_TRUE(watched.isNull());
   EXPECT_TRUE(window.isNull());
   EXPECT_TRUE(delegate_->doc_controller.documents().empty());

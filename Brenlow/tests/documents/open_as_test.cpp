@@ -5,7 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +143,51 @@ TEST_F(OpenAsRoad, a_forced_reader_refusing_the_file_says_so) {
   EXPECT_EQ(alerts_[0], "Could not open this file as the chosen format: PCX: file too short for the 128-byte header");
   EXPECT_TRUE(delegate_->doc_controller.documents().empty());
   EXPECT_FALSE(pending_open_as_choice(file));
+}
+
+// The panel opens whole: the format row below the panel's own rows, every
+// label, field, pop-up and button at its full height inside the panel, and
+// the panel inside the screen's available area.
+TEST_F(OpenAsRoad, the_panel_shows_every_row_whole_inside_the_screen) {
+  bool looked = false;
+  std::function<void()> look = [&] {
+    auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!panel || !panel->isVisible()) {
+      QTimer::singleShot(10, look);
+      return;
+    }
+    looked = true;
+    const QRect screen = panel->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(panel->frameGeometry())) << "the panel leaves the screen";
+    // Smaller than its hint, the panel's layout squeezes its rows.
+    EXPECT_GE(panel->height(), std::min(panel->sizeHint().height(), screen.height())) << "the rows are squeezed";
+    int rows_bottom = 0;
+    QComboBox* format = nullptr;
+    for (QWidget* child : panel->findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QLabel*>(child) || qobject_cast<QComboBox*>(child) ||
+                           qobject_cast<QLineEdit*>(child) || qobject_cast<QAbstractButton*>(child);
+      if (!control || !child->isVisibleTo(panel) || child->window() != panel) continue;
+      const QRect at(child->mapTo(panel, QPoint(0, 0)), child->size());
+      const std::string name = child->objectName().toStdString() + " " + child->metaObject()->className();
+      EXPECT_TRUE(panel->rect().contains(at)) << name << " lies outside the panel";
+      // Controls the panel sizes itself (its small tool buttons) are left aside.
+      if (child->maximumHeight() >= child->minimumSizeHint().height())
+        EXPECT_GE(child->height(), child->minimumSizeHint().height()) << name << " is squeezed";
+      if (auto* label = qobject_cast<QLabel*>(child); label && label->text() == "Format:") continue;
+      if (auto* box = qobject_cast<QComboBox*>(child); box && box->itemText(0) == "Automatic (by extension)") {
+        format = box;
+        continue;
+      }
+      rows_bottom = std::max(rows_bottom, at.bottom());
+    }
+    ASSERT_TRUE(format);
+    EXPECT_GT(format->mapTo(panel, QPoint(0, 0)).y(), rows_bottom) << "the format row is not the last row";
+    panel->reject();
+  };
+  QTimer::singleShot(0, look);
+  WexoOpenAsRoad::openAs();
+  EXPECT_TRUE(looked);
+  EXPECT_TRUE(delegate_->doc_controller.documents().empty());
 }
 
 }  // namespace

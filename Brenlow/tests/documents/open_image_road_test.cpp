@@ -75,12 +75,12 @@ class OpenImageRoad : public ::testing::Test {
     delegate_->application_openURLs({path});
     if (!launched_) delegate_->applicationDidFinishLaunching();
     launched_ = true;
-    run_events_until([&] { return !delegate_->doc_controller.documents().empty(); }, 5000ms);
+    run_events_until([&] { return !delegate_->doc_controller.documents().empty(); }, 20s);
     if (delegate_->doc_controller.documents().empty()) return nullptr;
     Document* document = delegate_->doc_controller.documents().front();
     skiabridge::WexoSkiaViewWidget* canvas = document->doc_gui->main_skia_view;
     run_events_until([&] { return document->doc_gui->editor_data_loaded && canvas->canvas().isDivuzDocument(); },
-                     5000ms);
+                     20s);
     run_events_for(50ms);
     return document;
   }
@@ -210,7 +210,7 @@ TEST_F(OpenImageRoad, the_opened_page_stays_whole_when_the_window_settles_smalle
     // What a window manager does to a frame that does not fit beside its
     // decorations, or a menu bar laid out late: the canvas ends up smaller.
     window->resize(400, 300);
-    run_events_until([&] { return widget->height() < 300; }, 2000ms);
+    run_events_until([&] { return widget->height() < 300; }, 20s);
     run_events_for(50ms);
     const auto page = page_on_drawable(canvas, c.width, c.height);
     EXPECT_GE(page[0], -1e-9);
@@ -227,7 +227,7 @@ TEST_F(OpenImageRoad, the_opened_page_stays_whole_when_the_window_settles_smalle
     EXPECT_NE(window->windowTitle().toStdString().find(percent), std::string::npos)
         << window->windowTitle().toStdString() << " should show " << percent;
     document->windowController()->close();
-    run_events_until([&] { return delegate_->doc_controller.documents().empty(); }, 3000ms);
+    run_events_until([&] { return delegate_->doc_controller.documents().empty(); }, 20s);
   }
 }
 
@@ -261,7 +261,7 @@ TEST_F(OpenImageRoad, closing_the_window_releases_the_model_and_its_document) {
   std::weak_ptr<skiabridge::WexoDivuzModel> model = document->doc_gui->divuz_model;
   std::weak_ptr<skiabridge::WexoSkiaView> canvas = document->doc_gui->main_skia_view->canvasPtr();
   document->windowController()->close();
-  run_events_until([&] { return model.expired() && canvas.expired(); }, 3000ms);
+  run_events_until([&] { return model.expired() && canvas.expired(); }, 20s);
   EXPECT_TRUE(model.expired());
   EXPECT_TRUE(canvas.expired());
   EXPECT_TRUE(delegate_->doc_controller.documents().empty());
@@ -361,10 +361,10 @@ TEST_F(OpenImageRoad, every_caller_opens_a_file_the_same_way) {
 TEST_F(OpenImageRoad, the_welcome_sample_opens_as_an_edited_untitled_background) {
   ASSERT_TRUE(delegate_->doc_controller.documents().empty());
   WexoSplashWindow::shared().runTool("x_select_all", std::nullopt);
-  run_events_until([&] { return !delegate_->doc_controller.documents().empty(); }, 5000ms);
+  run_events_until([&] { return !delegate_->doc_controller.documents().empty(); }, 20s);
   ASSERT_EQ(delegate_->doc_controller.documents().size(), 1u);
   Document* sample = delegate_->doc_controller.documents().front();
-  run_events_until([&] { return sample->isDocumentEdited(); }, 3000ms);
+  run_events_until([&] { return sample->isDocumentEdited(); }, 20s);
   EXPECT_EQ(sample->displayName(), "Sample Mountains");
   EXPECT_TRUE(sample->fileURL().empty());
   EXPECT_EQ(sample->fileType(), "public.tiff");

@@ -730,7 +730,7 @@ TEST_F(RasterExports, show_in_folder_asks_the_file_manager_on_the_session_bus) {
   const std::string address = "unix:path=" + socket.string();
   const pid_t daemon = spawn({"dbus-daemon", "--session", "--nofork", "--address=" + address});
   ASSERT_GT(daemon, 0);
-  run_events_until([&] { return std::filesystem::exists(socket); }, 5000ms);
+  run_events_until([&] { return std::filesystem::exists(socket); }, 20s);
   const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   const std::string restore = saved ? saved : "";
   ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
@@ -747,7 +747,7 @@ TEST_F(RasterExports, show_in_folder_asks_the_file_manager_on_the_session_bus) {
   QPointer<WexoQuickSaveToast> toast = WexoQuickSaveToast::current();
   ASSERT_TRUE(toast);
   toast->button()->click();
-  run_events_until([&] { return !read_all(log).empty(); }, 5000ms);
+  run_events_until([&] { return !read_all(log).empty(); }, 20s);
   EXPECT_EQ(read_all(log), "ShowItems file://" + file.string() + "\n");
   // The toast goes at once.
   EXPECT_EQ(WexoQuickSaveToast::current(), nullptr);

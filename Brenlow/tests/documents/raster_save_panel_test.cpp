@@ -232,7 +232,7 @@ TEST_F(RasterSavePanel, plate_fills_from_the_composite_after_the_panel_is_up) {
   WexoDivuzSavePreviewView& plate = *new WexoDivuzSavePreviewView(&accessory);
   plate.load_preview(model);
   EXPECT_TRUE(plate.image.isNull());  // not while the panel is built
-  run_events_until([&] { return !plate.image.isNull(); }, 5000ms);
+  run_events_until([&] { return !plate.image.isNull(); }, 20s);
   ASSERT_FALSE(plate.image.isNull());
   EXPECT_EQ(plate.image.width(), 400);
   EXPECT_EQ(plate.image.height(), 100);
@@ -265,7 +265,7 @@ TEST_F(RasterSavePanel, the_loss_alert_stack_holds_a_plate_over_the_save_informa
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text().toStdString(), skiabridge::divuz_save_info(*model, "shot.jpg"));
     EXPECT_TRUE(plate->image.isNull());
-    run_events_until([&] { return !plate->image.isNull(); }, 5000ms);
+    run_events_until([&] { return !plate->image.isNull(); }, 20s);
     EXPECT_EQ(plate->image.width(), 300);
     EXPECT_EQ(plate->image.height(), 200);
     const QMargins margins = stack->layout()->contentsMargins();

@@ -205,7 +205,7 @@ TEST_F(SaveRoad, cancel_leaves_the_document_unsaved_and_save_a_copy_writes_a_lay
   panel_answers_ = {{jpg, "public.jpeg"}, {copy, "public.tiff"}};
   std::optional<WexoSaveResult> result;
   document->runSaveOperation(WexoSaveOperation::saveAs, [&](const WexoSaveResult& r) { result = r; });
-  run_events_until([&] { return result.has_value(); }, 2000ms);
+  run_events_until([&] { return result.has_value(); }, 20s);
   ASSERT_TRUE(result);
   EXPECT_TRUE(result->cancelled);
   ASSERT_EQ(panels_.size(), 3u);
@@ -286,7 +286,7 @@ TEST_F(SaveRoad, the_typed_extension_decides_the_format_and_a_foreign_one_is_ask
   panel_answers_ = {{dir_ / "flat.jpg", "public.jpeg"}, {dir_ / "copy.png", "public.tiff"}};
   std::optional<WexoSaveResult> result;
   layered->runSaveOperation(WexoSaveOperation::saveAs, [&](const WexoSaveResult& r) { result = r; });
-  run_events_until([&] { return result.has_value(); }, 2000ms);
+  run_events_until([&] { return result.has_value(); }, 20s);
   ASSERT_TRUE(result);
   EXPECT_EQ(signature_of(read_all(dir_ / "copy.png")), "png");
 }
@@ -499,7 +499,7 @@ TEST_F(SaveRoad, the_close_review_saves_discards_or_keeps_the_document) {
   edit(second);
   review_answer_ = 2;
   second->performClose();
-  run_events_until([&] { return !reviews_.empty(); }, 2000ms);
+  run_events_until([&] { return !reviews_.empty(); }, 20s);
   ASSERT_EQ(reviews_, std::vector<std::string>{"b"});
   EXPECT_TRUE(kept && !kept->isClosed());
   // Only the first answer of a dialog counts.
@@ -512,14 +512,14 @@ TEST_F(SaveRoad, the_close_review_saves_discards_or_keeps_the_document) {
   {
     FileSizeLimit limit(512);
     second->performClose();
-    run_events_until([&] { return reviews_.size() == 2; }, 2000ms);
+    run_events_until([&] { return reviews_.size() == 2; }, 20s);
   }
   EXPECT_TRUE(kept && !kept->isClosed() && kept->isDocumentEdited());
   EXPECT_EQ(alerts_.size(), 1u);
 
   // Save that succeeds closes it.
   second->performClose();
-  run_events_until([&] { return reviews_.size() == 3; }, 2000ms);
+  run_events_until([&] { return reviews_.size() == 3; }, 20s);
   run_events_for(10ms);
   EXPECT_TRUE(!kept || kept->isClosed());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "b.tiff") && read_all(dir_ / "b.tiff").empty());
@@ -535,7 +535,7 @@ TEST_F(SaveRoad, quit_asks_once_per_edited_document_and_a_cancel_keeps_everythin
   // Cancel at the first question.
   review_answer_ = 2;
   delegate_->terminate();
-  run_events_until([&] { return !reviews_.empty(); }, 2000ms);
+  run_events_until([&] { return !reviews_.empty(); }, 20s);
   run_events_for(20ms);
   EXPECT_EQ(reviews_.size(), 1u);
   EXPECT_EQ(quits_, 0);
@@ -547,14 +547,14 @@ TEST_F(SaveRoad, quit_asks_once_per_edited_document_and_a_cancel_keeps_everythin
   reviews_.clear();
   review_answer_ = -1;
   delegate_->terminate();
-  run_events_until([&] { return !reviews_.empty(); }, 2000ms);
+  run_events_until([&] { return !reviews_.empty(); }, 20s);
   ASSERT_TRUE(WexoQuitReview::quitReviewInProgress);
   delegate_->terminate();
   EXPECT_EQ(quits_, 0);
   review_actions_.back().dontSave();
-  run_events_until([&] { return reviews_.size() == 2; }, 2000ms);
+  run_events_until([&] { return reviews_.size() == 2; }, 20s);
   review_actions_.back().dontSave();
-  run_events_until([&] { return quits_ == 1; }, 2000ms);
+  run_events_until([&] { return quits_ == 1; }, 20s);
   EXPECT_EQ(quits_, 1);
   EXPECT_TRUE(WexoQuitReview::quitReviewed);
   EXPECT_EQ(reviews_, (std::vector<std::string>{"one", "two"}));

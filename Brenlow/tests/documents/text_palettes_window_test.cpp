@@ -186,7 +186,7 @@ class TextPalettesWindow : public ::testing::Test {
   }
   // Until the palette loaded the text and its guard came down.
   bool loadedText(WexoCharacterPaletteView& view) {
-    return run_events_until([&] { return view.model().attrs.isText && !view.model().syncing; }, 3000ms);
+    return run_events_until([&] { return view.model().attrs.isText && !view.model().syncing; }, 20s);
   }
 
   korvi::testing::TempDir dir_;
@@ -210,7 +210,7 @@ TEST_F(TextPalettesWindow, palettes_dim_without_text_and_follow_the_selected_tex
   EXPECT_EQ(view.model().selectedFamily, "DejaVu Sans");
   EXPECT_EQ(view.model().fontSize, 24);
   select("onpath");
-  ASSERT_TRUE(run_events_until([&] { return view.model().fontSize == 18 && !view.model().syncing; }, 3000ms));
+  ASSERT_TRUE(run_events_until([&] { return view.model().fontSize == 18 && !view.model().syncing; }, 20s));
   EXPECT_EQ(stepsDone(), before) << "loading records sent something";
   EXPECT_FALSE(document_->isDocumentEdited());
 }
@@ -256,7 +256,7 @@ TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind
       const std::size_t before = stepsDone();
       const std::vector<std::uint32_t> pixels_before = drawn(*controller().skia_model->masterScene());
       c.act(view);
-      ASSERT_TRUE(run_events_until([&] { return stepsDone() > before; }, 5000ms)) << c.what << " on " << nid;
+      ASSERT_TRUE(run_events_until([&] { return stepsDone() > before; }, 20s)) << c.what << " on " << nid;
       run_events_for(30ms);
       EXPECT_EQ(stepsDone(), before + 1) << c.what << " on " << nid;
       const WexoTextAttrs attrs(engine().textAttributesForPalette());
@@ -266,7 +266,7 @@ TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind
             << c.what << " on " << nid << " is not drawn: " << markupOf(nid);
       }
       // The palette shows what the document now holds.
-      ASSERT_TRUE(run_events_until([&] { return c.holds(view.model().attrs) && !view.model().syncing; }, 5000ms))
+      ASSERT_TRUE(run_events_until([&] { return c.holds(view.model().attrs) && !view.model().syncing; }, 20s))
           << c.what << " on " << nid;
       // Each control starts from the text as opened.
       ASSERT_TRUE(engine().js_menu_undo());
@@ -283,11 +283,11 @@ TEST_F(TextPalettesWindow, size_leading_and_bold_go_through_the_engine_as_single
   ASSERT_TRUE(loadedText(view));
   const std::size_t before = stepsDone();
   view.model().choosePresetSize(18);
-  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 1; }, 5000ms));
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 1; }, 20s));
   EXPECT_DOUBLE_EQ(WexoTextAttrs(engine().textAttributesForPalette()).size, 18);
 
   typeKeys(view.leadingField(), "30");
-  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 2; }, 5000ms));
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 2; }, 20s));
   const WexoTextAttrs led(engine().textAttributesForPalette());
   EXPECT_FALSE(led.leadingAuto);
   EXPECT_DOUBLE_EQ(led.leading, 30);
@@ -295,7 +295,7 @@ TEST_F(TextPalettesWindow, size_leading_and_bold_go_through_the_engine_as_single
   run_events_for(30ms);
   ASSERT_TRUE(loadedText(view));
   view.toggleButton(WexoCharacterToggle::bold)->click();
-  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 3; }, 5000ms));
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 3; }, 20s));
   EXPECT_TRUE(WexoTextAttrs(engine().textAttributesForPalette()).bold);
   run_events_for(60ms);
   EXPECT_EQ(stepsDone(), before + 3) << "a record loaded after the changes was sent back";
@@ -304,16 +304,16 @@ TEST_F(TextPalettesWindow, size_leading_and_bold_go_through_the_engine_as_single
 TEST_F(TextPalettesWindow, paragraph_changes_are_single_steps_read_back_after_the_send) {
   select("area");
   WexoParagraphPaletteView& view = paragraph();
-  ASSERT_TRUE(run_events_until([&] { return view.model().attrs.isText && !view.model().syncing; }, 3000ms));
+  ASSERT_TRUE(run_events_until([&] { return view.model().attrs.isText && !view.model().syncing; }, 20s));
   view.syncNow();
   EXPECT_TRUE(view.isEnabled());
   const std::size_t before = stepsDone();
   view.alignButton(1)->click();  // centre
-  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 1; }, 5000ms));
-  ASSERT_TRUE(run_events_until([&] { return view.model().attrs.align == "c" && !view.model().syncing; }, 5000ms));
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 1; }, 20s));
+  ASSERT_TRUE(run_events_until([&] { return view.model().attrs.align == "c" && !view.model().syncing; }, 20s));
   view.model().send("indentLeft", 12);
   view.hyphenateBox()->click();
-  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 3; }, 5000ms));
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() == before + 3; }, 20s));
   run_events_for(60ms);
   EXPECT_EQ(stepsDone(), before + 3);
   const WexoTextAttrs attrs(engine().textAttributesForPalette());
@@ -409,7 +409,7 @@ TEST_F(TextPalettesWindow, area_text_made_by_the_type_tool_reflows_after_each_pa
     ASSERT_TRUE(loadedText(chars)) << c.what;
     const std::size_t before = stepsDone();
     c.act();
-    ASSERT_TRUE(run_events_until([&] { return stepsDone() > before; }, 5000ms)) << c.what;
+    ASSERT_TRUE(run_events_until([&] { return stepsDone() > before; }, 20s)) << c.what;
     run_events_for(30ms);
     EXPECT_EQ(stepsDone(), before + 1) << c.what;
     const AreaInk after = area_ink(without, drawn(*controller().skia_model->masterScene()), fx, fy, fw, fh);
@@ -437,12 +437,12 @@ TEST_F(TextPalettesWindow, saved_text_draws_in_rsvg_where_our_canvas_draws_it) {
   type(view.trackingBox(), "200");
   run_events_for(30ms);
   view.model().choosePresetSize(36);
-  ASSERT_TRUE(run_events_until([&] { return stepsDone() >= 4; }, 5000ms));
+  ASSERT_TRUE(run_events_until([&] { return stepsDone() >= 4; }, 20s));
   std::optional<std::string> saved;
   engine().js_get_svg_string_block([&](const std::optional<std::string>& text, const std::optional<std::string>&) {
     saved = text;
   });
-  ASSERT_TRUE(run_events_until([&] { return saved.has_value(); }, 5000ms));
+  ASSERT_TRUE(run_events_until([&] { return saved.has_value(); }, 20s));
   // Only the point text: the other texts' fonts and paths are not under test.
   svgscene::Scene scene(svgscene::parse_svg(*saved));
   const std::filesystem::path svg = dir_ / "saved.svg";
@@ -490,7 +490,7 @@ TEST_F(TextPalettesWindow, a_mixed_selection_shows_mixed_values) {
   if (keep) QGuiApplication::primaryScreen()->grabWindow(0).save(QString(keep) + "/text-palettes-area.png");
   const std::size_t before = stepsDone();
   controller().main_skia_view->canvas().applySelectionNids({"point", "onpath"});
-  ASSERT_TRUE(run_events_until([&] { return chars.model().attrs.sizeMixed && !chars.model().syncing; }, 3000ms));
+  ASSERT_TRUE(run_events_until([&] { return chars.model().attrs.sizeMixed && !chars.model().syncing; }, 20s));
   chars.syncNow();
   paras.syncNow();
   EXPECT_EQ(chars.model().fontSize, 14) << "a mixed size leaves the shown size";

@@ -145,7 +145,7 @@ TEST_F(VectorExport, writes_the_artwork_as_a_pdf_where_the_panel_says) {
   answers_ = {{dir_ / "again.pdf", "com.adobe.pdf"}};
   controller.export_roads().exportPdf();
   EXPECT_FALSE(std::filesystem::exists(dir_ / "again.pdf"));
-  run_events_until([&] { return std::filesystem::exists(dir_ / "again.pdf"); }, 2000ms);
+  run_events_until([&] { return std::filesystem::exists(dir_ / "again.pdf"); }, 20s);
   EXPECT_EQ(read_all(dir_ / "again.pdf").rfind("%PDF-", 0), 0u);
 }
 

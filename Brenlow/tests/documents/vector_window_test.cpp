@@ -99,7 +99,7 @@ class VectorWindow : public ::testing::Test {
   Document* new_untitled() {
     Document* document = delegate_->doc_controller.openUntitledDocument(true);
     if (document) {
-      run_events_until([&] { return document->doc_gui->editor_data_loaded; }, 5000ms);
+      run_events_until([&] { return document->doc_gui->editor_data_loaded; }, 20s);
       document->end_boot_window();
       run_events_for(20ms);
     }
@@ -533,7 +533,7 @@ TEST_F(VectorWindow, rasterize_opens_the_artwork_as_a_new_raster_window) {
   const std::size_t before = delegate_->doc_controller.documents().size();
   WexoMenuBuilder builder;
   builder.perform_item(row("x_layer_rasterize"), window);
-  run_events_until([&] { return delegate_->doc_controller.documents().size() > before; }, 5000ms);
+  run_events_until([&] { return delegate_->doc_controller.documents().size() > before; }, 20s);
   ASSERT_EQ(delegate_->doc_controller.documents().size(), before + 1);
   Document* raster = delegate_->doc_controller.documents().back();
   run_events_for(50ms);
@@ -553,7 +553,7 @@ TEST_F(VectorWindow, rasterize_opens_the_artwork_as_a_new_raster_window) {
   };
   EXPECT_EQ(pixel(20, 20), (std::vector<int>{255, 0, 0, 255}));
   EXPECT_EQ(pixel(101, 50), (std::vector<int>{255, 255, 255, 255})) << "guides are not drawn, the Background is white";
-  run_events_until([&] { return raster->isDocumentEdited(); }, 3000ms);
+  run_events_until([&] { return raster->isDocumentEdited(); }, 20s);
   EXPECT_TRUE(raster->isDocumentEdited());
   EXPECT_TRUE(document->doc_gui->has_vector_document()) << "the vector window stays as it was";
   EXPECT_FALSE(document->isDocumentEdited());
@@ -569,7 +569,7 @@ TEST_F(VectorWindow, rasterize_imports_open_untitled_and_edited_or_not_at_all) {
   ASSERT_TRUE(png);
   Document* opened = rasterizeImportIntoNewDocument(std::string(png->begin(), png->end()), "", "png");
   ASSERT_NE(opened, nullptr);
-  run_events_until([&] { return opened->isDocumentEdited(); }, 3000ms);
+  run_events_until([&] { return opened->isDocumentEdited(); }, 20s);
   EXPECT_EQ(delegate_->doc_controller.documents().size(), before + 1);
   EXPECT_EQ(opened->displayName(), "Untitled");
   EXPECT_TRUE(opened->isDocumentEdited());

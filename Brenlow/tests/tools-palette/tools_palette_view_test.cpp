@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStyle>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/app_appearance.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/palettes/tools/SVGToolPanelContentSUIView.h"
@@ -354,6 +359,59 @@ TEST_F(ToolsPaletteView, own_glyphs_invert_in_the_dark_scheme_and_symbols_take_t
     SCOPED_TRACE(std::string(wexo_tool_image_name(tool)));
     EXPECT_FALSE(tool_glyph_image(wexo_tool_image_name(tool), 16).isNull());
   }
+}
+
+// Without a document window every cell and the Quick Mask button show the
+// enabled look dimmed once and greyed: glyphs in their own colours (the
+// eyedropper's, the gradient's) keep no colour, and every glyph still stands
+// out from the palette's backing, in both schemes, also when the palette's
+// window takes the dark scheme after its cells are made, as palette windows
+// do in a light application.
+TEST_F(ToolsPaletteView, a_disabled_palette_draws_every_glyph_grey_and_visible) {
+  struct Scheme {
+    const char* name;
+    QPalette application;
+    bool window_forced_dark;
+  };
+  const QPalette light = QApplication::style()->standardPalette();
+  const Scheme schemes[] = {
+      {"light", light, false}, {"dark", wexo_dark_palette(), false}, {"window forced dark", light, true}};
+  const QPalette before = QApplication::palette();
+  for (const Scheme& scheme : schemes) {
+    SCOPED_TRACE(scheme.name);
+    QApplication::setPalette(scheme.application);
+    root_.reset();
+    build();
+    if (scheme.window_forced_dark) {
+      root_->setPalette(wexo_dark_palette());
+      settle();
+    }
+    ASSERT_FALSE(root_->grid()->isEnabledTo(root_.get()));
+    std::vector<QWidget*> faces;
+    for (const auto& c : root_->grid()->cells()) faces.push_back(c->button());
+    faces.push_back(root_->findChild<WexoQuickMaskButton*>());
+    ASSERT_NE(faces.back(), nullptr);
+    const QImage whole = root_->grab().toImage();
+    const double ratio = whole.devicePixelRatio();
+    for (QWidget* face : faces) {
+      SCOPED_TRACE(face->objectName().toStdString());
+      const QRect at(face->mapTo(root_.get(), QPoint(0, 0)) * ratio, face->size() * ratio);
+      const QImage picture = whole.copy(at);
+      const int backing = qGray(picture.pixel(0, picture.height() / 2));
+      int most_colour = 0, most_contrast = 0;
+      for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+          const QRgb p = picture.pixel(x, y);
+          most_colour = std::max(most_colour, std::max({qRed(p), qGreen(p), qBlue(p)}) -
+                                                  std::min({qRed(p), qGreen(p), qBlue(p)}));
+          most_contrast = std::max(most_contrast, std::abs(qGray(p) - backing));
+        }
+      }
+      EXPECT_LE(most_colour, 12) << "a colour is left";
+      EXPECT_GE(most_contrast, 60) << "the glyph all but vanishes";
+    }
+  }
+  QApplication::setPalette(before);
 }
 
 }  // namespace

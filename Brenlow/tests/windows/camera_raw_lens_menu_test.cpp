@@ -12,6 +12,7 @@
 #include <map>
 
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
+#include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "raw/raw_engine.h"
 
@@ -21,10 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(CameraRawLensMenu, every_maker_and_lens_of_the_catalogue_has_its_row) {
-  const char* samples = std::getenv("KORVI_RAW_SAMPLES");
-  const std::filesystem::path shot =
-      std::filesystem::path(samples && *samples ? samples : "/work/shared/fixtures/raw") / "canon_eos_6d_lossy.dng";
-  if (!std::filesystem::exists(shot)) GTEST_SKIP() << "the camera files are not there";
+  const std::filesystem::path shot = camera_file();
+  if (shot.empty()) GTEST_SKIP() << "the camera files are not there";
   ensure_qt_test_application();
   QPointer<WexoCameraRawWindowController> window = WexoCameraRawWindowController::developURL(
       shot, "Open", [](std::shared_ptr<const std::vector<std::uint8_t>>, std::int64_t, std::int64_t, std::int64_t,

@@ -25,6 +25,7 @@
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/camera-raw/WexoOpeningProgressPanel.h"
+#include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
@@ -243,8 +244,8 @@ TEST(CameraRawWindow, an_xmp_camera_profile_that_is_offered_starts_the_popup_and
 // settings record and corrects with that profile; Alt on the button goes
 // back to the automatic match.
 TEST(CameraRawWindow, the_lens_menu_picks_a_profile_by_hand_as_one_step) {
-  const std::filesystem::path shot = "/work/shared/fixtures/raw/canon_eos_6d_lossy.dng";
-  if (!std::filesystem::exists(shot)) GTEST_SKIP() << "the camera files are not there";
+  const std::filesystem::path shot = camera_file();
+  if (shot.empty()) GTEST_SKIP() << "the camera files are not there";
   ensure_qt_test_application();
   QPointer<WexoCameraRawWindowController> window = WexoCameraRawWindowController::developURL(
       shot, "Open", [](std::shared_ptr<const std::vector<std::uint8_t>>, std::int64_t, std::int64_t, std::int64_t,

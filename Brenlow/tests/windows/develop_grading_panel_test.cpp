@@ -21,6 +21,7 @@
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+#include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
@@ -506,8 +507,8 @@ TEST_F(GradingPanel, the_separation_view_steps_both_ways_without_touching_the_de
 // The real camera file's lens is in the lens database: ticking the row
 // names the profile and changes the develop away from the centre only.
 TEST(DevelopLensCorrections, the_profile_row_corrects_a_real_camera_file_as_one_step) {
-  const std::filesystem::path shot = "/work/shared/fixtures/raw/canon_eos_6d_lossy.dng";
-  if (!std::filesystem::exists(shot)) GTEST_SKIP() << "the camera files are not there";
+  const std::filesystem::path shot = camera_file();
+  if (shot.empty()) GTEST_SKIP() << "the camera files are not there";
   ensure_qt_test_application();
   HeskZoriVedEditView view(shot);
   view.setPanelRowsHidden(true);
@@ -578,8 +579,8 @@ TEST(DevelopLensCorrections, the_profile_row_corrects_a_real_camera_file_as_one_
 // A sidecar that switches the correction on corrects from the open, looked
 // up off the main thread like a click.
 TEST(DevelopLensCorrections, a_sidecar_that_enables_the_profile_corrects_from_the_open) {
-  const std::filesystem::path camera = "/work/shared/fixtures/raw/canon_eos_6d_lossy.dng";
-  if (!std::filesystem::exists(camera)) GTEST_SKIP() << "the camera files are not there";
+  const std::filesystem::path camera = camera_file();
+  if (camera.empty()) GTEST_SKIP() << "the camera files are not there";
   ensure_qt_test_application();
   korvi::testing::TempDir dir;
   const std::filesystem::path shot = dir / "shot.dng";

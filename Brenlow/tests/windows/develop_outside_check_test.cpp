@@ -17,6 +17,7 @@
 
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+#include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/numbers.h"
 #include "testing/programs.h"
@@ -28,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::filesystem::path kPhoto = "/usr/lib/python3/dist-packages/skimage/data/coffee.png";
-const std::filesystem::path kCameraFile = "/work/shared/fixtures/raw/canon_eos_6d_lossy.dng";
+const std::filesystem::path kCameraFile = camera_file();
 
 HeskDevelopedPixels develop(HeskZoriVedEditView& view, bool eightBit) {
   EXPECT_TRUE(run_events_until([&] { return view.haveFullRes(); }, 60s)) << view.status();
@@ -80,7 +81,7 @@ std::string text(double v) { return platform::format_fixed(v, 6); }
 TEST(DevelopOutsideCheck, exiftool_sidecars_seed_the_sliders_and_another_programs_kelvin_stays_out) {
   ensure_qt_test_application();
   if (!korvi::testing::program_on_path("exiftool")) GTEST_SKIP() << "exiftool is not installed";
-  if (!std::filesystem::exists(kCameraFile)) GTEST_SKIP() << "the camera files are not there";
+  if (kCameraFile.empty()) GTEST_SKIP() << "the camera files are not there";
   korvi::testing::TempDir dir;
   const std::filesystem::path shot = dir / "shot.dng";
   std::filesystem::copy_file(kCameraFile, shot);

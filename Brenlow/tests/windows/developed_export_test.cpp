@@ -23,6 +23,7 @@
 #include "Brenlow/camera-raw/HeskDevelopedExport.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+#include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/colour/standard_rgb_profiles.h"
@@ -37,7 +38,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace raw = korvi::raw;
 
-const std::filesystem::path kCameraFile = "/work/shared/fixtures/raw/canon_eos_6d_lossy.dng";
+const std::filesystem::path kCameraFile = camera_file();
 
 void touch(const std::filesystem::path& p, const std::string& text = "") { std::ofstream(p) << text; }
 
@@ -627,7 +628,7 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
 // Ctrl+S on the real camera file: the TIFF holds the full develop's pixels
 // and frame, and outside programs read it.
 TEST(DevelopedExport, snapshots_and_ctrl_s_write_the_full_develop_framed_and_peers_read_it) {
-  if (!std::filesystem::exists(kCameraFile)) GTEST_SKIP() << "no camera file";
+  if (kCameraFile.empty()) GTEST_SKIP() << "no camera file";
   ensure_qt_test_application();
   korvi::testing::TempDir dir;
   const std::filesystem::path file = dir / "IMG_6D.dng";

@@ -384,6 +384,28 @@ TEST_F(PaletteLayout, reset_all_palettes_leaves_the_five_defaults_and_no_active_
   EXPECT_FALSE(defaults_->contains(palette_visible_key("Info")));
 }
 
+// A palette opened for the first time takes the place a reset of its
+// placement gives it, whole on the screen.
+TEST_F(PaletteLayout, a_palette_opened_fresh_takes_its_reset_place) {
+  const WexoRect v = visible();
+  const QRect available = qt_rect_from_design(v);
+  Document* doc = open_document(QRect(available.x() + available.width() / 2 - 150,
+                                      available.y() + available.height() - 320, 300, 270));
+  QMainWindow* window = doc->windowController();
+  settle_placement();
+  for (const char* name : {"Character", "Info", "Spray"}) {
+    SCOPED_TRACE(name);
+    manager_->showPalette(name, window);
+    settle_placement();
+    const WexoRect fresh = frame_of(name);
+    EXPECT_EQ(fresh.intersection(v), fresh) << "not whole on the screen";
+    manager_->resetPlacement(manager_->panel(name));
+    settle_placement();
+    EXPECT_EQ(frame_of(name), fresh);
+    manager_->hidePalette(name);
+  }
+}
+
 }  // namespace
 
 }  // namespace brenlow

@@ -132,11 +132,24 @@ bool make_fixture(const std::string& maker, std::string* error) {
   }, error);
 }
 
+// How many tests this process runs: CTest runs each alone.
+int selected_tests() {
+  const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+  int count = 0;
+  for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+    const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+    for (int j = 0; j < suite.total_test_count(); ++j) count += suite.GetTestInfo(j)->should_run() ? 1 : 0;
+  }
+  return count;
+}
+
 class MergeOutsideCheck : public ::testing::Test {
  protected:
-  // Each writer takes seconds to start: they make their files side by side.
+  // Each writer takes seconds to start: a process that runs several tests
+  // has them make their files side by side. A test run alone waits for its
+  // own writer only (make() below), not for the slowest of them all.
   static void SetUpTestSuite() {
-    if (!std::filesystem::exists(kPython)) return;
+    if (!std::filesystem::exists(kPython) || selected_tests() <= 1) return;
     std::vector<std::thread> makers;
     for (const Source& source : sources()) {
       if (!installed(source)) continue;

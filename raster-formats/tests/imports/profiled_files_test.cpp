@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-formats/import/import_dispatcher.h"
@@ -32,8 +33,9 @@ std::string script() { return std::string(KORVI_SOURCE_DIR) + "/raster-formats/t
 
 // The files, made once for the test run; empty with `why` when a program
 // that writes them is not installed. An installed program that fails is a
-// failure.
-std::filesystem::path profiled_files(std::string* why) {
+// failure. GIMP's take seconds to start: only a test of a file of GIMP's
+// (`with_gimp`) waits for them.
+std::filesystem::path profiled_files(bool with_gimp, std::string* why) {
   std::string failure;
   for (const char* program : {kPython, "/usr/bin/convert"}) {
     if (!std::filesystem::exists(program)) failure = std::string(program) + " is not installed";
@@ -65,7 +67,12 @@ std::filesystem::path profiled_files(std::string* why) {
     return korvi::testing::run_program({kPython, script(), "make", (corpus / "src.png").string(), dir.string()},
                                        {"HOME=" + dir.string(), "PATH=/usr/bin:/bin"}, reason);
   }, &error);
-  if (!made) {
+  const bool made_gimp = !made || !with_gimp ||
+                         korvi::testing::make_fixture_once(dir, "gimp", [&](std::string* reason) {
+                           return korvi::testing::run_program({kPython, script(), "gimp", dir.string()},
+                                                              {"HOME=" + dir.string(), "PATH=/usr/bin:/bin"}, reason);
+                         }, &error);
+  if (!made || !made_gimp) {
     ADD_FAILURE() << "the profiled files could not be made: " << error;
     if (why) *why = "the files could not be made";
     return {};
@@ -122,7 +129,7 @@ class ProfiledFileTest : public testing::TestWithParam<ProfiledFile> {};
 TEST_P(ProfiledFileTest, keeps_its_own_profile_and_shows_as_lcms_converts_it) {
   const ProfiledFile& file = GetParam();
   std::string why;
-  const std::filesystem::path dir = profiled_files(&why);
+  const std::filesystem::path dir = profiled_files(std::string_view(file.name).starts_with("gimp_"), &why);
   if (dir.empty()) GTEST_SKIP() << why;
   const std::filesystem::path path = dir / file.name;
   const std::filesystem::path reference = dir / (std::string(file.name) + ".pam");

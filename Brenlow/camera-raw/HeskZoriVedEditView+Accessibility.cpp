@@ -1,0 +1,154 @@
+// The develop view's side of its accessibility: the item list, values set
+// and buttons pressed on behalf of assistive technology, and the elements
+// kept by identifier.
+#include <QAccessible>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
+#include "Brenlow/camera-raw/HeskRawAccessibility.h"
+#include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+#include "raw/raw_engine.h"
+
+namespace brenlow {
+
+namespace {
+
+// Tells clients a value changed, when its element has been handed out.
+void post_ax_value(const std::map<std::string, HeskRawAXElement*>& elements, const std::string& identifier,
+                   double value) {
+  const auto it = elements.find(identifier);
+  if (it == elements.end()) return;
+  QAccessibleValueChangeEvent event(it->second, value);
+  QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace
+
+std::vector<HeskRawAXItem> HeskZoriVedEditView::axItems() const {
+  return HeskBuildAXItems(panelPaintState(), currentLayout(), controls_.hslTableActive());
+}
+
+bool HeskZoriVedEditView::axRefreshItem(HeskRawAXItem* item) const {
+  if (!item) return false;
+  for (HeskRawAXItem& listed : axItems()) {
+    if (listed.identifier != item->identifier) continue;
+    *item = std::move(listed);
+    return true;
+  }
+  return false;
+}
+
+QRect HeskZoriVedEditView::axScreenRectFor(const QRectF& r) const {
+  if (!(r.left() < r.right()) || !(r.top() < r.bottom()) || !isVisible()) return {};
+  const QRect inView = r.toAlignedRect();
+  return QRect(mapToGlobal(inView.topLeft()), inView.size());
+}
+
+float HeskZoriVedEditView::axSliderValue(int i) const {
+  return i >= 0 && i < kHeskSliders ? controls_.state().adjust[std::size_t(i)] : 0.0f;
+}
+
+void HeskZoriVedEditView::axSetSlider(int i, float value) {
+  if (i < 0 || i >= kHeskSliders || !std::isfinite(value)) return;
+  const auto& row = korvi::raw::HeskSliderTable()[std::size_t(i)];
+  value = std::clamp(value, row.min, row.max);
+  if (value == controls_.state().adjust[std::size_t(i)]) return;
+  axRevealRect(currentLayout().sliderRows[std::size_t(i)]);
+  dragIndex_ = -1;
+  // One undo step, as a drag of the row would be: a change undo cannot
+  // reach would be lost by the next undo.
+  controls_.beginSliderGesture();
+  controls_.setSliderLive(i, value);
+  controls_.endSliderGesture(i);
+  update();
+  post_ax_value(axElements_, "slider." + std::to_string(i) + "." + row.label, value);
+}
+
+float HeskZoriVedEditView::axGradingLuma(int i) const {
+  return i >= 0 && i < 4 ? controls_.state().wheels[std::size_t(8 + i)] : 0.0f;
+}
+
+void HeskZoriVedEditView::axSetGradingLuma(int i, float value) {
+  if (i < 0 || i > 3 || !std::isfinite(value)) return;
+  value = float(std::round(double(std::clamp(value, -2.0f, 2.0f)) * 100) / 100);
+  const HeskDevelopState& s = controls_.state();
+  if (value == s.wheels[std::size_t(8 + i)] && s.wheelsEnabled) return;
+  static constexpr const char* kNames[3] = {"Shadows", "Highlights", "Global"};
+  const int* slot = std::find(std::begin(kHeskWheelSlots), std::end(kHeskWheelSlots), i);
+  const bool shown = slot != std::end(kHeskWheelSlots);
+  const std::size_t n = std::size_t(slot - std::begin(kHeskWheelSlots));
+  if (shown) axRevealRect(currentLayout().wheelLumaRects[n]);
+  lumaDragging_ = false;
+  controls_.beginGesture();
+  controls_.setWheelLumaLive(i, value);
+  controls_.endGesture("Color Grading");
+  update();
+  if (shown) post_ax_value(axElements_, std::string("grading.") + kNames[n] + ".luminance", value);
+}
+
+void HeskZoriVedEditView::axRevealRect(const QRectF& r) {
+  if (!(r.left() < r.right()) || !(r.top() < r.bottom())) return;
+  const QRectF V = currentLayout().viewportRect;
+  double delta = 0;
+  if (r.top() < V.top())
+    delta = r.top() - V.top() - 8;
+  else if (r.bottom() > V.bottom())
+    delta = r.bottom() - V.bottom() + 8;
+  if (delta == 0) return;
+  panelScroll_ += delta;
+  panelScrolled();
+}
+
+void HeskZoriVedEditView::axPerformCode(int code) {
+  cancelCamAnimation();
+  // The output profile is the window's own list, so no list rows here.
+  if (code <= 0 || code >= 1000) return;
+  if (HeskButtonRect(currentLayout(), code).isEmpty()) return;
+  axRevealRect(HeskButtonRect(currentLayout(), code));
+  const HeskRawLayout L = currentLayout();
+  const QRectF r = HeskButtonRect(L, code);
+  pressedButton_ = 0;
+  dragIndex_ = -1;
+  fireButton(code, r.center(), Qt::NoModifier);
+  update();
+  QAccessibleEvent event(this, QAccessible::ObjectReorder);
+  QAccessible::updateAccessibility(&event);
+}
+
+std::vector<HeskRawAXElement*> HeskZoriVedEditView::axChildren() {
+  std::map<std::string, HeskRawAXElement*> kept;
+  std::vector<HeskRawAXElement*> children;
+  for (const HeskRawAXItem& item : axItems()) {
+    HeskRawAXElement* element = nullptr;
+    if (const auto it = axElements_.find(item.identifier); it != axElements_.end()) {
+      element = it->second;
+      axElements_.erase(it);
+    } else if (kept.count(item.identifier)) {
+      continue;  // identifiers are unique; a second one would share the element
+    } else {
+      element = new HeskRawAXElement(this);
+      QAccessible::registerAccessibleInterface(element);
+    }
+    element->adoptItem(item);
+    kept[item.identifier] = element;
+    children.push_back(element);
+  }
+  // What no longer shows goes; Qt's cache owns the elements.
+  for (const auto& [identifier, element] : axElements_)
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
+  axElements_ = std::move(kept);
+  return children;
+}
+
+void HeskZoriVedEditView::axDropElements() {
+  for (const auto& [identifier, element] : axElements_)
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
+  axElements_.clear();
+}
+
+}  // namespace brenlow
