@@ -138,8 +138,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   float current_zoom = 100;
   bool is_wireframe = false;
   WexoColorMode document_color_mode = WexoColorMode::cmyk;
-  // PDF bytes waiting for the page picker and the page to import (from 1).
-  std::optional<std::string> pending_pdf_data;
+  // PDF bytes waiting for the page picker and the page to import (from 1);
+  // the picker and every conversion of the import share this one copy.
+  std::shared_ptr<const std::string> pending_pdf_data;
   std::int64_t pending_pdf_page = 1;
   // Set by a read from a file; consumed by the boot.
   bool opened_from_file = false;

@@ -139,7 +139,13 @@ WexoPDFPageChoice pdfOpenPageChoice(std::shared_ptr<const photodoc::PdfPages> pd
 
 std::int32_t pdfImportPageNumber(std::string_view data, std::int32_t preset, QWidget* parent) {
   if (preset > 0) return preset;
-  std::shared_ptr<const photodoc::PdfPages> pdf = open_pdf(data);
+  return pdfImportPageNumber(std::make_shared<const std::string>(data), preset, parent);
+}
+
+std::int32_t pdfImportPageNumber(std::shared_ptr<const std::string> data, std::int32_t preset, QWidget* parent) {
+  if (preset > 0) return preset;
+  if (!data) return 1;
+  std::shared_ptr<const photodoc::PdfPages> pdf = photodoc::PdfPages::open(std::move(data));
   if (!pdf || pdf->page_count() < 2) return 1;
   return choosePDFPage(pdf, QObject::tr("Import PDF").toStdString(), parent).value_or(1);
 }

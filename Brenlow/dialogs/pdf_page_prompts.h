@@ -52,6 +52,9 @@ WexoPDFPageChoice pdfOpenPageChoice(std::shared_ptr<const photodoc::PdfPages> pd
 // The page to import into a vector document: a preset above 0 as it is,
 // else asked ("Import PDF") for more than one page; 1 when cancelled.
 std::int32_t pdfImportPageNumber(std::string_view data, std::int32_t preset, QWidget* parent = nullptr);
+// The same over bytes the picker shares instead of copying.
+std::int32_t pdfImportPageNumber(std::shared_ptr<const std::string> data, std::int32_t preset,
+                                 QWidget* parent = nullptr);
 
 // "Could not open this file", modal, one OK.
 void showCouldNotOpenAlert(QWidget* parent = nullptr);

@@ -3,6 +3,9 @@
 #include <QFileDialog>
 #include <QObject>
 
+#include <memory>
+#include <string>
+
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/one_file_panel.h"
@@ -53,7 +56,7 @@ Document* WexoImportPDFRoad::open_as_vector_document(std::string pdf, std::int64
   if (!documents) return nullptr;
   auto* document = new Document();
   if (!title.empty()) document->setDisplayName(title);
-  document->doc_gui->pending_pdf_data = std::move(pdf);
+  document->doc_gui->pending_pdf_data = std::make_shared<const std::string>(std::move(pdf));
   document->doc_gui->pending_pdf_page = page;
   documents->addDocument(document);
   document->makeWindowControllers();

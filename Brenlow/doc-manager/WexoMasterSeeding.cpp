@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocWindowController.h"
@@ -98,7 +100,8 @@ void apply_imported_page(WexoDocManager& manager, const std::string& svg) {
 
 bool WexoMasterSeeding::seed_from_pending_pdf(std::function<void()> then) {
   if (!manager_.pending_pdf_data) return false;
-  std::string pdf = std::move(*manager_.pending_pdf_data);
+  // One copy of the bytes serves the picker, the conversion and its fallback.
+  std::shared_ptr<const std::string> pdf = std::move(manager_.pending_pdf_data);
   manager_.pending_pdf_data.reset();
   const std::int64_t preset = manager_.pending_pdf_page;
   manager_.pending_pdf_page = 1;

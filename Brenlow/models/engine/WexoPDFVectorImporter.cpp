@@ -39,7 +39,7 @@ WexoPDFVectorImporter& WexoPDFVectorImporter::shared() {
   return *importer;
 }
 
-void WexoPDFVectorImporter::importPage(std::string pdf, std::int64_t page,
+void WexoPDFVectorImporter::importPage(std::shared_ptr<const std::string> pdf, std::int64_t page,
                                        std::function<void(std::optional<std::string>)> done) {
   shared().convert(std::move(pdf), page, [done = std::move(done)](std::optional<Outcome> outcome) {
     if (!outcome) {
@@ -55,7 +55,7 @@ void WexoPDFVectorImporter::importPage(std::string pdf, std::int64_t page,
 }
 
 void WexoPDFVectorImporter::run_child(
-    std::string pdf, std::vector<std::string> args, bool vote, std::int64_t page,
+    std::shared_ptr<const std::string> pdf, std::vector<std::string> args, bool vote, std::int64_t page,
     std::function<void(PdfConverterRun&, skiabridge::WexoPDFColorVerdict)> done) {
   struct Answer {
     PdfConverterRun run;
@@ -64,7 +64,7 @@ void WexoPDFVectorImporter::run_child(
   auto answer = std::make_shared<Answer>();
   queue_->async([answer, program = converter_program, run_limits = limits, vote, page, pdf = std::move(pdf),
                  args = std::move(args), done = std::move(done)]() mutable {
-    answer->run = run_pdf_converter_child(program, args, pdf, run_limits);
+    answer->run = run_pdf_converter_child(program, args, *pdf, run_limits);
     // The vote reads the file only for a page that converted.
     if (vote && answer->run.succeeded) {
       const std::size_t line_end = answer->run.output.find('\n');
@@ -74,7 +74,7 @@ void WexoPDFVectorImporter::run_child(
                                 nullptr, false);
       const auto ok = header.is_object() ? header.find("ok") : header.end();
       if (header.is_object() && ok != header.end() && ok->is_boolean() && ok->get<bool>()) {
-        answer->verdict = skiabridge::WexoPDFColorVote::vote(pdf, page);
+        answer->verdict = skiabridge::WexoPDFColorVote::vote(*pdf, page);
       }
     }
     platform::main_queue_post([answer, done = std::move(done)] {
@@ -110,9 +110,9 @@ void log_no_verdict(const PdfConverterRun& run) {
 
 }  // namespace
 
-void WexoPDFVectorImporter::convert(std::string pdf, std::int64_t page,
+void WexoPDFVectorImporter::convert(std::shared_ptr<const std::string> pdf, std::int64_t page,
                                     std::function<void(std::optional<Outcome>)> done) {
-  if (pdf.empty()) {
+  if (!pdf || pdf->empty()) {
     platform::main_queue_post([done = std::move(done)] { done(std::nullopt); });
     return;
   }
@@ -137,9 +137,9 @@ void WexoPDFVectorImporter::convert(std::string pdf, std::int64_t page,
             });
 }
 
-void WexoPDFVectorImporter::importPageImage(std::string pdf, std::int64_t page,
+void WexoPDFVectorImporter::importPageImage(std::shared_ptr<const std::string> pdf, std::int64_t page,
                                             std::function<void(std::optional<std::string>)> done) {
-  if (pdf.empty()) {
+  if (!pdf || pdf->empty()) {
     platform::main_queue_post([done = std::move(done)] { done(std::nullopt); });
     return;
   }

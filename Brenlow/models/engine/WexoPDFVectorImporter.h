@@ -47,13 +47,16 @@ class WexoPDFVectorImporter {
   static WexoPDFVectorImporter& shared();
 
   // Completes on the main queue with the finished SVG text, or none when the
-  // page could not be turned into vectors (each reason is logged).
-  static void importPage(std::string pdf, std::int64_t page, std::function<void(std::optional<std::string>)> done);
-  void convert(std::string pdf, std::int64_t page, std::function<void(std::optional<Outcome>)> done);
+  // page could not be turned into vectors (each reason is logged). The
+  // bytes are shared, never copied, until the last run lets them go.
+  static void importPage(std::shared_ptr<const std::string> pdf, std::int64_t page,
+                         std::function<void(std::optional<std::string>)> done);
+  void convert(std::shared_ptr<const std::string> pdf, std::int64_t page,
+               std::function<void(std::optional<Outcome>)> done);
   // The page as one embedded picture (the six-line document of
   // buildImportedPDFSVG), drawn by the same child under the same limits;
   // none when it cannot be rendered.
-  static void importPageImage(std::string pdf, std::int64_t page,
+  static void importPageImage(std::shared_ptr<const std::string> pdf, std::int64_t page,
                               std::function<void(std::optional<std::string>)> done);
 
   // The program started as the converter (this process's own by default)
@@ -94,7 +97,7 @@ class WexoPDFVectorImporter {
   WexoPDFVectorImporter();
   // Runs the child with `args` on the queue and hands its run over on the
   // main queue, after its messages were logged.
-  void run_child(std::string pdf, std::vector<std::string> args, bool vote, std::int64_t page,
+  void run_child(std::shared_ptr<const std::string> pdf, std::vector<std::string> args, bool vote, std::int64_t page,
                  std::function<void(PdfConverterRun&, skiabridge::WexoPDFColorVerdict)> done);
   std::shared_ptr<platform::SerialQueue> queue_;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "Brenlow/models/nuvra/WexoAIFilterRunner.h"
@@ -814,10 +815,11 @@ void WexoAIFilterRunner::runGenerativeEdit(WexoNuvraTask& task, const std::strin
     request.params = WexoNvrJobParams::editGlobal(o.prompt, negative);
   } else if (kind_ == WexoAIFilterKind::generativeFill) {
     ui([](WexoAIFilterVM& vm) { vm.status = "Sending the selection…"; });
-    const std::optional<std::vector<std::uint8_t>> png =
+    std::optional<std::vector<std::uint8_t>> png =
         onMain([&] { return WexoNuvraDocument::selectionMaskPNG(*model_); });
     if (!png) fail("Select the part of the picture to work on first.");
-    const WexoNvrMaskResponse mask = client_.uploadMask(task, assetId, std::string(png->begin(), png->end()));
+    const WexoNvrMaskResponse mask =
+        client_.uploadMask(task, assetId, std::make_shared<const std::vector<std::uint8_t>>(std::move(*png)));
     checkCancelled(task);
     request.params = WexoNvrJobParams::inpaint(mask.maskId, o.prompt, negative);
   } else {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <future>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Brenlow/models/nuvra/WexoNuvraDocument.h"
@@ -168,7 +172,9 @@ WexoNuvraClient::Reply WexoNuvraClient::exchange(WexoNuvraTask& task, const Requ
   q.method = request.method;
   q.url = request.url;
   q.headers = request.headers;
-  if (request.sharedBody) {
+  if (request.bodyStream) {
+    q.body_stream = request.bodyStream;
+  } else if (request.sharedBody) {
     q.shared_body = request.sharedBody;
   } else if (request.body) {
     q.body = *request.body;
@@ -616,37 +622,76 @@ void WexoNuvraClient::warmUp(WexoNuvraTask& task, const std::string& assetId, co
   refreshGPU(task);
 }
 
-std::string WexoNuvraClient::multipartBody(const std::string& boundary, const std::string& assetId,
-                                           const std::string& png) {
-  std::string body;
-  body.reserve(png.size() + assetId.size() + 256);
-  body += "--" + boundary;
-  body += "\r\nContent-Disposition: form-data; name=\"assetId\"\r\n\r\n";
-  body += assetId;
-  body += "\r\n";
-  body += "--" + boundary;
-  body += "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"mask.png\"\r\n";
-  body += "Content-Type: image/png\r\n\r\n";
-  body += png;
-  body += "\r\n--" + boundary + "--\r\n";
-  return body;
+WexoNuvraClient::MaskForm WexoNuvraClient::maskForm(const std::string& boundary, const std::string& assetId) {
+  MaskForm form;
+  form.head = "--" + boundary;
+  form.head += "\r\nContent-Disposition: form-data; name=\"assetId\"\r\n\r\n";
+  form.head += assetId;
+  form.head += "\r\n";
+  form.head += "--" + boundary;
+  form.head += "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"mask.png\"\r\n";
+  form.head += "Content-Type: image/png\r\n\r\n";
+  form.tail = "\r\n--" + boundary + "--\r\n";
+  return form;
 }
+
+namespace {
+
+// The mask form as the transfer reads it: its text around the PNG's bytes,
+// which it shares with the caller instead of copying them into one body.
+class MaskFormBody final : public platform::HttpBodyStream {
+ public:
+  MaskFormBody(WexoNuvraClient::MaskForm form, std::shared_ptr<const std::vector<std::uint8_t>> png)
+      : form_(std::move(form)), png_(std::move(png)) {}
+  std::uint64_t size() const override { return form_.head.size() + png_->size() + form_.tail.size(); }
+  void restart() override { at_ = 0; }
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    const std::string_view pieces[] = {form_.head,
+                                       {reinterpret_cast<const char*>(png_->data()), png_->size()},
+                                       form_.tail};
+    std::size_t given = 0, start = 0;
+    for (const std::string_view piece : pieces) {
+      if (given == capacity) break;
+      if (at_ < start + piece.size()) {
+        const std::size_t n = std::min(capacity - given, start + piece.size() - at_);
+        std::copy_n(piece.data() + (at_ - start), n, buffer + given);
+        given += n;
+        at_ += n;
+      }
+      start += piece.size();
+    }
+    return given;
+  }
+
+ private:
+  WexoNuvraClient::MaskForm form_;
+  std::shared_ptr<const std::vector<std::uint8_t>> png_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
 
 WexoNvrMaskResponse WexoNuvraClient::uploadSelectionMask(WexoNuvraTask& task, skiabridge::WexoDivuzModel& model,
                                                          const std::string& assetId) {
   std::optional<std::vector<std::uint8_t>> png = WexoNuvraDocument::selectionMaskPNG(model);
   if (!png) throw WexoNuvraError::document("Select the part of the picture to work on first.");
-  return uploadMask(task, assetId, std::string(png->begin(), png->end()));
+  return uploadMask(task, assetId, std::make_shared<const std::vector<std::uint8_t>>(std::move(*png)));
 }
 
 WexoNvrMaskResponse WexoNuvraClient::uploadMask(WexoNuvraTask& task, const std::string& assetId,
                                                 const std::string& png) {
+  return uploadMask(task, assetId, std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end()));
+}
+
+WexoNvrMaskResponse WexoNuvraClient::uploadMask(WexoNuvraTask& task, const std::string& assetId,
+                                                std::shared_ptr<const std::vector<std::uint8_t>> png) {
   const std::string boundary = "korvi-nvr-" + platform::random_uuid_text();
   Request request = jsonRequest(task, "POST", "/v1/masks", std::nullopt);
   request.headers.emplace_back("Content-Type", "multipart/form-data; boundary=" + boundary);
-  request.sharedBody = std::make_shared<const std::string>(multipartBody(boundary, assetId, png));
+  const std::size_t size = png->size();
+  request.bodyStream = std::make_shared<MaskFormBody>(maskForm(boundary, assetId), std::move(png));
   const std::string reply =
-      send(task, request, "/v1/masks (" + std::to_string(png.size()) + " B)", false, 3, Transfer::data);
+      send(task, request, "/v1/masks (" + std::to_string(size) + " B)", false, 3, Transfer::data);
   return decode<WexoNvrMaskResponse>(reply, "/v1/masks");
 }
 

@@ -25,6 +25,7 @@
 #include "Brenlow/models/nuvra/nuvra_records.h"
 
 namespace platform {
+class HttpBodyStream;
 class HttpSession;
 class UserDefaults;
 }  // namespace platform
@@ -82,6 +83,9 @@ class WexoNuvraClient {
     // Sent instead of `body` when set: every try of a large upload sends
     // the one copy.
     std::shared_ptr<const std::string> sharedBody;
+    // Sent instead of either when set: the body made piece by piece as it
+    // goes out, restarted for every try.
+    std::shared_ptr<platform::HttpBodyStream> bodyStream;
     double timeout = 60;  // seconds, before the timing's scale
     // The largest reply body taken in.
     std::size_t maxBytes = std::size_t(8) << 20;
@@ -172,7 +176,16 @@ class WexoNuvraClient {
   WexoNvrMaskResponse uploadSelectionMask(WexoNuvraTask& task, skiabridge::WexoDivuzModel& model,
                                           const std::string& assetId);
   WexoNvrMaskResponse uploadMask(WexoNuvraTask& task, const std::string& assetId, const std::string& png);
-  static std::string multipartBody(const std::string& boundary, const std::string& assetId, const std::string& png);
+  // The same over the PNG's one copy: the form goes out around its bytes,
+  // never built whole.
+  WexoNvrMaskResponse uploadMask(WexoNuvraTask& task, const std::string& assetId,
+                                 std::shared_ptr<const std::vector<std::uint8_t>> png);
+  // The multipart form's text before and after the PNG's bytes.
+  struct MaskForm {
+    std::string head;
+    std::string tail;
+  };
+  static MaskForm maskForm(const std::string& boundary, const std::string& assetId);
   WexoNvrMask fetchMask(WexoNuvraTask& task, const std::string& maskId);
 
   // Jobs.

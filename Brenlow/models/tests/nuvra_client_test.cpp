@@ -1,3 +1,6 @@
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -6,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +25,10 @@
 #include "platform/http_session.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
+
+// AddressSanitizer's allocator interface; absent (null) in other builds.
+extern "C" [[gnu::weak]] int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void*, std::size_t), void (*free_hook)(const volatile void*));
 
 namespace brenlow::nuvra {
 namespace {
@@ -498,6 +506,74 @@ TEST_F(NuvraClientTest, WarmUpAndMasks) {
     [[maybe_unused]] std::size_t n = std::fread(out, 1, sizeof out - 1, pipe);
     ::pclose(pipe);
     EXPECT_EQ(std::string(out), "gray 8 40 30");
+  }
+}
+
+// The bytes this thread allocates in blocks of a mebibyte or more while a
+// count lives, seen through AddressSanitizer's allocation hook; other threads
+// (the transfer's, the server's) are left out. Without the sanitizer nothing
+// is counted and `available` says so.
+class LargeAllocations {
+ public:
+  LargeAllocations() {
+    owner_ = ::pthread_self();
+    counted_.store(0);
+    counting_.store(true);
+  }
+  ~LargeAllocations() { counting_.store(false); }
+  LargeAllocations(const LargeAllocations&) = delete;
+  LargeAllocations& operator=(const LargeAllocations&) = delete;
+
+  static bool available() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks &&
+                                  __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
+    return installed;
+  }
+  std::size_t bytes() const { return counted_.load(); }
+
+ private:
+  static void on_malloc(const volatile void*, std::size_t size) {
+    if (size >= (std::size_t(1) << 20) && counting_.load() && ::pthread_equal(owner_, ::pthread_self()))
+      counted_.fetch_add(size);
+  }
+  static void on_free(const volatile void*) {}
+
+  static inline std::atomic<bool> counting_{false};
+  static inline std::atomic<std::size_t> counted_{0};
+  static inline pthread_t owner_{};
+};
+
+// A mask goes out as the form around the PNG's own bytes: every try sends the
+// whole form (a retry starts it again), and the calling thread never builds
+// a body of the PNG's size.
+TEST_F(NuvraClientTest, AMaskFormGoesOutAroundThePNGWithoutACopy) {
+  client().startTemporaryId(task);
+  std::vector<std::uint8_t> bytes(std::size_t(6) << 20);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  const auto png = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  int tries = 0;
+  fake.custom = [&tries](const Server::Request& r) -> std::optional<Answer> {
+    if (r.path == "/v1/masks" && ++tries == 1) return Answer(503, "{}");
+    return std::nullopt;
+  };
+  const bool counted = LargeAllocations::available();
+  std::size_t large = 0;
+  {
+    LargeAllocations count;
+    EXPECT_EQ(client().uploadMask(task, "asset 1", png).maskId, "mask-1");
+    large = count.bytes();
+  }
+  if (counted) EXPECT_LT(large, png->size() / 2) << "a body of the PNG's size was built";
+  const auto masks = requestsTo("/v1/masks");
+  ASSERT_EQ(masks.size(), 2u);
+  const std::string type = masks[0].headers.at("content-type");
+  const WexoNuvraClient::MaskForm form = WexoNuvraClient::maskForm(type.substr(type.find('=') + 1), "asset 1");
+  const std::string whole = form.head + std::string(png->begin(), png->end()) + form.tail;
+  for (const auto& mask : masks) {
+    EXPECT_EQ(mask.headers.at("content-type"), type);
+    EXPECT_EQ(mask.headers.at("content-length"), std::to_string(whole.size()));
+    EXPECT_EQ(mask.headers.count("transfer-encoding"), 0u);
+    EXPECT_TRUE(mask.body == whole) << mask.body.size() << " of " << whole.size() << " bytes";
   }
 }
 

@@ -6,7 +6,10 @@
 
 #include <QMessageBox>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,10 @@
 #include "testing/temp_dir.h"
 #include "vector-engine/scene/scene.h"
 
+// The heap bytes live now, from AddressSanitizer's allocator; absent (null)
+// in other builds.
+extern "C" [[gnu::weak]] std::size_t __sanitizer_get_current_allocated_bytes();
+
 namespace brenlow {
 
 namespace {
@@ -55,7 +62,7 @@ WexoPDFVectorImporter& test_importer(std::chrono::milliseconds time = 60s) {
 std::optional<std::string> import_page(const std::string& pdf, std::int64_t page) {
   bool finished = false;
   std::optional<std::string> svg;
-  WexoPDFVectorImporter::importPage(pdf, page, [&](std::optional<std::string> text) {
+  WexoPDFVectorImporter::importPage(std::make_shared<const std::string>(pdf), page, [&](std::optional<std::string> text) {
     svg = std::move(text);
     finished = true;
   });
@@ -344,6 +351,60 @@ TEST_F(PDFImportWindow, a_page_without_vectors_comes_in_as_its_picture) {
   EXPECT_NE(document->doc_gui->skia_model->serializeMaster().value_or("").find("data:image/png;base64,"),
             std::string::npos);
   EXPECT_TRUE(document->isDocumentEdited());
+}
+
+// A large file is held once from the window's pending bytes through the page
+// picker, the conversion and the picture fallback: the heap never grows by
+// anything near the file's size while the import runs.
+TEST_F(PDFImportWindow, a_large_file_is_held_once_through_the_picker_and_both_conversions) {
+  if (!__sanitizer_get_current_allocated_bytes) GTEST_SKIP() << "the heap is measured only under AddressSanitizer";
+  test_importer();
+  struct Case {
+    const char* name;
+    const char* first_page;
+    bool picture;
+  };
+  const Case cases[] = {
+      {"paths", "0 0 1 rg 10 10 80 40 re f", false},
+      {"picture fallback", "0 g", true},
+  };
+  constexpr std::size_t padding = std::size_t(24) << 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pdf;
+    {
+      // Two pages, so that the picker opens; the bulk is an object no page uses.
+      PdfBuilder b;
+      b.add_stream(std::string(padding, 'x'));
+      pdf = skiabridge::testing::pdf_of_pages(b, {PdfPage{c.first_page}, PdfPage{"1 0 0 rg 5 5 20 20 re f"}});
+    }
+    ASSERT_GT(pdf.size(), padding);
+    std::size_t peak = 0;
+    const auto sample = [&peak] { peak = std::max(peak, __sanitizer_get_current_allocated_bytes()); };
+    pdf_prompt_runner() = [&](QMessageBox& alert, WexoPDFPagePicker*, WexoPDFImportResolutionRow*) {
+      sample();
+      alerts_.push_back(alert.text().toStdString());
+      return 0;
+    };
+    const std::size_t before = __sanitizer_get_current_allocated_bytes();
+    Document* document = WexoImportPDFRoad::open_as_vector_document(std::move(pdf), 0, "imported");
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(run_events_until(
+        [&] {
+          sample();
+          return document->doc_gui->editor_data_loaded;
+        },
+        120s));
+    document->end_boot_window();
+    run_events_for(20ms);
+    EXPECT_EQ(alerts_, std::vector<std::string>{"Import PDF"});
+    alerts_.clear();
+    EXPECT_EQ(root_attr(document, "width"), "200");
+    EXPECT_EQ(document->doc_gui->skia_model->serializeMaster().value_or("").find("data:image/png;base64,") !=
+                  std::string::npos,
+              c.picture);
+    EXPECT_LT(peak - std::min(peak, before), padding / 2) << "a copy of the file was live during the import";
+  }
 }
 
 TEST_F(PDFImportWindow, a_raster_window_opens_the_chosen_pages_as_raster_documents) {
