@@ -349,8 +349,6 @@ class HeskZoriVedEditView : public QWidget {
   QSizeF cropFrameSize() const;
   // Crop mode shows the Crop section: expanded and scrolled into view.
   void revealCropSection();
-  // What the panel draws from, as the painter and the accessibility items read it.
-  HeskPanelPaintState panelPaintState() const;
   void axDropElements();
 
   std::filesystem::path url_;
