@@ -111,6 +111,30 @@ struct LensCache {
   }
 };
 
+// The image scaled to a long edge, kept for the last image and edge asked.
+struct ScaleCache {
+  raw::HeskImageRef base, scaled;
+  int edge = 0;
+  raw::HeskImageRef get(const raw::HeskImageRef& image, int longEdge) {
+    if (!image) return image;
+    if (image != base || longEdge != edge) {
+      base = image;
+      edge = longEdge;
+      scaled = raw::HeskScaleToLongEdge(image, longEdge);
+      if (!scaled) scaled = image;
+    }
+    return scaled;
+  }
+};
+
+// The long edge, in pixels, of a w x h picture shown in `area` at
+// `pixelsPerPoint` times the fit; 0 without a picture or an area.
+int shown_edge(const QRectF& area, double pixelsPerPoint, int w, int h) {
+  const HeskPreviewCamera::Frame frame{area, w, h};
+  if (!frame.hasPicture() || area.width() <= 0 || area.height() <= 0) return 0;
+  return int(std::ceil(frame.fitScale() * pixelsPerPoint * double(std::max(w, h)) - 1e-6));
+}
+
 // The correction one lens setting asks for and the profile row's text.
 struct LensAnswer {
   std::shared_ptr<const raw::HeskLensCorrection> lens;
@@ -263,8 +287,26 @@ std::string raw_caption(const KorviRawImage& raw) {
   return line;
 }
 
-// The develop record of the window's develop values.
-raw::HeskAdjustValues develop_values(const HeskDevelopState& state, int cmykDebug = 0) {
+// The table at `resolvedPath` into the record; it reads and parses the
+// file when the loader has not kept it yet, so the preview calls it off the
+// main thread.
+void attach_lut(raw::HeskAdjustValues& v, const std::string& resolvedPath, int domain) {
+  if (resolvedPath.empty()) return;
+  // The loader keeps the table until its file changes.
+  int n = 0;
+  v.lutImage = raw::HeskLoadCubeLUT(resolvedPath, &n);
+  v.lutSize = v.lutImage ? n : 0;
+  v.lutDomain = std::clamp(domain, 0, 3);
+}
+
+// The lookup table a develop of `state` applies; empty for none.
+std::string lut_to_apply(const HeskDevelopState& state) {
+  return state.lutEnabled ? state.lutResolvedPath : std::string();
+}
+
+// The develop record of the window's develop values; `withLUT` false
+// leaves the table for attach_lut.
+raw::HeskAdjustValues develop_values(const HeskDevelopState& state, int cmykDebug = 0, bool withLUT = true) {
   raw::HeskAdjustValues v;
   v.cmykDebug = cmykDebug;
   std::copy(state.adjust.begin(), state.adjust.end(), v.adjust.begin());
@@ -282,13 +324,7 @@ raw::HeskAdjustValues develop_values(const HeskDevelopState& state, int cmykDebu
     v.curveImage = raw::HeskCurveLUTImage(xs.data(), ys.data(), int(xs.size()));
     v.curveOn = v.curveImage != nullptr;
   }
-  if (state.lutEnabled && !state.lutResolvedPath.empty()) {
-    // The loader keeps the table until its file changes.
-    int n = 0;
-    v.lutImage = raw::HeskLoadCubeLUT(state.lutResolvedPath, &n);
-    v.lutSize = v.lutImage ? n : 0;
-    v.lutDomain = std::clamp(state.lutDomain, 0, 3);
-  }
+  if (withLUT) attach_lut(v, lut_to_apply(state), state.lutDomain);
   if (state.wheelsEnabled) raw::HeskColorWheelsFromArray(state.wheels.data(), int(state.wheels.size()), &v.wheels);
   if (state.hslEnabled && !state.hslPoints.empty()) {
     std::vector<float> table(6144);
@@ -301,6 +337,12 @@ raw::HeskAdjustValues develop_values(const HeskDevelopState& state, int cmykDebu
 }
 
 }  // namespace
+
+float HeskPreviewSharpenScale(double developedOverFull) {
+  if (!(developedOverFull > 0)) return 0;
+  if (developedOverFull > 1) return 1;
+  return developedOverFull < 0.01 ? 0.01f : float(developedOverFull);
+}
 
 // What the view's queue and the develop threads share with the view.
 struct HeskZoriVedEditView::Shared {
@@ -324,6 +366,8 @@ struct HeskZoriVedEditView::Shared {
   std::shared_ptr<const raw::HeskLensCorrection> lens;
   std::uint64_t lensKey = 0;
   LensCache lensSource, lensScope;
+  // The framed preview at the size it is shown at.
+  ScaleCache shownSource;
   // The newest lookup's answer, for the full develop to wait on.
   std::shared_future<LensAnswer> lensAnswer;
 
@@ -591,25 +635,45 @@ void HeskZoriVedEditView::startDecode() {
 void HeskZoriVedEditView::renderPreview(bool interactive) {
   const std::uint64_t generation = ++shared_->generation;
   std::shared_ptr<Shared> shared = shared_;
-  const raw::HeskAdjustValues v = develop_values(controls_.state(), cmykDebug_);
+  // The table is attached on the queue: a file not parsed yet must not
+  // stall the main thread, and the picture on screen stays until the new
+  // develop lands.
+  const raw::HeskAdjustValues values = develop_values(controls_.state(), cmykDebug_, false);
+  const std::string table = lut_to_apply(controls_.state());
+  const int lutDomain = controls_.state().lutDomain;
   const bool preserve = controls_.state().preserveHighlights;
   const float straighten = controls_.state().straightenDeg;
   // Crop mode shows the whole picture under the crop's frame.
   const bool uncropped = cropMode_;
   const std::array<float, 4> crop = controls_.state().crop;
+  // The preview develops at the size it is shown at, in device pixels.
+  const QRectF area = currentLayout().previewRect;
+  const double pixelsPerPoint = double(camera_.zoom()) * devicePixelRatioF();
+  shownEdgeAsked_ = shown_edge(area, pixelsPerPoint, developedSize_.width(), developedSize_.height());
   QPointer<HeskZoriVedEditView> self(this);
-  queue_->async([shared, v, preserve, interactive, generation, self, straighten, uncropped, crop] {
+  queue_->async([shared, values, table, lutDomain, preserve, interactive, generation, self, straighten, uncropped, crop,
+                 area, pixelsPerPoint] {
     // Only the newest request is worth a develop.
+    if (shared->generation.load() != generation) return;
+    raw::HeskAdjustValues v = values;
+    attach_lut(v, table, lutDomain);
     if (shared->generation.load() != generation) return;
     raw::HeskImageRef source, scope;
     std::shared_ptr<const std::vector<float>> lut;
     int lutSize = 0;
+    // The developed picture's scale against the full raster, for the
+    // sharpening radius; 0 without a full raster.
+    double toFull = 0;
     {
       std::lock_guard<std::mutex> hold(shared->lock);
       source = shared->source;
+      if (source && shared->full)
+        toFull = double(std::max(source->width(), source->height())) /
+                 double(std::max(std::max(shared->full->width(), shared->full->height()), 1));
       if (interactive && source) {
         const int edge = shared->dragEdge.load();
-        if (std::max(source->width(), source->height()) <= edge) {
+        const int before = std::max(source->width(), source->height());
+        if (before <= edge) {
           // The preview is no larger than it is shown.
         } else if (shared->dragSource && std::max(shared->dragSource->width(), shared->dragSource->height()) == edge) {
           source = shared->dragSource;
@@ -617,6 +681,7 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
           shared->dragSource = raw::HeskScaleToLongEdge(source, edge);
           if (shared->dragSource) source = shared->dragSource;
         }
+        toFull *= double(std::max(source->width(), source->height())) / double(std::max(before, 1));
       }
       scope = shared->scopeSource;
       // Only this queue touches the preview's and the scope's caches.
@@ -632,6 +697,23 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
       lutSize = shared->hostLUTSize;
     }
     if (!source) return;
+    // The size the preview stands for; a drag's coarse frame keeps the last.
+    const QSize picture = interactive ? QSize() : QSize(source->width(), source->height());
+    if (!interactive) {
+      const int before = std::max(source->width(), source->height());
+      const int edge = shown_edge(area, pixelsPerPoint, source->width(), source->height());
+      if (edge >= 1 && edge < before) {
+        source = shared->shownSource.get(source, edge);
+        toFull *= double(std::max(source->width(), source->height())) / double(before);
+      }
+    }
+    if (v.adjust[12] > 0.001f && !(v.sectionsBypassed & raw::kHeskSectionSharpening)) {
+      const float scale = HeskPreviewSharpenScale(toFull);
+      if (scale > 0)
+        v.sharpenScale = scale;
+      else
+        v.adjust[12] = 0;
+    }
     std::vector<std::uint16_t> halves, small;
     int w = 0, h = 0, sw = 0, sh = 0;
     if (!raw::HeskDevelopToHalfFloat(source, v, preserve, &halves, &w, &h)) return;
@@ -651,17 +733,23 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
           !raw::HeskDevelopHistogram(scope, v, preserve, after.data()))
         before.clear(), after.clear();
     }
-    platform::main_queue_post([self, image, before, after, chroma, generation, uncropped] {
-      if (self) self->previewArrived(image, before, after, chroma, generation, uncropped);
+    platform::main_queue_post([self, image, picture, before, after, chroma, generation, uncropped] {
+      if (self) self->previewArrived(image, picture, before, after, chroma, generation, uncropped);
     });
   });
 }
 
-void HeskZoriVedEditView::previewArrived(QImage image, std::vector<float> before, std::vector<float> after,
-                                         std::vector<std::uint8_t> chroma, std::uint64_t generation, bool uncropped) {
+void HeskZoriVedEditView::previewArrived(QImage image, QSize picture, std::vector<float> before,
+                                         std::vector<float> after, std::vector<std::uint8_t> chroma,
+                                         std::uint64_t generation, bool uncropped) {
   // A develop overtaken by a newer request is stale.
   if (generation != shared_->generation.load() || image.isNull()) return;
+  if (!picture.isEmpty())
+    developedSize_ = picture;
+  else if (developedSize_.isEmpty() || uncropped != developedUncropped_)
+    developedSize_ = image.size();
   developed_ = std::move(image);
+  developedCoarse_ = picture.isEmpty();
   developedUncropped_ = uncropped;
   if (cropRotHold_) cropRotHold_ = false, rotDelta_ = 0;
   if (onCurveHistograms && !before.empty()) onCurveHistograms(before, after);
@@ -703,8 +791,12 @@ void HeskZoriVedEditView::requestClose() {
     top->close();
 }
 
+QSize HeskZoriVedEditView::shownPictureSize() const {
+  return developed_.isNull() ? embedded_.size() : developedSize_;
+}
+
 HeskPreviewCamera::Frame HeskZoriVedEditView::cameraFrame(const HeskRawLayout& layout) const {
-  const QImage& picture = developed_.isNull() ? embedded_ : developed_;
+  const QSize picture = shownPictureSize();
   return {layout.previewRect, picture.width(), picture.height()};
 }
 
@@ -829,7 +921,7 @@ void HeskZoriVedEditView::revealCropSection() {
 
 QSizeF HeskZoriVedEditView::cropFrameSize() const {
   if (!developedUncropped_ || developed_.isNull()) return {};
-  return QSizeF(developed_.width(), developed_.height());
+  return QSizeF(developedSize_);
 }
 
 void HeskZoriVedEditView::applyCropPreset(int preset) {
@@ -959,7 +1051,7 @@ void HeskZoriVedEditView::commitCrop() {
 
 QRectF HeskZoriVedEditView::cropRectInView(const HeskRawLayout& layout) const {
   if (!cropMode_ || !developedUncropped_ || developed_.isNull()) return {};
-  const QRectF r = imageRectInPreview(layout, developed_.width(), developed_.height());
+  const QRectF r = imageRectInPreview(layout, developedSize_.width(), developedSize_.height());
   if (r.isEmpty()) return r;
   return QRectF(QPointF(r.left() + editCrop_[0] * r.width(), r.top() + editCrop_[1] * r.height()),
                 QPointF(r.left() + editCrop_[2] * r.width(), r.top() + editCrop_[3] * r.height()));
@@ -981,7 +1073,18 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   g.fillRect(rect(), QColor(18, 18, 18));
   const HeskRawLayout L = currentLayout();
   const QImage& picture = developed_.isNull() ? embedded_ : developed_;
-  const QRectF target = imageRectInPreview(L, picture.width(), picture.height());
+  const QSize pictureSize = shownPictureSize();
+  const QRectF target = imageRectInPreview(L, pictureSize.width(), pictureSize.height());
+  if (!developed_.isNull() && !target.isEmpty() && !developedCoarse_) {
+    // Zoomed in or grown past the develop's size: develop again at the new
+    // one (at most the picture's own), once per size asked.
+    const int shown = int(std::ceil(std::max(target.width(), target.height()) * devicePixelRatioF() - 1e-6));
+    const int wanted = std::min(shown, std::max(pictureSize.width(), pictureSize.height()));
+    if (std::max(developed_.width(), developed_.height()) + 1 < wanted && wanted > shownEdgeAsked_) {
+      shownEdgeAsked_ = wanted;
+      QTimer::singleShot(0, this, [this] { renderPreview(); });
+    }
+  }
   if (!picture.isNull() && !target.isEmpty()) {
     g.save();
     g.setClipRect(L.previewRect);
@@ -1302,7 +1405,7 @@ void HeskZoriVedEditView::pointerDrag(QPointF p) {
                                  float(wheelY0_ - (p.y() - wheelFrom_.y()) / r));
     update();
   } else if (cropHandle_ >= 0) {
-    const QImage& picture = developed_;
+    const QSize picture = developedSize_;
     const QRectF r = imageRectInPreview(L, picture.width(), picture.height());
     if (r.width() >= 1 && r.height() >= 1) {
       editCrop_ = HeskCropDrag(cropHandle_, cropAt0_, (p.x() - r.left()) / r.width(), (p.y() - r.top()) / r.height(),

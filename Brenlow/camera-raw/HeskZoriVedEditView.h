@@ -56,6 +56,11 @@ struct HeskDevelopedPixels {
   std::vector<std::uint8_t> icc;
 };
 
+// The preview's sharpening radius scale: the developed picture's long edge
+// over the full raster's (1 above 1, at least 0.01); 0 without a full
+// raster (0 or less given), when the preview is not sharpened at all.
+float HeskPreviewSharpenScale(double developedOverFull);
+
 class HeskZoriVedEditView : public QWidget {
  public:
   // A ready render to show for a file before anything of it is decoded,
@@ -163,7 +168,8 @@ class HeskZoriVedEditView : public QWidget {
   void requestClose();
   std::function<void()> onClose, onCancel, onSaveAlias;
 
-  // What the panel is drawn from now, and the status pill over the
+  // What the panel is drawn from now (the painter and the accessibility
+  // items read it), and the status pill over the
   // preview's lower left: its text ("Saving… N%" while saving), its
   // rectangle and, while saving, the progress bar under it (empty rectangles
   // when there is nothing to draw).
@@ -329,9 +335,11 @@ class HeskZoriVedEditView : public QWidget {
   // Decodes the same file again; the picture on screen stays until then.
   void restartDecodeForBase();
   void renderPreview(bool interactive = false);
-  void previewArrived(QImage image, std::vector<float> before, std::vector<float> after,
+  void previewArrived(QImage image, QSize picture, std::vector<float> before, std::vector<float> after,
                       std::vector<std::uint8_t> chroma, std::uint64_t generation, bool uncropped);
   HeskPreviewCamera::Frame cameraFrame(const HeskRawLayout& layout) const;
+  // The pixel size the camera and the crop frame measure the picture in.
+  QSize shownPictureSize() const;
   // The picture's rectangle in the preview for a raster of this size.
   QRectF imageRectInPreview(const HeskRawLayout& layout, int width, int height) const;
   void clampPanelScroll();
@@ -371,6 +379,13 @@ class HeskZoriVedEditView : public QWidget {
   bool interactive_ = false;
   QImage embedded_;
   QImage developed_;
+  // The pixel size of the framed raster the developed preview stands for
+  // (the preview itself develops at the size shown), and the long edge
+  // the last develop was asked to reach.
+  QSize developedSize_;
+  int shownEdgeAsked_ = 0;
+  // The preview on screen is a drag's coarse frame.
+  bool developedCoarse_ = false;
   std::uint64_t presented_ = 0;
   HeskPreviewCamera camera_;
   int rasterWidth_ = 0;
