@@ -348,6 +348,7 @@ float HeskPreviewSharpenScale(double developedOverFull) {
 struct HeskZoriVedEditView::Shared {
   std::mutex lock;
   raw::HeskImageRef full;         // the full raster, upright and cropped, once decoded
+  int adoptedWidth = 0, adoptedHeight = 0;  // of the last raster adopted, quick or full
   raw::HeskImageRef source;       // the best raster at most the preview's long edge
   raw::HeskImageRef scopeSource;  // the same at a long edge of at most 256
   raw::HeskImageRef dragSource;   // the same at the shown size, while a point is dragged; made on first use
@@ -377,6 +378,7 @@ struct HeskZoriVedEditView::Shared {
       preview = raw::HeskScaleToLongEdge(preview, kPreviewLongEdge);
     std::lock_guard<std::mutex> hold(lock);
     if (isFull) full = image;
+    if (image) adoptedWidth = image->width(), adoptedHeight = image->height();
     source = preview;
     scopeSource = preview ? raw::HeskScaleToLongEdge(preview, kScopeSourceEdge) : nullptr;
     dragSource = nullptr;
@@ -1151,13 +1153,6 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
     if (!pill.progress.isEmpty()) g.fillRect(pill.progress, QColor(0xFF, 0xCC, 0x00));
     g.restore();
   }
-  const QRectF area = L.previewRect.adjusted(12, 12, -12, -12);
-  if (!probe_.empty()) {
-    g.setPen(QColor(220, 220, 220));
-    const QRectF pill(area.right() - 188, area.bottom() - 32, 180, 24);
-    g.fillRect(pill, QColor(0, 0, 0, 160));
-    g.drawText(pill, Qt::AlignCenter, QString::fromStdString(probe_));
-  }
   HeskDrawDevelopPanel(g, L, panelPaintState(), font());
 }
 
@@ -1190,6 +1185,29 @@ QFont HeskZoriVedEditView::statusFont() const {
   return f;
 }
 
+std::string HeskZoriVedEditView::statusSummary(int width, int height, const std::string& cameraLine,
+                                               const std::string& probe, bool deepColour, bool extendedRange) {
+  static const std::string kBullet = "   •   ";
+  std::string text = std::to_string(width) + " × " + std::to_string(height);
+  if (!cameraLine.empty()) text += kBullet + cameraLine;
+  if (!probe.empty()) text += kBullet + probe;
+  if (deepColour) text += kBullet + (extendedRange ? "10-bit P3 HDR" : "10-bit P3");
+  return text;
+}
+
+QSize HeskZoriVedEditView::framedFullSize() const {
+  if (!haveFullRes_) return {};
+  raw::HeskImageRef full;
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    full = shared_->full;
+  }
+  // Lens correction and straighten keep the size; the crop is a window.
+  const std::array<float, 4>& crop = controls_.state().crop;
+  if (full) full = raw::HeskApplyCrop(full, crop[0], crop[1], crop[2], crop[3]);
+  return full ? QSize(full->width(), full->height()) : QSize();
+}
+
 HeskZoriVedEditView::StatusPill HeskZoriVedEditView::statusPill(const HeskRawLayout& L) const {
   StatusPill out;
   out.text = status_;
@@ -1199,6 +1217,17 @@ HeskZoriVedEditView::StatusPill HeskZoriVedEditView::statusPill(const HeskRawLay
     out.text = "Rotate " + platform::format_fixed(cropRotationTotalDeg(), 1) + "°";
   else if (cropMode_)
     out.text = "Crop — drag the rect, Return applies, Esc cancels";
+  if (out.text.empty()) {
+    // Before any decode the embedded picture, or the ready render, gives the size.
+    int w = embedded_.width(), h = embedded_.height();
+    {
+      std::lock_guard<std::mutex> hold(shared_->lock);
+      if (shared_->adoptedWidth > 0) w = shared_->adoptedWidth, h = shared_->adoptedHeight;
+    }
+    if (const QSize full = framedFullSize(); !full.isEmpty()) w = full.width(), h = full.height();
+    // The CPU surface is 8-bit sRGB: never deep colour.
+    if (w > 0) out.text = statusSummary(w, h, cameraLine_, probe_, false, false);
+  }
   if (out.text.empty()) return out;
   const double x = L.previewRect.left(), b = L.previewRect.bottom();
   const double w = QFontMetricsF(statusFont()).horizontalAdvance(QString::fromStdString(out.text));
@@ -1783,6 +1812,8 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     case Qt::Key_Z:
+      // Meta is the Mac's Control: Meta+Z without Ctrl is the window's.
+      if (!command && (event->modifiers() & Qt::MetaModifier)) break;
       if (command && !(mods & Qt::AltModifier)) {
         if (mods & Qt::ShiftModifier)
           controls_.redo();
@@ -1863,7 +1894,21 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
       }
-      break;
+      requestClose();
+      event->accept();
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      if (!onNavigate) break;
+      if (saving_) {
+        status_ = "Saving…";
+        ++statusToken_;
+        update();
+      } else {
+        onNavigate(event->key() == Qt::Key_Left ? -1 : 1);
+      }
+      event->accept();
+      return;
     default:
       break;
   }

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRectF>
+#include <QSize>
 #include <nlohmann/json.hpp>
 #include <QWidget>
 
@@ -167,6 +168,9 @@ class HeskZoriVedEditView : public QWidget {
   // the window closes.
   void requestClose();
   std::function<void()> onClose, onCancel, onSaveAlias;
+  // The arrow keys step to the previous (-1) or next (+1) file; unset, they
+  // go on to the window.
+  std::function<void(int step)> onNavigate;
 
   // What the panel is drawn from now (the painter and the accessibility
   // items read it), and the status pill over the
@@ -180,6 +184,11 @@ class HeskZoriVedEditView : public QWidget {
   };
   StatusPill statusPill(const HeskRawLayout& layout) const;
   QFont statusFont() const;
+  // The pill's text when no status, crop or save speaks: the picture's size,
+  // then the camera line, the probed pixel and the display's depth, each
+  // after a bullet when present.
+  static std::string statusSummary(int width, int height, const std::string& cameraLine, const std::string& probe,
+                                   bool deepColour, bool extendedRange);
 
   // The full raster scaled to `longEdge` (never enlarged), developed with
   // the current settings (no sharpening rescale, no crop being edited) and
@@ -314,8 +323,9 @@ class HeskZoriVedEditView : public QWidget {
   std::function<void(const std::string& sentence)> onUnreadable;
 
  protected:
-  // Ctrl+Z undoes the develop's last step, Ctrl+Shift+Z redoes it; every
-  // other key goes on to the window.
+  // Ctrl+Z undoes the develop's last step, Ctrl+Shift+Z redoes it; Escape
+  // leaves crop or straighten mode, else asks for the close; keys the view
+  // does not bind go on to the window.
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -357,6 +367,8 @@ class HeskZoriVedEditView : public QWidget {
   QSizeF cropFrameSize() const;
   // Crop mode shows the Crop section: expanded and scrolled into view.
   void revealCropSection();
+  // The full raster's size as the develop frames it, empty without one.
+  QSize framedFullSize() const;
   void axDropElements();
 
   std::filesystem::path url_;

@@ -126,6 +126,8 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   editView_->setPanelRowsHidden(true);
   // The window saves and closes with its own buttons.
   editView_->setSaveFooterHidden(true);
+  // The view's close (Escape) is the window's Cancel: a changed develop asks first.
+  editView_->onClose = [this] { reject(); };
   scopeView_ = new HeskScopeNanoVGView(editView_);
   editView_->onScopeHistogram = [this](const std::vector<std::uint8_t>& bitmap, int count) {
     if (!bitmap.empty() && count > 0 && bitmap.size() >= std::size_t(count) * count * 4) {

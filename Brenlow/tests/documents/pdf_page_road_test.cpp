@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,6 +63,10 @@ class PdfPageRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     ensure_qt_test_application();
+    // Tests here set the remembered resolution; later windows in the
+    // process would open their pages at it.
+    if (platform::UserDefaults::shared().contains(kWexoPDFImportDPIKey))
+      stored_dpi_ = platform::UserDefaults::shared().get_json(kWexoPDFImportDPIKey);
     delegate_ = std::make_unique<AppDelegate>();
     WexoNewDocumentController& controller = delegate_->doc_controller;
     controller.present_open_error = [this](const std::string& name, const std::string& sentence) {
@@ -79,6 +85,8 @@ class PdfPageRoad : public ::testing::Test {
   void TearDown() override {
     delegate_.reset();
     run_events_for(20ms);
+    if (stored_dpi_) platform::UserDefaults::shared().set(kWexoPDFImportDPIKey, *stored_dpi_);
+    else platform::UserDefaults::shared().remove(kWexoPDFImportDPIKey);
   }
 
   std::filesystem::path write(const std::string& name, const std::string& bytes) {
@@ -108,6 +116,7 @@ class PdfPageRoad : public ::testing::Test {
   }
 
   korvi::testing::TempDir dir_;
+  std::optional<nlohmann::json> stored_dpi_;
   std::unique_ptr<AppDelegate> delegate_;
   std::vector<std::pair<std::string, std::string>> alerts_;
   std::vector<std::pair<std::string, int>> prompts_;
@@ -381,7 +390,6 @@ TEST_F(PdfPageRoad, pdf_data_under_another_name_opens_the_chosen_page_at_the_rem
   EXPECT_TRUE(prompts_.empty()) << "not the page road's prompt";
   ASSERT_NE(opened.document, nullptr) << opened.sentence;
   EXPECT_EQ(size_of(opened.document), std::make_pair(60, 30));  // page 2, 120 × 60 points
-  platform::UserDefaults::shared().set(kWexoPDFImportDPIKey, 300);
 }
 
 // The single-page choices ask only when there is a choice to make.

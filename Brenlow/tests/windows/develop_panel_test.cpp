@@ -378,16 +378,20 @@ TEST_F(DevelopPanel, zoom_keys_anchor_at_the_centre_and_r_space_and_escape_leave
   EXPECT_FALSE(view->spaceHeld());
 
   // Z held is the zoom key; L arms Straighten, which Escape disarms before
-  // Escape goes on to the window.
+  // Escape asks for the close.
   key(Qt::Key_Z);
   EXPECT_TRUE(view->zKeyDown());
   key(Qt::Key_Z, {}, true);
   EXPECT_FALSE(view->zKeyDown());
   EXPECT_TRUE(key(Qt::Key_L));
   EXPECT_TRUE(view->straightenMode());
+  int closes = 0;
+  view->onClose = [&] { ++closes; };
   EXPECT_TRUE(key(Qt::Key_Escape));
   EXPECT_FALSE(view->straightenMode());
-  EXPECT_FALSE(key(Qt::Key_Escape));
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(key(Qt::Key_Escape));
+  EXPECT_EQ(closes, 1);
   EXPECT_FLOAT_EQ(c.state().adjust[0], 1);
 }
 

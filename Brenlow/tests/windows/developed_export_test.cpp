@@ -544,7 +544,8 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
                               {29, "Save Alias", true},
                               {30, "Cancel", true},
                               {3, "Save", true}}));
-  EXPECT_TRUE(view.statusPill(view.currentLayout()).text.empty());
+  // Idle, the pill names the picture's size (a PNG has no camera line).
+  EXPECT_EQ(view.statusPill(view.currentLayout()).text, "1600 × 1200");
 
   // Save TIFF writes the output profile's TIFF, here Display P3.
   const std::vector<std::uint8_t> p3 =
