@@ -135,7 +135,7 @@ QFrame* divider() {
 }  // namespace
 
 WexoPaletteChromeView::WexoPaletteChromeView(WexoPaletteManager& manager, const std::string& name, QWidget* content)
-    : name_(name) {
+    : name_(name), content_(content) {
   const QString display = QString::fromStdString(WexoPaletteManager::localizedPaletteTitle(name));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

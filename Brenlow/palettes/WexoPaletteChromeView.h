@@ -26,6 +26,8 @@ class WexoPaletteChromeView : public QWidget {
   WexoPaletteChromeView(WexoPaletteManager& manager, const std::string& name, QWidget* content);
 
   const std::string& name() const { return name_; }
+  // The palette's own view under the strip and title row.
+  QWidget* content() const { return content_; }
   QToolButton* close_button() const { return close_button_; }
   // None for Tools and the Control Palette.
   QToolButton* options_button() const { return options_button_; }
@@ -40,6 +42,7 @@ class WexoPaletteChromeView : public QWidget {
 
  private:
   std::string name_;
+  QWidget* content_ = nullptr;
   QToolButton* close_button_ = nullptr;
   QToolButton* options_button_ = nullptr;
   QMenu* options_menu_ = nullptr;

@@ -24,6 +24,7 @@
 #include "Brenlow/models/placement/canonical_slots.h"
 #include "Brenlow/models/placement/palette_sizing.h"
 #include "Brenlow/models/placement/window_placement.h"
+#include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
@@ -50,6 +51,14 @@ WexoSize fitting_size_of(WexoPalettePanel* panel) {
   if (QLayout* layout = measured->layout()) layout->activate();
   const QSize hint = measured->sizeHint();
   return {static_cast<double>(hint.width()), static_cast<double>(hint.height())};
+}
+
+// The width the palette's own view is fixed at, 0 when it can take any.
+double fixed_content_width(WexoPalettePanel* panel) {
+  const auto* chrome = dynamic_cast<const WexoPaletteChromeView*>(panel->content());
+  const QWidget* view = chrome ? chrome->content() : nullptr;
+  if (!view || view->minimumWidth() <= 0 || view->minimumWidth() != view->maximumWidth()) return 0;
+  return view->minimumWidth();
 }
 
 // Keeps the top edge: Qt's geometry has its origin at the top-left already.
@@ -247,17 +256,26 @@ void WexoPaletteManager::fitNewPanel(WexoPalettePanel* p, const std::string& nam
   }
   if (std::optional<WexoPaletteFirstFit> fit =
           palette_first_fit(name, fitting, frame.size(), screenForFrame(frame, reference), column_widths)) {
-    const int width = static_cast<int>(std::lround(fit->size.width));
+    const double shared = fit->size.width;
     for (WexoPalettePanel* other : columns) {
       const WexoPaletteSpec* other_spec = wexo_palette_spec(other->title());
+      const double own = palette_column_width(shared, fixed_content_width(other));
+      const int width = static_cast<int>(std::lround(own));
       if (other_spec && other_spec->size == WexoPaletteSizeClass::list) {
         other->setMinimumSize(width, 280);
         other->setMaximumSize(width, 4000);
       } else {
         other->setMinimumWidth(width);
       }
-      if (std::fabs(window_frame(other).width - fit->size.width) > 2) other->resize(width, other->height());
+      if (std::fabs(window_frame(other).width - own) > 2) other->resize(width, other->height());
     }
+    if (spec && spec->column) {
+      const double own = palette_column_width(shared, fixed_content_width(p));
+      if (fit->minimum) fit->minimum->width = std::max(fit->minimum->width, own);
+      if (fit->maximum) fit->maximum->width = std::max(fit->maximum->width, own);
+      fit->size.width = own;
+    }
+    const int width = static_cast<int>(std::lround(fit->size.width));
     if (fit->minimum) {
       p->setMinimumSize(static_cast<int>(std::lround(fit->minimum->width)),
                         static_cast<int>(std::lround(fit->minimum->height)));

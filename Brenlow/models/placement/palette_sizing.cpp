@@ -49,6 +49,10 @@ std::optional<WexoPaletteFirstFit> palette_first_fit(std::string_view name, Wexo
   return fit;
 }
 
+double palette_column_width(double shared_width, double fixed_content_width) {
+  return fixed_content_width > 0 ? std::max(shared_width, fixed_content_width + 16) : shared_width;
+}
+
 std::optional<double> palette_refit_height(double fitting_height, double frame_height) {
   if (!(fitting_height > 24) || std::fabs(frame_height - fitting_height) <= 2) return std::nullopt;
   return fitting_height;

@@ -4,7 +4,7 @@
 // points: Tools as wide as its content, the Control Palette 900 wide, the
 // others 16 wider; list palettes keep their height within 280 … 1400 and a
 // fixed width, wide palettes grow with the screen, and the column palettes
-// share the narrowest column content's width.
+// share the narrowest column content's width, save a content of a fixed width.
 
 #include <optional>
 #include <span>
@@ -32,6 +32,11 @@ struct WexoPaletteFirstFit {
 std::optional<WexoPaletteFirstFit> palette_first_fit(std::string_view name, WexoSize fitting, WexoSize current,
                                                      const std::optional<WexoRect>& visible,
                                                      std::span<const double> column_fitting_widths);
+
+// The width a column palette takes when the column shares `shared_width`: a
+// content of a fixed width (0 for none) keeps that width, 16 wider, since a
+// narrower window would cut its rows.
+double palette_column_width(double shared_width, double fixed_content_width);
 
 // The height a palette refits to when its content changes, or none when the
 // frame is within 2 points of it or the fitting height does not count.

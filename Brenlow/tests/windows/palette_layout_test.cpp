@@ -42,6 +42,44 @@ class PaletteLayout : public PaletteFixture {
   }
   WexoRect visible() { return wexo_screens().front().visible; }
 
+  // A palette manager made anew over the same defaults: what a later launch,
+  // or a later window set, starts from.
+  void remake_manager(QWidget* window) {
+    manager_.reset();
+    manager_ = std::make_unique<WexoPaletteManager>(*defaults_);
+    make_key(window);
+  }
+
+  // The Character palette shown over `window`, after its first fit.
+  WexoPalettePanel* show_character(QWidget* window) {
+    manager_->showPalette("Character", window);
+    settle_placement();
+    return manager_->panel("Character");
+  }
+
+  // The window is as wide as the palette's fixed-width view needs and no row
+  // is cut: every label's text fits the label, and every label lies inside
+  // the window.
+  static void expect_whole_character_palette(WexoPalettePanel* panel) {
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(panel->width(), kCharacterWindowWidth);
+    const QWidget* view = panel->findChild<QWidget*>("WexoCharacterPalette");
+    ASSERT_TRUE(view);
+    int labels = 0;
+    for (const QLabel* label : view->findChildren<QLabel*>()) {
+      if (label->text().isEmpty() || !label->isVisibleTo(panel)) continue;
+      SCOPED_TRACE(label->text().toStdString());
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << "text cut";
+      const QRect inside(label->mapTo(panel, QPoint(0, 0)), label->size());
+      EXPECT_TRUE(panel->rect().contains(inside)) << "outside the window";
+      ++labels;
+    }
+    EXPECT_GE(labels, 5);
+  }
+
+  // The view's fixed 300 points and the window's 16.
+  static constexpr int kCharacterWindowWidth = 316;
+
   std::vector<std::string> shown() {
     std::vector<std::string> names;
     for (const std::string& name : WexoPaletteManager::paletteNames()) {
@@ -108,6 +146,67 @@ TEST_F(PaletteLayout, the_character_palette_shows_whole_rows_in_one_label_size) 
   }
   const QRect screen = panel->screen()->availableGeometry();
   EXPECT_TRUE(screen.contains(panel->frameGeometry())) << "not whole on the screen";
+}
+
+// The first Character palette of a process and every later one open at the
+// same width, also when their frame comes back from the defaults.
+TEST_F(PaletteLayout, every_character_palette_opens_at_its_fixed_width) {
+  QMainWindow* window = open_document(QRect(100, 100, 900, 600))->windowController();
+  {
+    SCOPED_TRACE("first");
+    expect_whole_character_palette(show_character(window));
+  }
+  remake_manager(window);
+  {
+    SCOPED_TRACE("again, from its saved frame");
+    expect_whole_character_palette(show_character(window));
+  }
+}
+
+// The column palettes share the narrowest width, but a narrower neighbour made
+// before or after the Character palette never cuts its rows, and keeps its own
+// width.
+TEST_F(PaletteLayout, a_narrower_column_neighbour_leaves_the_character_palette_whole) {
+  struct Case {
+    const char* neighbour;
+    bool neighbour_first;
+  };
+  const Case cases[] = {{"Swatches", true}, {"Swatches", false}, {"Paragraph", true}, {"Layers", false}};
+  QMainWindow* window = open_document(QRect(100, 100, 900, 600))->windowController();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.neighbour) + (c.neighbour_first ? " first" : " after"));
+    remake_manager(window);
+    double neighbour_width = 0;
+    if (c.neighbour_first) {
+      manager_->showPalette(c.neighbour, window);
+      settle_placement();
+      neighbour_width = frame_of(c.neighbour).width;
+      ASSERT_LT(neighbour_width, kCharacterWindowWidth);
+    }
+    WexoPalettePanel* character = show_character(window);
+    if (!c.neighbour_first) {
+      manager_->showPalette(c.neighbour, window);
+      settle_placement();
+    }
+    expect_whole_character_palette(character);
+    if (c.neighbour_first) {
+      EXPECT_EQ(frame_of(c.neighbour).width, neighbour_width);
+    }
+    EXPECT_LT(frame_of(c.neighbour).width, kCharacterWindowWidth);
+  }
+}
+
+// The Paragraph palette's view is fixed too: beside the narrower Swatches it
+// keeps its own width while Swatches keeps the shared one.
+TEST_F(PaletteLayout, the_paragraph_palette_keeps_its_fixed_width_beside_swatches) {
+  QMainWindow* window = open_document(QRect(100, 100, 900, 600))->windowController();
+  manager_->showPalette("Paragraph", window);
+  manager_->showPalette("Swatches", window);
+  settle_placement();
+  const double swatches = frame_of("Swatches").width;
+  EXPECT_EQ(frame_of("Paragraph").width, 250 + 16);
+  EXPECT_LT(swatches, 250 + 16);
+  EXPECT_EQ(manager_->panel("Paragraph")->minimumWidth(), 250 + 16);
 }
 
 TEST_F(PaletteLayout, tools_goes_to_the_top_left_and_column_palettes_share_the_narrowest_width) {
