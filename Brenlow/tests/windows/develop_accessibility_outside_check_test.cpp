@@ -114,7 +114,9 @@ TEST(DevelopAccessibilityOutsideCheck, atspi_lists_every_panel_row_with_its_valu
     EXPECT_EQ(row["sensitive"].get<bool>(), f[3] == "1");
     if (kind == 1) {
       ASSERT_TRUE(row["number"].is_number()) << row.dump();
-      EXPECT_NEAR(row["number"].get<double>(), std::stod(f[4]), 1e-5);
+      double value = 0;
+      ASSERT_TRUE(platform::parse_double(f[4], &value)) << line;
+      EXPECT_NEAR(row["number"].get<double>(), value, 1e-5);
     }
   }
   EXPECT_GT(i, 60u);
