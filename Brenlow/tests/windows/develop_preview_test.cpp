@@ -8,12 +8,14 @@
 #include <QImage>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -116,6 +118,12 @@ TEST_F(DevelopPreview, a_table_not_read_yet_is_read_off_the_main_thread) {
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   std::atomic<bool> applied{false}, appliedBeforeWriter{false}, wrote{false}, stop{false};
   std::thread writer([&] {
+    // A reader that closes between our open and write would raise SIGPIPE,
+    // which is this thread's own: blocked, the write just fails.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
     for (int i = 0; i < 500 && !applied.load(); ++i) std::this_thread::sleep_for(10ms);
     appliedBeforeWriter = applied.load();
     // Only a reader waiting lets a writer in without blocking; every reader
