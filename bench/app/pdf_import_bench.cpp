@@ -8,6 +8,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -70,7 +71,8 @@ void BM_ImportHundredThousandPathPage(benchmark::State& state) {
   platform::mark_main_thread();
   WexoPDFVectorImporter& importer = WexoPDFVectorImporter::shared();
   importer.converter_program = KORVI_EXECUTABLE;
-  const std::string& pdf = page_pdf();
+  // The road shares one copy of the file's bytes.
+  const auto pdf = std::make_shared<const std::string>(page_pdf());
   korvi::testing::reset_peak_rss();
   const long before_kb = korvi::testing::peak_rss_kb();
   std::size_t svg_bytes = 0;
