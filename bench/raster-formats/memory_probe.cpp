@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/numbers.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/bytes/byte_writing.h"
 #include "raster-formats/encode/animation_export.h"
@@ -32,7 +33,7 @@ int fail(const std::string& why) {
   return 1;
 }
 
-void print_pixels(double bytes) { std::printf("%.1f\n", bytes / 1048576.0); }
+void print_pixels(double bytes) { std::printf("%s\n", platform::format_fixed(bytes / 1048576.0, 1).c_str()); }
 
 // Layers of a disc over a ramp, each its own colours, transparent around.
 std::unique_ptr<photodoc::DivuzDocument> layered(int layers, int width, int height, bool styled) {
