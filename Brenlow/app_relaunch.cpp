@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QProcess>
 
+#include "Brenlow/app_instance.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
 
@@ -19,6 +20,8 @@ bool request_application_quit() {
 }
 
 void start_new_application_instance() {
+  // The new Korvi must not hand itself back to this one, which is quitting.
+  release_running_instance();
   if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}))
     platform::log(platform::LogLevel::Err, "", "The new instance of Korvi could not be started.");
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <cstdio>
@@ -13,9 +14,11 @@
 
 #include "Brenlow/AppDelegate.h"
 #include "Brenlow/WexoMainQueueDriver.h"
+#include "Brenlow/app_instance.h"
 #include "Brenlow/models/mcp/WexoMCPStdioServer.h"
 #include "Brenlow/launch_prefetch.h"
 #include "Brenlow/process_modes.h"
+#include "Brenlow/windowing/window_order.h"
 #include "SkiaBridge/pdf-import/pdf_page_svg.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
 #include "platform/perf_log.h"
@@ -46,6 +49,8 @@ class FirstWindowStamp final : public QObject {
 };
 
 int run_application(int argc, char** argv, double main_ms) {
+  // A Korvi already runs for this user: it opens the files, this one ends.
+  if (brenlow::hand_to_running_instance(std::vector<std::string>(argv, argv + argc))) return 0;
   // The files to open are read and decoded while Qt starts and the window is
   // made. Qt's own options among them are never asked for, so unused.
   std::vector<std::filesystem::path> early;
@@ -74,6 +79,19 @@ int run_application(int argc, char** argv, double main_ms) {
   std::vector<std::filesystem::path> files;
   for (const std::string& file : brenlow::launch_file_arguments(args)) files.emplace_back(file);
   if (!files.empty()) delegate.application_openURLs(files);
+  brenlow::serve_running_instance([&delegate](std::vector<std::filesystem::path> handed) {
+    if (!handed.empty()) {
+      delegate.application_openURLs(handed);
+      return;
+    }
+    // Started again without files: the running Korvi comes forward.
+    QWidget* front = brenlow::wexo_main_window();
+    if (!front) front = delegate.menu_bar_window();
+    if (front) {
+      front->raise();
+      front->activateWindow();
+    }
+  });
   QTimer::singleShot(0, [&delegate] { delegate.applicationDidFinishLaunching(); });
   return QApplication::exec();
 }

@@ -1,8 +1,12 @@
 // The mode switch of the process entry and the files named on the command line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Brenlow/process_modes.h"
+#include "platform/instance_channel.h"
 #include "testing/programs.h"
+#include "testing/temp_dir.h"
 #include "korvi_build_paths.h"
 
 namespace brenlow {
@@ -105,6 +109,10 @@ TEST(ProcessModes, usage_lists_the_switches_and_version_names_the_program) {
   EXPECT_EQ(usage.rfind("Usage: Korvi [OPTION]... [FILE]...\n", 0), 0u) << usage;
   EXPECT_NE(usage.find("  -h, --help "), std::string::npos) << usage;
   EXPECT_NE(usage.find("  -v, --version "), std::string::npos) << usage;
+  // What a user or an MCP client starts by hand is listed; child modes are not.
+  EXPECT_NE(usage.find("  --mcp-stdio "), std::string::npos) << usage;
+  EXPECT_NE(usage.find("  --ofx-probe "), std::string::npos) << usage;
+  EXPECT_EQ(usage.find("--pdf-to-svg"), std::string::npos) << usage;
   EXPECT_EQ(usage.back(), '\n');
   EXPECT_EQ(version_text().rfind("Korvi ", 0), 0u);
   EXPECT_EQ(version_text().back(), '\n');
@@ -120,6 +128,28 @@ TEST(ProcessModes, help_and_version_exit_at_once_without_opening_a_window) {
   // The MCP server needs no window system either: at the end of its input
   // it ends with status 0.
   EXPECT_TRUE(korvi::testing::run_program({KORVI_EXECUTABLE, "--mcp-stdio"}, no_display));
+}
+
+// One Korvi per user: while one runs, `Korvi FILE` hands the file (made
+// absolute) to it and exits at once, before any window system is needed.
+TEST(ProcessModes, a_second_korvi_hands_its_files_to_the_running_one_and_exits) {
+  korvi::testing::TempDir runtime;
+  const std::filesystem::path folder = runtime.path() / "Korvi";
+  std::string error;
+  std::unique_ptr<platform::InstanceChannel> running = platform::InstanceChannel::claim(folder, &error);
+  ASSERT_TRUE(running) << error;
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=1",
+                                        "XDG_RUNTIME_DIR=" + runtime.path().string()};
+  ASSERT_TRUE(korvi::testing::run_program({KORVI_EXECUTABLE, "some folder/photo.jpg", "/pictures/b.png"}, env, &error))
+      << error;
+  std::optional<std::vector<std::string>> handed = running->accept_one();
+  ASSERT_TRUE(handed);
+  const std::vector<std::string> expected = {(std::filesystem::current_path() / "some folder/photo.jpg").string(),
+                                             "/pictures/b.png"};
+  EXPECT_EQ(*handed, expected);
+  // The MCP server is not a document window: it never hands off.
+  EXPECT_TRUE(korvi::testing::run_program({KORVI_EXECUTABLE, "--mcp-stdio"}, env));
+  EXPECT_FALSE(running->accept_one());
 }
 
 }  // namespace
