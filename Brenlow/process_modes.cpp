@@ -22,8 +22,12 @@ constexpr SwitchRow kSwitches[] = {
     {"--help", 0, "-h, --help       show this help and exit"},
     {"-v", 0, ""},
     {"--version", 0, "-v, --version    show the version and exit"},
-    {"--mcp-stdio", 0, ""},
-    {"--ofx-probe", 0, ""},
+    {"--mcp-stdio", 0,
+     "--mcp-stdio      serve the Model Context Protocol on the standard streams\n"
+     "                   (what an MCP client starts; the tools run in Korvi)"},
+    {"--ofx-probe", 0,
+     "--ofx-probe --image FILE\n"
+     "                   render every OpenFX plug-in over FILE and report"},
     {"--pdf-to-svg", 1, ""},
     {"--as-image", 0, ""},
     {"--debug-photo", 1, ""},
