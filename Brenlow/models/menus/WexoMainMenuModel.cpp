@@ -192,11 +192,10 @@ std::vector<WexoMenuBarItem> edit_menu() {
   v.push_back(item("Deselect All", "x_deselect_all", "a", shift | cmd));
   v.push_back(submenu("Select", select_submenu()));
   v.push_back(separator());
-  v.push_back(item("Define Pattern…", "x_define_pattern"));
-  v.push_back(item("Define Brush from Selection", "x_define_brush"));
-  v.push_back(separator());
   v.push_back(item("Edit Original", "x_edit_original"));
   v.push_back(separator());
+  // Define Brush and Define Pattern are the rows' items alone: a second item
+  // of the same command beside them would read as another command.
   for (const char* id : {"copy-merged", "paste-into", "paste-behind", "paste-controls", "fill", "stroke", "crop",
                          "free-transform", "layer-transform", "edit-after-crop", "define-brush", "define-pattern",
                          "assign-profile", "convert-profile"}) {
@@ -234,6 +233,7 @@ std::vector<WexoMenuBarItem> filter_menu() {
 std::vector<WexoMenuBarItem> view_menu() {
   std::vector<WexoMenuBarItem> v;
   v.push_back(item("Zoom In", "x_zoom_in_menu", "+"));
+  v.back().alternate_key = "=";
   v.push_back(item("Zoom Out", "x_zoom_out_menu", "-"));
   v.push_back(item("Actual Size", "x_actual_size_menu", "1"));
   v.push_back(item("Fit In Window", "x_zoom_fit_menu", "0"));

@@ -73,6 +73,29 @@ TEST(MainMenuModel, no_chord_is_held_by_two_items_that_can_be_enabled_at_once) {
   for (const std::string& c : clashes) ADD_FAILURE() << c;
 }
 
+// A command has one item in a menu: two rows for one command (a static item
+// beside the raster row that sends the same action) read as two commands.
+TEST(MainMenuModel, a_menu_lists_each_command_once) {
+  std::map<std::string, std::vector<std::string>> by_command;
+  for (const WexoMenuBarEntry& entry : menu_bar_entries(main_menu_model())) {
+    const WexoMenuBarItem& item = *entry.item;
+    if (item.separator || item.submenu || item.action.empty()) continue;
+    const std::string parent = entry.path.substr(0, entry.path.rfind(" \u25b8 "));
+    // Rows that share an action are told apart by their row ids.
+    by_command[parent + "|" + item.action + "|" + item.row_id].push_back(entry.path);
+  }
+  for (const auto& [command, paths] : by_command) {
+    if (paths.size() > 1) ADD_FAILURE() << paths[0] << " and " << paths[1] << " send one command";
+  }
+  for (const char* stem : {"Define Brush", "Define Pattern"}) {
+    int items = 0;
+    for (const WexoMenuBarEntry& entry : menu_bar_entries(main_menu_model())) {
+      if (entry.path.starts_with(std::string("Edit \u25b8 ") + stem)) ++items;
+    }
+    EXPECT_EQ(items, 1) << stem;
+  }
+}
+
 TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chords) {
   std::vector<std::string> titles;
   for (const WexoMenuBarMenu& menu : main_menu_model()) titles.push_back(menu.title);
