@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -256,6 +258,59 @@ QWidget* raster_window() {
     }
   }
   return nullptr;
+}
+
+// The window whose menu bar the menu chords belong to: the front main
+// window, else any shown window carrying the menus.
+QMainWindow* menu_host() {
+  if (auto* main = qobject_cast<QMainWindow*>(wexo_main_window())) return main;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* main = qobject_cast<QMainWindow*>(top);
+    if (main && main->isVisible() && main->menuWidget()) return main;
+  }
+  return nullptr;
+}
+
+QAction* enabled_action_for(const QList<QAction*>& actions, const QKeySequence& chord) {
+  for (QAction* action : actions) {
+    if (QMenu* menu = action->menu()) {
+      if (QAction* found = enabled_action_for(menu->actions(), chord)) return found;
+    } else if (action->isEnabled() && !action->shortcut().isEmpty() &&
+               action->shortcut().matches(chord) == QKeySequence::ExactMatch) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
+bool is_modifier_key(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The welcome window is a frameless panel with no menu bar of its own, so Qt
+// matches no menu shortcut while it has the keys: a chord typed there runs
+// the menu item it names (Ctrl+Q quits, Ctrl+O opens) once the panel is gone.
+bool forward_menu_chord(const QKeyEvent& key) {
+  if (!(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return false;
+  QMainWindow* host = menu_host();
+  if (!host || !host->menuBar()) return false;
+  WexoMenuBuilder::refresh_enabled_states(host);
+  QAction* action = enabled_action_for(host->menuBar()->actions(), QKeySequence(key.keyCombination()));
+  if (!action) return false;
+  QTimer::singleShot(0, action, [action] { action->trigger(); });
+  return true;
 }
 
 }  // namespace
@@ -551,8 +606,13 @@ bool WexoSplashWindow::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
+      // A modifier alone is no key yet: Ctrl on its way to Ctrl+Q.
+      if (is_modifier_key(key->key())) break;
+      auto* widget = qobject_cast<QWidget*>(watched);
+      const bool in_panel = widget && widget->window() == panel_;
       const std::string text = key->text().isEmpty() ? std::string("?") : key->text().toStdString();
       dismissPanel("key " + text + " mods=" + std::to_string(static_cast<unsigned>(key->modifiers())), false);
+      if (in_panel && forward_menu_chord(*key)) return true;
       break;
     }
     case QEvent::MouseButtonPress: {

@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
+#include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/tests/qt_test_app.h"
 
 namespace brenlow {
@@ -91,6 +94,38 @@ TEST_F(SplashWindow, shows_only_without_documents_and_dismisses_for_keys_clicks_
                      Qt::NoModifier);
   QApplication::sendEvent(splash().window(), &inside);
   EXPECT_TRUE(splash().isPresented()) << "a click inside keeps it";
+}
+
+// The welcome window has no menu bar of its own: the menu's chords typed in
+// it still run their items, Ctrl+Q among them.
+TEST_F(SplashWindow, a_menu_chord_typed_in_it_runs_the_menu_item) {
+  std::unique_ptr<WexoMenuBuilder> own;
+  if (!WexoMenuBuilder::current()) own = std::make_unique<WexoMenuBuilder>();
+  WexoMenuBuilder& menus = *WexoMenuBuilder::current();
+  menus.build_main_menu();
+  QMainWindow host;
+  menus.install_menu_bar(&host);
+  host.show();
+  int quits = 0;
+  const std::function<void()> before = menus.on_quit;
+  menus.on_quit = [&quits] { ++quits; };
+
+  splash().showAtLaunchIfNeeded();
+  ASSERT_TRUE(splash().isPresented());
+  QApplication::setActiveWindow(splash().window());
+  ASSERT_TRUE(run_events_until([] { return QApplication::activeWindow() == splash().window(); }, 2s));
+  QTest::keyClick(splash().window(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(run_events_until([&quits] { return quits == 1; }, 2s)) << "Ctrl+Q in the welcome window quits; "
+                                                                      << splash().last_dismiss_reason();
+  EXPECT_FALSE(splash().isPresented());
+
+  // A plain key only dismisses it.
+  splash().showFromMenu();
+  QApplication::setActiveWindow(splash().window());
+  QTest::keyClick(splash().window(), Qt::Key_Q);
+  run_events_for(50ms);
+  EXPECT_EQ(quits, 1);
+  menus.on_quit = before;
 }
 
 TEST_F(SplashWindow, a_show_during_the_fade_ends_visible) {
