@@ -121,7 +121,8 @@ photodoc::PaintOptions raster_paint_options(std::string_view toolId, const platf
 
 bool RasterPaintStroke::begin(std::string_view toolId, const RasterPointer& event) {
   finish(false);
-  if ((toolId == "bqstamp" || toolId == "bqheal") && event.option()) {
+  // Ctrl+click as well as Alt+click: many window managers take Alt+click.
+  if ((toolId == "bqstamp" || toolId == "bqheal") && (event.option() || event.command())) {
     clone_.set(static_cast<std::int32_t>(std::floor(event.world.x)), static_cast<std::int32_t>(std::floor(event.world.y)));
     return false;
   }

@@ -137,10 +137,10 @@ bool PaintSession::Impl::check(std::uint64_t id) {
     return fail("Color Only needs an RGB document");
   }
   if (o.tool == PaintTool::clone_stamp && !o.clone_source.has_source) {
-    return fail("Clone Stamp: set a source first (option-click)");
+    return fail("Clone Stamp: set a source first (Alt-click or Ctrl-click)");
   }
   if (o.tool == PaintTool::healing_brush && !o.clone_source.has_source) {
-    return fail("Healing Brush: set a source first (option-click)");
+    return fail("Healing Brush: set a source first (Alt-click or Ctrl-click)");
   }
   if (o.fade < 0) return fail("fadeout must be >= 0");
   if (o.airbrush_rate < 0) return fail("airbrush rate must be >= 0");

@@ -242,9 +242,9 @@ std::vector<WexoOptionsControl> row_table(WexoOptionsBarRow row) {
     case R::heal:
       return {well(),
               check("Aligned", Opt::healAligned, "wexo.opt.heal.aligned",
-                    "Keep the source offset locked between strokes; off, every stroke restarts at the option-click "
-                    "point."),
-              text(Kind::helpLine, "Option-click sets the source.")};
+                    "Keep the source offset locked between strokes; off, every stroke restarts at the point "
+                    "Alt-clicked or Ctrl-clicked."),
+              text(Kind::helpLine, "Alt-click or Ctrl-click sets the source.")};
     case R::bucket:
       return {popup("Fill", Opt::bucketFill, 110, "wexo.opt.bucket.fill"), blend(Opt::bucketMode),
               opacity(Opt::bucketOpacity, "wexo.opt.bucket.opacity"),

@@ -413,7 +413,7 @@ TEST_F(RasterToolsTest, a_spot_healing_stroke_shows_its_coverage_until_the_relea
   EXPECT_EQ(overlayAt(30, 25), 0u);
 }
 
-// The clone stamp refuses to paint before it has a source; Option-click
+// The clone stamp refuses to paint before it has a source; Alt-click
 // sets one and paints nothing, and the next stroke copies from it.
 TEST_F(RasterToolsTest, option_click_sets_the_clone_source_the_next_stroke_copies) {
   auto& background = *doc().background_layer();
@@ -434,6 +434,26 @@ TEST_F(RasterToolsTest, option_click_sets_the_clone_source_the_next_stroke_copie
   EXPECT_EQ(background.planes[0].row(40)[60], 255);
   EXPECT_TRUE(canvas_->rasterTools().paint()->cloneSource().anchored) << "the alignment outlives the stroke";
   expectUndoRedoIdentical(before);
+}
+
+// Window managers take Alt+click for themselves, so Ctrl+click sets the
+// clone and healing sources too.
+TEST_F(RasterToolsTest, alt_or_ctrl_click_sets_the_clone_and_healing_source) {
+  const std::string before = DocumentState::of(doc());
+  struct Case {
+    const char* tool;
+    std::uint64_t flags;
+    double x;
+  };
+  for (const Case& c : {Case{"bqstamp", kOption, 11.5}, Case{"bqstamp", kRasterCommand, 21.5},
+                        Case{"bqheal", kOption, 31.5}, Case{"bqheal", kRasterCommand, 41.5}}) {
+    SCOPED_TRACE(std::string(c.tool) + (c.flags == kOption ? " Alt" : " Ctrl"));
+    click(c.tool, {c.x, 10.5}, c.flags);
+    EXPECT_TRUE(canvas_->rasterTools().paint()->cloneSource().has_source);
+    EXPECT_EQ(canvas_->rasterTools().paint()->cloneSource().x, static_cast<std::int32_t>(c.x));
+    EXPECT_EQ(DocumentState::of(doc()), before) << "setting the source paints nothing";
+  }
+  EXPECT_TRUE(failures_.empty());
 }
 
 // A layer mask as the paint target, and Quick Mask, take the stroke as grey
