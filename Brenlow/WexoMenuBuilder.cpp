@@ -1268,6 +1268,9 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       }
       if (!shortcut.isEmpty() && !actions->chords.insert({shortcut[0].toCombined(), item.action}).second) {
         action->setText(action->text() + '\t' + shortcut.toString(QKeySequence::NativeText));
+      } else if (WexoMenuBarItem alternate = item; !shortcut.isEmpty() && !item.alternate_key.empty()) {
+        alternate.key = item.alternate_key;
+        action->setShortcuts({shortcut, key_sequence(alternate)});
       } else {
         action->setShortcut(shortcut);
       }

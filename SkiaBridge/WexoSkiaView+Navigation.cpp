@@ -209,6 +209,17 @@ bool WexoSkiaView::otherMouseUp() {
   return true;
 }
 
+bool WexoSkiaView::spaceKey(bool down, bool autoRepeat) {
+  const bool taken = spaceHand_.key(down, autoRepeat);
+  applyCursor(toolCursor());
+  return taken;
+}
+
+void WexoSkiaView::cancelSpaceHand() {
+  spaceHand_.cancel();
+  applyCursor(toolCursor());
+}
+
 // ---- View options ----
 
 void WexoSkiaView::setDisplayQuality(int quality) {

@@ -61,6 +61,7 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
 }
 
 std::string WexoSkiaView::toolCursor() const {
+  if (const std::string_view hand = spaceHand_.cursor(); !hand.empty()) return std::string(hand);
   if (divuz_ != nullptr && !divuzPlacementActive()) {
     std::string raster = rasterTools_->cursor();
     if (!raster.empty()) return raster;
@@ -82,6 +83,11 @@ ToolPointer WexoSkiaView::toolPointer(WexoPoint view, bool shift, bool alt, bool
 
 bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt, bool ctrl, int clicks, float pressure) {
   leftMouseDown_ = true;
+  // With Space held the press pans, whatever the tool.
+  if (spaceHand_.pointerDown(toolPointer(view, shift, alt, ctrl, clicks))) {
+    applyCursor(toolCursor());
+    return true;
+  }
   if (divuz_ != nullptr) {
     const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (ctrl ? kRasterCommand : 0);
     if (rasterMouseDown(rasterPointer(view, flags, clicks, pressure))) return true;
@@ -94,6 +100,7 @@ bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt, bool ctrl, 
 }
 
 void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt, bool ctrl, float pressure) {
+  if (spaceHand_.pointerDragged(toolPointer(view, shift, alt, ctrl))) return;
   if (divuz_ != nullptr) {
     const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (ctrl ? kRasterCommand : 0);
     if (rasterMouseDragged(rasterPointer(view, flags, 1, pressure))) return;
@@ -103,6 +110,11 @@ void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt, bool ctr
 }
 
 void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt, bool ctrl) {
+  if (spaceHand_.pointerUp(toolPointer(view, shift, alt, ctrl))) {
+    leftMouseDown_ = false;
+    applyCursor(toolCursor());
+    return;
+  }
   if (divuz_ != nullptr) {
     const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (ctrl ? kRasterCommand : 0);
     if (rasterMouseUp(rasterPointer(view, flags))) {

@@ -24,6 +24,7 @@
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "SkiaBridge/canvas-tools/raster_transform_fields.h"
 #include "SkiaBridge/canvas-tools/raster_view_ants.h"
+#include "SkiaBridge/canvas-tools/space_hand.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
@@ -404,6 +405,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool otherMouseUp();
   bool middlePanning() const { return middlePanning_; }
   void setLeftMouseDown(bool down) { leftMouseDown_ = down; }
+  // The space bar's hand (down, up, auto-repeats); true when the key is its.
+  // `cancelSpaceHand` when the keys go elsewhere before Space comes up.
+  bool spaceKey(bool down, bool autoRepeat);
+  void cancelSpaceHand();
 
   // ---- View options the window sets one by one ----
   void setDisplayQuality(int quality);
@@ -732,6 +737,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Navigation.
   bool middlePanning_ = false;
   WexoPoint middlePanLast_;
+  SpaceHand spaceHand_{*this};
   bool leftMouseDown_ = false;
 
   // Marching ants.

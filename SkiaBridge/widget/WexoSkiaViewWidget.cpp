@@ -209,6 +209,12 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  if (key == Qt::Key_Space && !(event->modifiers() & chords) && canvas_->spaceKey(true, event->isAutoRepeat())) {
+    setCursor(canvas_cursor(canvas_->canvasCursor()));
+    event->accept();
+    return;
+  }
   if (canvas_->isDivuzDocument()) {
     const RasterKey raster = key == Qt::Key_Return || key == Qt::Key_Enter ? RasterKey::returnKey
                              : key == Qt::Key_Escape                       ? RasterKey::escape
@@ -233,7 +239,6 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
   }
-  const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
   if (!canvas_->isDivuzDocument() && !(event->modifiers() & chords) && !event->isAutoRepeat() &&
       canvas_->keyTyped(event->text().toStdString())) {
     event->accept();
@@ -244,11 +249,23 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
 
 void WexoSkiaViewWidget::keyReleaseEvent(QKeyEvent* event) {
   const int key = event->key();
+  if (key == Qt::Key_Space && canvas_->spaceKey(false, event->isAutoRepeat())) {
+    setCursor(canvas_cursor(canvas_->canvasCursor()));
+    event->accept();
+    return;
+  }
   if (key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Control) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
   }
   QWidget::keyReleaseEvent(event);
+}
+
+void WexoSkiaViewWidget::focusOutEvent(QFocusEvent* event) {
+  // Space's release goes to whoever has the keys now.
+  canvas_->cancelSpaceHand();
+  setCursor(canvas_cursor(canvas_->canvasCursor()));
+  QWidget::focusOutEvent(event);
 }
 
 }  // namespace skiabridge

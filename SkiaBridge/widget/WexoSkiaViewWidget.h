@@ -42,6 +42,7 @@ class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   std::shared_ptr<WexoSkiaView> canvas_;

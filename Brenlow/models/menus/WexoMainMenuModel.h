@@ -22,6 +22,9 @@ struct WexoMenuBarItem {
   // One character ("\b" is backspace) or a named key ("F5"); empty: none.
   std::string key;
   unsigned modifiers = 0;
+  // A second key for the same chord, where keyboards differ on the first
+  // (Zoom In's "+" needs Shift on most layouts, so "=" works too).
+  std::string alternate_key;
   // The raster table row the item was made from (its represented object),
   // and that row itself: an id may stand in two menus ("defringe"), and the
   // item is validated by its own row.

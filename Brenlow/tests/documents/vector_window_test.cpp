@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QMimeData>
 
 #include <algorithm>
@@ -43,6 +44,7 @@
 #include "Brenlow/windowing/WexoSystemPasteboard.h"
 #include "SkiaBridge/WexoSkiaExport.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "SkiaBridge/vector-facade/font_families.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
@@ -515,6 +517,47 @@ TEST_F(VectorWindow, letters_pick_tools_and_drags_draw_shapes_each_one_undo_step
   EXPECT_EQ(controller.native_engine().last_transform->kind, "duplicate_move");
   run_events_for(50ms);
   EXPECT_TRUE(document->isDocumentEdited());
+}
+
+// The navigation chords of raster windows work on a vector page too: Ctrl+0
+// fits it again, Ctrl+= zooms in, and a drag with Space held pans instead of
+// reaching the tool.
+TEST_F(VectorWindow, ctrl_0_fits_the_page_and_a_drag_with_space_held_pans) {
+  Document* document = open("navigate.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  QWidget* window = document->windowController();
+  ASSERT_TRUE(window);
+  window->show();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(run_events_until([&] { return QApplication::activeWindow() == window; }, 5s));
+  skiabridge::WexoSkiaView& canvas = *controller.canvas();
+  canvas.fitPage();
+  const double fit = canvas.zoom();
+  canvas.setZoom(fit * 4, {25, -15});
+  run_events_for(20ms);
+  QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);
+  run_events_for(20ms);
+  EXPECT_TRUE(canvas.fitHeld());
+  EXPECT_DOUBLE_EQ(canvas.zoom(), fit) << "Ctrl+0 fits the page";
+  QTest::keyClick(window, Qt::Key_Equal, Qt::ControlModifier);
+  run_events_until([&] { return canvas.zoom() > fit * 1.5; }, 2s);
+  EXPECT_GT(canvas.zoom(), fit * 1.5) << "Ctrl+= zooms in";
+
+  QWidget* view = controller.main_skia_view;
+  ASSERT_TRUE(view);
+  view->setFocus();
+  const std::int64_t steps = controller.skia_model->undoCursor();
+  ASSERT_TRUE(canvas.keyTyped("m"));
+  const skiabridge::WexoPoint before = canvas.pan();
+  QTest::keyPress(view, Qt::Key_Space);
+  canvas.pointerDown({100, 60});
+  canvas.pointerDragged({130, 40});
+  canvas.pointerUp({130, 40});
+  QTest::keyRelease(view, Qt::Key_Space);
+  run_events_for(20ms);
+  EXPECT_EQ(canvas.pan(), (skiabridge::WexoPoint{before.x + 30, before.y - 20}));
+  EXPECT_EQ(controller.skia_model->undoCursor(), steps) << "the rectangle tool never saw the press";
 }
 
 // Rasterize ▸ Layer of a vector window: the artwork without its guides as a

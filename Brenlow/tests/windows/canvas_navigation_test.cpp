@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QLineEdit>
 #include <QTest>
@@ -144,6 +145,51 @@ TEST_F(CanvasNavigation, fit_in_window_from_the_menu_and_from_ctrl_0_fits_the_pa
     EXPECT_NE(window_->windowTitle().toStdString().find(" @ " + percent), std::string::npos)
         << c.how << ": " << window_->windowTitle().toStdString();
   }
+}
+
+// Ctrl+= is Zoom In as Ctrl++ is: "+" needs Shift on most keyboards.
+TEST_F(CanvasNavigation, ctrl_plus_and_ctrl_equals_zoom_in) {
+  for (Qt::Key key : {Qt::Key_Plus, Qt::Key_Equal}) {
+    controller().set_zoom_percent(100);
+    settle();
+    QTest::keyClick(window_, key, Qt::ControlModifier);
+    settle();
+    EXPECT_NEAR(controller().current_zoom, 200, 1e-3) << QKeySequence(key).toString().toStdString();
+  }
+}
+
+// Holding Space turns any tool into the hand for as long as it is held; the
+// tool never sees the press.
+TEST_F(CanvasNavigation, a_drag_with_space_held_pans_whatever_the_tool) {
+  controller().set_zoom_percent(400);
+  settle();
+  canvas().setActiveTool("marqueerect");
+  widget().setFocus();
+  const auto drag = [&](QPoint from, QPoint to) {
+    QMouseEvent press(QEvent::MouseButtonPress, from, widget().mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget(), &press);
+    QMouseEvent move(QEvent::MouseMove, to, widget().mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget(), &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, widget().mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&widget(), &release);
+    settle();
+  };
+  const skiabridge::WexoPoint before = canvas().pan();
+  QTest::keyPress(&widget(), Qt::Key_Space);
+  EXPECT_EQ(canvas().canvasCursor(), "openhand");
+  drag({200, 200}, {230, 180});
+  const skiabridge::WexoPoint panned = canvas().pan();
+  EXPECT_GT(std::hypot(panned.x - before.x, panned.y - before.y), 10) << "the drag moved the view";
+  EXPECT_FALSE(model().hasSelection()) << "the marquee never saw the press";
+  QTest::keyRelease(&widget(), Qt::Key_Space);
+  EXPECT_NE(canvas().canvasCursor(), "openhand");
+
+  // Without Space the same drag is the marquee's again.
+  drag({200, 200}, {230, 180});
+  EXPECT_EQ(canvas().pan(), panned);
+  EXPECT_TRUE(model().hasSelection());
 }
 
 TEST_F(CanvasNavigation, the_wheel_pans_vertically_and_with_shift_sideways) {
