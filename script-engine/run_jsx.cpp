@@ -184,6 +184,8 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
   run.svg_root_id = svg && svg->id < kPendingHandleBase ? svg->id : 0;
   run.current_layer_id = choose_layer(scene, current_layer);
   run.base_dir = place.base_dir;
+  run.page_width = std::isfinite(place.width) ? place.width : 0;
+  run.page_height = std::isfinite(place.height) ? place.height : 0;
   run.linked_files = placed_links(scene);
 
   Transaction tx = scene.begin(result.label, false);
