@@ -62,11 +62,12 @@ void WexoSkiaScripting::ensureBundleAssets() {
 WexoSkiaScriptResult WexoSkiaScripting::runOnScene(svgscene::Scene& scene, const std::string& source,
                                                    const std::vector<std::uint64_t>& selectionNodeIds,
                                                    const std::string& currentLayer, const std::string& stepLabel,
-                                                   const Log& log, const std::string& baseDir) {
+                                                   const Log& log, const std::string& baseDir, double pageWidth,
+                                                   double pageHeight) {
   svgscene::ScriptLog lines;
   if (log) lines = [log](const std::string& line) { log(line); };
-  svgscene::JsxResult r =
-      svgscene::run_jsx(source, scene, lines, selectionNodeIds, currentLayer, stepLabel, svgscene::JsxRunPlace{baseDir});
+  svgscene::JsxResult r = svgscene::run_jsx(source, scene, lines, selectionNodeIds, currentLayer, stepLabel,
+                                            svgscene::JsxRunPlace{baseDir, pageWidth, pageHeight});
   WexoSkiaScriptResult out;
   out.ok = r.ok;
   out.output = r.output;
@@ -82,11 +83,12 @@ std::optional<WexoSkiaScriptResult> WexoSkiaScripting::runJSX(const std::string&
                                                               const std::vector<std::uint64_t>& selectionNodeIds,
                                                               const std::string& currentLayer,
                                                               const std::string& stepLabel, const Log& log,
-                                                              const std::string& baseDir) {
+                                                              const std::string& baseDir, double pageWidth,
+                                                              double pageHeight) {
   if (!sceneOpaquePtr) return std::nullopt;
   ensureBundleAssets();
   return runOnScene(*static_cast<svgscene::Scene*>(sceneOpaquePtr), source, selectionNodeIds, currentLayer, stepLabel,
-                    log, baseDir);
+                    log, baseDir, pageWidth, pageHeight);
 }
 
 std::optional<WexoSkiaScriptResult> WexoSkiaScripting::runJSXOnMaster(const std::string& source, WexoSkiaModel* model,

@@ -47,15 +47,19 @@ class WexoSkiaScripting {
   // unless a root was set, and the time limit from the settings.
   static void ensureBundleAssets();
 
+  // `pageWidth` and `pageHeight` are the document's size when the scene's
+  // root does not carry it (a raster document's pixels); 0 lets the root tell.
   static WexoSkiaScriptResult runOnScene(svgscene::Scene& scene, const std::string& source,
                                          const std::vector<std::uint64_t>& selectionNodeIds,
                                          const std::string& currentLayer, const std::string& stepLabel,
-                                         const Log& log, const std::string& baseDir = {});
+                                         const Log& log, const std::string& baseDir = {}, double pageWidth = 0,
+                                         double pageHeight = 0);
   // None when the scene pointer is null.
   static std::optional<WexoSkiaScriptResult> runJSX(const std::string& source, void* sceneOpaquePtr,
                                                     const std::vector<std::uint64_t>& selectionNodeIds,
                                                     const std::string& currentLayer, const std::string& stepLabel,
-                                                    const Log& log, const std::string& baseDir = {});
+                                                    const Log& log, const std::string& baseDir = {},
+                                                    double pageWidth = 0, double pageHeight = 0);
   // None without a model or a master scene. The nids are the elements'
   // "data-wexo-nid" values.
   static std::optional<WexoSkiaScriptResult> runJSXOnMaster(const std::string& source, WexoSkiaModel* model,

@@ -4,11 +4,11 @@
 #include <unordered_set>
 #include <utility>
 
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/node_tree.h"
-#include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/style_declarations.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/text/text_links.h"
@@ -440,7 +440,7 @@ void wexo_new_paint_attrs(std::vector<std::pair<std::string, std::string>>& attr
 }
 
 std::string wexo_number_or_default(std::optional<double> value, std::string_view fallback) {
-  return value ? svgscene::format_number_g(*value) : std::string(fallback);
+  return value ? svgscene::format_number(*value) : std::string(fallback);
 }
 
 void wexo_move_elements(Scene& scene, svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, double dx,

@@ -5,12 +5,15 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 
+#include "platform/reference_scope.h"
 #include "script-engine/script_context.h"
 #include "vector-engine/commands/layers.h"
+#include "vector-engine/scene/ascii_text.h"
 
 // Exported by JavaScriptCore but declared only in its private headers: the
 // watchdog that stops a script running past its time.
@@ -88,11 +91,27 @@ std::uint64_t choose_layer(const Scene& scene, const std::string& name) {
 void collect_linked_files(const Node& node, std::set<std::string>& out, int depth) {
   if (depth > kScriptTreeDepthLimit) return;
   if (node.type == NodeType::element && local_name(node.tag) == "image") {
-    std::string href = node.href();
-    if (href.rfind("file://", 0) == 0) href = href.substr(7);
-    if (!href.empty() && href[0] == '/') out.insert(href);
+    const std::optional<std::string> path = platform::reference_path_text(trim(node.href()));
+    if (path && (*path)[0] == '/') out.insert(*path);
   }
   for (const Node& child : node.children) collect_linked_files(child, out, depth + 1);
+}
+
+// The links a run may read: those in the scene, less those runs wrote.
+std::set<std::string> placed_links(const Scene& scene) {
+  std::set<std::string> links;
+  collect_linked_files(scene.root, links, 0);
+  for (const std::string& link : scene.script_links) links.erase(link);
+  return links;
+}
+
+// Every link the committed run left that it was not allowed to read.
+void remember_script_links(Scene& scene, const std::set<std::string>& allowed) {
+  std::set<std::string> now;
+  collect_linked_files(scene.root, now, 0);
+  for (const std::string& link : now) {
+    if (allowed.count(link) == 0) scene.script_links.insert(link);
+  }
 }
 
 }  // namespace
@@ -165,7 +184,9 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
   run.svg_root_id = svg && svg->id < kPendingHandleBase ? svg->id : 0;
   run.current_layer_id = choose_layer(scene, current_layer);
   run.base_dir = place.base_dir;
-  collect_linked_files(scene.root, run.linked_files, 0);
+  run.page_width = std::isfinite(place.width) ? place.width : 0;
+  run.page_height = std::isfinite(place.height) ? place.height : 0;
+  run.linked_files = placed_links(scene);
 
   Transaction tx = scene.begin(result.label, false);
   run.transaction = &tx;
@@ -273,6 +294,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     result.error = timeout_text(cfg.time_limit);
   } else if (result.changes > 0) {
     scene.commit(tx);
+    remember_script_links(scene, run.linked_files);
     result.committed = true;
   } else {
     tx.rollback();

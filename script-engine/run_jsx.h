@@ -46,9 +46,13 @@ using ScriptDialogHost = std::function<DialogResponse(const DialogRequest&)>;
 using ScriptPhotoHost = std::function<std::string(const std::string&)>;
 
 // What a caller knows beyond the scene: the document's folder, in which
-// relative image references resolve (none: they are not read).
+// relative image references resolve (none: they are not read), and the
+// document's size when the scene's root does not carry it (a raster
+// document's pixels; 0 lets the root tell).
 struct JsxRunPlace {
   std::string base_dir;
+  double width = 0;
+  double height = 0;
 };
 
 JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const std::vector<std::uint64_t>& selection,

@@ -6,12 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "script-engine/script_context.h"
+#include "vector-engine/commands/layers.h"
 #include "vector-engine/effects/gradient_definitions.h"
 #include "vector-engine/geometry/node_transforms.h"
+#include "vector-engine/scene/number_text.h"
 #include "vector-engine/text/text_preparation.h"
 
 namespace svgscene {
@@ -446,6 +449,35 @@ SCRIPT_MEMBER(m_descendants) {
   return handles_value(ctx, out);
 }
 
+// The document's layers, bottom first, each {handle, name}: the layers the
+// editor lists, Inkscape's among them once the document is read.
+SCRIPT_MEMBER(m_layers) {
+  (void)count;
+  (void)args;
+  std::vector<JSValueRef> items;
+  for (const LayerInfo& layer : list_layers(current_run()->scene)) {
+    JSObjectRef item = JSObjectMake(ctx, nullptr, nullptr);
+    js_set(ctx, item, "handle", js_number_value(ctx, double(layer.id)));
+    const std::string name = decode_char_refs(layer.name);
+    js_set(ctx, item, "name", js_string(ctx, valid_utf8(name) ? name : std::string()));
+    items.push_back(item);
+  }
+  return js_array(ctx, items);
+}
+
+// [width, height]: the size the caller gave (a raster document's pixels),
+// else the root's "width" and "height" numbers, 0 where absent.
+SCRIPT_MEMBER(m_document_size) {
+  (void)count;
+  (void)args;
+  RunCtx& run = *current_run();
+  if (run.page_width > 0 && run.page_height > 0) return js_number_array(ctx, {run.page_width, run.page_height});
+  const Node* root = run.scene.svg_root();
+  const double w = root ? leading_number(root->attr("width")) : 0;
+  const double h = root ? leading_number(root->attr("height")) : 0;
+  return js_number_array(ctx, {std::isfinite(w) ? w : 0, std::isfinite(h) ? h : 0});
+}
+
 SCRIPT_MEMBER(m_serialize) {
   (void)count;
   (void)args;
@@ -562,6 +594,8 @@ void attach_scene_members(JSContextRef ctx, JSObjectRef scene) {
   js_add_function(ctx, scene, "descendants", m_descendants);
   js_add_function(ctx, scene, "bbox", scene_bbox);
   js_add_function(ctx, scene, "serialize", m_serialize);
+  js_add_function(ctx, scene, "layers", m_layers);
+  js_add_function(ctx, scene, "documentSize", m_document_size);
   js_add_function(ctx, scene, "matrix", m_matrix);
   js_add_function(ctx, scene, "fontAxes", scene_font_axes);
   js_add_function(ctx, scene, "fontList", scene_font_list);

@@ -51,6 +51,9 @@ struct RunCtx {
   // files the document linked before the run.
   std::string base_dir;
   std::set<std::string> linked_files;
+  // The document's size when its scene tells none (a raster document's
+  // paths); 0 when the scene's root says it.
+  double page_width = 0, page_height = 0;
 };
 
 // What a handle names: a scene node, an unplaced pending node, or nothing.

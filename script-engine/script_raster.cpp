@@ -1,18 +1,18 @@
 // The raster members of "__scene": the pixels behind an image element and
 // the mapping between its pixels and document coordinates. References are
-// read only from data: URLs, the document's folder and the files the
-// document linked before the run.
+// read only from data: URLs, the document's folder and the files the user
+// linked.
 
 #include <cairo.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <filesystem>
 #include <list>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/reference_scope.h"
 #include "script-engine/script_context.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/path_ops.h"
@@ -20,6 +20,7 @@
 #include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/render/image_codecs.h"
 #include "vector-engine/render/image_loading.h"
+#include "vector-engine/scene/ascii_text.h"
 
 namespace svgscene {
 
@@ -43,30 +44,18 @@ std::mutex cache_lock;
 std::list<CachedRaster> cache;  // most recently used first
 constexpr std::size_t kRasterCacheSize = 6;
 
-bool inside_folder(const std::filesystem::path& file, const std::string& folder) {
-  if (folder.empty()) return false;
-  std::error_code ec;
-  const std::filesystem::path a = std::filesystem::weakly_canonical(file, ec);
-  if (ec) return false;
-  const std::filesystem::path b = std::filesystem::weakly_canonical(folder, ec);
-  if (ec) return false;
-  auto [end, _] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
-  return end == b.end();
-}
-
-// Whether the run may read the reference.
-bool readable_reference(const RunCtx& run, const std::string& href) {
-  if (href.rfind("data:", 0) == 0) return true;
-  std::string path = href.rfind("file://", 0) == 0 ? href.substr(7) : href;
-  if (path.empty() || path.find("://") != std::string::npos) return false;
-  if (path[0] == '/') return run.linked_files.count(path) > 0 || inside_folder(path, run.base_dir);
-  return !run.base_dir.empty() && inside_folder(std::filesystem::path(run.base_dir) / path, run.base_dir);
+// The files a run may read: inside the document's folder, and the links
+// the user placed wherever they lead.
+platform::ReferenceScope run_scope(const RunCtx& run) {
+  platform::ReferenceScope scope = platform::ReferenceScope::document(run.base_dir);
+  scope.bound = run.base_dir;
+  scope.placed = &run.linked_files;
+  return scope;
 }
 
 std::shared_ptr<const ScriptRaster> decode_raster(const RunCtx& run, const std::string& href) {
-  if (!readable_reference(run, href)) return nullptr;
   std::string bytes;
-  if (!renderer::load_image_bytes(href, run.base_dir, &bytes) || renderer::looks_like_svg(bytes)) return nullptr;
+  if (!renderer::load_image_bytes(href, run_scope(run), &bytes) || renderer::looks_like_svg(bytes)) return nullptr;
   ImageRef surface = decode_image(bytes);
   if (!surface) return nullptr;
   cairo_surface_flush(surface.get());
@@ -102,6 +91,9 @@ const Node* image_node(RunCtx& run, std::uint64_t handle) {
 std::shared_ptr<const ScriptRaster> raster_of(RunCtx& run, const Node& node) {
   const std::string href = node.href();
   if (href.empty()) return nullptr;
+  // Asked before the cache, which other runs and documents filled.
+  const std::string ref = trim(href);
+  if (ascii_lower(ref.substr(0, 5)) != "data:" && !platform::reference_file(ref, run_scope(run))) return nullptr;
   {
     std::lock_guard<std::mutex> hold(cache_lock);
     for (auto it = cache.begin(); it != cache.end(); ++it) {

@@ -145,7 +145,6 @@ void WexoVectorPlaceRoads::placeLinkedImage(const std::filesystem::path& file,
   request.height = image->height;
   request.linkHref = file.string();
   request.linkName = file.filename().string();
-  request.origHref = image->dataURL;
   request.center = centre;
   e->js_place_linked_image_a(request);
 }

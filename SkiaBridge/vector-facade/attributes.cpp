@@ -8,10 +8,10 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/commands/attribute_commands.h"
 #include "vector-engine/commands/blend_colors.h"
 #include "vector-engine/commands/recolouring.h"
-#include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -47,7 +47,7 @@ bool VectorAttributes::changeAttribute(const std::vector<std::string>& nids, std
   return wexo_guarded(false, [&] {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return false;
-    const std::string value = svgscene::format_number_g(number);
+    const std::string value = svgscene::format_number(number);
     return svgscene::change_attribute_number(*master(), ids, *name, value).changed;
   });
 }

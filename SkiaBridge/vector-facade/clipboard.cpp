@@ -10,6 +10,7 @@
 #include "SkiaBridge/master_measures.h"
 #include "SkiaBridge/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/effects/copied_definitions.h"
 #include "vector-engine/export/css_flattening.h"
@@ -146,10 +147,10 @@ std::vector<Node> paste_material(std::string_view svg) {
       sy = *height / box[3];
     }
     std::string fit;
-    if (sx != 1 || sy != 1) fit = "scale(" + svgscene::format_number_g(sx) + "," + svgscene::format_number_g(sy) + ")";
+    if (sx != 1 || sy != 1) fit = "scale(" + svgscene::format_number(sx) + "," + svgscene::format_number(sy) + ")";
     if (box[0] != 0 || box[1] != 0) {
       if (!fit.empty()) fit += ' ';
-      fit += "translate(" + svgscene::format_number_g(-box[0]) + "," + svgscene::format_number_g(-box[1]) + ")";
+      fit += "translate(" + svgscene::format_number(-box[0]) + "," + svgscene::format_number(-box[1]) + ")";
     }
     const bool layers_only =
         std::any_of(material.begin(), material.end(), [](const Node& n) { return svgscene::local_name(n.tag) == "g"; }) &&

@@ -9,14 +9,14 @@
 
 #include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/master_nodes.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/scene/ascii_text.h"
-#include "vector-engine/scene/number_text.h"
 
 namespace skiabridge {
 
-using svgscene::format_number_g;
+using svgscene::format_number;
 using svgscene::Node;
 
 namespace {
@@ -41,7 +41,7 @@ std::string polygon_path_data(std::int64_t sides, double cx, double cy, double r
     const double x = round_thousandths(std::fma(r, std::cos(angle), cx));
     const double y = round_thousandths(std::fma(r, std::sin(angle), cy));
     d += i == 0 ? 'M' : 'L';
-    d += format_number_g(x) + "," + format_number_g(y);
+    d += format_number(x) + "," + format_number(y);
   }
   return d + "Z";
 }
@@ -55,7 +55,7 @@ std::string star_path_data(std::int64_t points, double cx, double cy, double r1,
     const double x = round_thousandths(std::fma(r, std::cos(angle), cx));
     const double y = round_thousandths(std::fma(r, std::sin(angle), cy));
     d += i == 0 ? 'M' : 'L';
-    d += format_number_g(x) + "," + format_number_g(y);
+    d += format_number(x) + "," + format_number(y);
   }
   return d + "Z";
 }
@@ -132,15 +132,15 @@ std::optional<std::string> VectorCreate::createShape(std::string_view shape,
   if (shape == "ellipse") {
     tag = "ellipse";
     label = "Create ellipse";
-    attrs = {{"cx", format_number_g(x + w / 2)},
-             {"cy", format_number_g(y + h / 2)},
-             {"rx", format_number_g(w / 2)},
-             {"ry", format_number_g(h / 2)}};
+    attrs = {{"cx", format_number(x + w / 2)},
+             {"cy", format_number(y + h / 2)},
+             {"rx", format_number(w / 2)},
+             {"ry", format_number(h / 2)}};
   } else {
-    attrs = {{"x", format_number_g(x)},
-             {"y", format_number_g(y)},
-             {"width", format_number_g(w)},
-             {"height", format_number_g(h)}};
+    attrs = {{"x", format_number(x)},
+             {"y", format_number(y)},
+             {"width", format_number(w)},
+             {"height", format_number(h)}};
     if (shape == "roundedrect") {
       label = "Create rounded rect";
       attrs.emplace_back("rx", "10");
@@ -163,10 +163,10 @@ std::optional<std::string> VectorCreate::createLine(std::optional<std::string_vi
   if (parent == 0) return std::nullopt;
   facade_.transforms().closePreview();
   svgscene::IdAllocator ids(*master());
-  AttrList attrs = {{"x1", format_number_g(x1)},
-                    {"y1", format_number_g(y1)},
-                    {"x2", format_number_g(x2)},
-                    {"y2", format_number_g(y2)},
+  AttrList attrs = {{"x1", format_number(x1)},
+                    {"y1", format_number(y1)},
+                    {"x2", format_number(x2)},
+                    {"y2", format_number(y2)},
                     {"id", ids.next()}};
   const bool stroked = !wexo_paint_is_none(shapeStroke_);
   if (stroked) attrs.emplace_back("stroke", shapeStroke_);
@@ -225,11 +225,11 @@ std::optional<std::string> VectorCreate::createRoundedRect(std::optional<std::st
   if (parent == 0) return std::nullopt;
   facade_.transforms().closePreview();
   svgscene::IdAllocator ids(*master());
-  const std::string corner = format_number_g(std::max(0.0, std::min(std::min(w, h) * 0.5, rx)));
-  AttrList attrs = {{"x", format_number_g(x)},
-                    {"y", format_number_g(y)},
-                    {"width", format_number_g(w)},
-                    {"height", format_number_g(h)},
+  const std::string corner = format_number(std::max(0.0, std::min(std::min(w, h) * 0.5, rx)));
+  AttrList attrs = {{"x", format_number(x)},
+                    {"y", format_number(y)},
+                    {"width", format_number(w)},
+                    {"height", format_number(h)},
                     {"rx", corner},
                     {"ry", corner},
                     {"id", ids.next()}};
@@ -246,9 +246,9 @@ std::optional<std::string> VectorCreate::createTextAt(double x, double y,
   if (parent == 0) return std::nullopt;
   facade_.transforms().closePreview();
   svgscene::IdAllocator ids(*master());
-  AttrList attrs = {{"x", format_number_g(x)}, {"y", format_number_g(y)}, {"id", ids.next()}};
+  AttrList attrs = {{"x", format_number(x)}, {"y", format_number(y)}, {"id", ids.next()}};
   wexo_new_paint_attrs(attrs, textFill_, textStroke_, "0", false);
-  attrs.emplace_back("font-size", format_number_g(textFontSize_.value_or(24)));
+  attrs.emplace_back("font-size", format_number(textFontSize_.value_or(24)));
   attrs.emplace_back("font-family", textFontFamily_.empty() ? std::string("Helvetica") : textFontFamily_);
   attrs.emplace_back("text-anchor", "start");
   attrs.emplace_back("xml:space", "preserve");

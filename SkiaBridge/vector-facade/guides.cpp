@@ -9,10 +9,10 @@
 #include "SkiaBridge/master_nodes.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "platform/numbers.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/id_allocator.h"
-#include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -84,8 +84,8 @@ bool VectorGuides::setPageSize(double width, double height) {
   const svgscene::Node* root = scene->svg_root();
   if (!root) return false;
   if (root->num_attr("width", 0) == width && root->num_attr("height", 0) == height) return false;
-  const std::string w = svgscene::format_number_g(width);
-  const std::string h = svgscene::format_number_g(height);
+  const std::string w = svgscene::format_number(width);
+  const std::string h = svgscene::format_number(height);
   svgscene::Transaction tx = scene->begin("Change Image Dimensions");
   tx.set_attr(root->id, "width", w);
   tx.set_attr(root->id, "height", h);
@@ -123,7 +123,7 @@ bool VectorGuides::setRulerOrigin(double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
   svgscene::Node* root = scene->svg_root();
   if (!root) return false;
-  const std::string value = svgscene::format_number_g(x) + "," + svgscene::format_number_g(y);
+  const std::string value = svgscene::format_number(x) + "," + svgscene::format_number(y);
   if (root->attr_opt(kRulerOrigin) == value) return false;
   svgscene::Transaction tx = scene->begin("Ruler Origin");
   tx.set_attr(root->id, kRulerOrigin, value);

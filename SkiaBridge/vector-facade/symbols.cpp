@@ -8,13 +8,13 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/node_tree.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/objects/symbols.h"
-#include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
 
@@ -195,10 +195,10 @@ std::vector<std::string> VectorSymbols::placeLibrarySymbol(std::string_view d, s
     std::string paint;
     for (const auto& [attr, value] : placed_paint(facade_)) paint += " " + attr + "=\"" + wexo_xml_escape(value) + "\"";
     const Rect& box = placed->box;
-    const std::string vw = svgscene::format_number_g(std::max(box.x1 - box.x0, 1.0));
-    const std::string vh = svgscene::format_number_g(std::max(box.y1 - box.y0, 1.0));
-    const std::string x = svgscene::format_number_g(box.x0);
-    const std::string y = svgscene::format_number_g(box.y0);
+    const std::string vw = svgscene::format_number(std::max(box.x1 - box.x0, 1.0));
+    const std::string vh = svgscene::format_number(std::max(box.y1 - box.y0, 1.0));
+    const std::string x = svgscene::format_number(box.x0);
+    const std::string y = svgscene::format_number(box.y0);
     const std::string ref = "#" + wexo_xml_escape(symbol);
     const std::string markup =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"><defs><symbol id=\"" +

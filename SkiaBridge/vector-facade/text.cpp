@@ -8,6 +8,7 @@
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/commands/attribute_commands.h"
 #include "vector-engine/render/computed_style.h"
 #include "vector-engine/scene/ascii_text.h"
@@ -143,7 +144,7 @@ bool VectorText::setTextAttrNum(const std::vector<std::string>& nids, std::strin
   if (!targets.any_text()) return false;
   facade_.transforms().closePreview();
   const std::vector<std::uint64_t>& ids = text_only ? targets.text_ids : targets.all_ids;
-  const std::string value = svgscene::format_number_g(number);
+  const std::string value = svgscene::format_number(number);
   return wexo_guarded(false, [&] {
     if (attr == "data-wexo-leading" || attr == "font-size") {
       Transaction tx = scene->begin(svgscene::attr_undo_label(attr));
@@ -304,7 +305,7 @@ bool VectorText::setTextChar(const std::vector<std::string>& nids, const nlohman
   if (std::optional<std::string> text = wexo_opt_text(options, "leading"); text && *text == "auto") {
     leading = "auto";
   } else if (std::optional<double> number = finite_or_zero(wexo_opt_number(options, "leading"))) {
-    leading = svgscene::format_number_g(*number);
+    leading = svgscene::format_number(*number);
   }
   const std::optional<double> tracking = finite_or_zero(wexo_opt_number(options, "tracking"));
   std::optional<std::string> kerning;
@@ -314,7 +315,7 @@ bool VectorText::setTextChar(const std::vector<std::string>& nids, const nlohman
     const std::optional<double> v = wexo_opt_number(options, key);
     if (!v || !(*v > 0) || !std::isfinite(*v)) return std::nullopt;
     if (std::abs(*v - 100) <= 1e-9) return std::optional<std::string>();
-    return std::optional<std::string>(svgscene::format_number_g(*v));
+    return std::optional<std::string>(svgscene::format_number(*v));
   };
   const std::optional<std::optional<std::string>> hscale = scale("hscale");
   const std::optional<std::optional<std::string>> vscale = scale("vscale");
@@ -344,11 +345,11 @@ bool VectorText::setTextChar(const std::vector<std::string>& nids, const nlohman
       if (family) tx.set_attr(id, "font-family", *family);
       if (leading) tx.set_attr(id, "data-wexo-leading", *leading);
       if (tracking) {
-        tx.set_attr(id, "data-wexo-tracking", svgscene::format_number_g(*tracking));
-        tx.set_attr(id, "letter-spacing", svgscene::format_number_g(*tracking / 1000) + "em");
+        tx.set_attr(id, "data-wexo-tracking", svgscene::format_number(*tracking));
+        tx.set_attr(id, "letter-spacing", svgscene::format_number(*tracking / 1000) + "em");
       }
       if (kerning) tx.set_attr(id, "data-wexo-kerning", *kerning);
-      if (baseline) tx.set_attr(id, "data-wexo-baseline", svgscene::format_number_g(*baseline));
+      if (baseline) tx.set_attr(id, "data-wexo-baseline", svgscene::format_number(*baseline));
       if (hscale) tx.set_attr(id, "data-wexo-hscale", *hscale);
       if (vscale) tx.set_attr(id, "data-wexo-vscale", *vscale);
       if (digits) tx.set_attr(id, "data-wexo-digits", *digits);
@@ -466,7 +467,7 @@ bool VectorText::setTextPara(const std::vector<std::string>& nids, const nlohman
   std::vector<std::pair<std::string_view, std::string>> numbers;
   for (const auto& [key, attr] : kNumbers) {
     if (std::optional<double> v = wexo_opt_number(options, key)) {
-      numbers.emplace_back(attr, svgscene::format_number_g(std::isfinite(*v) ? *v : 0));
+      numbers.emplace_back(attr, svgscene::format_number(std::isfinite(*v) ? *v : 0));
     }
   }
   std::optional<std::string> hyphenate;

@@ -10,6 +10,7 @@
 #include "SkiaBridge/vector-facade/text.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/contour_measure.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/id_allocator.h"
@@ -35,7 +36,7 @@ using AttrPairs = std::vector<std::pair<std::string, std::string>>;
 
 double to_hundredths(double value) { return std::round(value * 100) / 100; }
 
-std::string hundredths_text(double value) { return svgscene::format_number_g(to_hundredths(value)); }
+std::string hundredths_text(double value) { return svgscene::format_number(to_hundredths(value)); }
 
 double leading_number_of(const std::string& text, double fallback) {
   double value = 0;
@@ -91,8 +92,8 @@ std::string area_inset_for(double w, double h) {
   const double W = std::max(w, 1.0);
   const double H = std::max(h, 1.0);
   const double half = (std::min(W, H) - 1) / 2;
-  if (half >= 4) return svgscene::format_number_g(4);
-  return svgscene::format_number_g(to_hundredths(std::max(half, 0.0)));
+  if (half >= 4) return svgscene::format_number(4);
+  return svgscene::format_number(to_hundredths(std::max(half, 0.0)));
 }
 
 std::string area_size_text(double w, double h) {
@@ -234,7 +235,7 @@ bool VectorText::setTextOnPathOptions(const std::vector<std::string>& nids, cons
       if (spacing == 0) {
         tx.set_attr(tp, "letter-spacing", std::nullopt);
       } else {
-        tx.set_attr(tp, "letter-spacing", svgscene::format_number_g(spacing));
+        tx.set_attr(tp, "letter-spacing", svgscene::format_number(spacing));
       }
     }
     if (std::optional<std::string> effect = wexo_opt_text(options, "effect")) {
@@ -315,13 +316,13 @@ std::optional<std::string> VectorText::createAreaText(double x, double y, double
   const std::string inset = area_inset_for(w, h);
   const std::string story(WexoSkiaModel::kPlaceholderText);
 
-  AttrPairs attrs = {{"x", svgscene::format_number_g(x)},
-                     {"y", svgscene::format_number_g(y)},
+  AttrPairs attrs = {{"x", svgscene::format_number(x)},
+                     {"y", svgscene::format_number(y)},
                      {"id", text_id},
                      {"fill", fill},
                      {"stroke", stroke},
                      {"stroke-width", "0"},
-                     {"font-size", svgscene::format_number_g(size)},
+                     {"font-size", svgscene::format_number(size)},
                      {"font-family", family},
                      {"text-anchor", "start"},
                      {"xml:space", "preserve"},
@@ -391,8 +392,8 @@ std::optional<std::string> VectorText::threadNewAreaBox(std::string_view nid, do
     if (copy_skip_attrs().count(attr.qname) != 0) continue;
     attrs.emplace_back(attr.qname, attr.value);
   }
-  attrs.emplace_back("x", svgscene::format_number_g(x));
-  attrs.emplace_back("y", svgscene::format_number_g(y));
+  attrs.emplace_back("x", svgscene::format_number(x));
+  attrs.emplace_back("y", svgscene::format_number(y));
   attrs.emplace_back("id", text_id);
   attrs.emplace_back("data-wexo-area-shape", "#" + frame_id);
   attrs.emplace_back("data-wexo-inset", area_inset_for(w, h));

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "SkiaBridge/master_nodes.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
@@ -140,7 +141,7 @@ void wexo_keep_anchor_position(svgscene::Transaction& tx, svgscene::Scene& scene
   }
   if (!(width > 0)) return;
   const double x = leading_number(node->attr("x"), 0);
-  tx.set_attr(id, "x", svgscene::format_number_g(x + (new_fraction - old_fraction) * width));
+  tx.set_attr(id, "x", svgscene::format_number(x + (new_fraction - old_fraction) * width));
 }
 
 void wexo_relayout_texts(svgscene::Scene& scene, svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids) {

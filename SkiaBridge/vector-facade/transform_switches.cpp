@@ -6,11 +6,11 @@
 #include "SkiaBridge/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/paint_adjustments.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/geometry/shape_paths.h"
-#include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -55,8 +55,8 @@ std::vector<std::string> VectorTransform::setRotationAngle(const std::vector<std
     const svgscene::Point centre = m.apply({box.x0 + (box.x1 - box.x0) * 0.5, box.y0 + (box.y1 - box.y0) * 0.5});
     std::string transform = rest;
     if (angle != 0) {
-      transform = "rotate(" + svgscene::format_number_g(angle) + " " + svgscene::format_number_g(centre.x) + " " +
-                  svgscene::format_number_g(centre.y) + ")";
+      transform = "rotate(" + svgscene::format_number(angle) + " " + svgscene::format_number(centre.x) + " " +
+                  svgscene::format_number(centre.y) + ")";
       if (!rest.empty()) transform += " " + rest;
     }
     svgscene::Transaction tx = scene.begin("transform");

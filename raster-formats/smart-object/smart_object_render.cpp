@@ -146,11 +146,12 @@ bool render_vector(const SmartObjectLayer& layer, std::int32_t page, const IRect
     cairo_clip(cr);
     svgscene::Scene scene(std::move(source.document));
     svgscene::SceneRenderer renderer(scene);
-    // Relative references resolve in the linked file's folder only; a source
+    // Relative references stay inside the linked file's folder; a source
     // without a file (pasted, embedded) or whose path an opened file named
-    // resolves none.
+    // resolves none, and no source reads an absolute reference.
     renderer.base_dir =
         layer.source_path.empty() || layer.source_path_from_file ? std::string() : dir_name(layer.source_path);
+    renderer.reference_bound = renderer.base_dir;
     renderer.render(cr, svgscene::Rect{});
   }
   cairo_surface_flush(surface.get());

@@ -9,6 +9,7 @@
 
 #include "platform/base64.h"
 #include "script_support.h"
+#include "vector-engine/commands/layers.h"
 
 namespace svgscene::testing {
 namespace {
@@ -262,6 +263,44 @@ TEST_F(SceneObject, RasterQueriesReadPixelsAndPlacement) {
                             c.call + ")"),
               c.value)
         << c.call;
+  }
+}
+
+// The object model's document size and layer list over the documents
+// scripts meet: the editor's own layers, Inkscape's (read as the editor reads
+// a file), a raster document's paths, whose size only the caller knows.
+TEST_F(SceneObject, TheDocumentTellsItsSizeAndLayers) {
+  const std::string inkscape =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
+      "xmlns:sodipodi=\"http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd\" width=\"210mm\" height=\"297mm\" "
+      "viewBox=\"0 0 210 297\" version=\"1.1\" id=\"svg5\">"
+      "<sodipodi:namedview id=\"namedview7\" inkscape:current-layer=\"layer3\"/><defs id=\"defs2\"/>"
+      "<g inkscape:label=\"Background\" inkscape:groupmode=\"layer\" id=\"layer1\">"
+      "<rect style=\"fill:#ff0000\" id=\"rect1\" width=\"50\" height=\"40\" x=\"10\" y=\"10\"/></g>"
+      "<g inkscape:groupmode=\"layer\" id=\"layer2\" inkscape:label=\"Shapes &amp; Lines\">"
+      "<circle id=\"path1\" cx=\"100\" cy=\"100\" r=\"20\"/></g>"
+      "<g inkscape:groupmode=\"layer\" id=\"layer3\" inkscape:label=\"Text\"/></svg>";
+  struct Case {
+    const char* what;
+    std::string svg;
+    JsxRunPlace place;
+    bool vector;  // read as the vector editor reads a file
+    const char* seen;
+  } cases[] = {
+      {"the editor's layers", kLayeredDocument, {}, true, "400x300 [\"Layer 1\"]"},
+      {"Inkscape's layers", inkscape, {}, true, "210x297 [\"Background\",\"Shapes & Lines\",\"Text\"]"},
+      {"a raster document's paths", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", {"", 640, 480}, false,
+       "640x480 []"},
+      {"no size anywhere", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", {}, false, "0x0 []"},
+  };
+  for (const Case& c : cases) {
+    ScriptScene doc(c.svg);
+    if (c.vector) identify_layers(*doc.scene, {});
+    doc.place = c.place;
+    EXPECT_EQ(eval(doc, "var d = app.activeDocument; d.width + 'x' + d.height + ' ' +"
+                        " JSON.stringify(d.layers.map(function (l) { return l.name; }))"),
+              c.seen)
+        << c.what;
   }
 }
 

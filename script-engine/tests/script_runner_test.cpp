@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +15,20 @@
 
 namespace svgscene::testing {
 namespace {
+
+std::string one_pixel_png() {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  std::string bytes;
+  cairo_surface_write_to_png_stream(
+      s,
+      [](void* out, const unsigned char* data, unsigned int n) {
+        static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), n);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &bytes);
+  cairo_surface_destroy(s);
+  return bytes;
+}
 
 class ScriptRunner : public ::testing::Test {
  protected:
@@ -183,6 +200,55 @@ TEST_F(ScriptRunner, NothingBeyondTheSceneAndTheHostsIsReachable) {
       "__scene.setAttr(i, 'width', '10'); __scene.setAttr(i, 'height', '10');"
       "__scene.append(__scene.getElementById('svgcontent'), i); JSON.stringify(__scene.rasterSize(i))");
   EXPECT_EQ(r.value, "null");
+}
+
+// A run reads pictures inside the document's folder and at the links the
+// user placed; a link a script wrote stays unread in every later run.
+TEST_F(ScriptRunner, RastersAreReadOnlyInTheFolderAndAtTheUsersLinks) {
+  korvi::testing::TempDir dir;
+  std::filesystem::create_directory(dir / "doc");
+  const std::string png = one_pixel_png();
+  for (const char* name : {"placed.png", "outside.png", "doc/beside.png"}) std::ofstream(dir / name) << png;
+  const std::string placed = (dir / "placed.png").string(), outside = (dir / "outside.png").string();
+  ScriptScene doc("<svg xmlns=\"http://www.w3.org/2000/svg\"><image id=\"placed\" href=\"" + placed +
+                  "\" width=\"1\" height=\"1\"/></svg>");
+  doc.place.base_dir = (dir / "doc").string();
+  const auto size_of = [&](const std::string& href) {
+    return doc.run("var i = __scene.create('image'); __scene.setAttr(i, 'href', " + nlohmann::json(href).dump() +
+                   "); __scene.setAttr(i, 'width', '1'); __scene.setAttr(i, 'height', '1');"
+                   "__scene.append(__scene.getElementById('svgcontent'), i); JSON.stringify(__scene.rasterSize(i))")
+        .value;
+  };
+  struct Case {
+    std::string href;
+    const char* size;
+  } cases[] = {
+      {"beside.png", "[1,1]"},
+      {"../outside.png", "null"},
+      {outside, "null"},
+      {"FILE://" + outside, "null"},
+      {placed, "[1,1]"},
+      {"file://" + placed, "[1,1]"},
+      {(dir / "doc" / "beside.png").string(), "[1,1]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(size_of(c.href), c.size) << c.href;
+  // The outside links the runs above wrote are in the document now; later
+  // runs still do not read them, and the user's link still reads.
+  const std::string read_all =
+      "JSON.stringify(__scene.descendants(__scene.getElementById('svgcontent'), 'image').map(function (i) {"
+      "  return [__scene.getAttr(i, 'href'), __scene.rasterSize(i)]; }))";
+  const nlohmann::json seen = nlohmann::json::parse(doc.run(read_all).value);
+  int outside_links = 0;
+  for (const nlohmann::json& pair : seen) {
+    const std::string href = pair[0].get<std::string>();
+    if (href.find("outside.png") == std::string::npos) {
+      EXPECT_EQ(pair[1].dump(), "[1,1]") << href;
+    } else {
+      ++outside_links;
+      EXPECT_TRUE(pair[1].is_null()) << href;
+    }
+  }
+  EXPECT_EQ(outside_links, 3);
 }
 
 TEST_F(ScriptRunner, ARunInsideARunIsRefused) {

@@ -22,7 +22,7 @@ void use_source_assets() {
 ScriptScene::ScriptScene(const std::string& svg) : scene(std::make_unique<Scene>(parse_svg(svg))) {}
 
 JsxResult ScriptScene::run(const std::string& source, const std::string& label) {
-  return run_jsx(source, *scene, [this](const std::string& line) { log.push_back(line); }, {}, "", label);
+  return run_jsx(source, *scene, [this](const std::string& line) { log.push_back(line); }, {}, "", label, place);
 }
 
 }  // namespace svgscene::testing

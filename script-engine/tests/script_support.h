@@ -19,6 +19,7 @@ struct ScriptScene {
   JsxResult run(const std::string& source, const std::string& label = "");
   std::unique_ptr<Scene> scene;
   std::vector<std::string> log;
+  JsxRunPlace place;  // what every run is told beyond the scene
 };
 
 // A document with one layer holding a rect (id "r") and a group (id "g").

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/worker_pool.h"
+#include "vector-engine/commands/layers.h"
 #include "vector-engine/commands/path_edit_drivers.h"
 #include "vector-engine/commands/path_effect_commands.h"
 #include "vector-engine/effects/eraser_geometry.h"
@@ -14,6 +15,7 @@
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/path_text.h"
+#include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/style_declarations.h"
 
 namespace svgscene {
@@ -38,17 +40,21 @@ bool is_shape(std::string_view local) {
 }
 
 // Drawn shapes in document order with whether their fill, own or inherited
-// (black when nobody sets one), paints.
-void collect_drawn_shapes(const Node& node, const std::string& inherited_fill, std::vector<Target>& out) {
+// (black when nobody sets one), paints. Hidden elements and the layers in
+// `locked` are passed over with all they hold.
+void collect_drawn_shapes(const Node& node, const std::string& inherited_fill, const std::vector<std::uint64_t>& locked,
+                          std::vector<Target>& out) {
   for (const Node& child : node.children) {
     if (child.type != NodeType::element) continue;
+    if (trim(own_presentation_value(child, "display")) == "none") continue;
+    if (std::find(locked.begin(), locked.end(), child.id) != locked.end()) continue;
     const std::string_view local = local_name(child.tag);
     std::string fill = own_presentation_value(child, "fill");
     if (fill.empty()) fill = inherited_fill;
     if (is_shape(local)) {
       out.push_back({child.id, is_visible_paint(fill)});
     } else if (is_drawn_container(local)) {
-      collect_drawn_shapes(child, fill, out);
+      collect_drawn_shapes(child, fill, locked, out);
     }
   }
 }
@@ -111,7 +117,11 @@ EraseStrokeResult erase_stroke(Scene& scene, const std::vector<Point>& points, d
   // Flattening error and rounding both ways.
   const double reach = radius * (1 + 1e-6) + kSpineTolerance + 1e-9;
   std::vector<Target> targets;
-  collect_drawn_shapes(scene.root, "black", targets);
+  std::vector<std::uint64_t> locked;
+  for (const LayerInfo& layer : list_layers(scene)) {
+    if (layer.locked) locked.push_back(layer.id);
+  }
+  collect_drawn_shapes(scene.root, "black", locked, targets);
 
   // The cuts are computed on the worker pool, then written on this thread.
   struct Job {

@@ -24,12 +24,12 @@ namespace {
 
 ImageRef picture_of(Ctx& ctx, const Node& element) {
   const std::string href = element.href();
-  if (ctx.texture_cache == nullptr || element.id == 0) return loadImage(href, *ctx.base_dir);
+  if (ctx.texture_cache == nullptr || element.id == 0) return loadImage(href, *ctx.references);
   std::unique_lock<std::mutex> lock;
   if (ctx.cache_lock != nullptr) lock = std::unique_lock<std::mutex>(*ctx.cache_lock);
   auto it = ctx.texture_cache->find(element.id);
   if (it != ctx.texture_cache->end() && it->second.href == href) return it->second.image;
-  ImageRef image = loadImage(href, *ctx.base_dir);
+  ImageRef image = loadImage(href, *ctx.references);
   (*ctx.texture_cache)[element.id] = {href, image};
   return image;
 }
@@ -44,6 +44,7 @@ struct SvgPicture {
   double width = 0;  // the document's size in its own user units
   double height = 0;
   std::string base_dir;
+  std::optional<std::string> bound;
 };
 
 std::shared_ptr<Scene> cached_document(Ctx& ctx, const Node& element, const std::string& href) {
@@ -73,7 +74,7 @@ std::optional<SvgPicture> svg_picture(Ctx& ctx, const Node& element) {
   picture.scene = cached_document(ctx, element, href);
   if (!picture.scene) {
     std::string bytes;
-    if (!load_image_bytes(href, *ctx.base_dir, &bytes) || !looks_like_svg(bytes)) return std::nullopt;
+    if (!load_image_bytes(href, *ctx.references, &bytes) || !looks_like_svg(bytes)) return std::nullopt;
     picture.scene = std::make_shared<Scene>(parse_svg(svgexport::flatten_css(bytes).text));
     cache_document(ctx, element, href, picture.scene);
   }
@@ -84,11 +85,12 @@ std::optional<SvgPicture> svg_picture(Ctx& ctx, const Node& element) {
   const LengthFrame frame{has_vb ? vb.width : 100, has_vb ? vb.height : 100, 16};
   picture.width = length_attr(*root, "width", LengthAxis::x, frame, has_vb ? vb.width : 100);
   picture.height = length_attr(*root, "height", LengthAxis::y, frame, has_vb ? vb.height : 100);
-  // A document file resolves its own references from its folder.
-  picture.base_dir = *ctx.base_dir;
-  if (!href.empty() && ascii_lower(std::string_view(href).substr(0, std::min<std::size_t>(5, href.size()))) != "data:") {
-    const std::filesystem::path path = href[0] == '/' ? std::filesystem::path(href) : std::filesystem::path(*ctx.base_dir) / href;
-    picture.base_dir = path.parent_path().string();
+  // A document file resolves its own references from its folder, within
+  // the bound its reference had.
+  picture.base_dir = ctx.references->folder;
+  picture.bound = ctx.references->bound;
+  if (std::optional<std::filesystem::path> path = platform::reference_file(trim(href), *ctx.references)) {
+    picture.base_dir = path->parent_path().string();
   }
   return picture;
 }
@@ -113,6 +115,7 @@ void draw_svg_picture(Ctx& ctx, const Node& element, const SvgPicture& picture, 
   if (transform_canvas(cr, m)) {
     SceneRenderer renderer(*picture.scene);
     renderer.base_dir = picture.base_dir;
+    renderer.reference_bound = picture.bound;
     renderer.quality = ctx.quality;
     ++svg_picture_depth;
     renderer.render(cr, Rect{});

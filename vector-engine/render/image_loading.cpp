@@ -1,6 +1,7 @@
 #include "vector-engine/render/image_loading.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -12,17 +13,6 @@ namespace {
 
 bool starts_with_no_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && ascii_lower(text.substr(0, prefix.size())) == prefix;
-}
-
-// "http:", "https:", "ftp:" and the like: anything but a local file.
-bool has_foreign_scheme(std::string_view ref) {
-  std::size_t i = 0;
-  while (i < ref.size() && ((ref[i] >= 'a' && ref[i] <= 'z') || (ref[i] >= 'A' && ref[i] <= 'Z') ||
-                            (i > 0 && ((ref[i] >= '0' && ref[i] <= '9') || ref[i] == '+' || ref[i] == '-' ||
-                                       ref[i] == '.')))) {
-    ++i;
-  }
-  return i >= 2 && i < ref.size() && ref[i] == ':';
 }
 
 int hex_value(char c) {
@@ -60,32 +50,30 @@ bool decode_data_uri(std::string_view href, std::string* bytes) {
   return !bytes->empty();
 }
 
-bool load_image_bytes(std::string_view href, const std::string& base_dir, std::string* bytes) {
+bool load_image_bytes(std::string_view href, const platform::ReferenceScope& scope, std::string* bytes) {
   const std::string ref = trim(href);
   if (ref.empty()) return false;
   if (starts_with_no_case(ref, "data:")) return decode_data_uri(ref, bytes);
-  std::string path_text = ref;
-  if (starts_with_no_case(ref, "file://")) {
-    path_text = ref.substr(7);
-  } else if (has_foreign_scheme(ref)) {
-    return false;
-  }
-  if (path_text.empty()) return false;
-  std::filesystem::path path(path_text);
-  if (path_text[0] != '/') {
-    if (base_dir.empty()) return false;
-    path = std::filesystem::path(base_dir) / path;
-  }
+  const std::optional<std::filesystem::path> path = platform::reference_file(ref, scope);
+  if (!path) return false;
   // Devices, pipes and folders are never opened.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  return platform::read_file(path, bytes, nullptr, kMaxImageBytes);
+  if (!std::filesystem::is_regular_file(*path, ec)) return false;
+  return platform::read_file(*path, bytes, nullptr, kMaxImageBytes);
+}
+
+bool load_image_bytes(std::string_view href, const std::string& base_dir, std::string* bytes) {
+  return load_image_bytes(href, platform::ReferenceScope::document(base_dir), bytes);
+}
+
+ImageRef loadImage(std::string_view href, const platform::ReferenceScope& scope) {
+  std::string bytes;
+  if (!load_image_bytes(href, scope, &bytes) || looks_like_svg(bytes)) return {};
+  return decode_image(bytes);
 }
 
 ImageRef loadImage(std::string_view href, const std::string& base_dir) {
-  std::string bytes;
-  if (!load_image_bytes(href, base_dir, &bytes) || looks_like_svg(bytes)) return {};
-  return decode_image(bytes);
+  return loadImage(href, platform::ReferenceScope::document(base_dir));
 }
 
 bool looks_like_svg(std::string_view bytes) {

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/reference_scope.h"
 #include "vector-engine/geometry/cairo_conversion.h"
 #include "vector-engine/geometry/mat3.h"
 #include "vector-engine/render/computed_style.h"
@@ -66,7 +67,8 @@ struct Ctx {
   // Guards the two caches while row bands of one frame draw at once; null
   // when one thread draws.
   std::mutex* cache_lock = nullptr;
-  const std::string* base_dir = nullptr;
+  // Which files image references may read; its folder resolves relative ones.
+  const platform::ReferenceScope* references = nullptr;
   double viewport_width = 0;
   double viewport_height = 0;
   bool vector_output = false;

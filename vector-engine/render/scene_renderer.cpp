@@ -471,11 +471,12 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
 
   std::unordered_map<std::string_view, const Node*> id_index;
   collect_ids(scene->root, id_index);
+  const platform::ReferenceScope scope = references();
   Ctx base;
   base.path_cache = &path_cache;
   base.texture_cache = &texture_cache;
   base.text_engine = &text_engine;
-  base.base_dir = &base_dir;
+  base.references = &scope;
   base.vector_output = vector_output;
   base.outline_mode = outline_mode;
   base.outline_width = outline_width;
@@ -633,7 +634,15 @@ std::string SceneRenderer::texture_stats_log() const {
          std::to_string(last_w) + "x" + std::to_string(last_h);
 }
 
+platform::ReferenceScope SceneRenderer::references() const {
+  if (!reference_bound) return platform::ReferenceScope::document(base_dir);
+  platform::ReferenceScope scope = platform::ReferenceScope::confined(base_dir);
+  scope.bound = *reference_bound;
+  return scope;
+}
+
 void SceneRenderer::prime_image_textures() {
+  const platform::ReferenceScope scope = references();
   std::unordered_set<std::uint64_t> present;
   std::vector<const Node*> stack{&scene->root};
   while (!stack.empty()) {
@@ -644,7 +653,7 @@ void SceneRenderer::prime_image_textures() {
       const std::string href = node->href();
       auto it = texture_cache.find(node->id);
       if (it == texture_cache.end() || it->second.href != href) {
-        texture_cache[node->id] = {href, loadImage(href, base_dir)};
+        texture_cache[node->id] = {href, loadImage(href, scope)};
       }
     }
     for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {

@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/reference_scope.h"
 #include "vector-engine/geometry/cairo_conversion.h"
 #include "vector-engine/geometry/mat3.h"
 #include "vector-engine/render/image_codecs.h"
@@ -67,6 +69,9 @@ class SceneRenderer : public UndoObserver {
   // Folder of the document, for relative image references; empty for a
   // document without one (relative references then load nothing).
   std::string base_dir;
+  // Set for artwork placed from a file: images are read only inside this
+  // folder (an empty one: none), never through absolute references.
+  std::optional<std::string> reference_bound;
   bool vector_output = false;  // PDF export: fold opacity into gradients, no knockout layers
   bool outline_mode = false;
   double outline_width = 1.0;
@@ -104,6 +109,8 @@ class SceneRenderer : public UndoObserver {
   // href and drops entries of elements no longer in the document.
   void prime_image_textures();
   PaintOrderMap paint_order() const;
+  // The files image references may read, by base_dir and reference_bound.
+  platform::ReferenceScope references() const;
 
   void changed(const ChangeSet& changes, ChangeReason reason, const IdSet& ids) override;
 };

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ class Scene {
   std::vector<UndoObserver*> observers;
   std::vector<std::uint64_t> selection;
   bool in_transaction = false;
+  // Absolute image links that script runs wrote: never counted among the
+  // links the user placed, which later runs may read.
+  std::set<std::string> script_links;
 
   // As root.find, through an index instead of a walk.
   Node* find(std::uint64_t id) { return lookup_.find(id); }

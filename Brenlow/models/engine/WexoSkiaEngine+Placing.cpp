@@ -55,7 +55,9 @@ std::string WexoSkiaEngine::placeImageMarkup(const PlaceRequest& request, std::p
   add_attribute(markup, "xlink:href", markupAttributeText(request.href));
   add_optional_attribute(markup, "se:link-href", request.linkHref);
   add_optional_attribute(markup, "se:link-name", request.linkName);
-  add_optional_attribute(markup, "se:orig-href", request.origHref);
+  // An original is kept only beside a stand-in: the picture itself is not
+  // stored a second time.
+  if (request.origHref != request.href) add_optional_attribute(markup, "se:orig-href", request.origHref);
   if (request.previewScaled) add_attribute(markup, "se:preview-scaled", "1");
   markup += "/></svg>";
   return markup;

@@ -84,7 +84,9 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
       std::weak_ptr<WexoDocManagerProtocol> weak = controller;
       skiabridge::WexoSkiaScripting::setDivuzHost(
           [weak](const std::string& request) { return divuzHostReply(weak.lock(), request); });
-      r = skiabridge::WexoSkiaScripting::runJSX(script, scene, {}, "", label, {}, folder);
+      // The paths scene carries no size: scripts see the document's pixels.
+      r = skiabridge::WexoSkiaScripting::runJSX(script, scene, {}, "", label, {}, folder, double(raster->cols()),
+                                                double(raster->rows()));
       skiabridge::WexoSkiaScripting::setDivuzHost({});
     }
     if (!r) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,40 @@ TEST_F(ScriptRoads, VectorRunsAreOneUndoStepAndRasterRunsGoToThePathsScene) {
     EXPECT_EQ(r.error, "This document has no paths overlay for scripts to draw on.");
   }
   EXPECT_EQ(engine->native_model->masterScene()->to_xml(), master_before) << "the master is not consulted";
+}
+
+// Scripts see a raster document's pixel size, and the layers of a file
+// Inkscape wrote with its everyday settings.
+TEST_F(ScriptRoads, ScriptsSeeTheDocumentsSizeAndLayers) {
+  const char* const read =
+      "var d = app.activeDocument; d.width + 'x' + d.height + ' ' +"
+      " d.layers.map(function (l) { return l.name; }).join('|')";
+  window->model = skiabridge::WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(window->model->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(window->model->pathsSceneOpaquePtr());
+  WexoScriptResult r = engine->js_run_jsx(read, std::nullopt);
+  EXPECT_EQ(r.value, "40x30 ") << r.error.value_or("");
+  window->model.reset();
+
+  if (!korvi::testing::program_on_path("inkscape")) GTEST_SKIP() << "inkscape is not installed";
+  korvi::testing::TempDir dir;
+  std::ofstream(dir / "in.svg")
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""
+         " width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">"
+         "<g inkscape:groupmode=\"layer\" inkscape:label=\"Background\" id=\"layer1\"><rect width=\"5\" height=\"5\"/></g>"
+         "<g inkscape:groupmode=\"layer\" inkscape:label=\"Shapes\" id=\"layer2\"><circle r=\"2\"/></g>"
+         "<g inkscape:groupmode=\"layer\" inkscape:label=\"Text\" id=\"layer3\"/></svg>";
+  ASSERT_TRUE(korvi::testing::run_program({"inkscape", "--export-type=svg", "--export-filename=" + (dir / "ink.svg").string(),
+                                           (dir / "in.svg").string()},
+                                          {"HOME=" + dir.path().string(), "PATH=/usr/bin:/bin"}, &error))
+      << error;
+  std::ifstream in(dir / "ink.svg");
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(written.find("inkscape:groupmode=\"layer\""), std::string::npos) << written;
+  ASSERT_TRUE(engine->bootMaster(written));
+  r = engine->js_run_jsx(read, std::nullopt);
+  EXPECT_EQ(r.value, "210x297 Background|Shapes|Text") << r.error.value_or("");
 }
 
 TEST(ScriptHost, RepliesToPhotoRequests) {

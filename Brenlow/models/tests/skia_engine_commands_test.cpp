@@ -446,6 +446,8 @@ TEST(SkiaEnginePlacing, place_markup_sizes_centres_and_escapes_the_request) {
     std::vector<std::string> absent;
   };
   WexoSkiaEngine::PlaceRequest linked{"data:x", 200, 100, "/tmp/a&b.png", "a&b \"<c>\".png", "file:///orig.png", true};
+  WexoSkiaEngine::PlaceRequest placed{"data:image/png;base64,AAAA", 20, 10, "/pictures/a.png", "a.png",
+                                      "data:image/png;base64,AAAA"};
   WexoSkiaEngine::PlaceRequest centred{"h", 10, 10};
   centred.center = WexoSkiaEngine::DocumentPoint{5, 7.5};
   const Case cases[] = {
@@ -459,6 +461,7 @@ TEST(SkiaEnginePlacing, place_markup_sizes_centres_and_escapes_the_request) {
        {" se:link-href=\"/tmp/a&amp;b.png\"", " se:link-name=\"a&amp;b &quot;&lt;c>&quot;.png\"",
         " se:orig-href=\"file:///orig.png\"", " se:preview-scaled=\"1\"/></svg>"},
        {}},
+      {"the picture once", placed, {800, 600}, {" xlink:href=\"data:image/png;base64,AAAA\""}, {"se:orig-href"}},
       {"empty href",
        {"", 1, 1, std::string(), std::string(), std::string()},
        {2, 2},

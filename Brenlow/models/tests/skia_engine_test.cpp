@@ -264,7 +264,7 @@ TEST_F(SkiaEngine, shapes_and_lines_are_made_in_the_current_layer_and_selected) 
   // The default corner radius, in the facade's number form; five sides from
   // 5.9 and seven points from 7.2, counted as the outlines' vertices.
   const std::string svg = text();
-  EXPECT_NE(svg.find("rx=\"1e+01\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("rx=\"10\""), std::string::npos) << svg;
   auto vertices = [&](const char* id) {
     std::size_t at = svg.find(std::string("id=\"") + id + "\"");
     std::size_t d = svg.rfind(" d=\"", at);
@@ -703,7 +703,7 @@ TEST_F(SkiaEngine, appearance_and_arrangement_commands_make_one_undoable_step) {
       {"switch", [](WexoSkiaEngine& e) { e.js_switch_paint_a(); }, "a", "stroke", "#ff0000"},
       {"blend", [](WexoSkiaEngine& e) { e.js_set_blend_mode_a("xor"); }, "a", "data-wexo-blend", "xor"},
       {"dash", [](WexoSkiaEngine& e) { e.js_change_stroke_style_a("4 2"); }, "p", "stroke-dasharray", "4 2"},
-      {"angle", [](WexoSkiaEngine& e) { e.js_change_angle_a(30); }, "a", "transform", "rotate(3e+01 2e+01 2e+01)"},
+      {"angle", [](WexoSkiaEngine& e) { e.js_change_angle_a(30); }, "a", "transform", "rotate(30 20 20)"},
       {"angle gesture",
        [](WexoSkiaEngine& e) {
          e.js_begin_undo_a("angle");
@@ -711,7 +711,7 @@ TEST_F(SkiaEngine, appearance_and_arrangement_commands_make_one_undoable_step) {
          e.notePanelGestureValue(WexoSkiaEngine::PanelUndoGesture::Angle{45});
          EXPECT_TRUE(e.js_end_undo_a());
        },
-       "a", "transform", "rotate(45 2e+01 2e+01)"},
+       "a", "transform", "rotate(45 20 20)"},
   };
   for (const Command& command : commands) {
     ASSERT_TRUE(engine->bootMaster(kPathDocument));

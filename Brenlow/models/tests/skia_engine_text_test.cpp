@@ -108,10 +108,10 @@ TEST_F(SkiaEngineText, each_command_tries_the_session_then_the_selection_then_th
   } cases[] = {
       {"family", [](auto& e) { return e.js_set_font_family_a("DejaVu Serif"); }, "t", "font-family", "DejaVu Serif",
        true},
-      {"size", [](auto& e) { return e.js_set_font_size_a(30); }, "t", "font-size", "3e+01", true},
+      {"size", [](auto& e) { return e.js_set_font_size_a(30); }, "t", "font-size", "30", true},
       {"tracking", [](auto& e) { return e.js_set_text_tracking_a(1.5); }, "t", "letter-spacing", "1.5px", false},
       {"word spacing", [](auto& e) { return e.js_set_text_word_spacing_a(2); }, "t", "word-spacing", "2px", false},
-      {"leading", [](auto& e) { return e.js_set_text_leading_a(20); }, "t", "data-wexo-leading", "2e+01", true},
+      {"leading", [](auto& e) { return e.js_set_text_leading_a(20); }, "t", "data-wexo-leading", "20", true},
       {"alignment", [](auto& e) { return e.js_set_text_align_a("r"); }, "t", "text-anchor", "end", true},
       {"variations", [](auto& e) { return e.js_set_font_variation_settings_a("'wght' 700"); }, "t",
        "font-variation-settings", "'wght' 700", true},
@@ -218,7 +218,7 @@ TEST_F(SkiaEngineText, size_and_metric_steps) {
   EXPECT_TRUE(engine->js_text_metric_nudge_a("tracking", 25, true).handled);
   EXPECT_EQ(attr("t", "data-wexo-tracking"), "25");
   EXPECT_TRUE(engine->js_text_metric_nudge_a("tracking", 5, false).handled);
-  EXPECT_EQ(attr("t", "data-wexo-tracking"), "3e+01");
+  EXPECT_EQ(attr("t", "data-wexo-tracking"), "30");
   select({"2"});
   const std::size_t before = steps();
   EXPECT_TRUE(engine->js_text_metric_nudge_a("tracking", 5, false).handled);
@@ -246,7 +246,7 @@ TEST_F(SkiaEngineText, editing_keys_work_on_the_session_first_then_on_the_elemen
   engine->js_text_edit_para_align_a("1", "c");
   EXPECT_EQ(attr("t", "text-anchor"), "middle");
   engine->js_text_edit_metric_a("1", "tracking", 40);
-  EXPECT_EQ(attr("t", "data-wexo-tracking"), "4e+01");
+  EXPECT_EQ(attr("t", "data-wexo-tracking"), "40");
   session.char_report.clear();  // a session with nothing selected leaves the key to the element
   engine->js_text_edit_reset_tracking_a("1");
   EXPECT_EQ(attr("t", "letter-spacing"), "0px");
@@ -274,7 +274,7 @@ TEST_F(SkiaEngineText, a_character_set_is_split_between_the_session_and_the_mast
     std::vector<std::pair<const char*, const char*>> master_writes;  // on "t"
   } cases[] = {
       {{{"family", "DejaVu Serif"}, {"tracking", 50}}, {}, {{{"ff", "DejaVu Serif"}}},
-       {{"font-family", "DejaVu Sans"}, {"data-wexo-tracking", "5e+01"}}},
+       {{"font-family", "DejaVu Sans"}, {"data-wexo-tracking", "50"}}},
       {{{"baseline", 0}}, {{"bs", ""}}, {}, {{"data-wexo-baseline", "<none>"}}},
       {{{"baseline", 3}}, {{"bs", " mixed"}}, {{{"bs", "3"}}}, {}},
       {{{"baseline", "abc"}}, {{"bs", ""}}, {}, {{"data-wexo-baseline", "<none>"}}},

@@ -42,11 +42,11 @@ TEST(SkiaModelCreate, shapes_are_written_with_the_current_paint_on_top_of_the_ta
     const char* label;
     std::string element;
   } cases[] = {
-      {"ellipse", "Create ellipse", "<ellipse cx=\"6e+01\" cy=\"45\" rx=\"5e+01\" ry=\"25\"" + paint},
+      {"ellipse", "Create ellipse", "<ellipse cx=\"60\" cy=\"45\" rx=\"50\" ry=\"25\"" + paint},
       {"roundedrect", "Create rounded rect",
-       "<rect x=\"1e+01\" y=\"2e+01\" width=\"1e+02\" height=\"5e+01\" rx=\"10\" ry=\"10\"" + paint},
-      {"circle", "Create rect", "<rect x=\"1e+01\" y=\"2e+01\" width=\"1e+02\" height=\"5e+01\"" + paint},
-      {"", "Create rect", "<rect x=\"1e+01\" y=\"2e+01\" width=\"1e+02\" height=\"5e+01\"" + paint},
+       "<rect x=\"10\" y=\"20\" width=\"100\" height=\"50\" rx=\"10\" ry=\"10\"" + paint},
+      {"circle", "Create rect", "<rect x=\"10\" y=\"20\" width=\"100\" height=\"50\"" + paint},
+      {"", "Create rect", "<rect x=\"10\" y=\"20\" width=\"100\" height=\"50\"" + paint},
   };
   for (const Case& c : cases) {
     const std::optional<std::string> nid = f.model.masterCreateShape(c.shape, std::nullopt, 10, 20, 100, 50);
@@ -119,7 +119,7 @@ TEST(SkiaModelCreate, polygons_and_stars_round_their_vertices_and_refuse_huge_co
   EXPECT_EQ(corners(d_of(f.model.masterCreatePolygon(std::nullopt, 0, 0, 12, 0))), 6);
 
   const std::string star = d_of(f.model.masterCreateStar(std::nullopt, 0, 0, 10, 0));
-  EXPECT_EQ(star.rfind("M1e+01,0L", 0), 0u) << star;
+  EXPECT_EQ(star.rfind("M10,0L", 0), 0u) << star;
   EXPECT_EQ(corners(star), 10);
   EXPECT_EQ(f.model.undoLabel(), "Create star");
   // A non-positive inner radius is half the outer one.
@@ -142,7 +142,7 @@ TEST(SkiaModelCreate, rounded_rectangle_corners_are_clamped_to_half_the_short_si
 TEST(SkiaModelCreate, point_text_holds_the_placeholder_with_the_current_text_paint) {
   ModelFixture f(kLayers);
   EXPECT_EQ(written(f, f.model.masterCreateTextAt(12.5, 40, std::nullopt)),
-            "<text x=\"12.5\" y=\"4e+01\" fill=\"#000000\" stroke=\"#000\" stroke-width=\"0\" font-size=\"24\" "
+            "<text x=\"12.5\" y=\"40\" fill=\"#000000\" stroke=\"#000\" stroke-width=\"0\" font-size=\"24\" "
             "font-family=\"Helvetica\" text-anchor=\"start\" xml:space=\"preserve\" opacity=\"1\">"
             "The quick brown fox jumps over the lazy dog</text>");
   f.model.setCurrentTextPaint(std::nullopt, "none");

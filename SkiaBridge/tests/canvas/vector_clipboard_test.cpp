@@ -125,7 +125,7 @@ TEST(VectorClipboard, paste_fits_the_view_box_and_keeps_layers_apart) {
        "<rect width=\"10\" height=\"10\"/><circle r=\"3\"/></svg>",
        "scale(1.5,1.5)", 1},
       {"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"10,20,100,100\"><rect width=\"10\" height=\"10\"/></svg>",
-       "translate(-1e+01,-2e+01)", 1},
+       "translate(-10,-20)", 1},
       {"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 0 100\"><rect width=\"10\" height=\"10\"/></svg>", "",
        1},
       {"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 50 50\" width=\"100\" height=\"100\"><defs/>"

@@ -126,7 +126,7 @@ TEST(VectorGuides, page_size_is_one_step_in_the_shortest_form) {
     double w, h;
     const char* width;
     const char* view_box;
-  } cases[] = {{800, 600, "8e+02", "0 0 8e+02 6e+02"}, {612.5, 792.25, "612.5", "0 0 612.5 792.25"}};
+  } cases[] = {{800, 600, "800", "0 0 800 600"}, {612.5, 792.25, "612.5", "0 0 612.5 792.25"}};
   for (const Case& c : cases) {
     ModelFixture f(in_layer(""));
     ASSERT_TRUE(f.model.guides().setPageSize(c.w, c.h));

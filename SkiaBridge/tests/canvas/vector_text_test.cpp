@@ -176,7 +176,7 @@ TEST(VectorTextChar, options_write_their_attributes) {
     nlohmann::json options;
     std::vector<std::pair<const char*, const char*>> expect;  // "-" for absent
   } cases[] = {
-      {"", {{"tracking", 100}}, {{"data-wexo-tracking", "1e+02"}, {"letter-spacing", "0.1em"}}},
+      {"", {{"tracking", 100}}, {{"data-wexo-tracking", "100"}, {"letter-spacing", "0.1em"}}},
       {"data-wexo-hscale=\"50\"", {{"hscale", 100}}, {{"data-wexo-hscale", "-"}}},
       {"data-wexo-hscale=\"50\"", {{"hscale", 0}}, {{"data-wexo-hscale", "50"}}},
       {"text-decoration=\"line-through underline underline\"", {{"underline", true}},
@@ -254,8 +254,8 @@ TEST(VectorTextOnPath, options_read_and_write_their_attributes) {
     std::vector<std::pair<const char*, const char*>> expect;  // on the textPath, "-" for absent
   } cases[] = {
       {"", {{"startOffset", -10}}, {{"startOffset", "-"}}},
-      {"", {{"startOffset", -10}, {"allowOverhang", true}}, {{"startOffset", "-1e+01"}}},
-      {"", {{"startOffset", 500}}, {{"startOffset", "2e+02"}}},
+      {"", {{"startOffset", -10}, {"allowOverhang", true}}, {{"startOffset", "-10"}}},
+      {"", {{"startOffset", 500}}, {{"startOffset", "200"}}},
       {"", {{"startOffset", 12.345}, {"endOffset", 0}}, {{"startOffset", "12.35"}, {"data-wexo-tp-end", "0"}}},
       {"data-wexo-tp-end=\"5\"", {{"endOffset", 200}}, {{"data-wexo-tp-end", "-"}}},
       {"dominant-baseline=\"central\"", {{"align", "baseline"}}, {{"dominant-baseline", "-"}, {"data-wexo-tp-align", "-"}}},
@@ -310,8 +310,8 @@ TEST(VectorAreaText, creation_writes_the_frame_and_the_text_in_one_step) {
   EXPECT_EQ(frame->attr("width"), "199");
   EXPECT_EQ(frame->attr("height"), "99");
   EXPECT_EQ(frame->attr("data-wexo-area-text"), "#" + text->attr("id"));
-  EXPECT_EQ(text->attr("x"), "1e+01");
-  EXPECT_EQ(text->attr("data-wexo-area"), "2e+02,1e+02");
+  EXPECT_EQ(text->attr("x"), "10");
+  EXPECT_EQ(text->attr("data-wexo-area"), "200,100");
   EXPECT_EQ(text->attr("data-wexo-inset"), "4");
   EXPECT_EQ(text->attr("font-family"), "Helvetica");
   EXPECT_EQ(text->attr("font-size"), "24");

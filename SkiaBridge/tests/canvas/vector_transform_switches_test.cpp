@@ -21,10 +21,10 @@ TEST(VectorTransformSwitches, rotation_angle_replaces_only_a_leading_rotation) {
     double angle;
     const char* written;  // null: the attribute is gone
   } cases[] = {
-      {"", 30, "rotate(3e+01 15 25)"},
+      {"", 30, "rotate(30 15 25)"},
       {"rotate(10 1 2)", 45, "rotate(45 15 25)"},
-      {" rotate(10 1 2), translate(5 0)", 90, "rotate(9e+01 2e+01 25) translate(5 0)"},
-      {"translate(5 0) scale(1)", 90, "rotate(9e+01 2e+01 25) translate(5 0) scale(1)"},
+      {" rotate(10 1 2), translate(5 0)", 90, "rotate(90 20 25) translate(5 0)"},
+      {"translate(5 0) scale(1)", 90, "rotate(90 20 25) translate(5 0) scale(1)"},
       {"rotate(10 1 2)", 0, nullptr},
   };
   for (const Case& c : cases) {

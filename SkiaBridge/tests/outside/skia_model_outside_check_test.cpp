@@ -12,9 +12,11 @@
 #include <string>
 
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/clipboard.h"
 #include "platform/atomic_file.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/tests/comma_locale.h"
 #include "vector-engine/tests/png_diff.h"
 #include "vector-engine/tests/render_support.h"
 
@@ -143,6 +145,51 @@ TEST(SkiaModelOutsideCheck, edited_documents_render_in_rsvg_as_the_master_render
   EXPECT_GE(edited.max_channel, 0);
   EXPECT_LE(edited.max_channel, 32);
   EXPECT_LE(edited.over_noise, edited.compared / 200) << *model.serializeMasterForSave();
+}
+
+// Numbers the facade writes, saved and pasted, under a comma-decimal locale:
+// plain decimals that xmllint reads and rsvg-convert draws where they say.
+TEST(SkiaModelOutsideCheck, saved_and_pasted_numbers_are_plain_decimals) {
+  const bool xmllint = korvi::testing::program_on_path("xmllint");
+  const bool rsvg = korvi::testing::program_on_path("rsvg-convert");
+  if (!xmllint && !rsvg) GTEST_SKIP() << "xmllint and rsvg-convert are not installed";
+  const svgscene::testing::CommaLocale comma;
+  WexoSkiaModel model;
+  ASSERT_TRUE(model.loadMasterSVG("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+                                  "<g id=\"L1\"><title>Layer 1</title></g></svg>"));
+  model.masterSeedUnmarkedNids();
+  ASSERT_TRUE(model.masterCreateShape("", std::nullopt, 10, 20, 100, 50));
+  ASSERT_TRUE(model.masterCreateShape("ellipse", std::nullopt, 120, 10, 60, 80));
+  ASSERT_FALSE(model.clipboard()
+                   .pasteSVG("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"10 20 100 100\">"
+                             "<rect x=\"10\" y=\"20\" width=\"10\" height=\"10\" fill=\"#0000ff\"/></svg>",
+                             std::nullopt, "top", std::nullopt, std::nullopt, std::string_view("Paste"))
+                   .empty());
+  const std::string saved = *model.serializeMasterForSave();
+  for (const char* exponent : {"e+", "e-0", "E+"}) EXPECT_EQ(saved.find(exponent), std::string::npos) << saved;
+  EXPECT_NE(saved.find("x=\"10\" y=\"20\" width=\"100\" height=\"50\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("translate(-10,-20)"), std::string::npos) << saved;
+  korvi::testing::TempDir dir;
+  const auto file = dir / "saved.svg";
+  ASSERT_TRUE(platform::write_file_atomically(file, saved));
+  std::string error;
+  if (xmllint) {
+    EXPECT_TRUE(korvi::testing::run_program({"xmllint", "--noout", file.string()}, {}, &error)) << error;
+  }
+  if (!rsvg) return;
+  const auto png = dir / "saved.png";
+  ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", png.string(), file.string()}, {}, &error)) << error;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  const auto alpha_at = [&](int x, int y) {
+    const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    return reinterpret_cast<const std::uint32_t*>(row)[x] >> 24;
+  };
+  EXPECT_EQ(cairo_image_surface_get_width(s), 200);
+  EXPECT_EQ(alpha_at(60, 45), 255u);  // inside the rectangle at 10, 20, 100 × 50
+  EXPECT_EQ(alpha_at(5, 80), 0u);
+  EXPECT_EQ(alpha_at(150, 50), 255u);  // the ellipse's centre
+  cairo_surface_destroy(s);
 }
 
 }  // namespace

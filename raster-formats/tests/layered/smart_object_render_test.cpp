@@ -135,6 +135,59 @@ TEST(SmartObjectRender, relative_images_resolve_only_beside_a_linked_source) {
   EXPECT_EQ(smart_object::dir_name("c.svg"), ".");
 }
 
+// A placed file's references reach only into its own folder: no way out by
+// "..", an absolute path, a file:// address, a link or a document it shows.
+TEST(SmartObjectRender, references_never_leave_the_linked_sources_folder) {
+  korvi::testing::TempDir dir;
+  const auto png = smart_fixtures::make_png(4, 4, 0x0000ffff);
+  const auto write = [&](const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  const std::string png_bytes(png.begin(), png.end());
+  std::filesystem::create_directories(dir / "art" / "sub");
+  write(dir / "outside.png", png_bytes);
+  write(dir / "art" / "dot.png", png_bytes);
+  write(dir / "art" / "sub" / "deep.png", png_bytes);
+  std::filesystem::create_symlink(dir / "outside.png", dir / "art" / "link.png");
+  const auto shows = [](const std::string& href) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><image href=\"" + href +
+           "\" width=\"4\" height=\"4\"/></svg>";
+  };
+  write(dir / "art" / "escape.svg", shows("../outside.png"));
+  write(dir / "art" / "sub" / "up.svg", shows("../dot.png"));
+  const std::string outside = (dir / "outside.png").string();
+  const std::string inside = (dir / "art" / "dot.png").string();
+  struct Case {
+    std::string href;
+    bool linked;  // a linked source in dir/art, else a pasted one
+    int alpha;
+  } cases[] = {
+      {"dot.png", true, 255},
+      {"sub/deep.png", true, 255},
+      {"sub/up.svg", true, 255},  // a shown document may reach back up to the source's folder
+      {"../outside.png", true, 0},
+      {"sub/../../outside.png", true, 0},
+      {outside, true, 0},
+      {inside, true, 0},
+      {"file://" + outside, true, 0},
+      {"FILE://" + inside, true, 0},
+      {"link.png", true, 0},
+      {"escape.svg", true, 0},
+      {outside, false, 0},
+      {"file://" + outside, false, 0},
+  };
+  for (const Case& c : cases) {
+    auto layer = smart_fixtures::make_layer(bytes_of(shows(c.href)), smart_object::SVG,
+                                            c.linked ? "a.svg" : "Pasted SVG.svg");
+    if (c.linked) layer->source_path = (dir / "art" / "a.svg").string();
+    std::vector<std::uint8_t> rgba;
+    IRect bounds;
+    ASSERT_TRUE(smart_object_thumbnail(*layer, 0, {}, rgba, bounds, nullptr, false, 72)) << c.href;
+    ASSERT_EQ(rgba.size(), 4u * 16) << c.href;
+    EXPECT_EQ(int(rgba[(2 * 4 + 2) * 4 + 3]), c.alpha) << c.href << (c.linked ? " (linked)" : " (pasted)");
+  }
+}
+
 TEST(SmartObjectRender, a_source_path_an_opened_file_names_reads_nothing_beside_it) {
   korvi::testing::TempDir dir;
   const auto png = smart_fixtures::make_png(4, 4, 0x0000ffff);

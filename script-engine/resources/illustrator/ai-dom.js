@@ -173,18 +173,10 @@
     },
     get selection() { return S.selection().map(wrap); },
     get pageItems() { return S.children(container()).map(wrap); },
-    get layers() {
-      var list = S.descendants(SVG_NS_ROOT, "g").filter(function (h) {
-        return S.getAttr(h, "class") === "layer";
-      });
-      return list.map(function (h) {
-        var titles = S.descendants(h, "title");
-        return { handle: h, name: titles.length ? S.getText(titles[0]) : "" };
-      });
-    },
+    get layers() { return S.layers(); },
     get activeLayer() { return { handle: container() }; },
-    get width() { var w = S.getAttr(SVG_NS_ROOT, "width"); return w === null ? 0 : parseFloat(w); },
-    get height() { var h = S.getAttr(SVG_NS_ROOT, "height"); return h === null ? 0 : parseFloat(h); },
+    get width() { return S.documentSize()[0]; },
+    get height() { return S.documentSize()[1]; },
     toSVG: function () { return S.serialize(); }
   };
 

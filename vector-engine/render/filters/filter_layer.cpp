@@ -45,7 +45,7 @@ thread_local std::vector<const Node*> drawing_images;
 // A picture file or data URI fitted into the subregion by
 // "preserveAspectRatio".
 void draw_image_reference(Ctx& ctx, cairo_t* cr, const Node& fe, const filters::FilterRect& box) {
-  const ImageRef image = loadImage(fe.href(), *ctx.base_dir);
+  const ImageRef image = loadImage(fe.href(), *ctx.references);
   if (!image) {
     ctx.note("image-unresolved");
     return;

@@ -64,5 +64,28 @@ TEST(EraseStroke, shapes_just_within_reach_are_cut) {
   EXPECT_EQ(testing::by_element_id(f.scene.root, "away")->tag, "rect");
 }
 
+// What cannot be seen or may not be changed is passed over: hidden shapes
+// and groups (attribute or style) and the shapes of locked layers.
+TEST(EraseStroke, hidden_shapes_and_locked_layers_are_left_whole) {
+  SceneFixture f(R"svg(<g id="open"><title>Open</title>)svg"
+                 R"svg(<rect id="cut" x="0" y="0" width="100" height="20"/>)svg"
+                 R"svg(<rect id="attr" x="0" y="30" width="100" height="20" display="none"/>)svg"
+                 R"svg(<rect id="style" x="0" y="60" width="100" height="20" style="fill:red; display : none"/>)svg"
+                 R"svg(<g style="display:none"><rect id="in_hidden" x="0" y="90" width="100" height="20"/></g></g>)svg"
+                 R"svg(<g id="locked" data-wexo-locked="true"><title>Locked</title><rect id="l1" x="0" y="120" width="100" height="20"/></g>)svg"
+                 R"svg(<g id="old" data-locked="true"><title>Old</title><rect id="l2" x="0" y="150" width="100" height="20"/></g>)svg");
+  std::vector<Point> stroke;
+  for (int y = -10; y <= 180; y += 2) stroke.push_back({50, double(y)});
+  const EraseStrokeResult r = erase_stroke(f.scene, stroke, 10);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.changed.size(), 1u);
+  EXPECT_EQ(r.changed[0], f.id("cut"));
+  for (const char* id : {"attr", "style", "in_hidden", "l1", "l2"}) {
+    const Node* n = testing::by_element_id(f.scene.root, id);
+    ASSERT_NE(n, nullptr) << id;
+    EXPECT_EQ(n->tag, "rect") << id;
+  }
+}
+
 }  // namespace
 }  // namespace svgscene
