@@ -19,6 +19,7 @@
 #include "raster-formats/historical/wbmp_format.h"
 #include "raster-formats/historical/xbm_format.h"
 #include "raster-formats/historical/xpm_format.h"
+#include "raster-formats/icons/icon_reader.h"
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_reader.h"
 #include "raster-formats/paintnet/pdn_reader.h"
@@ -87,6 +88,15 @@ std::unique_ptr<DivuzDocument> psp_row_reader(const std::uint8_t* bytes, std::ui
 std::unique_ptr<DivuzDocument> pdn_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
                                               ReaderCall&) {
   return decode_pdn(bytes, length, error);
+}
+
+std::unique_ptr<DivuzDocument> ico_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_ico(bytes, length, open_embedded_image, error);
+}
+std::unique_ptr<DivuzDocument> icns_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                               ReaderCall&) {
+  return decode_icns(bytes, length, open_embedded_image, error);
 }
 
 std::unique_ptr<DivuzDocument> qoi_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
@@ -164,6 +174,9 @@ constexpr OwnReaderRow kOwnReaders[] = {
     {"org.krita.kra", kra_row_reader, true},
     {"com.corel.paintshoppro.image", psp_row_reader, true},
     {"com.getpaint.pdn", pdn_row_reader, true},
+    {"com.microsoft.ico", ico_row_reader, false},
+    {"com.microsoft.cur", ico_row_reader, false},
+    {"com.apple.icns", icns_row_reader, false},
     {"org.korvi.qoi", qoi_row_reader, false},
     {"org.korvi.pfm", pfm_row_reader, false},
     // A film scan or DICOM file the own reader refuses (float samples,
