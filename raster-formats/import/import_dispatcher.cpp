@@ -120,7 +120,7 @@ std::unique_ptr<DivuzDocument> cineon_row_reader(const std::uint8_t* bytes, std:
 
 std::unique_ptr<DivuzDocument> dicom_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
                                                 ReaderCall& call) {
-  return decode_dicom(bytes, length, call.name_matched, error);
+  return decode_dicom(bytes, length, call.name_matched, error, open_embedded_image, &call.malformed);
 }
 
 std::unique_ptr<DivuzDocument> pcx_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
@@ -181,7 +181,7 @@ constexpr OwnReaderRow kOwnReaders[] = {
     {"org.korvi.pfm", pfm_row_reader, false},
     // A film scan or DICOM file the own reader refuses (float samples,
     // compressed pixel data) goes on to the system decoder, which read them
-    // before.
+    // before; one it refused as damaged does not.
     {"org.korvi.dpx", dpx_row_reader, false, true},
     {"org.korvi.cineon", cineon_row_reader, false, true},
     {"org.nema.dicom", dicom_row_reader, false, true},
@@ -272,7 +272,7 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
   if (*result) return true;
   if (f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite_range);
   if (*result) return true;
-  if (certain && !composite) {
+  if ((certain && !composite) || call.malformed) {
     set_error(error, reader_error);
     return true;
   }
