@@ -289,7 +289,9 @@ TEST(Engine, run_length_bmp_and_qoi_files_read_as_their_source_and_convert) {
       const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
       DecodedFrame frame;
       std::string err;
-      if (!format->decode({cut, file}, &frame, &err)) EXPECT_FALSE(err.empty()) << n;
+      if (!format->decode({cut, file}, &frame, &err)) {
+        EXPECT_FALSE(err.empty()) << n;
+      }
     }
   }
 }

@@ -351,7 +351,9 @@ TEST(DicomRoad, a_file_refused_as_damaged_is_handed_to_no_other_decoder) {
       ASSERT_NE(doc, nullptr) << error;
       EXPECT_EQ(gray_values(*doc), (std::vector<int>{0, 255, 255, 0}));
       std::string why;
-      if (dcmdump) EXPECT_TRUE(korvi::testing::run_program({"dcmdump", file.string()}, {}, &why)) << why;
+      if (dcmdump) {
+        EXPECT_TRUE(korvi::testing::run_program({"dcmdump", file.string()}, {}, &why)) << why;
+      }
       continue;
     }
     EXPECT_EQ(doc, nullptr);
@@ -400,6 +402,21 @@ TEST(DicomRoad, jpeg_coded_files_of_img2dcm_open_as_their_jpeg) {
     ASSERT_EQ(a->planes.size(), b->planes.size());
     for (std::size_t k = 0; k < a->planes.size(); ++k) {
       for (int y = 0; y < 16; ++y) EXPECT_EQ(std::memcmp(a->planes[k].row(y), b->planes[k].row(y), 24), 0) << k << y;
+    }
+    // A cut before the frame's end is refused with a sentence; one in the
+    // closing delimiter (8 bytes) still holds the whole frame.
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file(dcm, &bytes));
+    for (std::size_t n = 0; n < bytes.size(); n += 7) {
+      error.clear();
+      auto cut = photodoc::open_image_forward(reinterpret_cast<const std::uint8_t*>(bytes.data()), n, "picture.dcm",
+                                              &error);
+      if (n + 8 <= bytes.size()) {
+        EXPECT_EQ(cut, nullptr) << n;
+      }
+      if (!cut) {
+        EXPECT_FALSE(error.empty()) << n;
+      }
     }
   }
 }

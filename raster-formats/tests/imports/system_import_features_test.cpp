@@ -392,6 +392,20 @@ TEST(Icons, files_of_the_icon_tools_open_at_their_largest_image) {
       ASSERT_TRUE(layer->alpha.has_value());
       EXPECT_EQ(layer->alpha->row(2)[3], 0);
     }
+    // Cut and damaged copies are refused with a sentence or open whole.
+    const Bytes bytes = fixtures::read(dir / c.file);
+    for (std::size_t step = 0; step < 48; ++step) {
+      const std::size_t at = bytes.size() * step / 48;
+      Bytes damaged = bytes;
+      damaged[at] = static_cast<std::uint8_t>(damaged[at] ^ 0xA5);
+      for (const Bytes& copy : {Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at)), damaged}) {
+        std::string why;
+        auto opened = photodoc::open_image_forward(copy.data(), copy.size(), c.file, &why);
+        if (!opened) {
+          EXPECT_FALSE(why.empty()) << at;
+        }
+      }
+    }
   }
 }
 
