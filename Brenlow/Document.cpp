@@ -59,11 +59,10 @@ constexpr std::uint64_t kMaxSvgzText = std::uint64_t(256) << 20;
 constexpr std::uint64_t kDeflateBestRatio = 1032;
 
 bool inflate_svgz(const std::string& bytes, std::string* text, std::string* error) {
-  std::vector<std::uint8_t> inflated;
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const std::uint64_t limit = std::min<std::uint64_t>(kMaxSvgzText, bytes.size() * kDeflateBestRatio);
-  switch (phototiff::inflate_bounded(data, bytes.size(), phototiff::InflateWrapper::Gzip, limit, &inflated)) {
-    case phototiff::BoundedInflate::Done: text->assign(inflated.begin(), inflated.end()); return true;
+  switch (phototiff::inflate_bounded(data, bytes.size(), phototiff::InflateWrapper::Gzip, limit, text)) {
+    case phototiff::BoundedInflate::Done: return true;
     case phototiff::BoundedInflate::CutShort: return platform::refuse(error, "The compressed SVG file is cut short.");
     case phototiff::BoundedInflate::TooLarge:
       return platform::refuse(error, "The compressed SVG file holds more text than can be opened.");

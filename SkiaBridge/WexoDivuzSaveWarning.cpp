@@ -39,6 +39,10 @@ bool keeps_only_photoshop_layers(const WexoDivuzSaveFormat& row) {
   return row.writer.kind == WexoDivuzWriterKind::nativePSD || row.writer.kind == WexoDivuzWriterKind::nativePSB;
 }
 
+// OpenRaster keeps the layers but has no masks: its writer applies each
+// layer mask to the layer's alpha.
+bool applies_layer_masks(const WexoDivuzSaveFormat& row) { return row.writer.kind == WexoDivuzWriterKind::nativeORA; }
+
 }  // namespace
 
 std::string WexoDivuzSaveWarning::title() const { return "Saving as " + format.title + " will change this document."; }
@@ -61,6 +65,8 @@ WexoDivuzSaveWarning divuz_save_losses(const WexoDivuzModel& model, const WexoDi
   if (!row.holdsLayers) {
     if (f.layerCount > 1) losses.push_back(with_number("The ", f.layerCount, " layers will be flattened into one image."));
     if (f.layerMaskCount + f.vectorMaskCount > 0) losses.emplace_back("Layer masks will be applied and discarded.");
+  } else if (applies_layer_masks(row)) {
+    if (f.layerMaskCount > 0) losses.emplace_back("Layer masks will be applied and discarded.");
   } else if (keeps_only_photoshop_layers(row)) {
     if (f.vectorMaskCount > 0) {
       losses.push_back(with_number("The ", f.vectorMaskCount,

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -442,6 +443,23 @@ bool read_whole_file(const std::filesystem::path& path, Buffer* out, std::string
 }
 
 }  // namespace
+
+std::filesystem::path move_damaged_aside(const std::filesystem::path& file) {
+  for (int n = 1; n <= 1000; ++n) {
+    std::filesystem::path aside = file;
+    aside += n == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(n);
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EEXIST) continue;
+    // File systems without the flag: a hard link cannot replace either.
+    if ((errno == EINVAL || errno == ENOSYS) && ::link(file.c_str(), aside.c_str()) == 0) {
+      ::unlink(file.c_str());
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    return {};
+  }
+  return {};
+}
 
 bool read_file(const std::filesystem::path& path, std::string* out, std::string* err, std::size_t max_bytes) {
   return read_whole_file(path, out, err, max_bytes);

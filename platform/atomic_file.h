@@ -22,6 +22,12 @@ namespace platform {
 bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes, std::string* err = nullptr,
                            unsigned mode = 0600);
 
+// Moves a damaged store file to the first free "<file>.damaged",
+// "<file>.damaged-2", … name, never over an earlier copy, so that the next
+// write does not lose what the user may still recover; empty when it could
+// not be moved.
+std::filesystem::path move_damaged_aside(const std::filesystem::path& file);
+
 // The same write made piece by piece, for files too large to build in
 // memory first: open() makes the locked temporary file (with its note),
 // write() appends, write_at() rewrites bytes already written, commit()

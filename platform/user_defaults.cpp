@@ -101,25 +101,6 @@ nlohmann::json salvaged_members(const std::filesystem::path& file) {
   return std::move(reader.kept);
 }
 
-// Moves a damaged file to the first free "<file>.damaged", "<file>.damaged-2",
-// … name, never over an earlier copy; empty when it could not be moved.
-std::filesystem::path move_aside(const std::filesystem::path& file) {
-  for (int n = 1; n <= 1000; ++n) {
-    std::filesystem::path aside = file;
-    aside += n == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(n);
-    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-    if (errno == EEXIST) continue;
-    // File systems without the flag: a hard link cannot replace either.
-    if ((errno == EINVAL || errno == ENOSYS) && ::link(file.c_str(), aside.c_str()) == 0) {
-      ::unlink(file.c_str());
-      return aside;
-    }
-    if (errno == EEXIST) continue;
-    return {};
-  }
-  return {};
-}
-
 // Holds an exclusive advisory lock on "<file>.lock" while it lives.
 class FileLock {
  public:
@@ -224,7 +205,7 @@ void UserDefaults::load() {
     return;
   }
   values_ = salvaged_members(file_);
-  const std::filesystem::path aside = move_aside(file_);
+  const std::filesystem::path aside = move_damaged_aside(file_);
   stamp_ = stamp_now();
   const std::string kept = values_.empty() ? std::string("the defaults start empty")
                                            : "the " + std::to_string(values_.size()) +

@@ -94,7 +94,12 @@ bool count_jxl(const SourceFile&, int*, std::string*);
 bool decode_jxl(const SourceFile&, DecodedFrame*, std::string*);
 bool encode_jxl(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
 
+bool count_bmp(const SourceFile&, int*, std::string*);
+bool decode_bmp(const SourceFile&, DecodedFrame*, std::string*);
 bool encode_bmp(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
+
+bool count_qoi(const SourceFile&, int*, std::string*);
+bool decode_qoi(const SourceFile&, DecodedFrame*, std::string*);
 
 // Formats no codec library above covers, through OpenImageIO.
 bool count_with_oiio(const SourceFile&, int*, std::string*);

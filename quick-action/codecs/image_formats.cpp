@@ -47,6 +47,7 @@ bool ico(Head h) {
   using namespace std::string_view_literals;
   return has(h, "\0\0\1\0"sv) && h.size() >= 22 && (h[4] | h[5]) != 0;
 }
+bool qoi(Head h) { return has(h, "qoif") && h.size() >= 14; }
 bool exr(Head h) { return has(h, "\x76\x2F\x31\x01"); }
 bool psd(Head h) {
   using namespace std::string_view_literals;
@@ -73,7 +74,7 @@ constexpr ImageFormat kFormats[] = {
     {kPngType, "PNG", png, ".png .apng", count_png, decode_png, encode_png, false, false},
     {"public.tiff", "TIFF", tiff, ".tiff .tif", count_tiff, decode_tiff, encode_tiff, false, false},
     {"com.compuserve.gif", "GIF", gif, ".gif", count_gif, decode_gif, encode_gif, false, true},
-    {"com.microsoft.bmp", "BMP", bmp, ".bmp .dib", count_with_oiio, decode_with_oiio, encode_bmp, false, true},
+    {"com.microsoft.bmp", "BMP", bmp, ".bmp .dib", count_bmp, decode_bmp, encode_bmp, false, true},
     {"org.webmproject.webp", "WebP", webp, ".webp", count_webp, decode_webp, encode_webp, false, false},
     {"public.heic", "HEIC", heic, ".heic .heics", count_heif, decode_heif, encode_heic, true, true},
     {"public.heif", "HEIF", heif, ".heif .heifs .hif", count_heif, decode_heif, encode_heic, true, true},
@@ -85,6 +86,7 @@ constexpr ImageFormat kFormats[] = {
     {"public.radiance", "Radiance HDR", radiance, ".hdr", count_with_oiio, decode_with_oiio, nullptr, false, false},
     {"public.pbm", "PNM", pnm, ".pnm .pbm .pgm .ppm", count_with_oiio, decode_with_oiio, nullptr, false, false},
     {"public.jpeg-2000", "JPEG 2000", jp2, ".jp2 .j2k", count_with_oiio, decode_with_oiio, nullptr, false, false},
+    {"org.korvi.qoi", "QOI", qoi, ".qoi", count_qoi, decode_qoi, nullptr, false, false},
     {"com.truevision.tga-image", "TGA", nullptr, ".tga", count_with_oiio, decode_with_oiio, nullptr, false, false},
 };
 

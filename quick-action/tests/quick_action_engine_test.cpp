@@ -226,6 +226,76 @@ TEST(Engine, formats_without_a_codec_library_are_read_through_openimageio) {
   EXPECT_EQ(read_back(dir / "photo.png").image.width, before.width);
 }
 
+// Files Korvi opens that OpenImageIO does not read: run-length BMPs as
+// ImageMagick writes them, and QOI files of qoiconv. Each reads as the PNG
+// it was made from and converts.
+TEST(Engine, run_length_bmp_and_qoi_files_read_as_their_source_and_convert) {
+  korvi::testing::TempDir dir;
+  const std::filesystem::path png = dir / "source.png", rgba = dir / "source-rgba.png";
+  if (!korvi::testing::program_on_path(testing::kConvert)) GTEST_SKIP() << "ImageMagick is not installed";
+  ASSERT_TRUE(korvi::testing::run_program(
+      {testing::kConvert, "-size", "37x21", "gradient:red-blue", "-colors", "12", "PNG24:" + png.string()}));
+  ASSERT_TRUE(korvi::testing::run_program({testing::kConvert, png.string(), "-alpha", "set", "-channel", "A",
+                                           "-fx", "i<5?0:1", "PNG32:" + rgba.string()}));
+  struct Case {
+    const char* name;
+    std::vector<std::string> make;  // IN the source PNG, OUT the file
+    const char* file;
+    bool alpha;
+  };
+  const Case cases[] = {
+      {"8-bit run-length BMP", {testing::kConvert, "IN", "-type", "Palette", "-compress", "RLE", "BMP3:OUT"}, "a.bmp",
+       false},
+      {"QOI of RGB", {"qoiconv", "IN", "OUT"}, "a.qoi", false},
+      {"QOI with alpha", {"qoiconv", "IN", "OUT"}, "b.qoi", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!korvi::testing::program_on_path(c.make[0])) {
+      std::printf("skipped \"%s\": %s is not installed\n", c.name, c.make[0].c_str());
+      continue;
+    }
+    const std::filesystem::path source = c.alpha ? rgba : png, file = dir / c.file;
+    std::vector<std::string> argv;
+    for (const std::string& arg : c.make) {
+      std::string a = arg;
+      if (a == "IN") a = source.string();
+      if (const std::size_t at = a.find("OUT"); at != std::string::npos) a.replace(at, 3, file.string());
+      argv.push_back(a);
+    }
+    std::string why;
+    ASSERT_TRUE(korvi::testing::run_program(argv, {}, &why)) << why;
+    if (std::string(c.file).ends_with(".bmp")) {
+      const std::vector<std::uint8_t> head = file_bytes(file);
+      ASSERT_GE(head.size(), 34u);
+      ASSERT_EQ(head[30], 1) << "ImageMagick wrote no RLE8";
+    }
+    const Bitmap expected = read_back(source).image;
+    const Bitmap ours = read_back(file).image;
+    ASSERT_EQ(ours.width, 37);
+    ASSERT_EQ(ours.height, 21);
+    ASSERT_EQ(ours.alpha, c.alpha);
+    for (int y = 0; y < ours.height; ++y) {
+      for (int x = 0; x < ours.width; ++x) ASSERT_EQ(testing::pixel(ours, x, y), testing::pixel(expected, x, y)) << x << "," << y;
+    }
+    const BatchResult result = run(K::invert, {file.string()});
+    ASSERT_TRUE(result.errors.empty()) << result.errors[0].description();
+    ASSERT_EQ(result.outcomes.size(), 1u);
+    // Every cut of the file is refused with a sentence, never read past its end.
+    const std::vector<std::uint8_t> whole = file_bytes(file);
+    const ImageFormat* format = identify_format(whole, c.file);
+    ASSERT_NE(format, nullptr);
+    for (std::size_t n = 0; n + 1 < whole.size(); ++n) {
+      const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+      DecodedFrame frame;
+      std::string err;
+      if (!format->decode({cut, file}, &frame, &err)) {
+        EXPECT_FALSE(err.empty()) << n;
+      }
+    }
+  }
+}
+
 TEST(Engine, damaged_and_foreign_files_are_refused_with_a_sentence) {
   korvi::testing::TempDir dir;
   FIXTURE(photo, FixtureKind::photo_jpeg, dir.path());

@@ -23,31 +23,11 @@ bool is_animated_type(const std::string& type) {
   return type == "com.compuserve.gif" || type == "public.png" || type == "org.webmproject.webp";
 }
 
-bool is_icon_type(const std::string& type) {
-  return type == "com.microsoft.ico" || type == "com.microsoft.cur" || type == "com.apple.icns";
-}
-
 double first_positive(std::initializer_list<std::optional<double>> values) {
   for (const std::optional<double>& v : values) {
     if (v && *v > 0) return *v;
   }
   return 0;
-}
-
-// The first image with the most pixels; images without properties are passed over.
-int largest_image(const ImageSource& source) {
-  int best = 0;
-  std::int64_t best_area = -1;
-  for (int i = 0; i < source.image_count(); ++i) {
-    ImageProperties p;
-    if (!source.properties(i, &p)) continue;
-    const std::int64_t area = p.pixel_width * p.pixel_height;
-    if (area > best_area) {
-      best = i;
-      best_area = area;
-    }
-  }
-  return best;
 }
 
 std::unique_ptr<DivuzDocument> import_animation(ImageSource* source, std::string* error) {
@@ -543,7 +523,7 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
     }
     return import_animation(source, error);
   }
-  const int index = is_icon_type(type) ? largest_image(*source) : 0;
+  const int index = 0;
   ImageProperties props;
   source->properties(index, &props);
   // The builders refuse these sizes anyway; refusing them before decoding

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace phototiff {
 
@@ -67,34 +69,36 @@ bool inflate_exact(const std::uint8_t* source, std::uint64_t source_length, std:
   return !must_end && (status == Z_OK || status == Z_BUF_ERROR);
 }
 
-BoundedInflate inflate_bounded(const std::uint8_t* source, std::uint64_t source_length, InflateWrapper wrapper,
-                               std::uint64_t limit, std::vector<std::uint8_t>* out) {
-  out->clear();
+namespace {
+
+int window_bits(InflateWrapper wrapper) {
+  return wrapper == InflateWrapper::Zlib ? MAX_WBITS : wrapper == InflateWrapper::Gzip ? MAX_WBITS + 16 : MAX_WBITS + 32;
+}
+
+// Runs the stream through a small scratch buffer, keeping nothing, and stops
+// as soon as its output passes `limit`; `*length` is what it inflates to.
+BoundedInflate measure_stream(const std::uint8_t* source, std::uint64_t source_length, InflateWrapper wrapper,
+                              std::uint64_t limit, std::uint64_t* length) {
+  *length = 0;
   if (!source) return BoundedInflate::CutShort;
   // Far more than any limit a caller gives, and one piece for zlib.
   if (source_length > std::numeric_limits<uInt>::max()) return BoundedInflate::TooLarge;
-  const int bits = wrapper == InflateWrapper::Zlib ? MAX_WBITS : wrapper == InflateWrapper::Gzip ? MAX_WBITS + 16
-                                                                                                 : MAX_WBITS + 32;
   z_stream z{};
-  if (inflateInit2(&z, bits) != Z_OK) return BoundedInflate::Damaged;
+  if (inflateInit2(&z, window_bits(wrapper)) != Z_OK) return BoundedInflate::Damaged;
   z.next_in = const_cast<Bytef*>(source);
   z.avail_in = static_cast<uInt>(source_length);
+  std::vector<std::uint8_t> scratch(std::size_t(64) << 10);
   std::uint64_t made = 0;
   BoundedInflate result = BoundedInflate::CutShort;
   while (true) {
-    if (made == out->size()) {
-      if (made >= limit) {
-        result = BoundedInflate::TooLarge;
-        break;
-      }
-      // The room doubles from four times the input up to the limit.
-      out->resize(static_cast<std::size_t>(std::min(limit, std::max<std::uint64_t>(made * 2, source_length * 4 + 64))));
-    }
-    const uInt give = static_cast<uInt>(std::min<std::uint64_t>(out->size() - made, std::numeric_limits<uInt>::max()));
-    z.next_out = out->data() + made;
-    z.avail_out = give;
+    z.next_out = scratch.data();
+    z.avail_out = static_cast<uInt>(scratch.size());
     const int status = inflate(&z, Z_NO_FLUSH);
-    made += give - z.avail_out;
+    made += scratch.size() - z.avail_out;
+    if (made > limit) {
+      result = BoundedInflate::TooLarge;
+      break;
+    }
     if (status == Z_STREAM_END) {
       result = BoundedInflate::Done;
       break;
@@ -106,8 +110,37 @@ BoundedInflate inflate_bounded(const std::uint8_t* source, std::uint64_t source_
     if (z.avail_in == 0 && z.avail_out > 0) break;  // the data ended before the stream
   }
   inflateEnd(&z);
-  out->resize(result == BoundedInflate::Done ? static_cast<std::size_t>(made) : 0);
+  *length = made;
   return result;
+}
+
+// The stream measured first, then inflated once into room of exactly its
+// length: no more than the stream's own output is ever held.
+template <typename Buffer>
+BoundedInflate inflate_bounded_into(const std::uint8_t* source, std::uint64_t source_length, InflateWrapper wrapper,
+                                    std::uint64_t limit, Buffer* out) {
+  out->clear();
+  std::uint64_t length = 0;
+  const BoundedInflate measured = measure_stream(source, source_length, wrapper, limit, &length);
+  if (measured != BoundedInflate::Done) return measured;
+  out->resize(static_cast<std::size_t>(length));
+  if (!inflate_exact(source, source_length, reinterpret_cast<std::uint8_t*>(out->data()), length, wrapper, true)) {
+    out->clear();
+    return BoundedInflate::Damaged;
+  }
+  return BoundedInflate::Done;
+}
+
+}  // namespace
+
+BoundedInflate inflate_bounded(const std::uint8_t* source, std::uint64_t source_length, InflateWrapper wrapper,
+                               std::uint64_t limit, std::vector<std::uint8_t>* out) {
+  return inflate_bounded_into(source, source_length, wrapper, limit, out);
+}
+
+BoundedInflate inflate_bounded(const std::uint8_t* source, std::uint64_t source_length, InflateWrapper wrapper,
+                               std::uint64_t limit, std::string* out) {
+  return inflate_bounded_into(source, source_length, wrapper, limit, out);
 }
 
 }  // namespace phototiff

@@ -4,6 +4,7 @@
 // header, and strictly as the layered formats' tiles and chunks hold it.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace phototiff {
@@ -28,10 +29,15 @@ bool inflate_exact(const std::uint8_t* source, std::uint64_t source_length, std:
 // How a bounded inflate of unknown length ended.
 enum class BoundedInflate { Done, CutShort, TooLarge, Damaged };
 
-// Inflates one stream of unknown length into `out`, which grows to at most
-// `limit` bytes: Done when the stream ended there, CutShort when the data
-// ended before it, TooLarge when it would pass the limit.
+// Inflates one stream of unknown length into `out`: Done when the stream
+// ended within `limit` bytes, CutShort when the data ended before it,
+// TooLarge as soon as its output passes the limit. The stream is run twice,
+// first measured through a small buffer, so that the memory held is never
+// more than what it inflates to, and nothing beyond scratch for a refusal;
+// `out` is empty unless Done.
 BoundedInflate inflate_bounded(const std::uint8_t* source, std::uint64_t source_length, InflateWrapper wrapper,
                                std::uint64_t limit, std::vector<std::uint8_t>* out);
+BoundedInflate inflate_bounded(const std::uint8_t* source, std::uint64_t source_length, InflateWrapper wrapper,
+                               std::uint64_t limit, std::string* out);
 
 }  // namespace phototiff

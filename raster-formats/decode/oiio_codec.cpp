@@ -1,4 +1,4 @@
-// The formats without a codec of their own (icons, TGA, OpenEXR, PSD
+// The formats without a codec of their own (TGA, OpenEXR, PSD
 // composites, Radiance, PNM, JPEG 2000, DPX, Cineon, DICOM) through the
 // OpenImageIO reader module. Only the plug-in the format row names is used.
 
@@ -16,9 +16,6 @@
 namespace photodoc {
 
 namespace {
-
-// Icons hold several images; everything else offers its first.
-constexpr int kMaxIconImages = 256;
 
 class OiioCodec final : public ImageCodec {
  public:
@@ -105,8 +102,7 @@ class OiioCodec final : public ImageCodec {
   int open_reader(std::span<const std::uint8_t> bytes, const char* path) {
     int status = KORVI_OIIO_FAILED;
     message_[0] = '\0';
-    const int max_images = std::strcmp(format_.oiio_format, "ico") == 0 ? kMaxIconImages : 1;
-    reader_ = api_->open(format_.oiio_format, bytes.data(), bytes.size(), path, max_images, &status, message_,
+    reader_ = api_->open(format_.oiio_format, bytes.data(), bytes.size(), path, 1, &status, message_,
                          sizeof message_);
     return status;
   }

@@ -74,20 +74,52 @@ bool dicom_read_element(DicomCursor& cursor, bool explicit_vr, DicomElement* e) 
   return true;
 }
 
-bool dicom_skip_sequence(DicomCursor& cursor, bool explicit_vr, bool in_item, int depth) {
-  if (depth > 32) return false;
+constexpr int kMaxSequenceDepth = 32;
+
+enum class Skip { Done, Damaged, TooDeep };
+
+Skip dicom_skip_sequence(DicomCursor& cursor, bool explicit_vr, bool in_item, int depth) {
+  if (depth > kMaxSequenceDepth) return Skip::TooDeep;
   const std::uint16_t terminator = in_item ? 0xE00D : 0xE0DD;
   for (;;) {
     DicomElement e;
-    if (!dicom_read_element(cursor, explicit_vr, &e)) return false;
-    if (e.group == 0xFFFE && e.element == terminator) return true;
-    if (e.group == 0xFFFE && e.element != 0xE000) return false;
+    if (!dicom_read_element(cursor, explicit_vr, &e)) return Skip::Damaged;
+    if (e.group == 0xFFFE && e.element == terminator) return Skip::Done;
+    if (e.group == 0xFFFE && e.element != 0xE000) return Skip::Damaged;
     if (e.undefined) {
-      if (!dicom_skip_sequence(cursor, explicit_vr, e.group == 0xFFFE, depth + 1)) return false;
+      const Skip inner = dicom_skip_sequence(cursor, explicit_vr, e.group == 0xFFFE, depth + 1);
+      if (inner != Skip::Done) return inner;
       continue;
     }
-    if (e.length > cursor.left()) return false;
+    if (e.length > cursor.left()) return Skip::Damaged;
     cursor.position += e.length;
+  }
+}
+
+bool is_jpeg_syntax(std::string_view syntax) {
+  return syntax == "1.2.840.10008.1.2.4.50" || syntax == "1.2.840.10008.1.2.4.51";
+}
+
+// The first frame of encapsulated pixel data: the fragments after the
+// offset table, up to the one ending the JPEG stream. False when the items
+// run past the data or end before the frame does.
+bool first_jpeg_frame(DicomCursor& cursor, std::vector<std::uint8_t>* frame) {
+  bool offsets_seen = false;
+  for (;;) {
+    DicomElement item;
+    if (!dicom_read_element(cursor, false, &item)) return false;
+    if (item.group != 0xFFFE || item.element != 0xE000 || item.undefined || item.length > cursor.left()) return false;
+    const std::uint8_t* data = cursor.bytes + item.value;
+    cursor.position += item.length;
+    if (!offsets_seen) {
+      offsets_seen = true;
+      continue;
+    }
+    frame->insert(frame->end(), data, data + item.length);
+    // A fragment is padded to an even length.
+    std::size_t end = frame->size();
+    if (end > 0 && frame->back() == 0) --end;
+    if (end >= 2 && (*frame)[end - 2] == 0xFF && (*frame)[end - 1] == 0xD9) return true;
   }
 }
 
@@ -155,8 +187,15 @@ std::unique_ptr<DivuzDocument> make_document(Mode mode, std::int32_t rows, std::
 }  // namespace
 
 std::unique_ptr<DivuzDocument> decode_dicom(const std::uint8_t* bytes, std::uint64_t length, bool raw_allowed,
-                                            std::string* error) {
+                                            std::string* error, EmbeddedImageOpener open_image, bool* malformed) {
+  if (malformed) *malformed = false;
+  const auto damaged = [&](const char* sentence) {
+    if (malformed) *malformed = true;
+    set_error(error, sentence);
+    return nullptr;
+  };
   if (!bytes || length < 16) return set_error(error, "not a DICOM file"), nullptr;
+  bool jpeg = false;
   DicomCursor cursor{bytes, length, 0, false};
   bool explicit_vr = true;
   if (length >= 132 && std::memcmp(bytes + 128, "DICM", 4) == 0) {
@@ -166,12 +205,12 @@ std::unique_ptr<DivuzDocument> decode_dicom(const std::uint8_t* bytes, std::uint
       for (;;) {
         const std::uint64_t start = cursor.position;
         DicomElement e;
-        if (!dicom_read_element(cursor, true, &e)) return set_error(error, "truncated DICOM meta header"), nullptr;
+        if (!dicom_read_element(cursor, true, &e)) return damaged("truncated DICOM meta header");
         if (e.group != 0x0002) {
           cursor.position = start;
           break;
         }
-        if (e.undefined || e.length > cursor.left()) return set_error(error, "malformed DICOM meta header"), nullptr;
+        if (e.undefined || e.length > cursor.left()) return damaged("malformed DICOM meta header");
         if (e.element == 0x0010) syntax = std::string(dicom_trim_text(bytes + e.value, e.length));
         cursor.position += e.length;
         if (cursor.left() < 8) break;
@@ -181,6 +220,8 @@ std::unique_ptr<DivuzDocument> decode_dicom(const std::uint8_t* bytes, std::uint
       explicit_vr = false;
     } else if (syntax == "1.2.840.10008.1.2.2") {
       cursor.big_endian = true;
+    } else if (is_jpeg_syntax(syntax) && open_image) {
+      jpeg = true;
     } else if (!syntax.empty() && syntax != "1.2.840.10008.1.2.1") {
       return set_error(error, "unsupported DICOM transfer syntax (" + syntax +
                                   ") \xE2\x80\x94 only uncompressed files can be opened"),
@@ -196,26 +237,44 @@ std::unique_ptr<DivuzDocument> decode_dicom(const std::uint8_t* bytes, std::uint
   Attributes a;
   DicomElement pixels;
   for (;;) {
-    if (cursor.left() < 8) return set_error(error, "no DICOM pixel data found"), nullptr;
+    if (cursor.left() < 8) return damaged("no DICOM pixel data found");
     DicomElement e;
-    if (!dicom_read_element(cursor, explicit_vr, &e)) return set_error(error, "truncated DICOM element"), nullptr;
+    if (!dicom_read_element(cursor, explicit_vr, &e)) return damaged("truncated DICOM element");
     if (e.group == 0x7FE0 && e.element == 0x0010) {
       pixels = e;
       break;
     }
     if (e.undefined) {
-      if (!dicom_skip_sequence(cursor, explicit_vr, false, 0)) return set_error(error, "malformed DICOM sequence"), nullptr;
-      continue;
+      switch (dicom_skip_sequence(cursor, explicit_vr, false, 0)) {
+        case Skip::Done: continue;
+        case Skip::Damaged: return damaged("malformed DICOM sequence");
+        case Skip::TooDeep: return damaged("DICOM sequences nested too deeply");
+      }
     }
-    if (e.length > cursor.left()) return set_error(error, "truncated DICOM element value"), nullptr;
+    if (e.length > cursor.left()) return damaged("truncated DICOM element value");
     take(cursor, e, a);
     cursor.position += e.length;
   }
-  if (pixels.undefined) return set_error(error, "compressed (encapsulated) DICOM pixel data is not supported"), nullptr;
-  if (pixels.length > cursor.left()) return set_error(error, "truncated DICOM pixel data"), nullptr;
+  if (pixels.undefined && !jpeg) {
+    return set_error(error, "compressed (encapsulated) DICOM pixel data is not supported"), nullptr;
+  }
   if (a.rows < 1 || a.rows > 32767 || a.columns < 1 || a.columns > 30720) {
     return set_error(error, "DICOM image size unsupported"), nullptr;
   }
+  if (jpeg) {
+    if (!pixels.undefined) return damaged("JPEG-coded DICOM pixel data is not encapsulated");
+    std::vector<std::uint8_t> frame;
+    if (!first_jpeg_frame(cursor, &frame)) return damaged("truncated DICOM pixel data");
+    if (frame.size() < 3 || frame[0] != 0xFF || frame[1] != 0xD8 || frame[2] != 0xFF) {
+      return damaged("the DICOM frame is not a JPEG stream");
+    }
+    std::string why;
+    std::unique_ptr<DivuzDocument> doc = open_image(frame.data(), frame.size(), "frame.jpg", &why);
+    if (!doc) return damaged("the DICOM frame's JPEG data cannot be decoded");
+    if (doc->width != a.columns || doc->height != a.rows) return damaged("the DICOM frame's size differs from the image's");
+    return doc;
+  }
+  if (pixels.length > cursor.left()) return damaged("truncated DICOM pixel data");
   double dpi = 72;
   if (a.spacing && *a.spacing > 0.0001 && *a.spacing < 100) {
     const double d = 25.4 / *a.spacing;
@@ -230,9 +289,9 @@ std::unique_ptr<DivuzDocument> decode_dicom(const std::uint8_t* bytes, std::uint
   const std::uint8_t* data = bytes + pixels.value;
   if (a.samples == 3) {
     if (a.allocated != 8) return set_error(error, "16-bit RGB DICOM is not supported"), nullptr;
-    if (pixels.length < 3 * n) return set_error(error, "DICOM pixel data shorter than one frame"), nullptr;
+    if (pixels.length < 3 * n) return damaged("DICOM pixel data shorter than one frame");
   } else if (a.samples == 1) {
-    if (pixels.length < n * (a.allocated / 8)) return set_error(error, "DICOM pixel data shorter than one frame"), nullptr;
+    if (pixels.length < n * (a.allocated / 8)) return damaged("DICOM pixel data shorter than one frame");
   } else {
     return set_error(error, "unsupported DICOM samples per pixel"), nullptr;
   }

@@ -19,6 +19,7 @@
 #include "raster-formats/historical/wbmp_format.h"
 #include "raster-formats/historical/xbm_format.h"
 #include "raster-formats/historical/xpm_format.h"
+#include "raster-formats/icons/icon_reader.h"
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_reader.h"
 #include "raster-formats/paintnet/pdn_reader.h"
@@ -89,6 +90,15 @@ std::unique_ptr<DivuzDocument> pdn_row_reader(const std::uint8_t* bytes, std::ui
   return decode_pdn(bytes, length, error);
 }
 
+std::unique_ptr<DivuzDocument> ico_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_ico(bytes, length, open_embedded_image, error);
+}
+std::unique_ptr<DivuzDocument> icns_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                               ReaderCall&) {
+  return decode_icns(bytes, length, open_embedded_image, error);
+}
+
 std::unique_ptr<DivuzDocument> qoi_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
                                               ReaderCall&) {
   return decode_qoi(bytes, length, error);
@@ -110,7 +120,7 @@ std::unique_ptr<DivuzDocument> cineon_row_reader(const std::uint8_t* bytes, std:
 
 std::unique_ptr<DivuzDocument> dicom_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
                                                 ReaderCall& call) {
-  return decode_dicom(bytes, length, call.name_matched, error);
+  return decode_dicom(bytes, length, call.name_matched, error, open_embedded_image, &call.malformed);
 }
 
 std::unique_ptr<DivuzDocument> pcx_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
@@ -164,11 +174,14 @@ constexpr OwnReaderRow kOwnReaders[] = {
     {"org.krita.kra", kra_row_reader, true},
     {"com.corel.paintshoppro.image", psp_row_reader, true},
     {"com.getpaint.pdn", pdn_row_reader, true},
+    {"com.microsoft.ico", ico_row_reader, false},
+    {"com.microsoft.cur", ico_row_reader, false},
+    {"com.apple.icns", icns_row_reader, false},
     {"org.korvi.qoi", qoi_row_reader, false},
     {"org.korvi.pfm", pfm_row_reader, false},
     // A film scan or DICOM file the own reader refuses (float samples,
     // compressed pixel data) goes on to the system decoder, which read them
-    // before.
+    // before; one it refused as damaged does not.
     {"org.korvi.dpx", dpx_row_reader, false, true},
     {"org.korvi.cineon", cineon_row_reader, false, true},
     {"org.nema.dicom", dicom_row_reader, false, true},
@@ -259,7 +272,7 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
   if (*result) return true;
   if (f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite_range);
   if (*result) return true;
-  if (certain && !composite) {
+  if ((certain && !composite) || call.malformed) {
     set_error(error, reader_error);
     return true;
   }

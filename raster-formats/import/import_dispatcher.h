@@ -24,6 +24,8 @@ struct CompositeRange;  // raster-formats/psp/psp_reader.h
 struct ReaderCall {
   bool name_matched = false;           // DICOM: the name test held
   CompositeRange* composite = nullptr;  // Paint Shop Pro: filled by the reader
+  // Set by a reader that refused the file as damaged: no other decoder is tried.
+  bool malformed = false;
 };
 
 using NameTest = bool (*)(std::string_view name);

@@ -1,7 +1,5 @@
 #include "raster-formats/openraster/ora_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -258,14 +256,9 @@ bool write_ora_file(const DivuzDocument& document, const std::string& path, cons
                     std::string* error) {
   std::vector<std::uint8_t> archive;
   if (!encode_ora(document, &archive, options, error)) return false;
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty()) folder = ".";
-  if (path.empty() || ::access(folder.c_str(), W_OK | X_OK) != 0) {
-    return refuse(error, "could not open '" + path + "' for writing");
-  }
-  std::string why;
-  if (!phototiff::write_bytes_to_file(path, archive, &why)) return refuse(error, "could not write '" + path + "': " + why);
-  return true;
+  if (path.empty()) return refuse(error, "no file to write was named");
+  // The atomic write's own sentence names the file and the cause.
+  return phototiff::write_bytes_to_file(path, archive, error);
 }
 
 }  // namespace photodoc

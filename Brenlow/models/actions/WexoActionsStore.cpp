@@ -1,6 +1,8 @@
 #include "Brenlow/models/actions/WexoActionsStore.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -45,18 +47,6 @@ bool validIndex(std::int64_t index, const std::vector<T>& list) {
   return index >= 0 && static_cast<std::uint64_t>(index) < list.size();
 }
 
-// A free name beside the refused library file, so nothing is overwritten.
-std::filesystem::path asideName(const std::filesystem::path& file) {
-  std::filesystem::path aside = file;
-  aside += ".refused";
-  std::error_code ec;
-  for (int n = 2; std::filesystem::exists(aside, ec) && n < 1000; ++n) {
-    aside = file;
-    aside += ".refused-" + std::to_string(n);
-  }
-  return aside;
-}
-
 }  // namespace
 
 WexoActionsStore& WexoActionsStore::shared() {
@@ -87,7 +77,8 @@ void WexoActionsStore::loadPersisted() {
   if (!platform::read_file(*file, &bytes, &error, photodoc::json::kMaxJsonDocumentBytes)) {
     error = "the file is larger than 64 MiB or cannot be read (" + error + ")";
   } else if (bytes.empty()) {
-    return;
+    // The store never writes an empty file: one is a library cut short.
+    error = "the file is empty";
   } else {
     std::vector<ActionSet> sets;
     if (photodoc::actions::parse_actions_document(bytes, &sets, &error)) {
@@ -97,12 +88,10 @@ void WexoActionsStore::loadPersisted() {
   }
   platform::log(platform::LogLevel::Warn, kLogTag,
                 "WexoActionsStore: persisted library refused (" + error + ") \xE2\x80\x94 starting empty");
-  // Kept aside, so the next change does not overwrite what the user may still recover.
-  std::filesystem::path aside = asideName(*file);
-  std::filesystem::rename(*file, aside, ec);
-  if (ec) {
+  const std::filesystem::path aside = platform::move_damaged_aside(*file);
+  if (aside.empty()) {
     reportProblem("The actions library \"" + file->string() + "\" could not be read (" + error +
-                  ") and could not be set aside (" + ec.message() + "); Korvi starts with no actions.");
+                  ") and could not be set aside (" + std::strerror(errno) + "); Korvi starts with no actions.");
   } else {
     reportProblem("The actions library could not be read (" + error + "). It was kept as \"" + aside.string() +
                   "\" and Korvi starts with no actions.");

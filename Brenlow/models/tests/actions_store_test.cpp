@@ -272,19 +272,37 @@ TEST_F(ActionsStoreTest, export_and_import_round_trip_and_refusals_leave_the_lib
 }
 
 TEST_F(ActionsStoreTest, damaged_library_is_set_aside_with_one_message_and_store_starts_empty) {
-  writeLibrary("{\"format\":\"bqactions\",\"version\":1,\"sets\":[");
-  korvi::testing::LogCapture log;
-  WexoActionsStore store;
-  EXPECT_EQ(store.setCount(), 0);
-  EXPECT_TRUE(log.any_starts_with("WARN [actions] WexoActionsStore: persisted library refused (malformed JSON near offset 42)"));
-  ASSERT_EQ(problems_.size(), 1u);
-  std::filesystem::path aside = libraryFile();
-  aside += ".refused";
-  EXPECT_TRUE(std::filesystem::exists(aside));
-  EXPECT_FALSE(std::filesystem::exists(libraryFile()));
-  store.addSetNamed("New");
-  EXPECT_TRUE(std::filesystem::exists(aside)) << "the damaged file is not overwritten";
-  EXPECT_EQ(problems_.size(), 1u);
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* why;
+    const char* kept_as;  // a copy set aside before stays
+  };
+  const Case cases[] = {
+      {"cut mid-document", "{\"format\":\"bqactions\",\"version\":1,\"sets\":[", "malformed JSON near offset 42",
+       ".damaged"},
+      {"cut to 0 bytes", "", "the file is empty", ".damaged-2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    problems_.clear();
+    writeLibrary(c.text);
+    korvi::testing::LogCapture log;
+    WexoActionsStore store;
+    EXPECT_EQ(store.setCount(), 0);
+    EXPECT_TRUE(log.any_starts_with(std::string("WARN [actions] WexoActionsStore: persisted library refused (") + c.why +
+                                    ")"));
+    std::filesystem::path aside = libraryFile();
+    aside += c.kept_as;
+    ASSERT_EQ(problems_.size(), 1u);
+    EXPECT_NE(problems_[0].find(aside.string()), std::string::npos) << problems_[0];
+    EXPECT_TRUE(std::filesystem::exists(aside));
+    EXPECT_EQ(std::filesystem::file_size(aside), c.text.size());
+    EXPECT_FALSE(std::filesystem::exists(libraryFile()));
+    store.addSetNamed("New");
+    EXPECT_TRUE(std::filesystem::exists(aside)) << "the damaged file is not overwritten";
+    EXPECT_EQ(problems_.size(), 1u);
+  }
 }
 
 TEST_F(ActionsStoreTest, failed_write_is_reported_once_and_retried_at_the_next_change) {

@@ -177,6 +177,7 @@ TEST(SaveLosses, each_row_lists_what_it_cannot_hold_and_nothing_else) {
       {"16-bit RGB as AVIF: this encoder writes 8 bits", {Mode::RGB, 1, false, 0, 0, false, 16}, "public.avif",
        {depth, lossy}},
       {"layers as OpenRaster keep, alpha channels go", {Mode::RGB, 2, false, 1}, "org.openraster.ora", {alphas}},
+      {"layer masks as OpenRaster are applied", {Mode::RGB, 2, true}, "org.openraster.ora", {masks}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "raster-formats/compression/inflate.h"
 #include "raster-formats/compression/lzw.h"
 #include "raster-formats/compression/packbits.h"
+#include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/fixtures.h"
 
 namespace {
@@ -223,6 +224,68 @@ TEST(Inflate, a_stream_of_unknown_length_stops_at_its_end_its_data_or_the_limit)
     } else {
       EXPECT_TRUE(out.empty()) << c.name;
     }
+  }
+}
+
+// A gzip member of `size` zero bytes, deflated a piece at a time so that
+// the whole is never held.
+Bytes gzip_of_zeros(std::uint64_t size) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  const Bytes zeros(1 << 20, 0);
+  Bytes out;
+  std::uint8_t room[1 << 16];
+  for (std::uint64_t left = size;;) {
+    const std::uint64_t piece = std::min<std::uint64_t>(left, zeros.size());
+    left -= piece;
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = static_cast<uInt>(piece);
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int status = Z_OK;
+    do {
+      z.next_out = room;
+      z.avail_out = sizeof room;
+      status = deflate(&z, flush);
+      out.insert(out.end(), room, room + (sizeof room - z.avail_out));
+    } while (z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    if (left == 0) break;
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// A bomb is refused holding no more than scratch, and a stream that fits
+// costs its own length and no more, whichever buffer it fills.
+TEST(Inflate, memory_held_is_never_more_than_what_the_stream_gives) {
+  if (!fixtures::AllocationMeter::available()) GTEST_SKIP() << "allocations are counted under the sanitizer only";
+  const std::uint64_t bomb_size = std::uint64_t(300) << 20;
+  const Bytes bomb = gzip_of_zeros(bomb_size);
+  const Bytes fits = gzip_of_zeros(std::uint64_t(8) << 20);
+  struct Case {
+    const char* name;
+    const Bytes& data;
+    std::uint64_t limit;
+    phototiff::BoundedInflate result;
+    std::size_t most_bytes;
+  };
+  const Case cases[] = {
+      {"bomb past the limit", bomb, std::uint64_t(256) << 20, phototiff::BoundedInflate::TooLarge, 1 << 20},
+      {"fits", fits, std::uint64_t(256) << 20, phototiff::BoundedInflate::Done, (std::size_t(8) << 20) + (1 << 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      Bytes out;
+      fixtures::AllocationMeter meter;
+      EXPECT_EQ(phototiff::inflate_bounded(c.data.data(), c.data.size(), phototiff::InflateWrapper::Gzip, c.limit, &out),
+                c.result);
+      EXPECT_LE(meter.peak_bytes(), c.most_bytes);
+    }
+    std::string text;
+    fixtures::AllocationMeter meter;
+    EXPECT_EQ(phototiff::inflate_bounded(c.data.data(), c.data.size(), phototiff::InflateWrapper::Gzip, c.limit, &text),
+              c.result);
+    EXPECT_LE(meter.peak_bytes(), c.most_bytes);
   }
 }
 

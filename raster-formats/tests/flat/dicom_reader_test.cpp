@@ -294,6 +294,133 @@ TEST(DicomReader, refusals_end_in_a_sentence) {
   }
 }
 
+// A 2 x 2 8-bit image behind sequences nested `depth` deep, each an item
+// holding the next sequence.
+Bytes nested_sequences(int depth) {
+  Image im;
+  im.rows = 2;
+  im.columns = 2;
+  im.allocated = 8;
+  im.stored = 8;
+  im.pixels = {0, 255, 255, 0};
+  Writer w;
+  for (int i = 0; i < depth; ++i) {
+    w.element(0x0008, 0x1115, "SQ", {}, 0xFFFFFFFF);
+    w.element(0xFFFE, 0xE000, "", {}, 0xFFFFFFFF);
+  }
+  for (int i = 0; i < depth; ++i) {
+    w.element(0xFFFE, 0xE00D, "", {});
+    w.element(0xFFFE, 0xE0DD, "", {});
+  }
+  const Bytes rest = data_set(im, true, false);
+  w.out.insert(w.out.end(), rest.begin(), rest.end());
+  return with_preamble(kExplicit, w.out);
+}
+
+// A file the own reader refuses as damaged goes to no other decoder: its
+// sentence is the reader's, and names no temporary copy. dcmtk reads the
+// shallow twin of the deep file, so its form is sound.
+TEST(DicomRoad, a_file_refused_as_damaged_is_handed_to_no_other_decoder) {
+  korvi::testing::TempDir dir;
+  Image good;
+  good.pixels = {1, 2, 3, 4, 5, 6};
+  Bytes cut = with_preamble(kExplicit, data_set(good, true, false));
+  cut.resize(cut.size() - 3);
+  Bytes bad_sequence = nested_sequences(3);
+  bad_sequence[with_preamble(kExplicit, {}).size() + 12] = 0x55;  // the first item's tag
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* sentence;  // null: opens
+  };
+  const Case cases[] = {
+      {"nested 12 deep", nested_sequences(12), nullptr},
+      {"nested 6000 deep", nested_sequences(6000), "DICOM sequences nested too deeply"},
+      {"a damaged sequence", bad_sequence, "malformed DICOM sequence"},
+      {"cut in its pixels", cut, "truncated DICOM pixel data"},
+  };
+  const bool dcmdump = korvi::testing::program_on_path("dcmdump");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path file = dir / "scan.dcm";
+    ASSERT_TRUE(platform::write_file_atomically(file, std::string_view(reinterpret_cast<const char*>(c.file.data()),
+                                                                       c.file.size())));
+    std::string error;
+    auto doc = photodoc::open_file(file.string(), &error);
+    if (!c.sentence) {
+      ASSERT_NE(doc, nullptr) << error;
+      EXPECT_EQ(gray_values(*doc), (std::vector<int>{0, 255, 255, 0}));
+      std::string why;
+      if (dcmdump) {
+        EXPECT_TRUE(korvi::testing::run_program({"dcmdump", file.string()}, {}, &why)) << why;
+      }
+      continue;
+    }
+    EXPECT_EQ(doc, nullptr);
+    EXPECT_EQ(error, c.sentence);
+    EXPECT_EQ(error.find('/'), std::string::npos) << "names a path";
+  }
+}
+
+// img2dcm wraps a JPEG file as it is; the frame opens as that JPEG does.
+TEST(DicomRoad, jpeg_coded_files_of_img2dcm_open_as_their_jpeg) {
+  for (const char* tool : {"img2dcm", "dcmdump", "convert"}) {
+    if (!korvi::testing::program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  korvi::testing::TempDir dir;
+  struct Case {
+    const char* name;
+    std::vector<std::string> make;  // OUT the JPEG
+    photodoc::Mode mode;
+  };
+  const Case cases[] = {
+      {"gray", {"convert", "-size", "24x16", "gradient:", "OUT"}, photodoc::Mode::Grayscale},
+      {"colour", {"convert", "-size", "24x16", "gradient:red-blue", "-type", "TrueColor", "OUT"},
+       photodoc::Mode::RGB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path jpeg = dir / "picture.jpg", dcm = dir / "picture.dcm";
+    std::vector<std::string> make = c.make;
+    make.back() = jpeg.string();
+    std::string why;
+    ASSERT_TRUE(korvi::testing::run_program(make, {}, &why)) << why;
+    ASSERT_TRUE(korvi::testing::run_program({"img2dcm", jpeg.string(), dcm.string()}, {}, &why)) << why;
+    std::string dump;
+    ASSERT_TRUE(korvi::testing::run_program_output({"dcmdump", dcm.string()}, &dump, {}, &why)) << why;
+    ASSERT_NE(dump.find("=JPEGBaseline"), std::string::npos) << dump;
+    std::string error;
+    auto ours = photodoc::open_file(dcm.string(), &error);
+    ASSERT_NE(ours, nullptr) << error;
+    auto theirs = photodoc::open_file(jpeg.string(), &error);
+    ASSERT_NE(theirs, nullptr) << error;
+    EXPECT_EQ(ours->mode, c.mode);
+    ASSERT_EQ(ours->width, 24);
+    ASSERT_EQ(ours->height, 16);
+    auto* a = ours->active_pixel_layer();
+    auto* b = theirs->active_pixel_layer();
+    ASSERT_EQ(a->planes.size(), b->planes.size());
+    for (std::size_t k = 0; k < a->planes.size(); ++k) {
+      for (int y = 0; y < 16; ++y) EXPECT_EQ(std::memcmp(a->planes[k].row(y), b->planes[k].row(y), 24), 0) << k << y;
+    }
+    // A cut before the frame's end is refused with a sentence; one in the
+    // closing delimiter (8 bytes) still holds the whole frame.
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file(dcm, &bytes));
+    for (std::size_t n = 0; n < bytes.size(); n += 7) {
+      error.clear();
+      auto cut = photodoc::open_image_forward(reinterpret_cast<const std::uint8_t*>(bytes.data()), n, "picture.dcm",
+                                              &error);
+      if (n + 8 <= bytes.size()) {
+        EXPECT_EQ(cut, nullptr) << n;
+      }
+      if (!cut) {
+        EXPECT_FALSE(error.empty()) << n;
+      }
+    }
+  }
+}
+
 // pydicom writes the files; dcm2pnm renders them with the window of the
 // data (+Wm) or the file's own (+Ww); ours must agree.
 TEST(DicomFiles, pydicom_files_match_dcm2pnm) {

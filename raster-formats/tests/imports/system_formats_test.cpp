@@ -72,9 +72,9 @@ TEST(FormatCatalogue, own_readers_are_tried_in_the_designed_order) {
   for (const SystemFormat& f : photodoc::system_formats()) {
     if (f.own != photodoc::OwnRule::NotOwn) own.emplace_back(f.name);
   }
-  EXPECT_EQ(own, (std::vector<std::string>{"TIFF", "PSD", "DICOM", "GIMP XCF", "QOI", "DPX", "Cineon", "PFM", "OpenRaster", "Krita",
+  EXPECT_EQ(own, (std::vector<std::string>{"TIFF", "ICO", "CUR", "PSD", "DICOM", "GIMP XCF", "QOI", "DPX", "Cineon", "PFM", "OpenRaster", "Krita",
                                            "Paint Shop Pro", "Paint.NET", "PCX", "Sun Raster", "XPM", "XBM", "WBMP",
-                                           "TGA"}));
+                                           "TGA", "ICNS"}));
 }
 
 TEST(FormatCatalogue, sniffing_finds_only_rows_the_system_decoder_reads) {

@@ -292,6 +292,123 @@ TEST(Icons, the_largest_image_opens_and_the_first_of_equals) {
   EXPECT_EQ(doc->active_pixel_layer()->planes[1].row(0)[0], 2);
 }
 
+// A side x side RGBA PNG of the pattern, with its transparent pixels.
+std::filesystem::path write_pattern_png(const korvi::testing::TempDir& dir, int side) {
+  Bytes body;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      for (int c = 0; c < 3; ++c) body.push_back(fixtures::pattern(x, y, c));
+      body.push_back(fixtures::pattern_alpha(x, y));
+    }
+  }
+  const std::string name = "s" + std::to_string(side);
+  const std::string head = "P7\nWIDTH " + std::to_string(side) + "\nHEIGHT " + std::to_string(side) +
+                           "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+  Bytes file(head.begin(), head.end());
+  file.insert(file.end(), body.begin(), body.end());
+  fixtures::write(dir / (name + ".pam"), file);
+  const std::filesystem::path png = dir / (name + ".png");
+  EXPECT_TRUE(korvi::testing::run_program({"convert", (dir / (name + ".pam")).string(), png.string()}));
+  return png;
+}
+
+// Icon files as the icon tools write them: a 256-px image stored as PNG
+// beside bitmap ones, icotool's bitmaps of 256 (full colour, and a few
+// colours kept as a palette with a mask), and icns families of PNG, JPEG 2000 and run-length
+// elements with their masks. The largest image opens with the pixels of the
+// picture it was made from.
+TEST(Icons, files_of_the_icon_tools_open_at_their_largest_image) {
+  struct Case {
+    const char* name;
+    std::vector<int> sides;  // the pictures given, the largest last
+    std::vector<std::string> command;  // "IN" the pictures, "OUT" the icon
+    const char* file;
+    bool few_colours = false;  // a gradient of the two first colours
+  };
+  const std::vector<std::string> ico = {"convert", "IN", "-define", "icon:auto-resize=256,48,32,16", "OUT"};
+  const std::vector<Case> cases = {
+      {"ico with a 256 png entry", {256}, ico, "a.ico"},
+      {"icotool's 256 and 48 bitmaps", {48, 256}, {"icotool", "-c", "-o", "OUT", "IN"}, "b.ico"},
+      {"icotool's 256 palette bitmap", {256}, {"icotool", "-c", "-o", "OUT", "IN"}, "c.ico", true},
+      {"icns jpeg 2000 element", {256}, {"png2icns", "OUT", "IN"}, "a.icns"},
+      {"icns run-length elements and masks", {16, 32, 48}, {"png2icns", "OUT", "IN"}, "b.icns"},
+      {"icns 128 run-length element", {128}, {"png2icns", "OUT", "IN"}, "c.icns"},
+      {"icns png element", {512}, {"png2icns", "OUT", "IN"}, "d.icns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!korvi::testing::program_on_path(c.command[0])) {
+      std::printf("skipped \"%s\": %s is not installed\n", c.name, c.command[0].c_str());
+      continue;
+    }
+    korvi::testing::TempDir dir;
+    std::vector<std::string> argv;
+    std::filesystem::path largest;
+    for (const std::string& arg : c.command) {
+      if (arg == "OUT") {
+        argv.push_back((dir / c.file).string());
+      } else if (arg == "IN") {
+        for (const int side : c.sides) {
+          if (c.few_colours) {
+            largest = dir / "gradient.png";
+            const std::string size = std::to_string(side) + "x" + std::to_string(side);
+            ASSERT_TRUE(korvi::testing::run_program(
+                {"convert", "-size", size, "gradient:red-blue", "PNG24:" + largest.string()}));
+          } else {
+            largest = write_pattern_png(dir, side);
+          }
+          argv.push_back(largest.string());
+        }
+      } else {
+        argv.push_back(arg);
+      }
+    }
+    std::string why;
+    ASSERT_TRUE(korvi::testing::run_program(argv, {}, &why)) << why;
+    std::string error;
+    auto doc = photodoc::open_file((dir / c.file).string(), &error);
+    ASSERT_TRUE(doc) << error;
+    auto picture = photodoc::open_file(largest.string(), &error);
+    ASSERT_TRUE(picture) << error;
+    ASSERT_EQ(doc->width, picture->width);
+    ASSERT_EQ(doc->height, picture->height);
+    PixelLayer* layer = doc->active_pixel_layer();
+    PixelLayer* expected = picture->active_pixel_layer();
+    ASSERT_TRUE(layer && expected);
+    ASSERT_EQ(layer->planes.size(), 3u);
+    int worst = 0;
+    for (int y = 0; y < doc->height; ++y) {
+      for (int x = 0; x < doc->width; ++x) {
+        const int alpha = expected->alpha ? expected->alpha->row(y)[x] : 255;
+        if (alpha == 0) continue;
+        if (layer->alpha) worst = std::max(worst, std::abs(layer->alpha->row(y)[x] - alpha));
+        for (int k = 0; k < 3; ++k) {
+          worst = std::max(worst, std::abs(layer->planes[k].row(y)[x] - expected->planes[k].row(y)[x]));
+        }
+      }
+    }
+    EXPECT_LE(worst, 1);
+    if (expected->alpha) {
+      ASSERT_TRUE(layer->alpha.has_value());
+      EXPECT_EQ(layer->alpha->row(2)[3], 0);
+    }
+    // Cut and damaged copies are refused with a sentence or open whole.
+    const Bytes bytes = fixtures::read(dir / c.file);
+    for (std::size_t step = 0; step < 48; ++step) {
+      const std::size_t at = bytes.size() * step / 48;
+      Bytes damaged = bytes;
+      damaged[at] = static_cast<std::uint8_t>(damaged[at] ^ 0xA5);
+      for (const Bytes& copy : {Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at)), damaged}) {
+        std::string why;
+        auto opened = photodoc::open_image_forward(copy.data(), copy.size(), c.file, &why);
+        if (!opened) {
+          EXPECT_FALSE(why.empty()) << at;
+        }
+      }
+    }
+  }
+}
+
 std::vector<std::uint8_t> wide_gamut_profile() {
   static constexpr double kP3[8] = {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290};
   auto space = photodoc::rgb_color_space_from_primaries(kP3, 0);

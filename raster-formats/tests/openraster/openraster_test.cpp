@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -189,6 +191,34 @@ TEST(OpenRaster, write_ora_file_replaces_the_file_only_when_complete) {
   EXPECT_FALSE(photodoc::write_ora_file(*document, (dir / "missing" / "a.ora").string(), {}, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A write that the folder refuses says why, in the system's own words.
+TEST(OpenRaster, a_refused_write_names_its_cause) {
+  korvi::testing::TempDir dir;
+  const auto document = layered_document();
+  fixtures::write(dir / "plain", Bytes{1});
+  std::filesystem::create_directory(dir / "locked");
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  struct Case {
+    const char* name;
+    std::filesystem::path file;
+    const char* cause;
+  };
+  std::vector<Case> cases = {
+      {"missing folder", dir / "missing" / "a.ora", "No such file or directory"},
+      {"folder is a file", dir / "plain" / "a.ora", "Not a directory"},
+  };
+  // The superuser writes into any folder.
+  if (::geteuid() != 0) cases.push_back({"read-only folder", dir / "locked" / "a.ora", "Permission denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(photodoc::write_ora_file(*document, c.file.string(), {}, &error));
+    EXPECT_NE(error.find(c.cause), std::string::npos) << error;
+    EXPECT_NE(error.find(c.file.string()), std::string::npos) << error;
+  }
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
 }
 
 // An archive as another program writes it: Python's zipfile, PNGs by
