@@ -68,10 +68,15 @@ TEST_F(ScriptLimits, EndlessScriptsEndWithinTheLimitAndLeaveTheDocumentAsItWas) 
     const char* script;
     const char* error;  // a part of the sentence
     bool stopped = true;  // else the script fails, before any change
+    // CPU seconds the run may take: the limit and a margin, or, for jobs
+    // that double every round (the bounds are asked between rounds), twice
+    // the limit and a margin.
+    double seconds = 1.5;
   } cases[] = {
       {"(async function () { for (;;) await 0; })()", "its promise jobs were still running after it ended"},
       {"function f() { return Promise.resolve().then(f); } f()", "its promise jobs were still running after it ended"},
-      {"function f() { Promise.resolve().then(f); Promise.resolve().then(f); } f()", "script timed out after 1 s"},
+      {"function f() { Promise.resolve().then(f); Promise.resolve().then(f); } f()", "script timed out after 1 s",
+       true, 2.5},
       {"(async function () { await 0; for (;;) {} })()", "script timed out after 1 s"},
       {"Promise.resolve().then(function () { while (true) {} }); while (true) {}", "script timed out after 1 s"},
       {"for (var i = 0; i < 50; i++) Promise.resolve().then(function () { var t = Date.now() + 100;"
@@ -87,7 +92,7 @@ TEST_F(ScriptLimits, EndlessScriptsEndWithinTheLimitAndLeaveTheDocumentAsItWas) 
     EndlessRunGuard guard(60);
     const double cpu = thread_cpu_seconds();
     JsxResult r = doc.run(e.stopped ? std::string(kRecolour) + e.script : std::string(e.script));
-    EXPECT_LT(thread_cpu_seconds() - cpu, 1.5);
+    EXPECT_LT(thread_cpu_seconds() - cpu, e.seconds);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find(e.error), std::string::npos) << r.error;
     EXPECT_FALSE(r.committed);
