@@ -136,7 +136,7 @@ bool RunLimits::passed() {
     memory_read_at_ = cpu;
     if (platform::resident_megabytes() - start_resident_ > megabytes_) stop_ = Stop::memory;
   }
-  return stop_ != Stop::none || ending_;
+  return stop_ != Stop::none;
 }
 
 std::string RunLimits::sentence() const {
@@ -152,17 +152,11 @@ std::string RunLimits::sentence() const {
   return s.str();
 }
 
-JSValueRef RunLimits::job_round(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
-                                JSValueRef*) {
+JSValueRef RunLimits::job_round(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
   // 0: queue the next round; 1: wait to be stopped; 2: the last round.
   int step = 1;
   if (RunLimits* limits = tls_limits) {
-    const bool forced = count > 0 && JSValueToBoolean(ctx, args[0]);
-    if (forced) {
-      // The next round could not be queued: the jobs go unwatched no more.
-      limits->ending_ = true;
-      if (limits->stop_ == Stop::none) limits->stop_ = Stop::jobs;
-    } else if (limits->passed()) {
+    if (limits->passed()) {
       step = 1;
     } else if (++limits->rounds_ >= kJobRounds) {
       limits->last_round_ = true;

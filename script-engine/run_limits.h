@@ -6,13 +6,14 @@
 //
 // JavaScriptCore's watchdog restarts its budget at every entry (each promise
 // job is one), so it is armed short and only asks these bounds, which keep
-// the totals. The jobs a script leaves behind run after it, a bounded number
-// of rounds, within the same bounds; a job still queued after them ends the
-// run as well.
+// the totals. The jobs a script leaves behind run after it, for a bounded
+// number of rounds within the same bounds (rounds asked between the jobs,
+// since a short job never reaches the watchdog); a job still queued after
+// them ends the run as well. Jobs that multiply are asked about once a
+// round, so a run of them may pass its limit by about one generation.
 
 #include <JavaScriptCore/JavaScript.h>
 
-#include <cstdint>
 #include <string>
 
 namespace svgscene {
@@ -37,13 +38,6 @@ class RunLimits {
   // then lets go of the lock. Nothing of the script runs after it.
   void settle(JSGlobalContextRef ctx);
 
-  // True once a bound was passed; asked by the job rounds.
-  bool passed();
-  // What the watchdog asks: a passed bound, or any entry after the last
-  // job round.
-  bool watched();
-  // (Re)arms the watchdog to ask after `seconds` of CPU time in one entry.
-  void arm(double seconds);
   Stop stop() const { return stop_; }
   bool stopped() const { return stop_ != Stop::none; }
   // The sentence a stopped run ends with.
@@ -53,10 +47,17 @@ class RunLimits {
   static constexpr int kJobRounds = 64;
 
  private:
+  // True once a bound was passed; asked by the job rounds.
+  bool passed();
+  // What the watchdog asks: a passed bound, or any entry after the last
+  // job round.
+  bool watched();
+  // (Re)arms the watchdog to ask after `seconds` of CPU time in one entry;
+  // it asks once per arming.
+  void arm(double seconds);
   bool armed() const { return seconds_ > 0 || megabytes_ > 0; }
   static bool should_terminate(JSContextRef ctx, void* context);
-  static JSValueRef job_round(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
-                              JSValueRef*);
+  static JSValueRef job_round(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
 
   JSContextGroupRef group_;
   double seconds_;
@@ -65,7 +66,6 @@ class RunLimits {
   double start_cpu_ = 0;
   double start_resident_ = 0;
   Stop stop_ = Stop::none;
-  bool ending_ = false;
   bool last_round_ = false;
   int rounds_ = 0;
   double memory_read_at_ = -1;
