@@ -104,6 +104,7 @@ void renew_host_locks() {
   nlohmann::json said = {{"error", error},
                          {"defined", {d.x1, d.y1, d.x2, d.y2}},
                          {"refused_create", outcome.refused_create},
+                         {"frame_counter", frame_counter.load()},
                          {"messages", messages},
                          {"log", log}};
   auto text = [&] { return said.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
@@ -192,6 +193,9 @@ std::string render_apart(const std::string& plugin_id, const std::string& plugin
                       m[3].get<std::string>(), m[4].get<bool>());
   if (auto d = said.find("defined"); d != said.end() && d->is_array() && d->size() == 4 && (*d)[0].is_number_integer())
     outcome.defined = {(*d)[0].get<int>(), (*d)[1].get<int>(), (*d)[2].get<int>(), (*d)[3].get<int>()};
+  // The diagnostic frame clock advances here as it did there.
+  if (auto frames = said.find("frame_counter"); frames != said.end() && frames->is_number_unsigned())
+    frame_counter.store(frames->get<std::uint64_t>());
   if (auto refused = said.find("refused_create"); refused != said.end() && refused->is_number_integer())
     outcome.refused_create = refused->get<int>();
   std::memcpy(pixels, block.pixels(), floats * sizeof(float));
