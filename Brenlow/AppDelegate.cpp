@@ -15,6 +15,7 @@
 #include "Brenlow/WexoMenuBarWindow.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
+#include "SkiaBridge/raster-facade/ofx_job.h"
 #include "Brenlow/models/engine/WexoURLUtility.h"
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
@@ -342,6 +343,7 @@ void AppDelegate::applicationWillTerminate() {
   utilities::QiroVantryLite::shared().applicationWillTerminate();
   WexoAutoRecovery::shared().quit(WexoQuitReview::quitReviewed);
   WexoSmartObjectEditor::removeTemporaryFiles();
+  skiabridge::OFXJob::unloadOFXPlugins();
 }
 
 }  // namespace brenlow

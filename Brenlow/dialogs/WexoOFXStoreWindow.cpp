@@ -216,7 +216,7 @@ void WexoOFXStoreWindow::rebuild() {
     }
     delete item;
   }
-  if (catalogue.entries().empty()) {
+  if (catalogue.entries().empty() && !catalogue.catalogueRead()) {
     list_->addStretch(1);
     auto* first = new QLabel("The plug-in catalogue could not be read.");
     QFont f = first->font();
@@ -229,6 +229,11 @@ void WexoOFXStoreWindow::rebuild() {
     list_->addWidget(second);
     list_->addStretch(1);
   } else {
+    if (catalogue.entries().empty()) {
+      QLabel* none = caption("The catalogue lists no plug-ins.");
+      none->setContentsMargins(20, 12, 20, 12);
+      list_->addWidget(none);
+    }
     for (const WexoOFXCatalogEntry& entry : catalogue.entries()) {
       list_->addWidget(make_row(entry));
       QFrame* line = divider();

@@ -324,6 +324,8 @@ bool OFXJob::armOFXPreviewJob(const std::shared_ptr<WexoOFXPreviewJob>& job) {
   return true;
 }
 
+void OFXJob::unloadOFXPlugins() { wexoofx::unload_registered_plugins(); }
+
 int OFXJob::runOFXProbeWithArguments(const std::vector<std::string>& arguments) {
   return wexoofx::run_probe(arguments, stdout, stderr);
 }

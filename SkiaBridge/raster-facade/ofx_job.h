@@ -73,6 +73,10 @@ class OFXJob {
   // overtaken by a newer one.
   bool armOFXPreviewJob(const std::shared_ptr<WexoOFXPreviewJob>& job);
 
+  // Quitting: the plug-ins' instances are destroyed and the plug-ins
+  // unloaded while everything they may reach still lives.
+  static void unloadOFXPlugins();
+
   // The "--ofx-probe" mode: the command line without the program path; the
   // exit status (0 report written, 1 no usable picture, 2 unknown argument).
   static int runOFXProbeWithArguments(const std::vector<std::string>& arguments);

@@ -29,7 +29,8 @@ std::uint8_t to_byte(float v) {
 
 namespace {
 
-void describe_image(Clip& clip, float* data, int width, int height, ImageAlpha alpha) {
+// `data` is the pixel at the bounds' lower left corner.
+void describe_image(Clip& clip, float* data, const int (&bounds)[4], int row_bytes, ImageAlpha alpha) {
   PropertySet& image = clip.image;
   const char* premultiplication = premultiplication_name(alpha);
   put_string(image, "OfxPropType", 0, "OfxTypeImage");
@@ -40,10 +41,9 @@ void describe_image(Clip& clip, float* data, int width, int height, ImageAlpha a
   put_double(image, "OfxImageEffectPropRenderScale", 1, 1.0);
   put_double(image, "OfxImagePropPixelAspectRatio", 0, 1.0);
   put_pointer(image, "OfxImagePropData", 0, data);
-  const int bounds[4] = {0, 0, width, height};
   for (int i = 0; i < 4; ++i) put_int(image, "OfxImagePropBounds", i, bounds[i]);
   for (int i = 0; i < 4; ++i) put_int(image, "OfxImagePropRegionOfDefinition", i, bounds[i]);
-  put_int(image, "OfxImagePropRowBytes", 0, width * 16);
+  put_int(image, "OfxImagePropRowBytes", 0, row_bytes);
   put_string(image, "OfxImagePropField", 0, "OfxFieldNone");
   put_string(image, "OfxImagePropUniqueIdentifier", 0,
              "wexo-ofx-image-" + std::to_string(image_counter.fetch_add(1) + 1));
@@ -59,7 +59,7 @@ void bind_image(Clip& clip, const float* pixels, int width, int height, ImageAlp
   const size_t count = static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0);
   if (pixels && count) clip.pixels.assign(pixels, pixels + count * 4);
   else clip.pixels.assign(count * 4, 0.0f);
-  describe_image(clip, clip.pixels.data(), width, height, alpha);
+  describe_image(clip, clip.pixels.data(), {0, 0, width, height}, width * 16, alpha);
 }
 
 void bind_external_image(Clip& clip, float* pixels, int width, int height, ImageAlpha alpha) {
@@ -68,7 +68,15 @@ void bind_external_image(Clip& clip, float* pixels, int width, int height, Image
   clip.has_image = pixels != nullptr;
   clip.pixels.clear();
   clip.pixels.shrink_to_fit();
-  describe_image(clip, pixels, width, height, alpha);
+  describe_image(clip, pixels, {0, 0, width, height}, width * 16, alpha);
+}
+
+void bind_external_window(Clip& clip, float* pixels, int width, int height, int x1, int y1, int x2, int y2,
+                          ImageAlpha alpha) {
+  bind_external_image(clip, pixels, width, height, alpha);
+  float* corner = pixels ? pixels + (static_cast<size_t>(y1) * static_cast<size_t>(width) + static_cast<size_t>(x1)) * 4
+                         : nullptr;
+  describe_image(clip, corner, {x1, y1, x2, y2}, width * 16, alpha);
 }
 
 void unbind_image(Clip& clip) {

@@ -37,6 +37,10 @@ void bind_image(Clip& clip, const float* pixels, int width, int height, ImageAlp
 // Gives the clip an image over the caller's memory, which must outlive the
 // binding; unbind_image ends it.
 void bind_external_image(Clip& clip, float* pixels, int width, int height, ImageAlpha alpha);
+// The same over the part x1..x2 × y1..y2 (0 ≤ x1 ≤ x2 ≤ width, likewise y):
+// the image's bounds are that part, its rows those of the whole buffer.
+void bind_external_window(Clip& clip, float* pixels, int width, int height, int x1, int y1, int x2, int y2,
+                          ImageAlpha alpha);
 void unbind_image(Clip& clip);
 // Writes a bottom-up float RGBA buffer into top-down 8-bit planes; `channels`
 // is 1 (grey) or 3. False, writing nothing, on bad arguments.

@@ -48,6 +48,13 @@ void seed_defaults(Param& param, const RenderView& view, int width, int height) 
 
 }  // namespace
 
+bool fed_input(std::string_view name, const Clip& clip) {
+  if (name == "Output") return false;
+  if (name == "Source") return true;
+  auto optional = clip.props.ints.find(std::string_view("OfxImageClipPropOptional"));
+  return optional == clip.props.ints.end() || optional->second.empty() || optional->second[0] == 0;
+}
+
 std::unique_ptr<Effect> make_instance(const FoundPlugin& found, int width, int height,
                                       const std::optional<RenderView>& view_in) {
   const RenderView view = view_in.value_or(RenderView{0, 0, 0, 0, 1});
@@ -77,7 +84,7 @@ std::unique_ptr<Effect> make_instance(const FoundPlugin& found, int width, int h
     put_string(p, "OfxImageClipPropUnmappedComponents", 0, "OfxImageComponentRGBA");
     put_string(p, "OfxImageEffectPropPreMultiplication", 0, "OfxImageOpaque");
     put_string(p, "OfxImageClipPropFieldOrder", 0, "OfxFieldNone");
-    put_int(p, "OfxImageClipPropConnected", 0, name == "Source" || name == "Output" ? 1 : 0);
+    put_int(p, "OfxImageClipPropConnected", 0, name == "Output" || fed_input(name, *source) ? 1 : 0);
     put_int(p, "OfxImageClipPropContinuousSamples", 0, 0);
     put_double(p, "OfxImagePropPixelAspectRatio", 0, 1);
     put_double(p, "OfxImageEffectPropFrameRate", 0, 25);

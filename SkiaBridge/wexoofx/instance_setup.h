@@ -8,11 +8,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "SkiaBridge/wexoofx/effect.h"
 #include "SkiaBridge/wexoofx/registry.h"
 
 namespace wexoofx {
+
+// True for an input clip the host hands the picture to: "Source", and every
+// other input the plug-in does not declare optional. The picture is the one
+// image this host has, so a second required input gets it too.
+bool fed_input(std::string_view name, const Clip& clip);
 
 // Never fails; the plug-in is not called.
 std::unique_ptr<Effect> make_instance(const FoundPlugin& found, int width, int height,

@@ -190,22 +190,33 @@ class ScanMarker {
 struct ScanState {
   std::string report;
   bool seen_any = false;
+  // Some executable came into the process for the first time.
+  bool loaded_new_code = false;
 };
+
+// Instances first, then Unload, the last loaded plug-in first. The caller
+// holds both locks.
+void unload_found_plugins() {
+  end_session();
+  SectionCache::clear();
+  for (auto found = found_plugins.rbegin(); found != found_plugins.rend(); ++found) {
+    TracePluginScope scope(found->identifier);
+    call_action(found->plugin, kOfxActionUnload, nullptr, nullptr, nullptr);
+  }
+  found_plugins.clear();
+}
 
 void fail_bundle(ScanState& state, const std::string& name, const std::string& bundle, const std::string& reason) {
   state.report += "✗ " + name + " — " + reason + "\n\n";
   record_scan_failure(name.c_str(), bundle.c_str(), reason.c_str());
 }
 
-bool runs_on_one_source(const Effect& described) {
-  if (!described.clips.count(std::string_view("Source")) || !described.clips.count(std::string_view("Output")))
-    return false;
-  for (const auto& [name, clip] : described.clips) {
-    if (name == "Source" || name == "Output") continue;
-    auto optional = clip->props.ints.find(std::string_view("OfxImageClipPropOptional"));
-    if (optional == clip->props.ints.end() || optional->second.empty() || optional->second[0] == 0) return false;
-  }
-  return true;
+// An Output clip and at least one input the host feeds.
+bool renderable_description(const Effect& described) {
+  if (!described.clips.count(std::string_view("Output"))) return false;
+  for (const auto& [name, clip] : described.clips)
+    if (fed_input(name, *clip)) return true;
+  return false;
 }
 
 void describe_plugin(ScanState& state, OfxPlugin* plugin, const std::string& bundle_path,
@@ -261,11 +272,11 @@ void describe_plugin(ScanState& state, OfxPlugin* plugin, const std::string& bun
     record_scan_failure(id.c_str(), bundle_path.c_str(), reason.c_str());
     return unload();
   }
-  // Filter first, then General: the first context whose description runs on
-  // one source image (a "Source" and an "Output" clip, every other input optional).
+  // General first, then Filter: a plug-in that offers both may need in General
+  // inputs its Filter description leaves out, and still reach for them.
   std::vector<std::string> offered;
-  if (filter) offered.push_back("OfxImageEffectContextFilter");
   if (general) offered.push_back("OfxImageEffectContextGeneral");
+  if (filter) offered.push_back("OfxImageEffectContextFilter");
   std::string context;
   std::unique_ptr<Effect> in_context;
   std::unique_ptr<Effect> fallback;
@@ -282,7 +293,7 @@ void describe_plugin(ScanState& state, OfxPlugin* plugin, const std::string& bun
       { HandleAttribution drop(described.get()); }
       continue;
     }
-    if (runs_on_one_source(*described)) {
+    if (renderable_description(*described)) {
       if (fallback) { HandleAttribution drop(fallback.get()); }
       fallback.reset();
       context = candidate;
@@ -351,6 +362,9 @@ void scan_bundle(ScanState& state, const fs::path& bundle) {
   ScanMarker marker(bundle, stamp);
   if (marker.left_by_crash()) return fail_bundle(state, name, bundle_path, kCrashedReason);
   marker.begin();
+  void* already = dlopen(executable.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+  if (already) dlclose(already);
+  else state.loaded_new_code = true;
   void* library = dlopen(executable.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!library) {
     const char* why = dlerror();
@@ -439,32 +453,18 @@ void unload_registered_plugins() {
   if (!registry.owns_lock()) return;
   std::unique_lock instance(instance_mutex, std::try_to_lock);
   if (!instance.owns_lock()) return;
-  end_session();
-  for (FoundPlugin& found : found_plugins) {
-    TracePluginScope scope(found.identifier);
-    call_action(found.plugin, kOfxActionUnload, nullptr, nullptr, nullptr);
-  }
-  found_plugins.clear();
+  unload_found_plugins();
 }
 
 std::string scan_plugins() {
   std::lock_guard registry(registry_mutex);
-  // Plug-ins free what they hold on Unload, so they get it before the process ends.
-  static const bool unload_at_exit = std::atexit(unload_registered_plugins) == 0;
-  (void)unload_at_exit;
   if (!descriptor_built) build_host_descriptor();
   host_structure.host = host_descriptor.handle();
   host_structure.fetchSuite = fetch_suite;
   {
     std::lock_guard instance(instance_mutex);
     // The session's instance and the cached renders belong to the old registry.
-    end_session();
-    SectionCache::clear();
-    for (FoundPlugin& found : found_plugins) {
-      TracePluginScope scope(found.identifier);
-      call_action(found.plugin, kOfxActionUnload, nullptr, nullptr, nullptr);
-    }
-    found_plugins.clear();
+    unload_found_plugins();
   }
   clear_messages();
   scan_failures.clear();
@@ -488,6 +488,10 @@ std::string scan_plugins() {
     }
   }
   scan_has_run = true;
+  // Exit handlers run last registered first, and a plug-in's own (its
+  // statics' destructors) were registered as it loaded: Unload has to be
+  // registered after them to reach the plug-in while its memory still lives.
+  if (state.loaded_new_code) std::atexit(unload_registered_plugins);
   if (!state.seen_any) {
     std::string folders;
     for (const fs::path& folder : plugin_folders()) folders += "    " + folder.string() + "\n";

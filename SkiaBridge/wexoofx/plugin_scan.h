@@ -37,8 +37,11 @@ std::filesystem::path scan_marker_folder();
 
 // The scan; returns the report. Takes registry_mutex.
 std::string scan_plugins();
-// Ends the session and sends every registered plug-in Unload; the scan
-// arranges it for the end of the process.
+// Destroys the session's instance, then sends every registered plug-in
+// Unload, the last loaded first. An orderly quit calls it; each scan that
+// loads new code also arranges it for the end of the process, after the exit
+// handlers that code registered as it loaded. Does nothing while a scan or
+// a render holds the host.
 void unload_registered_plugins();
 // The built-in identifier plus the "WexoOFXUnusablePlugins" strings.
 std::set<std::string> unusable_identifiers();

@@ -16,6 +16,8 @@
 #include "SkiaBridge/wexoofx/plugin_scan.h"
 #include "SkiaBridge/wexoofx/property_set.h"
 #include "SkiaBridge/wexoofx/registry.h"
+#include "SkiaBridge/wexoofx/render_driver.h"
+#include "SkiaBridge/wexoofx/section_mix.h"
 #include "SkiaBridge/wexoofx/trace.h"
 #include "platform/paths.h"
 #include "raster-engine/document/divuz_document.h"
@@ -105,7 +107,8 @@ bool read_picture(const std::string& path, int max_side, Picture& picture, std::
   return true;
 }
 
-void write_dump(const fs::path& path, const Picture& picture, const std::vector<float>& pixels) {
+// The render's defined part of the picture, rows bottom-up.
+void write_dump(const fs::path& path, const Picture& picture, const std::vector<float>& pixels, const PixelRect& defined) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return;
   out.write("OFXF", 4);
@@ -114,13 +117,15 @@ void write_dump(const fs::path& path, const Picture& picture, const std::vector<
                           static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
     out.write(reinterpret_cast<const char*>(b), 4);
   };
-  put32(static_cast<std::uint32_t>(picture.width));
-  put32(static_cast<std::uint32_t>(picture.height));
-  for (float f : pixels) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    put32(bits);
-  }
+  put32(static_cast<std::uint32_t>(defined.width()));
+  put32(static_cast<std::uint32_t>(defined.height()));
+  for (int y = defined.y1; y < defined.y2; ++y)
+    for (int x = defined.x1; x < defined.x2; ++x)
+      for (int c = 0; c < 4; ++c) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &pixels[(static_cast<std::size_t>(y) * picture.width + x) * 4 + c], 4);
+        put32(bits);
+      }
 }
 
 void stage_and_status(Row& row, const std::string& key, int actions, bool stop_at_failure_only) {
@@ -320,8 +325,9 @@ int run_probe(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
       std::vector<float> pixels = picture.rgba;
       std::string error;
       const auto start = std::chrono::steady_clock::now();
+      PixelRect defined{0, 0, picture.width, picture.height};
       render_mixed(error, found, pixels.data(), picture.width, picture.height, false, nlohmann::json::object(),
-                   std::nullopt);
+                   std::nullopt, &defined);
       row.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       if (!error.empty()) {
         row.render = "FAILED — " + error;
@@ -333,7 +339,7 @@ int run_probe(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         for (char& c : name)
           if (c == '/' || c == ':' || c == '\\') c = '_';
         row.dump = (dump_folder / (name + ".f32")).string();
-        write_dump(row.dump, picture, pixels);
+        write_dump(row.dump, picture, pixels, defined);
         row.render = pixels != picture.rgba ? "changed" : "NO-OP (the picture came back identical)";
         if (pixels == picture.rgba && nudges > 0) nudge(row, found, picture, nudges);
       }

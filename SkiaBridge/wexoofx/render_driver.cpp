@@ -13,6 +13,7 @@
 #include "SkiaBridge/wexoofx/instance_setup.h"
 #include "SkiaBridge/wexoofx/message_store.h"
 #include "SkiaBridge/wexoofx/param_records.h"
+#include "SkiaBridge/wexoofx/render_child.h"
 #include "SkiaBridge/wexoofx/parameter_session.h"
 #include "SkiaBridge/wexoofx/suite_table.h"
 #include "SkiaBridge/wexoofx/trace.h"
@@ -125,8 +126,8 @@ void put_scale(PropertySet& set) {
   put_double(set, "OfxImageEffectPropRenderScale", 1, 1.0);
 }
 
-void put_window(PropertySet& set, int width, int height) {
-  const int window[4] = {0, 0, width, height};
+void put_window(PropertySet& set, const PixelRect& rect) {
+  const int window[4] = {rect.x1, rect.y1, rect.x2, rect.y2};
   for (int i = 0; i < 4; ++i) put_int(set, "OfxImageEffectPropRenderWindow", i, window[i]);
 }
 
@@ -145,7 +146,52 @@ void put_render_status(PropertySet& set) {
 
 std::string text_or_none(const std::string& text) { return text.empty() ? "none" : text; }
 
+// The plug-in's answer to GetRegionOfDefinition in whole buffer pixels,
+// within the buffer; the whole buffer when it gives none.
+PixelRect region_of_definition(const OfxPlugin* plugin, Effect* instance, int width, int height) {
+  const PixelRect whole{0, 0, width, height};
+  PropertySet in("inArgs"), out("outArgs");
+  put_double(in, "OfxPropTime", 0, 0.0);
+  put_scale(in);
+  const double full[4] = {0, 0, static_cast<double>(width), static_cast<double>(height)};
+  for (int i = 0; i < 4; ++i) put_double(out, "OfxImageEffectPropRegionOfDefinition", i, full[i]);
+  if (call_action(plugin, kOfxImageEffectActionGetRegionOfDefinition, instance, in.handle(), out.handle()) != kOfxStatOK)
+    return whole;
+  auto rod = out.doubles.find(std::string_view("OfxImageEffectPropRegionOfDefinition"));
+  if (rod == out.doubles.end() || rod->second.size() < 4) return whole;
+  const std::vector<double>& r = rod->second;
+  for (double v : r)
+    if (!std::isfinite(v)) return whole;
+  auto clamp_to = [](double v, int limit) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit))); };
+  PixelRect rect{clamp_to(std::floor(r[0]), width), clamp_to(std::floor(r[1]), height), clamp_to(std::ceil(r[2]), width),
+                 clamp_to(std::ceil(r[3]), height)};
+  if (rect.x2 < rect.x1) rect.x2 = rect.x1;
+  if (rect.y2 < rect.y1) rect.y2 = rect.y1;
+  return rect;
+}
+
+std::string render_here(const FoundPlugin& found, float* pixels, int width, int height, bool has_alpha,
+                        const nlohmann::json& params_in, const std::optional<RenderView>& view,
+                        RenderOutcome& outcome);
+
 }  // namespace
+
+std::string render_plugin(const FoundPlugin& found, float* pixels, int width, int height, bool has_alpha,
+                          const nlohmann::json& params, const std::optional<RenderView>& view, PixelRect* defined) {
+  if (!pixels || width < 1 || height < 1) return "There are no pixels to render.";
+  std::lock_guard instance_lock(instance_mutex);
+  if (!found.plugin || !found.descriptor)
+    return "The plug-in “" + found.identifier + "” is not installed (or no longer describes).";
+  const std::size_t floats = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  RenderOutcome outcome;
+  outcome.defined = {0, 0, width, height};
+  const std::string error = render_apart(
+      found.identifier, found.label.empty() ? found.identifier : found.label, pixels, floats, outcome,
+      [&](float* copy, RenderOutcome& said) { return render_here(found, copy, width, height, has_alpha, params, view, said); });
+  if (outcome.refused_create != 0 && !found.identifier.empty()) record_unusable(found, outcome.refused_create);
+  if (defined) *defined = outcome.defined;
+  return error;
+}
 
 bool render_on_session_switch() {
   static const bool on = switch_on("Wexo_OFX_RENDER_ON_SESSION");
@@ -196,8 +242,12 @@ bool fits_in_memory(std::uint64_t bytes) {
   return true;
 }
 
-std::string render_plugin(const FoundPlugin& found, float* pixels, int width, int height, bool has_alpha,
-                          const nlohmann::json& params_in, const std::optional<RenderView>& view) {
+namespace {
+
+std::string render_here(const FoundPlugin& found, float* pixels, int width, int height, bool has_alpha,
+                        const nlohmann::json& params_in, const std::optional<RenderView>& view,
+                        RenderOutcome& outcome) {
+  outcome.defined = {0, 0, width, height};
   if (!pixels || width < 1 || height < 1) return "There are no pixels to render.";
   const nlohmann::json params = params_in.is_object() ? params_in : nlohmann::json::object();
   std::lock_guard instance_lock(instance_mutex);
@@ -264,25 +314,34 @@ std::string render_plugin(const FoundPlugin& found, float* pixels, int width, in
   const float mix = global_mix(params);
 
   const ImageAlpha alpha = has_alpha ? ImageAlpha::unpremultiplied : ImageAlpha::opaque;
+  // The first fed input ("Source" when there is one) holds the copy of the
+  // picture; every other fed input sees that copy.
+  Clip* primary = nullptr;
   auto bind = [&](Effect& effect) -> bool {
-    auto source = effect.clips.find(std::string_view("Source"));
     auto output = effect.clips.find(std::string_view("Output"));
-    if (source == effect.clips.end() || output == effect.clips.end()) return false;
-    bind_image(*source->second, pixels, width, height, alpha);
+    if (output == effect.clips.end()) return false;
+    primary = nullptr;
+    if (auto source = effect.clips.find(std::string_view("Source")); source != effect.clips.end())
+      primary = source->second.get();
+    for (auto& [name, clip] : effect.clips)
+      if (!primary && fed_input(name, *clip)) primary = clip.get();
+    if (!primary) return false;
+    bind_image(*primary, pixels, width, height, alpha);
+    for (auto& [name, clip] : effect.clips)
+      if (clip.get() != primary && fed_input(name, *clip))
+        bind_external_image(*clip, primary->pixels.data(), width, height, alpha);
     bind_external_image(*output->second, pixels, width, height, alpha);
     return true;
   };
-  // The Output clip must not outlive this render's hold on the caller's buffer.
+  // No clip may outlive this render's hold on the caller's buffer.
   struct Unbinder {
     Effect** instance;
     ~Unbinder() {
       if (!*instance) return;
-      for (const char* name : {"Source", "Output"})
-        if (auto clip = (*instance)->clips.find(std::string_view(name)); clip != (*instance)->clips.end())
-          unbind_image(*clip->second);
+      for (auto& [name, clip] : (*instance)->clips) unbind_image(*clip);
     }
   } unbinder{&instance};
-  const std::string no_clips = "the plug-in's context exposes no Source/Output clip";
+  const std::string no_clips = "the plug-in's context exposes no input or no Output clip";
   if (!bind(*instance)) return no_clips;
 
   int status = kOfxStatOK;
@@ -303,7 +362,7 @@ std::string render_plugin(const FoundPlugin& found, float* pixels, int width, in
     seeded = 0;
   }
   if (status != kOfxStatOK && status != kOfxStatReplyDefault) {
-    if (!id.empty()) record_unusable(found, status);
+    outcome.refused_create = status;
     attribution.reset();
     destroy_effect(fresh.release());
     instance = nullptr;
@@ -388,19 +447,24 @@ std::string render_plugin(const FoundPlugin& found, float* pixels, int width, in
 
   ask_clip_preferences(plugin, instance);
 
-  {
-    PropertySet in("inArgs"), out("outArgs");
-    put_double(in, "OfxPropTime", 0, 0.0);
-    put_scale(in);
-    const double rod[4] = {0, 0, static_cast<double>(width), static_cast<double>(height)};
-    for (int i = 0; i < 4; ++i) put_double(out, "OfxImageEffectPropRegionOfDefinition", i, rod[i]);
-    call_action(plugin, kOfxImageEffectActionGetRegionOfDefinition, instance, in.handle(), out.handle());
+  const PixelRect whole{0, 0, width, height};
+  const PixelRect window = region_of_definition(plugin, instance, width, height);
+  if (window.width() < 1 || window.height() < 1) {
+    host_log("render " + id + " " + size_text + ": the region of definition holds no pixel of the picture");
+    return "The plug-in defines no pixels inside the picture.";
+  }
+  if (!(window == whole)) {
+    host_log("render " + id + " " + size_text + ": region of definition [" + std::to_string(window.x1) + " " +
+             std::to_string(window.y1) + " " + std::to_string(window.x2) + " " + std::to_string(window.y2) +
+             "] — the output is " + std::to_string(window.width()) + "x" + std::to_string(window.height()));
+    bind_external_window(*instance->clips.find(std::string_view("Output"))->second, pixels, width, height,
+                         window.x1, window.y1, window.x2, window.y2, alpha);
   }
   {
     PropertySet in("inArgs"), out("outArgs");
     put_double(in, "OfxPropTime", 0, 0.0);
     put_string(in, "OfxImageEffectPropFieldToRender", 0, "OfxFieldNone");
-    put_window(in, width, height);
+    put_window(in, window);
     put_scale(in);
     put_string(out, "OfxPropName", 0, "");
     put_double(out, "OfxPropTime", 0, 0.0);
@@ -437,15 +501,16 @@ std::string render_plugin(const FoundPlugin& found, float* pixels, int width, in
     time = static_cast<double>(frame_counter.fetch_add(1));
     host_log("render " + id + ": diagnostic frame time " + printf_text("%.0f", time));
   }
-  // The Output image starts as zeros; the source stays in the Source clip.
-  const Clip& source_clip = *instance->clips.find(std::string_view("Source"))->second;
+  // The Output image starts as zeros, and what lies outside the region of
+  // definition stays so; the source stays in the primary input.
+  const Clip& source_clip = *primary;
   platform::parallel_for(0, height, [&](int r0, int r1) {
     std::fill(pixels + static_cast<std::size_t>(r0) * width * 4, pixels + static_cast<std::size_t>(r1) * width * 4, 0.0f);
   }, 64);
   PropertySet render("inArgs");
   put_double(render, "OfxPropTime", 0, time);
   put_string(render, "OfxImageEffectPropFieldToRender", 0, "OfxFieldNone");
-  put_window(render, width, height);
+  put_window(render, window);
   put_scale(render);
   put_render_status(render);
   put_gpu_block(render);
@@ -467,6 +532,7 @@ std::string render_plugin(const FoundPlugin& found, float* pixels, int width, in
           pixels[i] = source_pixels[i] * keep + pixels[i] * mix;
       }, 64);
     }
+    outcome.defined = window;
   } else {
     std::copy_n(source_pixels, n * 4, pixels);
     error = render_cancelled() ? "The plug-in's render was cancelled."
@@ -500,5 +566,7 @@ std::string render_plugin(const FoundPlugin& found, float* pixels, int width, in
   attribution.reset();
   return error;
 }
+
+}  // namespace
 
 }  // namespace wexoofx

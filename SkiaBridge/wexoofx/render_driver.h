@@ -23,10 +23,24 @@ namespace wexoofx {
 
 extern std::atomic<std::uint64_t> frame_counter;
 
+// Buffer pixels from (x1, y1) up to (x2, y2), bottom-left origin, the far
+// edges excluded.
+struct PixelRect {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int width() const { return x2 - x1; }
+  int height() const { return y2 - y1; }
+  bool operator==(const PixelRect&) const = default;
+};
+
 // Empty on success, else an English sentence. `params` maps parameter names
-// to value arrays, plus host keys beginning with "wexo.".
+// to value arrays, plus host keys beginning with "wexo.". The plug-in renders
+// in a copy of the process (render_child.h): its crash is a sentence and the
+// pixels stay as they were. It renders its region of definition, within the
+// buffer; the pixels outside it come back transparent black, and `defined`
+// (optional) receives that region.
 std::string render_plugin(const FoundPlugin& found, float* pixels, int width, int height, bool has_alpha,
-                          const nlohmann::json& params, const std::optional<RenderView>& view);
+                          const nlohmann::json& params, const std::optional<RenderView>& view,
+                          PixelRect* defined = nullptr);
 
 // The first `limit` entries joined by "; ", then " … (+n)" for the rest.
 std::string join_texts(const std::vector<std::string>& list, std::size_t limit);

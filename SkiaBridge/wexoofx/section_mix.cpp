@@ -53,14 +53,14 @@ std::uint64_t picture_digest(const float* pixels, int width, int height) {
 }
 
 void render_mixed(std::string& error, const FoundPlugin& plugin, float* pixels, int width, int height, bool has_alpha,
-                  const nlohmann::json& params, const std::optional<RenderView>& view) {
+                  const nlohmann::json& params, const std::optional<RenderView>& view, PixelRect* defined) {
   error.clear();
   const nlohmann::json* sections = nullptr;
   if (params.is_object())
     if (auto it = params.find("wexo.section_mix"); it != params.end() && it->is_array() && !it->empty())
       sections = &*it;
   if (!sections || width < 1 || height < 1 || !pixels) {
-    error = render_plugin(plugin, pixels, width, height, has_alpha, params, view);
+    error = render_plugin(plugin, pixels, width, height, has_alpha, params, view, defined);
     return;
   }
   std::lock_guard lock(instance_mutex);
@@ -82,7 +82,7 @@ void render_mixed(std::string& error, const FoundPlugin& plugin, float* pixels, 
   std::snprintf(digest, sizeof digest, "%016llx",
                 static_cast<unsigned long long>(picture_digest(input.data(), width, height)));
 
-  error = render_plugin(plugin, pixels, width, height, has_alpha, base, view);
+  error = render_plugin(plugin, pixels, width, height, has_alpha, base, view, defined);
   if (!error.empty()) return;
 
   int bypassed = 0, hits = 0;

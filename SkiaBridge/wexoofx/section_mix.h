@@ -13,6 +13,7 @@
 
 #include "SkiaBridge/wexoofx/effect.h"
 #include "SkiaBridge/wexoofx/registry.h"
+#include "SkiaBridge/wexoofx/render_driver.h"
 
 namespace wexoofx {
 
@@ -29,10 +30,10 @@ class SectionCache {
   static std::uint64_t bytes();
 };
 
-// Renders in place; `error` empty on success. The caller holds no lock or
-// registry_mutex.
+// Renders in place; `error` empty on success; `defined` (optional) as
+// render_plugin gives it. The caller holds no lock or registry_mutex.
 void render_mixed(std::string& error, const FoundPlugin& plugin, float* pixels, int width, int height, bool has_alpha,
-                  const nlohmann::json& params, const std::optional<RenderView>& view);
+                  const nlohmann::json& params, const std::optional<RenderView>& view, PixelRect* defined = nullptr);
 
 // A digest of every byte of the picture and its size.
 std::uint64_t picture_digest(const float* pixels, int width, int height);

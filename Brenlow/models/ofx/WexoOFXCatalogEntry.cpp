@@ -105,7 +105,7 @@ bool is_fetchable_address(const std::string& text) {
   return parsed && (parsed->scheme == "https" || platform::is_loopback_host(parsed->host));
 }
 
-std::optional<std::vector<WexoOFXCatalogEntry>> parse(const std::string& bytes) {
+std::optional<std::vector<WexoOFXCatalogEntry>> parse(const std::string& bytes, std::size_t* listed) {
   if (bytes.size() > kMaxDocumentBytes) {
     catalogue_warn("OFX store: catalogue is not valid JSON for this build — it is larger than " +
                    std::to_string(kMaxDocumentBytes) + " bytes");
@@ -135,6 +135,7 @@ std::optional<std::vector<WexoOFXCatalogEntry>> parse(const std::string& bytes) 
     catalogue_warn(std::string("OFX store: catalogue is not valid JSON for this build — ") + e.what());
     return std::nullopt;
   }
+  if (listed) *listed = read.size();
   std::vector<WexoOFXCatalogEntry> kept;
   std::size_t dropped = 0;
   for (WexoOFXCatalogEntry& e : read) {

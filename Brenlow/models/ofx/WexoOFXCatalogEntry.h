@@ -42,8 +42,9 @@ inline constexpr std::size_t kMaxDocumentBytes = std::size_t(4) << 20;
 
 // The accepted entries, in document order, or none when the document is
 // refused as a whole (not JSON, a missing or mistyped required key, a newer
-// format). Dropped entries and refusals are logged.
-std::optional<std::vector<WexoOFXCatalogEntry>> parse(const std::string& bytes);
+// format). Dropped entries and refusals are logged. `listed` (optional)
+// receives how many entries the document lists, the dropped ones included.
+std::optional<std::vector<WexoOFXCatalogEntry>> parse(const std::string& bytes, std::size_t* listed = nullptr);
 
 // An absolute http or https address; the store opens nothing else.
 bool is_web_address(const std::string& text);

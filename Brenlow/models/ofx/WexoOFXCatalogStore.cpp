@@ -104,6 +104,7 @@ void WexoOFXCatalogStore::loadShipped() {
   std::optional<std::vector<WexoOFXCatalogEntry>> list = WexoOFXCatalog::parse(bytes);
   if (!list) return;
   entries_.set(std::move(*list));
+  catalogue_read_.set(true);
   origin_.set({});
 }
 
@@ -152,8 +153,11 @@ void WexoOFXCatalogStore::refresh() {
     send(request_for(address + ".sig"), [key, land, document = std::move(document.body)](platform::HttpResponse sig) {
       if (sig.transport_error || sig.status != 200 || !signature_verifies(document, sig.body, key))
         return land({}, std::string("The published catalogue is not signed with this build's key") + kShippedFallback);
-      std::optional<std::vector<WexoOFXCatalogEntry>> list = WexoOFXCatalog::parse(document);
-      if (!list || list->empty())
+      std::size_t listed = 0;
+      std::optional<std::vector<WexoOFXCatalogEntry>> list = WexoOFXCatalog::parse(document, &listed);
+      // A catalogue that lists nothing is a valid answer; one whose every
+      // entry was dropped is not.
+      if (!list || (list->empty() && listed > 0))
         return land({}, std::string("The published catalogue could not be read") + kShippedFallback);
       land(std::move(*list), std::nullopt);
     });
@@ -170,6 +174,7 @@ void WexoOFXCatalogStore::finish(std::vector<WexoOFXCatalogEntry> list, const st
   }
   const std::size_t count = list.size();
   entries_.set(std::move(list));
+  catalogue_read_.set(true);
   origin_.set({address});
   remote_note_.set(std::nullopt);
   store_log("OFX store: catalogue from " + address + " — " + std::to_string(count) + " plug-in(s)",

@@ -46,6 +46,9 @@ class WexoOFXCatalogStore : public WexoObservableObject {
   ~WexoOFXCatalogStore();
 
   const std::vector<WexoOFXCatalogEntry>& entries() const { return entries_.get(); }
+  // A catalogue was accepted: `entries` is what it lists, which may be
+  // nothing. Off while no copy could be read.
+  bool catalogueRead() const { return catalogue_read_.get(); }
   const WexoOFXCatalogOrigin& origin() const { return origin_.get(); }
   const std::optional<std::string>& remoteNote() const { return remote_note_.get(); }
   bool refreshing() const { return refreshing_.get(); }
@@ -72,6 +75,7 @@ class WexoOFXCatalogStore : public WexoObservableObject {
 
   Environment environment_;
   WexoPublished<std::vector<WexoOFXCatalogEntry>> entries_{*this, {}};
+  WexoPublished<bool> catalogue_read_{*this, false};
   WexoPublished<WexoOFXCatalogOrigin> origin_{*this, {}};
   WexoPublished<std::optional<std::string>> remote_note_{*this, std::nullopt};
   WexoPublished<bool> refreshing_{*this, false};

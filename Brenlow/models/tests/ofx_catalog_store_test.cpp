@@ -235,8 +235,10 @@ TEST(OfxCatalogue, a_published_catalogue_that_fails_keeps_the_shipped_list_with_
        "The published catalogue is not signed with this build's key" + fallback},
       {"signed but no usable entry",
        [&](const LoopbackHttpServer::Request& r) {
-         std::string empty = document({});
-         return LoopbackHttpServer::Answer(200, r.path.ends_with(".sig") ? f.key.sign(empty) : empty);
+         nlohmann::json no_digest = entry_json("remote");
+         no_digest["sha256"] = "";
+         std::string thinned = document({no_digest});
+         return LoopbackHttpServer::Answer(200, r.path.ends_with(".sig") ? f.key.sign(thinned) : thinned);
        },
        "The published catalogue could not be read" + fallback},
       {"stalled",
@@ -262,6 +264,35 @@ TEST(OfxCatalogue, a_published_catalogue_that_fails_keeps_the_shipped_list_with_
     EXPECT_EQ(store.remoteNote()->rfind(c.note_start, 0), 0u) << *store.remoteNote();
     EXPECT_TRUE(store.remoteNote()->ends_with(fallback));
   }
+}
+
+// A valid catalogue that lists no plug-in, shipped or published, is a
+// catalogue read: no note, and the store says it has one.
+TEST(OfxCatalogue, a_valid_catalogue_listing_nothing_is_read_not_refused) {
+  CatalogueFixture f;
+  const std::string empty = document({});
+  LoopbackHttpServer server([&](const LoopbackHttpServer::Request& r) {
+    return LoopbackHttpServer::Answer(200, r.path.ends_with(".sig") ? f.key.sign(empty) : empty);
+  });
+  const std::string url = server.base_url() + "/ofx-catalog.json";
+  WexoOFXCatalogStore store(f.environment(url));
+  EXPECT_FALSE(store.catalogueRead());
+  store.refresh();
+  ASSERT_TRUE(CatalogueFixture::settle(store));
+  EXPECT_TRUE(store.catalogueRead());
+  EXPECT_TRUE(store.entries().empty());
+  EXPECT_EQ(store.origin().remote, url);
+  EXPECT_EQ(store.remoteNote(), std::nullopt);
+
+  std::ofstream(f.shipped, std::ios::trunc) << empty;
+  WexoOFXCatalogStore shipped(f.environment(""));
+  shipped.loadShipped();
+  EXPECT_TRUE(shipped.catalogueRead());
+  EXPECT_TRUE(shipped.entries().empty());
+  std::ofstream(f.shipped, std::ios::trunc) << "{";
+  WexoOFXCatalogStore unreadable(f.environment(""));
+  unreadable.loadShipped();
+  EXPECT_FALSE(unreadable.catalogueRead());
 }
 
 TEST(OfxCatalogue, no_address_no_key_or_plain_http_elsewhere_fetch_nothing) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -149,6 +150,31 @@ TEST(OfxStoreWindow, installs_from_the_signed_published_catalogue_after_the_lice
   defaults.remove("WexoOFXCatalogURL");
   defaults.remove("WexoOFXCatalogKey");
   defaults.remove(WexoOFXLicences::kAcceptedKey);
+}
+
+// The catalogue Korvi ships lists no plug-in yet: a valid catalogue that
+// lists nothing says so, above the installed bundles, and asks for no report.
+TEST(OfxStoreWindow, the_shipped_catalogue_listing_nothing_says_so_and_asks_for_no_report) {
+  ensure_qt_test_application();
+  auto& defaults = platform::UserDefaults::shared();
+  defaults.set("WexoOFXCatalogURL", "");
+  WexoOFXStoreWindow& window = WexoOFXStoreWindow::shared();
+  WexoOFXCatalogStore& store = WexoOFXCatalogStore::shared();
+  window.show_store();
+  store.loadShipped();
+  ASSERT_TRUE(store.entries().empty());
+  window.rebuild();
+  // New rows show on the next pass of the event loop.
+  run_events_for(50ms);
+  std::vector<std::string> texts;
+  for (QLabel* label : window.findChildren<QLabel*>())
+    if (label->isVisibleTo(&window)) texts.push_back(label->text().toStdString());
+  auto shown = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+  EXPECT_TRUE(shown("The catalogue lists no plug-ins."));
+  EXPECT_FALSE(shown("The plug-in catalogue could not be read."));
+  EXPECT_TRUE(shown("Installed on this computer"));
+  window.close();
+  defaults.remove("WexoOFXCatalogURL");
 }
 
 }  // namespace brenlow

@@ -71,6 +71,26 @@ TEST_F(OfxApply, invert_is_one_undo_step_and_redo_is_byte_identical) {
   EXPECT_EQ(bytes(*static_cast<photodoc::PixelLayer*>(model_->activeLayer())), after);
 }
 
+// Filter ▸ Plug-ins with a plug-in that crashes inside Render: the document,
+// its history and the program go on, and the same plug-in still renders
+// once the parameter that crashed it is off.
+TEST_F(OfxApply, a_plugin_that_crashes_while_it_renders_leaves_the_document_and_the_program_alive) {
+  plugins_.add_plugin("Faulter", "Faulter");
+  wexoofx::scan_plugins();
+  photodoc::PixelLayer& layer = open_ramp(20, 12);
+  const auto before = bytes(layer);
+  std::string error;
+  EXPECT_FALSE(model_->ofx().applyOFXPlugin("org.korvi.test.Faulter", {{"crash", {1}}}, &error));
+  EXPECT_EQ(error.rfind("The plug-in \u201CTest Effect\u201D crashed while it rendered (", 0), 0u) << error;
+  EXPECT_NE(error.find("the picture is unchanged"), std::string::npos) << error;
+  EXPECT_EQ(bytes(layer), before);
+  EXPECT_FALSE(model_->undo());
+  ASSERT_TRUE(model_->ofx().applyOFXPlugin("org.korvi.test.Faulter", {{"crash", {0}}}, &error)) << error;
+  EXPECT_EQ(bytes(layer)[0][7], 255 - before[0][7]);
+  ASSERT_TRUE(model_->ofx().applyOFXPlugin(kInverter, nlohmann::json::object(), &error)) << error;
+  EXPECT_EQ(bytes(layer), before);
+}
+
 TEST_F(OfxApply, a_selection_clips_the_render_and_gain_multiplies) {
   photodoc::PixelLayer& layer = open_ramp(20, 12);
   const auto before = bytes(layer);

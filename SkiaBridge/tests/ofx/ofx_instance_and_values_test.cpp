@@ -25,7 +25,7 @@ wexoofx::FoundPlugin registered() {
 
 }  // namespace
 
-TEST(OfxInstanceSetup, seeds_values_from_declared_defaults_and_connects_only_source_and_output) {
+TEST(OfxInstanceSetup, seeds_values_from_declared_defaults_and_connects_the_source_output_and_needed_inputs_only) {
   wexoofx::FoundPlugin found = registered();
   wexoofx::Effect& d = *found.descriptor;
   add_param(d, "OfxParamTypeGroup", "group");
@@ -38,10 +38,11 @@ TEST(OfxInstanceSetup, seeds_values_from_declared_defaults_and_connects_only_sou
   wexoofx::put_double(centre.props, "OfxParamPropDefault", 1, 0.5);
   wexoofx::put_string(centre.props, "OfxParamPropDoubleType", 0, "OfxParamDoubleTypeXYAbsolute");
   wexoofx::put_string(centre.props, "OfxParamPropDefaultCoordinateSystem", 0, "OfxParamCoordinatesNormalised");
-  for (const char* clip : {"Source", "Output", "Mask"}) {
+  for (const char* clip : {"Source", "Output", "Mask", "B"}) {
     d.clips[clip] = std::make_unique<wexoofx::Clip>();
     wexoofx::put_string(d.clips[clip]->props, "OfxPropName", 0, clip);
   }
+  wexoofx::put_int(d.clips["Mask"]->props, "OfxImageClipPropOptional", 0, 1);
 
   auto instance = wexoofx::make_instance(found, 1920, 1080, std::nullopt);
   const auto& params = instance->param_set.params;
@@ -55,6 +56,8 @@ TEST(OfxInstanceSetup, seeds_values_from_declared_defaults_and_connects_only_sou
   EXPECT_STREQ(instance->props.label, "instance");
   EXPECT_EQ(instance->clips.at("Mask")->props.ints.at("OfxImageClipPropConnected")[0], 0);
   EXPECT_EQ(instance->clips.at("Source")->props.ints.at("OfxImageClipPropConnected")[0], 1);
+  // A second input the plug-in needs gets the picture too.
+  EXPECT_EQ(instance->clips.at("B")->props.ints.at("OfxImageClipPropConnected")[0], 1);
   // The descriptor is untouched.
   EXPECT_TRUE(d.param_set.params[1]->reals.empty());
 }

@@ -15,6 +15,7 @@
 #include "SkiaBridge/tests/ofx_bundle_fixture.h"
 #include "SkiaBridge/wexoofx/message_store.h"
 #include "SkiaBridge/wexoofx/registry.h"
+#include "SkiaBridge/wexoofx/render_driver.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 
@@ -103,6 +104,52 @@ TEST(OfxPluginScan, reports_each_bundle_as_registered_or_failed_with_a_sentence)
   EXPECT_EQ(report.find("Capitals"), std::string::npos);
   EXPECT_NE(report.find("✗ Empty.ofx.bundle — no executable in Contents/Linux-x86-64\n\n"), std::string::npos);
   EXPECT_EQ(report.find("No OpenFX plug-in found."), std::string::npos);
+}
+
+// A process that scans, renders and quits, as Korvi does after using a
+// plug-in: Unload reaches each plug-in after its instances are gone and
+// before the exit handlers it registered as it loaded free what it holds
+// (the plug-ins abort otherwise), the last loaded first, and the process
+// exits with 0.
+TEST(OfxPluginScan, quitting_after_a_render_unloads_the_last_loaded_first_and_exits_with_zero) {
+  OfxBundleFolder plugins;
+  plugins.add_plugin("Keeper", "Keeper");
+  plugins.add_plugin("Holder", "Holder");
+  // A fresh run of this program (not a fork of this one, whose locks other
+  // threads may hold) runs the scan, the render and the exit; it finds the
+  // folder of its reports in the environment.
+  korvi::testing::TempDir temp;
+  const char* given = std::getenv("KORVI_TEST_OFX_QUIT_FOLDER");
+  const std::filesystem::path folder = given && *given ? std::filesystem::path(given) : temp.path();
+  setenv("KORVI_TEST_OFX_QUIT_FOLDER", folder.c_str(), 1);
+  const std::filesystem::path unloads = folder / "unloads.txt", loaded = folder / "loaded.txt";
+  setenv("KORVI_TEST_OFX_UNLOADS", unloads.c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto scan_render_and_quit = [&] {
+    wexoofx::scan_plugins();
+    std::string order;
+    {
+      std::lock_guard lock(wexoofx::registry_mutex);
+      for (const auto& found : wexoofx::found_plugins) {
+        std::vector<float> pixels(4 * 3 * 4, 0.5f);
+        if (!wexoofx::render_plugin(found, pixels.data(), 4, 3, false, {}, std::nullopt).empty()) std::exit(3);
+        order += found.identifier + "\n";
+      }
+    }
+    std::ofstream(loaded) << order;
+    std::exit(0);
+  };
+  EXPECT_EXIT(scan_render_and_quit(), ::testing::ExitedWithCode(0), "");
+  unsetenv("KORVI_TEST_OFX_UNLOADS");
+  unsetenv("KORVI_TEST_OFX_QUIT_FOLDER");
+  std::ifstream in(loaded);
+  std::vector<std::string> load_order;
+  for (std::string line; std::getline(in, line);) load_order.push_back(line);
+  ASSERT_EQ(load_order.size(), 2u);
+  std::ifstream out(unloads);
+  std::vector<std::string> unload_order;
+  for (std::string line; std::getline(out, line);) unload_order.push_back(line);
+  EXPECT_EQ(unload_order, std::vector<std::string>(load_order.rbegin(), load_order.rend()));
 }
 
 TEST(OfxPluginScan, every_suite_entry_answers_null_handles_and_bad_indexes_as_promised) {

@@ -106,6 +106,48 @@ TEST(OfxProbe, an_invert_dump_read_as_pfm_equals_imagemagick_negate) {
   platform::UserDefaults::shared().remove("WexoOFXUnusablePlugins");
 }
 
+// Plug-ins that ask more of the host than one Source into one Output: one
+// whose region of definition is the picture less a pixel all round, whose
+// dump is that size, and one that needs a second input, which renders in
+// General. Read as PFM, each dump equals what ImageMagick makes of the same
+// picture.
+TEST(OfxProbe, a_region_of_definition_sizes_the_dump_and_a_second_input_renders_in_general) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  korvi::testing::TempDir temp;
+  OfxBundleFolder plugins;
+  plugins.add_plugin("Cropper", "Cropper");
+  plugins.add_plugin("Mixer", "Mixer");
+  const std::string rose = (temp / "rose.png").string();
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "rose:", rose}, {}, &error)) << error;
+  const auto dumps = temp / "dumps";
+  ProbeRun run = probe({"--image", rose, "--dump", dumps.string(), "--no-trace", "--nudge", "0"}, temp);
+  ASSERT_EQ(run.status, 0) << run.err;
+  struct Case {
+    const char* plugin;
+    std::uint32_t width, height;
+    std::vector<std::string> magick;
+  };
+  for (const Case& c : {Case{"Cropper", 68, 44, {rose, "-crop", "68x44+1+1", "+repage", "-negate"}},
+                        Case{"Mixer", 70, 46, {rose, "-negate"}}}) {
+    SCOPED_TRACE(c.plugin);
+    EXPECT_NE(run.out.find(std::string("org.korvi.test.") + c.plugin + std::string(40 - 15 - std::strlen(c.plugin), ' ') +
+                           " changed"),
+              std::string::npos)
+        << run.out;
+    const std::string dump = read_all(dumps / (std::string("org.korvi.test.") + c.plugin + ".f32"));
+    ASSERT_EQ(dump.size(), 12u + c.width * c.height * 16u);
+    std::uint32_t size[2];
+    std::memcpy(size, dump.data() + 4, 8);
+    EXPECT_EQ(size[0], c.width);
+    EXPECT_EQ(size[1], c.height);
+    std::string pfm = "PF\n" + std::to_string(c.width) + " " + std::to_string(c.height) + "\n-1.0\n";
+    for (std::size_t p = 0; p < std::size_t{c.width} * c.height; ++p) pfm.append(dump, 12 + p * 16, 12);
+    std::ofstream(temp / "dump.pfm", std::ios::binary) << pfm;
+    EXPECT_EQ(magick_rgb({(temp / "dump.pfm").string()}, temp), magick_rgb(c.magick, temp));
+  }
+}
+
 TEST(OfxProbe, applied_invert_and_gain_equal_imagemagick) {
   if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
   platform::mark_main_thread();

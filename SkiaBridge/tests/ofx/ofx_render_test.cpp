@@ -225,6 +225,59 @@ TEST(OfxScanChoices, the_greatest_version_wins_byte_only_plugins_are_refused_and
   EXPECT_FLOAT_EQ(pixels[0], 0.75f);
 }
 
+// Plug-ins that need more than one Source into one Output: a second input
+// that only the General context declares (the plug-in reaches for it in
+// Filter too, and crashes there), and a region of definition smaller than the
+// picture, which is what the render keeps.
+TEST(OfxRenderShapes, general_feeds_the_needed_inputs_and_the_region_of_definition_bounds_the_output) {
+  OfxBundleFolder plugins;
+  plugins.add_plugin("Mixer", "Mixer");
+  plugins.add_plugin("Cropper", "Cropper");
+  wexoofx::scan_plugins();
+  struct Case {
+    const char* plugin;
+    nlohmann::json params;
+    wexoofx::PixelRect defined;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"Mixer", nlohmann::json::object(), {0, 0, 6, 5}, ""},
+      {"Cropper", nlohmann::json::object(), {1, 1, 5, 4}, ""},
+      {"Cropper", {{"inset", {2}}}, {2, 2, 4, 3}, ""},
+      {"Cropper", {{"inset", {3}}}, {0, 0, 6, 5}, "The plug-in defines no pixels inside the picture."},
+  };
+  std::lock_guard lock(wexoofx::registry_mutex);
+  const wexoofx::FoundPlugin* mixer = wexoofx::find_plugin("org.korvi.test.Mixer");
+  ASSERT_NE(mixer, nullptr);
+  EXPECT_EQ(mixer->context, "OfxImageEffectContextGeneral");
+  EXPECT_EQ(mixer->descriptor->clips.count(std::string_view("B")), 1u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.plugin) + " " + c.params.dump());
+    const wexoofx::FoundPlugin* found = wexoofx::find_plugin(std::string("org.korvi.test.") + c.plugin);
+    ASSERT_NE(found, nullptr);
+    std::vector<float> source(6 * 5 * 4);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = i % 4 == 3 ? 1.0f : static_cast<float>(i % 9) / 8.0f;
+    std::vector<float> pixels = source;
+    wexoofx::PixelRect defined;
+    std::string error;
+    wexoofx::render_mixed(error, *found, pixels.data(), 6, 5, false, c.params, std::nullopt, &defined);
+    EXPECT_EQ(error, c.error);
+    if (!c.error.empty()) {
+      EXPECT_EQ(pixels, source);
+      continue;
+    }
+    EXPECT_EQ(defined, c.defined);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x)
+        for (int k = 0; k < 4; ++k) {
+          const std::size_t i = (static_cast<std::size_t>(y) * 6 + x) * 4 + k;
+          const bool inside = x >= c.defined.x1 && x < c.defined.x2 && y >= c.defined.y1 && y < c.defined.y2;
+          const float expected = !inside ? 0.0f : k == 3 ? source[i] : 1.0f - source[i];
+          ASSERT_FLOAT_EQ(pixels[i], expected) << x << "," << y << "," << k;
+        }
+  }
+}
+
 // Opt-in: KORVI_OFX_REAL_PLUGINS names folders of real bundles; every plug-in
 // they register renders a small picture or refuses with a sentence, and the
 // sanitizers see the process end after the plug-ins were unloaded.

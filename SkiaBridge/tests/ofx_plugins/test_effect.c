@@ -10,10 +10,20 @@
    EFFECT_REFUSE_CREATE refuses CreateInstance. EFFECT_MAJOR sets the major
    version (2 otherwise), EFFECT_BYTES_ONLY supports only 8-bit images and
    EFFECT_GENERAL_SOURCE offers Filter and General but has a Source clip only
-   in the General context. */
+   in the General context. EFFECT_TWO_CLIPS offers Filter, then General, and
+   in General needs a second input "B", which it mixes half and half with the
+   Source; rendered in Filter it reaches for "B" anyway and crashes, as some
+   shipping plug-ins do. EFFECT_FAULT_PARAM crashes in Render while its
+   "crash" parameter is on. EFFECT_CROP defines its output as the Source
+   inset by its "inset" parameter (1 pixel unless set). EFFECT_EXIT_STATE
+   allocates in Load what an exit handler of its own frees, as a C++
+   plug-in's statics are, and aborts when Unload comes after that or while
+   an instance lives; each Unload appends the identifier to the file that
+   KORVI_TEST_OFX_UNLOADS names. */
 #define _POSIX_C_SOURCE 199309L
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -43,6 +53,27 @@ static const OfxMultiThreadSuiteV1 *threads;
 
 static void set_host(OfxHost *h) { host = h; }
 
+#ifdef EFFECT_EXIT_STATE
+static char *exit_state;
+static int live_instances;
+
+static void release_exit_state(void) {
+  free(exit_state);
+  exit_state = NULL;
+}
+
+static void note_unload(void) {
+  const char *path = getenv("KORVI_TEST_OFX_UNLOADS");
+  FILE *file;
+  if (!exit_state || live_instances != 0) abort();
+  if (!path || !*path) return;
+  file = fopen(path, "a");
+  if (!file) return;
+  fprintf(file, "%s\n", EFFECT_ID);
+  fclose(file);
+}
+#endif
+
 static void describe(OfxImageEffectHandle effect) {
   OfxPropertySetHandle effect_props = NULL;
   fx->getPropertySet(effect, &effect_props);
@@ -55,6 +86,10 @@ static void describe(OfxImageEffectHandle effect) {
 #endif
 #ifdef EFFECT_GENERAL_SOURCE
   props->propSetString(effect_props, kOfxImageEffectPropSupportedContexts, 1, kOfxImageEffectContextFilter);
+#endif
+#ifdef EFFECT_TWO_CLIPS
+  props->propSetString(effect_props, kOfxImageEffectPropSupportedContexts, 0, kOfxImageEffectContextFilter);
+  props->propSetString(effect_props, kOfxImageEffectPropSupportedContexts, 1, kOfxImageEffectContextGeneral);
 #endif
 #ifdef EFFECT_BYTES_ONLY
   props->propSetString(effect_props, kOfxImageEffectPropSupportedPixelDepths, 0, "OfxBitDepthByte");
@@ -83,6 +118,13 @@ static void describe_in_context(OfxImageEffectHandle effect, OfxPropertySetHandl
   else
 #endif
   fx->clipDefine(effect, kOfxImageEffectSimpleSourceClipName, NULL);
+#ifdef EFFECT_TWO_CLIPS
+  if (context && strcmp(context, kOfxImageEffectContextGeneral) == 0) {
+    OfxPropertySetHandle b = NULL;
+    fx->clipDefine(effect, "B", &b);
+    props->propSetInt(b, "OfxImageClipPropOptional", 0, 0);
+  }
+#endif
   (void)context;
   fx->clipDefine(effect, kOfxImageEffectOutputClipName, NULL);
   fx->getParamSet(effect, &set);
@@ -113,13 +155,26 @@ static void describe_in_context(OfxImageEffectHandle effect, OfxPropertySetHandl
   params->paramDefine(set, kOfxParamTypeDouble, "echo", &p);
   props->propSetDouble(p, kOfxParamPropDefault, 0, 0.0);
 #endif
+#ifdef EFFECT_FAULT_PARAM
+  params->paramDefine(set, kOfxParamTypeBoolean, "crash", &p);
+  props->propSetInt(p, kOfxParamPropDefault, 0, 0);
+#endif
+#ifdef EFFECT_CROP
+  params->paramDefine(set, kOfxParamTypeInteger, "inset", &p);
+  props->propSetInt(p, kOfxParamPropDefault, 0, 1);
+#endif
 }
 
 #ifdef EFFECT_RENDERS
+/* An image's pixels and where they lie: data is the pixel at (x1, y1). */
+struct picture {
+  const char *data;
+  int row_bytes;
+  int bounds[4];
+};
+
 struct job {
-  const char *src;
-  char *dst;
-  int src_row_bytes, dst_row_bytes;
+  struct picture src, second, dst;
   int x1, y1, x2, y2;
   double gain;
   int invert;
@@ -128,11 +183,13 @@ struct job {
   volatile int arrived;
 };
 
+static const float *pixel_at(const struct picture *p, int x, int y) {
+  return (const float *)(p->data + (long)(y - p->bounds[1]) * p->row_bytes) + (long)(x - p->bounds[0]) * 4;
+}
+
 static void render_rows(struct job *j, int y_begin, int y_end) {
   int x, y, c;
   for (y = y_begin; y < y_end; ++y) {
-    const float *in = (const float *)(j->src + (long)y * j->src_row_bytes);
-    float *out = (float *)(j->dst + (long)y * j->dst_row_bytes);
 #ifdef EFFECT_SLOW
     struct timespec pause = {0, 2000000};
     if (fx->abort(j->effect)) {
@@ -142,11 +199,14 @@ static void render_rows(struct job *j, int y_begin, int y_end) {
     nanosleep(&pause, NULL);
 #endif
     for (x = j->x1; x < j->x2; ++x) {
+      const float *in = pixel_at(&j->src, x, y);
+      const float *other = j->second.data ? pixel_at(&j->second, x, y) : in;
+      float *out = (float *)pixel_at(&j->dst, x, y);
       for (c = 0; c < 3; ++c) {
-        float v = in[x * 4 + c];
-        out[x * 4 + c] = (float)(j->gain * (j->invert ? 1.0f - v : v));
+        float v = 0.5f * in[c] + 0.5f * other[c];
+        out[c] = (float)(j->gain * (j->invert ? 1.0f - v : v));
       }
-      out[x * 4 + 3] = in[x * 4 + 3];
+      out[3] = in[3];
     }
   }
 }
@@ -167,14 +227,28 @@ static void thread_entry(unsigned int index, unsigned int count, void *custom) {
 }
 #endif
 
+static void read_picture(OfxPropertySetHandle image, struct picture *p) {
+  props->propGetPointer(image, kOfxImagePropData, 0, (void **)&p->data);
+  props->propGetInt(image, kOfxImagePropRowBytes, 0, &p->row_bytes);
+  props->propGetIntN(image, kOfxImagePropBounds, 4, p->bounds);
+}
+
+static int int_param(OfxImageEffectHandle effect, const char *name, int fallback) {
+  OfxParamSetHandle set = NULL;
+  OfxParamHandle param;
+  int value = fallback;
+  fx->getParamSet(effect, &set);
+  if (params->paramGetHandle(set, name, &param, NULL) == kOfxStatOK) params->paramGetValue(param, &value);
+  return value;
+}
+
 static OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle in) {
   OfxImageClipHandle source, output;
-  OfxPropertySetHandle src_img = NULL, dst_img = NULL;
+  OfxPropertySetHandle src_img = NULL, second_img = NULL, dst_img = NULL;
   OfxParamSetHandle set = NULL;
   OfxParamHandle gain, invert;
   OfxTime time = 0;
   struct job j;
-  int bounds[4];
   memset(&j, 0, sizeof j);
   props->propGetDouble(in, kOfxPropTime, 0, &time);
   props->propGetIntN(in, "OfxImageEffectPropRenderWindow", 4, &j.x1);
@@ -182,11 +256,20 @@ static OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle in) {
   fx->clipGetHandle(effect, kOfxImageEffectOutputClipName, &output, NULL);
   if (fx->clipGetImage(source, time, NULL, &src_img) != kOfxStatOK) return kOfxStatFailed;
   if (fx->clipGetImage(output, time, NULL, &dst_img) != kOfxStatOK) return kOfxStatFailed;
-  props->propGetPointer(src_img, kOfxImagePropData, 0, (void **)&j.src);
-  props->propGetPointer(dst_img, kOfxImagePropData, 0, (void **)&j.dst);
-  props->propGetInt(src_img, kOfxImagePropRowBytes, 0, &j.src_row_bytes);
-  props->propGetInt(dst_img, kOfxImagePropRowBytes, 0, &j.dst_row_bytes);
-  props->propGetIntN(src_img, kOfxImagePropBounds, 4, bounds);
+#ifdef EFFECT_TWO_CLIPS
+  {
+    OfxImageClipHandle second = NULL;
+    /* The second input is taken for granted, as the plug-ins this stands for do. */
+    if (fx->clipGetHandle(effect, "B", &second, NULL) != kOfxStatOK) raise(SIGSEGV);
+    if (fx->clipGetImage(second, time, NULL, &second_img) != kOfxStatOK) return kOfxStatFailed;
+    read_picture(second_img, &j.second);
+  }
+#endif
+#ifdef EFFECT_FAULT_PARAM
+  if (int_param(effect, "crash", 0)) raise(SIGSEGV);
+#endif
+  read_picture(src_img, &j.src);
+  read_picture(dst_img, &j.dst);
   fx->getParamSet(effect, &set);
   params->paramGetHandle(set, "gain", &gain, NULL);
   params->paramGetHandle(set, "invert", &invert, NULL);
@@ -199,9 +282,29 @@ static OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle in) {
   render_rows(&j, j.y1, j.y2);
 #endif
   fx->clipReleaseImage(src_img);
+  if (second_img) fx->clipReleaseImage(second_img);
   fx->clipReleaseImage(dst_img);
+  (void)int_param;
   return j.aborted ? kOfxStatFailed : kOfxStatOK;
 }
+
+#ifdef EFFECT_CROP
+static OfxStatus region_of_definition(OfxImageEffectHandle effect, OfxPropertySetHandle in, OfxPropertySetHandle out) {
+  OfxImageClipHandle source;
+  OfxRectD rod;
+  OfxTime time = 0;
+  int inset = int_param(effect, "inset", 1);
+  props->propGetDouble(in, kOfxPropTime, 0, &time);
+  fx->clipGetHandle(effect, kOfxImageEffectSimpleSourceClipName, &source, NULL);
+  if (fx->clipGetRegionOfDefinition(source, time, &rod) != kOfxStatOK) return kOfxStatFailed;
+  rod.x1 += inset;
+  rod.y1 += inset;
+  rod.x2 -= inset;
+  rod.y2 -= inset;
+  props->propSetDoubleN(out, "OfxImageEffectPropRegionOfDefinition", 4, &rod.x1);
+  return kOfxStatOK;
+}
+#endif
 
 #ifdef EFFECT_CHANGER
 static void instance_changed(OfxImageEffectHandle effect, OfxPropertySetHandle in) {
@@ -235,6 +338,12 @@ static OfxStatus main_entry(const char *action, const void *handle, OfxPropertyS
     threads = host->fetchSuite(host->host, kOfxMultiThreadSuite, 1);
     if (!threads) return kOfxStatErrMissingHostFeature;
 #endif
+#ifdef EFFECT_EXIT_STATE
+    if (!exit_state) {
+      exit_state = malloc(64);
+      if (!exit_state || atexit(release_exit_state) != 0) return kOfxStatErrMemory;
+    }
+#endif
 #ifdef EFFECT_REFUSE_LOAD
     messages->message(NULL, kOfxMessageError, "licence", "no licence found for %s", EFFECT_ID);
     return kOfxStatFailed;
@@ -250,12 +359,25 @@ static OfxStatus main_entry(const char *action, const void *handle, OfxPropertyS
     describe_in_context((OfxImageEffectHandle)handle, in);
     return kOfxStatOK;
   }
-  if (strcmp(action, kOfxActionUnload) == 0) return kOfxStatOK;
+  if (strcmp(action, kOfxActionUnload) == 0) {
+#ifdef EFFECT_EXIT_STATE
+    note_unload();
+#endif
+    return kOfxStatOK;
+  }
+#ifdef EFFECT_EXIT_STATE
+  if (strcmp(action, kOfxActionCreateInstance) == 0) ++live_instances;
+  if (strcmp(action, kOfxActionDestroyInstance) == 0) --live_instances;
+#endif
 #ifdef EFFECT_REFUSE_CREATE
   if (strcmp(action, kOfxActionCreateInstance) == 0) return kOfxStatFailed;
 #endif
 #ifdef EFFECT_RENDERS
   if (strcmp(action, kOfxImageEffectActionRender) == 0) return render((OfxImageEffectHandle)handle, in);
+#ifdef EFFECT_CROP
+  if (strcmp(action, kOfxImageEffectActionGetRegionOfDefinition) == 0)
+    return region_of_definition((OfxImageEffectHandle)handle, in, out);
+#endif
 #ifdef EFFECT_CHANGER
   if (strcmp(action, kOfxActionInstanceChanged) == 0) {
     instance_changed((OfxImageEffectHandle)handle, in);
