@@ -261,14 +261,18 @@ QWidget* raster_window() {
 }
 
 // The window whose menu bar the menu chords belong to: the front main
-// window, else any shown window carrying the menus.
+// window, else a shown window carrying the menus, else the hidden one that
+// carries them while the welcome window stands in for it.
 QMainWindow* menu_host() {
   if (auto* main = qobject_cast<QMainWindow*>(wexo_main_window())) return main;
+  QMainWindow* hidden = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     auto* main = qobject_cast<QMainWindow*>(top);
-    if (main && main->isVisible() && main->menuWidget()) return main;
+    if (!main || !main->menuWidget()) continue;
+    if (main->isVisible()) return main;
+    if (!hidden) hidden = main;
   }
-  return nullptr;
+  return hidden;
 }
 
 QAction* enabled_action_for(const QList<QAction*>& actions, const QKeySequence& chord) {

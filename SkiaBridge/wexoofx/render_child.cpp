@@ -8,11 +8,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -127,14 +131,54 @@ void renew_host_locks() {
   ::_exit(0);
 }
 
+// A child that has used no CPU for this long sleeps on a lock another
+// thread held at the fork (a copy can inherit one halfway through): it will
+// never go on, so it is ended and the render tried once more.
+constexpr int kStalledMs = 5000;
+
+// The child's CPU time so far (every thread), in clock ticks; -1 unknown.
+long long cpu_ticks(pid_t pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!f) return -1;
+  char buffer[1024];
+  const std::size_t n = std::fread(buffer, 1, sizeof(buffer) - 1, f);
+  std::fclose(f);
+  buffer[n] = '\0';
+  // Fields after the command name, which ends at the last ')'.
+  const char* p = std::strrchr(buffer, ')');
+  if (!p) return -1;
+  long long utime = 0, stime = 0;
+  int field = 2;
+  for (const char* c = p + 1; *c && field < 15; ++c) {
+    if (*c != ' ') continue;
+    ++field;
+    if (field == 14) utime = std::strtoll(c + 1, nullptr, 10);
+    if (field == 15) stime = std::strtoll(c + 1, nullptr, 10);
+  }
+  return utime + stime;
+}
+
 // Waits for the child, passing the cancel flag on: the plug-in decides, as
-// it would in this process, whether it stops.
-void wait_for(pid_t pid, int* status, Report& report) {
+// it would in this process, whether it stops. True when the child stalled
+// and was ended.
+bool wait_for(pid_t pid, int* status, Report& report) {
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  long long last_ticks = -1;
+  auto last_progress = std::chrono::steady_clock::now();
+  bool stalled = false;
   for (;;) {
     const pid_t done = ::waitpid(pid, status, WNOHANG);
     if (done == pid || (done < 0 && errno != EINTR)) break;
     if (render_cancelled()) report.cancelled.store(true);
+    const long long ticks = cpu_ticks(pid);
+    const auto now = std::chrono::steady_clock::now();
+    if (ticks != last_ticks) {
+      last_ticks = ticks;
+      last_progress = now;
+    } else if (!stalled && now - last_progress > std::chrono::milliseconds(kStalledMs)) {
+      stalled = true;
+      ::kill(pid, SIGKILL);
+    }
     if (pidfd >= 0) {
       pollfd watch{pidfd, POLLIN, 0};
       ::poll(&watch, 1, 20);
@@ -143,6 +187,7 @@ void wait_for(pid_t pid, int* status, Report& report) {
     }
   }
   if (pidfd >= 0) ::close(pidfd);
+  return stalled;
 }
 
 }  // namespace
@@ -156,19 +201,26 @@ std::string render_apart(const std::string& plugin_id, const std::string& plugin
   if (!block.ok()) return "not enough memory for the OpenFX pixel buffers";
   std::memcpy(block.pixels(), pixels, floats * sizeof(float));
   block.report().cancelled.store(render_cancelled());
-  pid_t pid = -1;
-  {
-    // Held across the fork so that no other thread is halfway through what
-    // they guard when the copy is taken.
-    std::lock_guard traces(trace_mutex);
-    std::lock_guard messages(message_mutex);
-    pid = ::fork();
-    if (pid == 0) run_child(block.report(), block.pixels(), plugin_id, render);
-  }
-  if (pid < 0) return std::string("The plug-in's render could not be started (") + std::strerror(errno) + ").";
   Report& report = block.report();
   int status = 0;
-  wait_for(pid, &status, report);
+  for (int attempt = 0;; ++attempt) {
+    pid_t pid = -1;
+    {
+      // Held across the fork so that no other thread is halfway through what
+      // they guard when the copy is taken.
+      std::lock_guard traces(trace_mutex);
+      std::lock_guard messages(message_mutex);
+      pid = ::fork();
+      if (pid == 0) run_child(block.report(), block.pixels(), plugin_id, render);
+    }
+    if (pid < 0) return std::string("The plug-in's render could not be started (") + std::strerror(errno) + ").";
+    if (!wait_for(pid, &status, report)) break;
+    if (attempt == 1) {
+      return "The plug-in \u201C" + plugin_label + "\u201D stopped responding while it rendered; the picture is unchanged.";
+    }
+    // The pixels are still the caller's: the stalled copy wrote nothing back.
+    std::memcpy(block.pixels(), pixels, floats * sizeof(float));
+  }
   const bool finished = report.finished.load(std::memory_order_acquire) == 1 && WIFEXITED(status) &&
                         WEXITSTATUS(status) == 0;
   if (!finished) {

@@ -103,9 +103,9 @@ TEST_F(SplashWindow, a_menu_chord_typed_in_it_runs_the_menu_item) {
   if (!WexoMenuBuilder::current()) own = std::make_unique<WexoMenuBuilder>();
   WexoMenuBuilder& menus = *WexoMenuBuilder::current();
   menus.build_main_menu();
+  // The window carrying the menus is hidden while the welcome window shows.
   QMainWindow host;
   menus.install_menu_bar(&host);
-  host.show();
   int quits = 0;
   const std::function<void()> before = menus.on_quit;
   menus.on_quit = [&quits] { ++quits; };
