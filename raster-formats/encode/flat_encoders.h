@@ -38,6 +38,10 @@ bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::v
 bool encode_heic_pq10(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error,
                       const std::function<void()>& samples_done = {});
 
+// Binary PGM (gray) or PPM (RGB) at the image's depth, 16-bit samples most
+// significant byte first; alpha is dropped.
+bool encode_pnm(const FlatImage& image, std::vector<std::uint8_t>* out, std::string* error);
+
 // PNG at the image's depth (16-bit samples stay 16-bit).
 bool encode_png_image(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
 // The same PNG written to `sink` as it is made, a stripe of rows at a time.

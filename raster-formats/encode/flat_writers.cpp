@@ -18,7 +18,7 @@ namespace photodoc {
 
 namespace {
 
-enum class Backend { png, jpeg, gif, heic, avif, oiio };
+enum class Backend { png, jpeg, gif, pnm, heic, avif, oiio };
 
 struct FlatWriterRow {
   std::string_view uti;
@@ -38,7 +38,7 @@ constexpr std::array<FlatWriterRow, 9> kRows{{
     {"public.avif", Backend::avif, "", "avif", {true, false, false}, 0},
     {"com.ilm.openexr-image", Backend::oiio, "openexr", "exr", {true, false, true}, KORVI_OIIO_HALF},
     {"public.jpeg-2000", Backend::oiio, "jpeg2000", "jp2", {true, false, false}, KORVI_OIIO_UINT8},
-    {"public.pbm", Backend::oiio, "pnm", "ppm", {false, true, true}, KORVI_OIIO_UINT16},
+    {"public.pbm", Backend::pnm, "", "ppm", {false, true, true}, 0},
 }};
 
 bool same_text(std::string_view a, std::string_view b) {
@@ -64,9 +64,7 @@ bool encode_with_oiio(const FlatWriterRow& row, const FlatImage& image, double q
   std::filesystem::path folder;
   if (!platform::make_private_temp_dir("korvi-encode", &folder, &sentence)) return refuse(error, sentence);
   const std::filesystem::path file = folder / (std::string("image.") + std::string(row.extension));
-  // The writers never store 16 bits where the row keeps 8.
-  int file_type = row.file_sample_type;
-  if (file_type == KORVI_OIIO_UINT16 && image.bits == 8) file_type = KORVI_OIIO_UINT8;
+  const int file_type = row.file_sample_type;
   char message[512] = {};
   const std::string format(row.oiio_format);
   unsigned char* bytes = nullptr;
@@ -103,6 +101,8 @@ bool encode_row(const FlatWriterRow& row, const FlatImage& image, double quality
       return encode_jpeg(image, quality, out, error);
     case Backend::gif:
       return encode_gif(image, quality, out, error);
+    case Backend::pnm:
+      return encode_pnm(image, out, error);
     case Backend::heic:
       return encode_heif(image, HeifCodec::hevc, quality, out, error);
     case Backend::avif:
@@ -120,6 +120,7 @@ bool row_writable(const FlatWriterRow& row) {
     case Backend::png:
     case Backend::jpeg:
     case Backend::gif:
+    case Backend::pnm:
       return true;
     case Backend::heic:
       return heif_encoder_available(HeifCodec::hevc);

@@ -135,6 +135,62 @@ TEST(FlatWriters, sixteen_bit_png_keeps_every_sample) {
   EXPECT_EQ(second.substr(0, second.find_last_not_of(" \n") + 1), "65534 32769 32767");
 }
 
+// PNM samples are big-endian: netpbm's own converter must read every 16-bit
+// sample of ours as it was, and the 8-bit files too.
+TEST(FlatWriters, pnm_samples_read_back_exact_through_netpbm) {
+  if (!korvi::testing::program_on_path("pnmtopng") || !korvi::testing::program_on_path("convert")) {
+    GTEST_SKIP() << "pnmtopng or ImageMagick is not installed";
+  }
+  struct Pnm {
+    std::uint32_t channels, bits;
+    const char* raw;  // ImageMagick's raw output of the PNG
+  };
+  const Pnm cases[] = {{3, 16, "rgb"}, {1, 16, "gray"}, {3, 8, "rgb"}, {1, 8, "gray"}};
+  korvi::testing::TempDir dir;
+  for (const Pnm& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + "x" + std::to_string(c.bits));
+    // Values whose two bytes differ, so a swapped byte order shows.
+    std::vector<std::uint8_t> expected;
+    std::vector<std::uint16_t> deep;
+    std::vector<std::uint8_t> eight;
+    for (int i = 0; i < kWidth * kHeight * static_cast<int>(c.channels); ++i) {
+      const std::uint16_t v = static_cast<std::uint16_t>((i * 7919u + 0x1234u) & 0xFFFF);
+      deep.push_back(v);
+      eight.push_back(static_cast<std::uint8_t>(v >> 3));
+      if (c.bits == 16) {
+        expected.push_back(static_cast<std::uint8_t>(v >> 8));
+        expected.push_back(static_cast<std::uint8_t>(v & 0xFF));
+      } else {
+        expected.push_back(eight.back());
+      }
+    }
+    photodoc::FlatImage image;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.channels = c.channels;
+    image.bits = c.bits;
+    image.samples = c.bits == 16 ? static_cast<const void*>(deep.data()) : eight.data();
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(photodoc::encode_flat_file("public.pbm", image, 1, &bytes, &error)) << error;
+    const auto pnm = dir / "image.pnm";
+    const auto png = dir / "image.png";
+    ASSERT_TRUE(platform::write_file_atomically(
+        pnm, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    std::string png_bytes, raw;
+    ASSERT_TRUE(korvi::testing::run_program_output({"pnmtopng", pnm.string()}, &png_bytes, {}, &error)) << error;
+    ASSERT_TRUE(platform::write_file_atomically(png, png_bytes));
+    ASSERT_TRUE(korvi::testing::run_program_output(
+        {"convert", png.string(), "-depth", std::to_string(c.bits), "-endian", "MSB", std::string(c.raw) + ":-"},
+        &raw, {}, &error))
+        << error;
+    ASSERT_EQ(raw.size(), expected.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) differing += static_cast<std::uint8_t>(raw[i]) != expected[i];
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
 // A save hands large documents over in bands; the file must not depend on
 // it. The deep PNG fills more than one of the encoder's 32 MiB stripes, the
 // JPEGs several of its bands.
