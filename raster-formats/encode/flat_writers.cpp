@@ -9,6 +9,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-formats/decode/oiio_module.h"
 #include "raster-formats/encode/flat_encoders.h"
@@ -27,6 +28,9 @@ struct FlatWriterRow {
   std::string_view extension;    // of the file OpenImageIO writes
   FlatWriterTraits traits;
   int file_sample_type;  // what OpenImageIO stores, for its rows
+  // The file holds scene-linear light with premultiplied alpha, as OpenEXR
+  // readers take it; the image's samples are sRGB-encoded and straight.
+  bool scene_linear = false;
 };
 
 constexpr std::array<FlatWriterRow, 9> kRows{{
@@ -36,7 +40,7 @@ constexpr std::array<FlatWriterRow, 9> kRows{{
     {"com.microsoft.bmp", Backend::oiio, "bmp", "bmp", {false, false, false}, KORVI_OIIO_UINT8},
     {"public.heic", Backend::heic, "", "heic", {true, false, false}, 0},
     {"public.avif", Backend::avif, "", "avif", {true, false, false}, 0},
-    {"com.ilm.openexr-image", Backend::oiio, "openexr", "exr", {true, false, true}, KORVI_OIIO_HALF},
+    {"com.ilm.openexr-image", Backend::oiio, "openexr", "exr", {true, false, true}, KORVI_OIIO_HALF, true},
     {"public.jpeg-2000", Backend::oiio, "jpeg2000", "jp2", {true, false, false}, KORVI_OIIO_UINT8},
     {"public.pbm", Backend::pnm, "", "ppm", {false, true, true}, 0},
 }};
@@ -55,12 +59,52 @@ const FlatWriterRow* row_of(std::string_view uti) {
   return nullptr;
 }
 
+// Float samples in linear light, colour premultiplied by alpha; empty when
+// memory runs out.
+std::vector<float> scene_linear_samples(const FlatImage& image) {
+  std::vector<float> out;
+  try {
+    out.resize(image.sample_count());
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  const std::uint32_t levels = image.bits == 16 ? 65536 : 256;
+  std::vector<float> decode(levels);
+  for (std::uint32_t v = 0; v < levels; ++v) {
+    decode[v] = static_cast<float>(color::srgb_decode(v / double(levels - 1)));
+  }
+  const std::uint32_t channels = image.channels;
+  const bool alpha = image.has_alpha();
+  const std::uint32_t colours = alpha ? channels - 1 : channels;
+  const std::uint64_t pixels = static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height);
+  const auto sample = [&](std::uint64_t at) -> std::uint32_t {
+    return image.bits == 16 ? static_cast<const std::uint16_t*>(image.samples)[at]
+                            : static_cast<const std::uint8_t*>(image.samples)[at];
+  };
+  for (std::uint64_t i = 0; i < pixels; ++i) {
+    const std::uint64_t at = i * channels;
+    const float a = alpha ? static_cast<float>(sample(at + colours) / double(levels - 1)) : 1.0f;
+    for (std::uint32_t c = 0; c < colours; ++c) out[at + c] = decode[sample(at + c)] * a;
+    if (alpha) out[at + colours] = a;
+  }
+  return out;
+}
+
 // OpenImageIO writes to a path: a file in a private folder, read back whole.
 bool encode_with_oiio(const FlatWriterRow& row, const FlatImage& image, double quality,
                       std::vector<std::uint8_t>* out, std::string* error) {
   std::string sentence;
   const KorviOiioReaderApi* api = oiio_reader(&sentence);
   if (!api || !api->write) return refuse(error, sentence.empty() ? "The OpenImageIO module is missing." : sentence);
+  const void* pixels = image.samples;
+  int sample_type = image.bits == 16 ? KORVI_OIIO_UINT16 : KORVI_OIIO_UINT8;
+  std::vector<float> linear;
+  if (row.scene_linear) {
+    linear = scene_linear_samples(image);
+    if (linear.empty()) return refuse(error, "There is not enough memory to encode the file.");
+    pixels = linear.data();
+    sample_type = KORVI_OIIO_FLOAT;
+  }
   std::filesystem::path folder;
   if (!platform::make_private_temp_dir("korvi-encode", &folder, &sentence)) return refuse(error, sentence);
   const std::filesystem::path file = folder / (std::string("image.") + std::string(row.extension));
@@ -69,9 +113,9 @@ bool encode_with_oiio(const FlatWriterRow& row, const FlatImage& image, double q
   const std::string format(row.oiio_format);
   unsigned char* bytes = nullptr;
   std::size_t size = 0;
-  const int status = api->write(format.c_str(), file.c_str(), image.samples, image.width, image.height,
-                                static_cast<int>(image.channels), image.bits == 16 ? KORVI_OIIO_UINT16 : KORVI_OIIO_UINT8,
-                                file_type, quality, image.resolution, &bytes, &size, message, sizeof message);
+  const int status = api->write(format.c_str(), file.c_str(), pixels, image.width, image.height,
+                                static_cast<int>(image.channels), sample_type, file_type, quality, image.resolution,
+                                &bytes, &size, message, sizeof message);
   bool ok = status == KORVI_OIIO_OK;
   if (!ok) {
     sentence = status == KORVI_OIIO_NO_MEMORY ? std::string("There is not enough memory to encode the file.")

@@ -8,6 +8,9 @@
 
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +19,7 @@
 
 #include "platform/atomic_file.h"
 #include "raster-formats/bytes/byte_writing.h"
+#include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/tests/allocation_meter.h"
 #include "testing/file_size_limit.h"
 #include "testing/programs.h"
@@ -189,6 +193,82 @@ TEST(FlatWriters, pnm_samples_read_back_exact_through_netpbm) {
     for (std::size_t i = 0; i < raw.size(); ++i) differing += static_cast<std::uint8_t>(raw[i]) != expected[i];
     EXPECT_EQ(differing, 0u);
   }
+}
+
+// OpenEXR holds linear light with premultiplied alpha: OpenImageIO must read
+// the sRGB decode of our samples times their alpha, and our own reader must
+// give the samples back within half precision.
+TEST(FlatWriters, openexr_holds_premultiplied_linear_light_and_reopens_exact) {
+  constexpr int w = 16, h = 4;
+  std::vector<std::uint16_t> samples;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      samples.push_back(static_cast<std::uint16_t>(x * 4369));
+      samples.push_back(static_cast<std::uint16_t>(65535 - x * 3000 - y * 1000));
+      samples.push_back(static_cast<std::uint16_t>(20000 + y * 9000));
+      samples.push_back(static_cast<std::uint16_t>(y == 0 ? 65535 : 65535 - y * 8000 - x * 300));
+    }
+  }
+  photodoc::FlatImage image;
+  image.width = w;
+  image.height = h;
+  image.channels = 4;
+  image.bits = 16;
+  image.samples = samples.data();
+  if (!photodoc::flat_type_writable("com.ilm.openexr-image")) GTEST_SKIP() << "no OpenEXR writer on this system";
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(photodoc::encode_flat_file("com.ilm.openexr-image", image, 1, &bytes, &error)) << error;
+  korvi::testing::TempDir dir;
+  const auto path = dir / "linear.exr";
+  ASSERT_TRUE(platform::write_file_atomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  const auto linear = [](double encoded) {
+    return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
+  };
+
+  if (korvi::testing::program_on_path("oiiotool")) {
+    std::string dump;
+    ASSERT_TRUE(korvi::testing::run_program_output({"oiiotool", "--dumpdata", path.string()}, &dump, {}, &error))
+        << error;
+    std::size_t pixels = 0;
+    for (std::size_t at = dump.find("Pixel ("); at != std::string::npos; at = dump.find("Pixel (", at + 1)) {
+      const char* p = dump.data() + dump.find("):", at) + 2;
+      const char* end = dump.data() + dump.size();
+      double v[4] = {};
+      for (double& value : v) {
+        while (p < end && *p == ' ') ++p;
+        p = std::from_chars(p, end, value).ptr;
+      }
+      const std::uint16_t* s = samples.data() + pixels * 4;
+      const double a = s[3] / 65535.0;
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(v[c], linear(s[c] / 65535.0) * a, 1e-3 + 1e-3 * v[c]) << "pixel " << pixels << " channel " << c;
+      }
+      EXPECT_NEAR(v[3], a, 1e-3) << "pixel " << pixels;
+      ++pixels;
+    }
+    EXPECT_EQ(pixels, static_cast<std::size_t>(w * h)) << dump;
+  } else {
+    std::printf("skipped the OpenImageIO check: oiiotool is not installed\n");
+  }
+
+  auto doc = photodoc::open_file(path.string(), &error);
+  ASSERT_TRUE(doc) << error;
+  ASSERT_EQ(doc->depth, 16);
+  const photodoc::PixelLayer* layer = doc->active_pixel_layer();
+  ASSERT_TRUE(layer && layer->deep_planes.size() >= 3 && layer->deep_alpha);
+  int worst = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint16_t* s = samples.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(layer->deep_planes[c].row(y)[x] - int(s[c])));
+      worst = std::max(worst, std::abs(layer->deep_alpha->row(y)[x] - int(s[3])));
+    }
+  }
+  // Half keeps 11 significant bits of linear light: some 40 steps of 65,535
+  // in the encoded values where alpha is near a half.
+  EXPECT_LE(worst, 40);
 }
 
 // A save hands large documents over in bands; the file must not depend on
