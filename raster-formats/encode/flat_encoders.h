@@ -20,8 +20,9 @@ namespace photodoc {
 // callers matte first. 16-bit samples are reduced to 8 bits.
 bool encode_jpeg(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
 
-// GIF through giflib: colours reduced to a palette of 256 (255 and a
-// transparent index when some alpha is below 128).
+// GIF through giflib: a palette of 256 (255 and a transparent index when
+// some alpha is below 128), the picture's own colours exactly when they fit,
+// else reduced to it.
 bool encode_gif(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
 
 // HEIC (HEVC) or AVIF (AV1) through libheif, 8 bits per sample, 4:2:0.

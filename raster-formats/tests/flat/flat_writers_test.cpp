@@ -271,6 +271,74 @@ TEST(FlatWriters, openexr_holds_premultiplied_linear_light_and_reopens_exact) {
   EXPECT_LE(worst, 40);
 }
 
+// A picture of at most 256 colours (255 beside a transparent index) is
+// written with its exact palette: PIL and ImageMagick read every pixel back.
+TEST(FlatWriters, a_gif_of_few_colours_keeps_them_exact) {
+  const char* const python = "/usr/bin/python3";
+  const bool pil = korvi::testing::run_program({python, "-c", "import PIL"});
+  const bool magick = korvi::testing::program_on_path("convert");
+  if (!pil && !magick) GTEST_SKIP() << "neither PIL nor ImageMagick is installed";
+  // 64 colours whose low bits are set, so a coarse colour cube moves them.
+  const std::uint8_t levels[4] = {17, 93, 150, 231};
+  for (const std::uint32_t channels : {3u, 4u}) {
+    SCOPED_TRACE(channels);
+    std::vector<std::uint8_t> samples;
+    std::string expected;  // RGB of every pixel, transparent ones as PIL's (0, 0, 0)
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int n = (x / 4 + y * 3) % 64;
+        const std::uint8_t rgb[3] = {levels[n % 4], levels[n / 4 % 4], levels[n / 16]};
+        const bool clear = channels == 4 && x < 8 && y < 8;
+        samples.insert(samples.end(), rgb, rgb + 3);
+        if (channels == 4) samples.push_back(clear ? 0 : 255);
+        if (!clear) expected.append(reinterpret_cast<const char*>(rgb), 3);
+      }
+    }
+    photodoc::FlatImage image;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.channels = channels;
+    image.samples = samples.data();
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(photodoc::encode_flat_file("com.compuserve.gif", image, 1, &bytes, &error)) << error;
+    korvi::testing::TempDir dir;
+    const auto path = dir / "few.gif";
+    ASSERT_TRUE(platform::write_file_atomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    // Each reader prints the RGB bytes of the pixels that show, as hex.
+    std::vector<std::vector<std::string>> readers;
+    if (pil) {
+      readers.push_back({python, "-c",
+                         "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGBA')\n"
+                         "print(b''.join(bytes(p[:3]) for p in im.getdata() if p[3] >= 128).hex())",
+                         path.string()});
+    }
+    if (magick) {
+      readers.push_back({python, "-c",
+                         "import sys, subprocess\nraw = subprocess.run(['convert', sys.argv[1], '-depth', '8', 'rgba:-'],"
+                         " check=True, capture_output=True).stdout\n"
+                         "print(b''.join(raw[i:i + 3] for i in range(0, len(raw), 4) if raw[i + 3] >= 128).hex())",
+                         path.string()});
+    }
+    std::string hex;
+    for (const unsigned char c : expected) {
+      const char digits[] = "0123456789abcdef";
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+    }
+    for (const auto& argv : readers) {
+      std::string out;
+      ASSERT_TRUE(korvi::testing::run_program_output(argv, &out, {}, &error)) << error;
+      out = out.substr(0, out.find_last_not_of(" \n") + 1);
+      ASSERT_EQ(out.size(), hex.size());
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < hex.size(); i += 2) differing += out.compare(i, 2, hex, i, 2) != 0;
+      EXPECT_EQ(differing, 0u) << argv[2].substr(0, 40);
+    }
+  }
+}
+
 // A save hands large documents over in bands; the file must not depend on
 // it. The deep PNG fills more than one of the encoder's 32 MiB stripes, the
 // JPEGs several of its bands.
