@@ -39,6 +39,11 @@ bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::v
 bool encode_heic_pq10(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error,
                       const std::function<void()>& samples_done = {});
 
+// JPEG 2000 (JP2) through OpenJPEG at 8 bits per sample, alpha as its own
+// component: quality 1 lossless (the reversible wavelet), below 1 lossy, one
+// quality layer at a compression rate that rises as the quality falls.
+bool encode_jpeg2000(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
+
 // Binary PGM (gray) or PPM (RGB) at the image's depth, 16-bit samples most
 // significant byte first; alpha is dropped.
 bool encode_pnm(const FlatImage& image, std::vector<std::uint8_t>* out, std::string* error);

@@ -19,7 +19,7 @@ namespace photodoc {
 
 namespace {
 
-enum class Backend { png, jpeg, gif, pnm, heic, avif, oiio };
+enum class Backend { png, jpeg, gif, pnm, jpeg2000, heic, avif, oiio };
 
 struct FlatWriterRow {
   std::string_view uti;
@@ -41,7 +41,7 @@ constexpr std::array<FlatWriterRow, 9> kRows{{
     {"public.heic", Backend::heic, "", "heic", {true, false, false}, 0},
     {"public.avif", Backend::avif, "", "avif", {true, false, false}, 0},
     {"com.ilm.openexr-image", Backend::oiio, "openexr", "exr", {true, false, true}, KORVI_OIIO_HALF, true},
-    {"public.jpeg-2000", Backend::oiio, "jpeg2000", "jp2", {true, false, false}, KORVI_OIIO_UINT8},
+    {"public.jpeg-2000", Backend::jpeg2000, "", "jp2", {true, false, false}, 0},
     {"public.pbm", Backend::pnm, "", "ppm", {false, true, true}, 0},
 }};
 
@@ -147,6 +147,8 @@ bool encode_row(const FlatWriterRow& row, const FlatImage& image, double quality
       return encode_gif(image, quality, out, error);
     case Backend::pnm:
       return encode_pnm(image, out, error);
+    case Backend::jpeg2000:
+      return encode_jpeg2000(image, quality, out, error);
     case Backend::heic:
       return encode_heif(image, HeifCodec::hevc, quality, out, error);
     case Backend::avif:
@@ -165,6 +167,7 @@ bool row_writable(const FlatWriterRow& row) {
     case Backend::jpeg:
     case Backend::gif:
     case Backend::pnm:
+    case Backend::jpeg2000:
       return true;
     case Backend::heic:
       return heif_encoder_available(HeifCodec::hevc);

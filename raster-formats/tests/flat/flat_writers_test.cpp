@@ -339,6 +339,56 @@ TEST(FlatWriters, a_gif_of_few_colours_keeps_them_exact) {
   }
 }
 
+// JPEG 2000 quality takes effect: 1 is the reversible wavelet and gives the
+// samples back exact, below it the irreversible one in smaller files.
+TEST(FlatWriters, jpeg_2000_quality_chooses_lossless_or_a_smaller_lossy_file) {
+  if (!korvi::testing::program_on_path("opj_dump") || !korvi::testing::program_on_path("opj_decompress")) {
+    GTEST_SKIP() << "OpenJPEG's tools are not installed";
+  }
+  std::vector<std::uint8_t> samples = gradient<std::uint8_t>(3, 255);
+  std::uint32_t grain = 7;
+  for (std::uint8_t& v : samples) v = static_cast<std::uint8_t>(std::min(255, v + int((grain = grain * 1664525u + 1013904223u) >> 29)));
+  photodoc::FlatImage image;
+  image.width = kWidth;
+  image.height = kHeight;
+  image.channels = 3;
+  image.samples = samples.data();
+  korvi::testing::TempDir dir;
+  struct Level {
+    double quality;
+    const char* wavelet;  // in opj_dump's report
+  };
+  std::size_t previous = 0;
+  for (const Level& level : {Level{1.0, "qmfbid=1"}, Level{0.85, "qmfbid=0"}, Level{0.5, "qmfbid=0"}}) {
+    SCOPED_TRACE(level.quality);
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(photodoc::encode_flat_file("public.jpeg-2000", image, level.quality, &bytes, &error)) << error;
+    if (previous != 0) EXPECT_LT(bytes.size(), previous);
+    previous = bytes.size();
+    const auto path = dir / "q.jp2";
+    const auto decoded = dir / "q.ppm";
+    ASSERT_TRUE(platform::write_file_atomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    std::string dump;
+    ASSERT_TRUE(korvi::testing::run_program_output({"opj_dump", "-i", path.string()}, &dump, {}, &error)) << error;
+    EXPECT_NE(dump.find(level.wavelet), std::string::npos) << dump;
+    ASSERT_TRUE(korvi::testing::run_program({"opj_decompress", "-i", path.string(), "-o", decoded.string()}, {}, &error))
+        << error;
+    std::string ppm;
+    ASSERT_TRUE(platform::read_file(decoded, &ppm));
+    ASSERT_GE(ppm.size(), samples.size());
+    const std::string_view pixels = std::string_view(ppm).substr(ppm.size() - samples.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) differing += static_cast<std::uint8_t>(pixels[i]) != samples[i];
+    if (level.quality >= 1) {
+      EXPECT_EQ(differing, 0u);
+    } else {
+      EXPECT_GT(differing, 0u) << "a lossy quality gave the lossless file";
+    }
+  }
+}
+
 // A save hands large documents over in bands; the file must not depend on
 // it. The deep PNG fills more than one of the encoder's 32 MiB stripes, the
 // JPEGs several of its bands.
