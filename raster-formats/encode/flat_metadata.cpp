@@ -122,7 +122,7 @@ void read_png(std::span<const std::uint8_t> b, FlatMetadata& out) {
 // RIFF chunks after "WEBP": EXIF (some writers keep JPEG's signature) and XMP.
 void read_webp(std::span<const std::uint8_t> b, FlatMetadata& out) {
   std::size_t at = 12;
-  while (b.size() - at >= 8) {
+  while (at <= b.size() && b.size() - at >= 8) {
     const std::span<const std::uint8_t> type = b.subspan(at, 4);
     const std::uint32_t length = platform::load_u32(b.data() + at + 4, true);
     if (length > b.size() - at - 8) return;
