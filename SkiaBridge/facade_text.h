@@ -15,4 +15,8 @@ using platform::is_valid_utf8;
 // otherwise the empty text.
 std::string utf8_or_empty(std::string text);
 
+// A reader's or writer's message as utf8_or_empty gives it, or `fallback`
+// when that is empty.
+std::string reader_sentence(const std::string& message, const char* fallback);
+
 }  // namespace skiabridge

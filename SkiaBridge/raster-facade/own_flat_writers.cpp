@@ -113,6 +113,9 @@ bool FileRoad::writeWebPToURL(const std::filesystem::path& url, double quality, 
   options.quality = static_cast<float>(std::clamp(std::isfinite(quality) ? quality : 0.0, 0.0, 1.0) * 100);
   options.icc = own_profile(*doc, false);
   options.resolution = resolution_of(*doc);
+  options.exif = sourceMetadata_.exif;
+  if (!options.exif.empty()) photodoc::refresh_exif(options.exif, doc->width, doc->height);
+  options.xmp = sourceMetadata_.xmp;
   std::vector<std::uint8_t> bytes;
   std::string sentence;
   if (!photoanim::write_webp(rgba.data(), doc->width, doc->height, static_cast<std::uint64_t>(doc->width) * 4, options,

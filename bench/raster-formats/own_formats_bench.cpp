@@ -1,7 +1,9 @@
 // Korvi's own encoders on a 3840 x 2160 photograph-like picture against the
 // reference tools in the same run: WebP lossy (quality 75) and lossless
 // against "cwebp -mt", JPEG XL lossy (quality 90) and lossless against
-// "cjxl", QOI against "qoiconv", 10-bit DPX against "oiiotool -d uint10".
+// "cjxl", QOI against "qoiconv", 10-bit DPX against "oiiotool -d uint10",
+// 16-bit PPM against ImageMagick's "convert -depth 16" and netpbm's
+// "pngtopnm" (both reading a 16-bit PNG).
 // Korvi's times are the encoders in process (the samples already in
 // memory); the peers' are whole processes reading a PNG (PPM for cjxl and
 // oiiotool), whose decoding they include. Every benchmark reports its peak
@@ -18,6 +20,7 @@
 #include "bench/raster-formats/process_timing.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "raster-formats/encode/flat_writers.h"
 #include "raster-formats/encode/jxl_encoder.h"
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/encode/webp_encoder.h"
@@ -33,7 +36,7 @@ constexpr int kW = 3840, kH = 2160;
 struct Picture {
   std::vector<std::uint8_t> rgba, rgb;
   std::vector<std::uint16_t> rgb16;
-  std::filesystem::path dir, png, ppm;
+  std::filesystem::path dir, png, png16, ppm;
   bool ok = false;
 
   Picture() {
@@ -58,6 +61,7 @@ struct Picture {
     if (!platform::make_private_temp_dir("korvi-bench-own-formats", &dir)) return;
     png = dir / "photo.png";
     ppm = dir / "photo.ppm";
+    png16 = dir / "photo16.png";
     std::vector<std::uint8_t> file;
     photodoc::PngOptions options;
     options.level = 1;
@@ -67,6 +71,15 @@ struct Picture {
     ok = platform::write_file_atomically(png, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
                                          nullptr, 0644) &&
          platform::write_file_atomically(ppm, pnm, nullptr, 0644);
+    photodoc::FlatImage deep;
+    deep.width = kW;
+    deep.height = kH;
+    deep.channels = 3;
+    deep.bits = 16;
+    deep.samples = rgb16.data();
+    ok = ok && photodoc::encode_flat_file("public.png", deep, 1, &file) &&
+         platform::write_file_atomically(png16, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
+                                         nullptr, 0644);
   }
   ~Picture() {
     std::error_code ignored;
@@ -102,6 +115,7 @@ void peer(benchmark::State& state, std::vector<std::string> argv) {
   for (std::string& a : argv) {
     if (a == "PNG") a = p.png.string();
     if (a == "PPM") a = p.ppm.string();
+    if (a == "PNG16") a = p.png16.string();
     if (a.rfind("OUT", 0) == 0) a = (p.dir / ("peer" + a.substr(3))).string();
   }
   korvi::bench::time_process(state, argv);
@@ -159,6 +173,19 @@ void BM_Dpx10(benchmark::State& state) {
   });
 }
 void BM_Dpx10Peer(benchmark::State& state) { peer(state, {"oiiotool", "PPM", "-d", "uint10", "-o", "OUT.dpx"}); }
+void BM_Ppm16(benchmark::State& state) {
+  in_process(state, [](Picture& p, std::vector<std::uint8_t>& out) {
+    photodoc::FlatImage image;
+    image.width = kW;
+    image.height = kH;
+    image.channels = 3;
+    image.bits = 16;
+    image.samples = p.rgb16.data();
+    return photodoc::encode_flat_file("public.pbm", image, 1, &out);
+  });
+}
+void BM_Ppm16Convert(benchmark::State& state) { peer(state, {"convert", "PNG16", "-depth", "16", "OUT.ppm"}); }
+void BM_Ppm16Netpbm(benchmark::State& state) { peer(state, {"pngtopnm", "PNG16"}); }
 
 BENCHMARK(BM_WebPLossy)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WebPLossyPeer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
@@ -172,5 +199,8 @@ BENCHMARK(BM_Qoi)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_QoiPeer)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_Dpx10)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Dpx10Peer)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_Ppm16)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Ppm16Convert)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_Ppm16Netpbm)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace

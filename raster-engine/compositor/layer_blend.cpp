@@ -468,6 +468,35 @@ void mode_span(const Argb32* src, const std::uint8_t* coverage, float opacity, c
   }
 }
 
+template <int M>
+void mode_span_straight(const float* src, const float* strength, float* dst, int count) {
+  Block blk;
+  for (int start = 0; start < count; start += kBlock) {
+    const int n = std::min(kBlock, count - start);
+    for (int i = 0; i < kBlock; ++i) {
+      const float* s = i < n ? src + static_cast<std::size_t>(start + i) * 4 : nullptr;
+      const float* d = i < n ? dst + static_cast<std::size_t>(start + i) * 4 : nullptr;
+      for (int c = 0; c < 3; ++c) {
+        blk.cs[c][i] = s ? clamp01(s[c]) : 0.0f;
+        blk.cb[c][i] = d ? clamp01(d[c]) : 0.0f;
+      }
+      blk.s_alpha[i] = s ? clamp01(s[3]) : 0.0f;
+      blk.k[i] = s ? clamp01(strength ? strength[start + i] : 1.0f) : 0.0f;
+      blk.da[i] = d ? clamp01(d[3]) : 0.0f;
+      for (int c = 0; c < 3; ++c) blk.dp[c][i] = blk.cb[c][i] * blk.da[i];
+    }
+    blend_colours<M>(blk);
+    composite(blk);
+    for (int i = 0; i < n; ++i) {
+      if (!(blk.s_alpha[i] * blk.k[i] > 0.0f)) continue;
+      float* d = dst + static_cast<std::size_t>(start + i) * 4;
+      const float a = clamp01(blk.out[3][i]);
+      for (int c = 0; c < 3; ++c) d[c] = a > 0.0f ? clamp01(blk.out[c][i] / a) : 0.0f;
+      d[3] = a;
+    }
+  }
+}
+
 // A block of a span for the integer kernels: source, backdrop and the byte
 // scale k = opacity × coverage of each pixel. Lanes past the span's end hold
 // a transparent source and k = 0.
@@ -538,6 +567,15 @@ constexpr std::array<SpanFn, sizeof...(I)> make_spans(std::index_sequence<I...>)
 
 constexpr auto kSpans = make_spans(std::make_index_sequence<kBlendModeCount>());
 
+using StraightSpanFn = void (*)(const float*, const float*, float*, int);
+
+template <std::size_t... I>
+constexpr std::array<StraightSpanFn, sizeof...(I)> make_straight_spans(std::index_sequence<I...>) {
+  return {&mode_span_straight<static_cast<int>(I)>...};
+}
+
+constexpr auto kStraightSpans = make_straight_spans(std::make_index_sequence<kBlendModeCount>());
+
 }  // namespace
 
 void blend_span(int mode, const Argb32* src, const std::uint8_t* coverage, float opacity,
@@ -556,6 +594,11 @@ void blend_span(int mode, const Argb32* src, const std::uint8_t* coverage, float
     }
   }
   kSpans[static_cast<std::size_t>(mode)](src, coverage, opacity, blend_if, dst, count);
+}
+
+void blend_span_straight(int mode, const float* src, const float* strength, float* dst, int count) {
+  if (mode < 0 || mode >= kBlendModeCount || mode == kBlendDissolve || mode == kBlendPassThrough) mode = kBlendNormal;
+  kStraightSpans[static_cast<std::size_t>(mode)](src, strength, dst, count);
 }
 
 void atop_span(const Argb32* src, const std::uint8_t* coverage, float opacity, Argb32* dst,

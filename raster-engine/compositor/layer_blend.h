@@ -85,6 +85,12 @@ float blend_if_value(int channel, float r, float g, float b);
 void blend_span(int mode, const Argb32* src, const std::uint8_t* coverage, float opacity,
                 const BlendIf* blend_if, Argb32* dst, int count);
 
+// The same blend at any precision: `count` straight RGBA pixels (floats 0…1,
+// interleaved) composited onto a straight RGBA backdrop in `mode`, each
+// source alpha scaled by its `strength` (opacity × coverage; null for 1).
+// Pixels the source does not reach keep their backdrop.
+void blend_span_straight(int mode, const float* src, const float* strength, float* dst, int count);
+
 // Source-atop, for a layer clipped to the one beneath: the source, scaled by
 // `opacity` and `coverage`, lands only where `dst` has alpha, which stays.
 void atop_span(const Argb32* src, const std::uint8_t* coverage, float opacity, Argb32* dst,

@@ -182,13 +182,43 @@ void draw_ink_row(const DecodedImage& image, int y, std::uint8_t* cmyk) {
   }
 }
 
+namespace {
+
+// A colour sample of premultiplied float light made straight before it is
+// encoded: the encoding is not linear, so dividing afterwards would brighten
+// every translucent pixel.
+std::uint16_t straight_float_sample16(const DecodedImage& img, const std::uint8_t* row, int x, int k, bool to_srgb) {
+  const std::size_t at = static_cast<std::size_t>(x) * static_cast<std::size_t>(img.components());
+  float v, a;
+  std::memcpy(&v, row + (at + std::size_t(k)) * 4, 4);
+  std::memcpy(&a, row + (at + std::size_t(img.color_components)) * 4, 4);
+  v = a > 0 ? v / a : 0.0f;
+  if (to_srgb) v = static_cast<float>(color::srgb_encode(v));
+  return float_to16(v);
+}
+
+}  // namespace
+
 void draw_deep_row(const DecodedImage& image, int y, bool gray, bool to_srgb, std::uint16_t* out) {
   const std::uint8_t* row = image.row(y);
   const int colors = image.color_components;
   const bool alpha = image.has_alpha();
   const bool premultiplied = image.alpha == AlphaInfo::Premultiplied;
+  const bool float_premultiplied = premultiplied && image.float_components && alpha;
   for (int x = 0; x < image.width; ++x) {
     const std::uint16_t a = alpha ? sample16(image, row, x, colors, false) : 65535;
+    if (float_premultiplied) {
+      for (int k = 0; k < (gray ? 1 : 3); ++k) {
+        const std::uint16_t v = a == 0 ? 0 : straight_float_sample16(image, row, x, colors == 1 ? 0 : k, to_srgb);
+        if (gray) {
+          out[x] = v;
+        } else {
+          out[std::size_t(x) * 4 + k] = v;
+        }
+      }
+      if (!gray) out[std::size_t(x) * 4 + 3] = a;
+      continue;
+    }
     if (gray) {
       const std::uint16_t v = sample16(image, row, x, 0, to_srgb);
       out[x] = premultiplied ? photodoc::unpremultiplied<std::uint16_t, 65535>(v, a) : v;

@@ -20,8 +20,9 @@ namespace photodoc {
 // callers matte first. 16-bit samples are reduced to 8 bits.
 bool encode_jpeg(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
 
-// GIF through giflib: colours reduced to a palette of 256 (255 and a
-// transparent index when some alpha is below 128).
+// GIF through giflib: a palette of 256 (255 and a transparent index when
+// some alpha is below 128), the picture's own colours exactly when they fit,
+// else reduced to it.
 bool encode_gif(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
 
 // HEIC (HEVC) or AVIF (AV1) through libheif, 8 bits per sample, 4:2:0.
@@ -37,6 +38,15 @@ bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::v
 // when given, is called then, before the encoder runs.
 bool encode_heic_pq10(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error,
                       const std::function<void()>& samples_done = {});
+
+// JPEG 2000 (JP2) through OpenJPEG at 8 bits per sample, alpha as its own
+// component: quality 1 lossless (the reversible wavelet), below 1 lossy, one
+// quality layer at a compression rate that rises as the quality falls.
+bool encode_jpeg2000(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
+
+// Binary PGM (gray) or PPM (RGB) at the image's depth, 16-bit samples most
+// significant byte first; alpha is dropped.
+bool encode_pnm(const FlatImage& image, std::vector<std::uint8_t>* out, std::string* error);
 
 // PNG at the image's depth (16-bit samples stay 16-bit).
 bool encode_png_image(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);

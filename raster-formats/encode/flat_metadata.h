@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace photodoc {
@@ -21,8 +22,10 @@ struct FlatMetadata {
   bool empty() const { return exif.empty() && xmp.empty() && xmp_extension.empty() && iptc.empty(); }
 };
 
-// From the bytes of a JPEG (APP1 and APP13 segments) or a PNG (eXIf, and the
-// uncompressed "XML:com.adobe.xmp" iTXt); empty for any other file. Damaged
+// From the bytes of a JPEG (APP1 and APP13 segments), a PNG (eXIf, the
+// uncompressed "XML:com.adobe.xmp" iTXt and the "Raw profile type iptc"
+// tEXt), a WebP (EXIF and XMP chunks) or a TIFF (its EXIF directory as a
+// block of its own, and the XMP tag); empty for any other file. Damaged
 // structure ends the reading, never reads past the bytes.
 FlatMetadata read_flat_metadata(std::span<const std::uint8_t> bytes);
 
@@ -30,6 +33,22 @@ FlatMetadata read_flat_metadata(std::span<const std::uint8_t> bytes);
 // open turned the pixels upright), the EXIF pixel dimensions where the block
 // records them, and no thumbnail of the old picture. Anything malformed is
 // left as it is.
+// The tEXt chunk data that carries a "Photoshop 3.0" IPTC payload in PNG:
+// keyword "Raw profile type iptc", then "\niptc\n", the length of the
+// resource block and the block in hex, 36 bytes a line. Empty when the
+// payload has no signature.
+std::vector<std::uint8_t> iptc_profile_text(std::span<const std::uint8_t> iptc);
+
+// The EXIF directory of an EXIF block rebuilt for a TIFF file of the given
+// byte order, to be written at file offset `base` (even): the value of the
+// file's ExifIFD entry. Empty when the block has none.
+std::vector<std::uint8_t> exif_directory_for_tiff(std::span<const std::uint8_t> exif, bool little_out,
+                                                  std::uint64_t base);
+
+// The texts of an EXIF block's first directory that a TIFF file keeps in its
+// own (ImageDescription, Make, Model, Artist, Copyright), by tag.
+std::vector<std::pair<std::uint16_t, std::string>> exif_picture_texts(std::span<const std::uint8_t> exif);
+
 void refresh_exif(std::vector<std::uint8_t>& exif, std::int32_t width, std::int32_t height);
 
 }  // namespace photodoc

@@ -9,6 +9,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-formats/decode/oiio_module.h"
 #include "raster-formats/encode/flat_encoders.h"
@@ -18,7 +19,7 @@ namespace photodoc {
 
 namespace {
 
-enum class Backend { png, jpeg, gif, heic, avif, oiio };
+enum class Backend { png, jpeg, gif, pnm, jpeg2000, heic, avif, oiio };
 
 struct FlatWriterRow {
   std::string_view uti;
@@ -27,6 +28,9 @@ struct FlatWriterRow {
   std::string_view extension;    // of the file OpenImageIO writes
   FlatWriterTraits traits;
   int file_sample_type;  // what OpenImageIO stores, for its rows
+  // The file holds scene-linear light with premultiplied alpha, as OpenEXR
+  // readers take it; the image's samples are sRGB-encoded and straight.
+  bool scene_linear = false;
 };
 
 constexpr std::array<FlatWriterRow, 9> kRows{{
@@ -36,9 +40,9 @@ constexpr std::array<FlatWriterRow, 9> kRows{{
     {"com.microsoft.bmp", Backend::oiio, "bmp", "bmp", {false, false, false}, KORVI_OIIO_UINT8},
     {"public.heic", Backend::heic, "", "heic", {true, false, false}, 0},
     {"public.avif", Backend::avif, "", "avif", {true, false, false}, 0},
-    {"com.ilm.openexr-image", Backend::oiio, "openexr", "exr", {true, false, true}, KORVI_OIIO_HALF},
-    {"public.jpeg-2000", Backend::oiio, "jpeg2000", "jp2", {true, false, false}, KORVI_OIIO_UINT8},
-    {"public.pbm", Backend::oiio, "pnm", "ppm", {false, true, true}, KORVI_OIIO_UINT16},
+    {"com.ilm.openexr-image", Backend::oiio, "openexr", "exr", {true, false, true}, KORVI_OIIO_HALF, true},
+    {"public.jpeg-2000", Backend::jpeg2000, "", "jp2", {true, false, false}, 0},
+    {"public.pbm", Backend::pnm, "", "ppm", {false, true, true}, 0},
 }};
 
 bool same_text(std::string_view a, std::string_view b) {
@@ -55,25 +59,63 @@ const FlatWriterRow* row_of(std::string_view uti) {
   return nullptr;
 }
 
+// Float samples in linear light, colour premultiplied by alpha; empty when
+// memory runs out.
+std::vector<float> scene_linear_samples(const FlatImage& image) {
+  std::vector<float> out;
+  try {
+    out.resize(image.sample_count());
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  const std::uint32_t levels = image.bits == 16 ? 65536 : 256;
+  std::vector<float> decode(levels);
+  for (std::uint32_t v = 0; v < levels; ++v) {
+    decode[v] = static_cast<float>(color::srgb_decode(v / double(levels - 1)));
+  }
+  const std::uint32_t channels = image.channels;
+  const bool alpha = image.has_alpha();
+  const std::uint32_t colours = alpha ? channels - 1 : channels;
+  const std::uint64_t pixels = static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height);
+  const auto sample = [&](std::uint64_t at) -> std::uint32_t {
+    return image.bits == 16 ? static_cast<const std::uint16_t*>(image.samples)[at]
+                            : static_cast<const std::uint8_t*>(image.samples)[at];
+  };
+  for (std::uint64_t i = 0; i < pixels; ++i) {
+    const std::uint64_t at = i * channels;
+    const float a = alpha ? static_cast<float>(sample(at + colours) / double(levels - 1)) : 1.0f;
+    for (std::uint32_t c = 0; c < colours; ++c) out[at + c] = decode[sample(at + c)] * a;
+    if (alpha) out[at + colours] = a;
+  }
+  return out;
+}
+
 // OpenImageIO writes to a path: a file in a private folder, read back whole.
 bool encode_with_oiio(const FlatWriterRow& row, const FlatImage& image, double quality,
                       std::vector<std::uint8_t>* out, std::string* error) {
   std::string sentence;
   const KorviOiioReaderApi* api = oiio_reader(&sentence);
   if (!api || !api->write) return refuse(error, sentence.empty() ? "The OpenImageIO module is missing." : sentence);
+  const void* pixels = image.samples;
+  int sample_type = image.bits == 16 ? KORVI_OIIO_UINT16 : KORVI_OIIO_UINT8;
+  std::vector<float> linear;
+  if (row.scene_linear) {
+    linear = scene_linear_samples(image);
+    if (linear.empty()) return refuse(error, "There is not enough memory to encode the file.");
+    pixels = linear.data();
+    sample_type = KORVI_OIIO_FLOAT;
+  }
   std::filesystem::path folder;
   if (!platform::make_private_temp_dir("korvi-encode", &folder, &sentence)) return refuse(error, sentence);
   const std::filesystem::path file = folder / (std::string("image.") + std::string(row.extension));
-  // The writers never store 16 bits where the row keeps 8.
-  int file_type = row.file_sample_type;
-  if (file_type == KORVI_OIIO_UINT16 && image.bits == 8) file_type = KORVI_OIIO_UINT8;
+  const int file_type = row.file_sample_type;
   char message[512] = {};
   const std::string format(row.oiio_format);
   unsigned char* bytes = nullptr;
   std::size_t size = 0;
-  const int status = api->write(format.c_str(), file.c_str(), image.samples, image.width, image.height,
-                                static_cast<int>(image.channels), image.bits == 16 ? KORVI_OIIO_UINT16 : KORVI_OIIO_UINT8,
-                                file_type, quality, image.resolution, &bytes, &size, message, sizeof message);
+  const int status = api->write(format.c_str(), file.c_str(), pixels, image.width, image.height,
+                                static_cast<int>(image.channels), sample_type, file_type, quality, image.resolution,
+                                &bytes, &size, message, sizeof message);
   bool ok = status == KORVI_OIIO_OK;
   if (!ok) {
     sentence = status == KORVI_OIIO_NO_MEMORY ? std::string("There is not enough memory to encode the file.")
@@ -103,6 +145,10 @@ bool encode_row(const FlatWriterRow& row, const FlatImage& image, double quality
       return encode_jpeg(image, quality, out, error);
     case Backend::gif:
       return encode_gif(image, quality, out, error);
+    case Backend::pnm:
+      return encode_pnm(image, out, error);
+    case Backend::jpeg2000:
+      return encode_jpeg2000(image, quality, out, error);
     case Backend::heic:
       return encode_heif(image, HeifCodec::hevc, quality, out, error);
     case Backend::avif:
@@ -120,6 +166,8 @@ bool row_writable(const FlatWriterRow& row) {
     case Backend::png:
     case Backend::jpeg:
     case Backend::gif:
+    case Backend::pnm:
+    case Backend::jpeg2000:
       return true;
     case Backend::heic:
       return heif_encoder_available(HeifCodec::hevc);

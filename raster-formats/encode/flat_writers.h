@@ -1,9 +1,9 @@
 #pragma once
 
 // The system encoder: one fixed table of flat-image writers over the codec
-// libraries (libpng through our own encoder, libjpeg-turbo, giflib, libheif)
-// and the OpenImageIO module (BMP, OpenEXR, JPEG 2000, PNM), keyed by type
-// identifier. A row whose library or encoder is missing on this system is
+// libraries (libpng through our own encoder, libjpeg-turbo, giflib, libheif,
+// OpenJPEG), our own PNM encoder and the OpenImageIO module (BMP, OpenEXR in
+// linear light with premultiplied alpha), keyed by type identifier. A row whose library or encoder is missing on this system is
 // not writable.
 
 #include <cstdint>

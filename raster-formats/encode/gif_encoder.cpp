@@ -1,7 +1,10 @@
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-formats/encode/flat_encoders.h"
@@ -19,6 +22,40 @@ int write_memory(GifFileType* gif, const GifByteType* data, int length) {
     return 0;
   }
   return length;
+}
+
+// The distinct colours of the pixels that show (alpha from 128), sorted, as
+// the palette when there are at most `limit`; false otherwise.
+bool exact_palette(const FlatImage& image, const std::vector<GifByteType>& red, const std::vector<GifByteType>& green,
+                   const std::vector<GifByteType>& blue, int limit, std::vector<GifByteType>& indices,
+                   GifColorType* palette) {
+  const std::size_t count = red.size();
+  const std::uint32_t channels = image.channels;
+  const auto shows = [&](std::size_t i) {
+    return !image.has_alpha() || flat_sample8(image, i * channels + channels - 1) >= 128;
+  };
+  std::vector<std::uint32_t> colours;
+  std::unordered_set<std::uint32_t> seen;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!shows(i)) continue;
+    const std::uint32_t packed = std::uint32_t(red[i]) << 16 | std::uint32_t(green[i]) << 8 | blue[i];
+    if (seen.insert(packed).second) {
+      colours.push_back(packed);
+      if (static_cast<int>(colours.size()) > limit) return false;
+    }
+  }
+  std::sort(colours.begin(), colours.end());
+  std::unordered_map<std::uint32_t, GifByteType> index;
+  for (std::size_t k = 0; k < colours.size(); ++k) {
+    index.emplace(colours[k], static_cast<GifByteType>(k));
+    palette[k] = {GifByteType(colours[k] >> 16), GifByteType(colours[k] >> 8), GifByteType(colours[k])};
+  }
+  for (std::size_t k = colours.size(); k < 256; ++k) palette[k] = {0, 0, 0};
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!shows(i)) continue;
+    indices[i] = index[std::uint32_t(red[i]) << 16 | std::uint32_t(green[i]) << 8 | blue[i]];
+  }
+  return true;
 }
 
 }  // namespace
@@ -54,7 +91,9 @@ bool encode_gif(const FlatImage& image, double, std::vector<std::uint8_t>* out, 
         blue[i] = flat_sample8(image, i * channels + 2);
       }
       int colours = transparent ? 255 : 256;
-      if (GifQuantizeBuffer(static_cast<unsigned>(image.width), static_cast<unsigned>(image.height), &colours,
+      if (exact_palette(image, red, green, blue, colours, indices, map->Colors)) {
+        // A picture of few colours keeps them all as they are.
+      } else if (GifQuantizeBuffer(static_cast<unsigned>(image.width), static_cast<unsigned>(image.height), &colours,
                             red.data(), green.data(), blue.data(), indices.data(), map->Colors) == GIF_ERROR) {
         return refuse(error, "The colours could not be reduced to a palette.");
       }

@@ -226,6 +226,10 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
       itxt.insert(itxt.end(), options.xmp->begin(), options.xmp->end());
       if (!put_chunk(file, "iTXt", itxt.data(), itxt.size())) return written();
     }
+    if (options.iptc && !options.iptc->empty() && options.iptc->size() < kLargestChunk / 3) {
+      const std::vector<std::uint8_t> text = iptc_profile_text(*options.iptc);
+      if (!text.empty() && !put_chunk(file, "tEXt", text.data(), text.size())) return written();
+    }
     IdatWriter idat(file);
     // `source` holds the row above the stripe then the stripe's rows.
     std::vector<std::uint8_t> source((static_cast<std::size_t>(stripe_rows) + 1) * n);
@@ -361,6 +365,7 @@ bool write_png_image(const FlatImage& image, double, phototiff::ByteSink& sink, 
   if (image.metadata) {
     options.exif = &image.metadata->exif;
     options.xmp = &image.metadata->xmp;
+    options.iptc = &image.metadata->iptc;
   }
   const std::uint64_t stride = image.row_bytes();
   // Whole images are read in place; PNG stores 16-bit samples big-endian.

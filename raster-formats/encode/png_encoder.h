@@ -21,6 +21,9 @@ struct PngOptions {
   const std::vector<std::uint8_t>* icc = nullptr;  // embedded as iCCP when not empty
   const std::vector<std::uint8_t>* exif = nullptr;  // embedded as eXIf when not empty
   const std::string* xmp = nullptr;                 // embedded as the XMP iTXt when not empty
+  // The "Photoshop 3.0" IPTC payload, embedded as the hex "Raw profile type
+  // iptc" text ImageMagick and exiftool read, when not empty.
+  const std::vector<std::uint8_t>* iptc = nullptr;
 };
 
 // `rows` points at the top row; rows lie `stride` bytes apart and hold

@@ -400,6 +400,31 @@ std::vector<std::uint8_t> resolution_exif(double resolution) {
   return out;
 }
 
+namespace {
+
+// The file rebuilt with an XMP chunk; the mux sets the extended header's flag.
+bool add_xmp_chunk(std::vector<std::uint8_t>& file, const std::string& xmp) {
+  const WebPData in{file.data(), file.size()};
+  WebPMux* mux = WebPMuxCreate(&in, 1);
+  if (!mux) return false;
+  const WebPData chunk{reinterpret_cast<const std::uint8_t*>(xmp.data()), xmp.size()};
+  WebPData assembled{nullptr, 0};
+  const bool ok = WebPMuxSetChunk(mux, "XMP ", &chunk, 1) == WEBP_MUX_OK && WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
+  WebPMuxDelete(mux);
+  if (ok) {
+    try {
+      file.assign(assembled.bytes, assembled.bytes + assembled.size);
+    } catch (const std::bad_alloc&) {
+      WebPDataClear(&assembled);
+      return false;
+    }
+  }
+  WebPDataClear(&assembled);
+  return ok;
+}
+
+}  // namespace
+
 bool write_webp(const std::uint8_t* rgba, std::int32_t width, std::int32_t height, std::uint64_t stride,
                 const WebPOptions& options, std::vector<std::uint8_t>& output, std::string& error) {
   output.clear();
@@ -414,7 +439,7 @@ bool write_webp(const std::uint8_t* rgba, std::int32_t width, std::int32_t heigh
   if (stride < 4ull * static_cast<std::uint64_t>(width) || stride > 0x7fffffffull) {
     return error = "The pixel rows are shorter than the image is wide.", false;
   }
-  const std::vector<std::uint8_t> exif = resolution_exif(options.resolution);
+  const std::vector<std::uint8_t> exif = options.exif.empty() ? resolution_exif(options.resolution) : options.exif;
   char message[256] = {0};
   std::uint8_t* data = nullptr;
   std::size_t size = 0;
@@ -431,6 +456,10 @@ bool write_webp(const std::uint8_t* rgba, std::int32_t width, std::int32_t heigh
       return error = "Out of memory holding the encoded WebP.", false;
     }
     korvi_webp_free(data);
+    if (!options.xmp.empty() && !add_xmp_chunk(output, options.xmp)) {
+      output.clear();
+      return error = "The WebP metadata container could not be assembled.", false;
+    }
     return true;
   }
   korvi_webp_free(data);

@@ -39,6 +39,10 @@ struct WebPOptions {
   float quality = 75;  // 0 to 100; ignored when lossless
   std::vector<std::uint8_t> icc;
   double resolution = 72;  // dots per inch
+  // The picture's EXIF block (TIFF-structured), written instead of the
+  // resolution's when not empty, and its XMP packet.
+  std::vector<std::uint8_t> exif;
+  std::string xmp;
 };
 
 // The 66-byte little-endian TIFF structure holding X and Y resolution in

@@ -279,7 +279,7 @@ bool collect_deep_stack(const photodoc::LayerList& layers, std::int32_t colours,
     if (!layer->is_pixel()) return false;
     const auto& pixel = static_cast<const photodoc::PixelLayer&>(*layer);
     if (pixel.planes.empty()) continue;
-    if (static_cast<int>(pixel.blend) != photodoc::kBlendNormal || pixel.clipToBelow || pixel.blend_if.active() ||
+    if (pixel.clipToBelow || pixel.blend_if.active() ||
         photodoc::has_layer_styles(pixel) || (pixel.vectorMaskPathId && pixel.vectorMaskEnabled) ||
         pixel.shapeFill.has_value()) {
       return false;
@@ -323,6 +323,43 @@ bool flatten_stack_to_deep_planes(const photodoc::DivuzDocument& document, std::
     const photodoc::LayerMask* mask = drawn_mask(*layer);
     const bool has_alpha = layer->alpha && layer->alpha->has_data() && layer->deep_alpha && layer->deep_alpha->has_data();
     const double opacity = layer->opacity / 255.0;
+    const int mode = static_cast<int>(layer->blend);
+    if (mode != photodoc::kBlendNormal && mode != photodoc::kBlendDissolve && mode != photodoc::kBlendPassThrough) {
+      // Other modes through the compositor's formulas on straight floats;
+      // gray is blended as the equal RGB it draws as.
+      platform::parallel_for(in.top, in.bottom, [&](int band_begin, int band_end) {
+        const std::size_t width = static_cast<std::size_t>(in.width());
+        std::vector<float> src(width * 4), dst(width * 4);
+        for (std::int32_t y = band_begin; y < band_end; ++y) {
+          const std::int32_t ly = y - layer->bounds.top;
+          std::uint16_t* d_alpha = a.row(y);
+          const std::uint16_t* l_alpha = has_alpha ? layer->deep_alpha->row(ly) : nullptr;
+          for (std::int32_t x = in.left; x < in.right; ++x) {
+            const std::int32_t lx = x - layer->bounds.left;
+            float* sp = src.data() + static_cast<std::size_t>(x - in.left) * 4;
+            float* dp = dst.data() + static_cast<std::size_t>(x - in.left) * 4;
+            double s = (l_alpha ? l_alpha[lx] / 65535.0 : 1.0) * opacity;
+            if (mask) s *= mask->value_at(y, x) / 255.0;
+            for (int c = 0; c < 3; ++c) {
+              const std::size_t plane = static_cast<std::size_t>(colours == 1 ? 0 : c);
+              sp[c] = layer->deep_planes[plane].row(ly)[lx] / 65535.0f;
+              dp[c] = planes[plane].row(y)[x] / 65535.0f;
+            }
+            sp[3] = static_cast<float>(s);
+            dp[3] = d_alpha[x] / 65535.0f;
+          }
+          photodoc::blend_span_straight(mode, src.data(), nullptr, dst.data(), in.width());
+          for (std::int32_t x = in.left; x < in.right; ++x) {
+            const float* dp = dst.data() + static_cast<std::size_t>(x - in.left) * 4;
+            for (std::int32_t c = 0; c < colours; ++c) {
+              planes[static_cast<std::size_t>(c)].row(y)[x] = static_cast<std::uint16_t>(std::lround(dp[c] * 65535.0f));
+            }
+            d_alpha[x] = static_cast<std::uint16_t>(std::lround(dp[3] * 65535.0f));
+          }
+        }
+      });
+      continue;
+    }
     platform::parallel_for(in.top, in.bottom, [&](int band_begin, int band_end) {
       for (std::int32_t y = band_begin; y < band_end; ++y) {
         const std::int32_t ly = y - layer->bounds.top;

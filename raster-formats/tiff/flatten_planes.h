@@ -40,14 +40,15 @@ using FlattenHook = std::function<bool(const photodoc::DivuzDocument& document, 
 bool flatten_to_deep_planes(const photodoc::DivuzDocument& document, std::int32_t colours,
                             std::vector<photodoc::Plane16>& planes, std::optional<photodoc::Plane16>& alpha);
 
-// The composite at 16 bits of a document the normal rule draws exactly:
-// every visible layer a pixel layer with complete twins, normal blend, drawn
-// by its opacity, transparency and enabled layer mask, inside groups that pass
-// through (or are normal) at full opacity without a mask. N canvas-sized
-// planes and an alpha engaged only when some value is below 65535, from the
-// 16-bit samples, so layered 16-bit documents keep their precision. False for
-// any other document (blend modes, effects, adjustment layers and the like
-// are drawn by the compositor alone) or when memory runs out.
+// The composite at 16 bits of a stack of pixel layers: every visible layer a
+// pixel layer with complete twins, in any blend mode (the compositor's
+// formulas, at float precision), drawn by its opacity, transparency and
+// enabled layer mask, inside groups that pass through (or are normal) at full
+// opacity without a mask. N canvas-sized planes and an alpha engaged only when
+// some value is below 65535, from the 16-bit samples, so layered 16-bit
+// documents keep their precision. False for any other document (blend-if,
+// clipping, effects, adjustment layers and the like are drawn by the
+// compositor alone) or when memory runs out.
 bool flatten_stack_to_deep_planes(const photodoc::DivuzDocument& document, std::int32_t colours,
                                   std::vector<photodoc::Plane16>& planes, std::optional<photodoc::Plane16>& alpha);
 

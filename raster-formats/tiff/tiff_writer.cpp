@@ -580,6 +580,17 @@ bool build_tiff(const photodoc::DivuzDocument& document, ByteSink& sink, const T
     ok = TIFFSetField(tif, kTagPrivateBlock, static_cast<std::uint32_t>(extras.private_block.size()),
                       extras.private_block.data());
   }
+  const photodoc::FlatMetadata* metadata = options.metadata;
+  if (metadata) {
+    for (const auto& [tag, text] : photodoc::exif_picture_texts(metadata->exif)) {
+      if (ok) ok = TIFFSetField(tif, tag, text.c_str());
+    }
+  }
+  if (ok && metadata && !metadata->xmp.empty())
+    ok = TIFFSetField(tif, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(metadata->xmp.size()), metadata->xmp.data());
+  // The EXIF directory goes after libtiff is done too, where its offsets are known.
+  const bool exif = metadata && !photodoc::exif_directory_for_tiff(metadata->exif, options.little_endian, 0).empty();
+  if (ok && exif) ok = TIFFSetField(tif, TIFFTAG_EXIFIFD, std::uint64_t{0});
   // The layer block is streamed after libtiff is done; its entry holds a
   // stand-in until then.
   const std::uint8_t stand_in[4] = {0, 0, 0, 0};
@@ -612,6 +623,15 @@ bool build_tiff(const photodoc::DivuzDocument& document, ByteSink& sink, const T
     previous = std::move(level);
   }
   if (!output.close()) return failed("the TIFF could not be finished");
+  if (exif) {
+    std::vector<std::uint8_t> directory;
+    const auto put = [&](ByteSink& to) {
+      directory = photodoc::exif_directory_for_tiff(metadata->exif, options.little_endian, to.size());
+      return to.write(directory.data(), directory.size());
+    };
+    const std::uint64_t size = photodoc::exif_directory_for_tiff(metadata->exif, options.little_endian, 0).size();
+    if (!output.append_entry_value(TIFFTAG_EXIFIFD, 1, size, put)) return failed(kTooLarge);
+  }
   if (extras.write_layer_block &&
       !output.append_entry_value(kTagPhotoshopLayers, static_cast<std::uint32_t>(extras.layer_block_size),
                                  extras.layer_block_size, extras.write_layer_block))

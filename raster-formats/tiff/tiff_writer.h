@@ -17,6 +17,7 @@
 
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/bytes/byte_writing.h"
+#include "raster-formats/encode/flat_metadata.h"
 #include "raster-formats/psd/layer_raster.h"
 #include "raster-formats/tiff/flatten_planes.h"
 
@@ -45,6 +46,9 @@ struct TiffWriteOptions {
   // The pixels of each layer for the layer block; layer_raster_of when empty.
   RasterProvider layer_raster;
   bool write_layers = true;
+  // The picture's EXIF directory and XMP packet, written with the first
+  // image when not empty.
+  const photodoc::FlatMetadata* metadata = nullptr;
 };
 
 // The whole file into `out` (emptied first); on failure one sentence in

@@ -57,8 +57,9 @@ TEST(DivuzFlatExport, sixteen_bit_png_takes_the_true_sixteen_bit_samples) {
 }
 
 // A 16-bit document of two layers: 1000 everywhere under 40000 at half
-// opacity, whose composite is 20576 (the 8-bit composite widened: 20560).
-std::shared_ptr<WexoDivuzModel> layered_deep_model(photodoc::Mode mode) {
+// opacity, whose composite is 20576 (the 8-bit composite widened: 20560);
+// `blend` is the top layer's mode.
+std::shared_ptr<WexoDivuzModel> layered_deep_model(photodoc::Mode mode, int blend = photodoc::kBlendNormal) {
   auto document = photodoc::DivuzDocument::create(mode, 6, 4, false);
   document->depth = 16;
   photodoc::PixelLayer* bottom = document->active_pixel_layer();
@@ -70,6 +71,7 @@ std::shared_ptr<WexoDivuzModel> layered_deep_model(photodoc::Mode mode) {
   EXPECT_TRUE(top->promote_to_deep());
   for (auto& plane : top->deep_planes) plane.fill_rect({0, 0, 4, 6}, 40000);
   top->opacity = 128;
+  top->blend = photodoc::LayerBlend(blend);
   document->layers.insert(std::move(top), 0, -1);
   auto model = WexoDivuzModel::create();
   model->adoptDocument(document);
@@ -84,6 +86,7 @@ TEST(DivuzFlatExport, a_layered_sixteen_bit_document_saves_its_sixteen_bit_compo
     const char* reader;
     std::vector<std::string> argv;  // the file's path goes last
     const char* expected;
+    int blend = photodoc::kBlendNormal;
   };
   const std::string tifffile =
       "import sys, tifffile\na = tifffile.imread(sys.argv[1])\nprint(a.dtype, int(a.reshape(-1)[0]))";
@@ -96,19 +99,27 @@ TEST(DivuzFlatExport, a_layered_sixteen_bit_document_saves_its_sixteen_bit_compo
       {photodoc::Mode::Grayscale, "public.tiff", "tifffile", {kPython, "-c", tifffile}, "uint16 20576"},
       {photodoc::Mode::RGB, "public.png", "vips", {"vips", "getpoint"}, "20576 20576 20576"},
       {photodoc::Mode::Grayscale, "public.png", "PIL", {kPython, "-c", pil}, "I 20576"},
+      // Other blend modes composite at 16 bits too (8-bit widened: 514, 20560).
+      {photodoc::Mode::RGB, "public.tiff", "vips", {"vips", "getpoint"}, "804 804 804", photodoc::kBlendMultiply},
+      {photodoc::Mode::RGB, "public.png", "vips", {"vips", "getpoint"}, "20772 20772 20772", photodoc::kBlendScreen},
+      {photodoc::Mode::Grayscale, "public.png", "PIL", {kPython, "-c", pil}, "I 804", photodoc::kBlendMultiply},
+      {photodoc::Mode::Grayscale, "public.tiff", "tifffile", {kPython, "-c", tifffile}, "uint16 20772",
+       photodoc::kBlendScreen},
   };
   korvi::testing::TempDir dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.uti) + " " + photodoc::mode_name(c.mode) + " read by " + c.reader);
+    SCOPED_TRACE(std::string(c.uti) + " " + photodoc::mode_name(c.mode) + " read by " + c.reader + ", blend " +
+                 std::to_string(c.blend));
     const bool python = c.argv.front() == kPython;
     if (python ? !korvi::testing::run_program({kPython, "-c", std::string("import ") + c.reader})
                : !korvi::testing::program_on_path(c.argv.front())) {
       std::printf("skipped: %s is not installed\n", c.reader);
       continue;
     }
-    auto model = layered_deep_model(c.mode);
+    auto model = layered_deep_model(c.mode, c.blend);
     if (python) model->setTiffSaveCompression(0, true, false);
-    const auto path = dir / (std::string("deep-") + c.reader + "-" + photodoc::mode_name(c.mode) +
+    const auto path = dir / (std::string("deep-") + c.reader + "-" + photodoc::mode_name(c.mode) + "-" +
+                             std::to_string(c.blend) +
                              (c.uti[7] == 't' ? ".tif" : ".png"));
     std::string error;
     ASSERT_TRUE(divuz_save_options(*model, path, *WexoDivuzSaveFormat::lookup(c.uti), std::nullopt, &error)) << error;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/encode/flat_metadata.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace skiabridge {
@@ -66,6 +68,71 @@ TEST_F(FileRoadTest, the_source_metadata_goes_into_flat_writes_until_another_doc
   model_->adoptDocument(next);
   EXPECT_TRUE(files().sourceMetadata().empty());
   EXPECT_EQ(xmp_written(), "");
+}
+
+// EXIF, XMP and IPTC that exiftool put into a JPEG stay in the TIFF, WebP
+// and PNG saves of its document, and in a second save of each edited file.
+TEST_F(FileRoadTest, picture_metadata_survives_tiff_webp_and_png_saves_as_exiftool_reads_it) {
+  for (const char* program : {"convert", "exiftool"}) {
+    if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  const std::filesystem::path jpeg = dir_ / "tagged.jpg";
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "24x16", "gradient:red-blue", jpeg.string()}, {}, &error))
+      << error;
+  ASSERT_TRUE(korvi::testing::run_program({"exiftool", "-q", "-overwrite_original", "-EXIF:Artist=Ada Tester",
+                                           "-ExifIFD:LensModel=Test Lens 50", "-XMP-dc:Title=Kept Title", "-IPTC:Keywords=harbour", jpeg.string()},
+                                          {}, &error))
+      << error;
+  const auto tags_of = [&](const std::filesystem::path& path) {
+    std::string out;
+    EXPECT_TRUE(korvi::testing::run_program_output(
+        {"exiftool", "-S", "-EXIF:Artist", "-EXIF:LensModel", "-XMP:Title", "-IPTC:Keywords", path.string()}, &out, {}, &error))
+        << error;
+    return out;
+  };
+  const auto adopt_metadata_of = [&](const std::filesystem::path& path) {
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file(path, &bytes));
+    files().setSourceMetadata(photodoc::read_flat_metadata(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+  };
+  struct Save {
+    const char* name;
+    std::function<bool(const std::filesystem::path&)> write;
+    bool keeps_iptc;
+  };
+  const Save saves[] = {
+      {"saved.tif", [&](const std::filesystem::path& p) { return files().writeTIFFToURL(p, &error); }, false},
+      {"saved.webp", [&](const std::filesystem::path& p) { return files().writeWebPToURL(p, 0.9, false, &error); },
+       false},
+      {"saved.png",
+       [&](const std::filesystem::path& p) { return files().writeImageToURL(p, "public.png", 1, false, false, &error); },
+       true},
+  };
+  for (const Save& save : saves) {
+    SCOPED_TRACE(save.name);
+    ASSERT_TRUE(files().openImageAtPath(jpeg.string(), &error)) << error;
+    adopt_metadata_of(jpeg);
+    const std::filesystem::path first = dir_ / save.name;
+    ASSERT_TRUE(save.write(first)) << error;
+    std::string tags = tags_of(first);
+    EXPECT_NE(tags.find("Artist: Ada Tester"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("LensModel: Test Lens 50"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("Title: Kept Title"), std::string::npos) << tags;
+    if (save.keeps_iptc) EXPECT_NE(tags.find("Keywords: harbour"), std::string::npos) << tags;
+
+    // The saved file opened, edited and saved over itself.
+    ASSERT_TRUE(files().openImageAtPath(first.string(), &error)) << error;
+    adopt_metadata_of(first);
+    ASSERT_TRUE(photodoc::add_empty_pixel_layer(*model_->divuzDocument(), "Edit", {1, 1, 4, 4}, 0));
+    ASSERT_TRUE(save.write(first)) << error;
+    tags = tags_of(first);
+    EXPECT_NE(tags.find("Artist: Ada Tester"), std::string::npos) << "again: " << tags;
+    EXPECT_NE(tags.find("LensModel: Test Lens 50"), std::string::npos) << "again: " << tags;
+    EXPECT_NE(tags.find("Title: Kept Title"), std::string::npos) << "again: " << tags;
+    if (save.keeps_iptc) EXPECT_NE(tags.find("Keywords: harbour"), std::string::npos) << "again: " << tags;
+  }
 }
 
 // The note of an open belongs to its document; the facts of the last TIFF

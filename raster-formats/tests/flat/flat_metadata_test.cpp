@@ -8,6 +8,8 @@
 #include "platform/byte_order.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_metadata.h"
+#include "raster-formats/encode/webp_encoder.h"
+#include "raster-formats/tiff/tiff_writer.h"
 
 namespace {
 
@@ -60,8 +62,22 @@ std::vector<std::uint8_t> encoded(const char* format, const FlatMetadata& m) {
   image.metadata = &m;
   std::vector<std::uint8_t> out;
   std::string error;
-  const bool ok = std::string(format) == "jpeg" ? photodoc::encode_jpeg(image, 0.9, &out, &error)
-                                                 : photodoc::encode_png_image(image, 1, &out, &error);
+  const std::string kind = format;
+  bool ok = false;
+  if (kind == "webp") {
+    photoanim::WebPOptions options;
+    options.exif = m.exif;
+    options.xmp = m.xmp;
+    std::vector<std::uint8_t> rgba(6 * 4 * 4, 90);
+    ok = photoanim::write_webp(rgba.data(), 6, 4, 24, options, out, error);
+  } else if (kind == "tiff") {
+    auto doc = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 4, 6, false);
+    phototiff::TiffWriteOptions options;
+    options.metadata = &m;
+    ok = phototiff::write_tiff(*doc, out, options, &error);
+  } else {
+    ok = kind == "jpeg" ? photodoc::encode_jpeg(image, 0.9, &out, &error) : photodoc::encode_png_image(image, 1, &out, &error);
+  }
   EXPECT_TRUE(ok) << error;
   return out;
 }
@@ -69,17 +85,30 @@ std::vector<std::uint8_t> encoded(const char* format, const FlatMetadata& m) {
 TEST(FlatMetadata, jpeg_and_png_files_carry_what_they_were_given) {
   FlatMetadata given = sample_metadata();
   std::vector<std::uint8_t> iptc = {'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.', '0', 0, '8', 'B', 'I', 'M'};
-  for (const char* format : {"jpeg", "png"}) {
+  for (const char* format : {"jpeg", "png", "webp", "tiff"}) {
     SCOPED_TRACE(format);
     FlatMetadata m = given;
-    if (std::string(format) == "jpeg") m.iptc = iptc;
+    const bool tiff = std::string(format) == "tiff";
+    if (std::string(format) == "jpeg" || std::string(format) == "png") m.iptc = iptc;
     const std::vector<std::uint8_t> file = encoded(format, m);
     const FlatMetadata back = photodoc::read_flat_metadata(file);
-    EXPECT_EQ(back.exif, m.exif);
+    if (tiff) {
+      // The file holds the EXIF directory, not the block: the same entries come back.
+      EXPECT_FALSE(back.exif.empty());
+      EXPECT_EQ(photodoc::exif_directory_for_tiff(back.exif, false, 100), photodoc::exif_directory_for_tiff(m.exif, false, 100));
+    } else {
+      EXPECT_EQ(back.exif, m.exif);
+    }
     EXPECT_EQ(back.xmp, m.xmp);
     EXPECT_EQ(back.iptc, m.iptc);
-    // Nothing given: nothing written.
-    EXPECT_TRUE(photodoc::read_flat_metadata(encoded(format, {})).empty());
+    // Nothing given: nothing written but, in WebP, the resolution's block.
+    const FlatMetadata none = photodoc::read_flat_metadata(encoded(format, {}));
+    if (std::string(format) == "webp") {
+      EXPECT_EQ(none.exif, photoanim::resolution_exif(72));
+      EXPECT_TRUE(none.xmp.empty() && none.iptc.empty());
+    } else {
+      EXPECT_TRUE(none.empty());
+    }
     // Cut anywhere, the reading stops inside the bytes.
     for (std::size_t n = 0; n < file.size(); n += 7) {
       photodoc::read_flat_metadata(std::span<const std::uint8_t>(file.data(), n));

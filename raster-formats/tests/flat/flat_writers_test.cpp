@@ -8,6 +8,9 @@
 
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +19,7 @@
 
 #include "platform/atomic_file.h"
 #include "raster-formats/bytes/byte_writing.h"
+#include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/tests/allocation_meter.h"
 #include "testing/file_size_limit.h"
 #include "testing/programs.h"
@@ -133,6 +137,256 @@ TEST(FlatWriters, sixteen_bit_png_keeps_every_sample) {
                                                  {}, &error));
   EXPECT_EQ(first.substr(0, first.find_last_not_of(" \n") + 1), "4660 43981 1");
   EXPECT_EQ(second.substr(0, second.find_last_not_of(" \n") + 1), "65534 32769 32767");
+}
+
+// PNM samples are big-endian: netpbm's own converter must read every 16-bit
+// sample of ours as it was, and the 8-bit files too.
+TEST(FlatWriters, pnm_samples_read_back_exact_through_netpbm) {
+  if (!korvi::testing::program_on_path("pnmtopng") || !korvi::testing::program_on_path("convert")) {
+    GTEST_SKIP() << "pnmtopng or ImageMagick is not installed";
+  }
+  struct Pnm {
+    std::uint32_t channels, bits;
+    const char* raw;  // ImageMagick's raw output of the PNG
+  };
+  const Pnm cases[] = {{3, 16, "rgb"}, {1, 16, "gray"}, {3, 8, "rgb"}, {1, 8, "gray"}};
+  korvi::testing::TempDir dir;
+  for (const Pnm& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + "x" + std::to_string(c.bits));
+    // Values whose two bytes differ, so a swapped byte order shows.
+    std::vector<std::uint8_t> expected;
+    std::vector<std::uint16_t> deep;
+    std::vector<std::uint8_t> eight;
+    for (int i = 0; i < kWidth * kHeight * static_cast<int>(c.channels); ++i) {
+      const std::uint16_t v = static_cast<std::uint16_t>((i * 7919u + 0x1234u) & 0xFFFF);
+      deep.push_back(v);
+      eight.push_back(static_cast<std::uint8_t>(v >> 3));
+      if (c.bits == 16) {
+        expected.push_back(static_cast<std::uint8_t>(v >> 8));
+        expected.push_back(static_cast<std::uint8_t>(v & 0xFF));
+      } else {
+        expected.push_back(eight.back());
+      }
+    }
+    photodoc::FlatImage image;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.channels = c.channels;
+    image.bits = c.bits;
+    image.samples = c.bits == 16 ? static_cast<const void*>(deep.data()) : eight.data();
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(photodoc::encode_flat_file("public.pbm", image, 1, &bytes, &error)) << error;
+    const auto pnm = dir / "image.pnm";
+    const auto png = dir / "image.png";
+    ASSERT_TRUE(platform::write_file_atomically(
+        pnm, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    std::string png_bytes, raw;
+    ASSERT_TRUE(korvi::testing::run_program_output({"pnmtopng", pnm.string()}, &png_bytes, {}, &error)) << error;
+    ASSERT_TRUE(platform::write_file_atomically(png, png_bytes));
+    ASSERT_TRUE(korvi::testing::run_program_output(
+        {"convert", png.string(), "-depth", std::to_string(c.bits), "-endian", "MSB", std::string(c.raw) + ":-"},
+        &raw, {}, &error))
+        << error;
+    ASSERT_EQ(raw.size(), expected.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) differing += static_cast<std::uint8_t>(raw[i]) != expected[i];
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
+// OpenEXR holds linear light with premultiplied alpha: OpenImageIO must read
+// the sRGB decode of our samples times their alpha, and our own reader must
+// give the samples back within half precision.
+TEST(FlatWriters, openexr_holds_premultiplied_linear_light_and_reopens_exact) {
+  constexpr int w = 16, h = 4;
+  std::vector<std::uint16_t> samples;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      samples.push_back(static_cast<std::uint16_t>(x * 4369));
+      samples.push_back(static_cast<std::uint16_t>(65535 - x * 3000 - y * 1000));
+      samples.push_back(static_cast<std::uint16_t>(20000 + y * 9000));
+      samples.push_back(static_cast<std::uint16_t>(y == 0 ? 65535 : 65535 - y * 8000 - x * 300));
+    }
+  }
+  photodoc::FlatImage image;
+  image.width = w;
+  image.height = h;
+  image.channels = 4;
+  image.bits = 16;
+  image.samples = samples.data();
+  if (!photodoc::flat_type_writable("com.ilm.openexr-image")) GTEST_SKIP() << "no OpenEXR writer on this system";
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(photodoc::encode_flat_file("com.ilm.openexr-image", image, 1, &bytes, &error)) << error;
+  korvi::testing::TempDir dir;
+  const auto path = dir / "linear.exr";
+  ASSERT_TRUE(platform::write_file_atomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  const auto linear = [](double encoded) {
+    return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
+  };
+
+  if (korvi::testing::program_on_path("oiiotool")) {
+    std::string dump;
+    ASSERT_TRUE(korvi::testing::run_program_output({"oiiotool", "--dumpdata", path.string()}, &dump, {}, &error))
+        << error;
+    std::size_t pixels = 0;
+    for (std::size_t at = dump.find("Pixel ("); at != std::string::npos; at = dump.find("Pixel (", at + 1)) {
+      const char* p = dump.data() + dump.find("):", at) + 2;
+      const char* end = dump.data() + dump.size();
+      double v[4] = {};
+      for (double& value : v) {
+        while (p < end && *p == ' ') ++p;
+        p = std::from_chars(p, end, value).ptr;
+      }
+      const std::uint16_t* s = samples.data() + pixels * 4;
+      const double a = s[3] / 65535.0;
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(v[c], linear(s[c] / 65535.0) * a, 1e-3 + 1e-3 * v[c]) << "pixel " << pixels << " channel " << c;
+      }
+      EXPECT_NEAR(v[3], a, 1e-3) << "pixel " << pixels;
+      ++pixels;
+    }
+    EXPECT_EQ(pixels, static_cast<std::size_t>(w * h)) << dump;
+  } else {
+    std::printf("skipped the OpenImageIO check: oiiotool is not installed\n");
+  }
+
+  auto doc = photodoc::open_file(path.string(), &error);
+  ASSERT_TRUE(doc) << error;
+  ASSERT_EQ(doc->depth, 16);
+  const photodoc::PixelLayer* layer = doc->active_pixel_layer();
+  ASSERT_TRUE(layer && layer->deep_planes.size() >= 3 && layer->deep_alpha);
+  int worst = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint16_t* s = samples.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(layer->deep_planes[c].row(y)[x] - int(s[c])));
+      worst = std::max(worst, std::abs(layer->deep_alpha->row(y)[x] - int(s[3])));
+    }
+  }
+  // Half keeps 11 significant bits of linear light: some 40 steps of 65,535
+  // in the encoded values where alpha is near a half.
+  EXPECT_LE(worst, 40);
+}
+
+// A picture of at most 256 colours (255 beside a transparent index) is
+// written with its exact palette: PIL and ImageMagick read every pixel back.
+TEST(FlatWriters, a_gif_of_few_colours_keeps_them_exact) {
+  const char* const python = "/usr/bin/python3";
+  const bool pil = korvi::testing::run_program({python, "-c", "import PIL"});
+  const bool magick = korvi::testing::program_on_path("convert");
+  if (!pil && !magick) GTEST_SKIP() << "neither PIL nor ImageMagick is installed";
+  // 64 colours whose low bits are set, so a coarse colour cube moves them.
+  const std::uint8_t levels[4] = {17, 93, 150, 231};
+  for (const std::uint32_t channels : {3u, 4u}) {
+    SCOPED_TRACE(channels);
+    std::vector<std::uint8_t> samples;
+    std::string expected;  // RGB of every pixel, transparent ones as PIL's (0, 0, 0)
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int n = (x / 4 + y * 3) % 64;
+        const std::uint8_t rgb[3] = {levels[n % 4], levels[n / 4 % 4], levels[n / 16]};
+        const bool clear = channels == 4 && x < 8 && y < 8;
+        samples.insert(samples.end(), rgb, rgb + 3);
+        if (channels == 4) samples.push_back(clear ? 0 : 255);
+        if (!clear) expected.append(reinterpret_cast<const char*>(rgb), 3);
+      }
+    }
+    photodoc::FlatImage image;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.channels = channels;
+    image.samples = samples.data();
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(photodoc::encode_flat_file("com.compuserve.gif", image, 1, &bytes, &error)) << error;
+    korvi::testing::TempDir dir;
+    const auto path = dir / "few.gif";
+    ASSERT_TRUE(platform::write_file_atomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    // Each reader prints the RGB bytes of the pixels that show, as hex.
+    std::vector<std::vector<std::string>> readers;
+    if (pil) {
+      readers.push_back({python, "-c",
+                         "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGBA')\n"
+                         "print(b''.join(bytes(p[:3]) for p in im.getdata() if p[3] >= 128).hex())",
+                         path.string()});
+    }
+    if (magick) {
+      readers.push_back({python, "-c",
+                         "import sys, subprocess\nraw = subprocess.run(['convert', sys.argv[1], '-depth', '8', 'rgba:-'],"
+                         " check=True, capture_output=True).stdout\n"
+                         "print(b''.join(raw[i:i + 3] for i in range(0, len(raw), 4) if raw[i + 3] >= 128).hex())",
+                         path.string()});
+    }
+    std::string hex;
+    for (const unsigned char c : expected) {
+      const char digits[] = "0123456789abcdef";
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+    }
+    for (const auto& argv : readers) {
+      std::string out;
+      ASSERT_TRUE(korvi::testing::run_program_output(argv, &out, {}, &error)) << error;
+      out = out.substr(0, out.find_last_not_of(" \n") + 1);
+      ASSERT_EQ(out.size(), hex.size());
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < hex.size(); i += 2) differing += out.compare(i, 2, hex, i, 2) != 0;
+      EXPECT_EQ(differing, 0u) << argv[2].substr(0, 40);
+    }
+  }
+}
+
+// JPEG 2000 quality takes effect: 1 is the reversible wavelet and gives the
+// samples back exact, below it the irreversible one in smaller files.
+TEST(FlatWriters, jpeg_2000_quality_chooses_lossless_or_a_smaller_lossy_file) {
+  if (!korvi::testing::program_on_path("opj_dump") || !korvi::testing::program_on_path("opj_decompress")) {
+    GTEST_SKIP() << "OpenJPEG's tools are not installed";
+  }
+  std::vector<std::uint8_t> samples = gradient<std::uint8_t>(3, 255);
+  std::uint32_t grain = 7;
+  for (std::uint8_t& v : samples) v = static_cast<std::uint8_t>(std::min(255, v + int((grain = grain * 1664525u + 1013904223u) >> 29)));
+  photodoc::FlatImage image;
+  image.width = kWidth;
+  image.height = kHeight;
+  image.channels = 3;
+  image.samples = samples.data();
+  korvi::testing::TempDir dir;
+  struct Level {
+    double quality;
+    const char* wavelet;  // in opj_dump's report
+  };
+  std::size_t previous = 0;
+  for (const Level& level : {Level{1.0, "qmfbid=1"}, Level{0.85, "qmfbid=0"}, Level{0.5, "qmfbid=0"}}) {
+    SCOPED_TRACE(level.quality);
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(photodoc::encode_flat_file("public.jpeg-2000", image, level.quality, &bytes, &error)) << error;
+    if (previous != 0) EXPECT_LT(bytes.size(), previous);
+    previous = bytes.size();
+    const auto path = dir / "q.jp2";
+    const auto decoded = dir / "q.ppm";
+    ASSERT_TRUE(platform::write_file_atomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    std::string dump;
+    ASSERT_TRUE(korvi::testing::run_program_output({"opj_dump", "-i", path.string()}, &dump, {}, &error)) << error;
+    EXPECT_NE(dump.find(level.wavelet), std::string::npos) << dump;
+    ASSERT_TRUE(korvi::testing::run_program({"opj_decompress", "-i", path.string(), "-o", decoded.string()}, {}, &error))
+        << error;
+    std::string ppm;
+    ASSERT_TRUE(platform::read_file(decoded, &ppm));
+    ASSERT_GE(ppm.size(), samples.size());
+    const std::string_view pixels = std::string_view(ppm).substr(ppm.size() - samples.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) differing += static_cast<std::uint8_t>(pixels[i]) != samples[i];
+    if (level.quality >= 1) {
+      EXPECT_EQ(differing, 0u);
+    } else {
+      EXPECT_GT(differing, 0u) << "a lossy quality gave the lossless file";
+    }
+  }
 }
 
 // A save hands large documents over in bands; the file must not depend on

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <optional>
 
 #include "raster-engine/compositor/layer_blend.h"
@@ -218,13 +221,82 @@ TEST(FlattenPlanes, the_deep_stack_composites_layered_documents_at_sixteen_bits)
   EXPECT_EQ(planes[0].row(1)[1], 777);
 }
 
+// A 16-bit layer of smooth ramps that 8 bits cannot hold, its proxies made
+// from the twins; `alpha` adds a transparency ramp.
+std::unique_ptr<PixelLayer> deep_gradient(std::int32_t rows, std::int32_t cols, int turn, bool alpha) {
+  auto layer = solid({0, 0, rows, cols}, 0, 3, alpha);
+  EXPECT_TRUE(layer->promote_to_deep());
+  for (std::int32_t y = 0; y < rows; ++y) {
+    for (std::int32_t x = 0; x < cols; ++x) {
+      const double fx = x / double(cols - 1), fy = y / double(rows - 1);
+      const double ramps[3] = {fx, fy, 1 - 0.6 * fx};
+      for (int c = 0; c < 3; ++c) {
+        layer->deep_planes[c].row(y)[x] = static_cast<std::uint16_t>(3000 + 59000 * ramps[(c + turn) % 3]);
+      }
+      if (alpha) layer->deep_alpha->row(y)[x] = static_cast<std::uint16_t>(65535 - 30000 * fy);
+    }
+  }
+  layer->proxy_from_deep({0, 0, rows, cols});
+  return layer;
+}
+
+// Every blend mode composites at 16 bits with the compositor's formulas: the
+// result is the 8-bit compositor's within rounding, and holds the steps
+// between 8-bit levels.
+TEST(FlattenPlanes, the_deep_stack_blends_every_mode_at_sixteen_bits) {
+  constexpr std::int32_t rows = 16, cols = 64;
+  for (const photodoc::LayerBlendEntry& entry : photodoc::layer_blend_table()) {
+    SCOPED_TRACE(std::string(entry.key));
+    auto doc = empty_doc(Mode::RGB, rows, cols);
+    doc->depth = 16;
+    doc->layers.insert(deep_gradient(rows, cols, 0, false), 0, -1);
+    auto top = deep_gradient(rows, cols, 1, true);
+    top->blend = photodoc::LayerBlend(entry.mode);
+    top->opacity = 200;
+    doc->layers.insert(std::move(top), 0, -1);
+    std::vector<photodoc::Plane16> deep;
+    std::optional<photodoc::Plane16> deep_alpha;
+    ASSERT_TRUE(phototiff::flatten_stack_to_deep_planes(*doc, 3, deep, deep_alpha));
+    std::vector<Plane8> eight;
+    std::optional<Plane8> eight_alpha;
+    ASSERT_TRUE(phototiff::flatten_with_compositor(*doc, eight, eight_alpha));
+    ASSERT_EQ(deep.size(), 3u);
+    ASSERT_EQ(eight.size(), 3u);
+    int worst = 0, between = 0, flipped = 0;
+    for (std::int32_t y = 0; y < rows; ++y) {
+      for (std::int32_t x = 0; x < cols; ++x) {
+        for (int c = 0; c < 3; ++c) {
+          const int v = deep[c].row(y)[x];
+          between += v % 257 != 0;
+          const int off = std::abs((v + 128) / 257 - eight[c].row(y)[x]);
+          // Where a mode is steep (dodge and burn near white and black, the
+          // Hard Mix threshold) the 8-bit inputs' rounding is magnified.
+          if (off > 3) ++flipped;
+          worst = std::max(worst, off);
+        }
+      }
+    }
+    const int m = entry.mode;
+    const bool steep = m == photodoc::kBlendColorDodge || m == photodoc::kBlendColorBurn ||
+                       m == photodoc::kBlendVividLight || m == photodoc::kBlendDivide ||
+                       m == photodoc::kBlendHardMix || m == photodoc::kBlendDarkerColor ||
+                       m == photodoc::kBlendLighterColor;
+    if (steep) {
+      EXPECT_LE(flipped, rows * cols * 3 / 33);
+    } else {
+      EXPECT_LE(worst, 3);
+    }
+    if (entry.mode != photodoc::kBlendHardMix) EXPECT_GT(between, rows * cols) << "the composite is 8-bit widened";
+  }
+}
+
 TEST(FlattenPlanes, the_deep_stack_leaves_what_only_the_compositor_draws) {
   struct Case {
     const char* name;
     std::function<void(DivuzDocument&)> change;
   };
   const Case cases[] = {
-      {"a blend mode", [](DivuzDocument& d) { d.layers.roots[1]->blend = photodoc::LayerBlend(photodoc::kBlendMultiply); }},
+      {"blend-if ranges", [](DivuzDocument& d) { d.layers.roots[1]->blend_if.ranges[0] = 40; }},
       {"a layer without twins", [](DivuzDocument& d) { d.layers.insert(solid({0, 0, 4, 4}, 3), 0, -1); }},
       {"a smart object", [](DivuzDocument& d) { d.layers.insert(std::make_unique<photodoc::SmartObjectLayer>(), 0, -1); }},
       {"a group at half opacity",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <tiffio.h>
 
@@ -16,6 +17,7 @@
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tests/layered_fixtures.h"
 #include "raster-formats/tiff/tiff_writer.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -218,20 +220,22 @@ TEST(TiffWriter, sixteen_bit_documents_keep_their_precision_when_one_plain_layer
   EXPECT_EQ(back->depth, 16);
   EXPECT_EQ(back->active_pixel_layer()->deep_planes[1].row(2)[4], 0x1234);
 
-  // With a compositor hook, what the 16-bit stack draws keeps its precision;
-  // what only the compositor draws (a blend mode) is its 8-bit values x 257.
+  // With a compositor hook, what the 16-bit stack draws (any blend mode)
+  // keeps its precision; what only the compositor draws (blend-if ranges) is
+  // its 8-bit values x 257.
   phototiff::TiffWriteOptions hooked;
   hooked.flatten = [](const DivuzDocument& d, std::vector<Plane8>& p, std::optional<Plane8>& a, std::string*) {
     return phototiff::flatten_to_planes(d, p, a);
   };
   hooked.write_layers = false;
-  for (const bool multiply : {false, true}) {
-    layer->blend = photodoc::LayerBlend(multiply ? photodoc::kBlendMultiply : photodoc::kBlendNormal);
+  for (const int variant : {0, 1, 2}) {
+    layer->blend = photodoc::LayerBlend(variant == 1 ? photodoc::kBlendMultiply : photodoc::kBlendNormal);
+    layer->blend_if.ranges[0] = variant == 2 ? 1 : 0;
     const Written h = write(*doc, hooked);
     auto flat = phototiff::read_divuz_tiff_bytes(h.file.data(), h.file.size());
     ASSERT_TRUE(flat);
     const std::uint16_t v = flat->active_pixel_layer()->deep_planes[1].row(2)[4];
-    EXPECT_EQ(v, multiply ? 0x12 * 257 : 0x1234) << (multiply ? "multiply" : "normal");
+    EXPECT_EQ(v, variant == 2 ? 0x12 * 257 : 0x1234) << variant;
   }
 }
 
@@ -256,6 +260,58 @@ TEST(TiffWriter, a_layered_sixteen_bit_document_writes_its_sixteen_bit_composite
   EXPECT_EQ(flat->depth, 16);
   // 128/255 of 40000 over 1000, not the 8-bit 80 x 257 = 20560.
   EXPECT_EQ(flat->active_pixel_layer()->deep_planes[0].row(1)[1], 20576);
+}
+
+// A 16-bit gradient under a Multiply or Screen layer: the composite of the
+// file holds the steps between 8-bit levels, as ImageMagick reads it.
+TEST(TiffWriter, a_sixteen_bit_composite_keeps_its_precision_under_any_blend_mode) {
+  constexpr std::int32_t rows = 8, cols = 300;
+  for (const int mode : {photodoc::kBlendMultiply, photodoc::kBlendScreen}) {
+    SCOPED_TRACE(mode);
+    auto doc = patterned(Mode::RGB, rows, cols, false);
+    doc->depth = 16;
+    PixelLayer* bottom = doc->active_pixel_layer();
+    ASSERT_TRUE(bottom->promote_to_deep());
+    for (std::int32_t y = 0; y < rows; ++y) {
+      for (std::int32_t x = 0; x < cols; ++x) {
+        for (int c = 0; c < 3; ++c) bottom->deep_planes[c].row(y)[x] = static_cast<std::uint16_t>(x * 218 + c * 40 + 3);
+      }
+    }
+    bottom->proxy_from_deep({0, 0, rows, cols});
+    auto top = std::make_unique<PixelLayer>();
+    ASSERT_TRUE(top->allocate_planes({0, 0, rows, cols}, 3, false, 0, 255));
+    ASSERT_TRUE(top->promote_to_deep());
+    for (int c = 0; c < 3; ++c) top->deep_planes[c].fill_rect({0, 0, rows, cols}, static_cast<std::uint16_t>(30000 + c * 9000));
+    top->proxy_from_deep({0, 0, rows, cols});
+    top->blend = photodoc::LayerBlend(mode);
+    doc->layers.insert(std::move(top), 0, -1);
+    const Written w = write(*doc);
+    auto back = phototiff::read_divuz_tiff_bytes(w.file.data(), w.file.size());
+    ASSERT_TRUE(back);
+    korvi::testing::TempDir dir;
+    const std::string path = (dir / "blended.tif").string();
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_TRUE(f);
+      ASSERT_EQ(std::fwrite(w.file.data(), 1, w.file.size(), f), w.file.size());
+      std::fclose(f);
+    }
+    if (!korvi::testing::program_on_path("convert")) {
+      std::printf("skipped the ImageMagick check: convert is not installed\n");
+      continue;
+    }
+    std::string raw, error;
+    ASSERT_TRUE(korvi::testing::run_program_output(
+        {"convert", path + "[0]", "-depth", "16", "-endian", "MSB", "rgb:-"}, &raw, {}, &error))
+        << error;
+    ASSERT_EQ(raw.size(), static_cast<std::size_t>(rows) * cols * 6);
+    std::size_t between = 0;
+    for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
+      const unsigned v = static_cast<unsigned>(static_cast<std::uint8_t>(raw[i])) << 8 | static_cast<std::uint8_t>(raw[i + 1]);
+      between += v % 257 != 0;
+    }
+    EXPECT_GT(between, raw.size() / 4) << "the composite is 8-bit widened";
+  }
 }
 
 TEST(TiffWriter, bad_composites_and_channels_are_refused_with_their_sentence) {

@@ -1,0 +1,73 @@
+#include "SkiaBridge/raster-facade/layer_raster_provider.h"
+
+#include <string>
+#include <vector>
+
+#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-engine/colour/premultiplied.h"
+#include "raster-engine/document/smart_object_layer.h"
+#include "raster-engine/compositor/raster_compositor.h"
+
+namespace skiabridge {
+
+using photodoc::Mode;
+using photodoc::Plane8;
+
+phototiff::RasterProvider layer_raster_provider(const photodoc::DivuzDocument& document) {
+  const double dpi = document.dpi;
+  const Mode mode = document.mode;
+  const photodoc::IRect canvas{0, 0, document.height, document.width};
+  return [dpi, mode, canvas](const photodoc::Layer& layer, phototiff::LayerRaster& raster) {
+    if (layer.kind() != photodoc::kSmartObjectLayer) return phototiff::layer_raster_of(layer, raster);
+    const std::string named = "the smart object '" + layer.name + "'";
+    if (mode == Mode::CMYK || mode == Mode::Multichannel) {
+      raster.refusal = named + " cannot be rendered into a " + photodoc::mode_name(mode) + " document";
+      return false;
+    }
+    std::vector<std::uint8_t> rgba;
+    photodoc::IRect rect;
+    if (!photodoc::smart_object::rasterize(layer, dpi, canvas, &rgba, &rect) || rect.empty() ||
+        rgba.size() < static_cast<std::size_t>(rect.width()) * static_cast<std::size_t>(rect.height()) * 4) {
+      raster.refusal = named + " could not be rendered";
+      return false;
+    }
+    const std::int32_t rows = rect.height(), cols = rect.width();
+    const int colours = mode == Mode::RGB || mode == Mode::Lab ? 3 : 1;
+    for (int c = 0; c <= colours; ++c) {
+      raster.owned.push_back(Plane8::allocate(rows, cols, 0));
+      if (!raster.owned.back().has_data()) {
+        raster.refusal = named + " could not be rendered: out of memory";
+        return false;
+      }
+    }
+    for (std::int32_t y = 0; y < rows; ++y) {
+      const std::uint8_t* in = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) * 4;
+      for (std::int32_t x = 0; x < cols; ++x, in += 4) {
+        const std::uint32_t a = in[3];
+        std::uint8_t straight[3];
+        for (int k = 0; k < 3; ++k) {
+          straight[k] = photodoc::unpremultiplied<std::uint8_t, 255>(in[k], a);
+        }
+        if (colours == 1) {
+          raster.owned[0].row(y)[x] = static_cast<std::uint8_t>((straight[0] * 77 + straight[1] * 150 + straight[2] * 29) >> 8);
+        } else if (mode == Mode::Lab) {
+          std::uint8_t lab[3];
+          photodoc::color::srgb_bytes_to_lab_bytes(straight[0], straight[1], straight[2], lab);
+          for (int k = 0; k < 3; ++k) raster.owned[static_cast<std::size_t>(k)].row(y)[x] = lab[k];
+        } else {
+          for (int k = 0; k < 3; ++k) raster.owned[static_cast<std::size_t>(k)].row(y)[x] = straight[k];
+        }
+        raster.owned[static_cast<std::size_t>(colours)].row(y)[x] = static_cast<std::uint8_t>(a);
+      }
+    }
+    raster.rect = rect;
+    raster.planes.clear();
+    for (int c = 0; c < colours; ++c) raster.planes.push_back(&raster.owned[static_cast<std::size_t>(c)]);
+    raster.alpha = &raster.owned[static_cast<std::size_t>(colours)];
+    raster.deep_planes.clear();
+    raster.deep_alpha = nullptr;
+    return true;
+  };
+}
+
+}  // namespace skiabridge
