@@ -81,6 +81,10 @@ void WexoSkiaView::divuzDrawPathsOverlay(cairo_t* cr) {
   const cairo_matrix_t m = cameraMatrix();
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  // The picture's pixel edges lie on device pixel edges, and so do paths
+  // along them: moved half a device pixel, their outline covers one pixel
+  // row instead of half of two.
+  cairo_translate(cr, 0.5, 0.5);
   for (const svgscene::Node& item : root->children) {
     if (!is_path_item(item)) continue;
     const std::string d = item.attr("d");

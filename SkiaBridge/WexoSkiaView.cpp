@@ -424,6 +424,13 @@ cairo_matrix_t WexoSkiaView::cameraMatrix() const {
   cairo_matrix_t m;
   cairo_matrix_init(&m, s, 0, 0, s, pan_.x * scale + drawablePxW_ / 2 - s * cx,
                     pan_.y * scale + drawablePxH_ / 2 - s * cy);
+  // A picture's pixel edges start on device pixel edges: off by half a
+  // pixel, every device pixel would mix two of the picture's and the page
+  // border would fall on its last row and column.
+  if (divuz_) {
+    m.x0 = std::round(m.x0);
+    m.y0 = std::round(m.y0);
+  }
   // A turned crop box turns the document under it: document points pass
   // through the crop's rotation first.
   cairo_matrix_t turn;

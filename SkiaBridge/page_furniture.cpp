@@ -21,6 +21,14 @@ Corners page_corners(const FurnitureFrame& f) {
   return {x0, y0, x1, y1};
 }
 
+// The device pixels the page touches at all: the shadow and the border go
+// outside them, never over a pixel the page only partly covers.
+Corners page_pixels(const FurnitureFrame& f) {
+  const Corners p = page_corners(f);
+  return {std::floor(std::min(p.x0, p.x1)), std::floor(std::min(p.y0, p.y1)), std::ceil(std::max(p.x0, p.x1)),
+          std::ceil(std::max(p.y0, p.y1))};
+}
+
 void set_argb(cairo_t* cr, unsigned argb) {
   cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
                         ((argb >> 24) & 0xFF) / 255.0);
@@ -76,7 +84,7 @@ void drawTransparencyChecker(cairo_t* cr, const FurnitureFrame& f) {
 }
 
 void drawPageShadow(cairo_t* cr, const FurnitureFrame& f) {
-  const Corners p = page_corners(f);
+  const Corners p = page_pixels(f);
   const double t = 2 * f.backing;
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -88,7 +96,7 @@ void drawPageShadow(cairo_t* cr, const FurnitureFrame& f) {
 }
 
 void drawPageBorder(cairo_t* cr, const FurnitureFrame& f) {
-  const Corners p = page_corners(f);
+  const Corners p = page_pixels(f);
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_source_rgb(cr, 0, 0, 0);

@@ -154,7 +154,8 @@ bool WexoExportRoads::runPrintVector() {
   } else {
     const std::string title = manager_.xdoc ? manager_.xdoc->displayName() : manager_.document_base_name();
     sent = WexoPrintRoads::sendJob(info->printerName, file, title,
-                                   static_cast<int>(std::clamp<std::int64_t>(info->copies, 1, 999)), &error);
+                                   static_cast<int>(std::clamp<std::int64_t>(info->copies, 1, 999)),
+                                   WexoPrintRoads::sheetOf(*info), &error);
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);

@@ -78,8 +78,13 @@ std::vector<std::uint8_t> page_samples(const skiabridge::WexoPrintImage& image, 
 }  // namespace
 
 bool WexoPrintRoads::sendJob(const std::string& printer, const std::filesystem::path& pdf, const std::string& title,
-                             int copies, std::string* error) {
-  return job_sender()(printer, pdf, title, copies, error);
+                             int copies, const WexoPrintSheet& sheet, std::string* error) {
+  return job_sender()(printer, pdf, title, copies, sheet, error);
+}
+
+WexoPrintSheet WexoPrintRoads::sheetOf(const WexoPrintInfo& info) {
+  const std::array<double, 2> paper = orientedPaper(info, info.landscape);
+  return {paper[0], paper[1]};
 }
 
 void WexoPrintRoads::setJobSender(JobSender sender) { job_sender() = sender ? std::move(sender) : JobSender(sendPrintJob); }
@@ -263,7 +268,7 @@ bool WexoPrintRoads::runPrintOperation(const std::shared_ptr<skiabridge::WexoDiv
       error = "The page could not be spooled: " + write_error;
     } else {
       sent = job_sender()(info.printerName, file, label, static_cast<int>(std::min<std::int64_t>(settings.copies, 999)),
-                          &error);
+                          sheetOf(info), &error);
     }
   }
   std::error_code ignored;

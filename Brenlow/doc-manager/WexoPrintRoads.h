@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "Brenlow/doc-manager/cups_print_queue.h"
 #include "Brenlow/models/geometry/print_page_layout.h"
 
 namespace skiabridge {
@@ -28,9 +29,11 @@ class WexoDocManager;
 
 class WexoPrintRoads {
  public:
-  // Hands a finished page to a queue (empty: the default queue).
+  // Hands a finished page to a queue (empty: the default queue), with the
+  // page's sheet.
   using JobSender = std::function<bool(const std::string& printer, const std::filesystem::path& pdf,
-                                       const std::string& title, int copies, std::string* error)>;
+                                       const std::string& title, int copies, const WexoPrintSheet& sheet,
+                                       std::string* error)>;
 
   explicit WexoPrintRoads(WexoDocManager& manager) : manager_(manager) {}
   WexoPrintRoads(const WexoPrintRoads&) = delete;
@@ -56,7 +59,9 @@ class WexoPrintRoads {
   static void setJobSender(JobSender sender);
   // Hands a spooled page to the current sender.
   static bool sendJob(const std::string& printer, const std::filesystem::path& pdf, const std::string& title,
-                      int copies, std::string* error);
+                      int copies, const WexoPrintSheet& sheet, std::string* error);
+  // The page a print with `info` draws: the sheet at its orientation.
+  static WexoPrintSheet sheetOf(const WexoPrintInfo& info);
   // Page Setup without a person: tests answer the panel.
   static void setPageSetupRunner(std::function<int(WexoPrintInfo&)> runner);
 

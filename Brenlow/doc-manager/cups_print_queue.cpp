@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -39,6 +40,19 @@ std::string last_error() {
 }
 
 std::string quoted(const std::string& name) { return "\u201c" + name + "\u201d"; }
+
+int hundredths_mm(double points) { return static_cast<int>(std::lround(points / kPointsPerHundredthMm)); }
+
+// The PWG name of the upright sheet under `sheet` ("na_letter_8.5x11in", or
+// a custom name for a size no standard has). The service maps it to the
+// queue's own name for that size; a name the queue lists for a variant of
+// the size (its borderless Letter) is one its driver may not know.
+std::string media_name(const WexoPrintSheet& sheet) {
+  const int width = hundredths_mm(std::min(sheet.width, sheet.height));
+  const int length = hundredths_mm(std::max(sheet.width, sheet.height));
+  if (const pwg_media_t* pwg = pwgMediaForSize(width, length); pwg && pwg->pwg) return pwg->pwg;
+  return {};
+}
 
 }  // namespace
 
@@ -93,7 +107,7 @@ WexoPrinterPaper printerPaper(const std::string& printer) {
 }
 
 bool sendPrintJob(const std::string& printer, const std::filesystem::path& pdf, const std::string& title,
-                  int copies, std::string* error) {
+                  int copies, const WexoPrintSheet& sheet, std::string* error) {
   Destinations dests;
   cups_dest_t* dest = printer.empty() ? dests.preferred() : dests.find(printer);
   if (dest == nullptr)
@@ -124,6 +138,13 @@ bool sendPrintJob(const std::string& printer, const std::filesystem::path& pdf, 
   int option_count = 0;
   const std::string copies_text = std::to_string(std::max(1, copies));
   option_count = cupsAddOption(CUPS_COPIES, copies_text.c_str(), option_count, &options);
+  if (sheet.width > 0 && sheet.height > 0) {
+    const std::string media = media_name(sheet);
+    if (!media.empty()) option_count = cupsAddOption(CUPS_MEDIA, media.c_str(), option_count, &options);
+    option_count = cupsAddOption(CUPS_ORIENTATION, sheet.width > sheet.height ? CUPS_ORIENTATION_LANDSCAPE
+                                                                                : CUPS_ORIENTATION_PORTRAIT,
+                                 option_count, &options);
+  }
   int job = 0;
   const ipp_status_t created = cupsCreateDestJob(http, dest, info, &job, title.c_str(), option_count, options);
   if (created > IPP_STATUS_OK_CONFLICTING || job <= 0) {

@@ -39,9 +39,19 @@ struct WexoPrinterPaper {
 // empty queue name asks the default queue.
 WexoPrinterPaper printerPaper(const std::string& printer);
 
-// Sends `pdf` as one job of `copies` copies titled `title`; false with a
-// sentence naming the queue when it cannot take the job.
+// The page of a job as the PDF we send draws it, in points: wider than tall
+// when it lies across the sheet.
+struct WexoPrintSheet {
+  double width = 0;
+  double height = 0;
+};
+
+// Sends `pdf` as one job of `copies` copies titled `title`, asking for the
+// sheet of `sheet` (the queue's own name for that size, else its size) and
+// the page's orientation, so the queue neither refits the page to its own
+// default paper nor crops it; false with a sentence naming the queue when
+// it cannot take the job.
 bool sendPrintJob(const std::string& printer, const std::filesystem::path& pdf, const std::string& title,
-                  int copies, std::string* error);
+                  int copies, const WexoPrintSheet& sheet, std::string* error);
 
 }  // namespace brenlow

@@ -83,6 +83,11 @@ class PrivatePrintService {
                         "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"},
                        {}, error);
   }
+  // The queue's default sheet, a PWG media name ("iso_a4_210x297mm").
+  bool setDefaultMedia(const std::string& media, std::string* error) {
+    return korvi::testing::run_program({"lpadmin", "-h", socket_, "-p", queue_, "-o", "media-default=" + media}, {},
+                                       error);
+  }
   bool disable(std::string* error) { return korvi::testing::run_program({"cupsdisable", "-h", socket_, queue_}, {}, error); }
   const std::string& queue() const { return queue_; }
   const std::string& socket() const { return socket_; }

@@ -1,8 +1,8 @@
 // The inverse of the press model: one RGB colour to the four inks that print
 // closest to it, with grey component replacement, a black search for colours
 // the generated black cannot reach (ending where the limiting ink meets the
-// range), gamut clipping, under-colour addition, dot-gain compensation and
-// the total ink limit.
+// range), out-of-gamut colours taken to their nearest printable colour,
+// under-colour addition, dot-gain compensation and the total ink limit.
 
 #include <algorithm>
 #include <cmath>
@@ -86,29 +86,149 @@ double Separation::Impl::generated_black(const double target[3], double grey) co
   return std::min(room, h * h);
 }
 
-bool Separation::Impl::settle_inks(const double target[3], const double x[3], const double cmy0c[3], double black,
+bool Separation::Impl::settle_inks(const double target[3], const double x[3], const double cmy0c[3], double* black,
                                    bool out_of_gamut0, double cmy_out[3]) const {
   if (in_range(x)) {
     clamp01_3(cmy_out, x);
     return out_of_gamut0 || excess(x) > 1e-6;
   }
-  // Out of gamut: the clipped search result or the clipped black-free inks,
-  // whichever looks closer in encoded RGB.
-  double xc[3];
-  clamp01_3(xc, x);
-  PressCube cube_f;
-  cube_at(black, &cube_f);
-  double a[3], b[3];
-  cube_value(cube_f, xc, a);
-  cube_value(cube_f, cmy0c, b);
-  double err_a = 0.0, err_b = 0.0;
-  for (int c = 0; c < 3; ++c) {
-    double t = srgb_encode(target[c]);
-    err_a = std::max(err_a, std::fabs(srgb_encode(a[c]) - t));
-    err_b = std::max(err_b, std::fabs(srgb_encode(b[c]) - t));
-  }
-  copy3(cmy_out, err_b < err_a ? cmy0c : xc);
+  // Out of gamut. The search's own end and its clip jump about from one
+  // colour to the next (Newton leaves the cube anywhere for a colour it cannot
+  // reach): rings in a photograph's dark and saturated gradients.
+  nearest_printable(target, cmy0c, std::min({cmy0c[0], cmy0c[1], cmy0c[2]}), cmy_out, black);
   return true;
+}
+
+namespace {
+
+// The derivative of the sRGB encoding.
+double srgb_encode_slope(double v) {
+  if (v <= 0.0031308) return 12.92;
+  return 1.055 / 2.4 * std::pow(v, 1.0 / 2.4 - 1.0);
+}
+
+// Solves the n × n system a·x = b (row-major, n ≤ 4) by elimination with
+// partial pivoting; false when singular.
+bool solve_small(double a[4][4], double b[4], int n, double x[4]) {
+  for (int col = 0; col < n; ++col) {
+    int pivot = col;
+    for (int row = col + 1; row < n; ++row)
+      if (std::fabs(a[row][col]) > std::fabs(a[pivot][col])) pivot = row;
+    if (std::fabs(a[pivot][col]) < 1e-18) return false;
+    std::swap(a[col], a[pivot]);
+    std::swap(b[col], b[pivot]);
+    for (int row = col + 1; row < n; ++row) {
+      const double f = a[row][col] / a[col][col];
+      for (int k = col; k < n; ++k) a[row][k] -= f * a[col][k];
+      b[row] -= f * b[col];
+    }
+  }
+  for (int row = n - 1; row >= 0; --row) {
+    double v = b[row];
+    for (int k = row + 1; k < n; ++k) v -= a[row][k] * x[k];
+    x[row] = v / a[row][row];
+  }
+  return true;
+}
+
+constexpr int kNearestSteps = 40;
+constexpr int kNearestHalvings = 12;
+constexpr double kNearestTolerance = 1e-9;
+// How much a unit of black away from the generated black weighs against the
+// colour error (encoded RGB, 0..1): little, so that the colour decides and the
+// black only settles what the colour leaves open.
+constexpr double kBlackWeight = 0.01;
+
+}  // namespace
+
+void Separation::Impl::nearest_printable(const double target[3], const double cmy0c[3], double grey,
+                                         double cmy_out[3], double* black_out) const {
+  const double k_gen = generated_black(target, grey);
+  double want[3];
+  for (int c = 0; c < 3; ++c) want[c] = srgb_encode(target[c]);
+  auto evaluate = [&](const double at[4], double residual[4], double jacobian[4][4]) {
+    PressCube cube;
+    cube_at(at[3], &cube);
+    double rgb[3], jac[9], per_black[3];
+    press_eval(cube, at, rgb, jac);
+    cube_value(cube_black_delta, at, per_black);
+    double cost = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      const double v = std::max(rgb[c], 0.0);
+      residual[c] = srgb_encode(v) - want[c];
+      if (jacobian != nullptr) {
+        const double slope = srgb_encode_slope(std::max(v, 1e-9));
+        for (int i = 0; i < 3; ++i) jacobian[c][i] = slope * jac[c * 3 + i];
+        jacobian[c][3] = slope * per_black[c];
+      }
+    }
+    residual[3] = kBlackWeight * (at[3] - k_gen);
+    if (jacobian != nullptr) {
+      for (int i = 0; i < 3; ++i) jacobian[3][i] = 0.0;
+      jacobian[3][3] = kBlackWeight;
+    }
+    for (double r : {residual[0], residual[1], residual[2], residual[3]}) cost += r * r;
+    return cost;
+  };
+  // Projected Gauss-Newton from `x` (C, M, Y, K, each in 0..1); the cost it ends at.
+  auto descend = [&](double x[4]) {
+    double residual[4], jacobian[4][4];
+    double cost = evaluate(x, residual, jacobian);
+    for (int step = 0; step < kNearestSteps; ++step) {
+      double gradient[4] = {};
+      for (int i = 0; i < 4; ++i)
+        for (int r = 0; r < 4; ++r) gradient[i] += jacobian[r][i] * residual[r];
+      // Over the inks not held at a bound they push against.
+      int free[4], n = 0;
+      for (int i = 0; i < 4; ++i) {
+        const bool held = (x[i] <= 0.0 && gradient[i] > 0.0) || (x[i] >= 1.0 && gradient[i] < 0.0);
+        if (!held) free[n++] = i;
+      }
+      if (n == 0) break;
+      double a[4][4] = {}, b[4] = {}, d[4] = {};
+      for (int p = 0; p < n; ++p) {
+        for (int q = 0; q < n; ++q)
+          for (int r = 0; r < 4; ++r) a[p][q] += jacobian[r][free[p]] * jacobian[r][free[q]];
+        a[p][p] += 1e-12;
+        b[p] = -gradient[free[p]];
+      }
+      if (!solve_small(a, b, n, d)) break;
+      double scale = 1.0, moved = 0.0;
+      bool better = false;
+      for (int halving = 0; halving < kNearestHalvings && !better; ++halving, scale *= 0.5) {
+        double next[4];
+        std::copy(x, x + 4, next);
+        for (int p = 0; p < n; ++p) next[free[p]] = std::clamp(x[free[p]] + scale * d[p], 0.0, 1.0);
+        double unused[4];
+        if (evaluate(next, unused, nullptr) < cost) {
+          for (int i = 0; i < 4; ++i) moved = std::max(moved, std::fabs(next[i] - x[i]));
+          std::copy(next, next + 4, x);
+          cost = evaluate(x, residual, jacobian);
+          better = true;
+        }
+      }
+      if (!better || moved < kNearestTolerance) break;
+    }
+    return cost;
+  };
+  // Two starts, at the generated black and halfway from it to full black:
+  // the inks of a colour past the gamut's dark side can settle in more than
+  // one hollow, and the deeper one is taken.
+  double best[4] = {}, best_cost = 0.0;
+  for (int start = 0; start < 2; ++start) {
+    double x[4];
+    x[3] = start == 0 ? k_gen : 0.5 * (1.0 + k_gen);
+    start_under_black(cmy0c, x[3], grey, x);
+    for (int i = 0; i < 3; ++i) x[i] = std::clamp(x[i], 0.0, 1.0);
+    const double cost = descend(x);
+    if (start == 0 || cost < best_cost - 1e-12) {
+      std::copy(x, x + 4, best);
+      best_cost = cost;
+    }
+  }
+  const double* x = best;
+  copy3(cmy_out, x);
+  *black_out = x[3];
 }
 
 void Separation::Impl::seed_from_grid(const double encoded[3], double cmy_out[3]) const {
@@ -251,7 +371,7 @@ void Separation::Impl::solve(const double encoded[3], const double linear[3], do
       }
       if (bracketed) refine_black(target, bracket, x, &black);
     }
-    flag = settle_inks(target, x, x0c, black, out_of_gamut0, cmy);
+    flag = settle_inks(target, x, x0c, &black, out_of_gamut0, cmy);
   }
   finish_cmyk(cmy, x0c, flag, cmyk_out, flag_out, black, grey);
   if (code_out != nullptr) *code_out = code;
@@ -426,7 +546,7 @@ void Separation::Impl::solve_batch(const double (*encoded)[3], const double (*li
     auto settle = [&](int i, const double x[3]) {
       Colour& c = colours[i];
       double cmy[3];
-      const bool flag = settle_inks(c.target, x, c.x0c, c.black, c.out_of_gamut0, cmy);
+      const bool flag = settle_inks(c.target, x, c.x0c, &c.black, c.out_of_gamut0, cmy);
       finish(i, cmy, flag);
     };
     int searching = 0;

@@ -241,10 +241,16 @@ struct Separation::Impl {
   void cube_at(double k, PressCube* out) const;
   // The black generated for a colour whose black-free inks have this grey.
   double generated_black(const double target[3], double grey) const;
-  // The CMY inks for the solution `x` at `black`, clipped when out of range;
-  // true when the colour counts as out of gamut.
-  bool settle_inks(const double target[3], const double x[3], const double cmy0c[3], double black,
+  // The CMY inks for the solution `x` at `*black`; out of range, the inks
+  // and black of the nearest printable colour. True when the colour counts
+  // as out of gamut.
+  bool settle_inks(const double target[3], const double x[3], const double cmy0c[3], double* black,
                    bool out_of_gamut0, double cmy_out[3]) const;
+  // The inks in range that print closest to `target` in encoded RGB, black
+  // kept near the generated one: a colour the press cannot print takes the
+  // inks of its nearest printable neighbour, which change smoothly with it.
+  void nearest_printable(const double target[3], const double cmy0c[3], double grey, double cmy_out[3],
+                         double* black_out) const;
 
   void ensure_lut();
   void build_lut();

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -224,7 +225,7 @@ TEST_F(PrintRoads, the_run_prints_what_is_stored_and_reports_what_it_cannot) {
   };
   std::vector<Job> jobs;
   WexoPrintRoads::setJobSender([&](const std::string& printer, const std::filesystem::path& pdf,
-                                   const std::string& title, int copies, std::string*) {
+                                   const std::string& title, int copies, const WexoPrintSheet&, std::string*) {
     std::ifstream in(pdf, std::ios::binary);
     jobs.push_back({printer, title, std::string(std::istreambuf_iterator<char>(in), {}), copies});
     return true;
@@ -255,7 +256,7 @@ TEST_F(PrintRoads, the_run_prints_what_is_stored_and_reports_what_it_cannot) {
   }
   // A queue that refuses the job leaves one line and the settings as they were.
   WexoPrintRoads::setJobSender([](const std::string&, const std::filesystem::path&, const std::string&, int,
-                                  std::string* error) {
+                                  const WexoPrintSheet&, std::string* error) {
     *error = "The printer \u201cKorviPDF\u201d is stopped; nothing was printed.";
     return false;
   });
@@ -310,11 +311,76 @@ TEST_F(PrintRoads, without_a_printing_service_there_is_no_printer_and_no_paper) 
   EXPECT_FALSE(paper.name);
   EXPECT_EQ(paper.width, 0);
   std::string error;
-  EXPECT_FALSE(sendPrintJob("", dir / "none.pdf", "t", 1, &error));
+  EXPECT_FALSE(sendPrintJob("", dir / "none.pdf", "t", 1, {612, 792}, &error));
   EXPECT_EQ(error, "No printer is installed.");
   const WexoPrintInfo fallback = WexoPrintRoads::sharedPrintInfo();
   EXPECT_EQ(fallback.paperWidth, 612) << "US Letter when no queue names a paper";
   cupsSetServer(nullptr);
+}
+
+// The media and orientation the service holds for the newest job of `queue`;
+// empty when it names none.
+std::pair<std::string, int> newest_job_sheet(const std::string& queue) {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+  int newest = 0;
+  for (int i = 0; i < count; ++i) newest = std::max(newest, jobs[i].id);
+  cupsFreeJobs(count, jobs);
+  if (newest == 0) return {};
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  const std::string uri = "ipp://localhost/jobs/" + std::to_string(newest);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  std::pair<std::string, int> sheet;
+  if (response != nullptr) {
+    if (ipp_attribute_t* media = ippFindAttribute(response, "media", IPP_TAG_ZERO))
+      sheet.first = ippGetString(media, 0, nullptr) ? ippGetString(media, 0, nullptr) : "";
+    if (ipp_attribute_t* turn = ippFindAttribute(response, "orientation-requested", IPP_TAG_ENUM))
+      sheet.second = ippGetInteger(turn, 0);
+    ippDelete(response);
+  }
+  return sheet;
+}
+
+TEST_F(PrintRoads, a_queue_whose_default_is_a4_is_asked_for_each_pages_own_sheet) {
+  if (!PrivatePrintService::installed()) GTEST_SKIP() << "cupsd and cups-pdf are not installed";
+  std::string error;
+  PrivatePrintService service(dir / "cups");
+  ASSERT_TRUE(service.addQueue(&error)) << error;
+  ASSERT_TRUE(service.setDefaultMedia("iso_a4_210x297mm", &error)) << error;
+  const std::optional<WexoPrinterMedia> media = printerDefaultMedia(service.queue());
+  ASSERT_TRUE(media);
+  ASSERT_NEAR(media->width, 595, 1) << "the queue's own paper is A4";
+  make_raster_document();
+  platform::UserDefaults::shared().set(kPrintCopiesKey, 1);
+  struct Case {
+    const char* name;
+    double paper_width, paper_height;
+    bool landscape;
+    const char* media;  // the PWG name the job asks for
+    int orientation;    // orientation-requested: 3 portrait, 4 landscape
+  };
+  const Case cases[] = {
+      {"letter", 612, 792, false, "na_letter_8.5x11in", 3},
+      {"letter across", 612, 792, true, "na_letter_8.5x11in", 4},
+      {"legal", 612, 1008, false, "na_legal_8.5x14in", 3},
+      {"a3 given across", 1191, 842, false, "iso_a3_297x420mm", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WexoPrintInfo info;
+    info.printerName = service.queue();
+    info.paperWidth = c.paper_width;
+    info.paperHeight = c.paper_height;
+    info.imageable = {18, 18, std::min(c.paper_width, c.paper_height) - 36, std::max(c.paper_width, c.paper_height) - 36};
+    info.landscape = c.landscape;
+    const WexoErrorLog& log = WexoErrorWindow::shared().log();
+    ASSERT_TRUE(controller_->print_roads().runPrintOperation(controller_->divuz_model, info)) << log.last_entry();
+    const std::pair<std::string, int> sheet = newest_job_sheet(service.queue());
+    EXPECT_EQ(sheet.first, c.media);
+    EXPECT_EQ(sheet.second, c.orientation);
+  }
 }
 
 TEST_F(PrintRoads, a_private_print_service_prints_the_page_and_refuses_a_stopped_queue) {

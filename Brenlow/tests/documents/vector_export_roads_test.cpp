@@ -269,11 +269,12 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
   struct Job {
     std::string printer, title, pdf;
     int copies = 0;
+    WexoPrintSheet sheet;
   };
   std::vector<Job> jobs;
   WexoPrintRoads::setJobSender([&](const std::string& printer, const std::filesystem::path& pdf,
-                                   const std::string& title, int copies, std::string*) {
-    jobs.push_back({printer, title, read_all(pdf), copies});
+                                   const std::string& title, int copies, const WexoPrintSheet& sheet, std::string*) {
+    jobs.push_back({printer, title, read_all(pdf), copies, sheet});
     return true;
   });
   int panels = 0;
@@ -293,6 +294,8 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
   EXPECT_EQ(jobs[0].copies, 2);
   EXPECT_EQ(jobs[0].pdf.rfind("%PDF-", 0), 0u);
   EXPECT_NE(jobs[0].pdf.find("/MediaBox [ 0 0 595 842 ]"), std::string::npos);
+  EXPECT_EQ(jobs[0].sheet.width, 595) << "the queue is asked for the page's own sheet";
+  EXPECT_EQ(jobs[0].sheet.height, 842);
   if (korvi::testing::program_on_path("pdftoppm") && korvi::testing::program_on_path("convert")) {
     // The 200 × 100 artwork fills the 523 wide printable part: its red
     // square lands 36 + 10 × 2.615 points in, and nothing reaches the margin.
@@ -316,7 +319,7 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
   EXPECT_EQ(jobs.size(), 1u);
   WexoExportRoads::setPrintPanel([](WexoDocManager&, const WexoPrintInfo& start) { return std::optional(start); });
   WexoPrintRoads::setJobSender([](const std::string&, const std::filesystem::path&, const std::string&, int,
-                                  std::string* error) {
+                                  const WexoPrintSheet&, std::string* error) {
     *error = "The printer went away.";
     return false;
   });

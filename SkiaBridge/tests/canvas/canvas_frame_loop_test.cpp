@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "platform/main_queue.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 
@@ -201,6 +207,98 @@ TEST(CanvasCore, camera_changes_reach_the_camera_block) {
   canvas->onCameraChanged = nullptr;
   canvas->setZoom(3, {0, 0});
   EXPECT_EQ(calls, 2);
+}
+
+// A picture of odd size whose every pixel has a colour of its own, as PNG
+// bytes: cairo writes them.
+std::string odd_picture_png(int width, int height) {
+  svgscene::cairo::Surface image = svgscene::cairo::image_surface(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_flush(image.get());
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image.get()) +
+                                                 y * cairo_image_surface_get_stride(image.get()));
+    for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | (40u + 3 * x) << 16 | (30u + 5 * y) << 8 | (x * 7 + y * 13) % 256;
+  }
+  cairo_surface_mark_dirty(image.get());
+  std::string bytes;
+  cairo_surface_write_to_png_stream(
+      image.get(),
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &bytes);
+  return bytes;
+}
+
+bool near_colour(std::uint32_t a, std::uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 1) return false;
+  return true;
+}
+
+TEST(CanvasCore, every_document_pixel_shows_its_own_colour_inside_the_page_border) {
+  constexpr int kWidth = 63, kHeight = 41;
+  std::string error;
+  const std::string png = odd_picture_png(kWidth, kHeight);
+  struct Case {
+    double scale;    // device pixels per view point
+    double percent;  // the zoom the status bar shows
+  };
+  for (const Case& c : {Case{1, 100}, Case{1, 200}, Case{1, 300}, Case{2, 100}, Case{1, 50}, Case{1, 66.7}, Case{2, 150}}) {
+    SCOPED_TRACE("backing " + std::to_string(c.scale) + " at " + std::to_string(c.percent) + " %");
+    FakeHost host;
+    host.width = 240;
+    host.height = 160;
+    host.scale = c.scale;
+    auto canvas = WexoSkiaView::create(&host);
+    auto model = WexoDivuzModel::create();
+    ASSERT_TRUE(model->openImageData(png, "picture.png", false, &error)) << error;
+    model->bindToSkiaView(canvas);
+    canvas->setZoom(c.percent / 100 / canvas->fitPointsPerUnit(), {0, 0});
+    ASSERT_NEAR(canvas->zoomPercent(), c.percent, 1e-6);
+    canvas->renderNow();
+    cairo_surface_t* frame = canvas->presentedFrame();
+    ASSERT_NE(frame, nullptr);
+    cairo_surface_flush(frame);
+    const cairo_matrix_t m = canvas->cameraMatrix();
+    const double s = m.xx;
+    ASSERT_GE(m.x0, 2);
+    ASSERT_GE(m.y0, 2);
+    ASSERT_LE(m.x0 + s * kWidth, cairo_image_surface_get_width(frame) - 2) << "the page fits the frame";
+    ASSERT_LE(m.y0 + s * kHeight, cairo_image_surface_get_height(frame) - 2);
+    // Where the picture's pixels cover whole device pixels, each shows its
+    // own colour, the last row and column included.
+    if (s >= 1) {
+      int wrong = 0;
+      std::string first;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const int px = static_cast<int>(std::floor(m.x0 + s * (x + 0.5)));
+          const int py = static_cast<int>(std::floor(m.y0 + s * (y + 0.5)));
+          const std::uint32_t want = (40u + 3 * x) << 16 | (30u + 5 * y) << 8 | (x * 7 + y * 13) % 256;
+          const std::uint32_t got = pixel_at(frame, px, py);
+          if (!near_colour(got, want)) {
+            if (wrong++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "first at document pixel " << first;
+    }
+    // The border lies on the device pixels just outside the picture.
+    const int left = static_cast<int>(std::floor(m.x0)), top = static_cast<int>(std::floor(m.y0));
+    const int right = static_cast<int>(std::ceil(m.x0 + s * kWidth)), bottom = static_cast<int>(std::ceil(m.y0 + s * kHeight));
+    const int mid_x = (left + right) / 2, mid_y = (top + bottom) / 2;
+    EXPECT_EQ(pixel_at(frame, left - 1, mid_y), 0xFF000000u);
+    EXPECT_EQ(pixel_at(frame, right, mid_y), 0xFF000000u);
+    EXPECT_EQ(pixel_at(frame, mid_x, top - 1), 0xFF000000u);
+    EXPECT_EQ(pixel_at(frame, mid_x, bottom), 0xFF000000u);
+    // Inside the border the picture's edge pixels are not the border's black.
+    EXPECT_NE(pixel_at(frame, right - 1, mid_y), 0xFF000000u);
+    EXPECT_NE(pixel_at(frame, mid_x, bottom - 1), 0xFF000000u);
+    model->unbindFromSkiaView();
+    platform::drain_main_queue();
+  }
 }
 
 }  // namespace

@@ -286,5 +286,45 @@ TEST(PressInverse, searched_black_meets_the_ink_bound_so_photo_gradients_print_w
   }
 }
 
+TEST(PressInverse, gradients_past_the_gamut_print_without_steps) {
+  // From black up to saturated colours the press cannot print: violets and
+  // blues of a lit screen, a red and a green. Each colour the press cannot
+  // print takes the inks of its nearest printable neighbour, so the inks
+  // change as smoothly as the colour; a branch between two candidates, or the
+  // end of a black search left outside the cube, rings every such gradient.
+  struct Line {
+    double r, g, b;  // the encoded colour at the top, ×255
+  };
+  const Line lines[] = {{128, 38, 255}, {26, 13, 255}, {255, 13, 26}, {13, 255, 51}, {77, 26, 115}, {255, 77, 255}};
+  mode_ops::SeparationSetup limited;
+  limited.ink_maximum = 200;
+  limited.uca_percent = 50;
+  for (const mode_ops::SeparationSetup& setup : {mode_ops::SeparationSetup{}, limited}) {
+    Separation sep(setup);
+    for (const Line& line : lines) {
+      // Quarter codes along the line: a step of a code moves the inks by a few
+      // levels where the press trades coloured inks steeply against black.
+      constexpr int kSteps = 1020;
+      double previous[4] = {}, worst = 0, worst_at = 0;
+      for (int i = 0; i <= kSteps; ++i) {
+        const double t = static_cast<double>(i) / kSteps;
+        double cmyk[4];
+        sep.to_cmyk(cmyk, nullptr, kSeparateExact, nullptr, srgb_decode(t * line.r / 255),
+                    srgb_decode(t * line.g / 255), srgb_decode(t * line.b / 255));
+        for (int ink = 0; ink < 4 && i > 0; ++ink) {
+          const double step = std::fabs(cmyk[ink] - previous[ink]) * 255;
+          if (step > worst) {
+            worst = step;
+            worst_at = t * 255;
+          }
+        }
+        std::copy(cmyk, cmyk + 4, previous);
+      }
+      EXPECT_LE(worst, 12) << "ink limit " << setup.ink_maximum << ", towards " << line.r << " " << line.g << " "
+                           << line.b << ": a step at " << worst_at << " of 255";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace photodoc::color
