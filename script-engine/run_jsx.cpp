@@ -2,6 +2,7 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <optional>
