@@ -1,0 +1,181 @@
+#include "raster-formats/psd/adjustment_blocks.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/byte_order.h"
+#include "raster-formats/bytes/json_value.h"
+#include "raster-formats/psd/layer_info_writer.h"
+
+namespace phototiff {
+
+namespace {
+
+// The hue ramps of the six colour ranges (reds to magentas) Photoshop
+// writes: begin ramp, begin sustain, end sustain, end ramp, in degrees.
+constexpr std::array<std::array<std::int16_t, 4>, 6> kHueRanges = {{{315, 345, 15, 45},
+                                                                     {15, 45, 75, 105},
+                                                                     {75, 105, 135, 165},
+                                                                     {135, 165, 195, 225},
+                                                                     {195, 225, 255, 285},
+                                                                     {255, 285, 315, 345}}};
+
+void put_short(Bytes& out, std::int64_t v, bool little) {
+  const auto clamped = static_cast<std::int16_t>(std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX));
+  platform::append_uint(&out, static_cast<std::uint16_t>(clamped), 2, little);
+}
+void put_long(Bytes& out, std::uint32_t v, bool little) { platform::append_uint(&out, v, 4, little); }
+
+std::int64_t nth_whole(const JsonValue& array, std::size_t i, std::int64_t fallback) {
+  return array.is_array() && i < array.items.size() ? array.items[i].int_or(fallback) : fallback;
+}
+
+Bytes hue_saturation_block(const JsonValue& p, bool little) {
+  Bytes data;
+  const bool colorize = json_bool(p, "colorize", false);
+  const std::int64_t hue = json_int(p, "hue", 0), saturation = json_int(p, "saturation", 0),
+                     lightness = json_int(p, "lightness", 0);
+  put_short(data, 2, little);
+  data.push_back(colorize ? 1 : 0);
+  data.push_back(0);
+  put_short(data, colorize ? hue : 0, little);
+  put_short(data, colorize ? saturation : 25, little);
+  put_short(data, colorize ? lightness : 0, little);
+  put_short(data, hue, little);
+  put_short(data, saturation, little);
+  put_short(data, lightness, little);
+  const JsonValue& range_hue = p.find("rangeHue");
+  const JsonValue& range_saturation = p.find("rangeSaturation");
+  const JsonValue& range_lightness = p.find("rangeLightness");
+  for (std::size_t i = 0; i < kHueRanges.size(); ++i) {
+    for (std::int16_t degrees : kHueRanges[i]) put_short(data, degrees, little);
+    put_short(data, nth_whole(range_hue, i, 0), little);
+    put_short(data, nth_whole(range_saturation, i, 0), little);
+    put_short(data, nth_whole(range_lightness, i, 0), little);
+  }
+  return data;
+}
+
+Bytes color_balance_block(const JsonValue& p, bool little) {
+  Bytes data;
+  const JsonValue& levels = p.find("levels");
+  for (std::size_t i = 0; i < 9; ++i) put_short(data, nth_whole(levels, i, 0), little);
+  data.push_back(json_bool(p, "preserve", false) ? 1 : 0);
+  return data;
+}
+
+Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// Members in the order Korvi's adjustment commands write them (by key).
+JsonValue adjustment_head(const char* kind, photodoc::Mode mode) {
+  JsonValue p = JsonValue::object();
+  p.set("kind", JsonValue::of(kind));
+  p.set("mode", JsonValue::of(static_cast<double>(static_cast<int>(mode))));
+  return p;
+}
+
+JsonValue short_array(const std::int16_t* values, std::size_t n) {
+  JsonValue array = JsonValue::array();
+  for (std::size_t i = 0; i < n; ++i) array.push(JsonValue::of(static_cast<double>(values[i])));
+  return array;
+}
+
+std::optional<ReadAdjustment> read_hue_saturation(ByteReader& r, photodoc::Mode mode) {
+  if (r.read_u16() != 2) return std::nullopt;
+  const bool colorize = r.read_u8() != 0;
+  r.read_u8();
+  std::int16_t colorization[3], master[3];
+  for (std::int16_t& v : colorization) v = static_cast<std::int16_t>(r.read_u16());
+  for (std::int16_t& v : master) v = static_cast<std::int16_t>(r.read_u16());
+  std::int16_t ranges[3][6];
+  for (std::size_t i = 0; i < 6; ++i) {
+    r.skip(8);
+    for (auto& setting : ranges) setting[i] = static_cast<std::int16_t>(r.read_u16());
+  }
+  if (r.failed()) return std::nullopt;
+  const std::int16_t* chosen = colorize ? colorization : master;
+  JsonValue all = JsonValue::object();
+  all.set("colorize", JsonValue::of(colorize));
+  all.set("hue", JsonValue::of(static_cast<double>(chosen[0])));
+  JsonValue head = adjustment_head("hue-saturation", mode);
+  all.set("kind", head.find("kind"));
+  all.set("lightness", JsonValue::of(static_cast<double>(chosen[2])));
+  all.set("mode", head.find("mode"));
+  all.set("rangeHue", short_array(ranges[0], 6));
+  all.set("rangeLightness", short_array(ranges[2], 6));
+  all.set("rangeSaturation", short_array(ranges[1], 6));
+  all.set("saturation", JsonValue::of(static_cast<double>(chosen[1])));
+  return ReadAdjustment{"hue-saturation", text_bytes(json_to_string(all)), false};
+}
+
+std::optional<ReadAdjustment> read_color_balance(ByteReader& r, photodoc::Mode mode) {
+  std::int16_t levels[9];
+  for (std::int16_t& v : levels) v = static_cast<std::int16_t>(r.read_u16());
+  const bool preserve = r.read_u8() != 0;
+  if (r.failed()) return std::nullopt;
+  JsonValue p = adjustment_head("color-balance", mode);
+  JsonValue all = JsonValue::object();
+  all.set("kind", p.find("kind"));
+  all.set("levels", short_array(levels, 9));
+  all.set("mode", p.find("mode"));
+  all.set("preserve", JsonValue::of(preserve));
+  return ReadAdjustment{"color-balance", text_bytes(json_to_string(all)), false};
+}
+
+}  // namespace
+
+void put_adjustment_blocks(Bytes& out, const photodoc::AdjustmentLayer& layer, bool little) {
+  const std::string_view kind = layer.adjustment_kind;
+  JsonValue p;
+  const bool json = json_parse(std::string_view(reinterpret_cast<const char*>(layer.params.data()), layer.params.size()),
+                               p) &&
+                    p.is_object();
+  if (kind == "invert") {
+    put_info_block(out, "nvrt", {}, little);
+  } else if (kind == "hue-saturation" && json) {
+    put_info_block(out, "hue2", hue_saturation_block(p, little), little);
+  } else if (kind == "color-balance" && json) {
+    put_info_block(out, "blnc", color_balance_block(p, little), little);
+  }
+  Bytes data;
+  put_long(data, 1, little);
+  put_long(data, static_cast<std::uint32_t>(kind.size()), little);
+  data.insert(data.end(), kind.begin(), kind.end());
+  put_long(data, static_cast<std::uint32_t>(layer.params.size()), little);
+  data.insert(data.end(), layer.params.begin(), layer.params.end());
+  put_info_block(out, kKorviAdjustmentKey, data, little);
+}
+
+bool read_adjustment_block(std::uint32_t key, ByteReader& r, std::uint64_t length, photodoc::Mode mode,
+                           std::optional<ReadAdjustment>& out) {
+  if (key == fourcc(kKorviAdjustmentKey)) {
+    if (length < 12 || r.read_u32() != 1) return false;
+    const std::uint32_t kind_size = r.read_u32();
+    if (r.failed() || kind_size > length - 12) return false;
+    const std::uint8_t* kind = r.take_span(kind_size);
+    const std::uint32_t params_size = r.read_u32();
+    if (r.failed() || (kind_size > 0 && !kind) || params_size > length - 12 - kind_size) return false;
+    const std::uint8_t* params = r.take_span(params_size);
+    if (params_size > 0 && !params) return false;
+    ReadAdjustment read;
+    read.kind.assign(reinterpret_cast<const char*>(kind), kind_size);
+    if (params_size > 0) read.params.assign(params, params + params_size);
+    read.exact = true;
+    out = std::move(read);
+    return true;
+  }
+  if (out && out->exact) return key == fourcc("nvrt") || key == fourcc("hue2") || key == fourcc("blnc");
+  std::optional<ReadAdjustment> read;
+  if (key == fourcc("nvrt")) {
+    read = ReadAdjustment{"invert", text_bytes(json_to_string(adjustment_head("invert", mode))), false};
+  } else if (key == fourcc("hue2") && length >= 100) {
+    read = read_hue_saturation(r, mode);
+  } else if (key == fourcc("blnc") && length >= 19) {
+    read = read_color_balance(r, mode);
+  }
+  if (!read) return false;
+  out = std::move(read);
+  return true;
+}
+
+}  // namespace phototiff
