@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/byte_order.h"
+#include "raster-engine/adjustments/levels.h"
 #include "raster-formats/bytes/json_value.h"
 #include "raster-formats/psd/layer_info_writer.h"
 
@@ -61,6 +62,79 @@ Bytes color_balance_block(const JsonValue& p, bool little) {
   const JsonValue& levels = p.find("levels");
   for (std::size_t i = 0; i < 9; ++i) put_short(data, nth_whole(levels, i, 0), little);
   data.push_back(json_bool(p, "preserve", false) ? 1 : 0);
+  return data;
+}
+
+// Rows of whole numbers of an array of arrays; a row that is no array is empty.
+std::vector<std::vector<std::int64_t>> number_rows(const JsonValue& p, const char* key) {
+  std::vector<std::vector<std::int64_t>> rows;
+  const JsonValue& array = p.find(key);
+  if (!array.is_array()) return rows;
+  for (const JsonValue& row : array.items) {
+    std::vector<std::int64_t>& out = rows.emplace_back();
+    if (row.is_array())
+      for (const JsonValue& v : row.items) out.push_back(v.int_or(0));
+  }
+  return rows;
+}
+
+// The 29 Levels records: composite then channels, each input black and
+// white, output black and white, gamma x 100.
+constexpr std::size_t kLevelsRecords = 29;
+
+Bytes levels_block(const JsonValue& p, bool little) {
+  Bytes data;
+  put_short(data, 2, little);
+  const auto bands = number_rows(p, "bands");
+  for (std::size_t i = 0; i < kLevelsRecords; ++i) {
+    const std::vector<std::int64_t> band = i < bands.size() && bands[i].size() >= 6
+                                               ? bands[i]
+                                               : std::vector<std::int64_t>{0, 128, 255, 0, 255, 100};
+    for (std::size_t k : {0, 2, 3, 4, 5}) put_short(data, band[k], little);
+  }
+  return data;
+}
+
+// Curves in modes with a composite start with it; the others' first band
+// is an identity the file has no channel for.
+bool curves_have_composite(photodoc::Mode mode) { return mode == photodoc::Mode::RGB || mode == photodoc::Mode::CMYK; }
+
+// A bitmap of the stored channels, then per channel its points, each the
+// output then the input.
+Bytes curves_block(const JsonValue& p, photodoc::Mode mode, bool little) {
+  const auto bands = number_rows(p, "bands");
+  const std::size_t first = curves_have_composite(mode) ? 0 : 1;
+  std::vector<std::vector<std::int64_t>> stored;
+  for (std::size_t i = first; i < bands.size() && stored.size() < 16; ++i) stored.push_back(bands[i]);
+  Bytes data;
+  data.push_back(0);
+  put_short(data, 1, little);
+  put_long(data, stored.empty() ? 0u : (1u << stored.size()) - 1u, little);
+  for (const std::vector<std::int64_t>& row : stored) {
+    std::size_t points = std::min<std::size_t>(row.size() / 2, 19);
+    const bool identity = points < 2;
+    if (identity) points = 2;
+    put_short(data, static_cast<std::int64_t>(points), little);
+    for (std::size_t k = 0; k < points; ++k) {
+      const std::int64_t in = identity ? (k == 0 ? 0 : 255) : row[2 * k];
+      const std::int64_t out = identity ? in : row[2 * k + 1];
+      put_short(data, std::clamp<std::int64_t>(out, 0, 255), little);
+      put_short(data, std::clamp<std::int64_t>(in, 0, 255), little);
+    }
+  }
+  return data;
+}
+
+// Relative or absolute, a reserved record, then cyan, magenta, yellow and
+// black for reds, yellows, greens, cyans, blues, magentas, whites, neutrals
+// and blacks.
+Bytes selective_color_block(const JsonValue& p, bool little) {
+  Bytes data;
+  put_short(data, 1, little);
+  put_short(data, json_bool(p, "relative", false) ? 0 : 1, little);
+  for (int k = 0; k < 4; ++k) put_short(data, 0, little);
+  const JsonValue& adjust = p.find("adjust");
+  for (std::size_t i = 0; i < 36; ++i) put_short(data, nth_whole(adjust, i, 0), little);
   return data;
 }
 
@@ -122,9 +196,93 @@ std::optional<ReadAdjustment> read_color_balance(ByteReader& r, photodoc::Mode m
   return ReadAdjustment{"color-balance", text_bytes(json_to_string(all)), false};
 }
 
+JsonValue row_of(const std::vector<std::int64_t>& values) {
+  JsonValue row = JsonValue::array();
+  for (std::int64_t v : values) row.push(JsonValue::of(static_cast<double>(v)));
+  return row;
+}
+
+std::optional<ReadAdjustment> read_levels(ByteReader& r, photodoc::Mode mode) {
+  if (r.read_u16() != 2) return std::nullopt;
+  const std::size_t count = mode == photodoc::Mode::CMYK ? 5 : 4;
+  JsonValue bands = JsonValue::array();
+  for (std::size_t i = 0; i < count; ++i) {
+    photodoc::pixel_ops::LevelsParams params;
+    params.in_black = static_cast<std::int16_t>(r.read_u16());
+    params.in_white = static_cast<std::int16_t>(r.read_u16());
+    params.out_black = static_cast<std::int16_t>(r.read_u16());
+    params.out_white = static_cast<std::int16_t>(r.read_u16());
+    params.gamma = static_cast<std::int16_t>(r.read_u16()) / 100.0;
+    const photodoc::LevelsBand band = photodoc::pixel_ops::levels_band_from_params(params);
+    bands.push(row_of({band.black, band.gray, band.white, band.low, band.high, band.gamma_x100}));
+  }
+  if (r.failed()) return std::nullopt;
+  const JsonValue head = adjustment_head("levels", mode);
+  JsonValue all = JsonValue::object();
+  all.set("bands", std::move(bands));
+  all.set("kind", head.find("kind"));
+  all.set("mode", head.find("mode"));
+  return ReadAdjustment{"levels", text_bytes(json_to_string(all)), false};
+}
+
+std::optional<ReadAdjustment> read_curves(ByteReader& r, std::uint64_t length, photodoc::Mode mode) {
+  r.read_u8();
+  if (r.read_u16() != 1) return std::nullopt;
+  const std::uint32_t map = r.read_u32();
+  const bool composite = curves_have_composite(mode);
+  const std::size_t count = mode == photodoc::Mode::CMYK ? 5 : 4;
+  std::vector<std::vector<std::int64_t>> bands(count, std::vector<std::int64_t>{0, 0, 255, 255});
+  std::uint64_t left = length > 7 ? length - 7 : 0;
+  for (std::uint32_t channel = 0; channel < 32 && !r.failed(); ++channel) {
+    if ((map & (1u << channel)) == 0) continue;
+    const std::uint32_t points = r.read_u16();
+    if (points < 2 || points > 19 || left < 2 + 4u * points) return std::nullopt;
+    left -= 2 + 4u * points;
+    std::vector<std::int64_t> row;
+    for (std::uint32_t k = 0; k < points; ++k) {
+      const std::int64_t out = r.read_u16(), in = r.read_u16();
+      row.push_back(std::clamp<std::int64_t>(in, 0, 255));
+      row.push_back(std::clamp<std::int64_t>(out, 0, 255));
+    }
+    const std::size_t band = channel + (composite ? 0 : 1);
+    if (band < bands.size()) bands[band] = std::move(row);
+  }
+  if (r.failed()) return std::nullopt;
+  JsonValue rows = JsonValue::array();
+  for (const auto& band : bands) rows.push(row_of(band));
+  const JsonValue head = adjustment_head("curves", mode);
+  JsonValue all = JsonValue::object();
+  all.set("bands", std::move(rows));
+  all.set("kind", head.find("kind"));
+  all.set("mode", head.find("mode"));
+  return ReadAdjustment{"curves", text_bytes(json_to_string(all)), false};
+}
+
+std::optional<ReadAdjustment> read_selective_color(ByteReader& r, photodoc::Mode mode) {
+  if (r.read_u16() != 1) return std::nullopt;
+  const bool relative = r.read_u16() == 0;
+  r.skip(8);
+  std::int16_t adjust[36];
+  for (std::int16_t& v : adjust) v = static_cast<std::int16_t>(r.read_u16());
+  if (r.failed()) return std::nullopt;
+  const JsonValue head = adjustment_head("selective-color", mode);
+  JsonValue all = JsonValue::object();
+  all.set("adjust", short_array(adjust, 36));
+  all.set("kind", head.find("kind"));
+  all.set("mode", head.find("mode"));
+  all.set("relative", JsonValue::of(relative));
+  return ReadAdjustment{"selective-color", text_bytes(json_to_string(all)), false};
+}
+
+bool standard_key(std::uint32_t key) {
+  for (std::uint32_t k : {fourcc("nvrt"), fourcc("hue2"), fourcc("blnc"), fourcc("levl"), fourcc("curv"), fourcc("selc")})
+    if (key == k) return true;
+  return false;
+}
+
 }  // namespace
 
-void put_adjustment_blocks(Bytes& out, const photodoc::AdjustmentLayer& layer, bool little) {
+void put_adjustment_blocks(Bytes& out, const photodoc::AdjustmentLayer& layer, photodoc::Mode mode, bool little) {
   const std::string_view kind = layer.adjustment_kind;
   JsonValue p;
   const bool json = json_parse(std::string_view(reinterpret_cast<const char*>(layer.params.data()), layer.params.size()),
@@ -136,6 +294,12 @@ void put_adjustment_blocks(Bytes& out, const photodoc::AdjustmentLayer& layer, b
     put_info_block(out, "hue2", hue_saturation_block(p, little), little);
   } else if (kind == "color-balance" && json) {
     put_info_block(out, "blnc", color_balance_block(p, little), little);
+  } else if (kind == "levels" && json) {
+    put_info_block(out, "levl", levels_block(p, little), little);
+  } else if (kind == "curves" && json) {
+    put_info_block(out, "curv", curves_block(p, mode, little), little);
+  } else if (kind == "selective-color" && json) {
+    put_info_block(out, "selc", selective_color_block(p, little), little);
   }
   Bytes data;
   put_long(data, 1, little);
@@ -164,7 +328,7 @@ bool read_adjustment_block(std::uint32_t key, ByteReader& r, std::uint64_t lengt
     out = std::move(read);
     return true;
   }
-  if (out && out->exact) return key == fourcc("nvrt") || key == fourcc("hue2") || key == fourcc("blnc");
+  if (out && out->exact) return standard_key(key);
   std::optional<ReadAdjustment> read;
   if (key == fourcc("nvrt")) {
     read = ReadAdjustment{"invert", text_bytes(json_to_string(adjustment_head("invert", mode))), false};
@@ -172,6 +336,12 @@ bool read_adjustment_block(std::uint32_t key, ByteReader& r, std::uint64_t lengt
     read = read_hue_saturation(r, mode);
   } else if (key == fourcc("blnc") && length >= 19) {
     read = read_color_balance(r, mode);
+  } else if (key == fourcc("levl") && length >= 2 + 10 * (mode == photodoc::Mode::CMYK ? 5 : 4)) {
+    read = read_levels(r, mode);
+  } else if (key == fourcc("curv") && length >= 7) {
+    read = read_curves(r, length, mode);
+  } else if (key == fourcc("selc") && length >= 84) {
+    read = read_selective_color(r, mode);
   }
   if (!read) return false;
   out = std::move(read);

@@ -2,7 +2,8 @@
 
 // Adjustment layers in Photoshop layer records. A record of an adjustment
 // layer carries no pixels; its blocks say what it does: the block Photoshop
-// names for the kind when there is one ("hue2", "blnc", "nvrt"), so other
+// names for the kind when there is one ("hue2", "levl", "curv", "blnc",
+// "selc", "nvrt"), so other
 // programs see the adjustment, and a private block holding the kind and its
 // parameters exactly as Korvi keeps them, which the reader prefers.
 
@@ -20,9 +21,10 @@ namespace phototiff {
 // The private block's key.
 inline constexpr char kKorviAdjustmentKey[] = "Krvi";
 
-// Appends the blocks of `layer` to a record's additional information; with
-// `little` in the reversed order of little-endian TIFF layer blocks.
-void put_adjustment_blocks(Bytes& out, const photodoc::AdjustmentLayer& layer, bool little);
+// Appends the blocks of `layer` in a document of `mode` to a record's
+// additional information; with `little` in the reversed order of
+// little-endian TIFF layer blocks.
+void put_adjustment_blocks(Bytes& out, const photodoc::AdjustmentLayer& layer, photodoc::Mode mode, bool little);
 
 // An adjustment as read from a record's blocks; `exact` when it came from
 // the private block.

@@ -399,7 +399,7 @@ void serialise_record(const LayerInfoWriter& w, const LayerRecord& r, Bytes& out
     data.assign({r.fill, 0, 0, 0});
     put_info_block(extra, "iOpa", data, le);
   }
-  if (r.adjustment) put_adjustment_blocks(extra, *r.adjustment, le);
+  if (r.adjustment) put_adjustment_blocks(extra, *r.adjustment, w.document.mode, le);
   put32(out, static_cast<std::uint32_t>(extra.size()), le);
   out.insert(out.end(), extra.begin(), extra.end());
 }

@@ -371,6 +371,13 @@ def adjustment_values(layer):
     elif layer.kind == "colorbalance":
         values.update(levels=list(layer.shadows) + list(layer.midtones) + list(layer.highlights),
                       preserve=layer.luminosity)
+    elif layer.kind == "levels":
+        values["records"] = [[r.input_floor, r.input_ceiling, r.output_floor, r.output_ceiling, r.gamma]
+                             for r in layer.data]
+    elif layer.kind == "curves":
+        values["curves"] = [[list(point) for point in curve] for curve in layer.data.data]
+    elif layer.kind == "selectivecolor":
+        values.update(method=layer.method, records=[list(r) for r in layer.data])
     return values
 
 

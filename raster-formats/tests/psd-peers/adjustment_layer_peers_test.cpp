@@ -28,7 +28,12 @@ const PeerCase kCases[] = {
     {"color-balance", R"({"kind":"color-balance","levels":[10,0,-5,0,20,0,-30,0,15],"mode":3,"preserve":true})",
      "colorbalance"},
     {"invert", R"({"kind":"invert","mode":3})", "invert"},
-    {"selective-color", R"({"adjust":[10,0,0,0],"kind":"selective-color","mode":3,"relative":true})", ""},
+    {"levels", R"({"bands":[[10,110,240,5,250,120],[0,128,255,0,255,100],[0,128,255,0,255,100],[0,128,255,0,255,100]],"kind":"levels","mode":3})",
+     "levels"},
+    {"curves", R"({"bands":[[0,0,64,90,255,255],[0,0,255,255],[0,0,255,255],[0,0,255,255]],"kind":"curves","mode":3})",
+     "curves"},
+    {"selective-color", R"({"adjust":[10,0,0,0],"kind":"selective-color","mode":3,"relative":true})", "selectivecolor"},
+    {"brightness-contrast", R"({"brightness":30,"channel":-1,"contrast":-20,"kind":"brightness-contrast","mean":128,"mode":3})", ""},
 };
 
 // A gradient under one adjustment layer of each case, bottom first.
@@ -88,16 +93,29 @@ TEST(AdjustmentLayerPeers, psd_tools_reads_adjustments_of_their_kind_and_gimp_no
     const json& balance = layers[2]["adjustment"];
     EXPECT_EQ(balance["levels"], json::array({10, 0, -5, 0, 20, 0, -30, 0, 15}));
     EXPECT_EQ(balance["preserve"], 1);
+    const json& levels = layers[4]["adjustment"];
+    ASSERT_EQ(levels["records"].size(), 29u);
+    EXPECT_EQ(levels["records"][0], json::array({10, 240, 5, 250, 120}));
+    EXPECT_EQ(levels["records"][1], json::array({0, 255, 0, 255, 100}));
+    const json& curves = layers[5]["adjustment"];
+    ASSERT_EQ(curves["curves"].size(), 4u);
+    EXPECT_EQ(curves["curves"][0], json::array({json::array({0, 0}), json::array({90, 64}), json::array({255, 255})}));
+    const json& selective = layers[6]["adjustment"];
+    EXPECT_EQ(selective["method"], 0);
+    EXPECT_EQ(selective["records"][1], json::array({10, 0, 0, 0}));
   }
   if (fixtures::psd_peer_installed(PsdPeer::Gimp)) {
     ++readers;
     std::string text;
     ASSERT_TRUE(fixtures::psd_peer_tree(path, PsdPeer::Gimp, &text, &why)) << why;
     const json layers = json::parse(text)["layers"];
-    // GIMP leaves the adjustments it knows out; only the picture and the
-    // selective colour layer, which has no standard block, are layers.
-    ASSERT_EQ(layers.size(), 2u) << layers.dump();
-    EXPECT_EQ(layers[0]["name"], "Background");
+    // GIMP leaves adjustment layers out; a kind without a standard block
+    // is an empty record to it, so a layer.
+    std::vector<std::string> expected = {"Background"}, names;
+    for (const PeerCase& c : kCases)
+      if (std::string_view(c.psd_tools_kind).empty()) expected.push_back(c.kind);
+    for (const json& layer : layers) names.push_back(layer["name"]);
+    EXPECT_EQ(names, expected) << layers.dump();
   }
   if (readers == 0) GTEST_SKIP() << "neither psd-tools nor GIMP is installed";
 }

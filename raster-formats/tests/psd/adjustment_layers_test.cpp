@@ -33,8 +33,8 @@ Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); 
 // arbitrary bytes, NULs included.
 std::vector<AdjustmentCase> adjustment_cases() {
   return {
-      {"levels", R"({"bands":[[10,128,240,5,250,120],[0,128,255,0,255,100],[0,128,255,0,255,100],[0,128,255,0,255,100]],"kind":"levels","mode":3})", ""},
-      {"curves", R"({"bands":[[0,0,64,90,255,255],[0,0,255,255],[0,0,255,255],[0,0,255,255]],"kind":"curves","mode":3})", ""},
+      {"levels", R"({"bands":[[10,110,240,5,250,120],[0,128,255,0,255,100],[20,123,200,0,255,80],[0,128,255,0,255,100]],"kind":"levels","mode":3})", "levl"},
+      {"curves", R"({"bands":[[0,0,64,90,255,255],[0,0,255,255],[0,10,128,100,200,230,255,240],[0,0,255,255]],"kind":"curves","mode":3})", "curv"},
       {"hue-saturation",
        R"({"colorize":false,"hue":25,"kind":"hue-saturation","lightness":5,"mode":3,"rangeHue":[0,0,40,0,-30,0],"rangeLightness":[0,0,0,-15,0,0],"rangeSaturation":[20,0,0,0,0,0],"saturation":-30})",
        "hue2"},
@@ -43,7 +43,8 @@ std::vector<AdjustmentCase> adjustment_cases() {
        "hue2"},
       {"brightness-contrast", R"({"brightness":30,"channel":-1,"contrast":-20,"kind":"brightness-contrast","mean":128,"mode":3})", ""},
       {"color-balance", R"({"kind":"color-balance","levels":[10,0,-5,0,20,0,-30,0,15],"mode":3,"preserve":true})", "blnc"},
-      {"selective-color", R"({"adjust":[10,0,0,0,0,-20,0,0,0,0,30,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,5],"kind":"selective-color","mode":3,"relative":true})", ""},
+      {"selective-color", R"({"adjust":[10,0,0,0,0,-20,0,0,0,0,30,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,5],"kind":"selective-color","mode":3,"relative":true})", "selc"},
+      {"selective-color", R"({"adjust":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,-10,0,0,0,0,0,0,0],"kind":"selective-color","mode":3,"relative":false})", "selc"},
       {"invert", R"({"kind":"invert","mode":3})", "nvrt"},
       {"color-lookup", std::string("CUBE\0\x01\x02\xFF lut", 13), ""},
       {"hsl-curves", std::string("\x00\x03hsl\x00\x80\xFF", 9), ""},
