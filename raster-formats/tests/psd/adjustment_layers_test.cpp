@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <string_view>
 
+#include "raster-engine/compositor/preview_color_filters.h"
+#include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/adjustment_layer.h"
 #include "raster-formats/psd/psd_composite.h"
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
+#include "raster-formats/tiff/flatten_planes.h"
 
 namespace {
 
@@ -139,6 +142,35 @@ TEST(PsdAdjustmentLayers, the_standard_block_alone_gives_the_same_kind_and_param
     EXPECT_EQ(adjustment.adjustment_kind, c.kind);
     EXPECT_EQ(std::string(adjustment.params.begin(), adjustment.params.end()), c.params);
   }
+}
+
+// The save road's composite is the compositor's, which draws adjustment
+// layers through the application's hook: here an Invert.
+TEST(PsdAdjustmentLayers, the_composite_saved_beside_an_adjustment_layer_shows_the_adjustment) {
+  photodoc::set_adjustment_color_filter_hook([](const photodoc::Layer& layer) {
+    return static_cast<const AdjustmentLayer&>(layer).adjustment_kind == "invert" ? photodoc::invert_filter()
+                                                                                   : nullptr;
+  });
+  std::vector<Plane8> unused;
+  auto doc = adjusted({"invert", R"({"kind":"invert","mode":3})", "nvrt"}, unused);
+  doc->layers.roots[1]->opacity = 255;
+  std::vector<Plane8> composite;
+  std::optional<Plane8> alpha;
+  std::string error;
+  const bool flattened = phototiff::flatten_with_compositor(*doc, composite, alpha, &error);
+  photodoc::set_adjustment_color_filter_hook(nullptr);
+  ASSERT_TRUE(flattened) << error;
+  const Bytes file = encoded(*doc, composite);
+  std::string message;
+  auto merged = phototiff::read_psd_composite(file.data(), file.size(), &message);
+  ASSERT_TRUE(merged) << message;
+  const auto* background = doc->background_layer();
+  const auto* flat = merged->background_layer();
+  ASSERT_TRUE(flat);
+  for (std::size_t p = 0; p < 3; ++p)
+    for (std::int32_t y = 0; y < 12; ++y)
+      for (std::int32_t x = 0; x < 16; ++x)
+        ASSERT_EQ(flat->planes[p].row(y)[x], 255 - background->planes[p].row(y)[x]) << "plane " << p << " at " << x << "," << y;
 }
 
 }  // namespace
