@@ -138,6 +138,68 @@ Bytes selective_color_block(const JsonValue& p, bool little) {
   return data;
 }
 
+// The legacy block: brightness, contrast, mean, Lab only.
+Bytes brightness_contrast_block(const JsonValue& p, bool little) {
+  Bytes data;
+  put_short(data, json_int(p, "brightness", 0), little);
+  put_short(data, json_int(p, "contrast", 0), little);
+  put_short(data, json_int(p, "mean", 128), little);
+  data.push_back(0);
+  return data;
+}
+
+// A descriptor key: four characters as a type code (reversed with
+// `little`), longer ones with their length.
+void put_descriptor_key(Bytes& out, std::string_view key, bool little) {
+  if (key.size() == 4) {
+    put_long(out, 0, little);
+  } else {
+    put_long(out, static_cast<std::uint32_t>(key.size()), little);
+    out.insert(out.end(), key.begin(), key.end());
+    return;
+  }
+  const std::size_t at = out.size();
+  out.insert(out.end(), key.begin(), key.end());
+  if (little) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(at), out.end());
+}
+
+void put_type(Bytes& out, std::string_view type, bool little) {
+  const std::size_t at = out.size();
+  out.insert(out.end(), type.begin(), type.end());
+  if (little) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(at), out.end());
+}
+
+// The same values as the descriptor later versions read, marked legacy:
+// Korvi's Brightness/Contrast shifts and stretches levels as the legacy
+// one does.
+Bytes brightness_contrast_descriptor(const JsonValue& p, bool little) {
+  Bytes data;
+  put_long(data, 16, little);
+  put_long(data, 1, little);  // an empty name: its terminating unit
+  put_short(data, 0, little);
+  put_descriptor_key(data, "null", little);
+  put_long(data, 7, little);
+  const auto whole = [&](std::string_view key, std::int64_t v) {
+    put_descriptor_key(data, key, little);
+    put_type(data, "long", little);
+    put_long(data, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX))),
+             little);
+  };
+  const auto flag = [&](std::string_view key, bool v) {
+    put_descriptor_key(data, key, little);
+    put_type(data, "bool", little);
+    data.push_back(v ? 1 : 0);
+  };
+  whole("Vrsn", 1);
+  whole("Brgh", json_int(p, "brightness", 0));
+  whole("Cntr", json_int(p, "contrast", 0));
+  whole("means", json_int(p, "mean", 128));
+  flag("Lab ", false);
+  flag("useLegacy", true);
+  flag("Auto", false);
+  return data;
+}
+
 Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // Members in the order Korvi's adjustment commands write them (by key).
@@ -258,6 +320,22 @@ std::optional<ReadAdjustment> read_curves(ByteReader& r, std::uint64_t length, p
   return ReadAdjustment{"curves", text_bytes(json_to_string(all)), false};
 }
 
+std::optional<ReadAdjustment> read_brightness_contrast(ByteReader& r, photodoc::Mode mode) {
+  const auto brightness = static_cast<std::int16_t>(r.read_u16());
+  const auto contrast = static_cast<std::int16_t>(r.read_u16());
+  const auto mean = static_cast<std::int16_t>(r.read_u16());
+  if (r.failed()) return std::nullopt;
+  const JsonValue head = adjustment_head("brightness-contrast", mode);
+  JsonValue all = JsonValue::object();
+  all.set("brightness", JsonValue::of(static_cast<double>(brightness)));
+  all.set("channel", JsonValue::of(-1.0));
+  all.set("contrast", JsonValue::of(static_cast<double>(contrast)));
+  all.set("kind", head.find("kind"));
+  all.set("mean", JsonValue::of(static_cast<double>(mean)));
+  all.set("mode", head.find("mode"));
+  return ReadAdjustment{"brightness-contrast", text_bytes(json_to_string(all)), false};
+}
+
 std::optional<ReadAdjustment> read_selective_color(ByteReader& r, photodoc::Mode mode) {
   if (r.read_u16() != 1) return std::nullopt;
   const bool relative = r.read_u16() == 0;
@@ -275,7 +353,8 @@ std::optional<ReadAdjustment> read_selective_color(ByteReader& r, photodoc::Mode
 }
 
 bool standard_key(std::uint32_t key) {
-  for (std::uint32_t k : {fourcc("nvrt"), fourcc("hue2"), fourcc("blnc"), fourcc("levl"), fourcc("curv"), fourcc("selc")})
+  for (std::uint32_t k : {fourcc("nvrt"), fourcc("hue2"), fourcc("blnc"), fourcc("levl"), fourcc("curv"), fourcc("selc"),
+                          fourcc("brit")})
     if (key == k) return true;
   return false;
 }
@@ -300,6 +379,9 @@ void put_adjustment_blocks(Bytes& out, const photodoc::AdjustmentLayer& layer, p
     put_info_block(out, "curv", curves_block(p, mode, little), little);
   } else if (kind == "selective-color" && json) {
     put_info_block(out, "selc", selective_color_block(p, little), little);
+  } else if (kind == "brightness-contrast" && json) {
+    put_info_block(out, "brit", brightness_contrast_block(p, little), little);
+    put_info_block(out, "CgEd", brightness_contrast_descriptor(p, little), little);
   }
   Bytes data;
   put_long(data, 1, little);
@@ -342,6 +424,8 @@ bool read_adjustment_block(std::uint32_t key, ByteReader& r, std::uint64_t lengt
     read = read_curves(r, length, mode);
   } else if (key == fourcc("selc") && length >= 84) {
     read = read_selective_color(r, mode);
+  } else if (key == fourcc("brit") && length >= 6) {
+    read = read_brightness_contrast(r, mode);
   }
   if (!read) return false;
   out = std::move(read);

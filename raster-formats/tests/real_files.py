@@ -376,6 +376,8 @@ def adjustment_values(layer):
                              for r in layer.data]
     elif layer.kind == "curves":
         values["curves"] = [[list(point) for point in curve] for curve in layer.data.data]
+    elif layer.kind == "brightnesscontrast":
+        values["values"] = [layer.brightness, layer.contrast, layer.mean, layer.use_legacy]
     elif layer.kind == "selectivecolor":
         values.update(method=layer.method, records=[list(r) for r in layer.data])
     return values

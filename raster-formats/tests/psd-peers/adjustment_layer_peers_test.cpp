@@ -33,7 +33,9 @@ const PeerCase kCases[] = {
     {"curves", R"({"bands":[[0,0,64,90,255,255],[0,0,255,255],[0,0,255,255],[0,0,255,255]],"kind":"curves","mode":3})",
      "curves"},
     {"selective-color", R"({"adjust":[10,0,0,0],"kind":"selective-color","mode":3,"relative":true})", "selectivecolor"},
-    {"brightness-contrast", R"({"brightness":30,"channel":-1,"contrast":-20,"kind":"brightness-contrast","mean":128,"mode":3})", ""},
+    {"brightness-contrast", R"({"brightness":30,"channel":-1,"contrast":-20,"kind":"brightness-contrast","mean":128,"mode":3})",
+     "brightnesscontrast"},
+    {"hsl-curves", "\x01hsl", ""},
 };
 
 // A gradient under one adjustment layer of each case, bottom first.
@@ -103,6 +105,8 @@ TEST(AdjustmentLayerPeers, psd_tools_reads_adjustments_of_their_kind_and_gimp_no
     const json& selective = layers[6]["adjustment"];
     EXPECT_EQ(selective["method"], 0);
     EXPECT_EQ(selective["records"][1], json::array({10, 0, 0, 0}));
+    const json& brightness = layers[7]["adjustment"];
+    EXPECT_EQ(brightness["values"], json::array({30, -20, 128, true}));
   }
   if (fixtures::psd_peer_installed(PsdPeer::Gimp)) {
     ++readers;

@@ -44,7 +44,7 @@ std::vector<AdjustmentCase> adjustment_cases() {
       {"hue-saturation",
        R"({"colorize":true,"hue":200,"kind":"hue-saturation","lightness":-5,"mode":3,"rangeHue":[0,0,0,0,0,0],"rangeLightness":[0,0,0,0,0,0],"rangeSaturation":[0,0,0,0,0,0],"saturation":60})",
        "hue2"},
-      {"brightness-contrast", R"({"brightness":30,"channel":-1,"contrast":-20,"kind":"brightness-contrast","mean":128,"mode":3})", ""},
+      {"brightness-contrast", R"({"brightness":30,"channel":-1,"contrast":-20,"kind":"brightness-contrast","mean":128,"mode":3})", "brit"},
       {"color-balance", R"({"kind":"color-balance","levels":[10,0,-5,0,20,0,-30,0,15],"mode":3,"preserve":true})", "blnc"},
       {"selective-color", R"({"adjust":[10,0,0,0,0,-20,0,0,0,0,30,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,5],"kind":"selective-color","mode":3,"relative":true})", "selc"},
       {"selective-color", R"({"adjust":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,-10,0,0,0,0,0,0,0],"kind":"selective-color","mode":3,"relative":false})", "selc"},
