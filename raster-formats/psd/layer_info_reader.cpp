@@ -6,6 +6,7 @@
 
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/document/adjustment_layer.h"
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/twin_conversion.h"
@@ -13,6 +14,7 @@
 #include "raster-formats/compression/packbits.h"
 #include "raster-formats/compression/row_inflater.h"
 #include "raster-formats/decode/decode_limits.h"
+#include "raster-formats/psd/adjustment_blocks.h"
 #include "raster-formats/psd/layer_channels.h"
 #include "raster-formats/psd/layer_info_writer.h"
 
@@ -53,6 +55,7 @@ struct ReadLayerRecord {
   std::optional<photodoc::BlendIf> blend_if;
   std::uint8_t fill = 255;
   std::optional<std::uint32_t> label;
+  std::optional<ReadAdjustment> adjustment;
 
   std::vector<Plane8> planes;
   std::optional<Plane8> alpha;
@@ -111,7 +114,7 @@ void read_blending_ranges(ByteReader& r, std::uint32_t length, ReadLayerRecord& 
   r.skip(length - pairs * 8);
 }
 
-void read_blocks(ByteReader& r, std::uint64_t extra_end, ReadLayerRecord& record, bool psb) {
+void read_blocks(ByteReader& r, std::uint64_t extra_end, ReadLayerRecord& record, bool psb, photodoc::Mode mode) {
   while (!r.failed() && r.position() + 12 <= extra_end) {
     const std::uint32_t signature = r.read_fourcc();
     if (signature != fourcc("8BIM") && signature != fourcc("8B64")) return;
@@ -143,12 +146,15 @@ void read_blocks(ByteReader& r, std::uint64_t extra_end, ReadLayerRecord& record
       record.fill = r.read_u8();
     } else if (key == fourcc("lclr") && length >= 2) {
       record.label = psd_label_colour(r.read_u16());
+    } else {
+      read_adjustment_block(key, r, length, mode, record.adjustment);
     }
     r.seek(std::min(next, extra_end));
   }
 }
 
-bool read_record(ByteReader& r, ReadLayerRecord& record, bool psb, bool rgb, std::string* error) {
+bool read_record(ByteReader& r, ReadLayerRecord& record, bool psb, photodoc::Mode mode, std::string* error) {
+  const bool rgb = mode == photodoc::Mode::RGB;
   record.rect = read_rect(r);
   const std::uint32_t channels = r.read_u16();
   if (r.failed() || channels > kMaxChannels) {
@@ -195,7 +201,7 @@ bool read_record(ByteReader& r, ReadLayerRecord& record, bool psb, bool rgb, std
     r.skip(ranges_length);
   }
   record.pascal_name = r.read_pascal_string(4);
-  read_blocks(r, extra_end, record, psb);
+  read_blocks(r, extra_end, record, psb, mode);
   if (r.failed()) {
     set_error(error, "layer record: extra data corrupt");
     return false;
@@ -416,10 +422,9 @@ bool read_layer_info(const std::uint8_t* data, std::uint64_t size, photodoc::Div
     set_error(error, "layer info block declares an implausible layer count");
     return false;
   }
-  const bool rgb = document.mode == photodoc::Mode::RGB;
   std::vector<ReadLayerRecord> records(static_cast<std::size_t>(count));
   for (ReadLayerRecord& record : records) {
-    if (!read_record(r, record, psb, rgb, error)) return false;
+    if (!read_record(r, record, psb, document.mode, error)) return false;
   }
 
   std::int32_t colours = layer_colour_count(document);
@@ -504,7 +509,7 @@ bool read_layer_info(const std::uint8_t* data, std::uint64_t size, photodoc::Div
   // Channels a layer lacks are made empty at its size, so a layer must
   // carry at least one: what is made then stays in proportion to the data.
   for (const ReadLayerRecord& record : records) {
-    if (!is_pixel_record(record) || record.rect.empty()) continue;
+    if (!is_pixel_record(record) || record.rect.empty() || record.adjustment) continue;
     bool carried = deep ? record.deep_alpha.has_value() : record.alpha.has_value();
     for (const Plane8& p : record.planes) carried = carried || p.has_data();
     for (const Plane16& p : record.deep_planes) carried = carried || p.has_data();
@@ -536,6 +541,12 @@ bool read_layer_info(const std::uint8_t* data, std::uint64_t size, photodoc::Div
         frames.pop_back();
       }
       built.layer = std::move(group);
+    } else if (record.adjustment) {
+      // An adjustment layer's channels, if any, say nothing it shows.
+      auto adjustment = std::make_unique<photodoc::AdjustmentLayer>();
+      adjustment->adjustment_kind = std::move(record.adjustment->kind);
+      adjustment->params = std::move(record.adjustment->params);
+      built.layer = std::move(adjustment);
     } else {
       auto pixel = std::make_unique<photodoc::PixelLayer>();
       const bool has_rect = !record.rect.empty();

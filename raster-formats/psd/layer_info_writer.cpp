@@ -8,8 +8,10 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/document/adjustment_layer.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-formats/bytes/text_conversion.h"
+#include "raster-formats/psd/adjustment_blocks.h"
 #include "raster-formats/psd/layer_channels.h"
 #include "raster-formats/psd/written_vector_mask.h"
 
@@ -42,6 +44,7 @@ struct LayerRecord {
   const photodoc::BlendIf* blend_if = nullptr;
   std::uint8_t fill = 255;
   std::optional<std::uint32_t> label;
+  const photodoc::AdjustmentLayer* adjustment = nullptr;
 };
 
 struct LayerInfoWriter {
@@ -170,6 +173,7 @@ void copy_properties(LayerRecord& record, const Layer& layer) {
   record.blend_if = &layer.blend_if;
   record.fill = layer.fill;
   record.label = layer.labelColor;
+  if (layer.kind() == photodoc::kAdjustmentLayer) record.adjustment = static_cast<const photodoc::AdjustmentLayer*>(&layer);
 }
 
 bool append_layer_records(LayerInfoWriter& w, const photodoc::LayerList& list, bool top_level);
@@ -395,6 +399,7 @@ void serialise_record(const LayerInfoWriter& w, const LayerRecord& r, Bytes& out
     data.assign({r.fill, 0, 0, 0});
     put_info_block(extra, "iOpa", data, le);
   }
+  if (r.adjustment) put_adjustment_blocks(extra, *r.adjustment, w.document.mode, le);
   put32(out, static_cast<std::uint32_t>(extra.size()), le);
   out.insert(out.end(), extra.begin(), extra.end());
 }

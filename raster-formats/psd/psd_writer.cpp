@@ -5,6 +5,7 @@
 #include "platform/byte_order.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/document/adjustment_layer.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-formats/psd/image_resources.h"
@@ -66,6 +67,10 @@ std::uint64_t layer_estimate(const photodoc::LayerList& layers, std::uint64_t n,
                                               : n * (std::uint64_t(bounds.height()) *
                                                          (pack_bound(B * std::uint64_t(bounds.width())) + R) +
                                                      2);
+    // An adjustment's blocks: its parameters, with room for a standard block.
+    if (layer->kind() == photodoc::kAdjustmentLayer) {
+      total += static_cast<const photodoc::AdjustmentLayer&>(*layer).params.size() + 256;
+    }
     total += (n + (mask > 0 ? 1 : 0)) * (L + 2) + 4 * name + 256 + mask + data;
   }
   return total;

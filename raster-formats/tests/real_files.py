@@ -361,10 +361,34 @@ BLEND_NAMES = {
 }
 
 
+def adjustment_values(layer):
+    """An adjustment layer as psd-tools reads it: its kind (the class name)
+    and the values of the kinds Korvi writes a standard block for."""
+    values = {"kind": layer.kind}
+    if layer.kind == "huesaturation":
+        values.update(colorize=layer.enable_colorization, colorization=list(layer.colorization),
+                      master=list(layer.master), ranges=[list(item[0]) + list(item[1]) for item in layer.data])
+    elif layer.kind == "colorbalance":
+        values.update(levels=list(layer.shadows) + list(layer.midtones) + list(layer.highlights),
+                      preserve=layer.luminosity)
+    elif layer.kind == "levels":
+        values["records"] = [[r.input_floor, r.input_ceiling, r.output_floor, r.output_ceiling, r.gamma]
+                             for r in layer.data]
+    elif layer.kind == "curves":
+        values["curves"] = [[list(point) for point in curve] for curve in layer.data.data]
+    elif layer.kind == "brightnesscontrast":
+        values["values"] = [layer.brightness, layer.contrast, layer.mean, layer.use_legacy]
+    elif layer.kind == "selectivecolor":
+        values.update(method=layer.method, records=[list(r) for r in layer.data])
+    return values
+
+
 def psdtree(path, out):
     """The tree psd-tools reads, bottom of the stack first, and the stored
-    channels of every pixel layer (alpha last when there is one)."""
+    channels of every pixel layer (alpha last when there is one); an
+    adjustment layer says its kind and values and whether it has pixels."""
     from psd_tools import PSDImage
+    from psd_tools.api.layers import AdjustmentLayer
     psd = PSDImage.open(path)
     folder = os.path.dirname(out)
     counter = [0]
@@ -377,6 +401,9 @@ def psdtree(path, out):
             "blend": BLEND_NAMES.get(layer.blend_mode.name, layer.blend_mode.name),
             "clipping": bool(layer.clipping_layer),
         }
+        if isinstance(layer, AdjustmentLayer):
+            entry["adjustment"] = adjustment_values(layer)
+            entry["has_pixels"] = bool(layer.has_pixels())
         if layer.mask is not None and layer.mask.bbox != (0, 0, 0, 0):
             entry["mask"] = {"bbox": list(layer.mask.bbox), "disabled": bool(layer.mask.disabled),
                              "default": int(layer.mask.background_color)}
