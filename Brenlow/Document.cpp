@@ -32,6 +32,7 @@
 #include "platform/atomic_file.h"
 #include "vector-engine/export/css_flattening.h"
 #include "vector-engine/export/source_svg_markers.h"
+#include "vector-engine/scene/scene.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
@@ -367,11 +368,28 @@ bool Document::open_vector_text(const std::string& text, const std::string& name
     platform::set_error(error, "Could not read this SVG document.");
     return false;
   }
+  const svgscene::Scene* master = engine.native_model->masterScene();
+  vector_left_out_ = master && master->report.unclosed_count > 0
+                         ? "The file ends early: what it held up to there was opened, and the rest is missing."
+                         : std::string();
   engine.applyPreferencesToMaster();
   doc_gui->vector_base_dir = reading_url ? reading_url->parent_path().string() : std::string();
   svg_string = std::move(flattened);
   log_debug("read(): vector document from " + name);
   return true;
+}
+
+WexoOpenNotes Document::openNotes() const {
+  WexoOpenNotes notes;
+  notes.left_out = vector_left_out_;
+  if (const skiabridge::WexoDivuzModel* model = doc_gui ? doc_gui->divuz_model.get() : nullptr) {
+    // A camera file's note says how it was rendered; a reader's remark what
+    // it drew otherwise. Only the reader's note tells of parts not read.
+    const std::string& raw = model->cameraRaw().lastRawNote();
+    notes.done = raw.empty() ? model->files().openRemark() : raw;
+    if (notes.left_out.empty()) notes.left_out = model->openNote();
+  }
+  return notes;
 }
 
 // ---- Window ----

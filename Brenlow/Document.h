@@ -48,6 +48,14 @@ struct WexoSavedFile {
 // Reads what a saved-file stamp compares; false when the file cannot be read.
 bool read_saved_file_stamp(const std::filesystem::path& url, WexoSavedFile* out);
 
+// What an open has to tell, each part empty when there is nothing: what it
+// did that the user should know though nothing failed (told without stopping
+// anyone), and what it could not read (a warning over the window).
+struct WexoOpenNotes {
+  std::string done;
+  std::string left_out;
+};
+
 class Document : public QObject {
  public:
   Document();
@@ -134,8 +142,12 @@ class Document : public QObject {
   // A vector document saved as TIFF ("public.tiff") or as a PDF-based
   // Illustrator file ("com.adobe.illustrator.ai-image"): the artwork with
   // its SVG appended, so that the file reopens as this document.
-  // Boots the vector master from SVG text (style sheets applied first).
+  // Boots the vector master from SVG text (style sheets applied first). Text
+  // that ends inside an element opens as far as it goes, and the open's
+  // notes say the file ends early.
   bool open_vector_text(const std::string& text, const std::string& name, std::string* error);
+  // The notes of the open that made this document.
+  WexoOpenNotes openNotes() const;
   // One PDF page as a raster document: the page road's request (with its
   // raster rendered ahead), else the page asked for and the remembered
   // resolution. A cancelled choice fails with an empty sentence.
@@ -190,6 +202,8 @@ class Document : public QObject {
   // The open left parts out and the user agreed to overwrite the file anyway.
   bool dropped_parts_ack_ = false;
   std::function<void(bool)> pending_close_reply_;
+  // What the vector open could not read (the text ended early).
+  std::string vector_left_out_;
   // The launch prefetch's decode of the file being read; taken by the read.
   std::unique_ptr<photodoc::DivuzDocument> decoded_ahead_;
   int change_count_ = 0;

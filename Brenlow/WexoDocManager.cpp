@@ -53,6 +53,7 @@
 #include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
 #include "Brenlow/palettes/options-bar/options_bar_auto_show.h"
 #include "Brenlow/views/WexoGPURulerContainerView.h"
+#include "Brenlow/windowing/window_sheets.h"
 #include "Brenlow/windowing/text_focus.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
@@ -155,10 +156,9 @@ void WexoDocManager::release_controller() {
 
 void WexoDocManager::present_error(const std::string& message) {
   if (!current_vc || message.empty()) return;
-  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(document_base_name()),
-                              QString::fromStdString(message), QMessageBox::Ok, current_vc);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  present_sheet(new QMessageBox(QMessageBox::Warning, QString::fromStdString(document_base_name()),
+                                QString::fromStdString(message), QMessageBox::Ok),
+                current_vc);
 }
 
 // ---- Raster document ----
@@ -269,11 +269,7 @@ bool WexoDocManager::has_vector_document() const { return skia_model && skia_mod
 
 bool WexoDocManager::has_raster_document() const { return divuz_model && divuz_model->hasDocument(); }
 
-std::string WexoDocManager::open_note() const {
-  if (!divuz_model) return {};
-  const std::string& raw = divuz_model->cameraRaw().lastRawNote();
-  return raw.empty() ? divuz_model->openNote() : raw;
-}
+std::string WexoDocManager::open_note() const { return divuz_model ? divuz_model->openNote() : std::string(); }
 
 std::string WexoDocManager::divuz_summary() const { return divuz_model ? divuz_model->summary() : "no document"; }
 

@@ -202,7 +202,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // Opens a document decoded ahead of the open (the launch prefetch).
   bool open_decoded_image(std::unique_ptr<photodoc::DivuzDocument> document, std::string* error);
   bool has_raster_document() const;
-  // What the open of the raster document left out; empty when nothing.
+  // What the open of the raster document could not read; empty when nothing.
   std::string open_note() const;
   // One line about the raster document ("no document" without one).
   std::string divuz_summary() const;

@@ -19,6 +19,8 @@
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/window_order.h"
+#include "Brenlow/windowing/window_sheets.h"
+#include "Brenlow/views/WexoOpenNotice.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoPDFPagePrefetch.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
@@ -88,19 +90,21 @@ QString image_files_filter() { return "Images (" + patterns_of(photodoc::known_e
 void show_open_alert(QWidget* parent, const std::string& display_name, const std::string& sentence) {
   auto* box = new QMessageBox(QMessageBox::Warning, "Korvi",
                               QString::fromStdString("The document “" + display_name + "” could not be opened."),
-                              QMessageBox::Ok, parent);
+                              QMessageBox::Ok);
   box->setInformativeText(QString::fromStdString(sentence));
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  present_sheet(box, parent);
+}
+
+void show_open_warning(QWidget* parent, const std::string& display_name, const std::string& note) {
+  auto* box = new QMessageBox(QMessageBox::Warning, "Korvi",
+                              QString::fromStdString("Parts of “" + display_name + "” could not be read."),
+                              QMessageBox::Ok);
+  box->setInformativeText(QString::fromStdString(note));
+  present_sheet(box, parent);
 }
 
 void show_open_note(QWidget* parent, const std::string& display_name, const std::string& note) {
-  auto* box = new QMessageBox(QMessageBox::Information, "Korvi",
-                              QString::fromStdString("Parts of “" + display_name + "” could not be read."),
-                              QMessageBox::Ok, parent);
-  box->setInformativeText(QString::fromStdString(note));
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  present_open_notice(parent, display_name, note);
 }
 
 WexoNewDocumentController::WexoNewDocumentController()
@@ -109,6 +113,9 @@ WexoNewDocumentController::WexoNewDocumentController()
       }),
       present_open_note([](Document* document, const std::string& name, const std::string& note) {
         show_open_note(document->windowController(), name, note);
+      }),
+      present_open_warning([](Document* document, const std::string& name, const std::string& note) {
+        show_open_warning(document->windowController(), name, note);
       }),
       run_new_document_dialog([](const std::string& name) { return runNewDocumentDialog(name); }) {
   if (!g_shared) g_shared = this;
@@ -224,10 +231,15 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
   utilities::trackFeature("document_open");
   document->makeWindowControllers();
   if (display) document->showWindows();
-  const std::string note = document->doc_gui->open_note();
-  if (!note.empty()) {
-    platform::log(platform::LogLevel::Info, "", "open: " + url.filename().string() + " left out: " + note);
-    if (display && present_open_note) present_open_note(document, url.filename().string(), note);
+  const WexoOpenNotes notes = document->openNotes();
+  const std::string name = url.filename().string();
+  if (!notes.done.empty()) {
+    platform::log(platform::LogLevel::Info, "", "open: " + name + ": " + notes.done);
+    if (display && present_open_note) present_open_note(document, name, notes.done);
+  }
+  if (!notes.left_out.empty()) {
+    platform::log(platform::LogLevel::Info, "", "open: " + name + " left out: " + notes.left_out);
+    if (display && present_open_warning) present_open_warning(document, name, notes.left_out);
   }
   if (completion) completion(document, false, {});
 }

@@ -44,8 +44,12 @@ QString image_files_filter();
 
 // The alert of a failed open, attached to `parent` when there is one.
 void show_open_alert(QWidget* parent, const std::string& display_name, const std::string& sentence);
-// The notice of an open that left parts of the file out (layers that could
-// not be read, resources that were ignored), attached to the new window.
+// The warning of an open that could not read parts of the file (layers,
+// resources, a file that ends early), a sheet over the new window.
+void show_open_warning(QWidget* parent, const std::string& display_name, const std::string& note);
+// What an open did that the user should know though nothing failed (how a
+// camera file was rendered, a mode drawn otherwise): a note over the new
+// window that blocks nothing.
 void show_open_note(QWidget* parent, const std::string& display_name, const std::string& note);
 
 class WexoNewDocumentController {
@@ -116,8 +120,11 @@ class WexoNewDocumentController {
 
   // Shows the open alert; replaceable so a test can read the sentence.
   std::function<void(const std::string& display_name, const std::string& sentence)> present_open_error;
-  // Tells what an open left out; replaceable so a test can read the note.
+  // Tells what an open did; replaceable so a test can read the note.
   std::function<void(Document* document, const std::string& display_name, const std::string& note)> present_open_note;
+  // Warns of what an open could not read; replaceable so a test can read it.
+  std::function<void(Document* document, const std::string& display_name, const std::string& note)>
+      present_open_warning;
   // Called whenever a document joins or leaves the list.
   std::function<void()> on_documents_changed;
 

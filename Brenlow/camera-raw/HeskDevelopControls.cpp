@@ -628,6 +628,15 @@ void HeskDevelopControls::applyInitialXMP(const std::string& xmp) {
     state_.sectionsBypassed = std::uint32_t(std::clamp(std::trunc(*bits), 0.0, 4294967295.0));
   if (const std::optional<double> degrees = number("crs:HeskStraighten"))
     state_.straightenDeg = float(std::clamp(*degrees, -45.0, 45.0));
+  // The file's crop starts the crop control, which frames the develop: the
+  // source itself stays whole, so the crop is applied once and can be undone.
+  const std::optional<std::string> has_crop = value("crs:HasCrop");
+  if (has_crop && CameraRawDocuments::xmpTrue(*has_crop)) {
+    const std::optional<double> left = number("crs:CropLeft"), top = number("crs:CropTop"),
+                                right = number("crs:CropRight"), bottom = number("crs:CropBottom");
+    if (left && top && right && bottom)
+      state_.crop = sound_crop({float(*left), float(*top), float(*right), float(*bottom)});
+  }
   if (const std::optional<std::string> curve = value("crs:HeskCurve"); curve && curve->find(';') != std::string::npos) {
     std::vector<float> xy;
     bool whole = true;

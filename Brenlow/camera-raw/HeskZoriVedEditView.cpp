@@ -178,28 +178,13 @@ QImage image_of(const std::vector<std::uint16_t>& halves, int w, int h) {
   return image;
 }
 
-// The source the develop starts from: the XMP's orientation residual and
-// its unrotated crop applied.
+// The source the develop starts from: upright by the XMP's orientation
+// residual. The XMP's crop is the crop control's (HeskDevelopControls), not
+// the source's.
 raw::HeskImageRef hesk_prepare_source(const raw::HeskImageRef& image, const std::filesystem::path& url) {
   if (!image) return image;
   const std::string path = url.string();
-  raw::HeskImageRef out = raw::HeskApplyOrientation(image, raw::HeskOrientationResidual(path.c_str(), path.size()));
-  const std::optional<std::string> xmp = CameraRawDocuments::developStateXMPForURL(url, nullptr);
-  if (!xmp) return out;
-  const auto number = [&](const char* key, double fallback) {
-    const std::optional<std::string> v = CameraRawDocuments::xmpValue(*xmp, key);
-    double value = 0;
-    return v && platform::parse_double(*v, &value) ? value : fallback;
-  };
-  const std::optional<std::string> has_crop = CameraRawDocuments::xmpValue(*xmp, "crs:HasCrop");
-  if (has_crop && CameraRawDocuments::xmpTrue(*has_crop) && std::abs(number("crs:CropAngle", 0)) <= 1e-6) {
-    const float l = float(std::clamp(number("crs:CropLeft", 0), 0.0, 1.0));
-    const float t = float(std::clamp(number("crs:CropTop", 0), 0.0, 1.0));
-    const float r = float(std::clamp(number("crs:CropRight", 1), 0.0, 1.0));
-    const float b = float(std::clamp(number("crs:CropBottom", 1), 0.0, 1.0));
-    if (r > l && b > t) out = raw::HeskApplyCrop(out, l, t, r, b);
-  }
-  return out;
+  return raw::HeskApplyOrientation(image, raw::HeskOrientationResidual(path.c_str(), path.size()));
 }
 
 // The whole file decoded for the develop: the raw decoder, else (a TIFF,

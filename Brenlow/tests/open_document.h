@@ -25,6 +25,7 @@ inline std::unique_ptr<AppDelegate> quiet_test_delegate() {
   auto delegate = std::make_unique<AppDelegate>();
   delegate->doc_controller.present_open_error = [](const std::string&, const std::string&) {};
   delegate->doc_controller.present_open_note = [](Document*, const std::string&, const std::string&) {};
+  delegate->doc_controller.present_open_warning = [](Document*, const std::string&, const std::string&) {};
   delegate->awakeFromNib();
   return delegate;
 }

@@ -105,7 +105,10 @@ bool CameraRawDocuments::isCameraRawFilename(const std::string& filename) {
 
 bool CameraRawDocuments::isCameraRawURL(const std::filesystem::path& url) {
   if (url.empty()) return false;
-  return isCameraRawFilename(url.filename().string());
+  if (isCameraRawFilename(url.filename().string())) return true;
+  // ".raw" names headerless pixel dumps as often as camera files (Kodak,
+  // Panasonic, Leica): it is one when the raw decoder knows the file.
+  return lower(url.extension().string()) == ".raw" && korvi_raw_can_decode(url.c_str()) != 0;
 }
 
 int CameraRawDocuments::developerForCameraRawURL(const std::filesystem::path& url) {

@@ -33,6 +33,7 @@ class CameraRawDocuments {
 
   // The extension, lower-cased, is one of the camera-raw list; "raw" never is.
   static bool isCameraRawFilename(const std::string& filename);
+  // A camera file by its name, or a ".raw" file the raw decoder recognises.
   static bool isCameraRawURL(const std::filesystem::path& url);
   // 0 not camera raw, 1 camera raw the camera-raw window cannot develop, 2
   // camera raw it can develop.

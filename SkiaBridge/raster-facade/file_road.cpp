@@ -391,6 +391,7 @@ FileRoad::FileRoad(WexoDivuzModel& facade) : facade_(facade) {}
 
 void FileRoad::documentAdopted() {
   openNote_.clear();
+  openRemark_.clear();
   sourceMetadata_ = {};
 }
 
@@ -414,9 +415,12 @@ bool FileRoad::finishOpen(std::unique_ptr<photodoc::DivuzDocument>& document, bo
   }
   activate_top_layer(*document);
   std::string note = std::move(document->open_note);
+  std::string remark = std::move(document->open_remark);
   document->open_note.clear();
+  document->open_remark.clear();
   facade_.adoptDocument(document);
   openNote_ = utf8_or_empty(note);
+  openRemark_ = utf8_or_empty(remark);
   return true;
 }
 
@@ -552,9 +556,12 @@ bool FileRoad::newDocumentWithWidth(std::int64_t width, std::int64_t height, dou
   }
   activate_top_layer(*document);
   std::string note = std::move(document->open_note);
+  std::string remark = std::move(document->open_remark);
   document->open_note.clear();
+  document->open_remark.clear();
   facade_.adoptDocument(document);
   openNote_ = utf8_or_empty(note);
+  openRemark_ = utf8_or_empty(remark);
   return true;
 }
 

@@ -52,6 +52,9 @@ class FileRoad {
   bool newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode, int contents,
                             std::uint32_t backgroundRGB, std::string* error);
   const std::string& openNote() const { return openNote_; }
+  // What the reader of the current document did otherwise than the file's
+  // program would, nothing lost; kept like the note.
+  const std::string& openRemark() const { return openRemark_; }
 
   // TIFF and PSD.
   void setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers);
@@ -167,6 +170,7 @@ class FileRoad {
   phototiff::TiffReadExtras lastTiffExtras_;
   std::string lastPSDNote_;
   std::string openNote_;
+  std::string openRemark_;
   photodoc::FlatMetadata sourceMetadata_;
 };
 

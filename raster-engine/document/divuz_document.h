@@ -78,9 +78,13 @@ class DivuzDocument {
   std::vector<std::uint8_t> icc_profile;  // empty: untagged
   std::string icc_name;
   std::vector<std::vector<std::uint8_t>> raw_resources;  // written back unchanged
-  // What its reader could not keep or draw as the file's program does, in
-  // sentences for the user; the open road takes it when the document opens.
+  // What its reader could not read or keep, in sentences for the user; the
+  // open road warns with it when the document opens.
   std::string open_note;
+  // What its reader did otherwise than the file's program would, though
+  // nothing was lost (a mode drawn another way); the open road tells it
+  // without a warning.
+  std::string open_remark;
   const std::uint64_t serial;  // unique within the process
 };
 

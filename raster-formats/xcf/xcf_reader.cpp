@@ -638,7 +638,7 @@ std::unique_ptr<DivuzDocument> decode_xcf(const std::uint8_t* bytes, std::uint64
     set_error(error, "XCF document failed validation: " + reason);
     return nullptr;
   }
-  document->open_note = note_text(read.note);
+  document->open_remark = note_text(read.note);
   return document;
 }
 

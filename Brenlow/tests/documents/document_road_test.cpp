@@ -239,7 +239,7 @@ std::unique_ptr<photodoc::DivuzDocument> two_layers() {
 
 TEST_F(DocumentRoad, tiff_and_psd_files_open_with_their_layers_and_a_flat_open_tells_what_was_left_out) {
   std::vector<std::pair<std::string, std::string>> notes;
-  delegate_->doc_controller.present_open_note = [&](Document*, const std::string& name, const std::string& note) {
+  delegate_->doc_controller.present_open_warning = [&](Document*, const std::string& name, const std::string& note) {
     notes.emplace_back(name, note);
   };
   delegate_->applicationDidFinishLaunching();

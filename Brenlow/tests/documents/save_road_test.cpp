@@ -61,6 +61,7 @@ class SaveRoad : public ::testing::Test {
     delegate_ = std::make_unique<AppDelegate>();
     delegate_->doc_controller.present_open_error = [](const std::string&, const std::string&) {};
     delegate_->doc_controller.present_open_note = [](Document*, const std::string&, const std::string&) {};
+    delegate_->doc_controller.present_open_warning = [](Document*, const std::string&, const std::string&) {};
     delegate_->terminate_now = [this] { ++quits_; };
     delegate_->awakeFromNib();
     WexoSaveRoadUI::run_save_panel = [this](Document&, const WexoSavePanelRequest& request) {

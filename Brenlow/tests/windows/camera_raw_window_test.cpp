@@ -684,6 +684,47 @@ TEST(CameraRawWindow, exiftool_sidecars_and_embedded_xmp_drive_both_roads_alike)
   }
 }
 
+// A crop the file's XMP holds, beside it or inside it, is where the crop
+// control starts, and the develop is framed by it once.
+TEST(CameraRawWindow, an_xmp_crop_starts_the_crop_control_and_frames_the_develop_once) {
+  ensure_qt_test_application();
+  if (!korvi::testing::program_on_path("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+  std::string why;
+  const std::filesystem::path shot = shot_dng(&why);
+  if (shot.empty()) GTEST_SKIP() << why;
+  korvi::testing::TempDir dir;
+  const std::pair<int, int> whole = window_road_size(shot);
+  ASSERT_GT(whole.first, 0);
+  const std::vector<std::string> crop = {"-XMP-crs:HasCrop=True", "-XMP-crs:CropTop=0.25", "-XMP-crs:CropLeft=0.1",
+                                         "-XMP-crs:CropBottom=0.75", "-XMP-crs:CropRight=0.6"};
+  // exiftool's sidecar named after the file without its extension.
+  const std::filesystem::path beside = dir / "beside.dng";
+  std::filesystem::copy_file(shot, beside);
+  std::vector<std::string> argv = {"exiftool", "-q", "-o", (dir / "beside.xmp").string()};
+  argv.insert(argv.end(), crop.begin(), crop.end());
+  ASSERT_TRUE(korvi::testing::run_program(argv, {}, &why)) << why;
+  // The file's own packet.
+  const std::filesystem::path inside = dir / "inside.dng";
+  std::filesystem::copy_file(shot, inside);
+  argv = {"exiftool", "-q", "-overwrite_original"};
+  argv.insert(argv.end(), crop.begin(), crop.end());
+  argv.push_back(inside.string());
+  ASSERT_TRUE(korvi::testing::run_program(argv, {}, &why)) << why;
+  const std::pair<int, int> once{int(0.6 * whole.first) - int(0.1 * whole.first),
+                                 int(0.75 * whole.second) - int(0.25 * whole.second)};
+  for (const std::filesystem::path& file : {beside, inside}) {
+    SCOPED_TRACE(file.filename().string());
+    HeskZoriVedEditView view(file);
+    EXPECT_EQ(view.controls().state().crop, (std::array<float, 4>{0.1f, 0.25f, 0.6f, 0.75f}));
+    const std::pair<int, int> developed = window_road_size(file);
+    EXPECT_NEAR(developed.first, once.first, 1);
+    EXPECT_NEAR(developed.second, once.second, 1);
+    // Reset All gives the whole frame back.
+    view.controls().resetAllDevelop();
+    EXPECT_TRUE(view.controls().state().cropIsFullFrame());
+  }
+}
+
 TEST(CameraRawWindow, the_develop_view_drops_previews_a_newer_request_overtook) {
   ensure_qt_test_application();
   std::string why;

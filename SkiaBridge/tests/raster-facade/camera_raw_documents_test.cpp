@@ -277,6 +277,9 @@ TEST(CameraRawDocuments, files_that_are_not_what_their_names_say_get_a_sentence_
   }
   EXPECT_EQ(CameraRawDocuments::developerForCameraRawURL(dir / "photo.jpg"), 0);
   EXPECT_EQ(CameraRawDocuments::developerForCameraRawURL(dir / "kodak.raw"), 0);
+  // A ".raw" file the raw decoder does not know is pixel data for the historical road.
+  write(dir / "pixels.raw", std::string(4096, '\x40'));
+  EXPECT_EQ(CameraRawDocuments::developerForCameraRawURL(dir / "pixels.raw"), 0);
   // With the window there, a file the decoder reads can be developed.
   CameraRawDocuments::setCameraRawWindowAvailable(true);
   EXPECT_EQ(CameraRawDocuments::developerForCameraRawURL(*upright), 2);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
@@ -408,12 +409,14 @@ TEST_F(DivuzModelTest, a_readers_note_comes_with_its_document_and_goes_with_the_
   std::string error;
   ASSERT_TRUE(model_->openImageData(gimp_multiply_file(), "m.xcf", false, &error)) << error;
   EXPECT_EQ(model_->layerCount(), 1);
-  EXPECT_EQ(model_->openNote(),
+  // A mode drawn otherwise is told as what was done; nothing was left out.
+  EXPECT_TRUE(model_->openNote().empty()) << model_->openNote();
+  EXPECT_EQ(model_->files().openRemark(),
             "GIMP mixes layer \"M\" with what lies beneath in linear light, Korvi in sRGB, so it looks different.");
-  EXPECT_TRUE(model_->divuzDocument()->open_note.empty()) << "the road takes the note";
+  EXPECT_TRUE(model_->divuzDocument()->open_remark.empty()) << "the road takes the remark";
   auto plain = DivuzDocument::create(Mode::RGB, 2, 2, false);
   ASSERT_TRUE(model_->finishOpen(plain, false, &error)) << error;
-  EXPECT_TRUE(model_->openNote().empty());
+  EXPECT_TRUE(model_->files().openRemark().empty());
 }
 
 TEST_F(DivuzModelTest, new_document_checks_its_limits_and_fills_the_background) {

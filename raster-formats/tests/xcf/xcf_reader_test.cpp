@@ -100,7 +100,9 @@ TEST_P(GimpXcf, layers_masks_and_channels_match_gimps_exports) {
   EXPECT_FALSE(document->layers.roots[3]->visible);
   // GIMP 2.10 composites its Normal group at 80 % and its Multiply layer in
   // linear light; the Screen layer covers what it blends with wholly.
-  EXPECT_EQ(document->open_note,
+  // Nothing failed: the open tells what it drew otherwise, and warns of nothing.
+  EXPECT_TRUE(document->open_note.empty()) << document->open_note;
+  EXPECT_EQ(document->open_remark,
             "GIMP mixes layers \"Top\" and \"Group\" with what lies beneath in linear light, Korvi in sRGB, so they "
             "look different.");
 
@@ -603,7 +605,7 @@ int composite_difference(const DivuzDocument& document, const DivuzDocument& she
 
 // Each case draws as GIMP composites it, or the open note names its layer
 // and then the drawing does differ.
-TEST(XcfReader, every_mode_draws_as_gimp_composites_it_or_the_open_note_says_otherwise) {
+TEST(XcfReader, every_mode_draws_as_gimp_composites_it_or_the_open_remark_says_otherwise) {
   if (!korvi::testing::program_on_path("gimp")) GTEST_SKIP() << "GIMP is not installed";
   std::string why;
   const std::filesystem::path dir = gimp_mode_fixtures(&why);
@@ -624,10 +626,10 @@ TEST(XcfReader, every_mode_draws_as_gimp_composites_it_or_the_open_note_says_oth
     std::unique_ptr<DivuzDocument> document = open_case(dir, name);
     ASSERT_TRUE(document);
     const int difference = composite_difference(*document, *sheet, static_cast<int>(band));
-    if (document->open_note.find(quoted(name)) != std::string::npos) {
-      EXPECT_GT(difference, 2) << document->open_note;
+    if (document->open_remark.find(quoted(name)) != std::string::npos) {
+      EXPECT_GT(difference, 2) << document->open_remark;
     } else {
-      EXPECT_LE(difference, 2) << "note: " << document->open_note;
+      EXPECT_LE(difference, 2) << "remark: " << document->open_remark;
     }
   }
 }
