@@ -17,6 +17,7 @@
 #include "Brenlow/WexoSplashWindow.h"
 #include "Brenlow/mcp_bq_entry.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "Brenlow/models/mcp/mcp_json_reader.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/settings/preference_accessors.h"
@@ -173,7 +174,9 @@ void WexoMCPBridgeHost::finish_batch() {
 std::optional<std::pair<std::string, json>> WexoMCPBridgeHost::parseRasterRequest(const std::string& text) {
   const std::string trimmed = utilities::trimmed(text);
   if (std::string_view(trimmed).substr(0, 6) != kMCPRasterMarker) return std::nullopt;
-  const json parsed = json::parse(utilities::trimmed(std::string_view(trimmed).substr(6)), nullptr, false);
+  const std::optional<MCPJsonRead> read = readMCPJson(utilities::trimmed(std::string_view(trimmed).substr(6)));
+  if (!read || read->tooDeep) return std::nullopt;
+  const json& parsed = read->value;
   if (!parsed.is_object() || !parsed.contains("tool") || !parsed["tool"].is_string()) return std::nullopt;
   std::string tool = parsed["tool"].get<std::string>();
   if (tool.empty()) return std::nullopt;

@@ -350,6 +350,36 @@ TEST_F(MCPRoundTrip, bad_lines_answer_parse_errors_and_the_server_goes_on) {
   EXPECT_EQ(client.request("ping", json::object(), 4)["id"], 4) << "nothing stray came between the replies";
 }
 
+TEST_F(MCPRoundTrip, deep_ids_bad_methods_and_batches_are_answered_on_raw_lines) {
+  StdioClient client(*home_);
+  const json invalid = json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})");
+  // One line of 160 KB whose id is nested 80,000 deep.
+  client.write_raw(R"({"jsonrpc":"2.0","id":)" + std::string(80'000, '[') + std::string(80'000, ']') +
+                   R"(,"method":"ping"})" "\n");
+  EXPECT_EQ(json::parse(client.read_line().value_or("null")), invalid);
+  client.write_raw(R"({"jsonrpc":"2.0","id":11,"method":["tools/list"]})" "\n");
+  json with_id = invalid;
+  with_id["id"] = 11;
+  EXPECT_EQ(json::parse(client.read_line().value_or("null")), with_id);
+
+  const std::string batch = R"([{"jsonrpc":"2.0","id":1,"method":"ping"},)"
+                            R"({"jsonrpc":"2.0","method":"notifications/initialized"},)"
+                            R"({"jsonrpc":"2.0","id":"t","method":"tools/list"}])" "\n";
+  EXPECT_EQ(client.request("initialize", {{"protocolVersion", "2025-06-18"}})["result"]["protocolVersion"], "2025-06-18");
+  client.write_raw(batch);
+  EXPECT_EQ(json::parse(client.read_line().value_or("null"))["error"]["code"], -32700) << "no batches after 2025-03-26";
+  EXPECT_EQ(client.request("initialize", {{"protocolVersion", "2025-03-26"}})["result"]["protocolVersion"], "2025-03-26");
+  client.write_raw(batch);
+  const json replies = json::parse(client.read_line().value_or("null"), nullptr, false);
+  ASSERT_TRUE(replies.is_array() && replies.size() == 2) << replies.dump().substr(0, 300);
+  EXPECT_EQ(replies[0], json::parse(R"({"jsonrpc":"2.0","id":1,"result":{}})"));
+  EXPECT_EQ(replies[1]["id"], "t");
+  EXPECT_TRUE(replies[1]["result"]["tools"].is_array());
+  EXPECT_EQ(client.request("ping", json::object(), 12)["id"], 12) << "nothing stray came between the replies";
+  client.close_input();
+  EXPECT_EQ(client.wait_exit(), 0);
+}
+
 TEST_F(MCPRoundTrip, two_clients_at_once_each_get_their_own_answers) {
   StdioClient first(*home_);
   StdioClient second(*home_);
@@ -612,6 +642,35 @@ TEST_F(MCPRoundTrip, the_sdk_client_connects_lists_compiles_every_schema_and_cal
   EXPECT_EQ(found["both"], (json{true, true}));
   EXPECT_EQ(found["unknown"]["isError"], true);
   EXPECT_EQ(json::parse(found["unknown"]["text"].get<std::string>())["error"], "unknown tool: no_such_tool");
+}
+
+// The SDK's own message schema reads every reply to invalid requests and
+// to a batch of the version that has batches.
+TEST_F(MCPRoundTrip, the_sdk_schema_reads_the_replies_to_invalid_requests_and_batches) {
+  const fs::path peers = "/usr/local/lib/korvi-peers";
+  if (!korvi::testing::program_on_path("node") || !fs::exists(peers / "node_modules/@modelcontextprotocol/sdk")) {
+    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps --mcp-peers)";
+  }
+  std::string output;
+  const bool ran = korvi::testing::run_program_output(
+      {"node", std::string(KORVI_TEST_DATA_DIR) + "/mcp/sdk_raw_lines.cjs", peers.string(), KORVI_EXECUTABLE}, &output,
+      home_->environment());
+  const json found = json::parse(output, nullptr, false);
+  ASSERT_TRUE(ran && found.is_object()) << output;
+  EXPECT_EQ(found["schemaErrors"], json::array()) << output;
+  EXPECT_EQ(found["exit"], 0);
+  ASSERT_EQ(found["replies"].size(), 5u) << output;
+  const json& replies = found["replies"];
+  EXPECT_EQ(replies[0]["result"]["protocolVersion"], "2025-03-26");
+  const json invalid = {{"code", -32600}, {"message", "Invalid Request"}};
+  EXPECT_EQ(replies[1], (json{{"jsonrpc", "2.0"}, {"id", 2}, {"error", invalid}}));
+  EXPECT_EQ(replies[2], (json{{"jsonrpc", "2.0"}, {"id", "three"}, {"error", invalid}}));
+  ASSERT_TRUE(replies[3].is_array() && replies[3].size() == 3) << replies[3].dump();
+  EXPECT_EQ(replies[3][0], (json{{"jsonrpc", "2.0"}, {"id", 4}, {"result", json::object()}}));
+  EXPECT_EQ(replies[3][1]["id"], "five");
+  EXPECT_GE(replies[3][1]["result"]["tools"], 10);
+  EXPECT_EQ(replies[3][2]["error"]["code"], -32601);
+  EXPECT_EQ(replies[4]["id"], 7);
 }
 
 // The MCP Inspector's command line (installed by scripts/install-deps
