@@ -70,10 +70,17 @@ void WexoMCPBridgeHost::start() {
     utilities::QiroLogger::shared().warning("MCP bridge: not started \u2014 " + why);
     return;
   }
+  // Taken once and kept until the process ends: a second Korvi started on
+  // this folder, by a client or by hand, leaves the bridge to this one.
+  if (lock_fd_ < 0) lock_fd_ = takeBridgeHostLock(*folder, &why);
+  if (lock_fd_ < 0) {
+    utilities::QiroLogger::shared().warning("MCP bridge: not started \u2014 " + why);
+    return;
+  }
   dir_ = *folder;
   running_ = true;
   sweepStaleFiles(*dir_);
-  writeHeartbeat();
+  heartbeat_.start(*dir_, std::chrono::seconds(5));
   watch_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (watch_fd_ >= 0 &&
       ::inotify_add_watch(watch_fd_, dir_->c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) >= 0) {
@@ -90,7 +97,6 @@ void WexoMCPBridgeHost::start() {
     utilities::QiroLogger::shared().warning("MCP bridge: cannot watch " + dir_->string());
   }
   safety_timer_ = platform::Timer::repeating(std::chrono::seconds(3), [] { WexoMCPBridgeHost::shared().scan(); });
-  alive_timer_ = platform::Timer::repeating(std::chrono::seconds(5), [] { WexoMCPBridgeHost::shared().touchHeartbeat(); });
   utilities::QiroLogger::shared().debug("MCP bridge listening: " + dir_->string());
   scan();
 }
@@ -101,20 +107,7 @@ void WexoMCPBridgeHost::stop() {
   if (watch_fd_ >= 0) ::close(watch_fd_);
   watch_fd_ = -1;
   safety_timer_.cancel();
-  alive_timer_.cancel();
-  if (dir_) ::unlink((*dir_ / kMCPHeartbeatName).c_str());
-}
-
-void WexoMCPBridgeHost::writeHeartbeat() {
-  if (dir_) writeFileAtomically(std::to_string(::getpid()), *dir_ / kMCPHeartbeatName);
-}
-
-// Clients judge the heartbeat by its time alone, so a beat only renews the
-// time instead of rewriting and syncing the file every few seconds; a file
-// that has gone is written again.
-void WexoMCPBridgeHost::touchHeartbeat() {
-  if (!dir_) return;
-  if (::utimensat(AT_FDCWD, (*dir_ / kMCPHeartbeatName).c_str(), nullptr, AT_SYMLINK_NOFOLLOW) != 0) writeHeartbeat();
+  heartbeat_.stop();
 }
 
 void WexoMCPBridgeHost::sweepStaleFiles(const std::filesystem::path& folder) {

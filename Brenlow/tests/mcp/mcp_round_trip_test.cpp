@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Brenlow/models/mcp/WexoMCPBridgeClient.h"
 #include "Brenlow/models/mcp/WexoMCPStdioServer.h"
 #include "Brenlow/tests/private_print_service.h"
 #include "korvi_build_paths.h"
@@ -546,6 +548,77 @@ TEST(MCPLaunch, a_call_without_a_running_application_launches_it) {
   EXPECT_NE(::getsid(launched), ::getsid(0)) << "it runs in a session of its own";
   ::kill(launched, SIGKILL);
   for (int i = 0; i < 100 && ::kill(launched, 0) == 0; ++i) std::this_thread::sleep_for(20ms);
+}
+
+// A script that holds the application's main thread longer than a
+// heartbeat lasts leaves the heartbeat fresh, and a second Korvi started on
+// the same bridge folder leaves the bridge to the first.
+TEST(MCPBridgeOwner, one_korvi_serves_a_folder_and_beats_through_a_long_script) {
+  Home home;
+  make_home(home);
+  home.set_default("WexoScriptTimeLimit", 30);
+  std::vector<pid_t> started;
+  struct Stop {
+    std::vector<pid_t>& pids;
+    ~Stop() {
+      for (pid_t pid : pids) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    }
+  } stop{started};
+  const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  const auto start_korvi = [&](const std::string& log) {
+    const pid_t pid = spawn({KORVI_EXECUTABLE}, home.environment(), null_fd, null_fd, home.dir.path() / log);
+    if (pid > 0) started.push_back(pid);
+    return pid;
+  };
+  const pid_t first = start_korvi("first.log");
+  ASSERT_GT(first, 0);
+  for (int i = 0; i < 1200 && heartbeat_pid(home) != first; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(heartbeat_pid(home), first) << "the application did not come up";
+  StdioClient client(home);
+  ASSERT_EQ(client.call_json("bq_new_document", {{"width", 9}, {"height", 7}})["ok"], true);
+
+  // The application holds the folder's lock for as long as it runs.
+  const int probe = ::open((home.bridge() / "host.lock").c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_GE(probe, 0) << "no lock file in the bridge folder";
+  if (probe >= 0) {
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    ::close(probe);
+  }
+
+  // While a script holds the main thread, a heartbeat that a client would
+  // call stale is renewed all the same, and no client starts another Korvi.
+  const fs::path alive = home.bridge() / "host.alive";
+  const auto age = [&] { return std::chrono::duration<double>(fs::file_time_type::clock::now() -
+                                                              fs::last_write_time(alive)).count(); };
+  std::pair<std::string, bool> ran;
+  std::thread script([&] {
+    ran = client.call("run_script", {{"code", "var t = Date.now(); while (Date.now() - t < 9000) {} 'done'"}});
+  });
+  std::this_thread::sleep_for(1500ms);
+  fs::last_write_time(alive, fs::file_time_type::clock::now() - 25s);
+  std::this_thread::sleep_for(6000ms);
+  EXPECT_LT(age(), WexoMCPBridgeClient::kHeartbeatFreshSeconds) << "the heartbeat waited for the main thread";
+  script.join();
+  EXPECT_EQ(ran, (std::pair<std::string, bool>{"done", false}));
+  EXPECT_EQ(heartbeat_pid(home), first);
+
+  // A second Korvi on the folder: it starts, but takes neither the
+  // heartbeat nor the requests.
+  const fs::path second_log = home.dir.path() / "second.log";
+  ASSERT_GT(start_korvi("second.log"), 0);
+  const auto logged = [&] {
+    std::ifstream in(second_log);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    return text.find("another Korvi serves the MCP bridge folder") != std::string::npos;
+  };
+  for (int i = 0; i < 1200 && !logged(); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(logged()) << "the second Korvi did not leave the bridge";
+  EXPECT_EQ(heartbeat_pid(home), first);
+  EXPECT_EQ(client.call_json("bq_get_document_info")["width"], 9) << "the first Korvi still answers";
+  ::close(null_fd);
 }
 
 // bq_print really prints: on a cups-pdf queue of the test's own the page
