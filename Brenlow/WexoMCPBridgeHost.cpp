@@ -17,6 +17,7 @@
 #include "Brenlow/WexoSplashWindow.h"
 #include "Brenlow/mcp_bq_entry.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "Brenlow/models/mcp/mcp_json_reader.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/settings/preference_accessors.h"
@@ -69,10 +70,17 @@ void WexoMCPBridgeHost::start() {
     utilities::QiroLogger::shared().warning("MCP bridge: not started \u2014 " + why);
     return;
   }
+  // Taken once and kept until the process ends: a second Korvi started on
+  // this folder, by a client or by hand, leaves the bridge to this one.
+  if (lock_fd_ < 0) lock_fd_ = takeBridgeHostLock(*folder, &why);
+  if (lock_fd_ < 0) {
+    utilities::QiroLogger::shared().warning("MCP bridge: not started \u2014 " + why);
+    return;
+  }
   dir_ = *folder;
   running_ = true;
   sweepStaleFiles(*dir_);
-  writeHeartbeat();
+  heartbeat_.start(*dir_, std::chrono::seconds(5));
   watch_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (watch_fd_ >= 0 &&
       ::inotify_add_watch(watch_fd_, dir_->c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) >= 0) {
@@ -89,7 +97,6 @@ void WexoMCPBridgeHost::start() {
     utilities::QiroLogger::shared().warning("MCP bridge: cannot watch " + dir_->string());
   }
   safety_timer_ = platform::Timer::repeating(std::chrono::seconds(3), [] { WexoMCPBridgeHost::shared().scan(); });
-  alive_timer_ = platform::Timer::repeating(std::chrono::seconds(5), [] { WexoMCPBridgeHost::shared().touchHeartbeat(); });
   utilities::QiroLogger::shared().debug("MCP bridge listening: " + dir_->string());
   scan();
 }
@@ -100,20 +107,7 @@ void WexoMCPBridgeHost::stop() {
   if (watch_fd_ >= 0) ::close(watch_fd_);
   watch_fd_ = -1;
   safety_timer_.cancel();
-  alive_timer_.cancel();
-  if (dir_) ::unlink((*dir_ / kMCPHeartbeatName).c_str());
-}
-
-void WexoMCPBridgeHost::writeHeartbeat() {
-  if (dir_) writeFileAtomically(std::to_string(::getpid()), *dir_ / kMCPHeartbeatName);
-}
-
-// Clients judge the heartbeat by its time alone, so a beat only renews the
-// time instead of rewriting and syncing the file every few seconds; a file
-// that has gone is written again.
-void WexoMCPBridgeHost::touchHeartbeat() {
-  if (!dir_) return;
-  if (::utimensat(AT_FDCWD, (*dir_ / kMCPHeartbeatName).c_str(), nullptr, AT_SYMLINK_NOFOLLOW) != 0) writeHeartbeat();
+  heartbeat_.stop();
 }
 
 void WexoMCPBridgeHost::sweepStaleFiles(const std::filesystem::path& folder) {
@@ -173,7 +167,9 @@ void WexoMCPBridgeHost::finish_batch() {
 std::optional<std::pair<std::string, json>> WexoMCPBridgeHost::parseRasterRequest(const std::string& text) {
   const std::string trimmed = utilities::trimmed(text);
   if (std::string_view(trimmed).substr(0, 6) != kMCPRasterMarker) return std::nullopt;
-  const json parsed = json::parse(utilities::trimmed(std::string_view(trimmed).substr(6)), nullptr, false);
+  const std::optional<MCPJsonRead> read = readMCPJson(utilities::trimmed(std::string_view(trimmed).substr(6)));
+  if (!read || read->tooDeep) return std::nullopt;
+  const json& parsed = read->value;
   if (!parsed.is_object() || !parsed.contains("tool") || !parsed["tool"].is_string()) return std::nullopt;
   std::string tool = parsed["tool"].get<std::string>();
   if (tool.empty()) return std::nullopt;

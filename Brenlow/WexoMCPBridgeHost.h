@@ -1,10 +1,12 @@
 #pragma once
 
-// The running application's side of the MCP folder bridge: a heartbeat
-// every 5 s, a watch on the folder (inotify) with a rescan every 3 s, and
-// the requests taken one at a time in name order, each deleted before it
-// runs and answered with a reply file. Raster requests go to the raster-tool
-// entry, everything else to the external script runner. Main thread only.
+// The running application's side of the MCP folder bridge: the folder's
+// host lock, held from the first start for the process's life, a heartbeat
+// every 5 s on a thread of its own, a watch on the folder (inotify) with a
+// rescan every 3 s, and the requests taken one at a time in name order, each
+// deleted before it runs and answered with a reply file. Raster requests go
+// to the raster-tool entry, everything else to the external script runner.
+// Main thread only.
 
 #include <QPointer>
 
@@ -15,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Brenlow/models/mcp/WexoMCPHeartbeat.h"
 #include "platform/timer.h"
 
 class QSocketNotifier;
@@ -25,15 +28,13 @@ class WexoMCPBridgeHost {
  public:
   static WexoMCPBridgeHost& shared();
 
-  // Does nothing when running, or when the folder is refused (not private
-  // to this user).
+  // Does nothing when running, when the folder is refused (not private to
+  // this user) or when another process holds its host lock.
   void start();
   // Stops the watch and the timers and removes the heartbeat.
   void stop();
   bool running() const { return running_; }
 
-  void writeHeartbeat();
-  void touchHeartbeat();
   // Removes request, reply and temporary files older than 300 s.
   static void sweepStaleFiles(const std::filesystem::path& folder);
   void scan();
@@ -54,7 +55,8 @@ class WexoMCPBridgeHost {
   int watch_fd_ = -1;
   QPointer<QSocketNotifier> watch_;
   platform::Timer safety_timer_;
-  platform::Timer alive_timer_;
+  WexoMCPHeartbeat heartbeat_;
+  int lock_fd_ = -1;
   bool busy_ = false;
   bool running_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/http_session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <curl/curl.h>
 
@@ -159,6 +160,24 @@ int report_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, cu
   return 0;
 }
 
+// The port an address reaches, its scheme's own when it names none; 0 for
+// no address.
+int url_port(std::string_view url) {
+  CURLU* u = curl_url();
+  if (!u) return 0;
+  std::string text(url);
+  char* port = nullptr;
+  int number = 0;
+  if (curl_url_set(u, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    const std::string_view digits(port);
+    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  }
+  curl_free(port);
+  curl_url_cleanup(u);
+  return number;
+}
+
 }  // namespace
 
 std::optional<HttpUrl> parse_http_url(std::string_view url) {
@@ -197,6 +216,16 @@ bool is_loopback_host(std::string_view host) {
   in6_addr v6{};
   if (inet_pton(AF_INET6, h.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
   return false;
+}
+
+bool is_usable_supplied_url(std::string_view url, std::string_view service_url) {
+  const std::optional<HttpUrl> given = parse_http_url(url);
+  if (!given) return false;
+  if (const std::optional<HttpUrl> own = parse_http_url(service_url)) {
+    if (given->scheme == own->scheme && lower(given->host) == lower(own->host) && url_port(url) == url_port(service_url))
+      return true;
+  }
+  return given->scheme == "https" && !is_loopback_host(given->host);
 }
 
 struct HttpSession::Impl {

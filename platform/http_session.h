@@ -118,6 +118,12 @@ struct HttpUrl {
 std::optional<HttpUrl> parse_http_url(std::string_view url);
 // "localhost", 127.0.0.0/8 and ::1.
 bool is_loopback_host(std::string_view host);
+// Whether an address that a service handed out (an upload target, a file to
+// fetch) may be used, given the address the user configured for the
+// service: one on the service's own scheme, host and port, or an https
+// address of a host that is not this machine. So plain http, and this
+// machine, are reached only when the user's own server is there.
+bool is_usable_supplied_url(std::string_view url, std::string_view service_url);
 
 class HttpSession {
  public:

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "Brenlow/models/mcp/mcp_json_reader.h"
 #include "packages/utilities/foundation/build_info.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/settings/preference_accessors.h"
@@ -21,6 +22,14 @@ namespace {
 using json = nlohmann::json;
 
 constexpr const char* kVersions[] = {"2025-06-18", "2025-03-26", "2024-11-05"};
+// The one version whose messages may come as a batch; the versions after it
+// dropped batches again.
+constexpr const char* kBatchVersion = "2025-03-26";
+// A longer batch is refused whole: its replies could cost far more than
+// the line did.
+constexpr std::size_t kMaxBatchMessages = 1000;
+constexpr int kInvalidRequest = -32600;
+constexpr const char* kInvalidRequestText = "Invalid Request";
 constexpr const char* kInstructions =
     "These tools drive the RUNNING Korvi app on this computer: they draw into the front document window and you can "
     "see the result on screen. Open the app with a document before calling a tool. Call svg_guide first when the "
@@ -33,6 +42,14 @@ std::string compact(const json& value) {
   } catch (...) {
     return "{}";
   }
+}
+
+// What a request's id may be; anything else is answered with a null id.
+bool valid_id(const json& id) { return id.is_string() || id.is_number(); }
+
+const json* find_member(const json& object, const char* key) {
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
 }
 
 std::string error_text(const std::string& message) { return compact({{"ok", false}, {"error", message}}); }
@@ -89,12 +106,20 @@ void WexoMCPStdioServer::log(const std::string& text) {
   writeAllBytes(2, line);
 }
 
+json WexoMCPStdioServer::resultReply(const json& id, const json& result) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"result", result}};
+}
+
+json WexoMCPStdioServer::errorReply(const json& id, int code, const std::string& message) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
+}
+
 std::string WexoMCPStdioServer::resultLine(const json& id, const json& result) {
-  return compact({{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
+  return compact(resultReply(id, result));
 }
 
 std::string WexoMCPStdioServer::errorLine(const json& id, int code, const std::string& message) {
-  return compact({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+  return compact(errorReply(id, code, message));
 }
 
 std::string WexoMCPStdioServer::overlongLineReply() { return errorLine(nullptr, -32700, "Parse error"); }
@@ -114,21 +139,58 @@ json WexoMCPStdioServer::initializeResult(const json& params) {
 }
 
 std::optional<std::string> WexoMCPStdioServer::handleLine(const std::string& line) {
-  const json message = json::parse(line, nullptr, false);
-  if (message.is_discarded() || !message.is_object()) return errorLine(nullptr, -32700, "Parse error");
-  if (!message.contains("method") || !message["method"].is_string()) return std::nullopt;
-  if (!message.contains("id") || message["id"].is_null()) return std::nullopt;
-  const json& id = message["id"];
-  const json params = message.contains("params") && message["params"].is_object() ? message["params"] : json::object();
-  const std::string method = message["method"].get<std::string>();
-  if (method == "initialize") return resultLine(id, initializeResult(params));
-  if (method == "ping") return resultLine(id, json::object());
-  if (method == "tools/list") return resultLine(id, {{"tools", WexoMCPTool::listEntries(tools_)}});
-  if (method == "tools/call") return resultLine(id, callTool(params));
-  if (method == "resources/list") return resultLine(id, {{"resources", json::array()}});
-  if (method == "resources/templates/list") return resultLine(id, {{"resourceTemplates", json::array()}});
-  if (method == "prompts/list") return resultLine(id, {{"prompts", json::array()}});
-  return errorLine(id, -32601, "Method not found: " + method);
+  const std::optional<MCPJsonRead> read = readMCPJson(line);
+  if (!read) return errorLine(nullptr, -32700, "Parse error");
+  if (read->value.is_array() && protocolVersion_ == kBatchVersion) return handleBatch(read->value, read->tooDeep);
+  if (!read->value.is_object()) return errorLine(nullptr, -32700, "Parse error");
+  const std::optional<json> reply = handleMessage(read->value, read->tooDeep, false);
+  if (!reply) return std::nullopt;
+  return compact(*reply);
+}
+
+std::optional<std::string> WexoMCPStdioServer::handleBatch(const json& batch, bool tooDeep) {
+  if (batch.empty() || batch.size() > kMaxBatchMessages) return errorLine(nullptr, kInvalidRequest, kInvalidRequestText);
+  json replies = json::array();
+  for (const json& message : batch) {
+    std::optional<json> reply = message.is_object() ? handleMessage(message, tooDeep, true)
+                                                    : errorReply(nullptr, kInvalidRequest, kInvalidRequestText);
+    if (reply) replies.push_back(std::move(*reply));
+  }
+  // A batch of notifications and responses only is answered with nothing.
+  if (replies.empty()) return std::nullopt;
+  return compact(replies);
+}
+
+std::optional<json> WexoMCPStdioServer::handleMessage(const json& message, bool tooDeep, bool inBatch) {
+  const json* id = find_member(message, "id");
+  const json replyId = id && valid_id(*id) ? *id : json(nullptr);
+  const json* method = find_member(message, "method");
+  if (!method) {
+    // The client's answer to a request of ours (we send none) is absorbed.
+    if (message.contains("result") || message.contains("error")) return std::nullopt;
+    return errorReply(replyId, kInvalidRequest, kInvalidRequestText);
+  }
+  if (!method->is_string()) return errorReply(replyId, kInvalidRequest, kInvalidRequestText);
+  if (!id || id->is_null()) return std::nullopt;
+  // A message whose reader dropped what lay too deep is never run.
+  if (!valid_id(*id) || tooDeep) return errorReply(replyId, kInvalidRequest, kInvalidRequestText);
+  const std::string name = method->get<std::string>();
+  const json* given = find_member(message, "params");
+  const json params = given && given->is_object() ? *given : json::object();
+  if (name == "initialize") {
+    // The handshake stands alone, never inside a batch.
+    if (inBatch) return errorReply(*id, kInvalidRequest, kInvalidRequestText);
+    json result = initializeResult(params);
+    protocolVersion_ = result["protocolVersion"].get<std::string>();
+    return resultReply(*id, result);
+  }
+  if (name == "ping") return resultReply(*id, json::object());
+  if (name == "tools/list") return resultReply(*id, {{"tools", WexoMCPTool::listEntries(tools_)}});
+  if (name == "tools/call") return resultReply(*id, callTool(params));
+  if (name == "resources/list") return resultReply(*id, {{"resources", json::array()}});
+  if (name == "resources/templates/list") return resultReply(*id, {{"resourceTemplates", json::array()}});
+  if (name == "prompts/list") return resultReply(*id, {{"prompts", json::array()}});
+  return errorReply(*id, -32601, "Method not found: " + name);
 }
 
 json WexoMCPStdioServer::toolResult(const std::string& text, bool isError) {

@@ -4,7 +4,9 @@
 // with one message per line. It answers the protocol's housekeeping itself,
 // lists the tool catalogue and forwards each tool call to the running
 // application through the folder bridge. No application object, no window;
-// one thread, one message at a time.
+// one thread, one message at a time. The one thing it keeps between lines is
+// the protocol version it last agreed on, which decides whether a batch (a
+// JSON array of messages) is read.
 
 #include <cstddef>
 #include <functional>
@@ -49,15 +51,24 @@ class WexoMCPStdioServer {
   // The tool result text and its isError flag for a script tool's reply.
   static std::pair<std::string, bool> normalizeToolReply(const std::string& reply);
 
+  static nlohmann::json resultReply(const nlohmann::json& id, const nlohmann::json& result);
+  static nlohmann::json errorReply(const nlohmann::json& id, int code, const std::string& message);
   static std::string resultLine(const nlohmann::json& id, const nlohmann::json& result);
   static std::string errorLine(const nlohmann::json& id, int code, const std::string& message);
   // "[wexo-mcp] " and the text on standard error, unbuffered.
   static void log(const std::string& text);
 
  private:
+  // The reply to one message of a line or of a batch; none for
+  // notifications and client responses.
+  std::optional<nlohmann::json> handleMessage(const nlohmann::json& message, bool tooDeep, bool inBatch);
+  std::optional<std::string> handleBatch(const nlohmann::json& batch, bool tooDeep);
+
   const std::vector<WexoMCPTool>& tools_;
   Send send_;
   std::function<bool()> externalControl_;
+  // The protocol version of the last "initialize" answered; empty before.
+  std::string protocolVersion_;
 };
 
 // Splits the bytes of a descriptor into lines; a line longer than the limit

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,30 @@ std::optional<std::filesystem::path> bridgeFolderURL(std::string* error) {
     return std::nullopt;
   }
   return folder;
+}
+
+int takeBridgeHostLock(const std::filesystem::path& folder, std::string* error) {
+  const std::filesystem::path file = folder / kMCPHostLockName;
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    set_bridge_error(error, "the MCP bridge lock " + file.string() + " cannot be opened.");
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !ours_and_regular(st)) {
+    ::close(fd);
+    set_bridge_error(error, "the MCP bridge lock " + file.string() + " is not a file of yours, so the bridge is not served.");
+    return -1;
+  }
+  int taken;
+  while ((taken = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (taken != 0) {
+    ::close(fd);
+    set_bridge_error(error, "another Korvi serves the MCP bridge folder " + folder.string() + ".");
+    return -1;
+  }
+  return fd;
 }
 
 bool writeFileAtomically(const std::string& text, const std::filesystem::path& target) {

@@ -17,6 +17,7 @@ namespace brenlow {
 
 inline constexpr const char* kMCPBridgeFolderName = "WexoMCPBridge";
 inline constexpr const char* kMCPHeartbeatName = "host.alive";
+inline constexpr const char* kMCPHostLockName = "host.lock";
 inline constexpr const char* kMCPRasterMarker = "//!BQ1";
 // A request or reply larger than this is not one of ours.
 inline constexpr std::size_t kMCPMaxFileBytes = std::size_t(96) << 20;
@@ -25,6 +26,13 @@ inline constexpr std::size_t kMCPMaxFileBytes = std::size_t(96) << 20;
 // missing. None, with a sentence, when it cannot be made, is not a folder
 // (a link included), is not this user's, or others may enter it.
 std::optional<std::filesystem::path> bridgeFolderURL(std::string* error = nullptr);
+
+// Takes the folder's host lock (an exclusive flock on "host.lock", a regular
+// file of this user opened without following a link): the descriptor that
+// holds it, which the caller keeps open for as long as it serves the folder,
+// or -1 with a sentence when another process holds it or it cannot be had.
+// One bridge folder has one serving application.
+int takeBridgeHostLock(const std::filesystem::path& folder, std::string* error = nullptr);
 
 // Writes `text` to "<target>.tmp" (created exclusively, never through a
 // link, mode 0600) and renames it over `target`; a failure removes the

@@ -46,7 +46,8 @@ std::string trimmed(std::string_view text) {
 // Only the unreserved characters stay literal (form bodies, query values).
 std::string percentEncodeStrict(std::string_view text) { return utilities::percent_encoded(text); }
 
-// https, or http to this machine (the tests' fakes).
+// The user's own addresses: https, or http to this machine (a server of
+// one's own, the tests' fakes).
 bool usableAddress(const std::string& url) {
   const std::optional<platform::HttpUrl> parsed = platform::parse_http_url(url);
   if (!parsed) return false;
@@ -152,6 +153,11 @@ std::optional<std::string> WexoNuvraClient::serviceURL(const char* key, const st
 bool WexoNuvraClient::isConfigured() const {
   return baseURL() && defaultsString("WexoNuvraWebAPIKey") && serviceURL("WexoNuvraIdentityURL", "/x") &&
          serviceURL("WexoNuvraTokenURL", "/x");
+}
+
+bool WexoNuvraClient::usableServerAddress(const std::string& url) const {
+  const std::optional<std::string> base = baseURL();
+  return platform::is_usable_supplied_url(url, base.value_or(""));
 }
 
 std::string WexoNuvraClient::resolve(const std::string& path) const {
@@ -564,7 +570,7 @@ void WexoNuvraClient::uploadToTicket(WexoNuvraTask& task, const WexoNvrUploadTic
                                      std::shared_ptr<const std::string> bytes, const std::string& mime) {
   if (!platform::parse_http_url(ticket.url))
     throw WexoNuvraError::api(0, "invalid_argument", "the upload address the server sent is not a URL");
-  if (!usableAddress(ticket.url))
+  if (!usableServerAddress(ticket.url))
     throw WexoNuvraError::api(0, "invalid_argument", "the upload address the server sent is not a secure address");
   Request request;
   request.method = ticket.method.value_or("PUT");
@@ -784,7 +790,7 @@ std::string WexoNuvraClient::download(WexoNuvraTask& task, const std::string& ad
                                       std::size_t maxBytes) {
   if (!platform::parse_http_url(address))
     throw WexoNuvraError::api(0, "invalid_argument", "the download address is not a URL");
-  if (!usableAddress(address))
+  if (!usableServerAddress(address))
     throw WexoNuvraError::api(0, "invalid_argument", "the download address is not a secure address");
   Request request;
   request.method = "GET";

@@ -194,7 +194,8 @@ class WexoNuvraClient {
   WexoNvrJob submitJob(WexoNuvraTask& task, const WexoNvrJobRequest& request);
   WexoNvrJob followJob(WexoNuvraTask& task, const std::string& id, const JobUpdate& onUpdate);
   void cancelJob(const std::string& id);
-  // At most `maxBytes`; only https (or loopback http) addresses.
+  // At most `maxBytes`; only https to another machine, or an address on the
+  // configured server itself.
   std::string download(WexoNuvraTask& task, const std::string& address, const std::string& label,
                        std::size_t maxBytes);
 
@@ -209,6 +210,9 @@ class WexoNuvraClient {
   Request jsonRequest(WexoNuvraTask& task, const char* method, const std::string& path,
                       std::optional<double> timeout);
   std::string resolve(const std::string& path) const;
+  // An address the server handed out: https to another machine, or on the
+  // configured server's own scheme, host and port.
+  bool usableServerAddress(const std::string& url) const;
   [[noreturn]] void decodeFailed(const char* why, std::string_view body, const std::string& label,
                                  const char* type) const;
   struct Reply {

@@ -716,6 +716,77 @@ TEST_F(NuvraClientTest, DownloadsAreCappedAndOnlyFromUsableAddresses) {
   EXPECT_EQ(client().download(task, fake.base + "/out/ok", "layer", 8192).size(), 5000u);
 }
 
+// Addresses the server hands out reach the configured server itself or
+// another machine over https; never plain http elsewhere, nor another
+// service of this machine.
+TEST_F(NuvraClientTest, ServerGivenAddressesReachOnlyTheConfiguredServerOrHttpsElsewhere) {
+  client().startTemporaryId(task);
+  fake.resultPNG = "PNG";
+  Server other([](const Server::Request&) { return Answer(200, "PNG"); });
+  ASSERT_FALSE(other.base_url().empty());
+  const std::string port = fake.base.substr(fake.base.rfind(':') + 1);
+  const std::string otherPort = other.base_url().substr(other.base_url().rfind(':') + 1);
+  const std::string refused[] = {
+      other.base_url() + "/out/x",                      // another service of this machine
+      "http://127.0.0.2:" + port + "/out/x",            // another loopback address, the same port
+      "http://localhost:" + otherPort + "/out/x",       // this machine by name
+      "https://127.0.0.1:" + otherPort + "/out/x",      // https does not make this machine another
+      "http://[::1]:" + otherPort + "/out/x",
+      "http://2130706434:" + port + "/out/x",           // 127.0.0.2 in one number
+  };
+  const auto refusal = [&](const std::function<void()>& attempt) -> std::string {
+    try {
+      attempt();
+    } catch (const WexoNuvraError& e) {
+      return e.code();
+    }
+    return "(taken)";
+  };
+  for (const std::string& address : refused) {
+    EXPECT_EQ(refusal([&] { client().download(task, address, "layer", 4096); }), "invalid_argument") << address;
+    EXPECT_EQ(refusal([&] { client().uploadToTicket(task, WexoNvrUploadTicket{address, std::nullopt, std::nullopt},
+                                                    "PNGBYTES", "image/png"); }),
+              "invalid_argument")
+        << address;
+  }
+  EXPECT_TRUE(other.requests().empty());
+  EXPECT_EQ(client().download(task, fake.base + "/out/ok", "layer", 4096), "PNG");
+
+  // With a server elsewhere, nothing it hands out reaches this machine.
+  defaults.set("WexoNuvraServerURL", "https://nuvra.example.test/api");
+  EXPECT_EQ(refusal([&] { client().download(task, fake.base + "/out/ok", "layer", 4096); }), "invalid_argument");
+  EXPECT_EQ(refusal([&] { client().uploadToTicket(task, WexoNvrUploadTicket{fake.base + "/put/t", std::nullopt,
+                                                                          std::nullopt},
+                                                  "PNGBYTES", "image/png"); }),
+            "invalid_argument");
+  EXPECT_EQ(requestsTo("/out/").size(), 1u);
+  EXPECT_TRUE(requestsTo("/put/").empty());
+
+  struct Case {
+    const char* url;
+    const char* service;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"https://storage.example.test/put?sig=1", "https://nuvra.example.test/api", true},
+      {"https://NUVRA.example.test:443/out/a.png", "https://nuvra.example.test", true},
+      {"http://nuvra.example.test/out/a.png", "https://nuvra.example.test", false},
+      {"http://storage.example.test/put", "https://nuvra.example.test", false},
+      {"https://localhost/out/a.png", "https://nuvra.example.test", false},
+      {"https://127.0.0.1:8443/out/a.png", "https://nuvra.example.test", false},
+      {"http://127.0.0.1:8080/out/a.png", "http://127.0.0.1:8080/base", true},
+      {"http://127.0.0.1:8081/out/a.png", "http://127.0.0.1:8080", false},
+      {"http://127.0.0.1/out/a.png", "http://127.0.0.1:80", true},
+      {"https://storage.example.test/put", "http://localhost:8080", true},
+      {"https://storage.example.test/put", "", true},
+      {"http://127.0.0.1:8080/out/a.png", "", false},
+      {"file:///etc/passwd", "http://127.0.0.1:8080", false},
+      {"ftp://127.0.0.1:8080/x", "http://127.0.0.1:8080", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::is_usable_supplied_url(c.url, c.service), c.usable) << c.url << " from " << c.service;
+}
+
 // Runs inside a private bus with gnome-keyring's Secret Service (see below).
 TEST_F(NuvraClientTest, TheSessionOutlivesTheLaunchInTheSecretService) {
   if (!std::getenv("KORVI_NUVRA_KEYRING_SESSION")) GTEST_SKIP() << "runs inside its own keyring session";

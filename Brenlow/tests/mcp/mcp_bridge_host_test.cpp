@@ -6,6 +6,8 @@
 #include <utime.h>
 
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include "Brenlow/WexoMCPBridgeHost.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
@@ -22,7 +24,11 @@ TEST(MCPBridgeHost, raster_requests_need_the_marker_and_a_tool_else_they_are_scr
     const char* text;
     std::optional<std::pair<std::string, json>> parsed;
   };
+  // Arguments nested deeper than any reader keeps are no request.
+  const std::string deep = R"(//!BQ1 {"tool":"bq_undo","args":{"a":)" + std::string(80'000, '[') +
+                           std::string(80'000, ']') + "}}";
   const Case cases[] = {
+      {deep.c_str(), std::nullopt},
       {R"(//!BQ1 {"tool":"bq_undo","args":{"times":2}})", std::make_pair("bq_undo", json{{"times", 2}})},
       {"  \n//!BQ1\t {\"tool\":\"bq_x\"}  \n", std::make_pair("bq_x", json::object())},
       {R"(//!BQ1 {"tool":"bq_x","args":[1]})", std::make_pair("bq_x", json::object())},
@@ -33,7 +39,8 @@ TEST(MCPBridgeHost, raster_requests_need_the_marker_and_a_tool_else_they_are_scr
       {R"(//!BQ2 {"tool":"bq_x"})", std::nullopt},
       {"1 + 1", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(WexoMCPBridgeHost::parseRasterRequest(c.text), c.parsed) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(WexoMCPBridgeHost::parseRasterRequest(c.text), c.parsed)
+                                    << std::string_view(c.text).substr(0, 80);
 }
 
 TEST(MCPBridgeHost, only_canonical_request_names_are_taken) {

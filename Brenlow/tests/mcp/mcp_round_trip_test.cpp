@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Brenlow/models/mcp/WexoMCPBridgeClient.h"
 #include "Brenlow/models/mcp/WexoMCPStdioServer.h"
 #include "Brenlow/tests/private_print_service.h"
 #include "korvi_build_paths.h"
@@ -350,6 +352,36 @@ TEST_F(MCPRoundTrip, bad_lines_answer_parse_errors_and_the_server_goes_on) {
   EXPECT_EQ(client.request("ping", json::object(), 4)["id"], 4) << "nothing stray came between the replies";
 }
 
+TEST_F(MCPRoundTrip, deep_ids_bad_methods_and_batches_are_answered_on_raw_lines) {
+  StdioClient client(*home_);
+  const json invalid = json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})");
+  // One line of 160 KB whose id is nested 80,000 deep.
+  client.write_raw(R"({"jsonrpc":"2.0","id":)" + std::string(80'000, '[') + std::string(80'000, ']') +
+                   R"(,"method":"ping"})" "\n");
+  EXPECT_EQ(json::parse(client.read_line().value_or("null")), invalid);
+  client.write_raw(R"({"jsonrpc":"2.0","id":11,"method":["tools/list"]})" "\n");
+  json with_id = invalid;
+  with_id["id"] = 11;
+  EXPECT_EQ(json::parse(client.read_line().value_or("null")), with_id);
+
+  const std::string batch = R"([{"jsonrpc":"2.0","id":1,"method":"ping"},)"
+                            R"({"jsonrpc":"2.0","method":"notifications/initialized"},)"
+                            R"({"jsonrpc":"2.0","id":"t","method":"tools/list"}])" "\n";
+  EXPECT_EQ(client.request("initialize", {{"protocolVersion", "2025-06-18"}})["result"]["protocolVersion"], "2025-06-18");
+  client.write_raw(batch);
+  EXPECT_EQ(json::parse(client.read_line().value_or("null"))["error"]["code"], -32700) << "no batches after 2025-03-26";
+  EXPECT_EQ(client.request("initialize", {{"protocolVersion", "2025-03-26"}})["result"]["protocolVersion"], "2025-03-26");
+  client.write_raw(batch);
+  const json replies = json::parse(client.read_line().value_or("null"), nullptr, false);
+  ASSERT_TRUE(replies.is_array() && replies.size() == 2) << replies.dump().substr(0, 300);
+  EXPECT_EQ(replies[0], json::parse(R"({"jsonrpc":"2.0","id":1,"result":{}})"));
+  EXPECT_EQ(replies[1]["id"], "t");
+  EXPECT_TRUE(replies[1]["result"]["tools"].is_array());
+  EXPECT_EQ(client.request("ping", json::object(), 12)["id"], 12) << "nothing stray came between the replies";
+  client.close_input();
+  EXPECT_EQ(client.wait_exit(), 0);
+}
+
 TEST_F(MCPRoundTrip, two_clients_at_once_each_get_their_own_answers) {
   StdioClient first(*home_);
   StdioClient second(*home_);
@@ -518,6 +550,77 @@ TEST(MCPLaunch, a_call_without_a_running_application_launches_it) {
   for (int i = 0; i < 100 && ::kill(launched, 0) == 0; ++i) std::this_thread::sleep_for(20ms);
 }
 
+// A script that holds the application's main thread longer than a
+// heartbeat lasts leaves the heartbeat fresh, and a second Korvi started on
+// the same bridge folder leaves the bridge to the first.
+TEST(MCPBridgeOwner, one_korvi_serves_a_folder_and_beats_through_a_long_script) {
+  Home home;
+  make_home(home);
+  home.set_default("WexoScriptTimeLimit", 30);
+  std::vector<pid_t> started;
+  struct Stop {
+    std::vector<pid_t>& pids;
+    ~Stop() {
+      for (pid_t pid : pids) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    }
+  } stop{started};
+  const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  const auto start_korvi = [&](const std::string& log) {
+    const pid_t pid = spawn({KORVI_EXECUTABLE}, home.environment(), null_fd, null_fd, home.dir.path() / log);
+    if (pid > 0) started.push_back(pid);
+    return pid;
+  };
+  const pid_t first = start_korvi("first.log");
+  ASSERT_GT(first, 0);
+  for (int i = 0; i < 1200 && heartbeat_pid(home) != first; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(heartbeat_pid(home), first) << "the application did not come up";
+  StdioClient client(home);
+  ASSERT_EQ(client.call_json("bq_new_document", {{"width", 9}, {"height", 7}})["ok"], true);
+
+  // The application holds the folder's lock for as long as it runs.
+  const int probe = ::open((home.bridge() / "host.lock").c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_GE(probe, 0) << "no lock file in the bridge folder";
+  if (probe >= 0) {
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    ::close(probe);
+  }
+
+  // While a script holds the main thread, a heartbeat that a client would
+  // call stale is renewed all the same, and no client starts another Korvi.
+  const fs::path alive = home.bridge() / "host.alive";
+  const auto age = [&] { return std::chrono::duration<double>(fs::file_time_type::clock::now() -
+                                                              fs::last_write_time(alive)).count(); };
+  std::pair<std::string, bool> ran;
+  std::thread script([&] {
+    ran = client.call("run_script", {{"code", "var t = Date.now(); while (Date.now() - t < 9000) {} 'done'"}});
+  });
+  std::this_thread::sleep_for(1500ms);
+  fs::last_write_time(alive, fs::file_time_type::clock::now() - 25s);
+  std::this_thread::sleep_for(6000ms);
+  EXPECT_LT(age(), WexoMCPBridgeClient::kHeartbeatFreshSeconds) << "the heartbeat waited for the main thread";
+  script.join();
+  EXPECT_EQ(ran, (std::pair<std::string, bool>{"done", false}));
+  EXPECT_EQ(heartbeat_pid(home), first);
+
+  // A second Korvi on the folder: it starts, but takes neither the
+  // heartbeat nor the requests.
+  const fs::path second_log = home.dir.path() / "second.log";
+  ASSERT_GT(start_korvi("second.log"), 0);
+  const auto logged = [&] {
+    std::ifstream in(second_log);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    return text.find("another Korvi serves the MCP bridge folder") != std::string::npos;
+  };
+  for (int i = 0; i < 1200 && !logged(); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(logged()) << "the second Korvi did not leave the bridge";
+  EXPECT_EQ(heartbeat_pid(home), first);
+  EXPECT_EQ(client.call_json("bq_get_document_info")["width"], 9) << "the first Korvi still answers";
+  ::close(null_fd);
+}
+
 // bq_print really prints: on a cups-pdf queue of the test's own the page
 // holds the document's pixels at the document's size.
 TEST(MCPPrint, print_sends_the_document_to_the_current_printer_and_get_reports_it) {
@@ -612,6 +715,35 @@ TEST_F(MCPRoundTrip, the_sdk_client_connects_lists_compiles_every_schema_and_cal
   EXPECT_EQ(found["both"], (json{true, true}));
   EXPECT_EQ(found["unknown"]["isError"], true);
   EXPECT_EQ(json::parse(found["unknown"]["text"].get<std::string>())["error"], "unknown tool: no_such_tool");
+}
+
+// The SDK's own message schema reads every reply to invalid requests and
+// to a batch of the version that has batches.
+TEST_F(MCPRoundTrip, the_sdk_schema_reads_the_replies_to_invalid_requests_and_batches) {
+  const fs::path peers = "/usr/local/lib/korvi-peers";
+  if (!korvi::testing::program_on_path("node") || !fs::exists(peers / "node_modules/@modelcontextprotocol/sdk")) {
+    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps --mcp-peers)";
+  }
+  std::string output;
+  const bool ran = korvi::testing::run_program_output(
+      {"node", std::string(KORVI_TEST_DATA_DIR) + "/mcp/sdk_raw_lines.cjs", peers.string(), KORVI_EXECUTABLE}, &output,
+      home_->environment());
+  const json found = json::parse(output, nullptr, false);
+  ASSERT_TRUE(ran && found.is_object()) << output;
+  EXPECT_EQ(found["schemaErrors"], json::array()) << output;
+  EXPECT_EQ(found["exit"], 0);
+  ASSERT_EQ(found["replies"].size(), 5u) << output;
+  const json& replies = found["replies"];
+  EXPECT_EQ(replies[0]["result"]["protocolVersion"], "2025-03-26");
+  const json invalid = {{"code", -32600}, {"message", "Invalid Request"}};
+  EXPECT_EQ(replies[1], (json{{"jsonrpc", "2.0"}, {"id", 2}, {"error", invalid}}));
+  EXPECT_EQ(replies[2], (json{{"jsonrpc", "2.0"}, {"id", "three"}, {"error", invalid}}));
+  ASSERT_TRUE(replies[3].is_array() && replies[3].size() == 3) << replies[3].dump();
+  EXPECT_EQ(replies[3][0], (json{{"jsonrpc", "2.0"}, {"id", 4}, {"result", json::object()}}));
+  EXPECT_EQ(replies[3][1]["id"], "five");
+  EXPECT_GE(replies[3][1]["result"]["tools"], 10);
+  EXPECT_EQ(replies[3][2]["error"]["code"], -32601);
+  EXPECT_EQ(replies[4]["id"], 7);
 }
 
 // The MCP Inspector's command line (installed by scripts/install-deps

@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "Brenlow/models/mcp/WexoMCPBridgeClient.h"
+#include "Brenlow/models/mcp/WexoMCPHeartbeat.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
 #include "testing/temp_dir.h"
 
@@ -166,6 +168,39 @@ TEST_F(BridgeFolder, a_call_launches_when_the_heartbeat_is_stale_and_waits_only_
   EXPECT_TRUE(bridgeFileNames(folder_, ".req").empty());
   EXPECT_EQ((WexoMCPBridgeError{WexoMCPBridgeError::Case::timedOut, 90, {}}.text()),
             "the editor did not answer within 90s.");
+}
+
+TEST(MCPBridgeHostLock, one_process_serves_a_folder_and_its_heartbeat_needs_no_other_thread) {
+  korvi::testing::TempDir dir;
+  std::string why;
+  const int held = takeBridgeHostLock(dir.path(), &why);
+  ASSERT_GE(held, 0) << why;
+  EXPECT_EQ(takeBridgeHostLock(dir.path(), &why), -1);
+  EXPECT_EQ(why, "another Korvi serves the MCP bridge folder " + dir.path().string() + ".");
+  ::close(held);
+  const int again = takeBridgeHostLock(dir.path());
+  EXPECT_GE(again, 0) << "the lock ends with its holder";
+  ::close(again);
+  korvi::testing::TempDir linked;
+  fs::create_symlink(dir / kMCPHostLockName, linked / kMCPHostLockName);
+  EXPECT_EQ(takeBridgeHostLock(linked.path()), -1) << "a planted link is not followed";
+
+  WexoMCPHeartbeat heartbeat;
+  heartbeat.start(dir.path(), std::chrono::milliseconds(20));
+  const fs::path alive = dir / kMCPHeartbeatName;
+  std::string pid;
+  std::getline(std::ifstream(alive), pid);
+  EXPECT_EQ(pid, std::to_string(::getpid()));
+  const double stale = bridgeNow() - 100;
+  struct utimbuf times {
+    time_t(stale), time_t(stale)
+  };
+  ::utime(alive.c_str(), &times);
+  // This thread only sleeps; the beat renews the file on its own.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LT(bridgeNow() - bridgeFileModified(alive).value_or(0), 5);
+  heartbeat.stop();
+  EXPECT_FALSE(fs::exists(alive));
 }
 
 }  // namespace

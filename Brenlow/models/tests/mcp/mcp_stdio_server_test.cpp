@@ -100,6 +100,105 @@ TEST_F(StdioServer, housekeeping_answers_and_silences) {
   EXPECT_EQ(list["result"]["tools"].size(), 6u);
 }
 
+// `count` arrays inside one another around `inner`.
+std::string nested(std::size_t count, const std::string& inner = "") {
+  return std::string(count, '[') + inner + std::string(count, ']');
+}
+
+std::string error_reply(const char* id, int code, const char* message) {
+  return std::string(R"({"error":{"code":)") + std::to_string(code) + R"(,"message":")" + message + R"("},"id":)" + id +
+         R"(,"jsonrpc":"2.0"})";
+}
+
+TEST_F(StdioServer, every_request_with_an_id_is_answered_and_deep_nesting_is_never_kept) {
+  const std::string invalid_null = error_reply("null", -32600, "Invalid Request");
+  struct Case {
+    std::string line;
+    std::optional<std::string> reply;
+  };
+  // The reader keeps 256 levels, the top object and "params" among them.
+  const std::size_t deepest = 254;
+  const Case cases[] = {
+      {R"({"jsonrpc":"2.0","id":5,"method":7})", error_reply("5", -32600, "Invalid Request")},
+      {R"({"id":"x","method":null,"params":{}})", error_reply(R"("x")", -32600, "Invalid Request")},
+      {R"({"id":6})", error_reply("6", -32600, "Invalid Request")},
+      {R"({"method":1,"params":"bar"})", invalid_null},
+      {R"({})", invalid_null},
+      {R"({"id":{"a":1},"method":"ping"})", invalid_null},
+      {R"({"id":true,"method":"ping"})", invalid_null},
+      {R"({"id":[1],"method":7})", invalid_null},
+      {R"({"id":3,"result":{}})", std::nullopt},
+      {R"({"id":3,"error":{"code":1,"message":"x"}})", std::nullopt},
+      // An id nested 80,000 deep in one line of 160 KB.
+      {R"({"jsonrpc":"2.0","id":)" + nested(80'000) + R"(,"method":"ping"})", invalid_null},
+      {R"({"id":8,"method":"ping","params":{"a":)" + nested(deepest) + "}}", R"({"id":8,"jsonrpc":"2.0","result":{}})"},
+      {R"({"id":9,"method":"ping","params":{"a":)" + nested(deepest + 1) + "}}", error_reply("9", -32600, "Invalid Request")},
+      {R"({"id":10,"method":"tools/call","params":{"name":"run_script","arguments":{"code":"1","x":)" +
+           nested(100'000, R"({"a":1})") + "}}}",
+       error_reply("10", -32600, "Invalid Request")},
+      {R"({"method":"notifications/x","params":{"a":)" + nested(90'000) + "}}", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(server.handleLine(c.line), c.reply) << c.line.substr(0, 120);
+  EXPECT_TRUE(sent.empty()) << "nothing of a refused message runs";
+}
+
+TEST_F(StdioServer, batches_are_read_only_under_the_protocol_version_that_has_them) {
+  const std::string parse_error = error_reply("null", -32700, "Parse error");
+  const std::string ping_batch = R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])";
+  const auto initialize = [&](const char* version) {
+    const json reply = json::parse(*server.handleLine(json{{"id", 0}, {"method", "initialize"},
+                                                           {"params", {{"protocolVersion", version}}}}
+                                                          .dump()));
+    EXPECT_EQ(reply["result"]["protocolVersion"], version);
+  };
+  EXPECT_EQ(server.handleLine(ping_batch), parse_error) << "before any handshake";
+  for (const char* version : {"2025-06-18", "2024-11-05"}) {
+    initialize(version);
+    EXPECT_EQ(server.handleLine(ping_batch), parse_error) << version;
+  }
+  initialize("2025-03-26");
+  struct Case {
+    std::string line;
+    std::optional<json> reply;
+  };
+  std::string long_batch = "[";
+  for (int i = 0; i <= 1000; ++i) long_batch += std::string(i ? "," : "") + R"({"id":1,"method":"ping"})";
+  long_batch += "]";
+  const Case cases[] = {
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"},{"jsonrpc":"2.0","method":"notifications/x"},)"
+       R"({"id":"b","method":"nope"},5,{"id":2,"method":7},{"id":3,"result":{}},)"
+       R"({"id":4,"method":"tools/call","params":{"name":"run_script","arguments":{"code":"6*7"}}}])",
+       json::parse(R"([{"jsonrpc":"2.0","id":1,"result":{}},
+                       {"jsonrpc":"2.0","id":"b","error":{"code":-32601,"message":"Method not found: nope"}},
+                       {"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}},
+                       {"jsonrpc":"2.0","id":2,"error":{"code":-32600,"message":"Invalid Request"}},
+                       {"jsonrpc":"2.0","id":4,"result":{"content":[{"type":"text","text":"OK"}],"isError":false}}])")},
+      {"[]", json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})")},
+      {R"([{"jsonrpc":"2.0","method":"notifications/initialized"},{"id":3,"result":{}}])", std::nullopt},
+      {R"([{"id":4,"method":"initialize","params":{"protocolVersion":"2025-06-18"}}])",
+       json::parse(R"([{"jsonrpc":"2.0","id":4,"error":{"code":-32600,"message":"Invalid Request"}}])")},
+      // One message too deep: the batch's requests are answered, none runs.
+      {R"([{"id":1,"method":"tools/call","params":{"name":"run_script","arguments":{"code":"1"}}},)"
+       R"({"id":2,"method":"ping","params":{"x":)" + nested(50'000) + "}}]",
+       json::parse(R"([{"jsonrpc":"2.0","id":1,"error":{"code":-32600,"message":"Invalid Request"}},
+                       {"jsonrpc":"2.0","id":2,"error":{"code":-32600,"message":"Invalid Request"}}])")},
+      {long_batch, json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})")},
+      {"5", json::parse(parse_error)},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> reply = server.handleLine(c.line);
+    EXPECT_EQ(reply.has_value(), c.reply.has_value()) << c.line.substr(0, 120);
+    if (reply && c.reply) {
+      EXPECT_EQ(json::parse(*reply), *c.reply) << c.line.substr(0, 120);
+    }
+  }
+  EXPECT_EQ(sent, (std::vector<std::string>{"6*7"})) << "the batch's one tool call ran once";
+  EXPECT_EQ(server.handleLine(R"([{"id":1,"method":"ping"}])"), R"([{"id":1,"jsonrpc":"2.0","result":{}}])")
+      << "an initialize inside a batch changed nothing";
+  initialize("2025-06-18");
+  EXPECT_EQ(server.handleLine(ping_batch), parse_error);
+}
+
 TEST_F(StdioServer, initialize_answers_a_supported_version_or_the_newest) {
   const std::pair<json, std::string> cases[] = {
       {{{"protocolVersion", "2025-03-26"}}, "2025-03-26"}, {{{"protocolVersion", "2024-11-05"}}, "2024-11-05"},
