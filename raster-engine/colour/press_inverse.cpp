@@ -101,10 +101,20 @@ bool Separation::Impl::settle_inks(const double target[3], const double x[3], co
 
 namespace {
 
-// The derivative of the sRGB encoding.
-double srgb_encode_slope(double v) {
-  if (v <= 0.0031308) return 12.92;
-  return 1.055 / 2.4 * std::pow(v, 1.0 / 2.4 - 1.0);
+// The sRGB encoding of v ≥ 0 and its derivative, from one power: the
+// nearest-printable descent evaluates both for every trial step.
+double srgb_encode_sloped(double v, double* slope) {
+  if (v <= 0.0031308) {
+    *slope = 12.92;
+    return srgb_encode(v);
+  }
+  if (v >= 1.0) {
+    *slope = 1.055 / 2.4 * std::pow(v, 1.0 / 2.4 - 1.0);
+    return 1.0;
+  }
+  const double p = std::pow(v, 0.4166666666666667);
+  *slope = 1.055 / 2.4 * p / v;
+  return std::fma(p, 1.055, -0.055);
 }
 
 // Solves the n × n system a·x = b (row-major, n ≤ 4) by elimination with
@@ -154,19 +164,14 @@ void Separation::Impl::nearest_printable(const double target[3], const double cm
     cube_value(cube_black_delta, at, per_black);
     double cost = 0.0;
     for (int c = 0; c < 3; ++c) {
-      const double v = std::max(rgb[c], 0.0);
-      residual[c] = srgb_encode(v) - want[c];
-      if (jacobian != nullptr) {
-        const double slope = srgb_encode_slope(std::max(v, 1e-9));
-        for (int i = 0; i < 3; ++i) jacobian[c][i] = slope * jac[c * 3 + i];
-        jacobian[c][3] = slope * per_black[c];
-      }
+      double slope;
+      residual[c] = srgb_encode_sloped(std::max(rgb[c], 0.0), &slope) - want[c];
+      for (int i = 0; i < 3; ++i) jacobian[c][i] = slope * jac[c * 3 + i];
+      jacobian[c][3] = slope * per_black[c];
     }
     residual[3] = kBlackWeight * (at[3] - k_gen);
-    if (jacobian != nullptr) {
-      for (int i = 0; i < 3; ++i) jacobian[3][i] = 0.0;
-      jacobian[3][3] = kBlackWeight;
-    }
+    for (int i = 0; i < 3; ++i) jacobian[3][i] = 0.0;
+    jacobian[3][3] = kBlackWeight;
     for (double r : {residual[0], residual[1], residual[2], residual[3]}) cost += r * r;
     return cost;
   };
@@ -199,11 +204,15 @@ void Separation::Impl::nearest_printable(const double target[3], const double cm
         double next[4];
         std::copy(x, x + 4, next);
         for (int p = 0; p < n; ++p) next[free[p]] = std::clamp(x[free[p]] + scale * d[p], 0.0, 1.0);
-        double unused[4];
-        if (evaluate(next, unused, nullptr) < cost) {
+        // The trial's residual and Jacobian are the next step's when it is taken.
+        double next_residual[4], next_jacobian[4][4];
+        const double next_cost = evaluate(next, next_residual, next_jacobian);
+        if (next_cost < cost) {
           for (int i = 0; i < 4; ++i) moved = std::max(moved, std::fabs(next[i] - x[i]));
           std::copy(next, next + 4, x);
-          cost = evaluate(x, residual, jacobian);
+          std::copy(next_residual, next_residual + 4, residual);
+          std::copy(&next_jacobian[0][0], &next_jacobian[0][0] + 16, &jacobian[0][0]);
+          cost = next_cost;
           better = true;
         }
       }
