@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/colour/separation_impl.h"
@@ -144,6 +145,8 @@ bool solve_small(double a[4][4], double b[4], int n, double x[4]) {
 constexpr int kNearestSteps = 40;
 constexpr int kNearestHalvings = 12;
 constexpr double kNearestTolerance = 1e-9;
+// A second descent this close to the first one's end has found the same hollow.
+constexpr double kSameHollow = 1e-5;
 // How much a unit of black away from the generated black weighs against the
 // colour error (encoded RGB, 0..1): little, so that the colour decides and the
 // black only settles what the colour leaves open.
@@ -175,8 +178,10 @@ void Separation::Impl::nearest_printable(const double target[3], const double cm
     for (double r : {residual[0], residual[1], residual[2], residual[3]}) cost += r * r;
     return cost;
   };
-  // Projected Gauss-Newton from `x` (C, M, Y, K, each in 0..1); the cost it ends at.
-  auto descend = [&](double x[4]) {
+  // Projected Gauss-Newton from `x` (C, M, Y, K, each in 0..1); the cost it
+  // ends at. It gives up, returning no cost, once it comes this close to
+  // `joined`, a hollow already found.
+  auto descend = [&](double x[4], const double* joined) -> std::optional<double> {
     double residual[4], jacobian[4][4];
     double cost = evaluate(x, residual, jacobian);
     for (int step = 0; step < kNearestSteps; ++step) {
@@ -217,6 +222,11 @@ void Separation::Impl::nearest_printable(const double target[3], const double cm
         }
       }
       if (!better || moved < kNearestTolerance) break;
+      if (joined != nullptr) {
+        double apart = 0.0;
+        for (int i = 0; i < 4; ++i) apart = std::max(apart, std::fabs(x[i] - joined[i]));
+        if (apart < kSameHollow) return std::nullopt;
+      }
     }
     return cost;
   };
@@ -229,10 +239,10 @@ void Separation::Impl::nearest_printable(const double target[3], const double cm
     x[3] = start == 0 ? k_gen : 0.5 * (1.0 + k_gen);
     start_under_black(cmy0c, x[3], grey, x);
     for (int i = 0; i < 3; ++i) x[i] = std::clamp(x[i], 0.0, 1.0);
-    const double cost = descend(x);
-    if (start == 0 || cost < best_cost - 1e-12) {
+    const std::optional<double> cost = descend(x, start == 0 ? nullptr : best);
+    if (cost && (start == 0 || *cost < best_cost - 1e-12)) {
       std::copy(x, x + 4, best);
-      best_cost = cost;
+      best_cost = *cost;
     }
   }
   const double* x = best;
