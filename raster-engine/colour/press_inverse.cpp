@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/colour/separation_impl.h"
@@ -101,10 +102,20 @@ bool Separation::Impl::settle_inks(const double target[3], const double x[3], co
 
 namespace {
 
-// The derivative of the sRGB encoding.
-double srgb_encode_slope(double v) {
-  if (v <= 0.0031308) return 12.92;
-  return 1.055 / 2.4 * std::pow(v, 1.0 / 2.4 - 1.0);
+// The sRGB encoding of v ≥ 0 and its derivative, from one power: the
+// nearest-printable descent evaluates both for every trial step.
+double srgb_encode_sloped(double v, double* slope) {
+  if (v <= 0.0031308) {
+    *slope = 12.92;
+    return srgb_encode(v);
+  }
+  if (v >= 1.0) {
+    *slope = 1.055 / 2.4 * std::pow(v, 1.0 / 2.4 - 1.0);
+    return 1.0;
+  }
+  const double p = std::pow(v, 0.4166666666666667);
+  *slope = 1.055 / 2.4 * p / v;
+  return std::fma(p, 1.055, -0.055);
 }
 
 // Solves the n × n system a·x = b (row-major, n ≤ 4) by elimination with
@@ -134,6 +145,8 @@ bool solve_small(double a[4][4], double b[4], int n, double x[4]) {
 constexpr int kNearestSteps = 40;
 constexpr int kNearestHalvings = 12;
 constexpr double kNearestTolerance = 1e-9;
+// A second descent this close to the first one's end has found the same hollow.
+constexpr double kSameHollow = 1e-5;
 // How much a unit of black away from the generated black weighs against the
 // colour error (encoded RGB, 0..1): little, so that the colour decides and the
 // black only settles what the colour leaves open.
@@ -154,24 +167,21 @@ void Separation::Impl::nearest_printable(const double target[3], const double cm
     cube_value(cube_black_delta, at, per_black);
     double cost = 0.0;
     for (int c = 0; c < 3; ++c) {
-      const double v = std::max(rgb[c], 0.0);
-      residual[c] = srgb_encode(v) - want[c];
-      if (jacobian != nullptr) {
-        const double slope = srgb_encode_slope(std::max(v, 1e-9));
-        for (int i = 0; i < 3; ++i) jacobian[c][i] = slope * jac[c * 3 + i];
-        jacobian[c][3] = slope * per_black[c];
-      }
+      double slope;
+      residual[c] = srgb_encode_sloped(std::max(rgb[c], 0.0), &slope) - want[c];
+      for (int i = 0; i < 3; ++i) jacobian[c][i] = slope * jac[c * 3 + i];
+      jacobian[c][3] = slope * per_black[c];
     }
     residual[3] = kBlackWeight * (at[3] - k_gen);
-    if (jacobian != nullptr) {
-      for (int i = 0; i < 3; ++i) jacobian[3][i] = 0.0;
-      jacobian[3][3] = kBlackWeight;
-    }
+    for (int i = 0; i < 3; ++i) jacobian[3][i] = 0.0;
+    jacobian[3][3] = kBlackWeight;
     for (double r : {residual[0], residual[1], residual[2], residual[3]}) cost += r * r;
     return cost;
   };
-  // Projected Gauss-Newton from `x` (C, M, Y, K, each in 0..1); the cost it ends at.
-  auto descend = [&](double x[4]) {
+  // Projected Gauss-Newton from `x` (C, M, Y, K, each in 0..1); the cost it
+  // ends at. It gives up, returning no cost, once it comes this close to
+  // `joined`, a hollow already found.
+  auto descend = [&](double x[4], const double* joined) -> std::optional<double> {
     double residual[4], jacobian[4][4];
     double cost = evaluate(x, residual, jacobian);
     for (int step = 0; step < kNearestSteps; ++step) {
@@ -199,15 +209,24 @@ void Separation::Impl::nearest_printable(const double target[3], const double cm
         double next[4];
         std::copy(x, x + 4, next);
         for (int p = 0; p < n; ++p) next[free[p]] = std::clamp(x[free[p]] + scale * d[p], 0.0, 1.0);
-        double unused[4];
-        if (evaluate(next, unused, nullptr) < cost) {
+        // The trial's residual and Jacobian are the next step's when it is taken.
+        double next_residual[4], next_jacobian[4][4];
+        const double next_cost = evaluate(next, next_residual, next_jacobian);
+        if (next_cost < cost) {
           for (int i = 0; i < 4; ++i) moved = std::max(moved, std::fabs(next[i] - x[i]));
           std::copy(next, next + 4, x);
-          cost = evaluate(x, residual, jacobian);
+          std::copy(next_residual, next_residual + 4, residual);
+          std::copy(&next_jacobian[0][0], &next_jacobian[0][0] + 16, &jacobian[0][0]);
+          cost = next_cost;
           better = true;
         }
       }
       if (!better || moved < kNearestTolerance) break;
+      if (joined != nullptr) {
+        double apart = 0.0;
+        for (int i = 0; i < 4; ++i) apart = std::max(apart, std::fabs(x[i] - joined[i]));
+        if (apart < kSameHollow) return std::nullopt;
+      }
     }
     return cost;
   };
@@ -220,10 +239,10 @@ void Separation::Impl::nearest_printable(const double target[3], const double cm
     x[3] = start == 0 ? k_gen : 0.5 * (1.0 + k_gen);
     start_under_black(cmy0c, x[3], grey, x);
     for (int i = 0; i < 3; ++i) x[i] = std::clamp(x[i], 0.0, 1.0);
-    const double cost = descend(x);
-    if (start == 0 || cost < best_cost - 1e-12) {
+    const std::optional<double> cost = descend(x, start == 0 ? nullptr : best);
+    if (cost && (start == 0 || *cost < best_cost - 1e-12)) {
       std::copy(x, x + 4, best);
-      best_cost = cost;
+      best_cost = *cost;
     }
   }
   const double* x = best;
