@@ -568,12 +568,12 @@ TEST(MCPBridgeOwner, one_korvi_serves_a_folder_and_beats_through_a_long_script) 
     }
   } stop{started};
   const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  const auto start_korvi = [&](const std::string& log) {
-    const pid_t pid = spawn({KORVI_EXECUTABLE}, home.environment(), null_fd, null_fd, home.dir.path() / log);
+  const auto start_korvi = [&](const std::string& log, std::vector<std::string> env) {
+    const pid_t pid = spawn({KORVI_EXECUTABLE}, env, null_fd, null_fd, home.dir.path() / log);
     if (pid > 0) started.push_back(pid);
     return pid;
   };
-  const pid_t first = start_korvi("first.log");
+  const pid_t first = start_korvi("first.log", home.environment());
   ASSERT_GT(first, 0);
   for (int i = 0; i < 1200 && heartbeat_pid(home) != first; ++i) std::this_thread::sleep_for(50ms);
   ASSERT_EQ(heartbeat_pid(home), first) << "the application did not come up";
@@ -605,10 +605,25 @@ TEST(MCPBridgeOwner, one_korvi_serves_a_folder_and_beats_through_a_long_script) 
   EXPECT_EQ(ran, (std::pair<std::string, bool>{"done", false}));
   EXPECT_EQ(heartbeat_pid(home), first);
 
-  // A second Korvi on the folder: it starts, but takes neither the
-  // heartbeat nor the requests.
+  // A second Korvi of the same session hands itself to the first and ends.
+  const pid_t handed = start_korvi("handed.log", home.environment());
+  ASSERT_GT(handed, 0);
+  int status = -1;
+  for (int i = 0; i < 600 && ::waitpid(handed, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second Korvi of the session did not hand off";
+  started.erase(std::remove(started.begin(), started.end(), handed), started.end());
+
+  // One of another session (its own runtime folder) on the same bridge
+  // folder starts, but takes neither the heartbeat nor the requests.
+  const fs::path other_run = home.dir.path() / "other-run";
+  fs::create_directories(other_run);
+  ::chmod(other_run.c_str(), 0700);
+  std::vector<std::string> other_env = home.environment();
+  for (std::string& entry : other_env) {
+    if (entry.starts_with("XDG_RUNTIME_DIR=")) entry = "XDG_RUNTIME_DIR=" + other_run.string();
+  }
   const fs::path second_log = home.dir.path() / "second.log";
-  ASSERT_GT(start_korvi("second.log"), 0);
+  ASSERT_GT(start_korvi("second.log", other_env), 0);
   const auto logged = [&] {
     std::ifstream in(second_log);
     const std::string text((std::istreambuf_iterator<char>(in)), {});

@@ -139,8 +139,9 @@ TEST_F(CanvasNavigation, fit_in_window_from_the_menu_and_from_ctrl_0_fits_the_pa
     EXPECT_TRUE(canvas().fitHeld()) << c.how;
     EXPECT_DOUBLE_EQ(canvas().zoom(), 1) << c.how;
     const auto page = page_on_drawable(canvas(), 120, 80);
-    EXPECT_NEAR(page[0] + page[2], canvas().drawableWidth(), 1e-6) << c.how << ": centred";
-    EXPECT_NEAR(page[1] + page[3], canvas().drawableHeight(), 1e-6) << c.how << ": centred";
+    // Centred within the device pixel the picture's pixels are rounded to.
+    EXPECT_NEAR(page[0] + page[2], canvas().drawableWidth(), 1) << c.how << ": centred";
+    EXPECT_NEAR(page[1] + page[3], canvas().drawableHeight(), 1) << c.how << ": centred";
     const std::string percent = std::to_string(static_cast<int>(std::floor(canvas().zoomPercent())));
     EXPECT_NE(window_->windowTitle().toStdString().find(" @ " + percent), std::string::npos)
         << c.how << ": " << window_->windowTitle().toStdString();

@@ -258,10 +258,11 @@ TEST_F(RasterFace, the_opening_fit_never_enlarges_a_picture_past_100_percent) {
     canvas_->setFitZoomAtMostActualSize();
     EXPECT_TRUE(canvas_->fitHeld());
     EXPECT_NEAR(canvas_->zoomPercent(), c.percent, 1e-9);
-    // Centred on the view.
+    // Centred on the view, within the device pixel the picture's pixels are
+    // rounded to.
     const auto page = page_on_drawable(*canvas_, c.width, c.height);
-    EXPECT_NEAR(page[0] + page[2], 120, 1e-9);
-    EXPECT_NEAR(page[1] + page[3], 80, 1e-9);
+    EXPECT_NEAR(page[0] + page[2], 120, 1);
+    EXPECT_NEAR(page[1] + page[3], 80, 1);
     canvas_->unbindDivuzDocument();
   }
 }
