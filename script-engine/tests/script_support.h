@@ -11,8 +11,7 @@
 
 namespace svgscene::testing {
 
-// The object models of the source tree, a 30 s limit, a 1024 MB budget,
-// no hosts.
+// The object models of the source tree, a 30 s limit, no hosts.
 void use_source_assets();
 
 struct ScriptScene {
