@@ -612,11 +612,11 @@ bool WexoSplashWindow::eventFilter(QObject* watched, QEvent* event) {
       auto* key = static_cast<QKeyEvent*>(event);
       // A modifier alone is no key yet: Ctrl on its way to Ctrl+Q.
       if (is_modifier_key(key->key())) break;
-      auto* widget = qobject_cast<QWidget*>(watched);
-      const bool in_panel = widget && widget->window() == panel_;
       const std::string text = key->text().isEmpty() ? std::string("?") : key->text().toStdString();
       dismissPanel("key " + text + " mods=" + std::to_string(static_cast<unsigned>(key->modifiers())), false);
-      if (in_panel && forward_menu_chord(*key)) return true;
+      // A key press that reaches here matched no shortcut: while the welcome
+      // window stands in for the hidden menu window, a chord is the menu's.
+      if (forward_menu_chord(*key)) return true;
       break;
     }
     case QEvent::MouseButtonPress: {
