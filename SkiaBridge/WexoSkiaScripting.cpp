@@ -49,6 +49,7 @@ void WexoSkiaScripting::ensureBundleAssets() {
     door().dialogHostInstalled = true;
   }
   svgscene::set_script_time_limit(platform::UserDefaults::shared().get_double(kTimeLimitKey, 30));
+  svgscene::set_script_memory_limit(platform::UserDefaults::shared().get_double(kMemoryLimitKey, 1024));
   if (door().assetRootSet) return;
   const std::filesystem::path resources = platform::resources_dir();
   const std::filesystem::path shim = resources / "vorpane" / "jsadd" / "scripting_dom.js";

@@ -44,7 +44,8 @@ class WexoSkiaScripting {
   // dialog as dismissed.
   static void setDialogPresenter(DialogPresenter presenter);
   // First call: the dialog host. Every call: the resources' object models,
-  // unless a root was set, and the time limit from the settings.
+  // unless a root was set, and the time limit and memory budget from the
+  // settings.
   static void ensureBundleAssets();
 
   // `pageWidth` and `pageHeight` are the document's size when the scene's
@@ -69,6 +70,8 @@ class WexoSkiaScripting {
 
   // The settings key of a run's time limit in seconds (default 30).
   static constexpr const char* kTimeLimitKey = "WexoScriptTimeLimit";
+  // The settings key of a run's memory budget in MB (default 1024).
+  static constexpr const char* kMemoryLimitKey = "WexoScriptMemoryLimitMB";
 };
 
 }  // namespace skiabridge

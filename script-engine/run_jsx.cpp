@@ -11,18 +11,10 @@
 #include <utility>
 
 #include "platform/reference_scope.h"
+#include "script-engine/run_limits.h"
 #include "script-engine/script_context.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/scene/ascii_text.h"
-
-// Exported by JavaScriptCore but declared only in its private headers: the
-// watchdog that stops a script running past its time.
-extern "C" {
-typedef bool (*JSShouldTerminateCallback)(JSContextRef ctx, void* context);
-JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
-                                                   JSShouldTerminateCallback callback, void* context);
-JS_EXPORT void JSContextGroupClearExecutionTimeLimit(JSContextGroupRef group);
-}
 
 namespace svgscene {
 
@@ -35,6 +27,7 @@ struct ScriptConfig {
   ScriptDialogHost dialog_host;
   ScriptPhotoHost photo_host;
   double time_limit = 30;
+  double memory_limit = 1024;
 };
 
 ScriptConfig& config() {
@@ -48,17 +41,11 @@ thread_local RunCtx* tls_run = nullptr;
 // is seen by the next; the virtual machine beneath them lives for the
 // process (tearing one down per run costs more than the run).
 JSContextGroupRef script_group() {
-  static JSContextGroupRef group = JSContextGroupCreate();
+  static JSContextGroupRef group = [] {
+    RunLimits::configure_engine();
+    return JSContextGroupCreate();
+  }();
   return group;
-}
-
-struct Watchdog {
-  bool fired = false;
-};
-
-bool stop_the_script(JSContextRef, void* context) {
-  static_cast<Watchdog*>(context)->fired = true;
-  return true;
 }
 
 std::string exception_text(JSContextRef ctx, JSValueRef exception) {
@@ -68,13 +55,6 @@ std::string exception_text(JSContextRef ctx, JSValueRef exception) {
     if (stack && !JSValueIsUndefined(ctx, stack)) text += " | " + js_text(ctx, stack);
   }
   return text;
-}
-
-std::string timeout_text(double seconds) {
-  std::ostringstream s;
-  s.imbue(std::locale::classic());
-  s << "script timed out after " << seconds << " s";
-  return s.str();
 }
 
 std::uint64_t choose_layer(const Scene& scene, const std::string& name) {
@@ -128,6 +108,8 @@ void set_dialog_host(ScriptDialogHost host) { config().dialog_host = std::move(h
 void set_divuz_host(ScriptPhotoHost host) { config().photo_host = std::move(host); }
 void set_script_time_limit(double seconds) { config().time_limit = seconds; }
 double script_time_limit() { return config().time_limit; }
+void set_script_memory_limit(double megabytes) { config().memory_limit = megabytes; }
+double script_memory_limit() { return config().memory_limit; }
 
 const ScriptDialogHost& installed_dialog_host() { return config().dialog_host; }
 const ScriptPhotoHost& installed_photo_host() { return config().photo_host; }
@@ -192,17 +174,16 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
   run.transaction = &tx;
   tls_run = &run;
 
-  Watchdog watchdog;
-  bool timed_out = false;
+  bool stopped = false;
+  std::string stop_sentence;
   {
     JSContextGroupRef group = script_group();
-    if (cfg.time_limit > 0 && std::isfinite(cfg.time_limit)) {
-      JSContextGroupSetExecutionTimeLimit(group, cfg.time_limit, stop_the_script, &watchdog);
-    }
+    RunLimits limits(group, cfg.time_limit, cfg.memory_limit);
     JSGlobalContextRef ctx = JSGlobalContextCreateInGroup(group, nullptr);
+    limits.prepare(ctx);
     std::string exception_message;
     auto sink = [&](JSValueRef exception) {
-      if (watchdog.fired) return;
+      if (limits.stopped()) return;
       if (exception_message.empty()) exception_message = exception_text(ctx, exception);
     };
     JSObjectRef global = JSContextGetGlobalObject(ctx);
@@ -224,7 +205,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     const bool required = load_script_file(ctx, cfg.shim_path, load_error, sink) &&
                           load_script_file(ctx, cfg.asset_root + "ai-dom.js", load_error, sink) &&
                           load_script_file(ctx, cfg.asset_root + "ai-runner.js", load_error, sink);
-    if (required && !watchdog.fired) {
+    if (required && !limits.stopped()) {
       if (exception_message.empty()) {
         std::string ignored;
         load_script_file(ctx, cfg.asset_root + "test-hooks.js", ignored, sink);
@@ -243,7 +224,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
       }
       if (!exception_message.empty()) {
         result.error = exception_message;
-      } else if (!watchdog.fired) {
+      } else if (!limits.stopped()) {
         js_set(ctx, global, "__Wexo_src_in", js_string(ctx, source));
         JSValueRef entry = js_get(ctx, global, "AI_runJsx");
         JSValueRef exception = nullptr;
@@ -260,7 +241,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
           }
         }
         if (exception) sink(exception);
-        if (answer && !JSValueIsUndefined(ctx, answer) && !JSValueIsNull(ctx, answer) && !watchdog.fired) {
+        if (answer && !JSValueIsUndefined(ctx, answer) && !JSValueIsNull(ctx, answer) && !limits.stopped()) {
           JSObjectRef record = JSValueToObject(ctx, answer, nullptr);
           if (record) {
             JSValueRef ok = js_get(ctx, record, "ok");
@@ -276,22 +257,23 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
         }
         if (!exception_message.empty() && result.error.empty()) result.error = exception_message;
       }
-    } else if (!watchdog.fired) {
+    } else if (!limits.stopped()) {
       if (exception_message.empty()) exception_message = load_error;
       result.error = exception_message.empty() ? "load failed" : exception_message;
     }
-    timed_out = watchdog.fired;
-    JSContextGroupClearExecutionTimeLimit(group);
+    limits.settle(ctx);
+    stopped = limits.stopped();
+    if (stopped) stop_sentence = limits.sentence();
     JSGlobalContextRelease(ctx);
   }
   tls_run = nullptr;
 
   result.changes = static_cast<std::int32_t>(tx.changes.changes.size());
-  if (timed_out) {
+  if (stopped) {
     // A stopped run leaves the document as it was.
     tx.rollback();
     result.ok = false;
-    result.error = timeout_text(cfg.time_limit);
+    result.error = stop_sentence;
   } else if (result.changes > 0) {
     scene.commit(tx);
     remember_script_links(scene, run.linked_files);

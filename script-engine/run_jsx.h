@@ -5,7 +5,11 @@
 // while the application has installed them, a dialog bridge and a photo
 // bridge; the object-model scripts are loaded into it, and everything the
 // script changes is one undo step of the scene (or nothing, when it changed
-// nothing). A run past the time limit is stopped and rolled back.
+// nothing). A run past its time limit or its memory budget is stopped and
+// rolled back. Promise jobs a script leaves run after it within the same
+// limits, for a bounded number of rounds; jobs still running after them
+// stop the run too. The engine offers no WebAssembly (its loops cannot be
+// stopped).
 //
 // Synchronous on the caller's thread, which owns the scene; one run at a
 // time per thread (a run asked for while one is in progress is refused).
@@ -65,9 +69,14 @@ void set_script_asset_root(const std::string& illustrator_dir, const std::string
 void set_photoshop_dom_path(const std::string& path);
 void set_dialog_host(ScriptDialogHost host);
 void set_divuz_host(ScriptPhotoHost host);
-// Seconds a run may execute script code; 0 or less means no limit.
+// CPU seconds a run may take, its promise jobs included; 0 or less means
+// no limit.
 void set_script_time_limit(double seconds);
 double script_time_limit();
+// Megabytes by which the process's resident memory may grow during a run
+// (default 1024); 0 or less means no budget.
+void set_script_memory_limit(double megabytes);
+double script_memory_limit();
 
 // The text node content standing for a plain string: "&", "<" and ">"
 // escaped, every other byte unchanged.

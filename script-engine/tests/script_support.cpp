@@ -15,6 +15,7 @@ void use_source_assets() {
   set_script_asset_root(KORVI_SCRIPT_RESOURCES "/illustrator/", KORVI_SCRIPT_RESOURCES "/scripting_dom.js");
   set_photoshop_dom_path(KORVI_SCRIPT_RESOURCES "/photoshop_dom.js");
   set_script_time_limit(30);
+  set_script_memory_limit(1024);
   set_dialog_host({});
   set_divuz_host({});
 }

@@ -11,7 +11,8 @@
 
 namespace svgscene::testing {
 
-// The object models of the source tree, a 30 s limit, no hosts.
+// The object models of the source tree, a 30 s limit, a 1024 MB budget,
+// no hosts.
 void use_source_assets();
 
 struct ScriptScene {

@@ -1,0 +1,76 @@
+#pragma once
+
+// The bounds of one script run: the CPU time of the running thread and the
+// growth of the process's resident memory, both counted from the start of
+// the run across every entry into the engine. Internal to the script engine.
+//
+// JavaScriptCore's watchdog restarts its budget at every entry (each promise
+// job is one), so it is armed short and only asks these bounds, which keep
+// the totals. The jobs a script leaves behind run after it, for a bounded
+// number of rounds within the same bounds (rounds asked between the jobs,
+// since a short job never reaches the watchdog); a job still queued after
+// them ends the run as well. Jobs each shorter than the watchdog's period
+// are asked about once a round, between generations, so a run of them may
+// pass its limit by about one generation.
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <string>
+
+namespace svgscene {
+
+class RunLimits {
+ public:
+  enum class Stop { none, time, memory, jobs };
+
+  // Arms the group's watchdog; seconds or megabytes of 0 or less are no
+  // bound. One run at a time per thread.
+  RunLimits(JSContextGroupRef group, double seconds, double megabytes);
+  ~RunLimits();
+  RunLimits(const RunLimits&) = delete;
+  RunLimits& operator=(const RunLimits&) = delete;
+
+  // Before the first context group is made: the engine's options.
+  static void configure_engine();
+
+  // Before any script runs in `ctx`: takes its lock.
+  void prepare(JSGlobalContextRef ctx);
+  // Holding the context's lock from `prepare` on: runs the jobs left behind,
+  // then lets go of the lock. Nothing of the script runs after it.
+  void settle(JSGlobalContextRef ctx);
+
+  Stop stop() const { return stop_; }
+  bool stopped() const { return stop_ != Stop::none; }
+  // The sentence a stopped run ends with.
+  std::string sentence() const;
+
+  // Rounds of left jobs a run allows.
+  static constexpr int kJobRounds = 64;
+
+ private:
+  // True once a bound was passed; asked by the job rounds.
+  bool passed();
+  // What the watchdog asks: a passed bound, or any entry after the last
+  // job round.
+  bool watched();
+  // (Re)arms the watchdog to ask after `seconds` of CPU time in one entry;
+  // it asks once per arming.
+  void arm(double seconds);
+  bool armed() const { return seconds_ > 0 || megabytes_ > 0; }
+  static bool should_terminate(JSContextRef ctx, void* context);
+  static JSValueRef job_round(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
+
+  JSContextGroupRef group_;
+  double seconds_;
+  double megabytes_;
+  double start_cpu_ = 0;
+  double start_resident_ = 0;
+  Stop stop_ = Stop::none;
+  bool last_round_ = false;
+  bool cleared_ = false;
+  int rounds_ = 0;
+  double memory_read_at_ = -1;
+  JSGlobalContextRef rounds_context_ = nullptr;
+};
+
+}  // namespace svgscene

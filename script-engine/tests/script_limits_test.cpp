@@ -1,0 +1,140 @@
+// The bounds of a run: every road a script can take ends within its time
+// limit or its memory budget, with a sentence, and the document as it was.
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/perf_log.h"
+#include "script_support.h"
+#include "testing/peak_memory.h"
+
+namespace svgscene::testing {
+namespace {
+
+class ScriptLimits : public ::testing::Test {
+ protected:
+  void SetUp() override { use_source_assets(); }
+  void TearDown() override { use_source_assets(); }
+};
+
+// A run that never ends would hang the program: it ends it, failing.
+class EndlessRunGuard {
+ public:
+  explicit EndlessRunGuard(int seconds)
+      : thread_([this, seconds] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!ended_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+            std::fprintf(stderr, "a script run did not end within %d s\n", seconds);
+            std::_Exit(1);
+          }
+        }) {}
+  ~EndlessRunGuard() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+constexpr const char* kRecolour = "__scene.setAttr(__scene.getElementById('r'), 'fill', 'blue');\n";
+
+TEST_F(ScriptLimits, EndlessScriptsEndWithinTheLimitAndLeaveTheDocumentAsItWas) {
+  set_script_time_limit(1);
+  ScriptScene doc(kLayeredDocument);
+  const std::string before = doc.scene->to_xml();
+  struct Endless {
+    const char* script;
+    const char* error;  // a part of the sentence
+    bool stopped = true;  // else the script fails, before any change
+    // CPU seconds the run may take: the limit and a margin, or, for jobs
+    // that double every round (the bounds are asked between rounds), twice
+    // the limit and a margin.
+    double seconds = 1.5;
+  } cases[] = {
+      {"(async function () { for (;;) await 0; })()", "its promise jobs were still running after it ended"},
+      {"function f() { return Promise.resolve().then(f); } f()", "its promise jobs were still running after it ended"},
+      {"function f() { Promise.resolve().then(f); Promise.resolve().then(f); } f()", "script timed out after 1 s",
+       true, 2.5},
+      {"(async function () { await 0; for (;;) {} })()", "script timed out after 1 s"},
+      {"Promise.resolve().then(function () { while (true) {} }); while (true) {}", "script timed out after 1 s"},
+      // Jobs of some CPU time each (a wall-clock wait takes less of it on a
+      // busy machine).
+      {"for (var i = 0; i < 50; i++) Promise.resolve().then(function () { var s = 0;"
+       " for (var k = 0; k < 1e8; k++) s += k; return s; });",
+       "script timed out after 1 s"},
+      // `(module (func (export "f") (loop (br 0))))`
+      {"new WebAssembly.Instance(new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0,"
+       " 0, 3, 2, 1, 0, 7, 5, 1, 1, 102, 0, 0, 10, 9, 1, 7, 0, 3, 64, 12, 0, 11, 11]))).exports.f()",
+       "Can't find variable: WebAssembly", false},
+  };
+  for (const Endless& e : cases) {
+    SCOPED_TRACE(e.script);
+    EndlessRunGuard guard(60);
+    const double cpu = thread_cpu_seconds();
+    JsxResult r = doc.run(e.stopped ? std::string(kRecolour) + e.script : std::string(e.script));
+    EXPECT_LT(thread_cpu_seconds() - cpu, e.seconds);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(e.error), std::string::npos) << r.error;
+    EXPECT_FALSE(r.committed);
+    EXPECT_EQ(doc.scene->to_xml(), before);
+  }
+  EXPECT_TRUE(doc.scene->history.empty());
+  // Nothing of a stopped run reaches the next one.
+  JsxResult next = doc.run("1 + 1");
+  EXPECT_TRUE(next.ok) << next.error;
+  EXPECT_EQ(next.value, "2");
+}
+
+TEST_F(ScriptLimits, PromiseJobsAScriptLeavesStillRunAsPartOfIt) {
+  ScriptScene doc(kLayeredDocument);
+  JsxResult r = doc.run(
+      "(async function () { for (var i = 0; i < 10; i++) await i;"
+      " __scene.setAttr(__scene.getElementById('r'), 'fill', 'blue'); })(); 'started'");
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "started");
+  EXPECT_TRUE(r.committed);
+  EXPECT_NE(doc.scene->to_xml().find("blue"), std::string::npos);
+}
+
+TEST_F(ScriptLimits, AScriptThatKeepsAllocatingEndsAtItsMemoryBudget) {
+  constexpr double kBudgetMB = 192;
+  set_script_memory_limit(kBudgetMB);
+  ScriptScene doc(kLayeredDocument);
+  const std::string before = doc.scene->to_xml();
+  EndlessRunGuard guard(60);
+  korvi::testing::reset_peak_rss();
+  const double resident = platform::resident_megabytes();
+  JsxResult r = doc.run(std::string(kRecolour) + "var a = []; for (;;) a.push(new Array(1e6).fill(1.5));");
+  const double peak_growth = static_cast<double>(korvi::testing::peak_rss_kb()) / 1024 - resident;
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "script stopped after using more than 192 MB of memory");
+  EXPECT_FALSE(r.committed);
+  EXPECT_EQ(doc.scene->to_xml(), before);
+  EXPECT_GT(peak_growth, kBudgetMB);
+  EXPECT_LT(peak_growth, kBudgetMB + 96);
+}
+
+}  // namespace
+}  // namespace svgscene::testing
