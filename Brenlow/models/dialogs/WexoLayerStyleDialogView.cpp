@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <type_traits>
+#include <variant>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/numbers.h"
@@ -266,39 +268,24 @@ const WexoLayerStyleDialogView::FilterSpec* WexoLayerStyleDialogView::catalogEnt
 }
 
 const Effects& WexoLayerStyleDialogView::defaultEffects() {
+  // A fresh layer's style in the dialog's number types: switches as bool,
+  // bytes and choices as int32, sizes and angles as double; no filter effects.
   static const Effects fx = [] {
     Effects d;
-    const auto on = [&d](const char* key, bool v) { d[key] = v; };
-    const auto i = [&d](const char* key, std::int32_t v) { d[key] = v; };
-    const auto x = [&d](const char* key, double v) { d[key] = v; };
-    const auto rgb = [&i](const std::string& p, const char* r, const char* g, const char* b, std::int32_t vr,
-                          std::int32_t vg, std::int32_t vb) {
-      i((p + r).c_str(), vr);
-      i((p + g).c_str(), vg);
-      i((p + b).c_str(), vb);
-    };
-    on("ds.on", false), rgb("ds.", "r", "g", "b", 0, 0, 0), i("ds.opacity", 128);
-    x("ds.angle", 120), x("ds.distance", 5), x("ds.size", 5);
-    on("og.on", false), rgb("og.", "r", "g", "b", 255, 255, 190), i("og.opacity", 90), x("og.size", 5);
-    on("st.on", false), rgb("st.", "r", "g", "b", 0, 0, 0), i("st.opacity", 255), x("st.size", 3);
-    i("st.position", 1);
-    on("is.on", false), rgb("is.", "r", "g", "b", 0, 0, 0), i("is.opacity", 128), x("is.angle", 120);
-    x("is.distance", 5), x("is.choke", 0), x("is.size", 5);
-    on("ig.on", false), rgb("ig.", "r", "g", "b", 255, 255, 190), i("ig.opacity", 90), x("ig.choke", 0);
-    x("ig.size", 5), i("ig.source", 0);
-    on("be.on", false), i("be.style", 1), i("be.technique", 0), x("be.depth", 100), i("be.direction", 0);
-    x("be.size", 5), x("be.soften", 0), x("be.angle", 120), x("be.altitude", 30);
-    rgb("be.", "hi.r", "hi.g", "hi.b", 255, 255, 255), i("be.hi.opacity", 128);
-    rgb("be.", "sh.r", "sh.g", "sh.b", 0, 0, 0), i("be.sh.opacity", 128);
-    on("sa.on", false), rgb("sa.", "r", "g", "b", 0, 0, 0), i("sa.opacity", 128), x("sa.angle", 19);
-    x("sa.distance", 11), x("sa.size", 14), on("sa.invert", true);
-    on("co.on", false), rgb("co.", "r", "g", "b", 255, 0, 0), i("co.opacity", 255);
-    on("go.on", false), rgb("go.", "r1", "g1", "b1", 0, 0, 0), rgb("go.", "r2", "g2", "b2", 255, 255, 255);
-    i("go.opacity", 255), x("go.angle", 90);
-    on("cr.on", false), x("cr.radius", 10);
-    const std::int32_t order[] = {5, 2, 3, 4, 6, 7, 8, 1, 0, 9};
-    i("ord.n", 10);
-    for (int j = 0; j < 10; ++j) d["ord." + std::to_string(j)] = order[j];
+    for (const auto& [key, value] : skiabridge::layer_effects_dictionary({})) {
+      if (key.starts_with("flt.")) continue;
+      std::visit(
+          [&d, &key](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string>)
+              d[key] = v;
+            else if constexpr (std::is_floating_point_v<T>)
+              d[key] = static_cast<double>(v);
+            else
+              d[key] = static_cast<std::int32_t>(v);
+          },
+          value);
+    }
     return d;
   }();
   return fx;
