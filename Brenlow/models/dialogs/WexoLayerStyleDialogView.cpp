@@ -10,6 +10,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/numbers.h"
+#include "raster-engine/document/layer_effect_fields.h"
 
 namespace brenlow {
 
@@ -128,31 +129,34 @@ const std::vector<PanelRow>& section_panel(Section s) {
     p[static_cast<int>(Section::bevel)] = {
         choice("Style:", "be.style", {"Outer Bevel", "Inner Bevel", "Emboss"}),
         choice("Technique:", "be.technique", {"Smooth", "Chisel Hard", "Chisel Soft"}),
-        number("Depth:", "be.depth", 1, 1000, "%"),
+        number("Depth:", "be.depth", photodoc::kEffectMinDepth, photodoc::kEffectMaxDepth, "%"),
         choice("Direction:", "be.direction", {"Up", "Down"}),
-        number("Size:", "be.size", 0, 250, "px"),
-        number("Soften:", "be.soften", 0, 16, "px"),
+        number("Size:", "be.size", 0, photodoc::kEffectMaxSize, "px"),
+        number("Soften:", "be.soften", 0, photodoc::kEffectMaxSoften, "px"),
         angle("Angle:", "be.angle"),
-        number("Altitude:", "be.altitude", 0, 90, "°"),
+        number("Altitude:", "be.altitude", 0, photodoc::kEffectMaxAltitude, "°"),
         color("Highlight:", "be.hi.r", "be.hi.g", "be.hi.b"),
         opacity("be.hi.opacity"),
         color("Shadow:", "be.sh.r", "be.sh.g", "be.sh.b"),
         opacity("be.sh.opacity"),
     };
     p[static_cast<int>(Section::stroke)] = {
-        number("Size:", "st.size", 0, 50, "px"),
+        number("Size:", "st.size", 0, photodoc::kEffectMaxStrokeSize, "px"),
         choice("Position:", "st.position", {"Outside", "Inside", "Center"}),
         opacity("st.opacity"),
         color("Color:", "st.r", "st.g", "st.b"),
     };
     p[static_cast<int>(Section::innerShadow)] = {
         color("Color:", "is.r", "is.g", "is.b"),        opacity("is.opacity"),
-        angle("Angle:", "is.angle"),                    number("Distance:", "is.distance", 0, 250, "px"),
-        number("Choke:", "is.choke", 0, 100, "%"),      number("Size:", "is.size", 0, 250, "px"),
+        angle("Angle:", "is.angle"),
+        number("Distance:", "is.distance", 0, photodoc::kEffectMaxSize, "px"),
+        number("Choke:", "is.choke", 0, photodoc::kEffectMaxChoke, "%"),
+        number("Size:", "is.size", 0, photodoc::kEffectMaxSize, "px"),
     };
     p[static_cast<int>(Section::innerGlow)] = {
         color("Color:", "ig.r", "ig.g", "ig.b"),   opacity("ig.opacity"),
-        number("Choke:", "ig.choke", 0, 100, "%"), number("Size:", "ig.size", 0, 250, "px"),
+        number("Choke:", "ig.choke", 0, photodoc::kEffectMaxChoke, "%"),
+        number("Size:", "ig.size", 0, photodoc::kEffectMaxSize, "px"),
         choice("Source:", "ig.source", {"Edge", "Center"}),
     };
     PanelRow invert;
@@ -161,8 +165,10 @@ const std::vector<PanelRow>& section_panel(Section s) {
     invert.text = "Invert";
     p[static_cast<int>(Section::satin)] = {
         color("Color:", "sa.r", "sa.g", "sa.b"),          opacity("sa.opacity"),
-        angle("Angle:", "sa.angle"),                      number("Distance:", "sa.distance", 0, 250, "px"),
-        number("Size:", "sa.size", 0, 250, "px"),         invert,
+        angle("Angle:", "sa.angle"),
+        number("Distance:", "sa.distance", 0, photodoc::kEffectMaxSize, "px"),
+        number("Size:", "sa.size", 0, photodoc::kEffectMaxSize, "px"),
+        invert,
     };
     p[static_cast<int>(Section::colorOverlay)] = {color("Color:", "co.r", "co.g", "co.b"), opacity("co.opacity")};
     p[static_cast<int>(Section::gradientOverlay)] = {
@@ -175,12 +181,13 @@ const std::vector<PanelRow>& section_panel(Section s) {
     p[static_cast<int>(Section::outerGlow)] = {
         color("Color:", "og.r", "og.g", "og.b"),
         opacity("og.opacity"),
-        number("Size:", "og.size", 0, 250, "px"),
+        number("Size:", "og.size", 0, photodoc::kEffectMaxSize, "px"),
     };
     p[static_cast<int>(Section::dropShadow)] = {
         color("Color:", "ds.r", "ds.g", "ds.b"),     opacity("ds.opacity"),
-        angle("Angle:", "ds.angle"),                 number("Distance:", "ds.distance", 0, 250, "px"),
-        number("Size:", "ds.size", 0, 250, "px"),
+        angle("Angle:", "ds.angle"),
+        number("Distance:", "ds.distance", 0, photodoc::kEffectMaxSize, "px"),
+        number("Size:", "ds.size", 0, photodoc::kEffectMaxSize, "px"),
     };
     p[static_cast<int>(Section::cornerRadius)] = {
         number("Radius:", "cr.radius", 0, 1, "px"),
