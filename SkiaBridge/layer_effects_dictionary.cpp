@@ -1,9 +1,13 @@
 #include "SkiaBridge/layer_effects_dictionary.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <utility>
 
+#include "raster-engine/document/layer_effect_fields.h"
 #include "raster-engine/filters/filter_catalog.h"
 
 namespace skiabridge {
@@ -24,109 +28,80 @@ enum class Clamp {
 };
 
 struct FixedKey {
-  const char* key;
+  std::string key;
   FieldType type;
   Clamp clamp;
   double lo;
   double hi;
-  void* (*field)(LayerEffects&);
+  void* field;  // inside the LayerEffects the key list was made from
 };
 
-#define KORVI_FX(key, type, clamp, lo, hi, member) \
-  FixedKey { key, FieldType::type, Clamp::clamp, lo, hi, [](LayerEffects& e) -> void* { return &e.member; } }
-#define KORVI_FX_ON(key, member) KORVI_FX(key, Bool, None, 0, 0, member)
-#define KORVI_FX_BYTE(key, member) KORVI_FX(key, Byte, Byte, 0, 255, member)
-#define KORVI_FX_ANGLE(key, member) KORVI_FX(key, Float, None, 0, 0, member)
-#define KORVI_FX_SIZE(key, member) KORVI_FX(key, Float, AtLeast0, 0, 0, member)
+// A field's key: the effect's prefix, then the field's name with a lower-case
+// head as a part of its own ("hiOpacity" as "be.hi.opacity").
+std::string fixed_key(const char* prefix, std::string_view name) {
+  std::string key = std::string(prefix) + '.';
+  const auto upper = std::find_if(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  if (upper == name.end()) return key.append(name);
+  key.append(name.begin(), upper).push_back('.');
+  key.push_back(static_cast<char>(*upper - 'A' + 'a'));
+  return key.append(upper + 1, name.end());
+}
 
-const FixedKey kFixedKeys[] = {
-    KORVI_FX_ON("ds.on", dropShadow.on),
-    KORVI_FX_BYTE("ds.r", dropShadow.color.r),
-    KORVI_FX_BYTE("ds.g", dropShadow.color.g),
-    KORVI_FX_BYTE("ds.b", dropShadow.color.b),
-    KORVI_FX_BYTE("ds.opacity", dropShadow.opacity),
-    KORVI_FX_ANGLE("ds.angle", dropShadow.angle),
-    KORVI_FX_SIZE("ds.distance", dropShadow.distance),
-    KORVI_FX_SIZE("ds.size", dropShadow.size),
-    KORVI_FX_ON("og.on", outerGlow.on),
-    KORVI_FX_BYTE("og.r", outerGlow.color.r),
-    KORVI_FX_BYTE("og.g", outerGlow.color.g),
-    KORVI_FX_BYTE("og.b", outerGlow.color.b),
-    KORVI_FX_BYTE("og.opacity", outerGlow.opacity),
-    KORVI_FX_SIZE("og.size", outerGlow.size),
-    KORVI_FX_ON("st.on", stroke.on),
-    KORVI_FX_BYTE("st.r", stroke.color.r),
-    KORVI_FX_BYTE("st.g", stroke.color.g),
-    KORVI_FX_BYTE("st.b", stroke.color.b),
-    KORVI_FX_BYTE("st.opacity", stroke.opacity),
-    KORVI_FX_SIZE("st.size", stroke.size),
-    KORVI_FX("st.position", Int, Range, 0, 2, stroke.position),
-    KORVI_FX_ON("is.on", innerShadow.on),
-    KORVI_FX_BYTE("is.r", innerShadow.color.r),
-    KORVI_FX_BYTE("is.g", innerShadow.color.g),
-    KORVI_FX_BYTE("is.b", innerShadow.color.b),
-    KORVI_FX_BYTE("is.opacity", innerShadow.opacity),
-    KORVI_FX_ANGLE("is.angle", innerShadow.angle),
-    KORVI_FX_SIZE("is.distance", innerShadow.distance),
-    KORVI_FX("is.choke", Float, Range, 0, 100, innerShadow.choke),
-    KORVI_FX_SIZE("is.size", innerShadow.size),
-    KORVI_FX_ON("ig.on", innerGlow.on),
-    KORVI_FX_BYTE("ig.r", innerGlow.color.r),
-    KORVI_FX_BYTE("ig.g", innerGlow.color.g),
-    KORVI_FX_BYTE("ig.b", innerGlow.color.b),
-    KORVI_FX_BYTE("ig.opacity", innerGlow.opacity),
-    KORVI_FX("ig.choke", Float, Range, 0, 100, innerGlow.choke),
-    KORVI_FX_SIZE("ig.size", innerGlow.size),
-    KORVI_FX("ig.source", Int, Positive, 0, 1, innerGlow.source),
-    KORVI_FX_ON("be.on", bevel.on),
-    KORVI_FX("be.style", Int, Range, 0, 2, bevel.style),
-    KORVI_FX("be.technique", Int, Range, 0, 2, bevel.technique),
-    KORVI_FX("be.depth", Float, Range, 1, 1000, bevel.depth),
-    KORVI_FX("be.direction", Int, Positive, 0, 1, bevel.direction),
-    KORVI_FX_SIZE("be.size", bevel.size),
-    KORVI_FX_SIZE("be.soften", bevel.soften),
-    KORVI_FX_ANGLE("be.angle", bevel.angle),
-    KORVI_FX("be.altitude", Float, Range, 0, 90, bevel.altitude),
-    KORVI_FX_BYTE("be.hi.r", bevel.hiColor.r),
-    KORVI_FX_BYTE("be.hi.g", bevel.hiColor.g),
-    KORVI_FX_BYTE("be.hi.b", bevel.hiColor.b),
-    KORVI_FX_BYTE("be.hi.opacity", bevel.hiOpacity),
-    KORVI_FX_BYTE("be.sh.r", bevel.shColor.r),
-    KORVI_FX_BYTE("be.sh.g", bevel.shColor.g),
-    KORVI_FX_BYTE("be.sh.b", bevel.shColor.b),
-    KORVI_FX_BYTE("be.sh.opacity", bevel.shOpacity),
-    KORVI_FX_ON("sa.on", satin.on),
-    KORVI_FX_BYTE("sa.r", satin.color.r),
-    KORVI_FX_BYTE("sa.g", satin.color.g),
-    KORVI_FX_BYTE("sa.b", satin.color.b),
-    KORVI_FX_BYTE("sa.opacity", satin.opacity),
-    KORVI_FX_ANGLE("sa.angle", satin.angle),
-    KORVI_FX_SIZE("sa.distance", satin.distance),
-    KORVI_FX_SIZE("sa.size", satin.size),
-    KORVI_FX_ON("sa.invert", satin.invert),
-    KORVI_FX_ON("co.on", colorOverlay.on),
-    KORVI_FX_BYTE("co.r", colorOverlay.color.r),
-    KORVI_FX_BYTE("co.g", colorOverlay.color.g),
-    KORVI_FX_BYTE("co.b", colorOverlay.color.b),
-    KORVI_FX_BYTE("co.opacity", colorOverlay.opacity),
-    KORVI_FX_ON("go.on", gradientOverlay.on),
-    KORVI_FX_BYTE("go.r1", gradientOverlay.color1.r),
-    KORVI_FX_BYTE("go.g1", gradientOverlay.color1.g),
-    KORVI_FX_BYTE("go.b1", gradientOverlay.color1.b),
-    KORVI_FX_BYTE("go.r2", gradientOverlay.color2.r),
-    KORVI_FX_BYTE("go.g2", gradientOverlay.color2.g),
-    KORVI_FX_BYTE("go.b2", gradientOverlay.color2.b),
-    KORVI_FX_BYTE("go.opacity", gradientOverlay.opacity),
-    KORVI_FX_ANGLE("go.angle", gradientOverlay.angle),
-    KORVI_FX_ON("cr.on", cornerRadius.on),
-    KORVI_FX_SIZE("cr.radius", cornerRadius.radius),
+// The byte keys of a colour: "color" as ".r", ".g", ".b"; "color1" as ".r1",
+// ".g1", ".b1"; "hiColor" as ".hi.r", ".hi.g", ".hi.b".
+std::array<std::string, 3> channel_keys(const char* prefix, std::string_view name) {
+  constexpr std::string_view kColor = "color", kCapital = "Color";
+  std::string head = std::string(prefix) + '.', tail;
+  if (name.starts_with(kColor))
+    tail = name.substr(kColor.size());
+  else
+    head.append(name.substr(0, name.size() - kCapital.size())).push_back('.');
+  return {head + 'r' + tail, head + 'g' + tail, head + 'b' + tail};
+}
+
+// The fields of one effect as dictionary keys, in the shared field order.
+struct KeyLister {
+  const char* prefix;
+  std::vector<FixedKey>& keys;
+
+  void add(std::string key, FieldType type, Clamp clamp, double lo, double hi, void* field) {
+    keys.push_back({std::move(key), type, clamp, lo, hi, field});
+  }
+  void flag(const char* name, bool& v) { add(fixed_key(prefix, name), FieldType::Bool, Clamp::None, 0, 0, &v); }
+  void color(const char* name, photodoc::EffectColor& c) {
+    std::array<std::string, 3> names = channel_keys(prefix, name);
+    add(std::move(names[0]), FieldType::Byte, Clamp::Byte, 0, 255, &c.r);
+    add(std::move(names[1]), FieldType::Byte, Clamp::Byte, 0, 255, &c.g);
+    add(std::move(names[2]), FieldType::Byte, Clamp::Byte, 0, 255, &c.b);
+  }
+  void opacity(const char* name, std::uint8_t& v) {
+    add(fixed_key(prefix, name), FieldType::Byte, Clamp::Byte, 0, 255, &v);
+  }
+  void angle(const char* name, float& v) { add(fixed_key(prefix, name), FieldType::Float, Clamp::None, 0, 0, &v); }
+  // The dialog bounds sizes below only; the private block holds them to max.
+  void size(const char* name, float& v, double) {
+    add(fixed_key(prefix, name), FieldType::Float, Clamp::AtLeast0, 0, 0, &v);
+  }
+  void real(const char* name, float& v, double lo, double hi) {
+    add(fixed_key(prefix, name), FieldType::Float, Clamp::Range, lo, hi, &v);
+  }
+  void choice(const char* name, std::int32_t& v, std::int32_t last) {
+    add(fixed_key(prefix, name), FieldType::Int, Clamp::Range, 0, last, &v);
+  }
+  void binary(const char* name, std::int32_t& v) {
+    add(fixed_key(prefix, name), FieldType::Int, Clamp::Positive, 0, 1, &v);
+  }
 };
 
-#undef KORVI_FX_SIZE
-#undef KORVI_FX_ANGLE
-#undef KORVI_FX_BYTE
-#undef KORVI_FX_ON
-#undef KORVI_FX
+// The 80 fixed keys of `effects`, each pointing at its field there.
+std::vector<FixedKey> fixed_keys(LayerEffects& effects) {
+  std::vector<FixedKey> keys;
+  photodoc::each_layer_effect(effects, [&](const char*, const char* prefix, auto& effect) {
+    KeyLister lister{prefix, keys};
+    photodoc::visit_effect_fields(lister, effect);
+  });
+  return keys;
+}
 
 constexpr std::int32_t kMaxOrderEntries = 64;
 constexpr const char* kHostCameraRaw = "host:camera-raw";
@@ -163,8 +138,8 @@ const WexoEffectValue* find_number(const WexoLayerEffectsDictionary& d, const st
   return it != d.end() && is_number(it->second) ? &it->second : nullptr;
 }
 
-void read_fixed(const FixedKey& k, const WexoEffectValue& v, LayerEffects& e) {
-  void* field = k.field(e);
+void read_fixed(const FixedKey& k, const WexoEffectValue& v) {
+  void* field = k.field;
   switch (k.type) {
     case FieldType::Bool:
       *static_cast<bool*>(field) = as_double(v) != 0;
@@ -186,15 +161,15 @@ void read_fixed(const FixedKey& k, const WexoEffectValue& v, LayerEffects& e) {
   }
 }
 
-void clamp_float(const FixedKey& k, LayerEffects& e) {
+void clamp_float(const FixedKey& k) {
   if (k.type != FieldType::Float) return;
-  float& f = *static_cast<float*>(k.field(e));
+  float& f = *static_cast<float*>(k.field);
   if (k.clamp == Clamp::AtLeast0) f = std::max(f, 0.0f);
   if (k.clamp == Clamp::Range) f = std::clamp(f, static_cast<float>(k.lo), static_cast<float>(k.hi));
 }
 
-WexoEffectValue write_fixed(const FixedKey& k, LayerEffects& e) {
-  void* field = k.field(e);
+WexoEffectValue write_fixed(const FixedKey& k) {
+  void* field = k.field;
   switch (k.type) {
     case FieldType::Bool:
       return *static_cast<bool*>(field);
@@ -302,7 +277,7 @@ void set_layer_style(const LayerStyleRecord& style, photodoc::Layer& layer) {
 WexoLayerEffectsDictionary layer_effects_dictionary(const LayerStyleRecord& style) {
   WexoLayerEffectsDictionary d;
   LayerEffects effects = style.effects;
-  for (const FixedKey& k : kFixedKeys) d[k.key] = write_fixed(k, effects);
+  for (const FixedKey& k : fixed_keys(effects)) d[k.key] = write_fixed(k);
   const auto filters = static_cast<std::int32_t>(style.filters.size());
   const std::vector<std::int32_t> order = photodoc::normalize_effect_order(style.order, filters);
   d["ord.n"] = static_cast<std::int32_t>(order.size());
@@ -320,10 +295,10 @@ WexoLayerEffectsDictionary layer_effects_dictionary(const LayerStyleRecord& styl
 }
 
 void apply_layer_effects_dictionary(const WexoLayerEffectsDictionary& dictionary, LayerStyleRecord& style) {
-  for (const FixedKey& k : kFixedKeys) {
+  for (const FixedKey& k : fixed_keys(style.effects)) {
     auto it = dictionary.find(k.key);
-    if (it != dictionary.end() && is_number(it->second)) read_fixed(k, it->second, style.effects);
-    clamp_float(k, style.effects);
+    if (it != dictionary.end() && is_number(it->second)) read_fixed(k, it->second);
+    clamp_float(k);
   }
   read_filters(dictionary, style);
   read_order(dictionary, style);
@@ -336,8 +311,9 @@ std::optional<std::int64_t> effect_integer(const WexoLayerEffectsDictionary& dic
 }
 
 std::vector<std::string> layer_effect_keys() {
+  LayerEffects effects;
   std::vector<std::string> keys;
-  for (const FixedKey& k : kFixedKeys) keys.emplace_back(k.key);
+  for (FixedKey& k : fixed_keys(effects)) keys.push_back(std::move(k.key));
   return keys;
 }
 

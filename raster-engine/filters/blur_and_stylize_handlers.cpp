@@ -17,14 +17,9 @@ using filters::FilterArgs;
 using filters::FilterSpec;
 using filters::find_param;
 using filters::int_arg;
+using filters::rounded_param;
 
 namespace {
-
-// The value when finite, else `fallback`.
-double finite_or(const FilterSpec& spec, const FilterArgs& args, const char* key, double fallback) {
-  const double v = find_param(spec, args, key);
-  return std::isfinite(v) ? v : fallback;
-}
 
 // The hidden background byte of the plane: rounded and limited to 0..255,
 // 255 when absent or not finite.
@@ -37,7 +32,7 @@ std::uint8_t background_arg(const FilterArgs& args) {
 template <typename View>
 bool motion_blur(const View& s, const View& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
                  std::string* error) {
-  return motion_blur_impl(s, d, rect, finite_or(spec, args, "angle", 0), int_arg(spec, args, "distance", 1, 999, 1),
+  return motion_blur_impl(s, d, rect, find_param(spec, args, "angle"), rounded_param(spec, args, "distance"),
                           error);
 }
 
@@ -56,8 +51,8 @@ bool color_halftone_handler8(const View8& s, const View8& d, const IRect& rect, 
                              const FilterSpec& spec, std::string* error) {
   static constexpr const char* kAngles[] = {"angle_1", "angle_2", "angle_3", "angle_4"};
   const int plane = int_arg(spec, args, "__plane", 0, 1000, 0);
-  return color_halftone_u8(s, d, rect, finite_or(spec, args, "max_radius", 8),
-                           finite_or(spec, args, kAngles[plane % 4], 0), error);
+  return color_halftone_u8(s, d, rect, find_param(spec, args, "max_radius"),
+                           find_param(spec, args, kAngles[plane % 4]), error);
 }
 
 bool crystallize_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
@@ -84,8 +79,8 @@ bool dot_screen_handler8(const View8& s, const View8& d, const IRect& rect, cons
 
 bool local_contrast_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
                              const FilterSpec& spec, std::string* error) {
-  return clahe_u8(s, d, rect, int_arg(spec, args, "tiles", 2, 16, 8), finite_or(spec, args, "clip_limit", 2),
-                  finite_or(spec, args, "amount", 100), error);
+  return clahe_u8(s, d, rect, rounded_param(spec, args, "tiles"), find_param(spec, args, "clip_limit"),
+                  find_param(spec, args, "amount"), error);
 }
 
 bool average_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs&, const FilterSpec&,
@@ -95,19 +90,19 @@ bool average_handler8(const View8& s, const View8& d, const IRect& rect, const F
 
 bool box_blur_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
                        const FilterSpec& spec, std::string* error) {
-  return box_blur_u8(s, d, rect, int_arg(spec, args, "radius", 1, 999, 5), error);
+  return box_blur_u8(s, d, rect, rounded_param(spec, args, "radius"), error);
 }
 
 bool surface_blur_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
                            const FilterSpec& spec, std::string* error) {
-  return surface_blur_u8(s, d, rect, int_arg(spec, args, "radius", 1, 100, 5),
-                         int_arg(spec, args, "threshold", 2, 255, 15), error);
+  return surface_blur_u8(s, d, rect, rounded_param(spec, args, "radius"),
+                         rounded_param(spec, args, "threshold"), error);
 }
 
 bool emboss_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
                      std::string* error) {
-  return emboss_u8(s, d, rect, finite_or(spec, args, "angle", 135), int_arg(spec, args, "height", 1, 100, 3),
-                   finite_or(spec, args, "amount", 100), error);
+  return emboss_u8(s, d, rect, find_param(spec, args, "angle"), rounded_param(spec, args, "height"),
+                   find_param(spec, args, "amount"), error);
 }
 
 bool solarize_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs&, const FilterSpec&,
@@ -117,8 +112,8 @@ bool solarize_handler8(const View8& s, const View8& d, const IRect& rect, const 
 
 bool glowing_edges_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
                             const FilterSpec& spec, std::string* error) {
-  return glowing_edges_u8(s, d, rect, int_arg(spec, args, "edge_width", 1, 14, 2),
-                          finite_or(spec, args, "brightness", 8), int_arg(spec, args, "smoothness", 1, 15, 3), error);
+  return glowing_edges_u8(s, d, rect, rounded_param(spec, args, "edge_width"),
+                          find_param(spec, args, "brightness"), rounded_param(spec, args, "smoothness"), error);
 }
 
 }  // namespace photodoc::fast

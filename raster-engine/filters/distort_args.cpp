@@ -9,18 +9,12 @@ namespace photodoc::filters {
 
 namespace {
 
-// Rounded half away from zero and clamped; `fallback` when not finite.
-int rounded(double v, int lo, int hi, int fallback) {
-  if (!std::isfinite(v)) return fallback;
-  return static_cast<int>(std::clamp(std::round(v), static_cast<double>(lo), static_cast<double>(hi)));
-}
-
 bool rounds_above_zero(double v) { return std::isfinite(v) && std::round(v) > 0; }
 
 // "Wrap Around", "Repeat Edge Pixels", "Transparent" as remap edge modes.
 std::int32_t undefined_areas_edge(const FilterSpec& spec, const FilterArgs& args) {
   static constexpr std::int32_t kEdge[] = {1, 0, 2};
-  return kEdge[int_arg(spec, args, "undefined_areas", 0, 2, 0)];
+  return kEdge[rounded_param(spec, args, "undefined_areas")];
 }
 
 void read_shear_curve(const FilterArgs& args, fast::DistortArgs& out) {
@@ -71,19 +65,19 @@ fast::DistortArgs distort_args(const FilterSpec& spec, const FilterArgs& args) {
     a.mode = rounds_above_zero(p("conversion")) ? 1 : 0;
   } else if (id == "ripple") {
     a.kind = static_cast<std::int32_t>(DistortKind::ripple);
-    const double size = p("size");
-    a.ripple_wavelength = !std::isfinite(size) ? 25 : std::round(size) < 1 ? 10 : std::round(size) == 1 ? 25 : 50;
+    static constexpr double kWavelength[] = {10, 25, 50};  // Small, Medium, Large
+    a.ripple_wavelength = kWavelength[rounded_param(spec, args, "size")];
     a.ripple_amplitude = p("amount") / 999 * a.ripple_wavelength * 0.5;
   } else if (id == "spherize") {
     a.kind = static_cast<std::int32_t>(DistortKind::spherize);
     a.amount = p("amount") / 100;
-    a.mode = int_arg(spec, args, "mode", 0, 2, 0);
+    a.mode = rounded_param(spec, args, "mode");
   } else if (id == "twirl") {
     a.kind = static_cast<std::int32_t>(DistortKind::twirl);
     a.twirl_angle = p("angle") * -kPi / 180;
   } else if (id == "wave") {
     a.kind = static_cast<std::int32_t>(DistortKind::wave);
-    a.generators = int_arg(spec, args, "generators", 1, 999, 5);
+    a.generators = rounded_param(spec, args, "generators");
     a.min_wavelength = p("min_wavelength");
     a.max_wavelength = p("max_wavelength");
     if (a.min_wavelength > a.max_wavelength) std::swap(a.min_wavelength, a.max_wavelength);
@@ -92,15 +86,15 @@ fast::DistortArgs distort_args(const FilterSpec& spec, const FilterArgs& args) {
     if (a.min_amplitude > a.max_amplitude) std::swap(a.min_amplitude, a.max_amplitude);
     a.horizontal_scale = p("horizontal_scale") / 100;
     a.vertical_scale = p("vertical_scale") / 100;
-    a.mode = int_arg(spec, args, "type", 0, 2, 0);
+    a.mode = rounded_param(spec, args, "type");
     a.edge = undefined_areas_edge(spec, args);
     const double seed = p("randomize");
     a.seed = std::isfinite(seed) && seed > 0 ? seed : 1;
   } else if (id == "zigzag") {
     a.kind = static_cast<std::int32_t>(DistortKind::zigzag);
     a.amount = p("amount") / 100;
-    a.ridges = int_arg(spec, args, "ridges", 0, 20, 5);
-    a.mode = int_arg(spec, args, "style", 0, 2, 0);
+    a.ridges = rounded_param(spec, args, "ridges");
+    a.mode = rounded_param(spec, args, "style");
   } else if (id == "shear") {
     a.kind = static_cast<std::int32_t>(DistortKind::shear);
     a.shear_top = p("top");
@@ -111,29 +105,27 @@ fast::DistortArgs distort_args(const FilterSpec& spec, const FilterArgs& args) {
   } else if (id == "glass") {
     a.kind = static_cast<std::int32_t>(DistortKind::glass);
     a.glass_distortion = p("distortion");
-    a.glass_smoothness = std::max(p("smoothness"), 1.0);
-    a.glass_scaling = std::max(p("scaling") / 100, 0.05);
-    a.glass_texture = rounded(p("texture"), 0, 3, 0);
+    a.glass_smoothness = p("smoothness");
+    a.glass_scaling = p("scaling") / 100;
+    a.glass_texture = rounded_param(spec, args, "texture");
     a.glass_sign = rounds_above_zero(p("invert")) ? -1 : 1;
   } else if (id == "ocean_ripple") {
     a.kind = static_cast<std::int32_t>(DistortKind::ocean_ripple);
-    a.ocean_size = std::max(p("size") * 6, 1.0);
+    a.ocean_size = p("size") * 6;
     a.ocean_magnitude = p("magnitude");
   } else if (id == "mirror") {
     a.kind = static_cast<std::int32_t>(DistortKind::mirror);
-    a.mirror_axis = rounded(p("axis"), 0, 2, 0);
-    a.mirror_mode = rounded(p("mode"), 0, 2, 0);
-    a.mirror_x = std::clamp(p("position_x") / 100, 0.0, 1.0);
-    a.mirror_y = std::clamp(p("position_y") / 100, 0.0, 1.0);
+    a.mirror_axis = rounded_param(spec, args, "axis");
+    a.mirror_mode = rounded_param(spec, args, "mode");
+    a.mirror_x = p("position_x") / 100;
+    a.mirror_y = p("position_y") / 100;
   } else if (id == "kaleidoscope") {
     a.kind = static_cast<std::int32_t>(DistortKind::kaleidoscope);
-    const double segments = p("segments");
-    a.segments = !std::isfinite(segments) ? 6 : std::round(segments) < 2 ? 1 : std::min(std::round(segments), 32.0);
+    a.segments = rounded_param(spec, args, "segments");
     a.kaleido_angle = p("angle") * kPi / 180;
     a.center_x = p("center_x") / 100;
     a.center_y = p("center_y") / 100;
-    const double mirror = p("mirror");
-    a.kaleido_mirror = !std::isfinite(mirror) || std::round(mirror) > 0 ? 1 : 0;
+    a.kaleido_mirror = rounded_param(spec, args, "mirror") != 0 ? 1 : 0;
   } else if (id == "perspective_warp") {
     a.kind = static_cast<std::int32_t>(DistortKind::perspective_warp);
     static constexpr const char* kCorners[] = {"top_left_x",     "top_left_y",     "top_right_x",   "top_right_y",
@@ -141,8 +133,7 @@ fast::DistortArgs distort_args(const FilterSpec& spec, const FilterArgs& args) {
     std::array<double, 8> corners{};
     for (std::size_t i = 0; i < 8; ++i) corners[i] = p(kCorners[i]) / 100;
     a.homography = fast::square_to_quad(corners);
-    const double edge = p("undefined_areas");
-    a.edge = !std::isfinite(edge) ? 0 : std::round(edge) < 1 ? 1 : std::round(edge) == 1 ? 0 : 2;
+    a.edge = undefined_areas_edge(spec, args);
   }
   return a;
 }

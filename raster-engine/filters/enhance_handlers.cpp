@@ -15,11 +15,9 @@ using filters::FilterArgs;
 using filters::FilterSpec;
 using filters::find_param;
 using filters::int_arg;
+using filters::rounded_param;
 
 namespace {
-
-// The value when finite, else the fallback.
-double finite_or(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
 bool enhance(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
              std::uint8_t kind, std::string* error) {
@@ -36,14 +34,13 @@ bool enhance(const View8& s, const View8& d, const IRect& rect, const FilterArgs
 bool descreen_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
                        const FilterSpec& spec, std::string* error) {
   DescreenOptions o;
-  o.screen = int_arg(spec, args, "screen", 0, 4, 0);
-  o.scan_dpi = int_arg(spec, args, "scan_dpi", 72, 4800, 300);
-  o.strength = int_arg(spec, args, "strength", 0, 100, 100) / 100.0;
-  const double radius = find_param(spec, args, "radius");
-  o.radius = std::isfinite(radius) && radius > 0 ? radius : 1.5;
-  o.protect = int_arg(spec, args, "protect", 1, 50, 6);
-  o.peaks = int_arg(spec, args, "peaks", 1, 32, 8);
-  o.harmonics = int_arg(spec, args, "harmonics", 1, 4, 2);
+  o.screen = rounded_param(spec, args, "screen");
+  o.scan_dpi = rounded_param(spec, args, "scan_dpi");
+  o.strength = rounded_param(spec, args, "strength") / 100.0;
+  o.radius = find_param(spec, args, "radius");
+  o.protect = rounded_param(spec, args, "protect");
+  o.peaks = rounded_param(spec, args, "peaks");
+  o.harmonics = rounded_param(spec, args, "harmonics");
   const int n = int_arg(spec, args, "peak_count", 0, 32, 0);
   for (int i = 0; i < n; ++i) {
     const std::string key = "peak" + std::to_string(i);
@@ -77,9 +74,9 @@ bool dehaze_handler8(const View8& s, const View8& d, const IRect& r, const Filte
 bool smart_sharpen_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
                             const FilterSpec& spec, std::string* error) {
   SmartSharpenParams p;
-  p.remove = int_arg(spec, args, "remove", 0, 2, 0);
-  p.radius = finite_or(find_param(spec, args, "radius"), 2);
-  p.angle = finite_or(find_param(spec, args, "angle"), 0);
+  p.remove = rounded_param(spec, args, "remove");
+  p.radius = find_param(spec, args, "radius");
+  p.angle = find_param(spec, args, "angle");
   p.amount = find_param(spec, args, "amount");
   p.reduce_noise = find_param(spec, args, "reduce_noise");
   p.more_accurate = find_param(spec, args, "more_accurate") >= 0.5;
@@ -93,16 +90,15 @@ bool smart_sharpen_handler8(const View8& s, const View8& d, const IRect& rect, c
 
 bool deblur_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
                      const FilterSpec& spec, std::string* error) {
-  const int mode = int_arg(spec, args, "mode", 0, 3, 0);
-  const double raw_size = find_param(spec, args, "size");
-  const double size = std::isfinite(raw_size) && raw_size > 0 ? raw_size : 4;
+  const int mode = rounded_param(spec, args, "mode");
+  const double size = find_param(spec, args, "size");
   PsfEstimate estimate;
   if (mode == 0) {
     if (!estimate_psf(s, rect, -1, estimate, error, size)) return false;
   } else {
     estimate.kind = static_cast<std::uint8_t>(mode - 1);
     estimate.size = size;
-    estimate.angle = finite_or(find_param(spec, args, "angle"), 0);
+    estimate.angle = find_param(spec, args, "angle");
   }
   return deblur_u8(s, d, rect, estimate, find_param(spec, args, "noise"), find_param(spec, args, "amount"), error);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "raster-engine/filters/built_once.h"
@@ -172,6 +173,13 @@ double find_param(const FilterSpec& spec, const FilterArgs& args, const std::str
   if (v > declared->max) v = declared->max;
   if (v < declared->min) v = declared->min;
   return v;
+}
+
+int rounded_param(const FilterSpec& spec, const FilterArgs& args, const std::string& key) {
+  // An undeclared key gives its argument as it is; held in int all the same.
+  constexpr double kLo = std::numeric_limits<int>::min();
+  constexpr double kHi = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(std::round(find_param(spec, args, key)), kLo, kHi));
 }
 
 int int_arg(const FilterSpec& spec, const FilterArgs& args, const char* key, int lo, int hi, int def) {

@@ -4,8 +4,10 @@
 // command number and typed parameters, built once on first use and read-only
 // afterwards (lookups may run on any thread). Filters and parameters are
 // addressed by exact, case-sensitive ids and keys. Kernels read their
-// arguments only through find_param / int_arg, so a missing, NaN or infinite
-// value never reaches a kernel and an out-of-range one is clamped.
+// arguments only through find_param / rounded_param, so a missing, NaN or
+// infinite value never reaches a kernel and an out-of-range one is clamped.
+// A parameter's range and default live in its row only; kernels never repeat
+// them.
 
 #include <cstdint>
 #include <map>
@@ -91,8 +93,14 @@ FilterArgs default_args(const FilterSpec& spec);
 // gives the argument when present and finite, else 0.
 double find_param(const FilterSpec& spec, const FilterArgs& args, const std::string& key);
 
+// find_param rounded half away from zero: how an integer, choice or flag
+// parameter reaches its kernel, inside the row's range.
+int rounded_param(const FilterSpec& spec, const FilterArgs& args, const std::string& key);
+
 // find_param rounded half away from zero and clamped to lo..hi (lo tested
-// first); def when the value is not finite.
+// first); def when the value is not finite. For the keys no row declares
+// (hidden arguments the driver or a dialog adds), whose bounds only the
+// kernel knows.
 int int_arg(const FilterSpec& spec, const FilterArgs& args, const char* key, int lo, int hi, int def);
 
 // False for Bitmap and Indexed documents, which filters refuse.

@@ -20,19 +20,7 @@ struct Reader {
 
   double operator()(const char* key) const { return find_param(spec, args, key); }
 
-  // The argument rounded half away from zero and limited to lo..hi;
-  // `fallback` when it is not finite.
-  std::int32_t rounded(const char* key, double lo, double hi, std::int32_t fallback) const {
-    const double v = (*this)(key);
-    if (!std::isfinite(v)) return fallback;
-    return static_cast<std::int32_t>(std::clamp(std::round(v), lo, hi));
-  }
-
-  // A value limited to lo..hi; `fallback` when it is not finite.
-  double limited(const char* key, double lo, double hi, double fallback) const {
-    const double v = (*this)(key);
-    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-  }
+  std::int32_t rounded(const char* key) const { return rounded_param(spec, args, key); }
 };
 
 std::int32_t ceil_int(double v) { return static_cast<std::int32_t>(std::ceil(v)); }
@@ -46,15 +34,6 @@ std::int32_t blur_shape_halo(std::int32_t k, double x) {
   else if (k == 1) y = ceil_int(x);
   else y = ceil_int(x / 2) + 1;
   return std::clamp(2 * y + 4, 0, 160);
-}
-
-std::int32_t motion_reach(const Reader& arg) {
-  const double v = arg("distance");
-  if (!std::isfinite(v)) return 1;
-  const double d = std::round(v);
-  if (d < 1) return 1;
-  if (d > 999) return 500;
-  return static_cast<std::int32_t>(d) / 2 + 1;
 }
 
 }  // namespace
@@ -77,58 +56,53 @@ std::int32_t filter_halo(const FilterSpec& spec, const FilterArgs& args) {
     case 4003: case 4011: case 4021:
       return fast::kernel_radius_for(arg("radius")) + 1;
     case 4005: case 4006: case 4012:
-      return arg.rounded("radius", 1, 500, 1);
+      return arg.rounded("radius");
     case 4014:
-      return motion_reach(arg);
+      return arg.rounded("distance") / 2 + 1;
     case 4101:
-      return arg.rounded("radius", 1, 16, 1);
+      return arg.rounded("radius");
     case 4181:
-      return arg.rounded("radius", 1, 999, 1);
+      return arg.rounded("radius");
     case 4240:
-      return arg.rounded("height", 1, 100, 1);
+      return arg.rounded("height");
     case 4301:
-      return arg.rounded("radius", 1, 64, 1);
+      return arg.rounded("radius");
     case 4244:
-      return arg.rounded("length", 0, 500, 0);
+      return arg.rounded("length");
     case 4130: {
-      const std::int32_t m = arg.rounded("max_radius", 4, 127, 4);
+      const std::int32_t m = arg.rounded("max_radius");
       return std::clamp(ceil_int(2.5 * std::sqrt(M_PI) * m), 1, 65536);
     }
     case 4131: case 4132: case 4133:
-      return arg.rounded("cell_size", 3, 300, 3) + 2;
+      return arg.rounded("cell_size") + 2;
     case 4341:
-      return arg.rounded("cell_size", 2, 50, 2) + 2;
+      return arg.rounded("cell_size") + 2;
     case 4342:
-      return arg.rounded("tile_size", 2, 100, 2) + 2;
+      return arg.rounded("tile_size") + 2;
     case 4343:
-      return arg.rounded("square_size", 1, 64, 1) + 2;
+      return arg.rounded("square_size") + 2;
     case 4170:
-      return arg.rounded("sample", 8, 500, 8) + 2 + arg.rounded("patch", 3, 99, 3);
+      return arg.rounded("sample") + 2 + arg.rounded("patch");
     case 4242:
-      return arg.rounded("edge_width", 1, 14, 1) - 1 + arg.rounded("smoothness", 1, 15, 1);
+      return arg.rounded("edge_width") - 1 + arg.rounded("smoothness");
     case 4182:
-      return fast::surface_blur_halo(arg.rounded("radius", 1, 100, 1));
+      return fast::surface_blur_halo(arg.rounded("radius"));
     case 4220:
-      return fast::skin_smooth_margin(arg.rounded("radius", 1, 100, 1));
+      return fast::skin_smooth_margin(arg.rounded("radius"));
     case 4160:
-      return blur_shape_halo(arg.rounded("remove", 0, 2, 0), arg("radius"));
+      return blur_shape_halo(arg.rounded("remove"), arg("radius"));
     case 4161: {
-      const std::int32_t mode = arg.rounded("mode", 0, 3, 0);
+      const std::int32_t mode = arg.rounded("mode");
       return blur_shape_halo(mode == 0 ? 0 : mode - 1, arg("size"));
     }
     case 4190: {
       const fast::DenoiseArgs a = fast::denoise_args(spec, args);
       return fast::denoise_halo(a.remove_jpeg_artifact, a.strength, a.reduce_color_noise, a.sharpen_details);
     }
-    case 4284: {
-      const double r = arg("radius");
-      return std::isfinite(r) && r > 0 ? fast::kernel_radius_for(std::min(r, 1000.0)) : 0;
-    }
-    case 4293: {
-      const double c = std::ceil(arg("amount"));
-      if (!std::isfinite(c) || c < 0) return 1;
-      return static_cast<std::int32_t>(std::min(c + 1, 1001.0));
-    }
+    case 4284:
+      return fast::kernel_radius_for(arg("radius"));
+    case 4293:
+      return static_cast<std::int32_t>(std::ceil(arg("amount"))) + 1;
     case 4294:
       if (!(arg("amount") > 0) || (arg("displacement") == 0 && arg("channel_shift") == 0 && arg("curvature") == 0))
         return 0;
@@ -137,7 +111,7 @@ std::int32_t filter_halo(const FilterSpec& spec, const FilterArgs& args) {
       return arg("texture") != 0 ? 1 : 0;
     case 4320: {
       const double r = arg("radius");
-      return r > 0 ? ceil_int(std::min(r, 100.0)) + 1 : 0;
+      return r > 0 ? ceil_int(r) + 1 : 0;
     }
     case 4210:
       return fast::oil_paint_halo(oil_paint_args(spec, args));

@@ -39,15 +39,15 @@ bool run_kernel(KernelRequest& r, const std::vector<fast::View8>& sources, std::
   std::vector<fast::View8> outs;
   outs.reserve(results.size());
   for (Plane8& p : results) outs.push_back(fast::to_view(p));
-  const int amount = int_arg(spec, args, "amount", 0, 100, 0);
+  const int amount = rounded_param(spec, args, "amount");
   const bool serpentine = find_param(spec, args, "serpentine") >= 0.5;
 
   if (id == "palettize") {
-    const int choice = int_arg(spec, args, "dither", 0, 12, 0);
+    const int choice = rounded_param(spec, args, "dither");
     const auto method = static_cast<fast::DitherMethod>(choice == 0 ? 0 : std::min(choice + 1, 13));
     return fast::palettize(sources.data(), outs.data(), static_cast<unsigned>(count), rect,
-                           int_arg(spec, args, "colors", 2, 256, 2), int_arg(spec, args, "palette", 0, 3, 0),
-                           int_arg(spec, args, "method", 0, 3, 0), method, amount, serpentine, nullptr, nullptr, 0,
+                           rounded_param(spec, args, "colors"), rounded_param(spec, args, "palette"),
+                           rounded_param(spec, args, "method"), method, amount, serpentine, nullptr, nullptr, 0,
                            error);
   }
   if (id == "dither") {
@@ -56,9 +56,9 @@ bool run_kernel(KernelRequest& r, const std::vector<fast::View8>& sources, std::
     grey_rows(sources, r.document_mode, rect, fast::to_view(grey));
     Plane8 dithered = Plane8::allocate(rect.height(), rect.width(), 0);
     if (!dithered.has_data()) return refuse(error, "could not allocate the dithered plane");
-    const auto method = static_cast<fast::DitherMethod>(int_arg(spec, args, "method", 0, 12, 0) + 1);
+    const auto method = static_cast<fast::DitherMethod>(rounded_param(spec, args, "method") + 1);
     if (!fast::dither_u8(fast::to_view(grey), fast::to_view(dithered), {0, 0, rect.height(), rect.width()}, method,
-                         int_arg(spec, args, "levels", 2, 256, 2), amount, serpentine, error))
+                         rounded_param(spec, args, "levels"), amount, serpentine, error))
       return false;
     for (Plane8& out : results) copy_rect_rows(fast::to_view(dithered), fast::to_view(out), {0, 0, rect.height(), rect.width()});
     return true;
@@ -70,8 +70,8 @@ bool run_kernel(KernelRequest& r, const std::vector<fast::View8>& sources, std::
       return true;
     }
     return fast::inpaint(sources.data(), outs.data(), count, rect, hole.data, hole.stride,
-                         int_arg(spec, args, "method", 0, 3, 0), int_arg(spec, args, "patch", 3, 99, 3),
-                         find_param(spec, args, "radius"), int_arg(spec, args, "sample", 8, 500, 8), nullptr, error);
+                         rounded_param(spec, args, "method"), rounded_param(spec, args, "patch"),
+                         find_param(spec, args, "radius"), rounded_param(spec, args, "sample"), nullptr, error);
   }
   if (id == "clarity" || id == "texture" || id == "dehaze") {
     fast::EnhanceOptions options;

@@ -18,7 +18,7 @@ namespace photodoc::fast {
 using filters::FilterArgs;
 using filters::FilterSpec;
 using filters::find_param;
-using filters::int_arg;
+using filters::rounded_param;
 
 std::uint32_t seed_arg(const FilterSpec& spec, const FilterArgs& args) {
   const double v = find_param(spec, args, "seed");
@@ -40,15 +40,14 @@ bool facet(const View& s, const View& d, const IRect& rect, const FilterArgs&, c
 template <typename View>
 bool diffuse(const View& s, const View& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
              std::string* error) {
-  const auto mode = static_cast<DiffuseMode>(int_arg(spec, args, "mode", 0, 3, 0));
+  const auto mode = static_cast<DiffuseMode>(rounded_param(spec, args, "mode"));
   return diffuse_impl(s, d, rect, mode, seed_arg(spec, args), error);
 }
 
 template <typename View>
 bool add_noise(const View& s, const View& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
                std::string* error) {
-  double amount = find_param(spec, args, "amount");
-  if (!std::isfinite(amount)) amount = 12.5;
+  const double amount = find_param(spec, args, "amount");
   const auto distribution =
       flag_arg(spec, args, "distribution") ? NoiseDistribution::gaussian : NoiseDistribution::uniform;
   return add_noise_impl(s, d, rect, amount, distribution, seed_arg(spec, args), error);
@@ -57,17 +56,13 @@ bool add_noise(const View& s, const View& d, const IRect& rect, const FilterArgs
 template <typename View>
 bool dither(const View& s, const View& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
             std::string* error) {
-  const auto method = static_cast<DitherMethod>(int_arg(spec, args, "method", 0, 12, 5) + 1);
-  return dither_impl(s, d, rect, method, int_arg(spec, args, "levels", 2, 256, 2),
-                     int_arg(spec, args, "amount", 0, 100, 100), flag_arg(spec, args, "serpentine"), error);
+  const auto method = static_cast<DitherMethod>(rounded_param(spec, args, "method") + 1);
+  return dither_impl(s, d, rect, method, rounded_param(spec, args, "levels"),
+                     rounded_param(spec, args, "amount"), flag_arg(spec, args, "serpentine"), error);
 }
 
-// A Gaussian sigma: the value when it is finite and above 0, at most 1000;
-// otherwise 0 (no blur).
-double sigma_arg(const FilterSpec& spec, const FilterArgs& args) {
-  const double v = find_param(spec, args, "radius");
-  return std::isfinite(v) && v > 0 ? std::min(v, 1000.0) : 0.0;
-}
+// A Gaussian sigma.
+double sigma_arg(const FilterSpec& spec, const FilterArgs& args) { return find_param(spec, args, "radius"); }
 
 // Levels of the view's depth: 8-bit levels times 257 for 16-bit planes.
 template <typename View>
@@ -76,8 +71,8 @@ constexpr int kLevelScale = SampleTraits<View>::kFull == 65535 ? 257 : 1;
 Conv5x5 custom_kernel(const FilterSpec& spec, const FilterArgs& args) {
   Conv5x5 k;
   for (int i = 0; i < 25; ++i) k.weights[i] = std::clamp(args.kernel[i], -999, 999);
-  k.scale = int_arg(spec, args, "scale", 1, 9999, 1);
-  k.offset = int_arg(spec, args, "offset", -9999, 9999, 0);
+  k.scale = rounded_param(spec, args, "scale");
+  k.offset = rounded_param(spec, args, "offset");
   return k;
 }
 
@@ -87,7 +82,7 @@ template <Conv3x3 kind>
 bool conv3x3_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
                       std::string* error) {
   if constexpr (kind == Conv3x3::trace_contour) {
-    return conv3x3_u8(s, d, rect, kind, int_arg(spec, args, "level", 0, 255, 128), flag_arg(spec, args, "edge"),
+    return conv3x3_u8(s, d, rect, kind, rounded_param(spec, args, "level"), flag_arg(spec, args, "edge"),
                       error);
   } else {
     return conv3x3_u8(s, d, rect, kind, 0, false, error);
@@ -98,7 +93,7 @@ template <Conv3x3 kind>
 bool conv3x3_handler16(const View16& s, const View16& d, const IRect& rect, const FilterArgs& args,
                        const FilterSpec& spec, std::string* error) {
   if constexpr (kind == Conv3x3::trace_contour) {
-    return conv3x3_u16(s, d, rect, kind, 257 * int_arg(spec, args, "level", 0, 255, 128), flag_arg(spec, args, "edge"),
+    return conv3x3_u16(s, d, rect, kind, 257 * rounded_param(spec, args, "level"), flag_arg(spec, args, "edge"),
                        error);
   } else {
     return conv3x3_u16(s, d, rect, kind, 0, false, error);
@@ -143,9 +138,8 @@ namespace {
 template <typename View>
 bool unsharp_mask(const View& s, const View& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
                   std::string* error) {
-  double amount = find_param(spec, args, "amount");
-  if (!std::isfinite(amount)) amount = 0;
-  const int threshold = kLevelScale<View> * int_arg(spec, args, "threshold", 0, 255, 0);
+  const double amount = find_param(spec, args, "amount");
+  const int threshold = kLevelScale<View> * rounded_param(spec, args, "threshold");
   return unsharp_mask_impl(s, d, rect, sigma_arg(spec, args), amount, threshold, error);
 }
 
@@ -205,10 +199,10 @@ bool dither_handler16(const View16& s, const View16& d, const IRect& r, const Fi
 bool palettize_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
                         const FilterSpec& spec, std::string* error) {
   // Catalogue choice 0 is "None"; choices 1..12 are methods 2..13.
-  const int choice = int_arg(spec, args, "dither", 0, 12, 5);
+  const int choice = rounded_param(spec, args, "dither");
   const auto dither_method = static_cast<DitherMethod>(choice == 0 ? 0 : choice + 1);
-  return palettize(&s, &d, 1, rect, int_arg(spec, args, "colors", 2, 256, 16), int_arg(spec, args, "palette", 0, 3, 0),
-                   int_arg(spec, args, "method", 0, 3, 1), dither_method, int_arg(spec, args, "amount", 0, 100, 100),
+  return palettize(&s, &d, 1, rect, rounded_param(spec, args, "colors"), rounded_param(spec, args, "palette"),
+                   rounded_param(spec, args, "method"), dither_method, rounded_param(spec, args, "amount"),
                    flag_arg(spec, args, "serpentine"), nullptr, nullptr, 0, error);
 }
 

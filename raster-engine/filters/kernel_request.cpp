@@ -28,12 +28,6 @@ bool stored_seed(const FilterArgs& args, std::uint32_t* seed) {
   return true;
 }
 
-std::int32_t shift_arg(const FilterSpec& spec, const FilterArgs& args, const char* key) {
-  const double v = find_param(spec, args, key);
-  if (!std::isfinite(v)) return -30000;
-  return static_cast<std::int32_t>(std::clamp(std::round(v), -30000.0, 30000.0));
-}
-
 bool ascii_equal_ignoring_case(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -218,8 +212,8 @@ void make_request(const FilterSpec& spec, const FilterArgs& args, KernelRequest&
     if (!stored_seed(args, &out.seed)) out.seed = fresh_seed();
   }
   if (spec.id == "offset") {
-    out.horizontal_shift = shift_arg(spec, args, "horizontal");
-    out.vertical_shift = shift_arg(spec, args, "vertical");
+    out.horizontal_shift = rounded_param(spec, args, "horizontal");
+    out.vertical_shift = rounded_param(spec, args, "vertical");
   }
 }
 

@@ -9,18 +9,9 @@
 
 namespace photodoc::filters {
 
-namespace {
-
-double finite_arg(const FilterSpec& spec, const FilterArgs& args, const char* key, double fallback) {
-  const double v = find_param(spec, args, key);
-  return std::isfinite(v) ? v : fallback;
-}
-
-}  // namespace
-
 fast::LensModel lens_model_args(const FilterSpec& spec, const FilterArgs& args, bool perspective) {
   fast::LensModel m;
-  const auto f = [&](const char* key, double fallback = 0) { return finite_arg(spec, args, key, fallback); };
+  const auto f = [&](const char* key) { return find_param(spec, args, key); };
   const auto it = args.values.find("__channel");
   const double channel = it != args.values.end() && std::isfinite(it->second) ? std::clamp(std::round(it->second), -8.0, 64.0) : 0;
   m.no_channel = channel < 0 ? 1 : 0;
@@ -28,14 +19,14 @@ fast::LensModel lens_model_args(const FilterSpec& spec, const FilterArgs& args, 
   m.background = bg != args.values.end() && std::isfinite(bg->second)
                      ? static_cast<std::uint8_t>(std::clamp(std::round(bg->second), 0.0, 255.0))
                      : 255;
-  m.edge = static_cast<std::int32_t>(std::clamp(std::round(f("edge", 1)), 0.0, 2.0));
-  m.sampling = std::round(f("interpolation", 1)) != 0 ? 2 : 1;
+  m.edge = rounded_param(spec, args, "edge");
+  m.sampling = rounded_param(spec, args, "interpolation") != 0 ? 2 : 1;
   m.angle = static_cast<float>(f("angle") * std::numbers::pi / 180);
-  m.scale = static_cast<float>(std::max(f("scale", 100), 1.0) / 100);
+  m.scale = static_cast<float>(f("scale") / 100);
   if (perspective) {
     m.perspective_h = static_cast<float>(f("horizontal") / 200);
     m.perspective_v = static_cast<float>(f("vertical") / 200);
-    m.aspect = static_cast<float>(std::max(f("aspect", 100), 1.0) / 100);
+    m.aspect = static_cast<float>(f("aspect") / 100);
     return m;
   }
   m.k1 = static_cast<float>(-f("distortion") / 400);
@@ -48,18 +39,18 @@ fast::LensModel lens_model_args(const FilterSpec& spec, const FilterArgs& args, 
   static constexpr const char* kFringe[] = {"ca_red", "ca_green", "ca_blue"};
   m.ca_scale = channel >= 0 && channel <= 2 ? static_cast<float>(1 + f(kFringe[static_cast<int>(channel)]) / 10000) : 1.0f;
   m.vignette_amount = static_cast<float>(f("vignette_amount") / 100);
-  m.vignette_power = static_cast<float>(0.5 + 4.5 * f("vignette_midpoint", 50) / 100);
+  m.vignette_power = static_cast<float>(0.5 + 4.5 * f("vignette_midpoint") / 100);
   return m;
 }
 
 fast::DefringeOptions defringe_args(const FilterSpec& spec, const FilterArgs& args) {
   fast::DefringeOptions o;
-  o.purple_amount = int_arg(spec, args, "purple_amount", 0, 100, 50);
-  o.purple_hue = static_cast<float>(int_arg(spec, args, "purple_hue", 0, 360, 285));
-  o.green_amount = int_arg(spec, args, "green_amount", 0, 100, 50);
-  o.green_hue = static_cast<float>(int_arg(spec, args, "green_hue", 0, 360, 120));
-  o.hue_width = static_cast<float>(int_arg(spec, args, "hue_width", 1, 180, 45));
-  o.radius = int_arg(spec, args, "radius", 1, 64, 10);
+  o.purple_amount = rounded_param(spec, args, "purple_amount");
+  o.purple_hue = static_cast<float>(rounded_param(spec, args, "purple_hue"));
+  o.green_amount = rounded_param(spec, args, "green_amount");
+  o.green_hue = static_cast<float>(rounded_param(spec, args, "green_hue"));
+  o.hue_width = static_cast<float>(rounded_param(spec, args, "hue_width"));
+  o.radius = rounded_param(spec, args, "radius");
   return o;
 }
 

@@ -20,25 +20,25 @@ float short_seed_arg(const FilterArgs& args) {
 
 fast::LensFlareOptions lens_flare_args(const FilterSpec& spec, const FilterArgs& args) {
   fast::LensFlareOptions o;
-  o.brightness = int_arg(spec, args, "brightness", 0, 300, 100);
-  o.lens = int_arg(spec, args, "lens", 0, 3, 2);
-  o.center_x = int_arg(spec, args, "center_x", 0, 100, 50);
-  o.center_y = int_arg(spec, args, "center_y", 0, 100, 50);
-  o.ghosts = int_arg(spec, args, "ghosts", 0, 12, 6);
-  o.halo = int_arg(spec, args, "halo", 0, 200, 100);
-  o.streaks = int_arg(spec, args, "streaks", 0, 16, 6);
+  o.brightness = rounded_param(spec, args, "brightness");
+  o.lens = rounded_param(spec, args, "lens");
+  o.center_x = rounded_param(spec, args, "center_x");
+  o.center_y = rounded_param(spec, args, "center_y");
+  o.ghosts = rounded_param(spec, args, "ghosts");
+  o.halo = rounded_param(spec, args, "halo");
+  o.streaks = rounded_param(spec, args, "streaks");
   o.plane = plane_arg(args);
   return o;
 }
 
 fast::LightLeakOptions light_leak_args(const FilterSpec& spec, const FilterArgs& args) {
   fast::LightLeakOptions o;
-  o.amount = int_arg(spec, args, "amount", 0, 100, 60);
-  o.preset = int_arg(spec, args, "preset", 0, 4, 0);
-  o.angle = int_arg(spec, args, "angle", -360, 360, 45);
-  o.position = int_arg(spec, args, "position", 0, 100, 0);
-  o.softness = int_arg(spec, args, "softness", 0, 100, 50);
-  o.texture = int_arg(spec, args, "texture", 0, 100, 20);
+  o.amount = rounded_param(spec, args, "amount");
+  o.preset = rounded_param(spec, args, "preset");
+  o.angle = rounded_param(spec, args, "angle");
+  o.position = rounded_param(spec, args, "position");
+  o.softness = rounded_param(spec, args, "softness");
+  o.texture = rounded_param(spec, args, "texture");
   o.seed = short_seed_arg(args);
   o.plane = plane_arg(args);
   return o;
@@ -46,14 +46,14 @@ fast::LightLeakOptions light_leak_args(const FilterSpec& spec, const FilterArgs&
 
 fast::GlitchOptions glitch_args(const FilterSpec& spec, const FilterArgs& args) {
   fast::GlitchOptions o;
-  o.amount = int_arg(spec, args, "amount", 0, 100, 50);
-  o.style = int_arg(spec, args, "style", 0, 3, 0);
-  o.slices = int_arg(spec, args, "slices", 0, 64, 12);
-  o.displacement = int_arg(spec, args, "displacement", 0, 200, 40);
-  o.channel_shift = int_arg(spec, args, "channel_shift", 0, 100, 8);
-  o.scanlines = int_arg(spec, args, "scanlines", 0, 100, 30);
-  o.noise = int_arg(spec, args, "noise", 0, 100, 20);
-  o.curvature = int_arg(spec, args, "curvature", 0, 100, 0);
+  o.amount = rounded_param(spec, args, "amount");
+  o.style = rounded_param(spec, args, "style");
+  o.slices = rounded_param(spec, args, "slices");
+  o.displacement = rounded_param(spec, args, "displacement");
+  o.channel_shift = rounded_param(spec, args, "channel_shift");
+  o.scanlines = rounded_param(spec, args, "scanlines");
+  o.noise = rounded_param(spec, args, "noise");
+  o.curvature = rounded_param(spec, args, "curvature");
   o.seed = short_seed_arg(args);
   o.plane = plane_arg(args);
   return o;

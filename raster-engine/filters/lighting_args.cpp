@@ -91,18 +91,18 @@ fast::LightingOptions lighting_effects_args(const FilterSpec& spec, const Filter
   const float W = static_cast<float>(ref_width < 2 ? 1 : ref_width);
   const float H = static_cast<float>(ref_height < 2 ? 1 : ref_height);
   fast::LightingOptions o;
-  const int height = int_arg(spec, args, "height", 0, 100, 50);
-  o.height = static_cast<float>(int_arg(spec, args, "white_is_high", 0, 1, 1) == 0 ? -height : height);
-  o.gloss = static_cast<float>(int_arg(spec, args, "gloss", -100, 100, 0) + 100) / 200;
+  const int height = rounded_param(spec, args, "height");
+  o.height = static_cast<float>(rounded_param(spec, args, "white_is_high") == 0 ? -height : height);
+  o.gloss = static_cast<float>(rounded_param(spec, args, "gloss") + 100) / 200;
   o.exponent = std::exp2(8 * o.gloss);
-  o.material = static_cast<float>(int_arg(spec, args, "material", -100, 100, 0) + 100) / 200;
-  o.exposure = std::exp2(static_cast<float>(int_arg(spec, args, "exposure", -100, 100, 0)) / 50);
-  o.ambience = static_cast<float>(int_arg(spec, args, "ambience", -100, 100, 20) + 100) / 200;
-  const std::uint32_t ambient = colour_choice(int_arg(spec, args, "ambient_color", 0, 2, 0), foreground, background);
+  o.material = static_cast<float>(rounded_param(spec, args, "material") + 100) / 200;
+  o.exposure = std::exp2(static_cast<float>(rounded_param(spec, args, "exposure")) / 50);
+  o.ambience = static_cast<float>(rounded_param(spec, args, "ambience") + 100) / 200;
+  const std::uint32_t ambient = colour_choice(rounded_param(spec, args, "ambient_color"), foreground, background);
   o.ambient_color = {static_cast<float>((ambient >> 16) & 255), static_cast<float>((ambient >> 8) & 255),
                      static_cast<float>(ambient & 255)};
 
-  const int preset = int_arg(spec, args, "preset", 0, 17, 0);
+  const int preset = rounded_param(spec, args, "preset");
   if (const LightingPreset* row = lighting_preset(preset - 1)) {
     o.light_count = std::min(row->light_count, 16);
     for (int k = 0; k < o.light_count; ++k) {
@@ -115,15 +115,11 @@ fast::LightingOptions lighting_effects_args(const FilterSpec& spec, const Filter
   const double count = std::clamp(stored_or(args, "light_count", 0), 0.0, 16.0);
   const int lights = static_cast<int>(std::round(count));
   if (lights < 1) {
-    const auto arg = [&](const char* key, int lo, int hi, int def) {
-      return static_cast<float>(int_arg(spec, args, key, lo, hi, def));
-    };
-    const std::uint32_t colour = colour_choice(int_arg(spec, args, "light_color", 0, 2, 0), foreground, background);
-    o.lights[0] = fast::make_light(int_arg(spec, args, "light_type", 0, 2, 0), colour, arg("light_x", 0, 100, 30),
-                                   arg("light_y", 0, 100, 30), arg("light_height", 1, 200, 60),
-                                   arg("light_target_x", 0, 100, 60), arg("light_target_y", 0, 100, 60),
-                                   arg("cone", 5, 85, 45), arg("hotspot", 0, 100, 60),
-                                   arg("light_intensity", -100, 100, 100), W, H);
+    const auto arg = [&](const char* key) { return static_cast<float>(rounded_param(spec, args, key)); };
+    const std::uint32_t colour = colour_choice(rounded_param(spec, args, "light_color"), foreground, background);
+    o.lights[0] = fast::make_light(rounded_param(spec, args, "light_type"), colour, arg("light_x"), arg("light_y"),
+                                   arg("light_height"), arg("light_target_x"), arg("light_target_y"), arg("cone"),
+                                   arg("hotspot"), arg("light_intensity"), W, H);
     o.light_count = 1;
     return o;
   }
@@ -142,7 +138,7 @@ fast::LightingOptions lighting_effects_args(const FilterSpec& spec, const Filter
   return o;
 }
 
-int filter_arg_texture(const FilterSpec& spec, const FilterArgs& args) { return int_arg(spec, args, "texture", 0, 5, 0); }
+int filter_arg_texture(const FilterSpec& spec, const FilterArgs& args) { return rounded_param(spec, args, "texture"); }
 
 }  // namespace photodoc::filters
 

@@ -47,13 +47,6 @@ bool joint_or_each(PainterlyKernel<Options> kernel, const Options& options, cons
   return true;
 }
 
-// The radius rounded half away from zero into 1..100 (not finite: 1).
-std::int32_t skin_radius(const FilterSpec& spec, const FilterArgs& args) {
-  const double r = find_param(spec, args, "radius");
-  if (!std::isfinite(r) || r < 1) return 1;
-  return static_cast<std::int32_t>(std::round(std::min(r, 100.0)));
-}
-
 }  // namespace
 
 bool painterly_joint(const View8* sources, const View8* destinations, std::int32_t count, const IRect& rect,
@@ -128,7 +121,7 @@ bool watercolor_handler8(const View8& s, const View8& d, const IRect& rect, cons
 
 bool skin_smoothing_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
                              const FilterSpec& spec, std::string* error) {
-  const std::int32_t radius = skin_radius(spec, args);
+  const std::int32_t radius = filters::rounded_param(spec, args, "radius");
   const std::int32_t margin = skin_smooth_margin(radius);
   const IRect window = clip_to({rect.top - margin, rect.left - margin, rect.bottom + margin, rect.right + margin},
                                s.rows, s.cols);

@@ -30,7 +30,7 @@ fast::OilPaintOptions oil_paint_args(const FilterSpec& spec, const FilterArgs& a
 fast::CartoonOptions cartoon_args(const FilterSpec& spec, const FilterArgs& args) {
   fast::CartoonOptions o;
   o.smoothing = find_param(spec, args, "smoothing");
-  o.levels = int_arg(spec, args, "levels", 2, 64, 8);
+  o.levels = rounded_param(spec, args, "levels");
   o.softness = find_param(spec, args, "softness");
   o.edge_strength = find_param(spec, args, "edge_strength");
   o.edge_width = find_param(spec, args, "edge_width");
@@ -39,7 +39,7 @@ fast::CartoonOptions cartoon_args(const FilterSpec& spec, const FilterArgs& args
 
 fast::XDoGOptions line_art_args(const FilterSpec& spec, const FilterArgs& args) {
   fast::XDoGOptions o;
-  o.style = int_arg(spec, args, "style", 0, 3, 0);
+  o.style = rounded_param(spec, args, "style");
   o.sigma = find_param(spec, args, "sigma");
   o.k = find_param(spec, args, "k");
   o.sharpness = find_param(spec, args, "sharpness");

@@ -18,12 +18,10 @@ double stored(const FilterArgs& args, const std::string& key, double fallback) {
 fast::PinWarpArgs pin_warp_args(const FilterSpec& spec, const FilterArgs& args, int ref_width, int ref_height) {
   fast::PinWarpArgs a;
   const double w = ref_width < 2 ? 1 : ref_width, h = ref_height < 2 ? 1 : ref_height;
-  const double mode = std::round(find_param(spec, args, "mode"));
-  a.mode = mode == 1 || mode == 2 ? static_cast<std::int32_t>(mode) : 0;
-  const double alpha = find_param(spec, args, "alpha");
-  a.alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.5, 2.0) : 1;
-  const double edge = std::round(find_param(spec, args, "edge"));
-  a.edge = edge == 0 ? 1 : edge == 2 ? 2 : 0;
+  static constexpr std::int32_t kEdge[] = {1, 0, 2};  // Wrap Around, Repeat Edge Pixels, Transparent
+  a.mode = rounded_param(spec, args, "mode");
+  a.alpha = find_param(spec, args, "alpha");
+  a.edge = kEdge[rounded_param(spec, args, "edge")];
   a.sampling = 1;
   a.background = static_cast<std::uint8_t>(std::clamp(std::round(stored(args, "__background", 0)), 0.0, 255.0));
   const int count = static_cast<int>(std::clamp(std::round(stored(args, "pin_count", 0)), 0.0, 64.0));

@@ -15,17 +15,17 @@ std::uint8_t hidden_byte_or(const FilterArgs& args, const char* key, std::uint8_
   return static_cast<std::uint8_t>(std::clamp(std::round(it->second), 0.0, 255.0));
 }
 
-int color_arg(const FilterSpec& spec, const FilterArgs& args) { return int_arg(spec, args, "color", 0, 2, 0); }
+int color_arg(const FilterSpec& spec, const FilterArgs& args) { return rounded_param(spec, args, "color"); }
 
 fast::CloudsOptions clouds_args(const FilterSpec& spec, const FilterArgs& args) {
   static constexpr std::int32_t kBasis[] = {1, 2, 0, 3, 4};  // Perlin, Simplex, Value, Cells, Cell Walls
   fast::CloudsOptions o;
-  o.basis = kBasis[int_arg(spec, args, "basis", 0, 4, 0)];
-  o.scale = int_arg(spec, args, "scale", 4, 4096, 200);
-  o.octaves = int_arg(spec, args, "octaves", 1, 8, 6);
-  o.roughness = int_arg(spec, args, "roughness", 0, 100, 50);
-  o.contrast = int_arg(spec, args, "contrast", 0, 100, 0);
-  o.turbulence = int_arg(spec, args, "turbulence", 0, 1, 0) != 0;
+  o.basis = kBasis[rounded_param(spec, args, "basis")];
+  o.scale = rounded_param(spec, args, "scale");
+  o.octaves = rounded_param(spec, args, "octaves");
+  o.roughness = rounded_param(spec, args, "roughness");
+  o.contrast = rounded_param(spec, args, "contrast");
+  o.turbulence = rounded_param(spec, args, "turbulence") != 0;
   const double seed = raw_arg(args, "seed");
   o.seed = seed < 1 || seed > 4294967295.0 ? 1.0f : static_cast<float>(seed);
   o.spectrum = color_arg(spec, args) == 2 ? 1 : 0;
@@ -33,40 +33,38 @@ fast::CloudsOptions clouds_args(const FilterSpec& spec, const FilterArgs& args) 
 }
 
 fast::VignetteOptions vignette_args(const FilterSpec& spec, const FilterArgs& args) {
-  return {static_cast<double>(int_arg(spec, args, "amount", -100, 100, 40)),
-          static_cast<double>(int_arg(spec, args, "midpoint", 0, 100, 50)),
-          static_cast<double>(int_arg(spec, args, "roundness", -100, 100, 0)),
-          static_cast<double>(int_arg(spec, args, "feather", 0, 100, 50))};
+  return {static_cast<double>(rounded_param(spec, args, "amount")),
+          static_cast<double>(rounded_param(spec, args, "midpoint")),
+          static_cast<double>(rounded_param(spec, args, "roundness")),
+          static_cast<double>(rounded_param(spec, args, "feather"))};
 }
 
 fast::BloomOptions bloom_args(const FilterSpec& spec, const FilterArgs& args) {
   fast::BloomOptions o;
-  o.threshold = int_arg(spec, args, "threshold", 0, 255, 200);
-  const double radius = find_param(spec, args, "radius");
-  o.radius = std::isfinite(radius) ? std::clamp(radius, 0.0, 1000.0) : 25;
-  o.intensity = int_arg(spec, args, "intensity", 0, 300, 100);
-  o.add = int_arg(spec, args, "blend", 0, 1, 0) == 1 ? 1 : 0;
+  o.threshold = rounded_param(spec, args, "threshold");
+  o.radius = find_param(spec, args, "radius");
+  o.intensity = rounded_param(spec, args, "intensity");
+  o.add = rounded_param(spec, args, "blend") == 1 ? 1 : 0;
   return o;
 }
 
 fast::SunraysOptions sunrays_args(const FilterSpec& spec, const FilterArgs& args) {
   fast::SunraysOptions o;
-  o.center_x = int_arg(spec, args, "center_x", 0, 100, 50);
-  o.center_y = int_arg(spec, args, "center_y", 0, 100, 20);
-  o.threshold = int_arg(spec, args, "threshold", 0, 255, 200);
-  o.amount = int_arg(spec, args, "amount", 0, 300, 100);
-  o.length = int_arg(spec, args, "length", 0, 100, 60);
-  o.decay = int_arg(spec, args, "decay", 0, 100, 30);
+  o.center_x = rounded_param(spec, args, "center_x");
+  o.center_y = rounded_param(spec, args, "center_y");
+  o.threshold = rounded_param(spec, args, "threshold");
+  o.amount = rounded_param(spec, args, "amount");
+  o.length = rounded_param(spec, args, "length");
+  o.decay = rounded_param(spec, args, "decay");
   return o;
 }
 
 fast::ChromaticOptions chromatic_aberration_args(const FilterSpec& spec, const FilterArgs& args) {
   fast::ChromaticOptions o;
-  const double amount = find_param(spec, args, "amount");
-  o.amount = std::isfinite(amount) ? std::clamp(amount, 0.0, 1000.0) : 3;
-  o.center_x = int_arg(spec, args, "center_x", 0, 100, 50);
-  o.center_y = int_arg(spec, args, "center_y", 0, 100, 50);
-  o.quadratic = int_arg(spec, args, "falloff", 0, 1, 1) == 1;
+  o.amount = find_param(spec, args, "amount");
+  o.center_x = rounded_param(spec, args, "center_x");
+  o.center_y = rounded_param(spec, args, "center_y");
+  o.quadratic = rounded_param(spec, args, "falloff") == 1;
   o.plane = static_cast<std::int32_t>(std::clamp(std::round(raw_arg(args, "__plane")), 0.0, 7.0));
   return o;
 }

@@ -17,7 +17,7 @@
 #include "raster-engine/filters/filter_catalog.h"
 #include "raster-engine/document/filter_effect.h"
 #include "raster-engine/history/raster_history.h"
-#include "raster-engine/tests/kernel_test_planes.h"
+#include "raster-engine/tests/kernel_table_runs.h"
 
 namespace photodoc::testing {
 
@@ -68,13 +68,6 @@ struct FilterScene {
         doc->selection.mask->row(y)[x] = static_cast<std::uint8_t>(x * 255 / std::max(1, bounds.width() - 1));
   }
 };
-
-// Filter arguments holding just these numbers.
-inline filters::FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
-  filters::FilterArgs args;
-  for (const auto& [key, value] : values) args.values[key] = value;
-  return args;
-}
 
 // One entry of a Filter Gallery chain or a layer's filter effects.
 inline FilterEffect filter_effect(const char* id, std::map<std::string, double> params = {}, bool on = true) {

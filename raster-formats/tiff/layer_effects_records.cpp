@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "raster-engine/document/layer_effect_fields.h"
 #include "raster-engine/filters/filter_catalog.h"
 
 namespace phototiff {
@@ -11,17 +12,6 @@ namespace phototiff {
 namespace {
 
 using photodoc::EffectColor;
-
-// The Layer Style dialog's ranges: sizes and distances in pixels, chokes in
-// percent, angles in degrees (any turn wraps into -180 to 180).
-constexpr double kMaxSize = 250;
-constexpr double kMaxStrokeSize = 50;
-constexpr double kMaxChoke = 100;
-constexpr double kMinDepth = 1;
-constexpr double kMaxDepth = 1000;
-constexpr double kMaxSoften = 16;
-constexpr double kMaxAltitude = 90;
-constexpr double kMaxCornerRadius = 32767;
 
 std::uint8_t clamp_byte(const JsonValue& v) {
   return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v.int_or(0), 0, 255));
@@ -42,8 +32,10 @@ struct FxWriter {
   void color(const char* key, EffectColor& c) { out.set(key, rgb_json(c.r, c.g, c.b)); }
   void opacity(const char* key, std::uint8_t& v) { out.set(key, JsonValue::of(static_cast<double>(v))); }
   void real(const char* key, float& v, double, double) { out.set(key, JsonValue::of(static_cast<double>(v))); }
+  void size(const char* key, float& v, double) { out.set(key, JsonValue::of(static_cast<double>(v))); }
   void angle(const char* key, float& v) { out.set(key, JsonValue::of(static_cast<double>(v))); }
   void choice(const char* key, std::int32_t& v, std::int32_t) { out.set(key, JsonValue::of(static_cast<double>(v))); }
+  void binary(const char* key, std::int32_t& v) { choice(key, v, 1); }
 };
 
 // Reads the fields an effect object names; anything missing, mistyped or
@@ -69,6 +61,7 @@ struct FxReader {
     const JsonValue& j = in.find(key);
     if (j.is_number() && std::isfinite(j.number)) v = static_cast<float>(std::clamp(j.number, lo, hi));
   }
+  void size(const char* key, float& v, double max) { real(key, v, 0, max); }
   void angle(const char* key, float& v) {
     const JsonValue& j = in.find(key);
     if (j.is_number() && std::isfinite(j.number)) v = static_cast<float>(wrap_angle(j.number));
@@ -79,112 +72,8 @@ struct FxReader {
     const std::int64_t n = j.int_or(-1);
     if (n >= 0 && n <= last) v = static_cast<std::int32_t>(n);
   }
+  void binary(const char* key, std::int32_t& v) { choice(key, v, 1); }
 };
-
-// Each effect's fields once, in written order, for both directions.
-template <class V>
-void visit(V& v, photodoc::DropShadowEffect& e) {
-  v.flag("on", e.on);
-  v.color("color", e.color);
-  v.opacity("opacity", e.opacity);
-  v.angle("angle", e.angle);
-  v.real("distance", e.distance, 0, kMaxSize);
-  v.real("size", e.size, 0, kMaxSize);
-}
-template <class V>
-void visit(V& v, photodoc::OuterGlowEffect& e) {
-  v.flag("on", e.on);
-  v.color("color", e.color);
-  v.opacity("opacity", e.opacity);
-  v.real("size", e.size, 0, kMaxSize);
-}
-template <class V>
-void visit(V& v, photodoc::StrokeEffect& e) {
-  v.flag("on", e.on);
-  v.color("color", e.color);
-  v.opacity("opacity", e.opacity);
-  v.real("size", e.size, 0, kMaxStrokeSize);
-  v.choice("position", e.position, 2);
-}
-template <class V>
-void visit(V& v, photodoc::InnerShadowEffect& e) {
-  v.flag("on", e.on);
-  v.color("color", e.color);
-  v.opacity("opacity", e.opacity);
-  v.angle("angle", e.angle);
-  v.real("distance", e.distance, 0, kMaxSize);
-  v.real("choke", e.choke, 0, kMaxChoke);
-  v.real("size", e.size, 0, kMaxSize);
-}
-template <class V>
-void visit(V& v, photodoc::InnerGlowEffect& e) {
-  v.flag("on", e.on);
-  v.color("color", e.color);
-  v.opacity("opacity", e.opacity);
-  v.real("choke", e.choke, 0, kMaxChoke);
-  v.real("size", e.size, 0, kMaxSize);
-  v.choice("source", e.source, 1);
-}
-template <class V>
-void visit(V& v, photodoc::BevelEffect& e) {
-  v.flag("on", e.on);
-  v.choice("style", e.style, 2);
-  v.choice("technique", e.technique, 2);
-  v.real("depth", e.depth, kMinDepth, kMaxDepth);
-  v.choice("direction", e.direction, 1);
-  v.real("size", e.size, 0, kMaxSize);
-  v.real("soften", e.soften, 0, kMaxSoften);
-  v.angle("angle", e.angle);
-  v.real("altitude", e.altitude, 0, kMaxAltitude);
-  v.color("hiColor", e.hiColor);
-  v.opacity("hiOpacity", e.hiOpacity);
-  v.color("shColor", e.shColor);
-  v.opacity("shOpacity", e.shOpacity);
-}
-template <class V>
-void visit(V& v, photodoc::SatinEffect& e) {
-  v.flag("on", e.on);
-  v.color("color", e.color);
-  v.opacity("opacity", e.opacity);
-  v.angle("angle", e.angle);
-  v.real("distance", e.distance, 0, kMaxSize);
-  v.real("size", e.size, 0, kMaxSize);
-  v.flag("invert", e.invert);
-}
-template <class V>
-void visit(V& v, photodoc::ColorOverlayEffect& e) {
-  v.flag("on", e.on);
-  v.color("color", e.color);
-  v.opacity("opacity", e.opacity);
-}
-template <class V>
-void visit(V& v, photodoc::GradientOverlayEffect& e) {
-  v.flag("on", e.on);
-  v.color("color1", e.color1);
-  v.color("color2", e.color2);
-  v.opacity("opacity", e.opacity);
-  v.angle("angle", e.angle);
-}
-template <class V>
-void visit(V& v, photodoc::CornerRadiusEffect& e) {
-  v.flag("on", e.on);
-  v.real("radius", e.radius, 0, kMaxCornerRadius);
-}
-
-// The ten effects under their keys, in written order.
-template <class F>
-void each_effect(photodoc::LayerEffects& fx, F&& f) {
-  f("dropShadow", fx.dropShadow);
-  f("outerGlow", fx.outerGlow);
-  f("stroke", fx.stroke);
-  f("innerShadow", fx.innerShadow);
-  f("innerGlow", fx.innerGlow);
-  f("bevel", fx.bevel);
-  f("satin", fx.satin);
-  f("colorOverlay", fx.colorOverlay);
-  f("gradientOverlay", fx.gradientOverlay);
-  f("cornerRadius", fx.cornerRadius);
-}
 
 // The numeric arguments kept for a filter: finite ones only, and for a
 // catalogue filter only its declared keys, clamped to their ranges.
@@ -230,9 +119,9 @@ JsonValue rgb_json(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 JsonValue layer_effects_json(const photodoc::Layer& layer) {
   photodoc::LayerEffects fx = layer.effects();
   JsonValue out = JsonValue::object();
-  each_effect(fx, [&](const char* key, auto& effect) {
+  photodoc::each_layer_effect(fx, [&](const char* key, const char*, auto& effect) {
     FxWriter w;
-    visit(w, effect);
+    photodoc::visit_effect_fields(w, effect);
     out.set(key, std::move(w.out));
   });
   if (!layer.filters.empty()) {
@@ -264,11 +153,11 @@ JsonValue layer_effects_json(const photodoc::Layer& layer) {
 
 void apply_layer_effects_json(const JsonValue& fx, photodoc::Layer& layer) {
   if (!fx.is_object()) return;
-  each_effect(layer.effects(), [&](const char* key, auto& effect) {
+  photodoc::each_layer_effect(layer.effects(), [&](const char* key, const char*, auto& effect) {
     const JsonValue& object = fx.find(key);
     if (!object.is_object()) return;
     FxReader r{object};
-    visit(r, effect);
+    photodoc::visit_effect_fields(r, effect);
   });
   if (layer.cornerRadius.radius < 0) layer.cornerRadius.radius = 0;
 

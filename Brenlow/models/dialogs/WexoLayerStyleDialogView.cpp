@@ -5,9 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <type_traits>
+#include <variant>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/numbers.h"
+#include "raster-engine/document/layer_effect_fields.h"
 
 namespace brenlow {
 
@@ -126,31 +129,34 @@ const std::vector<PanelRow>& section_panel(Section s) {
     p[static_cast<int>(Section::bevel)] = {
         choice("Style:", "be.style", {"Outer Bevel", "Inner Bevel", "Emboss"}),
         choice("Technique:", "be.technique", {"Smooth", "Chisel Hard", "Chisel Soft"}),
-        number("Depth:", "be.depth", 1, 1000, "%"),
+        number("Depth:", "be.depth", photodoc::kEffectMinDepth, photodoc::kEffectMaxDepth, "%"),
         choice("Direction:", "be.direction", {"Up", "Down"}),
-        number("Size:", "be.size", 0, 250, "px"),
-        number("Soften:", "be.soften", 0, 16, "px"),
+        number("Size:", "be.size", 0, photodoc::kEffectMaxSize, "px"),
+        number("Soften:", "be.soften", 0, photodoc::kEffectMaxSoften, "px"),
         angle("Angle:", "be.angle"),
-        number("Altitude:", "be.altitude", 0, 90, "°"),
+        number("Altitude:", "be.altitude", 0, photodoc::kEffectMaxAltitude, "°"),
         color("Highlight:", "be.hi.r", "be.hi.g", "be.hi.b"),
         opacity("be.hi.opacity"),
         color("Shadow:", "be.sh.r", "be.sh.g", "be.sh.b"),
         opacity("be.sh.opacity"),
     };
     p[static_cast<int>(Section::stroke)] = {
-        number("Size:", "st.size", 0, 50, "px"),
+        number("Size:", "st.size", 0, photodoc::kEffectMaxStrokeSize, "px"),
         choice("Position:", "st.position", {"Outside", "Inside", "Center"}),
         opacity("st.opacity"),
         color("Color:", "st.r", "st.g", "st.b"),
     };
     p[static_cast<int>(Section::innerShadow)] = {
         color("Color:", "is.r", "is.g", "is.b"),        opacity("is.opacity"),
-        angle("Angle:", "is.angle"),                    number("Distance:", "is.distance", 0, 250, "px"),
-        number("Choke:", "is.choke", 0, 100, "%"),      number("Size:", "is.size", 0, 250, "px"),
+        angle("Angle:", "is.angle"),
+        number("Distance:", "is.distance", 0, photodoc::kEffectMaxSize, "px"),
+        number("Choke:", "is.choke", 0, photodoc::kEffectMaxChoke, "%"),
+        number("Size:", "is.size", 0, photodoc::kEffectMaxSize, "px"),
     };
     p[static_cast<int>(Section::innerGlow)] = {
         color("Color:", "ig.r", "ig.g", "ig.b"),   opacity("ig.opacity"),
-        number("Choke:", "ig.choke", 0, 100, "%"), number("Size:", "ig.size", 0, 250, "px"),
+        number("Choke:", "ig.choke", 0, photodoc::kEffectMaxChoke, "%"),
+        number("Size:", "ig.size", 0, photodoc::kEffectMaxSize, "px"),
         choice("Source:", "ig.source", {"Edge", "Center"}),
     };
     PanelRow invert;
@@ -159,8 +165,10 @@ const std::vector<PanelRow>& section_panel(Section s) {
     invert.text = "Invert";
     p[static_cast<int>(Section::satin)] = {
         color("Color:", "sa.r", "sa.g", "sa.b"),          opacity("sa.opacity"),
-        angle("Angle:", "sa.angle"),                      number("Distance:", "sa.distance", 0, 250, "px"),
-        number("Size:", "sa.size", 0, 250, "px"),         invert,
+        angle("Angle:", "sa.angle"),
+        number("Distance:", "sa.distance", 0, photodoc::kEffectMaxSize, "px"),
+        number("Size:", "sa.size", 0, photodoc::kEffectMaxSize, "px"),
+        invert,
     };
     p[static_cast<int>(Section::colorOverlay)] = {color("Color:", "co.r", "co.g", "co.b"), opacity("co.opacity")};
     p[static_cast<int>(Section::gradientOverlay)] = {
@@ -173,12 +181,13 @@ const std::vector<PanelRow>& section_panel(Section s) {
     p[static_cast<int>(Section::outerGlow)] = {
         color("Color:", "og.r", "og.g", "og.b"),
         opacity("og.opacity"),
-        number("Size:", "og.size", 0, 250, "px"),
+        number("Size:", "og.size", 0, photodoc::kEffectMaxSize, "px"),
     };
     p[static_cast<int>(Section::dropShadow)] = {
         color("Color:", "ds.r", "ds.g", "ds.b"),     opacity("ds.opacity"),
-        angle("Angle:", "ds.angle"),                 number("Distance:", "ds.distance", 0, 250, "px"),
-        number("Size:", "ds.size", 0, 250, "px"),
+        angle("Angle:", "ds.angle"),
+        number("Distance:", "ds.distance", 0, photodoc::kEffectMaxSize, "px"),
+        number("Size:", "ds.size", 0, photodoc::kEffectMaxSize, "px"),
     };
     p[static_cast<int>(Section::cornerRadius)] = {
         number("Radius:", "cr.radius", 0, 1, "px"),
@@ -266,39 +275,24 @@ const WexoLayerStyleDialogView::FilterSpec* WexoLayerStyleDialogView::catalogEnt
 }
 
 const Effects& WexoLayerStyleDialogView::defaultEffects() {
+  // A fresh layer's style in the dialog's number types: switches as bool,
+  // bytes and choices as int32, sizes and angles as double; no filter effects.
   static const Effects fx = [] {
     Effects d;
-    const auto on = [&d](const char* key, bool v) { d[key] = v; };
-    const auto i = [&d](const char* key, std::int32_t v) { d[key] = v; };
-    const auto x = [&d](const char* key, double v) { d[key] = v; };
-    const auto rgb = [&i](const std::string& p, const char* r, const char* g, const char* b, std::int32_t vr,
-                          std::int32_t vg, std::int32_t vb) {
-      i((p + r).c_str(), vr);
-      i((p + g).c_str(), vg);
-      i((p + b).c_str(), vb);
-    };
-    on("ds.on", false), rgb("ds.", "r", "g", "b", 0, 0, 0), i("ds.opacity", 128);
-    x("ds.angle", 120), x("ds.distance", 5), x("ds.size", 5);
-    on("og.on", false), rgb("og.", "r", "g", "b", 255, 255, 190), i("og.opacity", 90), x("og.size", 5);
-    on("st.on", false), rgb("st.", "r", "g", "b", 0, 0, 0), i("st.opacity", 255), x("st.size", 3);
-    i("st.position", 1);
-    on("is.on", false), rgb("is.", "r", "g", "b", 0, 0, 0), i("is.opacity", 128), x("is.angle", 120);
-    x("is.distance", 5), x("is.choke", 0), x("is.size", 5);
-    on("ig.on", false), rgb("ig.", "r", "g", "b", 255, 255, 190), i("ig.opacity", 90), x("ig.choke", 0);
-    x("ig.size", 5), i("ig.source", 0);
-    on("be.on", false), i("be.style", 1), i("be.technique", 0), x("be.depth", 100), i("be.direction", 0);
-    x("be.size", 5), x("be.soften", 0), x("be.angle", 120), x("be.altitude", 30);
-    rgb("be.", "hi.r", "hi.g", "hi.b", 255, 255, 255), i("be.hi.opacity", 128);
-    rgb("be.", "sh.r", "sh.g", "sh.b", 0, 0, 0), i("be.sh.opacity", 128);
-    on("sa.on", false), rgb("sa.", "r", "g", "b", 0, 0, 0), i("sa.opacity", 128), x("sa.angle", 19);
-    x("sa.distance", 11), x("sa.size", 14), on("sa.invert", true);
-    on("co.on", false), rgb("co.", "r", "g", "b", 255, 0, 0), i("co.opacity", 255);
-    on("go.on", false), rgb("go.", "r1", "g1", "b1", 0, 0, 0), rgb("go.", "r2", "g2", "b2", 255, 255, 255);
-    i("go.opacity", 255), x("go.angle", 90);
-    on("cr.on", false), x("cr.radius", 10);
-    const std::int32_t order[] = {5, 2, 3, 4, 6, 7, 8, 1, 0, 9};
-    i("ord.n", 10);
-    for (int j = 0; j < 10; ++j) d["ord." + std::to_string(j)] = order[j];
+    for (const auto& [key, value] : skiabridge::layer_effects_dictionary({})) {
+      if (key.starts_with("flt.")) continue;
+      std::visit(
+          [&d, &key](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string>)
+              d[key] = v;
+            else if constexpr (std::is_floating_point_v<T>)
+              d[key] = static_cast<double>(v);
+            else
+              d[key] = static_cast<std::int32_t>(v);
+          },
+          value);
+    }
     return d;
   }();
   return fx;

@@ -12,21 +12,16 @@
 #include "raster-engine/kernels/motion_blur.h"
 #include "raster-engine/kernels/stylize.h"
 #include "raster-engine/filters/surface_blur.h"
-#include "raster-engine/tests/kernel_test_planes.h"
+#include "raster-engine/tests/kernel_table_runs.h"
 
 namespace photodoc::fast {
 namespace {
 
 using filters::FilterArgs;
 using filters::find_filter;
+using testing::args_of;
 using testing::Plane16T;
 using testing::Plane8T;
-
-FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
-  FilterArgs args;
-  for (const auto& [key, value] : values) args.values[key] = value;
-  return args;
-}
 
 using Direct = std::function<bool(const View8&, const View8&, const IRect&)>;
 

@@ -7,18 +7,13 @@
 #include <set>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/tests/kernel_test_planes.h"
+#include "raster-engine/tests/kernel_table_runs.h"
 
 namespace photodoc::fast {
 namespace {
 
+using testing::busy;
 using testing::Plane8T;
-
-Plane8T busy(int rows, int cols) {
-  Plane8T p(rows, cols);
-  p.fill([](int y, int x) { return testing::busy_sample(y, x, 11); });
-  return p;
-}
 
 TEST(CellFilters, nearest_cell_equals_a_search_of_every_seed) {
   CellGrid grid;
@@ -75,7 +70,7 @@ TEST(CellFilters, constant_planes_stay_constant_and_bands_do_not_matter) {
     ASSERT_TRUE(run.call(flat.view(), out.view(), {0, 0, 30, 40}, nullptr)) << run.name;
     EXPECT_EQ(out.pixels(), flat.pixels()) << run.name;
   }
-  Plane8T src = busy(600, 420);
+  Plane8T src = busy(600, 420, 11);
   for (const CellRun& run : kRuns) {
     Plane8T one(600, 420), many(600, 420);
     platform::set_band_budget(1);
@@ -88,7 +83,7 @@ TEST(CellFilters, constant_planes_stay_constant_and_bands_do_not_matter) {
 }
 
 TEST(CellFilters, crystallize_paints_each_cell_one_value_and_seeds_below_one_act_as_one) {
-  Plane8T src = busy(50, 60), a(50, 60), b(50, 60), c(50, 60);
+  Plane8T src = busy(50, 60, 11), a(50, 60), b(50, 60), c(50, 60);
   ASSERT_TRUE(crystallize_u8(src.view(), a.view(), {0, 0, 50, 60}, 12, 0, nullptr));
   ASSERT_TRUE(crystallize_u8(src.view(), b.view(), {0, 0, 50, 60}, 12, 1, nullptr));
   ASSERT_TRUE(crystallize_u8(src.view(), c.view(), {0, 0, 50, 60}, 12, 2, nullptr));
@@ -124,9 +119,9 @@ TEST(CellFilters, pointillize_discs_fade_into_the_background) {
 }
 
 TEST(CellFilters, hexagonal_pixelate_covers_thin_rects) {
-  Plane8T src = busy(1, 50), out(1, 50);
+  Plane8T src = busy(1, 50, 11), out(1, 50);
   ASSERT_TRUE(hexagonal_pixelate_u8(src.view(), out.view(), {0, 0, 1, 50}, 3, nullptr));
-  Plane8T tall = busy(40, 1), tall_out(40, 1);
+  Plane8T tall = busy(40, 1, 11), tall_out(40, 1);
   ASSERT_TRUE(hexagonal_pixelate_u8(tall.view(), tall_out.view(), {0, 0, 40, 1}, 300, nullptr));
   EXPECT_EQ(tall_out.pixels(), std::vector<std::uint8_t>(40, tall_out.at(0, 0)));
 }

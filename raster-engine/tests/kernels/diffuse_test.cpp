@@ -3,22 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/tests/kernel_test_planes.h"
+#include "raster-engine/tests/kernel_table_runs.h"
 
 namespace photodoc::fast {
 namespace {
 
+using testing::busy;
 using testing::Plane16T;
 using testing::Plane8T;
 
-Plane8T busy(int rows, int cols) {
-  Plane8T p(rows, cols);
-  p.fill([](int y, int x) { return testing::busy_sample(y, x, 5); });
-  return p;
-}
-
 TEST(Diffuse, same_seed_gives_the_same_plane_for_any_worker_count_and_seed_zero_is_one) {
-  const Plane8T src = busy(700, 600);
+  const Plane8T src = busy(700, 600, 5);
   Plane8T a(700, 600), b(700, 600), c(700, 600);
   Plane8T s = src;
   platform::set_band_budget(1);
@@ -32,7 +27,7 @@ TEST(Diffuse, same_seed_gives_the_same_plane_for_any_worker_count_and_seed_zero_
 }
 
 TEST(Diffuse, lower_half_alone_matches_the_whole_plane) {
-  Plane8T src = busy(64, 50), whole(64, 50), half(32, 50);
+  Plane8T src = busy(64, 50, 5), whole(64, 50), half(32, 50);
   ASSERT_TRUE(diffuse_impl(src.view(), whole.view(), {0, 0, 64, 50}, DiffuseMode::normal, 9, nullptr));
   ASSERT_TRUE(diffuse_impl(src.view(), half.view(), {32, 0, 64, 50}, DiffuseMode::normal, 9, nullptr));
   for (int y = 0; y < 32; ++y)
@@ -40,7 +35,7 @@ TEST(Diffuse, lower_half_alone_matches_the_whole_plane) {
 }
 
 TEST(Diffuse, every_output_is_a_neighbour_and_the_modes_keep_their_direction) {
-  Plane8T src = busy(30, 40);
+  Plane8T src = busy(30, 40, 5);
   for (DiffuseMode mode : {DiffuseMode::normal, DiffuseMode::darken, DiffuseMode::lighten}) {
     Plane8T out(30, 40);
     ASSERT_TRUE(diffuse_impl(src.view(), out.view(), {0, 0, 30, 40}, mode, 3, nullptr));

@@ -14,37 +14,17 @@
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/filters/filter_planes.h"
 #include "raster-engine/kernels/remap.h"
-#include "raster-engine/tests/kernel_test_planes.h"
+#include "raster-engine/tests/kernel_table_runs.h"
 
 namespace photodoc::fast {
 namespace {
 
 using filters::FilterArgs;
 using filters::find_filter;
+using testing::args_of;
+using testing::busy;
 using testing::Plane8T;
-
-FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
-  FilterArgs args;
-  for (const auto& [key, value] : values) args.values[key] = value;
-  return args;
-}
-
-// The filter run through the table on a busy 48 x 64 plane.
-Plane8T run_table(const char* id, const FilterArgs& args, const Plane8T& src) {
-  Plane8T dst(src.rows, src.cols);
-  Plane8T source = src;
-  std::string error;
-  EXPECT_TRUE(run_fast_kernel(id, source.view(), dst.view(), {0, 0, src.rows, src.cols}, args, *find_filter(id),
-                              &error))
-      << id << ": " << error;
-  return dst;
-}
-
-Plane8T busy_plane(int rows = 48, int cols = 64) {
-  Plane8T p(rows, cols);
-  p.fill([](int y, int x) { return testing::busy_sample(y, x); });
-  return p;
-}
+using testing::run_table;
 
 struct MapScope {
   explicit MapScope(std::shared_ptr<filters::DisplacementMap> map) { filters::set_displacement_map(std::move(map)); }
@@ -61,7 +41,7 @@ std::shared_ptr<filters::DisplacementMap> uniform_map(int w, int h, std::uint8_t
 }
 
 TEST(DistortFamily, settings_at_their_neutral_end_leave_the_plane_unchanged) {
-  const Plane8T src = busy_plane();
+  const Plane8T src = busy(48, 64);
   MapScope grey(uniform_map(5, 3, 128));
   struct Case {
     const char* id;
@@ -181,7 +161,7 @@ TEST(DistortFamily, degenerate_corner_quads_and_parallelograms) {
 }
 
 TEST(DistortFamily, displace_reads_its_map_top_down_and_refuses_without_one) {
-  const Plane8T src = busy_plane(40, 40);
+  const Plane8T src = busy(40, 40);
   {
     Plane8T dst(40, 40, 3);
     std::string error;
@@ -264,7 +244,7 @@ TEST(DistortFamily, row_displacements_follow_the_point_function_across_a_wide_pl
 }
 
 TEST(DistortFamily, planes_warped_together_match_each_warped_alone) {
-  Plane8T r = busy_plane(70, 90), g(70, 90), b(70, 90);
+  Plane8T r = busy(70, 90), g(70, 90), b(70, 90);
   g.fill([](int y, int x) { return testing::busy_sample(y, x, 3); });
   b.fill([](int y, int x) { return testing::busy_sample(y, x, 11); });
   const IRect rect{5, 9, 66, 83};
@@ -297,7 +277,7 @@ TEST(DistortFamily, planes_warped_together_match_each_warped_alone) {
 }
 
 TEST(DistortFamily, results_do_not_depend_on_the_band_split) {
-  const Plane8T src = busy_plane(120, 90);
+  const Plane8T src = busy(120, 90);
   for (const char* id : {"wave", "ocean_ripple", "glass", "twirl"}) {
     platform::set_band_budget(1);
     const Plane8T one = run_table(id, args_of({{"angle", 300}}), src);
@@ -319,7 +299,7 @@ TEST(FastKernelTableWalk, every_row_runs_at_its_depths_or_refuses_by_name) {
     const FilterArgs args = filters::default_args(*spec);
     // Every row of the table has its 8-bit kernel.
     EXPECT_NE(row.handler8, nullptr) << row.id;
-    Plane8T src = busy_plane(24, 28), dst(24, 28);
+    Plane8T src = busy(24, 28), dst(24, 28);
     std::string error;
     const bool ok = run_fast_kernel(row.id, src.view(), dst.view(), {2, 3, 22, 25}, args, *spec, &error);
     if (row.handler8 == nullptr) {
@@ -338,13 +318,13 @@ TEST(FastKernelTableWalk, every_row_runs_at_its_depths_or_refuses_by_name) {
     }
   }
   for (const char* id : {"red_eye", "defringe"}) {
-    Plane8T src = busy_plane(8, 8), dst(8, 8, 1);
+    Plane8T src = busy(8, 8), dst(8, 8, 1);
     std::string error;
     EXPECT_FALSE(run_fast_kernel(id, src.view(), dst.view(), {0, 0, 8, 8}, {}, *find_filter(id), &error)) << id;
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(dst.pixels(), std::vector<std::uint8_t>(64, 1)) << id;
   }
-  Plane8T src = busy_plane(8, 8), dst(8, 8, 1);
+  Plane8T src = busy(8, 8), dst(8, 8, 1);
   std::string error;
   EXPECT_FALSE(run_fast_kernel("remove_object", src.view(), dst.view(), {0, 0, 8, 8}, {}, *find_filter("remove_object"),
                                &error));

@@ -7,18 +7,13 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/filters/optical_blur_handlers.h"
-#include "raster-engine/tests/kernel_test_planes.h"
+#include "raster-engine/tests/kernel_table_runs.h"
 
 namespace photodoc::fast {
 namespace {
 
+using testing::busy;
 using testing::Plane8T;
-
-Plane8T busy(int rows, int cols) {
-  Plane8T p(rows, cols);
-  p.fill([](int y, int x) { return testing::busy_sample(y, x); });
-  return p;
-}
 
 Plane8T blur(const Plane8T& src, const LensBlurOptions& o, const Plane8T* depth = nullptr) {
   Plane8T in = src, dst(src.rows, src.cols);

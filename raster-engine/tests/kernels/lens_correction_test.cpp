@@ -6,37 +6,19 @@
 
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/filters/lens_handlers.h"
-#include "raster-engine/tests/kernel_test_planes.h"
+#include "raster-engine/tests/kernel_table_runs.h"
 
 namespace photodoc::fast {
 namespace {
 
 using filters::FilterArgs;
+using testing::args_of;
+using testing::busy;
 using testing::Plane8T;
-
-FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
-  FilterArgs args;
-  for (const auto& [key, value] : values) args.values[key] = value;
-  return args;
-}
-
-Plane8T run_table(const char* id, const FilterArgs& args, Plane8T src) {
-  Plane8T dst(src.rows, src.cols);
-  std::string error;
-  EXPECT_TRUE(run_fast_kernel(id, src.view(), dst.view(), {0, 0, src.rows, src.cols}, args, *filters::find_filter(id),
-                              &error))
-      << id << ": " << error;
-  return dst;
-}
-
-Plane8T busy(int rows = 40, int cols = 50) {
-  Plane8T p(rows, cols);
-  p.fill([](int y, int x) { return testing::busy_sample(y, x); });
-  return p;
-}
+using testing::run_table;
 
 TEST(LensCorrection, neutral_settings_reproduce_the_plane_with_either_sampling) {
-  const Plane8T src = busy();
+  const Plane8T src = busy(40, 50);
   for (const char* id : {"lens_correction", "perspective"})
     for (const double interpolation : {0.0, 1.0})
       EXPECT_EQ(run_table(id, args_of({{"interpolation", interpolation}, {"__channel", 1}}), src).pixels(), src.pixels())
@@ -67,7 +49,7 @@ TEST(LensCorrection, fringe_scales_one_plane_and_never_the_transparency) {
 }
 
 TEST(LensCorrection, what_lies_outside_and_the_radial_brightness) {
-  Plane8T src = busy();
+  Plane8T src = busy(40, 50);
   src.at(0, 0) = 7;
   LensModel far;
   far.perspective_v = -100;  // q below 1e-4 across the lower half

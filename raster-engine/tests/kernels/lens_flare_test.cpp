@@ -13,25 +13,17 @@ namespace {
 using filters::FilterArgs;
 using testing::args_of;
 using testing::Plane8T;
-
-Plane8T flare(const FilterArgs& args, Plane8T src) {
-  Plane8T dst(src.rows, src.cols);
-  std::string error;
-  EXPECT_TRUE(run_fast_kernel("lens_flare", src.view(), dst.view(), {0, 0, src.rows, src.cols}, args,
-                              *filters::find_filter("lens_flare"), &error))
-      << error;
-  return dst;
-}
+using testing::run_table;
 
 TEST(LensFlare, light_is_added_around_the_centre_and_tinted_per_plane) {
   const Plane8T src(80, 120, 30);
-  EXPECT_EQ(flare(args_of({{"brightness", 0}}), src).pixels(), src.pixels());
-  const Plane8T lit = flare(args_of({{"center_x", 25}, {"center_y", 25}}), src);
+  EXPECT_EQ(run_table("lens_flare", args_of({{"brightness", 0}}), src).pixels(), src.pixels());
+  const Plane8T lit = run_table("lens_flare", args_of({{"center_x", 25}, {"center_y", 25}}), src);
   EXPECT_EQ(lit.at(20, 30), 255);  // the core
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 120; ++x) ASSERT_GE(lit.at(y, x), 30);  // light only adds
   // The halo and ghosts differ by plane; the core does not.
-  const Plane8T green = flare(args_of({{"center_x", 25}, {"center_y", 25}, {"__plane", 1}}), src);
+  const Plane8T green = run_table("lens_flare", args_of({{"center_x", 25}, {"center_y", 25}, {"__plane", 1}}), src);
   EXPECT_NE(lit.pixels(), green.pixels());
 
   // Ghosts lie on the line from the flare through the plane's centre.

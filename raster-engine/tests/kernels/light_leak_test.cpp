@@ -13,33 +13,28 @@ namespace {
 using filters::FilterArgs;
 using testing::args_of;
 using testing::Plane8T;
-
-Plane8T leak(const FilterArgs& args, Plane8T src) {
-  Plane8T dst(src.rows, src.cols);
-  std::string error;
-  EXPECT_TRUE(run_fast_kernel("light_leak", src.view(), dst.view(), {0, 0, src.rows, src.cols}, args,
-                              *filters::find_filter("light_leak"), &error))
-      << error;
-  return dst;
-}
+using testing::run_table;
 
 TEST(LightLeak, the_tinted_gradient_screens_in_from_its_corner) {
   const Plane8T src(60, 60, 40);
-  EXPECT_EQ(leak(args_of({{"amount", 0}}), src).pixels(), src.pixels());
+  EXPECT_EQ(run_table("light_leak", args_of({{"amount", 0}}), src).pixels(), src.pixels());
   // Angle 45 lights the top-right corner; the opposite corner stays.
-  const Plane8T lit = leak(args_of({{"texture", 0}, {"amount", 100}}), src);
+  const Plane8T lit = run_table("light_leak", args_of({{"texture", 0}, {"amount", 100}}), src);
   EXPECT_GT(lit.at(0, 59), 150);
   EXPECT_EQ(lit.at(59, 0), 40);
   // The tint's components differ per plane (Cool Window: blue strongest).
-  const Plane8T red = leak(args_of({{"texture", 0}, {"preset", 4}, {"__plane", 0}}), src);
-  const Plane8T blue = leak(args_of({{"texture", 0}, {"preset", 4}, {"__plane", 2}}), src);
+  const Plane8T red = run_table("light_leak", args_of({{"texture", 0}, {"preset", 4}, {"__plane", 0}}), src);
+  const Plane8T blue = run_table("light_leak", args_of({{"texture", 0}, {"preset", 4}, {"__plane", 2}}), src);
   EXPECT_GT(blue.at(0, 59), red.at(0, 59));
   EXPECT_EQ(light_leak_tint(-3, 1), 170);
   EXPECT_EQ(light_leak_tint(9, 7), 120);
   // Seeds keep their low 16 bits; 0 and 1 are the same texture.
-  EXPECT_EQ(leak(args_of({{"seed", 65537}}), src).pixels(), leak(args_of({{"seed", 1}}), src).pixels());
-  EXPECT_EQ(leak(args_of({{"seed", 0}}), src).pixels(), leak(args_of({{"seed", 1}}), src).pixels());
-  EXPECT_NE(leak(args_of({{"seed", 9}}), src).pixels(), leak(args_of({{"seed", 1}}), src).pixels());
+  EXPECT_EQ(run_table("light_leak", args_of({{"seed", 65537}}), src).pixels(),
+            run_table("light_leak", args_of({{"seed", 1}}), src).pixels());
+  EXPECT_EQ(run_table("light_leak", args_of({{"seed", 0}}), src).pixels(),
+            run_table("light_leak", args_of({{"seed", 1}}), src).pixels());
+  EXPECT_NE(run_table("light_leak", args_of({{"seed", 9}}), src).pixels(),
+            run_table("light_leak", args_of({{"seed", 1}}), src).pixels());
   EXPECT_EQ(filters::short_seed_arg(args_of({{"seed", 4294967296.0}})), 1);
 }
 

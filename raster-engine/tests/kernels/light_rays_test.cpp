@@ -5,28 +5,15 @@
 #include <cmath>
 
 #include "raster-engine/filters/fast_kernel_table.h"
-#include "raster-engine/tests/kernel_test_planes.h"
+#include "raster-engine/tests/kernel_table_runs.h"
 
 namespace photodoc::fast {
 namespace {
 
 using filters::FilterArgs;
+using testing::args_of;
 using testing::Plane8T;
-
-FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
-  FilterArgs args;
-  for (const auto& [key, value] : values) args.values[key] = value;
-  return args;
-}
-
-Plane8T run_table(const char* id, const FilterArgs& args, Plane8T src) {
-  Plane8T dst(src.rows, src.cols);
-  std::string error;
-  EXPECT_TRUE(run_fast_kernel(id, src.view(), dst.view(), {0, 0, src.rows, src.cols}, args, *filters::find_filter(id),
-                              &error))
-      << id << ": " << error;
-  return dst;
-}
+using testing::run_table;
 
 TEST(ChromaticAberration, red_grows_blue_shrinks_green_stays) {
   Plane8T src(60, 80);

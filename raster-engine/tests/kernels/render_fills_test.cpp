@@ -5,28 +5,16 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/filters/render_handlers.h"
-#include "raster-engine/tests/kernel_test_planes.h"
+#include "raster-engine/tests/kernel_table_runs.h"
 
 namespace photodoc::fast {
 namespace {
 
 using filters::FilterArgs;
 using filters::find_filter;
+using testing::args_of;
 using testing::Plane8T;
-
-Plane8T run_table(const char* id, const FilterArgs& args, Plane8T src) {
-  Plane8T dst(src.rows, src.cols);
-  std::string error;
-  EXPECT_TRUE(run_fast_kernel(id, src.view(), dst.view(), {0, 0, src.rows, src.cols}, args, *find_filter(id), &error))
-      << id << ": " << error;
-  return dst;
-}
-
-FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
-  FilterArgs args;
-  for (const auto& [key, value] : values) args.values[key] = value;
-  return args;
-}
+using testing::run_table;
 
 TEST(RenderFills, entries_name_their_view_failures) {
   Plane8T src(8, 8), small(4, 4, 6);

@@ -5,18 +5,13 @@
 #include <cmath>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/tests/kernel_test_planes.h"
+#include "raster-engine/tests/kernel_table_runs.h"
 
 namespace photodoc::fast {
 namespace {
 
+using testing::busy;
 using testing::Plane8T;
-
-Plane8T busy(int rows, int cols) {
-  Plane8T p(rows, cols);
-  p.fill([](int y, int x) { return testing::busy_sample(y, x, 12); });
-  return p;
-}
 
 TEST(Emboss, relief_is_the_difference_along_the_angle_around_mid_grey) {
   Plane8T flat(12, 12, 90), out(12, 12);
@@ -25,7 +20,7 @@ TEST(Emboss, relief_is_the_difference_along_the_angle_around_mid_grey) {
       ASSERT_TRUE(emboss_u8(flat.view(), out.view(), {0, 0, 12, 12}, angle, height, 500, nullptr));
       EXPECT_EQ(out.pixels(), std::vector<std::uint8_t>(144, 128));
     }
-  Plane8T src = busy(15, 17);
+  Plane8T src = busy(15, 17, 12);
   struct Case {
     double angle;
     int dy, dx;  // the sample "behind" is (y - dy, x - dx)
@@ -100,7 +95,7 @@ TEST(GlowingEdges, smoothing_boxes_the_magnitudes_within_the_clipped_work_rect) 
   for (int x = 0; x < 20; ++x) EXPECT_EQ(out.at(4, x), expected[x]) << x;
   // A rect inside the plane reads the magnitudes around it; at the plane's
   // border the work rect is clipped and positions repeat.
-  Plane8T src = busy(40, 50), whole(40, 50), part(10, 12);
+  Plane8T src = busy(40, 50, 12), whole(40, 50), part(10, 12);
   ASSERT_TRUE(glowing_edges_u8(src.view(), whole.view(), {0, 0, 40, 50}, 2, 11, 5, nullptr));
   ASSERT_TRUE(glowing_edges_u8(src.view(), part.view(), {15, 20, 25, 32}, 2, 11, 5, nullptr));
   for (int y = 0; y < 10; ++y)
@@ -129,7 +124,7 @@ TEST(GlowingEdges, out_of_range_arguments_fail_in_order) {
 }
 
 TEST(Stylize, one_and_sixteen_workers_give_the_same_bytes) {
-  Plane8T src = busy(600, 420);
+  Plane8T src = busy(600, 420, 12);
   for (int kind = 0; kind < 2; ++kind) {
     Plane8T one(600, 420), many(600, 420);
     auto run = [&](Plane8T& out) {

@@ -6,37 +6,19 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/filters/fast_kernel_table.h"
-#include "raster-engine/tests/kernel_test_planes.h"
+#include "raster-engine/tests/kernel_table_runs.h"
 
 namespace photodoc::fast {
 namespace {
 
 using filters::FilterArgs;
+using testing::args_of;
+using testing::busy;
 using testing::Plane8T;
-
-FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
-  FilterArgs args;
-  for (const auto& [key, value] : values) args.values[key] = value;
-  return args;
-}
-
-Plane8T run_table(const char* id, const FilterArgs& args, Plane8T src) {
-  Plane8T dst(src.rows, src.cols);
-  std::string error;
-  EXPECT_TRUE(run_fast_kernel(id, src.view(), dst.view(), {0, 0, src.rows, src.cols}, args, *filters::find_filter(id),
-                              &error))
-      << id << ": " << error;
-  return dst;
-}
-
-Plane8T busy(int rows = 60, int cols = 70) {
-  Plane8T p(rows, cols);
-  p.fill([](int y, int x) { return testing::busy_sample(y, x); });
-  return p;
-}
+using testing::run_table;
 
 TEST(Texturizer, relief_light_scale_and_invert) {
-  const Plane8T src = busy();
+  const Plane8T src = busy(60, 70);
   EXPECT_EQ(run_table("texturizer", args_of({{"relief", 0}}), src).pixels(), src.pixels());
   for (int texture = 0; texture < 4; ++texture) {
     TexturizerOptions o;
@@ -78,7 +60,7 @@ TEST(Texturizer, relief_light_scale_and_invert) {
 }
 
 TEST(CellTextures, plain_fills_grout_and_seeds) {
-  const Plane8T src = busy();
+  const Plane8T src = busy(60, 70);
   // No lead and no light: every pixel takes its nearest point's colour.
   const FilterArgs plain = args_of({{"border", 0}, {"light_intensity", 0}, {"seed", 5}});
   const Plane8T glass = run_table("stained_glass", plain, src);

@@ -449,6 +449,43 @@ TEST(LayerRecords, a_plain_layer_writes_its_nine_keys_and_a_style_adds_fx) {
   EXPECT_EQ(phototiff::layer_effects_json(layer).members.back().key, "filters");
 }
 
+// Every field of every effect apart from its default and from the others.
+photodoc::LayerEffects distinct_effects() {
+  photodoc::LayerEffects fx;
+  fx.dropShadow = {true, {1, 2, 3}, 4, -30.5f, 6, 7};
+  fx.outerGlow = {true, {8, 9, 10}, 11, 12.25f};
+  fx.stroke = {true, {13, 14, 15}, 16, 17, 2};
+  fx.innerShadow = {true, {18, 19, 20}, 21, 22, 23, 24, 25};
+  fx.innerGlow = {true, {26, 27, 28}, 29, 30, 31, 1};
+  fx.bevel = {true, 2, 1, 320, 1, 33, 3.5f, 34, 35, {36, 37, 38}, 39, {40, 41, 42}, 43};
+  fx.satin = {true, {44, 45, 46}, 47, 48, 49, 50, false};
+  fx.colorOverlay = {true, {51, 52, 53}, 54};
+  fx.gradientOverlay = {true, {55, 56, 57}, {58, 59, 60}, 61, 62};
+  fx.cornerRadius = {true, 63};
+  return fx;
+}
+
+TEST(LayerRecords, every_effect_field_is_written_in_its_fixed_order_and_read_back) {
+  PixelLayer layer;
+  layer.effects() = distinct_effects();
+  const std::string written = phototiff::json_to_string(phototiff::layer_effects_json(layer));
+  EXPECT_EQ(written,
+            R"({"dropShadow":{"on":true,"color":[1,2,3],"opacity":4,"angle":-30.5,"distance":6,"size":7})"
+            R"(,"outerGlow":{"on":true,"color":[8,9,10],"opacity":11,"size":12.25})"
+            R"(,"stroke":{"on":true,"color":[13,14,15],"opacity":16,"size":17,"position":2})"
+            R"(,"innerShadow":{"on":true,"color":[18,19,20],"opacity":21,"angle":22,"distance":23,"choke":24,"size":25})"
+            R"(,"innerGlow":{"on":true,"color":[26,27,28],"opacity":29,"choke":30,"size":31,"source":1})"
+            R"(,"bevel":{"on":true,"style":2,"technique":1,"depth":320,"direction":1,"size":33,"soften":3.5,"angle":34,"altitude":35,)"
+            R"("hiColor":[36,37,38],"hiOpacity":39,"shColor":[40,41,42],"shOpacity":43})"
+            R"(,"satin":{"on":true,"color":[44,45,46],"opacity":47,"angle":48,"distance":49,"size":50,"invert":false})"
+            R"(,"colorOverlay":{"on":true,"color":[51,52,53],"opacity":54})"
+            R"(,"gradientOverlay":{"on":true,"color1":[55,56,57],"color2":[58,59,60],"opacity":61,"angle":62})"
+            R"(,"cornerRadius":{"on":true,"radius":63}})");
+  PixelLayer read;
+  phototiff::apply_layer_effects_json(phototiff::layer_effects_json(layer), read);
+  EXPECT_TRUE(read.effects() == layer.effects());
+}
+
 TEST(LayerRecords, record_order_and_blobs_follow_the_tree_depth_first) {
   auto doc = DivuzDocument::create(Mode::RGB, 4, 4, true);
   const std::uint64_t a = doc->layers.roots[0]->id;
