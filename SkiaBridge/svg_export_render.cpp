@@ -424,7 +424,8 @@ bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, 
   std::int32_t replaced = 0;
   if (cmyk) {
     // The rewrite reads the swatches from the text as the document holds it.
-    const std::string rewritten = postprocess_pdf(std::string(pdf.begin(), pdf.end()), svg, &replaced);
+    std::string rewritten;
+    if (!postprocess_pdf(std::string(pdf.begin(), pdf.end()), svg, &rewritten, &replaced, error)) return false;
     if (replaced > 0) {
       pdf.assign(rewritten.begin(), rewritten.end());
     } else if (!pdf_swatch_metadata(svg).empty()) {
