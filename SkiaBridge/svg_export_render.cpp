@@ -16,7 +16,7 @@
 #include "platform/worker_pool.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raster-formats/encode/png_encoder.h"
-#include "raster-formats/tiff/flat_tiff_encoder.h"
+#include "raster-formats/tiff/tiff_writer.h"
 #include "vector-engine/export/css_flattening.h"
 #include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/geometry/text_bounds.h"
@@ -383,7 +383,7 @@ bool render_tiff(const std::string& svg, const std::string& base_dir, const Rend
   tiff_options.lzw = true;
   phototiff::Bytes tiff;
   std::string why;
-  if (!phototiff::encode_flat_tiff(image, tiff_options, tiff, &why)) {
+  if (!phototiff::write_flat_tiff(image, tiff_options, tiff, &why)) {
     say(error, "TIFF encode failed: " + why);
     return false;
   }
