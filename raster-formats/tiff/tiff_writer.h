@@ -8,7 +8,8 @@
 // profile and image resources in their extra tags, so that the file reopens
 // as the same document. JPEG holds 8 bits per sample: a 16-bit composite is
 // written at 8 bits (its layers keep 16), and Bitmap and Indexed documents,
-// which JPEG cannot hold, get LZW.
+// which JPEG cannot hold, get LZW. Flat images made from pixels alone take
+// the same road (write_flat_tiff).
 
 #include <cstdint>
 #include <functional>
