@@ -9,7 +9,7 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/planes_to_rgba.h"
 #include "raster-formats/encode/flat_encoders.h"
-#include "raster-formats/tiff/flat_tiff_encoder.h"
+#include "raster-formats/tiff/tiff_writer.h"
 #include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
@@ -107,7 +107,7 @@ std::string WexoClipPublication::encodeNow(const std::string& mime) const {
   if (mime == "image/png") {
     ok = photodoc::encode_png_image(image, 1, &out, nullptr);
   } else if (mime == "image/tiff") {
-    ok = phototiff::encode_flat_tiff(image, out, nullptr);
+    ok = phototiff::write_flat_tiff(image, {}, out, nullptr);
   } else if (mime == "image/jpeg") {
     // JPEG keeps no alpha: the colour of transparent pixels is black.
     const std::size_t pixels = rgba.size() / 4;

@@ -3,9 +3,9 @@
 // CMYK for the colours a document took from its CMYK swatches. The renderer
 // paints every colour as RGB; a CMYK export rewrites the RGB and gray colour
 // operators of the PDF's page content and form streams whose colour is a
-// used swatch's into that swatch's CMYK, then writes a new cross-reference
-// table. A PDF it does not understand comes back byte for byte. Pure; any
-// thread.
+// used swatch's into that swatch's CMYK. The PDF is read and written again
+// by qpdf (pdf_cmyk_document.cpp), so any PDF qpdf reads can be rewritten;
+// one it cannot read is refused with a sentence. Pure; any thread.
 
 #include <cstdint>
 #include <map>
@@ -45,11 +45,11 @@ std::string pdf_cmyk_text(const SwatchCmyk& cmyk);
 bool pdf_rgb_to_cmyk(const std::vector<std::uint8_t>& stream, const SwatchMap& swatches, std::vector<std::uint8_t>& out,
                      std::int32_t& count);
 
-// The rewritten PDF, or a copy of `pdf`; `replaced` gets the number of
-// operators changed (0 for a copy).
-std::string postprocess_pdf(const std::string& pdf, const std::string& svg, std::int32_t* replaced = nullptr);
-
-bool flate_inflate(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out);
-bool flate_deflate(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out);
+// The PDF with the colours of the swatches it draws as CMYK operators in
+// `out`, `replaced` getting how many operators changed; a copy of `pdf` (and
+// 0) when no swatch colour is drawn. False with a sentence in `error` when
+// the PDF cannot be read or written again.
+bool postprocess_pdf(const std::string& pdf, const std::string& svg, std::string* out, std::int32_t* replaced = nullptr,
+                     std::string* error = nullptr);
 
 }  // namespace svgexport

@@ -16,7 +16,7 @@
 #include "platform/worker_pool.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raster-formats/encode/png_encoder.h"
-#include "raster-formats/tiff/flat_tiff_encoder.h"
+#include "raster-formats/tiff/tiff_writer.h"
 #include "vector-engine/export/css_flattening.h"
 #include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/geometry/text_bounds.h"
@@ -383,7 +383,7 @@ bool render_tiff(const std::string& svg, const std::string& base_dir, const Rend
   tiff_options.lzw = true;
   phototiff::Bytes tiff;
   std::string why;
-  if (!phototiff::encode_flat_tiff(image, tiff_options, tiff, &why)) {
+  if (!phototiff::write_flat_tiff(image, tiff_options, tiff, &why)) {
     say(error, "TIFF encode failed: " + why);
     return false;
   }
@@ -424,7 +424,8 @@ bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, 
   std::int32_t replaced = 0;
   if (cmyk) {
     // The rewrite reads the swatches from the text as the document holds it.
-    const std::string rewritten = postprocess_pdf(std::string(pdf.begin(), pdf.end()), svg, &replaced);
+    std::string rewritten;
+    if (!postprocess_pdf(std::string(pdf.begin(), pdf.end()), svg, &rewritten, &replaced, error)) return false;
     if (replaced > 0) {
       pdf.assign(rewritten.begin(), rewritten.end());
     } else if (!pdf_swatch_metadata(svg).empty()) {

@@ -2,20 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
 
-#include "platform/worker_pool.h"
 #include "raster-engine/colour/lcms_objects.h"
-#include "raster-formats/compression/lzw.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
+#include "raster-formats/tiff/tiff_writer.h"
 #include "raw/develop/developed_render.h"
 
 namespace brenlow {
@@ -86,25 +85,37 @@ namespace {
 // dominate, small enough that a batch of strips stays a few megabytes.
 constexpr std::size_t kStripBytes = std::size_t(1) << 19;
 
-// One row as the file holds it: RGB of the RGBA samples, each sample the
-// difference to the one of the pixel before (the horizontal predictor).
-void pack_predicted_row(const std::uint16_t* rgba, int width, std::uint16_t* out) {
-  out[0] = rgba[0], out[1] = rgba[1], out[2] = rgba[2];
-  for (int x = 1; x < width; ++x) {
-    const std::uint16_t* p = rgba + std::size_t(x) * 4;
-    std::uint16_t* q = out + std::size_t(x) * 3;
-    q[0] = std::uint16_t(p[0] - p[-4]);
-    q[1] = std::uint16_t(p[1] - p[-3]);
-    q[2] = std::uint16_t(p[2] - p[-2]);
+// The hidden file's descriptor as the TIFF writer's sink: its rewrites of
+// bytes already written are positioned writes.
+class DescriptorSink final : public phototiff::ByteSink {
+ public:
+  explicit DescriptorSink(int fd) : fd_(fd) {}
+  bool write(const std::uint8_t* data, std::size_t size) override {
+    if (!good_ || !put(size_, data, size)) return good_ = false;
+    size_ += size;
+    return true;
   }
-}
+  using ByteSink::write;
+  bool write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t size) override {
+    if (!good_ || offset > size_ || size > size_ - offset) return false;
+    return put(offset, data, size) || (good_ = false);
+  }
+  std::uint64_t size() const override { return size_; }
 
-// Where a strip's compressed bytes land: its own buffer, reused batch to
-// batch, and the packed rows it compresses from.
-struct StripSlot {
-  std::vector<std::uint16_t> packed;
-  std::vector<std::uint8_t> bytes;
-  std::uint64_t size = 0;
+ private:
+  bool put(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::pwrite(fd_, data, size, off_t(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n, size -= std::size_t(n), offset += std::uint64_t(n);
+    }
+    return true;
+  }
+
+  int fd_;
+  std::uint64_t size_ = 0;
+  bool good_ = true;
 };
 
 }  // namespace
@@ -112,66 +123,25 @@ struct StripSlot {
 bool HeskWriteDevelopedTIFF16(const std::filesystem::path& target, const std::uint16_t* rgba, int width, int height,
                               const std::vector<std::uint8_t>& icc, const std::function<void(float)>& progress) {
   if (!rgba || width < 1 || height < 1) return false;
-  const std::size_t rowSamples = std::size_t(width) * 3;
-  const std::size_t rowBytes = rowSamples * 2;
-  const int rowsPerStrip = int(std::clamp<std::size_t>(kStripBytes / rowBytes, 1, std::size_t(height)));
-  const int strips = (height + rowsPerStrip - 1) / rowsPerStrip;
-  // Every worker compresses a strip of its own; the batch is written in
-  // order before the next one starts.
-  const int batch = std::max(1, std::min(strips, 2 * platform::worker_count()));
-  std::vector<StripSlot> pending;
-  try {
-    pending.resize(std::size_t(batch));
-    for (StripSlot& slot : pending) {
-      slot.packed.resize(rowSamples * std::size_t(rowsPerStrip));
-      slot.bytes.resize(phototiff::lzw_encode_bound(rowBytes * std::size_t(rowsPerStrip)));
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return publish(target, [&](int fd, const std::string& path) {
-    TIFF* tif = TIFFFdOpen(fd, path.c_str(), "w");
-    if (!tif) {
-      ::close(fd);
-      return false;
-    }
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::uint32_t(rowsPerStrip));
-    if (!icc.empty()) TIFFSetField(tif, TIFFTAG_ICCPROFILE, std::uint32_t(icc.size()), icc.data());
-    // The strips go in as they are compressed here (the file's byte order
-    // is this machine's, as the samples are).
-    bool ok = true;
-    for (int first = 0; ok && first < strips; first += batch) {
-      const int count = std::min(batch, strips - first);
-      platform::parallel_bands(count, platform::bands_of_length(count, 1), [&](int b0, int b1) {
-        for (int b = b0; b < b1; ++b) {
-          StripSlot& slot = pending[std::size_t(b)];
-          const int top = (first + b) * rowsPerStrip, rows = std::min(rowsPerStrip, height - top);
-          for (int r = 0; r < rows; ++r)
-            pack_predicted_row(rgba + std::size_t(top + r) * std::size_t(width) * 4, width,
-                               slot.packed.data() + std::size_t(r) * rowSamples);
-          slot.size = phototiff::lzw_encode(reinterpret_cast<const std::uint8_t*>(slot.packed.data()),
-                                            rowBytes * std::size_t(rows), slot.bytes.data(), slot.bytes.size());
-        }
-      });
-      for (int b = 0; ok && b < count; ++b) {
-        StripSlot& slot = pending[std::size_t(b)];
-        ok = slot.size > 0 && TIFFWriteRawStrip(tif, std::uint32_t(first + b), slot.bytes.data(),
-                                                tmsize_t(slot.size)) == tmsize_t(slot.size);
-      }
-      if (ok && progress) progress(float(first + count) / float(strips));
-    }
-    ok = ok && TIFFFlush(tif) == 1;
-    TIFFClose(tif);  // closes fd
-    return ok;
+  photodoc::FlatImage image;
+  image.width = width;
+  image.height = height;
+  image.channels = 4;
+  image.bits = 16;
+  image.samples = rgba;
+  image.icc = &icc;
+  phototiff::FlatTiffOptions options;
+  options.lzw = true;
+  options.predictor = true;
+  options.drop_alpha = true;
+  // The file's byte order is this machine's, as the samples are.
+  options.little_endian = std::endian::native == std::endian::little;
+  options.rows_per_strip = int(std::clamp<std::size_t>(kStripBytes / (std::size_t(width) * 6), 1, std::size_t(height)));
+  options.progress = progress;
+  return publish(target, [&](int fd, const std::string&) {
+    DescriptorSink sink(fd);
+    const bool ok = phototiff::write_flat_tiff(image, options, sink);
+    return ::close(fd) == 0 && ok;
   });
 }
 

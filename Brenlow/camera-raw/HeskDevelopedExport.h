@@ -28,9 +28,9 @@ std::filesystem::path HeskReserveDevelopedURL(const std::filesystem::path& url, 
 // 16-bit RGB (the fourth sample skipped), LZW with the horizontal
 // predictor, with the ICC profile, rows top first, written to a hidden file
 // in the target's folder and renamed onto `target` only when `target` is
-// still the empty file that holds the name. The strips are packed and
-// compressed on the worker pool straight from `rgba`, a few at a time, and
-// `progress` hears the fraction written after each batch. False, with
+// still the empty file that holds the name. The TIFF writer packs and
+// compresses the strips on the worker pool straight from `rgba`, a few at a
+// time, and `progress` hears the fraction written after each batch. False, with
 // nothing left behind but the held name, on failure.
 bool HeskWriteDevelopedTIFF16(const std::filesystem::path& target, const std::uint16_t* rgba, int width, int height,
                               const std::vector<std::uint8_t>& icc,

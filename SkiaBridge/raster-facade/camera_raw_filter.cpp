@@ -15,7 +15,7 @@
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/layers/layer_properties.h"
 #include "raster-formats/encode/flat_image.h"
-#include "raster-formats/tiff/flat_tiff_encoder.h"
+#include "raster-formats/tiff/tiff_writer.h"
 
 namespace skiabridge {
 
@@ -149,7 +149,7 @@ bool CameraRawFilterJob::writeCameraRawSourceToURL(const std::filesystem::path& 
   // they come back into the same document unconverted.
   image.icc = &photodoc::color::lcms::srgb_profile_bytes();
   phototiff::Bytes file;
-  if (!phototiff::encode_flat_tiff(image, file, nullptr))
+  if (!phototiff::write_flat_tiff(image, {}, file, nullptr))
     return platform::refuse(error, "The layer could not be prepared for Camera Raw.");
   std::string why;
   if (!platform::write_file_atomically(url, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),

@@ -98,7 +98,8 @@ void BM_KorviCmykRewrite(benchmark::State& state) {
   const ExportFixture& f = fixture();
   const std::string pdf(f.pdf.begin(), f.pdf.end());
   std::int32_t replaced = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(svgexport::postprocess_pdf(pdf, f.svg, &replaced));
+  std::string out;
+  for (auto _ : state) benchmark::DoNotOptimize(svgexport::postprocess_pdf(pdf, f.svg, &out, &replaced));
   state.counters["pdf_MB"] = static_cast<double>(pdf.size()) / 1048576.0;
   state.counters["replaced"] = replaced;
   korvi::bench::report_peak_rss(state);

@@ -296,14 +296,42 @@ const std::vector<RealFile>& bmp_files() {
   return list;
 }
 
+namespace {
+
+// Whether Debian's python3 imports `module`; asked once per module.
+bool python_imports(const std::string& module) {
+  static std::map<std::string, bool> known;
+  if (const auto it = known.find(module); it != known.end()) return it->second;
+  const bool importable =
+      std::filesystem::exists(kPython) && korvi::testing::run_program({kPython, "-c", "import " + module});
+  known[module] = importable;
+  return importable;
+}
+
+}  // namespace
+
 bool real_file_peers_installed(const RealFile& file) {
+  // real_files.py draws every source picture with PIL and numpy.
+  if (!python_imports("PIL") || !python_imports("numpy")) return false;
+  const std::string_view name = file.name;
   const std::string& maker = file.command[0];
-  if (!std::filesystem::exists(kPython)) return false;
-  if (maker == "PIL") {
-    return std::string_view(file.name).substr(0, 5) != "gimp_" || korvi::testing::program_on_path("gimp");
+  bool writer = true;
+  if (maker != "PIL") {
+    writer = korvi::testing::program_on_path(maker);
+  } else if (name.starts_with("gimp_")) {
+    writer = korvi::testing::program_on_path("gimp-console");
+  } else if (name.starts_with("tf_")) {
+    writer = python_imports("tifffile");
+  } else if (name.starts_with("pt_")) {
+    writer = python_imports("psd_tools");
   }
-  return korvi::testing::program_on_path(maker) &&
-         (file.reference != Reference::Vips || korvi::testing::program_on_path("vips"));
+  switch (file.reference) {
+    case Reference::Pil: return writer;
+    case Reference::Vips: return writer && korvi::testing::program_on_path("vips");
+    case Reference::Tifffile: return writer && python_imports("tifffile");
+    case Reference::PsdTools: return writer && python_imports("psd_tools");
+  }
+  return false;
 }
 
 std::filesystem::path corpus_folder(std::string* why) { return Corpus::shared().folder(why); }
@@ -314,11 +342,7 @@ bool read_pam(const std::filesystem::path& path, ReferenceImage* out) { return p
 
 bool psd_peer_installed(PsdPeer peer) {
   switch (peer) {
-    case PsdPeer::PsdTools: {
-      static const bool importable =
-          std::filesystem::exists(kPython) && korvi::testing::run_program({kPython, "-c", "import psd_tools"});
-      return importable;
-    }
+    case PsdPeer::PsdTools: return python_imports("psd_tools");
     case PsdPeer::Gimp: return korvi::testing::program_on_path("gimp-console");
     case PsdPeer::ImageMagick:
       return korvi::testing::program_on_path("convert") && korvi::testing::program_on_path("identify");

@@ -12,7 +12,6 @@
 
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/decode/tiff_file.h"
-#include "raster-formats/tiff/tiff_container.h"
 #include "raster-formats/tiff/tiff_writer.h"
 
 namespace phototiff {

@@ -1,6 +1,6 @@
 #include "raster-formats/tiff/tiff_layout.h"
 
-#include "raster-formats/tiff/tiff_container.h"
+#include "platform/atomic_file.h"
 #include "raster-formats/tiff/tiff_tags.h"
 
 namespace phototiff {
@@ -98,7 +98,10 @@ TiffProbe probe_tiff_bytes(const std::uint8_t* data, std::uint64_t size) {
 TiffProbe probe_tiff_file(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   TiffProbe probe;
-  if (!slurp(path, bytes, &probe.error)) return probe;
+  if (!platform::read_file(path, &bytes)) {
+    probe.error = "cannot open '" + path + "'";
+    return probe;
+  }
   return probe_tiff_bytes(bytes.data(), bytes.size());
 }
 

@@ -11,7 +11,6 @@
 #include "raster-formats/decode/tiff_file.h"
 #include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/assembly/system_import.h"
-#include "raster-formats/tiff/tiff_container.h"
 #include "raster-formats/tiff/tiff_extra_tags.h"
 #include "raster-formats/tiff/tiff_layout.h"
 #include "raster-formats/tiff/tiff_strips.h"

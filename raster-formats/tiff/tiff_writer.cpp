@@ -1,6 +1,7 @@
 #include "raster-formats/tiff/tiff_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <ctime>
 #include <deque>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <numeric>
 
 #include "platform/worker_pool.h"
+#include "raster-formats/compression/lzw.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/twin_conversion.h"
@@ -663,6 +665,140 @@ bool write_file(const photodoc::DivuzDocument& document, const std::string& path
     return false;
   }
   return sink.commit(error);
+}
+
+namespace {
+
+// One strip of a flat image as the file holds it: the samples kept, the
+// horizontal differences with the predictor, in the file's byte order; then
+// LZW-coded when asked.
+struct FlatStrip {
+  Bytes packed;
+  Bytes coded;
+  std::uint64_t size = 0;
+};
+
+template <typename Sample>
+void pack_flat_row(const Sample* in, std::int32_t width, std::uint32_t step, std::uint32_t kept, bool predictor,
+                   bool swap, Sample* out) {
+  for (std::int32_t x = 0; x < width; ++x)
+    for (std::uint32_t c = 0; c < kept; ++c)
+      out[static_cast<std::size_t>(x) * kept + c] = in[static_cast<std::size_t>(x) * step + c];
+  if (predictor) {
+    for (std::size_t i = static_cast<std::size_t>(width) * kept; i-- > kept;)
+      out[i] = static_cast<Sample>(out[i] - out[i - kept]);
+  }
+  if constexpr (sizeof(Sample) == 2) {
+    if (swap) {
+      for (std::size_t i = 0; i < static_cast<std::size_t>(width) * kept; ++i)
+        out[i] = static_cast<Sample>((out[i] >> 8) | (out[i] << 8));
+    }
+  }
+}
+
+}  // namespace
+
+bool write_flat_tiff(const photodoc::FlatImage& image, const FlatTiffOptions& options, ByteSink& sink,
+                     std::string* error) {
+  if ((image.bits != 8 && image.bits != 16) || (image.channels != 3 && image.channels != 4) ||
+      image.samples == nullptr || image.width < 1 || image.height < 1) {
+    set_error(error, "TIFF: only 8-bit or 16-bit RGB or RGBA pixels can be written");
+    return false;
+  }
+  const std::uint32_t kept = options.drop_alpha ? 3 : image.channels;
+  const std::uint64_t bytes_per_sample = image.bits / 8;
+  const std::uint64_t row_bytes = static_cast<std::uint64_t>(image.width) * kept * bytes_per_sample;
+  if (row_bytes * static_cast<std::uint64_t>(image.height) > 0xF0000000ull) {
+    set_error(error, "TIFF: the image is too large for one file");
+    return false;
+  }
+  const std::int32_t per_strip = std::clamp(options.rows_per_strip, 1, image.height);
+  const std::int32_t strips = (image.height + per_strip - 1) / per_strip;
+  const bool swap = image.bits == 16 && options.little_endian != (std::endian::native == std::endian::little);
+  const std::uint64_t strip_bytes = row_bytes * static_cast<std::uint64_t>(per_strip);
+
+  LibtiffOutput output(sink);
+  TIFF* tif = output.open(options.little_endian, error);
+  if (!tif) return false;
+  const auto failed = [&](const char* what) {
+    set_error(error, !output.error().empty() ? output.error() : std::string(what));
+    return false;
+  };
+  std::uint32_t numerator = 0, denominator = 1;
+  resolution_rational(image.resolution, &numerator, &denominator);
+  const double dpi = static_cast<double>(numerator) / denominator;
+  bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width)) &&
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height)) &&
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(image.bits)) &&
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(kept)) &&
+            TIFFSetField(tif, TIFFTAG_COMPRESSION, options.lzw ? std::uint16_t{COMPRESSION_LZW}
+                                                               : std::uint16_t{COMPRESSION_NONE}) &&
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, std::uint16_t{PHOTOMETRIC_RGB}) &&
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, std::uint16_t{PLANARCONFIG_CONTIG}) &&
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(per_strip)) &&
+            TIFFSetField(tif, TIFFTAG_ORIENTATION, std::uint16_t{ORIENTATION_TOPLEFT}) &&
+            TIFFSetField(tif, TIFFTAG_XRESOLUTION, dpi) && TIFFSetField(tif, TIFFTAG_YRESOLUTION, dpi) &&
+            TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, std::uint16_t{RESUNIT_INCH});
+  const bool predictor = options.lzw && options.predictor;
+  if (ok && predictor) ok = TIFFSetField(tif, TIFFTAG_PREDICTOR, std::uint16_t{PREDICTOR_HORIZONTAL});
+  const std::uint16_t unassociated = EXTRASAMPLE_UNASSALPHA;
+  if (ok && kept == 4) ok = TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, std::uint16_t{1}, &unassociated);
+  if (ok && image.icc != nullptr && !image.icc->empty())
+    ok = TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(image.icc->size()), image.icc->data());
+  if (!ok) return failed("the TIFF fields could not be set");
+
+  const std::int32_t batch = std::max(1, std::min(strips, 2 * platform::worker_count()));
+  std::vector<FlatStrip> slots(static_cast<std::size_t>(batch));
+  for (FlatStrip& slot : slots) {
+    slot.packed.resize(static_cast<std::size_t>(strip_bytes));
+    if (options.lzw) slot.coded.resize(static_cast<std::size_t>(lzw_encode_bound(strip_bytes)));
+  }
+  const auto* samples = static_cast<const std::uint8_t*>(image.samples);
+  const std::uint64_t source_row = image.row_bytes();
+  for (std::int32_t first = 0; first < strips; first += batch) {
+    const std::int32_t count = std::min(batch, strips - first);
+    platform::parallel_for(0, count, [&](int a, int b) {
+      for (int k = a; k < b; ++k) {
+        FlatStrip& slot = slots[static_cast<std::size_t>(k)];
+        const std::int32_t top = (first + k) * per_strip;
+        const std::int32_t rows = std::min(per_strip, image.height - top);
+        for (std::int32_t r = 0; r < rows; ++r) {
+          const std::uint8_t* in = samples + source_row * static_cast<std::uint64_t>(top + r);
+          std::uint8_t* out = slot.packed.data() + row_bytes * static_cast<std::uint64_t>(r);
+          if (image.bits == 8) {
+            pack_flat_row(in, image.width, image.channels, kept, predictor, false, out);
+          } else {
+            pack_flat_row(reinterpret_cast<const std::uint16_t*>(in), image.width, image.channels, kept, predictor,
+                          swap, reinterpret_cast<std::uint16_t*>(out));
+          }
+        }
+        const std::uint64_t length = row_bytes * static_cast<std::uint64_t>(rows);
+        slot.size = options.lzw ? lzw_encode(slot.packed.data(), length, slot.coded.data(), slot.coded.size()) : length;
+      }
+    });
+    for (std::int32_t k = 0; k < count; ++k) {
+      FlatStrip& slot = slots[static_cast<std::size_t>(k)];
+      const std::uint8_t* data = options.lzw ? slot.coded.data() : slot.packed.data();
+      if (slot.size == 0 || TIFFWriteRawStrip(tif, static_cast<std::uint32_t>(first + k), const_cast<std::uint8_t*>(data),
+                                              static_cast<tmsize_t>(slot.size)) != static_cast<tmsize_t>(slot.size) ||
+          !output.good())
+        return failed("a strip could not be written");
+    }
+    if (options.progress) options.progress(static_cast<float>(first + count) / static_cast<float>(strips));
+  }
+  if (!output.write_directory()) return failed("the TIFF directory could not be written");
+  if (!output.close()) return failed("the TIFF could not be finished");
+  return true;
+}
+
+bool write_flat_tiff(const photodoc::FlatImage& image, const FlatTiffOptions& options, Bytes& out,
+                     std::string* error) {
+  out.clear();
+  Bytes bytes;
+  BytesSink sink(bytes);
+  if (!write_flat_tiff(image, options, sink, error)) return false;
+  out = std::move(bytes);
+  return true;
 }
 
 }  // namespace phototiff

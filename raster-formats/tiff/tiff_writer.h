@@ -8,15 +8,18 @@
 // profile and image resources in their extra tags, so that the file reopens
 // as the same document. JPEG holds 8 bits per sample: a 16-bit composite is
 // written at 8 bits (its layers keep 16), and Bitmap and Indexed documents,
-// which JPEG cannot hold, get LZW.
+// which JPEG cannot hold, get LZW. Flat images made from pixels alone take
+// the same road (write_flat_tiff).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/bytes/byte_writing.h"
+#include "raster-formats/encode/flat_image.h"
 #include "raster-formats/encode/flat_metadata.h"
 #include "raster-formats/psd/layer_raster.h"
 #include "raster-formats/tiff/flatten_planes.h"
@@ -60,6 +63,31 @@ bool write_tiff(const photodoc::DivuzDocument& document, Bytes& out, const TiffW
 // write leaves the old file as it was.
 bool write_file(const photodoc::DivuzDocument& document, const std::string& path, const TiffWriteOptions& options,
                 std::string* error = nullptr);
+
+// A flat image made from pixels alone (the clipboard's, the SVG export's,
+// Camera Raw's) as a baseline RGB TIFF: interleaved strips, the alpha as an
+// unassociated extra sample, the resolution and the ICC profile when given.
+// The strips are filled and LZW-coded on the worker pool, libtiff writes the
+// file.
+struct FlatTiffOptions {
+  bool lzw = false;
+  // With LZW, each sample stored as its difference to the pixel before.
+  bool predictor = false;
+  // RGBA samples written as RGB.
+  bool drop_alpha = false;
+  bool little_endian = false;
+  std::int32_t rows_per_strip = 64;
+  // The fraction of the strips written, after each batch of them.
+  std::function<void(float)> progress;
+};
+
+// `image` must hold its 8-bit or 16-bit RGB or RGBA samples in memory. False
+// with a sentence otherwise, or when the sink failed.
+bool write_flat_tiff(const photodoc::FlatImage& image, const FlatTiffOptions& options, ByteSink& sink,
+                     std::string* error = nullptr);
+// The same into `out` (emptied first; left empty on failure).
+bool write_flat_tiff(const photodoc::FlatImage& image, const FlatTiffOptions& options, Bytes& out,
+                     std::string* error = nullptr);
 
 // The pyramid stops at a level whose larger side is at most this.
 inline constexpr std::int32_t kPyramidSmallestSide = 32;

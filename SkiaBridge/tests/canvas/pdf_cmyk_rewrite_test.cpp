@@ -1,17 +1,23 @@
 // Colours of used CMYK swatches written back as CMYK operators: the swatch
 // list and what counts as used, the content stream rewrite, and the file
-// rewrite over the renderer's own PDFs (direct and indirect lengths, page
-// content arrays, forms), with every PDF it does not understand returned
-// unchanged.
+// rewrite over the renderer's own PDFs and over any PDF qpdf reads (direct
+// and indirect lengths, page content arrays, object streams), with a PDF it
+// cannot read refused with a sentence.
 #include "SkiaBridge/pdf_cmyk_rewrite.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "SkiaBridge/svg_export_render.h"
+#include "platform/atomic_file.h"
 #include "platform/base64.h"
+#include "raster-formats/compression/inflate.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
 #include "vector-engine/tests/comma_locale.h"
 
 namespace svgexport {
@@ -133,6 +139,57 @@ void expect_sound_xref(const std::string& pdf) {
   }
 }
 
+// The text of every stream of the file, Flate streams inflated, one after
+// another: where the rewritten colour operators can be looked for.
+std::string stream_texts(const std::string& pdf) {
+  std::string all;
+  for (std::size_t at = pdf.find("stream"); at != std::string::npos; at = pdf.find("stream", at + 6)) {
+    if (at >= 3 && pdf.compare(at - 3, 3, "end") == 0) continue;
+    std::size_t begin = at + 6;
+    if (begin < pdf.size() && pdf[begin] == '\r') ++begin;
+    if (begin >= pdf.size() || pdf[begin] != '\n') continue;
+    ++begin;
+    const std::size_t end = pdf.find("endstream", begin);
+    if (end == std::string::npos) break;
+    const std::size_t dict = pdf.rfind("obj", at);
+    const bool flate = dict != std::string::npos && pdf.find("/FlateDecode", dict) < at;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pdf.data() + begin);
+    std::vector<std::uint8_t> inflated;
+    if (!flate) {
+      all.append(pdf, begin, end - begin);
+    } else if (phototiff::inflate_bounded(data, end - begin, phototiff::InflateWrapper::Zlib, 1 << 24, &inflated) ==
+               phototiff::BoundedInflate::Done) {
+      all += text(inflated);
+    }
+    all += '\n';
+  }
+  return all;
+}
+
+std::string raw_deflate(const std::string& plain) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(plain.size() + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+  z.avail_in = static_cast<uInt>(plain.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string zlib_deflate(const std::string& plain) {
+  uLongf size = compressBound(static_cast<uLong>(plain.size()));
+  std::string out(size, '\0');
+  EXPECT_EQ(compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
+                     static_cast<uLong>(plain.size())),
+            Z_OK);
+  out.resize(size);
+  return out;
+}
+
 TEST(PdfRewrite, the_renderers_pdf_gets_cmyk_for_used_swatches_and_sound_offsets) {
   const std::string svg = with_swatches(
       std::string("[") + kRedSwatch + "]",
@@ -146,73 +203,110 @@ TEST(PdfRewrite, the_renderers_pdf_gets_cmyk_for_used_swatches_and_sound_offsets
   EXPECT_EQ(changed, 1);
   const std::string pdf = text(cmyk);
   expect_sound_xref(pdf);
-  // Find the rewritten content stream and read it back.
-  const std::size_t at = pdf.find("stream\n", pdf.find("/FlateDecode"));
-  ASSERT_NE(at, std::string::npos);
-  const std::size_t end = pdf.find("\nendstream", at);
-  std::vector<std::uint8_t> decoded;
-  ASSERT_TRUE(flate_inflate(std::vector<std::uint8_t>(pdf.begin() + at + 7, pdf.begin() + end), decoded));
-  const std::string stream = text(decoded);
-  EXPECT_NE(stream.find("0 1 1 0 k"), std::string::npos) << stream;
-  EXPECT_EQ(stream.find("1 0 0 rg"), std::string::npos) << stream;
-  EXPECT_NE(stream.find("0 0 1 rg"), std::string::npos) << stream;
+  const std::string streams = stream_texts(pdf);
+  EXPECT_NE(streams.find("0 1 1 0 k"), std::string::npos) << streams;
+  EXPECT_EQ(streams.find("1 0 0 rg"), std::string::npos) << streams;
+  EXPECT_NE(streams.find("0 0 1 rg"), std::string::npos) << streams;
   // The same text without a used swatch: the bytes the renderer wrote.
-  EXPECT_EQ(postprocess_pdf(text(rgb), "<svg/>"), text(rgb));
+  std::string copy;
+  ASSERT_TRUE(postprocess_pdf(text(rgb), "<svg/>", &copy, &changed, &error)) << error;
+  EXPECT_EQ(copy, text(rgb));
+  EXPECT_EQ(changed, 0);
 }
 
-TEST(PdfRewrite, what_it_does_not_understand_comes_back_unchanged) {
+TEST(PdfRewrite, every_pdf_qpdf_reads_is_rewritten_and_one_it_cannot_read_is_refused) {
   const std::string svg = with_swatches(std::string("[") + kRedSwatch + "]", "");
   const std::string stream = "1 0 0 rg 0 0 5 5 re f";
-  const auto pdf_with = [&](const std::string& objects, const std::string& tail) {
-    return "%PDF-1.5\n" + objects + tail;
+  const std::string page =
+      "1 0 obj\n<< /Type /Pages /Kids [ 5 0 R ] /Count 1 >>\nendobj\n"
+      "5 0 obj\n<< /Type /Page /Parent 1 0 R /MediaBox [ 0 0 10 10 ] /Contents [ 2 0 R 3 0 R ] >>\nendobj\n";
+  const auto with_stream = [](const std::string& number, const std::string& dict, const std::string& data) {
+    return number + " 0 obj\n<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream\nendobj\n";
   };
-  const std::string page = "1 0 obj\n<< /Type /Page /Contents [ 2 0 R 3 0 R ] >>\nendobj\n";
-  const std::string two = "2 0 obj\n<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream +
-                          "\nendstream\nendobj\n";
+  const std::string two = with_stream("2", "", stream);
   const std::string three = "3 0 obj\n<< /Length 4 0 R >>\nstream\n" + stream + "\nendstream\nendobj\n4 0 obj\n   " +
                             std::to_string(stream.size()) + "\nendobj\n";
-  const std::string tail = "xref\n0 5\ntrailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n0\n%%EOF\n";
-  // Both streams of a Contents array, with a direct and an indirect length.
-  std::int32_t replaced = 0;
-  const std::string good = pdf_with(page + two + three, tail);
-  const std::string out = postprocess_pdf(good, svg, &replaced);
-  EXPECT_EQ(replaced, 2);
-  expect_sound_xref(out);
-  EXPECT_NE(out.find("3 0 obj\n\n<< /Length 22 >>\nstream\n0 1 1 0 k 0 0 5 5 re f\nendstream\nendobj\n"),
-            std::string::npos)
-      << out;
-  EXPECT_NE(out.find("4 0 obj\n   21\nendobj"), std::string::npos) << "the old length object stays";
-  EXPECT_NE(out.find("trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n"), std::string::npos);
-  const std::string cases[] = {
-      pdf_with(page + two + three, tail + "/Type /XRef"),
-      pdf_with(page + two + three, "trailer\n<< /Encrypt 9 0 R >>\n"),
-      pdf_with(page + two + "5 0 obj\n1\nendobj\n", tail),  // a gap
-      pdf_with(page + "2 0 obj\n<< /Length 21 /Filter /LZWDecode >>\nstream\n" + stream + "\nendstream\nendobj\n", tail),
-      pdf_with(page + "2 0 obj\n<< /Length 21 /DecodeParms << >> >>\nstream\n" + stream + "\nendstream\nendobj\n", tail),
-      pdf_with(page + "2 0 obj\n<< /Length 9999 >>\nstream\n" + stream + "\nendstream\nendobj\n", tail),
-      pdf_with(page + two + three, ""),  // no trailer
-      "%PDF-1.5\n",
-      "not a pdf at all, just bytes",
+  const std::string catalog = "6 0 obj\n<< /Type /Catalog /Pages 1 0 R >>\nendobj\n";
+  const std::string tail = "xref\n0 7\ntrailer\n<< /Size 7 /Root 6 0 R >>\nstartxref\n0\n%%EOF\n";
+  const auto pdf_with = [&](const std::string& objects, const std::string& end) {
+    return "%PDF-1.5\n" + page + objects + catalog + end;
   };
-  for (const std::string& c : cases) {
-    replaced = -1;
-    EXPECT_EQ(postprocess_pdf(c, svg, &replaced), c);
-    EXPECT_EQ(replaced, 0);
+  struct Case {
+    const char* what;
+    std::string pdf;
+    std::int32_t replaced;  // -1: refused
+  };
+  const Case cases[] = {
+      {"a contents array of a direct and an indirect length", pdf_with(two + three, tail), 2},
+      {"a table without entries and a number gap", pdf_with(two + three + "9 0 obj\n1\nendobj\n", tail), 2},
+      {"a stream with decode parameters", pdf_with(with_stream("2", "/DecodeParms << >>", stream) + three, tail), 2},
+      {"a length running past the data", pdf_with("2 0 obj\n<< /Length 9999 >>\nstream\n" + stream +
+                                                      "\nendstream\nendobj\n" + three, tail), 2},
+      {"Flate with the zlib header", pdf_with(with_stream("2", "/Filter /FlateDecode", zlib_deflate(stream)) + three,
+                                              tail), 2},
+      {"LZW that is no LZW", pdf_with(with_stream("2", "/Filter /LZWDecode", stream) + three, tail), -1},
+      {"Flate without its header", pdf_with(with_stream("2", "/Filter /FlateDecode", raw_deflate(stream)) + three,
+                                            tail), -1},
+      {"no trailer and no catalogue", "%PDF-1.5\n" + page + two + three, -1},
+      {"a header only", "%PDF-1.5\n", -1},
+      {"no PDF at all", "not a pdf at all, just bytes", -1},
+  };
+  for (const Case& c : cases) {
+    std::string out = "untouched";
+    std::string error;
+    std::int32_t replaced = -1;
+    const bool ok = postprocess_pdf(c.pdf, svg, &out, &replaced, &error);
+    if (c.replaced < 0) {
+      EXPECT_FALSE(ok) << c.what;
+      EXPECT_NE(error.find("could not be written into the PDF"), std::string::npos) << c.what << ": " << error;
+      EXPECT_EQ(replaced, 0) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.what << ": " << error;
+    EXPECT_EQ(replaced, c.replaced) << c.what;
+    expect_sound_xref(out);
+    const std::string streams = stream_texts(out);
+    EXPECT_NE(streams.find("0 1 1 0 k 0 0 5 5 re f"), std::string::npos) << c.what << ": " << streams;
+    EXPECT_EQ(streams.find("1 0 0 rg"), std::string::npos) << c.what << ": " << streams;
   }
 }
 
-TEST(PdfRewrite, flate_reads_streams_with_or_without_a_zlib_header) {
-  const std::vector<std::uint8_t> plain = bytes(std::string(5000, 'a') + "1 0 0 rg");
-  std::vector<std::uint8_t> packed, back;
-  ASSERT_TRUE(flate_deflate(plain, packed));
-  EXPECT_EQ(packed[0], 0x78);
-  ASSERT_TRUE(flate_inflate(packed, back));
-  EXPECT_EQ(back, plain);
-  // Raw DEFLATE without the header reads the same.
-  ASSERT_TRUE(flate_inflate(std::vector<std::uint8_t>(packed.begin() + 2, packed.end() - 4), back));
-  EXPECT_EQ(back, plain);
-  EXPECT_FALSE(flate_inflate(bytes("xy"), back));
-  EXPECT_FALSE(flate_inflate(bytes("\x78\x5E garbage that is not deflate"), back));
+// qpdf writes a PDF of object streams with a cross-reference stream; the
+// swatch colours inside it become CMYK like in any other PDF, and qpdf
+// still finds the file sound.
+TEST(PdfRewrite, a_pdf_of_object_streams_and_a_cross_reference_stream_gets_cmyk) {
+  if (!korvi::testing::program_on_path("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const std::string svg = with_swatches(
+      std::string("[") + kRedSwatch + "]",
+      "<rect width=\"50\" height=\"50\" fill=\"#ff0000\"/><rect x=\"50\" width=\"50\" height=\"50\" fill=\"#0000ff\"/>");
+  std::vector<std::uint8_t> rgb;
+  std::string error;
+  ASSERT_TRUE(render_pdf(svg, {}, false, true, &rgb, nullptr, nullptr, nullptr, nullptr, &error)) << error;
+  const korvi::testing::TempDir dir;
+  const std::filesystem::path plain = dir.path() / "plain.pdf", packed = dir.path() / "packed.pdf",
+                              rewritten = dir.path() / "rewritten.pdf";
+  ASSERT_TRUE(platform::write_file_atomically(plain, text(rgb)));
+  ASSERT_TRUE(korvi::testing::run_program({"qpdf", "--object-streams=generate", plain.string(), packed.string()}, {},
+                                          &error))
+      << error;
+  std::string input;
+  ASSERT_TRUE(platform::read_file(packed, &input));
+  ASSERT_NE(input.find("/ObjStm"), std::string::npos);
+  ASSERT_NE(input.find("/XRef"), std::string::npos);
+
+  std::string out;
+  std::int32_t replaced = -1;
+  ASSERT_TRUE(postprocess_pdf(input, svg, &out, &replaced, &error)) << error;
+  EXPECT_EQ(replaced, 1);
+  const std::string streams = stream_texts(out);
+  EXPECT_NE(streams.find("0 1 1 0 k"), std::string::npos) << streams;
+  EXPECT_EQ(streams.find("1 0 0 rg"), std::string::npos) << streams;
+  EXPECT_NE(streams.find("0 0 1 rg"), std::string::npos) << streams;
+  ASSERT_TRUE(platform::write_file_atomically(rewritten, out));
+  std::string report;
+  EXPECT_TRUE(korvi::testing::run_program_output({"qpdf", "--check", rewritten.string()}, &report)) << report;
+  EXPECT_NE(report.find("No syntax or stream encoding errors found"), std::string::npos) << report;
 }
 
 }  // namespace

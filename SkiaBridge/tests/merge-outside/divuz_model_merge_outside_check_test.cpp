@@ -209,7 +209,8 @@ TEST_P(MergeOutsideCheckOfWriter, flatten_matches_the_writers_flatten_and_psd_to
     EXPECT_LE(writer.worst, 2) << s.maker << " against its writer's flatten: " << writer.over_one
                                << " samples, first " << writer.first;
   }
-  if (!psd_tools_installed()) return;
+  // The writer's own flatten is compared above; psd-tools' composite needs psd-tools.
+  if (!psd_tools_installed()) GTEST_SKIP() << "psd-tools is not installed: its composite was not compared";
   const std::filesystem::path composite = dir_ / (std::string(s.maker) + ".composite.rgb");
   ASSERT_TRUE(reference("composite", psd, composite));
   const Difference tools = compare(doc, read_bytes(composite));

@@ -25,9 +25,15 @@ TEST_P(RealFileTest, opens_from_disk_and_memory_as_the_reference_decodes_it) {
   const RealFile& file = GetParam();
   std::string why;
   const std::filesystem::path path = fixtures::real_file_path(file, &why);
-  if (path.empty()) GTEST_SKIP() << why;
+  if (path.empty()) {
+    if (!fixtures::real_file_peers_installed(file)) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
   ReferenceImage ref;
-  if (!fixtures::reference_image(file, &ref, &why)) GTEST_SKIP() << why;
+  if (!fixtures::reference_image(file, &ref, &why)) {
+    if (!fixtures::real_file_peers_installed(file)) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
 
   std::string error;
   std::unique_ptr<DivuzDocument> doc = photodoc::open_file(path.string(), &error);
@@ -48,7 +54,10 @@ TEST_P(RealFileTest, a_copy_cut_short_is_refused_as_cut_short) {
   const RealFile& file = GetParam();
   std::string why;
   const std::filesystem::path path = fixtures::real_file_path(file, &why);
-  if (path.empty()) GTEST_SKIP() << why;
+  if (path.empty()) {
+    if (!fixtures::real_file_peers_installed(file)) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
   const fixtures::Bytes bytes = fixtures::read(path);
   for (const double keep : {0.5, 0.8}) {
     const std::size_t n = static_cast<std::size_t>(static_cast<double>(bytes.size()) * keep);
@@ -65,7 +74,10 @@ TEST(RealFiles, a_16_bit_png_with_profile_and_alpha_keeps_all_three) {
   const RealFile& file = fixtures::real_file("im_16bit_icc_alpha.png");
   std::string why;
   const std::filesystem::path path = fixtures::real_file_path(file, &why);
-  if (path.empty()) GTEST_SKIP() << why;
+  if (path.empty()) {
+    if (!fixtures::real_file_peers_installed(file)) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
   std::string error;
   std::unique_ptr<DivuzDocument> doc = photodoc::open_file(path.string(), &error);
   ASSERT_TRUE(doc) << error;

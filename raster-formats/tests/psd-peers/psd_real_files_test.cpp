@@ -132,7 +132,10 @@ TEST_P(LayeredPsdTest, opens_natively_as_psd_tools_reads_it) {
   if (!fixtures::psd_peer_installed(PsdPeer::PsdTools)) GTEST_SKIP() << "psd-tools is not installed";
   std::string why;
   const std::filesystem::path path = fixtures::real_file_path(file, &why);
-  if (path.empty()) GTEST_SKIP() << why;
+  if (path.empty()) {
+    if (!fixtures::real_file_peers_installed(file)) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
   std::string text;
   ASSERT_TRUE(fixtures::psd_peer_tree(path, PsdPeer::PsdTools, &text, &why)) << why;
   const json tree = json::parse(text);
@@ -160,7 +163,10 @@ TEST_P(LayeredPsdTest, opens_as_its_writer_reads_it) {
   if (!fixtures::psd_peer_installed(writer)) GTEST_SKIP() << "the program that reads " << file.name << " is not installed";
   std::string why;
   const std::filesystem::path path = fixtures::real_file_path(file, &why);
-  if (path.empty()) GTEST_SKIP() << why;
+  if (path.empty()) {
+    if (!fixtures::real_file_peers_installed(file)) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
   std::string text;
   ASSERT_TRUE(fixtures::psd_peer_tree(path, writer, &text, &why)) << why;
   const json tree = json::parse(text);
@@ -192,7 +198,10 @@ TEST_P(LayeredPsdTest, a_copy_cut_short_is_refused_with_a_sentence) {
   const RealFile& file = GetParam();
   std::string why;
   const std::filesystem::path path = fixtures::real_file_path(file, &why);
-  if (path.empty()) GTEST_SKIP() << why;
+  if (path.empty()) {
+    if (!fixtures::real_file_peers_installed(file)) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
   const fixtures::Bytes bytes = fixtures::read(path);
   for (const double keep : {0.3, 0.6, 0.9}) {
     const std::size_t n = static_cast<std::size_t>(static_cast<double>(bytes.size()) * keep);

@@ -10,7 +10,7 @@
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
 #include "raster-formats/tiff/flatten_planes.h"
-#include "raster-formats/tiff/tiff_container.h"
+#include "raster-formats/tests/tiff_directory.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -367,7 +367,7 @@ TEST(PsdWriter, layer_channels_packing_would_not_shrink_are_stored_raw) {
       std::string error;
       ASSERT_TRUE(phototiff::write_psd_file(*doc, path, c.pointers(), nullptr, options, &error)) << error;
       std::vector<std::uint8_t> written;
-      ASSERT_TRUE(phototiff::slurp(path, written));
+      ASSERT_TRUE(fixtures::slurp(path, written));
       EXPECT_EQ(written, file) << label;
 
       std::string note;
@@ -396,12 +396,12 @@ TEST(PsdWriter, a_failed_save_leaves_the_old_file_in_place) {
   std::string error;
   ASSERT_TRUE(phototiff::write_psd_file(*doc, path, flatten(*doc).pointers(), nullptr, {}, &error)) << error;
   std::vector<std::uint8_t> before;
-  ASSERT_TRUE(phototiff::slurp(path, before));
+  ASSERT_TRUE(fixtures::slurp(path, before));
   Composite broken = flatten(*doc);
   broken.planes.pop_back();
   EXPECT_FALSE(phototiff::write_psd_file(*doc, path, broken.pointers(), nullptr, {}, &error));
   std::vector<std::uint8_t> after;
-  ASSERT_TRUE(phototiff::slurp(path, after));
+  ASSERT_TRUE(fixtures::slurp(path, after));
   EXPECT_EQ(after, before);
 }
 

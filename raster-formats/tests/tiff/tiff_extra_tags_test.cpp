@@ -6,7 +6,7 @@
 #include "raster-engine/document/group_layer.h"
 #include "raster-formats/psd/document_data_block.h"
 #include "raster-formats/tests/tiff_fixtures.h"
-#include "raster-formats/tiff/tiff_container.h"
+#include "raster-formats/tests/tiff_directory.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
 
@@ -45,10 +45,10 @@ Bytes written(const DivuzDocument& doc, const phototiff::TiffWriteOptions& optio
 }
 
 bool has_tag(const Bytes& file, std::uint16_t tag) {
-  phototiff::TiffBytes view{file.data(), file.size()};
-  phototiff::TiffIfd ifd;
-  return phototiff::check_tiff_header(view) && phototiff::read_ifd(view, view.first_ifd, ifd) &&
-         phototiff::find_entry(ifd, tag) != nullptr;
+  fixtures::TiffBytes view{file.data(), file.size()};
+  fixtures::TiffIfd ifd;
+  return fixtures::check_tiff_header(view) && fixtures::read_ifd(view, view.first_ifd, ifd) &&
+         fixtures::find_entry(ifd, tag) != nullptr;
 }
 
 TEST(TiffExtraTags, a_layered_document_reopens_with_its_tree_profile_and_guides) {
@@ -136,11 +136,11 @@ TEST(TiffExtraTags, unusable_tags_leave_notes_in_order_and_the_composite_layer) 
 TEST(TiffExtraTags, jpeg_tiled_and_big_files_get_their_layers_over_their_own_pixels) {
   auto doc = layered();
   const Bytes layered_file = written(*doc);
-  phototiff::TiffBytes view{layered_file.data(), layered_file.size()};
-  phototiff::TiffIfd ifd;
-  ASSERT_TRUE(phototiff::check_tiff_header(view));
-  ASSERT_TRUE(phototiff::read_ifd(view, view.first_ifd, ifd));
-  const Bytes payload = *phototiff::find_payload(ifd, 37724);
+  fixtures::TiffBytes view{layered_file.data(), layered_file.size()};
+  fixtures::TiffIfd ifd;
+  ASSERT_TRUE(fixtures::check_tiff_header(view));
+  ASSERT_TRUE(fixtures::read_ifd(view, view.first_ifd, ifd));
+  const Bytes payload = *fixtures::find_payload(ifd, 37724);
   struct Case {
     const char* name;
     fixtures::LibtiffFile file;

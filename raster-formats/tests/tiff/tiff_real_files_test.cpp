@@ -59,9 +59,15 @@ TEST_P(NativeTiffTest, opens_natively_as_the_reference_decodes_it) {
   const RealFile& file = GetParam();
   std::string why;
   const std::filesystem::path path = fixtures::real_file_path(file, &why);
-  if (path.empty()) GTEST_SKIP() << why;
+  if (path.empty()) {
+    if (!fixtures::real_file_peers_installed(file)) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
   ReferenceImage ref;
-  if (!fixtures::reference_image(file, &ref, &why)) GTEST_SKIP() << why;
+  if (!fixtures::reference_image(file, &ref, &why)) {
+    if (!fixtures::real_file_peers_installed(file)) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
   const fixtures::Bytes bytes = fixtures::read(path);
   std::string error;
   phototiff::TiffReadExtras extras;
@@ -84,7 +90,10 @@ TEST_P(NativeTiffTest, a_copy_cut_short_is_refused_with_a_sentence) {
   const RealFile& file = GetParam();
   std::string why;
   const std::filesystem::path path = fixtures::real_file_path(file, &why);
-  if (path.empty()) GTEST_SKIP() << why;
+  if (path.empty()) {
+    if (!fixtures::real_file_peers_installed(file)) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
   const fixtures::Bytes bytes = fixtures::read(path);
   const bool pages = phototiff::probe_tiff_bytes(bytes.data(), bytes.size()).more_directories;
   for (const double keep : {0.5, 0.8}) {

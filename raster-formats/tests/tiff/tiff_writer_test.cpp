@@ -13,7 +13,7 @@
 #include "raster-engine/document/group_layer.h"
 #include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tiff/flatten_planes.h"
-#include "raster-formats/tiff/tiff_container.h"
+#include "raster-formats/tests/tiff_directory.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tests/layered_fixtures.h"
 #include "raster-formats/tiff/tiff_writer.h"
@@ -53,17 +53,17 @@ std::unique_ptr<DivuzDocument> patterned(Mode mode, std::int32_t rows, std::int3
 
 struct Written {
   Bytes file;
-  phototiff::TiffIfd ifd;
+  fixtures::TiffIfd ifd;
 };
 
 Written write(const DivuzDocument& doc, const phototiff::TiffWriteOptions& options = {}) {
   Written w;
   std::string error;
   EXPECT_TRUE(phototiff::write_tiff(doc, w.file, options, &error)) << error;
-  phototiff::TiffBytes view{w.file.data(), w.file.size()};
-  EXPECT_TRUE(phototiff::check_tiff_header(view));
+  fixtures::TiffBytes view{w.file.data(), w.file.size()};
+  EXPECT_TRUE(fixtures::check_tiff_header(view));
   EXPECT_EQ(view.big_endian, !options.little_endian);
-  EXPECT_TRUE(phototiff::read_ifd(view, view.first_ifd, w.ifd));
+  EXPECT_TRUE(fixtures::read_ifd(view, view.first_ifd, w.ifd));
   return w;
 }
 
@@ -117,11 +117,11 @@ TEST(TiffWriter, every_mode_reads_back_as_written_in_each_compression_and_pixel_
       ASSERT_TRUE(back) << label << ": " << error;
       EXPECT_EQ(back->mode, mode) << label;
       expect_same_pixels(*doc, *back, label);
-      EXPECT_EQ(phototiff::get_uint(w.ifd, 259, 0), c.scheme) << label;
-      EXPECT_EQ(phototiff::find_entry(w.ifd, 317) != nullptr, c.compression != TiffCompression::none && mode != Mode::Bitmap)
+      EXPECT_EQ(fixtures::get_uint(w.ifd, 259, 0), c.scheme) << label;
+      EXPECT_EQ(fixtures::find_entry(w.ifd, 317) != nullptr, c.compression != TiffCompression::none && mode != Mode::Bitmap)
           << label;
       const bool separate = c.planar && mode != Mode::Bitmap && mode != Mode::Indexed;
-      EXPECT_EQ(phototiff::get_uint(w.ifd, 284, 0), separate ? 2u : 1u) << label;
+      EXPECT_EQ(fixtures::get_uint(w.ifd, 284, 0), separate ? 2u : 1u) << label;
     }
   }
 }
@@ -129,12 +129,12 @@ TEST(TiffWriter, every_mode_reads_back_as_written_in_each_compression_and_pixel_
 TEST(TiffWriter, samples_and_tags_follow_the_mode) {
   auto rgb = patterned(Mode::RGB, 1, 1, false);
   Written w = write(*rgb);
-  EXPECT_EQ(phototiff::get_uint(w.ifd, 277, 0), 3u);
-  EXPECT_EQ(phototiff::get_uints(w.ifd, 258), (std::vector<std::uint32_t>{8, 8, 8}));
-  EXPECT_FALSE(phototiff::find_entry(w.ifd, 338));
-  EXPECT_EQ(phototiff::get_ascii(w.ifd, 305), "Korvi");
-  EXPECT_EQ(phototiff::get_ascii(w.ifd, 306).size(), 19u);
-  EXPECT_EQ(phototiff::get_uint(w.ifd, 274, 0), 1u);
+  EXPECT_EQ(fixtures::get_uint(w.ifd, 277, 0), 3u);
+  EXPECT_EQ(fixtures::get_uints(w.ifd, 258), (std::vector<std::uint32_t>{8, 8, 8}));
+  EXPECT_FALSE(fixtures::find_entry(w.ifd, 338));
+  EXPECT_EQ(fixtures::get_ascii(w.ifd, 305), "Korvi");
+  EXPECT_EQ(fixtures::get_ascii(w.ifd, 306).size(), 19u);
+  EXPECT_EQ(fixtures::get_uint(w.ifd, 274, 0), 1u);
 
   // Transparency and two alpha channels, with and without save_transparency.
   auto layered = patterned(Mode::RGB, 4, 4, true);
@@ -145,23 +145,23 @@ TEST(TiffWriter, samples_and_tags_follow_the_mode) {
     layered->alpha_channels.push_back(std::move(channel));
   }
   w = write(*layered);
-  EXPECT_EQ(phototiff::get_uint(w.ifd, 277, 0), 6u);
-  EXPECT_EQ(phototiff::get_uints(w.ifd, 338), (std::vector<std::uint32_t>{2, 0, 0}));
+  EXPECT_EQ(fixtures::get_uint(w.ifd, 277, 0), 6u);
+  EXPECT_EQ(fixtures::get_uints(w.ifd, 338), (std::vector<std::uint32_t>{2, 0, 0}));
   phototiff::TiffWriteOptions no_alpha;
   no_alpha.save_transparency = false;
   w = write(*layered, no_alpha);
-  EXPECT_EQ(phototiff::get_uint(w.ifd, 277, 0), 5u);
-  EXPECT_EQ(phototiff::get_uints(w.ifd, 338), (std::vector<std::uint32_t>{0, 0}));
+  EXPECT_EQ(fixtures::get_uint(w.ifd, 277, 0), 5u);
+  EXPECT_EQ(fixtures::get_uints(w.ifd, 338), (std::vector<std::uint32_t>{0, 0}));
 
   // 100 rows at 64 rows per strip: two strips; 0 rows per strip: one row each.
   auto tall = patterned(Mode::Grayscale, 100, 3, false);
   w = write(*tall);
-  EXPECT_EQ(phototiff::get_uints(w.ifd, 273).size(), 2u);
-  EXPECT_EQ(phototiff::get_uint(w.ifd, 278, 0), 64u);
+  EXPECT_EQ(fixtures::get_uints(w.ifd, 273).size(), 2u);
+  EXPECT_EQ(fixtures::get_uint(w.ifd, 278, 0), 64u);
   phototiff::TiffWriteOptions single;
   single.rows_per_strip = 0;
   w = write(*tall, single);
-  EXPECT_EQ(phototiff::get_uints(w.ifd, 273).size(), 100u);
+  EXPECT_EQ(fixtures::get_uints(w.ifd, 273).size(), 100u);
 
   // Bitmap: 10 columns in 2 bytes a row, black (below 128) as 1 bits.
   auto bitmap = DivuzDocument::create(Mode::Bitmap, 1, 10, false);
@@ -169,29 +169,29 @@ TEST(TiffWriter, samples_and_tags_follow_the_mode) {
   phototiff::TiffWriteOptions raw;
   raw.compression = phototiff::TiffCompression::none;
   w = write(*bitmap, raw);
-  EXPECT_EQ(phototiff::get_uint(w.ifd, 262, 9), 0u);
-  EXPECT_EQ(phototiff::get_uints(w.ifd, 279), (std::vector<std::uint32_t>{2}));
-  EXPECT_EQ(w.file[phototiff::get_uint(w.ifd, 273, 0)], 0x80);
+  EXPECT_EQ(fixtures::get_uint(w.ifd, 262, 9), 0u);
+  EXPECT_EQ(fixtures::get_uints(w.ifd, 279), (std::vector<std::uint32_t>{2}));
+  EXPECT_EQ(w.file[fixtures::get_uint(w.ifd, 273, 0)], 0x80);
 
   // CMYK writes InkSet 1 and complements; Lab stores a = 128 as 0.
   auto cmyk = DivuzDocument::create(Mode::CMYK, 1, 1, false);
   w = write(*cmyk, raw);
-  EXPECT_EQ(phototiff::get_uint(w.ifd, 332, 0), 1u);
+  EXPECT_EQ(fixtures::get_uint(w.ifd, 332, 0), 1u);
   const std::uint8_t ink = cmyk->active_pixel_layer()->planes[0].row(0)[0];
-  EXPECT_EQ(w.file[phototiff::get_uint(w.ifd, 273, 0)], 255 - ink);
+  EXPECT_EQ(w.file[fixtures::get_uint(w.ifd, 273, 0)], 255 - ink);
   auto lab = DivuzDocument::create(Mode::Lab, 1, 1, false);
   lab->active_pixel_layer()->planes[1].row(0)[0] = 128;
   w = write(*lab, raw);
-  EXPECT_EQ(w.file[phototiff::get_uint(w.ifd, 273, 0) + 1], 0);
+  EXPECT_EQ(w.file[fixtures::get_uint(w.ifd, 273, 0) + 1], 0);
 
   // Indexed: a 768-value map of the table x 257, never an alpha sample.
   auto indexed = patterned(Mode::Indexed, 2, 2, false);
   indexed->color_table.r[1] = 7;
   w = write(*indexed);
-  const std::vector<std::uint32_t> map = phototiff::get_uints(w.ifd, 320);
+  const std::vector<std::uint32_t> map = fixtures::get_uints(w.ifd, 320);
   ASSERT_EQ(map.size(), 768u);
   EXPECT_EQ(map[1], 7u * 257);
-  EXPECT_FALSE(phototiff::find_entry(w.ifd, 338));
+  EXPECT_FALSE(fixtures::find_entry(w.ifd, 338));
 }
 
 TEST(TiffWriter, resolution_is_a_reduced_fraction_with_72_for_nonsense) {
@@ -413,7 +413,7 @@ TEST(TiffWriter, a_file_written_straight_to_disk_holds_the_bytes_made_in_memory)
       std::string error;
       ASSERT_TRUE(phototiff::write_file(*doc, path, options, &error)) << error;
       Bytes disk;
-      ASSERT_TRUE(phototiff::slurp(path, disk));
+      ASSERT_TRUE(fixtures::slurp(path, disk));
       EXPECT_EQ(without_date(disk), without_date(memory.file)) << label;
       auto back = phototiff::read_divuz_tiff_bytes(disk.data(), disk.size());
       ASSERT_TRUE(back) << label;
@@ -434,14 +434,14 @@ TEST(TiffWriter, a_failed_save_leaves_the_old_file_in_place) {
   std::string error;
   ASSERT_TRUE(phototiff::write_file(*doc, path, {}, &error)) << error;
   std::vector<std::uint8_t> before;
-  ASSERT_TRUE(phototiff::slurp(path, before));
+  ASSERT_TRUE(fixtures::slurp(path, before));
   photodoc::AlphaChannel wrong;
   wrong.name = "Small";
   wrong.plane = Plane8::allocate(2, 2);
   doc->alpha_channels.push_back(std::move(wrong));
   EXPECT_FALSE(phototiff::write_file(*doc, path, {}, &error));
   std::vector<std::uint8_t> after;
-  ASSERT_TRUE(phototiff::slurp(path, after));
+  ASSERT_TRUE(fixtures::slurp(path, after));
   EXPECT_EQ(after, before);
   std::size_t entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.is_regular_file() ? 1 : 0;
@@ -504,10 +504,10 @@ TEST(TiffWriter, jpeg_strips_read_back_close_at_the_chosen_quality) {
       options.little_endian = c.little;
       options.write_layers = false;
       const Written w = write(*doc, options);
-      EXPECT_EQ(phototiff::get_uint(w.ifd, 259, 0), 7u) << label;
-      EXPECT_EQ(phototiff::get_uint(w.ifd, 262, 0), c.photometric) << label;
-      EXPECT_EQ(phototiff::get_uints(w.ifd, 258).front(), 8u) << label << ": JPEG holds 8 bits";
-      EXPECT_FALSE(phototiff::find_entry(w.ifd, 317)) << label;
+      EXPECT_EQ(fixtures::get_uint(w.ifd, 259, 0), 7u) << label;
+      EXPECT_EQ(fixtures::get_uint(w.ifd, 262, 0), c.photometric) << label;
+      EXPECT_EQ(fixtures::get_uints(w.ifd, 258).front(), 8u) << label << ": JPEG holds 8 bits";
+      EXPECT_FALSE(fixtures::find_entry(w.ifd, 317)) << label;
       std::string error;
       auto back = phototiff::read_divuz_tiff_bytes(w.file.data(), w.file.size(), &error);
       ASSERT_TRUE(back) << label << ": " << error;
@@ -528,7 +528,7 @@ TEST(TiffWriter, jpeg_strips_read_back_close_at_the_chosen_quality) {
     phototiff::TiffWriteOptions options;
     options.compression = phototiff::TiffCompression::jpeg;
     const Written w = write(*doc, options);
-    EXPECT_EQ(phototiff::get_uint(w.ifd, 259, 0), 5u) << photodoc::mode_name(mode);
+    EXPECT_EQ(fixtures::get_uint(w.ifd, 259, 0), 5u) << photodoc::mode_name(mode);
     auto back = phototiff::read_divuz_tiff_bytes(w.file.data(), w.file.size());
     ASSERT_TRUE(back);
     expect_same_pixels(*doc, *back, photodoc::mode_name(mode));
@@ -739,7 +739,7 @@ TEST(TiffWriter, a_pyramid_holds_halved_composites_in_subifds) {
     }
     // The full image still opens as the document.
     Bytes bytes;
-    ASSERT_TRUE(phototiff::slurp(path, bytes));
+    ASSERT_TRUE(fixtures::slurp(path, bytes));
     auto back = phototiff::read_divuz_tiff_bytes(bytes.data(), bytes.size());
     ASSERT_TRUE(back);
     expect_same_pixels(*doc, *back, path);
@@ -751,7 +751,7 @@ TEST(TiffWriter, a_pyramid_holds_halved_composites_in_subifds) {
   auto small = patterned(Mode::RGB, 32, 20, false);
   phototiff::TiffWriteOptions pyramid;
   pyramid.pyramid = true;
-  EXPECT_FALSE(phototiff::find_entry(write(*small, pyramid).ifd, 330));
+  EXPECT_FALSE(fixtures::find_entry(write(*small, pyramid).ifd, 330));
 }
 
 }  // namespace

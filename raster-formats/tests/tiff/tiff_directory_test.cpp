@@ -4,20 +4,20 @@
 
 #include "raster-formats/tests/fixtures.h"
 #include "raster-formats/tests/tiff_fixtures.h"
-#include "raster-formats/tiff/tiff_container.h"
+#include "raster-formats/tests/tiff_directory.h"
 #include "raster-formats/tiff/tiff_tags.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
-using phototiff::TiffBytes;
-using phototiff::TiffIfd;
+using fixtures::TiffBytes;
+using fixtures::TiffIfd;
 using Bytes = std::vector<std::uint8_t>;
 
 std::string header_verdict(const Bytes& bytes) {
   TiffBytes view{bytes.data(), bytes.size()};
   std::string error;
-  return phototiff::check_tiff_header(view, &error) ? "ok" : error;
+  return fixtures::check_tiff_header(view, &error) ? "ok" : error;
 }
 
 TEST(TiffHeader, each_kind_of_bad_header_gets_its_sentence) {
@@ -43,10 +43,10 @@ TEST(TiffDirectory, empty_or_cut_directories_are_refused) {
   // Zero entries.
   Bytes zero = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   TiffBytes view{zero.data(), zero.size()};
-  ASSERT_TRUE(phototiff::check_tiff_header(view));
+  ASSERT_TRUE(fixtures::check_tiff_header(view));
   TiffIfd ifd;
   std::string error;
-  EXPECT_FALSE(phototiff::read_ifd(view, view.first_ifd, ifd, &error));
+  EXPECT_FALSE(fixtures::read_ifd(view, view.first_ifd, ifd, &error));
   EXPECT_EQ(error, "IFD truncated");
   // One entry whose next-IFD field passes the end.
   fixtures::TiffMaker t(false);
@@ -54,10 +54,10 @@ TEST(TiffDirectory, empty_or_cut_directories_are_refused) {
   Bytes cut = t.finish();
   cut.resize(cut.size() - 2);
   TiffBytes cut_view{cut.data(), cut.size()};
-  ASSERT_TRUE(phototiff::check_tiff_header(cut_view));
-  EXPECT_FALSE(phototiff::read_ifd(cut_view, cut_view.first_ifd, ifd, &error));
+  ASSERT_TRUE(fixtures::check_tiff_header(cut_view));
+  EXPECT_FALSE(fixtures::read_ifd(cut_view, cut_view.first_ifd, ifd, &error));
   EXPECT_EQ(error, "IFD truncated");
-  EXPECT_FALSE(phototiff::read_ifd(cut_view, 1000, ifd, &error));
+  EXPECT_FALSE(fixtures::read_ifd(cut_view, 1000, ifd, &error));
   EXPECT_EQ(error, "IFD offset out of range");
 }
 
@@ -76,33 +76,33 @@ TEST(TiffDirectory, getters_read_values_in_the_files_byte_order_and_treat_broken
     t.entry(339, 8, {0xFFFF});                       // SSHORT -1
     Bytes file = t.finish();
     TiffBytes view{file.data(), file.size()};
-    ASSERT_TRUE(phototiff::check_tiff_header(view));
+    ASSERT_TRUE(fixtures::check_tiff_header(view));
     EXPECT_EQ(view.big_endian, big);
     TiffIfd ifd;
-    ASSERT_TRUE(phototiff::read_ifd(view, view.first_ifd, ifd));
+    ASSERT_TRUE(fixtures::read_ifd(view, view.first_ifd, ifd));
     const char* order = big ? "MM" : "II";
-    EXPECT_EQ(phototiff::get_uint(ifd, 256, 0), 258u) << order;
-    const phototiff::TiffEntry* e = phototiff::find_entry(ifd, 256);
+    EXPECT_EQ(fixtures::get_uint(ifd, 256, 0), 258u) << order;
+    const fixtures::TiffEntry* e = fixtures::find_entry(ifd, 256);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->payload, big ? (Bytes{1, 2}) : (Bytes{2, 1})) << "payload stays as stored";
-    EXPECT_EQ(phototiff::get_uints(ifd, 258), (std::vector<std::uint32_t>{8, 8, 8})) << order;
-    EXPECT_EQ(phototiff::get_uint(ifd, 273, 0, 2), 30u);
-    EXPECT_EQ(phototiff::get_uint(ifd, 273, 99, 3), 99u) << "index past the count";
-    EXPECT_DOUBLE_EQ(phototiff::get_real(ifd, 282, 72), 300);
-    EXPECT_DOUBLE_EQ(phototiff::get_real(ifd, 283, 72), 72);
-    EXPECT_DOUBLE_EQ(phototiff::get_real(ifd, 296, 72), 72);
-    EXPECT_EQ(phototiff::get_ascii(ifd, 305), "abc");
-    EXPECT_EQ(phototiff::get_ascii(ifd, 306), "abc");
-    EXPECT_EQ(phototiff::get_ascii(ifd, 256), "") << "not ASCII";
-    EXPECT_TRUE(phototiff::find_entry(ifd, 320)) << "an incomplete entry stays listed";
-    EXPECT_EQ(phototiff::get_uint(ifd, 320, 5), 5u);
-    EXPECT_TRUE(phototiff::get_uints(ifd, 320).empty());
-    EXPECT_EQ(phototiff::get_uint(ifd, 339, 0), 0xFFFFFFFFu) << "SSHORT sign-extends";
+    EXPECT_EQ(fixtures::get_uints(ifd, 258), (std::vector<std::uint32_t>{8, 8, 8})) << order;
+    EXPECT_EQ(fixtures::get_uint(ifd, 273, 0, 2), 30u);
+    EXPECT_EQ(fixtures::get_uint(ifd, 273, 99, 3), 99u) << "index past the count";
+    EXPECT_DOUBLE_EQ(fixtures::get_real(ifd, 282, 72), 300);
+    EXPECT_DOUBLE_EQ(fixtures::get_real(ifd, 283, 72), 72);
+    EXPECT_DOUBLE_EQ(fixtures::get_real(ifd, 296, 72), 72);
+    EXPECT_EQ(fixtures::get_ascii(ifd, 305), "abc");
+    EXPECT_EQ(fixtures::get_ascii(ifd, 306), "abc");
+    EXPECT_EQ(fixtures::get_ascii(ifd, 256), "") << "not ASCII";
+    EXPECT_TRUE(fixtures::find_entry(ifd, 320)) << "an incomplete entry stays listed";
+    EXPECT_EQ(fixtures::get_uint(ifd, 320, 5), 5u);
+    EXPECT_TRUE(fixtures::get_uints(ifd, 320).empty());
+    EXPECT_EQ(fixtures::get_uint(ifd, 339, 0), 0xFFFFFFFFu) << "SSHORT sign-extends";
     Bytes taken;
-    EXPECT_TRUE(phototiff::take_payload(ifd, 258, taken));
+    EXPECT_TRUE(fixtures::take_payload(ifd, 258, taken));
     EXPECT_EQ(taken.size(), 6u);
-    EXPECT_TRUE(phototiff::find_payload(ifd, 258)->empty());
-    EXPECT_FALSE(phototiff::take_payload(ifd, 999, taken));
+    EXPECT_TRUE(fixtures::find_payload(ifd, 258)->empty());
+    EXPECT_FALSE(fixtures::take_payload(ifd, 999, taken));
   }
 }
 
@@ -123,14 +123,14 @@ TEST(TiffSlurp, reads_whole_files_and_refuses_what_is_not_one) {
   fixtures::write(dir / "a.tif", bytes);
   Bytes out;
   std::string error;
-  ASSERT_TRUE(phototiff::slurp((dir / "a.tif").string(), out, &error));
+  ASSERT_TRUE(fixtures::slurp((dir / "a.tif").string(), out, &error));
   EXPECT_EQ(out, bytes);
   fixtures::write(dir / "empty.tif", {});
-  EXPECT_TRUE(phototiff::slurp((dir / "empty.tif").string(), out, &error));
+  EXPECT_TRUE(fixtures::slurp((dir / "empty.tif").string(), out, &error));
   EXPECT_TRUE(out.empty());
-  EXPECT_FALSE(phototiff::slurp((dir / "missing.tif").string(), out, &error));
+  EXPECT_FALSE(fixtures::slurp((dir / "missing.tif").string(), out, &error));
   EXPECT_EQ(error, "cannot open '" + (dir / "missing.tif").string() + "'");
-  EXPECT_FALSE(phototiff::slurp(dir.path().string(), out, &error));
+  EXPECT_FALSE(fixtures::slurp(dir.path().string(), out, &error));
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
 #pragma once
 
-// The classic TIFF container read byte by byte: the whole file in memory,
-// the 8-byte header and the first image file directory, whose entries each
-// keep a private copy of their value bytes. Files are opened through libtiff
-// (raster-formats/decode/tiff_file.h); this reader looks at the tags of the
-// files Korvi writes. Failures are a false result and one sentence in `error`.
+// The classic TIFF container read byte by byte, for the tests that look at
+// the entries of the files Korvi writes as they are stored: the whole file
+// in memory, the 8-byte header and the first image file directory, whose
+// entries each keep a private copy of their value bytes. Korvi itself opens
+// files through libtiff (raster-formats/decode/tiff_file.h). Failures are a
+// false result and one sentence in `error`.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace phototiff {
+namespace fixtures {
 
 // A view of a file in memory; it owns nothing.
 struct TiffBytes {
@@ -73,4 +74,4 @@ const std::uint8_t* byte_span(const TiffBytes& view, std::uint64_t offset, std::
 std::uint16_t read_u16_at(const TiffBytes& view, std::uint64_t offset);
 std::uint32_t read_u32_at(const TiffBytes& view, std::uint64_t offset);
 
-}  // namespace phototiff
+}  // namespace fixtures

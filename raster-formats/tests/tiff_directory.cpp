@@ -1,4 +1,4 @@
-#include "raster-formats/tiff/tiff_container.h"
+#include "raster-formats/tests/tiff_directory.h"
 
 #include <cstring>
 
@@ -9,9 +9,20 @@
 #include "platform/byte_order.h"
 #include "raster-formats/tiff/tiff_tags.h"
 
-namespace phototiff {
+namespace fixtures {
 
 using photodoc::set_error;
+using phototiff::kTypeAscii;
+using phototiff::tiff_type_size;
+using phototiff::kTypeByte;
+using phototiff::kTypeLong;
+using phototiff::kTypeRational;
+using phototiff::kTypeSByte;
+using phototiff::kTypeSLong;
+using phototiff::kTypeSRational;
+using phototiff::kTypeSShort;
+using phototiff::kTypeShort;
+using phototiff::kTypeUndefined;
 
 // Copies over this many bytes are named in the performance log.
 constexpr std::uint64_t kLoggedCopyBytes = 16777217;
@@ -216,4 +227,4 @@ bool take_payload(TiffIfd& ifd, std::uint16_t tag, std::vector<std::uint8_t>& ou
   return false;
 }
 
-}  // namespace phototiff
+}  // namespace fixtures
