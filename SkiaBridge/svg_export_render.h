@@ -5,8 +5,8 @@
 // it runs on any thread. User units count as PDF points: a page is as many
 // points as the document is user units, a raster image has dpi / 72 pixels a
 // user unit. The page comes from the root's width and height, else its
-// viewBox, else US Letter; a viewBox is fitted uniformly, centred, and
-// drawing is clipped to it.
+// viewBox, else US Letter; a viewBox is fitted by the root's
+// preserveAspectRatio, and drawing is clipped to it.
 
 #include <cstdint>
 #include <string>

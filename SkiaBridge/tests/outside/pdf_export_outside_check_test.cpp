@@ -1,0 +1,149 @@
+// The vector PDF page as poppler reads it: which pictures it holds and at
+// what resolution (pdfimages), its fonts (pdffonts), its words (pdftotext)
+// and its picture (pdftocairo) against our own drawing of the same document.
+// Each check skips only when its program is not installed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/svg_export_render.h"
+#include "platform/atomic_file.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+
+namespace svgexport {
+namespace {
+
+using korvi::testing::program_on_path;
+using korvi::testing::run_program;
+using korvi::testing::run_program_output;
+
+bool have_poppler() {
+  return program_on_path("pdftocairo") && program_on_path("pdfimages") && program_on_path("pdffonts") &&
+         program_on_path("pdftotext");
+}
+
+std::filesystem::path write_pdf(const korvi::testing::TempDir& dir, const std::string& svg, const char* name) {
+  std::vector<std::uint8_t> pdf;
+  std::string error;
+  EXPECT_TRUE(render_pdf(svg, {}, false, true, &pdf, nullptr, nullptr, nullptr, nullptr, &error)) << error;
+  const std::filesystem::path path = dir / name;
+  EXPECT_TRUE(platform::write_file_atomically(path, std::string(pdf.begin(), pdf.end())));
+  return path;
+}
+
+// 8-bit RGBA of the page on white at `dpi`, through pdftocairo and its PNG.
+std::vector<std::uint8_t> page_rgba(const std::filesystem::path& pdf, int dpi) {
+  const std::filesystem::path stem = pdf.parent_path() / (pdf.stem().string() + "-page");
+  std::string error;
+  EXPECT_TRUE(run_program({"pdftocairo", "-png", "-singlefile", "-r", std::to_string(dpi), pdf.string(), stem.string()},
+                          {}, &error))
+      << error;
+  std::string out;
+  EXPECT_TRUE(run_program_output({"convert", stem.string() + ".png", "-depth", "8", "rgba:-"}, &out, {}, &error))
+      << error;
+  return {out.begin(), out.end()};
+}
+
+// Our own drawing of the document at `dpi`, flattened on white.
+std::vector<std::uint8_t> our_rgba(const std::string& svg, double dpi) {
+  RenderOptions options;
+  options.dpi = dpi;
+  options.white_background = true;
+  std::vector<std::uint8_t> rgba;
+  std::int32_t w = 0, h = 0;
+  std::string error;
+  EXPECT_TRUE(render_rgba(svg, {}, options, &rgba, &w, &h, nullptr, nullptr, &error)) << error;
+  return rgba;
+}
+
+// Share of pixels whose channels differ by more than `tolerance`.
+double differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int tolerance) {
+  if (a.size() != b.size() || a.empty()) return 1;
+  std::size_t off = 0;
+  for (std::size_t i = 0; i < a.size(); i += 4) {
+    for (int k = 0; k < 3; ++k) {
+      if (std::abs(int(a[i + k]) - int(b[i + k])) > tolerance) {
+        ++off;
+        break;
+      }
+    }
+  }
+  return static_cast<double>(off) / static_cast<double>(a.size() / 4);
+}
+
+struct ListedImage {
+  std::string type;  // "image" or "smask"
+  double x_ppi = 0, y_ppi = 0;
+};
+
+// The rows of `pdfimages -list` after its two header lines.
+std::vector<ListedImage> listed_images(const std::filesystem::path& pdf) {
+  std::string out, error;
+  EXPECT_TRUE(run_program_output({"pdfimages", "-list", pdf.string()}, &out, {}, &error)) << error;
+  std::vector<ListedImage> images;
+  std::istringstream lines(out);
+  std::string line;
+  int row = 0;
+  while (std::getline(lines, line)) {
+    if (row++ < 2 || line.empty()) continue;
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    if (f.size() < 14) continue;
+    images.push_back({f[2], korvi::testing::leading_number(f[12]), korvi::testing::leading_number(f[13])});
+  }
+  return images;
+}
+
+// The root's preserveAspectRatio places its viewBox on the page, in the PDF
+// and in our pictures alike: a 100 × 100 viewBox, red, with a blue corner
+// square, on a 200 × 100 page.
+TEST(PdfExportOutside, the_root_aspect_ratio_places_the_view_box) {
+  if (!have_poppler() || !program_on_path("convert")) GTEST_SKIP() << "poppler-utils or ImageMagick is missing";
+  struct Probe {
+    int x, y;
+    std::uint32_t rgb;
+  };
+  struct Case {
+    const char* aspect;
+    Probe probes[3];
+  } cases[] = {
+      {"", {{55, 5, 0x0000ff}, {100, 50, 0xff0000}, {25, 50, 0xffffff}}},
+      {"xMinYMin meet", {{5, 5, 0x0000ff}, {50, 50, 0xff0000}, {150, 50, 0xffffff}}},
+      {"xMaxYMax", {{105, 5, 0x0000ff}, {150, 50, 0xff0000}, {50, 50, 0xffffff}}},
+      {"none", {{15, 5, 0x0000ff}, {15, 15, 0xff0000}, {190, 90, 0xff0000}}},
+      {"xMidYMid slice", {{10, 5, 0xff0000}, {190, 95, 0xff0000}, {100, 50, 0xff0000}}},
+      {"xMinYMin slice", {{15, 15, 0x0000ff}, {25, 25, 0xff0000}, {190, 95, 0xff0000}}},
+  };
+  korvi::testing::TempDir dir;
+  for (const Case& c : cases) {
+    const std::string svg = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" "
+                                        "viewBox=\"0 0 100 100\" preserveAspectRatio=\"") +
+                            c.aspect +
+                            "\"><rect width=\"100\" height=\"100\" fill=\"#f00\"/>"
+                            "<rect width=\"10\" height=\"10\" fill=\"#00f\"/></svg>";
+    const std::vector<std::uint8_t> ours = our_rgba(svg, 72);
+    const std::vector<std::uint8_t> page = page_rgba(write_pdf(dir, svg, "aspect.pdf"), 72);
+    ASSERT_EQ(ours.size(), 200u * 100 * 4) << c.aspect;
+    ASSERT_EQ(page.size(), ours.size()) << c.aspect;
+    for (const Probe& probe : c.probes) {
+      const std::size_t at = (static_cast<std::size_t>(probe.y) * 200 + probe.x) * 4;
+      for (const auto* picture : {&ours, &page}) {
+        const std::uint32_t rgb = (std::uint32_t((*picture)[at]) << 16) |
+                                  (std::uint32_t((*picture)[at + 1]) << 8) | (*picture)[at + 2];
+        EXPECT_EQ(rgb, probe.rgb) << c.aspect << " at " << probe.x << "," << probe.y
+                                  << (picture == &ours ? " drawn" : " on the page");
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace svgexport
