@@ -166,6 +166,33 @@ void add_stops(cairo_pattern_t* p, const std::vector<GradientStop>& stops) {
   }
 }
 
+// A PDF shading pads with what its function gives at the ends of its
+// domain, which at two stops on one end offset is the inner one: the band
+// past that end would take the wrong colour. Stretched past those ends, its
+// stops squeezed to match, the gradient holds the padding as a band of its
+// own. `c` is x1 y1 x2 y2 of a line, or fx fy fr cx cy r of circles (only
+// their outer end is stretched: circles do not shrink below no radius).
+void stretch_hard_stop_ends(bool radial, double* c, std::vector<GradientStop>& stops) {
+  if (stops.size() < 2) return;
+  const bool at_start = !radial && stops[0].offset == stops[1].offset;
+  const bool at_end = stops[stops.size() - 1].offset == stops[stops.size() - 2].offset;
+  if (!at_start && !at_end) return;
+  const double before = at_start ? 1 : 0, after = at_end ? 1 : 0;
+  const double span = 1 + before + after;
+  for (GradientStop& stop : stops) stop.offset = (stop.offset + before) / span;
+  if (at_start) stops.insert(stops.begin(), {0, stops.front().color});
+  if (at_end) stops.push_back({1, stops.back().color});
+  if (radial) {
+    for (int k = 0; k < 3; ++k) c[3 + k] = c[k] + (c[3 + k] - c[k]) * (1 + after);
+    return;
+  }
+  for (int k = 0; k < 2; ++k) {
+    const double from = c[k], to = c[2 + k];
+    c[k] = from - (to - from) * before;
+    c[2 + k] = to + (to - from) * after;
+  }
+}
+
 cairo_extend_t cairo_extend(Spread s) {
   switch (s) {
     case Spread::repeat: return CAIRO_EXTEND_REPEAT;
@@ -260,6 +287,7 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
   const Spread spread = read_spread(def);
   const Mat3 local = (user_space ? Mat3{} : box_matrix(box)) * parse_transform(def.get_or("gradientTransform", ""));
   const std::string type = trim_lower(def.get_or("data-wexo-gradient-type", ""));
+  const bool stretch = ctx.vector_output && spread == Spread::pad;
   cairo_pattern_t* p = nullptr;
   if (type == "conical") {
     std::vector<double> v = parseNumberListStrict(def.get_or("data-wexo-conical", ""));
@@ -268,7 +296,9 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
     const double r0 = std::max(v[2], 0.0);
     const double r1 = std::max(v[5], 0.0);
     if (r0 == 0 && r1 == 0) return nullptr;
-    p = cairo_pattern_create_radial(v[0], v[1], r0, v[3], v[4], r1);
+    double c[6] = {v[0], v[1], r0, v[3], v[4], r1};
+    if (stretch) stretch_hard_stop_ends(true, c, stops);
+    p = cairo_pattern_create_radial(c[0], c[1], c[2], c[3], c[4], c[5]);
   } else if (type == "sweep") {
     std::vector<double> v = parseNumberListStrict(def.get_or("data-wexo-sweep", ""));
     SweepGradient sweep;
@@ -295,13 +325,17 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
     const double fx = present("fx") ? gradient_coordinate(ctx, def, user_space, "fx", A::x, 0.5) : cx;
     const double fy = present("fy") ? gradient_coordinate(ctx, def, user_space, "fy", A::y, 0.5) : cy;
     const double fr = std::clamp(gradient_coordinate(ctx, def, user_space, "fr", A::other, 0), 0.0, r);
-    p = cairo_pattern_create_radial(fx, fy, fr, cx, cy, r);
+    double c[6] = {fx, fy, fr, cx, cy, r};
+    if (stretch) stretch_hard_stop_ends(true, c, stops);
+    p = cairo_pattern_create_radial(c[0], c[1], c[2], c[3], c[4], c[5]);
   } else {
     using A = LengthAxis;
-    p = cairo_pattern_create_linear(gradient_coordinate(ctx, def, user_space, "x1", A::x, 0),
-                                    gradient_coordinate(ctx, def, user_space, "y1", A::y, 0),
-                                    gradient_coordinate(ctx, def, user_space, "x2", A::x, 1),
-                                    gradient_coordinate(ctx, def, user_space, "y2", A::y, 0));
+    double c[4] = {gradient_coordinate(ctx, def, user_space, "x1", A::x, 0),
+                   gradient_coordinate(ctx, def, user_space, "y1", A::y, 0),
+                   gradient_coordinate(ctx, def, user_space, "x2", A::x, 1),
+                   gradient_coordinate(ctx, def, user_space, "y2", A::y, 0)};
+    if (stretch) stretch_hard_stop_ends(false, c, stops);
+    p = cairo_pattern_create_linear(c[0], c[1], c[2], c[3]);
   }
   add_stops(p, stops);
   cairo_pattern_set_extend(p, cairo_extend(spread));

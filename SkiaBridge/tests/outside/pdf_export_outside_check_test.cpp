@@ -102,6 +102,54 @@ std::vector<ListedImage> listed_images(const std::filesystem::path& pdf) {
   return images;
 }
 
+// Gradients whose last (or first) two stops meet at one offset: past the
+// gradient's end, padding shows the final stop's colour, on the page as in
+// our drawing.
+TEST(PdfExportOutside, gradients_ending_on_a_hard_stop_keep_the_last_band) {
+  if (!have_poppler() || !program_on_path("convert")) GTEST_SKIP() << "poppler-utils or ImageMagick is missing";
+  struct Case {
+    const char* name;
+    const char* gradient;
+    int x, y;  // a point of the band, on the 200 × 100 page
+    std::uint32_t rgb;
+  } cases[] = {
+      {"linear end", "<linearGradient id=\"g\" x2=\"0.5\"><stop offset=\"0\" stop-color=\"#f00\"/>"
+                     "<stop offset=\"1\" stop-color=\"#f00\"/><stop offset=\"1\" stop-color=\"#00f\"/>"
+                     "</linearGradient>",
+       160, 50, 0x0000ff},
+      {"linear start", "<linearGradient id=\"g\" x1=\"0.5\"><stop offset=\"0\" stop-color=\"#0f0\"/>"
+                       "<stop offset=\"0\" stop-color=\"#f00\"/><stop offset=\"1\" stop-color=\"#f00\"/>"
+                       "</linearGradient>",
+       40, 50, 0x00ff00},
+      {"linear inner and end", "<linearGradient id=\"g\" x2=\"0.5\"><stop offset=\"0\" stop-color=\"#f00\"/>"
+                               "<stop offset=\"0.5\" stop-color=\"#f00\"/><stop offset=\"0.5\" stop-color=\"#ff0\"/>"
+                               "<stop offset=\"1\" stop-color=\"#ff0\"/><stop offset=\"1\" stop-color=\"#00f\"/>"
+                               "</linearGradient>",
+       180, 50, 0x0000ff},
+      {"radial end", "<radialGradient id=\"g\" r=\"0.2\"><stop offset=\"0\" stop-color=\"#f00\"/>"
+                     "<stop offset=\"1\" stop-color=\"#f00\"/><stop offset=\"1\" stop-color=\"#00f\"/>"
+                     "</radialGradient>",
+       20, 20, 0x0000ff},
+  };
+  korvi::testing::TempDir dir;
+  for (const Case& c : cases) {
+    const std::string svg = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+                                        "<defs>") +
+                            c.gradient + "</defs><rect width=\"200\" height=\"100\" fill=\"url(#g)\"/></svg>";
+    const std::vector<std::uint8_t> ours = our_rgba(svg, 72);
+    const std::vector<std::uint8_t> page = page_rgba(write_pdf(dir, svg, "gradient.pdf"), 72);
+    ASSERT_EQ(ours.size(), 200u * 100 * 4) << c.name;
+    ASSERT_EQ(page.size(), ours.size()) << c.name;
+    const std::size_t at = (static_cast<std::size_t>(c.y) * 200 + c.x) * 4;
+    for (const auto* picture : {&ours, &page}) {
+      const std::uint32_t rgb = (std::uint32_t((*picture)[at]) << 16) | (std::uint32_t((*picture)[at + 1]) << 8) |
+                                (*picture)[at + 2];
+      EXPECT_EQ(rgb, c.rgb) << c.name << (picture == &ours ? " drawn" : " on the page");
+    }
+    EXPECT_LT(differing(page, ours, 24), 0.02) << c.name;
+  }
+}
+
 // The root's preserveAspectRatio places its viewBox on the page, in the PDF
 // and in our pictures alike: a 100 × 100 viewBox, red, with a blue corner
 // square, on a 200 × 100 page.
