@@ -102,6 +102,54 @@ std::vector<ListedImage> listed_images(const std::filesystem::path& pdf) {
   return images;
 }
 
+// Text on the page is text: its fonts embedded as subsets, its words found,
+// its picture what we draw. Shaped runs, runs laid out glyph by glyph
+// (spacing, turned glyphs), ligatures and right-to-left text all come out,
+// and what follows them still draws.
+TEST(PdfExportOutside, text_is_text_in_embedded_subset_fonts) {
+  if (!have_poppler() || !program_on_path("convert")) GTEST_SKIP() << "poppler-utils or ImageMagick is missing";
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"216\" height=\"144\">"
+      "<g font-family=\"DejaVu Sans\" font-size=\"16\">"
+      "<text x=\"10\" y=\"24\" fill=\"#202020\">Korvi exports words</text>"
+      "<text x=\"10\" y=\"48\" font-family=\"DejaVu Serif\" font-weight=\"bold\" fill=\"#a02020\">"
+      "office flow</text>"
+      "<text x=\"10\" y=\"72\" letter-spacing=\"1\" fill=\"#2020a0\">Spaced</text>"
+      "<text x=\"110\" y=\"72\" rotate=\"15\" fill=\"#208020\">Turned</text>"
+      "<text x=\"200\" y=\"96\" fill=\"#000\" direction=\"rtl\">"
+      "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d</text>"
+      "<text x=\"10\" y=\"128\" fill=\"#004080\" font-size=\"20\">Last line</text>"
+      "</g></svg>";
+  korvi::testing::TempDir dir;
+  const std::filesystem::path pdf = write_pdf(dir, svg, "text.pdf");
+  std::string fonts, text, error;
+  ASSERT_TRUE(run_program_output({"pdffonts", pdf.string()}, &fonts, {}, &error)) << error;
+  std::istringstream lines(fonts);
+  std::string line;
+  int row = 0, listed = 0;
+  while (std::getline(lines, line)) {
+    if (row++ < 2 || line.empty()) continue;
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    ASSERT_GE(f.size(), 7u) << line;
+    // ... emb sub uni object generation
+    EXPECT_EQ(f[f.size() - 5], "yes") << line;
+    EXPECT_EQ(f[f.size() - 4], "yes") << line;
+    EXPECT_EQ(f[f.size() - 3], "yes") << line;
+    ++listed;
+  }
+  EXPECT_GE(listed, 2) << fonts;
+  EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("DejaVuSerif-Bold"), std::string::npos) << fonts;
+  ASSERT_TRUE(run_program_output({"pdftotext", pdf.string(), "-"}, &text, {}, &error)) << error;
+  for (const char* words : {"Korvi exports words", "office flow", "Spaced", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d",
+                            "Last line"}) {
+    EXPECT_NE(text.find(words), std::string::npos) << words << " in " << text;
+  }
+  EXPECT_LT(differing(page_rgba(pdf, 144), our_rgba(svg, 144), 40), 0.02);
+}
+
 // Gradients whose last (or first) two stops meet at one offset: past the
 // gradient's end, padding shows the final stop's colour, on the page as in
 // our drawing.
