@@ -147,6 +147,7 @@ void draw_page(ExportPage& page, cairo_t* cr, double pixels_per_unit, const std:
   svgscene::SceneRenderer renderer(page.scene);
   renderer.base_dir = base_dir;
   renderer.vector_output = vector;
+  if (vector) renderer.vector_pixel_scale = kPdfPixelDpi / 72;
   const svgscene::RenderResult drawn = renderer.render(cr, page.bounds);
   if (result != nullptr) *result = drawn;
 }
@@ -412,7 +413,7 @@ bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, 
     }
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Korvi");
     // Anything the PDF cannot hold as vectors is rasterised at print resolution.
-    cairo_surface_set_fallback_resolution(surface.get(), 300, 300);
+    cairo_surface_set_fallback_resolution(surface.get(), kPdfPixelDpi, kPdfPixelDpi);
     {
       const svgscene::cairo::Context context(cairo_create(surface.get()));
       cairo_t* cr = context.get();

@@ -67,9 +67,14 @@ bool render_rgba(const std::string& svg, const std::string& base_dir, const Rend
 bool render_rgba_window(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
                         std::vector<std::uint8_t>* rgba, PixelBox* box, std::int32_t* width, std::int32_t* height,
                         std::string* error = nullptr);
-// One vector page, its text as text in its embedded fonts. `cmyk` asks for
-// the rewrite of swatch colours into CMYK operators; `changed` gets how many
-// operators it replaced (0 when none).
+// What a PDF page can only hold as pixels (filter results, luminance masks,
+// anything Cairo falls back on) is drawn at this resolution, a print's.
+inline constexpr double kPdfPixelDpi = 300;
+
+// One vector page: shapes, gradients and pattern tiles as vectors, text as
+// text in its embedded fonts. `cmyk` asks for the rewrite of swatch colours
+// into CMYK operators; `changed` gets how many operators it replaced (0 when
+// none).
 bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, bool flatten_css,
                 std::vector<std::uint8_t>* out, svgscene::RenderResult* result = nullptr,
                 double* page_width = nullptr, double* page_height = nullptr, std::int32_t* changed = nullptr,

@@ -343,7 +343,8 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
 }
 
 // The pattern element's tile, drawn at the device resolution it will be
-// shown at, as a repeating Cairo source.
+// shown at (recorded as vectors on a vector target), as a repeating Cairo
+// source.
 cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, double opacity) {
   const ServerDef def = collect_server(ctx, element);
   const Node* content = nullptr;
@@ -408,7 +409,15 @@ cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, d
   const int ph = std::clamp(static_cast<int>(std::ceil(th * sy - 1e-9)), 1, kMaxTileSide);
   const Mat3 tile_to_pixels = Mat3::scale(pw / tw, ph / th) * Mat3::translate(-tile.x0, -tile.y0);
 
-  ImageRef raster = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
+  // On a vector target the tile stays vector: recorded, it becomes a tiling
+  // pattern of the output, at the device's resolution whatever it prints at.
+  ImageRef raster;
+  if (ctx.pixel_scale(ctx.canvas) != 1) {
+    const cairo_rectangle_t extents{0, 0, static_cast<double>(pw), static_cast<double>(ph)};
+    raster = adopt_surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
+  } else {
+    raster = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
+  }
   if (!raster) return nullptr;
   cairo::Context tile_canvas(cairo_create(raster.get()));
   cairo_t* tcr = tile_canvas.get();

@@ -102,6 +102,72 @@ std::vector<ListedImage> listed_images(const std::filesystem::path& pdf) {
   return images;
 }
 
+const char* kEffects =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"216\" height=\"144\">"
+    "<defs><filter id=\"b\" x=\"-0.3\" y=\"-0.3\" width=\"1.6\" height=\"1.6\">"
+    "<feGaussianBlur stdDeviation=\"4\"/></filter>"
+    "<linearGradient id=\"fade\"><stop offset=\"0\" stop-color=\"#fff\"/>"
+    "<stop offset=\"1\" stop-color=\"#000\"/></linearGradient>"
+    "<mask id=\"m\"><rect x=\"110\" y=\"10\" width=\"80\" height=\"50\" fill=\"url(#fade)\"/></mask></defs>"
+    "<rect x=\"20\" y=\"20\" width=\"60\" height=\"40\" fill=\"#c02020\" filter=\"url(#b)\"/>"
+    "<rect x=\"110\" y=\"10\" width=\"80\" height=\"50\" fill=\"#2040c0\" mask=\"url(#m)\"/>"
+    "<rect x=\"20\" y=\"75\" width=\"170\" height=\"35\" fill=\"#208040\"/>"
+    "</svg>";
+
+// Filter results and masks are pixels in a PDF; they carry the print's
+// resolution, not one pixel a point, and the page then prints as we draw.
+TEST(PdfExportOutside, filter_results_and_masks_are_pictures_at_print_resolution) {
+  if (!have_poppler() || !program_on_path("convert")) GTEST_SKIP() << "poppler-utils or ImageMagick is missing";
+  korvi::testing::TempDir dir;
+  const std::filesystem::path pdf = write_pdf(dir, kEffects, "effects.pdf");
+  const std::vector<ListedImage> images = listed_images(pdf);
+  ASSERT_FALSE(images.empty());
+  for (const ListedImage& image : images) {
+    EXPECT_GE(image.x_ppi, kPdfPixelDpi - 1) << image.type;
+    EXPECT_GE(image.y_ppi, kPdfPixelDpi - 1) << image.type;
+  }
+  EXPECT_LT(differing(page_rgba(pdf, 300), our_rgba(kEffects, 300), 16), 0.01);
+}
+
+// An alpha mask is drawing the PDF can hold as it is: no picture, the same
+// fade.
+TEST(PdfExportOutside, alpha_masks_stay_vector) {
+  if (!have_poppler() || !program_on_path("convert")) GTEST_SKIP() << "poppler-utils or ImageMagick is missing";
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+      "<defs><linearGradient id=\"fade\"><stop offset=\"0\" stop-opacity=\"1\"/>"
+      "<stop offset=\"1\" stop-opacity=\"0\"/></linearGradient>"
+      "<mask id=\"m\" style=\"mask-type:alpha\"><circle cx=\"100\" cy=\"50\" r=\"45\" fill=\"url(#fade)\"/>"
+      "</mask></defs>"
+      "<rect width=\"200\" height=\"100\" fill=\"#1060c0\" mask=\"url(#m)\"/></svg>";
+  korvi::testing::TempDir dir;
+  const std::filesystem::path pdf = write_pdf(dir, svg, "alpha.pdf");
+  EXPECT_TRUE(listed_images(pdf).empty());
+  EXPECT_LT(differing(page_rgba(pdf, 144), our_rgba(svg, 144), 16), 0.01);
+}
+
+// A pattern tile of shapes and text stays vector: no picture, and its text
+// is in its embedded font.
+TEST(PdfExportOutside, pattern_tiles_stay_vector) {
+  if (!have_poppler() || !program_on_path("convert")) GTEST_SKIP() << "poppler-utils or ImageMagick is missing";
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+      "<defs><pattern id=\"p\" width=\"25\" height=\"20\" patternUnits=\"userSpaceOnUse\" "
+      "patternTransform=\"rotate(20)\">"
+      "<rect width=\"12.5\" height=\"10\" fill=\"#c03000\"/><circle cx=\"18\" cy=\"15\" r=\"4\" fill=\"#0030c0\"/>"
+      "</pattern><pattern id=\"t\" width=\"200\" height=\"40\" patternUnits=\"userSpaceOnUse\">"
+      "<text x=\"5\" y=\"30\" font-family=\"DejaVu Sans\" font-size=\"24\" fill=\"#000\">Tiled</text></pattern></defs>"
+      "<rect width=\"200\" height=\"60\" fill=\"url(#p)\"/>"
+      "<rect y=\"60\" width=\"200\" height=\"40\" fill=\"url(#t)\"/></svg>";
+  korvi::testing::TempDir dir;
+  const std::filesystem::path pdf = write_pdf(dir, svg, "pattern.pdf");
+  EXPECT_TRUE(listed_images(pdf).empty());
+  std::string fonts, error;
+  ASSERT_TRUE(run_program_output({"pdffonts", pdf.string()}, &fonts, {}, &error)) << error;
+  EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
+  EXPECT_LT(differing(page_rgba(pdf, 144), our_rgba(svg, 144), 40), 0.02);
+}
+
 // Text on the page is text: its fonts embedded as subsets, its words found,
 // its picture what we draw. Shaped runs, runs laid out glyph by glyph
 // (spacing, turned glyphs), ligatures and right-to-left text all come out,
