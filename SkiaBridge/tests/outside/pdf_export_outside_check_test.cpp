@@ -214,6 +214,16 @@ TEST(PdfExportOutside, text_is_text_in_embedded_subset_fonts) {
     EXPECT_NE(text.find(words), std::string::npos) << words << " in " << text;
   }
   EXPECT_LT(differing(page_rgba(pdf, 144), our_rgba(svg, 144), 40), 0.02);
+  if (!program_on_path("inkscape")) GTEST_SKIP() << "Inkscape is not installed";
+  // Inkscape imports the page's text as text in its family.
+  const std::filesystem::path imported = dir / "imported.svg";
+  ASSERT_TRUE(run_program({"inkscape", pdf.string(), "--export-plain-svg", "--export-filename=" + imported.string()},
+                          {}, &error))
+      << error;
+  std::string svg_text;
+  ASSERT_TRUE(platform::read_file(imported, &svg_text));
+  EXPECT_NE(svg_text.find(">Korvi exports words</tspan>"), std::string::npos) << svg_text;
+  EXPECT_NE(svg_text.find("font-family:'DejaVu Sans'"), std::string::npos) << svg_text;
 }
 
 // Gradients whose last (or first) two stops meet at one offset: past the
