@@ -226,6 +226,25 @@ TEST(PdfExportOutside, text_is_text_in_embedded_subset_fonts) {
   EXPECT_NE(svg_text.find("font-family:'DejaVu Sans'"), std::string::npos) << svg_text;
 }
 
+// Instances of a variable font and synthetic styles print with the shapes
+// we draw: the page's text is the instance's, not the font's default.
+TEST(PdfExportOutside, variable_and_synthetic_faces_print_as_drawn) {
+  if (!have_poppler() || !program_on_path("convert")) GTEST_SKIP() << "poppler-utils or ImageMagick is missing";
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"216\" height=\"144\">"
+      "<text x=\"10\" y=\"40\" font-family=\"Inter\" font-size=\"30\" font-weight=\"900\">Heavy</text>"
+      "<text x=\"10\" y=\"80\" font-family=\"Inter\" font-size=\"30\" "
+      "style=\"font-variation-settings:'wght' 150\">Thin</text>"
+      "<text x=\"10\" y=\"120\" font-family=\"DejaVu Sans Mono\" font-size=\"30\" font-style=\"italic\" "
+      "font-weight=\"bold\">Lean</text></svg>";
+  korvi::testing::TempDir dir;
+  const std::filesystem::path pdf = write_pdf(dir, svg, "faces.pdf");
+  std::string text, error;
+  ASSERT_TRUE(run_program_output({"pdftotext", pdf.string(), "-"}, &text, {}, &error)) << error;
+  for (const char* word : {"Heavy", "Thin", "Lean"}) EXPECT_NE(text.find(word), std::string::npos) << text;
+  EXPECT_LT(differing(page_rgba(pdf, 144), our_rgba(svg, 144), 48), 0.01);
+}
+
 // Gradients whose last (or first) two stops meet at one offset: past the
 // gradient's end, padding shows the final stop's colour, on the page as in
 // our drawing.
