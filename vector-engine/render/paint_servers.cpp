@@ -229,8 +229,8 @@ Rect painted_device_area(cairo_t* cr, bool stroking) {
 }
 
 // A sweep gradient as a raster source: at device resolution over what the
-// path paints, or, for vector output, at two pixels per unit over the object
-// box with a margin.
+// path paints, or, for vector output, at the export's resolution (at least
+// two pixels per unit) over the object box with a margin.
 cairo_pattern_t* sweep_pattern(Ctx& ctx, const SweepGradient& sweep, const Mat3& gradient_to_user, const Rect& box,
                                bool stroking) {
   const std::optional<Mat3> user_to_gradient = inverse_of(gradient_to_user);
@@ -246,10 +246,14 @@ cairo_pattern_t* sweep_pattern(Ctx& ctx, const SweepGradient& sweep, const Mat3&
     const double ah = h + 2 * m;
     const double left = (box.empty() ? 0 : box.x0) - m;
     const double top = (box.empty() ? 0 : box.y0) - m;
-    width = std::clamp(static_cast<int>(std::ceil(2 * aw)), 1, kMaxTileSide);
-    height = std::clamp(static_cast<int>(std::ceil(2 * ah)), 1, kMaxTileSide);
-    const double sx = std::ceil(2 * aw) > kMaxTileSide ? kMaxTileSide / aw : 2;
-    const double sy = std::ceil(2 * ah) > kMaxTileSide ? kMaxTileSide / ah : 2;
+    // At least the export's resolution where the page shows it.
+    const Mat3 to_device = current_matrix(ctx.canvas);
+    const double device = std::sqrt(std::fabs(to_device.a * to_device.d - to_device.b * to_device.c));
+    const double per_unit = std::max(2.0, ctx.vector_pixel_scale * (std::isfinite(device) ? device : 1));
+    width = std::clamp(static_cast<int>(std::ceil(per_unit * aw)), 1, kMaxTileSide);
+    height = std::clamp(static_cast<int>(std::ceil(per_unit * ah)), 1, kMaxTileSide);
+    const double sx = std::ceil(per_unit * aw) > kMaxTileSide ? kMaxTileSide / aw : per_unit;
+    const double sy = std::ceil(per_unit * ah) > kMaxTileSide ? kMaxTileSide / ah : per_unit;
     pixel_to_user = Mat3::translate(left, top) * Mat3::scale(1 / sx, 1 / sy);
   } else {
     const Rect area = painted_device_area(ctx.canvas, stroking);

@@ -129,6 +129,27 @@ TEST(PdfExportOutside, filter_results_and_masks_are_pictures_at_print_resolution
   EXPECT_LT(differing(page_rgba(pdf, 300), our_rgba(kEffects, 300), 16), 0.01);
 }
 
+// A sweep gradient has no PDF shading: its picture has the print's
+// resolution too.
+TEST(PdfExportOutside, sweep_gradients_are_pictures_at_print_resolution) {
+  if (!have_poppler() || !program_on_path("convert")) GTEST_SKIP() << "poppler-utils or ImageMagick is missing";
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"144\" height=\"72\">"
+      "<defs><linearGradient id=\"s\" data-wexo-gradient-type=\"sweep\" data-wexo-sweep=\"0.5 0.5 0 360\">"
+      "<stop offset=\"0\" stop-color=\"#f00\"/><stop offset=\"0.5\" stop-color=\"#0f0\"/>"
+      "<stop offset=\"1\" stop-color=\"#00f\"/></linearGradient></defs>"
+      "<rect x=\"10\" y=\"10\" width=\"124\" height=\"52\" fill=\"url(#s)\"/></svg>";
+  korvi::testing::TempDir dir;
+  const std::filesystem::path pdf = write_pdf(dir, svg, "sweep.pdf");
+  const std::vector<ListedImage> images = listed_images(pdf);
+  ASSERT_FALSE(images.empty());
+  for (const ListedImage& image : images) {
+    EXPECT_GE(image.x_ppi, kPdfPixelDpi - 1) << image.type;
+    EXPECT_GE(image.y_ppi, kPdfPixelDpi - 1) << image.type;
+  }
+  EXPECT_LT(differing(page_rgba(pdf, 300), our_rgba(svg, 300), 24), 0.02);
+}
+
 // An alpha mask is drawing the PDF can hold as it is: no picture, the same
 // fade.
 TEST(PdfExportOutside, alpha_masks_stay_vector) {
