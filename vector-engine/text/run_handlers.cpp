@@ -26,12 +26,6 @@ std::uint32_t layer_colour(const ColourLayer& layer, const TextPaint& paint) {
   return (static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)) << 24) | (rgb & 0xFFFFFF);
 }
 
-// Targets other than pixels (a PDF page, a recorded pattern tile, a group on
-// them) keep what is drawn as drawing commands.
-bool records_vectors(cairo_t* cr) {
-  return cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE;
-}
-
 // Cairo's clusters of a whole run, in the text's order: one per run of
 // glyphs with the same HarfBuzz cluster, holding the bytes up to the next.
 // False when they would not cover the text exactly, once each, as Cairo
@@ -99,6 +93,20 @@ bool show_run_as_text(cairo_t* cr, const GlyphRun& run, Point origin, double rot
 }
 
 }  // namespace
+
+// Targets other than pixels (a PDF page, a recorded pattern tile, a group on
+// them) keep what is drawn as drawing commands.
+bool records_vectors(cairo_t* cr) {
+  return cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE;
+}
+
+bool show_glyph_as_text(cairo_t* cr, const Font& font, std::uint16_t glyph, Point at, double rotate) {
+  GlyphRun run;
+  run.font = font;
+  run.glyphs.push_back(glyph);
+  run.positions.push_back(at);
+  return show_run_as_text(cr, run, {0, 0}, rotate, {});
+}
 
 void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint& paint, double rotate) {
   // Outlines are filled as paths, so glyphs keep their subpixel positions.

@@ -39,6 +39,14 @@ using GlyphBlob = std::vector<GlyphRun>;
 // keeps the words; on pixels the outlines are filled.
 void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint& paint, double rotate = 0);
 
+// Whether the target keeps drawing commands (a PDF page, a recorded tile),
+// where filled text is shown as text rather than as outlines.
+bool records_vectors(cairo_t* cr);
+// One glyph as text at `at` in the current matrix, turned by `rotate`
+// degrees about it, with the current source; false, nothing drawn, when the
+// font cannot be selected.
+bool show_glyph_as_text(cairo_t* cr, const Font& font, std::uint16_t glyph, Point at, double rotate);
+
 // Builds a blob, each run placed at the pen, which advances run by run.
 // With the shaped text, the runs keep their characters and clusters.
 class BaselineRunHandler : public RunHandler {

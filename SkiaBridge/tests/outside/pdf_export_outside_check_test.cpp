@@ -247,6 +247,27 @@ TEST(PdfExportOutside, text_is_text_in_embedded_subset_fonts) {
   EXPECT_NE(svg_text.find("font-family:'DejaVu Sans'"), std::string::npos) << svg_text;
 }
 
+// Glyphs set along a path are text too, each placed and turned where the
+// path puts it.
+TEST(PdfExportOutside, text_on_a_path_is_text) {
+  if (!have_poppler() || !program_on_path("convert")) GTEST_SKIP() << "poppler-utils or ImageMagick is missing";
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"216\" "
+      "height=\"144\"><defs><path id=\"line\" d=\"M10 40 L206 40\"/>"
+      "<path id=\"arc\" d=\"M20 130 Q108 60 196 130\"/></defs>"
+      "<g font-family=\"DejaVu Sans\" font-size=\"18\" fill=\"#203080\">"
+      "<text><textPath xlink:href=\"#line\">Along the line</textPath></text>"
+      "<text><textPath xlink:href=\"#arc\" startOffset=\"10\">Over the arc</textPath></text></g></svg>";
+  korvi::testing::TempDir dir;
+  const std::filesystem::path pdf = write_pdf(dir, svg, "path-text.pdf");
+  std::string fonts, text, error;
+  ASSERT_TRUE(run_program_output({"pdffonts", pdf.string()}, &fonts, {}, &error)) << error;
+  EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
+  ASSERT_TRUE(run_program_output({"pdftotext", pdf.string(), "-"}, &text, {}, &error)) << error;
+  EXPECT_NE(text.find("Along the line"), std::string::npos) << text;
+  EXPECT_LT(differing(page_rgba(pdf, 144), our_rgba(svg, 144), 40), 0.01);
+}
+
 // Instances of a variable font and synthetic styles print with the shapes
 // we draw: the page's text is the instance's, not the font's default.
 TEST(PdfExportOutside, variable_and_synthetic_faces_print_as_drawn) {
