@@ -18,6 +18,7 @@
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/tiff/tiff_writer.h"
 #include "vector-engine/export/css_flattening.h"
+#include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/geometry/text_bounds.h"
 #include "vector-engine/render/element_bounds.h"
@@ -44,7 +45,8 @@ struct ExportPage {
   bool has_viewbox = false;
   double vb_x = 0, vb_y = 0, vb_w = 0, vb_h = 0;
   double width = 1, height = 1;  // page in user units (points), whole numbers
-  double fit_scale = 1, fit_dx = 0, fit_dy = 0;
+  // The viewBox onto the page, by the root's preserveAspectRatio.
+  double fit_sx = 1, fit_sy = 1, fit_dx = 0, fit_dy = 0;
   svgscene::Rect bounds;
 
   explicit ExportPage(svgscene::Document document) : scene(std::move(document)) {}
@@ -117,9 +119,11 @@ std::unique_ptr<ExportPage> prepare(const std::string& text, std::string* error)
     page->height = 792;
   }
   if (page->has_viewbox) {
-    page->fit_scale = std::min(page->height / page->vb_h, page->width / page->vb_w);
-    page->fit_dx = (page->width - page->vb_w * page->fit_scale) / 2;
-    page->fit_dy = (page->height - page->vb_h * page->fit_scale) / 2;
+    const svgscene::AspectRatio ar = svgscene::renderer::parseAspectRatio(root->attr("preserveAspectRatio"));
+    svgscene::renderer::fit_scale(page->width, page->height, page->vb_w, page->vb_h, ar, &page->fit_sx,
+                                  &page->fit_sy);
+    page->fit_dx = (page->width - page->vb_w * page->fit_sx) * ar.alignX;
+    page->fit_dy = (page->height - page->vb_h * page->fit_sy) * ar.alignY;
     page->bounds.add_point(page->vb_x, page->vb_y);
     page->bounds.add_point(page->vb_x + page->vb_w, page->vb_y + page->vb_h);
   } else {
@@ -134,7 +138,7 @@ void draw_page(ExportPage& page, cairo_t* cr, double pixels_per_unit, const std:
   cairo_scale(cr, pixels_per_unit, pixels_per_unit);
   if (page.has_viewbox) {
     cairo_translate(cr, page.fit_dx, page.fit_dy);
-    cairo_scale(cr, page.fit_scale, page.fit_scale);
+    cairo_scale(cr, page.fit_sx, page.fit_sy);
     cairo_translate(cr, -page.vb_x, -page.vb_y);
   }
   const svgscene::Rect& b = page.bounds;
@@ -143,6 +147,7 @@ void draw_page(ExportPage& page, cairo_t* cr, double pixels_per_unit, const std:
   svgscene::SceneRenderer renderer(page.scene);
   renderer.base_dir = base_dir;
   renderer.vector_output = vector;
+  if (vector) renderer.vector_pixel_scale = kPdfPixelDpi / 72;
   const svgscene::RenderResult drawn = renderer.render(cr, page.bounds);
   if (result != nullptr) *result = drawn;
 }
@@ -192,10 +197,10 @@ PixelBox drawing_window(ExportPage& page, const svgscene::Node& root, double s, 
   if (!std::isfinite(box.x0) || !std::isfinite(box.y0) || !std::isfinite(box.x1) || !std::isfinite(box.y1))
     return whole;
   const auto to_x = [&](double u) {
-    return s * (page.has_viewbox ? page.fit_dx + page.fit_scale * (u - page.vb_x) : u);
+    return s * (page.has_viewbox ? page.fit_dx + page.fit_sx * (u - page.vb_x) : u);
   };
   const auto to_y = [&](double u) {
-    return s * (page.has_viewbox ? page.fit_dy + page.fit_scale * (u - page.vb_y) : u);
+    return s * (page.has_viewbox ? page.fit_dy + page.fit_sy * (u - page.vb_y) : u);
   };
   // Two pixels for antialiasing and the stroke's joins past its half width.
   constexpr double kMargin = 2;
@@ -408,7 +413,7 @@ bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, 
     }
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Korvi");
     // Anything the PDF cannot hold as vectors is rasterised at print resolution.
-    cairo_surface_set_fallback_resolution(surface.get(), 300, 300);
+    cairo_surface_set_fallback_resolution(surface.get(), kPdfPixelDpi, kPdfPixelDpi);
     {
       const svgscene::cairo::Context context(cairo_create(surface.get()));
       cairo_t* cr = context.get();

@@ -5,8 +5,8 @@
 // it runs on any thread. User units count as PDF points: a page is as many
 // points as the document is user units, a raster image has dpi / 72 pixels a
 // user unit. The page comes from the root's width and height, else its
-// viewBox, else US Letter; a viewBox is fitted uniformly, centred, and
-// drawing is clipped to it.
+// viewBox, else US Letter; a viewBox is fitted by the root's
+// preserveAspectRatio, and drawing is clipped to it.
 
 #include <cstdint>
 #include <string>
@@ -67,8 +67,14 @@ bool render_rgba(const std::string& svg, const std::string& base_dir, const Rend
 bool render_rgba_window(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
                         std::vector<std::uint8_t>* rgba, PixelBox* box, std::int32_t* width, std::int32_t* height,
                         std::string* error = nullptr);
-// One vector page. `cmyk` asks for the rewrite of swatch colours into CMYK
-// operators; `changed` gets how many operators it replaced (0 when none).
+// What a PDF page can only hold as pixels (filter results, luminance masks,
+// anything Cairo falls back on) is drawn at this resolution, a print's.
+inline constexpr double kPdfPixelDpi = 300;
+
+// One vector page: shapes, gradients and pattern tiles as vectors, text as
+// text in its embedded fonts. `cmyk` asks for the rewrite of swatch colours
+// into CMYK operators; `changed` gets how many operators it replaced (0 when
+// none).
 bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, bool flatten_css,
                 std::vector<std::uint8_t>* out, svgscene::RenderResult* result = nullptr,
                 double* page_width = nullptr, double* page_height = nullptr, std::int32_t* changed = nullptr,

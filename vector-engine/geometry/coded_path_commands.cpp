@@ -57,13 +57,10 @@ char coded_path_letter(int code) { return code >= 1 && code < kCodeCount ? kCode
 
 bool read_arc_flag(const char** pos, const char* end, double* out) {
   skip_separators(pos, end);
-  if (*pos == end) return false;
-  if (**pos == '0' || **pos == '1') {
-    *out = **pos == '1' ? 1 : 0;
-    ++*pos;
-    return true;
-  }
-  return read_number(pos, end, out);
+  if (*pos == end || (**pos != '0' && **pos != '1')) return false;
+  *out = **pos == '1' ? 1 : 0;
+  ++*pos;
+  return true;
 }
 
 bool tokenize_coded_path(std::string_view text, std::vector<CodedPathCmd>& out) {

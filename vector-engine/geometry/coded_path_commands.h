@@ -44,8 +44,8 @@ bool tokenize_coded_path(std::string_view text, std::vector<CodedPathCmd>& out);
 // that has numbers.
 std::string write_coded_path(const std::vector<CodedPathCmd>& cmds);
 
-// Reads one arc flag at *pos: a lone '0' or '1', else a number. Moves *pos
-// past it; false when nothing could be read.
+// Reads one arc flag at *pos: a lone '0' or '1'. Moves *pos past it; false
+// for anything else ("-1", "7", "0.5"), which puts the path data in error.
 bool read_arc_flag(const char** pos, const char* end, double* out);
 
 // True when the text is exactly one number, separators (white space and

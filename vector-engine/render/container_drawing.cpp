@@ -479,51 +479,92 @@ MaskState beginMask(Ctx& ctx, const Node& element, const Rect& object_box) {
   return state;
 }
 
+namespace {
+
+// Draws the mask element's children on `mcr`, whose matrix is the masked
+// element's user space.
+void draw_mask_content(Ctx& ctx, const MaskState& state, cairo_t* mcr) {
+  if (trim_lower(state.mask->attr("maskContentUnits")) == "objectboundingbox" && !state.object_box.empty()) {
+    const Rect& b = state.object_box;
+    const double w = b.x1 - b.x0;
+    const double h = b.y1 - b.y0;
+    cairo_translate(mcr, b.x0, b.y0);
+    cairo_scale(mcr, w > 0 ? w : 1, h > 0 ? h : 1);
+  }
+  Ctx mask_ctx = ctx;
+  mask_ctx.canvas = mcr;
+  WholeContent whole(mask_ctx);
+  const ComputedStyle style = resolve_style(ComputedStyle{}, *state.mask);
+  // A mask on the mask element masks its content.
+  const MaskState inner = beginMask(mask_ctx, *state.mask, state.object_box);
+  for (const Node& child : state.mask->children) {
+    if (child.type == NodeType::element) drawNode(mask_ctx, child, style, Mat3{}, 0);
+  }
+  endMask(mask_ctx, inner);
+}
+
+}  // namespace
+
 void endMask(Ctx& ctx, const MaskState& state) {
   if (state.mask == nullptr) return;
   cairo_t* cr = ctx.canvas;
   const cairo::Pattern content(cairo_pop_group(cr));
-  const Rect area = device_clip_box(cr);
-  const double aw = area.empty() ? 0 : area.x1 - area.x0;
-  const double ah = area.empty() ? 0 : area.y1 - area.y0;
-  if (aw >= 1 && ah >= 1 && aw <= kMaxImageSide && ah <= kMaxImageSide && aw * ah <= kMaxImagePixels) {
-    // The mask content, drawn at device resolution over the clipped region.
-    ImageRef raster = adopt_surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(aw), static_cast<int>(ah)));
-    if (raster) {
-      cairo::Context mask_canvas(cairo_create(raster.get()));
-      cairo_t* mcr = mask_canvas.get();
-      cairo_set_antialias(mcr, ctx.antialias() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-      const cairo_matrix_t m = to_cairo_matrix(Mat3::translate(-area.x0, -area.y0) * current_matrix(cr));
-      cairo_set_matrix(mcr, &m);
-      if (trim_lower(state.mask->attr("maskContentUnits")) == "objectboundingbox" && !state.object_box.empty()) {
-        const Rect& b = state.object_box;
-        const double w = b.x1 - b.x0;
-        const double h = b.y1 - b.y0;
-        cairo_translate(mcr, b.x0, b.y0);
-        cairo_scale(mcr, w > 0 ? w : 1, h > 0 ? h : 1);
-      }
-      Ctx mask_ctx = ctx;
-      mask_ctx.canvas = mcr;
-      {
-        WholeContent whole(mask_ctx);
-        const ComputedStyle style = resolve_style(ComputedStyle{}, *state.mask);
-        // A mask on the mask element masks its content.
-        const MaskState inner = beginMask(mask_ctx, *state.mask, state.object_box);
-        for (const Node& child : state.mask->children) {
-          if (child.type == NodeType::element) drawNode(mask_ctx, child, style, Mat3{}, 0);
+  const bool alpha_mask = trim_lower(property_of(*state.mask, "mask-type").value_or("")) == "alpha";
+  double scale = ctx.pixel_scale(cr);
+  if (alpha_mask && scale != 1) {
+    // On a vector target an alpha mask stays vector: its content, recorded,
+    // masks the element's.
+    cairo_push_group(cr);
+    cairo_save(cr);
+    draw_mask_content(ctx, state, cr);
+    cairo_restore(cr);
+    const cairo::Pattern mask(cairo_pop_group(cr));
+    cairo_set_source(cr, content.get());
+    cairo_mask(cr, mask.get());
+  } else {
+    const Rect area = device_clip_box(cr);
+    const double aw = area.empty() ? 0 : area.x1 - area.x0;
+    const double ah = area.empty() ? 0 : area.y1 - area.y0;
+    if (aw >= 1 && ah >= 1) {
+      // On a vector target, as fine as the caps allow up to the export's
+      // resolution.
+      scale = std::min({scale, kMaxImageSide / aw, kMaxImageSide / ah,
+                        std::sqrt(static_cast<double>(kMaxImagePixels) / (aw * ah))});
+      scale = std::max(1.0, scale);
+    }
+    const double pw = std::ceil(aw * scale - 1e-9), ph = std::ceil(ah * scale - 1e-9);
+    if (aw >= 1 && ah >= 1 && pw <= kMaxImageSide && ph <= kMaxImageSide && pw * ph <= kMaxImagePixels) {
+      // The mask content, drawn at device resolution (times the scale) over
+      // the clipped region.
+      ImageRef raster = adopt_surface(
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(pw), static_cast<int>(ph)));
+      if (raster) {
+        {
+          cairo::Context mask_canvas(cairo_create(raster.get()));
+          cairo_t* mcr = mask_canvas.get();
+          cairo_set_antialias(mcr, ctx.antialias() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+          const cairo_matrix_t m = to_cairo_matrix(Mat3::scale(scale, scale) *
+                                                   Mat3::translate(-area.x0, -area.y0) * current_matrix(cr));
+          cairo_set_matrix(mcr, &m);
+          draw_mask_content(ctx, state, mcr);
         }
-        endMask(mask_ctx, inner);
-      }
-      mask_canvas.reset();
-      const bool alpha_mask = trim_lower(property_of(*state.mask, "mask-type").value_or("")) == "alpha";
-      ImageRef alpha = alpha_mask ? raster : luminance_to_alpha(raster.get());
-      if (alpha) {
-        cairo_set_source(cr, content.get());
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_mask_surface(cr, alpha.get(), area.x0, area.y0);
-        cairo_restore(cr);
+        ImageRef alpha = alpha_mask ? raster : luminance_to_alpha(raster.get());
+        if (alpha) {
+          cairo_set_source(cr, content.get());
+          cairo_save(cr);
+          cairo_identity_matrix(cr);
+          if (scale == 1) {
+            cairo_mask_surface(cr, alpha.get(), area.x0, area.y0);
+          } else {
+            const cairo::Pattern mask(cairo_pattern_create_for_surface(alpha.get()));
+            cairo_matrix_t to_mask;
+            cairo_matrix_init_scale(&to_mask, scale, scale);
+            cairo_matrix_translate(&to_mask, -area.x0, -area.y0);
+            cairo_pattern_set_matrix(mask.get(), &to_mask);
+            cairo_mask(cr, mask.get());
+          }
+          cairo_restore(cr);
+        }
       }
     }
   }

@@ -166,6 +166,33 @@ void add_stops(cairo_pattern_t* p, const std::vector<GradientStop>& stops) {
   }
 }
 
+// A PDF shading pads with what its function gives at the ends of its
+// domain, which at two stops on one end offset is the inner one: the band
+// past that end would take the wrong colour. Stretched past those ends, its
+// stops squeezed to match, the gradient holds the padding as a band of its
+// own. `c` is x1 y1 x2 y2 of a line, or fx fy fr cx cy r of circles (only
+// their outer end is stretched: circles do not shrink below no radius).
+void stretch_hard_stop_ends(bool radial, double* c, std::vector<GradientStop>& stops) {
+  if (stops.size() < 2) return;
+  const bool at_start = !radial && stops[0].offset == stops[1].offset;
+  const bool at_end = stops[stops.size() - 1].offset == stops[stops.size() - 2].offset;
+  if (!at_start && !at_end) return;
+  const double before = at_start ? 1 : 0, after = at_end ? 1 : 0;
+  const double span = 1 + before + after;
+  for (GradientStop& stop : stops) stop.offset = (stop.offset + before) / span;
+  if (at_start) stops.insert(stops.begin(), {0, stops.front().color});
+  if (at_end) stops.push_back({1, stops.back().color});
+  if (radial) {
+    for (int k = 0; k < 3; ++k) c[3 + k] = c[k] + (c[3 + k] - c[k]) * (1 + after);
+    return;
+  }
+  for (int k = 0; k < 2; ++k) {
+    const double from = c[k], to = c[2 + k];
+    c[k] = from - (to - from) * before;
+    c[2 + k] = to + (to - from) * after;
+  }
+}
+
 cairo_extend_t cairo_extend(Spread s) {
   switch (s) {
     case Spread::repeat: return CAIRO_EXTEND_REPEAT;
@@ -202,8 +229,8 @@ Rect painted_device_area(cairo_t* cr, bool stroking) {
 }
 
 // A sweep gradient as a raster source: at device resolution over what the
-// path paints, or, for vector output, at two pixels per unit over the object
-// box with a margin.
+// path paints, or, for vector output, at the export's resolution (at least
+// two pixels per unit) over the object box with a margin.
 cairo_pattern_t* sweep_pattern(Ctx& ctx, const SweepGradient& sweep, const Mat3& gradient_to_user, const Rect& box,
                                bool stroking) {
   const std::optional<Mat3> user_to_gradient = inverse_of(gradient_to_user);
@@ -219,10 +246,14 @@ cairo_pattern_t* sweep_pattern(Ctx& ctx, const SweepGradient& sweep, const Mat3&
     const double ah = h + 2 * m;
     const double left = (box.empty() ? 0 : box.x0) - m;
     const double top = (box.empty() ? 0 : box.y0) - m;
-    width = std::clamp(static_cast<int>(std::ceil(2 * aw)), 1, kMaxTileSide);
-    height = std::clamp(static_cast<int>(std::ceil(2 * ah)), 1, kMaxTileSide);
-    const double sx = std::ceil(2 * aw) > kMaxTileSide ? kMaxTileSide / aw : 2;
-    const double sy = std::ceil(2 * ah) > kMaxTileSide ? kMaxTileSide / ah : 2;
+    // At least the export's resolution where the page shows it.
+    const Mat3 to_device = current_matrix(ctx.canvas);
+    const double device = std::sqrt(std::fabs(to_device.a * to_device.d - to_device.b * to_device.c));
+    const double per_unit = std::max(2.0, ctx.vector_pixel_scale * (std::isfinite(device) ? device : 1));
+    width = std::clamp(static_cast<int>(std::ceil(per_unit * aw)), 1, kMaxTileSide);
+    height = std::clamp(static_cast<int>(std::ceil(per_unit * ah)), 1, kMaxTileSide);
+    const double sx = std::ceil(per_unit * aw) > kMaxTileSide ? kMaxTileSide / aw : per_unit;
+    const double sy = std::ceil(per_unit * ah) > kMaxTileSide ? kMaxTileSide / ah : per_unit;
     pixel_to_user = Mat3::translate(left, top) * Mat3::scale(1 / sx, 1 / sy);
   } else {
     const Rect area = painted_device_area(ctx.canvas, stroking);
@@ -260,6 +291,7 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
   const Spread spread = read_spread(def);
   const Mat3 local = (user_space ? Mat3{} : box_matrix(box)) * parse_transform(def.get_or("gradientTransform", ""));
   const std::string type = trim_lower(def.get_or("data-wexo-gradient-type", ""));
+  const bool stretch = ctx.vector_output && spread == Spread::pad;
   cairo_pattern_t* p = nullptr;
   if (type == "conical") {
     std::vector<double> v = parseNumberListStrict(def.get_or("data-wexo-conical", ""));
@@ -268,7 +300,9 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
     const double r0 = std::max(v[2], 0.0);
     const double r1 = std::max(v[5], 0.0);
     if (r0 == 0 && r1 == 0) return nullptr;
-    p = cairo_pattern_create_radial(v[0], v[1], r0, v[3], v[4], r1);
+    double c[6] = {v[0], v[1], r0, v[3], v[4], r1};
+    if (stretch) stretch_hard_stop_ends(true, c, stops);
+    p = cairo_pattern_create_radial(c[0], c[1], c[2], c[3], c[4], c[5]);
   } else if (type == "sweep") {
     std::vector<double> v = parseNumberListStrict(def.get_or("data-wexo-sweep", ""));
     SweepGradient sweep;
@@ -295,13 +329,17 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
     const double fx = present("fx") ? gradient_coordinate(ctx, def, user_space, "fx", A::x, 0.5) : cx;
     const double fy = present("fy") ? gradient_coordinate(ctx, def, user_space, "fy", A::y, 0.5) : cy;
     const double fr = std::clamp(gradient_coordinate(ctx, def, user_space, "fr", A::other, 0), 0.0, r);
-    p = cairo_pattern_create_radial(fx, fy, fr, cx, cy, r);
+    double c[6] = {fx, fy, fr, cx, cy, r};
+    if (stretch) stretch_hard_stop_ends(true, c, stops);
+    p = cairo_pattern_create_radial(c[0], c[1], c[2], c[3], c[4], c[5]);
   } else {
     using A = LengthAxis;
-    p = cairo_pattern_create_linear(gradient_coordinate(ctx, def, user_space, "x1", A::x, 0),
-                                    gradient_coordinate(ctx, def, user_space, "y1", A::y, 0),
-                                    gradient_coordinate(ctx, def, user_space, "x2", A::x, 1),
-                                    gradient_coordinate(ctx, def, user_space, "y2", A::y, 0));
+    double c[4] = {gradient_coordinate(ctx, def, user_space, "x1", A::x, 0),
+                   gradient_coordinate(ctx, def, user_space, "y1", A::y, 0),
+                   gradient_coordinate(ctx, def, user_space, "x2", A::x, 1),
+                   gradient_coordinate(ctx, def, user_space, "y2", A::y, 0)};
+    if (stretch) stretch_hard_stop_ends(false, c, stops);
+    p = cairo_pattern_create_linear(c[0], c[1], c[2], c[3]);
   }
   add_stops(p, stops);
   cairo_pattern_set_extend(p, cairo_extend(spread));
@@ -309,7 +347,8 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
 }
 
 // The pattern element's tile, drawn at the device resolution it will be
-// shown at, as a repeating Cairo source.
+// shown at (recorded as vectors on a vector target), as a repeating Cairo
+// source.
 cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, double opacity) {
   const ServerDef def = collect_server(ctx, element);
   const Node* content = nullptr;
@@ -374,7 +413,15 @@ cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, d
   const int ph = std::clamp(static_cast<int>(std::ceil(th * sy - 1e-9)), 1, kMaxTileSide);
   const Mat3 tile_to_pixels = Mat3::scale(pw / tw, ph / th) * Mat3::translate(-tile.x0, -tile.y0);
 
-  ImageRef raster = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
+  // On a vector target the tile stays vector: recorded, it becomes a tiling
+  // pattern of the output, at the device's resolution whatever it prints at.
+  ImageRef raster;
+  if (ctx.pixel_scale(ctx.canvas) != 1) {
+    const cairo_rectangle_t extents{0, 0, static_cast<double>(pw), static_cast<double>(ph)};
+    raster = adopt_surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
+  } else {
+    raster = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
+  }
   if (!raster) return nullptr;
   cairo::Context tile_canvas(cairo_create(raster.get()));
   cairo_t* tcr = tile_canvas.get();

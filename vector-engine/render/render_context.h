@@ -72,6 +72,7 @@ struct Ctx {
   double viewport_width = 0;
   double viewport_height = 0;
   bool vector_output = false;
+  double vector_pixel_scale = 1;
   bool outline_mode = false;
   double outline_width = 1;
   double screen_unit = 1;
@@ -109,6 +110,13 @@ struct Ctx {
     return it == frame->ids.end() ? nullptr : it->second;
   }
   void note(std::string_view kind) const { result->note(kind); }
+  // Pixels per device unit for pixel work meant for `cr`: the export's
+  // resolution where it records vectors, 1 where it is pixels already.
+  double pixel_scale(cairo_t* cr) const {
+    return vector_output && cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE
+               ? vector_pixel_scale
+               : 1;
+  }
   bool antialias() const { return quality != 0; }
 };
 

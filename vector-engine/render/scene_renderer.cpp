@@ -478,6 +478,8 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
   base.text_engine = &text_engine;
   base.references = &scope;
   base.vector_output = vector_output;
+  base.vector_pixel_scale =
+      std::isfinite(vector_pixel_scale) && vector_pixel_scale > 1 ? std::min(vector_pixel_scale, 64.0) : 1.0;
   base.outline_mode = outline_mode;
   base.outline_width = outline_width;
   base.screen_unit = std::isfinite(screen_unit) && screen_unit > 0 ? screen_unit : 1.0;

@@ -73,6 +73,10 @@ class SceneRenderer : public UndoObserver {
   // folder (an empty one: none), never through absolute references.
   std::optional<std::string> reference_bound;
   bool vector_output = false;  // PDF export: fold opacity into gradients, no knockout layers
+  // Vector output: pixels per canvas unit for what only pixels can show
+  // (filter results, luminance masks), so that they print at the export's
+  // resolution rather than one pixel a point.
+  double vector_pixel_scale = 1.0;
   bool outline_mode = false;
   double outline_width = 1.0;
   bool gpu_mesh = false;

@@ -77,7 +77,7 @@ std::int32_t TextEngine::draw_runs(cairo_t* canvas, const std::vector<TextChunk>
                                                    span.font.digits);
         if (text.empty()) continue;
         const Font font = make_font(span.font);
-        text_runs::BaselineRunHandler handler(pen);
+        text_runs::BaselineRunHandler handler(pen, text);
         shape(text.data(), text.size(), font, handler, span.font);
         pen = handler.pen;
         GlyphBlob blob = handler.take_blob();

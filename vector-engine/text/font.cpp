@@ -66,9 +66,8 @@ bool Font::select_into(cairo_t* cr) const {
   cairo_font_options_set_antialias(options, edging_ == Edging::alias ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  if (!typeface_->cairo_variations().empty()) {
-    cairo_font_options_set_variations(options, typeface_->cairo_variations().c_str());
-  }
+  // The face carries its coordinates already (Typeface::cairo_face); variations
+  // in the options would only be copied, and Cairo 1.16 loses every copy.
   cairo_set_font_options(cr, options);
   cairo_font_options_destroy(options);
   return true;

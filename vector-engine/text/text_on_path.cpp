@@ -9,6 +9,7 @@
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
+#include "vector-engine/text/run_handlers.h"
 #include "vector-engine/text/span_layout.h"
 
 namespace svgscene {
@@ -31,6 +32,11 @@ struct OnPathGlyph {
   double advance = 0;
   PathData outline;
   bool has_outline = false;
+  // What shows the glyph as text: its font, id, place on the line and turn.
+  Font font;
+  std::uint16_t glyph = 0;
+  Point position;
+  double rotate = 0;
 };
 
 Mat3 rotation(double radians) {
@@ -213,6 +219,10 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
         glyph.span = static_cast<std::int32_t>(si);
         glyph.advance = g.position.x;
         glyph.has_outline = text_runs::append_turned_glyph(run.font, g.glyph, g.position, layout.rotate, &glyph.outline);
+        glyph.font = run.font;
+        glyph.glyph = g.glyph;
+        glyph.position = g.position;
+        glyph.rotate = layout.rotate;
       }
     }
   }
@@ -223,6 +233,7 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
   const double base = opts.start_offset - anchor_shift;
   std::int32_t drawn = 0;
   if (canvas) cairo_save(canvas);
+  const bool as_text = canvas != nullptr && text_runs::records_vectors(canvas);
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     OnPathGlyph& glyph = glyphs[i];
     GlyphPlacement placement;
@@ -242,7 +253,8 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
       placement.angle = angle;
     }
     if (placement.placed && glyph.has_outline && (canvas || runs)) {
-      glyph.outline.transform(Mat3::translate(x, y) * rotation(angle) * Mat3::translate(-centre, align_shift));
+      const Mat3 on_path = Mat3::translate(x, y) * rotation(angle) * Mat3::translate(-centre, align_shift);
+      glyph.outline.transform(on_path);
       if (canvas) {
         const std::size_t index = static_cast<std::size_t>(glyph.span) < chunk.spans.size()
                                       ? static_cast<std::size_t>(glyph.span)
@@ -251,6 +263,19 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
         bool painted = false;
         for (const TextPaint* paint : {span.has_fill ? &span.fill : nullptr, span.has_stroke ? &span.stroke : nullptr}) {
           if (paint == nullptr) continue;
+          if (as_text && !paint->stroke) {
+            cairo_save(canvas);
+            apply_text_paint(canvas, *paint);
+            const cairo_matrix_t m = to_cairo_matrix(on_path);
+            cairo_transform(canvas, &m);
+            const bool shown =
+                text_runs::show_glyph_as_text(canvas, glyph.font, glyph.glyph, glyph.position, glyph.rotate);
+            cairo_restore(canvas);
+            if (shown) {
+              painted = true;
+              continue;
+            }
+          }
           cairo_new_path(canvas);
           append_cairo_path(canvas, glyph.outline);
           cairo_set_fill_rule(canvas, CAIRO_FILL_RULE_WINDING);

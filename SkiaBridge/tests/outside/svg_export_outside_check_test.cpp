@@ -124,8 +124,7 @@ TEST(SvgExportOutside, pdf_page_fonts_and_picture_agree_with_poppler) {
   EXPECT_NE(info.find("Creator:         Korvi"), std::string::npos) << info;
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
   ASSERT_TRUE(run_program_output({"pdffonts", (dir / "art.pdf").string()}, &fonts, {}, &error)) << error;
-  // Every font the page names travels with it (the "emb" column says yes);
-  // text drawn as outlines names none.
+  // Every font the page names travels with it (the "emb" column says yes).
   EXPECT_EQ(fonts.find(" no  "), std::string::npos) << fonts;
   ASSERT_TRUE(run_program({"pdftoppm", "-r", "72", "-png", "-singlefile", (dir / "art.pdf").string(),
                            (dir / "page").string()},

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/canvas_layers.h"
@@ -30,6 +31,8 @@ struct PendingFilter {
   filters::FilterProgram program;
   filters::FilterPlacement placement;
   bool visible = false;
+  // Work-area pixels a device unit of the parent.
+  double scale = 1;
   // A filter in error: what is drawn on the surface is dropped.
   bool discard = false;
 };
@@ -150,27 +153,54 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
     ctx.canvas = pending_filters.back().canvas.get();
     return true;
   }
-  const Mat3 ctm = current_matrix(parent);
+  // On a vector target the work area has the export's resolution: `scale`
+  // pixels a device unit, painted back at 1 / scale.
+  const Mat3 device = current_matrix(parent);
   const filters::FilterRect& region = program->region;
-  Rect work = device_box(parent, {region.left, region.top, region.right, region.bottom});
-  const Rect frame = device_clip_box(parent);
-  bool visible = !work.empty() && !frame.empty() && !program->region.empty() && std::isfinite(work.x0) &&
-                 std::isfinite(work.y0) && std::isfinite(work.x1) && std::isfinite(work.y1);
-  if (visible) {
-    const double reach = std::min(filters::filter_reach(*program, ctm), 1e7);
-    work.x0 = std::max(work.x0, frame.x0 - reach);
-    work.y0 = std::max(work.y0, frame.y0 - reach);
-    work.x1 = std::min(work.x1, frame.x1 + reach);
-    work.y1 = std::min(work.y1, frame.y1 + reach);
-    visible = work.x1 > work.x0 && work.y1 > work.y0;
-  }
-  const double width = visible ? work.x1 - work.x0 : 1, height = visible ? work.y1 - work.y0 : 1;
-  // feImage pictures are held over the whole work area until the run.
   const auto images = static_cast<double>(std::count_if(program->steps.begin(), program->steps.end(), [](const auto& s) {
     return s.kind == filters::StepKind::image;
   }));
-  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels ||
-      images * width * height * 4 > kMaxImageBytes) {
+  double scale = ctx.pixel_scale(parent);
+  Mat3 ctm;
+  Rect work;
+  bool visible = false;
+  double width = 1, height = 1;
+  const auto measure = [&] {
+    ctm = Mat3::scale(scale, scale) * device;
+    const Rect box = mapRect({region.left, region.top, region.right, region.bottom}, ctm);
+    work = box.empty() ? box : Rect{std::floor(box.x0), std::floor(box.y0), std::ceil(box.x1), std::ceil(box.y1)};
+    Rect frame = device_clip_box(parent);
+    if (!frame.empty()) {
+      frame = {std::floor(frame.x0 * scale), std::floor(frame.y0 * scale), std::ceil(frame.x1 * scale),
+               std::ceil(frame.y1 * scale)};
+    }
+    visible = !work.empty() && !frame.empty() && !program->region.empty() && std::isfinite(work.x0) &&
+              std::isfinite(work.y0) && std::isfinite(work.x1) && std::isfinite(work.y1);
+    if (visible) {
+      const double reach = std::min(filters::filter_reach(*program, ctm), 1e7);
+      work.x0 = std::max(work.x0, frame.x0 - reach);
+      work.y0 = std::max(work.y0, frame.y0 - reach);
+      work.x1 = std::min(work.x1, frame.x1 + reach);
+      work.y1 = std::min(work.y1, frame.y1 + reach);
+      visible = work.x1 > work.x0 && work.y1 > work.y0;
+    }
+    width = visible ? work.x1 - work.x0 : 1;
+    height = visible ? work.y1 - work.y0 : 1;
+  };
+  // feImage pictures are held over the whole work area until the run.
+  const auto over_caps = [&] {
+    return width > kMaxSide || height > kMaxSide || width * height > kMaxPixels ||
+           images * width * height * 4 > kMaxImageBytes;
+  };
+  measure();
+  if (scale > 1 && over_caps()) {
+    // A finer work area than the caps allow is made as fine as they allow.
+    const double cap = images > 0 ? std::min(kMaxPixels, kMaxImageBytes / (4 * images)) : kMaxPixels;
+    const double shrink = std::min({kMaxSide / width, kMaxSide / height, std::sqrt(cap / (width * height))});
+    scale = std::max(1.0, scale * shrink * 0.99);
+    measure();
+  }
+  if (over_caps()) {
     ctx.note("filter-limit");
     return false;
   }
@@ -193,6 +223,7 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
   cairo_matrix_t matrix{m.a, m.b, m.c, m.d, m.e, m.f};
   cairo_set_matrix(entry.canvas.get(), &matrix);
   cairo_set_antialias(entry.canvas.get(), cairo_get_antialias(parent));
+  entry.scale = scale;
   entry.program = std::move(*program);
   if (visible) {
     draw_filter_images(ctx, entry.program, entry.placement, static_cast<int>(width), static_cast<int>(height));
@@ -230,6 +261,7 @@ void end_filter_layer(Ctx& ctx) {
     cairo_t* cr = entry.parent;
     cairo_save(cr);
     cairo_identity_matrix(cr);
+    if (entry.scale != 1) cairo_scale(cr, 1 / entry.scale, 1 / entry.scale);
     cairo_set_source_surface(cr, surface, entry.placement.origin_x, entry.placement.origin_y);
     cairo_paint(cr);
     cairo_restore(cr);

@@ -20,7 +20,7 @@ TEST(CodedPathCommands, round_trip_keeps_the_letters_as_written) {
       {"A5 5 0 1110,10", "A5,5 0 1 1 10,10 "},
       {"M1,2C3,4,5,6,7,8c1 1 2 2 3 3S1 2 3 4s1 1 1 1Q1 2 3 4q1 1 1 1T5 6t1 1Z",
        "M1,2 C3,4 5,6 7,8 c1,1 2,2 3,3 S1,2 3,4 s1,1 1,1 Q1,2 3,4 q1,1 1,1 T5,6 t1,1 z"},
-      {"a1 2 3 0 7 4 5", "a1,2 3 0 1 4,5 "},
+      {"a1 2 3 0 1 4 5", "a1,2 3 0 1 4,5 "},
       {"M0.1 -1e-7 l 1e20 .5", "M0.1,-1e-07 l1e+20,0.5 "},
       {"\tM1\v2\r\n", "M1,2 "},
   };
@@ -46,21 +46,24 @@ TEST(CodedPathCommands, codes_follow_the_table) {
 }
 
 TEST(CodedPathCommands, malformed_text_fails_whole) {
-  const char* bad[] = {"M0 0 Z 5", "5 5", "M0 0 X1", "M0 0 L5", "", " ,\t", "M0 0 e1", "M0 0 A1 1 0 2"};
+  const char* bad[] = {"M0 0 Z 5",         "5 5",           "M0 0 X1",           "M0 0 L5",
+                       "",                 " ,\t",          "M0 0 e1",           "M0 0 A1 1 0 2",
+                       "a1 2 3 0 7 4 5",   "M0 0 A1 1 0 -1 0 2 2", "M0 0 A1 1 0 1 2 2 2", "M0 0 A1 1 0 0.5 1 2 2"};
   for (const char* text : bad) {
     std::vector<CodedPathCmd> cmds;
     EXPECT_FALSE(svgscene::tokenize_coded_path(text, cmds)) << text;
   }
 }
 
-TEST(CodedPathCommands, arc_flags_read_alone_or_as_numbers) {
+TEST(CodedPathCommands, arc_flags_are_a_lone_zero_or_one) {
   struct Case {
     const char* text;
     bool ok;
     double value;
     std::size_t used;
   } cases[] = {
-      {"1110", true, 1, 1}, {" ,0.5", true, 0, 3}, {"  7.5x", true, 7.5, 5}, {"   ", false, 0, 0}, {"x", false, 0, 0},
+      {"1110", true, 1, 1}, {" ,0.5", true, 0, 3}, {"  7.5x", false, 0, 0}, {"   ", false, 0, 0},
+      {"x", false, 0, 0},   {"-1", false, 0, 0},   {"7", false, 0, 0},      {"+1", false, 0, 0},
   };
   for (const auto& c : cases) {
     std::string text = c.text;

@@ -27,6 +27,18 @@ TEST(PathRewrite, translate_moves_absolute_commands_and_the_first_one) {
   for (const auto& c : cases) EXPECT_EQ(translate_path_data(c.in, 1, 2), c.out) << c.in;
 }
 
+// A flag other than 0 or 1 puts the data in error: the renderer draws what
+// comes before it, so a rewrite must not write the arc back as a valid one.
+TEST(PathRewrite, invalid_arc_flags_leave_the_data_to_a_transform) {
+  const char* cases[] = {"M0 0 L10 0 A5 5 0 7 1 20 0", "M0 0 L10 0 a5 5 0 1 -1 10 0",
+                         "M0 0 L10 0 A5 5 0 0.5 1 20 0", "M0 0 L10 0 A5 5 0 1 2 20 0"};
+  for (const char* d : cases) {
+    EXPECT_EQ(translate_path_data(d, 1, 2), "") << d;
+    EXPECT_EQ(scale_path_data(d, Mat3{2, 0, 0, 2, 0, 0}), "") << d;
+    EXPECT_EQ(parse_path_data(d).segments.size(), 2u) << d;
+  }
+}
+
 TEST(PathRewrite, scale_writes_exact_numbers_for_plain_scales) {
   const Mat3 m{2, 0, 0, 3, 10, 20};
   EXPECT_EQ(scale_path_data("M1 1 l2 2 h1 V4 c1 1 2 2 3 3 A5 6 0 0 1 2 2 a1 2 0 1 1 1 1 z", m),
