@@ -18,7 +18,7 @@
 #include <future>
 #include <mutex>
 #include <numbers>
-#include <thread>
+#include <utility>
 
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
@@ -26,14 +26,13 @@
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/serial_queue.h"
+#include "platform/thread_group.h"
 #include "platform/user_defaults.h"
-#include "Brenlow/camera-raw/HeskCropGeometry.h"
 #include "Brenlow/camera-raw/HeskDevelopedExport.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskRawAccessibility.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskSliderValues.h"
-#include "Brenlow/camera-raw/HeskStraightenLine.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raw/decode/camera_metadata.h"
@@ -631,7 +630,7 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
   const bool preserve = controls_.state().preserveHighlights;
   const float straighten = controls_.state().straightenDeg;
   // Crop mode shows the whole picture under the crop's frame.
-  const bool uncropped = cropMode_;
+  const bool uncropped = mode_ == Mode::crop;
   const std::array<float, 4> crop = controls_.state().crop;
   // The preview develops at the size it is shown at, in device pixels.
   const QRectF area = currentLayout().previewRect;
@@ -738,7 +737,7 @@ void HeskZoriVedEditView::previewArrived(QImage image, QSize picture, std::vecto
   developed_ = std::move(image);
   developedCoarse_ = picture.isEmpty();
   developedUncropped_ = uncropped;
-  if (cropRotHold_) cropRotHold_ = false, rotDelta_ = 0;
+  crop_.previewLanded();
   if (onCurveHistograms && !before.empty()) onCurveHistograms(before, after);
   if (onScopeHistogram && !chroma.empty() && !scopeHidden_) onScopeHistogram(chroma, 256);
   update();
@@ -860,30 +859,27 @@ void HeskZoriVedEditView::setPanelRowsHidden(bool hidden) {
 }
 
 std::string HeskZoriVedEditView::activeToolID() const {
-  if (cropMode_) return "crop";
-  if (straightenMode_) return "straighten";
-  return zKeyDown_ || !panToolArmed_ ? "zoom" : "pan";
+  if (mode_ == Mode::crop) return "crop";
+  if (mode_ == Mode::straighten) return "straighten";
+  return zKeyDown_ || mode_ != Mode::pan ? "zoom" : "pan";
 }
 
 bool HeskZoriVedEditView::zoomToolOwnsPreview() const {
   if (zKeyDown_) return true;
-  if (panToolArmed_) return false;
-  return !cropMode_ && !straightenMode_;
+  return mode_ == Mode::zoom;
 }
 
 void HeskZoriVedEditView::armTool(const std::string& tool) {
+  straighten_.cancel();
   if (tool == "crop") {
-    panToolArmed_ = straightenMode_ = lineActive_ = false;
+    if (mode_ != Mode::crop) mode_ = Mode::zoom;
     enterCropMode();
   } else if (tool == "straighten") {
-    panToolArmed_ = false;
     cancelCropMode();
-    straightenMode_ = true;
-    lineActive_ = false;
+    mode_ = Mode::straighten;
   } else {
     cancelCropMode();
-    straightenMode_ = lineActive_ = false;
-    panToolArmed_ = tool == "pan";
+    mode_ = tool == "pan" ? Mode::pan : Mode::zoom;
   }
   refreshCursor();
   update();
@@ -914,22 +910,13 @@ QSizeF HeskZoriVedEditView::cropFrameSize() const {
 void HeskZoriVedEditView::applyCropPreset(int preset) {
   if (preset < 0 || preset > 8) return;
   enterCropMode();
-  editPreset_ = preset;
-  const QSizeF frame = cropFrameSize();
-  if (preset == 0 && !frame.isEmpty()) editCrop_ = {0, 0, 1, 1};
-  cropAspect_ = HeskCropPresetAspect(preset, editCrop_, cameraAspect_, frame.width(), frame.height());
-  if (!frame.isEmpty()) editCrop_ = HeskCropFit(editCrop_, cropAspect_, frame.width(), frame.height());
+  crop_.applyPreset(preset, cropFrameSize(), cameraAspect_);
   update();
 }
 
 void HeskZoriVedEditView::swapCropAspect() {
   enterCropMode();
-  const QSizeF frame = cropFrameSize();
-  const std::optional<HeskCropEdges> swapped = HeskCropSwap(editCrop_, cropAspect_, frame.width(), frame.height());
-  if (!swapped) return;
-  if (cropAspect_ > 0) cropAspect_ = 1 / cropAspect_;
-  editCrop_ = *swapped;
-  update();
+  if (crop_.swapAspect(cropFrameSize())) update();
 }
 
 void HeskZoriVedEditView::refreshLensCorrection() {
@@ -995,14 +982,10 @@ void HeskZoriVedEditView::lensArrived(std::uint64_t request, std::shared_ptr<con
 }
 
 void HeskZoriVedEditView::enterCropMode() {
-  if (cropMode_) return;
-  cropMode_ = true;
-  cropHandle_ = -1;
-  cropRotating_ = cropRotHold_ = false;
-  rotDelta_ = 0;
-  straightenMode_ = lineActive_ = panToolArmed_ = false;
-  editCrop_ = controls_.state().crop;
-  editPreset_ = controls_.state().cropPreset;
+  if (mode_ == Mode::crop) return;
+  mode_ = Mode::crop;
+  straighten_.cancel();
+  crop_.begin(controls_.state().crop, controls_.state().cropPreset);
   revealCropSection();
   refreshCursor();
   renderPreview();
@@ -1010,40 +993,36 @@ void HeskZoriVedEditView::enterCropMode() {
 }
 
 void HeskZoriVedEditView::cancelCropMode() {
-  if (!cropMode_) return;
-  cropMode_ = false;
-  cropHandle_ = -1;
-  cropRotating_ = false;
-  editCrop_ = controls_.state().crop;
-  editPreset_ = controls_.state().cropPreset;
+  if (mode_ != Mode::crop) return;
+  mode_ = Mode::zoom;
+  crop_.end(controls_.state().crop, controls_.state().cropPreset);
   refreshCursor();
   renderPreview();
   update();
 }
 
 void HeskZoriVedEditView::commitCrop() {
-  if (!cropMode_) return;
-  const std::array<float, 4> edges = editCrop_;
-  cropMode_ = false;
-  cropHandle_ = -1;
-  cropRotating_ = false;
+  if (mode_ != Mode::crop) return;
+  const std::array<float, 4> edges = crop_.edges();
+  const int preset = crop_.preset();
+  mode_ = Mode::zoom;
+  crop_.cancel();
   refreshCursor();
   // An unchanged crop renders the cropped preview again itself.
-  if (edges == controls_.state().crop && editPreset_ == controls_.state().cropPreset) renderPreview();
-  controls_.setCrop(edges[0], edges[1], edges[2], edges[3], editPreset_);
-  editCrop_ = controls_.state().crop;
-  editPreset_ = controls_.state().cropPreset;
+  if (edges == controls_.state().crop && preset == controls_.state().cropPreset) renderPreview();
+  controls_.setCrop(edges[0], edges[1], edges[2], edges[3], preset);
+  crop_.end(controls_.state().crop, controls_.state().cropPreset);
   update();
 }
 
 QRectF HeskZoriVedEditView::cropRectInView(const HeskRawLayout& layout) const {
-  if (!cropMode_ || !developedUncropped_ || developed_.isNull()) return {};
-  const QRectF r = imageRectInPreview(layout, developedSize_.width(), developedSize_.height());
-  if (r.isEmpty()) return r;
-  return QRectF(QPointF(r.left() + editCrop_[0] * r.width(), r.top() + editCrop_[1] * r.height()),
-                QPointF(r.left() + editCrop_[2] * r.width(), r.top() + editCrop_[3] * r.height()));
+  if (mode_ != Mode::crop) return {};
+  return crop_.frameInView(layout);
 }
 
+bool HeskZoriVedEditView::panPreview(QPointF delta) {
+  return camera_.panBy(delta.x(), delta.y(), cameraFrame(currentLayout()));
+}
 
 void HeskZoriVedEditView::resizeEvent(QResizeEvent*) {
   const QRectF area = currentLayout().previewRect;
@@ -1076,56 +1055,18 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
     g.save();
     g.setClipRect(L.previewRect);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
-    if ((cropRotating_ || cropRotHold_) && rotDelta_ != 0) {
+    if (const float turn = crop_.shownTurn(); turn != 0) {
       // The turn being dragged, shown on the picture until it is developed.
       g.translate(target.center());
-      g.rotate(rotDelta_);
+      g.rotate(turn);
       g.translate(-target.center());
     }
     g.drawImage(target, picture);
     g.restore();
     ++presented_;
   }
-  if (const QRectF frame = cropRectInView(L); frame.width() >= 2 && frame.height() >= 2) {
-    // The preview dimmed around the frame, its grid (tenths while turning),
-    // the border and eight amber handles.
-    g.save();
-    g.setClipRect(L.previewRect);
-    const QRectF P = L.previewRect;
-    const QColor dim(0, 0, 0, 0x96);
-    g.fillRect(QRectF(QPointF(P.left(), P.top()), QPointF(P.right(), frame.top())), dim);
-    g.fillRect(QRectF(QPointF(P.left(), frame.bottom()), QPointF(P.right(), P.bottom())), dim);
-    g.fillRect(QRectF(QPointF(P.left(), frame.top()), QPointF(frame.left(), frame.bottom())), dim);
-    g.fillRect(QRectF(QPointF(frame.right(), frame.top()), QPointF(P.right(), frame.bottom())), dim);
-    const bool turning = cropRotating_ || cropRotHold_;
-    const int parts = turning ? 10 : 3;
-    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, turning ? 0x37 : 0x5A), 1));
-    for (int k = 1; k < parts; ++k) {
-      const double x = frame.left() + frame.width() * k / parts, y = frame.top() + frame.height() * k / parts;
-      g.drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
-      g.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
-    }
-    g.setBrush(Qt::NoBrush);
-    g.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0xE6), 1));
-    g.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(Qt::NoPen);
-    g.setBrush(QColor(0xFF, 0xCC, 0x00));
-    const QPointF c = frame.center();
-    for (const QPointF h : {frame.topLeft(), QPointF(c.x(), frame.top()), frame.topRight(), QPointF(frame.right(), c.y()),
-                            frame.bottomRight(), QPointF(c.x(), frame.bottom()), frame.bottomLeft(),
-                            QPointF(frame.left(), c.y())})
-      g.drawRect(QRectF(h - QPointF(5, 5), QSizeF(10, 10)));
-    g.restore();
-  }
-  if (lineActive_) {
-    g.save();
-    g.setClipRect(L.previewRect);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(0xFF, 0xCC, 0x00, 0xE6), 1.5));
-    g.drawLine(lineP1_, lineP2_);
-    g.restore();
-  }
+  if (mode_ == Mode::crop) crop_.paint(g, L);
+  straighten_.paint(g, L);
   if (const StatusPill pill = statusPill(L); !pill.text.empty()) {
     g.save();
     g.setRenderHint(QPainter::Antialiasing);
@@ -1146,9 +1087,9 @@ HeskPanelPaintState HeskZoriVedEditView::panelPaintState() const {
   state.develop = &controls_.state();
   state.pressedButton = pressedButton_;
   state.dragIndex = dragIndex_;
-  state.cropMode = cropMode_;
+  state.cropMode = mode_ == Mode::crop;
   state.presetName = appliedPreset_;
-  state.cropPreset = cropMode_ ? editPreset_ : controls_.state().cropPreset;
+  state.cropPreset = mode_ == Mode::crop ? crop_.preset() : controls_.state().cropPreset;
   state.cameraAspect = cameraAspect_;
   state.lensDisplay = lensDisplay_;
   state.lensBusy = lensBusy_;
@@ -1198,9 +1139,9 @@ HeskZoriVedEditView::StatusPill HeskZoriVedEditView::statusPill(const HeskRawLay
   out.text = status_;
   if (saving_)
     out.text = "Saving… " + std::to_string(int(std::lround(std::max(saveProgress_, 0.0f) * 100))) + "%";
-  else if (cropRotating_)
+  else if (crop_.rotating())
     out.text = "Rotate " + platform::format_fixed(cropRotationTotalDeg(), 1) + "°";
-  else if (cropMode_)
+  else if (mode_ == Mode::crop)
     out.text = "Crop — drag the rect, Return applies, Esc cancels";
   if (out.text.empty()) {
     // Before any decode the embedded picture, or the ready render, gives the size.
@@ -1226,15 +1167,15 @@ HeskZoriVedEditView::StatusPill HeskZoriVedEditView::statusPill(const HeskRawLay
 
 
 void HeskZoriVedEditView::refreshCursor() {
-  if (straightenMode_ || cropMode_) {
+  if (mode_ == Mode::straighten || mode_ == Mode::crop) {
     setCursor(Qt::CrossCursor);
-  } else if (spacePanning_ || middlePanning_) {
+  } else if (handPan_.active() || middlePan_.active()) {
     setCursor(Qt::ClosedHandCursor);
   } else if (spaceHeld_) {
     setCursor(Qt::OpenHandCursor);
   } else if (zKeyDown_) {
     setCursor(zoom_cursor(zoomOptionDown_));
-  } else if (panToolArmed_) {
+  } else if (mode_ == Mode::pan) {
     setCursor(Qt::OpenHandCursor);
   } else {
     unsetCursor();
@@ -1277,40 +1218,23 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     update();
   };
   const bool inPanel = HeskRectContains(L.panelRect, p);
-  if (straightenMode_ && HeskRectContains(L.previewRect, p)) {
-    lineActive_ = true;
-    lineP1_ = lineP2_ = p;
-    update();
+  const HeskRawPointer pointer{p, clicks, bool(mods & Qt::AltModifier)};
+  gesture_ = nullptr;
+  if (mode_ == Mode::straighten && HeskRectContains(L.previewRect, p)) {
+    straighten_.pointerDown(pointer);
+    gesture_ = &straighten_;
     return;
   }
-  if ((spaceHeld_ || (panToolArmed_ && !zKeyDown_)) && !inPanel) {
-    spacePanning_ = true;
-    spacePanLast_ = p;
-    refreshCursor();
+  if ((spaceHeld_ || (mode_ == Mode::pan && !zKeyDown_)) && !inPanel) {
+    handPan_.pointerDown(pointer);
+    gesture_ = &handPan_;
     return;
   }
-  if (cropMode_ && HeskRectContains(L.previewRect, p)) {
-    const QRectF frame = cropRectInView(L);
-    if (frame.isEmpty()) return;
-    if (clicks >= 2) {
-      commitCrop();
-      return;
-    }
-    cropAnchor_ = p;
-    cropAt0_ = editCrop_;
-    const int handle = HeskCropHandleAt(p, frame);
-    if (handle == 9) {
-      // Outside the frame a drag turns the picture about the frame's centre.
-      cropRotating_ = true;
-      rotCentre_ = frame.center();
-      rotStartDeg_ = controls_.state().straightenDeg;
-      rotDelta_ = 0;
-      rotAnchor_ = std::atan2(p.y() - rotCentre_.y(), p.x() - rotCentre_.x()) * 180 / std::numbers::pi;
-      cropHandle_ = -1;
-    } else {
-      cropHandle_ = handle;
-    }
-    update();
+  if (mode_ == Mode::crop && HeskRectContains(L.previewRect, p)) {
+    // A double click commits, which leaves crop mode: the gesture is the
+    // tool's only while the mode lasts.
+    crop_.pointerDown(pointer);
+    if (mode_ == Mode::crop) gesture_ = &crop_;
     return;
   }
   if (!inPanel) {
@@ -1347,30 +1271,8 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     return;
   }
   if (const HeskWheelHit hit = HeskHitGradeWheel(L, p); hit.wheel >= 0) {
-    const int slot = kHeskWheelSlots[hit.wheel];
-    const QRectF bar = L.wheelLumaRects[std::size_t(hit.wheel)];
-    const auto bar_value = [&](double x) {
-      const double t = std::clamp((x - bar.left()) / std::max(bar.width(), 1.0), 0.0, 1.0);
-      return float(std::round((2 * t - 1) * 2 * 100) / 100);
-    };
-    if (clicks >= 2) {
-      wheelDragging_ = lumaDragging_ = false;
-      controls_.recentreWheel(slot, hit.bar);
-    } else if (hit.bar) {
-      controls_.beginGesture();
-      lumaDragging_ = true;
-      lumaWheel_ = hit.wheel;
-      controls_.setWheelLumaLive(slot, bar_value(p.x()));
-    } else {
-      controls_.beginGesture();
-      wheelDragging_ = true;
-      wheelSlot_ = slot;
-      wheelFrom_ = p;
-      wheelRadius_ = std::max(L.wheelRects[std::size_t(hit.wheel)].width() * 0.5 * 0.8, 1.0);
-      wheelX0_ = controls_.state().wheels[std::size_t(slot)];
-      wheelY0_ = controls_.state().wheels[std::size_t(4 + slot)];
-    }
-    update();
+    wheels_.pressOn(hit, pointer, L);
+    gesture_ = &wheels_;
     return;
   }
   for (const int code : {7, 8, 9, 22, 18, 10, 19, 13, 11, 31, 44, 45})
@@ -1395,50 +1297,10 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
 
 void HeskZoriVedEditView::pointerDrag(QPointF p) {
   const HeskRawLayout L = currentLayout();
-  if (cropRotating_) {
-    if (std::hypot(p.x() - rotCentre_.x(), p.y() - rotCentre_.y()) >= 12) {
-      double turn = std::atan2(p.y() - rotCentre_.y(), p.x() - rotCentre_.x()) * 180 / std::numbers::pi - rotAnchor_;
-      while (turn > 180) turn -= 360;
-      while (turn <= -180) turn += 360;
-      const float delta = std::clamp(float(rotStartDeg_ + turn), -45.0f, 45.0f) - rotStartDeg_;
-      if (std::abs(delta - rotDelta_) >= 0.005f) {
-        rotDelta_ = delta;
-        update();
-      }
-    }
+  if (gesture_ && gesture_->active()) {
+    gesture_->pointerDragged(p);
   } else if (hsl_.mode >= 0) {
     hslGestureDrag(p, L);
-  } else if (lumaDragging_) {
-    const QRectF bar = L.wheelLumaRects[std::size_t(lumaWheel_)];
-    const double t = std::clamp((p.x() - bar.left()) / std::max(bar.width(), 1.0), 0.0, 1.0);
-    controls_.setWheelLumaLive(kHeskWheelSlots[lumaWheel_], float(std::round((2 * t - 1) * 2 * 100) / 100));
-    update();
-  } else if (wheelDragging_) {
-    const double r = std::max(wheelRadius_, 1.0);
-    controls_.setWheelOffsetLive(wheelSlot_, float(wheelX0_ + (p.x() - wheelFrom_.x()) / r),
-                                 float(wheelY0_ - (p.y() - wheelFrom_.y()) / r));
-    update();
-  } else if (cropHandle_ >= 0) {
-    const QSize picture = developedSize_;
-    const QRectF r = imageRectInPreview(L, picture.width(), picture.height());
-    if (r.width() >= 1 && r.height() >= 1) {
-      editCrop_ = HeskCropDrag(cropHandle_, cropAt0_, (p.x() - r.left()) / r.width(), (p.y() - r.top()) / r.height(),
-                               (p.x() - cropAnchor_.x()) / r.width(), (p.y() - cropAnchor_.y()) / r.height(),
-                               cropAspect_, picture.width(), picture.height());
-      update();
-    }
-  } else if (lineActive_) {
-    lineP2_ = p;
-    const QPointF v = lineP2_ - lineP1_;
-    const double length = std::hypot(v.x(), v.y());
-    if (const std::optional<double> correction = HeskStraightenCorrection(lineP1_, lineP2_)) {
-      status_ = "Straighten " + std::string(*correction >= 0 ? "+" : "") + platform::format_fixed(*correction, 2) +
-                "° (line " + platform::format_fixed(length, 0) + " px)";
-    }
-    update();
-  } else if (spacePanning_) {
-    if (camera_.panBy(p.x() - spacePanLast_.x(), p.y() - spacePanLast_.y(), cameraFrame(L))) update();
-    spacePanLast_ = p;
   } else if (scrollDragging_) {
     const double free = L.scrollTrack.height() - L.scrollThumb.height();
     const double u = L.scrollThumb.isEmpty() || free < 1 ? 0 : (L.contentHeight - L.viewportRect.height()) / free;
@@ -1456,9 +1318,8 @@ void HeskZoriVedEditView::pointerDrag(QPointF p) {
 
 void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) {
   const HeskRawLayout L = currentLayout();
-  if (spacePanning_) {
-    spacePanning_ = false;
-    refreshCursor();
+  if (HeskRawTool* tool = std::exchange(gesture_, nullptr); tool && tool->active()) {
+    tool->pointerUp(p);
     return;
   }
   if (scrollDragging_) {
@@ -1470,38 +1331,6 @@ void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) 
   if (hsl_.mode >= 0) {
     hsl_ = {};
     controls_.endGesture("HSL Curves");
-    update();
-    return;
-  }
-  if (lumaDragging_ || wheelDragging_) {
-    lumaDragging_ = wheelDragging_ = false;
-    controls_.endGesture("Color Grading");
-    update();
-    return;
-  }
-  if (cropRotating_) {
-    cropRotating_ = false;
-    const float before = controls_.state().straightenDeg;
-    if (std::abs(rotDelta_) >= 0.01f) controls_.setStraighten(rotStartDeg_ + rotDelta_);
-    // The turn stays drawn until the preview developed with it lands.
-    cropRotHold_ = std::abs(controls_.state().straightenDeg - before) >= 0.005f;
-    if (!cropRotHold_) rotDelta_ = 0;
-    update();
-    return;
-  }
-  if (cropHandle_ >= 0) {
-    // A frame dragged under 5 % of the picture goes back.
-    if (editCrop_[2] - editCrop_[0] < 0.05f || editCrop_[3] - editCrop_[1] < 0.05f) editCrop_ = cropAt0_;
-    cropHandle_ = -1;
-    update();
-    return;
-  }
-  if (lineActive_) {
-    lineActive_ = false;
-    refreshCursor();
-    const std::optional<double> correction = HeskStraightenCorrection(lineP1_, lineP2_);
-    if (correction && std::abs(*correction) >= 0.05)
-      controls_.setStraighten(float(controls_.state().straightenDeg + *correction));
     update();
     return;
   }
@@ -1562,14 +1391,12 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
       requestClose();
   } else if (code == 1) {
     cancelCropMode();
-    cropAspect_ = 0;
+    crop_.freeAspect();
     controls_.pressButton(1);
-  } else if (code == 115 && cropMode_) {
-    editCrop_ = {0, 0, 1, 1};
-    editPreset_ = 2;
-    cropAspect_ = 0;
+  } else if (code == 115 && mode_ == Mode::crop) {
+    crop_.resetEdits();
   } else if (code == 115) {
-    cropAspect_ = 0;
+    crop_.freeAspect();
     controls_.pressButton(115);
   } else if (code == 18) {
     if (onChoosePreset) onChoosePreset();
@@ -1591,7 +1418,7 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
     else if (onChooseLens)
       onChooseLens();
   } else if (code == 56) {
-    if (cropMode_)
+    if (mode_ == Mode::crop)
       commitCrop();
     else
       enterCropMode();
@@ -1682,22 +1509,12 @@ void HeskZoriVedEditView::hslGestureDrag(QPointF p, const HeskRawLayout& L) {
 
 void HeskZoriVedEditView::pointerMiddlePress(QPointF p) {
   if (dragIndex_ >= 0 || !HeskRectContains(currentLayout().previewRect, p)) return;
-  middlePanning_ = true;
-  middlePanLast_ = p;
-  refreshCursor();
+  middlePan_.pointerDown(HeskRawPointer{p});
 }
 
-void HeskZoriVedEditView::pointerMiddleDrag(QPointF p) {
-  if (!middlePanning_) return;
-  if (camera_.panBy(p.x() - middlePanLast_.x(), p.y() - middlePanLast_.y(), cameraFrame(currentLayout()))) update();
-  middlePanLast_ = p;
-}
+void HeskZoriVedEditView::pointerMiddleDrag(QPointF p) { middlePan_.pointerDragged(p); }
 
-void HeskZoriVedEditView::pointerMiddleRelease() {
-  if (!middlePanning_) return;
-  middlePanning_ = false;
-  refreshCursor();
-}
+void HeskZoriVedEditView::pointerMiddleRelease() { middlePan_.pointerUp({}); }
 
 void HeskZoriVedEditView::wheelAt(QPointF p, QPointF pixelDelta, QPointF angleDelta, Qt::KeyboardModifiers mods) {
   cancelCamAnimation();
@@ -1739,7 +1556,7 @@ void HeskZoriVedEditView::updateProbeAt(QPointF p) {
     source = shared_->full;
     lens = shared_->lens;
   }
-  if (source && !cropMode_ && HeskRectContains(L.previewRect, p)) {
+  if (source && mode_ != Mode::crop && HeskRectContains(L.previewRect, p)) {
     const int w = source->width(), h = source->height();
     // The crop's pixel window, rounded as the crop rounds it.
     const std::array<float, 4>& crop = controls_.state().crop;
@@ -1832,7 +1649,7 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_C:
       if (command || (event->modifiers() & Qt::MetaModifier)) break;
       if (!event->isAutoRepeat()) {
-        if (cropMode_)
+        if (mode_ == Mode::crop)
           cancelCropMode();
         else
           enterCropMode();
@@ -1841,7 +1658,7 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (!cropMode_) break;
+      if (mode_ != Mode::crop) break;
       commitCrop();
       event->accept();
       return;
@@ -1849,9 +1666,8 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
       if (command) break;
       if (!event->isAutoRepeat()) {
         cancelCropMode();
-        straightenMode_ = !straightenMode_;
-        lineActive_ = false;
-        if (straightenMode_) panToolArmed_ = false;
+        mode_ = mode_ == Mode::straighten ? Mode::zoom : Mode::straighten;
+        straighten_.cancel();
         refreshCursor();
         update();
       }
@@ -1866,14 +1682,14 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     case Qt::Key_Escape:
-      if (cropMode_) {
+      if (mode_ == Mode::crop) {
         cancelCropMode();
         event->accept();
         return;
       }
-      if (straightenMode_) {
-        straightenMode_ = false;
-        lineActive_ = false;
+      if (mode_ == Mode::straighten) {
+        mode_ = Mode::zoom;
+        straighten_.cancel();
         refreshCursor();
         update();
         event->accept();
@@ -1922,7 +1738,8 @@ void HeskZoriVedEditView::keyReleaseEvent(QKeyEvent* event) {
 
 void HeskZoriVedEditView::focusOutEvent(QFocusEvent* event) {
   zKeyDown_ = false;
-  spaceHeld_ = spacePanning_ = false;
+  spaceHeld_ = false;
+  handPan_.cancel();
   disarmZoomMode();
   QWidget::focusOutEvent(event);
 }
@@ -1950,7 +1767,7 @@ void HeskZoriVedEditView::mouseDoubleClickEvent(QMouseEvent* event) {
 void HeskZoriVedEditView::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() & Qt::LeftButton) {
     pointerDrag(event->position());
-  } else if (middlePanning_) {
+  } else if (middlePan_.active()) {
     pointerMiddleDrag(event->position());
   } else {
     updateProbeAt(event->position());
@@ -1960,7 +1777,7 @@ void HeskZoriVedEditView::mouseMoveEvent(QMouseEvent* event) {
 void HeskZoriVedEditView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     pointerRelease(event->position(), event->modifiers());
-  } else if (event->button() == Qt::MiddleButton && middlePanning_) {
+  } else if (event->button() == Qt::MiddleButton && middlePan_.active()) {
     pointerMiddleRelease();
   } else {
     QWidget::mouseReleaseEvent(event);
@@ -2017,14 +1834,16 @@ void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function
       if (self) progress(f);
     });
   };
-  // Its own thread: a window closed meanwhile neither waits for it nor gets it.
+  // Its own thread, which the quit waits for: a window closed meanwhile
+  // neither waits for it nor gets it.
   raw::HeskImageRef full;
   {
     std::lock_guard<std::mutex> hold(shared_->lock);
     full = shared_->full;
   }
   const HeldFraming framing = hold_framing(controls_, shared_->lock, shared_->lensAnswer);
-  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, framing] {
+  platform::ThreadGroup::process().start([url, v, preserve, full, self, report, completion, eightBit, profile, ofx,
+                                          framing] {
     report(0.02f);
     raw::HeskImageRef image = hesk_framed_full(full, url, framing);
     report(0.45f);
@@ -2064,7 +1883,7 @@ void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function
     platform::main_queue_post([self, completion, out] {
       if (self) completion(out);
     });
-  }).detach();
+  });
 }
 
 void HeskZoriVedEditView::saveDevelopedInMode(int mode) {
@@ -2088,8 +1907,9 @@ void HeskZoriVedEditView::saveDevelopedInMode(int mode) {
   const std::vector<std::uint8_t> profile = outputICC_;
   const HeldFraming framing = hold_framing(controls_, shared_->lock, shared_->lensAnswer);
   QPointer<HeskZoriVedEditView> self(this);
-  // Its own thread: a window closed meanwhile still gets its file written.
-  std::thread([self, mode, full, url, v, preserve, profile, framing] {
+  // Its own thread, which the quit waits for: a window closed meanwhile
+  // still gets its file written.
+  platform::ThreadGroup::process().start([self, mode, full, url, v, preserve, profile, framing] {
     auto report = [self](float f) {
       platform::main_queue_post([self, f] {
         if (!self) return;
@@ -2109,7 +1929,7 @@ void HeskZoriVedEditView::saveDevelopedInMode(int mode) {
       self->status_ = message;
       self->update();
     });
-  }).detach();
+  });
 }
 
 void HeskZoriVedEditView::developedSnapshotWithLongEdge(int longEdge, std::function<void(QImage)> completion) {
