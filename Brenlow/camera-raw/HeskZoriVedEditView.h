@@ -33,6 +33,8 @@
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
 #include "Brenlow/camera-raw/HeskRawAXItem.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
+#include "SkiaBridge/camera-raw/camera_raw_full_develop.h"
+#include "SkiaBridge/camera-raw/camera_raw_preview_sources.h"
 #include "Brenlow/camera-raw/tools/hesk_crop_tool.h"
 #include "Brenlow/camera-raw/tools/hesk_grading_wheel_tool.h"
 #include "Brenlow/camera-raw/tools/hesk_pan_tool.h"
@@ -56,11 +58,7 @@ struct HeskPanelPaintState;
 
 // A full-resolution develop: 16-bit (or 8-bit) RGBA rows in sRGB with the
 // sRGB profile's bytes; pixels null when it failed.
-struct HeskDevelopedPixels {
-  std::shared_ptr<std::vector<std::uint8_t>> pixels;
-  int width = 0, height = 0, rowBytes = 0;
-  std::vector<std::uint8_t> icc;
-};
+struct HeskDevelopedPixels : skiabridge::CameraRawDevelopedPixels {};
 
 // The preview's sharpening radius scale: the developed picture's long edge
 // over the full raster's (1 above 1, at least 0.01); 0 without a full
@@ -363,8 +361,9 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   void redraw() override { update(); }
   void refreshToolCursor() override { refreshCursor(); }
 
-  struct Shared;
   void startDecode();
+  // What a full develop asked now frames by.
+  skiabridge::CameraRawFraming heldFraming() const;
   // Decodes the same file again; the picture on screen stays until then.
   void restartDecodeForBase();
   void renderPreview(bool interactive = false);
@@ -461,7 +460,8 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   std::optional<std::tuple<bool, bool, std::string, float, float, float>> lensAsked_;
   QTimer* camTimer_ = nullptr;
   QElapsedTimer camClock_;
-  std::shared_ptr<Shared> shared_;
+  // What the view's queue and the develop threads share with the view.
+  std::shared_ptr<skiabridge::CameraRawPreviewSources> shared_;
   std::unique_ptr<platform::SerialQueue> queue_;
   // Snapshots and plug-in bakes, one at a time.
   std::unique_ptr<platform::SerialQueue> ofxQueue_;
