@@ -59,20 +59,8 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     return;
   }
   if (HeskRectContains(L.scrollTrack, p)) {
-    const QRectF thumb = L.scrollThumb;
-    const bool grabbed = p.x() >= thumb.left() && p.x() < thumb.right() && p.y() >= thumb.top() - 2 &&
-                         p.y() < thumb.bottom() + 2;
-    if (!grabbed) {
-      const double free = L.scrollTrack.height() - thumb.height();
-      const double u = thumb.isEmpty() || free < 1 ? 0 : (L.contentHeight - L.viewportRect.height()) / free;
-      panelScroll_ += (p.y() - thumb.center().y()) * u;
-      panelScrolled();
-    }
-    scrollDragging_ = true;
-    scrollGrabY_ = p.y();
-    scrollGrab0_ = panelScroll_;
-    pressedButton_ = 59;
-    update();
+    panelScrollBar_.pressOn(pointer, L);
+    gesture_ = &panelScrollBar_;
     return;
   }
   if (HeskRectContains(L.sectionHeaders[kHeskVectorscope], p)) return press(HeskHitSmallButton(L, p));
@@ -83,7 +71,8 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
   if (!HeskRectContains(L.viewportRect, p)) return;
   if (const int code = HeskHitSmallButton(L, p)) return press(code);
   if (const int row = HeskHitHSLRow(L, p); row >= 0) {
-    hslGesturePress(row, p, clicks, mods & Qt::AltModifier, L);
+    hslCurves_.pressOn(row, pointer, L);
+    gesture_ = &hslCurves_;
     return;
   }
   if (const HeskWheelHit hit = HeskHitGradeWheel(L, p); hit.wheel >= 0) {
@@ -115,13 +104,6 @@ void HeskZoriVedEditView::pointerDrag(QPointF p) {
   const HeskRawLayout L = currentLayout();
   if (gesture_ && gesture_->active()) {
     gesture_->pointerDragged(p);
-  } else if (hsl_.mode >= 0) {
-    hslGestureDrag(p, L);
-  } else if (scrollDragging_) {
-    const double free = L.scrollTrack.height() - L.scrollThumb.height();
-    const double u = L.scrollThumb.isEmpty() || free < 1 ? 0 : (L.contentHeight - L.viewportRect.height()) / free;
-    panelScroll_ = scrollGrab0_ + (p.y() - scrollGrabY_) * u;
-    panelScrolled();
   } else if (camera_.scrubActive()) {
     if (camera_.dragScrub(p, zoomToolOwnsPreview(), cameraFrame(L))) update();
   } else if (dragIndex_ >= 0) {
@@ -136,18 +118,6 @@ void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) 
   const HeskRawLayout L = currentLayout();
   if (HeskRawTool* tool = std::exchange(gesture_, nullptr); tool && tool->active()) {
     tool->pointerUp(p);
-    return;
-  }
-  if (scrollDragging_) {
-    scrollDragging_ = false;
-    pressedButton_ = 0;
-    update();
-    return;
-  }
-  if (hsl_.mode >= 0) {
-    hsl_ = {};
-    controls_.endGesture("HSL Curves");
-    update();
     return;
   }
   if (camera_.scrubActive()) {
@@ -241,86 +211,6 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
   } else {
     controls_.pressButton(code);
   }
-}
-
-void HeskZoriVedEditView::hslGesturePress(int row, QPointF p, int clicks, bool alt, const HeskRawLayout& L) {
-  const QRectF R = L.hslGraphRects[std::size_t(row)];
-  HeskHSLCurveSet curves = HeskSplitHSLCurves(controls_.state().hslPoints);
-  auto& curve = curves[std::size_t(row)];
-  hsl_ = {};
-  const auto shown = [&](const std::pair<float, float>& q) {
-    return QPointF(R.left() + q.first * R.width(), R.top() + (1 - q.second) * R.height());
-  };
-  int picked = -1;
-  double best = 8;
-  for (std::size_t i = 0; i < curve.size(); ++i) {
-    const QPointF at = shown(curve[i]);
-    const double d = std::hypot(at.x() - p.x(), at.y() - p.y());
-    // Of equal distances the later point wins.
-    if (d <= best) best = d, picked = int(i);
-  }
-  controls_.beginGesture();
-  bool ended = false;
-  if (alt) {
-    curve.clear();
-    ended = true;
-  } else if (clicks >= 2) {
-    if (picked >= 0) curve.erase(curve.begin() + picked);
-    ended = true;
-  } else {
-    hsl_.mode = row;
-    hsl_.fromX = p.x();
-    hsl_.fromY = p.y();
-    if (picked >= 0) {
-      hsl_.index = picked;
-      hsl_.sx = curve[std::size_t(picked)].first;
-      hsl_.sy = curve[std::size_t(picked)].second;
-    } else {
-      const float x = float(std::clamp((p.x() - R.left()) / std::max(R.width(), 1.0), 0.0, 1.0));
-      const float y = float(std::clamp(1 - (p.y() - R.top()) / std::max(R.height(), 1.0), 0.0, 1.0));
-      curve.emplace_back(x, y);
-      hsl_.index = int(curve.size()) - 1;
-      hsl_.sx = x;
-      hsl_.sy = y;
-      hsl_.engaged = true;
-    }
-  }
-  // Compared in the joined form, so a press that changes nothing is no step.
-  const std::vector<float> joined = HeskJoinHSLCurves(curves);
-  if (joined != HeskJoinHSLCurves(HeskSplitHSLCurves(controls_.state().hslPoints))) controls_.setHSLPointsLive(joined);
-  if (ended) {
-    hsl_ = {};
-    controls_.endGesture("HSL Curves");
-  }
-  update();
-}
-
-void HeskZoriVedEditView::hslGestureDrag(QPointF p, const HeskRawLayout& L) {
-  const QRectF R = L.hslGraphRects[std::size_t(hsl_.mode)];
-  HeskHSLCurveSet curves = HeskSplitHSLCurves(controls_.state().hslPoints);
-  auto& curve = curves[std::size_t(hsl_.mode)];
-  if (hsl_.index < 0 || hsl_.index >= int(curve.size())) return;
-  if (!HeskRectContains(R, p, 22)) {
-    // Dragged off the graph, the point goes.
-    curve.erase(curve.begin() + hsl_.index);
-    hsl_.index = -1;
-    controls_.setHSLPointsLive(HeskJoinHSLCurves(curves));
-    update();
-    return;
-  }
-  if (!hsl_.engaged) {
-    if (std::hypot(p.x() - hsl_.fromX, p.y() - hsl_.fromY) <= 4) return;
-    hsl_.engaged = true;
-    hsl_.fromX = p.x();
-    hsl_.fromY = p.y();
-  }
-  const float x = float(std::clamp(hsl_.sx + (p.x() - hsl_.fromX) / std::max(R.width(), 1.0), 0.0, 1.0));
-  const float y = float(std::clamp(hsl_.sy + (hsl_.fromY - p.y()) / std::max(R.height(), 1.0), 0.0, 1.0));
-  auto& point = curve[std::size_t(hsl_.index)];
-  if (point.first == x && point.second == y) return;
-  point = {x, y};
-  controls_.setHSLPointsLive(HeskJoinHSLCurves(curves));
-  update();
 }
 
 void HeskZoriVedEditView::pointerMiddlePress(QPointF p) {

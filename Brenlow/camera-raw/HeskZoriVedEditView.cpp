@@ -440,8 +440,8 @@ HeskPanelPaintState HeskZoriVedEditView::panelPaintState() const {
   state.cmykDebug = cmykDebug_;
   state.scopeEyeOpen = !scopeHidden_;
   state.activeTool = activeToolID();
-  state.hslActiveMode = hsl_.mode;
-  state.hslActiveIndex = hsl_.index;
+  state.hslActiveMode = hslCurves_.activeMode();
+  state.hslActiveIndex = hslCurves_.activeIndex();
   state.title = header_;
   state.cameraLine = cameraLine_;
   state.saving = saving_;

@@ -37,7 +37,9 @@
 #include "SkiaBridge/camera-raw/camera_raw_preview_sources.h"
 #include "Brenlow/camera-raw/tools/hesk_crop_tool.h"
 #include "Brenlow/camera-raw/tools/hesk_grading_wheel_tool.h"
+#include "Brenlow/camera-raw/tools/hesk_hsl_curve_tool.h"
 #include "Brenlow/camera-raw/tools/hesk_pan_tool.h"
+#include "Brenlow/camera-raw/tools/hesk_panel_scroll_tool.h"
 #include "Brenlow/camera-raw/tools/hesk_raw_tool.h"
 #include "Brenlow/camera-raw/tools/hesk_straighten_tool.h"
 
@@ -356,6 +358,15 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   }
   bool showsUncroppedPicture() const override { return developedUncropped_ && !developed_.isNull(); }
   bool panPreview(QPointF delta) override;
+  double panelScrollOffset() const override { return panelScroll_; }
+  void setPanelScrollOffset(double offset) override {
+    panelScroll_ = offset;
+    panelScrolled();
+  }
+  void showPressedButton(int code) override {
+    pressedButton_ = code;
+    update();
+  }
   void commitEditedCrop() override { commitCrop(); }
   void setToolStatus(const std::string& status) override { status_ = status; }
   void redraw() override { update(); }
@@ -383,8 +394,6 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   void refreshLensCorrection();
   void lensArrived(std::uint64_t request, std::shared_ptr<const korvi::raw::HeskLensCorrection> lens,
                    const std::string& display);
-  void hslGesturePress(int row, QPointF p, int clicks, bool alt, const HeskRawLayout& layout);
-  void hslGestureDrag(QPointF p, const HeskRawLayout& layout);
   // The uncropped picture's size in crop mode, empty until it is shown.
   QSizeF cropFrameSize() const;
   // Crop mode shows the Crop section: expanded and scrolled into view.
@@ -428,8 +437,6 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   int pressedButton_ = 0;
   int dragIndex_ = -1;
   QPointF lastMouse_;
-  bool scrollDragging_ = false;
-  double scrollGrabY_ = 0, scrollGrab0_ = 0;
   bool zKeyDown_ = false;
   bool developedUncropped_ = false;
   bool spaceHeld_ = false;
@@ -441,6 +448,8 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   // middle one's.
   HeskPanTool handPan_{*this}, middlePan_{*this};
   HeskGradingWheelTool wheels_{*this};
+  HeskHSLCurveTool hslCurves_{*this};
+  HeskPanelScrollTool panelScrollBar_{*this};
   // The tool the left press under way went to, if any.
   HeskRawTool* gesture_ = nullptr;
   std::string probe_;
@@ -448,12 +457,6 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   bool scopeHidden_ = false;
   bool panelRowsHidden_ = false;
   int cmykDebug_ = 0;
-  // The inline HSL edit: the graph, the point, its start and the pointer's.
-  struct HSLGesture {
-    int mode = -1, index = -1;
-    double sx = 0, sy = 0, fromX = 0, fromY = 0;
-    bool engaged = false;
-  } hsl_;
   std::string lensDisplay_;
   bool lensBusy_ = false;
   std::uint64_t lensRequest_ = 0;

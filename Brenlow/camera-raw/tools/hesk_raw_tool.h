@@ -41,6 +41,11 @@ class HeskRawToolCanvas {
   virtual bool showsUncroppedPicture() const = 0;
   // Pans the preview by a view offset; false when it did not move.
   virtual bool panPreview(QPointF delta) = 0;
+  // The panel's scroll offset, clamped when set; a button shown pressed
+  // (0 none).
+  virtual double panelScrollOffset() const = 0;
+  virtual void setPanelScrollOffset(double offset) = 0;
+  virtual void showPressedButton(int code) = 0;
   // The edited crop becomes the develop's, leaving crop mode.
   virtual void commitEditedCrop() = 0;
   virtual void setToolStatus(const std::string& status) = 0;
