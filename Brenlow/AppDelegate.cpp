@@ -55,6 +55,7 @@
 #include "platform/main_queue.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
+#include "platform/thread_group.h"
 #include "packages/utilities/app-support/WexoAnalyticsSetup.h"
 
 namespace brenlow {
@@ -90,6 +91,7 @@ AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
     platform::UserDefaults::shared().flush();
     // A quit that did not come through terminate() (the session ending).
     nuvra::WexoNuvraTaskThreads::shared().quit(std::chrono::seconds(3));
+    platform::ThreadGroup::process().quit(std::chrono::seconds(3));
   });
   doc_controller.on_documents_changed = [this] { documents_changed(); };
   // Camera files go through the camera-raw window, which shows the open's progress.
@@ -340,6 +342,8 @@ void AppDelegate::applicationWillTerminate() {
   // The AI commands' network threads hold documents: they stop now, while
   // the windows and the process's statics are still there.
   nuvra::WexoNuvraTaskThreads::shared().quit(std::chrono::seconds(3));
+  // The background jobs (requests, full develops, saves) end before the statics go.
+  platform::ThreadGroup::process().quit(std::chrono::seconds(3));
   utilities::QiroVantryLite::shared().applicationWillTerminate();
   WexoAutoRecovery::shared().quit(WexoQuitReview::quitReviewed);
   WexoSmartObjectEditor::removeTemporaryFiles();

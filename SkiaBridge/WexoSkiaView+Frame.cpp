@@ -480,8 +480,7 @@ float WexoSkiaView::antsPhaseForCycle(double cycle) const {
 
 void WexoSkiaView::updateAntsTimer() {
   const bool active = antsActive();
-  if (active && !antsTimerRunning_) {
-    antsTimerRunning_ = true;
+  if (active && !antsTimer_.active()) {
     std::weak_ptr<WexoSkiaView> weak = weak_from_this();
     antsTimer_ = platform::Timer::repeating(std::chrono::milliseconds(33), [weak] {
       std::shared_ptr<WexoSkiaView> self = weak.lock();
@@ -492,8 +491,7 @@ void WexoSkiaView::updateAntsTimer() {
         self->updateAntsTimer();
       }
     });
-  } else if (!active && antsTimerRunning_) {
-    antsTimerRunning_ = false;
+  } else if (!active && antsTimer_.active()) {
     antsTimer_.cancel();
   }
 }

@@ -187,24 +187,17 @@ void WexoSkiaView::magnify(WexoPoint view, double magnification) {
 }
 
 bool WexoSkiaView::otherMouseDown(int button, WexoPoint view) {
-  if (button != 2 || leftMouseDown_) return false;
-  middlePanning_ = true;
-  middlePanLast_ = view;
+  if (button != 2 || !middleHand_.pointerDown(view)) return false;
   applyCursor("closedhand");
   return true;
 }
 
 bool WexoSkiaView::otherMouseDragged(WexoPoint view) {
-  if (!middlePanning_) return false;
-  const WexoPoint delta{view.x - middlePanLast_.x, view.y - middlePanLast_.y};
-  middlePanLast_ = view;
-  panByViewDelta(delta);
-  return true;
+  return middleHand_.pointerDragged(view);
 }
 
 bool WexoSkiaView::otherMouseUp() {
-  if (!middlePanning_) return false;
-  middlePanning_ = false;
+  if (!middleHand_.pointerUp()) return false;
   applyCursor(activeTool_ == "xhand" ? "openhand" : "arrow");
   return true;
 }

@@ -221,8 +221,9 @@ void WexoSkiaView::masterSceneMutated() {
     return;
   }
   copySceneSelection();
-  lastEmittedSelNids_ = selectionNids(&lastEmitDroppedNid_);
-  forceNextSelEmit_ = true;
+  bool dropped = false;
+  lastEmittedSelNids_ = selectionNids(&dropped);
+  selReportDue_ = true;
   const double x = wx_, y = wy_, w = ww_, h = wh_;
   computePageRectFromRoot();
   if ((x != wx_ || y != wy_ || w != ww_ || h != wh_) && !(pan_ == WexoPoint{0, 0})) {

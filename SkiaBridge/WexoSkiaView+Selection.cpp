@@ -40,11 +40,9 @@ void WexoSkiaView::emitSelectionChanged() {
   if (!onNativeSelectionChanged) return;
   bool dropped = false;
   std::vector<std::string> nids = sceneShown() ? selectionNids(&dropped) : std::vector<std::string>();
-  const bool forced = forceNextSelEmit_;
-  forceNextSelEmit_ = false;
-  if (!forced && !dropped && !lastEmitDroppedNid_ && nids == lastEmittedSelNids_) return;
+  if (!dropped && !selReportDue_ && nids == lastEmittedSelNids_) return;
   lastEmittedSelNids_ = nids;
-  lastEmitDroppedNid_ = dropped;
+  selReportDue_ = dropped;
   onNativeSelectionChanged(nids);
 }
 

@@ -151,7 +151,7 @@ void WexoSkiaView::mouseMoved(WexoPoint view) {
 void WexoSkiaView::mouseExited() {
   const std::shared_ptr<CanvasTool> tool = tool_;
   tool->pointerExited();
-  if (hasDocument() && !leftMouseDown_ && !middlePanning_) applyCursor("arrow");
+  if (hasDocument() && !leftMouseDown_ && !middleHand_.panning()) applyCursor("arrow");
 }
 
 void WexoSkiaView::createLine(WexoPoint from, WexoPoint to) {

@@ -68,7 +68,6 @@ void WexoSkiaView::detachHost() {
   host_ = nullptr;
   cpuLayer_ = false;
   renderRetryTimer_.cancel();
-  renderRetryArmed_ = false;
 }
 
 bool WexoSkiaView::hasDocument() const { return divuz_ != nullptr; }
@@ -77,7 +76,6 @@ bool WexoSkiaView::hasDocument() const { return divuz_ != nullptr; }
 
 void WexoSkiaView::setupRenderBackend() {
   // No GPU context exists on this platform: the CPU raster canvas is the road.
-  gpuPresent_ = false;
   setupCPURaster();
   updateDrawableSize();
   platform::log(platform::LogLevel::Info, "SkiaProto", "Skia raster backend now: " + renderBackendName());
@@ -85,7 +83,7 @@ void WexoSkiaView::setupRenderBackend() {
 
 void WexoSkiaView::setupCPURaster() { cpuLayer_ = host_ != nullptr; }
 
-std::string WexoSkiaView::renderBackendName() const { return gpuPresent_ ? "GPU (Metal)" : "CPU (raster)"; }
+std::string WexoSkiaView::renderBackendName() const { return "CPU (raster)"; }
 
 double WexoSkiaView::backingScale() const {
   if (!host_ || !host_->hostIsInWindow()) return 2.0;
@@ -227,19 +225,17 @@ void WexoSkiaView::presentCPUFrame(cairo_surface_t* surface) {
 }
 
 void WexoSkiaView::renderFrameDropped() {
-  if (renderRetryArmed_) return;
+  if (renderRetryTimer_.active()) return;
   if (!host_ || !host_->hostIsInWindow() || !host_->hostWindowIsVisible()) return;
   int tries = renderRetryCount_;
   renderRetryCount_ = tries + 1;
   if (tries >= kMaxRetries) return;
   renderRetryDelay_ = renderRetryDelay_ == 0 ? kFirstRetryDelay : std::min(2 * renderRetryDelay_, kMaxRetryDelay);
-  renderRetryArmed_ = true;
   std::weak_ptr<WexoSkiaView> weak = weak_from_this();
   renderRetryTimer_ = platform::Timer::once(
       std::chrono::milliseconds(static_cast<long long>(std::lround(renderRetryDelay_ * 1000))), [weak] {
         std::shared_ptr<WexoSkiaView> self = weak.lock();
         if (!self) return;
-        self->renderRetryArmed_ = false;
         self->setNeedsRender();
       });
 }

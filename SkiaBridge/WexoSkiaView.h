@@ -24,6 +24,7 @@
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "SkiaBridge/canvas-tools/raster_transform_fields.h"
 #include "SkiaBridge/canvas-tools/raster_view_ants.h"
+#include "SkiaBridge/canvas-tools/middle_hand.h"
 #include "SkiaBridge/canvas-tools/space_hand.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas_scene_services.h"
@@ -376,7 +377,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Selects a node a command just made, without reporting it.
   void selectCreatedNid(std::string_view nid);
   const std::vector<std::string>& lastEmittedSelNids() const { return lastEmittedSelNids_; }
-  void forceNextSelectionReport() { forceNextSelEmit_ = true; }
+  void forceNextSelectionReport() { selReportDue_ = true; }
   // The selection's world box (geometry, transforms applied), or empty.
   svgscene::Rect selectionWorldBBox() const;
 
@@ -403,7 +404,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool otherMouseDown(int button, WexoPoint view);
   bool otherMouseDragged(WexoPoint view);
   bool otherMouseUp();
-  bool middlePanning() const { return middlePanning_; }
+  bool middlePanning() const { return middleHand_.panning(); }
   void setLeftMouseDown(bool down) { leftMouseDown_ = down; }
   // The space bar's hand (down, up, auto-repeats); true when the key is its.
   // `cancelSpaceHand` when the keys go elsewhere before Space comes up.
@@ -444,7 +445,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool antsActive() const;
   float antsPhaseForCycle(double cycle) const override;
   void updateAntsTimer();
-  bool antsTimerRunning() const { return antsTimerRunning_; }
+  bool antsTimerRunning() const { return antsTimer_.active(); }
 
   // ---- Tools ----
   // Chooses the current tool by name (none reads as "select"); the tool
@@ -644,7 +645,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   WexoSkiaViewHost* host_ = nullptr;
 
   // Render backend: the CPU road only; the host widget stands for the layer.
-  bool gpuPresent_ = false;
   bool cpuLayer_ = false;
   svgscene::cairo::Surface cpuSurface_;
   int cpuW_ = 0;
@@ -670,7 +670,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool renderScheduled_ = false;
   double renderRetryDelay_ = 0;
   int renderRetryCount_ = 0;
-  bool renderRetryArmed_ = false;
+  // Armed while it waits to retry a dropped frame.
   platform::Timer renderRetryTimer_;
   bool cacheDirtyFull_ = true;
 
@@ -711,8 +711,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Selection and its reports.
   std::vector<std::uint64_t> selection_;
   std::vector<std::string> lastEmittedSelNids_;
-  bool lastEmitDroppedNid_ = false;
-  bool forceNextSelEmit_ = false;
+  // The next report goes out even when the ids did not change: the last one
+  // left out a node without an id, or a report was asked for.
+  bool selReportDue_ = false;
 
   // Document raster (the recorded picture of the design) and its epoch.
   DocumentRasterCache docRaster_;
@@ -735,14 +736,12 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::unique_ptr<svgscene::TextEngine> textMeasureEngine_;
 
   // Navigation.
-  bool middlePanning_ = false;
-  WexoPoint middlePanLast_;
+  MiddleHand middleHand_{*this};
   SpaceHand spaceHand_{*this};
   bool leftMouseDown_ = false;
 
-  // Marching ants.
+  // Marching ants; the timer runs while they show.
   platform::Timer antsTimer_;
-  bool antsTimerRunning_ = false;
   GuideOverride guideOverride_;
 
   // Tools. Dispatch holds its own reference: a tool may be replaced while

@@ -83,7 +83,7 @@ void HeskZoriVedEditView::axSetGradingLuma(int i, float value) {
   const bool shown = slot != std::end(kHeskWheelSlots);
   const std::size_t n = std::size_t(slot - std::begin(kHeskWheelSlots));
   if (shown) axRevealRect(currentLayout().wheelLumaRects[n]);
-  lumaDragging_ = false;
+  wheels_.cancel();
   controls_.beginGesture();
   controls_.setWheelLumaLive(i, value);
   controls_.endGesture("Color Grading");

@@ -33,6 +33,15 @@
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
 #include "Brenlow/camera-raw/HeskRawAXItem.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
+#include "SkiaBridge/camera-raw/camera_raw_full_develop.h"
+#include "SkiaBridge/camera-raw/camera_raw_preview_sources.h"
+#include "Brenlow/camera-raw/tools/hesk_crop_tool.h"
+#include "Brenlow/camera-raw/tools/hesk_grading_wheel_tool.h"
+#include "Brenlow/camera-raw/tools/hesk_hsl_curve_tool.h"
+#include "Brenlow/camera-raw/tools/hesk_pan_tool.h"
+#include "Brenlow/camera-raw/tools/hesk_panel_scroll_tool.h"
+#include "Brenlow/camera-raw/tools/hesk_raw_tool.h"
+#include "Brenlow/camera-raw/tools/hesk_straighten_tool.h"
 
 class QTimer;
 
@@ -51,18 +60,14 @@ struct HeskPanelPaintState;
 
 // A full-resolution develop: 16-bit (or 8-bit) RGBA rows in sRGB with the
 // sRGB profile's bytes; pixels null when it failed.
-struct HeskDevelopedPixels {
-  std::shared_ptr<std::vector<std::uint8_t>> pixels;
-  int width = 0, height = 0, rowBytes = 0;
-  std::vector<std::uint8_t> icc;
-};
+struct HeskDevelopedPixels : skiabridge::CameraRawDevelopedPixels {};
 
 // The preview's sharpening radius scale: the developed picture's long edge
 // over the full raster's (1 above 1, at least 0.01); 0 without a full
 // raster (0 or less given), when the preview is not sharpened at all.
 float HeskPreviewSharpenScale(double developedOverFull);
 
-class HeskZoriVedEditView : public QWidget {
+class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
  public:
   // A ready render to show for a file before anything of it is decoded,
   // asked on the view's queue; an empty path when there is none.
@@ -228,12 +233,12 @@ class HeskZoriVedEditView : public QWidget {
   // inside the edited frame about its centre; drags then keep that aspect.
   void applyCropPreset(int preset);
   // The edited crop turned between landscape and portrait about its centre.
-  double cropAspect() const { return cropAspect_; }
+  double cropAspect() const { return crop_.aspect(); }
   void swapCropAspect();
-  int editedCropPreset() const { return editPreset_; }
-  bool cropRotating() const { return cropRotating_; }
+  int editedCropPreset() const { return crop_.preset(); }
+  bool cropRotating() const { return crop_.rotating(); }
   // The straighten angle a rotation drag in crop mode would give now.
-  float cropRotationTotalDeg() const { return rotStartDeg_ + rotDelta_; }
+  float cropRotationTotalDeg() const { return crop_.rotationTotalDeg(); }
   // The Film section's separation view 0..7 (a display aid, not a setting).
   int cmykDebug() const { return cmykDebug_; }
   // The lens profile row's text: the matched profile, empty when the file
@@ -244,11 +249,11 @@ class HeskZoriVedEditView : public QWidget {
   bool lensBusy() const { return lensBusy_; }
   int pressedButton() const { return pressedButton_; }
   int dragIndex() const { return dragIndex_; }
-  bool straightenMode() const { return straightenMode_; }
+  bool straightenMode() const { return mode_ == Mode::straighten; }
   // Crop mode shows the whole picture with the crop's frame; the edges
   // being edited commit as one undo step.
-  bool cropMode() const { return cropMode_; }
-  const std::array<float, 4>& editedCrop() const { return editCrop_; }
+  bool cropMode() const { return mode_ == Mode::crop; }
+  const std::array<float, 4>& editedCrop() const { return crop_.edges(); }
   void enterCropMode();
   void cancelCropMode();
   void commitCrop();
@@ -340,8 +345,36 @@ class HeskZoriVedEditView : public QWidget {
   void resizeEvent(QResizeEvent*) override;
 
  private:
-  struct Shared;
+  // The tool a left press on the preview goes to; the zoom scrub is the
+  // camera's.
+  enum class Mode { zoom, crop, straighten, pan };
+
+  // What the tools reach of the view.
+  HeskRawLayout toolLayout() const override { return currentLayout(); }
+  HeskDevelopControls& toolControls() override { return controls_; }
+  QSize developedPictureSize() const override { return developedSize_; }
+  QRectF pictureRectInPreview(const HeskRawLayout& layout, QSize picture) const override {
+    return imageRectInPreview(layout, picture.width(), picture.height());
+  }
+  bool showsUncroppedPicture() const override { return developedUncropped_ && !developed_.isNull(); }
+  bool panPreview(QPointF delta) override;
+  double panelScrollOffset() const override { return panelScroll_; }
+  void setPanelScrollOffset(double offset) override {
+    panelScroll_ = offset;
+    panelScrolled();
+  }
+  void showPressedButton(int code) override {
+    pressedButton_ = code;
+    update();
+  }
+  void commitEditedCrop() override { commitCrop(); }
+  void setToolStatus(const std::string& status) override { status_ = status; }
+  void redraw() override { update(); }
+  void refreshToolCursor() override { refreshCursor(); }
+
   void startDecode();
+  // What a full develop asked now frames by.
+  skiabridge::CameraRawFraming heldFraming() const;
   // Decodes the same file again; the picture on screen stays until then.
   void restartDecodeForBase();
   void renderPreview(bool interactive = false);
@@ -361,8 +394,6 @@ class HeskZoriVedEditView : public QWidget {
   void refreshLensCorrection();
   void lensArrived(std::uint64_t request, std::shared_ptr<const korvi::raw::HeskLensCorrection> lens,
                    const std::string& display);
-  void hslGesturePress(int row, QPointF p, int clicks, bool alt, const HeskRawLayout& layout);
-  void hslGestureDrag(QPointF p, const HeskRawLayout& layout);
   // The uncropped picture's size in crop mode, empty until it is shown.
   QSizeF cropFrameSize() const;
   // Crop mode shows the Crop section: expanded and scrolled into view.
@@ -406,53 +437,34 @@ class HeskZoriVedEditView : public QWidget {
   int pressedButton_ = 0;
   int dragIndex_ = -1;
   QPointF lastMouse_;
-  bool scrollDragging_ = false;
-  double scrollGrabY_ = 0, scrollGrab0_ = 0;
-  bool straightenMode_ = false, lineActive_ = false;
-  QPointF lineP1_, lineP2_;
   bool zKeyDown_ = false;
-  bool cropMode_ = false, developedUncropped_ = false;
-  int cropHandle_ = -1;
-  std::array<float, 4> editCrop_{0, 0, 1, 1}, cropAt0_{0, 0, 1, 1};
-  QPointF cropAnchor_;
-  bool spaceHeld_ = false, spacePanning_ = false;
-  bool panToolArmed_ = false;  // the hand tool: a press on the preview pans
-  QPointF spacePanLast_;
-  bool middlePanning_ = false;
-  QPointF middlePanLast_;
+  bool developedUncropped_ = false;
+  bool spaceHeld_ = false;
   bool zoomOptionDown_ = false;
+  Mode mode_ = Mode::zoom;
+  HeskCropTool crop_{*this};
+  HeskStraightenTool straighten_{*this};
+  // The hand for the left button (Space held or the hand tool) and the
+  // middle one's.
+  HeskPanTool handPan_{*this}, middlePan_{*this};
+  HeskGradingWheelTool wheels_{*this};
+  HeskHSLCurveTool hslCurves_{*this};
+  HeskPanelScrollTool panelScrollBar_{*this};
+  // The tool the left press under way went to, if any.
+  HeskRawTool* gesture_ = nullptr;
   std::string probe_;
   std::string appliedPreset_;
   bool scopeHidden_ = false;
   bool panelRowsHidden_ = false;
   int cmykDebug_ = 0;
-  int editPreset_ = 2;
-  // A rotation drag outside the crop frame.
-  bool cropRotating_ = false, cropRotHold_ = false;
-  // The aspect the crop keeps, width over height in pixels; 0 free.
-  double cropAspect_ = 0;
-  float rotStartDeg_ = 0, rotDelta_ = 0;
-  double rotAnchor_ = 0;
-  QPointF rotCentre_;
-  // Wheel and luminance drags: the wheel slot, where the drag began, the
-  // disc's radius and the offsets at the press.
-  bool wheelDragging_ = false, lumaDragging_ = false;
-  int wheelSlot_ = 0, lumaWheel_ = 0;
-  QPointF wheelFrom_;
-  double wheelRadius_ = 1, wheelX0_ = 0, wheelY0_ = 0;
-  // The inline HSL edit: the graph, the point, its start and the pointer's.
-  struct HSLGesture {
-    int mode = -1, index = -1;
-    double sx = 0, sy = 0, fromX = 0, fromY = 0;
-    bool engaged = false;
-  } hsl_;
   std::string lensDisplay_;
   bool lensBusy_ = false;
   std::uint64_t lensRequest_ = 0;
   std::optional<std::tuple<bool, bool, std::string, float, float, float>> lensAsked_;
   QTimer* camTimer_ = nullptr;
   QElapsedTimer camClock_;
-  std::shared_ptr<Shared> shared_;
+  // What the view's queue and the develop threads share with the view.
+  std::shared_ptr<skiabridge::CameraRawPreviewSources> shared_;
   std::unique_ptr<platform::SerialQueue> queue_;
   // Snapshots and plug-in bakes, one at a time.
   std::unique_ptr<platform::SerialQueue> ofxQueue_;

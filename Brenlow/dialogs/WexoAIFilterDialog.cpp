@@ -18,13 +18,13 @@
 #include <QVBoxLayout>
 
 #include <functional>
-#include <thread>
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
 #include "Brenlow/dialogs/kit/WexoStdSliderRow.h"
 #include "Brenlow/models/nuvra/WexoAIFilterKind.h"
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
+#include "platform/thread_group.h"
 
 namespace brenlow {
 
@@ -358,10 +358,10 @@ void WexoAIFilterDialog::build() {
   connect_ = new QPushButton("Connect");
   QObject::connect(connect_, &QPushButton::clicked, connect_, [this] {
     nuvra::WexoNuvraClient* client = &client_;
-    std::thread([client] {
+    platform::ThreadGroup::process().start([client] {
       nuvra::WexoNuvraTask task;
       client->restoreSessionIfNeeded(task);
-    }).detach();
+    });
   });
   c->addWidget(connect_);
   column->addWidget(card(connection));

@@ -2,7 +2,6 @@
 // "/prompt" command of the AI console.
 
 #include <exception>
-#include <thread>
 #include <utility>
 
 #include "Brenlow/models/ai/WexoAIConsoleVM.h"
@@ -11,6 +10,7 @@
 #include "packages/utilities/logging/WexoLogFile.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
+#include "platform/thread_group.h"
 
 namespace brenlow::ai {
 
@@ -163,7 +163,7 @@ void WexoAIConsoleVM::run_single_reply(Request request, std::optional<std::strin
     std::shared_ptr<WexoAIConsoleEngine> engine;
   };
   auto landing = std::make_shared<Landing>(Landing{shared_from_this(), std::move(request.engine)});
-  std::thread([landing = std::move(landing), provider = request.provider, key = std::move(request.key),
+  platform::ThreadGroup::process().start([landing = std::move(landing), provider = request.provider, key = std::move(request.key),
                system = system.text, custom = system.custom, user = std::move(user), model = std::move(model),
                images = std::move(request.attachments)]() mutable {
     std::optional<std::string> reply;
@@ -203,7 +203,7 @@ void WexoAIConsoleVM::run_single_reply(Request request, std::optional<std::strin
       }
       console.finish_request();
     });
-  }).detach();
+  });
 }
 
 void WexoAIConsoleVM::fail_request(const std::string& description) {

@@ -5,7 +5,6 @@
 #include <system_error>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +17,7 @@
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
 #include "platform/utf8.h"
+#include "platform/thread_group.h"
 
 namespace brenlow::ai {
 
@@ -253,7 +253,7 @@ void WexoAIConsoleVM::insert_announcement(std::string text) {
 void WexoAIConsoleVM::fetch_server_config_then(ConfigLanding land) {
   // The landing travels on to the main queue, so what it holds (a request's
   // engine) is never released on this thread.
-  std::thread([weak = weak_from_this(), land = std::move(land)]() mutable {
+  platform::ThreadGroup::process().start([weak = weak_from_this(), land = std::move(land)]() mutable {
     std::optional<WexoOpenAIClient::ServerConfig> config;
     try {
       WexoAITask task;
@@ -264,7 +264,7 @@ void WexoAIConsoleVM::fetch_server_config_then(ConfigLanding land) {
     platform::main_queue_post([weak, land = std::move(land), config = std::move(config)] {
       if (std::shared_ptr<WexoAIConsoleVM> model = weak.lock()) land(*model, config);
     });
-  }).detach();
+  });
 }
 
 std::string native_model_choice() {

@@ -1,13 +1,13 @@
 #include "Brenlow/models/ai/WexoAIPaneModel.h"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 #include "Brenlow/models/ai/WexoOpenAIClient.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
+#include "platform/thread_group.h"
 
 namespace brenlow::ai {
 
@@ -21,13 +21,13 @@ template <class Result>
 void inBackground(std::shared_ptr<WexoAIPaneModel*> self, std::function<Result()> work,
                   std::function<void(WexoAIPaneModel&, Result)> land) {
   std::weak_ptr<WexoAIPaneModel*> weak = self;
-  std::thread([weak, work = std::move(work), land = std::move(land)] {
+  platform::ThreadGroup::process().start([weak, work = std::move(work), land = std::move(land)] {
     Result result = work();
     platform::main_queue_post([weak, land, result = std::move(result)] {
       if (std::shared_ptr<WexoAIPaneModel*> alive = weak.lock())
         if (*alive) land(**alive, result);
     });
-  }).detach();
+  });
 }
 
 }  // namespace

@@ -13,7 +13,6 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "packages/utilities/app-support/WexoFeedbackAttachment.h"
 #include "platform/atomic_file.h"
@@ -21,6 +20,7 @@ extern "C" {
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/uuid.h"
+#include "platform/thread_group.h"
 
 namespace brenlow {
 
@@ -532,7 +532,7 @@ void WexoFeedbackVideoTranscoder::transcode(const std::string& source, Progress 
   std::weak_ptr<WexoFeedbackVideoTranscoder> weak = weak_from_this();
   // A thread of its own: the job holds the transcoder while it runs, so the
   // last reference may be dropped on it.
-  std::thread([weak, source, progress = std::move(progress), completion = std::move(completion)] {
+  platform::ThreadGroup::process().start([weak, source, progress = std::move(progress), completion = std::move(completion)] {
     std::shared_ptr<WexoFeedbackVideoTranscoder> self = weak.lock();
     if (!self) return;
     WexoFeedbackVideoOutcome outcome = self->run(source, progress);
@@ -541,7 +541,7 @@ void WexoFeedbackVideoTranscoder::transcode(const std::string& source, Progress 
       if (self->cancelled() || !completion) return;
       completion(std::move(outcome));
     });
-  }).detach();
+  });
 }
 
 WexoFeedbackVideoOutcome WexoFeedbackVideoTranscoder::run(const std::string& source, const Progress& progress) {

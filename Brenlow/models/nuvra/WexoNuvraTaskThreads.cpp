@@ -1,6 +1,5 @@
 #include "Brenlow/models/nuvra/WexoNuvraTaskThreads.h"
 
-#include <thread>
 #include <utility>
 
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
@@ -22,7 +21,7 @@ void WexoNuvraTaskThreads::start(std::shared_ptr<WexoNuvraTask> task, std::share
     id = ++next_;
     entries_.emplace(id, Entry{std::move(task), std::move(hold)});
   }
-  std::thread([this, id, body = std::move(body)]() mutable {
+  threads_.start([this, id, body = std::move(body)]() mutable {
     try {
       body();
     } catch (...) {
@@ -31,7 +30,7 @@ void WexoNuvraTaskThreads::start(std::shared_ptr<WexoNuvraTask> task, std::share
     // What the body holds goes before the thread counts as ended.
     body = nullptr;
     ended(id);
-  }).detach();
+  });
 }
 
 void WexoNuvraTaskThreads::ended(std::uint64_t id) {
@@ -57,7 +56,12 @@ bool WexoNuvraTaskThreads::quit(std::chrono::milliseconds bound) {
   quitting_ = true;
   for (auto& [id, entry] : entries_)
     if (entry.task) entry.task->cancel();
-  if (ended_.wait_for(lock, bound, [&] { return entries_.empty(); })) return true;
+  if (ended_.wait_for(lock, bound, [&] { return entries_.empty(); })) {
+    lock.unlock();
+    // Every body has ended; only their threads' last steps are left.
+    threads_.quit(bound);
+    return true;
+  }
   for (auto& [id, entry] : entries_)
     if (entry.hold) kept_.push_back(entry.hold);
   return false;
@@ -76,6 +80,7 @@ std::size_t WexoNuvraTaskThreads::running() const {
 void WexoNuvraTaskThreads::resume() {
   std::lock_guard lock(mutex_);
   quitting_ = false;
+  threads_.resume();
 }
 
 }  // namespace brenlow::nuvra

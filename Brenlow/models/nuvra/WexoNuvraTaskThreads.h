@@ -16,6 +16,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/thread_group.h"
+
 namespace brenlow::nuvra {
 
 class WexoNuvraTask;
@@ -50,6 +52,7 @@ class WexoNuvraTaskThreads {
   std::map<std::uint64_t, Entry> entries_;
   std::uint64_t next_ = 0;
   bool quitting_ = false;
+  platform::ThreadGroup threads_;
   // The holds of threads that outlived a quit; never released.
   std::vector<std::shared_ptr<const void>> kept_;
 };

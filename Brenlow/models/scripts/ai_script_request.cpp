@@ -10,8 +10,8 @@
 #include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
+#include "platform/thread_group.h"
 
-#include <thread>
 
 namespace brenlow {
 
@@ -235,7 +235,7 @@ std::string ai_script_complete(ai::WexoAITask& task, ai::WexoAIPrefs::Provider p
 
 void ai_script_complete_in_background(ai::WexoAIPrefs::Provider provider, std::string key, std::string system,
                                       std::string user, std::function<void(WexoAIScriptOutcome)> land) {
-  std::thread([provider, key = std::move(key), system = std::move(system), user = std::move(user),
+  platform::ThreadGroup::process().start([provider, key = std::move(key), system = std::move(system), user = std::move(user),
                land = std::move(land)]() mutable {
     WexoAIScriptOutcome outcome;
     try {
@@ -245,7 +245,7 @@ void ai_script_complete_in_background(ai::WexoAIPrefs::Provider provider, std::s
       outcome.error = error.what();
     }
     platform::main_queue_post([land = std::move(land), outcome = std::move(outcome)]() mutable { land(std::move(outcome)); });
-  }).detach();
+  });
 }
 
 std::optional<std::string> ai_script_fenced_code(std::string_view text) {

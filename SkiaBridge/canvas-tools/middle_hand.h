@@ -1,0 +1,30 @@
+#pragma once
+
+// The middle button's hand: whatever the tool, a middle press (while the
+// left button is up) pans the canvas by the pointer's travel until its
+// release. It never reaches the tool. Main thread only.
+
+#include "SkiaBridge/WexoPoint.h"
+
+namespace skiabridge {
+
+class ToolCanvas;
+
+class MiddleHand {
+ public:
+  explicit MiddleHand(ToolCanvas& canvas) : canvas_(canvas) {}
+
+  // True when the hand takes the press (never while the left button is down).
+  bool pointerDown(WexoPoint view);
+  // True while the hand pans.
+  bool pointerDragged(WexoPoint view);
+  bool pointerUp();
+  bool panning() const { return panning_; }
+
+ private:
+  ToolCanvas& canvas_;
+  bool panning_ = false;
+  WexoPoint last_;
+};
+
+}  // namespace skiabridge
