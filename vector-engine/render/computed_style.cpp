@@ -703,6 +703,9 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
   }
   if (pv.xml_space) s.preserve_space = trim_lower(*pv.xml_space) == "preserve";
   if (s.baseline_shift_kind == 0) read_stored_baseline(element, s);
+  // A text starts on its own baseline: shifts set outside it are not
+  // inherited, only those of its spans add up.
+  if (element.kind == ElementKind::text || ascii_lower(local_name(element.tag)) == "text") s.baseline_shifts.clear();
   if (s.baseline_shift_kind != 0) {
     s.baseline_shifts.push_back({s.baseline_shift_kind, s.baseline_shift, s.font_family, s.font_size, s.font_weight,
                                  s.font_style, s.font_width_class, s.font_stretch_percent});

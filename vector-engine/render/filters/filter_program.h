@@ -165,8 +165,8 @@ struct FilterProgram {
   int output = kSourceGraphic;
   bool convert_output = false;
   ShaderEffect effect;
-  // A primitive holds values SVG treats as an error, a filter has no
-  // primitive, or an input names no earlier result: nothing is drawn.
+  // A primitive holds values SVG treats as an error, or a filter has no
+  // primitive: nothing is drawn.
   bool in_error = false;
 };
 

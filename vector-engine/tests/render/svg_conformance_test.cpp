@@ -80,6 +80,8 @@ const std::vector<Exception>& exceptions() {
        {{30, 17, 0xFF0066CC}, {39, 17, 0xFF0066CC}, {8, 8, 0xFFCC6600}}},
       {"image-svg-file", "it rasterises an SVG picture at its own size and scales the pixels",
        {{30, 38, 0xFFDC143C}, {5, 5, 0}}},
+      {"fx-in-unknown-result", "it drops a primitive whose input names no result instead of taking the previous one",
+       {{24, 30, 0}, {40, 30, 0xFF2E8B57}, {24, 90, 0}, {40, 90, 0xFF0000FF}}},
       // Korvi's own rule:
       {"blend-attribute", "mix-blend-mode is read from the attribute too, where flattened style sheets put it",
        {{60, 60, 0xFF295C29}}},

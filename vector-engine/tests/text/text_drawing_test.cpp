@@ -341,6 +341,32 @@ TEST(TextDrawing, baseline_shifts_follow_the_font_and_add_up) {
   EXPECT_TRUE(inked(r, 27, 30));  // sub: 26.5..31.5
 }
 
+// A shift set on a group outside the text is not inherited: the text
+// starts on its own baseline, and its spans shift from there.
+TEST(TextDrawing, a_groups_baseline_shift_stays_outside_its_texts) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const std::string font = "font-family='Korvi Box Test' font-size='100'";
+  struct Case {
+    const char* what;
+    std::string body;
+    int top;  // where the 50-high square begins
+  } cases[] = {
+      {"attribute", "<g baseline-shift='20'><text x='0' y='80' " + font + ">B</text></g>", 30},
+      {"style", "<g style='baseline-shift: -10'><g><text x='0' y='80' " + font + ">B</text></g></g>", 30},
+      {"under the text's own", "<g baseline-shift='-10'><text x='0' y='80' baseline-shift='20' " + font +
+                                   ">B</text></g>", 10},
+      {"a span's own", "<g baseline-shift='-10'><text x='0' y='80' " + font +
+                           "><tspan baseline-shift='20'>B</tspan></text></g>", 10},
+  };
+  for (const Case& c : cases) {
+    const Rendered r = render_with_test_fonts(c.body, 100, 100);
+    EXPECT_TRUE(inked(r, 30, c.top + 3)) << c.what;
+    EXPECT_TRUE(inked(r, 30, c.top + 47)) << c.what;
+    EXPECT_FALSE(inked(r, 30, c.top - 3)) << c.what;
+    EXPECT_FALSE(inked(r, 30, c.top + 53)) << c.what;
+  }
+}
+
 // The font shorthand sets the family, weight and size at once.
 TEST(TextDrawing, the_font_shorthand_sets_the_font) {
   KORVI_REQUIRE_TEST_FONTS();
