@@ -21,8 +21,8 @@ using svgscene::trim;
 // White space of XML and CSS (no vertical tab).
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-// The properties written as presentation attributes; "marker" is expanded
-// into its three longhands first.
+// The properties the sheets may set, written as presentation attributes
+// except those below; "marker" is expanded into its three longhands first.
 const std::unordered_set<std::string_view>& presentation_properties() {
   static const std::unordered_set<std::string_view> names{
       "fill", "stroke", "stroke-width", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit",
@@ -36,6 +36,10 @@ const std::unordered_set<std::string_view>& presentation_properties() {
       "color-interpolation-filters", "color-interpolation", "direction", "writing-mode", "text-rendering"};
   return names;
 }
+
+// Properties that have no presentation attribute: they join the element's
+// style attribute, where the renderer reads them.
+bool style_only_property(std::string_view name) { return name == "mix-blend-mode" || name == "isolation"; }
 
 // ---- step 1: the internal DOCTYPE subset ----
 
@@ -853,6 +857,7 @@ void cascade(std::string_view text, const std::vector<StartTag>& tags, const std
     }
     int applied = 0;
     std::string appended_style;
+    std::string new_style;
     for (const auto& [name, winner] : winners) {
       auto inl = inline_props.find(name);
       if (inl != inline_props.end()) {
@@ -865,6 +870,16 @@ void cascade(std::string_view text, const std::vector<StartTag>& tags, const std
         continue;
       }
       const std::string escaped = escape_attribute(winner.value);
+      if (style_only_property(name)) {
+        if (style == nullptr) {
+          new_style += (new_style.empty() ? "" : ";") + name + ":" + escaped;
+          ++applied;
+        } else if (style->quoted) {
+          appended_style += ";" + name + ":" + escaped;
+          ++applied;
+        }
+        continue;
+      }
       if (const ScannedAttribute* existing = find_attribute(tag, name)) {
         const ScannedAttribute& a = *existing;
         if (a.quoted && a.value != escaped) {
@@ -877,6 +892,7 @@ void cascade(std::string_view text, const std::vector<StartTag>& tags, const std
       }
     }
     if (!appended_style.empty()) edits.push_back({style->value_end, style->value_end, appended_style});
+    if (!new_style.empty()) edits.push_back({tag.insert_offset, tag.insert_offset, " style=\"" + new_style + "\""});
     result.values_applied += applied;
     if (applied > 0) ++result.elements_changed;
     if (class_attr != nullptr) {

@@ -103,6 +103,14 @@ std::optional<std::string> property_of(const Node& element, std::string_view nam
   return std::nullopt;
 }
 
+std::optional<std::string> style_property_of(const Node& element, std::string_view name) {
+  if (!style_mentions(element, name)) return std::nullopt;
+  const StyleDecls decls = element_decls(element);
+  const auto it = decls.find(std::string(name));
+  if (it == decls.end()) return std::nullopt;
+  return it->second;
+}
+
 PaintValue parsePaint(std::string_view text) {
   PaintValue p;
   const std::string trimmed = trim(text);

@@ -144,6 +144,10 @@ bool style_mentions(const Node& element, std::string_view name);
 // parsed when it mentions the name.
 std::optional<std::string> property_of(const Node& element, std::string_view name);
 
+// A property that has no presentation attribute: only the element's own
+// "style" declaration gives it.
+std::optional<std::string> style_property_of(const Node& element, std::string_view name);
+
 // Whether the text, or a tspan below it (through tspan children only),
 // paints its fill or stroke with a paint server; `style` is the text's own.
 bool textUsesPaintServer(const Node& text, const ComputedStyle& style);

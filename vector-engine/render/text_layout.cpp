@@ -217,10 +217,14 @@ void gather(Ctx& ctx, const Node& element, const std::shared_ptr<const ComputedS
     const Node& child = element.children[i];
     if (child.type == NodeType::element) {
       switch (content_kind(child)) {
-        case ContentKind::text_content:
+        case ContentKind::text_content: {
+          // A span not shown, or for other readers' languages, holds no characters.
+          const Attr* lang = child.find_attr("systemLanguage");
+          if (hidden_by_display(child) || (lang != nullptr && !language_matches(lang->value, ctx.language))) break;
           gather(ctx, child, std::make_shared<const ComputedStyle>(resolve_style(*style, child)), 0,
                  child.children.size(), content);
           break;
+        }
         case ContentKind::text_path:
         case ContentKind::reference: ctx.note("text-advanced"); break;
         case ContentKind::other: break;

@@ -70,7 +70,10 @@ TEST(BlendModes, table_names_and_attribute_precedence) {
   std::set<int> modes;
   for (int i = 0; i < count; ++i) {
     const std::string attr = std::string(table[i].attribute);
-    const Document doc = parse_svg("<svg><rect " + attr + "='" + std::string(table[i].name) + "'/></svg>");
+    const std::string name = std::string(table[i].name);
+    // mix-blend-mode is a property without an attribute.
+    const std::string setting = attr == "mix-blend-mode" ? "style='" + attr + ": " + name + "'" : attr + "='" + name + "'";
+    const Document doc = parse_svg("<svg><rect " + setting + "/></svg>");
     renderer::BlendMode mode;
     const bool layered = renderer::blendMode(doc.root.children[0].children[0], &mode);
     EXPECT_EQ(layered, table[i].mode != renderer::BlendMode::src_over) << table[i].name;
@@ -87,7 +90,9 @@ TEST(BlendModes, table_names_and_attribute_precedence) {
     renderer::BlendMode mode;
   } cases[] = {
       {"data-wexo-blend='src-over' mix-blend-mode='multiply'", false, {}},
-      {"data-wexo-blend='bogus' mix-blend-mode='multiply'", true, renderer::BlendMode::multiply},
+      // The property has no attribute: only a style declaration sets it.
+      {"data-wexo-blend='bogus' mix-blend-mode='multiply'", false, {}},
+      {"data-wexo-blend='bogus' style='mix-blend-mode: multiply'", true, renderer::BlendMode::multiply},
       {"data-wexo-blend=' XOR ' style='mix-blend-mode:screen'", true, renderer::BlendMode::xor_},
       {"mix-blend-mode='screen' style='mix-blend-mode: NORMAL'", false, {}},
       {"mix-blend-mode='plus'", false, {}},

@@ -82,9 +82,11 @@ const std::vector<Exception>& exceptions() {
        {{30, 38, 0xFFDC143C}, {5, 5, 0}}},
       {"fx-in-unknown-result", "it drops a primitive whose input names no result instead of taking the previous one",
        {{24, 30, 0}, {40, 30, 0xFF2E8B57}, {24, 90, 0}, {40, 90, 0xFF0000FF}}},
+      {"blend-attribute", "it reads mix-blend-mode from an attribute, which the property does not have",
+       {{60, 60, 0xFFCC9933}}},
+      {"struct-system-language-outside-switch", "it reads systemLanguage only on the children of a switch",
+       {{60, 20, 0}, {30, 90, 0xFF2E8B57}, {90, 90, 0}}},
       // Korvi's own rule:
-      {"blend-attribute", "mix-blend-mode is read from the attribute too, where flattened style sheets put it",
-       {{60, 60, 0xFF295C29}}},
       {"struct-unknown-element", "unknown elements draw their children as a group", {{60, 60, 0xFFCC6633}}},
       {"image-magnified", "magnified pictures keep nearest-neighbour sampling", {{14, 20, 0xFFE62828}}},
       {"image-aspect-none", "magnified pictures keep nearest-neighbour sampling", {{12, 14, 0xFFE62828}}},

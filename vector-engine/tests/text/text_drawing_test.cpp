@@ -407,6 +407,24 @@ TEST(TextDrawing, a_groups_baseline_shift_stays_outside_its_texts) {
   }
 }
 
+// A span hidden by display, or for another reader's language, holds no
+// characters: the next one takes its place.
+TEST(TextDrawing, spans_not_shown_take_no_place) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const std::string font = "font-family='Korvi Box Test' font-size='100'";
+  for (const char* hidden : {"display='none'", "style='display: none'", "systemLanguage='xx'"}) {
+    SCOPED_TRACE(hidden);
+    const Rendered r = render_with_test_fonts("<text x='0' y='80' " + font + " fill='#00f'>B<tspan " +
+                                                  hidden + " fill='#f00'>B</tspan><tspan fill='#0f0'>B</tspan></text>"
+                                                  "<text x='0' y='190' " + font + "><tspan systemLanguage='en-GB'"
+                                                  " fill='#0f0'>B</tspan></text>",
+                                              130, 200);
+    EXPECT_EQ(r.pixel(30, 55), 0xFF0000FFu);
+    EXPECT_EQ(r.pixel(90, 55), 0xFF00FF00u);  // the third letter in the second's place
+    EXPECT_EQ(r.pixel(30, 165), 0xFF00FF00u);  // "en" reads "en-GB"
+  }
+}
+
 // The font shorthand sets the family, weight and size at once.
 TEST(TextDrawing, the_font_shorthand_sets_the_font) {
   KORVI_REQUIRE_TEST_FONTS();
