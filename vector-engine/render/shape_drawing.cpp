@@ -45,6 +45,33 @@ ShapeOutline make_outline(const Node& element, const LengthFrame& frame) {
   return outline;
 }
 
+// Where the path has subpaths of no length, open or closed: Cairo gives
+// them round caps but no square ones, which SVG draws there too.
+std::vector<Point> zero_length_subpaths(const cairo_path_t& path) {
+  std::vector<Point> out;
+  int i = 0;
+  while (i < path.num_data) {
+    const int begin = i;
+    bool drawn = false, zero_length = true, has_point = false;
+    Point at;
+    while (i < path.num_data) {
+      const cairo_path_data_t& h = path.data[i];
+      if (i > begin && h.header.type == CAIRO_PATH_MOVE_TO) break;
+      if (h.header.length < 1) return {};
+      drawn = drawn || h.header.type != CAIRO_PATH_MOVE_TO;
+      for (int k = 1; k < h.header.length && i + k < path.num_data; ++k) {
+        const Point p{path.data[i + k].point.x, path.data[i + k].point.y};
+        if (!has_point) at = p;
+        has_point = true;
+        zero_length = zero_length && p.x == at.x && p.y == at.y;
+      }
+      i += h.header.length;
+    }
+    if (drawn && zero_length && has_point) out.push_back(at);
+  }
+  return out;
+}
+
 void set_outline_path(cairo_t* cr, const ShapeOutline& outline, bool evenodd) {
   cairo_new_path(cr);
   const cairo_path_t view = outline.path.view();
@@ -477,6 +504,17 @@ void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& given, const 
       cairo_paint(cr);
     } else if (setPaint(ctx, {true, style.stroke_color, &style.stroke_ref, style.stroke_opacity}, box, folded)) {
       cairo_stroke_preserve(cr);
+      // Square caps of subpaths without length: squares along the user
+      // space's axes, one line width wide.
+      const std::vector<Point> points =
+          style.stroke_linecap == 2 ? zero_length_subpaths(outline.path.view()) : std::vector<Point>{};
+      if (!points.empty()) {
+        const double w = k * style.stroke_width;
+        cairo_new_path(cr);
+        for (const Point& p : points) cairo_rectangle(cr, p.x - w / 2, p.y - w / 2, w, w);
+        cairo_fill(cr);
+        path_set = false;
+      }
     }
   };
   for (const PaintLayer layer : paint_order(element)) {
