@@ -271,11 +271,14 @@ bool read_length(const std::string& value, double font_size, double* out) {
   return true;
 }
 
-std::vector<float> read_dashes(const std::string& value, double font_size) {
+// `percent` receives which dashes are percentages, or nothing when none is.
+std::vector<float> read_dashes(const std::string& value, double font_size, std::vector<std::uint8_t>* percent) {
   std::vector<float> out;
+  percent->clear();
   const std::string lower = trim_lower(value);
   if (lower.empty() || lower == "none") return out;
   std::vector<double> numbers;
+  std::vector<std::uint8_t> percents;
   std::size_t i = 0;
   while (i < value.size()) {
     if (value[i] == ',' || is_ascii_space(value[i])) {
@@ -297,10 +300,13 @@ std::vector<float> read_dashes(const std::string& value, double font_size) {
     });
     if (leading && (rest.empty() || rest == "%")) {
       numbers.push_back(v);
+      percents.push_back(rest == "%");
     } else if (leading && unit) {
       numbers.push_back(parseLength(token, font_size));
+      percents.push_back(0);
     } else {
       for (double n : parseNumberList(token)) numbers.push_back(n);
+      percents.resize(numbers.size(), 0);
     }
   }
   bool any_positive = false;
@@ -312,8 +318,12 @@ std::vector<float> read_dashes(const std::string& value, double font_size) {
   for (double n : numbers) out.push_back(static_cast<float>(n));
   if (out.size() % 2 == 1) {
     const std::size_t n = out.size();
-    for (std::size_t k = 0; k < n; ++k) out.push_back(out[k]);
+    for (std::size_t k = 0; k < n; ++k) {
+      out.push_back(out[k]);
+      percents.push_back(percents[k]);
+    }
   }
+  if (std::find(percents.begin(), percents.end(), 1) != percents.end()) *percent = std::move(percents);
   return out;
 }
 
@@ -622,11 +632,13 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
         s.stroke_linejoin = keyword_index(v, {"round", "bevel"});
         break;
       case kMiterlimit: s.stroke_miterlimit = parseNumber(v, s.stroke_miterlimit); break;
-      case kDashoffset:
-        read_length(v, s.font_size, &s.stroke_dashoffset);
+      case kDashoffset: {
+        const std::string t = trim(v);
+        if (read_length(t, s.font_size, &s.stroke_dashoffset)) s.stroke_dashoffset_percent = !t.empty() && t.back() == '%';
         break;
+      }
       case kDasharray:
-        s.stroke_dasharray = read_dashes(v, s.font_size);
+        s.stroke_dasharray = read_dashes(v, s.font_size, &s.stroke_dash_percent);
         break;
       case kVisibility: {
         const std::string t = trim_lower(v);

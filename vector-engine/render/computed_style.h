@@ -48,7 +48,11 @@ struct ComputedStyle {
   std::int32_t stroke_linejoin = 0;  // 0 miter, 1 round, 2 bevel
   double stroke_miterlimit = 4;
   std::vector<float> stroke_dasharray;  // empty: solid; otherwise of even length
+  // Which dashes are percentages of the viewport's normalised diagonal, as
+  // stroke_width_percent; empty when none is.
+  std::vector<std::uint8_t> stroke_dash_percent;
   double stroke_dashoffset = 0;
+  bool stroke_dashoffset_percent = false;
   std::string marker_start;
   std::string marker_mid;
   std::string marker_end;

@@ -104,6 +104,20 @@ std::uint32_t scale_alpha(std::uint32_t color, double factor) {
   return (static_cast<std::uint32_t>(std::lround(a)) << 24) | (color & 0x00FFFFFFu);
 }
 
+// A stop's own value, "inherit" taking the value its parent declares, and so
+// on up: these properties are not inherited otherwise, so a parent that
+// declares nothing gives the initial value (nullopt).
+std::optional<std::string> stop_property(Ctx& ctx, const Node& stop, const StyleDecls& decls, std::string_view name) {
+  std::optional<std::string> value = styleOrAttr(decls, stop, name);
+  if (!value || trim_lower(*value) != "inherit") return value;
+  const std::vector<const Node*> chain = ancestors_of(ctx, stop);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    value = property_of(**it, name);
+    if (!value || trim_lower(*value) != "inherit") return value;
+  }
+  return std::nullopt;
+}
+
 std::vector<GradientStop> collect_stops(Ctx& ctx, const ServerDef& def, double opacity) {
   std::vector<GradientStop> stops;
   const Node* holder = nullptr;
@@ -124,7 +138,7 @@ std::vector<GradientStop> collect_stops(Ctx& ctx, const ServerDef& def, double o
     const double offset =
         std::clamp(parseNumberOrPercent(styleOrAttr(decls, stop, "offset").value_or(""), 0), 0.0, 1.0);
     std::uint32_t color = 0xFF000000;
-    if (auto c = styleOrAttr(decls, stop, "stop-color")) {
+    if (auto c = stop_property(ctx, stop, decls, "stop-color")) {
       const std::string t = trim_lower(*c);
       if (t == "currentcolor") {
         // The stop's own colour where it is written, not the painted element's.
@@ -134,7 +148,7 @@ std::vector<GradientStop> collect_stops(Ctx& ctx, const ServerDef& def, double o
       }
     }
     const double stop_opacity =
-        std::clamp(parseNumberOrPercent(styleOrAttr(decls, stop, "stop-opacity").value_or(""), 1), 0.0, 1.0);
+        std::clamp(parseNumberOrPercent(stop_property(ctx, stop, decls, "stop-opacity").value_or(""), 1), 0.0, 1.0);
     color = scale_alpha(color, stop_opacity);
     if (opacity < 1) color = scale_alpha(color, std::max(opacity, 0.0));
     last = std::max(last, offset);

@@ -410,13 +410,23 @@ const Node* findMarker(const Ctx& ctx, std::string_view id) {
 }
 
 void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& given, const Mat3& world) {
-  // A percentage stroke width measures the viewport this shape is in.
+  // A percentage stroke width, dash or dash offset measures the viewport
+  // this shape is in.
   std::optional<ComputedStyle> resolved;
-  if (given.stroke_width_percent) {
+  if (given.stroke_width_percent || !given.stroke_dash_percent.empty() || given.stroke_dashoffset_percent) {
     resolved = given;
-    resolved->stroke_width = given.stroke_width / 100 *
-                             std::sqrt((ctx.viewport_width * ctx.viewport_width + ctx.viewport_height * ctx.viewport_height) / 2);
+    const double diagonal =
+        std::sqrt((ctx.viewport_width * ctx.viewport_width + ctx.viewport_height * ctx.viewport_height) / 2) / 100;
+    if (given.stroke_width_percent) resolved->stroke_width = given.stroke_width * diagonal;
     resolved->stroke_width_percent = false;
+    for (std::size_t i = 0; i < given.stroke_dash_percent.size() && i < resolved->stroke_dasharray.size(); ++i) {
+      if (given.stroke_dash_percent[i] != 0) {
+        resolved->stroke_dasharray[i] = static_cast<float>(given.stroke_dasharray[i] * diagonal);
+      }
+    }
+    resolved->stroke_dash_percent.clear();
+    if (given.stroke_dashoffset_percent) resolved->stroke_dashoffset = given.stroke_dashoffset * diagonal;
+    resolved->stroke_dashoffset_percent = false;
   }
   const ComputedStyle& style = resolved ? *resolved : given;
   ShapeOutline scratch;
