@@ -229,6 +229,16 @@ void end_filter_layer(Ctx& ctx) {
     cairo_surface_mark_dirty(surface);
     cairo_t* cr = entry.parent;
     cairo_save(cr);
+    // The work is cut to pixel rectangles; under a rotation or skew the
+    // region is a parallelogram on the canvas, cut here in user space.
+    const Mat3 ctm = current_matrix(cr);
+    if (ctm.b != 0 || ctm.c != 0) {
+      const filters::FilterRect& region = entry.program.region;
+      cairo_new_path(cr);
+      cairo_rectangle(cr, region.left, region.top, static_cast<double>(region.right) - region.left,
+                      static_cast<double>(region.bottom) - region.top);
+      cairo_clip(cr);
+    }
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, surface, entry.placement.origin_x, entry.placement.origin_y);
     cairo_paint(cr);
