@@ -138,7 +138,9 @@ PaintValue parsePaint(std::string_view text) {
     if (close != std::string::npos) {
       const std::string fallback = trim(std::string_view(trimmed).substr(close + 1));
       // A "none" fallback is no colour: the server alone decides what is drawn.
-      if (!fallback.empty() && ascii_lower(fallback) != "none" && parseColor(fallback, &p.color)) {
+      if (ascii_lower(fallback) == "currentcolor") {
+        p.current_color = true;
+      } else if (!fallback.empty() && ascii_lower(fallback) != "none" && parseColor(fallback, &p.color)) {
         p.has_color = true;
       }
     }
@@ -247,7 +249,8 @@ void apply_paint(const std::string& value, const ComputedStyle& s, bool& none, s
     ref = v.ref;
     // Without a fallback colour a server that cannot paint paints nothing,
     // as browsers do; the inherited colour must not show through.
-    color = v.has_color ? v.color : 0;
+    color = v.has_color ? v.color : (v.current_color ? s.color : 0);
+    current = v.current_color;
     return;
   } else if (v.current_color) {
     color = s.color;

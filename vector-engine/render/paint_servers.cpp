@@ -35,6 +35,9 @@ constexpr double kMaxTilePixels = 4 * 1024 * 1024;
 struct ServerDef {
   std::unordered_map<std::string_view, std::string_view> attrs;
   std::vector<const Node*> chain;
+  // The href chain comes back to one of its elements: the server is in
+  // error, and the paint's fallback applies.
+  bool circular = false;
 
   std::optional<std::string_view> get(std::string_view name) const {
     auto it = attrs.find(name);
@@ -75,6 +78,7 @@ ServerDef collect_server(const Ctx& ctx, const Node& element) {
     }
     node = ctx.lookup(href_id(*node));
   }
+  def.circular = node != nullptr && std::find(def.chain.begin(), def.chain.end(), node) != def.chain.end();
   return def;
 }
 
@@ -263,6 +267,7 @@ cairo_pattern_t* sweep_pattern(Ctx& ctx, const SweepGradient& sweep, const Mat3&
 cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, double opacity, bool stroking,
                                 bool* paints_nothing = nullptr) {
   const ServerDef def = collect_server(ctx, element);
+  if (def.circular) return nullptr;
   std::vector<GradientStop> stops = collect_stops(ctx, def, opacity);
   if (stops.empty()) {
     if (paints_nothing != nullptr) *paints_nothing = true;
@@ -326,6 +331,7 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
 // shown at, as a repeating Cairo source.
 cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, double opacity) {
   const ServerDef def = collect_server(ctx, element);
+  if (def.circular) return nullptr;
   const Node* content = nullptr;
   for (const Node* node : def.chain) {
     for (const Node& child : node->children) {
