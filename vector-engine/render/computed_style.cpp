@@ -150,6 +150,15 @@ PaintValue parsePaint(std::string_view text) {
   return p;
 }
 
+double opacity_value(std::string_view text, double fallback) {
+  std::string t = trim(text);
+  const bool percent = !t.empty() && t.back() == '%';
+  if (percent) t.pop_back();
+  double v = 0;
+  if (!parse_exact_number(t, &v)) return fallback;
+  return std::clamp(percent ? v / 100 : v, 0.0, 1.0);
+}
+
 double parseNumberOrPercent(std::string_view text, double fallback) {
   const std::string t = trim(text);
   if (t.empty()) return fallback;
@@ -261,7 +270,7 @@ void apply_paint(const std::string& value, const ComputedStyle& s, bool& none, s
 }
 
 double clamped_opacity(const std::string& value, double inherited) {
-  return std::clamp(parseNumberOrPercent(value, inherited), 0.0, 1.0);
+  return opacity_value(value, inherited);
 }
 
 // A length property (stroke-width, stroke-dashoffset): units converted, em
@@ -634,7 +643,12 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
       case kLinejoin:
         s.stroke_linejoin = keyword_index(v, {"round", "bevel"});
         break;
-      case kMiterlimit: s.stroke_miterlimit = parseNumber(v, s.stroke_miterlimit); break;
+      case kMiterlimit: {
+        // A limit below 1 is invalid and leaves the inherited one.
+        const double limit = parseNumber(v, s.stroke_miterlimit);
+        if (std::isfinite(limit) && limit >= 1) s.stroke_miterlimit = limit;
+        break;
+      }
       case kDashoffset: {
         const std::string t = trim(v);
         if (read_length(t, s.font_size, &s.stroke_dashoffset)) s.stroke_dashoffset_percent = !t.empty() && t.back() == '%';

@@ -136,6 +136,9 @@ PaintValue parsePaint(std::string_view text);
 // The leading number (`fallback` without one), divided by 100 when the
 // trimmed text ends with '%'.
 double parseNumberOrPercent(std::string_view text, double fallback);
+// An opacity: a number, or a percentage, clamped to 0..1; `fallback` for
+// anything else (a unit, trailing text).
+double opacity_value(std::string_view text, double fallback);
 
 // The element's own "style" declarations.
 StyleDecls element_decls(const Node& element);

@@ -358,7 +358,7 @@ bool has_marker_kind(const Node& element) {
 double opacityOf(const Node& element) {
   const std::optional<std::string> v = property_of(element, "opacity");
   if (!v) return 1;
-  return std::clamp(parseNumberOrPercent(*v, 1), 0.0, 1.0);
+  return opacity_value(*v, 1);
 }
 
 bool hasNonScalingStroke(const Node& element) {
