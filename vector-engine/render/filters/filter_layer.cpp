@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/canvas_layers.h"
@@ -29,6 +30,11 @@ struct PendingFilter {
   cairo::Context canvas;
   filters::FilterProgram program;
   filters::FilterPlacement placement;
+  // Under a rotation or skew the filter runs in `space`, the user space
+  // scaled as the canvas is, and its result is drawn turned by `ctm`.
+  bool turned = false;
+  Mat3 ctm;
+  Mat3 space;
   bool visible = false;
   // A filter in error: what is drawn on the surface is dropped.
   bool discard = false;
@@ -151,9 +157,24 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
     return true;
   }
   const Mat3 ctm = current_matrix(parent);
+  const bool turned = ctm.b != 0 || ctm.c != 0;
+  const Mat3 space = turned ? Mat3::scale(std::hypot(ctm.a, ctm.b), std::hypot(ctm.c, ctm.d)) : ctm;
   const filters::FilterRect& region = program->region;
-  Rect work = device_box(parent, {region.left, region.top, region.right, region.bottom});
-  const Rect frame = device_clip_box(parent);
+  auto pixel_box = [](const Rect& box) {
+    return box.empty() ? box : Rect{std::floor(box.x0), std::floor(box.y0), std::ceil(box.x1), std::ceil(box.y1)};
+  };
+  Rect work = pixel_box(mapRect({region.left, region.top, region.right, region.bottom}, space));
+  Rect frame = device_clip_box(parent);
+  if (turned && !frame.empty()) {
+    // The canvas's clip, seen from the filter space.
+    cairo_matrix_t inverse{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
+    if (cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS) {
+      const Mat3 device_to_user{inverse.xx, inverse.yx, inverse.xy, inverse.yy, inverse.x0, inverse.y0};
+      frame = pixel_box(mapRect(frame, space * device_to_user));
+    } else {
+      frame = Rect{};
+    }
+  }
   bool visible = !work.empty() && !frame.empty() && !program->region.empty() && std::isfinite(work.x0) &&
                  std::isfinite(work.y0) && std::isfinite(work.x1) && std::isfinite(work.y1);
   if (visible) {
@@ -178,6 +199,9 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
   PendingFilter entry;
   entry.parent = parent;
   entry.visible = visible;
+  entry.turned = turned;
+  entry.ctm = ctm;
+  entry.space = space;
   entry.surface.reset(
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
   entry.canvas.reset(cairo_create(entry.surface.get()));
@@ -186,7 +210,7 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
     return false;
   }
   const double x0 = visible ? work.x0 : 0, y0 = visible ? work.y0 : 0;
-  entry.placement.user_to_pixel = Mat3::translate(-x0, -y0) * ctm;
+  entry.placement.user_to_pixel = Mat3::translate(-x0, -y0) * space;
   entry.placement.origin_x = x0;
   entry.placement.origin_y = y0;
   const Mat3& m = entry.placement.user_to_pixel;
@@ -229,15 +253,25 @@ void end_filter_layer(Ctx& ctx) {
     cairo_surface_mark_dirty(surface);
     cairo_t* cr = entry.parent;
     cairo_save(cr);
-    // The work is cut to pixel rectangles; under a rotation or skew the
-    // region is a parallelogram on the canvas, cut here in user space.
-    const Mat3 ctm = current_matrix(cr);
-    if (ctm.b != 0 || ctm.c != 0) {
+    if (entry.turned) {
+      // The region is a parallelogram on the canvas, cut in user space; the
+      // result's pixels map back through the filter space.
       const filters::FilterRect& region = entry.program.region;
+      const cairo_matrix_t user{entry.ctm.a, entry.ctm.b, entry.ctm.c, entry.ctm.d, entry.ctm.e, entry.ctm.f};
+      cairo_set_matrix(cr, &user);
       cairo_new_path(cr);
       cairo_rectangle(cr, region.left, region.top, static_cast<double>(region.right) - region.left,
                       static_cast<double>(region.bottom) - region.top);
       cairo_clip(cr);
+      const Mat3 to_device = entry.ctm * Mat3::scale(1 / entry.space.a, 1 / entry.space.d) *
+                             Mat3::translate(entry.placement.origin_x, entry.placement.origin_y);
+      const cairo_matrix_t pixels{to_device.a, to_device.b, to_device.c, to_device.d, to_device.e, to_device.f};
+      cairo_set_matrix(cr, &pixels);
+      cairo_set_source_surface(cr, surface, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      return;
     }
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, surface, entry.placement.origin_x, entry.placement.origin_y);
