@@ -643,6 +643,12 @@ FilterProgram buildFilter(const Node& filter_node, const Rect& bbox, bool* unsup
   }
   program.region = build.region;
   build.primitive_bbox_units = trim_lower(filter_node.attr("primitiveUnits")) == "objectboundingbox";
+  // Bounding-box units mean nothing on a box without width or height: the
+  // element is not drawn.
+  if (build.primitive_bbox_units && !(bbox_width(bbox) > 0 && bbox_height(bbox) > 0)) {
+    program.in_error = true;
+    return program;
+  }
 
   for (const Node* node : element_children(filter_node)) {
     const std::string name = lower_local(*node);

@@ -165,8 +165,9 @@ struct FilterProgram {
   int output = kSourceGraphic;
   bool convert_output = false;
   ShaderEffect effect;
-  // A primitive holds values SVG treats as an error, or a filter has no
-  // primitive: nothing is drawn.
+  // A primitive holds values SVG treats as an error, a filter has no
+  // primitive, or its primitives are in bounding-box units of a box without
+  // width or height: nothing is drawn.
   bool in_error = false;
 };
 
