@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "vector-engine/export/doctype_subset.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/node.h"
 #include "vector-engine/scene/style_declarations.h"
@@ -18,11 +19,10 @@ using svgscene::ascii_lower;
 using svgscene::local_name;
 using svgscene::trim;
 
-// White space of XML and CSS (no vertical tab).
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool is_space(char c) { return is_xml_space(c); }
 
-// The properties written as presentation attributes; "marker" is expanded
-// into its three longhands first.
+// The properties the sheets may set, written as presentation attributes
+// except those below; "marker" is expanded into its three longhands first.
 const std::unordered_set<std::string_view>& presentation_properties() {
   static const std::unordered_set<std::string_view> names{
       "fill", "stroke", "stroke-width", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit",
@@ -37,74 +37,9 @@ const std::unordered_set<std::string_view>& presentation_properties() {
   return names;
 }
 
-// ---- step 1: the internal DOCTYPE subset ----
-
-std::string expand_doctype(const std::string& text, FlattenCssResult& result) {
-  if (text.size() <= 8) return text;
-  const std::size_t start = text.find("<!DOCTYPE");
-  if (start == std::string::npos) return text;
-  std::size_t i = start + 9;
-  int depth = 0;
-  bool subset = false;
-  std::size_t end = text.size();
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '[') {
-      ++depth;
-      subset = true;
-    } else if (c == ']') {
-      depth = std::max(depth - 1, 0);
-    } else if (c == '>' && depth == 0) {
-      end = i + 1;
-      break;
-    }
-  }
-  if (!subset) return text;
-  const std::string_view decl(text.data() + start, end - start);
-  std::unordered_map<std::string, std::string> entities;
-  for (std::size_t at = decl.find("<!ENTITY"); at != std::string_view::npos; at = decl.find("<!ENTITY", at + 1)) {
-    std::size_t k = at + 8;
-    while (k < decl.size() && is_space(decl[k])) ++k;
-    const std::size_t name_begin = k;
-    while (k < decl.size() && !is_space(decl[k])) ++k;
-    const std::string name(decl.substr(name_begin, k - name_begin));
-    while (k < decl.size() && is_space(decl[k])) ++k;
-    if (k >= decl.size() || (decl[k] != '"' && decl[k] != '\'')) continue;
-    const char quote = decl[k];
-    const std::size_t close = decl.find(quote, k + 1);
-    const std::size_t value_end = close == std::string_view::npos ? decl.size() : close;
-    entities[name] = std::string(decl.substr(k + 1, value_end - k - 1));
-  }
-  std::string out = text.substr(0, start) + text.substr(end);
-  result.doctype_removed = true;
-  result.changed = true;
-  if (entities.empty()) return out;
-  // One pass; expanded values are not scanned again, so an entity that names
-  // itself or another one cannot recurse. The added text is bounded.
-  std::string expanded;
-  expanded.reserve(out.size());
-  std::size_t added = 0;
-  for (std::size_t p = 0; p < out.size(); ++p) {
-    if (out[p] == '&') {
-      const std::size_t semi = out.find(';', p + 1);
-      if (semi != std::string::npos && semi - p <= 40) {
-        auto it = entities.find(out.substr(p + 1, semi - p - 1));
-        if (it != entities.end() && added + it->second.size() <= kMaxEntityExpansion) {
-          expanded += it->second;
-          added += it->second.size();
-          ++result.entities_expanded;
-          p = semi;
-          continue;
-        }
-        if (it != entities.end() && result.warnings.empty()) {
-          result.warnings.push_back("entity expansion stopped: the expanded text grew too large");
-        }
-      }
-    }
-    expanded.push_back(out[p]);
-  }
-  return expanded;
-}
+// Properties that have no presentation attribute: they join the element's
+// style attribute, where the renderer reads them.
+bool style_only_property(std::string_view name) { return name == "mix-blend-mode" || name == "isolation"; }
 
 // ---- step 2: start tags and style blocks ----
 
@@ -853,6 +788,7 @@ void cascade(std::string_view text, const std::vector<StartTag>& tags, const std
     }
     int applied = 0;
     std::string appended_style;
+    std::string new_style;
     for (const auto& [name, winner] : winners) {
       auto inl = inline_props.find(name);
       if (inl != inline_props.end()) {
@@ -865,6 +801,16 @@ void cascade(std::string_view text, const std::vector<StartTag>& tags, const std
         continue;
       }
       const std::string escaped = escape_attribute(winner.value);
+      if (style_only_property(name)) {
+        if (style == nullptr) {
+          new_style += (new_style.empty() ? "" : ";") + name + ":" + escaped;
+          ++applied;
+        } else if (style->quoted) {
+          appended_style += ";" + name + ":" + escaped;
+          ++applied;
+        }
+        continue;
+      }
       if (const ScannedAttribute* existing = find_attribute(tag, name)) {
         const ScannedAttribute& a = *existing;
         if (a.quoted && a.value != escaped) {
@@ -877,6 +823,7 @@ void cascade(std::string_view text, const std::vector<StartTag>& tags, const std
       }
     }
     if (!appended_style.empty()) edits.push_back({style->value_end, style->value_end, appended_style});
+    if (!new_style.empty()) edits.push_back({tag.insert_offset, tag.insert_offset, " style=\"" + new_style + "\""});
     result.values_applied += applied;
     if (applied > 0) ++result.elements_changed;
     if (class_attr != nullptr) {

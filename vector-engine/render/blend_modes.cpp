@@ -80,7 +80,7 @@ bool blendMode(const Node& element, BlendMode* out) {
       return true;
     }
   }
-  const std::optional<std::string> mix = property_of(element, kMix);
+  const std::optional<std::string> mix = style_property_of(element, kMix);
   if (!mix) return false;
   const BlendEntry* e = find_entry(kMix, trim_lower(*mix));
   if (e == nullptr) return false;

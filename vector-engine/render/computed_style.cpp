@@ -103,6 +103,14 @@ std::optional<std::string> property_of(const Node& element, std::string_view nam
   return std::nullopt;
 }
 
+std::optional<std::string> style_property_of(const Node& element, std::string_view name) {
+  if (!style_mentions(element, name)) return std::nullopt;
+  const StyleDecls decls = element_decls(element);
+  const auto it = decls.find(std::string(name));
+  if (it == decls.end()) return std::nullopt;
+  return it->second;
+}
+
 PaintValue parsePaint(std::string_view text) {
   PaintValue p;
   const std::string trimmed = trim(text);
@@ -130,7 +138,9 @@ PaintValue parsePaint(std::string_view text) {
     if (close != std::string::npos) {
       const std::string fallback = trim(std::string_view(trimmed).substr(close + 1));
       // A "none" fallback is no colour: the server alone decides what is drawn.
-      if (!fallback.empty() && ascii_lower(fallback) != "none" && parseColor(fallback, &p.color)) {
+      if (ascii_lower(fallback) == "currentcolor") {
+        p.current_color = true;
+      } else if (!fallback.empty() && ascii_lower(fallback) != "none" && parseColor(fallback, &p.color)) {
         p.has_color = true;
       }
     }
@@ -138,6 +148,15 @@ PaintValue parsePaint(std::string_view text) {
   }
   if (parseColor(trimmed, &p.color)) p.has_color = true;
   return p;
+}
+
+double opacity_value(std::string_view text, double fallback) {
+  std::string t = trim(text);
+  const bool percent = !t.empty() && t.back() == '%';
+  if (percent) t.pop_back();
+  double v = 0;
+  if (!parse_exact_number(t, &v)) return fallback;
+  return std::clamp(percent ? v / 100 : v, 0.0, 1.0);
 }
 
 double parseNumberOrPercent(std::string_view text, double fallback) {
@@ -239,7 +258,8 @@ void apply_paint(const std::string& value, const ComputedStyle& s, bool& none, s
     ref = v.ref;
     // Without a fallback colour a server that cannot paint paints nothing,
     // as browsers do; the inherited colour must not show through.
-    color = v.has_color ? v.color : 0;
+    color = v.has_color ? v.color : (v.current_color ? s.color : 0);
+    current = v.current_color;
     return;
   } else if (v.current_color) {
     color = s.color;
@@ -250,7 +270,7 @@ void apply_paint(const std::string& value, const ComputedStyle& s, bool& none, s
 }
 
 double clamped_opacity(const std::string& value, double inherited) {
-  return std::clamp(parseNumberOrPercent(value, inherited), 0.0, 1.0);
+  return opacity_value(value, inherited);
 }
 
 // A length property (stroke-width, stroke-dashoffset): units converted, em
@@ -263,11 +283,14 @@ bool read_length(const std::string& value, double font_size, double* out) {
   return true;
 }
 
-std::vector<float> read_dashes(const std::string& value, double font_size) {
+// `percent` receives which dashes are percentages, or nothing when none is.
+std::vector<float> read_dashes(const std::string& value, double font_size, std::vector<std::uint8_t>* percent) {
   std::vector<float> out;
+  percent->clear();
   const std::string lower = trim_lower(value);
   if (lower.empty() || lower == "none") return out;
   std::vector<double> numbers;
+  std::vector<std::uint8_t> percents;
   std::size_t i = 0;
   while (i < value.size()) {
     if (value[i] == ',' || is_ascii_space(value[i])) {
@@ -289,10 +312,13 @@ std::vector<float> read_dashes(const std::string& value, double font_size) {
     });
     if (leading && (rest.empty() || rest == "%")) {
       numbers.push_back(v);
+      percents.push_back(rest == "%");
     } else if (leading && unit) {
       numbers.push_back(parseLength(token, font_size));
+      percents.push_back(0);
     } else {
       for (double n : parseNumberList(token)) numbers.push_back(n);
+      percents.resize(numbers.size(), 0);
     }
   }
   bool any_positive = false;
@@ -304,8 +330,12 @@ std::vector<float> read_dashes(const std::string& value, double font_size) {
   for (double n : numbers) out.push_back(static_cast<float>(n));
   if (out.size() % 2 == 1) {
     const std::size_t n = out.size();
-    for (std::size_t k = 0; k < n; ++k) out.push_back(out[k]);
+    for (std::size_t k = 0; k < n; ++k) {
+      out.push_back(out[k]);
+      percents.push_back(percents[k]);
+    }
   }
+  if (std::find(percents.begin(), percents.end(), 1) != percents.end()) *percent = std::move(percents);
   return out;
 }
 
@@ -613,12 +643,19 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
       case kLinejoin:
         s.stroke_linejoin = keyword_index(v, {"round", "bevel"});
         break;
-      case kMiterlimit: s.stroke_miterlimit = parseNumber(v, s.stroke_miterlimit); break;
-      case kDashoffset:
-        read_length(v, s.font_size, &s.stroke_dashoffset);
+      case kMiterlimit: {
+        // A limit below 1 is invalid and leaves the inherited one.
+        const double limit = parseNumber(v, s.stroke_miterlimit);
+        if (std::isfinite(limit) && limit >= 1) s.stroke_miterlimit = limit;
         break;
+      }
+      case kDashoffset: {
+        const std::string t = trim(v);
+        if (read_length(t, s.font_size, &s.stroke_dashoffset)) s.stroke_dashoffset_percent = !t.empty() && t.back() == '%';
+        break;
+      }
       case kDasharray:
-        s.stroke_dasharray = read_dashes(v, s.font_size);
+        s.stroke_dasharray = read_dashes(v, s.font_size, &s.stroke_dash_percent);
         break;
       case kVisibility: {
         const std::string t = trim_lower(v);
@@ -703,6 +740,9 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
   }
   if (pv.xml_space) s.preserve_space = trim_lower(*pv.xml_space) == "preserve";
   if (s.baseline_shift_kind == 0) read_stored_baseline(element, s);
+  // A text starts on its own baseline: shifts set outside it are not
+  // inherited, only those of its spans add up.
+  if (element.kind == ElementKind::text || ascii_lower(local_name(element.tag)) == "text") s.baseline_shifts.clear();
   if (s.baseline_shift_kind != 0) {
     s.baseline_shifts.push_back({s.baseline_shift_kind, s.baseline_shift, s.font_family, s.font_size, s.font_weight,
                                  s.font_style, s.font_width_class, s.font_stretch_percent});
@@ -710,9 +750,11 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
   if (decoration_set) {
     s.decorating = nullptr;
     if (s.text_decoration != 0) {
+      // The lines of the decorating ancestors stay drawn under these;
+      // "none" ends them all.
       auto decorating = std::make_shared<ComputedStyle>(s);
       decorating->baseline_shifts.clear();
-      decorating->decorating = nullptr;
+      decorating->decorating = parent.decorating;
       s.decorating = std::move(decorating);
     }
   }

@@ -48,7 +48,11 @@ struct ComputedStyle {
   std::int32_t stroke_linejoin = 0;  // 0 miter, 1 round, 2 bevel
   double stroke_miterlimit = 4;
   std::vector<float> stroke_dasharray;  // empty: solid; otherwise of even length
+  // Which dashes are percentages of the viewport's normalised diagonal, as
+  // stroke_width_percent; empty when none is.
+  std::vector<std::uint8_t> stroke_dash_percent;
   double stroke_dashoffset = 0;
+  bool stroke_dashoffset_percent = false;
   std::string marker_start;
   std::string marker_mid;
   std::string marker_end;
@@ -71,6 +75,7 @@ struct ComputedStyle {
   std::vector<BaselineShiftStep> baseline_shifts;
   // The style of the nearest element, this one or an ancestor, that set
   // text-decoration lines: they take its font and paints. Null for none.
+  // Its own `decorating` is the next one out, whose lines are drawn too.
   std::shared_ptr<const ComputedStyle> decorating;
   double letter_spacing = 0;
   double word_spacing = 0;
@@ -131,6 +136,9 @@ PaintValue parsePaint(std::string_view text);
 // The leading number (`fallback` without one), divided by 100 when the
 // trimmed text ends with '%'.
 double parseNumberOrPercent(std::string_view text, double fallback);
+// An opacity: a number, or a percentage, clamped to 0..1; `fallback` for
+// anything else (a unit, trailing text).
+double opacity_value(std::string_view text, double fallback);
 
 // The element's own "style" declarations.
 StyleDecls element_decls(const Node& element);
@@ -142,6 +150,10 @@ bool style_mentions(const Node& element, std::string_view name);
 // styleOrAttr over the element's own declarations; the "style" text is only
 // parsed when it mentions the name.
 std::optional<std::string> property_of(const Node& element, std::string_view name);
+
+// A property that has no presentation attribute: only the element's own
+// "style" declaration gives it.
+std::optional<std::string> style_property_of(const Node& element, std::string_view name);
 
 // Whether the text, or a tspan below it (through tspan children only),
 // paints its fill or stroke with a paint server; `style` is the text's own.

@@ -37,7 +37,7 @@ bool knockout_requested(const Node& element) {
 }
 
 bool isolation_requested(const Node& element) {
-  return trim_lower(property_of(element, "isolation").value_or("")) == "isolate";
+  return trim_lower(style_property_of(element, "isolation").value_or("")) == "isolate";
 }
 
 int element_child_count(const Node& element) {

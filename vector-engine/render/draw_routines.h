@@ -117,6 +117,13 @@ std::vector<const Node*> ancestors_of(Ctx& ctx, const Node& node);
 // (a gradient stop, a filter primitive) inherits.
 ComputedStyle style_in_place(Ctx& ctx, const Node& node);
 
+// "display: none", from the style declaration or the attribute.
+bool hidden_by_display(const Node& node);
+// A systemLanguage list matches when one of its tags equals the reader's
+// language, or one begins with the other followed by '-'; an empty list
+// matches none.
+bool language_matches(std::string_view list, std::string_view language);
+
 // Every element below `node` with a non-empty "id"; the first in document
 // order wins.
 void collect_ids(const Node& node, std::unordered_map<std::string_view, const Node*>& ids);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/geometry/box_mapping.h"
@@ -38,6 +40,9 @@ ImageRef picture_of(Ctx& ctx, const Node& element) {
 // showing itself stops here). Per thread: bands draw on their own threads.
 constexpr int kMaxSvgPictureDepth = 4;
 thread_local int svg_picture_depth = 0;
+// The files being drawn as pictures: a document that shows itself, or a
+// document around it, is not drawn again.
+thread_local std::vector<std::string> svg_pictures_drawing;
 
 struct SvgPicture {
   std::shared_ptr<Scene> scene;
@@ -45,6 +50,7 @@ struct SvgPicture {
   double height = 0;
   std::string base_dir;
   std::optional<std::string> bound;
+  std::string source;  // the file; empty for a data URI
 };
 
 std::shared_ptr<Scene> cached_document(Ctx& ctx, const Node& element, const std::string& href) {
@@ -70,7 +76,14 @@ void cache_document(Ctx& ctx, const Node& element, const std::string& href, std:
 std::optional<SvgPicture> svg_picture(Ctx& ctx, const Node& element) {
   if (svg_picture_depth >= kMaxSvgPictureDepth) return std::nullopt;
   const std::string href = element.href();
+  const std::optional<std::filesystem::path> file = platform::reference_file(trim(href), *ctx.references);
+  const std::string source = file ? file->lexically_normal().string() : std::string();
+  if (!source.empty() &&
+      std::find(svg_pictures_drawing.begin(), svg_pictures_drawing.end(), source) != svg_pictures_drawing.end()) {
+    return std::nullopt;
+  }
   SvgPicture picture;
+  picture.source = source;
   picture.scene = cached_document(ctx, element, href);
   if (!picture.scene) {
     std::string bytes;
@@ -89,9 +102,7 @@ std::optional<SvgPicture> svg_picture(Ctx& ctx, const Node& element) {
   // the bound its reference had.
   picture.base_dir = ctx.references->folder;
   picture.bound = ctx.references->bound;
-  if (std::optional<std::filesystem::path> path = platform::reference_file(trim(href), *ctx.references)) {
-    picture.base_dir = path->parent_path().string();
-  }
+  if (file) picture.base_dir = file->parent_path().string();
   return picture;
 }
 
@@ -118,7 +129,9 @@ void draw_svg_picture(Ctx& ctx, const Node& element, const SvgPicture& picture, 
     renderer.reference_bound = picture.bound;
     renderer.quality = ctx.quality;
     ++svg_picture_depth;
+    svg_pictures_drawing.push_back(picture.source);
     renderer.render(cr, Rect{});
+    svg_pictures_drawing.pop_back();
     --svg_picture_depth;
   }
   if (op < 1) end_layer_alpha(cr, op);

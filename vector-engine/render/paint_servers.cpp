@@ -35,6 +35,9 @@ constexpr double kMaxTilePixels = 4 * 1024 * 1024;
 struct ServerDef {
   std::unordered_map<std::string_view, std::string_view> attrs;
   std::vector<const Node*> chain;
+  // The href chain comes back to one of its elements: the server is in
+  // error, and the paint's fallback applies.
+  bool circular = false;
 
   std::optional<std::string_view> get(std::string_view name) const {
     auto it = attrs.find(name);
@@ -75,6 +78,7 @@ ServerDef collect_server(const Ctx& ctx, const Node& element) {
     }
     node = ctx.lookup(href_id(*node));
   }
+  def.circular = node != nullptr && std::find(def.chain.begin(), def.chain.end(), node) != def.chain.end();
   return def;
 }
 
@@ -104,6 +108,20 @@ std::uint32_t scale_alpha(std::uint32_t color, double factor) {
   return (static_cast<std::uint32_t>(std::lround(a)) << 24) | (color & 0x00FFFFFFu);
 }
 
+// A stop's own value, "inherit" taking the value its parent declares, and so
+// on up: these properties are not inherited otherwise, so a parent that
+// declares nothing gives the initial value (nullopt).
+std::optional<std::string> stop_property(Ctx& ctx, const Node& stop, const StyleDecls& decls, std::string_view name) {
+  std::optional<std::string> value = styleOrAttr(decls, stop, name);
+  if (!value || trim_lower(*value) != "inherit") return value;
+  const std::vector<const Node*> chain = ancestors_of(ctx, stop);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    value = property_of(**it, name);
+    if (!value || trim_lower(*value) != "inherit") return value;
+  }
+  return std::nullopt;
+}
+
 std::vector<GradientStop> collect_stops(Ctx& ctx, const ServerDef& def, double opacity) {
   std::vector<GradientStop> stops;
   const Node* holder = nullptr;
@@ -124,7 +142,7 @@ std::vector<GradientStop> collect_stops(Ctx& ctx, const ServerDef& def, double o
     const double offset =
         std::clamp(parseNumberOrPercent(styleOrAttr(decls, stop, "offset").value_or(""), 0), 0.0, 1.0);
     std::uint32_t color = 0xFF000000;
-    if (auto c = styleOrAttr(decls, stop, "stop-color")) {
+    if (auto c = stop_property(ctx, stop, decls, "stop-color")) {
       const std::string t = trim_lower(*c);
       if (t == "currentcolor") {
         // The stop's own colour where it is written, not the painted element's.
@@ -134,7 +152,7 @@ std::vector<GradientStop> collect_stops(Ctx& ctx, const ServerDef& def, double o
       }
     }
     const double stop_opacity =
-        std::clamp(parseNumberOrPercent(styleOrAttr(decls, stop, "stop-opacity").value_or(""), 1), 0.0, 1.0);
+        std::clamp(parseNumberOrPercent(stop_property(ctx, stop, decls, "stop-opacity").value_or(""), 1), 0.0, 1.0);
     color = scale_alpha(color, stop_opacity);
     if (opacity < 1) color = scale_alpha(color, std::max(opacity, 0.0));
     last = std::max(last, offset);
@@ -280,6 +298,7 @@ cairo_pattern_t* sweep_pattern(Ctx& ctx, const SweepGradient& sweep, const Mat3&
 cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, double opacity, bool stroking,
                                 bool* paints_nothing = nullptr) {
   const ServerDef def = collect_server(ctx, element);
+  if (def.circular) return nullptr;
   std::vector<GradientStop> stops = collect_stops(ctx, def, opacity);
   if (stops.empty()) {
     if (paints_nothing != nullptr) *paints_nothing = true;
@@ -351,6 +370,7 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
 // source.
 cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, double opacity) {
   const ServerDef def = collect_server(ctx, element);
+  if (def.circular) return nullptr;
   const Node* content = nullptr;
   for (const Node* node : def.chain) {
     for (const Node& child : node->children) {

@@ -56,6 +56,9 @@ struct FrameState {
   const Node* document = nullptr;
   std::unordered_map<const Node*, const Node*> parents;
   bool parents_found = false;
+  // Elements of another XML namespace than SVG's: they and their subtrees
+  // are not drawn.
+  std::unordered_set<const Node*> foreign;
 };
 
 struct Ctx {

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/worker_pool.h"
@@ -52,38 +55,10 @@ bool is_drawing_kind(const Node& node) {
          node.kind == ElementKind::use;
 }
 
-bool hidden_by_display(const Node& node) {
-  if (style_mentions(node, "display")) {
-    const StyleDecls decls = element_decls(node);
-    if (auto it = decls.find("display"); it != decls.end()) return ascii_lower(it->second) == "none";
-  }
-  const Attr* display = node.find_attr("display");
-  return display != nullptr && display->has_value && display->value == "none";
-}
-
 bool is_guides_layer(const Node& node) {
   if (node.find_attr("data-wexo-guides-layer") != nullptr) return true;
   const Attr* id = node.find_attr("id");
   return id != nullptr && id->value == "wexo_guides_layer";
-}
-
-// A language list matches when one of its tags equals the reader's
-// language, or begins with it followed by '-'; an empty list matches none.
-bool language_matches(std::string_view list, std::string_view language) {
-  const std::string lang = trim_lower(language);
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t comma = list.find(',', start);
-    if (comma == std::string_view::npos) comma = list.size();
-    const std::string tag = trim_lower(list.substr(start, comma - start));
-    start = comma + 1;
-    if (tag.empty() || lang.empty()) continue;
-    if (tag == lang) return true;
-    if (tag.size() > lang.size() && tag.compare(0, lang.size(), lang) == 0 && tag[lang.size()] == '-') return true;
-    // The reader's "en-GB" also reads "en".
-    if (lang.size() > tag.size() && lang.compare(0, tag.size(), tag) == 0 && lang[tag.size()] == '-') return true;
-  }
-  return false;
 }
 
 // The conditional attributes of a switch child: no extension is supported,
@@ -204,7 +179,64 @@ void number_paint_order(const Node& node, std::int32_t& counter, PaintOrderMap& 
   }
 }
 
+constexpr std::string_view kSvgNamespace = "http://www.w3.org/2000/svg";
+
+// The elements below `node` whose namespace, by the declarations in
+// `scope` and their own, is not SVG's; a prefix nothing declares is not
+// SVG's either, and no declaration at all reads as SVG.
+void collect_foreign(const Node& node, std::vector<std::pair<std::string_view, std::string_view>>& scope,
+                     std::unordered_set<const Node*>& foreign) {
+  for (const Node& child : node.children) {
+    if (child.type != NodeType::element) continue;
+    const std::size_t declared = scope.size();
+    for (const Attr& a : child.attrs) {
+      const std::string_view name = a.qname;
+      if (name == "xmlns") scope.emplace_back(std::string_view{}, a.value);
+      if (name.size() > 6 && name.substr(0, 6) == "xmlns:") scope.emplace_back(name.substr(6), a.value);
+    }
+    const std::string_view tag = child.tag;
+    const std::size_t colon = tag.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view{} : tag.substr(0, colon);
+    const auto it = std::find_if(scope.rbegin(), scope.rend(), [&](const auto& d) { return d.first == prefix; });
+    const bool svg = it == scope.rend() ? prefix.empty() : it->second == kSvgNamespace;
+    if (svg) {
+      collect_foreign(child, scope, foreign);
+    } else {
+      foreign.insert(&child);
+    }
+    scope.resize(declared);
+  }
+}
+
 }  // namespace
+
+bool hidden_by_display(const Node& node) {
+  if (style_mentions(node, "display")) {
+    const StyleDecls decls = element_decls(node);
+    if (auto it = decls.find("display"); it != decls.end()) return ascii_lower(it->second) == "none";
+  }
+  const Attr* display = node.find_attr("display");
+  return display != nullptr && display->has_value && display->value == "none";
+}
+
+// A language list matches when one of its tags equals the reader's
+// language, or begins with it followed by '-'; an empty list matches none.
+bool language_matches(std::string_view list, std::string_view language) {
+  const std::string lang = trim_lower(language);
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t comma = list.find(',', start);
+    if (comma == std::string_view::npos) comma = list.size();
+    const std::string tag = trim_lower(list.substr(start, comma - start));
+    start = comma + 1;
+    if (tag.empty() || lang.empty()) continue;
+    if (tag == lang) return true;
+    if (tag.size() > lang.size() && tag.compare(0, lang.size(), lang) == 0 && tag[lang.size()] == '-') return true;
+    // The reader's "en-GB" also reads "en".
+    if (lang.size() > tag.size() && lang.compare(0, tag.size(), tag) == 0 && lang[tag.size()] == '-') return true;
+  }
+  return false;
+}
 
 void collect_ids(const Node& node, std::unordered_map<std::string_view, const Node*>& ids) {
   for (const Node& child : node.children) {
@@ -384,6 +416,11 @@ void draw_element(Ctx& ctx, const Node& node, const ComputedStyle& parent_style,
     return;
   }
   if (hidden_by_display(node) || is_guides_layer(node) || is_non_rendering(node)) return;
+  if (ctx.frame != nullptr && !ctx.frame->foreign.empty() && ctx.frame->foreign.count(&node) > 0) return;
+  // Outside a switch too, an element for other readers' languages is not drawn.
+  if (const Attr* lang = node.find_attr("systemLanguage"); lang != nullptr && !language_matches(lang->value, ctx.language)) {
+    return;
+  }
   if (ctx.windows != nullptr) {
     auto it = ctx.windows->find(node.id);
     if (it != ctx.windows->end() && (ctx.window_lo >= it->second.end || it->second.first >= ctx.window_hi)) return;
@@ -467,10 +504,17 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
                                           const Rect& clip, const PaintOrderMap* windows, int lo, int hi) {
   if (canvas == nullptr || scene == nullptr) return RenderResult{};
   const Node* root = find_svg_root(scene->root);
-  if (root == nullptr) return RenderResult{};
+  if (root == nullptr || hidden_by_display(*root)) return RenderResult{};
+  if (const Attr* lang = root->find_attr("systemLanguage"); lang != nullptr && !language_matches(lang->value, language)) {
+    return RenderResult{};
+  }
 
   std::unordered_map<std::string_view, const Node*> id_index;
   collect_ids(scene->root, id_index);
+  std::unordered_set<const Node*> foreign;
+  std::vector<std::pair<std::string_view, std::string_view>> namespaces;
+  collect_foreign(scene->root, namespaces, foreign);
+  if (foreign.count(root) > 0) return RenderResult{};
   const platform::ReferenceScope scope = references();
   Ctx base;
   base.path_cache = &path_cache;
@@ -516,6 +560,7 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
     RenderResult uncounted;
     FrameState frame;
     frame.ids = id_index;
+    frame.foreign = foreign;
     frame.document = &scene->root;
     Ctx ctx = base;
     ctx.canvas = cr;

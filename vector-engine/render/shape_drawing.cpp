@@ -45,6 +45,33 @@ ShapeOutline make_outline(const Node& element, const LengthFrame& frame) {
   return outline;
 }
 
+// Where the path has subpaths of no length, open or closed: Cairo gives
+// them round caps but no square ones, which SVG draws there too.
+std::vector<Point> zero_length_subpaths(const cairo_path_t& path) {
+  std::vector<Point> out;
+  int i = 0;
+  while (i < path.num_data) {
+    const int begin = i;
+    bool drawn = false, zero_length = true, has_point = false;
+    Point at;
+    while (i < path.num_data) {
+      const cairo_path_data_t& h = path.data[i];
+      if (i > begin && h.header.type == CAIRO_PATH_MOVE_TO) break;
+      if (h.header.length < 1) return {};
+      drawn = drawn || h.header.type != CAIRO_PATH_MOVE_TO;
+      for (int k = 1; k < h.header.length && i + k < path.num_data; ++k) {
+        const Point p{path.data[i + k].point.x, path.data[i + k].point.y};
+        if (!has_point) at = p;
+        has_point = true;
+        zero_length = zero_length && p.x == at.x && p.y == at.y;
+      }
+      i += h.header.length;
+    }
+    if (drawn && zero_length && has_point) out.push_back(at);
+  }
+  return out;
+}
+
 void set_outline_path(cairo_t* cr, const ShapeOutline& outline, bool evenodd) {
   cairo_new_path(cr);
   const cairo_path_t view = outline.path.view();
@@ -331,7 +358,7 @@ bool has_marker_kind(const Node& element) {
 double opacityOf(const Node& element) {
   const std::optional<std::string> v = property_of(element, "opacity");
   if (!v) return 1;
-  return std::clamp(parseNumberOrPercent(*v, 1), 0.0, 1.0);
+  return opacity_value(*v, 1);
 }
 
 bool hasNonScalingStroke(const Node& element) {
@@ -383,13 +410,23 @@ const Node* findMarker(const Ctx& ctx, std::string_view id) {
 }
 
 void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& given, const Mat3& world) {
-  // A percentage stroke width measures the viewport this shape is in.
+  // A percentage stroke width, dash or dash offset measures the viewport
+  // this shape is in.
   std::optional<ComputedStyle> resolved;
-  if (given.stroke_width_percent) {
+  if (given.stroke_width_percent || !given.stroke_dash_percent.empty() || given.stroke_dashoffset_percent) {
     resolved = given;
-    resolved->stroke_width = given.stroke_width / 100 *
-                             std::sqrt((ctx.viewport_width * ctx.viewport_width + ctx.viewport_height * ctx.viewport_height) / 2);
+    const double diagonal =
+        std::sqrt((ctx.viewport_width * ctx.viewport_width + ctx.viewport_height * ctx.viewport_height) / 2) / 100;
+    if (given.stroke_width_percent) resolved->stroke_width = given.stroke_width * diagonal;
     resolved->stroke_width_percent = false;
+    for (std::size_t i = 0; i < given.stroke_dash_percent.size() && i < resolved->stroke_dasharray.size(); ++i) {
+      if (given.stroke_dash_percent[i] != 0) {
+        resolved->stroke_dasharray[i] = static_cast<float>(given.stroke_dasharray[i] * diagonal);
+      }
+    }
+    resolved->stroke_dash_percent.clear();
+    if (given.stroke_dashoffset_percent) resolved->stroke_dashoffset = given.stroke_dashoffset * diagonal;
+    resolved->stroke_dashoffset_percent = false;
   }
   const ComputedStyle& style = resolved ? *resolved : given;
   ShapeOutline scratch;
@@ -477,6 +514,17 @@ void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& given, const 
       cairo_paint(cr);
     } else if (setPaint(ctx, {true, style.stroke_color, &style.stroke_ref, style.stroke_opacity}, box, folded)) {
       cairo_stroke_preserve(cr);
+      // Square caps of subpaths without length: squares along the user
+      // space's axes, one line width wide.
+      const std::vector<Point> points =
+          style.stroke_linecap == 2 ? zero_length_subpaths(outline.path.view()) : std::vector<Point>{};
+      if (!points.empty()) {
+        const double w = k * style.stroke_width;
+        cairo_new_path(cr);
+        for (const Point& p : points) cairo_rectangle(cr, p.x - w / 2, p.y - w / 2, w, w);
+        cairo_fill(cr);
+        path_set = false;
+      }
     }
   };
   for (const PaintLayer layer : paint_order(element)) {

@@ -49,9 +49,10 @@ std::uint32_t round_channel(double v) {
   return static_cast<std::uint32_t>(std::lround(v));
 }
 
-// The arguments of a colour function: separated by commas or blanks, the
-// alpha after a '/' in the blank form. Each is a number and whether it was a
-// percentage; angles in deg, rad, grad or turn are turned into degrees.
+// The arguments of a colour function: all separated by commas, or by blanks
+// with the alpha after a '/'; a function the text ends in is closed there.
+// Each is a number and whether it was a percentage; angles in deg, rad, grad
+// or turn are turned into degrees.
 struct ColorArg {
   double value = 0;
   bool percent = false;
@@ -59,17 +60,35 @@ struct ColorArg {
 
 bool read_color_args(std::string_view text, std::vector<ColorArg>* out) {
   const std::size_t open = text.find('(');
-  const std::size_t close = text.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return false;
-  if (!trim(text.substr(close + 1)).empty()) return false;
+  std::size_t close = text.rfind(')');
+  if (open == std::string_view::npos) return false;
+  if (close == std::string_view::npos) close = text.size();
+  if (close < open) return false;
+  if (close < text.size() && !trim(text.substr(close + 1)).empty()) return false;
   std::string_view inner = text.substr(open + 1, close - open - 1);
+  // The separators before each argument after the first: commas and slashes.
+  int commas = 0, slashes = 0;
+  bool comma_form = false;
   std::size_t i = 0;
   while (i < inner.size()) {
     const char c = inner[i];
     if (c == ',' || c == '/' || is_ascii_space(c)) {
+      commas += c == ',';
+      slashes += c == '/';
       ++i;
       continue;
     }
+    if (out->empty()) {
+      if (commas + slashes > 0) return false;
+    } else {
+      if (out->size() == 1) comma_form = commas > 0;
+      const bool alpha = out->size() == 3;
+      const bool fits = comma_form ? commas == 1 && slashes == 0
+                                   : commas == 0 && slashes == (alpha ? 1 : 0);
+      // Arguments past the alpha are ignored, as they always were.
+      if (!fits && out->size() < 4) return false;
+    }
+    commas = slashes = 0;
     double v = 0;
     std::size_t used = 0;
     if (!parse_leading_number(inner.substr(i), &v, &used) || used == 0) return false;
@@ -85,9 +104,9 @@ bool read_color_args(std::string_view text, std::vector<ColorArg>* out) {
     if (unit == "grad") arg.value = v * 0.9;
     if (unit == "turn") arg.value = v * 360;
     if (!unit.empty() && unit != "%" && unit != "deg" && unit != "rad" && unit != "grad" && unit != "turn") return false;
-    // Arguments past the alpha are ignored, as they always were.
     if (out->size() < 4) out->push_back(arg);
   }
+  if (commas + slashes > 0 && out->size() <= 4) return false;
   return out->size() >= 3;
 }
 
@@ -100,6 +119,16 @@ std::uint32_t alpha_byte(const std::vector<ColorArg>& args) {
 bool parse_rgb_function(std::string_view text, Argb* out) {
   std::vector<ColorArg> args;
   if (!read_color_args(text, &args)) return false;
+  // The comma form takes numbers or percentages, never both (a bare 0 goes
+  // with either).
+  if (text.find(',') != std::string_view::npos) {
+    bool percent = false, number = false;
+    for (int i = 0; i < 3; ++i) {
+      percent = percent || args[i].percent;
+      number = number || (!args[i].percent && args[i].value != 0);
+    }
+    if (percent && number) return false;
+  }
   std::uint32_t rgb[3];
   for (int i = 0; i < 3; ++i) rgb[i] = round_channel(args[i].percent ? args[i].value / 100 * 255 : args[i].value);
   *out = (alpha_byte(args) << 24) | (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];

@@ -110,12 +110,20 @@ std::vector<std::string> primitive_inputs(const Node& node, const std::string& n
   return {node.attr("in")};
 }
 
+// An `in` naming a result no earlier primitive gave counts as no `in` at
+// all: the previous result, or the source graphic for the first primitive.
+FilterInput known_input(std::string_view text, const FilterBuild& build) {
+  FilterInput input = parseFilterInput(text);
+  if (input.kind == FilterInputKind::named && build.results.find(input.name) == build.results.end()) return {};
+  return input;
+}
+
 FilterRect default_subregion(const Node& node, const std::string& name, const FilterBuild& build) {
   const std::vector<std::string> ins = primitive_inputs(node, name);
   if (ins.empty()) return build.region;
   FilterRect united{0, 0, 0, 0};
   for (const std::string& text : ins) {
-    const FilterInput input = parseFilterInput(text);
+    const FilterInput input = known_input(text, build);
     if (is_keyword_input(input.kind)) return build.region;
     if (input.kind == FilterInputKind::previous) {
       if (!build.has_previous || build.previous.step == kSourceGraphic) return build.region;
@@ -200,17 +208,12 @@ StepInput lookupFilterInput(const FilterInput& input, const FilterBuild& build) 
   }
 }
 
-// A name no earlier primitive gave its result is an error.
-StepInput lookup_text(std::string_view text, FilterBuild& build) {
-  const FilterInput input = parseFilterInput(text);
-  if (input.kind == FilterInputKind::named && build.results.find(input.name) == build.results.end()) {
-    build.error = true;
-  }
-  return lookupFilterInput(input, build);
+StepInput lookup_text(std::string_view text, const FilterBuild& build) {
+  return lookupFilterInput(known_input(text, build), build);
 }
 
 FilterRect inputSubregion(std::string_view text, const FilterBuild& build) {
-  const FilterInput input = parseFilterInput(text);
+  const FilterInput input = known_input(text, build);
   if (input.kind == FilterInputKind::previous && build.has_previous) return build.previous.subregion;
   if (input.kind == FilterInputKind::named) {
     auto it = build.results.find(input.name);
@@ -640,6 +643,12 @@ FilterProgram buildFilter(const Node& filter_node, const Rect& bbox, bool* unsup
   }
   program.region = build.region;
   build.primitive_bbox_units = trim_lower(filter_node.attr("primitiveUnits")) == "objectboundingbox";
+  // Bounding-box units mean nothing on a box without width or height: the
+  // element is not drawn.
+  if (build.primitive_bbox_units && !(bbox_width(bbox) > 0 && bbox_height(bbox) > 0)) {
+    program.in_error = true;
+    return program;
+  }
 
   for (const Node* node : element_children(filter_node)) {
     const std::string name = lower_local(*node);

@@ -166,7 +166,8 @@ struct FilterProgram {
   bool convert_output = false;
   ShaderEffect effect;
   // A primitive holds values SVG treats as an error, a filter has no
-  // primitive, or an input names no earlier result: nothing is drawn.
+  // primitive, or its primitives are in bounding-box units of a box without
+  // width or height: nothing is drawn.
   bool in_error = false;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace svgexport {
 namespace {
@@ -64,6 +65,31 @@ TEST(CssFlattening, inline_style_wins_unless_sheet_value_is_important) {
             R"(<svg><rect style="fill:blue;fill:red !important"/></svg>)");
   EXPECT_EQ(flat(R"(<svg><style>rect{fill:red!important}</style><rect style="fill:blue !important"/></svg>)"),
             R"(<svg><rect style="fill:blue !important"/></svg>)");
+}
+
+// Blend mode and isolation have no presentation attribute: a sheet's value
+// joins the style attribute, after what it holds, unless it sets its own.
+TEST(CssFlattening, properties_without_an_attribute_join_the_style_attribute) {
+  struct Case {
+    const char* element;
+    std::vector<const char*> found;
+  } cases[] = {
+      {R"(<rect class="b"/>)", {R"(fill="red")", "mix-blend-mode:multiply", "isolation:isolate", R"( style=")"}},
+      {R"(<rect class="b" style="opacity:0.5"/>)",
+       {R"(fill="red")", R"(style="opacity:0.5;)", ";mix-blend-mode:multiply", ";isolation:isolate"}},
+      {R"(<rect class="b" style="mix-blend-mode:screen"/>)",
+       {R"(fill="red")", "mix-blend-mode:screen", ";isolation:isolate"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    const std::string out =
+        flat(std::string("<svg><style>.b{mix-blend-mode:multiply;isolation:isolate;fill:red}</style>") + c.element +
+             "</svg>");
+    for (const char* text : c.found) EXPECT_NE(out.find(text), std::string::npos) << text << " in " << out;
+    EXPECT_EQ(out.find("mix-blend-mode=\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("isolation=\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("style=", out.find("style=") + 1), std::string::npos) << out;
+  }
 }
 
 TEST(CssFlattening, values_are_escaped_and_marker_shorthand_expands) {

@@ -98,9 +98,19 @@ TEST(FilterProgram, inputs_chain_by_name_and_order) {
   EXPECT_EQ(program->steps[7].space, FilterColorSpace::srgb);
   EXPECT_EQ(program->output, 7);
   EXPECT_FALSE(program->convert_output);
-  // Names only reach back; a name given later, or never, is an error.
-  EXPECT_TRUE(FilterFixture("<filter><feOffset in='later'/><feFlood result='later'/></filter>").build()->in_error);
-  EXPECT_TRUE(FilterFixture("<filter><feMerge><feMergeNode in='x'/></feMerge></filter>").build()->in_error);
+  // Names only reach back; a name given later, or never, reads as no `in`:
+  // the previous result, or the source graphic for the first primitive.
+  const auto unknown = FilterFixture(
+                           "<filter><feOffset in='later' dx='1'/><feFlood result='later'/>"
+                           "<feOffset in='never'/><feMerge><feMergeNode in='x'/></feMerge></filter>")
+                           .build();
+  EXPECT_FALSE(unknown->in_error);
+  ASSERT_EQ(unknown->steps.size(), 4u);
+  EXPECT_EQ(unknown->steps[0].inputs[0].step, kSourceGraphic);
+  EXPECT_EQ(unknown->steps[2].inputs[0].step, 1);
+  ASSERT_EQ(unknown->steps[3].inputs.size(), 1u);
+  EXPECT_EQ(unknown->steps[3].inputs[0].step, 2);
+  EXPECT_EQ(unknown->output, 3);
 }
 
 TEST(FilterProgram, disabled_primitives_hand_on_their_input_untouched) {

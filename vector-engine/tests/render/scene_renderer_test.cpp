@@ -59,10 +59,19 @@ TEST(SceneRenderer, walk_skips_hidden_guides_and_resources) {
 
 TEST(SceneRenderer, unknown_elements_draw_as_groups_and_stray_text_paths_are_noted) {
   const Rendered r = render_body(
-      "<foo:layer xmlns:foo='urn:x'><rect width='5' height='5' fill='lime'/></foo:layer>"
-      "<textPath/><symbol><rect width='20' height='20' fill='red'/></symbol><text>Hi</text>");
+      "<layer><rect width='5' height='5' fill='lime'/></layer>"
+      "<textPath/><symbol><rect width='20' height='20' fill='red'/></symbol><text>Hi</text>"
+      // Elements of other namespaces are not drawn, nor is what they hold.
+      "<foo:layer xmlns:foo='urn:x'><rect x='15' width='5' height='5' fill='red'/></foo:layer>"
+      "<rect xmlns='urn:y' x='15' y='15' width='5' height='5' fill='red'/>"
+      "<bar:rect x='15' y='7' width='5' height='5' fill='red'/>"
+      "<svg:rect xmlns:svg='http://www.w3.org/2000/svg' x='7' y='15' width='5' height='5' fill='lime'/>");
   EXPECT_EQ(r.pixel(2, 2), 0xFF00FF00u);
   EXPECT_EQ(r.alpha(10, 10), 0);
+  EXPECT_EQ(r.alpha(17, 2), 0);
+  EXPECT_EQ(r.alpha(17, 17), 0);
+  EXPECT_EQ(r.alpha(17, 9), 0);
+  EXPECT_EQ(r.pixel(9, 17), 0xFF00FF00u);
   EXPECT_EQ(r.result.unresolved_kinds.at("text-advanced"), 1);
   EXPECT_EQ(r.result.unresolved, 1);
   EXPECT_EQ(r.result.texts, 1);

@@ -63,6 +63,61 @@ TEST(ShapeDrawing, dashes_scale_with_the_non_scaling_factor) {
   EXPECT_GT(r.alpha(3, 10), 0);
 }
 
+// A right-angled corner of a wide stroke: its miter reaches above the bevel
+// line only while the limit is at least sqrt 2; invalid limits (below 1, or
+// not a number) leave the inherited one.
+TEST(ShapeDrawing, invalid_miter_limits_leave_the_inherited_one) {
+  struct Case {
+    const char* group;
+    const char* path;
+    bool mitred;
+  } cases[] = {
+      {"", "", true},
+      {"", "stroke-miterlimit='4'", true},
+      {"", "stroke-miterlimit='1'", false},
+      {"", "stroke-miterlimit='0.5'", true},
+      {"", "stroke-miterlimit='-1'", true},
+      {"", "stroke-miterlimit='0'", true},
+      {"", "style='stroke-miterlimit: abc'", true},
+      {"stroke-miterlimit='1'", "stroke-miterlimit='0.5'", false},
+      {"stroke-miterlimit='1'", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " / " + c.path);
+    const Rendered r = render_body(std::string("<g ") + c.group + "><path d='M10 90 L50 50 L90 90' fill='none'"
+                                       " stroke='#000' stroke-width='20' " + c.path + "/></g>",
+                                   100, 100);
+    // The bevel line lies at y 42.9, the miter's tip at 35.9.
+    EXPECT_EQ(r.alpha(49, 38), c.mitred ? 255 : 0);
+    EXPECT_EQ(r.alpha(49, 46), 255);
+  }
+}
+
+// Opacities are numbers or percentages; anything else (a unit, trailing
+// text) leaves the initial opacity, or the inherited fill or stroke one.
+TEST(ShapeDrawing, invalid_opacities_fall_back) {
+  struct Case {
+    const char* group;
+    const char* rect;
+    int alpha;
+  } cases[] = {
+      {"", "opacity='0.5'", 128},
+      {"", "opacity='50%'", 128},
+      {"", "opacity='0.5px'", 255},
+      {"", "style='opacity: 0.5 0.5'", 255},
+      {"", "fill-opacity='.5'", 128},
+      {"fill-opacity='0.5'", "fill-opacity='0.25px'", 128},
+      {"fill-opacity='0.5'", "fill-opacity='junk'", 128},
+      {"", "fill-opacity='2'", 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " / " + c.rect);
+    const Rendered r =
+        render_body(std::string("<g ") + c.group + "><rect width='10' height='10' fill='#000' " + c.rect + "/></g>");
+    EXPECT_NEAR(r.alpha(5, 5), c.alpha, 1);
+  }
+}
+
 TEST(BlendModes, table_names_and_attribute_precedence) {
   int count = 0;
   const renderer::BlendEntry* table = renderer::blend_table(&count);
@@ -70,7 +125,10 @@ TEST(BlendModes, table_names_and_attribute_precedence) {
   std::set<int> modes;
   for (int i = 0; i < count; ++i) {
     const std::string attr = std::string(table[i].attribute);
-    const Document doc = parse_svg("<svg><rect " + attr + "='" + std::string(table[i].name) + "'/></svg>");
+    const std::string name = std::string(table[i].name);
+    // mix-blend-mode is a property without an attribute.
+    const std::string setting = attr == "mix-blend-mode" ? "style='" + attr + ": " + name + "'" : attr + "='" + name + "'";
+    const Document doc = parse_svg("<svg><rect " + setting + "/></svg>");
     renderer::BlendMode mode;
     const bool layered = renderer::blendMode(doc.root.children[0].children[0], &mode);
     EXPECT_EQ(layered, table[i].mode != renderer::BlendMode::src_over) << table[i].name;
@@ -87,7 +145,9 @@ TEST(BlendModes, table_names_and_attribute_precedence) {
     renderer::BlendMode mode;
   } cases[] = {
       {"data-wexo-blend='src-over' mix-blend-mode='multiply'", false, {}},
-      {"data-wexo-blend='bogus' mix-blend-mode='multiply'", true, renderer::BlendMode::multiply},
+      // The property has no attribute: only a style declaration sets it.
+      {"data-wexo-blend='bogus' mix-blend-mode='multiply'", false, {}},
+      {"data-wexo-blend='bogus' style='mix-blend-mode: multiply'", true, renderer::BlendMode::multiply},
       {"data-wexo-blend=' XOR ' style='mix-blend-mode:screen'", true, renderer::BlendMode::xor_},
       {"mix-blend-mode='screen' style='mix-blend-mode: NORMAL'", false, {}},
       {"mix-blend-mode='plus'", false, {}},

@@ -315,12 +315,52 @@ TEST(TextDrawing, decorations_are_filled_and_stroked_by_their_element) {
       " stroke='#00f' stroke-width='2'>B<tspan fill='#0f0' stroke='none' font-size='50'>B</tspan></text>"
       "<text x='0' y='190' font-family='Korvi Box Test' font-size='100' text-decoration='underline foo'>B</text>",
       100, 210);
-  // The underline lies 10 below the baseline, 5 thick, filled red and
-  // outlined blue, under the small green letter too.
-  EXPECT_EQ(r.pixel(80, 52), 0xFFFF0000u);
-  EXPECT_EQ(r.pixel(80, 50), 0xFF0000FFu);
-  EXPECT_EQ(r.pixel(30, 52), 0xFFFF0000u);
+  // The underline, 5 thick, is centred 10 below the baseline (47.5..52.5),
+  // filled red and outlined blue, under the small green letter too.
+  EXPECT_EQ(r.pixel(80, 50), 0xFFFF0000u);
+  EXPECT_EQ(r.pixel(80, 47), 0xFF0000FFu);
+  EXPECT_EQ(r.pixel(80, 52), 0xFF0000FFu);
+  EXPECT_EQ(r.pixel(30, 50), 0xFFFF0000u);
   EXPECT_EQ(r.alpha(30, 202), 0);
+}
+
+// Decorations nest: a span that sets lines of its own keeps those of the
+// text around it, each line filled by the element that set it, the inner
+// ones drawn over the outer.
+TEST(TextDrawing, nested_decorations_are_all_drawn_in_their_own_paints) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const std::string font = "font-family='Korvi Box Test' font-size='100'";
+  struct Case {
+    const char* what;
+    std::string body;
+    std::uint32_t first_under, second_under, first_over, second_over;
+  } cases[] = {
+      {"overline inside underline",
+       "<text x='0' y='90' " + font + " text-decoration='underline' fill='#f00'>B<tspan text-decoration='overline'"
+       " fill='#00f'>B</tspan></text>",
+       0xFFFF0000u, 0xFFFF0000u, 0, 0xFF0000FFu},
+      {"underline inside underline",
+       "<text x='0' y='90' " + font + " text-decoration='underline' fill='#f00'>B<tspan text-decoration='underline'"
+       " fill='#00f'>B</tspan></text>",
+       0xFFFF0000u, 0xFF0000FFu, 0, 0},
+      {"a group's lines and the text's",
+       "<g text-decoration='overline' fill='#0f0' " + font + "><text x='0' y='90' text-decoration='underline'"
+       " fill='#f00'>B<tspan fill='#00f'>B</tspan></text></g>",
+       0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u},
+      {"none ends them", "<text x='0' y='90' " + font + " text-decoration='underline' fill='#f00'>B<tspan"
+                         " text-decoration='none' fill='#00f'>B</tspan></text>",
+       0xFFFF0000u, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Rendered r = render_with_test_fonts(c.body, 130, 110);
+    // Underlines centred 10 below the baseline, overlines at the ascent, 80
+    // above it; the letters lie at 10..50 and 70..110.
+    EXPECT_EQ(r.pixel(30, 100), c.first_under);
+    EXPECT_EQ(r.pixel(90, 100), c.second_under);
+    EXPECT_EQ(r.pixel(30, 10), c.first_over);
+    EXPECT_EQ(r.pixel(90, 10), c.second_over);
+  }
 }
 
 // super and sub take the font's offsets; a tspan inside a shifted one
@@ -339,6 +379,50 @@ TEST(TextDrawing, baseline_shifts_follow_the_font_and_add_up) {
   EXPECT_TRUE(inked(r, 21, 21));  // super within super: 18..23
   EXPECT_FALSE(inked(r, 21, 25));
   EXPECT_TRUE(inked(r, 27, 30));  // sub: 26.5..31.5
+}
+
+// A shift set on a group outside the text is not inherited: the text
+// starts on its own baseline, and its spans shift from there.
+TEST(TextDrawing, a_groups_baseline_shift_stays_outside_its_texts) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const std::string font = "font-family='Korvi Box Test' font-size='100'";
+  struct Case {
+    const char* what;
+    std::string body;
+    int top;  // where the 50-high square begins
+  } cases[] = {
+      {"attribute", "<g baseline-shift='20'><text x='0' y='80' " + font + ">B</text></g>", 30},
+      {"style", "<g style='baseline-shift: -10'><g><text x='0' y='80' " + font + ">B</text></g></g>", 30},
+      {"under the text's own", "<g baseline-shift='-10'><text x='0' y='80' baseline-shift='20' " + font +
+                                   ">B</text></g>", 10},
+      {"a span's own", "<g baseline-shift='-10'><text x='0' y='80' " + font +
+                           "><tspan baseline-shift='20'>B</tspan></text></g>", 10},
+  };
+  for (const Case& c : cases) {
+    const Rendered r = render_with_test_fonts(c.body, 100, 100);
+    EXPECT_TRUE(inked(r, 30, c.top + 3)) << c.what;
+    EXPECT_TRUE(inked(r, 30, c.top + 47)) << c.what;
+    EXPECT_FALSE(inked(r, 30, c.top - 3)) << c.what;
+    EXPECT_FALSE(inked(r, 30, c.top + 53)) << c.what;
+  }
+}
+
+// A span hidden by display, or for another reader's language, holds no
+// characters: the next one takes its place.
+TEST(TextDrawing, spans_not_shown_take_no_place) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const std::string font = "font-family='Korvi Box Test' font-size='100'";
+  for (const char* hidden : {"display='none'", "style='display: none'", "systemLanguage='xx'"}) {
+    SCOPED_TRACE(hidden);
+    const Rendered r = render_with_test_fonts("<text x='0' y='80' " + font + " fill='#00f'>B<tspan " +
+                                                  hidden + " fill='#f00'>B</tspan><tspan fill='#0f0'>B</tspan></text>"
+                                                  "<text x='0' y='190' " + font + "><tspan systemLanguage='en-GB'"
+                                                  " fill='#0f0'>B</tspan></text>",
+                                              130, 200);
+    EXPECT_EQ(r.pixel(30, 55), 0xFF0000FFu);
+    EXPECT_EQ(r.pixel(90, 55), 0xFF00FF00u);  // the third letter in the second's place
+    EXPECT_EQ(r.pixel(30, 165), 0xFF00FF00u);  // "en" reads "en-GB"
+  }
 }
 
 // The font shorthand sets the family, weight and size at once.
@@ -402,8 +486,8 @@ TEST(TextDrawing, decorations_are_painted_with_the_texts_gradient) {
       "<text x='0' y='40' font-family='Korvi Box Test' font-size='100' text-decoration='underline'"
       " fill='url(#g)'>BB</text>",
       200, 60);
-  const std::uint32_t left = r.pixel(10, 52);
-  const std::uint32_t right = r.pixel(110, 52);
+  const std::uint32_t left = r.pixel(10, 50);
+  const std::uint32_t right = r.pixel(110, 50);
   EXPECT_GT((left >> 16) & 0xFF, 150u) << std::hex << left;
   EXPECT_LT(left & 0xFF, 100u) << std::hex << left;
   EXPECT_GT(right & 0xFF, 100u) << std::hex << right;
