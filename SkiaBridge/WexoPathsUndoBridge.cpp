@@ -1,6 +1,7 @@
 #include "SkiaBridge/WexoPathsUndoBridge.h"
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 
 namespace skiabridge {
 
@@ -13,9 +14,9 @@ void WexoPathsUndoBridge::changed(const svgscene::ChangeSet& changes, svgscene::
   const bool tracked = reason == svgscene::ChangeReason::commit && scene_->position > 0 &&
                        &scene_->history[scene_->position - 1] == &changes;
   if (tracked) {
-    model->pathsSceneDidCommit(changes.label);
+    model->pathsJob().sceneDidCommit(changes.label);
   } else {
-    model->pathsSceneDidChange();
+    model->pathsJob().sceneDidChange();
   }
 }
 

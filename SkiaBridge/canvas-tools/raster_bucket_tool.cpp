@@ -29,7 +29,7 @@ void RasterBucketTool::fillAt(WexoPoint doc) {
   const std::uint32_t foreground = canvas_.rasterForegroundRGB();
   std::string error;
   bool ok = false;
-  if (model->activePaintTarget() != 0) {
+  if (model->channelsAndMasks().activePaintTarget() != 0) {
     ok = model->channelsAndMasks().bucketFillOnActiveChannel(x, y, level, contiguous, antiAlias, foreground, opacity,
                                                              &error);
   } else {

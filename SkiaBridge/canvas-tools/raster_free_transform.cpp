@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/canvas-tools/raster_chrome.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
@@ -136,7 +137,7 @@ cairo_matrix_t raster_transform_box_matrix(const photodoc::IRect& from, const Ra
 bool raster_free_transform_targets_mask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document) {
   const photodoc::Layer* layer = document.layers.find(document.active_layer);
   if (layer == nullptr || !layer->mask || !layer->mask->plane.has_data() || layer->mask->bounds.empty()) return false;
-  if (model.activePaintTarget() != 1) return false;
+  if (model.channelsAndMasks().activePaintTarget() != 1) return false;
   if (layer->mask->linked && !model.selection().hasSelection()) return !layer->is_pixel();
   return true;
 }

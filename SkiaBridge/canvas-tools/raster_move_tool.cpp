@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
@@ -39,7 +40,7 @@ bool RasterMoveGesture::begin(WexoPoint doc, std::uint64_t flags) {
   const bool option = (flags & kRasterOption) != 0;
   const bool hasSelection = model->selection().hasSelection();
   const bool shapeOnly = model->transforms().layerIsVectorShapeOnly(id);
-  const bool maskTarget = model->activePaintTarget() != 0;
+  const bool maskTarget = model->channelsAndMasks().activePaintTarget() != 0;
   background_ = canvas_.rasterBackgroundRGB();
   layer_ = id;
   dx_ = dy_ = 0;

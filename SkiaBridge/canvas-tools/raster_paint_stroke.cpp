@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
@@ -133,7 +134,7 @@ bool RasterPaintStroke::begin(std::string_view toolId, const RasterPointer& even
     return false;
   }
   const photodoc::Layer* layer = document->layers.find(document->active_layer);
-  if (layer == nullptr || layer->locked || (model->activePaintTarget() == 0 && !layer->is_pixel())) {
+  if (layer == nullptr || layer->locked || (model->channelsAndMasks().activePaintTarget() == 0 && !layer->is_pixel())) {
     canvas_.rasterBeep();
     return false;
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "raster-engine/document/divuz_document.h"
 
@@ -19,7 +20,7 @@ std::uint64_t raster_paint_target(RasterToolCanvas& canvas, std::string_view too
   const photodoc::Layer* layer =
       model && document != nullptr ? document->layers.find(document->active_layer) : nullptr;
   const bool fits = layer != nullptr && !layer->locked &&
-                    (layer->is_pixel() || (model->activePaintTarget() != 0 && !line));
+                    (layer->is_pixel() || (model->channelsAndMasks().activePaintTarget() != 0 && !line));
   if (!fits || (line && model->quickMaskActive())) {
     canvas.rasterBeep();
     return 0;

@@ -11,6 +11,8 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzHistogram.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
@@ -102,7 +104,7 @@ std::int64_t AdjustmentsJob::brightnessMeanSelectionOnly(bool selectionOnly) con
 bool AdjustmentsJob::brightnessContrast(const photodoc::pixel_ops::BrightnessContrastParams& params,
                                         std::string* error) {
   if (!facade_.requireDocument(error)) return false;
-  if (facade_.activePaintTarget() != 0) {
+  if (facade_.channelsAndMasks().activePaintTarget() != 0) {
     photodoc::pixel_ops::BrightnessContrastParams fixed = params;
     if (fixed.midpoint < 0) fixed.midpoint = 128;
     TableSet tables = photodoc::pixel_ops::brightness_contrast_tables(fixed);
@@ -119,7 +121,7 @@ bool AdjustmentsJob::brightnessContrast(const photodoc::pixel_ops::BrightnessCon
 bool AdjustmentsJob::threshold(std::int64_t level, std::string* error) {
   const std::int32_t clamped = static_cast<std::int32_t>(std::clamp<std::int64_t>(level, 1, 255));
   if (!facade_.requireDocument(error)) return false;
-  if (facade_.activePaintTarget() != 0)
+  if (facade_.channelsAndMasks().activePaintTarget() != 0)
     return applyToChannelTarget(photodoc::pixel_ops::threshold_table(clamped).r, "Threshold", error);
   std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
@@ -132,7 +134,7 @@ bool AdjustmentsJob::threshold(std::int64_t level, std::string* error) {
 bool AdjustmentsJob::posterize(std::int64_t levels, std::string* error) {
   const std::int32_t clamped = static_cast<std::int32_t>(std::clamp<std::int64_t>(levels, 2, 255));
   if (!facade_.requireDocument(error)) return false;
-  if (facade_.activePaintTarget() != 0)
+  if (facade_.channelsAndMasks().activePaintTarget() != 0)
     return applyToChannelTarget(photodoc::pixel_ops::posterize_table(clamped).r, "Posterize", error);
   std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
@@ -144,7 +146,7 @@ bool AdjustmentsJob::posterize(std::int64_t levels, std::string* error) {
 
 bool AdjustmentsJob::equalizeUseSelectionOnly(bool selectionOnly, std::string* error) {
   if (!facade_.requireDocument(error)) return false;
-  if (facade_.activePaintTarget() != 0) {
+  if (facade_.channelsAndMasks().activePaintTarget() != 0) {
     WexoDivuzHistogram counted;
     if (!facade_.channelsAndMasks().histogramOfActiveChannelPlane(counted, error)) return false;
     photodoc::pixel_ops::Histogram histogram;
@@ -167,7 +169,7 @@ bool AdjustmentsJob::arbitraryMap(const std::uint8_t* maps, std::string* error) 
   if (!maps) return failed(error, "Arbitrary Map: no map data.", "");
   if (!facade_.requireDocument(error)) return false;
   photodoc::MapTables tables = map_tables(maps);
-  if (facade_.activePaintTarget() != 0) {
+  if (facade_.channelsAndMasks().activePaintTarget() != 0) {
     photodoc::MapTables master_only = tables;
     for (int i = 0; i < 256; ++i) master_only.r[i] = master_only.g[i] = master_only.b[i] = static_cast<std::uint8_t>(i);
     return applyToChannelTarget(photodoc::pixel_ops::arbitrary_map_tables(master_only).r, "Arbitrary Map", error);
@@ -183,7 +185,7 @@ bool AdjustmentsJob::arbitraryMap(const std::uint8_t* maps, std::string* error) 
 bool AdjustmentsJob::curvesWithBands(const WexoCurveBandNumbers& bands, std::string* error) {
   if (!facade_.requireDocument(error)) return false;
   photodoc::pixel_ops::CurveBands curves = engine_bands(bands);
-  if (facade_.activePaintTarget() != 0) {
+  if (facade_.channelsAndMasks().activePaintTarget() != 0) {
     // A single plane takes the composite curve alone.
     TableSet tables = photodoc::pixel_ops::curves_tables(curves, photodoc::Mode::Grayscale);
     return applyToChannelTarget(tables.r, "Curves", error);
@@ -198,7 +200,7 @@ bool AdjustmentsJob::curvesWithBands(const WexoCurveBandNumbers& bands, std::str
 bool AdjustmentsJob::levelsWithPlaneBands(const std::vector<photodoc::LevelsBand>& bands, std::string* error) {
   if (!facade_.requireDocument(error)) return false;
   if (bands.empty()) return failed(error, "", "Levels: no band values.");
-  if (facade_.activePaintTarget() != 0) {
+  if (facade_.channelsAndMasks().activePaintTarget() != 0) {
     std::uint8_t table[256];
     if (!photodoc::pixel_ops::levels_band_table(&bands[0], table)) return failed(error, "", "Levels: invalid band values.");
     // The road reads three tables back to back.
@@ -226,7 +228,7 @@ bool AdjustmentsJob::previewBrightnessContrast(const photodoc::pixel_ops::Bright
   if (resolved.midpoint < 0) {
     std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
     if (layer == 0 && planes) return false;
-    const bool selected = facade_.hasSelection() && !facade_.isWholeImageSelection();
+    const bool selected = facade_.selection().hasSelection() && !facade_.selection().isWholeImageSelection();
     std::int32_t mean = layer == 0 ? -1 : photodoc::pixel_ops::brightness_mean(*doc, layer, selected);
     resolved.midpoint = mean < 0 ? 128 : mean;
   }
@@ -238,8 +240,8 @@ bool AdjustmentsJob::previewBrightnessContrast(const photodoc::pixel_ops::Bright
 
 bool AdjustmentsJob::previewThreshold(std::int64_t level) {
   photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  if (!doc || facade_.activePaintTarget() != 0) return false;
-  if (facade_.activePixelLayerIdOrError(nullptr) == 0 || !facade_.boundCompositor()) return false;
+  if (!doc || facade_.channelsAndMasks().activePaintTarget() != 0) return false;
+  if (facade_.activePixelLayerIdOrError(nullptr) == 0 || !facade_.tonal().boundCompositor()) return false;
   TableSet tables = photodoc::pixel_ops::threshold_table(static_cast<std::int32_t>(std::clamp<std::int64_t>(level, 1, 255)));
   TonalPreviews& tonal = facade_.tonal();
   if (tonal.usesPlaneTablePreview())
@@ -297,7 +299,7 @@ bool AdjustmentsJob::previewLevelsWithPlaneBands(const std::vector<photodoc::Lev
 // ---- Colour commands ----
 
 bool AdjustmentsJob::colorBalance(const std::int32_t* levels, bool preserveLuminosity, std::string* error) {
-  if (facade_.rejectColorOnlyOnChannelTarget(error)) return false;
+  if (facade_.tonal().rejectColorOnlyOnChannelTarget(error)) return false;
   std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   std::string engine;
@@ -308,7 +310,7 @@ bool AdjustmentsJob::colorBalance(const std::int32_t* levels, bool preserveLumin
 }
 
 bool AdjustmentsJob::hueSaturation(const photodoc::pixel_ops::HueSaturationParams& params, std::string* error) {
-  if (facade_.rejectColorOnlyOnChannelTarget(error)) return false;
+  if (facade_.tonal().rejectColorOnlyOnChannelTarget(error)) return false;
   std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   std::string engine;
@@ -318,7 +320,7 @@ bool AdjustmentsJob::hueSaturation(const photodoc::pixel_ops::HueSaturationParam
 }
 
 bool AdjustmentsJob::hslCurvesWithTables(const float* tables, std::string* error) {
-  if (facade_.rejectColorOnlyOnChannelTarget(error)) return false;
+  if (facade_.tonal().rejectColorOnlyOnChannelTarget(error)) return false;
   std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   if (!tables) return failed(error, "HSL Curves: no values.", "");
@@ -331,7 +333,7 @@ bool AdjustmentsJob::hslCurvesWithTables(const float* tables, std::string* error
 }
 
 bool AdjustmentsJob::colorWheels(const double* values, const std::string& label, std::string* error) {
-  if (facade_.rejectColorOnlyOnChannelTarget(error)) return false;
+  if (facade_.tonal().rejectColorOnlyOnChannelTarget(error)) return false;
   std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   if (!values) return failed(error, "Color Wheels: no values.", "");
@@ -344,7 +346,7 @@ bool AdjustmentsJob::colorWheels(const double* values, const std::string& label,
 }
 
 bool AdjustmentsJob::selectiveColor(const std::int32_t* adjust, bool relative, std::string* error) {
-  if (facade_.rejectColorOnlyOnChannelTarget(error)) return false;
+  if (facade_.tonal().rejectColorOnlyOnChannelTarget(error)) return false;
   std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   if (!adjust) return failed(error, "Selective Color: no values.", "");
@@ -359,9 +361,9 @@ bool AdjustmentsJob::selectiveColor(const std::int32_t* adjust, bool relative, s
 
 bool AdjustmentsJob::installLayerFilter(photodoc::ColorFilterRef filter) {
   std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::RasterCompositor* compositor = facade_.tonal().boundCompositor();
   if (layer == 0 || !compositor || !filter) return false;
-  compositor->set_preview_color_filter(layer, std::move(filter), facade_.previewRestrictFlag());
+  compositor->set_preview_color_filter(layer, std::move(filter), facade_.tonal().previewRestrictFlag());
   facade_.tonal().notePreviewShown();
   return true;
 }
@@ -383,7 +385,7 @@ bool AdjustmentsJob::previewColorBalance(const std::int32_t* levels) {
 bool AdjustmentsJob::previewHueSaturation(const photodoc::pixel_ops::HueSaturationParams& params, double x, double y,
                                           double width, double height) {
   photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  if (!doc || doc->mode != photodoc::Mode::RGB || facade_.activePaintTarget() != 0) return false;
+  if (!doc || doc->mode != photodoc::Mode::RGB || facade_.channelsAndMasks().activePaintTarget() != 0) return false;
   std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
   if (layer == 0) return false;
   auto shared = std::make_shared<const photodoc::pixel_ops::HueSaturationParams>(params);
@@ -419,7 +421,7 @@ bool AdjustmentsJob::previewColorWheels(const double* values) {
   if (doc->mode != photodoc::Mode::RGB || photodoc::pixel_ops::color_wheels_chroma_is_identity(params))
     return tonal.previewLUT(tables, -1);
   std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::RasterCompositor* compositor = facade_.tonal().boundCompositor();
   if (layer == 0 || !compositor) return false;
   compositor->sync_color_transform(*doc);
   if (compositor->document_space() != nullptr) {
@@ -478,9 +480,9 @@ bool AdjustmentsJob::updateAdjustmentLayer(std::uint64_t layerId, const std::vec
 bool AdjustmentsJob::previewAdjustment(const std::string& kind, const std::vector<std::uint8_t>& params,
                                        std::uint64_t layerId) {
   photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::RasterCompositor* compositor = facade_.tonal().boundCompositor();
   if (!doc || !compositor) return false;
-  const std::uint64_t target = layerId != 0 ? layerId : facade_.activeLayerId();
+  const std::uint64_t target = layerId != 0 ? layerId : facade_.layers().activeLayerId();
   const photodoc::Layer* layer = doc->layers.find(target);
   if (!layer || (layerId != 0 && layer->kind() != photodoc::kAdjustmentLayer)) return false;
   if (photodoc::adjusts_on_channels(doc->mode)) {

@@ -195,7 +195,7 @@ bool ChannelsAndMasks::applyImagePlanes(const std::vector<ChannelBuffer>& source
   std::vector<std::vector<std::uint16_t>> words;
   const std::vector<photodoc::ApplyImageSource> engine = engine_sources(*doc, sources, deepSources, words);
   if (engine.empty()) return platform::refuse(error, kSourceSize);
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   const photodoc::ApplyImageSettings settings = settings_of(code, invert, opacity, scale, offset, percent);
   if (activePaintTarget() != 0) {
     photodoc::EditTarget ref = 0;
@@ -220,7 +220,7 @@ bool ChannelsAndMasks::previewApplyImagePlanes(const std::vector<ChannelBuffer>&
                                                bool invert, std::int64_t opacity, std::int64_t scale,
                                                std::int64_t offset, std::int64_t percent, bool deepSources) {
   const photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::RasterCompositor* compositor = facade_.tonal().boundCompositor();
   if (!doc || activePaintTarget() != 0 || !compositor || !photodoc::filters::mode_supports_filters(doc->mode))
     return false;
   const std::uint64_t layerId = facade_.activePixelLayerIdOrError(nullptr);

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/image_geometry.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
@@ -273,7 +275,7 @@ bool CameraRawDocuments::openStashed(const std::filesystem::path& url, std::stri
   if (!document) return platform::refuse(error, "out of memory for the develop layer");
   if (!entry.icc.empty()) document->icc_profile = std::move(entry.icc);
   report_progress(0.95, "Finishing…");
-  if (!facade_.finishOpen(document, false, error)) return false;
+  if (!facade_.files().finishOpen(document, false, error)) return false;
   sourceXMP_ = developStateXMPForURL(url, &sourceXMPSidecarURL_);
   openedClean();
   lastRawNote_ =
@@ -319,7 +321,7 @@ bool CameraRawDocuments::openThroughDecoder(const std::filesystem::path& url, in
   if (!document) return platform::refuse(error, "This camera raw file is too large to open.");
   document->icc_profile = photodoc::color::lcms::srgb_profile_bytes();
   document->icc_name = "sRGB IEC61966-2.1";
-  if (!facade_.finishOpen(document, false, error)) return false;
+  if (!facade_.files().finishOpen(document, false, error)) return false;
 
   sourceXMP_ = developStateXMPForURL(url, &sourceXMPSidecarURL_);
   std::vector<std::string> applied, not_applied;
@@ -337,11 +339,11 @@ bool CameraRawDocuments::openThroughDecoder(const std::filesystem::path& url, in
         std::string why;
         bool done = false;
         switch (code) {
-          case 2: done = facade_.flip(0, &why); break;
-          case 3: done = facade_.rotate(2, &why); break;
-          case 4: done = facade_.flip(1, &why); break;
-          case 6: done = facade_.rotate(0, &why); break;
-          case 8: done = facade_.rotate(1, &why); break;
+          case 2: done = facade_.geometry().flip(0, &why); break;
+          case 3: done = facade_.geometry().rotate(2, &why); break;
+          case 4: done = facade_.geometry().flip(1, &why); break;
+          case 6: done = facade_.geometry().rotate(0, &why); break;
+          case 8: done = facade_.geometry().rotate(1, &why); break;
           default: break;
         }
         (done ? applied : not_applied).push_back(phrase);
@@ -368,7 +370,7 @@ bool CameraRawDocuments::openThroughDecoder(const std::filesystem::path& url, in
           const double ch = std::floor(unit(*bottom) * H) - y0;
           if (ch >= 1 && (cw < W || ch < H)) {
             std::string why;
-            if (facade_.cropToRect(x0, y0, cw, ch, 0xFFFFFF, &why)) {
+            if (facade_.geometry().cropToRect(x0, y0, cw, ch, 0xFFFFFF, &why)) {
               applied.push_back("the crop (" + platform::format_fixed(cw, 0) + "×" + platform::format_fixed(ch, 0) +
                                 " px)");
             } else {

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/atomic_file.h"
 #include "platform/set_error.h"
 #include "raster-engine/adjustments/edit_scope.h"
@@ -192,7 +194,7 @@ bool CameraRawFilterJob::applyCameraRawFilterPixels(const std::vector<std::uint8
   const std::size_t planes = layer->planes.size();
   if (planes != 1 && planes != 3) return platform::refuse(error, "Camera Raw needs a Grayscale or RGB layer.");
 
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   photodoc::PixelTx tx(history, doc, "Camera Raw", error);
   if (!tx.is_open()) return false;
   for (std::size_t k = 0; k < planes; ++k)
@@ -276,7 +278,7 @@ bool CameraRawFilterJob::commitCameraRawEffectPixels(const std::vector<std::uint
   // Until the step has run, the develop matches the layer whatever its epoch.
   CameraRawDevelopCache::shared().store(doc.serial, layerId, hash, 0, std::move(planes));
 
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   photodoc::LayerProps props = photodoc::layer_props_of(*layer);
   auto effect = std::find_if(props.filters.begin(), props.filters.end(),
                              [](const photodoc::FilterEffect& f) { return f.id == "host:camera-raw"; });
@@ -303,7 +305,7 @@ bool CameraRawFilterJob::commitCameraRawEffectPixels(const std::vector<std::uint
 
 std::optional<std::map<std::string, double>> CameraRawFilterJob::activeLayerCameraRawEffectSettings() const {
   const photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  const photodoc::Layer* layer = doc ? doc->layers.find(facade_.activeLayerId()) : nullptr;
+  const photodoc::Layer* layer = doc ? doc->layers.find(facade_.layers().activeLayerId()) : nullptr;
   if (!layer) return std::nullopt;
   for (const photodoc::FilterEffect& f : layer->filters)
     if (f.id == "host:camera-raw") return f.params;

@@ -8,6 +8,8 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -217,7 +219,7 @@ std::vector<WexoDivuzChannelInfo> ChannelsAndMasks::channels() const {
 }
 
 void ChannelsAndMasks::applyChannelView() {
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::RasterCompositor* compositor = facade_.tonal().boundCompositor();
   if (compositor == nullptr) return;
   compositor->show_alpha_channel(viewAlpha_ < 0 ? -1 : viewAlpha_);
   compositor->set_channel_mask(viewChannels_ == 0 ? -1 : viewChannels_);
@@ -310,7 +312,7 @@ photodoc::RgbaBitmap ChannelsAndMasks::channelThumbnail(std::int64_t row, double
   if (alpha >= 0) return plane_thumbnail(doc.alpha_channels[static_cast<std::size_t>(alpha)].plane, maxWidth, maxHeight);
   const photodoc::PixelLayer* layer = channel_source_layer(doc);
   if (layer == nullptr) return {};
-  if (composite) return facade_.layerThumbnail(layer->id, maxWidth, maxHeight);
+  if (composite) return facade_.thumbnails().layerThumbnail(layer->id, maxWidth, maxHeight);
   if (colour >= static_cast<std::int64_t>(layer->planes.size())) return {};
   return plane_thumbnail(layer->planes[static_cast<std::size_t>(colour)], maxWidth, maxHeight);
 }
@@ -486,7 +488,7 @@ void ChannelsAndMasks::clearMaskView() {
 }
 
 void ChannelsAndMasks::applyMaskView() {
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::RasterCompositor* compositor = facade_.tonal().boundCompositor();
   if (compositor == nullptr) return;
   compositor->show_mask(maskViewLayer_);
   if (auto view = facade_.boundView()) view->divuzDocumentDidChangeStructure();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/merge_composite.h"
 #include "raster-engine/colour/cmyk_profile.h"
 #include "raster-engine/colour/colour_arithmetic.h"
@@ -76,7 +77,7 @@ void derive_from_rgb(WexoDivuzSample& s) {
 
 bool ColourSampling::drawnByCompositor(const photodoc::IRect& rect, std::vector<photodoc::Plane8>& colour,
                                        photodoc::Plane8& alpha) const {
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::RasterCompositor* compositor = facade_.tonal().boundCompositor();
   const photodoc::DivuzDocument* doc = facade_.divuzDocument();
   if (compositor == nullptr || doc == nullptr) return false;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rect.width(), rect.height());

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/image_geometry.h"
 #include "SkiaBridge/engine_command.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
@@ -28,7 +30,7 @@ constexpr std::uint8_t kPassThroughBlend = 27;
 
 // Four plane bytes of the document's mode; bytes the mode lacks stay 0.
 void plane_bytes(const WexoDivuzModel& facade, std::uint32_t rgb, std::uint8_t out[4]) {
-  const std::vector<std::uint8_t> bytes = facade.planeColorFromRGB(rgb & 0xFFFFFFu);
+  const std::vector<std::uint8_t> bytes = facade.geometry().planeColorFromRGB(rgb & 0xFFFFFFu);
   std::fill_n(out, 4, std::uint8_t{0});
   std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 4), out);
 }
@@ -54,11 +56,11 @@ std::uint32_t channel_fill_rgb(const WexoDivuzFillOptions& options) {
 FillStrokeJob::FillStrokeJob(WexoDivuzModel& facade) : facade_(facade) {}
 
 bool FillStrokeJob::clearSelection(std::uint32_t backgroundRGB, std::string* error) {
-  if (facade_.activePaintTarget() != 0)
+  if (facade_.channelsAndMasks().activePaintTarget() != 0)
     return facade_.channelsAndMasks().fillActiveChannelPlaneWithRGB(backgroundRGB, 255, "Clear", error);
   const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
   if (layerId == 0) return false;
-  if (facade_.selectionMissesLayer(layerId, "Clear", error)) return false;
+  if (facade_.selection().selectionMissesLayer(layerId, "Clear", error)) return false;
   std::uint8_t bytes[4];
   plane_bytes(facade_, backgroundRGB, bytes);
   const std::vector<std::uint8_t> fill(bytes, bytes + 4);
@@ -69,7 +71,7 @@ bool FillStrokeJob::clearSelection(std::uint32_t backgroundRGB, std::string* err
 
 bool FillStrokeJob::fillWithOptions(const WexoDivuzFillOptions& options, std::string* error) {
   const std::int32_t opacity = std::clamp<std::int32_t>(options.opacity, 0, 255);
-  if (facade_.activePaintTarget() != 0) {
+  if (facade_.channelsAndMasks().activePaintTarget() != 0) {
     if (options.use != 6)
       return facade_.channelsAndMasks().fillActiveChannelPlaneWithRGB(channel_fill_rgb(options), opacity, "Fill",
                                                                       error);
@@ -93,10 +95,10 @@ bool FillStrokeJob::fillWithOptions(const WexoDivuzFillOptions& options, std::st
   plane_bytes(facade_, options.foreground, fill.color_a);
   plane_bytes(facade_, options.background, fill.color_b);
   if (fill.source == photodoc::kFillPattern) {
-    fill.pattern = WexoDivuzModel::currentPattern();
+    fill.pattern = SelectionJob::currentPattern();
     if (fill.pattern == nullptr) return platform::refuse(error, "No pattern is defined (Edit \u25b8 Define Pattern).");
   }
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   std::string message;
   const bool ok = photodoc::fill_selection(*facade_.divuzDocument(), facade_.history(), layerId, fill, &message);
   return engine_command_result(ok, message, "Fill failed.", error);
@@ -112,7 +114,7 @@ bool FillStrokeJob::strokeSelectionWidth(std::int64_t width, std::int64_t locati
   const auto w = static_cast<std::int32_t>(std::clamp<std::int64_t>(width, -1, 1000));
   std::uint8_t colour[4];
   plane_bytes(facade_, colorRGB, colour);
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   std::string message;
   const bool ok = photodoc::stroke_selection(*facade_.divuzDocument(), facade_.history(), layerId, w, place, colour,
                                              alpha, blend, &message);
@@ -124,7 +126,7 @@ bool FillStrokeJob::defringe(std::int64_t width, std::string* error) {
   if (layerId == 0) return false;
   // Out of range either way is refused by the engine with its sentence.
   const auto w = static_cast<std::int32_t>(width < 0 || width > 64 ? 65 : width);
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   std::string message;
   const bool ok = photodoc::defringe(*facade_.divuzDocument(), facade_.history(), layerId, w, &message);
   return engine_command_result(ok, message, "Defringe failed.", error);
@@ -152,7 +154,7 @@ bool FillStrokeJob::canDefringe() const {
 
 bool FillStrokeJob::patternFitsDocument() const {
   photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  const photodoc::Pattern* pattern = WexoDivuzModel::currentPattern();
+  const photodoc::Pattern* pattern = SelectionJob::currentPattern();
   if (doc == nullptr || pattern == nullptr) return false;
   const photodoc::PixelLayer* background = doc->background_layer();
   std::int32_t channels = 1;
@@ -184,12 +186,12 @@ std::uint64_t FillStrokeJob::newPatternFillLayer(const std::string& name, const 
     platform::set_error(error, "There is no raster document.");
     return 0;
   }
-  const photodoc::Pattern* pattern = WexoDivuzModel::currentPattern();
+  const photodoc::Pattern* pattern = SelectionJob::currentPattern();
   if (pattern == nullptr) {
     platform::set_error(error, "No pattern is defined (Edit \u25b8 Define Pattern).");
     return 0;
   }
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   std::string message;
   std::uint8_t code = 0;
   if (!photodoc::blend_mode_from_key(blendKey, &code) || code == kPassThroughBlend) code = 0;
@@ -201,28 +203,10 @@ std::uint64_t FillStrokeJob::newPatternFillLayer(const std::string& name, const 
   return id;
 }
 
-// The facade's own names, which the Edit and Select commands, recorded
-// actions and the raster tools call.
-
-bool WexoDivuzModel::clearSelection(std::uint32_t backgroundRGB, std::string* error) {
-  return fillStroke_->clearSelection(backgroundRGB, error);
-}
-
-bool WexoDivuzModel::fillWithOptions(const WexoDivuzFillOptions& options, std::string* error) {
-  return fillStroke_->fillWithOptions(options, error);
-}
-
-bool WexoDivuzModel::strokeSelectionWidth(std::int64_t width, std::int64_t location, std::int64_t opacity,
-                                          std::int64_t mode, std::uint32_t colorRGB, std::string* error) {
-  return fillStroke_->strokeSelectionWidth(width, location, opacity, mode, colorRGB, error);
-}
-
-bool WexoDivuzModel::defringe(std::int64_t width, std::string* error) { return fillStroke_->defringe(width, error); }
-
 bool FillStrokeJob::bucketFillLayer(std::uint64_t layerId, std::int32_t x, std::int32_t y, std::int32_t tolerance,
                                     bool contiguous, bool antiAlias, std::uint32_t rgb, std::uint8_t opacity,
                                     std::uint8_t mode, bool pattern, std::string* error) {
-  const photodoc::Pattern* tile = pattern ? WexoDivuzModel::currentPattern() : nullptr;
+  const photodoc::Pattern* tile = pattern ? SelectionJob::currentPattern() : nullptr;
   if (pattern && tile == nullptr) return platform::refuse(error, "No pattern is defined (Edit \u25b8 Define Pattern).");
   std::uint8_t bytes[4];
   plane_bytes(facade_, rgb, bytes);

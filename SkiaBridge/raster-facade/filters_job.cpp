@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoFilterGalleryProxy.h"
 #include "SkiaBridge/WexoOFXMessage.h"
 #include "SkiaBridge/WexoOFXParam.h"
@@ -95,7 +97,7 @@ bool FiltersJob::applyFilter(const std::string& filterId, const WexoFilterArgsDi
     platform::set_error(error, "Filters are not available in Bitmap or Indexed Color mode.");
     return false;
   }
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   photodoc::filters::FilterArgs converted = convertFilterArgs(*spec, args, doc);
   std::uint64_t layer_id = facade_.activePixelLayerIdOrError(error);
   if (layer_id == 0) return false;
@@ -125,7 +127,7 @@ bool FiltersJob::applyLastFilter(std::string* error) {
     platform::set_error(error, "There is no raster document.");
     return false;
   }
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   std::uint64_t layer_id = facade_.activePixelLayerIdOrError(error);
   if (layer_id == 0) return false;
   std::string engine_error;
@@ -151,8 +153,8 @@ void FiltersJob::endPreview() {
 
 bool FiltersJob::previewFilter(const std::string& filterId, const WexoFilterArgsDictionary& args, double x, double y,
                                double width, double height) {
-  if (facade_.activePaintTarget() != 0 || facade_.activePixelLayerIdOrError(nullptr) == 0) return false;
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  if (facade_.channelsAndMasks().activePaintTarget() != 0 || facade_.activePixelLayerIdOrError(nullptr) == 0) return false;
+  photodoc::RasterCompositor* compositor = facade_.tonal().boundCompositor();
   const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
   if (!compositor || !spec || !photodoc::filters::mode_supports_filters(facade_.divuzDocument()->mode)) return false;
 
@@ -161,7 +163,7 @@ bool FiltersJob::previewFilter(const std::string& filterId, const WexoFilterArgs
   compositor->clear_filter_preview();
   double rect[4] = {x, y, width, height};
   std::string key = filterId + "|" + describeFilterArgs(args) + "|" + rect_text(rect);
-  if (key == lastPreviewKey_ && facade_.previewArmed()) return true;
+  if (key == lastPreviewKey_ && facade_.tonal().previewArmed()) return true;
   double now = previewNow();
   double since = now - lastPreviewAt_;
   if (since < kFilterPreviewInterval) {
@@ -192,7 +194,7 @@ bool FiltersJob::previewFilter(const std::string& filterId, const WexoFilterArgs
 
 bool FiltersJob::renderFilterPreview(const std::string& filterId, const WexoFilterArgsDictionary& args,
                                      const double rect[4]) {
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::RasterCompositor* compositor = facade_.tonal().boundCompositor();
   const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
   std::uint64_t layer_id = facade_.activePixelLayerIdOrError(nullptr);
   if (!compositor || !spec || layer_id == 0) return false;
@@ -257,7 +259,7 @@ photodoc::PixelLayer* FiltersJob::galleryTargetLayer(std::string* error) const {
     platform::set_error(error, "Filters are not available in Bitmap or Indexed Color mode.");
     return nullptr;
   }
-  if (facade_.activePaintTarget() != 0) {
+  if (facade_.channelsAndMasks().activePaintTarget() != 0) {
     platform::set_error(error,
                         "The Filter Gallery works on a layer's pixels: target the layer, not its mask or channel.");
     return nullptr;
@@ -283,7 +285,7 @@ std::uint64_t FiltersJob::frequencySeparation(double radius, std::int32_t method
     platform::set_error(error, "There is no raster document.");
     return 0;
   }
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   std::string why;
   const std::uint64_t group = photodoc::layer_ops::frequency_separation(*doc, facade_.history(), radius, method, &why);
   if (group == 0) platform::set_error(error, why.empty() ? std::string("Frequency Separation failed.") : why);
@@ -292,7 +294,7 @@ std::uint64_t FiltersJob::frequencySeparation(double radius, std::int32_t method
 
 bool FiltersJob::seamlessClone(std::int32_t mode, std::string* error) {
   if (!facade_.requireDocument(error)) return false;
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   std::string why;
   if (photodoc::layer_ops::seamless_clone(*facade_.divuzDocument(), facade_.history(), mode, &why)) return true;
   platform::set_error(error, why.empty() ? std::string("Seamless Clone failed.") : why);
@@ -307,7 +309,7 @@ bool FiltersJob::canSeamlessClone() const {
 bool FiltersJob::applyFilterChain(const nlohmann::json& chain, const std::string& label, std::string* error) {
   photodoc::PixelLayer* layer = galleryTargetLayer(error);
   if (!layer) return false;
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   const std::vector<photodoc::FilterEffect> effects = parseFilterChain(chain);
   std::string why;
   const bool ok = photodoc::filters::apply_filter_chain(*facade_.divuzDocument(), facade_.history(), layer->id,
@@ -331,7 +333,7 @@ bool FiltersJob::addSmartFilterChain(const nlohmann::json& chain, std::string* e
     platform::set_error(error, "Nothing to add: every effect of the gallery is switched off.");
     return false;
   }
-  WexoLayerEffectsDictionary d = facade_.layerEffects(layer->id).value_or(WexoLayerEffectsDictionary{});
+  WexoLayerEffectsDictionary d = facade_.layers().layerEffects(layer->id).value_or(WexoLayerEffectsDictionary{});
   std::int64_t first = 0;
   if (auto n = effect_integer(d, "flt.n")) first = std::max<std::int64_t>(0, *n);
   const auto count = first + static_cast<std::int64_t>(kept.size());
@@ -367,7 +369,7 @@ bool FiltersJob::addSmartFilterChain(const nlohmann::json& chain, std::string* e
   for (std::size_t k = 0; k < order.size(); ++k) d["ord." + std::to_string(k)] = order[k];
 
   const std::string label = "Filter Gallery";
-  return facade_.setLayerEffects(layer->id, d, &label, error);
+  return facade_.layers().setLayerEffects(layer->id, d, &label, error);
 }
 
 // ---- The OpenFX host ----

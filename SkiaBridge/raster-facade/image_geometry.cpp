@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/interface_rects.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/edits/paint_mask.h"
@@ -29,7 +30,7 @@ ImageGeometry::ImageGeometry(WexoDivuzModel& facade) : facade_(facade) {}
 
 bool ImageGeometry::runGeometry(const std::string& label, std::string* error, const Block& block) {
   if (!facade_.hasDocument()) return photodoc::refuse(error, "There is no raster document.");
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   std::string message;
   if (block(*facade_.divuzDocument(), facade_.history(), message)) return true;
   return photodoc::refuse(error, message.empty() ? label + " failed." : message);

@@ -43,7 +43,7 @@ std::vector<photodoc::PromptPoint> IsolateMasksJob::promptPoints(std::int64_t ma
   if (doc == nullptr) return {};
   const std::vector<std::uint8_t> mask = facade_.selection().selectionCoveragePlane();
   if (mask.empty()) return {};
-  const WexoDivuzRect bounds = facade_.selectionBounds();
+  const WexoDivuzRect bounds = facade_.selection().selectionBounds();
   const std::int64_t larger = static_cast<std::int64_t>(std::max(bounds.width, bounds.height));
   const std::int32_t margin = static_cast<std::int32_t>(std::max<std::int64_t>(4, larger / 100));
   const auto clampCount = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, INT32_MAX)); };
@@ -155,8 +155,8 @@ bool IsolateMasksJob::isolate(const std::string& mask, std::int64_t width, std::
                                                   "Isolate Background", nullptr, m);
   });
   if (ok && output == 2 && source == activeBefore) {
-    if (facade_.activeChannel() >= 0) facade_.setActiveChannel(-1);
-    facade_.setMaskTargeted(true);
+    if (facade_.channelsAndMasks().activeChannel() >= 0) facade_.channelsAndMasks().setActiveChannel(-1);
+    facade_.channelsAndMasks().setMaskTargeted(true);
   }
   return ok;
 }

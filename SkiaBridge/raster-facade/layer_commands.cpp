@@ -9,6 +9,9 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/engine_command.h"
 #include "SkiaBridge/merge_composite.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
@@ -118,7 +121,7 @@ bool LayerCommands::setActiveLayer(std::uint64_t layerId) {
   if (!doc) return false;
   if (doc->active_layer == layerId) return true;
   if (!photodoc::set_active_layer(*doc, layerId, nullptr)) return false;
-  if (facade_.maskViewLayerId() != layerId) facade_.wexo_clearMaskView();
+  if (facade_.channelsAndMasks().maskViewLayerId() != layerId) facade_.channelsAndMasks().clearMaskView();
   facade_.notify();
   if (auto view = facade_.boundView()) view->divuzSetNeedsRender();
   return true;
@@ -323,7 +326,7 @@ bool LayerCommands::updateBlendingOptionsPreview(std::uint64_t layerId, const st
     for (std::size_t i = 0; i < 8; ++i)
       layer->blend_if.ranges[i] = static_cast<std::uint8_t>(clamp_to((*blendIfValues)[i + 1], 255));
   }
-  facade_.previewDidChange();
+  facade_.tonal().previewDidChange();
   if (auto view = facade_.boundView()) view->divuzLayerPropsDidChange();
   return true;
 }
@@ -341,7 +344,7 @@ void LayerCommands::revertBlendingOptionsPreview() {
     layer->fill = boRemembered_.fill;
     if (layer->is_group()) static_cast<photodoc::GroupLayer*>(layer)->passThrough = boRemembered_.passThrough;
   }
-  facade_.previewDidChange();
+  facade_.tonal().previewDidChange();
   if (auto view = facade_.boundView()) view->divuzLayerPropsDidChange();
 }
 
@@ -439,7 +442,7 @@ bool LayerCommands::updateLayerStylePreview(std::uint64_t layerId, const WexoLay
   apply_layer_effects_dictionary(effects, shown);
   if (!layer_style_equal(shown, current)) {
     set_layer_style(shown, *layer);
-    facade_.previewDidChange();
+    facade_.tonal().previewDidChange();
     if (auto view = facade_.boundView()) view->divuzLayerPropsDidChange();
   }
   return true;
@@ -454,7 +457,7 @@ void LayerCommands::revertLayerStylePreview() {
   photodoc::Layer* layer = doc ? doc->layers.find(id) : nullptr;
   if (layer == nullptr || layer_style_equal(layer_style_of(*layer), fxEffects0_)) return;
   set_layer_style(fxEffects0_, *layer);
-  facade_.previewDidChange();
+  facade_.tonal().previewDidChange();
   if (auto view = facade_.boundView()) view->divuzLayerPropsDidChange();
 }
 
@@ -583,7 +586,7 @@ std::uint64_t LayerCommands::layerViaCopyMovedByDx(std::int64_t dx, std::int64_t
   };
   // A copy of a whole layer that carries a vector mask keeps its own path.
   if (!cut && doc.selection.bounds.empty() && facade_.transforms().layerMovesWithVectorMask(layerId)) {
-    return facade_.wexoDuplicateInOneStep(
+    return facade_.pathsJob().duplicateInOneStep(
         "Layer Via Copy", dx, dy,
         [&](photodoc::PixelTx& tx, std::vector<std::uint64_t>& ids, std::string* why) {
           const std::uint64_t id =
@@ -630,7 +633,7 @@ std::uint64_t LayerCommands::duplicateLayer(std::uint64_t layerId, const std::st
   if (!facade_.requireDocument(error)) return 0;
   const std::string copyName = name != nullptr ? *name : std::string();
   photodoc::DivuzDocument& doc = *facade_.document();
-  return facade_.wexoDuplicateInOneStep(
+  return facade_.pathsJob().duplicateInOneStep(
       "Duplicate Layer", 0, 0,
       [&](photodoc::PixelTx& tx, std::vector<std::uint64_t>& ids, std::string* why) {
         const std::uint64_t id = photodoc::layer_ops::duplicate_layer(doc, tx, layerId, copyName, 0, 0, why);
@@ -643,7 +646,7 @@ std::uint64_t LayerCommands::duplicateLayer(std::uint64_t layerId, const std::st
 std::uint64_t LayerCommands::duplicateAllLayers(std::string* error) {
   if (!facade_.requireDocument(error)) return 0;
   photodoc::DivuzDocument& doc = *facade_.document();
-  return facade_.wexoDuplicateInOneStep(
+  return facade_.pathsJob().duplicateInOneStep(
       "Duplicate All Layers", 0, 0,
       [&](photodoc::PixelTx& tx, std::vector<std::uint64_t>& ids, std::string* why) {
         return photodoc::layer_ops::duplicate_all_layers(doc, tx, &ids, why);
@@ -654,7 +657,7 @@ std::uint64_t LayerCommands::duplicateAllLayers(std::string* error) {
 bool LayerCommands::deleteLayer(std::uint64_t layerId, std::string* error) {
   if (!facade_.requireDocument(error)) return false;
   photodoc::DivuzDocument& doc = *facade_.document();
-  return facade_.wexoDeleteInOneStep(
+  return facade_.pathsJob().deleteInOneStep(
       "Delete Layer", {layerId},
       [&](photodoc::PixelTx& tx, std::string* why) { return photodoc::layer_ops::delete_layer(doc, tx, layerId, why); },
       "The layer could not be deleted.", error);
@@ -665,7 +668,7 @@ bool LayerCommands::deleteLayers(const std::vector<std::uint64_t>& layerIds, std
   photodoc::DivuzDocument& doc = *facade_.document();
   const std::vector<std::uint64_t> roots = photodoc::layer_ops::delete_layer_roots(doc, layerIds);
   if (roots.size() == 1) return deleteLayer(roots.front(), error);
-  return facade_.wexoDeleteInOneStep(
+  return facade_.pathsJob().deleteInOneStep(
       "Delete Layers", roots,
       [&](photodoc::PixelTx& tx, std::string* why) {
         return photodoc::layer_ops::delete_layers(doc, tx, layerIds, why);
@@ -678,7 +681,7 @@ bool LayerCommands::deleteHiddenLayers(std::string* error) {
   photodoc::DivuzDocument& doc = *facade_.document();
   const std::vector<std::uint64_t> roots = photodoc::layer_ops::hidden_layer_roots(doc);
   if (roots.empty()) return platform::refuse(error, "there are no hidden layers to delete");
-  return facade_.wexoDeleteInOneStep(
+  return facade_.pathsJob().deleteInOneStep(
       "Delete Hidden Layers", roots,
       [&](photodoc::PixelTx& tx, std::string* why) { return photodoc::layer_ops::delete_layers(doc, tx, roots, why); },
       "The hidden layers could not be deleted.", error);

@@ -8,6 +8,7 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/engine_command.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/perf_log.h"
@@ -119,12 +120,12 @@ bool LayerTransformsJob::moveLayer(std::uint64_t layerId, std::int64_t dx, std::
 
 bool LayerTransformsJob::layerMovesWithVectorMask(std::uint64_t layerId) const {
   const photodoc::DivuzDocument* doc = facade_.document();
-  if (doc == nullptr || layerId == 0 || facade_.pathsScene() == nullptr) return false;
+  if (doc == nullptr || layerId == 0 || facade_.pathsJob().scene() == nullptr) return false;
   const photodoc::Layer* layer = doc->layers.find(layerId);
   if (layer == nullptr || !layer->is_pixel() || !layer->vectorMaskPathId || layer->vectorMaskPathId->empty()) {
     return false;
   }
-  return facade_.pathsNodeIdFor(*layer->vectorMaskPathId) != 0;
+  return facade_.pathsJob().nodeIdFor(*layer->vectorMaskPathId) != 0;
 }
 
 bool LayerTransformsJob::layerIsVectorShapeOnly(std::uint64_t layerId) const {
@@ -138,11 +139,11 @@ bool LayerTransformsJob::moveVectorMaskLayer(std::uint64_t layerId, std::int64_t
   if (!facade_.requireDocument(error)) return false;
   photodoc::DivuzDocument& doc = *facade_.document();
   photodoc::Layer* found = doc.layers.find(layerId);
-  svgscene::Scene* scene = facade_.pathsScene();
+  svgscene::Scene* scene = facade_.pathsJob().scene();
   if (found == nullptr || !found->is_pixel() || scene == nullptr) return platform::refuse(error, kFallback);
   auto& layer = static_cast<photodoc::PixelLayer&>(*found);
   if (layer.locked) return platform::refuse(error, "the layer is locked");
-  const std::uint64_t node = layer.vectorMaskPathId ? facade_.pathsNodeIdFor(*layer.vectorMaskPathId) : 0;
+  const std::uint64_t node = layer.vectorMaskPathId ? facade_.pathsJob().nodeIdFor(*layer.vectorMaskPathId) : 0;
   if (node == 0) return platform::refuse(error, "the layer's vector mask path is missing");
   if (dx == 0 && dy == 0) return true;
   if (facade_.history().open) return platform::refuse(error, "a History step is already open");
@@ -150,7 +151,7 @@ bool LayerTransformsJob::moveVectorMaskLayer(std::uint64_t layerId, std::int64_t
   const std::int32_t ox = transform_offset(dx), oy = transform_offset(dy);
   std::string why;
   bool pathMoved = false;
-  const bool ok = facade_.runPathsStep(
+  const bool ok = facade_.pathsJob().runStep(
       "Move",
       [&](photodoc::PixelTx& tx) {
         return !pixelsMove || photodoc::layer_ops::move_layer(doc, tx, layerId, ox, oy, &why);
@@ -162,7 +163,7 @@ bool LayerTransformsJob::moveVectorMaskLayer(std::uint64_t layerId, std::int64_t
         return pathMoved;
       });
   if (!ok) return engine_command_result(false, why, kFallback, error);
-  facade_.placeRecomposite();
+  facade_.pathsJob().placeRecomposite();
   return true;
 }
 
@@ -171,7 +172,7 @@ std::uint64_t LayerTransformsJob::duplicateLayer(std::uint64_t layerId, std::int
   if (!facade_.requireDocument(error)) return 0;
   photodoc::DivuzDocument& doc = *facade_.document();
   const std::int32_t ox = transform_offset(dx), oy = transform_offset(dy);
-  return facade_.wexoDuplicateInOneStep(
+  return facade_.pathsJob().duplicateInOneStep(
       "Duplicate Layer", ox, oy,
       [&](photodoc::PixelTx& tx, std::vector<std::uint64_t>& ids, std::string* why) {
         const std::uint64_t id = photodoc::layer_ops::duplicate_layer(doc, tx, layerId, std::string(), ox, oy, why);

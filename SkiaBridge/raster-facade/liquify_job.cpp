@@ -4,6 +4,10 @@
 #include <new>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/print_composites.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/layer_effects_dictionary.h"
 #include "platform/set_error.h"
 #include "raster-engine/document/divuz_document.h"
@@ -54,10 +58,10 @@ std::shared_ptr<const WexoLiquifySource> LiquifyJob::source(std::string* error) 
       return refuse(error, "Not enough memory for the Liquify preview.");
     }
   };
-  if (facade_.activePaintTarget() != 0) {
+  if (facade_.channelsAndMasks().activePaintTarget() != 0) {
     photodoc::IRect rect;
     std::uint64_t layerId = 0;
-    photodoc::Plane8* plane = facade_.activeChannelPlane(nullptr, &rect, &layerId);
+    photodoc::Plane8* plane = facade_.channelsAndMasks().activeChannelPlane(nullptr, &rect, &layerId);
     if (plane == nullptr || !plane->has_data()) {
       refuse(error, "The targeted channel no longer exists.");
       return nullptr;
@@ -111,23 +115,23 @@ std::vector<std::uint8_t> LiquifyJob::backdropRGBA(std::int32_t* width, std::int
   if (height) *height = 0;
   const photodoc::DivuzDocument* doc = facade_.divuzDocument();
   if (doc == nullptr) return {};
-  return facade_.compositeRGBAWithMaxDim(std::max(doc->width, doc->height), width, height);
+  return facade_.printing().compositeRGBAWithMaxDim(std::max(doc->width, doc->height), width, height);
 }
 
 bool LiquifyJob::commitMesh(const std::string& mesh, bool asSmartFilter, std::string* error) {
   photodoc::DivuzDocument* doc = facade_.divuzDocument();
   if (doc == nullptr) return refuse(error, "There is no raster document.");
-  const bool grey = facade_.activePaintTarget() != 0;
+  const bool grey = facade_.channelsAndMasks().activePaintTarget() != 0;
   if (!asSmartFilter) {
-    if (!grey) return facade_.applyFilter("liquify", {{"mesh", mesh}}, error);
+    if (!grey) return facade_.filters().applyFilter("liquify", {{"mesh", mesh}}, error);
     if (!photodoc::filters::mode_supports_filters(doc->mode))
       return refuse(error, "Filters are not available in Bitmap or Indexed Color mode.");
     photodoc::EditTarget ref{};
     photodoc::IRect rect;
     std::uint64_t layerId = 0;
-    photodoc::Plane8* plane = facade_.activeChannelPlane(&ref, &rect, &layerId);
+    photodoc::Plane8* plane = facade_.channelsAndMasks().activeChannelPlane(&ref, &rect, &layerId);
     if (plane == nullptr || !plane->has_data()) return refuse(error, "The targeted channel no longer exists.");
-    facade_.clearPreview();
+    facade_.tonal().clearPreview();
     photodoc::filters::FilterArgs args = photodoc::filters::default_args(*photodoc::filters::find_filter("liquify"));
     args.strings["mesh"] = mesh;
     std::string engine_error;
@@ -140,7 +144,7 @@ bool LiquifyJob::commitMesh(const std::string& mesh, bool asSmartFilter, std::st
     return refuse(error, "A layer mask or channel cannot carry a filter effect; apply Liquify directly instead.");
   photodoc::Layer* layer = facade_.activeLayer();
   if (layer == nullptr || !layer->is_pixel()) return refuse(error, "Liquify needs a pixel layer.");
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   photodoc::LayerProps props = photodoc::layer_props_of(*layer);
   auto existing = std::find_if(props.filters.begin(), props.filters.end(),
                                [](const photodoc::FilterEffect& e) { return e.id == "liquify"; });

@@ -114,7 +114,7 @@ bool ModesAndProfiles::convertToMode(std::int64_t mode, const WexoDivuzConvertOp
   photodoc::DivuzDocument* doc = facade_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document.");
   const photodoc::Mode target = mode_of(mode);
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   std::string message;
   if (!photodoc::mode_ops::convert_mode(*doc, facade_.history(), target, wexo_convert_options(options), &message))
     return platform::refuse(error, message.empty() ? "The mode conversion was refused." : message);
@@ -423,7 +423,7 @@ bool ModesAndProfiles::previewConvertToICCProfile(const std::vector<std::uint8_t
 }
 
 void ModesAndProfiles::endConvertProfilePreview() {
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   endICCProfilePreview();
 }
 

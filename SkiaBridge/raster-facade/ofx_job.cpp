@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/WexoOFXParam.h"
@@ -67,18 +68,18 @@ bool OFXJob::applyOFXPlugin(const std::string& identifier, const nlohmann::json&
     instance = std::unique_lock<std::recursive_mutex>(wexoofx::instance_mutex);
     registry.unlock();
   }
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   const std::string label = found->label.empty() ? found->identifier : found->label;
   applyCancelled_.store(false);
   wexoofx::RenderCancelScope cancel(&applyCancelled_);
   const photodoc::IRect selection = doc->selection.bounds;
   std::string why;
 
-  if (facade_.activePaintTarget() != 0) {
+  if (facade_.channelsAndMasks().activePaintTarget() != 0) {
     photodoc::EditTarget ref = 0;
     photodoc::IRect rect;
     std::uint64_t layer_id = 0;
-    photodoc::Plane8* plane = facade_.activeChannelPlane(&ref, &rect, &layer_id);
+    photodoc::Plane8* plane = facade_.channelsAndMasks().activeChannelPlane(&ref, &rect, &layer_id);
     if (!plane || !plane->data || rect.empty())
       return platform::set_error(error, "The targeted channel no longer exists."), false;
     const photodoc::IRect region = selection.empty() ? rect : intersect(rect, selection);
@@ -205,7 +206,7 @@ bool OFXJob::ofxPreviewWouldRefineForRect(const WexoDivuzRect& rect) const {
 
 std::shared_ptr<WexoOFXPreviewJob> OFXJob::beginOFXPreviewForRect(const WexoDivuzRect& rect, int quality) {
   photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  if (!doc || doc->mode != photodoc::Mode::RGB || facade_.activePaintTarget() != 0 || !facade_.boundCompositor())
+  if (!doc || doc->mode != photodoc::Mode::RGB || facade_.channelsAndMasks().activePaintTarget() != 0 || !facade_.tonal().boundCompositor())
     return nullptr;
   const std::uint64_t layer_id = facade_.activePixelLayerIdOrError(nullptr);
   if (layer_id == 0) return nullptr;
@@ -312,7 +313,7 @@ std::string OFXJob::renderOFXPreviewJob(WexoOFXPreviewJob* job, const std::strin
 bool OFXJob::armOFXPreviewJob(const std::shared_ptr<WexoOFXPreviewJob>& job) {
   photodoc::DivuzDocument* doc = facade_.divuzDocument();
   if (!job || !doc || job->outputPlanes.size() < 3 || job->generation != previewGeneration_) return false;
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::RasterCompositor* compositor = facade_.tonal().boundCompositor();
   if (!compositor) return false;
   std::vector<const photodoc::Plane8*> planes;
   for (const photodoc::Plane8& plane : job->outputPlanes) planes.push_back(&plane);

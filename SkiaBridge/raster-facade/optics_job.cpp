@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/print_composites.h"
 #include "platform/numbers.h"
 #include "platform/worker_pool.h"
@@ -345,7 +346,7 @@ bool OpticsJob::straighten(double maxAngle, double minConfidence, double* foundA
   // The rotation works in tenths of a degree: a tilt that rounds to zero is
   // already level.
   if (std::fabs(result.angleDeg) < 0.05) return true;
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   std::string message;
   if (!photodoc::geometry_ops::straighten(*facade_.divuzDocument(), facade_.history(), -result.angleDeg,
                                           photodoc::geometry_ops::Interp::Bicubic, {}, &message))
@@ -426,7 +427,7 @@ std::int64_t OpticsJob::autoAlign(const std::vector<std::uint64_t>& ids, double 
     if (dx != 0 || dy != 0) plan.push_back({layers[i]->id, dx, dy});
   }
   if (plan.empty()) return 0;
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   std::string message;
   photodoc::PixelTx tx(facade_.history(), *document, "Auto-Align Layers", &message);
   if (!tx.is_open())
@@ -544,7 +545,7 @@ std::uint64_t OpticsJob::focusStack(const std::vector<std::uint64_t>& ids, bool 
   const std::string name = photodoc::layer_ops::name_in_use(*document, "Focus Stack")
                                ? photodoc::layer_ops::unique_layer_name(*document, "Focus Stack")
                                : std::string("Focus Stack");
-  facade_.clearPreview();
+  facade_.tonal().clearPreview();
   std::string message;
   const std::uint64_t id = photodoc::layer_ops::add_pixel_layer(*document, facade_.history(), name,
                                                                 std::move(planes), std::nullopt, std::move(twins),

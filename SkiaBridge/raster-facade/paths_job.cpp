@@ -18,6 +18,7 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/WexoPathsUndoBridge.h"
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
@@ -98,10 +99,10 @@ std::unique_ptr<photodoc::PathsSceneStep> paths_step(const std::weak_ptr<WexoDiv
                                                      const photodoc::DivuzDocument& doc) {
   return std::make_unique<photodoc::PathsSceneStep>(
       [weak] {
-        if (auto model = weak.lock()) model->pathsSceneUndo();
+        if (auto model = weak.lock()) model->pathsJob().sceneUndo();
       },
       [weak] {
-        if (auto model = weak.lock()) model->pathsSceneRedo();
+        if (auto model = weak.lock()) model->pathsJob().sceneRedo();
       },
       doc.paths_svg.size(), photodoc::IRect{0, 0, doc.height, doc.width});
 }
@@ -779,7 +780,7 @@ bool PathsJob::fillPath(const std::string& pathId, const WexoDivuzFillOptions& o
       photodoc::plane_color_from_rgb(doc->mode, doc->color_table, options.background & 0xFFFFFFu, color);
       break;
     case 2: {
-      const photodoc::Pattern* defined = WexoDivuzModel::currentPattern();
+      const photodoc::Pattern* defined = SelectionJob::currentPattern();
       if (defined == nullptr) return platform::refuse(error, "No pattern is defined (Edit ▸ Define Pattern).");
       const auto* layer = dynamic_cast<const photodoc::PixelLayer*>(doc->layers.find(doc->active_layer));
       const auto channels = static_cast<std::int32_t>(layer != nullptr ? layer->planes.size() : 1);

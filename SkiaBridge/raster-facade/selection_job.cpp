@@ -19,6 +19,7 @@
 #include "SkiaBridge/WexoClipPublication.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoPasteboard.h"
 #include "SkiaBridge/divuz_file_functions.h"
 #include "SkiaBridge/engine_command.h"
@@ -674,12 +675,12 @@ std::uint64_t SelectionJob::pasteKind(int kind, const WexoDivuzRect& target, std
     id = photodoc::paste_behind(*doc(), history(), *source, place, &message);
   } else if (kind == 1) {
     id = photodoc::paste_into(*doc(), history(), *source, place, &message);
-    if (id != 0 && facade_.maskTargeted()) facade_.setMaskTargeted(false);
-  } else if (kind == 0 && facade_.activePaintTarget() != 0) {
+    if (id != 0 && facade_.channelsAndMasks().maskTargeted()) facade_.channelsAndMasks().setMaskTargeted(false);
+  } else if (kind == 0 && facade_.channelsAndMasks().activePaintTarget() != 0) {
     photodoc::EditTarget target = 0;
     photodoc::IRect frame;
     std::uint64_t layerId = 0;
-    if (facade_.activeChannelPlane(&target, &frame, &layerId) == nullptr) {
+    if (facade_.channelsAndMasks().activeChannelPlane(&target, &frame, &layerId) == nullptr) {
       platform::set_error(error, "The targeted channel no longer exists.");
       return 0;
     }

@@ -170,7 +170,7 @@ std::uint64_t SmartObjects::placeSmartObjectData(const std::vector<std::uint8_t>
   layer->placement_bounds = bounds;
   std::uint64_t parent = 0;
   std::int32_t index = -1;
-  facade_.placeInsertParent(&parent, &index);
+  facade_.pathsJob().placeInsertParent(&parent, &index);
   std::unique_ptr<photodoc::Layer> owned = std::move(layer);
   const std::uint64_t id = doc.layers.insert(owned, parent, index);
   if (id == 0) {
@@ -182,7 +182,7 @@ std::uint64_t SmartObjects::placeSmartObjectData(const std::vector<std::uint8_t>
   pendingId_ = id;
   pendingParent_ = doc.layers.parent_of(id) != nullptr ? doc.layers.parent_of(id)->id : 0;
   pendingIndex_ = doc.layers.index_of(id);
-  facade_.placeRecomposite();
+  facade_.pathsJob().placeRecomposite();
   return id;
 }
 
@@ -206,7 +206,7 @@ bool SmartObjects::setSmartObjectPlacement(std::uint64_t layerId, const std::arr
   photodoc::IRect bounds;
   photodoc::smart_object_bounds(*layer, 0, bounds, nullptr, document_dpi(*facade_.document()));
   if (!bounds.empty()) layer->placement_bounds = bounds;
-  facade_.placeRecomposite();
+  facade_.pathsJob().placeRecomposite();
   return true;
 }
 
@@ -234,7 +234,7 @@ bool SmartObjects::cancelPlacedSmartObject(std::uint64_t layerId, std::string* e
   doc->layers.take(layerId);
   doc->active_layer = doc->layers.find(pendingPrevActive_) != nullptr ? pendingPrevActive_ : 0;
   pendingId_ = 0;
-  facade_.placeRecomposite();
+  facade_.pathsJob().placeRecomposite();
   return true;
 }
 

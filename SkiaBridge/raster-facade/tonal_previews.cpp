@@ -8,6 +8,7 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/interface_rects.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "raster-engine/adjustments/curves.h"
@@ -82,7 +83,7 @@ TonalPreviews::TonalPreviews(WexoDivuzModel& facade) : facade_(facade) {}
 TonalPreviews::~TonalPreviews() = default;
 
 bool TonalPreviews::rejectColorOnlyOnChannelTarget(std::string* error) const {
-  if (facade_.activePaintTarget() == 0) return false;
+  if (facade_.channelsAndMasks().activePaintTarget() == 0) return false;
   set_text(error, "This adjustment changes colour and cannot be applied to a mask or channel.");
   return true;
 }
@@ -238,7 +239,7 @@ void TonalPreviews::clearPreview() {
 
 bool TonalPreviews::previewRGBLUT(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
                                   bool restrictToSelection) {
-  if (!red || !green || !blue || facade_.activePaintTarget() != 0) return false;
+  if (!red || !green || !blue || facade_.channelsAndMasks().activePaintTarget() != 0) return false;
   std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
   photodoc::RasterCompositor* compositor = boundCompositor();
   if (layer == 0 || !compositor) return false;
@@ -314,7 +315,7 @@ bool TonalPreviews::previewLevelsWithBands(const photodoc::LevelsBand* bands) {
 bool TonalPreviews::previewLevelsClipping(std::int32_t blackThreshold, std::int32_t whiteThreshold,
                                           std::int32_t channel) {
   const photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  if (!doc || facade_.activePaintTarget() != 0) return false;
+  if (!doc || facade_.channelsAndMasks().activePaintTarget() != 0) return false;
   std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
   photodoc::RasterCompositor* compositor = boundCompositor();
   if (layer == 0 || !compositor) return false;
@@ -408,7 +409,7 @@ bool TonalPreviews::previewPlaneLUT(const photodoc::ColorTable& tables, std::int
 }
 
 bool TonalPreviews::previewPlaneTables(const std::vector<std::vector<std::uint8_t>>& tables) {
-  if (!facade_.hasDocument() || facade_.activePaintTarget() != 0) return false;
+  if (!facade_.hasDocument() || facade_.channelsAndMasks().activePaintTarget() != 0) return false;
   std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
   if (layer == 0 || !boundCompositor()) return false;
   bool identity = std::all_of(tables.begin(), tables.end(), [](const auto& t) { return t.empty(); });

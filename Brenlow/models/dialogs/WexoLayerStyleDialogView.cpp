@@ -7,6 +7,7 @@
 #include <set>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/numbers.h"
 
 namespace brenlow {
@@ -245,7 +246,7 @@ std::vector<WexoLayerStyleDialogView::FilterSpec> WexoLayerStyleDialogView::read
 }
 
 const std::vector<WexoLayerStyleDialogView::FilterSpec>& WexoLayerStyleDialogView::filterCatalog() {
-  static const std::vector<FilterSpec> list = readFilterCatalog(skiabridge::WexoDivuzModel::filterEffectCatalog());
+  static const std::vector<FilterSpec> list = readFilterCatalog(skiabridge::LayerCommands::filterEffectCatalog());
   return list;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/divuz_file_functions.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/group_layer.h"
@@ -57,7 +58,7 @@ TEST(DivuzFileFunctions, a_fresh_facade_has_nothing_and_change_callbacks_are_pos
   int calls = 0;
   model->setDocumentDidChange([&calls] { ++calls; });
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(8, 6, 72, 3, 1, 0x336699, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(8, 6, 72, 3, 1, 0x336699, &error)) << error;
   EXPECT_EQ(model->document(), model->divuzDocumentPtr());
   ASSERT_NE(model->document(), nullptr);
   EXPECT_EQ(calls, 0) << "never inside the command";

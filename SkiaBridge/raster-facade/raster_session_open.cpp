@@ -3,6 +3,7 @@
 // canvas; the roads themselves are the file road's.
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
@@ -32,38 +33,12 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   files_->documentAdopted();
   history_->clear();
   markClean();
-  rebuildPathsScene();
+  pathsJob().documentAdopted();
   if (view && doc_) {
     view->bindDivuzDocument(doc_.get());
-    view->divuzSetPathsScene(pathsSceneOpaquePtr());
+    view->divuzSetPathsScene(pathsJob().scene());
   }
   applyDirty({}, photodoc::HistoryEvent::Clear);
 }
-
-bool WexoDivuzModel::finishOpen(std::unique_ptr<photodoc::DivuzDocument>& document, bool asBackground,
-                                std::string* error) {
-  return files_->finishOpen(document, asBackground, error);
-}
-
-bool WexoDivuzModel::openImageAtPath(const std::string& path, std::string* error) {
-  return files_->openImageAtPath(path, error);
-}
-
-bool WexoDivuzModel::openImageData(const std::string& data, const std::string& hint, bool asBackground,
-                                   std::string* error) {
-  return files_->openImageData(data, hint, asBackground, error);
-}
-
-bool WexoDivuzModel::openForcedFormatAtPath(const std::string& path, const std::string& formatUTI,
-                                            std::string* error) {
-  return files_->openForcedFormatAtPath(path, formatUTI, error);
-}
-
-bool WexoDivuzModel::newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode,
-                                          int contents, std::uint32_t backgroundRGB, std::string* error) {
-  return files_->newDocumentWithWidth(width, height, dpi, mode, contents, backgroundRGB, error);
-}
-
-const std::string& WexoDivuzModel::openNote() const { return files_->openNote(); }
 
 }  // namespace skiabridge
