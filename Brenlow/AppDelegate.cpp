@@ -1,4 +1,3 @@
-#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "Brenlow/windowing/WexoSystemPasteboard.h"
 #include "Brenlow/AppDelegate.h"

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "Brenlow/models/dialogs/WexoFilterParamDialog.h"
-#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 
 namespace brenlow {

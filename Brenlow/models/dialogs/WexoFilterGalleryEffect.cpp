@@ -1,7 +1,6 @@
 #include "Brenlow/models/dialogs/WexoFilterGalleryEffect.h"
 
 #include "Brenlow/models/dialogs/WexoFilterParamDialog.h"
-#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/user_defaults.h"
 #include "platform/uuid.h"

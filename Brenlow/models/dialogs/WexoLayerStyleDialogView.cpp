@@ -6,7 +6,6 @@
 #include <limits>
 #include <set>
 
-#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/numbers.h"
 

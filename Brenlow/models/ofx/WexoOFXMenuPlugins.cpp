@@ -4,7 +4,6 @@
 
 #include "Brenlow/models/ofx/WexoOFXPluginCache.h"
 #include "Brenlow/models/ofx/folder_watcher.h"
-#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"

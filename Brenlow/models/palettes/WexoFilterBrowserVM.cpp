@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
