@@ -54,7 +54,7 @@ void WexoDivuzModel::bindToSkiaView(const std::shared_ptr<WexoDivuzCanvas>& view
   if (previous && previous != view && canvasShowsDocument(previous)) previous->unbindDivuzDocument();
   boundView_ = view;
   if (doc_) view->bindDivuzDocument(doc_.get());
-  view->divuzSetModel(std::static_pointer_cast<WexoDivuzModel>(shared_from_this()));
+  view->divuzSetModel(std::static_pointer_cast<WexoDivuzModel>(weak_from_this().lock()));
   view->divuzSetPathsScene(pathsJob().scene());
 }
 

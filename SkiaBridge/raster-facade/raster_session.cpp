@@ -1,6 +1,6 @@
-// The raster facade itself: creation, the undo spill folder and memory
-// policy, the document guard, canvas binding and the document queries.
-#include "SkiaBridge/WexoDivuzModel.h"
+// The raster facade's document session: the jobs it makes, the undo spill
+// folder and memory policy, the document guard and the document queries.
+#include "SkiaBridge/raster-facade/raster_session.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -72,15 +72,7 @@ const char* const kModeDepthForms[] = {"Bitmap/1", "Gray/", "Indexed/8", "RGB/",
 
 }  // namespace
 
-std::shared_ptr<WexoDivuzModel> WexoDivuzModel::create() {
-  initializeClass();
-  std::shared_ptr<WexoDivuzModel> model(new WexoDivuzModel());
-  model->installHistoryCallback();
-  model->wireHistoryMemoryPolicy();
-  return model;
-}
-
-WexoDivuzModel::WexoDivuzModel()
+RasterSession::RasterSession()
     : history_(std::make_unique<photodoc::History>()),
       tonal_(std::make_unique<TonalPreviews>(*this)),
       filters_(std::make_unique<FiltersJob>(*this)),
@@ -106,7 +98,7 @@ WexoDivuzModel::WexoDivuzModel()
       isolateMasks_(std::make_unique<IsolateMasksJob>(*this)),
       liquify_(std::make_unique<LiquifyJob>(*this)) {}
 
-WexoDivuzModel::~WexoDivuzModel() {
+RasterSession::~RasterSession() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {
     // Unbinding also lets go of the paths scene, which goes with this model.
     if (view->divuzDocument() == doc_.get() && doc_) view->unbindDivuzDocument();
@@ -120,17 +112,7 @@ WexoDivuzModel::~WexoDivuzModel() {
   }
 }
 
-std::string WexoDivuzModel::blendName(const std::string& key) { return std::string(photodoc::blend_title(key)); }
-
-void WexoDivuzModel::setFastFiltersEnabled(bool enabled) {
-  platform::UserDefaults::shared().set("WexoFastFilters", enabled);
-}
-
-double WexoDivuzModel::perfNowMs() { return platform::now_ms(); }
-
-void WexoDivuzModel::perfLog(const std::string& line) { platform::perf_log(line); }
-
-void WexoDivuzModel::sweepStaleSpillDirectories() {
+void RasterSession::sweepStaleSpillDirectories() {
   std::error_code ec;
   std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
   if (ec) return;
@@ -158,9 +140,9 @@ void WexoDivuzModel::sweepStaleSpillDirectories() {
   }
 }
 
-void WexoDivuzModel::wireHistoryMemoryPolicy() {
+void RasterSession::wireHistoryMemoryPolicy() {
   static std::once_flag swept;
-  std::call_once(swept, &WexoDivuzModel::sweepStaleSpillDirectories);
+  std::call_once(swept, &RasterSession::sweepStaleSpillDirectories);
 
   int counter = ++g_spill_counter;
   std::string prefix = std::string(kSpillPrefix) + std::to_string(getpid()) + "-" + std::to_string(counter);
@@ -183,55 +165,33 @@ void WexoDivuzModel::wireHistoryMemoryPolicy() {
   };
 }
 
-bool WexoDivuzModel::requireDocument(std::string* error) const {
+bool RasterSession::requireDocument(std::string* error) const {
   if (doc_) return true;
   platform::set_error(error, "There is no raster document.");
   return false;
 }
 
-bool WexoDivuzModel::canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const {
+bool RasterSession::canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const {
   return view && doc_ && view->divuzDocument() == doc_.get();
-}
-
-void WexoDivuzModel::bindToSkiaView(const std::shared_ptr<WexoDivuzCanvas>& view) {
-  if (!view) return;
-  std::shared_ptr<WexoDivuzCanvas> previous = boundView_.lock();
-  if (previous && previous != view && canvasShowsDocument(previous)) previous->unbindDivuzDocument();
-  boundView_ = view;
-  if (doc_) view->bindDivuzDocument(doc_.get());
-  view->divuzSetModel(weak_from_this());
-  view->divuzSetPathsScene(pathsJob().scene());
-}
-
-void WexoDivuzModel::unbindFromSkiaView() {
-  std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
-  if (view) {
-    if (canvasShowsDocument(view)) {
-      view->divuzSetPathsScene(nullptr);
-      view->unbindDivuzDocument();
-    }
-    view->divuzSetModel({});
-  }
-  boundView_.reset();
 }
 
 // ---- Document queries ----
 
-std::int64_t WexoDivuzModel::rows() const { return doc_ ? doc_->height : 0; }
+std::int64_t RasterSession::rows() const { return doc_ ? doc_->height : 0; }
 
-std::int64_t WexoDivuzModel::cols() const { return doc_ ? doc_->width : 0; }
+std::int64_t RasterSession::cols() const { return doc_ ? doc_->width : 0; }
 
-double WexoDivuzModel::dpi() const { return doc_ ? doc_->dpi : 72; }
+double RasterSession::dpi() const { return doc_ ? doc_->dpi : 72; }
 
-int WexoDivuzModel::mode() const {
+int RasterSession::mode() const {
   if (!doc_) return 3;
   int value = static_cast<int>(doc_->mode);
   return value > 6 ? 3 : value;
 }
 
-std::string WexoDivuzModel::modeName() const { return doc_ ? photodoc::mode_name(doc_->mode) : std::string(); }
+std::string RasterSession::modeName() const { return doc_ ? photodoc::mode_name(doc_->mode) : std::string(); }
 
-std::string WexoDivuzModel::iccProfileName() const {
+std::string RasterSession::iccProfileName() const {
   if (!doc_ || doc_->icc_profile.empty()) return {};
   if (doc_->icc_name.empty()) {
     std::string name = ModesAndProfiles::bundledProfileNameForICC(doc_->icc_profile);
@@ -241,7 +201,7 @@ std::string WexoDivuzModel::iccProfileName() const {
   return doc_->icc_name;
 }
 
-std::string WexoDivuzModel::titleProfileName() const {
+std::string RasterSession::titleProfileName() const {
   if (!doc_) return {};
   const std::vector<std::uint8_t>& icc = doc_->icc_profile;
   std::string space = icc.size() >= 128 ? std::string(icc.begin() + 16, icc.begin() + 20) : std::string();
@@ -266,9 +226,9 @@ std::string WexoDivuzModel::titleProfileName() const {
   return "Untagged RGB";
 }
 
-bool WexoDivuzModel::quickMaskActive() const { return doc_ && photodoc::quick_mask_channel_index(*doc_) >= 0; }
+bool RasterSession::quickMaskActive() const { return doc_ && photodoc::quick_mask_channel_index(*doc_) >= 0; }
 
-std::string WexoDivuzModel::modeDepthLabel() const {
+std::string RasterSession::modeDepthLabel() const {
   if (!doc_) return {};
   int value = static_cast<int>(doc_->mode);
   if (value > 6) value = 3;
@@ -277,36 +237,36 @@ std::string WexoDivuzModel::modeDepthLabel() const {
   return label;
 }
 
-std::int64_t WexoDivuzModel::layerCount() const { return doc_ ? doc_->layers.count() : 0; }
+std::int64_t RasterSession::layerCount() const { return doc_ ? doc_->layers.count() : 0; }
 
-std::int64_t WexoDivuzModel::visibleLayerCount() const { return doc_ ? doc_->layers.visible_count() : 0; }
+std::int64_t RasterSession::visibleLayerCount() const { return doc_ ? doc_->layers.visible_count() : 0; }
 
-photodoc::Layer* WexoDivuzModel::activeLayer() const {
+photodoc::Layer* RasterSession::activeLayer() const {
   if (!doc_ || doc_->active_layer == 0) return nullptr;
   return doc_->layers.find(doc_->active_layer);
 }
 
-std::string WexoDivuzModel::activeLayerName() const {
+std::string RasterSession::activeLayerName() const {
   photodoc::Layer* layer = activeLayer();
   return layer ? layer->name : std::string();
 }
 
-int WexoDivuzModel::activeLayerKind() const {
+int RasterSession::activeLayerKind() const {
   photodoc::Layer* layer = activeLayer();
   return layer ? static_cast<int>(layer->kind()) + 1 : 0;
 }
 
-bool WexoDivuzModel::activeLayerIsBackground() const {
+bool RasterSession::activeLayerIsBackground() const {
   photodoc::Layer* layer = activeLayer();
   return layer && layer->is_pixel() && static_cast<photodoc::PixelLayer*>(layer)->background;
 }
 
-bool WexoDivuzModel::activeLayerHasMask() const {
+bool RasterSession::activeLayerHasMask() const {
   photodoc::Layer* layer = activeLayer();
   return layer && layer->mask.has_value();
 }
 
-std::int64_t WexoDivuzModel::channelCount() const {
+std::int64_t RasterSession::channelCount() const {
   if (!doc_) return 0;
   switch (doc_->mode) {
     case photodoc::Mode::Bitmap:
@@ -327,17 +287,17 @@ std::int64_t WexoDivuzModel::channelCount() const {
   return 0;
 }
 
-std::int64_t WexoDivuzModel::alphaChannelCount() const {
+std::int64_t RasterSession::alphaChannelCount() const {
   return doc_ ? static_cast<std::int64_t>(doc_->alpha_channels.size()) : 0;
 }
 
-std::uint64_t WexoDivuzModel::flatBytes() const {
+std::uint64_t RasterSession::flatBytes() const {
   if (!doc_) return 0;
   return static_cast<std::uint64_t>(channelCount()) * static_cast<std::uint64_t>(doc_->height) *
          static_cast<std::uint64_t>(doc_->width);
 }
 
-std::uint64_t WexoDivuzModel::layeredBytes() const {
+std::uint64_t RasterSession::layeredBytes() const {
   if (!doc_) return 0;
   auto area = [](const photodoc::Plane8& plane) {
     return static_cast<std::uint64_t>(plane.rows) * static_cast<std::uint64_t>(plane.cols);
@@ -359,7 +319,7 @@ std::uint64_t WexoDivuzModel::layeredBytes() const {
   return std::max(sum, flatBytes());
 }
 
-std::string WexoDivuzModel::summary() const {
+std::string RasterSession::summary() const {
   if (!doc_) return "no document";
   std::int64_t layers = layerCount();
   return std::string(photodoc::mode_name(doc_->mode)) + " " + std::to_string(doc_->width) + "×" +
@@ -367,18 +327,72 @@ std::string WexoDivuzModel::summary() const {
          std::to_string(layers) + " layer" + (layers == 1 ? "" : "s");
 }
 
-std::uint64_t WexoDivuzModel::layerContentEpoch(std::uint64_t layer_id) const {
+std::uint64_t RasterSession::layerContentEpoch(std::uint64_t layer_id) const {
   auto it = layerContentEpoch_.find(layer_id);
   return it == layerContentEpoch_.end() ? 0 : it->second;
 }
 
-void WexoDivuzModel::raiseLayerContentEpoch(std::uint64_t layerId) { ++layerContentEpoch_[layerId]; }
+void RasterSession::raiseLayerContentEpoch(std::uint64_t layerId) { ++layerContentEpoch_[layerId]; }
 
-bool WexoDivuzModel::runLayerCommand(const char* fallback, std::string* error,
+bool RasterSession::runLayerCommand(const char* fallback, std::string* error,
                                      const std::function<bool(std::string*)>& command) {
   if (!requireDocument(error)) return false;
   std::string why;
   return engine_command_result(command(&why), why, fallback, error);
+}
+
+std::vector<std::uint8_t> RasterSession::iccProfileData() const {
+  return doc_ ? doc_->icc_profile : std::vector<std::uint8_t>();
+}
+
+std::string RasterSession::colorProofPreset() const { return doc_ ? doc_->proof_preset : std::string(); }
+
+std::string RasterSession::colorProofPath() const { return doc_ ? doc_->proof_profile_path : std::string(); }
+
+bool RasterSession::colorProofEnabled() const { return doc_ && doc_->proof_enabled; }
+
+bool RasterSession::setColorProofPreset(const std::string& preset, const std::string& path, bool enabled) {
+  if (!doc_) return false;
+  if (doc_->proof_preset == preset && doc_->proof_profile_path == path && doc_->proof_enabled == enabled) return false;
+  doc_->proof_preset = preset;
+  doc_->proof_profile_path = path;
+  doc_->proof_enabled = enabled;
+  return true;
+}
+
+RasterSession::BlendingOptionsPreviewPause::BlendingOptionsPreviewPause(const RasterSession& session)
+    : session_(const_cast<RasterSession&>(session)),
+      swapped_(session_.layers().pausePreviews()),
+      profileSwapped_(session_.modes().pauseICCProfilePreview()) {}
+
+RasterSession::BlendingOptionsPreviewPause::~BlendingOptionsPreviewPause() {
+  if (profileSwapped_) session_.modes().resumeICCProfilePreview();
+  if (swapped_) session_.layers().resumePreviews();
+}
+
+void RasterSession::resetMasksAndChannels() {
+  thumbnails_->documentAdopted();
+  channels_->documentAdopted();
+}
+
+std::uint64_t RasterSession::activePixelLayerIdOrError(std::string* error) const {
+  if (!doc_) {
+    platform::set_error(error, "There is no raster document.");
+    return 0;
+  }
+  photodoc::Layer* layer = activeLayer();
+  if (!layer || !layer->is_pixel()) {
+    platform::set_error(error, "The active layer is not a pixel layer.");
+    return 0;
+  }
+  return layer->id;
+}
+
+std::vector<std::string> RasterSession::alphaChannelNames() const {
+  std::vector<std::string> names;
+  if (doc_)
+    for (const photodoc::AlphaChannel& channel : doc_->alpha_channels) names.push_back(channel.name);
+  return names;
 }
 
 }  // namespace skiabridge

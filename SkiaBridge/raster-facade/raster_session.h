@@ -182,8 +182,6 @@ class RasterSession : public std::enable_shared_from_this<RasterSession> {
   void adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& document);
 
   // ---- the canvas ----
-  void bindToSkiaView(const std::shared_ptr<WexoDivuzCanvas>& view);
-  void unbindFromSkiaView();
   std::shared_ptr<WexoDivuzCanvas> boundView() const { return boundView_.lock(); }
   bool canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const;
   // Told of every planes preview handed to the canvas: its rect and planes
@@ -225,6 +223,8 @@ class RasterSession : public std::enable_shared_from_this<RasterSession> {
   bool historyJumpTo(std::int64_t index);
   photodoc::History& history() { return *history_; }
   const std::filesystem::path& spillDirectory() const { return spillDir_; }
+  // Removes the spill folders of processes that no longer run.
+  static void sweepStaleSpillDirectories();
 
   std::uint64_t selectionEpoch() const { return selectionEpoch_; }
   std::uint64_t structureEpoch() const { return structureEpoch_; }
@@ -257,7 +257,6 @@ class RasterSession : public std::enable_shared_from_this<RasterSession> {
   void installHistoryCallback();
   void wireHistoryMemoryPolicy();
 
- private:
   // Called when another document is adopted.
   void resetMasksAndChannels();
 

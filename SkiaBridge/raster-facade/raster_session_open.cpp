@@ -2,7 +2,7 @@
 // adoptDocument, which swaps it in, resets the history and binds it to the
 // canvas; the roads themselves are the file road's.
 #include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -16,7 +16,7 @@
 
 namespace skiabridge {
 
-void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& document) {
+void RasterSession::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& document) {
   platform::PerfScope scope("open: adoptDocument (bind + first compositor pass)");
   std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
   if (canvasShowsDocument(view)) view->unbindDivuzDocument();

@@ -10,6 +10,7 @@
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/bit_depth.h"
+#include "SkiaBridge/raster-facade/image_geometry.h"
 
 namespace skiabridge {
 
@@ -53,10 +54,10 @@ TEST(DivuzModelModes, fitted_sizes_and_auto_resolution) {
   EXPECT_EQ(WexoDivuzModel::autoResolutionForScreenLPI(50, 0, 2400), 50);
   EXPECT_EQ(WexoDivuzModel::autoResolutionForScreenLPI(-1, 1, 2400), 0);
 
-  EXPECT_EQ(WexoDivuzModel::rotatedCanvas(100, 200, 90), (std::vector<std::int32_t>{200, 100}));
-  EXPECT_EQ(WexoDivuzModel::rotatedCanvas(100, 200, 180), (std::vector<std::int32_t>{100, 200}));
-  EXPECT_TRUE(WexoDivuzModel::rotatedCanvas(30000, 30000, 45).empty());
-  EXPECT_TRUE(WexoDivuzModel::rotatedCanvas(0, 200, 10).empty());
+  EXPECT_EQ(ImageGeometry::rotatedCanvas(100, 200, 90), (std::vector<std::int32_t>{200, 100}));
+  EXPECT_EQ(ImageGeometry::rotatedCanvas(100, 200, 180), (std::vector<std::int32_t>{100, 200}));
+  EXPECT_TRUE(ImageGeometry::rotatedCanvas(30000, 30000, 45).empty());
+  EXPECT_TRUE(ImageGeometry::rotatedCanvas(0, 200, 10).empty());
 }
 
 TEST(DivuzModelModes, size_records_and_mode_answers) {
