@@ -4,7 +4,7 @@
 // layer (or the Color Lookup block) turned into a filter that runs the
 // Image ▸ Adjustments command's own 8-bit operation, so a layer over a
 // picture shows what the command would write into it. The compositor asks
-// for one through the hook installed at the session's class set-up; previews
+// for one through the hook installed at the facade's class set-up; previews
 // ask for one the same way. No state; any thread.
 
 #include <cstdint>

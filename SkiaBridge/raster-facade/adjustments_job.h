@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's adjustment job: the tonal and colour adjustments of
+// The raster facade's adjustment job: the tonal and colour adjustments of
 // Image ▸ Adjustments as one history step each, and their live previews over
 // the routes of the tonal job (tables by mode, per-plane tables, surrogate
 // jobs, colour filters). Tonal commands work on a targeted mask or channel

@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's camera-raw documents: which files are camera raw and
+// The raster facade's camera-raw documents: which files are camera raw and
 // who can develop them, the process-wide stash through which the camera-raw
 // window hands its 16-bit develop to the open road, the develop state's XMP
 // (a sidecar beside the file, else the packet inside it), and the open of a

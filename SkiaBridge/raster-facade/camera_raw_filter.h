@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's Camera Raw filter: the active layer's pixels (cut to
+// The raster facade's Camera Raw filter: the active layer's pixels (cut to
 // the selection's bounds when there is one) written as a temporary TIFF for
 // the camera-raw window to develop, and the developed pixels written back
 // over the same region as one history step "Camera Raw" (the filter road);

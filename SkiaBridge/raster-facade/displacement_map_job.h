@@ -1,6 +1,6 @@
 #pragma once
 
-// The Displace filter's map picture as the session loads it: one map for the
+// The Displace filter's map picture as the facade loads it: one map for the
 // whole process, shared by every document until another is loaded or it is
 // cleared. Name and size are touched on the main thread only.
 

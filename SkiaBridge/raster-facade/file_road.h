@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's open and save road: every open ends in finishOpen,
+// The raster facade's open and save road: every open ends in finishOpen,
 // which validates the document and hands it to the session to adopt; TIFF,
 // PSD, PSB and OpenRaster go through the native layered readers and
 // writers, flat files through the system encoder with the export bake. It

@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's filters: the catalogue as a document offers it,
+// The raster facade's filters: the catalogue as a document offers it,
 // applying a filter by id and Last Filter, the throttled live preview of the
 // visible area, the Filter Gallery's target, proxy and two commits, and the
 // OpenFX host's lists and switches. It reaches the document only through the

@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's image geometry commands: Image Size, resolution,
+// The raster facade's image geometry commands: Image Size, resolution,
 // Canvas Size, Crop, Flip and the quarter and arbitrary rotations. Each ends
 // a live preview, runs one geometry operation of the engine as one history
 // step and turns a refusal into a sentence ("<label> failed." when the engine

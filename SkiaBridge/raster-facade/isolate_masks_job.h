@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's side of the AI subject commands: prompt points from
+// The raster facade's side of the AI subject commands: prompt points from
 // the selection, the overlap of the selection with a server mask, a subject
 // mask turned into layers, a layer mask or the selection (one History step
 // "Isolate Background"), and the two buffer operations of Remove Object

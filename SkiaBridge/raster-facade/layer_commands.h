@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's layer and style commands: the layer tree as the
+// The raster facade's layer and style commands: the layer tree as the
 // interface reads it, the active layer, new layers and groups, properties
 // and Blending Options, layer styles, order, groups, merging, flattening,
 // the Background and whole-pixel moves, and the live previews of the

@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's layer and mask thumbnails: straight sRGB RGBA, cached
+// The raster facade's layer and mask thumbnails: straight sRGB RGBA, cached
 // by (layer, mask, size) against the layer's content epoch; empty on
 // failure, and a failure is not retried until the epoch moves. Sizes below
 // 1 count as 1, fractions are cut. A shape layer's epoch also rises when

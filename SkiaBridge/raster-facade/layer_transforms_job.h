@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's layer transforms: moving layers (with their vector
+// The raster facade's layer transforms: moving layers (with their vector
 // masks), moved copies, moving selected pixels, scaling layers and smart
 // objects to a box, free and fixed transforms of layers and of their masks,
 // the corner effects, and the floating selection the canvas drags before a

@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's Liquify: the snapshot the Liquify window deforms (the
+// The raster facade's Liquify: the snapshot the Liquify window deforms (the
 // active pixel layer, or the targeted mask or channel shown as grey) with
 // where it sits on the canvas and the mesh of an existing Liquify filter
 // effect; the composite for its backdrop; and the commit of the window's

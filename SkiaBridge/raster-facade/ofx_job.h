@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's OpenFX renders: applying a plug-in to the active layer
+// The raster facade's OpenFX renders: applying a plug-in to the active layer
 // or the targeted channel as one history step, rendering one over a caller's
 // RGBA buffer, and the plug-in dialog's parameter session. It reaches the
 // document only through the session it belongs to. Apply runs on the main

@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's optics commands: Straighten (measure the tilt of the
+// The raster facade's optics commands: Straighten (measure the tilt of the
 // dominant edge, then rotate and crop as one step), Auto-Align Layers (move
 // layers by whole pixels onto the first) and Focus Stacking (fuse frames
 // into a new layer), plus the layer samplers and the pairwise alignment they

@@ -1,6 +1,6 @@
 #pragma once
 
-// The paths of the raster session's document: the paths scene and its undo
+// The paths of the raster facade's document: the paths scene and its undo
 // bridge, the path list and the active path, path and vector-mask commands,
 // shape layers, paths painted onto layers, and the paths side of the layer
 // commands that copy and remove layers. It reaches the document, the History

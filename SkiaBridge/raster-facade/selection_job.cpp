@@ -1,4 +1,4 @@
-// The selection and clipboard job of the raster session. Selection commands
+// The selection and clipboard job of the raster facade. Selection commands
 // are thin shells over the engine's selection operations, each one History
 // step whose refresh the session's history observer does. The clipboard image
 // and the pattern are process-wide and shared by every raster window (main

@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's selection and clipboard job: the selection's queries
+// The raster facade's selection and clipboard job: the selection's queries
 // and commands with the marching-ants outline cache, and Copy, Cut, the
 // three pastes and patterns over the process-wide clipboard image. It
 // reaches the document only through the session it was made with. Main

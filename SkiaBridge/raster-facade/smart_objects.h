@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's smart objects and placing: placed files become
+// The raster facade's smart objects and placing: placed files become
 // smart-object layers that wait as a pending placement until confirmed (one
 // step "Place") or cancelled (no trace); raster images and camera-raw
 // develops become pixel layers; smart objects are rasterized, their

@@ -1,6 +1,6 @@
 #pragma once
 
-// The raster session's tonal job: Invert and Levels, histograms, the tone
+// The raster facade's tonal job: Invert and Levels, histograms, the tone
 // tables of the adjustment dialogs, and the live previews that show a
 // result on the bound canvas without touching the document (lookup tables
 // routed by mode, per-plane tables, Levels clipping, blend modes, and the
