@@ -25,6 +25,8 @@
 
 namespace skiabridge {
 
+std::shared_ptr<RasterSession> WexoSkiaView::rasterModel() const { return divuzModel(); }
+
 namespace {
 
 // How near, in view points, a guide or a page edge pulls a point.

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SkiaBridge/WexoDivuzHistogram.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/image_geometry.h"
 #include "SkiaBridge/canvas-tools/raster_paint_target.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
@@ -75,7 +75,7 @@ WexoPoint raster_constrained_end(const RasterGestureRecord& record, std::uint64_
 }
 
 void RasterGradientTool::commit(const RasterGestureRecord& record, std::uint64_t flags) {
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   if (!model || canvas_.rasterDocument() == nullptr) {
     canvas_.rasterBeep();
     return;

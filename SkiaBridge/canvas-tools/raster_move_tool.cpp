@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
@@ -28,7 +28,7 @@ bool overlaps(const photodoc::IRect& a, const photodoc::IRect& b) {
 }  // namespace
 
 bool RasterMoveGesture::begin(WexoPoint doc, std::uint64_t flags) {
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (!model || document == nullptr) return false;
   const std::uint64_t id = document->active_layer;
@@ -145,7 +145,7 @@ void RasterMoveGesture::commit() {
   const std::int32_t dx = dx_;
   const std::int32_t dy = dy_;
   dx_ = dy_ = 0;
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   if (!model) return;
   std::string error;
   if (kind_ == Kind::floating) {
@@ -175,7 +175,7 @@ void RasterMoveGesture::cancel() {
   endPreview();
   if (kind_ == Kind::floating) {
     floatImage_.reset();
-    if (const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel()) model->transforms().cancelFloatSelection();
+    if (const std::shared_ptr<RasterSession> model = canvas_.rasterModel()) model->transforms().cancelFloatSelection();
   }
   dx_ = dy_ = 0;
 }

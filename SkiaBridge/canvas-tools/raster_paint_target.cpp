@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "raster-engine/document/divuz_document.h"
@@ -14,7 +14,7 @@
 namespace skiabridge {
 
 std::uint64_t raster_paint_target(RasterToolCanvas& canvas, std::string_view toolId) {
-  const std::shared_ptr<WexoDivuzModel> model = canvas.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas.rasterModel();
   photodoc::DivuzDocument* document = canvas.rasterDocument();
   const bool line = toolId == "bqline";
   const photodoc::Layer* layer =
