@@ -1,4 +1,4 @@
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "Brenlow/windowing/WexoSystemPasteboard.h"
 #include "Brenlow/AppDelegate.h"
 #include "platform/notification_center.h"
@@ -149,7 +149,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   applyAppAppearance();
   WexoNumericFieldEditing::installMonitors();
   install_ofx_question_alert();
-  skiabridge::WexoDivuzModel::setGeneralPasteboard(std::make_shared<WexoSystemPasteboard>());
+  skiabridge::SelectionJob::setGeneralPasteboard(std::make_shared<WexoSystemPasteboard>());
   // Stands in for the welcome window while nothing is open or about to open.
   if (!menu_bar_window_) {
     menu_bar_window_ = new WexoMenuBarWindow();

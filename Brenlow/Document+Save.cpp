@@ -357,10 +357,10 @@ bool Document::ask_tiff_options() {
   skiabridge::WexoDivuzModel& model = *doc_gui->divuz_model;
   const std::optional<WexoTIFFOptions> options =
       WexoSaveRoadUI::ask_tiff_options
-          ? WexoSaveRoadUI::ask_tiff_options(*this, model.layerCount() > 1, model.documentFeatures().hasTransparency)
+          ? WexoSaveRoadUI::ask_tiff_options(*this, model.layerCount() > 1, model.files().documentFeatures().hasTransparency)
           : std::nullopt;
   if (!options) return false;
-  model.setTiffSaveCompression(static_cast<int>(options->compression), options->saveTransparency,
+  model.files().setTiffSaveCompression(static_cast<int>(options->compression), options->saveTransparency,
                                options->discardsLayers());
   model.files().setTiffPixelOrder(options->pixelOrder == WexoTIFFOptions::PixelOrder::perChannel);
   model.files().setTiffEncoding(options->jpegQuality, options->byteOrder == WexoTIFFOptions::ByteOrder::ibmPC,

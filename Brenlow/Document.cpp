@@ -192,7 +192,7 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
     if (doc_gui->has_raster_document() && photodoc::looks_like_pdf(bytes)) file_type_ = "org.korvi.pdf-page";
     // A save over the file keeps what it says about the picture.
     if (doc_gui->has_raster_document()) {
-      doc_gui->divuz_model->setSourceMetadata(photodoc::read_flat_metadata(
+      doc_gui->divuz_model->files().setSourceMetadata(photodoc::read_flat_metadata(
           {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
     }
   }
@@ -387,7 +387,7 @@ WexoOpenNotes Document::openNotes() const {
     // it drew otherwise. Only the reader's note tells of parts not read.
     const std::string& raw = model->cameraRaw().lastRawNote();
     notes.done = raw.empty() ? model->files().openRemark() : raw;
-    if (notes.left_out.empty()) notes.left_out = model->openNote();
+    if (notes.left_out.empty()) notes.left_out = model->files().openNote();
   }
   return notes;
 }

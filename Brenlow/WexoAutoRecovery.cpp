@@ -20,6 +20,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
@@ -333,7 +334,7 @@ void WexoAutoRecovery::snapshot(Document* document, bool force) {
   // queue encodes it and writes the file.
   const double start = platform::now_ms();
   std::string error;
-  auto encode = model->tiffEncoderOfCopy(&error);
+  auto encode = model->files().tiffEncoderOfCopy(&error);
   if (!encode) {
     log_warning("auto-recovery: snapshot of " + name_of(document) + " failed: " + error);
     return;

@@ -11,6 +11,7 @@
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 
@@ -45,14 +46,14 @@ bool WexoDocManager::create_new_divuz_document(const WexoNewDocModel& settings) 
   if (!background) background = divuz_session_background();
   const std::uint32_t rgb = hex_to_rgb_default_white(background.value_or("#ffffff"));
   std::string error;
-  bool made = model.newDocumentWithWidth(settings.pixelWidth, settings.pixelHeight, settings.resolution,
+  bool made = model.files().newDocumentWithWidth(settings.pixelWidth, settings.pixelHeight, settings.resolution,
                                          settings.divuzMode, settings.contents, rgb, &error);
   if (!made) {
     platform::log(platform::LogLevel::Err, "", "divuz new document failed: " + (error.empty() ? "?" : error));
     WexoErrorWindow::report("New Document: " + (error.empty() ? std::string("could not create the raster document")
                                                                : error));
     error.clear();
-    made = model.newDocumentWithWidth(800, 600, 72, 3, 0, 0xFFFFFF, &error);
+    made = model.files().newDocumentWithWidth(800, 600, 72, 3, 0, 0xFFFFFF, &error);
     if (!made) {
       platform::log(platform::LogLevel::Err, "",
                     "divuz new document fallback failed: " + (error.empty() ? "?" : error));

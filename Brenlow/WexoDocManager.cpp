@@ -56,6 +56,9 @@
 #include "Brenlow/windowing/window_sheets.h"
 #include "Brenlow/windowing/text_focus.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
@@ -175,7 +178,7 @@ WexoDivuzModel& WexoDocManager::ensure_divuz_model() {
 }
 
 bool WexoDocManager::open_raster_image(const std::string& bytes, const std::string& hint, std::string* error) {
-  return ensure_divuz_model().openImageData(bytes, hint, false, error);
+  return ensure_divuz_model().files().openImageData(bytes, hint, false, error);
 }
 
 bool WexoDocManager::open_camera_raw(const std::string& bytes, const std::filesystem::path& url,
@@ -184,7 +187,7 @@ bool WexoDocManager::open_camera_raw(const std::string& bytes, const std::filesy
 }
 
 bool WexoDocManager::open_decoded_image(std::unique_ptr<photodoc::DivuzDocument> document, std::string* error) {
-  return ensure_divuz_model().finishOpen(document, false, error);
+  return ensure_divuz_model().files().finishOpen(document, false, error);
 }
 
 skiabridge::WexoSkiaModel& WexoDocManager::ensure_skia_model() { return *native_engine().native_model; }
@@ -269,7 +272,7 @@ bool WexoDocManager::has_vector_document() const { return skia_model && skia_mod
 
 bool WexoDocManager::has_raster_document() const { return divuz_model && divuz_model->hasDocument(); }
 
-std::string WexoDocManager::open_note() const { return divuz_model ? divuz_model->openNote() : std::string(); }
+std::string WexoDocManager::open_note() const { return divuz_model ? divuz_model->files().openNote() : std::string(); }
 
 std::string WexoDocManager::divuz_summary() const { return divuz_model ? divuz_model->summary() : "no document"; }
 
@@ -984,8 +987,8 @@ void WexoDocManager::aux_dialog_did_close(const std::function<void()>& follow_up
   aux_dialog.reset();
   // Whatever live preview or profile preview the dialog left ends here.
   if (divuz_model) {
-    divuz_model->clearPreview();
-    divuz_model->endICCProfilePreview();
+    divuz_model->tonal().clearPreview();
+    divuz_model->modes().endICCProfilePreview();
   }
   divuz_is_processing = false;
   doc_state_memo_->forget();

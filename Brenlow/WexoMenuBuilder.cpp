@@ -79,6 +79,8 @@
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "raster-engine/document/divuz_document.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
@@ -346,7 +348,7 @@ const std::map<std::string_view, Handler>& handlers() {
                    [](const auto&, QWidget* w) {
                      WexoDocManager* c = document_controller(w);
                      return c && c->has_raster_document() && c->divuz_model->mode() == 4 &&
-                            c->divuz_model->activePaintTarget() == 0 &&
+                            c->divuz_model->channelsAndMasks().activePaintTarget() == 0 &&
                             c->divuz_model->activePixelLayerIdOrError(nullptr) != 0;
                    }};
     t["x_image_calculate:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
@@ -370,7 +372,7 @@ const std::map<std::string_view, Handler>& handlers() {
                             if (!c || !c->has_raster_document()) return false;
                             skiabridge::WexoDivuzModel& m = *c->divuz_model;
                             return m.mode() != 0 && m.mode() != 2 &&
-                                   (m.activePaintTarget() != 0 || m.activePixelLayerIdOrError(nullptr) != 0) &&
+                                   (m.channelsAndMasks().activePaintTarget() != 0 || m.activePixelLayerIdOrError(nullptr) != 0) &&
                                    !c->raster_command_roads().channelCommands().collectApplyImageSources(m.rows(), m.cols())
                                         .second.empty();
                           }};
@@ -636,18 +638,18 @@ const std::map<std::string_view, Handler>& handlers() {
     t["x_select_quick_mask"] = select_command(&WexoSelectCommands::toggleQuickMask);
     t["x_toggle_hide_edges"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                   if (WexoDocManager* c = raster(w))
-                                    c->divuz_model->setSelectionHidden(!c->divuz_model->selectionHidden());
+                                    c->divuz_model->selection().setSelectionHidden(!c->divuz_model->selection().selectionHidden());
                                 },
                                 [raster](const auto&, QWidget* w) {
                                   WexoDocManager* c = raster(w);
-                                  return c && c->divuz_model->hasSelection();
+                                  return c && c->divuz_model->selection().hasSelection();
                                 }};
     const auto with_selection = [raster](const auto&, QWidget* w) {
       WexoDocManager* c = raster(w);
-      return c && c->divuz_model->hasSelection();
+      return c && c->divuz_model->selection().hasSelection();
     };
     const auto can_paste = [raster](const auto&, QWidget* w) {
-      return raster(w) != nullptr && (skiabridge::WexoDivuzModel::hasClipboardImage() ||
+      return raster(w) != nullptr && (skiabridge::SelectionJob::hasClipboardImage() ||
                                       WexoPlaceRoads::pasteboardTIFFFileURL().has_value());
     };
     // File ▸ Place and Place Linked: raster windows only (the vector Place
@@ -674,9 +676,9 @@ const std::map<std::string_view, Handler>& handlers() {
     const LayerCan layered_mode = [](skiabridge::WexoDivuzModel& m) {
       return m.mode() != 0 && m.mode() != 2 && m.mode() != 6;
     };
-    const LayerCan active = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerId() != 0; };
+    const LayerCan active = [](skiabridge::WexoDivuzModel& m) { return m.layers().activeLayerId() != 0; };
     const LayerCan active_layered = [layered_mode](skiabridge::WexoDivuzModel& m) {
-      return m.activeLayerId() != 0 && layered_mode(m);
+      return m.layers().activeLayerId() != 0 && layered_mode(m);
     };
     t["x_layer_new"] = layer_row(&WexoLayerMenuCommands::showNewLayerDialog, layered_mode);
     t["x_layer_group_new"] = layer_row(&WexoLayerMenuCommands::newGroup, layered_mode);
@@ -693,20 +695,20 @@ const std::map<std::string_view, Handler>& handlers() {
     t["x_layer_delete"] = layer_row(&WexoLayerMenuCommands::deleteLayers, [](skiabridge::WexoDivuzModel& m) {
       // The last root layer cannot go; a layer inside a group can.
       photodoc::DivuzDocument* d = m.divuzDocument();
-      return m.activeLayerId() != 0 &&
-             (d->layers.roots.size() > 1 || d->layers.parent_of(m.activeLayerId()) != nullptr);
+      return m.layers().activeLayerId() != 0 &&
+             (d->layers.roots.size() > 1 || d->layers.parent_of(m.layers().activeLayerId()) != nullptr);
     });
     t["x_layer_delete_hidden"] = layer_row(&WexoLayerMenuCommands::deleteHidden, [](skiabridge::WexoDivuzModel& m) {
       return m.layers().canDeleteHiddenLayers();
     });
     t["x_layer_properties"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                  if (WexoDocManager* c = raster(w))
-                                   c->layer_roads().layerCommands().showLayerProperties(c->divuz_model->activeLayerId());
+                                   c->layer_roads().layerCommands().showLayerProperties(c->divuz_model->layers().activeLayerId());
                                },
                                layer_row(nullptr, active).validate};
     t["x_paste_controls"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                if (WexoDocManager* c = raster(w))
-                                 c->layer_roads().layerCommands().showBlendingOptions(c->divuz_model->activeLayerId());
+                                 c->layer_roads().layerCommands().showBlendingOptions(c->divuz_model->layers().activeLayerId());
                              },
                              layer_row(nullptr, active).validate};
     // Layer Style, its clipboard and the two mask submenus; the rows' gates
@@ -714,7 +716,7 @@ const std::map<std::string_view, Handler>& handlers() {
     t["x_layer_style"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (WexoDocManager* c = raster(w))
                               c->layer_roads().layerStyleCommands().showLayerStyle(
-                                  c->divuz_model->activeLayerId(), WexoLayerStyleDialogView::Section::dropShadow,
+                                  c->divuz_model->layers().activeLayerId(), WexoLayerStyleDialogView::Section::dropShadow,
                                   false);
                           },
                           layer_row(nullptr, active).validate};
@@ -759,16 +761,16 @@ const std::map<std::string_view, Handler>& handlers() {
     t["x_smart_object_replace"] = layer_row(&WexoLayerMenuCommands::replaceContents, smart_object);
     t["x_smart_object_edit_contents"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                            if (WexoDocManager* c = raster(w))
-                                             c->layer_roads().smartObjectEditor().beginEditing(c->divuz_model->activeLayerId());
+                                             c->layer_roads().smartObjectEditor().beginEditing(c->divuz_model->layers().activeLayerId());
                                          },
                                          layer_row(nullptr, smart_object).validate};
     t["x_smart_object_reveal"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                     if (WexoDocManager* c = raster(w))
-                                      c->layer_roads().smartObjectEditor().reveal(c->divuz_model->activeLayerId());
+                                      c->layer_roads().smartObjectEditor().reveal(c->divuz_model->layers().activeLayerId());
                                   },
                                   layer_row(nullptr, [smart_object](skiabridge::WexoDivuzModel& m) {
                                     return smart_object(m) &&
-                                           !m.smartObjects().smartObjectLinkedTempPath(m.activeLayerId()).empty();
+                                           !m.smartObjects().smartObjectLinkedTempPath(m.layers().activeLayerId()).empty();
                                   }).validate};
     t["x_smart_object_export"] = layer_row(&WexoLayerMenuCommands::exportContents, smart_object);
     // In a vector window the row turns the whole artwork into a new raster window.
@@ -813,7 +815,7 @@ const std::map<std::string_view, Handler>& handlers() {
                      }};
     };
     const auto any_raster = [](const auto&, skiabridge::WexoDivuzModel&) { return true; };
-    const auto selected = [](const auto&, skiabridge::WexoDivuzModel& m) { return m.hasSelection(); };
+    const auto selected = [](const auto&, skiabridge::WexoDivuzModel& m) { return m.selection().hasSelection(); };
     t["x_fill"] = fill_command(&WexoFillCommands::showFillDialog, any_raster);
     t["x_stroke"] = fill_command(&WexoFillCommands::showStrokeDialog, selected);
     t["x_clear"] = fill_command(&WexoFillCommands::clearToBackground, selected);
@@ -841,11 +843,11 @@ const std::map<std::string_view, Handler>& handlers() {
     t["x_layer_content_options:"] = {
         [raster](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
           if (WexoDocManager* c = raster(w))
-            c->raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(c->divuz_model->activeLayerId());
+            c->raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(c->divuz_model->layers().activeLayerId());
         },
         [raster](const WexoMenuBarItem&, QWidget* w) {
           WexoDocManager* c = raster(w);
-          return c && WexoAdjustmentLayerCommands::opensLayer(*c->divuz_model, c->divuz_model->activeLayerId());
+          return c && WexoAdjustmentLayerCommands::opensLayer(*c->divuz_model, c->divuz_model->layers().activeLayerId());
         }};
     // Image ▸ Invert … Posterize: the rows whose dialogs are built.
     t["x_image_map:"] = t["x_image_adjust:"];
@@ -854,7 +856,7 @@ const std::map<std::string_view, Handler>& handlers() {
                              },
                              [raster](const auto&, QWidget* w) {
                                WexoDocManager* c = raster(w);
-                               return c && c->divuz_model->hasSelection();
+                               return c && c->divuz_model->selection().hasSelection();
                              }};
     t["x_layer_new_fill:"] = {[raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                                 WexoDocManager* c = raster(w);
@@ -1125,7 +1127,7 @@ void fill_channel_menu(QMenu* menu, QMainWindow* window) {
   }
   menu->clear();
   QPointer<QMainWindow> target(window);
-  const auto items = WexoModeCommands::channelMenuItems(controller->divuz_model->channels());
+  const auto items = WexoModeCommands::channelMenuItems(controller->divuz_model->channelsAndMasks().channels());
   for (const WexoModeCommands::ChannelMenuItem& channel : items) {
     if (channel.separatorBefore) menu->addSeparator();
     QAction* row = menu->addAction(menu_text(channel.title));
@@ -1336,7 +1338,7 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
       action->setChecked(state && state->isDivuz && state->bitDepth == (item->row_id == "depth-8" ? 8 : 16));
     } else if (std::string name = WexoModeCommands::colorTableNameForRow(item->row_id); !name.empty()) {
       if (!table)
-        table = controller && controller->has_raster_document() ? controller->divuz_model->matchingPresetTableName()
+        table = controller && controller->has_raster_document() ? controller->divuz_model->modes().matchingPresetTableName()
                                                                 : std::string();
       action->setChecked(!table->empty() && *table == name);
     }

@@ -5,6 +5,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/logging/QiroLogger.h"
 
 namespace brenlow {
@@ -28,7 +29,7 @@ Document* rasterizeImportIntoNewDocument(const std::string& bytes, const std::st
   controller->addDocument(document);
   const std::string hint = (title.empty() ? std::string("Untitled") : title) + "." + extension;
   std::string error;
-  if (!document->doc_gui->ensure_divuz_model().openImageData(bytes, hint, true, &error)) {
+  if (!document->doc_gui->ensure_divuz_model().files().openImageData(bytes, hint, true, &error)) {
     log_failure("rasterize import: could not decode the rasterized page \u2014 " +
                 (error.empty() ? std::string("?") : error));
     controller->removeDocument(document);

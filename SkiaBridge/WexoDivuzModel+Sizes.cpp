@@ -44,19 +44,12 @@ double WexoDivuzModel::autoResolutionForScreenLPI(double lpi, std::int64_t quali
   return photodoc::auto_resolution(static_cast<int>(std::clamp<std::int64_t>(quality, -1, 3)), lpi);
 }
 
-std::vector<std::int32_t> WexoDivuzModel::rotatedCanvas(std::int64_t rows, std::int64_t cols, double degrees) {
-  photodoc::RowsCols turned;
-  if (rows <= 0 || cols <= 0 || !photodoc::rotated_canvas_size(to_int32(rows), to_int32(cols), degrees, &turned))
-    return {};
-  return {turned.rows, turned.cols};
-}
-
-WexoDivuzSizeInfo WexoDivuzModel::sizeInfo() const {
+WexoDivuzSizeInfo RasterSession::sizeInfo() const {
   if (!doc_) return {};
   return size_record(photodoc::size_info(*doc_));
 }
 
-WexoDivuzSizeInfo WexoDivuzModel::sizeInfoForRows(std::int64_t rows, std::int64_t cols, double dpi) const {
+WexoDivuzSizeInfo RasterSession::sizeInfoForRows(std::int64_t rows, std::int64_t cols, double dpi) const {
   if (!doc_) return {to_int32(rows), to_int32(cols), dpi, 0, 0};
   return size_record(photodoc::size_info_for(*doc_, to_int32(rows), to_int32(cols), dpi));
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/log.h"
 
 namespace skiabridge {
@@ -148,7 +149,7 @@ bool WexoDivuzSaveFormat::writer_available(const WexoDivuzSaveFormat& row) {
       // the others always refuse and are listed nowhere.
       return row.writer.format == 9 || row.writer.format == 11;
     case K::imageIO:
-      return WexoDivuzModel::imageIOCanWriteType(row.uti);
+      return FileRoad::imageIOCanWriteType(row.uti);
     default:
       return false;
   }
@@ -192,14 +193,14 @@ std::optional<std::string> WexoDivuzSaveFormat::title_for(const std::string& uti
 
 const WexoDivuzSaveFormat& psd_or_psb(const WexoDivuzSaveFormat& format, const WexoDivuzModel* model) {
   if (lower(format.uti) != "com.adobe.photoshop-image" || !model || !model->hasDocument() ||
-      !model->requiresLargeDocumentFormat()) {
+      !model->files().requiresLargeDocumentFormat()) {
     return format;
   }
   const WexoDivuzSaveFormat* psb = WexoDivuzSaveFormat::lookup("com.adobe.photoshop-large-image");
   if (!psb) return format;
   platform::log(platform::LogLevel::Debug, "",
                 "NE-2314: " + std::to_string(model->cols()) + "×" + std::to_string(model->rows()) +
-                    " exceeds what a PSD can hold (estimate " + std::to_string(model->estimatedPSDBytes()) +
+                    " exceeds what a PSD can hold (estimate " + std::to_string(model->files().estimatedPSDBytes()) +
                     " bytes) — Save As proposes PSB");
   return *psb;
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "platform/numbers.h"
 #include "raster-formats/encode/flat_writers.h"
@@ -60,7 +61,7 @@ WexoDivuzSaveWarning divuz_save_losses(const WexoDivuzModel& model, const WexoDi
   WexoDivuzSaveWarning warning;
   warning.format = row;
   if (!model.hasDocument()) return warning;
-  const WexoDivuzDocumentFeatures f = model.documentFeatures();
+  const WexoDivuzDocumentFeatures f = model.files().documentFeatures();
   std::vector<std::string>& losses = warning.losses;
   if (!row.holdsLayers) {
     if (f.layerCount > 1) losses.push_back(with_number("The ", f.layerCount, " layers will be flattened into one image."));
@@ -91,7 +92,7 @@ WexoDivuzSaveWarning divuz_save_losses(const WexoDivuzModel& model, const WexoDi
                                   [&](photodoc::Mode m) { return static_cast<int>(m) == f.mode; });
     if (!kept) losses.push_back("The image will be converted from " + model.modeName() + " to RGB.");
   }
-  if (model.bitDepth() == 16 && !keeps_16bit(row, f.mode)) {
+  if (model.files().bitDepth() == 16 && !keeps_16bit(row, f.mode)) {
     losses.emplace_back("The 16-bit channels will be reduced to 8 bits per channel.");
   }
   if (row.supportsGainMap && model.hasHDRHeadroom() && divuz_gain_map_enabled(row)) {
@@ -121,7 +122,7 @@ std::string divuz_save_info(const WexoDivuzModel& model, const std::filesystem::
   std::string text = std::to_string(model.cols()) + " × " + std::to_string(model.rows()) + " px @ " + resolution +
                      " ppi — " + model.modeDepthLabel();
   if (model.hasDocument()) text += "\nProfile: " + model.titleProfileName();
-  text += model.documentFeatures().hasTransparency ? "\nTransparency: Yes" : "\nTransparency: No";
+  text += model.files().documentFeatures().hasTransparency ? "\nTransparency: Yes" : "\nTransparency: No";
   const std::int64_t alphas = model.alphaChannelCount();
   if (alphas == 1) text += " — 1 alpha channel";
   if (alphas > 1) text += " — " + std::to_string(alphas) + " alpha channels";

@@ -10,17 +10,17 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 class WexoPathsUndoBridge : public svgscene::UndoObserver {
  public:
   // `scene` is the observed scene, which outlives the bridge's attachment.
-  WexoPathsUndoBridge(std::weak_ptr<WexoDivuzModel> model, const svgscene::Scene* scene)
+  WexoPathsUndoBridge(std::weak_ptr<RasterSession> model, const svgscene::Scene* scene)
       : model_(std::move(model)), scene_(scene) {}
   void changed(const svgscene::ChangeSet& changes, svgscene::ChangeReason reason, const svgscene::IdSet& ids) override;
 
  private:
-  std::weak_ptr<WexoDivuzModel> model_;
+  std::weak_ptr<RasterSession> model_;
   const svgscene::Scene* scene_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "SkiaBridge/ViewRepaintObserver.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/marquee_tool.h"
 #include "SkiaBridge/raster_path_items.h"
@@ -75,7 +76,7 @@ void WexoSkiaView::divuzDrawPathsOverlay(cairo_t* cr) {
   const svgscene::Node* root = scene_->svg_root();
   if (!root || root->children.empty()) return;
   std::shared_ptr<WexoDivuzModel> model = divuzModel();
-  const std::string active = model ? model->activePathId() : std::string();
+  const std::string active = model ? model->pathsJob().activePathId() : std::string();
   const bool pathFamily = divuzToolIsPathFamily();
   const double s = backingScale();
   const cairo_matrix_t m = cameraMatrix();
@@ -141,7 +142,7 @@ void WexoSkiaView::divuzDrawPathMarquee(cairo_t* cr, double fromX, double fromY,
 
 void WexoSkiaView::divuzActivePathDidChange() {
   std::shared_ptr<WexoDivuzModel> model = divuzModel();
-  if (divuz_ && (!model || model->activePathId().empty()) && !selection_.empty()) {
+  if (divuz_ && (!model || model->pathsJob().activePathId().empty()) && !selection_.empty()) {
     selection_.clear();
     if (scene_) scene_->selection.clear();
   }
@@ -229,11 +230,11 @@ void WexoSkiaView::divuzCreatePathWithD(const std::string& d, bool select, const
   const std::string name = label.empty() ? std::string("Pen") : label;
   std::uint32_t foreground = 0x000000, background = 0xFFFFFF;
   if (rtToolboxColours) rtToolboxColours(&foreground, &background);
-  std::string id = model->createShapeLayerWithPathData(d, foreground & 0xFFFFFFu, name);
-  if (id.empty()) id = model->createPathWithData(d, "work", "", name);
+  std::string id = model->pathsJob().createShapeLayerWithPathData(d, foreground & 0xFFFFFFu, name);
+  if (id.empty()) id = model->pathsJob().createPathWithData(d, "work", "", name);
   if (id.empty()) return;
   cacheDirtyFull_ = true;
-  model->setActivePathId(id);
+  model->pathsJob().setActivePathId(id);
   if (select) {
     if (const std::uint64_t node = divuzNodeIdForPathId(id)) {
       selection_ = {node};

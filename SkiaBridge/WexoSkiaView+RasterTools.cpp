@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/placement_tool.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
@@ -23,6 +24,8 @@
 #include "raster-engine/document/pixel_layer.h"
 
 namespace skiabridge {
+
+std::shared_ptr<RasterSession> WexoSkiaView::rasterModel() const { return divuzModel(); }
 
 namespace {
 
@@ -267,7 +270,7 @@ bool WexoSkiaView::divuzScaleActiveLayer(double horizontal, double vertical, boo
       rasterReportFailure("Scale Layer", error);
       return false;
     }
-    model->setActiveLayer(layer);
+    model->layers().setActiveLayer(layer);
     bounds = raster_active_plane_bounds(*divuz_, layer);
     if (bounds.empty()) {
       rasterReportFailure("Scale Layer", "The layer could not be scaled.");
@@ -342,7 +345,7 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
     std::string error;
     if (moveLike) {
       const std::uint64_t layerId = divuz_->active_layer;
-      if (model->selection().hasSelection() && model->activePaintTarget() == 0 &&
+      if (model->selection().hasSelection() && model->channelsAndMasks().activePaintTarget() == 0 &&
           !model->transforms().layerIsVectorShapeOnly(layerId) &&
           model->transforms().beginFloatSelection(false, rasterBackgroundRGB(), nullptr, nullptr, &error)) {
         if (!model->transforms().commitFloatSelection(dx, dy, &error)) rasterReportFailure("Move Selection", error);
@@ -384,7 +387,7 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
     } else {
       const std::uint8_t opacity = rasterOpacityDigits_.type(c - '0', seconds);
       std::string error;
-      if (!model->setLayerOpacity(layerId, opacity, &error) && !error.empty()) {
+      if (!model->layers().setLayerOpacity(layerId, opacity, &error) && !error.empty()) {
         rasterReportFailure("Layer Opacity", error);
       }
     }
@@ -407,7 +410,7 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
       const std::shared_ptr<WexoDivuzModel> model = divuzModel();
       std::string error;
       if (!model) rasterBeep();
-      else if (!model->toggleQuickMask(&error)) rasterReportFailure("Quick Mask", error);
+      else if (!model->channelsAndMasks().toggleQuickMask(&error)) rasterReportFailure("Quick Mask", error);
       break;
     }
     case RasterLetterAction::Kind::none:

@@ -279,7 +279,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   RasterPointer rasterPointer(WexoPoint view, std::uint64_t flags, int clicks = 1, float pressure = 1) const;
   const RasterToolDispatch& rasterTools() const { return *rasterTools_; }
   // What the raster tools ask of the canvas (RasterToolCanvas).
-  std::shared_ptr<WexoDivuzModel> rasterModel() const override { return divuzModel(); }
+  std::shared_ptr<RasterSession> rasterModel() const override;
   photodoc::DivuzDocument* rasterDocument() const override { return divuz_; }
   photodoc::RasterCompositor* rasterCompositor() const override { return divuzCompositor_.get(); }
   const std::string& rasterToolId() const override { return activeTool_; }

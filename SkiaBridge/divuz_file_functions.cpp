@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "SkiaBridge/WexoDivuzModel.h"
 #include "raster-formats/encode/flat_writers.h"
 
 namespace skiabridge {
@@ -69,14 +68,6 @@ std::optional<std::vector<std::uint8_t>> wexo_encode_image(const photodoc::FlatI
     return std::nullopt;
   }
   return data;
-}
-
-bool WexoDivuzModel::isCameraRawFilename(const std::string& filename) {
-  const std::size_t dot = filename.rfind('.');
-  if (dot == std::string::npos || filename.find('/', dot) != std::string::npos) return false;
-  std::string extension = filename.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return wexo_camera_raw_extensions().count(extension) != 0;
 }
 
 }  // namespace skiabridge

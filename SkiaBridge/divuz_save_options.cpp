@@ -99,40 +99,40 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
   std::optional<WexoDivuzProofBake::Active> proof;
   if (!is_layered_writer(row.writer.kind) && !row.holdsLayers && divuz_bake_enabled(row)) proof = WexoDivuzProofBake::active(model);
   if (proof) {
-    WexoDivuzModel::setExportBakeEnabled(true, proof->profile, proof->lookPath);
+    FileRoad::setExportBakeEnabled(true, proof->profile, proof->lookPath);
     platform::log(platform::LogLevel::Debug, "", row.title + " is written with the Color Proof BAKED in, as sRGB");
   } else {
-    WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+    FileRoad::setExportBakeEnabled(false, {}, {});
   }
   std::string sentence;
   bool ok = false;
   switch (row.writer.kind) {
     case WexoDivuzWriterKind::nativeTIFF:
-      ok = model.writeTIFFToURL(url, &sentence);
+      ok = model.files().writeTIFFToURL(url, &sentence);
       break;
     case WexoDivuzWriterKind::nativePSD:
-      ok = model.writePSDToURL(url, false, &sentence);
+      ok = model.files().writePSDToURL(url, false, &sentence);
       break;
     case WexoDivuzWriterKind::nativePSB:
-      ok = model.writePSBToURL(url, &sentence);
+      ok = model.files().writePSDToURL(url, true, &sentence);
       break;
     case WexoDivuzWriterKind::nativeORA:
-      ok = model.writeORAToURL(url, &sentence);
+      ok = model.files().writeORAToURL(url, &sentence);
       break;
     case WexoDivuzWriterKind::nativePNG:
-      ok = model.writePNGToURL(url, &sentence);
+      ok = model.files().writePNGToURL(url, &sentence);
       break;
     case WexoDivuzWriterKind::imageIO:
-      ok = model.writeImageToURL(url, row.uti, q, !row.holdsAlpha, divuz_gain_map_enabled(row), &sentence);
+      ok = model.files().writeImageToURL(url, row.uti, q, !row.holdsAlpha, divuz_gain_map_enabled(row), &sentence);
       break;
     case WexoDivuzWriterKind::nativeWebP:
-      ok = model.writeWebPToURL(url, q, divuz_lossless(row), &sentence);
+      ok = model.files().writeWebPToURL(url, q, divuz_lossless(row), &sentence);
       break;
     case WexoDivuzWriterKind::nativeJXL:
-      ok = model.writeJXLToURL(url, q, divuz_lossless(row), &sentence);
+      ok = model.files().writeJXLToURL(url, q, divuz_lossless(row), &sentence);
       break;
     case WexoDivuzWriterKind::nativeQOI:
-      ok = model.writeQOIToURL(url, &sentence);
+      ok = model.files().writeQOIToURL(url, &sentence);
       break;
     case WexoDivuzWriterKind::nativePDF:
       ok = model.files().writePDFToURL(url, q, divuz_lossless(row), &sentence);
@@ -144,16 +144,16 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
       ok = model.files().writeHistoricalToURL(url, row.writer.format, &sentence);
       break;
     case WexoDivuzWriterKind::nativePFM:
-      ok = model.writePFMToURL(url, &sentence);
+      ok = model.files().writePFMToURL(url, &sentence);
       break;
     case WexoDivuzWriterKind::nativeDPX:
-      ok = model.writeDPXToURL(url, row.writer.cineon, divuz_bit_depth(row), divuz_log_transfer(row), &sentence);
+      ok = model.files().writeDPXToURL(url, row.writer.cineon, divuz_bit_depth(row), divuz_log_transfer(row), &sentence);
       break;
     default:
       sentence = "This system cannot write " + row.title + " files.";
       break;
   }
-  WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+  FileRoad::setExportBakeEnabled(false, {}, {});
   if (!ok) return platform::refuse(error, sentence);
   platform::log(platform::LogLevel::Debug, "",
                 "NE-1739: raster document written as " + row.title + " → " + url.filename().string());
@@ -171,13 +171,13 @@ std::function<bool(const std::filesystem::path&, std::string*)> divuz_save_write
   std::optional<WexoDivuzProofBake::Active> proof;
   if (!row.holdsLayers && divuz_bake_enabled(row)) proof = WexoDivuzProofBake::active(model);
   if (proof) {
-    WexoDivuzModel::setExportBakeEnabled(true, proof->profile, proof->lookPath);
+    FileRoad::setExportBakeEnabled(true, proof->profile, proof->lookPath);
   } else {
-    WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+    FileRoad::setExportBakeEnabled(false, {}, {});
   }
   auto writer = model.files().flatWriterOfCopy(png ? std::string("public.png") : row.uti, q, !png && !row.holdsAlpha,
                                                error);
-  WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+  FileRoad::setExportBakeEnabled(false, {}, {});
   return writer;
 }
 

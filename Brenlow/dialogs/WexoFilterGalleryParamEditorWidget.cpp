@@ -16,6 +16,7 @@
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/models/dialogs/WexoFilterGalleryParamEditor.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 
 namespace brenlow {
 
@@ -56,7 +57,7 @@ WexoFilterGalleryParamEditorWidget::WexoFilterGalleryParamEditorWidget(std::shar
   column->setSpacing(10);
   std::optional<std::size_t> selected = model_->selectedIndex();
   const photodoc::filters::FilterSpec* spec =
-      selected ? skiabridge::WexoDivuzModel::filterSpec(model_->chain()[*selected].filterId) : nullptr;
+      selected ? skiabridge::FiltersJob::filterSpec(model_->chain()[*selected].filterId) : nullptr;
   if (!spec) {
     column->addWidget(secondary_label(WexoFilterGalleryParamEditor::kNoSelectionText, this));
     return;

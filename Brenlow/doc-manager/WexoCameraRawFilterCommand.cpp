@@ -15,6 +15,7 @@
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/camera_raw_filter.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -85,7 +86,7 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
     say(platform::LogLevel::Warn, form.noDocument);
     return nullptr;
   }
-  model->clearPreview();
+  model->tonal().clearPreview();
   manager_.divuz_is_processing = false;
   manager_.doc_state_memo().forget();
   const std::string layer = model->activeLayerName();

@@ -17,6 +17,7 @@
 #include "Brenlow/models/window-controller/WexoProofPreview.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -74,7 +75,7 @@ void WexoColorProofRoad::applyTo(skiabridge::WexoSkiaView* view) {
       return;
     case WexoProofShow::Kind::profile: {
       // Assign or Convert to Profile is previewing the document's profile.
-      if (manager_.divuz_model->iccProfilePreviewArmed()) return clear();
+      if (manager_.divuz_model->modes().iccProfilePreviewArmed()) return clear();
       std::vector<std::uint8_t> bytes;
       if (platform::read_file(show.path, &bytes, nullptr, kMaxProfileBytes) && !bytes.empty()) {
         view->setDisplayProfileOverride(bytes);

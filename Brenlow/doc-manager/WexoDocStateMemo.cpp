@@ -10,6 +10,11 @@
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 
@@ -47,8 +52,8 @@ WexoDocState WexoDocStateMemo::build() const {
   s.rows = model.rows();
   s.cols = model.cols();
   s.dpi = model.dpi();
-  s.hasSelection = model.hasSelection();
-  s.isWholeImageSelection = model.isWholeImageSelection();
+  s.hasSelection = model.selection().hasSelection();
+  s.isWholeImageSelection = model.selection().isWholeImageSelection();
   s.canReselect = !doc.last_selection.bounds.empty();
   s.isRectSelection = s.hasSelection && !doc.selection.mask.has_value();
   s.layerKind = model.activeLayerKind();
@@ -59,15 +64,15 @@ WexoDocState WexoDocStateMemo::build() const {
   s.hasLayerMask = model.activeLayerHasMask();
   s.hasPaths = !doc.paths_svg.empty();
   if (s.hasPaths) {
-    for (const skiabridge::WexoDivuzPathInfo& path : model.paths()) s.hasWorkPath = s.hasWorkPath || path.isWorkPath;
+    for (const skiabridge::WexoDivuzPathInfo& path : model.pathsJob().list()) s.hasWorkPath = s.hasWorkPath || path.isWorkPath;
   }
   s.hasLayerStyleClipboard = WexoLayerStyleCommands::hasLayerStyleClipboard();
   s.canUndo = model.canUndo();
   s.canRedo = model.canRedo();
   s.isProcessing = manager_.divuz_is_processing;
   s.isDivuz = true;
-  s.hasLastFilter = !model.lastFilterId().empty();
-  s.isChannelTarget = model.activePaintTarget() != 0;
+  s.hasLastFilter = !model.filters().lastFilterId().empty();
+  s.isChannelTarget = model.channelsAndMasks().activePaintTarget() != 0;
   s.isBackgroundLayer = model.activeLayerIsBackground();
   s.activeLayerId = doc.active_layer;
   if (photodoc::Layer* active = model.activeLayer()) {
@@ -86,7 +91,7 @@ WexoDocState WexoDocStateMemo::build() const {
     }
   }
   std::int64_t palette_rows = 0;
-  if (const std::uint64_t active = model.activeLayerId()) {
+  if (const std::uint64_t active = model.layers().activeLayerId()) {
     palette_rows = static_cast<std::int64_t>(manager_.divuz_layers().selectedRows(active, true).size());
   }
   s.selectedLayerCount = snapshot_selected_layer_count(palette_rows, s.layerCount);

@@ -34,6 +34,8 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/models/dialogs/WexoFilterParamValues.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -163,7 +165,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
       return;
     }
     std::string error;
-    const std::shared_ptr<const skiabridge::WexoLiquifySource> source = self->divuz_model->liquifySource(&error);
+    const std::shared_ptr<const skiabridge::WexoLiquifySource> source = self->divuz_model->liquify().source(&error);
     if (!source) {
       const std::string name = id == "liquify" ? "Liquify" : "Pin Warp";
       WexoErrorWindow::report(
@@ -182,7 +184,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
         // A filter effect is kept with the layer and replays with it, so it records no step.
         if (!smart) step.recordedArgs = nlohmann::json{{"mesh", mesh}};
         step.operation = [mesh, smart](skiabridge::WexoDivuzModel& model, std::string* e) {
-          return model.liquifyCommitMesh(mesh, smart, e);
+          return model.liquify().commitMesh(mesh, smart, e);
         };
         step.describe = [smart](skiabridge::WexoDivuzModel& model) {
           return model.activeLayerName() + (smart ? " (smart)" : "");
@@ -192,7 +194,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
       auto* dialog = new WexoLiquifyDialog(*source, commit, close);
       if (dialog->startError().empty()) {
         std::int32_t width = 0, height = 0;
-        const std::vector<std::uint8_t> backdrop = self->divuz_model->liquifyBackdropRGBA(&width, &height);
+        const std::vector<std::uint8_t> backdrop = self->divuz_model->liquify().backdropRGBA(&width, &height);
         if (!backdrop.empty()) dialog->setBackdrop(backdrop, width, height);
       }
       present_started(*self, dialog, "Liquify");
@@ -216,7 +218,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
       step.id = "pin_warp";
       step.recordedArgs = recorded;
       step.operation = [dictionary](skiabridge::WexoDivuzModel& model, std::string* e) {
-        return model.applyFilter("pin_warp", dictionary, e);
+        return model.filters().applyFilter("pin_warp", dictionary, e);
       };
       return owner->filter_roads().filterRun().commitOwnDialog(step, err);
     };
@@ -224,7 +226,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
     // The document shows the warp while the dialog is open; closing the dialog ends the preview.
     dialog->setPreview([weak](const std::map<std::string, double>& args) {
       auto owner = weak.lock();
-      const photodoc::filters::FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec("pin_warp");
+      const photodoc::filters::FilterSpec* spec = skiabridge::FiltersJob::filterSpec("pin_warp");
       if (!owner || !owner->divuz_model || !spec) return;
       WexoFilterParamValues values;
       values.numbers = args;
@@ -268,7 +270,7 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
   };
   hooks.endPreview = [weak] {
     auto self = weak.lock();
-    if (self && self->divuz_model) self->divuz_model->clearPreview();
+    if (self && self->divuz_model) self->divuz_model->tonal().clearPreview();
   };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.refreshUndoTitles = [weak] {

@@ -18,6 +18,7 @@
 #include "Brenlow/models/settings/print_settings.h"
 #include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/user_defaults.h"
 
@@ -125,7 +126,7 @@ json WexoMCPToolRoads::saveTIFF(const json& args) {
         *path, mcp_output_roots(folder), mcp_arg_bool(args, "overwrite").value_or(false), &reason);
     if (!target) return refusal("bq_save_tiff: " + reason);
     std::string error;
-    if (!manager_.divuz_model->writeTIFFToURL(*target, &error)) {
+    if (!manager_.divuz_model->files().writeTIFFToURL(*target, &error)) {
       return refusal("bq_save_tiff: " + (error.empty() ? std::string("the file could not be written.") : error));
     }
     utilities::WexoDebugLog::log("mcp", "bq_save_tiff \u2014 " + target->string());

@@ -12,6 +12,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/WexoPasteboard.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
@@ -109,12 +110,12 @@ std::vector<std::filesystem::path> WexoPlaceRoads::fileURLsOnBoard(const skiabri
 
 std::optional<std::filesystem::path> WexoPlaceRoads::pasteboardTIFFFileURL() {
   TiffFileCache& cache = tiff_file_cache();
-  const std::shared_ptr<skiabridge::WexoPasteboard> board = skiabridge::WexoDivuzModel::generalPasteboard();
+  const std::shared_ptr<skiabridge::WexoPasteboard> board = skiabridge::SelectionJob::generalPasteboard();
   if (!board) return std::nullopt;
   const std::int64_t count = board->changeCount();
   if (count == cache.changeCount) return cache.url;
   std::optional<std::filesystem::path> answer;
-  if (!skiabridge::WexoDivuzModel::clipboardHoldsNativePixels()) {
+  if (!skiabridge::SelectionJob::clipboardHoldsNativePixels()) {
     const std::vector<std::filesystem::path> files = fileURLsOnBoard(*board);
     if (files.size() == 1) {
       const std::string ext = lower(files.front().extension().string());
@@ -143,8 +144,8 @@ bool WexoPlaceRoads::beginOrCommit(skiabridge::WexoDivuzModel& model, std::uint6
 }
 
 bool WexoPlaceRoads::placeClipboardSVG(skiabridge::WexoDivuzModel& model, int mode) {
-  if (skiabridge::WexoDivuzModel::clipboardHoldsNativePixels()) return false;
-  const std::string svg = skiabridge::WexoDivuzModel::pasteboardSVGData();
+  if (skiabridge::SelectionJob::clipboardHoldsNativePixels()) return false;
+  const std::string svg = skiabridge::SelectionJob::pasteboardSVGData();
   if (svg.empty()) return false;
   const std::string label = paste_label(mode);
   std::string error;

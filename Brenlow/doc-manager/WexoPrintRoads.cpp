@@ -30,6 +30,7 @@
 #include "Brenlow/models/dialogs/print_image.h"
 #include "Brenlow/models/settings/print_settings.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/print_composites.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
@@ -138,7 +139,7 @@ void WexoPrintRoads::printDocument() {
   inputs.cols = std::max<std::int64_t>(model->cols(), 1);
   inputs.rows = std::max<std::int64_t>(model->rows(), 1);
   inputs.dpi = model->dpi() > 0 ? model->dpi() : 72;
-  inputs.docIs16Bit = model->bitDepth() == 16;
+  inputs.docIs16Bit = model->files().bitDepth() == 16;
   inputs.docName = document ? document->displayName() : "Untitled";
 
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();

@@ -62,6 +62,7 @@
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/installed_profiles.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -588,7 +589,7 @@ WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };
   hooks.toggleQuickMask = [](skiabridge::WexoDivuzModel& model, std::string* error) {
-    return model.toggleQuickMask(error);
+    return model.channelsAndMasks().toggleQuickMask(error);
   };
   hooks.selectAllLayers = [weak] {
     if (auto self = weak.lock()) {

@@ -163,13 +163,13 @@ void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<WexoDivuzMo
   const std::int64_t loops = platform::UserDefaults::shared().get_int("WexoDivuzAnimationLoopCount", 0);
   const bool lossless = options.losslessBox->isChecked();
   std::string error;
-  if (!model->writeAnimationToURL(*url, format, skiabridge::divuz_animation_delay_ms(),
+  if (!model->files().writeAnimationToURL(*url, format, skiabridge::divuz_animation_delay_ms(),
                                   static_cast<int>(std::clamp<std::int64_t>(loops, 0, 65535)),
                                   skiabridge::divuz_jpeg_quality(), lossless, &error)) {
     manager_.present_error(error);
     return;
   }
-  utilities::QiroLogger::shared().debug("x_export_animation: " + std::to_string(model->animationFrameCount()) +
+  utilities::QiroLogger::shared().debug("x_export_animation: " + std::to_string(model->files().animationFrameCount()) +
                                         " frames written \u2192 " + url->filename().string());
 }
 
@@ -226,13 +226,13 @@ void WexoRasterExportRoads::runExportImage(const std::shared_ptr<WexoDivuzModel>
     std::optional<skiabridge::WexoDivuzProofBake::Active> proof;
     if (format && skiabridge::divuz_bake_enabled(*format)) proof = skiabridge::WexoDivuzProofBake::active(*model);
     if (proof)
-      WexoDivuzModel::setExportBakeEnabled(true, proof->profile, proof->lookPath);
+      skiabridge::FileRoad::setExportBakeEnabled(true, proof->profile, proof->lookPath);
     else
-      WexoDivuzModel::setExportBakeEnabled(false, {}, {});
-    ok = model->writeImageToURL(*url, "public.png", 1.0, false, false, &error);
-    WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+      skiabridge::FileRoad::setExportBakeEnabled(false, {}, {});
+    ok = model->files().writeImageToURL(*url, "public.png", 1.0, false, false, &error);
+    skiabridge::FileRoad::setExportBakeEnabled(false, {}, {});
   } else {
-    ok = model->writeTIFFToURL(*url, &error);
+    ok = model->files().writeTIFFToURL(*url, &error);
   }
   if (!ok) {
     manager_.present_error(error);
@@ -253,7 +253,7 @@ void WexoRasterExportRoads::runExportPsd(const std::shared_ptr<WexoDivuzModel>& 
   const std::optional<std::filesystem::path> url = export_panel(manager_, request);
   if (!url) return;
   std::string error;
-  if (!model->writePSDToURL(*url, false, &error)) {
+  if (!model->files().writePSDToURL(*url, false, &error)) {
     manager_.present_error(error);
     return;
   }

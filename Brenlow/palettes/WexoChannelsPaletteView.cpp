@@ -13,6 +13,7 @@
 #include "Brenlow/views/WexoDivuzChannelsListView.h"
 #include "Brenlow/palettes/palette_strip.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 
 namespace brenlow {
@@ -153,7 +154,7 @@ void WexoChannelsPaletteView::rebuild() {
   // The scroll area sizes its widget from the minimum: the rows' height.
   list_->setMinimumHeight(static_cast<int>(list_->contentHeight()));
   load_->setEnabled(vm.hasAlphaRow());
-  save_->setEnabled(m && m->hasSelection());
+  save_->setEnabled(m && m->selection().hasSelection());
   delete_->setEnabled(vm.hasAlphaRow());
 }
 

@@ -4,6 +4,8 @@
 
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 
 namespace brenlow {
 
@@ -40,7 +42,7 @@ void WexoChannelsVM::refresh() {
     return;
   }
   if (!isDivuz()) isDivuz.set(true);
-  std::vector<Row> next = m->channels();
+  std::vector<Row> next = m->channelsAndMasks().channels();
   if (!same_channel_rows(next, rows())) rows.set(std::move(next));
   contentTick.set(contentTick() + 1);
 }
@@ -65,14 +67,14 @@ void WexoChannelsVM::selectRow(std::int64_t row) {
   for (const Row& r : rows()) {
     if (r.row == row && r.isComposite) row = -1;
   }
-  m->setActiveChannel(row);
+  m->channelsAndMasks().setActiveChannel(row);
   refreshNow();
 }
 
 void WexoChannelsVM::setVisible(bool visible, std::int64_t row) {
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
-  m->setChannelVisible(row, visible);
+  m->channelsAndMasks().setChannelVisible(row, visible);
   refreshNow();
 }
 
@@ -80,7 +82,7 @@ void WexoChannelsVM::newChannel() {
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
   std::string error;
-  if (!m->newAlphaChannel("", &error)) {
+  if (!m->channelsAndMasks().newAlphaChannel("", &error)) {
     WexoErrorWindow::report(palette_failure_text("New Channel", error, "the channel could not be made"));
   }
   refreshNow();
@@ -90,7 +92,7 @@ void WexoChannelsVM::duplicateChannel(const Row& row) {
   skiabridge::WexoDivuzModel* m = model();
   if (!m || !row.isAlpha) return;
   std::string error;
-  if (!m->duplicateAlphaChannel(row.planeIndex, &error)) {
+  if (!m->channelsAndMasks().duplicateAlphaChannel(row.planeIndex, &error)) {
     WexoErrorWindow::report(palette_failure_text("Duplicate Channel", error, "the channel could not be copied"));
   }
   refreshNow();
@@ -100,7 +102,7 @@ void WexoChannelsVM::deleteChannel(const Row& row) {
   skiabridge::WexoDivuzModel* m = model();
   if (!m || !row.isAlpha) return;
   std::string error;
-  if (!m->deleteAlphaChannel(row.planeIndex, &error)) {
+  if (!m->channelsAndMasks().deleteAlphaChannel(row.planeIndex, &error)) {
     WexoErrorWindow::report(palette_failure_text("Delete Channel", error, "the channel could not be deleted"));
   }
   refreshNow();
@@ -125,7 +127,7 @@ void WexoChannelsVM::saveSelectionAsChannel() {
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
   std::string error;
-  if (!m->selectionToAlphaChannel("", &error)) {
+  if (!m->selection().selectionToAlphaChannel("", &error)) {
     WexoErrorWindow::report(palette_failure_text("Save Selection", error, "the selection could not be saved"));
   }
   refreshNow();
@@ -134,7 +136,7 @@ void WexoChannelsVM::saveSelectionAsChannel() {
 void WexoChannelsVM::loadChannelAsSelection() {
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
-  std::int64_t index = m->activeAlphaChannelIndex();
+  std::int64_t index = m->channelsAndMasks().activeAlphaChannelIndex();
   if (index < 0) {
     for (const Row& row : rows()) {
       if (row.isAlpha) {
@@ -145,7 +147,7 @@ void WexoChannelsVM::loadChannelAsSelection() {
   }
   if (index < 0) return;
   std::string error;
-  if (!m->alphaChannelToSelection(index, 0, &error)) {
+  if (!m->selection().alphaChannelToSelection(index, 0, &error)) {
     WexoErrorWindow::report(palette_failure_text("Load Selection", error, "the channel could not be loaded"));
   }
   refreshNow();

@@ -202,7 +202,7 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
   std::weak_ptr<WexoDocManager> front = activeDoc();
   const bool several = vm->selectedRows(id, true).size() > 1;
   const bool lone_background = vm->rows().size() < 2 && row.isBackground;
-  const bool has_style = m && m->hasLayerEffects(id);
+  const bool has_style = m && m->layers().hasLayerEffects(id);
   auto add = [this](const char* title, bool enabled, std::function<void()> run) {
     QAction* item = row_menu_->addAction(title);
     item->setEnabled(enabled);
@@ -219,8 +219,8 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
     return [weak, id, run] {
       auto c = weak.lock();
       if (!c || !c->divuz_model) return;
-      if (c->divuz_model->activeLayerId() != id) c->divuz_layers().selectOnly(id);
-      if (c->divuz_model->activeLayerId() == id) run(*c);
+      if (c->divuz_model->layers().activeLayerId() != id) c->divuz_layers().selectOnly(id);
+      if (c->divuz_model->layers().activeLayerId() == id) run(*c);
     };
   };
   add("Duplicate Layer", true, on_vm(&WexoDivuzLayersVM::duplicateLayer, id));
@@ -442,7 +442,7 @@ void WexoDivuzLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
     if (auto c = weak.lock(); c && id != 0) c->layer_roads().layerCommands().showLayerProperties(id);
   });
   add("Replace Image\u2026", active && vm->isSmartObject(id), [weak, id] {
-    if (auto c = weak.lock(); c && c->divuz_model && c->divuz_model->activeLayerId() == id)
+    if (auto c = weak.lock(); c && c->divuz_model && c->divuz_model->layers().activeLayerId() == id)
       c->layer_roads().layerCommands().replaceContents();
   });
   menu.addSeparator();

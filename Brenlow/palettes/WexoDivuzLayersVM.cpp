@@ -9,6 +9,8 @@
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_thumbnails.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 
@@ -58,7 +60,7 @@ void WexoDivuzLayersVM::refresh() {
     return;
   }
   if (!isDivuz()) isDivuz.set(true);
-  std::vector<Row> next = m->layerTree();
+  std::vector<Row> next = m->layers().layerTree();
   const bool same = next.size() == rows().size() &&
                     std::equal(next.begin(), next.end(), rows().begin(), same_layer_row);
   if (!same) rows.set(std::move(next));
@@ -80,7 +82,7 @@ void WexoDivuzLayersVM::refresh() {
   }
   if (kept != selectedIds()) selectedIds.set(kept);
   if (selectionAnchor && !ids.count(*selectionAnchor)) selectionAnchor.reset();
-  const Id active = m->activeLayerId();
+  const Id active = m->layers().activeLayerId();
   if (active != lastSyncedActiveId) {
     lastSyncedActiveId = active;
     if (active != 0 && ids.count(active) && !selectedIds().count(active)) {
@@ -97,9 +99,9 @@ void WexoDivuzLayersVM::rebuild_row_data() {
   row_data_.clear();
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
-  const Id active = m->activeLayerId();
-  const bool maskTargeted = m->maskTargeted();
-  const Id maskView = m->maskViewLayerId();
+  const Id active = m->layers().activeLayerId();
+  const bool maskTargeted = m->channelsAndMasks().maskTargeted();
+  const Id maskView = m->channelsAndMasks().maskViewLayerId();
   for (const Row& r : visibleRows()) {
     WexoDivuzLayersRowData d;
     d.layerId = r.layerId;
@@ -126,8 +128,8 @@ void WexoDivuzLayersVM::rebuild_row_data() {
     d.targetingMask = r.layerId == active && maskTargeted;
     d.targetingPixels = r.layerId == active && !maskTargeted;
     d.maskViewing = r.hasMask && maskView == r.layerId;
-    d.contentEpoch = m->contentEpochForLayer(r.layerId);
-    d.hasBlendingOptions = m->hasActiveBlendingOptions(r.layerId) || m->hasLayerEffects(r.layerId);
+    d.contentEpoch = m->thumbnails().contentEpochForLayer(r.layerId);
+    d.hasBlendingOptions = m->layers().hasActiveBlendingOptions(r.layerId) || m->layers().hasLayerEffects(r.layerId);
     if (auto label = label_colors().find(r.layerId); label != label_colors().end()) {
       d.labelHex = WexoLayerLabelColor::color(label->second).hex;
     }
@@ -164,8 +166,8 @@ std::vector<WexoDivuzLayersVM::Id> WexoDivuzLayersVM::selectedRows(Id id, bool i
 
 bool WexoDivuzLayersVM::hasMultipleSelection() const {
   skiabridge::WexoDivuzModel* m = model();
-  if (!m || m->activeLayerId() == 0) return false;
-  return selectedRows(m->activeLayerId(), true).size() > 1;
+  if (!m || m->layers().activeLayerId() == 0) return false;
+  return selectedRows(m->layers().activeLayerId(), true).size() > 1;
 }
 
 bool WexoDivuzLayersVM::hasNonBackgroundLayer() const {
@@ -181,9 +183,9 @@ bool WexoDivuzLayersVM::canMergeDown(Id id) const {
   const Row* r = row(id);
   skiabridge::WexoDivuzModel* m = model();
   if (!r || r->kind != 1 || !m) return false;
-  const Id below = m->layerBelow(id);
+  const Id below = m->layers().layerBelow(id);
   if (below == 0) return false;
-  const std::optional<skiabridge::WexoDivuzLayerInfo> info = m->layerInfo(below);
+  const std::optional<skiabridge::WexoDivuzLayerInfo> info = m->layers().layerInfo(below);
   return info && info->kind == 1;
 }
 
@@ -195,12 +197,12 @@ bool WexoDivuzLayersVM::canReorder(Id dragged, Id target) const {
 
 bool WexoDivuzLayersVM::isTargetingMask(Id id) const {
   skiabridge::WexoDivuzModel* m = model();
-  return m && id == m->activeLayerId() && m->maskTargeted();
+  return m && id == m->layers().activeLayerId() && m->channelsAndMasks().maskTargeted();
 }
 
 bool WexoDivuzLayersVM::isTargetingPixels(Id id) const {
   skiabridge::WexoDivuzModel* m = model();
-  return m && id == m->activeLayerId() && !m->maskTargeted();
+  return m && id == m->layers().activeLayerId() && !m->channelsAndMasks().maskTargeted();
 }
 
 std::vector<WexoDivuzLayersVM::Row> WexoDivuzLayersVM::visibleRows() const {
@@ -220,17 +222,17 @@ std::vector<WexoDivuzLayersVM::Row> WexoDivuzLayersVM::visibleRows() const {
 void WexoDivuzLayersVM::selectOnly(Id id) {
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
-  if (id != m->activeLayerId()) m->setMaskTargeted(false);
+  if (id != m->layers().activeLayerId()) m->channelsAndMasks().setMaskTargeted(false);
   selectedIds.set({id});
   selectionAnchor = id;
-  m->setActiveLayer(id);
+  m->layers().setActiveLayer(id);
 }
 
 void WexoDivuzLayersVM::toggleSelection(Id id) {
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
   std::set<Id> ids = selectedIds();
-  if (ids.empty() && m->activeLayerId() != 0) ids.insert(m->activeLayerId());
+  if (ids.empty() && m->layers().activeLayerId() != 0) ids.insert(m->layers().activeLayerId());
   if (!ids.count(id)) {
     ids.insert(id);
   } else if (ids.size() > 1) {
@@ -238,9 +240,9 @@ void WexoDivuzLayersVM::toggleSelection(Id id) {
   }
   selectedIds.set(ids);
   selectionAnchor = id;
-  if (ids.count(id) && id != m->activeLayerId()) {
-    m->setMaskTargeted(false);
-    m->setActiveLayer(id);
+  if (ids.count(id) && id != m->layers().activeLayerId()) {
+    m->channelsAndMasks().setMaskTargeted(false);
+    m->layers().setActiveLayer(id);
   }
   refreshNow();
 }
@@ -250,7 +252,7 @@ void WexoDivuzLayersVM::extendSelection(Id id) {
   if (!m) return;
   std::vector<Id> list;
   for (const Row& r : visibleRows()) list.push_back(r.layerId);
-  const Id anchor = selectionAnchor ? *selectionAnchor : (m->activeLayerId() != 0 ? m->activeLayerId() : id);
+  const Id anchor = selectionAnchor ? *selectionAnchor : (m->layers().activeLayerId() != 0 ? m->layers().activeLayerId() : id);
   auto a = std::find(list.begin(), list.end(), anchor);
   auto b = std::find(list.begin(), list.end(), id);
   if (a == list.end() || b == list.end()) {
@@ -259,9 +261,9 @@ void WexoDivuzLayersVM::extendSelection(Id id) {
   }
   if (a > b) std::swap(a, b);
   selectedIds.set(std::set<Id>(a, b + 1));
-  if (id != m->activeLayerId()) {
-    m->setMaskTargeted(false);
-    m->setActiveLayer(id);
+  if (id != m->layers().activeLayerId()) {
+    m->channelsAndMasks().setMaskTargeted(false);
+    m->layers().setActiveLayer(id);
   }
   refreshNow();
 }
@@ -275,11 +277,11 @@ void WexoDivuzLayersVM::selectAllLayers() {
   }
   if (ids.empty()) return;
   selectedIds.set(std::set<Id>(ids.begin(), ids.end()));
-  if (!selectedIds().count(m->activeLayerId())) {
-    m->setMaskTargeted(false);
-    m->setActiveLayer(ids.front());
+  if (!selectedIds().count(m->layers().activeLayerId())) {
+    m->channelsAndMasks().setMaskTargeted(false);
+    m->layers().setActiveLayer(ids.front());
   }
-  selectionAnchor = m->activeLayerId();
+  selectionAnchor = m->layers().activeLayerId();
   refreshNow();
 }
 
@@ -293,9 +295,9 @@ void WexoDivuzLayersVM::toggleCollapsed(Id id) {
 void WexoDivuzLayersVM::targetMask(Id id) {
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
-  if (id != m->activeLayerId()) m->setActiveLayer(id);
-  m->setActiveChannel(-1);
-  m->setMaskTargeted(true);
+  if (id != m->layers().activeLayerId()) m->layers().setActiveLayer(id);
+  m->channelsAndMasks().setActiveChannel(-1);
+  m->channelsAndMasks().setMaskTargeted(true);
   if (std::shared_ptr<WexoDocManager> controller = boundDoc()) controller->divuz_document_did_change();
   refreshNow();
 }
@@ -303,27 +305,27 @@ void WexoDivuzLayersVM::targetMask(Id id) {
 void WexoDivuzLayersVM::targetPixels(Id id) {
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
-  if (id != m->activeLayerId()) m->setActiveLayer(id);
-  m->setActiveChannel(-1);
-  m->setMaskTargeted(false);
+  if (id != m->layers().activeLayerId()) m->layers().setActiveLayer(id);
+  m->channelsAndMasks().setActiveChannel(-1);
+  m->channelsAndMasks().setMaskTargeted(false);
   if (std::shared_ptr<WexoDocManager> controller = boundDoc()) controller->divuz_document_did_change();
   refreshNow();
 }
 
 void WexoDivuzLayersVM::setVisible(bool visible, Id id) {
   run_command(visible ? "Show Layer" : "Hide Layer",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.setLayerVisible(id, visible, e); });
+              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().setLayerVisible(id, visible, e); });
 }
 
 void WexoDivuzLayersVM::setLocked(bool locked, Id id) {
   run_command(locked ? "Lock Layer" : "Unlock Layer",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.setLayerLocked(id, locked, e); });
+              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().setLayerLocked(id, locked, e); });
 }
 
 void WexoDivuzLayersVM::setBlendKey(const std::string& key, Id id) {
   if (const Row* r = row(id); r && r->blendKey == key) return;
   run_command("Blending Change",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.setLayerBlendKey(id, &key, e); });
+              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().setLayerBlendKey(id, &key, e); });
 }
 
 void WexoDivuzLayersVM::setOpacityPercent(std::int64_t percent, Id id) {
@@ -331,7 +333,7 @@ void WexoDivuzLayersVM::setOpacityPercent(std::int64_t percent, Id id) {
   const std::int64_t value = (std::clamp<std::int64_t>(percent, 0, 100) * 255 + 50) / 100;
   if (const Row* r = row(id); r && r->opacity == value) return;
   run_command("Layer Opacity",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.setLayerOpacity(id, value, e); });
+              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().setLayerOpacity(id, value, e); });
 }
 
 void WexoDivuzLayersVM::rename(Id id, const std::string& name) {
@@ -339,7 +341,7 @@ void WexoDivuzLayersVM::rename(Id id, const std::string& name) {
   const Row* r = row(id);
   if (trimmed.empty() || (r && r->name == trimmed)) return;
   run_command("Layer Properties",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.renameLayer(id, trimmed, e); });
+              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().renameLayer(id, trimmed, e); });
 }
 
 void WexoDivuzLayersVM::deleteLayers(Id id) {
@@ -358,11 +360,11 @@ void WexoDivuzLayersVM::deleteTarget(Id id) {
   if (selectedRows(id, true).size() == 1 && r && r->hasMask && isTargetingMask(id)) {
     bool deleted = false;
     run_command("Delete Layer Mask", [&](skiabridge::WexoDivuzModel& m, std::string* e) {
-      deleted = m.deleteMask(id, e);
+      deleted = m.channelsAndMasks().deleteMask(id, e);
       return deleted;
     });
     if (deleted) {
-      if (skiabridge::WexoDivuzModel* m = model()) m->setMaskTargeted(false);
+      if (skiabridge::WexoDivuzModel* m = model()) m->channelsAndMasks().setMaskTargeted(false);
       refreshNow();
     }
     return;
@@ -388,21 +390,21 @@ void WexoDivuzLayersVM::deleteHiddenLayers() {
 }
 
 void WexoDivuzLayersVM::addMask(Id id) {
-  run_command("Add Layer Mask", [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.addMask(id, 0, e); });
+  run_command("Add Layer Mask", [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.channelsAndMasks().addMask(id, 0, e); });
 }
 
 void WexoDivuzLayersVM::groupSelected(Id id) {
   const std::vector<Id> ids = selectedRows(id, false);
   run_command("Group Layers",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.groupLayers(ids, "", e) != 0; });
+              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().groupLayers(ids, "", e) != 0; });
 }
 
 void WexoDivuzLayersVM::ungroup(Id id) {
-  run_command("Ungroup Layers", [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.ungroup(id, e); });
+  run_command("Ungroup Layers", [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().ungroup(id, e); });
 }
 
 void WexoDivuzLayersVM::mergeDown(Id id) {
-  run_command("Merge Down", [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.mergeDown(id, e); });
+  run_command("Merge Down", [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().mergeDown(id, e); });
 }
 
 void WexoDivuzLayersVM::mergeSelected(Id id) {
@@ -411,7 +413,7 @@ void WexoDivuzLayersVM::mergeSelected(Id id) {
     mergeDown(id);
     return;
   }
-  run_command("Merge Layers", [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.mergeLayers(ids, e); });
+  run_command("Merge Layers", [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().mergeLayers(ids, e); });
 }
 
 void WexoDivuzLayersVM::toggleMaskLink(Id id) {
@@ -419,7 +421,7 @@ void WexoDivuzLayersVM::toggleMaskLink(Id id) {
   if (!r || !r->hasMask) return;
   const bool linked = r->maskLinked;
   run_command(linked ? "Unlink Layer Mask" : "Link Layer Mask",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.setLayerMaskLinked(id, !linked, e); });
+              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.channelsAndMasks().setLayerMaskLinked(id, !linked, e); });
 }
 
 void WexoDivuzLayersVM::toggleClipping(Id id) {
@@ -427,14 +429,14 @@ void WexoDivuzLayersVM::toggleClipping(Id id) {
   if (!r) return;
   const bool clipped = r->clipToBelow;
   run_command(clipped ? "Release Clipping Mask" : "Create Clipping Mask",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.setLayerClipToBelow(id, !clipped, e); });
+              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().setLayerClipToBelow(id, !clipped, e); });
 }
 
 void WexoDivuzLayersVM::reorder(Id dragged, Id target) {
   if (!canReorder(dragged, target)) return;
   const Row t = *row(target);
   run_command("Layer Order", [&](skiabridge::WexoDivuzModel& m, std::string* e) {
-    return m.moveLayer(dragged, t.parentId, t.index, e);
+    return m.layers().moveLayer(dragged, t.parentId, t.index, e);
   });
 }
 
@@ -445,7 +447,7 @@ void WexoDivuzLayersVM::move(Id dragged, Id group) {
   std::set<Id> closed = collapsed();
   if (closed.erase(group)) collapsed.set(closed);
   run_command("Layer Order",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.moveLayer(dragged, group, -1, e); });
+              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().moveLayer(dragged, group, -1, e); });
 }
 
 void WexoDivuzLayersVM::setLabelColor(const std::string& name, Id id) {
@@ -471,7 +473,7 @@ void WexoDivuzLayersVM::openLayerStyle(Id id) {
       {"cr.on", Section::cornerRadius},
   };
   Section section = Section::dropShadow;
-  const skiabridge::WexoLayerEffectsDictionary effects = m->layerEffects(id).value_or(skiabridge::WexoLayerEffectsDictionary{});
+  const skiabridge::WexoLayerEffectsDictionary effects = m->layers().layerEffects(id).value_or(skiabridge::WexoLayerEffectsDictionary{});
   for (const auto& [key, candidate] : kSwitches) {
     auto it = effects.find(key);
     if (it == effects.end()) continue;

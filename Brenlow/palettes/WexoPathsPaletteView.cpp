@@ -16,6 +16,7 @@
 #include "Brenlow/palettes/WexoPathsVM.h"
 #include "Brenlow/palettes/palette_strip.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 
 namespace brenlow {
 
@@ -28,7 +29,7 @@ QIcon path_icon(const skiabridge::WexoDivuzModel* m, const std::string& pathId) 
   QPixmap well(40, 32);
   well.fill(Qt::white);
   if (m) {
-    if (std::optional<skiabridge::WexoDivuzPathThumbnail> thumb = m->pathThumbnail(pathId, 40, 32);
+    if (std::optional<skiabridge::WexoDivuzPathThumbnail> thumb = m->pathsJob().pathThumbnail(pathId, 40, 32);
         thumb && thumb->width > 0 && thumb->height > 0 &&
         thumb->rgba.size() >= static_cast<std::size_t>(thumb->width) * thumb->height * 4) {
       QImage image(thumb->rgba.data(), thumb->width, thumb->height, thumb->width * 4, QImage::Format_RGBA8888);

@@ -12,6 +12,8 @@
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/user_defaults.h"
 
@@ -47,8 +49,8 @@ void WexoPathsVM::refresh() {
     return;
   }
   if (!isDivuz()) isDivuz.set(true);
-  if (hasSelection() != m->hasSelection()) hasSelection.set(m->hasSelection());
-  std::vector<Row> next = m->paths();
+  if (hasSelection() != m->selection().hasSelection()) hasSelection.set(m->selection().hasSelection());
+  std::vector<Row> next = m->pathsJob().list();
   const bool same = next.size() == rows().size() &&
                     std::equal(next.begin(), next.end(), rows().begin(), same_path_row);
   if (!same) rows.set(std::move(next));
@@ -82,7 +84,7 @@ void WexoPathsVM::set_active_path(const std::string& pathId) {
   std::shared_ptr<WexoDocManager> controller = boundDoc();
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
-  m->setActivePathId(pathId);
+  m->pathsJob().setActivePathId(pathId);
   if (controller && controller->main_skia_view) controller->main_skia_view->canvas().divuzActivePathDidChange();
 }
 
@@ -108,7 +110,7 @@ void WexoPathsVM::toggleSelection(const Row& row) {
     ids.erase(row.pathId);
     selectedIds.set(ids);
     anchorId = row.pathId;
-    if (m->activePathId() == row.pathId) {
+    if (m->pathsJob().activePathId() == row.pathId) {
       for (const Row& r : rows()) {
         if (ids.count(r.pathId)) {
           set_active_path(r.pathId);
@@ -202,7 +204,7 @@ void WexoPathsVM::commitRename() {
   editingId.set(std::nullopt);
   skiabridge::WexoDivuzModel* m = model();
   if (!id || !m || name.empty()) return;
-  if (!m->renamePath(*id, name)) report_path_refusal("Rename Path", "", "the path could not be renamed");
+  if (!m->pathsJob().renamePath(*id, name)) report_path_refusal("Rename Path", "", "the path could not be renamed");
   changed();
 }
 
@@ -218,9 +220,9 @@ void WexoPathsVM::newPath() {
     }
   }
   if (work) {
-    ok = m->savePath(work->pathId, "");
+    ok = m->pathsJob().savePath(work->pathId, "");
   } else {
-    ok = !m->createPathWithData("M0,0", "saved", "", "New Path").empty();
+    ok = !m->pathsJob().createPathWithData("M0,0", "saved", "", "New Path").empty();
   }
   if (!ok) report_path_refusal("New Path", "", "the path could not be made");
   changed();
@@ -229,14 +231,14 @@ void WexoPathsVM::newPath() {
 void WexoPathsVM::savePath(const Row& row, const std::optional<std::string>& name) {
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
-  if (!m->savePath(row.pathId, name.value_or(""))) report_path_refusal("Save Path", "", "the path could not be saved");
+  if (!m->pathsJob().savePath(row.pathId, name.value_or(""))) report_path_refusal("Save Path", "", "the path could not be saved");
   changed();
 }
 
 void WexoPathsVM::duplicatePath(const Row& row) {
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
-  if (m->duplicatePath(row.pathId).empty()) {
+  if (m->pathsJob().duplicatePath(row.pathId).empty()) {
     report_path_refusal("Duplicate Path", "", "the path could not be copied");
   }
   changed();
@@ -247,7 +249,7 @@ void WexoPathsVM::deleteRow(const Row& row) {
   if (!m) return;
   const std::vector<std::string> targets = targetIds(row.pathId);
   const std::optional<std::string> next = nextActiveId(targets);
-  const bool ok = targets.size() == 1 ? m->deletePath(row.pathId) : m->deletePaths(targets);
+  const bool ok = targets.size() == 1 ? m->pathsJob().deletePath(row.pathId) : m->pathsJob().deletePaths(targets);
   if (!ok) {
     report_path_refusal(targets.size() == 1 ? "Delete Path" : "Delete Paths", "", "the path could not be deleted");
     refreshNow();
@@ -279,7 +281,7 @@ void WexoPathsVM::deleteCurrent() {
 void WexoPathsVM::setClippingPath(const std::string& pathId, double flatness) {
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
-  if (!m->setClippingPath(pathId, flatness)) {
+  if (!m->pathsJob().setClippingPath(pathId, flatness)) {
     report_path_refusal("Clipping Path", "", "the clipping path could not be set");
   }
   changed();
@@ -297,7 +299,7 @@ void WexoPathsVM::loadAsSelection(const Row& row, std::int64_t combine, double f
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
   std::string error;
-  if (!m->pathToSelection(row.pathId, combine, feather, antiAlias, &error)) {
+  if (!m->pathsJob().pathToSelection(row.pathId, combine, feather, antiAlias, &error)) {
     report_path_refusal("Make Selection", error, "the operation was refused");
   }
   changed();
@@ -307,7 +309,7 @@ void WexoPathsVM::makeWorkPath(double tolerance) {
   skiabridge::WexoDivuzModel* m = model();
   if (!m) return;
   std::string error;
-  if (m->makeWorkPathFromSelectionTolerance(tolerance, &error).empty()) {
+  if (m->pathsJob().makeWorkPathFromSelectionTolerance(tolerance, &error).empty()) {
     report_path_refusal("Make Work Path", error, "the operation was refused");
   }
   changed();
@@ -322,7 +324,7 @@ void WexoPathsVM::fillWith(const Row& row, skiabridge::WexoDivuzFillOptions opti
   options.foreground = hex_to_rgb_default_black(controller->svg_info_panel_sui_vm->fillHex());
   options.background = hex_to_rgb_default_white(controller->svg_info_panel_sui_vm->strokeHex());
   std::string error;
-  if (!m->fillPath(row.pathId, options, antiAlias, &error)) {
+  if (!m->pathsJob().fillPath(row.pathId, options, antiAlias, &error)) {
     report_path_refusal("Fill Path", error, "the operation was refused");
   }
   changed();
@@ -337,7 +339,7 @@ void WexoPathsVM::stroke(const Row& row, double width, bool useBrushDiameter) {
     if (!(width > 0)) width = 13;
   }
   std::string error;
-  if (!m->strokePath(row.pathId, width, hex_to_rgb_default_black(controller->svg_info_panel_sui_vm->fillHex()),
+  if (!m->pathsJob().strokePath(row.pathId, width, hex_to_rgb_default_black(controller->svg_info_panel_sui_vm->fillHex()),
                      &error)) {
     report_path_refusal("Stroke Path", error, "the operation was refused");
   }
@@ -394,9 +396,9 @@ void WexoPathsVM::showMakeWorkPath() {
 void WexoPathsVM::showFillPath(const Row& row) {
   const std::weak_ptr<WexoDocManager> opener = boundDoc();
   if (opener.expired()) return;
-  const bool hasPattern = skiabridge::WexoDivuzModel::hasPattern();
+  const bool hasPattern = skiabridge::SelectionJob::hasPattern();
   auto dialog = std::make_shared<WexoPathFillDialog>(
-      hasPattern, skiabridge::WexoDivuzModel::patternName(),
+      hasPattern, skiabridge::SelectionJob::patternName(),
       WexoPathFillDialogValues::load(platform::UserDefaults::shared(), hasPattern),
       [this, opener, row](const WexoPathFillDialogValues& values) {
         values.store(platform::UserDefaults::shared());
@@ -445,9 +447,9 @@ void WexoPathsVM::showClippingPath() {
   skiabridge::WexoDivuzModel* m = model();
   std::vector<std::string> names;
   for (const Row& row : savedRows()) names.push_back(row.name);
-  std::string name = m ? m->clippingPathName() : std::string();
+  std::string name = m ? m->pathsJob().clippingPathName() : std::string();
   if (name.empty() && !names.empty()) name = names.front();
-  const std::string flatness = pathDialogWholeText(m ? m->clippingFlatness() : 0, "");
+  const std::string flatness = pathDialogWholeText(m ? m->pathsJob().clippingFlatness() : 0, "");
   auto dialog = std::make_shared<WexoPathClippingDialog>(
       std::move(names), std::move(name), flatness,
       [this, opener](const std::string& chosen, double flat) {

@@ -9,7 +9,8 @@
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoRasterPaletteVM.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_thumbnails.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -18,7 +19,7 @@ std::vector<std::uint8_t> WexoDivuzThumbnailSource::layerThumbnailRGBA(std::uint
                                                                         int maxHeight, int* outWidth, int* outHeight) {
   auto m = model_.lock();
   if (!m || !m->hasDocument()) return {};
-  return m->layerThumbnailRGBA(layer, maxWidth, maxHeight, outWidth, outHeight);
+  return m->thumbnails().layerThumbnailRGBA(layer, maxWidth, maxHeight, outWidth, outHeight);
 }
 
 std::vector<std::uint8_t> WexoDivuzThumbnailSource::layerMaskThumbnailRGBA(std::uint64_t layer, int maxWidth,
@@ -26,14 +27,14 @@ std::vector<std::uint8_t> WexoDivuzThumbnailSource::layerMaskThumbnailRGBA(std::
                                                                             int* outHeight) {
   auto m = model_.lock();
   if (!m || !m->hasDocument()) return {};
-  return m->layerMaskThumbnailRGBA(layer, maxWidth, maxHeight, outWidth, outHeight);
+  return m->thumbnails().layerMaskThumbnailRGBA(layer, maxWidth, maxHeight, outWidth, outHeight);
 }
 
 std::vector<std::uint8_t> WexoDivuzThumbnailSource::channelThumbnailRGBA(std::int64_t row, int maxWidth, int maxHeight,
                                                                           int* outWidth, int* outHeight) {
   auto m = model_.lock();
   if (!m || !m->hasDocument()) return {};
-  photodoc::RgbaBitmap bitmap = m->channelThumbnail(row, maxWidth, maxHeight);
+  photodoc::RgbaBitmap bitmap = m->channelsAndMasks().channelThumbnail(row, maxWidth, maxHeight);
   if (bitmap.empty()) return {};
   // The list wants premultiplied pixels; thumbnails come straight.
   for (std::size_t i = 0; i + 3 < bitmap.pixels.size(); i += 4) {

@@ -14,6 +14,9 @@
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_thumbnails.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/filters/filter_catalog.h"
 
@@ -37,12 +40,12 @@ WexoFilterBrowserVM::Binding filter_browser_binding(const std::shared_ptr<WexoDo
     auto self = weak.lock();
     if (!self || !self->divuz_model || !self->divuz_model->hasDocument()) return std::nullopt;
     skiabridge::WexoDivuzModel& model = *self->divuz_model;
-    const std::uint64_t layer = model.activeLayerId();
+    const std::uint64_t layer = model.layers().activeLayerId();
     if (layer == 0) return std::nullopt;
     std::int32_t w = 0, h = 0;
     const int size = WexoFilterThumbnailCache::kThumbnailPixels;
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(model.layerThumbnailRGBA(layer, size, size, &w, &h));
-    WexoFilterThumbnailSource source{bytes, w, h, model.contentEpochForLayer(layer)};
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(model.thumbnails().layerThumbnailRGBA(layer, size, size, &w, &h));
+    WexoFilterThumbnailSource source{bytes, w, h, model.thumbnails().contentEpochForLayer(layer)};
     return std::make_pair(source, model.activeLayerName());
   };
   b.preview = [weak](const std::string& id) {
@@ -56,7 +59,7 @@ WexoFilterBrowserVM::Binding filter_browser_binding(const std::shared_ptr<WexoDo
   b.end_preview = [weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (self->divuz_model) self->divuz_model->clearPreview();
+    if (self->divuz_model) self->divuz_model->tonal().clearPreview();
     self->divuz_is_processing = false;
     self->doc_state_memo().forget();
   };

@@ -36,6 +36,9 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/main_queue.h"
 
@@ -170,7 +173,7 @@ class MenuRowsRun : public ::testing::Test {
     auto* document = new Document();
     std::string error;
     skiabridge::WexoDivuzModel& model = document->doc_gui->ensure_divuz_model();
-    EXPECT_TRUE(model.newDocumentWithWidth(24, 16, 72, mode, layered ? 2 : 0, 0, &error)) << error;
+    EXPECT_TRUE(model.files().newDocumentWithWidth(24, 16, 72, mode, layered ? 2 : 0, 0, &error)) << error;
     document->makeWindowControllers();
     document->showWindows();
     WexoDocManager& controller = *document->doc_gui;
@@ -180,7 +183,7 @@ class MenuRowsRun : public ::testing::Test {
                  controller.main_skia_view->canvas().isDivuzDocument();
         },
         5000ms);
-    if (layered) EXPECT_TRUE(model.selectAll(&error)) << error;
+    if (layered) EXPECT_TRUE(model.selection().selectAll(&error)) << error;
     run_events_for(20ms);
     return document;
   }
@@ -215,7 +218,7 @@ class MenuRowsRun : public ::testing::Test {
   // Puts the document back as it was opened: every step undone, Quick Mask off.
   static void restore(WexoDocManager& controller, std::int64_t opened_at) {
     skiabridge::WexoDivuzModel& model = *controller.divuz_model;
-    if (model.quickMaskActive()) model.toggleQuickMask(nullptr);
+    if (model.quickMaskActive()) model.channelsAndMasks().toggleQuickMask(nullptr);
     for (int guard = 0; model.undoCursor() > opened_at && guard < 64; ++guard) controller.divuz_undo();
     settle();
   }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/print_composites.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
@@ -35,7 +36,7 @@ void WexoDivuzSavePreviewView::load_preview(std::shared_ptr<skiabridge::WexoDivu
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::vector<std::uint8_t> bytes;
-    if (model) bytes = model->compositeRGBAWithMaxDim(kCompositeMaxDim, &width, &height);
+    if (model) bytes = model->printing().compositeRGBAWithMaxDim(kCompositeMaxDim, &width, &height);
     QImage picture = divuz_preview_image(bytes, width, height);
     if (picture.isNull()) {
       utilities::QiroLogger::shared().warning("save preview: the compositor produced no composite \u2014 plate hidden");

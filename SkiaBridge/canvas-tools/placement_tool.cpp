@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
@@ -13,7 +13,7 @@
 
 namespace skiabridge {
 
-PlacementTool::PlacementTool(ToolCanvas& canvas, std::weak_ptr<WexoDivuzModel> model, std::uint64_t layerId,
+PlacementTool::PlacementTool(ToolCanvas& canvas, std::weak_ptr<RasterSession> model, std::uint64_t layerId,
                              std::function<void()> ended, std::function<void(const std::string&)> report)
     : CanvasTool(canvas),
       model_(std::move(model)),
@@ -25,9 +25,9 @@ namespace {
 
 constexpr double kPlaceHandleViewPoints = 10;
 
-double pixels_per_point(const WexoDivuzModel& model) { return model.dpi() > 0 ? model.dpi() / 72 : 1; }
+double pixels_per_point(const RasterSession& model) { return model.dpi() > 0 ? model.dpi() / 72 : 1; }
 
-bool read_placement(const WexoDivuzModel& model, std::uint64_t layerId, std::array<double, 6>* m,
+bool read_placement(const RasterSession& model, std::uint64_t layerId, std::array<double, 6>* m,
                     std::array<double, 2>* size) {
   if (!model.hasDocument() || !model.smartObjects().smartObjectPlacement(layerId, m, size)) return false;
   for (double& side : *size)
@@ -37,7 +37,7 @@ bool read_placement(const WexoDivuzModel& model, std::uint64_t layerId, std::arr
 
 }  // namespace
 
-bool placement_box(const WexoDivuzModel& model, std::uint64_t layerId, RasterTransformBox* out) {
+bool placement_box(const RasterSession& model, std::uint64_t layerId, RasterTransformBox* out) {
   std::array<double, 6> m{};
   std::array<double, 2> size{};
   if (!read_placement(model, layerId, &m, &size)) return false;
@@ -54,7 +54,7 @@ bool placement_box(const WexoDivuzModel& model, std::uint64_t layerId, RasterTra
   return std::isfinite(l) && std::isfinite(t) && std::isfinite(r) && std::isfinite(b);
 }
 
-bool set_placement_box(WexoDivuzModel& model, std::uint64_t layerId, const RasterTransformBox& box) {
+bool set_placement_box(RasterSession& model, std::uint64_t layerId, const RasterTransformBox& box) {
   std::array<double, 6> m{};
   std::array<double, 2> size{};
   if (!read_placement(model, layerId, &m, &size)) return false;
@@ -65,7 +65,7 @@ bool set_placement_box(WexoDivuzModel& model, std::uint64_t layerId, const Raste
   return model.smartObjects().setSmartObjectPlacement(layerId, &next);
 }
 
-bool fit_placement_to_box(WexoDivuzModel& model, std::uint64_t layerId, const RasterTransformBox& box) {
+bool fit_placement_to_box(RasterSession& model, std::uint64_t layerId, const RasterTransformBox& box) {
   RasterTransformBox now;
   std::array<double, 6> m{};
   std::array<double, 2> size{};
@@ -109,7 +109,7 @@ RasterTransformBox placement_drag_box(const RasterTransformBox& box, std::int32_
 }
 
 std::int32_t PlacementTool::handleAt(const ToolPointer& pointer) const {
-  const std::shared_ptr<WexoDivuzModel> model = model_.lock();
+  const std::shared_ptr<RasterSession> model = model_.lock();
   RasterTransformBox box;
   if (done_ || !model || !placement_box(*model, layerId_, &box)) return -1;
   const double ppu = canvas_.viewPointsPerUnit();
@@ -132,7 +132,7 @@ std::int32_t PlacementTool::handleAt(const ToolPointer& pointer) const {
 
 bool PlacementTool::pointerDown(const ToolPointer& pointer) {
   const std::int32_t handle = handleAt(pointer);
-  const std::shared_ptr<WexoDivuzModel> model = model_.lock();
+  const std::shared_ptr<RasterSession> model = model_.lock();
   if (handle < 0 || pointer.clicks >= 2 || !model) {
     confirm();
     return true;
@@ -144,7 +144,7 @@ bool PlacementTool::pointerDown(const ToolPointer& pointer) {
 }
 
 void PlacementTool::pointerDragged(const ToolPointer& pointer) {
-  const std::shared_ptr<WexoDivuzModel> model = model_.lock();
+  const std::shared_ptr<RasterSession> model = model_.lock();
   if (done_ || handle_ < 0 || !model) return;
   set_placement_box(*model, layerId_, placement_drag_box(pressBox_, handle_, press_, pointer.world, pointer.shift));
   canvas_.markFullRedraw();
@@ -162,7 +162,7 @@ bool PlacementTool::confirm() {
   if (done_) return false;
   done_ = true;
   std::string error;
-  const std::shared_ptr<WexoDivuzModel> model = model_.lock();
+  const std::shared_ptr<RasterSession> model = model_.lock();
   const bool ok = model && model->smartObjects().commitPlacedSmartObject(layerId_, &error);
   if (!ok && report_) report_("Place: " + (error.empty() ? std::string("the placement could not be committed") : error));
   end();
@@ -172,7 +172,7 @@ bool PlacementTool::confirm() {
 bool PlacementTool::abandon() {
   if (done_) return false;
   done_ = true;
-  const std::shared_ptr<WexoDivuzModel> model = model_.lock();
+  const std::shared_ptr<RasterSession> model = model_.lock();
   const bool ok = model && model->smartObjects().cancelPlacedSmartObject(layerId_, nullptr);
   end();
   return ok;
@@ -185,7 +185,7 @@ void PlacementTool::end() {
 }
 
 void PlacementTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
-  const std::shared_ptr<WexoDivuzModel> model = model_.lock();
+  const std::shared_ptr<RasterSession> model = model_.lock();
   RasterTransformBox box;
   if (done_ || !model || !placement_box(*model, layerId_, &box)) return;
   WexoPoint corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};

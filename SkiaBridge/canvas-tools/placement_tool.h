@@ -17,16 +17,16 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 // The placement's bounds in document pixels: the content's corners mapped
 // by its matrix (a turned placement shows its axis-aligned bounds).
-bool placement_box(const WexoDivuzModel& model, std::uint64_t layerId, RasterTransformBox* out);
+bool placement_box(const RasterSession& model, std::uint64_t layerId, RasterTransformBox* out);
 // The placement becomes the axis-aligned box (turn and skew dropped).
-bool set_placement_box(WexoDivuzModel& model, std::uint64_t layerId, const RasterTransformBox& box);
+bool set_placement_box(RasterSession& model, std::uint64_t layerId, const RasterTransformBox& box);
 // Moves and scales the placement so that its bounds become `box`, keeping
 // its turn and skew (a nudge, a typed value).
-bool fit_placement_to_box(WexoDivuzModel& model, std::uint64_t layerId, const RasterTransformBox& box);
+bool fit_placement_to_box(RasterSession& model, std::uint64_t layerId, const RasterTransformBox& box);
 // The box after dragging `handle` (0-3 corners, 4-7 edge middles, 8 inside)
 // from `press` to `pointer`, starting from `box`.
 RasterTransformBox placement_drag_box(const RasterTransformBox& box, std::int32_t handle, WexoPoint press,
@@ -36,7 +36,7 @@ class PlacementTool final : public CanvasTool {
  public:
   // `ended` runs once the placement is confirmed or cancelled; `report`
   // receives the sentence of a confirmation that failed.
-  PlacementTool(ToolCanvas& canvas, std::weak_ptr<WexoDivuzModel> model, std::uint64_t layerId,
+  PlacementTool(ToolCanvas& canvas, std::weak_ptr<RasterSession> model, std::uint64_t layerId,
                 std::function<void()> ended, std::function<void(const std::string&)> report);
 
   bool pointerDown(const ToolPointer&) override;
@@ -59,7 +59,7 @@ class PlacementTool final : public CanvasTool {
  private:
   void end();
 
-  std::weak_ptr<WexoDivuzModel> model_;
+  std::weak_ptr<RasterSession> model_;
   std::uint64_t layerId_ = 0;
   std::function<void()> ended_;
   std::function<void(const std::string&)> report_;

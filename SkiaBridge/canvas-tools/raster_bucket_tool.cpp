@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/canvas-tools/raster_paint_target.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
@@ -17,7 +17,7 @@ namespace skiabridge {
 void RasterBucketTool::fillAt(WexoPoint doc) {
   const std::uint64_t layer = raster_paint_target(canvas_, "bqbucket");
   if (layer == 0) return;
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   const platform::UserDefaults& settings = platform::UserDefaults::shared();
   const auto x = static_cast<std::int32_t>(std::floor(doc.x));
   const auto y = static_cast<std::int32_t>(std::floor(doc.y));
@@ -29,7 +29,7 @@ void RasterBucketTool::fillAt(WexoPoint doc) {
   const std::uint32_t foreground = canvas_.rasterForegroundRGB();
   std::string error;
   bool ok = false;
-  if (model->activePaintTarget() != 0) {
+  if (model->channelsAndMasks().activePaintTarget() != 0) {
     ok = model->channelsAndMasks().bucketFillOnActiveChannel(x, y, level, contiguous, antiAlias, foreground, opacity,
                                                              &error);
   } else {

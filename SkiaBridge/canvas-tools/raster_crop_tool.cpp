@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/canvas-tools/raster_chrome.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
@@ -327,7 +327,7 @@ void RasterCropTool::commit() {
   if (!armed_) return;
   const RasterTransformBox box = box_;
   disarm();
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   const double hw = (box.right - box.left) / 2, hh = (box.bottom - box.top) / 2;
   if (!model || hw < kCropMinHalf || hh < kCropMinHalf) {
     canvas_.rasterBeep();

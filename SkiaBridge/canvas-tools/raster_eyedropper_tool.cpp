@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "SkiaBridge/raster-facade/colour_sampling.h"
 #include "platform/user_defaults.h"
@@ -17,7 +17,7 @@ std::int64_t raster_eyedropper_radius(std::string_view sampleSize) {
 }
 
 void RasterEyedropperTool::pickAt(WexoPoint doc, bool background) {
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   if (!model || !std::isfinite(doc.x) || !std::isfinite(doc.y)) {
     canvas_.rasterBeep();
     return;

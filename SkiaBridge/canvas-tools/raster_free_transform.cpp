@@ -4,7 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/canvas-tools/raster_chrome.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
@@ -133,17 +134,17 @@ cairo_matrix_t raster_transform_box_matrix(const photodoc::IRect& from, const Ra
   return m;
 }
 
-bool raster_free_transform_targets_mask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document) {
+bool raster_free_transform_targets_mask(const RasterSession& model, const photodoc::DivuzDocument& document) {
   const photodoc::Layer* layer = document.layers.find(document.active_layer);
   if (layer == nullptr || !layer->mask || !layer->mask->plane.has_data() || layer->mask->bounds.empty()) return false;
-  if (model.activePaintTarget() != 1) return false;
+  if (model.channelsAndMasks().activePaintTarget() != 1) return false;
   if (layer->mask->linked && !model.selection().hasSelection()) return !layer->is_pixel();
   return true;
 }
 
 bool RasterFreeTransform::begin() {
   if (active_) return true;
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (!model || document == nullptr) return false;
   if (canvas_.rasterPlacementLayer() != 0) {
@@ -181,7 +182,7 @@ bool RasterFreeTransform::begin() {
   return true;
 }
 
-bool RasterFreeTransform::beginOnMask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document) {
+bool RasterFreeTransform::beginOnMask(const RasterSession& model, const photodoc::DivuzDocument& document) {
   const std::uint64_t id = document.active_layer;
   const photodoc::Layer* layer = document.layers.find(id);
   if (layer->locked) {
@@ -200,7 +201,7 @@ bool RasterFreeTransform::beginOnMask(const WexoDivuzModel& model, const photodo
   return true;
 }
 
-bool RasterFreeTransform::liftSelection(WexoDivuzModel& model, photodoc::IRect* source) {
+bool RasterFreeTransform::liftSelection(RasterSession& model, photodoc::IRect* source) {
   WexoDivuzRect rect;
   std::string rgba;
   std::string error;
@@ -224,7 +225,7 @@ bool RasterFreeTransform::liftSelection(WexoDivuzModel& model, photodoc::IRect* 
 void RasterFreeTransform::dropFloat() {
   if (float_.empty()) return;
   float_.reset();
-  if (const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel()) model->transforms().cancelFloatSelection();
+  if (const std::shared_ptr<RasterSession> model = canvas_.rasterModel()) model->transforms().cancelFloatSelection();
 }
 
 bool RasterFreeTransform::beginOnMaskPart(const photodoc::DivuzDocument& document) {
@@ -401,7 +402,7 @@ void RasterFreeTransform::commit() {
   const bool mask = mask_;
   teardown();
   canvas_.rasterUpdateAnts();
-  if (const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel()) {
+  if (const std::shared_ptr<RasterSession> model = canvas_.rasterModel()) {
     std::string error;
     LayerTransformsJob& transforms = model->transforms();
     const bool ok = mask ? transforms.freeTransformLayerMask(layer, from, box.top, box.left, box.bottom, box.right,

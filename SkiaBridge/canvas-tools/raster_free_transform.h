@@ -22,7 +22,7 @@ class Plane8;
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 // The box: edges in its own unrotated frame and the angle about its centre.
 struct RasterTransformBox {
@@ -61,7 +61,7 @@ cairo_matrix_t raster_transform_box_matrix(const photodoc::IRect& from, const Ra
 // Free Transform and the flips work on the active layer's mask: it has
 // pixels and is the paint target, and it is not a linked mask that goes
 // with its pixel layer (no selection picks a part of it).
-bool raster_free_transform_targets_mask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document);
+bool raster_free_transform_targets_mask(const RasterSession& model, const photodoc::DivuzDocument& document);
 
 class RasterFreeTransform {
  public:
@@ -95,10 +95,10 @@ class RasterFreeTransform {
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double backingScale) const;
 
  private:
-  bool beginOnMask(const WexoDivuzModel& model, const photodoc::DivuzDocument& document);
+  bool beginOnMask(const RasterSession& model, const photodoc::DivuzDocument& document);
   bool beginOnMaskPart(const photodoc::DivuzDocument& document);
   // Lifts the floating copy; the source narrows to it.
-  bool liftSelection(WexoDivuzModel& model, photodoc::IRect* source);
+  bool liftSelection(RasterSession& model, photodoc::IRect* source);
   void dropFloat();
   void open(std::uint64_t layer, const photodoc::IRect& source);
   void corners(WexoPoint out[4], WexoPoint* centre) const;

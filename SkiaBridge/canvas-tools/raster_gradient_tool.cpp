@@ -9,7 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "SkiaBridge/WexoDivuzHistogram.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/image_geometry.h"
 #include "SkiaBridge/canvas-tools/raster_paint_target.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
@@ -74,7 +75,7 @@ WexoPoint raster_constrained_end(const RasterGestureRecord& record, std::uint64_
 }
 
 void RasterGradientTool::commit(const RasterGestureRecord& record, std::uint64_t flags) {
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   if (!model || canvas_.rasterDocument() == nullptr) {
     canvas_.rasterBeep();
     return;
@@ -97,7 +98,7 @@ void RasterGradientTool::commit(const RasterGestureRecord& record, std::uint64_t
   const std::uint32_t background = canvas_.rasterBackgroundRGB();
   std::string error;
   bool ok = false;
-  if (model->activePaintTarget() != 0) {
+  if (model->channelsAndMasks().activePaintTarget() != 0) {
     if (stops) {
       std::vector<WexoGreyStop> grey;
       for (const RasterGradientStop& s : *stops) grey.push_back({s.offset, photodoc::luma_u8(s.rgb), s.alpha});
@@ -116,7 +117,7 @@ void RasterGradientTool::commit(const RasterGestureRecord& record, std::uint64_t
       std::vector<WexoColourStop> colour;
       for (const RasterGradientStop& s : *stops) {
         WexoColourStop stop{s.offset, {0, 0, 0, 0}, s.alpha};
-        const std::vector<std::uint8_t> bytes = model->planeColorFromRGB(s.rgb);
+        const std::vector<std::uint8_t> bytes = model->geometry().planeColorFromRGB(s.rgb);
         std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 4), stop.colour);
         colour.push_back(stop);
       }

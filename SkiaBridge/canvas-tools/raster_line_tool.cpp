@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/canvas-tools/raster_gradient_tool.h"
 #include "SkiaBridge/canvas-tools/raster_paint_target.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
@@ -34,7 +34,7 @@ photodoc::ArrowSpec raster_arrow_spec_for_width(std::int32_t width, double width
 void RasterLineTool::commit(const RasterGestureRecord& record, std::uint64_t flags) {
   const std::uint64_t layer = raster_paint_target(canvas_, "bqline");
   if (layer == 0) return;
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   const platform::UserDefaults& settings = platform::UserDefaults::shared();
   const WexoPoint end = raster_constrained_end(record, flags);
   const auto width =

@@ -4,7 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
@@ -27,7 +28,7 @@ bool overlaps(const photodoc::IRect& a, const photodoc::IRect& b) {
 }  // namespace
 
 bool RasterMoveGesture::begin(WexoPoint doc, std::uint64_t flags) {
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (!model || document == nullptr) return false;
   const std::uint64_t id = document->active_layer;
@@ -39,7 +40,7 @@ bool RasterMoveGesture::begin(WexoPoint doc, std::uint64_t flags) {
   const bool option = (flags & kRasterOption) != 0;
   const bool hasSelection = model->selection().hasSelection();
   const bool shapeOnly = model->transforms().layerIsVectorShapeOnly(id);
-  const bool maskTarget = model->activePaintTarget() != 0;
+  const bool maskTarget = model->channelsAndMasks().activePaintTarget() != 0;
   background_ = canvas_.rasterBackgroundRGB();
   layer_ = id;
   dx_ = dy_ = 0;
@@ -144,7 +145,7 @@ void RasterMoveGesture::commit() {
   const std::int32_t dx = dx_;
   const std::int32_t dy = dy_;
   dx_ = dy_ = 0;
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   if (!model) return;
   std::string error;
   if (kind_ == Kind::floating) {
@@ -174,7 +175,7 @@ void RasterMoveGesture::cancel() {
   endPreview();
   if (kind_ == Kind::floating) {
     floatImage_.reset();
-    if (const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel()) model->transforms().cancelFloatSelection();
+    if (const std::shared_ptr<RasterSession> model = canvas_.rasterModel()) model->transforms().cancelFloatSelection();
   }
   dx_ = dy_ = 0;
 }

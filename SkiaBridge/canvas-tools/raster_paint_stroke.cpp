@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
@@ -126,14 +127,14 @@ bool RasterPaintStroke::begin(std::string_view toolId, const RasterPointer& even
     clone_.set(static_cast<std::int32_t>(std::floor(event.world.x)), static_cast<std::int32_t>(std::floor(event.world.y)));
     return false;
   }
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (!model || document == nullptr) {
     canvas_.rasterBeep();
     return false;
   }
   const photodoc::Layer* layer = document->layers.find(document->active_layer);
-  if (layer == nullptr || layer->locked || (model->activePaintTarget() == 0 && !layer->is_pixel())) {
+  if (layer == nullptr || layer->locked || (model->channelsAndMasks().activePaintTarget() == 0 && !layer->is_pixel())) {
     canvas_.rasterBeep();
     return false;
   }

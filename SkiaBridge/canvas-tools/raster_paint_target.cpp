@@ -6,20 +6,21 @@
 #include <memory>
 #include <string_view>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "raster-engine/document/divuz_document.h"
 
 namespace skiabridge {
 
 std::uint64_t raster_paint_target(RasterToolCanvas& canvas, std::string_view toolId) {
-  const std::shared_ptr<WexoDivuzModel> model = canvas.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas.rasterModel();
   photodoc::DivuzDocument* document = canvas.rasterDocument();
   const bool line = toolId == "bqline";
   const photodoc::Layer* layer =
       model && document != nullptr ? document->layers.find(document->active_layer) : nullptr;
   const bool fits = layer != nullptr && !layer->locked &&
-                    (layer->is_pixel() || (model->activePaintTarget() != 0 && !line));
+                    (layer->is_pixel() || (model->channelsAndMasks().activePaintTarget() != 0 && !line));
   if (!fits || (line && model->quickMaskActive())) {
     canvas.rasterBeep();
     return 0;

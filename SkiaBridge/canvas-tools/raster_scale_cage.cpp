@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
@@ -133,7 +133,7 @@ photodoc::IRect RasterScaleCage::cageBounds(std::uint64_t id) {
   if (bounds.empty()) return {};
   const photodoc::Layer* layer = document->layers.find(id);
   if (!layer->is_pixel()) return bounds;
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   const std::uint64_t content = model ? model->layerContentEpoch(id) : 0;
   const std::uint64_t structure = model ? model->structureEpoch() : 0;
   const bool hit = cache_.valid && cache_.document == document && cache_.layer == id &&
@@ -211,7 +211,7 @@ void RasterScaleCage::finish(bool moved) {
   const RasterTransformBox box0 = box0_, box = box_;
   layer_ = 0;
   handle_ = -1;
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   const photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (!moved || layer == 0 || !model || document == nullptr) return;
   const photodoc::IRect bounds = raster_transform_bounds(*document, layer);

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/raster-facade/image_geometry.h"
@@ -24,7 +24,7 @@ std::optional<double> raster_straighten_correction(double x0, double y0, double 
 
 void RasterStraightenTool::commit(const RasterGestureRecord& record) {
   if (canvas_.rasterDocument() == nullptr) return;
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   if (!model) {
     canvas_.rasterBeep();
     return;

@@ -21,7 +21,7 @@ class RasterCompositor;
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 // Modifier bits of a raster pointer event, the device-independent part of
 // the desktop's flags; Command is Ctrl here, Control is Meta.
@@ -61,7 +61,7 @@ class RasterToolCanvas {
   virtual ~RasterToolCanvas() = default;
 
   // Null while no model is attached (tools then do nothing).
-  virtual std::shared_ptr<WexoDivuzModel> rasterModel() const = 0;
+  virtual std::shared_ptr<RasterSession> rasterModel() const = 0;
   virtual photodoc::DivuzDocument* rasterDocument() const = 0;
   virtual photodoc::RasterCompositor* rasterCompositor() const = 0;
   virtual const std::string& rasterToolId() const = 0;

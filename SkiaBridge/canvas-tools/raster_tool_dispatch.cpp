@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/canvas-tools/raster_bucket_tool.h"
 #include "SkiaBridge/canvas-tools/raster_chrome.h"
 #include "SkiaBridge/canvas-tools/raster_crop_tool.h"
@@ -266,7 +266,7 @@ void RasterToolDispatch::closePolygon() {
 
 void RasterToolDispatch::pressWand(const RasterPointer& event) {
   record_.rtSwallowUp = true;
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   const photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (!model || document == nullptr) return;
   const double fx = std::floor(event.world.x);
@@ -404,7 +404,7 @@ bool RasterToolDispatch::release(const RasterPointer& event) {
 }
 
 void RasterToolDispatch::releaseMarquee(std::int32_t code, std::uint64_t flags) {
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   if (!model) return;
   std::string error;
   if (record_.rtMoved) {
@@ -427,7 +427,7 @@ void RasterToolDispatch::releaseMarquee(std::int32_t code, std::uint64_t flags) 
 }
 
 void RasterToolDispatch::commitLasso() {
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   if (!model) return;
   std::string error;
   if (record_.rtLasso.size() < 3) {

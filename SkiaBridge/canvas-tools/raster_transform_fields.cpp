@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/canvas-tools/placement_tool.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
@@ -44,14 +44,14 @@ const char* raster_layer_transform_name(std::int64_t kind) {
 }
 
 bool RasterTransformFields::targetsMask() const {
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   const photodoc::DivuzDocument* document = canvas_.rasterDocument();
   return model && document != nullptr && raster_free_transform_targets_mask(*model, *document);
 }
 
 bool RasterTransformFields::currentBox(RasterTransformTarget* out) const {
   *out = {};
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   const photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (!model || document == nullptr) return false;
   const RasterFreeTransform& ft = tools_.freeTransform();
@@ -103,7 +103,7 @@ bool RasterTransformFields::canBeginFreeTransform() const {
   RasterTransformTarget t;
   if (!currentBox(&t) || t.target != WexoDivuzTransformTargetLayer || !t.canRotate) return false;
   // The selected part of a mask is not lifted by Free Transform yet.
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   return !(targetsMask() && model->selection().hasSelection());
 }
 
@@ -167,7 +167,7 @@ bool RasterTransformFields::setField(std::int64_t field, double value, std::int6
 }
 
 bool RasterTransformFields::applyBox(const RasterTransformBox& box, std::int64_t target, std::uint64_t layer) {
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   const photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (!model || document == nullptr) return false;
   if (target == WexoDivuzTransformTargetLayer) {
@@ -222,7 +222,7 @@ bool RasterTransformFields::cancel() {
 
 bool RasterTransformFields::transformActiveLayer(std::int64_t kind) {
   const char* name = raster_layer_transform_name(kind);
-  const std::shared_ptr<WexoDivuzModel> model = canvas_.rasterModel();
+  const std::shared_ptr<RasterSession> model = canvas_.rasterModel();
   photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (name == nullptr || !model || document == nullptr) return false;
   if (canvas_.rasterPlacementLayer() != 0) {

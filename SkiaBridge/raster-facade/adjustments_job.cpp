@@ -10,7 +10,9 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzHistogram.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
@@ -79,7 +81,7 @@ photodoc::ColorMatrix matrix_of_3x3(const float* m) {
 
 }  // namespace
 
-AdjustmentsJob::AdjustmentsJob(WexoDivuzModel& facade) : facade_(facade) {}
+AdjustmentsJob::AdjustmentsJob(RasterSession& session) : session_(session) {}
 
 bool AdjustmentsJob::failed(std::string* error, const std::string& engine, const char* fallback) {
   if (error) *error = engine.empty() ? fallback : engine;
@@ -87,13 +89,13 @@ bool AdjustmentsJob::failed(std::string* error, const std::string& engine, const
 }
 
 bool AdjustmentsJob::applyToChannelTarget(const std::uint8_t* tables, const char* label, std::string* error) {
-  return facade_.channelsAndMasks().applyRGBLUTToActiveChannelPlane(tables, label, error);
+  return session_.channelsAndMasks().applyRGBLUTToActiveChannelPlane(tables, label, error);
 }
 
 std::int64_t AdjustmentsJob::brightnessMeanSelectionOnly(bool selectionOnly) const {
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
   if (layer == 0) return 128;
-  std::int32_t mean = photodoc::pixel_ops::brightness_mean(*facade_.divuzDocument(), layer, selectionOnly);
+  std::int32_t mean = photodoc::pixel_ops::brightness_mean(*session_.divuzDocument(), layer, selectionOnly);
   return mean < 0 ? 128 : std::clamp(mean, 0, 255);
 }
 
@@ -101,52 +103,52 @@ std::int64_t AdjustmentsJob::brightnessMeanSelectionOnly(bool selectionOnly) con
 
 bool AdjustmentsJob::brightnessContrast(const photodoc::pixel_ops::BrightnessContrastParams& params,
                                         std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  if (facade_.activePaintTarget() != 0) {
+  if (!session_.requireDocument(error)) return false;
+  if (session_.channelsAndMasks().activePaintTarget() != 0) {
     photodoc::pixel_ops::BrightnessContrastParams fixed = params;
     if (fixed.midpoint < 0) fixed.midpoint = 128;
     TableSet tables = photodoc::pixel_ops::brightness_contrast_tables(fixed);
     return applyToChannelTarget(tables.r, "Brightness/Contrast", error);
   }
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   std::string engine;
-  if (photodoc::pixel_ops::brightness_contrast(*facade_.divuzDocument(), facade_.history(), layer, params, &engine))
+  if (photodoc::pixel_ops::brightness_contrast(*session_.divuzDocument(), session_.history(), layer, params, &engine))
     return true;
   return failed(error, engine, "Brightness/Contrast failed.");
 }
 
 bool AdjustmentsJob::threshold(std::int64_t level, std::string* error) {
   const std::int32_t clamped = static_cast<std::int32_t>(std::clamp<std::int64_t>(level, 1, 255));
-  if (!facade_.requireDocument(error)) return false;
-  if (facade_.activePaintTarget() != 0)
+  if (!session_.requireDocument(error)) return false;
+  if (session_.channelsAndMasks().activePaintTarget() != 0)
     return applyToChannelTarget(photodoc::pixel_ops::threshold_table(clamped).r, "Threshold", error);
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   std::string engine;
-  if (photodoc::pixel_ops::threshold(*facade_.divuzDocument(), facade_.history(), layer, clamped, &engine))
+  if (photodoc::pixel_ops::threshold(*session_.divuzDocument(), session_.history(), layer, clamped, &engine))
     return true;
   return failed(error, engine, "Threshold failed.");
 }
 
 bool AdjustmentsJob::posterize(std::int64_t levels, std::string* error) {
   const std::int32_t clamped = static_cast<std::int32_t>(std::clamp<std::int64_t>(levels, 2, 255));
-  if (!facade_.requireDocument(error)) return false;
-  if (facade_.activePaintTarget() != 0)
+  if (!session_.requireDocument(error)) return false;
+  if (session_.channelsAndMasks().activePaintTarget() != 0)
     return applyToChannelTarget(photodoc::pixel_ops::posterize_table(clamped).r, "Posterize", error);
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   std::string engine;
-  if (photodoc::pixel_ops::posterize(*facade_.divuzDocument(), facade_.history(), layer, clamped, &engine))
+  if (photodoc::pixel_ops::posterize(*session_.divuzDocument(), session_.history(), layer, clamped, &engine))
     return true;
   return failed(error, engine, "Posterize failed.");
 }
 
 bool AdjustmentsJob::equalizeUseSelectionOnly(bool selectionOnly, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  if (facade_.activePaintTarget() != 0) {
+  if (!session_.requireDocument(error)) return false;
+  if (session_.channelsAndMasks().activePaintTarget() != 0) {
     WexoDivuzHistogram counted;
-    if (!facade_.channelsAndMasks().histogramOfActiveChannelPlane(counted, error)) return false;
+    if (!session_.channelsAndMasks().histogramOfActiveChannelPlane(counted, error)) return false;
     photodoc::pixel_ops::Histogram histogram;
     std::copy(counted.bins.begin(), counted.bins.end(), histogram.bins);
     histogram.total = counted.count;
@@ -155,60 +157,60 @@ bool AdjustmentsJob::equalizeUseSelectionOnly(bool selectionOnly, std::string* e
     if (!photodoc::pixel_ops::equalize_tables(histogram, &tables)) return true;
     return applyToChannelTarget(tables.r, "Equalize", error);
   }
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   std::string engine;
-  if (photodoc::pixel_ops::equalize(*facade_.divuzDocument(), facade_.history(), layer, selectionOnly, &engine))
+  if (photodoc::pixel_ops::equalize(*session_.divuzDocument(), session_.history(), layer, selectionOnly, &engine))
     return true;
   return failed(error, engine, "Equalize failed.");
 }
 
 bool AdjustmentsJob::arbitraryMap(const std::uint8_t* maps, std::string* error) {
   if (!maps) return failed(error, "Arbitrary Map: no map data.", "");
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   photodoc::MapTables tables = map_tables(maps);
-  if (facade_.activePaintTarget() != 0) {
+  if (session_.channelsAndMasks().activePaintTarget() != 0) {
     photodoc::MapTables master_only = tables;
     for (int i = 0; i < 256; ++i) master_only.r[i] = master_only.g[i] = master_only.b[i] = static_cast<std::uint8_t>(i);
     return applyToChannelTarget(photodoc::pixel_ops::arbitrary_map_tables(master_only).r, "Arbitrary Map", error);
   }
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   std::string engine;
-  if (photodoc::pixel_ops::arbitrary_map(*facade_.divuzDocument(), facade_.history(), layer, tables, &engine))
+  if (photodoc::pixel_ops::arbitrary_map(*session_.divuzDocument(), session_.history(), layer, tables, &engine))
     return true;
   return failed(error, engine, "Arbitrary Map failed.");
 }
 
 bool AdjustmentsJob::curvesWithBands(const WexoCurveBandNumbers& bands, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   photodoc::pixel_ops::CurveBands curves = engine_bands(bands);
-  if (facade_.activePaintTarget() != 0) {
+  if (session_.channelsAndMasks().activePaintTarget() != 0) {
     // A single plane takes the composite curve alone.
     TableSet tables = photodoc::pixel_ops::curves_tables(curves, photodoc::Mode::Grayscale);
     return applyToChannelTarget(tables.r, "Curves", error);
   }
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   std::string engine;
-  if (photodoc::pixel_ops::curves(*facade_.divuzDocument(), facade_.history(), layer, curves, &engine)) return true;
+  if (photodoc::pixel_ops::curves(*session_.divuzDocument(), session_.history(), layer, curves, &engine)) return true;
   return failed(error, engine, "Curves failed.");
 }
 
 bool AdjustmentsJob::levelsWithPlaneBands(const std::vector<photodoc::LevelsBand>& bands, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   if (bands.empty()) return failed(error, "", "Levels: no band values.");
-  if (facade_.activePaintTarget() != 0) {
+  if (session_.channelsAndMasks().activePaintTarget() != 0) {
     std::uint8_t table[256];
     if (!photodoc::pixel_ops::levels_band_table(&bands[0], table)) return failed(error, "", "Levels: invalid band values.");
     // The road reads three tables back to back.
     const TableSet tables = photodoc::pixel_ops::uniform_tables(table);
     return applyToChannelTarget(tables.r, "Levels", error);
   }
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   std::string engine;
-  if (photodoc::pixel_ops::levels_plane_bands_apply(*facade_.divuzDocument(), facade_.history(), layer, bands, &engine))
+  if (photodoc::pixel_ops::levels_plane_bands_apply(*session_.divuzDocument(), session_.history(), layer, bands, &engine))
     return true;
   if (engine == "the Levels bands are not valid") return failed(error, "", "Levels: invalid band values.");
   return failed(error, engine, "Levels failed.");
@@ -217,16 +219,16 @@ bool AdjustmentsJob::levelsWithPlaneBands(const std::vector<photodoc::LevelsBand
 // ---- Tonal previews ----
 
 bool AdjustmentsJob::previewBrightnessContrast(const photodoc::pixel_ops::BrightnessContrastParams& params) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return false;
-  TonalPreviews& tonal = facade_.tonal();
+  TonalPreviews& tonal = session_.tonal();
   photodoc::pixel_ops::BrightnessContrastParams resolved = params;
   const bool planes = tonal.usesPlaneTablePreview();
   if (planes && params.brightness == 0 && params.contrast == 0) return tonal.previewPlaneTables({});
   if (resolved.midpoint < 0) {
-    std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+    std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
     if (layer == 0 && planes) return false;
-    const bool selected = facade_.hasSelection() && !facade_.isWholeImageSelection();
+    const bool selected = session_.selection().hasSelection() && !session_.selection().isWholeImageSelection();
     std::int32_t mean = layer == 0 ? -1 : photodoc::pixel_ops::brightness_mean(*doc, layer, selected);
     resolved.midpoint = mean < 0 ? 128 : mean;
   }
@@ -237,11 +239,11 @@ bool AdjustmentsJob::previewBrightnessContrast(const photodoc::pixel_ops::Bright
 }
 
 bool AdjustmentsJob::previewThreshold(std::int64_t level) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  if (!doc || facade_.activePaintTarget() != 0) return false;
-  if (facade_.activePixelLayerIdOrError(nullptr) == 0 || !facade_.boundCompositor()) return false;
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
+  if (!doc || session_.channelsAndMasks().activePaintTarget() != 0) return false;
+  if (session_.activePixelLayerIdOrError(nullptr) == 0 || !session_.tonal().boundCompositor()) return false;
   TableSet tables = photodoc::pixel_ops::threshold_table(static_cast<std::int32_t>(std::clamp<std::int64_t>(level, 1, 255)));
-  TonalPreviews& tonal = facade_.tonal();
+  TonalPreviews& tonal = session_.tonal();
   if (tonal.usesPlaneTablePreview())
     return tonal.previewPlaneLUT(tables, photodoc::tonal_plane_for_mode(doc->mode));
   if (doc->mode != photodoc::Mode::RGB) return tonal.previewLUT(tables, -1);
@@ -254,29 +256,29 @@ bool AdjustmentsJob::previewThreshold(std::int64_t level) {
 }
 
 bool AdjustmentsJob::previewPosterize(std::int64_t levels) {
-  if (!facade_.hasDocument()) return false;
+  if (!session_.hasDocument()) return false;
   TableSet tables = photodoc::pixel_ops::posterize_table(static_cast<std::int32_t>(std::clamp<std::int64_t>(levels, 2, 255)));
-  TonalPreviews& tonal = facade_.tonal();
+  TonalPreviews& tonal = session_.tonal();
   return tonal.usesPlaneTablePreview() ? tonal.previewPlaneLUT(tables, -1) : tonal.previewLUT(tables, -1);
 }
 
 bool AdjustmentsJob::previewArbitraryMap(const std::uint8_t* maps) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!maps || !doc) return false;
   photodoc::MapTables tables = map_tables(maps);
-  TonalPreviews& tonal = facade_.tonal();
+  TonalPreviews& tonal = session_.tonal();
   if (!tonal.usesPlaneTablePreview()) return tonal.previewLUT(photodoc::pixel_ops::arbitrary_map_tables(tables), -1);
   TableSet master = photodoc::pixel_ops::uniform_tables(tables.master);
   return tonal.previewPlaneLUT(master, photodoc::tonal_plane_for_mode(doc->mode));
 }
 
 bool AdjustmentsJob::previewCurvesWithBands(const WexoCurveBandNumbers& bands) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return false;
   photodoc::pixel_ops::CurveBands curves = engine_bands(bands);
-  TonalPreviews& tonal = facade_.tonal();
+  TonalPreviews& tonal = session_.tonal();
   if (!tonal.usesPlaneTablePreview()) return tonal.previewLUT(photodoc::pixel_ops::curves_tables(curves, doc->mode), -1);
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
   if (layer == 0) return false;
   std::vector<std::vector<std::uint8_t>> planes;
   if (!photodoc::pixel_ops::curves_preview_tables(*doc, layer, curves, &planes)) return false;
@@ -284,72 +286,72 @@ bool AdjustmentsJob::previewCurvesWithBands(const WexoCurveBandNumbers& bands) {
 }
 
 bool AdjustmentsJob::previewLevelsWithPlaneBands(const std::vector<photodoc::LevelsBand>& bands) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc || bands.empty()) return false;
   const photodoc::PixelLayer* layer =
-      photodoc::pixel_ops::resolve_pixel_layer(*doc, facade_.activePixelLayerIdOrError(nullptr));
+      photodoc::pixel_ops::resolve_pixel_layer(*doc, session_.activePixelLayerIdOrError(nullptr));
   if (layer == nullptr) return false;
   std::vector<std::vector<std::uint8_t>> planes;
   if (!photodoc::pixel_ops::levels_plane_tables(*doc, layer->planes.size(), bands, &planes)) return false;
-  return facade_.tonal().previewPlaneTables(planes);
+  return session_.tonal().previewPlaneTables(planes);
 }
 
 // ---- Colour commands ----
 
 bool AdjustmentsJob::colorBalance(const std::int32_t* levels, bool preserveLuminosity, std::string* error) {
-  if (facade_.rejectColorOnlyOnChannelTarget(error)) return false;
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  if (session_.tonal().rejectColorOnlyOnChannelTarget(error)) return false;
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   std::string engine;
-  if (photodoc::pixel_ops::color_balance(*facade_.divuzDocument(), facade_.history(), layer,
+  if (photodoc::pixel_ops::color_balance(*session_.divuzDocument(), session_.history(), layer,
                                          color_balance_params(levels, preserveLuminosity), &engine))
     return true;
   return failed(error, engine, "Color Balance failed.");
 }
 
 bool AdjustmentsJob::hueSaturation(const photodoc::pixel_ops::HueSaturationParams& params, std::string* error) {
-  if (facade_.rejectColorOnlyOnChannelTarget(error)) return false;
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  if (session_.tonal().rejectColorOnlyOnChannelTarget(error)) return false;
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   std::string engine;
-  if (photodoc::pixel_ops::hue_saturation(*facade_.divuzDocument(), facade_.history(), layer, params, &engine))
+  if (photodoc::pixel_ops::hue_saturation(*session_.divuzDocument(), session_.history(), layer, params, &engine))
     return true;
   return failed(error, engine, "Hue/Saturation failed.");
 }
 
 bool AdjustmentsJob::hslCurvesWithTables(const float* tables, std::string* error) {
-  if (facade_.rejectColorOnlyOnChannelTarget(error)) return false;
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  if (session_.tonal().rejectColorOnlyOnChannelTarget(error)) return false;
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   if (!tables) return failed(error, "HSL Curves: no values.", "");
   auto params = std::make_unique<photodoc::pixel_ops::HSLCurvesParams>();
   std::memcpy(params->curves, tables, sizeof params->curves);
   std::string engine;
-  if (photodoc::pixel_ops::hsl_curves(*facade_.divuzDocument(), facade_.history(), layer, *params, &engine))
+  if (photodoc::pixel_ops::hsl_curves(*session_.divuzDocument(), session_.history(), layer, *params, &engine))
     return true;
   return failed(error, engine, "HSL Curves failed.");
 }
 
 bool AdjustmentsJob::colorWheels(const double* values, const std::string& label, std::string* error) {
-  if (facade_.rejectColorOnlyOnChannelTarget(error)) return false;
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  if (session_.tonal().rejectColorOnlyOnChannelTarget(error)) return false;
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   if (!values) return failed(error, "Color Wheels: no values.", "");
   const std::string name = label.empty() ? "Color Wheels" : label;
   std::string engine;
-  if (photodoc::pixel_ops::color_wheels(*facade_.divuzDocument(), facade_.history(), layer,
+  if (photodoc::pixel_ops::color_wheels(*session_.divuzDocument(), session_.history(), layer,
                                         color_wheels_params(values), &engine, name.c_str()))
     return true;
   return failed(error, engine, "Color Wheels failed.");
 }
 
 bool AdjustmentsJob::selectiveColor(const std::int32_t* adjust, bool relative, std::string* error) {
-  if (facade_.rejectColorOnlyOnChannelTarget(error)) return false;
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  if (session_.tonal().rejectColorOnlyOnChannelTarget(error)) return false;
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   if (!adjust) return failed(error, "Selective Color: no values.", "");
   std::string engine;
-  if (photodoc::pixel_ops::selective_color(*facade_.divuzDocument(), facade_.history(), layer,
+  if (photodoc::pixel_ops::selective_color(*session_.divuzDocument(), session_.history(), layer,
                                            selective_color_params(adjust, relative), &engine))
     return true;
   return failed(error, engine, "Selective Color failed.");
@@ -358,19 +360,19 @@ bool AdjustmentsJob::selectiveColor(const std::int32_t* adjust, bool relative, s
 // ---- Colour previews ----
 
 bool AdjustmentsJob::installLayerFilter(photodoc::ColorFilterRef filter) {
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
+  photodoc::RasterCompositor* compositor = session_.tonal().boundCompositor();
   if (layer == 0 || !compositor || !filter) return false;
-  compositor->set_preview_color_filter(layer, std::move(filter), facade_.previewRestrictFlag());
-  facade_.tonal().notePreviewShown();
+  compositor->set_preview_color_filter(layer, std::move(filter), session_.tonal().previewRestrictFlag());
+  session_.tonal().notePreviewShown();
   return true;
 }
 
 bool AdjustmentsJob::previewColorBalance(const std::int32_t* levels) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return false;
   TableSet tables = photodoc::pixel_ops::color_balance_tables(color_balance_params(levels, false));
-  TonalPreviews& tonal = facade_.tonal();
+  TonalPreviews& tonal = session_.tonal();
   if (doc->mode != photodoc::Mode::CMYK) return tonal.previewLUT(tables, -1);
   // Cyan, magenta and yellow move with red, green and blue; black stays.
   std::vector<std::vector<std::uint8_t>> planes(4);
@@ -382,23 +384,23 @@ bool AdjustmentsJob::previewColorBalance(const std::int32_t* levels) {
 
 bool AdjustmentsJob::previewHueSaturation(const photodoc::pixel_ops::HueSaturationParams& params, double x, double y,
                                           double width, double height) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  if (!doc || doc->mode != photodoc::Mode::RGB || facade_.activePaintTarget() != 0) return false;
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
+  if (!doc || doc->mode != photodoc::Mode::RGB || session_.channelsAndMasks().activePaintTarget() != 0) return false;
+  std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
   if (layer == 0) return false;
   auto shared = std::make_shared<const photodoc::pixel_ops::HueSaturationParams>(params);
   auto map = [shared](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
     photodoc::pixel_ops::hue_saturation_row_fn(*shared, r, g, b, n);
   };
-  return facade_.tonal().armSurrogatePreviewFor(layer, map, x, y, width, height,
+  return session_.tonal().armSurrogatePreviewFor(layer, map, x, y, width, height,
                                                 photodoc::pixel_ops::hue_saturation_is_identity(params));
 }
 
 bool AdjustmentsJob::previewHSLCurvesWithTables(const float* tables, double x, double y, double width,
                                                 double height) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!tables || !doc || doc->mode != photodoc::Mode::RGB) return false;
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
   if (layer == 0) return false;
   auto params = std::make_shared<photodoc::pixel_ops::HSLCurvesParams>();
   std::memcpy(params->curves, tables, sizeof params->curves);
@@ -407,25 +409,25 @@ bool AdjustmentsJob::previewHSLCurvesWithTables(const float* tables, double x, d
   auto map = [shared](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
     photodoc::pixel_ops::hsl_curves_row_fn(*shared, r, g, b, n);
   };
-  return facade_.tonal().armSurrogatePreviewFor(layer, map, x, y, width, height, identity);
+  return session_.tonal().armSurrogatePreviewFor(layer, map, x, y, width, height, identity);
 }
 
 bool AdjustmentsJob::previewColorWheels(const double* values) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!values || !doc) return false;
   const photodoc::pixel_ops::ColorWheelsParams params = color_wheels_params(values);
   TableSet tables = photodoc::pixel_ops::color_wheels_lut(params);
-  TonalPreviews& tonal = facade_.tonal();
+  TonalPreviews& tonal = session_.tonal();
   if (doc->mode != photodoc::Mode::RGB || photodoc::pixel_ops::color_wheels_chroma_is_identity(params))
     return tonal.previewLUT(tables, -1);
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
+  photodoc::RasterCompositor* compositor = session_.tonal().boundCompositor();
   if (layer == 0 || !compositor) return false;
   compositor->sync_color_transform(*doc);
   if (compositor->document_space() != nullptr) {
     // Under a display transform the grade runs on the document's bytes.
     double visible[4] = {};
-    if (auto view = facade_.boundView()) view->divuzVisibleDocumentRect(visible);
+    if (auto view = session_.boundView()) view->divuzVisibleDocumentRect(visible);
     auto shared = std::make_shared<const photodoc::pixel_ops::ColorWheelsParams>(params);
     auto map = [shared](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
       photodoc::pixel_ops::color_wheels_row_fn(*shared, r, g, b, n);
@@ -442,7 +444,7 @@ bool AdjustmentsJob::previewColorWheels(const double* values) {
 }
 
 bool AdjustmentsJob::previewSelectiveColor(const std::int32_t* adjust, bool relative) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!adjust || !doc || doc->mode != photodoc::Mode::RGB) return false;
   const photodoc::pixel_ops::SelectiveColorParams params = selective_color_params(adjust, relative);
   return installLayerFilter(photodoc::selective_color_filter(params.adjust, params.relative));
@@ -452,13 +454,13 @@ bool AdjustmentsJob::previewSelectiveColor(const std::int32_t* adjust, bool rela
 
 std::uint64_t AdjustmentsJob::newAdjustmentLayer(const std::string& kind, const std::vector<std::uint8_t>& params,
                                                  const std::string& name, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) {
     failed(error, "No document.", "");
     return 0;
   }
   std::string engine;
-  const std::uint64_t id = photodoc::layer_ops::new_adjustment_layer(*doc, facade_.history(), kind, params, name, 0,
+  const std::uint64_t id = photodoc::layer_ops::new_adjustment_layer(*doc, session_.history(), kind, params, name, 0,
                                                                      "New Adjustment Layer", &engine);
   if (id == 0) failed(error, engine, "The adjustment layer could not be created.");
   return id;
@@ -466,10 +468,10 @@ std::uint64_t AdjustmentsJob::newAdjustmentLayer(const std::string& kind, const 
 
 bool AdjustmentsJob::updateAdjustmentLayer(std::uint64_t layerId, const std::vector<std::uint8_t>& params,
                                            const std::string& label, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return failed(error, "No document.", "");
   std::string engine;
-  if (photodoc::layer_ops::update_adjustment_layer(*doc, facade_.history(), layerId, "", params,
+  if (photodoc::layer_ops::update_adjustment_layer(*doc, session_.history(), layerId, "", params,
                                                    label.empty() ? "Adjustment Layer" : label, &engine))
     return true;
   return failed(error, engine, "The adjustment layer could not be updated.");
@@ -477,10 +479,10 @@ bool AdjustmentsJob::updateAdjustmentLayer(std::uint64_t layerId, const std::vec
 
 bool AdjustmentsJob::previewAdjustment(const std::string& kind, const std::vector<std::uint8_t>& params,
                                        std::uint64_t layerId) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
+  photodoc::RasterCompositor* compositor = session_.tonal().boundCompositor();
   if (!doc || !compositor) return false;
-  const std::uint64_t target = layerId != 0 ? layerId : facade_.activeLayerId();
+  const std::uint64_t target = layerId != 0 ? layerId : session_.layers().activeLayerId();
   const photodoc::Layer* layer = doc->layers.find(target);
   if (!layer || (layerId != 0 && layer->kind() != photodoc::kAdjustmentLayer)) return false;
   if (photodoc::adjusts_on_channels(doc->mode)) {
@@ -488,24 +490,24 @@ bool AdjustmentsJob::previewAdjustment(const std::string& kind, const std::vecto
     photodoc::PlanesFilterRef planes = adjustment_layer_planes_filter(kind, params, doc->mode, planeCount);
     if (!planes) return false;
     compositor->set_adjustment_preview(target, layerId == 0, nullptr, std::move(planes));
-    facade_.tonal().notePreviewShown();
+    session_.tonal().notePreviewShown();
     return true;
   }
   photodoc::ColorFilterRef filter = adjustment_layer_filter(kind, params);
   if (!filter) return false;
   compositor->set_adjustment_preview(target, layerId == 0, std::move(filter));
-  facade_.tonal().notePreviewShown();
+  session_.tonal().notePreviewShown();
   return true;
 }
 
 std::string AdjustmentsJob::adjustmentLayerKind(std::uint64_t layerId) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   const auto* layer = doc ? dynamic_cast<const photodoc::AdjustmentLayer*>(doc->layers.find(layerId)) : nullptr;
   return layer ? layer->adjustment_kind : std::string();
 }
 
 std::optional<std::vector<std::uint8_t>> AdjustmentsJob::adjustmentLayerParams(std::uint64_t layerId) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   const auto* layer = doc ? dynamic_cast<const photodoc::AdjustmentLayer*>(doc->layers.find(layerId)) : nullptr;
   if (!layer) return std::nullopt;
   return layer->params;

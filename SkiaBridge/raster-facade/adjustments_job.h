@@ -5,7 +5,7 @@
 // the routes of the tonal job (tables by mode, per-plane tables, surrogate
 // jobs, colour filters). Tonal commands work on a targeted mask or channel
 // through one table; colour commands refuse such targets. Main thread only;
-// the document is reached through the facade that owns the job.
+// the document is reached through the session that owns the job.
 
 #include <array>
 #include <cstdint>
@@ -20,7 +20,7 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 // Curves bands as callers hold them: band 0 the composite, then the
 // document's channels; each band input, output, input, output ... levels.
@@ -28,7 +28,7 @@ using WexoCurveBandNumbers = std::vector<std::vector<std::int64_t>>;
 
 class AdjustmentsJob {
  public:
-  explicit AdjustmentsJob(WexoDivuzModel& facade);
+  explicit AdjustmentsJob(RasterSession& session);
   AdjustmentsJob(const AdjustmentsJob&) = delete;
   AdjustmentsJob& operator=(const AdjustmentsJob&) = delete;
 
@@ -107,7 +107,7 @@ class AdjustmentsJob {
   // Shows `filter` on the active pixel layer; false without one or a canvas.
   bool installLayerFilter(photodoc::ColorFilterRef filter);
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
 };
 
 }  // namespace skiabridge

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/interface_rects.h"
 #include "SkiaBridge/raster-facade/channel_buffers.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
@@ -136,7 +136,7 @@ constexpr const char* kSourceSize = "Apply Image: the source channels do not mat
 std::vector<std::string> ChannelsAndMasks::applyImageChannelRows(std::vector<std::int64_t>* codes) const {
   std::vector<std::string> names;
   if (codes) codes->clear();
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return names;
   auto add = [&](const std::string& name, std::int64_t code) {
     names.push_back(name);
@@ -167,16 +167,16 @@ std::vector<std::int64_t> ChannelsAndMasks::applyImageChannelCodes() const {
 
 std::optional<std::vector<ChannelsAndMasks::ChannelBuffer>> ChannelsAndMasks::applyImageSourcePlanes(
     std::uint64_t layerId, std::int64_t code) const {
-  return source_planes(facade_.divuzDocument(), colorPlaneCount(), layerId, code, false);
+  return source_planes(session_.divuzDocument(), colorPlaneCount(), layerId, code, false);
 }
 
 std::optional<std::vector<ChannelsAndMasks::ChannelBuffer>> ChannelsAndMasks::applyImageSourceDeepPlanes(
     std::uint64_t layerId, std::int64_t code) const {
-  return source_planes(facade_.divuzDocument(), colorPlaneCount(), layerId, code, true);
+  return source_planes(session_.divuzDocument(), colorPlaneCount(), layerId, code, true);
 }
 
 std::int64_t ChannelsAndMasks::applyImageTargetPlaneCount() const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return 0;
   if (activePaintTarget() != 0) return activeChannelPlane(nullptr, nullptr, nullptr) != nullptr ? 1 : 0;
   const photodoc::Layer* found = doc->layers.find(doc->active_layer);
@@ -187,15 +187,15 @@ std::int64_t ChannelsAndMasks::applyImageTargetPlaneCount() const {
 bool ChannelsAndMasks::applyImagePlanes(const std::vector<ChannelBuffer>& sources, std::int64_t code, bool invert,
                                         std::int64_t opacity, std::int64_t scale, std::int64_t offset,
                                         std::int64_t percent, std::string* error, bool deepSources) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document.");
-  if (facade_.history().open) return platform::refuse(error, "A History step is already open.");
+  if (session_.history().open) return platform::refuse(error, "A History step is already open.");
   if (!photodoc::filters::mode_supports_filters(doc->mode))
     return platform::refuse(error, "Apply Image is not available in Bitmap or Indexed Color mode.");
   std::vector<std::vector<std::uint16_t>> words;
   const std::vector<photodoc::ApplyImageSource> engine = engine_sources(*doc, sources, deepSources, words);
   if (engine.empty()) return platform::refuse(error, kSourceSize);
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   const photodoc::ApplyImageSettings settings = settings_of(code, invert, opacity, scale, offset, percent);
   if (activePaintTarget() != 0) {
     photodoc::EditTarget ref = 0;
@@ -204,35 +204,35 @@ bool ChannelsAndMasks::applyImagePlanes(const std::vector<ChannelBuffer>& source
     photodoc::Plane8* plane = activeChannelPlane(&ref, &rect, &layerId);
     if (plane == nullptr || !plane->has_data() || rect.empty())
       return platform::refuse(error, "The targeted channel no longer exists.");
-    return facade_.runLayerCommand("Apply Image failed.", error, [&](std::string* why) {
-      return photodoc::apply_image_to_plane(*doc, facade_.history(), layerId, ref, *plane, rect, engine, settings,
+    return session_.runLayerCommand("Apply Image failed.", error, [&](std::string* why) {
+      return photodoc::apply_image_to_plane(*doc, session_.history(), layerId, ref, *plane, rect, engine, settings,
                                             why);
     });
   }
-  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
+  const std::uint64_t layerId = session_.activePixelLayerIdOrError(error);
   if (layerId == 0) return false;
-  return facade_.runLayerCommand("Apply Image failed.", error, [&](std::string* why) {
-    return photodoc::apply_image_to_layer(*doc, facade_.history(), layerId, engine, settings, why);
+  return session_.runLayerCommand("Apply Image failed.", error, [&](std::string* why) {
+    return photodoc::apply_image_to_layer(*doc, session_.history(), layerId, engine, settings, why);
   });
 }
 
 bool ChannelsAndMasks::previewApplyImagePlanes(const std::vector<ChannelBuffer>& sources, std::int64_t code,
                                                bool invert, std::int64_t opacity, std::int64_t scale,
                                                std::int64_t offset, std::int64_t percent, bool deepSources) {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
+  photodoc::RasterCompositor* compositor = session_.tonal().boundCompositor();
   if (!doc || activePaintTarget() != 0 || !compositor || !photodoc::filters::mode_supports_filters(doc->mode))
     return false;
-  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(nullptr);
+  const std::uint64_t layerId = session_.activePixelLayerIdOrError(nullptr);
   if (layerId == 0) return false;
   std::vector<std::vector<std::uint16_t>> words;
   const std::vector<photodoc::ApplyImageSource> engine = engine_sources(*doc, sources, deepSources, words);
   if (engine.empty()) return false;
   // Only what the canvas shows, at the canvas's sample budget.
   photodoc::ApplyImagePreviewScope scope;
-  scope.max_pixels = facade_.tonal().previewPixelBudget();
+  scope.max_pixels = session_.tonal().previewPixelBudget();
   double visible[4] = {};
-  if (auto view = facade_.boundView(); view && view->divuzVisibleDocumentRect(visible))
+  if (auto view = session_.boundView(); view && view->divuzVisibleDocumentRect(visible))
     // Pixels the view's edges cross are in view.
     scope.within = irect_from_interface(std::floor(visible[0]), std::floor(visible[1]),
                                         std::ceil(visible[0] + visible[2]) - std::floor(visible[0]),
@@ -248,7 +248,7 @@ bool ChannelsAndMasks::previewApplyImagePlanes(const std::vector<ChannelBuffer>&
   const std::uint64_t before = compositor->generation();
   compositor->set_preview_planes(layerId, area, doc->mode, &doc->color_table, pointers, alpha ? &*alpha : nullptr);
   if (compositor->generation() == before) return false;
-  facade_.tonal().notePreviewShown();
+  session_.tonal().notePreviewShown();
   return true;
 }
 

@@ -24,7 +24,7 @@ namespace skiabridge {
 // significant first) from 0x14650FB0739D0383; a result below 2 becomes 1.
 std::uint64_t camera_raw_settings_hash(const std::map<std::string, double>& params);
 
-// What the cache asks of an open document (the facade's Camera Raw job).
+// What the cache asks of an open document (the session's Camera Raw job).
 class CameraRawDevelopHolder {
  public:
   virtual ~CameraRawDevelopHolder() = default;

@@ -7,7 +7,10 @@
 #include <map>
 #include <memory>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/divuz_file_functions.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/image_geometry.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
@@ -97,10 +100,14 @@ std::string xmp_origin(const std::filesystem::path& sidecar) {
 
 }  // namespace
 
-CameraRawDocuments::CameraRawDocuments(WexoDivuzModel& facade) : facade_(facade) {}
+CameraRawDocuments::CameraRawDocuments(RasterSession& session) : session_(session) {}
 
 bool CameraRawDocuments::isCameraRawFilename(const std::string& filename) {
-  return WexoDivuzModel::isCameraRawFilename(filename);
+  const std::size_t dot = filename.rfind('.');
+  if (dot == std::string::npos || filename.find('/', dot) != std::string::npos) return false;
+  std::string extension = filename.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return wexo_camera_raw_extensions().count(extension) != 0;
 }
 
 bool CameraRawDocuments::isCameraRawURL(const std::filesystem::path& url) {
@@ -239,10 +246,10 @@ bool CameraRawDocuments::openCameraRawData(const std::string& bytes, const std::
 }
 
 void CameraRawDocuments::openedClean() {
-  photodoc::History& history = facade_.history();
+  photodoc::History& history = session_.history();
   history.clear();
   history.saved_position = std::int64_t(history.position);
-  facade_.applyDirty({}, photodoc::HistoryEvent::Clear);
+  session_.applyDirty({}, photodoc::HistoryEvent::Clear);
 }
 
 bool CameraRawDocuments::openStashed(const std::filesystem::path& url, std::string* error) {
@@ -273,7 +280,7 @@ bool CameraRawDocuments::openStashed(const std::filesystem::path& url, std::stri
   if (!document) return platform::refuse(error, "out of memory for the develop layer");
   if (!entry.icc.empty()) document->icc_profile = std::move(entry.icc);
   report_progress(0.95, "Finishing…");
-  if (!facade_.finishOpen(document, false, error)) return false;
+  if (!session_.files().finishOpen(document, false, error)) return false;
   sourceXMP_ = developStateXMPForURL(url, &sourceXMPSidecarURL_);
   openedClean();
   lastRawNote_ =
@@ -319,7 +326,7 @@ bool CameraRawDocuments::openThroughDecoder(const std::filesystem::path& url, in
   if (!document) return platform::refuse(error, "This camera raw file is too large to open.");
   document->icc_profile = photodoc::color::lcms::srgb_profile_bytes();
   document->icc_name = "sRGB IEC61966-2.1";
-  if (!facade_.finishOpen(document, false, error)) return false;
+  if (!session_.files().finishOpen(document, false, error)) return false;
 
   sourceXMP_ = developStateXMPForURL(url, &sourceXMPSidecarURL_);
   std::vector<std::string> applied, not_applied;
@@ -337,18 +344,18 @@ bool CameraRawDocuments::openThroughDecoder(const std::filesystem::path& url, in
         std::string why;
         bool done = false;
         switch (code) {
-          case 2: done = facade_.flip(0, &why); break;
-          case 3: done = facade_.rotate(2, &why); break;
-          case 4: done = facade_.flip(1, &why); break;
-          case 6: done = facade_.rotate(0, &why); break;
-          case 8: done = facade_.rotate(1, &why); break;
+          case 2: done = session_.geometry().flip(0, &why); break;
+          case 3: done = session_.geometry().rotate(2, &why); break;
+          case 4: done = session_.geometry().flip(1, &why); break;
+          case 6: done = session_.geometry().rotate(0, &why); break;
+          case 8: done = session_.geometry().rotate(1, &why); break;
           default: break;
         }
         (done ? applied : not_applied).push_back(phrase);
       }
     }
     const std::optional<std::string> has_crop = xmpValue(xmp, "crs:HasCrop");
-    if (has_crop && xmpTrue(*has_crop) && facade_.document()) {
+    if (has_crop && xmpTrue(*has_crop) && session_.document()) {
       const double angle = number_of(xmpValue(xmp, "crs:CropAngle")).value_or(0.0);
       const std::optional<double> top = number_of(xmpValue(xmp, "crs:CropTop")),
                                   left = number_of(xmpValue(xmp, "crs:CropLeft")),
@@ -359,7 +366,7 @@ bool CameraRawDocuments::openThroughDecoder(const std::filesystem::path& url, in
       } else if (std::abs(angle) > 1e-6) {
         not_applied.push_back("a crop rotated by " + platform::format_general(std::abs(angle)) + "°");
       } else {
-        const double W = facade_.document()->width, H = facade_.document()->height;
+        const double W = session_.document()->width, H = session_.document()->height;
         const auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
         const double x0 = std::floor(unit(*left) * W);
         const double cw = std::floor(unit(*right) * W) - x0;
@@ -368,7 +375,7 @@ bool CameraRawDocuments::openThroughDecoder(const std::filesystem::path& url, in
           const double ch = std::floor(unit(*bottom) * H) - y0;
           if (ch >= 1 && (cw < W || ch < H)) {
             std::string why;
-            if (facade_.cropToRect(x0, y0, cw, ch, 0xFFFFFF, &why)) {
+            if (session_.geometry().cropToRect(x0, y0, cw, ch, 0xFFFFFF, &why)) {
               applied.push_back("the crop (" + platform::format_fixed(cw, 0) + "×" + platform::format_fixed(ch, 0) +
                                 " px)");
             } else {

@@ -16,7 +16,7 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 // A picture the system decoder read for the develop: upright, linear-light
 // sRGB as RGBA halves, opaque, rows top down.
@@ -27,7 +27,7 @@ struct CameraRawSystemPicture {
 
 class CameraRawDocuments {
  public:
-  explicit CameraRawDocuments(WexoDivuzModel& facade);
+  explicit CameraRawDocuments(RasterSession& session);
   CameraRawDocuments(const CameraRawDocuments&) = delete;
   CameraRawDocuments& operator=(const CameraRawDocuments&) = delete;
 
@@ -84,7 +84,7 @@ class CameraRawDocuments {
   bool openThroughDecoder(const std::filesystem::path& url, int developer, std::string* error);
   void openedClean();
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
   std::string lastRawNote_;
   std::optional<std::string> sourceXMP_;
   std::filesystem::path sourceXMPSidecarURL_;

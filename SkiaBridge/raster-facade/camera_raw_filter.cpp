@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <new>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/atomic_file.h"
 #include "platform/set_error.h"
 #include "raster-engine/adjustments/edit_scope.h"
@@ -35,25 +37,25 @@ bool colour_mode(const photodoc::DivuzDocument& doc) {
 
 }  // namespace
 
-CameraRawFilterJob::CameraRawFilterJob(WexoDivuzModel& facade) : facade_(facade) {
+CameraRawFilterJob::CameraRawFilterJob(RasterSession& session) : session_(session) {
   CameraRawDevelopCache::shared().addHolder(this);
 }
 
 CameraRawFilterJob::~CameraRawFilterJob() { CameraRawDevelopCache::shared().removeHolder(this); }
 
 std::uint64_t CameraRawFilterJob::developDocumentSerial() const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   return doc ? doc->serial : 0;
 }
 
 bool CameraRawFilterJob::holdsLayer(std::uint64_t layerId) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   return doc && doc->layers.find(layerId) != nullptr;
 }
 
 std::uint64_t CameraRawFilterJob::layerContentEpoch(std::uint64_t layerId) const {
   // Never 0, which the cache reads as "not set yet".
-  return 1 + facade_.globalContentEpoch() + facade_.layerContentEpoch(layerId);
+  return 1 + session_.globalContentEpoch() + session_.layerContentEpoch(layerId);
 }
 
 void CameraRawFilterJob::clearRun() {
@@ -64,14 +66,14 @@ void CameraRawFilterJob::clearRun() {
 }
 
 std::uint64_t CameraRawFilterJob::sourceRegion(bool wholeLayer, photodoc::IRect* region, std::string* error) const {
-  if (!facade_.requireDocument(error)) return 0;
-  const photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  if (!session_.requireDocument(error)) return 0;
+  const photodoc::DivuzDocument& doc = *session_.divuzDocument();
   if (!colour_mode(doc)) {
     platform::set_error(error,
                         "Camera Raw works on RGB and Grayscale documents. Convert the image with Mode ▸ RGB Color first.");
     return 0;
   }
-  const std::uint64_t layer_id = facade_.activePixelLayerIdOrError(error);
+  const std::uint64_t layer_id = session_.activePixelLayerIdOrError(error);
   if (layer_id == 0) return 0;
   const photodoc::PixelLayer* layer = photodoc::pixel_ops::resolve_pixel_layer(doc, layer_id);
   if (!layer || layer->planes.empty()) return platform::set_error(error, kRasterizeFirst), 0;
@@ -101,12 +103,12 @@ bool CameraRawFilterJob::writeCameraRawSourceToURL(const std::filesystem::path& 
                                                    std::string* error) {
   clearRun();
   targetIsEffect_ = wholeLayer;
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   if (url.empty()) return platform::refuse(error, "No destination path.");
   photodoc::IRect region;
   const std::uint64_t layer_id = sourceRegion(wholeLayer, &region, error);
   if (layer_id == 0) return false;
-  const photodoc::PixelLayer* layer = photodoc::pixel_ops::resolve_pixel_layer(*facade_.divuzDocument(), layer_id);
+  const photodoc::PixelLayer* layer = photodoc::pixel_ops::resolve_pixel_layer(*session_.divuzDocument(), layer_id);
   const std::size_t planes = layer->planes.size();
 
   const bool deep = layer->has_deep_planes() && layer->deep_planes_consistent();
@@ -144,7 +146,7 @@ bool CameraRawFilterJob::writeCameraRawSourceToURL(const std::filesystem::path& 
   image.channels = 3;
   image.bits = deep ? 16 : 8;
   image.samples = deep ? static_cast<const void*>(bytes16.data()) : static_cast<const void*>(bytes8.data());
-  image.resolution = facade_.dpi() > 0 ? facade_.dpi() : 72;
+  image.resolution = session_.dpi() > 0 ? session_.dpi() : 72;
   // The develop reads the values as sRGB whatever the document's profile:
   // they come back into the same document unconverted.
   image.icc = &photodoc::color::lcms::srgb_profile_bytes();
@@ -165,7 +167,7 @@ bool CameraRawFilterJob::writeCameraRawSourceToURL(const std::filesystem::path& 
 
 bool CameraRawFilterJob::checkDevelop(const std::vector<std::uint8_t>& pixels, std::int64_t width,
                                       std::int64_t height, std::int64_t rowBytes, std::string* error) const {
-  if (facade_.history().open) return platform::refuse(error, "A History step is already open.");
+  if (session_.history().open) return platform::refuse(error, "A History step is already open.");
   if (width != rect_.width() || height != rect_.height())
     return platform::refuse(
         error, "Camera Raw returned " + std::to_string(width) + " × " + std::to_string(height) +
@@ -180,19 +182,19 @@ bool CameraRawFilterJob::checkDevelop(const std::vector<std::uint8_t>& pixels, s
 
 bool CameraRawFilterJob::applyCameraRawFilterPixels(const std::vector<std::uint8_t>& pixels, std::int64_t width,
                                                     std::int64_t height, std::int64_t rowBytes, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   if (!runInProgress()) return platform::refuse(error, "There is no Camera Raw filter in progress.");
   if (targetIsEffect_) return platform::refuse(error, "This Camera Raw develop belongs to the non-destructive filter.");
   if (!checkDevelop(pixels, width, height, rowBytes, error)) return false;
-  photodoc::History& history = facade_.history();
-  photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  photodoc::History& history = session_.history();
+  photodoc::DivuzDocument& doc = *session_.divuzDocument();
   photodoc::PixelLayer* layer = photodoc::pixel_ops::resolve_pixel_layer(doc, layer_);
   if (!layer || layer->planes.empty() || !layer->bounds.contains(rect_))
     return platform::refuse(error, "The layer Camera Raw was opened on is no longer there.");
   const std::size_t planes = layer->planes.size();
   if (planes != 1 && planes != 3) return platform::refuse(error, "Camera Raw needs a Grayscale or RGB layer.");
 
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   photodoc::PixelTx tx(history, doc, "Camera Raw", error);
   if (!tx.is_open()) return false;
   for (std::size_t k = 0; k < planes; ++k)
@@ -238,10 +240,10 @@ bool CameraRawFilterJob::commitCameraRawEffectPixels(const std::vector<std::uint
                                                      std::int64_t height, std::int64_t rowBytes,
                                                      const std::map<std::string, double>& settings,
                                                      std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   if (!runInProgress() || !targetIsEffect_) return platform::refuse(error, "There is no Camera Raw filter in progress.");
   if (!checkDevelop(pixels, width, height, rowBytes, error)) return false;
-  photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  photodoc::DivuzDocument& doc = *session_.divuzDocument();
   const photodoc::PixelLayer* layer = photodoc::pixel_ops::resolve_pixel_layer(doc, layer_);
   if (!layer || layer->planes.empty() || !(layer->bounds == rect_))
     return platform::refuse(error, "The layer Camera Raw was opened on is no longer there.");
@@ -276,7 +278,7 @@ bool CameraRawFilterJob::commitCameraRawEffectPixels(const std::vector<std::uint
   // Until the step has run, the develop matches the layer whatever its epoch.
   CameraRawDevelopCache::shared().store(doc.serial, layerId, hash, 0, std::move(planes));
 
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   photodoc::LayerProps props = photodoc::layer_props_of(*layer);
   auto effect = std::find_if(props.filters.begin(), props.filters.end(),
                              [](const photodoc::FilterEffect& f) { return f.id == "host:camera-raw"; });
@@ -294,7 +296,7 @@ bool CameraRawFilterJob::commitCameraRawEffectPixels(const std::vector<std::uint
   }
   std::string engine;
   const bool done =
-      photodoc::layer_ops::set_layer_props(doc, facade_.history(), layerId, props, "Camera Raw Filter", &engine);
+      photodoc::layer_ops::set_layer_props(doc, session_.history(), layerId, props, "Camera Raw Filter", &engine);
   CameraRawDevelopCache::shared().set_epoch(doc.serial, layerId, hash, layerContentEpoch(layerId));
   clearRun();
   if (done) return true;
@@ -302,8 +304,8 @@ bool CameraRawFilterJob::commitCameraRawEffectPixels(const std::vector<std::uint
 }
 
 std::optional<std::map<std::string, double>> CameraRawFilterJob::activeLayerCameraRawEffectSettings() const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  const photodoc::Layer* layer = doc ? doc->layers.find(facade_.activeLayerId()) : nullptr;
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
+  const photodoc::Layer* layer = doc ? doc->layers.find(session_.layers().activeLayerId()) : nullptr;
   if (!layer) return std::nullopt;
   for (const photodoc::FilterEffect& f : layer->filters)
     if (f.id == "host:camera-raw") return f.params;

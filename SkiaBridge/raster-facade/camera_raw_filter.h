@@ -23,11 +23,11 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 class CameraRawFilterJob final : public CameraRawDevelopHolder {
  public:
-  explicit CameraRawFilterJob(WexoDivuzModel& facade);
+  explicit CameraRawFilterJob(RasterSession& session);
   ~CameraRawFilterJob() override;
   CameraRawFilterJob(const CameraRawFilterJob&) = delete;
   CameraRawFilterJob& operator=(const CameraRawFilterJob&) = delete;
@@ -70,7 +70,7 @@ class CameraRawFilterJob final : public CameraRawDevelopHolder {
   bool checkDevelop(const std::vector<std::uint8_t>& pixels, std::int64_t width, std::int64_t height,
                     std::int64_t rowBytes, std::string* error) const;
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
   std::uint64_t layer_ = 0;
   photodoc::IRect rect_;
   bool sourceIsDocumentValues_ = false;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channel_buffers.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "platform/set_error.h"
@@ -89,14 +89,14 @@ std::optional<Buffer> source_deep_data(const photodoc::DivuzDocument* doc, Suppl
 }
 
 // The checks the two gray writes share; the Background on success.
-photodoc::PixelLayer* gray_background_target(WexoDivuzModel& facade, std::size_t bytes, std::string* error) {
-  photodoc::DivuzDocument* doc = facade.divuzDocument();
+photodoc::PixelLayer* gray_background_target(RasterSession& session, std::size_t bytes, std::string* error) {
+  photodoc::DivuzDocument* doc = session.divuzDocument();
   if (doc == nullptr) {
     platform::set_error(error, "There is no raster document.");
     return nullptr;
   }
   // Seeding clears the History, so a document with steps to undo would lose them.
-  if (facade.history().open || !facade.history().steps.empty()) {
+  if (session.history().open || !session.history().steps.empty()) {
     platform::set_error(error, "Only a document without History steps can take channel data.");
     return nullptr;
   }
@@ -112,12 +112,12 @@ photodoc::PixelLayer* gray_background_target(WexoDivuzModel& facade, std::size_t
   return background;
 }
 
-void seeded(WexoDivuzModel& facade) {
-  facade.history().clear();
-  facade.history().saved_position = -1;
-  std::shared_ptr<WexoDivuzCanvas> view = facade.boundView();
-  if (facade.canvasShowsDocument(view)) view->divuzDocumentDidChangeStructure();
-  facade.notify();
+void seeded(RasterSession& session) {
+  session.history().clear();
+  session.history().saved_position = -1;
+  std::shared_ptr<WexoDivuzCanvas> view = session.boundView();
+  if (session.canvasShowsDocument(view)) view->divuzDocumentDidChangeStructure();
+  session.notify();
 }
 
 struct MergeTarget {
@@ -152,54 +152,54 @@ const char* merge_mode_name(photodoc::Mode mode) {
 }  // namespace
 
 std::int64_t ChannelsAndMasks::splitChannelCount() const {
-  return source_count(facade_.divuzDocument(), Supplier::Split);
+  return source_count(session_.divuzDocument(), Supplier::Split);
 }
 std::optional<Buffer> ChannelsAndMasks::splitChannelData(std::int64_t index, std::string* name) const {
-  return source_data(facade_.divuzDocument(), Supplier::Split, index, name);
+  return source_data(session_.divuzDocument(), Supplier::Split, index, name);
 }
 std::optional<std::string> ChannelsAndMasks::splitChannelName(std::int64_t index) const {
-  return source_name(facade_.divuzDocument(), Supplier::Split, index);
+  return source_name(session_.divuzDocument(), Supplier::Split, index);
 }
 std::optional<Buffer> ChannelsAndMasks::splitChannelDeepData(std::int64_t index, std::string* name) const {
-  return source_deep_data(facade_.divuzDocument(), Supplier::Split, index, name);
+  return source_deep_data(session_.divuzDocument(), Supplier::Split, index, name);
 }
 std::int64_t ChannelsAndMasks::calculateChannelCount() const {
-  return source_count(facade_.divuzDocument(), Supplier::Calculations);
+  return source_count(session_.divuzDocument(), Supplier::Calculations);
 }
 std::optional<Buffer> ChannelsAndMasks::calculateChannelData(std::int64_t index, std::string* name) const {
-  return source_data(facade_.divuzDocument(), Supplier::Calculations, index, name);
+  return source_data(session_.divuzDocument(), Supplier::Calculations, index, name);
 }
 std::optional<std::string> ChannelsAndMasks::calculateChannelName(std::int64_t index) const {
-  return source_name(facade_.divuzDocument(), Supplier::Calculations, index);
+  return source_name(session_.divuzDocument(), Supplier::Calculations, index);
 }
 std::optional<Buffer> ChannelsAndMasks::calculateChannelDeepData(std::int64_t index, std::string* name) const {
-  return source_deep_data(facade_.divuzDocument(), Supplier::Calculations, index, name);
+  return source_deep_data(session_.divuzDocument(), Supplier::Calculations, index, name);
 }
 
 bool ChannelsAndMasks::setGrayBackgroundData(const ChannelBuffer& data, std::string* error) {
-  photodoc::PixelLayer* background = gray_background_target(facade_, data.size(), error);
+  photodoc::PixelLayer* background = gray_background_target(session_, data.size(), error);
   if (background == nullptr) return false;
-  const photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  const photodoc::DivuzDocument& doc = *session_.divuzDocument();
   photodoc::Plane8& plane = background->planes[0];
   const std::int32_t rows = std::min(plane.rows, doc.height);
   const auto cols = static_cast<std::size_t>(std::min(plane.cols, doc.width));
   for (std::int32_t r = 0; r < rows; ++r)
     std::copy_n(data.data() + static_cast<std::size_t>(r) * doc.width, cols, plane.row(r));
   if (background->has_deep_planes()) background->deep_from_proxy({0, 0, plane.rows, plane.cols});
-  seeded(facade_);
+  seeded(session_);
   return true;
 }
 
 bool ChannelsAndMasks::setGrayBackgroundDeepData(const ChannelBuffer& data, std::string* error) {
   // Twice the bytes of the 8-bit form: the shared check takes half.
-  if (gray_background_target(facade_, data.size() / 2, error) == nullptr) return false;
-  photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  if (gray_background_target(session_, data.size() / 2, error) == nullptr) return false;
+  photodoc::DivuzDocument& doc = *session_.divuzDocument();
   std::string why;
   if (!photodoc::set_background_deep_planes(doc, {channel_buffers::words_of(data, pixel_count(doc))}, &why)) {
     platform::set_error(error, why);
     return false;
   }
-  seeded(facade_);
+  seeded(session_);
   return true;
 }
 
@@ -249,8 +249,8 @@ bool ChannelsAndMasks::mergeChannelsFromData(const std::vector<ChannelBuffer>& p
   if (!doc->validate(&why))
     return platform::refuse(error, why.empty() ? std::string("The merged document is not valid.") : why);
   if (doc->active_layer == 0 && !doc->layers.roots.empty()) doc->active_layer = doc->layers.roots.back()->id;
-  facade_.adoptDocument(doc);
-  facade_.history().saved_position = -1;
+  session_.adoptDocument(doc);
+  session_.history().saved_position = -1;
   return true;
 }
 

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -126,7 +128,7 @@ bool has_mask(const photodoc::Layer* layer) { return layer != nullptr && layer->
 
 }  // namespace
 
-ChannelsAndMasks::ChannelsAndMasks(WexoDivuzModel& facade) : facade_(facade) {}
+ChannelsAndMasks::ChannelsAndMasks(RasterSession& session) : session_(session) {}
 
 std::string ChannelsAndMasks::colourChannelName(const photodoc::DivuzDocument& document, std::int64_t planes,
                                                 std::int64_t c) {
@@ -136,13 +138,13 @@ std::string ChannelsAndMasks::colourChannelName(const photodoc::DivuzDocument& d
 // ---- Channels palette ----
 
 std::int64_t ChannelsAndMasks::colorPlaneCount() const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   return doc ? photodoc::selection_ops::color_channel_count(*doc) : 0;
 }
 
 bool ChannelsAndMasks::decodeChannelRow(std::int64_t row, bool* composite, std::int64_t* colour,
                                         std::int64_t* alpha) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc || row < 0) return false;
   const std::int64_t planes = colorPlaneCount();
   bool isComposite = false;
@@ -170,7 +172,7 @@ bool ChannelsAndMasks::decodeChannelRow(std::int64_t row, bool* composite, std::
 
 std::vector<WexoDivuzChannelInfo> ChannelsAndMasks::channels() const {
   std::vector<WexoDivuzChannelInfo> rows;
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return rows;
   const std::int64_t planes = colorPlaneCount();
   const std::int32_t all = planes >= 31 ? -1 : static_cast<std::int32_t>((1u << planes) - 1);
@@ -217,11 +219,11 @@ std::vector<WexoDivuzChannelInfo> ChannelsAndMasks::channels() const {
 }
 
 void ChannelsAndMasks::applyChannelView() {
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::RasterCompositor* compositor = session_.tonal().boundCompositor();
   if (compositor == nullptr) return;
   compositor->show_alpha_channel(viewAlpha_ < 0 ? -1 : viewAlpha_);
   compositor->set_channel_mask(viewChannels_ == 0 ? -1 : viewChannels_);
-  if (auto view = facade_.boundView()) view->divuzDocumentDidChangeStructure();
+  if (auto view = session_.boundView()) view->divuzDocumentDidChangeStructure();
 }
 
 void ChannelsAndMasks::setChannelVisible(std::int64_t row, bool visible) {
@@ -246,11 +248,11 @@ void ChannelsAndMasks::setChannelVisible(std::int64_t row, bool visible) {
     viewChannels_ = (shown == 0 || shown == all) ? -1 : shown;
   }
   applyChannelView();
-  facade_.notify();
+  session_.notify();
 }
 
 void ChannelsAndMasks::setActiveChannel(std::int64_t row) {
-  if (!facade_.hasDocument()) {
+  if (!session_.hasDocument()) {
     activeChannel_ = -1;
     return;
   }
@@ -275,7 +277,7 @@ void ChannelsAndMasks::setActiveChannel(std::int64_t row) {
     }
   }
   applyChannelView();
-  facade_.notify();
+  session_.notify();
 }
 
 void ChannelsAndMasks::returnToComposite() {
@@ -286,7 +288,7 @@ void ChannelsAndMasks::returnToComposite() {
 }
 
 std::int64_t ChannelsAndMasks::activeAlphaChannelIndex() const {
-  if (const photodoc::DivuzDocument* doc = facade_.divuzDocument()) {
+  if (const photodoc::DivuzDocument* doc = session_.divuzDocument()) {
     const std::int32_t quickMask = photodoc::quick_mask_channel_index(*doc);
     if (quickMask >= 0) return quickMask;
   }
@@ -306,21 +308,21 @@ photodoc::RgbaBitmap ChannelsAndMasks::channelThumbnail(std::int64_t row, double
   std::int64_t colour = -1;
   std::int64_t alpha = -1;
   if (!decodeChannelRow(row, &composite, &colour, &alpha)) return {};
-  photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  photodoc::DivuzDocument& doc = *session_.divuzDocument();
   if (alpha >= 0) return plane_thumbnail(doc.alpha_channels[static_cast<std::size_t>(alpha)].plane, maxWidth, maxHeight);
   const photodoc::PixelLayer* layer = channel_source_layer(doc);
   if (layer == nullptr) return {};
-  if (composite) return facade_.layerThumbnail(layer->id, maxWidth, maxHeight);
+  if (composite) return session_.thumbnails().layerThumbnail(layer->id, maxWidth, maxHeight);
   if (colour >= static_cast<std::int64_t>(layer->planes.size())) return {};
   return plane_thumbnail(layer->planes[static_cast<std::size_t>(colour)], maxWidth, maxHeight);
 }
 
 bool ChannelsAndMasks::newAlphaChannel(const std::string& name, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document.");
   if (doc->mode == photodoc::Mode::Bitmap || doc->mode == photodoc::Mode::Indexed)
     return platform::refuse(error, "Bitmap and Indexed documents have no alpha channels.");
-  photodoc::History& history = facade_.history();
+  photodoc::History& history = session_.history();
   if (history.open) return platform::refuse(error, "A History step is already open.");
   if (colorPlaneCount() + static_cast<std::int64_t>(doc->alpha_channels.size()) >= photodoc::selection_ops::kMaxDocumentChannels)
     return platform::refuse(error, "A document can hold 16 channels.");
@@ -338,8 +340,8 @@ bool ChannelsAndMasks::newAlphaChannel(const std::string& name, std::string* err
 }
 
 bool ChannelsAndMasks::deleteAlphaChannel(std::int64_t index, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  photodoc::History& history = facade_.history();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
+  photodoc::History& history = session_.history();
   if (!alpha_command_allowed(doc, history, index, error)) return false;
   photodoc::PixelTx tx(history, *doc, "Delete Channel");
   tx.apply(std::make_unique<photodoc::selection_ops::AlphaChannelRemoveChange>(static_cast<std::int32_t>(index)));
@@ -365,8 +367,8 @@ bool ChannelsAndMasks::deleteAlphaChannel(std::int64_t index, std::string* error
 }
 
 bool ChannelsAndMasks::duplicateAlphaChannel(std::int64_t index, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  photodoc::History& history = facade_.history();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
+  photodoc::History& history = session_.history();
   if (!alpha_command_allowed(doc, history, index, error)) return false;
   if (colorPlaneCount() + static_cast<std::int64_t>(doc->alpha_channels.size()) >= photodoc::selection_ops::kMaxDocumentChannels)
     return platform::refuse(error, "A document can hold 16 channels.");
@@ -385,8 +387,8 @@ bool ChannelsAndMasks::duplicateAlphaChannel(std::int64_t index, std::string* er
 
 bool ChannelsAndMasks::setAlphaChannelOptions(std::int64_t index, const std::string& name, std::uint32_t overlayRGBA,
                                               std::int64_t overlayOpacity, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  photodoc::History& history = facade_.history();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
+  photodoc::History& history = session_.history();
   if (!alpha_command_allowed(doc, history, index, error)) return false;
   const photodoc::AlphaChannel& channel = doc->alpha_channels[static_cast<std::size_t>(index)];
   const std::string newName = name.empty() ? channel.name : name;
@@ -399,13 +401,13 @@ bool ChannelsAndMasks::setAlphaChannelOptions(std::int64_t index, const std::str
 }
 
 std::uint32_t ChannelsAndMasks::alphaChannelOverlayRGBA(std::int64_t index) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc || index < 0 || index >= static_cast<std::int64_t>(doc->alpha_channels.size())) return photodoc::selection_ops::kNewChannelOverlayRGBA;
   return doc->alpha_channels[static_cast<std::size_t>(index)].overlayRGBA;
 }
 
 std::int64_t ChannelsAndMasks::alphaChannelOverlayOpacity(std::int64_t index) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc || index < 0 || index >= static_cast<std::int64_t>(doc->alpha_channels.size()))
     return photodoc::selection_ops::kNewChannelOverlayOpacity;
   return doc->alpha_channels[static_cast<std::size_t>(index)].overlayOpacity;
@@ -415,11 +417,11 @@ std::int64_t ChannelsAndMasks::alphaChannelOverlayOpacity(std::int64_t index) co
 
 bool ChannelsAndMasks::addMask(std::uint64_t layerId, std::int64_t init, std::string* error) {
   const std::int32_t code = init >= 0 && init <= 3 ? static_cast<std::int32_t>(init) : 0;
-  if (!facade_.runLayerCommand("Add Layer Mask failed.", error, [&](std::string* why) {
-        return photodoc::layer_ops::add_mask(*facade_.divuzDocument(), facade_.history(), layerId, code, why);
+  if (!session_.runLayerCommand("Add Layer Mask failed.", error, [&](std::string* why) {
+        return photodoc::layer_ops::add_mask(*session_.divuzDocument(), session_.history(), layerId, code, why);
       }))
     return false;
-  if (layerId == facade_.divuzDocument()->active_layer) {
+  if (layerId == session_.divuzDocument()->active_layer) {
     if (activeChannel_ >= 0) setActiveChannel(-1);
     maskTargeted_ = true;
   }
@@ -427,39 +429,39 @@ bool ChannelsAndMasks::addMask(std::uint64_t layerId, std::int64_t init, std::st
 }
 
 bool ChannelsAndMasks::deleteMask(std::uint64_t layerId, std::string* error) {
-  return facade_.runLayerCommand("Delete Layer Mask failed.", error, [&](std::string* why) {
-    return photodoc::layer_ops::delete_mask(*facade_.divuzDocument(), facade_.history(), layerId, why);
+  return session_.runLayerCommand("Delete Layer Mask failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::delete_mask(*session_.divuzDocument(), session_.history(), layerId, why);
   });
 }
 
 bool ChannelsAndMasks::applyMask(std::uint64_t layerId, std::string* error) {
-  return facade_.runLayerCommand("Apply Layer Mask failed.", error, [&](std::string* why) {
-    return photodoc::layer_ops::apply_mask(*facade_.divuzDocument(), facade_.history(), layerId, why);
+  return session_.runLayerCommand("Apply Layer Mask failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::apply_mask(*session_.divuzDocument(), session_.history(), layerId, why);
   });
 }
 
 bool ChannelsAndMasks::enableMask(std::uint64_t layerId, bool enabled, std::string* error) {
-  return facade_.runLayerCommand("Layer Mask toggle failed.", error, [&](std::string* why) {
-    return photodoc::layer_ops::enable_mask(*facade_.divuzDocument(), facade_.history(), layerId, enabled, why);
+  return session_.runLayerCommand("Layer Mask toggle failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::enable_mask(*session_.divuzDocument(), session_.history(), layerId, enabled, why);
   });
 }
 
 bool ChannelsAndMasks::setLayerMaskLinked(std::uint64_t layerId, bool linked, std::string* error) {
-  return facade_.runLayerCommand("Layer Mask link toggle failed.", error, [&](std::string* why) {
-    return photodoc::layer_ops::set_mask_linked(*facade_.divuzDocument(), facade_.history(), layerId, linked, why);
+  return session_.runLayerCommand("Layer Mask link toggle failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::set_mask_linked(*session_.divuzDocument(), session_.history(), layerId, linked, why);
   });
 }
 
 // ---- Paint targets, the mask view and Quick Mask ----
 
 int ChannelsAndMasks::activePaintTarget() const {
-  if (facade_.quickMaskActive()) return 2;
+  if (session_.quickMaskActive()) return 2;
   if (maskTargeted()) return 1;
   return activeAlphaChannelIndex() >= 0 ? 2 : 0;
 }
 
 bool ChannelsAndMasks::maskTargeted() const {
-  const photodoc::Layer* layer = facade_.activeLayer();
+  const photodoc::Layer* layer = session_.activeLayer();
   if (!has_mask(layer)) return false;
   if (layer->kind() == photodoc::kAdjustmentLayer) return true;
   return maskTargeted_;
@@ -472,7 +474,7 @@ void ChannelsAndMasks::setMaskTargeted(bool targeted) {
 
 void ChannelsAndMasks::toggleMaskView(std::uint64_t layerId) {
   const std::uint64_t wanted = layerId == maskViewLayer_ ? 0 : layerId;
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (wanted != 0 && (!doc || !has_mask(doc->layers.find(wanted)))) return;
   if (wanted == maskViewLayer_) return;
   maskViewLayer_ = wanted;
@@ -486,22 +488,22 @@ void ChannelsAndMasks::clearMaskView() {
 }
 
 void ChannelsAndMasks::applyMaskView() {
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::RasterCompositor* compositor = session_.tonal().boundCompositor();
   if (compositor == nullptr) return;
   compositor->show_mask(maskViewLayer_);
-  if (auto view = facade_.boundView()) view->divuzDocumentDidChangeStructure();
+  if (auto view = session_.boundView()) view->divuzDocumentDidChangeStructure();
 }
 
 std::int64_t ChannelsAndMasks::quickMaskAlphaIndex() const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   return doc ? photodoc::quick_mask_channel_index(*doc) : -1;
 }
 
 bool ChannelsAndMasks::toggleQuickMask(std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document.");
-  photodoc::History& history = facade_.history();
-  const bool entering = !facade_.quickMaskActive();
+  photodoc::History& history = session_.history();
+  const bool entering = !session_.quickMaskActive();
   std::string message;
   const bool ok = entering ? photodoc::selection_ops::enter_quick_mask(*doc, history, &message)
                            : photodoc::selection_ops::exit_quick_mask(*doc, history, &message);
@@ -513,7 +515,7 @@ bool ChannelsAndMasks::toggleQuickMask(std::string* error) {
 
 photodoc::Plane8* ChannelsAndMasks::activeChannelPlane(photodoc::EditTarget* ref, photodoc::IRect* rect,
                                                        std::uint64_t* layerId) const {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return nullptr;
   switch (activePaintTarget()) {
     case 2: {
@@ -527,7 +529,7 @@ photodoc::Plane8* ChannelsAndMasks::activeChannelPlane(photodoc::EditTarget* ref
       return &plane;
     }
     case 1: {
-      photodoc::Layer* layer = facade_.activeLayer();
+      photodoc::Layer* layer = session_.activeLayer();
       if (!has_mask(layer) || !layer->mask->plane.has_data()) return nullptr;
       if (ref) *ref = photodoc::make_edit_target(photodoc::kLayerMaskTarget);
       if (rect) *rect = layer->mask->bounds;
@@ -542,7 +544,7 @@ photodoc::Plane8* ChannelsAndMasks::activeChannelPlane(photodoc::EditTarget* ref
 bool ChannelsAndMasks::applyToActiveChannelPlane(const std::string& label,
                                                  const std::function<std::uint8_t(std::uint8_t)>& fn,
                                                  std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   if (!fn) return platform::refuse(error, "No mapping to apply.");
   photodoc::EditTarget ref = 0;
   std::uint64_t layerId = 0;
@@ -551,8 +553,8 @@ bool ChannelsAndMasks::applyToActiveChannelPlane(const std::string& label,
   }
   std::uint8_t table[256];
   for (int v = 0; v < 256; ++v) table[v] = fn(static_cast<std::uint8_t>(v));
-  return facade_.runLayerCommand("The channel could not be edited.", error, [&](std::string* why) {
-    return photodoc::apply_to_active_plane(*facade_.divuzDocument(), facade_.history(), layerId, ref, table,
+  return session_.runLayerCommand("The channel could not be edited.", error, [&](std::string* why) {
+    return photodoc::apply_to_active_plane(*session_.divuzDocument(), session_.history(), layerId, ref, table,
                                            label.empty() ? std::string("Channel") : label, true, why);
   });
 }
@@ -560,7 +562,7 @@ bool ChannelsAndMasks::applyToActiveChannelPlane(const std::string& label,
 bool ChannelsAndMasks::applyRGBLUTToActiveChannelPlane(const std::uint8_t* table, const std::string& label,
                                                        std::string* error) {
   if (table == nullptr) {
-    if (!facade_.requireDocument(error)) return false;
+    if (!session_.requireDocument(error)) return false;
     return platform::refuse(error, "No mapping to apply.");
   }
   std::array<std::uint8_t, 768> copy;
@@ -570,15 +572,15 @@ bool ChannelsAndMasks::applyRGBLUTToActiveChannelPlane(const std::uint8_t* table
 
 bool ChannelsAndMasks::fillActiveChannelPlaneWithRGB(std::uint32_t rgb, std::int64_t opacity, const std::string& label,
                                                      std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   photodoc::EditTarget ref = 0;
   std::uint64_t layerId = 0;
   if (activeChannelPlane(&ref, nullptr, &layerId) == nullptr) {
     return platform::refuse(error, "The targeted channel no longer exists.");
   }
   const auto level = static_cast<std::uint8_t>(std::clamp<std::int64_t>(opacity, 0, 255));
-  return facade_.runLayerCommand("The channel could not be filled.", error, [&](std::string* why) {
-    return photodoc::fill_active_plane_rgb(*facade_.divuzDocument(), facade_.history(), layerId, ref,
+  return session_.runLayerCommand("The channel could not be filled.", error, [&](std::string* why) {
+    return photodoc::fill_active_plane_rgb(*session_.divuzDocument(), session_.history(), layerId, ref,
                                            photodoc::luma_u8(rgb), level, label.empty() ? std::string("Fill") : label,
                                            true, why);
   });
@@ -594,7 +596,7 @@ std::int32_t coordinate(std::int64_t v) {
 }  // namespace
 
 bool ChannelsAndMasks::targetForWriting(ChannelTarget& out, std::string* error) const {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   out.plane = activeChannelPlane(&out.ref, &out.rect, &out.layerId);
   return out.plane != nullptr || platform::refuse(error, "The targeted channel no longer exists.");
 }
@@ -610,8 +612,8 @@ bool ChannelsAndMasks::bucketFillOnActiveChannel(std::int64_t x, std::int64_t y,
   options.anti_alias = antiAlias;
   options.value = photodoc::luma_u8(rgb);
   options.opacity = level(opacity);
-  return facade_.runLayerCommand("Paint Bucket failed.", error, [&](std::string* why) {
-    return photodoc::bucket_fill(*facade_.divuzDocument(), facade_.history(), target.layerId, target.ref,
+  return session_.runLayerCommand("Paint Bucket failed.", error, [&](std::string* why) {
+    return photodoc::bucket_fill(*session_.divuzDocument(), session_.history(), target.layerId, target.ref,
                                  target.plane, &target.rect, coordinate(x), coordinate(y), options, why);
   });
 }
@@ -622,8 +624,8 @@ bool ChannelsAndMasks::gradientOnActiveChannel(std::int64_t x0, std::int64_t y0,
                                                std::string* error) {
   ChannelTarget target;
   if (!targetForWriting(target, error)) return false;
-  return facade_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
-    return photodoc::channel_gradient(*facade_.divuzDocument(), facade_.history(), target.layerId, target.ref,
+  return session_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
+    return photodoc::channel_gradient(*session_.divuzDocument(), session_.history(), target.layerId, target.ref,
                                       target.plane, &target.rect,
                                       coordinate(x0), coordinate(y0), coordinate(x1), coordinate(y1), radial ? 1 : 0,
                                       level(fromGrey), level(toGrey), level(opacity), dither, reverse,
@@ -635,14 +637,14 @@ bool ChannelsAndMasks::gradientOnActiveChannel(std::int64_t x0, std::int64_t y0,
                                                bool radial, const std::vector<WexoGreyStop>& stops,
                                                std::int64_t opacity, bool dither, bool reverse, std::int64_t midpoint,
                                                bool transparency, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   if (stops.size() < 2) return platform::refuse(error, "That gradient has no usable ramp.");
   ChannelTarget target;
   if (!targetForWriting(target, error)) return false;
   std::vector<photodoc::GreyStop> grey;
   for (const WexoGreyStop& stop : stops) grey.push_back({stop.offset, stop.grey, stop.alpha});
-  return facade_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
-    return photodoc::channel_gradient_stops(*facade_.divuzDocument(), facade_.history(), target.layerId, target.ref,
+  return session_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
+    return photodoc::channel_gradient_stops(*session_.divuzDocument(), session_.history(), target.layerId, target.ref,
                                             target.plane, &target.rect,
                                             coordinate(x0), coordinate(y0), coordinate(x1), coordinate(y1),
                                             radial ? 1 : 0, grey.data(), static_cast<int>(grey.size()), level(opacity),
@@ -654,7 +656,7 @@ bool ChannelsAndMasks::histogramOfActiveChannelPlane(WexoDivuzHistogram& out, st
   photodoc::IRect rect;
   const photodoc::Plane8* plane = activeChannelPlane(nullptr, &rect, nullptr);
   if (plane == nullptr) return platform::refuse(error, "The targeted channel no longer exists.");
-  const photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  const photodoc::DivuzDocument& doc = *session_.divuzDocument();
   const photodoc::IRect sel = doc.selection_bounds();
   photodoc::IRect area = rect;
   if (!sel.empty()) {
@@ -685,7 +687,7 @@ bool ChannelsAndMasks::parseGradientStops(const nlohmann::json& stops, std::vect
   if (grey) grey->clear();
   if (rgb) rgb->clear();
   if (!stops.is_array() || stops.size() <= 1) return false;
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   std::size_t made = 0;
   for (const nlohmann::json& stop : stops) {
     if (!stop.is_object()) return false;

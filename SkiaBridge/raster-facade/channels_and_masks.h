@@ -4,7 +4,7 @@
 // (composite, colour channels, alpha channels), which of them the canvas
 // shows and which one is targeted, the alpha-channel and layer-mask
 // commands, the paint target, layer-mask targeting, the mask view and Quick
-// Mask. Reaches the document only through its facade. Main thread only.
+// Mask. Reaches the document only through its session. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -26,11 +26,11 @@ struct RgbaBitmap;
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 class ChannelsAndMasks {
  public:
-  explicit ChannelsAndMasks(WexoDivuzModel& facade);
+  explicit ChannelsAndMasks(RasterSession& session);
   ChannelsAndMasks(const ChannelsAndMasks&) = delete;
   ChannelsAndMasks& operator=(const ChannelsAndMasks&) = delete;
 
@@ -153,10 +153,10 @@ class ChannelsAndMasks {
   bool setGrayBackgroundData(const ChannelBuffer& data, std::string* error);
   // The same with host-order 16-bit values; the document becomes 16-bit.
   bool setGrayBackgroundDeepData(const ChannelBuffer& data, std::string* error);
-  // A new, unsaved document of `mode` (the facade's mode numbers; any other
+  // A new, unsaved document of `mode` (the session's mode numbers; any other
   // value RGB) from one canvas-sized 8-bit buffer per channel, and the
   // 16-bit values of the same channels when `deepPlanes` is given. The
-  // facade's document is replaced only on success.
+  // session's document is replaced only on success.
   bool mergeChannelsFromData(const std::vector<ChannelBuffer>& planes, const std::vector<ChannelBuffer>* deepPlanes,
                              std::int64_t mode, std::int64_t rows, std::int64_t cols, double dpi,
                              std::string* error);
@@ -239,7 +239,7 @@ class ChannelsAndMasks {
   };
   bool targetForWriting(ChannelTarget& out, std::string* error) const;
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
   std::int64_t activeChannel_ = -1;
   std::int32_t viewChannels_ = -1;
   std::int32_t viewAlpha_ = -1;

@@ -8,7 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/merge_composite.h"
 #include "raster-engine/colour/cmyk_profile.h"
 #include "raster-engine/colour/colour_arithmetic.h"
@@ -76,8 +77,8 @@ void derive_from_rgb(WexoDivuzSample& s) {
 
 bool ColourSampling::drawnByCompositor(const photodoc::IRect& rect, std::vector<photodoc::Plane8>& colour,
                                        photodoc::Plane8& alpha) const {
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::RasterCompositor* compositor = session_.tonal().boundCompositor();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (compositor == nullptr || doc == nullptr) return false;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rect.width(), rect.height());
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -116,7 +117,7 @@ bool ColourSampling::drawnByCompositor(const photodoc::IRect& rect, std::vector<
 
 bool ColourSampling::compositeSampleRect(const photodoc::IRect& rect, std::vector<photodoc::Plane8>& colour,
                                          photodoc::Plane8& alpha, bool source) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (doc == nullptr || rect.empty()) return false;
   const std::size_t n = channel_count(*doc);
   colour.clear();
@@ -145,7 +146,7 @@ bool ColourSampling::compositeSampleRect(const photodoc::IRect& rect, std::vecto
 
 WexoDivuzSample ColourSampling::sampleAt(std::int64_t x, std::int64_t y, std::int64_t radius, bool source) const {
   WexoDivuzSample s;
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (doc == nullptr || x < 0 || y < 0 || x >= doc->width || y >= doc->height) return s;
   const std::int64_t r = std::clamp<std::int64_t>(radius, 0, 64);
   const photodoc::IRect rect{static_cast<std::int32_t>(std::max<std::int64_t>(y - r, 0)),

@@ -4,7 +4,7 @@
 // shows it (the bound compositor, previews included, in Grayscale and RGB
 // documents) or the visible layers composited on the CPU, averaged over a
 // square and read out in every colour model. Reaches the document only
-// through its facade. Main thread only.
+// through its session. Main thread only.
 
 #include <cstdint>
 #include <optional>
@@ -16,11 +16,11 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 class ColourSampling {
  public:
-  explicit ColourSampling(WexoDivuzModel& facade) : facade_(facade) {}
+  explicit ColourSampling(RasterSession& session) : session_(session) {}
   ColourSampling(const ColourSampling&) = delete;
   ColourSampling& operator=(const ColourSampling&) = delete;
 
@@ -46,7 +46,7 @@ class ColourSampling {
   bool drawnByCompositor(const photodoc::IRect& rect, std::vector<photodoc::Plane8>& colour,
                          photodoc::Plane8& alpha) const;
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
 };
 
 }  // namespace skiabridge

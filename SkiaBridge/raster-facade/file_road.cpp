@@ -1,5 +1,5 @@
 // The open and save road. Decoders make a document, finishOpen validates it
-// and the facade adopts it; the layered writers get the composite and layer
+// and the session adopts it; the layered writers get the composite and layer
 // raster providers plugged in here; flat writes interleave the composite (or
 // one plain layer straight from its planes) and bake it when the export bake
 // is on. The document is never changed by a save.
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <optional>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/divuz_file_functions.h"
 #include "SkiaBridge/facade_text.h"
 #include "SkiaBridge/svg_export_render.h"
@@ -387,7 +387,7 @@ std::vector<T> pack_channels(std::vector<T>&& rgba, std::uint32_t channels) {
 
 }  // namespace
 
-FileRoad::FileRoad(WexoDivuzModel& facade) : facade_(facade) {}
+FileRoad::FileRoad(RasterSession& session) : session_(session) {}
 
 void FileRoad::documentAdopted() {
   openNote_.clear();
@@ -418,7 +418,7 @@ bool FileRoad::finishOpen(std::unique_ptr<photodoc::DivuzDocument>& document, bo
   std::string remark = std::move(document->open_remark);
   document->open_note.clear();
   document->open_remark.clear();
-  facade_.adoptDocument(document);
+  session_.adoptDocument(document);
   openNote_ = utf8_or_empty(note);
   openRemark_ = utf8_or_empty(remark);
   return true;
@@ -559,7 +559,7 @@ bool FileRoad::newDocumentWithWidth(std::int64_t width, std::int64_t height, dou
   std::string remark = std::move(document->open_remark);
   document->open_note.clear();
   document->open_remark.clear();
-  facade_.adoptDocument(document);
+  session_.adoptDocument(document);
   openNote_ = utf8_or_empty(note);
   openRemark_ = utf8_or_empty(remark);
   return true;
@@ -616,8 +616,8 @@ bool FileRoad::imageIOCanWriteType(const std::string& uti) {
 bool FileRoad::writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality,
                                bool matteWhite, bool gainMap, std::string* error) {
   (void)gainMap;  // no gain-map encoder here: the plain image is written
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
-  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
+  const photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document to save.");
   return writeDocumentImage(*doc, sourceMetadata_, url, uti, quality, matteWhite, error);
 }
@@ -651,8 +651,8 @@ std::function<bool(const std::filesystem::path&, std::string*)> FileRoad::flatWr
                                                                                           double quality,
                                                                                           bool matteWhite,
                                                                                           std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
-  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
+  const photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) {
     platform::set_error(error, "There is no raster document to save.");
     return {};
@@ -671,7 +671,7 @@ std::function<bool(const std::filesystem::path&, std::string*)> FileRoad::flatWr
 }
 
 bool FileRoad::encodeFlatPNG(std::vector<std::uint8_t>* out, std::string* error) {
-  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
+  if (!session_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
   const ExportColorSettings saved = export_color_settings_snapshot();
   {
     std::lock_guard<std::mutex> lock(settings_mutex());
@@ -697,8 +697,8 @@ bool FileRoad::encodePNGRows(const std::uint8_t* rows, std::int32_t width, std::
 
 bool FileRoad::encodeImage(const std::string& uti, double quality, bool matteWhite, std::vector<std::uint8_t>* out,
                            std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
-  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
+  const photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document to save.");
   return encodeDocumentImage(
       *doc, sourceMetadata_, uti, quality, matteWhite,
@@ -851,8 +851,8 @@ bool FileRoad::encodeDocumentImage(const photodoc::DivuzDocument& document, cons
 
 bool FileRoad::writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti,
                                    std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
-  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
+  photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document to save.");
   if (url.empty()) return platform::refuse(error, "No destination path.");
   if (!canWriteFlatImageType(uti)) {
@@ -874,8 +874,8 @@ bool FileRoad::writeFlatImageToURL(const std::filesystem::path& url, const std::
 }
 
 bool FileRoad::writePNGToURL(const std::filesystem::path& url, std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
-  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
+  const photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document to save.");
   if (url.empty()) return platform::refuse(error, "No destination path.");
   // Gray and 16-bit RGB samples go through the flat writer, which keeps them.
@@ -922,8 +922,8 @@ bool FileRoad::writePNGToURL(const std::filesystem::path& url, std::string* erro
 }
 
 bool FileRoad::writeORAToURL(const std::filesystem::path& url, std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
-  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
+  photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document to save.");
   if (url.empty()) return platform::refuse(error, "No destination path.");
   photodoc::OraWriteOptions options;
@@ -936,7 +936,7 @@ bool FileRoad::writeORAToURL(const std::filesystem::path& url, std::string* erro
 }
 
 WexoDivuzDocumentFeatures FileRoad::documentFeatures() const {
-  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* const doc = session_.divuzDocument();
   WexoDivuzDocumentFeatures features;
   if (!doc) return features;
   features.mode = static_cast<int>(doc->mode);
@@ -956,7 +956,7 @@ WexoDivuzDocumentFeatures FileRoad::documentFeatures() const {
 }
 
 int FileRoad::bitDepth() const {
-  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* const doc = session_.divuzDocument();
   return doc && doc->depth == 16 ? 16 : 8;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The raster facade's open and save road: every open ends in finishOpen,
-// which validates the document and hands it to the facade to adopt; TIFF,
+// which validates the document and hands it to the session to adopt; TIFF,
 // PSD, PSB and OpenRaster go through the native layered readers and
 // writers, flat files through the system encoder with the export bake. It
 // keeps what an open leaves behind (the reader's notes, the last TIFF's
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "SkiaBridge/WexoDivuzDocumentFeatures.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raster-formats/encode/flat_metadata.h"
 #include "raster-formats/historical/historical_formats.h"
@@ -27,16 +28,15 @@ class DivuzDocument;
 
 namespace skiabridge {
 
-class WexoDivuzModel;
-struct WexoDivuzDocumentFeatures;
+class RasterSession;
 
 class FileRoad {
  public:
-  explicit FileRoad(WexoDivuzModel& facade);
+  explicit FileRoad(RasterSession& session);
   FileRoad(const FileRoad&) = delete;
   FileRoad& operator=(const FileRoad&) = delete;
 
-  // The facade adopted another document: its open note and source metadata
+  // The session adopted another document: its open note and source metadata
   // go; the last TIFF's facts and PSD note stay until the next such open.
   void documentAdopted();
 
@@ -158,7 +158,7 @@ class FileRoad {
   const photodoc::DivuzDocument* ownWriterStart(const std::filesystem::path& url, std::vector<std::uint8_t>* rgba,
                                                 std::string* error) const;
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
   std::int64_t tiffCompression_ = 1;
   bool tiffSaveTransparency_ = true;
   bool tiffDiscardLayers_ = false;

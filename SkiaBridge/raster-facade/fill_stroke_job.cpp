@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/image_geometry.h"
 #include "SkiaBridge/engine_command.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
@@ -27,8 +29,8 @@ constexpr std::uint32_t kGray50 = 0x808080;
 constexpr std::uint8_t kPassThroughBlend = 27;
 
 // Four plane bytes of the document's mode; bytes the mode lacks stay 0.
-void plane_bytes(const WexoDivuzModel& facade, std::uint32_t rgb, std::uint8_t out[4]) {
-  const std::vector<std::uint8_t> bytes = facade.planeColorFromRGB(rgb & 0xFFFFFFu);
+void plane_bytes(const RasterSession& session, std::uint32_t rgb, std::uint8_t out[4]) {
+  const std::vector<std::uint8_t> bytes = session.geometry().planeColorFromRGB(rgb & 0xFFFFFFu);
   std::fill_n(out, 4, std::uint8_t{0});
   std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 4), out);
 }
@@ -51,88 +53,88 @@ std::uint32_t channel_fill_rgb(const WexoDivuzFillOptions& options) {
 
 }  // namespace
 
-FillStrokeJob::FillStrokeJob(WexoDivuzModel& facade) : facade_(facade) {}
+FillStrokeJob::FillStrokeJob(RasterSession& session) : session_(session) {}
 
 bool FillStrokeJob::clearSelection(std::uint32_t backgroundRGB, std::string* error) {
-  if (facade_.activePaintTarget() != 0)
-    return facade_.channelsAndMasks().fillActiveChannelPlaneWithRGB(backgroundRGB, 255, "Clear", error);
-  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
+  if (session_.channelsAndMasks().activePaintTarget() != 0)
+    return session_.channelsAndMasks().fillActiveChannelPlaneWithRGB(backgroundRGB, 255, "Clear", error);
+  const std::uint64_t layerId = session_.activePixelLayerIdOrError(error);
   if (layerId == 0) return false;
-  if (facade_.selectionMissesLayer(layerId, "Clear", error)) return false;
+  if (session_.selection().selectionMissesLayer(layerId, "Clear", error)) return false;
   std::uint8_t bytes[4];
-  plane_bytes(facade_, backgroundRGB, bytes);
+  plane_bytes(session_, backgroundRGB, bytes);
   const std::vector<std::uint8_t> fill(bytes, bytes + 4);
   std::string message;
-  const bool ok = photodoc::clear_selection(*facade_.divuzDocument(), facade_.history(), layerId, &message, &fill);
+  const bool ok = photodoc::clear_selection(*session_.divuzDocument(), session_.history(), layerId, &message, &fill);
   return engine_command_result(ok, message, "Clear failed.", error);
 }
 
 bool FillStrokeJob::fillWithOptions(const WexoDivuzFillOptions& options, std::string* error) {
   const std::int32_t opacity = std::clamp<std::int32_t>(options.opacity, 0, 255);
-  if (facade_.activePaintTarget() != 0) {
+  if (session_.channelsAndMasks().activePaintTarget() != 0) {
     if (options.use != 6)
-      return facade_.channelsAndMasks().fillActiveChannelPlaneWithRGB(channel_fill_rgb(options), opacity, "Fill",
+      return session_.channelsAndMasks().fillActiveChannelPlaneWithRGB(channel_fill_rgb(options), opacity, "Fill",
                                                                       error);
-    if (!facade_.hasDocument()) return platform::refuse(error, "There is no raster document.");
+    if (!session_.hasDocument()) return platform::refuse(error, "There is no raster document.");
     photodoc::EditTarget target = 0;
     std::uint64_t layerId = 0;
-    if (facade_.channelsAndMasks().activeChannelPlane(&target, nullptr, &layerId) == nullptr)
+    if (session_.channelsAndMasks().activeChannelPlane(&target, nullptr, &layerId) == nullptr)
       return platform::refuse(error, "The targeted channel no longer exists.");
     std::string message;
-    const bool ok = photodoc::fill_content_aware(*facade_.divuzDocument(), facade_.history(), layerId, target, opacity,
+    const bool ok = photodoc::fill_content_aware(*session_.divuzDocument(), session_.history(), layerId, target, opacity,
                                                  "Fill", &message, true);
     return engine_command_result(ok, message, "Fill failed.", error);
   }
-  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
+  const std::uint64_t layerId = session_.activePixelLayerIdOrError(error);
   if (layerId == 0) return false;
   photodoc::FillOptions fill;
   fill.source = static_cast<std::uint8_t>(options.use >= 0 && options.use <= 6 ? options.use : 0);
   fill.opacity = static_cast<std::uint8_t>(opacity);
   fill.mode = static_cast<std::uint8_t>(options.mode >= 0 && options.mode <= 5 ? options.mode : 0);
   fill.preserve_transparency = options.preserveTransparency != 0 ? 1 : 0;
-  plane_bytes(facade_, options.foreground, fill.color_a);
-  plane_bytes(facade_, options.background, fill.color_b);
+  plane_bytes(session_, options.foreground, fill.color_a);
+  plane_bytes(session_, options.background, fill.color_b);
   if (fill.source == photodoc::kFillPattern) {
-    fill.pattern = WexoDivuzModel::currentPattern();
+    fill.pattern = SelectionJob::currentPattern();
     if (fill.pattern == nullptr) return platform::refuse(error, "No pattern is defined (Edit \u25b8 Define Pattern).");
   }
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   std::string message;
-  const bool ok = photodoc::fill_selection(*facade_.divuzDocument(), facade_.history(), layerId, fill, &message);
+  const bool ok = photodoc::fill_selection(*session_.divuzDocument(), session_.history(), layerId, fill, &message);
   return engine_command_result(ok, message, "Fill failed.", error);
 }
 
 bool FillStrokeJob::strokeSelectionWidth(std::int64_t width, std::int64_t location, std::int64_t opacity,
                                          std::int64_t mode, std::uint32_t colorRGB, std::string* error) {
-  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
+  const std::uint64_t layerId = session_.activePixelLayerIdOrError(error);
   if (layerId == 0) return false;
   const auto place = static_cast<std::int32_t>(location == 1 || location == 2 ? location : 0);
   const auto alpha = static_cast<std::int32_t>(std::clamp<std::int64_t>(opacity, 0, 255));
   const auto blend = static_cast<std::int32_t>(mode >= 0 && mode <= 5 ? mode : 0);
   const auto w = static_cast<std::int32_t>(std::clamp<std::int64_t>(width, -1, 1000));
   std::uint8_t colour[4];
-  plane_bytes(facade_, colorRGB, colour);
-  facade_.clearPreview();
+  plane_bytes(session_, colorRGB, colour);
+  session_.tonal().clearPreview();
   std::string message;
-  const bool ok = photodoc::stroke_selection(*facade_.divuzDocument(), facade_.history(), layerId, w, place, colour,
+  const bool ok = photodoc::stroke_selection(*session_.divuzDocument(), session_.history(), layerId, w, place, colour,
                                              alpha, blend, &message);
   return engine_command_result(ok, message, "Stroke failed.", error);
 }
 
 bool FillStrokeJob::defringe(std::int64_t width, std::string* error) {
-  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
+  const std::uint64_t layerId = session_.activePixelLayerIdOrError(error);
   if (layerId == 0) return false;
   // Out of range either way is refused by the engine with its sentence.
   const auto w = static_cast<std::int32_t>(width < 0 || width > 64 ? 65 : width);
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   std::string message;
-  const bool ok = photodoc::defringe(*facade_.divuzDocument(), facade_.history(), layerId, w, &message);
+  const bool ok = photodoc::defringe(*session_.divuzDocument(), session_.history(), layerId, w, &message);
   return engine_command_result(ok, message, "Defringe failed.", error);
 }
 
 bool FillStrokeJob::canDefringe() const {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  if (doc == nullptr || facade_.activePixelLayerIdOrError(nullptr) == 0) return false;
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
+  if (doc == nullptr || session_.activePixelLayerIdOrError(nullptr) == 0) return false;
   const auto* layer = dynamic_cast<const photodoc::PixelLayer*>(doc->layers.find(doc->active_layer));
   if (layer == nullptr || !layer->alpha || !layer->alpha->has_data()) return false;
   const photodoc::IRect& b = layer->bounds;
@@ -151,8 +153,8 @@ bool FillStrokeJob::canDefringe() const {
 }
 
 bool FillStrokeJob::patternFitsDocument() const {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  const photodoc::Pattern* pattern = WexoDivuzModel::currentPattern();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
+  const photodoc::Pattern* pattern = SelectionJob::currentPattern();
   if (doc == nullptr || pattern == nullptr) return false;
   const photodoc::PixelLayer* background = doc->background_layer();
   std::int32_t channels = 1;
@@ -180,54 +182,36 @@ bool FillStrokeJob::patternFitsDocument() const {
 
 std::uint64_t FillStrokeJob::newPatternFillLayer(const std::string& name, const std::string& blendKey,
                                                  std::int64_t opacity, std::string* error) {
-  if (!facade_.hasDocument()) {
+  if (!session_.hasDocument()) {
     platform::set_error(error, "There is no raster document.");
     return 0;
   }
-  const photodoc::Pattern* pattern = WexoDivuzModel::currentPattern();
+  const photodoc::Pattern* pattern = SelectionJob::currentPattern();
   if (pattern == nullptr) {
     platform::set_error(error, "No pattern is defined (Edit \u25b8 Define Pattern).");
     return 0;
   }
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   std::string message;
   std::uint8_t code = 0;
   if (!photodoc::blend_mode_from_key(blendKey, &code) || code == kPassThroughBlend) code = 0;
   const auto alpha = static_cast<std::uint8_t>(std::clamp<std::int64_t>(opacity, 0, 255));
-  const std::uint64_t id = photodoc::new_pattern_fill_layer(*facade_.divuzDocument(), facade_.history(), *pattern,
+  const std::uint64_t id = photodoc::new_pattern_fill_layer(*session_.divuzDocument(), session_.history(), *pattern,
                                                             name, 0, &message, static_cast<photodoc::LayerBlend>(code),
                                                             alpha);
   engine_command_result(id != 0, message, "The layer could not be created.", error);
   return id;
 }
 
-// The facade's own names, which the Edit and Select commands, recorded
-// actions and the raster tools call.
-
-bool WexoDivuzModel::clearSelection(std::uint32_t backgroundRGB, std::string* error) {
-  return fillStroke_->clearSelection(backgroundRGB, error);
-}
-
-bool WexoDivuzModel::fillWithOptions(const WexoDivuzFillOptions& options, std::string* error) {
-  return fillStroke_->fillWithOptions(options, error);
-}
-
-bool WexoDivuzModel::strokeSelectionWidth(std::int64_t width, std::int64_t location, std::int64_t opacity,
-                                          std::int64_t mode, std::uint32_t colorRGB, std::string* error) {
-  return fillStroke_->strokeSelectionWidth(width, location, opacity, mode, colorRGB, error);
-}
-
-bool WexoDivuzModel::defringe(std::int64_t width, std::string* error) { return fillStroke_->defringe(width, error); }
-
 bool FillStrokeJob::bucketFillLayer(std::uint64_t layerId, std::int32_t x, std::int32_t y, std::int32_t tolerance,
                                     bool contiguous, bool antiAlias, std::uint32_t rgb, std::uint8_t opacity,
                                     std::uint8_t mode, bool pattern, std::string* error) {
-  const photodoc::Pattern* tile = pattern ? WexoDivuzModel::currentPattern() : nullptr;
+  const photodoc::Pattern* tile = pattern ? SelectionJob::currentPattern() : nullptr;
   if (pattern && tile == nullptr) return platform::refuse(error, "No pattern is defined (Edit \u25b8 Define Pattern).");
   std::uint8_t bytes[4];
-  plane_bytes(facade_, rgb, bytes);
-  return facade_.runLayerCommand("Paint Bucket failed.", error, [&](std::string* why) {
-    return photodoc::bucket_fill_at(*facade_.divuzDocument(), facade_.history(), layerId, x, y, tolerance, contiguous,
+  plane_bytes(session_, rgb, bytes);
+  return session_.runLayerCommand("Paint Bucket failed.", error, [&](std::string* why) {
+    return photodoc::bucket_fill_at(*session_.divuzDocument(), session_.history(), layerId, x, y, tolerance, contiguous,
                                     antiAlias, tile != nullptr ? nullptr : bytes, opacity, mode, why, tile);
   });
 }
@@ -237,10 +221,10 @@ bool FillStrokeJob::gradientLayer(std::uint64_t layerId, std::int32_t x0, std::i
                                   std::uint8_t opacity, std::uint8_t mode, bool dither, bool reverse,
                                   std::int32_t midpoint, std::string* error) {
   std::uint8_t from[4], to[4];
-  plane_bytes(facade_, fromRGB, from);
-  plane_bytes(facade_, toRGB, to);
-  return facade_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
-    return photodoc::gradient_tool(*facade_.divuzDocument(), facade_.history(), layerId, x0, y0, x1, y1, radial ? 1 : 0,
+  plane_bytes(session_, fromRGB, from);
+  plane_bytes(session_, toRGB, to);
+  return session_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
+    return photodoc::gradient_tool(*session_.divuzDocument(), session_.history(), layerId, x0, y0, x1, y1, radial ? 1 : 0,
                                    from, to, opacity, mode, dither, reverse, midpoint, why);
   });
 }
@@ -257,8 +241,8 @@ bool FillStrokeJob::gradientLayerStops(std::uint64_t layerId, std::int32_t x0, s
     s.alpha = stop.alpha;
     layerStops.push_back(s);
   }
-  return facade_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
-    return photodoc::gradient_fill(*facade_.divuzDocument(), facade_.history(), layerId, x0, y0, x1, y1, radial ? 1 : 0,
+  return session_.runLayerCommand("Gradient failed.", error, [&](std::string* why) {
+    return photodoc::gradient_fill(*session_.divuzDocument(), session_.history(), layerId, x0, y0, x1, y1, radial ? 1 : 0,
                                    layerStops.data(), static_cast<int>(layerStops.size()), opacity, mode, dither,
                                    reverse, midpoint, transparency, why);
   });
@@ -268,9 +252,9 @@ bool FillStrokeJob::lineLayer(std::uint64_t layerId, std::int32_t x0, std::int32
                               std::int32_t width, bool arrowStart, bool arrowEnd, const photodoc::ArrowSpec& arrows,
                               std::uint32_t rgb, std::uint8_t opacity, bool antiAlias, std::string* error) {
   std::uint8_t bytes[4];
-  plane_bytes(facade_, rgb, bytes);
-  return facade_.runLayerCommand("Line Tool failed.", error, [&](std::string* why) {
-    return photodoc::line_tool(*facade_.divuzDocument(), facade_.history(), layerId, x0, y0, x1, y1, width, arrowStart,
+  plane_bytes(session_, rgb, bytes);
+  return session_.runLayerCommand("Line Tool failed.", error, [&](std::string* why) {
+    return photodoc::line_tool(*session_.divuzDocument(), session_.history(), layerId, x0, y0, x1, y1, width, arrowStart,
                                arrowEnd, &arrows, bytes, opacity, antiAlias, why);
   });
 }

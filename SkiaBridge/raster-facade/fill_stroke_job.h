@@ -4,7 +4,7 @@
 // the raster document: each on the active target (the active pixel layer,
 // or the targeted mask or channel where the command allows it), one history
 // step or none. Colours are 0xRRGGBB. Reaches the document only through its
-// facade. Main thread only.
+// session. Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -16,11 +16,11 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 class FillStrokeJob {
  public:
-  explicit FillStrokeJob(WexoDivuzModel& facade);
+  explicit FillStrokeJob(RasterSession& session);
   FillStrokeJob(const FillStrokeJob&) = delete;
   FillStrokeJob& operator=(const FillStrokeJob&) = delete;
 
@@ -69,7 +69,7 @@ class FillStrokeJob {
                  std::uint32_t rgb, std::uint8_t opacity, bool antiAlias, std::string* error);
 
  private:
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
 };
 
 }  // namespace skiabridge

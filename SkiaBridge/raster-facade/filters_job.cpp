@@ -9,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoFilterGalleryProxy.h"
 #include "SkiaBridge/WexoOFXMessage.h"
 #include "SkiaBridge/WexoOFXParam.h"
@@ -62,7 +64,7 @@ void scan_if_needed() {
 
 }  // namespace
 
-FiltersJob::FiltersJob(WexoDivuzModel& facade) : facade_(facade) {}
+FiltersJob::FiltersJob(RasterSession& session) : session_(session) {}
 
 // ---- The catalogue, applying and Last Filter ----
 
@@ -81,7 +83,7 @@ std::optional<photodoc::filters::FilterSpec> FiltersJob::documentFilterSpec(cons
 }
 
 bool FiltersJob::applyFilter(const std::string& filterId, const WexoFilterArgsDictionary& args, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) {
     platform::set_error(error, "There is no raster document.");
     return false;
@@ -95,12 +97,12 @@ bool FiltersJob::applyFilter(const std::string& filterId, const WexoFilterArgsDi
     platform::set_error(error, "Filters are not available in Bitmap or Indexed Color mode.");
     return false;
   }
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   photodoc::filters::FilterArgs converted = convertFilterArgs(*spec, args, doc);
-  std::uint64_t layer_id = facade_.activePixelLayerIdOrError(error);
+  std::uint64_t layer_id = session_.activePixelLayerIdOrError(error);
   if (layer_id == 0) return false;
   std::string engine_error;
-  if (!photodoc::filters::apply_filter(*doc, facade_.history(), layer_id, spec->id, converted, &engine_error)) {
+  if (!photodoc::filters::apply_filter(*doc, session_.history(), layer_id, spec->id, converted, &engine_error)) {
     platform::set_error(error, engine_error.empty() ? "The filter could not be applied." : engine_error.c_str());
     return false;
   }
@@ -120,16 +122,16 @@ bool FiltersJob::applyLastFilter(std::string* error) {
     platform::set_error(error, "No filter has been applied yet.");
     return false;
   }
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) {
     platform::set_error(error, "There is no raster document.");
     return false;
   }
-  facade_.clearPreview();
-  std::uint64_t layer_id = facade_.activePixelLayerIdOrError(error);
+  session_.tonal().clearPreview();
+  std::uint64_t layer_id = session_.activePixelLayerIdOrError(error);
   if (layer_id == 0) return false;
   std::string engine_error;
-  if (!photodoc::filters::apply_last_filter(*doc, facade_.history(), layer_id, lastFilter_, &engine_error)) {
+  if (!photodoc::filters::apply_last_filter(*doc, session_.history(), layer_id, lastFilter_, &engine_error)) {
     platform::set_error(error, engine_error.empty() ? "The filter could not be applied." : engine_error.c_str());
     return false;
   }
@@ -151,17 +153,17 @@ void FiltersJob::endPreview() {
 
 bool FiltersJob::previewFilter(const std::string& filterId, const WexoFilterArgsDictionary& args, double x, double y,
                                double width, double height) {
-  if (facade_.activePaintTarget() != 0 || facade_.activePixelLayerIdOrError(nullptr) == 0) return false;
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  if (session_.channelsAndMasks().activePaintTarget() != 0 || session_.activePixelLayerIdOrError(nullptr) == 0) return false;
+  photodoc::RasterCompositor* compositor = session_.tonal().boundCompositor();
   const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
-  if (!compositor || !spec || !photodoc::filters::mode_supports_filters(facade_.divuzDocument()->mode)) return false;
+  if (!compositor || !spec || !photodoc::filters::mode_supports_filters(session_.divuzDocument()->mode)) return false;
 
   // No shader program exists here: the shader road always declines, so any
   // shader preview goes and the CPU road renders.
   compositor->clear_filter_preview();
   double rect[4] = {x, y, width, height};
   std::string key = filterId + "|" + describeFilterArgs(args) + "|" + rect_text(rect);
-  if (key == lastPreviewKey_ && facade_.previewArmed()) return true;
+  if (key == lastPreviewKey_ && session_.tonal().previewArmed()) return true;
   double now = previewNow();
   double since = now - lastPreviewAt_;
   if (since < kFilterPreviewInterval) {
@@ -170,7 +172,7 @@ bool FiltersJob::previewFilter(const std::string& filterId, const WexoFilterArgs
     pendingPreview_ = {filterId, args, {x, y, width, height}};
     auto remaining = std::chrono::milliseconds(
         static_cast<std::int64_t>(std::ceil((kFilterPreviewInterval - since) * 1000.0)));
-    std::weak_ptr<WexoDivuzModel> weak = facade_.weak_from_this();
+    std::weak_ptr<RasterSession> weak = session_.weak_from_this();
     pendingPreviewTimer_ = platform::Timer::once(remaining, [weak] {
       auto model = weak.lock();
       if (!model) return;
@@ -192,11 +194,11 @@ bool FiltersJob::previewFilter(const std::string& filterId, const WexoFilterArgs
 
 bool FiltersJob::renderFilterPreview(const std::string& filterId, const WexoFilterArgsDictionary& args,
                                      const double rect[4]) {
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::RasterCompositor* compositor = session_.tonal().boundCompositor();
   const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
-  std::uint64_t layer_id = facade_.activePixelLayerIdOrError(nullptr);
+  std::uint64_t layer_id = session_.activePixelLayerIdOrError(nullptr);
   if (!compositor || !spec || layer_id == 0) return false;
-  photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  photodoc::DivuzDocument& doc = *session_.divuzDocument();
   photodoc::IRect area = irect_from_interface(rect[0], rect[1], rect[2], rect[3]);
   if (area.empty()) area = {0, 0, doc.height, doc.width};
   photodoc::filters::FilterArgs converted = convertFilterArgs(*spec, args, &doc);
@@ -210,10 +212,10 @@ bool FiltersJob::renderFilterPreview(const std::string& filterId, const WexoFilt
   std::uint64_t before = compositor->generation();
   compositor->set_preview_planes(layer_id, covered, doc.mode, &doc.color_table, pointers, alpha ? &*alpha : nullptr);
   if (compositor->generation() == before) return false;
-  facade_.tonal().notePreviewShown();
-  if (facade_.filterPreviewInstalled) {
+  session_.tonal().notePreviewShown();
+  if (session_.filterPreviewInstalled) {
     if (alpha) pointers.push_back(&*alpha);
-    facade_.filterPreviewInstalled(covered, pointers);
+    session_.filterPreviewInstalled(covered, pointers);
   }
   return true;
 }
@@ -248,7 +250,7 @@ const std::vector<const photodoc::filters::FilterSpec*>& FiltersJob::filterGalle
 }
 
 photodoc::PixelLayer* FiltersJob::galleryTargetLayer(std::string* error) const {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) {
     platform::set_error(error, "There is no raster document.");
     return nullptr;
@@ -257,12 +259,12 @@ photodoc::PixelLayer* FiltersJob::galleryTargetLayer(std::string* error) const {
     platform::set_error(error, "Filters are not available in Bitmap or Indexed Color mode.");
     return nullptr;
   }
-  if (facade_.activePaintTarget() != 0) {
+  if (session_.channelsAndMasks().activePaintTarget() != 0) {
     platform::set_error(error,
                         "The Filter Gallery works on a layer's pixels: target the layer, not its mask or channel.");
     return nullptr;
   }
-  photodoc::Layer* layer = facade_.activeLayer();
+  photodoc::Layer* layer = session_.activeLayer();
   auto* pixels = layer && layer->is_pixel() ? static_cast<photodoc::PixelLayer*>(layer) : nullptr;
   if (!pixels || pixels->planes.empty()) {
     platform::set_error(error, "Select a pixel layer first.");
@@ -274,43 +276,43 @@ photodoc::PixelLayer* FiltersJob::galleryTargetLayer(std::string* error) const {
 std::shared_ptr<WexoFilterGalleryProxy> FiltersJob::filterGalleryProxyWithMaxDim(std::int64_t maxDim) const {
   photodoc::PixelLayer* layer = galleryTargetLayer(nullptr);
   if (!layer) return nullptr;
-  return WexoFilterGalleryProxy::initWithDocument(*facade_.divuzDocument(), *layer, maxDim);
+  return WexoFilterGalleryProxy::initWithDocument(*session_.divuzDocument(), *layer, maxDim);
 }
 
 std::uint64_t FiltersJob::frequencySeparation(double radius, std::int32_t method, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) {
     platform::set_error(error, "There is no raster document.");
     return 0;
   }
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   std::string why;
-  const std::uint64_t group = photodoc::layer_ops::frequency_separation(*doc, facade_.history(), radius, method, &why);
+  const std::uint64_t group = photodoc::layer_ops::frequency_separation(*doc, session_.history(), radius, method, &why);
   if (group == 0) platform::set_error(error, why.empty() ? std::string("Frequency Separation failed.") : why);
   return group;
 }
 
 bool FiltersJob::seamlessClone(std::int32_t mode, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  facade_.clearPreview();
+  if (!session_.requireDocument(error)) return false;
+  session_.tonal().clearPreview();
   std::string why;
-  if (photodoc::layer_ops::seamless_clone(*facade_.divuzDocument(), facade_.history(), mode, &why)) return true;
+  if (photodoc::layer_ops::seamless_clone(*session_.divuzDocument(), session_.history(), mode, &why)) return true;
   platform::set_error(error, why.empty() ? std::string("Seamless Clone failed.") : why);
   return false;
 }
 
 bool FiltersJob::canSeamlessClone() const {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   return doc != nullptr && photodoc::layer_ops::seamless_clone_has_target(*doc);
 }
 
 bool FiltersJob::applyFilterChain(const nlohmann::json& chain, const std::string& label, std::string* error) {
   photodoc::PixelLayer* layer = galleryTargetLayer(error);
   if (!layer) return false;
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   const std::vector<photodoc::FilterEffect> effects = parseFilterChain(chain);
   std::string why;
-  const bool ok = photodoc::filters::apply_filter_chain(*facade_.divuzDocument(), facade_.history(), layer->id,
+  const bool ok = photodoc::filters::apply_filter_chain(*session_.divuzDocument(), session_.history(), layer->id,
                                                         effects, label.empty() ? "Filter Gallery" : label, &why);
   if (!ok) platform::set_error(error, why.empty() ? std::string("The Filter Gallery could not be applied.") : why);
   return ok;
@@ -331,7 +333,7 @@ bool FiltersJob::addSmartFilterChain(const nlohmann::json& chain, std::string* e
     platform::set_error(error, "Nothing to add: every effect of the gallery is switched off.");
     return false;
   }
-  WexoLayerEffectsDictionary d = facade_.layerEffects(layer->id).value_or(WexoLayerEffectsDictionary{});
+  WexoLayerEffectsDictionary d = session_.layers().layerEffects(layer->id).value_or(WexoLayerEffectsDictionary{});
   std::int64_t first = 0;
   if (auto n = effect_integer(d, "flt.n")) first = std::max<std::int64_t>(0, *n);
   const auto count = first + static_cast<std::int64_t>(kept.size());
@@ -367,7 +369,7 @@ bool FiltersJob::addSmartFilterChain(const nlohmann::json& chain, std::string* e
   for (std::size_t k = 0; k < order.size(); ++k) d["ord." + std::to_string(k)] = order[k];
 
   const std::string label = "Filter Gallery";
-  return facade_.setLayerEffects(layer->id, d, &label, error);
+  return session_.layers().setLayerEffects(layer->id, d, &label, error);
 }
 
 // ---- The OpenFX host ----

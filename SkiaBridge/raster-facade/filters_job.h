@@ -4,7 +4,7 @@
 // applying a filter by id and Last Filter, the throttled live preview of the
 // visible area, the Filter Gallery's target, proxy and two commits, and the
 // OpenFX host's lists and switches. It reaches the document only through the
-// facade it belongs to. Main thread, but for the OpenFX calls (any thread).
+// session it belongs to. Main thread, but for the OpenFX calls (any thread).
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +26,7 @@ class PixelLayer;
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 class WexoFilterGalleryProxy;
 struct WexoOFXMessage;
 struct WexoOFXParam;
@@ -35,7 +35,7 @@ struct WexoOFXScanFailure;
 
 class FiltersJob {
  public:
-  explicit FiltersJob(WexoDivuzModel& facade);
+  explicit FiltersJob(RasterSession& session);
   FiltersJob(const FiltersJob&) = delete;
   FiltersJob& operator=(const FiltersJob&) = delete;
 
@@ -108,7 +108,7 @@ class FiltersJob {
   bool renderFilterPreview(const std::string& filterId, const WexoFilterArgsDictionary& args, const double rect[4]);
   double previewNow() const;
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
   photodoc::filters::LastFilter lastFilter_;
   WexoFilterArgsDictionary lastFilterArgs_;
   bool hasLastFilter_ = false;

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/interface_rects.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/edits/paint_mask.h"
@@ -23,15 +24,19 @@ ops::Interp engine_interp(std::int64_t interp) {
   return interp >= 0 && interp <= 4 ? static_cast<ops::Interp>(interp) : ops::Interp::Bicubic;
 }
 
+std::int32_t clamp_int32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
-ImageGeometry::ImageGeometry(WexoDivuzModel& facade) : facade_(facade) {}
+ImageGeometry::ImageGeometry(RasterSession& session) : session_(session) {}
 
 bool ImageGeometry::runGeometry(const std::string& label, std::string* error, const Block& block) {
-  if (!facade_.hasDocument()) return photodoc::refuse(error, "There is no raster document.");
-  facade_.clearPreview();
+  if (!session_.hasDocument()) return photodoc::refuse(error, "There is no raster document.");
+  session_.tonal().clearPreview();
   std::string message;
-  if (block(*facade_.divuzDocument(), facade_.history(), message)) return true;
+  if (block(*session_.divuzDocument(), session_.history(), message)) return true;
   return photodoc::refuse(error, message.empty() ? label + " failed." : message);
 }
 
@@ -105,14 +110,21 @@ bool ImageGeometry::straightenBy(double degrees, std::uint32_t backgroundRGB, st
   });
 }
 
+std::vector<std::int32_t> ImageGeometry::rotatedCanvas(std::int64_t rows, std::int64_t cols, double degrees) {
+  photodoc::RowsCols turned;
+  if (rows <= 0 || cols <= 0 || !photodoc::rotated_canvas_size(clamp_int32(rows), clamp_int32(cols), degrees, &turned))
+    return {};
+  return {turned.rows, turned.cols};
+}
+
 std::vector<std::int64_t> ImageGeometry::rotatedCanvasRows(std::int64_t rows, std::int64_t cols, double degrees) {
   if (rows > photodoc::kMaxDocumentHeight || cols > photodoc::kMaxDocumentWidth) return {};
-  const std::vector<std::int32_t> size = WexoDivuzModel::rotatedCanvas(rows, cols, degrees);
+  const std::vector<std::int32_t> size = rotatedCanvas(rows, cols, degrees);
   return {size.begin(), size.end()};
 }
 
 std::vector<std::uint8_t> ImageGeometry::planeColorFromRGB(std::uint32_t rgb) const {
-  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) return {};
   std::uint8_t bytes[4] = {};
   photodoc::plane_color_from_rgb(doc->mode, doc->color_table, rgb & 0xFFFFFFu, bytes);
@@ -123,9 +135,9 @@ std::vector<std::uint8_t> ImageGeometry::planeColorFromRGB(std::uint32_t rgb) co
 }
 
 std::array<double, 4> ImageGeometry::effectSourceRect() const {
-  const photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) return {};
-  const std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  const std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
   if (layer == 0) return {};
   const photodoc::IRect rect = photodoc::effect_source_rect(*doc, layer);
   if (rect.empty()) return {};

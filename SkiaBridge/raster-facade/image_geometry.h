@@ -20,13 +20,13 @@ class History;
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 class ImageGeometry {
  public:
   using Block = std::function<bool(photodoc::DivuzDocument&, photodoc::History&, std::string&)>;
 
-  explicit ImageGeometry(WexoDivuzModel& facade);
+  explicit ImageGeometry(RasterSession& session);
   ImageGeometry(const ImageGeometry&) = delete;
   ImageGeometry& operator=(const ImageGeometry&) = delete;
 
@@ -59,10 +59,13 @@ class ImageGeometry {
   std::array<double, 4> effectSourceRect() const;
   // [rows, cols] of the canvas turned by `degrees`; empty past the largest
   // document or for what rotatedCanvas refuses.
+  // [rows, cols] of the canvas turned by `degrees` (tenths); empty for a bad
+  // size or angle, or a result beyond 32767 rows or 30720 columns.
+  static std::vector<std::int32_t> rotatedCanvas(std::int64_t rows, std::int64_t cols, double degrees);
   static std::vector<std::int64_t> rotatedCanvasRows(std::int64_t rows, std::int64_t cols, double degrees);
 
  private:
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
 };
 
 }  // namespace skiabridge

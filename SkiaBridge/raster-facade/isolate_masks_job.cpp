@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/set_error.h"
@@ -39,11 +39,11 @@ struct IsolateGuide {
 
 std::vector<photodoc::PromptPoint> IsolateMasksJob::promptPoints(std::int64_t maxForeground,
                                                                  std::int64_t maxBackground) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (doc == nullptr) return {};
-  const std::vector<std::uint8_t> mask = facade_.selection().selectionCoveragePlane();
+  const std::vector<std::uint8_t> mask = session_.selection().selectionCoveragePlane();
   if (mask.empty()) return {};
-  const WexoDivuzRect bounds = facade_.selectionBounds();
+  const WexoDivuzRect bounds = session_.selection().selectionBounds();
   const std::int64_t larger = static_cast<std::int64_t>(std::max(bounds.width, bounds.height));
   const std::int32_t margin = static_cast<std::int32_t>(std::max<std::int64_t>(4, larger / 100));
   const auto clampCount = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, INT32_MAX)); };
@@ -52,9 +52,9 @@ std::vector<photodoc::PromptPoint> IsolateMasksJob::promptPoints(std::int64_t ma
 }
 
 double IsolateMasksJob::selectionOverlap(const std::string& mask, std::int64_t width, std::int64_t height) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (doc == nullptr || width != doc->width || height != doc->height || !holds_isolate_mask(mask, width, height)) return 0;
-  const std::vector<std::uint8_t> selection = facade_.selection().selectionCoveragePlane();
+  const std::vector<std::uint8_t> selection = session_.selection().selectionCoveragePlane();
   if (selection.empty()) return 0;
   return photodoc::selection_overlap(reinterpret_cast<const std::uint8_t*>(mask.data()), width, selection.data(),
                                      width, doc->width, doc->height);
@@ -63,9 +63,9 @@ double IsolateMasksJob::selectionOverlap(const std::string& mask, std::int64_t w
 bool IsolateMasksJob::isolate(const std::string& mask, std::int64_t width, std::int64_t height,
                               std::int64_t refineRadius, bool invert, std::int64_t output, std::int64_t combine,
                               std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  photodoc::DivuzDocument& doc = *facade_.divuzDocument();
-  if (facade_.history().open) return platform::refuse(error, "A History step is already open.");
+  if (!session_.requireDocument(error)) return false;
+  photodoc::DivuzDocument& doc = *session_.divuzDocument();
+  if (session_.history().open) return platform::refuse(error, "A History step is already open.");
   if (width != doc.width || height != doc.height || !holds_isolate_mask(mask, width, height))
     return platform::refuse(error, "That mask is not the size of the picture.");
   if (doc.mode != photodoc::Mode::Grayscale && doc.mode != photodoc::Mode::RGB)
@@ -104,7 +104,7 @@ bool IsolateMasksJob::isolate(const std::string& mask, std::int64_t width, std::
   if (!haveGuide && !(refineRadius == 0 && output == 3)) {
     for (std::int32_t c = 0; c < colours; ++c) {
       std::optional<std::vector<ChannelsAndMasks::ChannelBuffer>> buffers =
-          facade_.channelsAndMasks().applyImageSourcePlanes(0, c);
+          session_.channelsAndMasks().applyImageSourcePlanes(0, c);
       if (!buffers || buffers->size() != 1 ||
           buffers->front().size() != static_cast<std::size_t>(doc.width) * static_cast<std::size_t>(doc.height))
         return platform::refuse(error, "The picture could not be composited.");
@@ -142,21 +142,21 @@ bool IsolateMasksJob::isolate(const std::string& mask, std::int64_t width, std::
   if (output == 3) {
     const photodoc::CombineMode mode =
         combine >= 0 && combine <= 3 ? static_cast<photodoc::CombineMode>(combine) : photodoc::CombineMode::Replace;
-    return facade_.runLayerCommand("Isolate Background failed.", error, [&](std::string* m) {
-      return photodoc::selection_ops::load_selection(doc, facade_.history(), plane, 0, 0, mode, m,
+    return session_.runLayerCommand("Isolate Background failed.", error, [&](std::string* m) {
+      return photodoc::selection_ops::load_selection(doc, session_.history(), plane, 0, 0, mode, m,
                                                      "Isolate Background");
     });
   }
   const std::uint64_t source = output == 2 ? doc.active_layer : guide.sourceLayer;
   const std::uint64_t activeBefore = doc.active_layer;
-  const bool ok = facade_.runLayerCommand("Isolate Background failed.", error, [&](std::string* m) {
-    return photodoc::layer_ops::isolate_with_mask(doc, facade_.history(), plane, guide.planes, guide.alpha,
+  const bool ok = session_.runLayerCommand("Isolate Background failed.", error, [&](std::string* m) {
+    return photodoc::layer_ops::isolate_with_mask(doc, session_.history(), plane, guide.planes, guide.alpha,
                                                   guide.bounds, source, static_cast<std::int32_t>(output),
                                                   "Isolate Background", nullptr, m);
   });
   if (ok && output == 2 && source == activeBefore) {
-    if (facade_.activeChannel() >= 0) facade_.setActiveChannel(-1);
-    facade_.setMaskTargeted(true);
+    if (session_.channelsAndMasks().activeChannel() >= 0) session_.channelsAndMasks().setActiveChannel(-1);
+    session_.channelsAndMasks().setMaskTargeted(true);
   }
   return ok;
 }

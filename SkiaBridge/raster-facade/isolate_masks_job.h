@@ -18,11 +18,11 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 class IsolateMasksJob {
  public:
-  explicit IsolateMasksJob(WexoDivuzModel& facade) : facade_(facade) {}
+  explicit IsolateMasksJob(RasterSession& session) : session_(session) {}
 
   // Empty without a document or selection; negative maxima count as 0.
   std::vector<photodoc::PromptPoint> promptPoints(std::int64_t maxForeground, std::int64_t maxBackground) const;
@@ -42,7 +42,7 @@ class IsolateMasksJob {
                            std::int64_t radius, std::string* error);
 
  private:
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
 };
 
 }  // namespace skiabridge

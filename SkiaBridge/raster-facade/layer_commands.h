@@ -6,7 +6,7 @@
 // the Background and whole-pixel moves, and the live previews of the
 // Blending Options and Layer Style dialogs. Each command is one labelled
 // undo step; failures give the engine's sentence or the command's own.
-// Reaches the document only through its facade. Main thread only.
+// Reaches the document only through its session. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -20,11 +20,11 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 class LayerCommands {
  public:
-  explicit LayerCommands(WexoDivuzModel& facade);
+  explicit LayerCommands(RasterSession& session);
   LayerCommands(const LayerCommands&) = delete;
   LayerCommands& operator=(const LayerCommands&) = delete;
 
@@ -161,7 +161,7 @@ class LayerCommands {
   bool setBlendingOptionsStep(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
                               std::int64_t opacity, const std::vector<double>* blendIfValues, const char* label,
                               const char* fallback, std::string* error, std::int64_t fillOpacity = -1);
-  // The facade's layer-command rule; the command's notice about 16-bit
+  // The session's layer-command rule; the command's notice about 16-bit
   // merges is taken after it succeeds.
   bool runMergeCommand(const char* fallback, std::string* error,
                        const std::function<bool(std::string*, std::string*)>& command);
@@ -169,7 +169,7 @@ class LayerCommands {
   void swapBlendingOptions();
   void swapLayerStylePreview();
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
 
   bool boPreviewArmed_ = false;
   std::uint64_t boPreviewLayer_ = 0;

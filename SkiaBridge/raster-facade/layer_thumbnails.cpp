@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/layers/layer_thumbnails.h"
@@ -20,15 +20,15 @@ std::int32_t thumb_side(double requested) {
 
 }  // namespace
 
-LayerThumbnails::LayerThumbnails(WexoDivuzModel& facade) : facade_(facade) {}
+LayerThumbnails::LayerThumbnails(RasterSession& session) : session_(session) {}
 
 std::uint64_t LayerThumbnails::contentEpochForLayer(std::uint64_t layerId) {
   noteShapeThumbSignature(layerId);
-  return facade_.globalContentEpoch() + facade_.layerContentEpoch(layerId);
+  return session_.globalContentEpoch() + session_.layerContentEpoch(layerId);
 }
 
 void LayerThumbnails::noteShapeThumbSignature(std::uint64_t layerId) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return;
   const photodoc::Layer* layer = doc->layers.find(layerId);
   if (layer == nullptr || !layer->shapeFill) {
@@ -52,14 +52,14 @@ void LayerThumbnails::noteShapeThumbSignature(std::uint64_t layerId) {
     shapeThumbSig_.emplace(layerId, std::move(now));
   } else if (!(it->second == now)) {
     it->second = std::move(now);
-    facade_.raiseLayerContentEpoch(layerId);
+    session_.raiseLayerContentEpoch(layerId);
   }
 }
 
 void LayerThumbnails::dropThumbnailsOfGoneLayers() {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  if (thumbCacheStructureEpoch_ == facade_.structureEpoch()) return;
-  thumbCacheStructureEpoch_ = facade_.structureEpoch();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
+  if (thumbCacheStructureEpoch_ == session_.structureEpoch()) return;
+  thumbCacheStructureEpoch_ = session_.structureEpoch();
   if (!doc) return;
   std::erase_if(thumbCache_, [&](const auto& item) { return doc->layers.find(item.first.layer) == nullptr; });
   std::erase_if(shapeThumbSig_, [&](const auto& item) { return doc->layers.find(item.first) == nullptr; });
@@ -67,7 +67,7 @@ void LayerThumbnails::dropThumbnailsOfGoneLayers() {
 
 bool LayerThumbnails::makeSmartObjectThumbnail(std::uint64_t layerId, std::int32_t maxWidth, std::int32_t maxHeight,
                                                WexoThumbCacheEntry& entry) const {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   const photodoc::Layer* layer = doc->layers.find(layerId);
   if (layer == nullptr || layer->kind() != photodoc::kSmartObjectLayer) return false;
   const auto& smart = static_cast<const photodoc::SmartObjectLayer&>(*layer);
@@ -105,7 +105,7 @@ bool LayerThumbnails::makeSmartObjectThumbnail(std::uint64_t layerId, std::int32
 
 bool LayerThumbnails::makeShapeThumbnail(std::uint64_t layerId, std::int32_t maxWidth, std::int32_t maxHeight,
                                          WexoThumbCacheEntry& entry) const {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   const photodoc::Layer* layer = doc->layers.find(layerId);
   if (layer == nullptr || !layer->shapeFill) return false;
   if (!entry.ok) {
@@ -136,7 +136,7 @@ bool LayerThumbnails::makeShapeThumbnail(std::uint64_t layerId, std::int32_t max
 
 const WexoThumbCacheEntry* LayerThumbnails::thumbEntryForLayer(std::uint64_t layerId, bool mask, double maxWidth,
                                                                double maxHeight) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return nullptr;
   dropThumbnailsOfGoneLayers();
   const std::uint64_t epoch = contentEpochForLayer(layerId);

@@ -5,7 +5,7 @@
 // failure, and a failure is not retried until the epoch moves. Sizes below
 // 1 count as 1, fractions are cut. A shape layer's epoch also rises when
 // what its picture is drawn from changes. Reaches the document only through
-// its facade. Main thread only.
+// its session. Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,11 +23,11 @@ struct RgbaBitmap;
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 class LayerThumbnails {
  public:
-  explicit LayerThumbnails(WexoDivuzModel& facade);
+  explicit LayerThumbnails(RasterSession& session);
   LayerThumbnails(const LayerThumbnails&) = delete;
   LayerThumbnails& operator=(const LayerThumbnails&) = delete;
 
@@ -64,7 +64,7 @@ class LayerThumbnails {
   void noteShapeThumbSignature(std::uint64_t layerId);
   void dropThumbnailsOfGoneLayers();
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
   std::map<ThumbKey, WexoThumbCacheEntry> thumbCache_;
   // The structure epoch the cache was last swept of gone layers at.
   std::uint64_t thumbCacheStructureEpoch_ = 0;

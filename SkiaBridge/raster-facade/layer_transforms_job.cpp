@@ -7,7 +7,8 @@
 #include <optional>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/engine_command.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/perf_log.h"
@@ -73,7 +74,7 @@ WexoDivuzRect to_divuz_rect(const photodoc::IRect& r) {
 
 }  // namespace
 
-LayerTransformsJob::LayerTransformsJob(WexoDivuzModel& facade) : facade_(facade) {}
+LayerTransformsJob::LayerTransformsJob(RasterSession& session) : session_(session) {}
 
 void LayerTransformsJob::documentAdopted() {
   floatOpen_ = false;
@@ -83,7 +84,7 @@ void LayerTransformsJob::documentAdopted() {
 }
 
 std::vector<std::uint8_t> LayerTransformsJob::planeColour(std::uint32_t rgb) const {
-  const photodoc::DivuzDocument* doc = facade_.document();
+  const photodoc::DivuzDocument* doc = session_.document();
   if (doc == nullptr) return {};
   std::uint8_t bytes[4] = {};
   photodoc::plane_color_from_rgb(doc->mode, doc->color_table, rgb & 0xFFFFFFu, bytes);
@@ -96,15 +97,15 @@ std::vector<std::uint8_t> LayerTransformsJob::planeColour(std::uint32_t rgb) con
 // ---- Moves ----
 
 bool LayerTransformsJob::moveLayer(std::uint64_t layerId, std::int64_t dx, std::int64_t dy, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   if (layerMovesWithVectorMask(layerId)) return moveVectorMaskLayer(layerId, dx, dy, error);
-  photodoc::DivuzDocument& doc = *facade_.document();
+  photodoc::DivuzDocument& doc = *session_.document();
   const auto start = std::chrono::steady_clock::now();
   std::string why;
-  const bool ok = photodoc::layer_ops::move_layer_by(doc, facade_.history(), layerId, transform_offset(dx),
+  const bool ok = photodoc::layer_ops::move_layer_by(doc, session_.history(), layerId, transform_offset(dx),
                                                      transform_offset(dy), &why);
   if (!engine_command_result(ok, why, "The layer could not be moved.", error)) return false;
-  const photodoc::History& history = facade_.history();
+  const photodoc::History& history = session_.history();
   if (!history.steps.empty() && history.position == history.steps.size()) {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     char line[160];
@@ -118,39 +119,39 @@ bool LayerTransformsJob::moveLayer(std::uint64_t layerId, std::int64_t dx, std::
 }
 
 bool LayerTransformsJob::layerMovesWithVectorMask(std::uint64_t layerId) const {
-  const photodoc::DivuzDocument* doc = facade_.document();
-  if (doc == nullptr || layerId == 0 || facade_.pathsScene() == nullptr) return false;
+  const photodoc::DivuzDocument* doc = session_.document();
+  if (doc == nullptr || layerId == 0 || session_.pathsJob().scene() == nullptr) return false;
   const photodoc::Layer* layer = doc->layers.find(layerId);
   if (layer == nullptr || !layer->is_pixel() || !layer->vectorMaskPathId || layer->vectorMaskPathId->empty()) {
     return false;
   }
-  return facade_.pathsNodeIdFor(*layer->vectorMaskPathId) != 0;
+  return session_.pathsJob().nodeIdFor(*layer->vectorMaskPathId) != 0;
 }
 
 bool LayerTransformsJob::layerIsVectorShapeOnly(std::uint64_t layerId) const {
-  const photodoc::DivuzDocument* doc = facade_.document();
+  const photodoc::DivuzDocument* doc = session_.document();
   return layerMovesWithVectorMask(layerId) && photodoc::layer_opaque_bounds(*doc, layerId).empty();
 }
 
 bool LayerTransformsJob::moveVectorMaskLayer(std::uint64_t layerId, std::int64_t dx, std::int64_t dy,
                                              std::string* error) {
   constexpr const char* kFallback = "The layer could not be moved.";
-  if (!facade_.requireDocument(error)) return false;
-  photodoc::DivuzDocument& doc = *facade_.document();
+  if (!session_.requireDocument(error)) return false;
+  photodoc::DivuzDocument& doc = *session_.document();
   photodoc::Layer* found = doc.layers.find(layerId);
-  svgscene::Scene* scene = facade_.pathsScene();
+  svgscene::Scene* scene = session_.pathsJob().scene();
   if (found == nullptr || !found->is_pixel() || scene == nullptr) return platform::refuse(error, kFallback);
   auto& layer = static_cast<photodoc::PixelLayer&>(*found);
   if (layer.locked) return platform::refuse(error, "the layer is locked");
-  const std::uint64_t node = layer.vectorMaskPathId ? facade_.pathsNodeIdFor(*layer.vectorMaskPathId) : 0;
+  const std::uint64_t node = layer.vectorMaskPathId ? session_.pathsJob().nodeIdFor(*layer.vectorMaskPathId) : 0;
   if (node == 0) return platform::refuse(error, "the layer's vector mask path is missing");
   if (dx == 0 && dy == 0) return true;
-  if (facade_.history().open) return platform::refuse(error, "a History step is already open");
+  if (session_.history().open) return platform::refuse(error, "a History step is already open");
   const bool pixelsMove = !layer.background && !photodoc::layer_opaque_bounds(doc, layerId).empty();
   const std::int32_t ox = transform_offset(dx), oy = transform_offset(dy);
   std::string why;
   bool pathMoved = false;
-  const bool ok = facade_.runPathsStep(
+  const bool ok = session_.pathsJob().runStep(
       "Move",
       [&](photodoc::PixelTx& tx) {
         return !pixelsMove || photodoc::layer_ops::move_layer(doc, tx, layerId, ox, oy, &why);
@@ -162,16 +163,16 @@ bool LayerTransformsJob::moveVectorMaskLayer(std::uint64_t layerId, std::int64_t
         return pathMoved;
       });
   if (!ok) return engine_command_result(false, why, kFallback, error);
-  facade_.placeRecomposite();
+  session_.pathsJob().placeRecomposite();
   return true;
 }
 
 std::uint64_t LayerTransformsJob::duplicateLayer(std::uint64_t layerId, std::int64_t dx, std::int64_t dy,
                                                  std::string* error) {
-  if (!facade_.requireDocument(error)) return 0;
-  photodoc::DivuzDocument& doc = *facade_.document();
+  if (!session_.requireDocument(error)) return 0;
+  photodoc::DivuzDocument& doc = *session_.document();
   const std::int32_t ox = transform_offset(dx), oy = transform_offset(dy);
-  return facade_.wexoDuplicateInOneStep(
+  return session_.pathsJob().duplicateInOneStep(
       "Duplicate Layer", ox, oy,
       [&](photodoc::PixelTx& tx, std::vector<std::uint64_t>& ids, std::string* why) {
         const std::uint64_t id = photodoc::layer_ops::duplicate_layer(doc, tx, layerId, std::string(), ox, oy, why);
@@ -184,8 +185,8 @@ std::uint64_t LayerTransformsJob::duplicateLayer(std::uint64_t layerId, std::int
 bool LayerTransformsJob::moveSelectionPixels(std::uint64_t layerId, std::int64_t dx, std::int64_t dy,
                                              std::uint32_t backgroundRGB, std::string* error) {
   const std::vector<std::uint8_t> fill = planeColour(backgroundRGB);
-  return facade_.runLayerCommand("The selection could not be moved.", error, [&](std::string* why) {
-    return photodoc::move_selection_pixels(*facade_.document(), facade_.history(), layerId, transform_offset(dx),
+  return session_.runLayerCommand("The selection could not be moved.", error, [&](std::string* why) {
+    return photodoc::move_selection_pixels(*session_.document(), session_.history(), layerId, transform_offset(dx),
                                            transform_offset(dy), why, &fill);
   });
 }
@@ -194,25 +195,25 @@ bool LayerTransformsJob::moveSelectionPixels(std::uint64_t layerId, std::int64_t
 
 bool LayerTransformsJob::scaleLayer(std::uint64_t layerId, std::int64_t top, std::int64_t left, std::int64_t bottom,
                                     std::int64_t right, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  photodoc::DivuzDocument& doc = *facade_.document();
+  if (!session_.requireDocument(error)) return false;
+  photodoc::DivuzDocument& doc = *session_.document();
   const photodoc::IRect box{transform_edge(top), transform_edge(left), transform_edge(bottom), transform_edge(right)};
   const photodoc::Layer* layer = doc.layers.find(layerId);
   std::string why;
   if (layer != nullptr && layer->kind() == photodoc::kSmartObjectLayer) {
     std::array<double, 2> size{};
-    facade_.smartObjects().smartObjectPlacement(layerId, nullptr, &size);
+    session_.smartObjects().smartObjectPlacement(layerId, nullptr, &size);
     const bool ok =
-        photodoc::geometry_ops::scale_smart_object(doc, facade_.history(), layerId, box, &why, size[0], size[1]);
+        photodoc::geometry_ops::scale_smart_object(doc, session_.history(), layerId, box, &why, size[0], size[1]);
     return engine_command_result(ok, why, "The smart object could not be transformed.", error);
   }
-  const bool ok = photodoc::geometry_ops::scale_layer(doc, facade_.history(), layerId, box,
+  const bool ok = photodoc::geometry_ops::scale_layer(doc, session_.history(), layerId, box,
                                                       photodoc::geometry_ops::Interp::Bicubic, &why);
   return engine_command_result(ok, why, "The layer could not be scaled.", error);
 }
 
 WexoDivuzRect LayerTransformsJob::transformFrameForLayer(std::uint64_t layerId) const {
-  const photodoc::DivuzDocument* doc = facade_.document();
+  const photodoc::DivuzDocument* doc = session_.document();
   if (doc == nullptr || layerId == 0) return {};
   const photodoc::IRect r = photodoc::layer_opaque_bounds(*doc, layerId);
   return r.empty() ? WexoDivuzRect{} : to_divuz_rect(r);
@@ -222,8 +223,8 @@ bool LayerTransformsJob::freeTransformLayer(std::uint64_t layerId, const photodo
                                             double toLeft, double toBottom, double toRight, double degrees,
                                             std::uint32_t backgroundRGB, std::string* error) {
   const std::vector<std::uint8_t> fill = planeColour(backgroundRGB);
-  return facade_.runLayerCommand("The layer could not be transformed.", error, [&](std::string* why) {
-    return photodoc::geometry_ops::free_transform_layer(*facade_.document(), facade_.history(), layerId, from,
+  return session_.runLayerCommand("The layer could not be transformed.", error, [&](std::string* why) {
+    return photodoc::geometry_ops::free_transform_layer(*session_.document(), session_.history(), layerId, from,
                                                         photodoc::geometry_ops::Interp::Bicubic, fill, why, toLeft,
                                                         toTop, toRight, toBottom, degrees);
   });
@@ -232,8 +233,8 @@ bool LayerTransformsJob::freeTransformLayer(std::uint64_t layerId, const photodo
 bool LayerTransformsJob::transformLayer(std::uint64_t layerId, std::int64_t kind, std::uint32_t backgroundRGB,
                                         std::string* error) {
   const std::vector<std::uint8_t> fill = planeColour(backgroundRGB);
-  return facade_.runLayerCommand("The layer could not be transformed.", error, [&](std::string* why) {
-    return photodoc::geometry_ops::transform_layer(*facade_.document(), facade_.history(), layerId, fixed_kind(kind),
+  return session_.runLayerCommand("The layer could not be transformed.", error, [&](std::string* why) {
+    return photodoc::geometry_ops::transform_layer(*session_.document(), session_.history(), layerId, fixed_kind(kind),
                                                    fill, why);
   });
 }
@@ -241,8 +242,8 @@ bool LayerTransformsJob::transformLayer(std::uint64_t layerId, std::int64_t kind
 bool LayerTransformsJob::freeTransformLayerMask(std::uint64_t layerId, const photodoc::IRect& from, double toTop,
                                                 double toLeft, double toBottom, double toRight, double degrees,
                                                 std::uint32_t backgroundRGB, std::string* error) {
-  return facade_.runLayerCommand("The layer mask could not be transformed.", error, [&](std::string* why) {
-    return photodoc::geometry_ops::free_transform_mask(*facade_.document(), facade_.history(), layerId, from,
+  return session_.runLayerCommand("The layer mask could not be transformed.", error, [&](std::string* why) {
+    return photodoc::geometry_ops::free_transform_mask(*session_.document(), session_.history(), layerId, from,
                                                        photodoc::geometry_ops::Interp::Bicubic,
                                                        photodoc::luma_u8(backgroundRGB), why, toLeft, toTop, toRight,
                                                        toBottom, degrees);
@@ -251,8 +252,8 @@ bool LayerTransformsJob::freeTransformLayerMask(std::uint64_t layerId, const pho
 
 bool LayerTransformsJob::transformLayerMask(std::uint64_t layerId, std::int64_t kind, std::uint32_t backgroundRGB,
                                             std::string* error) {
-  return facade_.runLayerCommand("The layer mask could not be transformed.", error, [&](std::string* why) {
-    return photodoc::geometry_ops::transform_mask(*facade_.document(), facade_.history(), layerId, fixed_kind(kind),
+  return session_.runLayerCommand("The layer mask could not be transformed.", error, [&](std::string* why) {
+    return photodoc::geometry_ops::transform_mask(*session_.document(), session_.history(), layerId, fixed_kind(kind),
                                                   photodoc::luma_u8(backgroundRGB), why);
   });
 }
@@ -260,22 +261,22 @@ bool LayerTransformsJob::transformLayerMask(std::uint64_t layerId, std::int64_t 
 bool LayerTransformsJob::effect(std::int64_t kind, const std::vector<double>& corners, std::int64_t interp,
                                 std::uint32_t backgroundRGB, std::string* error) {
   if (corners.size() != 8) return platform::refuse(error, "Effects: eight corner coordinates are required.");
-  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
+  const std::uint64_t layerId = session_.activePixelLayerIdOrError(error);
   if (layerId == 0) return false;
   const auto effectKind = static_cast<std::int32_t>(kind >= 0 && kind <= 3 ? kind : 0);
   const std::vector<std::uint8_t> fill = planeColour(backgroundRGB);
-  return facade_.runLayerCommand("Effects", error, [&](std::string* why) {
-    return photodoc::geometry_ops::perspective_corners(*facade_.document(), facade_.history(), layerId, effectKind,
+  return session_.runLayerCommand("Effects", error, [&](std::string* why) {
+    return photodoc::geometry_ops::perspective_corners(*session_.document(), session_.history(), layerId, effectKind,
                                                        corners.data(), transform_interp(interp), fill, why);
   });
 }
 
 bool LayerTransformsJob::trapWithWidth(std::int64_t width, std::string* error) {
-  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
+  const std::uint64_t layerId = session_.activePixelLayerIdOrError(error);
   if (layerId == 0) return false;
   const auto pixels = static_cast<int>(std::clamp<std::int64_t>(width, -1, 11));
-  return facade_.runLayerCommand("Trap", error, [&](std::string* why) {
-    return photodoc::geometry_ops::trap(*facade_.document(), facade_.history(), layerId, pixels, why);
+  return session_.runLayerCommand("Trap", error, [&](std::string* why) {
+    return photodoc::geometry_ops::trap(*session_.document(), session_.history(), layerId, pixels, why);
   });
 }
 
@@ -283,9 +284,9 @@ bool LayerTransformsJob::trapWithWidth(std::int64_t width, std::string* error) {
 
 void LayerTransformsJob::floatInvalidate(const photodoc::IRect& rect) {
   if (rect.empty()) return;
-  facade_.raiseLayerContentEpoch(floatLayer_);
-  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
-  if (facade_.canvasShowsDocument(view)) view->divuzDocumentDidChange(rect.left, rect.top, rect.width(), rect.height());
+  session_.raiseLayerContentEpoch(floatLayer_);
+  std::shared_ptr<WexoDivuzCanvas> view = session_.boundView();
+  if (session_.canvasShowsDocument(view)) view->divuzDocumentDidChange(rect.left, rect.top, rect.width(), rect.height());
 }
 
 bool LayerTransformsJob::beginFloatSelection(bool duplicate, std::uint32_t backgroundRGB, WexoDivuzRect* rect,
@@ -293,8 +294,8 @@ bool LayerTransformsJob::beginFloatSelection(bool duplicate, std::uint32_t backg
   if (rect != nullptr) *rect = {};
   if (rgba != nullptr) rgba->clear();
   cancelFloatSelection();
-  if (!facade_.requireDocument(error)) return false;
-  photodoc::DivuzDocument& doc = *facade_.document();
+  if (!session_.requireDocument(error)) return false;
+  photodoc::DivuzDocument& doc = *session_.document();
   const photodoc::Layer* found = doc.layers.find(doc.active_layer);
   if (found == nullptr || !found->is_pixel()) return platform::refuse(error, "The active layer is not a pixel layer.");
   const auto& layer = static_cast<const photodoc::PixelLayer&>(*found);
@@ -333,11 +334,11 @@ bool LayerTransformsJob::commitFloatSelection(std::int64_t dx, std::int64_t dy, 
   const std::uint32_t background = floatBackground_;
   cancelFloatSelection();
   if (dx == 0 && dy == 0) return true;
-  photodoc::DivuzDocument* doc = facade_.document();
+  photodoc::DivuzDocument* doc = session_.document();
   if (doc == nullptr) return platform::refuse(error, "There is no raster document.");
   const std::vector<std::uint8_t> fill = planeColour(background);
   std::string why;
-  const bool ok = photodoc::commit_float_selection(*doc, facade_.history(), layerId, transform_offset(dx),
+  const bool ok = photodoc::commit_float_selection(*doc, session_.history(), layerId, transform_offset(dx),
                                                    transform_offset(dy), duplicate, &why, &fill);
   return engine_command_result(ok, why, "The selection could not be moved.", error);
 }
@@ -345,7 +346,7 @@ bool LayerTransformsJob::commitFloatSelection(std::int64_t dx, std::int64_t dy, 
 bool LayerTransformsJob::floatPreview(std::int64_t dx, std::int64_t dy, WexoDivuzRect* rect, std::string* rgba,
                                       std::string* error) const {
   if (!floatOpen_) return platform::refuse(error, "No floating selection.");
-  const photodoc::DivuzDocument* doc = facade_.document();
+  const photodoc::DivuzDocument* doc = session_.document();
   if (doc == nullptr) return platform::refuse(error, "There is no raster document.");
   const std::vector<std::uint8_t> fill = planeColour(floatBackground_);
   photodoc::IRect out;

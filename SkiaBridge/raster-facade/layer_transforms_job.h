@@ -8,7 +8,7 @@
 // draws floatPreview, and only the commit changes the layer, as one step.
 // Each command is one History step and reports the engine's sentence, else
 // its own. Colours are 0xRRGGBB; rectangles are document pixels. Main
-// thread only; the job reaches the document only through the facade.
+// thread only; the job reaches the document only through the session.
 
 #include <cstdint>
 #include <string>
@@ -19,12 +19,12 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 class LayerTransformsJob {
  public:
-  // `facade` outlives the job.
-  explicit LayerTransformsJob(WexoDivuzModel& facade);
+  // `session` outlives the job.
+  explicit LayerTransformsJob(RasterSession& session);
   LayerTransformsJob(const LayerTransformsJob&) = delete;
   LayerTransformsJob& operator=(const LayerTransformsJob&) = delete;
 
@@ -91,7 +91,7 @@ class LayerTransformsJob {
   // The canvas and the thumbnails learn that the float's area changed.
   void floatInvalidate(const photodoc::IRect& rect);
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
   bool floatOpen_ = false;
   bool floatDuplicate_ = false;
   std::uint64_t floatLayer_ = 0;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <new>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/print_composites.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/layer_effects_dictionary.h"
 #include "platform/set_error.h"
 #include "raster-engine/document/divuz_document.h"
@@ -32,7 +36,7 @@ bool refuse(std::string* error, const char* sentence) {
 }  // namespace
 
 std::shared_ptr<const WexoLiquifySource> LiquifyJob::source(std::string* error) const {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (doc == nullptr) {
     refuse(error, "There is no raster document.");
     return nullptr;
@@ -54,10 +58,10 @@ std::shared_ptr<const WexoLiquifySource> LiquifyJob::source(std::string* error) 
       return refuse(error, "Not enough memory for the Liquify preview.");
     }
   };
-  if (facade_.activePaintTarget() != 0) {
+  if (session_.channelsAndMasks().activePaintTarget() != 0) {
     photodoc::IRect rect;
     std::uint64_t layerId = 0;
-    photodoc::Plane8* plane = facade_.activeChannelPlane(nullptr, &rect, &layerId);
+    photodoc::Plane8* plane = session_.channelsAndMasks().activeChannelPlane(nullptr, &rect, &layerId);
     if (plane == nullptr || !plane->has_data()) {
       refuse(error, "The targeted channel no longer exists.");
       return nullptr;
@@ -78,7 +82,7 @@ std::shared_ptr<const WexoLiquifySource> LiquifyJob::source(std::string* error) 
     out->isGreyTarget = true;
     return out;
   }
-  photodoc::Layer* active = facade_.activeLayer();
+  photodoc::Layer* active = session_.activeLayer();
   auto* layer = active != nullptr && active->is_pixel() ? static_cast<photodoc::PixelLayer*>(active) : nullptr;
   if (layer == nullptr || layer->planes.empty()) {
     refuse(error, "Liquify needs a pixel layer.");
@@ -109,38 +113,38 @@ std::shared_ptr<const WexoLiquifySource> LiquifyJob::source(std::string* error) 
 std::vector<std::uint8_t> LiquifyJob::backdropRGBA(std::int32_t* width, std::int32_t* height) const {
   if (width) *width = 0;
   if (height) *height = 0;
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (doc == nullptr) return {};
-  return facade_.compositeRGBAWithMaxDim(std::max(doc->width, doc->height), width, height);
+  return session_.printing().compositeRGBAWithMaxDim(std::max(doc->width, doc->height), width, height);
 }
 
 bool LiquifyJob::commitMesh(const std::string& mesh, bool asSmartFilter, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (doc == nullptr) return refuse(error, "There is no raster document.");
-  const bool grey = facade_.activePaintTarget() != 0;
+  const bool grey = session_.channelsAndMasks().activePaintTarget() != 0;
   if (!asSmartFilter) {
-    if (!grey) return facade_.applyFilter("liquify", {{"mesh", mesh}}, error);
+    if (!grey) return session_.filters().applyFilter("liquify", {{"mesh", mesh}}, error);
     if (!photodoc::filters::mode_supports_filters(doc->mode))
       return refuse(error, "Filters are not available in Bitmap or Indexed Color mode.");
     photodoc::EditTarget ref{};
     photodoc::IRect rect;
     std::uint64_t layerId = 0;
-    photodoc::Plane8* plane = facade_.activeChannelPlane(&ref, &rect, &layerId);
+    photodoc::Plane8* plane = session_.channelsAndMasks().activeChannelPlane(&ref, &rect, &layerId);
     if (plane == nullptr || !plane->has_data()) return refuse(error, "The targeted channel no longer exists.");
-    facade_.clearPreview();
+    session_.tonal().clearPreview();
     photodoc::filters::FilterArgs args = photodoc::filters::default_args(*photodoc::filters::find_filter("liquify"));
     args.strings["mesh"] = mesh;
     std::string engine_error;
-    if (!photodoc::filters::apply_to_plane(*doc, facade_.history(), layerId, ref, *plane, rect, "liquify", args,
+    if (!photodoc::filters::apply_to_plane(*doc, session_.history(), layerId, ref, *plane, rect, "liquify", args,
                                            &engine_error))
       return refuse(error, engine_error.empty() ? "The filter could not be applied." : engine_error.c_str());
     return true;
   }
   if (grey)
     return refuse(error, "A layer mask or channel cannot carry a filter effect; apply Liquify directly instead.");
-  photodoc::Layer* layer = facade_.activeLayer();
+  photodoc::Layer* layer = session_.activeLayer();
   if (layer == nullptr || !layer->is_pixel()) return refuse(error, "Liquify needs a pixel layer.");
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   photodoc::LayerProps props = photodoc::layer_props_of(*layer);
   auto existing = std::find_if(props.filters.begin(), props.filters.end(),
                                [](const photodoc::FilterEffect& e) { return e.id == "liquify"; });
@@ -158,7 +162,7 @@ bool LiquifyJob::commitMesh(const std::string& mesh, bool asSmartFilter, std::st
     props.order = photodoc::normalize_effect_order(props.order, static_cast<std::int32_t>(props.filters.size()));
   }
   std::string engine_error;
-  if (!photodoc::layer_ops::set_layer_props(*doc, facade_.history(), layer->id, props, "Liquify Filter",
+  if (!photodoc::layer_ops::set_layer_props(*doc, session_.history(), layer->id, props, "Liquify Filter",
                                             &engine_error))
     return refuse(error, engine_error.empty() ? "The Liquify filter could not be added to this layer."
                                               : engine_error.c_str());

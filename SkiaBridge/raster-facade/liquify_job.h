@@ -6,7 +6,7 @@
 // effect; the composite for its backdrop; and the commit of the window's
 // mesh text, into the pixels through the filter "liquify" or as that
 // filter effect of the layer. Main thread only; the job keeps no state and
-// reaches the document only through the facade.
+// reaches the document only through the session.
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +16,7 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 // Immutable once made; one per opening of the window.
 struct WexoLiquifySource {
@@ -32,7 +32,7 @@ struct WexoLiquifySource {
 
 class LiquifyJob {
  public:
-  explicit LiquifyJob(WexoDivuzModel& facade) : facade_(facade) {}
+  explicit LiquifyJob(RasterSession& session) : session_(session) {}
   LiquifyJob(const LiquifyJob&) = delete;
   LiquifyJob& operator=(const LiquifyJob&) = delete;
 
@@ -43,7 +43,7 @@ class LiquifyJob {
   bool commitMesh(const std::string& mesh, bool asSmartFilter, std::string* error);
 
  private:
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
 };
 
 }  // namespace skiabridge

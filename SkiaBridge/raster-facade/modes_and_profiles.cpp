@@ -10,7 +10,7 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "platform/atomic_file.h"
@@ -68,7 +68,7 @@ bool replace_color_table(photodoc::DivuzDocument& document, photodoc::History& h
 
 }  // namespace
 
-ModesAndProfiles::ModesAndProfiles(WexoDivuzModel& facade) : facade_(facade) {}
+ModesAndProfiles::ModesAndProfiles(RasterSession& session) : session_(session) {}
 
 // ---- Mode questions and Convert Mode ----
 
@@ -78,79 +78,79 @@ bool ModesAndProfiles::modeTransitionAllowed(std::int64_t from, std::int64_t to,
 }
 
 std::string ModesAndProfiles::transitionBlockerForMode(std::int64_t mode) const {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return "There is no raster document.";
-  return photodoc::mode_ops::transition_blocker(*doc, facade_.history(), mode_of(mode));
+  return photodoc::mode_ops::transition_blocker(*doc, session_.history(), mode_of(mode));
 }
 
 bool ModesAndProfiles::modeNeedsFlatten(std::int64_t mode) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   const photodoc::Mode to = mode_of(mode);
   return doc && to != doc->mode && photodoc::mode_ops::needs_flatten(to) &&
          !photodoc::mode_ops::is_flat_background(*doc);
 }
 
 std::string ModesAndProfiles::transitionBlockerBeforeFlatten(std::int64_t mode) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return "There is no raster document.";
-  std::string blocker = photodoc::mode_ops::transition_blocker(*doc, facade_.history(), mode_of(mode));
-  if (blocker.empty() || facade_.history().open || !modeNeedsFlatten(mode)) return blocker;
+  std::string blocker = photodoc::mode_ops::transition_blocker(*doc, session_.history(), mode_of(mode));
+  if (blocker.empty() || session_.history().open || !modeNeedsFlatten(mode)) return blocker;
   const bool pair_exists = photodoc::mode_ops::transition_allowed(doc->mode, mode_of(mode),
                                                                   photodoc::mode_ops::multichannel_count(*doc));
   return pair_exists ? std::string() : blocker;
 }
 
 std::int64_t ModesAndProfiles::indexedExactColors() const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   return doc ? photodoc::indexed_exact_colors(*doc) : -2;
 }
 
 std::int64_t ModesAndProfiles::indexedDefaultExactDepth() const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   return doc ? photodoc::indexed_default_exact_depth(*doc) : -1;
 }
 
 bool ModesAndProfiles::convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document.");
   const photodoc::Mode target = mode_of(mode);
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   std::string message;
-  if (!photodoc::mode_ops::convert_mode(*doc, facade_.history(), target, wexo_convert_options(options), &message))
+  if (!photodoc::mode_ops::convert_mode(*doc, session_.history(), target, wexo_convert_options(options), &message))
     return platform::refuse(error, message.empty() ? "The mode conversion was refused." : message);
-  facade_.channelsAndMasks().returnToComposite();
+  session_.channelsAndMasks().returnToComposite();
   return true;
 }
 
 bool ModesAndProfiles::convertToBitDepth(std::int64_t depth, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "No raster document.");
   if (depth != 8 && depth != 16) return platform::refuse(error, "Depth must be 8 or 16 bits per channel.");
   if (doc->depth == depth) return true;
   std::string message;
-  if (!photodoc::convert_bit_depth(*doc, facade_.history(), static_cast<std::int32_t>(depth), &message))
+  if (!photodoc::convert_bit_depth(*doc, session_.history(), static_cast<std::int32_t>(depth), &message))
     return platform::refuse(error,
                             message.empty() ? "The document could not be converted (out of memory?)." : message);
   // The cached picture holds the old samples; the history's notice does the rest.
-  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
-  if (facade_.canvasShowsDocument(view)) view->divuzDocumentDidChange(0, 0, doc->width, doc->height);
+  std::shared_ptr<WexoDivuzCanvas> view = session_.boundView();
+  if (session_.canvasShowsDocument(view)) view->divuzDocumentDidChange(0, 0, doc->width, doc->height);
   return true;
 }
 
 // ---- Colour tables and ACT files ----
 
 std::vector<std::uint8_t> ModesAndProfiles::colorTable() const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return {};
   return table_bytes(doc->color_table);
 }
 
 bool ModesAndProfiles::setColorTable(const std::vector<std::uint8_t>& table, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document.");
   if (table.size() < kTableBytes) return platform::refuse(error, "A colour table is 768 bytes (256 × RGB).");
   std::string message;
-  if (replace_color_table(*doc, facade_.history(), table, &message)) return true;
+  if (replace_color_table(*doc, session_.history(), table, &message)) return true;
   return platform::refuse(error, message.empty() ? "The colour table was refused." : message);
 }
 
@@ -171,7 +171,7 @@ std::vector<std::uint8_t> ModesAndProfiles::presetTable(const std::string& name)
 }
 
 std::string ModesAndProfiles::matchingPresetTableName() const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return {};
   const std::vector<std::uint8_t> current = table_bytes(doc->color_table);
   for (const photodoc::ColorTablePreset& preset : photodoc::color_table_presets())
@@ -205,7 +205,7 @@ bool ModesAndProfiles::loadColorTable(const std::filesystem::path& path, std::st
 }
 
 bool ModesAndProfiles::saveColorTable(const std::filesystem::path& path, std::string* error) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document.");
   const std::vector<std::uint8_t> bytes = table_bytes(doc->color_table);
   std::string message;
@@ -270,7 +270,7 @@ std::string ModesAndProfiles::bundledProfileNameForICC(const std::vector<std::ui
 
 bool ModesAndProfiles::assignICCProfile(const std::vector<std::uint8_t>& profile, const std::string& name,
                                         std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "No raster document.");
   endICCProfilePreview();
   std::string stored = profile.empty() ? std::string() : name;
@@ -282,7 +282,7 @@ bool ModesAndProfiles::assignICCProfile(const std::vector<std::uint8_t>& profile
     doc->icc_name = stored;
     return true;
   }
-  photodoc::History& history = facade_.history();
+  photodoc::History& history = session_.history();
   std::string open_error;
   photodoc::History::Step* step = history.begin("Assign Profile", &open_error);
   if (!step) return platform::refuse(error, open_error.empty() ? "A history step is already open." : open_error);
@@ -295,7 +295,7 @@ bool ModesAndProfiles::assignICCProfile(const std::vector<std::uint8_t>& profile
 
 bool ModesAndProfiles::convertToICCProfile(const std::vector<std::uint8_t>& profile, const std::string& name,
                                            std::int64_t intent, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "No raster document.");
   if (doc->mode != photodoc::Mode::RGB)
     return platform::refuse(error, "Convert to Profile works on RGB documents (convert the mode first).");
@@ -315,7 +315,7 @@ bool ModesAndProfiles::convertToICCProfile(const std::vector<std::uint8_t>& prof
       source = doc->icc_profile;
   }
   const std::uint32_t icc_intent = photodoc::mode_ops::icc_intent_for_argument(intent);
-  photodoc::History& history = facade_.history();
+  photodoc::History& history = session_.history();
   std::string open_error;
   photodoc::History::Step* step = history.begin("Convert to Profile", &open_error);
   if (!step) return platform::refuse(error, open_error.empty() ? "A history step is already open." : open_error);
@@ -346,20 +346,20 @@ bool ModesAndProfiles::convertToICCProfile(const std::vector<std::uint8_t>& prof
   change->apply(*doc);
   step->add(std::move(change));
   history.end_step();
-  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
-  if (facade_.canvasShowsDocument(view)) view->divuzDocumentDidChange(0, 0, doc->width, doc->height);
+  std::shared_ptr<WexoDivuzCanvas> view = session_.boundView();
+  if (session_.canvasShowsDocument(view)) view->divuzDocumentDidChange(0, 0, doc->width, doc->height);
   return true;
 }
 
 // ---- The profile preview of Convert to Profile ----
 
 void ModesAndProfiles::redrawThroughProfile() {
-  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
-  if (facade_.canvasShowsDocument(view)) view->divuzSelectionOnlyDidChange();
+  std::shared_ptr<WexoDivuzCanvas> view = session_.boundView();
+  if (session_.canvasShowsDocument(view)) view->divuzSelectionOnlyDidChange();
 }
 
 void ModesAndProfiles::beginICCProfilePreview(const std::vector<std::uint8_t>& profile) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return;
   if (!iccPreviewArmed_) {
     iccPreviewProfile_ = doc->icc_profile;
@@ -372,7 +372,7 @@ void ModesAndProfiles::beginICCProfilePreview(const std::vector<std::uint8_t>& p
 }
 
 void ModesAndProfiles::endICCProfilePreview() {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (iccPreviewArmed_ && doc) {
     doc->icc_profile = std::move(iccPreviewProfile_);
     doc->icc_name = std::move(iccPreviewName_);
@@ -386,7 +386,7 @@ void ModesAndProfiles::endICCProfilePreview() {
 }
 
 bool ModesAndProfiles::pauseICCProfilePreview() {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!iccPreviewArmed_ || !doc) return false;
   std::swap(doc->icc_profile, iccPreviewProfile_);
   std::swap(doc->icc_name, iccPreviewName_);
@@ -394,16 +394,16 @@ bool ModesAndProfiles::pauseICCProfilePreview() {
 }
 
 void ModesAndProfiles::resumeICCProfilePreview() {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!iccPreviewArmed_ || !doc) return;
   std::swap(doc->icc_profile, iccPreviewProfile_);
   std::swap(doc->icc_name, iccPreviewName_);
 }
 
 bool ModesAndProfiles::previewConvertToICCProfile(const std::vector<std::uint8_t>& profile) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc || doc->mode != photodoc::Mode::RGB || profile.empty()) return false;
-  const std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  const std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
   if (layer == 0) return false;
   // While a preview runs the document shows the previewed profile; the
   // conversion starts from the real one.
@@ -412,18 +412,18 @@ bool ModesAndProfiles::previewConvertToICCProfile(const std::vector<std::uint8_t
   std::shared_ptr<const photodoc::mode_ops::IccRowCtx> context(photodoc::mode_ops::icc_preview_ctx(source, profile));
   if (!context && !identity) return false;
   double visible[4] = {};
-  if (auto view = facade_.boundView()) view->divuzVisibleDocumentRect(visible);
+  if (auto view = session_.boundView()) view->divuzVisibleDocumentRect(visible);
   auto map = [context](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
     photodoc::mode_ops::icc_preview_row(context.get(), r, g, b, n);
   };
-  if (!facade_.tonal().armSurrogatePreviewFor(layer, map, visible[0], visible[1], visible[2], visible[3], identity))
+  if (!session_.tonal().armSurrogatePreviewFor(layer, map, visible[0], visible[1], visible[2], visible[3], identity))
     return false;
   beginICCProfilePreview(profile);
   return true;
 }
 
 void ModesAndProfiles::endConvertProfilePreview() {
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   endICCProfilePreview();
 }
 

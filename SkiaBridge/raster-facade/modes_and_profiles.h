@@ -4,7 +4,7 @@
 // which mode conversions exist and why one is refused, Convert Mode, the
 // Indexed colour table with its built-in tables, ramps and ACT files, and
 // the live profile preview of Convert to Profile. Reaches the document only
-// through its facade. Main thread only.
+// through its session. Main thread only.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,12 +13,12 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 struct WexoDivuzConvertOptions;
 
 class ModesAndProfiles {
  public:
-  explicit ModesAndProfiles(WexoDivuzModel& facade);
+  explicit ModesAndProfiles(RasterSession& session);
   ModesAndProfiles(const ModesAndProfiles&) = delete;
   ModesAndProfiles& operator=(const ModesAndProfiles&) = delete;
 
@@ -104,7 +104,7 @@ class ModesAndProfiles {
  private:
   void redrawThroughProfile();
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
   bool iccPreviewArmed_ = false;
   std::vector<std::uint8_t> iccPreviewProfile_;
   std::string iccPreviewName_;

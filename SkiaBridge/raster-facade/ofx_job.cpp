@@ -4,7 +4,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/WexoOFXParam.h"
@@ -43,13 +44,13 @@ wexoofx::PlaneView view_of(photodoc::Plane16& plane) { return {nullptr, plane.da
 
 }  // namespace
 
-OFXJob::OFXJob(WexoDivuzModel& facade) : facade_(facade) {}
+OFXJob::OFXJob(RasterSession& session) : session_(session) {}
 
 bool OFXJob::applyOFXPlugin(const std::string& identifier, const nlohmann::json& params, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return platform::set_error(error, "There is no raster document."), false;
   if (identifier.empty()) return platform::set_error(error, "No plug-in was chosen."), false;
-  photodoc::History& history = facade_.history();
+  photodoc::History& history = session_.history();
   if (history.open) return platform::set_error(error, "A History step is already open."), false;
   if (doc->mode != photodoc::Mode::Grayscale && doc->mode != photodoc::Mode::RGB)
     return platform::set_error(error,
@@ -67,18 +68,18 @@ bool OFXJob::applyOFXPlugin(const std::string& identifier, const nlohmann::json&
     instance = std::unique_lock<std::recursive_mutex>(wexoofx::instance_mutex);
     registry.unlock();
   }
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   const std::string label = found->label.empty() ? found->identifier : found->label;
   applyCancelled_.store(false);
   wexoofx::RenderCancelScope cancel(&applyCancelled_);
   const photodoc::IRect selection = doc->selection.bounds;
   std::string why;
 
-  if (facade_.activePaintTarget() != 0) {
+  if (session_.channelsAndMasks().activePaintTarget() != 0) {
     photodoc::EditTarget ref = 0;
     photodoc::IRect rect;
     std::uint64_t layer_id = 0;
-    photodoc::Plane8* plane = facade_.activeChannelPlane(&ref, &rect, &layer_id);
+    photodoc::Plane8* plane = session_.channelsAndMasks().activeChannelPlane(&ref, &rect, &layer_id);
     if (!plane || !plane->data || rect.empty())
       return platform::set_error(error, "The targeted channel no longer exists."), false;
     const photodoc::IRect region = selection.empty() ? rect : intersect(rect, selection);
@@ -95,7 +96,7 @@ bool OFXJob::applyOFXPlugin(const std::string& identifier, const nlohmann::json&
     return true;
   }
 
-  const std::uint64_t layer_id = facade_.activePixelLayerIdOrError(error);
+  const std::uint64_t layer_id = session_.activePixelLayerIdOrError(error);
   if (layer_id == 0) return false;
   photodoc::PixelLayer* layer = photodoc::pixel_ops::resolve_pixel_layer(*doc, layer_id);
   if (!layer || layer->planes.empty()) return platform::set_error(error, "The active layer has no pixels."), false;
@@ -170,7 +171,7 @@ void OFXJob::ofxEndParameterSession() {
 }
 
 std::pair<double, double> OFXJob::ofxCanonicalFrameSize() const {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return {0, 0};
   if (photodoc::PixelLayer* layer = doc->active_pixel_layer(); layer && !layer->bounds.empty())
     return {layer->bounds.width(), layer->bounds.height()};
@@ -178,7 +179,7 @@ std::pair<double, double> OFXJob::ofxCanonicalFrameSize() const {
 }
 
 std::int64_t OFXJob::ofxPreviewVisiblePixelsForRect(const WexoDivuzRect& rect) const {
-  auto view = facade_.boundView();
+  auto view = session_.boundView();
   if (!view) return 0;
   double visible[4] = {};
   const double backing = view->divuzBackingPixels();
@@ -204,10 +205,10 @@ bool OFXJob::ofxPreviewWouldRefineForRect(const WexoDivuzRect& rect) const {
 }
 
 std::shared_ptr<WexoOFXPreviewJob> OFXJob::beginOFXPreviewForRect(const WexoDivuzRect& rect, int quality) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  if (!doc || doc->mode != photodoc::Mode::RGB || facade_.activePaintTarget() != 0 || !facade_.boundCompositor())
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
+  if (!doc || doc->mode != photodoc::Mode::RGB || session_.channelsAndMasks().activePaintTarget() != 0 || !session_.tonal().boundCompositor())
     return nullptr;
-  const std::uint64_t layer_id = facade_.activePixelLayerIdOrError(nullptr);
+  const std::uint64_t layer_id = session_.activePixelLayerIdOrError(nullptr);
   if (layer_id == 0) return nullptr;
   auto job = std::make_shared<WexoOFXPreviewJob>();
   job->quality = quality;
@@ -310,9 +311,9 @@ std::string OFXJob::renderOFXPreviewJob(WexoOFXPreviewJob* job, const std::strin
 }
 
 bool OFXJob::armOFXPreviewJob(const std::shared_ptr<WexoOFXPreviewJob>& job) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!job || !doc || job->outputPlanes.size() < 3 || job->generation != previewGeneration_) return false;
-  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  photodoc::RasterCompositor* compositor = session_.tonal().boundCompositor();
   if (!compositor) return false;
   std::vector<const photodoc::Plane8*> planes;
   for (const photodoc::Plane8& plane : job->outputPlanes) planes.push_back(&plane);
@@ -320,7 +321,7 @@ bool OFXJob::armOFXPreviewJob(const std::shared_ptr<WexoOFXPreviewJob>& job) {
   compositor->set_preview_planes(job->layerId, job->proxy.rect, doc->mode, &doc->color_table, planes,
                                  job->outputAlpha ? &*job->outputAlpha : nullptr);
   if (compositor->generation() == before) return false;
-  facade_.tonal().notePreviewShown();
+  session_.tonal().notePreviewShown();
   return true;
 }
 

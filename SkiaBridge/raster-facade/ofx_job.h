@@ -3,7 +3,7 @@
 // The raster facade's OpenFX renders: applying a plug-in to the active layer
 // or the targeted channel as one history step, rendering one over a caller's
 // RGBA buffer, and the plug-in dialog's parameter session. It reaches the
-// document only through the facade it belongs to. Apply runs on the main
+// document only through the session it belongs to. Apply runs on the main
 // thread; the class methods on any thread, behind the host's locks.
 
 #include <atomic>
@@ -18,14 +18,14 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 struct WexoDivuzRect;
 struct WexoOFXParam;
 struct WexoOFXPreviewJob;
 
 class OFXJob {
  public:
-  explicit OFXJob(WexoDivuzModel& facade);
+  explicit OFXJob(RasterSession& session);
   OFXJob(const OFXJob&) = delete;
   OFXJob& operator=(const OFXJob&) = delete;
 
@@ -82,7 +82,7 @@ class OFXJob {
   static int runOFXProbeWithArguments(const std::vector<std::string>& arguments);
 
  private:
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
   std::atomic<bool> applyCancelled_{false};
   std::function<void(const std::function<bool()>& done)> renderWaiter_;
   std::uint64_t previewGeneration_ = 0;

@@ -6,7 +6,8 @@
 #include <new>
 #include <optional>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/print_composites.h"
 #include "platform/numbers.h"
 #include "platform/worker_pool.h"
@@ -314,9 +315,9 @@ double focus_stack_working_bytes(std::size_t frames, std::int32_t width, std::in
 
 bool OpticsJob::straighten(double maxAngle, double minConfidence, double* foundAngle, std::string* error) {
   if (foundAngle) *foundAngle = 0;
-  if (!facade_.hasDocument()) return optics_refuse(error, "There is no document to straighten.", false);
+  if (!session_.hasDocument()) return optics_refuse(error, "There is no document to straighten.", false);
   std::int32_t w = 0, h = 0;
-  const std::vector<std::uint8_t> rgba = facade_.printing().compositeRGBAWithMaxDim(2048, &w, &h);
+  const std::vector<std::uint8_t> rgba = session_.printing().compositeRGBAWithMaxDim(2048, &w, &h);
   if (w < 8 || h < 8) return optics_refuse(error, "Straighten: the document could not be read.", false);
   if (rgba.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)
     return optics_refuse(error, "Straighten: out of memory.", false);
@@ -345,9 +346,9 @@ bool OpticsJob::straighten(double maxAngle, double minConfidence, double* foundA
   // The rotation works in tenths of a degree: a tilt that rounds to zero is
   // already level.
   if (std::fabs(result.angleDeg) < 0.05) return true;
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   std::string message;
-  if (!photodoc::geometry_ops::straighten(*facade_.divuzDocument(), facade_.history(), -result.angleDeg,
+  if (!photodoc::geometry_ops::straighten(*session_.divuzDocument(), session_.history(), -result.angleDeg,
                                           photodoc::geometry_ops::Interp::Bicubic, {}, &message))
     return optics_refuse(error, message.empty() ? std::string("Straighten failed.") : message, false);
   return true;
@@ -404,7 +405,7 @@ std::vector<std::uint64_t> OpticsJob::defaultLayerIds(const photodoc::DivuzDocum
 
 std::int64_t OpticsJob::autoAlign(const std::vector<std::uint64_t>& ids, double maxShiftPct, double minRatio,
                                   std::string* error) {
-  photodoc::DivuzDocument* document = facade_.divuzDocument();
+  photodoc::DivuzDocument* document = session_.divuzDocument();
   if (document == nullptr) return optics_refuse<std::int64_t>(error, "There is no document to align.", -1);
   std::vector<const photodoc::PixelLayer*> layers;
   if (!optics_collect_layers(*document, ids, layers, error, "Auto-Align Layers")) return -1;
@@ -426,9 +427,9 @@ std::int64_t OpticsJob::autoAlign(const std::vector<std::uint64_t>& ids, double 
     if (dx != 0 || dy != 0) plan.push_back({layers[i]->id, dx, dy});
   }
   if (plan.empty()) return 0;
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   std::string message;
-  photodoc::PixelTx tx(facade_.history(), *document, "Auto-Align Layers", &message);
+  photodoc::PixelTx tx(session_.history(), *document, "Auto-Align Layers", &message);
   if (!tx.is_open())
     return optics_refuse<std::int64_t>(error, message.empty() ? "Auto-Align Layers failed." : message, -1);
   for (const PlannedMove& move : plan) {
@@ -443,7 +444,7 @@ std::int64_t OpticsJob::autoAlign(const std::vector<std::uint64_t>& ids, double 
 
 std::uint64_t OpticsJob::focusStack(const std::vector<std::uint64_t>& ids, bool align, std::int64_t sharpnessRadius,
                                     double contrast, std::string* error) {
-  photodoc::DivuzDocument* document = facade_.divuzDocument();
+  photodoc::DivuzDocument* document = session_.divuzDocument();
   if (document == nullptr) return optics_refuse<std::uint64_t>(error, "There is no document to stack.", 0);
   std::vector<const photodoc::PixelLayer*> frames;
   if (!optics_collect_layers(*document, ids, frames, error, "Focus Stacking")) return 0;
@@ -544,9 +545,9 @@ std::uint64_t OpticsJob::focusStack(const std::vector<std::uint64_t>& ids, bool 
   const std::string name = photodoc::layer_ops::name_in_use(*document, "Focus Stack")
                                ? photodoc::layer_ops::unique_layer_name(*document, "Focus Stack")
                                : std::string("Focus Stack");
-  facade_.clearPreview();
+  session_.tonal().clearPreview();
   std::string message;
-  const std::uint64_t id = photodoc::layer_ops::add_pixel_layer(*document, facade_.history(), name,
+  const std::uint64_t id = photodoc::layer_ops::add_pixel_layer(*document, session_.history(), name,
                                                                 std::move(planes), std::nullopt, std::move(twins),
                                                                 rect, frames.back()->id, "Focus Stacking", &message);
   if (id == 0) return optics_refuse<std::uint64_t>(error, message.empty() ? "Focus Stacking failed." : message, 0);

@@ -6,7 +6,7 @@
 // into a new layer), plus the layer samplers and the pairwise alignment they
 // share. Each command changes the document in at most one History step and
 // leaves it untouched when it fails. Main thread only; the job reaches the
-// document only through the facade.
+// document only through the session.
 
 #include <cstdint>
 #include <string>
@@ -22,7 +22,7 @@ class PixelLayer;
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 // An owning float plane, rows back to back (views have stride = width).
 struct OpticsPlane {
@@ -66,8 +66,8 @@ double focus_stack_working_bytes(std::size_t frames, std::int32_t width, std::in
 
 class OpticsJob {
  public:
-  // `facade` outlives the job.
-  explicit OpticsJob(WexoDivuzModel& facade) : facade_(facade) {}
+  // `session` outlives the job.
+  explicit OpticsJob(RasterSession& session) : session_(session) {}
   OpticsJob(const OpticsJob&) = delete;
   OpticsJob& operator=(const OpticsJob&) = delete;
 
@@ -86,7 +86,7 @@ class OpticsJob {
                            double contrast, std::string* error);
 
  private:
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
 };
 
 }  // namespace skiabridge

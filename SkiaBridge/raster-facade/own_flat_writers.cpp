@@ -9,7 +9,7 @@
 #include <new>
 #include <optional>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/export_samples.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/atomic_file.h"
@@ -89,7 +89,7 @@ bool matted_deep_samples(const photodoc::DivuzDocument& document, const std::vec
 // Shared first steps of the own writers: a document, a path, the composite.
 const photodoc::DivuzDocument* FileRoad::ownWriterStart(const std::filesystem::path& url,
                                                         std::vector<std::uint8_t>* rgba, std::string* error) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document to save."), nullptr;
   if (url.empty()) return platform::refuse(error, "No destination path."), nullptr;
   std::string why;
@@ -104,7 +104,7 @@ const photodoc::DivuzDocument* FileRoad::ownWriterStart(const std::filesystem::p
 }
 
 bool FileRoad::writeWebPToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
   std::vector<std::uint8_t> rgba;
   const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
   if (!doc) return false;
@@ -128,7 +128,7 @@ bool FileRoad::writeWebPToURL(const std::filesystem::path& url, double quality, 
 }
 
 bool FileRoad::writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
   std::vector<std::uint8_t> rgba;
   const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
   if (!doc) return false;
@@ -191,7 +191,7 @@ bool FileRoad::writeJXLToURL(const std::filesystem::path& url, double quality, b
 }
 
 bool FileRoad::writeQOIToURL(const std::filesystem::path& url, std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
   std::vector<std::uint8_t> rgba;
   const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
   if (!doc) return false;
@@ -210,9 +210,9 @@ bool FileRoad::writeQOIToURL(const std::filesystem::path& url, std::string* erro
 }
 
 bool FileRoad::writeIconToURL(const std::filesystem::path& url, bool icns, std::string* error) {
-  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to export.");
+  if (!session_.divuzDocument()) return platform::refuse(error, "There is no raster document to export.");
   if (url.empty()) return platform::refuse(error, "No destination path.");
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
   std::vector<std::uint8_t> rgba;
   std::string ignored;
   const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, &ignored);
@@ -258,14 +258,14 @@ std::optional<std::string> FileRoad::retroFormatRefusal(int format, int mode) {
 }
 
 bool FileRoad::writeRetroToURL(const std::filesystem::path& url, int format, std::string* error) {
-  const photodoc::DivuzDocument* current = facade_.divuzDocument();
+  const photodoc::DivuzDocument* current = session_.divuzDocument();
   if (current) {
     const int mode = static_cast<int>(current->mode) >= 7 ? 3 : static_cast<int>(current->mode);
     if (std::optional<std::string> refusal = retroFormatRefusal(format, mode)) {
       return platform::refuse(error, *refusal);
     }
   }
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
   std::vector<std::uint8_t> rgba;
   const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
   if (!doc) return false;
@@ -290,7 +290,7 @@ bool FileRoad::writeRetroToURL(const std::filesystem::path& url, int format, std
 }
 
 bool FileRoad::writeHistoricalToURL(const std::filesystem::path& url, int format, std::string* error) {
-  if (!facade_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
+  if (!session_.divuzDocument()) return platform::refuse(error, "There is no raster document to save.");
   if (url.empty()) return platform::refuse(error, "No destination path.");
   if (!photodoc::historical_writable(format) && !photodoc::historical_writable_with_limits(format)) {
     return platform::refuse(error, "This historical format cannot be written from the composite.");
@@ -298,7 +298,7 @@ bool FileRoad::writeHistoricalToURL(const std::filesystem::path& url, int format
   if (format != photodoc::kHistoricalTarga && format != photodoc::kHistoricalRaw) {
     return platform::refuse(error, photodoc::kLegacyUnsupported);
   }
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
   std::vector<std::uint8_t> rgba;
   const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
   if (!doc) return false;
@@ -312,7 +312,7 @@ bool FileRoad::writeHistoricalToURL(const std::filesystem::path& url, int format
 }
 
 bool FileRoad::writePFMToURL(const std::filesystem::path& url, std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
   std::vector<std::uint8_t> rgba;
   const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
   if (!doc) return false;
@@ -333,7 +333,7 @@ bool FileRoad::writePFMToURL(const std::filesystem::path& url, std::string* erro
 }
 
 bool FileRoad::writeDPXToURL(const std::filesystem::path& url, bool cineon, int bits, bool log, std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
   std::vector<std::uint8_t> rgba;
   const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
   if (!doc) return false;
@@ -362,15 +362,15 @@ bool FileRoad::writeDPXToURL(const std::filesystem::path& url, bool cineon, int 
 }
 
 int FileRoad::animationFrameCount() const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return 0;
   return static_cast<int>(photoanim::count_frames(*doc));
 }
 
 bool FileRoad::writeAnimationToURL(const std::filesystem::path& url, int format, int defaultDelayMS, int loopCount,
                                    double quality, bool lossless, std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document to export.");
   if (url.empty()) return platform::refuse(error, "No destination path.");
   if (doc->width < 1 || doc->height < 1) return platform::refuse(error, "The document has no pixels to export.");

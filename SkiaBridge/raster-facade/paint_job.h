@@ -3,7 +3,7 @@
 // Brush painting on the raster document: a paint session for the active
 // layer and the paint target (its pixels, its mask or the targeted alpha
 // channel), the built-in brushes and Define Brush. Reaches the document
-// only through its facade. Main thread only.
+// only through its session. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -14,15 +14,15 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 class PaintJob {
  public:
-  explicit PaintJob(WexoDivuzModel& facade);
+  explicit PaintJob(RasterSession& session);
   PaintJob(const PaintJob&) = delete;
   PaintJob& operator=(const PaintJob&) = delete;
 
-  // The options' target, channel and layer come from the facade's paint
+  // The options' target, channel and layer come from the session's paint
   // target; a mask or channel never erases to transparency. The session
   // may be not ready (its error says why); null without a document.
   std::unique_ptr<photodoc::PaintSession> openSession(photodoc::PaintOptions options, std::string* error);
@@ -30,7 +30,7 @@ class PaintJob {
   bool defineBrush(photodoc::BrushSpec& spec, std::string* error) const;
 
  private:
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
 };
 
 }  // namespace skiabridge

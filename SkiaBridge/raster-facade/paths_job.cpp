@@ -17,7 +17,8 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzFillOptions.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/WexoPathsUndoBridge.h"
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
@@ -94,14 +95,14 @@ void commit_or_roll_back(svgscene::Scene& scene, svgscene::Transaction& txn) {
 
 // The History's record of a scene commit: undo and redo reach the scene
 // through the model, which may be gone by then.
-std::unique_ptr<photodoc::PathsSceneStep> paths_step(const std::weak_ptr<WexoDivuzModel>& weak,
+std::unique_ptr<photodoc::PathsSceneStep> paths_step(const std::weak_ptr<RasterSession>& weak,
                                                      const photodoc::DivuzDocument& doc) {
   return std::make_unique<photodoc::PathsSceneStep>(
       [weak] {
-        if (auto model = weak.lock()) model->pathsSceneUndo();
+        if (auto model = weak.lock()) model->pathsJob().sceneUndo();
       },
       [weak] {
-        if (auto model = weak.lock()) model->pathsSceneRedo();
+        if (auto model = weak.lock()) model->pathsJob().sceneRedo();
       },
       doc.paths_svg.size(), photodoc::IRect{0, 0, doc.height, doc.width});
 }
@@ -147,13 +148,13 @@ std::string import_paths(const std::vector<phototiff::ResourcePath>& paths, cons
 
 }  // namespace
 
-PathsJob::PathsJob(WexoDivuzModel& facade) : facade_(facade) {}
+PathsJob::PathsJob(RasterSession& session) : session_(session) {}
 
 PathsJob::~PathsJob() = default;
 
-photodoc::DivuzDocument* PathsJob::document() const { return facade_.divuzDocument(); }
+photodoc::DivuzDocument* PathsJob::document() const { return session_.divuzDocument(); }
 
-photodoc::History& PathsJob::history() const { return facade_.history(); }
+photodoc::History& PathsJob::history() const { return session_.history(); }
 
 void PathsJob::installHooks() {
   photodoc::set_vector_mask_paths(append_vector_mask_path);
@@ -165,8 +166,8 @@ void PathsJob::installHooks() {
 void PathsJob::documentAdopted() {
   // The canvas observes the old scene: it lets go before the scene does. A
   // canvas showing another document keeps that document's scene.
-  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
-  if (facade_.canvasShowsDocument(view)) view->divuzSetPathsScene(nullptr);
+  std::shared_ptr<WexoDivuzCanvas> view = session_.boundView();
+  if (session_.canvasShowsDocument(view)) view->divuzSetPathsScene(nullptr);
   if (scene_ && undoBridge_) {
     auto& observers = scene_->observers;
     observers.erase(std::remove(observers.begin(), observers.end(), undoBridge_.get()), observers.end());
@@ -178,7 +179,7 @@ void PathsJob::documentAdopted() {
   if (!doc) return;
   if (doc->paths_svg.empty()) doc->paths_svg = photodoc::empty_paths_scene();
   scene_ = std::make_unique<svgscene::Scene>(svgscene::parse_svg(doc->paths_svg));
-  undoBridge_ = std::make_unique<WexoPathsUndoBridge>(facade_.weak_from_this(), scene_.get());
+  undoBridge_ = std::make_unique<WexoPathsUndoBridge>(session_.weak_from_this(), scene_.get());
   scene_->observers.push_back(undoBridge_.get());
 
   const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(doc->paths_svg);
@@ -227,9 +228,9 @@ void PathsJob::sceneDidChange() {
       break;
     }
   }
-  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
-  if (facade_.canvasShowsDocument(view)) view->divuzDocumentDidChangeStructure();
-  facade_.notify();
+  std::shared_ptr<WexoDivuzCanvas> view = session_.boundView();
+  if (session_.canvasShowsDocument(view)) view->divuzDocumentDidChangeStructure();
+  session_.notify();
 }
 
 void PathsJob::sceneDidCommit(const std::string& label) {
@@ -238,7 +239,7 @@ void PathsJob::sceneDidCommit(const std::string& label) {
   if (!doc || !scene_ || history().open) return;
   photodoc::History::Step* step = history().begin(label.empty() ? "Path" : label);
   if (step == nullptr) return;
-  step->add(paths_step(facade_.weak_from_this(), *doc));
+  step->add(paths_step(session_.weak_from_this(), *doc));
   history().end_step();
 }
 
@@ -283,7 +284,7 @@ bool PathsJob::runStep(const std::string& label, const std::function<bool(photod
     // The bridge writes the text back; the open step keeps it from
     // recording a step of its own.
     scene_->commit(txn);
-    tx.add(paths_step(facade_.weak_from_this(), *doc));
+    tx.add(paths_step(session_.weak_from_this(), *doc));
     tx.mark_dirty(0, photodoc::IRect{0, 0, doc->height, doc->width});
   }
   tx.commit();
@@ -379,8 +380,8 @@ bool PathsJob::hasPaths() const {
 std::string PathsJob::aiContextSVG() const {
   const photodoc::DivuzDocument* doc = document();
   if (!doc) return {};
-  const std::string w = std::to_string(facade_.cols());
-  const std::string h = std::to_string(facade_.rows());
+  const std::string w = std::to_string(session_.cols());
+  const std::string h = std::to_string(session_.rows());
   std::string out = "<svg width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
                     "\" xmlns=\"http://www.w3.org/2000/svg\">";
   const std::uint64_t root = rootNodeId();
@@ -452,7 +453,7 @@ std::string PathsJob::createShapeLayerWithPathData(const std::string& data, std:
     case photodoc::Mode::Grayscale: planes = 1; break;
     case photodoc::Mode::CMYK: planes = 4; break;
     case photodoc::Mode::Multichannel: {
-      const photodoc::Layer* active = facade_.activeLayer();
+      const photodoc::Layer* active = session_.activeLayer();
       planes = 1;
       if (active && active->is_pixel()) {
         planes = std::max<std::int32_t>(
@@ -723,9 +724,9 @@ bool PathsJob::paintPathMask(const photodoc::Plane8& coverage, const photodoc::P
                              std::uint8_t opacity, std::uint8_t mode, bool preserveTransparency,
                              const std::string& label, std::string* error) {
   photodoc::DivuzDocument* const doc = document();
-  const photodoc::Layer* active = facade_.activeLayer();
+  const photodoc::Layer* active = session_.activeLayer();
   if (doc && active && !active->is_pixel()) return platform::refuse(error, "The active layer holds no pixels.");
-  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
+  const std::uint64_t layerId = session_.activePixelLayerIdOrError(error);
   if (layerId == 0) return false;
   photodoc::Layer* found = doc->layers.find(layerId);
   if (found == nullptr || !found->is_pixel()) return platform::refuse(error, "The active layer holds no pixels.");
@@ -779,7 +780,7 @@ bool PathsJob::fillPath(const std::string& pathId, const WexoDivuzFillOptions& o
       photodoc::plane_color_from_rgb(doc->mode, doc->color_table, options.background & 0xFFFFFFu, color);
       break;
     case 2: {
-      const photodoc::Pattern* defined = WexoDivuzModel::currentPattern();
+      const photodoc::Pattern* defined = SelectionJob::currentPattern();
       if (defined == nullptr) return platform::refuse(error, "No pattern is defined (Edit ▸ Define Pattern).");
       const auto* layer = dynamic_cast<const photodoc::PixelLayer*>(doc->layers.find(doc->active_layer));
       const auto channels = static_cast<std::int32_t>(layer != nullptr ? layer->planes.size() : 1);
@@ -886,9 +887,9 @@ void PathsJob::placeInsertParent(std::uint64_t* parent, std::int32_t* index) {
 }
 
 void PathsJob::placeRecomposite() {
-  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
-  if (facade_.canvasShowsDocument(view)) view->divuzDocumentDidChangeStructure();
-  facade_.notify();
+  std::shared_ptr<WexoDivuzCanvas> view = session_.boundView();
+  if (session_.canvasShowsDocument(view)) view->divuzDocumentDidChangeStructure();
+  session_.notify();
 }
 
 // ---- The paths side of layer copy and delete ----
@@ -896,7 +897,7 @@ void PathsJob::placeRecomposite() {
 std::uint64_t PathsJob::duplicateInOneStep(const std::string& label, std::int64_t dx, std::int64_t dy,
                                            const DuplicateBody& body, const std::string& fallback,
                                            std::string* error) {
-  if (!facade_.requireDocument(error)) return 0;
+  if (!session_.requireDocument(error)) return 0;
   photodoc::DivuzDocument* const doc = document();
   if (history().open) {
     platform::set_error(error, "a History step is already open");
@@ -966,7 +967,7 @@ bool PathsJob::giveOwnVectorMaskPathsTo(const std::vector<std::uint64_t>& newIds
     return true;
   }
   scene_->commit(txn);
-  tx.add(paths_step(facade_.weak_from_this(), *doc));
+  tx.add(paths_step(session_.weak_from_this(), *doc));
   tx.mark_dirty(0, photodoc::IRect{0, 0, doc->height, doc->width});
   if (!lastId.empty()) activePathId_ = lastId;
   return true;
@@ -974,7 +975,7 @@ bool PathsJob::giveOwnVectorMaskPathsTo(const std::vector<std::uint64_t>& newIds
 
 bool PathsJob::deleteInOneStep(const std::string& label, const std::vector<std::uint64_t>& roots,
                                const DeleteBody& body, const std::string& fallback, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   photodoc::DivuzDocument* const doc = document();
   if (history().open) return platform::refuse(error, "a History step is already open");
   // Collected before anything goes: afterwards the layers are out of the tree.
@@ -996,7 +997,7 @@ bool PathsJob::deleteInOneStep(const std::string& label, const std::vector<std::
       txn.rollback();
     } else {
       scene_->commit(txn);
-      tx.add(paths_step(facade_.weak_from_this(), *doc));
+      tx.add(paths_step(session_.weak_from_this(), *doc));
       tx.mark_dirty(0, photodoc::IRect{0, 0, doc->height, doc->width});
       pathsStep = true;
       if (std::find(pathIds.begin(), pathIds.end(), activePathId_) != pathIds.end()) activePathId_.clear();

@@ -4,7 +4,7 @@
 // bridge, the path list and the active path, path and vector-mask commands,
 // shape layers, paths painted onto layers, and the paths side of the layer
 // commands that copy and remove layers. It reaches the document, the History
-// and the canvas only through the facade. Main thread only.
+// and the canvas only through the session. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +32,7 @@ class Transaction;
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 class WexoPathsUndoBridge;
 struct WexoDivuzFillOptions;
 
@@ -43,7 +43,7 @@ class PathsJob {
   using DuplicateBody = std::function<std::uint64_t(photodoc::PixelTx&, std::vector<std::uint64_t>&, std::string*)>;
   using DeleteBody = std::function<bool(photodoc::PixelTx&, std::string*)>;
 
-  explicit PathsJob(WexoDivuzModel& facade);
+  explicit PathsJob(RasterSession& session);
   ~PathsJob();
   PathsJob(const PathsJob&) = delete;
   PathsJob& operator=(const PathsJob&) = delete;
@@ -51,7 +51,7 @@ class PathsJob {
   // The compositor's vector-mask hook and the TIFF/PSD path hooks; process-wide.
   static void installHooks();
 
-  // Rebuilds the scene from the facade's document's paths text and picks the
+  // Rebuilds the scene from the session's document's paths text and picks the
   // active path: the work path, else the first path, else none. Without a
   // document the scene and the active path are gone.
   void documentAdopted();
@@ -163,7 +163,7 @@ class PathsJob {
   // from: a palette rebuild asks for every path's data in turn.
   const std::vector<photodoc::PathRecord>& parsedPaths() const;
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
   mutable std::string parsedFrom_;
   mutable std::vector<photodoc::PathRecord> parsed_;
   mutable bool parsedValid_ = false;

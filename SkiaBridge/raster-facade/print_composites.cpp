@@ -5,7 +5,7 @@
 #include <new>
 
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "platform/log.h"
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
@@ -37,7 +37,7 @@ constexpr int kMinRowsPerBand = 16;
 }  // namespace
 
 std::optional<WexoPrintImage> PrintComposites::compositeImageForPrint() const {
-  const photodoc::DivuzDocument* document = facade_.document();
+  const photodoc::DivuzDocument* document = session_.document();
   if (document == nullptr) return std::nullopt;
   photodoc::RgbaBitmap flat = document_sized_composite(*document);
   if (flat.empty()) return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<WexoPrintImage> PrintComposites::compositeImageForPrint() const {
 std::vector<std::uint8_t> PrintComposites::compositeRGBAWithMaxDim(std::int64_t maxDim, std::int32_t* outWidth,
                                                                    std::int32_t* outHeight) const {
   *outWidth = *outHeight = 0;
-  const photodoc::DivuzDocument* document = facade_.document();
+  const photodoc::DivuzDocument* document = session_.document();
   if (document == nullptr) return {};
   const std::int64_t maximum = std::max<std::int64_t>(maxDim, 8);
   photodoc::RgbaBitmap flat = document_sized_composite(*document);
@@ -101,7 +101,7 @@ std::vector<std::uint8_t> PrintComposites::compositeRGBAWithMaxDim(std::int64_t 
 
 bool PrintComposites::inkPlanes(const WexoDivuzConvertOptions& options, std::int32_t* width, std::int32_t* height,
                                 std::vector<std::uint8_t>* planes, std::string* error) const {
-  const photodoc::DivuzDocument* document = facade_.document();
+  const photodoc::DivuzDocument* document = session_.document();
   if (document == nullptr) return platform::refuse(error, "There is no raster document.");
   photodoc::RgbaBitmap flat = document_sized_composite(*document);
   if (flat.empty()) return platform::refuse(error, "The document could not be flattened.");
@@ -152,7 +152,7 @@ std::optional<WexoPrintImage> PrintComposites::compositeCMYKImageForPrint(const 
   std::vector<std::uint8_t> planes;
   std::string why;
   if (!inkPlanes(options, &w, &h, &planes, &why)) {
-    if (facade_.document() != nullptr) platform::log(platform::LogLevel::Err, "", "[Brenlow][NE-1925] print CMYK separation table failed: " + why);
+    if (session_.document() != nullptr) platform::log(platform::LogLevel::Err, "", "[Brenlow][NE-1925] print CMYK separation table failed: " + why);
     platform::set_error(error, why);
     return std::nullopt;
   }
@@ -182,7 +182,7 @@ std::optional<WexoPrintImage> PrintComposites::compositeCMYKPlateImageForPrint(c
   std::vector<std::uint8_t> planes;
   std::string why;
   if (!inkPlanes(options, &w, &h, &planes, &why)) {
-    if (facade_.document() != nullptr) platform::log(platform::LogLevel::Err, "", "[Brenlow][NE-2010] print CMYK separation table failed: " + why);
+    if (session_.document() != nullptr) platform::log(platform::LogLevel::Err, "", "[Brenlow][NE-2010] print CMYK separation table failed: " + why);
     platform::set_error(error, why);
     return std::nullopt;
   }

@@ -4,7 +4,7 @@
 // (straight RGBA), the composite over white separated into CMYK ink like
 // Image ▸ Mode ▸ CMYK Color, and one ink plate drawn in its ink's colour over
 // white. The document is never changed. Reaches the document only through
-// its facade. Main thread only; the separation runs in row bands.
+// its session. Main thread only; the separation runs in row bands.
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +13,7 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 struct WexoDivuzConvertOptions;
 
 // One print picture, 8 bits per sample, interleaved, one point per pixel.
@@ -30,7 +30,7 @@ struct WexoPrintImage {
 
 class PrintComposites {
  public:
-  explicit PrintComposites(WexoDivuzModel& facade) : facade_(facade) {}
+  explicit PrintComposites(RasterSession& session) : session_(session) {}
   PrintComposites(const PrintComposites&) = delete;
   PrintComposites& operator=(const PrintComposites&) = delete;
 
@@ -55,7 +55,7 @@ class PrintComposites {
   bool inkPlanes(const WexoDivuzConvertOptions& options, std::int32_t* width, std::int32_t* height,
                  std::vector<std::uint8_t>* planes, std::string* error) const;
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
 };
 
 }  // namespace skiabridge

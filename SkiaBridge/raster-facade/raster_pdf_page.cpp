@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/atomic_file.h"
 #include "platform/set_error.h"
@@ -40,7 +40,7 @@ bool has_transparency(const std::vector<std::uint8_t>& rgba) {
 }  // namespace
 
 bool FileRoad::writePDFToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
   std::vector<std::uint8_t> rgba;
   const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
   if (!doc) return false;

@@ -1,6 +1,6 @@
 // The selection and clipboard job of the raster facade. Selection commands
 // are thin shells over the engine's selection operations, each one History
-// step whose refresh the facade's history observer does. The clipboard image
+// step whose refresh the session's history observer does. The clipboard image
 // and the pattern are process-wide and shared by every raster window (main
 // thread only); each copy publishes the pixels on the general pasteboard
 // with a fresh clip token, so a paste knows whether the board still holds
@@ -18,7 +18,8 @@
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/WexoClipPublication.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoPasteboard.h"
 #include "SkiaBridge/divuz_file_functions.h"
 #include "SkiaBridge/engine_command.h"
@@ -68,11 +69,11 @@ std::int32_t offset_of(std::int64_t value) {
 
 }  // namespace
 
-SelectionJob::SelectionJob(WexoDivuzModel& facade) : facade_(facade) {}
+SelectionJob::SelectionJob(RasterSession& session) : session_(session) {}
 
-photodoc::DivuzDocument* SelectionJob::doc() const { return facade_.divuzDocument(); }
+photodoc::DivuzDocument* SelectionJob::doc() const { return session_.divuzDocument(); }
 
-photodoc::History& SelectionJob::history() const { return facade_.history(); }
+photodoc::History& SelectionJob::history() const { return session_.history(); }
 
 void SelectionJob::documentAdopted() {
   outlinePath_ = {};
@@ -80,7 +81,7 @@ void SelectionJob::documentAdopted() {
   outlineValid_ = false;
 }
 
-bool SelectionJob::floatingSelectionOpen() const { return facade_.transforms().hasFloatSelection(); }
+bool SelectionJob::floatingSelectionOpen() const { return session_.transforms().hasFloatSelection(); }
 
 bool SelectionJob::hasSelection() const { return doc() && !doc()->selection.bounds.empty(); }
 
@@ -117,9 +118,9 @@ WexoDivuzRect SelectionJob::selectionBounds() const {
 
 const svgscene::PathData* SelectionJob::selectionOutlinePath() {
   if (!doc() || doc()->selection.bounds.empty()) return nullptr;
-  if (outlineValid_ && outlineEpoch_ == facade_.selectionEpoch()) return &outlinePath_;
+  if (outlineValid_ && outlineEpoch_ == session_.selectionEpoch()) return &outlinePath_;
   outlinePath_ = photodoc::selection_outline_path(doc()->selection);
-  outlineEpoch_ = facade_.selectionEpoch();
+  outlineEpoch_ = session_.selectionEpoch();
   outlineValid_ = true;
   return &outlinePath_;
 }
@@ -131,51 +132,51 @@ bool SelectionJob::selectionHidden() const { return doc() && ops::is_hidden(*doc
 void SelectionJob::setSelectionHidden(bool hidden) {
   if (!doc() || ops::is_hidden(*doc()) == hidden) return;
   ops::set_hidden(*doc(), hidden);
-  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
-  if (facade_.canvasShowsDocument(view)) view->divuzSelectionDisplayDidChange();
-  facade_.notify();
+  std::shared_ptr<WexoDivuzCanvas> view = session_.boundView();
+  if (session_.canvasShowsDocument(view)) view->divuzSelectionDisplayDidChange();
+  session_.notify();
 }
 
 bool SelectionJob::selectAll(std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  return facade_.runLayerCommand("Select All failed.", error,
+  if (!session_.requireDocument(error)) return false;
+  return session_.runLayerCommand("Select All failed.", error,
                                  [&](std::string* m) { return ops::select_all(*doc(), history(), m); });
 }
 
 bool SelectionJob::deselect(std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   if (doc()->selection.bounds.empty()) return true;
-  return facade_.runLayerCommand("Deselect failed.", error,
+  return session_.runLayerCommand("Deselect failed.", error,
                                  [&](std::string* m) { return ops::deselect(*doc(), history(), m); });
 }
 
 bool SelectionJob::reselect(std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  return facade_.runLayerCommand("Reselect failed.", error,
+  if (!session_.requireDocument(error)) return false;
+  return session_.runLayerCommand("Reselect failed.", error,
                                  [&](std::string* m) { return ops::reselect(*doc(), history(), m); });
 }
 
 bool SelectionJob::selectRect(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias,
                               std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   const photodoc::IRect r = irect_from_interface(rect.x, rect.y, rect.width, rect.height);
-  return facade_.runLayerCommand("Rectangular Marquee failed.", error, [&](std::string* m) {
+  return session_.runLayerCommand("Rectangular Marquee failed.", error, [&](std::string* m) {
     return ops::select_rect(*doc(), history(), r, combine_mode(combine), antiAlias, m, static_cast<float>(feather));
   });
 }
 
 bool SelectionJob::selectEllipse(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias,
                                  std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   const photodoc::IRect r = irect_from_interface(rect.x, rect.y, rect.width, rect.height);
-  return facade_.runLayerCommand("Elliptical Marquee failed.", error, [&](std::string* m) {
+  return session_.runLayerCommand("Elliptical Marquee failed.", error, [&](std::string* m) {
     return ops::select_ellipse(*doc(), history(), r, combine_mode(combine), antiAlias, m, static_cast<float>(feather));
   });
 }
 
 bool SelectionJob::selectLassoPoints(const std::vector<WexoPoint>& points, std::int64_t combine, double feather,
                                      bool antiAlias, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   if (points.size() < 3) {
     platform::set_error(error, "A lasso needs at least three points.");
     return false;
@@ -183,7 +184,7 @@ bool SelectionJob::selectLassoPoints(const std::vector<WexoPoint>& points, std::
   std::vector<photodoc::SelectionPoint> pairs;
   pairs.reserve(points.size());
   for (const WexoPoint& p : points) pairs.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
-  return facade_.runLayerCommand("Lasso failed.", error, [&](std::string* m) {
+  return session_.runLayerCommand("Lasso failed.", error, [&](std::string* m) {
     return ops::select_lasso(*doc(), history(), pairs, combine_mode(combine), antiAlias, m,
                              static_cast<float>(feather));
   });
@@ -191,88 +192,88 @@ bool SelectionJob::selectLassoPoints(const std::vector<WexoPoint>& points, std::
 
 bool SelectionJob::selectWandAt(std::int64_t x, std::int64_t y, std::int64_t tolerance, bool contiguous,
                                 std::int64_t combine, bool antiAlias, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   if (x < 0 || y < 0 || x >= doc()->width || y >= doc()->height) {
     platform::set_error(error, "The point lies outside the canvas.");
     return false;
   }
-  return facade_.runLayerCommand("Magic Wand failed.", error, [&](std::string* m) {
+  return session_.runLayerCommand("Magic Wand failed.", error, [&](std::string* m) {
     return ops::select_wand(*doc(), history(), static_cast<std::int32_t>(y), static_cast<std::int32_t>(x),
                             tolerance_of(tolerance), contiguous, combine_mode(combine), antiAlias, m, 0);
   });
 }
 
 bool SelectionJob::grow(std::int64_t tolerance, bool antiAlias, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  return facade_.runLayerCommand("Grow failed.", error, [&](std::string* m) {
+  if (!session_.requireDocument(error)) return false;
+  return session_.runLayerCommand("Grow failed.", error, [&](std::string* m) {
     return ops::grow(*doc(), history(), tolerance_of(tolerance), antiAlias, m);
   });
 }
 
 bool SelectionJob::similar(std::int64_t tolerance, bool antiAlias, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  return facade_.runLayerCommand("Similar failed.", error, [&](std::string* m) {
+  if (!session_.requireDocument(error)) return false;
+  return session_.runLayerCommand("Similar failed.", error, [&](std::string* m) {
     return ops::similar(*doc(), history(), tolerance_of(tolerance), antiAlias, m);
   });
 }
 
 bool SelectionJob::inverse(std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  return facade_.runLayerCommand("Inverse failed.", error,
+  if (!session_.requireDocument(error)) return false;
+  return session_.runLayerCommand("Inverse failed.", error,
                                  [&](std::string* m) { return ops::inverse(*doc(), history(), m); });
 }
 
 bool SelectionJob::feather(double radius, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  return facade_.runLayerCommand("Feather failed.", error, [&](std::string* m) {
+  if (!session_.requireDocument(error)) return false;
+  return session_.runLayerCommand("Feather failed.", error, [&](std::string* m) {
     return ops::feather(*doc(), history(), m, static_cast<float>(radius));
   });
 }
 
 bool SelectionJob::moveSelectionOutlineBy(std::int64_t dx, std::int64_t dy, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  return facade_.runLayerCommand("Move Selection failed.", error, [&](std::string* m) {
+  if (!session_.requireDocument(error)) return false;
+  return session_.runLayerCommand("Move Selection failed.", error, [&](std::string* m) {
     return ops::move_outline(*doc(), history(), offset_of(dy), offset_of(dx), m);
   });
 }
 
 bool SelectionJob::border(std::int64_t width, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   const auto w = static_cast<std::int32_t>(std::clamp<std::int64_t>(width, 1, INT32_MAX));
-  return facade_.runLayerCommand("Fringe failed.", error,
+  return session_.runLayerCommand("Fringe failed.", error,
                                  [&](std::string* m) { return ops::border(*doc(), history(), w, m); });
 }
 
 bool SelectionJob::selectionToAlphaChannel(const std::string& name, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  return facade_.runLayerCommand("Save Selection failed.", error,
+  if (!session_.requireDocument(error)) return false;
+  return session_.runLayerCommand("Save Selection failed.", error,
                                  [&](std::string* m) { return ops::save_to_channel(*doc(), history(), name, m); });
 }
 
 bool SelectionJob::alphaChannelToSelection(std::int64_t index, std::int64_t combine, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   const auto i = static_cast<std::int32_t>(std::clamp<std::int64_t>(index, -1, INT32_MAX));
-  return facade_.runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
+  return session_.runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
     return ops::load_from_channel(*doc(), history(), i, combine_mode(combine), m);
   });
 }
 
 bool SelectionJob::loadSelectionFromLayerTransparency(std::uint64_t layerId, std::int64_t combine, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  return facade_.runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
+  if (!session_.requireDocument(error)) return false;
+  return session_.runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
     return ops::load_from_transparency(*doc(), history(), layerId, combine_mode(combine), m);
   });
 }
 
 bool SelectionJob::loadSelectionFromLayerMask(std::uint64_t layerId, std::int64_t combine, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   photodoc::Layer* layer = doc()->layers.find(layerId);
   if (layer == nullptr || !layer->mask) {
     platform::set_error(error, "That layer has no mask to load as a selection.");
     return false;
   }
   const photodoc::LayerMask& mask = *layer->mask;
-  return facade_.runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
+  return session_.runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
     return ops::load_selection(*doc(), history(), mask.plane, mask.bounds.top, mask.bounds.left, combine_mode(combine),
                                m, "Load Selection");
   });
@@ -281,7 +282,7 @@ bool SelectionJob::loadSelectionFromLayerMask(std::uint64_t layerId, std::int64_
 bool SelectionJob::loadSelectionFromMaskBytes(const std::string& bytes, std::int64_t width, std::int64_t height,
                                               std::int64_t originX, std::int64_t originY, std::int64_t combine,
                                               std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   // Sizes are checked in 64 bits before anything is allocated, so a
   // claimed size whose product passes 32 bits cannot slip through.
   if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX ||
@@ -302,7 +303,7 @@ bool SelectionJob::loadSelectionFromMaskBytes(const std::string& bytes, std::int
   }
   for (std::int32_t r = 0; r < plane.rows; ++r)
     std::copy_n(bytes.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width), plane.cols, plane.row(r));
-  return facade_.runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
+  return session_.runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
     return ops::load_selection(*doc(), history(), plane, offset_of(originY), offset_of(originX), combine_mode(combine),
                                m, "Load Selection");
   });
@@ -576,12 +577,12 @@ void adopt_and_publish(photodoc::Clipboard record, const photodoc::DivuzDocument
 bool SelectionJob::copyToPasteboard(bool merged, std::string* error) {
   std::uint64_t layerId = 0;
   if (merged) {
-    layerId = facade_.activePixelLayerIdOrError(nullptr);
+    layerId = session_.activePixelLayerIdOrError(nullptr);
   } else {
-    layerId = facade_.activePixelLayerIdOrError(error);
+    layerId = session_.activePixelLayerIdOrError(error);
     if (layerId == 0) return false;
   }
-  if (!facade_.requireDocument(error)) return false;
+  if (!session_.requireDocument(error)) return false;
   if (!merged && !doc()->selection.bounds.empty()) {
     const auto* layer = static_cast<const photodoc::PixelLayer*>(doc()->layers.find(layerId));
     if (photodoc::intersect(doc()->selection.bounds, layer->bounds).empty()) return true;
@@ -610,7 +611,7 @@ bool SelectionJob::selectionMissesLayer(std::uint64_t layerId, const std::string
 }
 
 bool SelectionJob::cutToPasteboard(std::uint32_t backgroundRGB, std::string* error) {
-  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
+  const std::uint64_t layerId = session_.activePixelLayerIdOrError(error);
   if (layerId == 0) return false;
   if (selectionMissesLayer(layerId, "Cut", error)) return false;
   std::uint8_t bytes[4] = {};
@@ -674,12 +675,12 @@ std::uint64_t SelectionJob::pasteKind(int kind, const WexoDivuzRect& target, std
     id = photodoc::paste_behind(*doc(), history(), *source, place, &message);
   } else if (kind == 1) {
     id = photodoc::paste_into(*doc(), history(), *source, place, &message);
-    if (id != 0 && facade_.maskTargeted()) facade_.setMaskTargeted(false);
-  } else if (kind == 0 && facade_.activePaintTarget() != 0) {
+    if (id != 0 && session_.channelsAndMasks().maskTargeted()) session_.channelsAndMasks().setMaskTargeted(false);
+  } else if (kind == 0 && session_.channelsAndMasks().activePaintTarget() != 0) {
     photodoc::EditTarget target = 0;
     photodoc::IRect frame;
     std::uint64_t layerId = 0;
-    if (facade_.activeChannelPlane(&target, &frame, &layerId) == nullptr) {
+    if (session_.channelsAndMasks().activeChannelPlane(&target, &frame, &layerId) == nullptr) {
       platform::set_error(error, "The targeted channel no longer exists.");
       return 0;
     }
@@ -693,7 +694,7 @@ std::uint64_t SelectionJob::pasteKind(int kind, const WexoDivuzRect& target, std
 }
 
 bool SelectionJob::definePattern(std::string* error) {
-  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
+  const std::uint64_t layerId = session_.activePixelLayerIdOrError(error);
   if (layerId == 0) return false;
   photodoc::Pattern tile;
   std::string message;

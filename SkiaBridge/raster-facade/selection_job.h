@@ -3,7 +3,7 @@
 // The raster facade's selection and clipboard job: the selection's queries
 // and commands with the marching-ants outline cache, and Copy, Cut, the
 // three pastes and patterns over the process-wide clipboard image. It
-// reaches the document only through the facade it was made with. Main
+// reaches the document only through the session it was made with. Main
 // thread only.
 //
 // Combine codes: 0 replace, 1 add, 2 subtract, 3 intersect; any other value
@@ -29,17 +29,17 @@ struct Pattern;
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 class WexoPasteboard;
 
 class SelectionJob {
  public:
-  // `facade` outlives the job.
-  explicit SelectionJob(WexoDivuzModel& facade);
+  // `session` outlives the job.
+  explicit SelectionJob(RasterSession& session);
   SelectionJob(const SelectionJob&) = delete;
   SelectionJob& operator=(const SelectionJob&) = delete;
 
-  // The facade adopted another document: the outline cache and a floating
+  // The session adopted another document: the outline cache and a floating
   // selection belong to the one that went.
   void documentAdopted();
   // Whether a floating selection holds the history: undo and redo wait
@@ -125,11 +125,11 @@ class SelectionJob {
                             bool placing = false) const;
 
  private:
-  // The facade's document (null without one) and its history.
+  // The session's document (null without one) and its history.
   photodoc::DivuzDocument* doc() const;
   photodoc::History& history() const;
-  WexoDivuzModel& facade_;
-  // The outline cache of the marching ants, against the facade's selection epoch.
+  RasterSession& session_;
+  // The outline cache of the marching ants, against the session's selection epoch.
   svgscene::PathData outlinePath_;
   std::uint64_t outlineEpoch_ = 0;
   bool outlineValid_ = false;

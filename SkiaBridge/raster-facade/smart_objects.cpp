@@ -6,7 +6,8 @@
 #include <cmath>
 #include <span>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/engine_command.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
@@ -96,7 +97,7 @@ photodoc::IRect centred(const photodoc::DivuzDocument& doc, std::int32_t w, std:
 
 }  // namespace
 
-SmartObjects::SmartObjects(WexoDivuzModel& facade) : facade_(facade) {}
+SmartObjects::SmartObjects(RasterSession& session) : session_(session) {}
 
 void SmartObjects::installRasterizer() {
   photodoc::smart_object::set_rasterizer([](const photodoc::Layer& layer, double dpi, int, const photodoc::IRect& area,
@@ -108,7 +109,7 @@ void SmartObjects::installRasterizer() {
 }
 
 bool SmartObjects::placeMakesSmartObject(const std::vector<std::uint8_t>& bytes, const std::string& name) {
-  if (WexoDivuzModel::isCameraRawFilename(name)) return false;
+  if (CameraRawDocuments::isCameraRawFilename(name)) return false;
   if (!bytes.empty() && (photodoc::looks_like_svg(bytes) || photodoc::looks_like_pdf(bytes) ||
                          photodoc::looks_like_tiff(bytes) || photodoc::sniff_raster_magic(bytes)))
     return true;
@@ -127,13 +128,13 @@ std::string SmartObjects::placedLayerName(const std::string& fileName) {
 
 std::uint64_t SmartObjects::placeSmartObjectData(const std::vector<std::uint8_t>& bytes, const std::string& name,
                                                  const std::string* path, std::string* error) {
-  if (!facade_.requireDocument(error)) return 0;
-  photodoc::DivuzDocument& doc = *facade_.document();
+  if (!session_.requireDocument(error)) return 0;
+  photodoc::DivuzDocument& doc = *session_.document();
   if (doc.mode == Mode::Bitmap || doc.mode == Mode::Indexed) {
     platform::set_error(error, kSingleBackgroundPlace);
     return 0;
   }
-  if (facade_.history().open) {
+  if (session_.history().open) {
     platform::set_error(error, kStepOpen);
     return 0;
   }
@@ -170,7 +171,7 @@ std::uint64_t SmartObjects::placeSmartObjectData(const std::vector<std::uint8_t>
   layer->placement_bounds = bounds;
   std::uint64_t parent = 0;
   std::int32_t index = -1;
-  facade_.placeInsertParent(&parent, &index);
+  session_.pathsJob().placeInsertParent(&parent, &index);
   std::unique_ptr<photodoc::Layer> owned = std::move(layer);
   const std::uint64_t id = doc.layers.insert(owned, parent, index);
   if (id == 0) {
@@ -182,13 +183,13 @@ std::uint64_t SmartObjects::placeSmartObjectData(const std::vector<std::uint8_t>
   pendingId_ = id;
   pendingParent_ = doc.layers.parent_of(id) != nullptr ? doc.layers.parent_of(id)->id : 0;
   pendingIndex_ = doc.layers.index_of(id);
-  facade_.placeRecomposite();
+  session_.pathsJob().placeRecomposite();
   return id;
 }
 
 bool SmartObjects::smartObjectPlacement(std::uint64_t layerId, std::array<double, 6>* matrix,
                                         std::array<double, 2>* sizePt) const {
-  const photodoc::SmartObjectLayer* layer = smart_layer(facade_.document(), layerId);
+  const photodoc::SmartObjectLayer* layer = smart_layer(session_.document(), layerId);
   if (layer == nullptr) return false;
   if (matrix != nullptr) *matrix = layer->placement_matrix;
   if (sizePt != nullptr) {
@@ -200,25 +201,25 @@ bool SmartObjects::smartObjectPlacement(std::uint64_t layerId, std::array<double
 }
 
 bool SmartObjects::setSmartObjectPlacement(std::uint64_t layerId, const std::array<double, 6>* matrix) {
-  photodoc::SmartObjectLayer* layer = smart_layer(facade_.document(), layerId);
+  photodoc::SmartObjectLayer* layer = smart_layer(session_.document(), layerId);
   if (matrix == nullptr || layer == nullptr) return false;
   layer->placement_matrix = *matrix;
   photodoc::IRect bounds;
-  photodoc::smart_object_bounds(*layer, 0, bounds, nullptr, document_dpi(*facade_.document()));
+  photodoc::smart_object_bounds(*layer, 0, bounds, nullptr, document_dpi(*session_.document()));
   if (!bounds.empty()) layer->placement_bounds = bounds;
-  facade_.placeRecomposite();
+  session_.pathsJob().placeRecomposite();
   return true;
 }
 
 bool SmartObjects::commitPlacedSmartObject(std::uint64_t layerId, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.document();
+  photodoc::DivuzDocument* doc = session_.document();
   if (doc == nullptr || pendingId_ == 0 || layerId != pendingId_)
     return platform::refuse(error, "There is no placement to confirm.");
   if (doc->layers.find(layerId) == nullptr) {
     pendingId_ = 0;
     return platform::refuse(error, "The placed layer is gone.");
   }
-  photodoc::PixelTx tx(facade_.history(), *doc, "Place", error);
+  photodoc::PixelTx tx(session_.history(), *doc, "Place", error);
   if (!tx.is_open()) return false;
   tx.add(photodoc::LayerInsertChange::of_inserted(layerId, pendingParent_, pendingIndex_));
   if (pendingPrevActive_ != layerId) tx.add(std::make_unique<photodoc::ActiveLayerChange>(pendingPrevActive_, layerId));
@@ -228,23 +229,23 @@ bool SmartObjects::commitPlacedSmartObject(std::uint64_t layerId, std::string* e
 }
 
 bool SmartObjects::cancelPlacedSmartObject(std::uint64_t layerId, std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.document();
+  photodoc::DivuzDocument* doc = session_.document();
   if (doc == nullptr || pendingId_ == 0 || layerId != pendingId_)
     return platform::refuse(error, "There is no placement to cancel.");
   doc->layers.take(layerId);
   doc->active_layer = doc->layers.find(pendingPrevActive_) != nullptr ? pendingPrevActive_ : 0;
   pendingId_ = 0;
-  facade_.placeRecomposite();
+  session_.pathsJob().placeRecomposite();
   return true;
 }
 
 void SmartObjects::documentAdopted() { pendingId_ = 0; }
 
 bool SmartObjects::canPlacePixels(std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  const photodoc::DivuzDocument& doc = *facade_.document();
+  if (!session_.requireDocument(error)) return false;
+  const photodoc::DivuzDocument& doc = *session_.document();
   if (doc.mode == Mode::Bitmap || doc.mode == Mode::Indexed) return platform::refuse(error, kSingleBackgroundPlace);
-  if (facade_.history().open) return platform::refuse(error, kStepOpen);
+  if (session_.history().open) return platform::refuse(error, kStepOpen);
   if (doc.mode != Mode::Grayscale && doc.mode != Mode::RGB)
     return platform::refuse(error, "A raster image can be placed only in an RGB or Grayscale document.");
   return true;
@@ -253,7 +254,7 @@ bool SmartObjects::canPlacePixels(std::string* error) {
 std::uint64_t SmartObjects::placeImageData(const std::vector<std::uint8_t>& bytes, const std::string& name,
                                            std::string* error) {
   if (!canPlacePixels(error)) return 0;
-  photodoc::DivuzDocument& doc = *facade_.document();
+  photodoc::DivuzDocument& doc = *session_.document();
   const auto fail = [&](const std::string& message) {
     engine_command_result(false, message, "The image could not be decoded.", error);
     return std::uint64_t{0};
@@ -304,7 +305,7 @@ std::uint64_t SmartObjects::placeImageData(const std::vector<std::uint8_t>& byte
 
 std::uint64_t SmartObjects::addPlacedLayer(std::int32_t width, std::int32_t height, const photodoc::IRect& rect,
                                            const std::string& name, const RowFill& fill, std::string* error) {
-  photodoc::DivuzDocument& doc = *facade_.document();
+  photodoc::DivuzDocument& doc = *session_.document();
   photodoc::Clipboard rgb;
   rgb.rect = {0, 0, height, width};
   for (int k = 0; k < 3; ++k) rgb.planes.push_back(photodoc::Plane8::allocate_unwritten(height, width));
@@ -321,12 +322,12 @@ std::uint64_t SmartObjects::addPlacedLayer(std::int32_t width, std::int32_t heig
            alpha.row_to_write(y));
   });
   std::vector<photodoc::Plane8> planes;
-  if (!planes_for_document(facade_.selection(), doc, rgb, {}, true, planes)) {
+  if (!planes_for_document(session_.selection(), doc, rgb, {}, true, planes)) {
     platform::set_error(error, "Out of memory.");
     return 0;
   }
   std::string message;
-  const std::uint64_t id = photodoc::layer_ops::add_pixel_layer(doc, facade_.history(), placedLayerName(name),
+  const std::uint64_t id = photodoc::layer_ops::add_pixel_layer(doc, session_.history(), placedLayerName(name),
                                                                 std::move(planes), std::move(alpha), rect,
                                                                 doc.active_layer, "Place", &message);
   if (id == 0) engine_command_result(false, message, "The image could not be placed.", error);
@@ -403,13 +404,13 @@ std::uint64_t SmartObjects::importCameraRawPixels(const std::vector<std::uint8_t
                                                   std::int64_t height, std::int64_t rowBytes,
                                                   const std::vector<std::uint8_t>& iccProfile, const std::string* name,
                                                   std::string* error) {
-  if (!facade_.requireDocument(error)) return 0;
-  photodoc::DivuzDocument& doc = *facade_.document();
+  if (!session_.requireDocument(error)) return 0;
+  photodoc::DivuzDocument& doc = *session_.document();
   if (doc.mode == Mode::Bitmap || doc.mode == Mode::Indexed) {
     platform::set_error(error, "This mode holds a single Background \u2014 convert to RGB/Grayscale first.");
     return 0;
   }
-  if (facade_.history().open) {
+  if (session_.history().open) {
     platform::set_error(error, kStepOpen);
     return 0;
   }
@@ -445,24 +446,24 @@ std::uint64_t SmartObjects::importCameraRawPixels(const std::vector<std::uint8_t
     }
   }
   std::vector<photodoc::Plane8> planes;
-  if (!planes_for_document(facade_.selection(), doc, rgb, iccProfile, true, planes)) {
+  if (!planes_for_document(session_.selection(), doc, rgb, iccProfile, true, planes)) {
     platform::set_error(error, "Out of memory.");
     return 0;
   }
   std::string message;
   const std::uint64_t id = photodoc::layer_ops::add_pixel_layer(
-      doc, facade_.history(), placedLayerName(name != nullptr ? *name : std::string("Camera Raw")), std::move(planes),
+      doc, session_.history(), placedLayerName(name != nullptr ? *name : std::string("Camera Raw")), std::move(planes),
       std::nullopt, centred(doc, w, h), doc.active_layer, "Camera Raw", &message);
   if (id == 0) engine_command_result(false, message, "The develop could not be imported.", error);
   return id;
 }
 
 bool SmartObjects::rasterizeSmartObject(std::uint64_t layerId, std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  photodoc::DivuzDocument& doc = *facade_.document();
+  if (!session_.requireDocument(error)) return false;
+  photodoc::DivuzDocument& doc = *session_.document();
   photodoc::SmartObjectLayer* smart = smart_layer(&doc, layerId);
   if (smart == nullptr) return platform::refuse(error, kNotSmart);
-  if (facade_.history().open) return platform::refuse(error, kStepOpen);
+  if (session_.history().open) return platform::refuse(error, kStepOpen);
   if (doc.mode != Mode::Grayscale && doc.mode != Mode::RGB)
     return platform::refuse(error, "Rasterize is currently supported in RGB and Grayscale documents.");
   std::vector<photodoc::Plane8> colour;
@@ -506,7 +507,7 @@ bool SmartObjects::rasterizeSmartObject(std::uint64_t layerId, std::string* erro
   const std::uint64_t parent = doc.layers.parent_of(layerId) != nullptr ? doc.layers.parent_of(layerId)->id : 0;
   const std::int32_t index = doc.layers.index_of(layerId);
   const bool wasActive = doc.active_layer == layerId;
-  photodoc::PixelTx tx(facade_.history(), doc, "Rasterize Layer", error);
+  photodoc::PixelTx tx(session_.history(), doc, "Rasterize Layer", error);
   if (!tx.is_open()) return false;
   tx.apply(std::make_unique<photodoc::LayerRemoveChange>(doc, layerId));
   auto insert = std::make_unique<photodoc::LayerInsertChange>(std::move(pixel), parent, index);
@@ -520,11 +521,11 @@ bool SmartObjects::rasterizeSmartObject(std::uint64_t layerId, std::string* erro
 bool SmartObjects::applyToSmartObject(std::uint64_t layerId, const std::vector<std::uint8_t>& bytes,
                                       const std::string& name, const std::string* path, bool refit, const char* step,
                                       std::string* error) {
-  if (!facade_.requireDocument(error)) return false;
-  photodoc::DivuzDocument& doc = *facade_.document();
+  if (!session_.requireDocument(error)) return false;
+  photodoc::DivuzDocument& doc = *session_.document();
   photodoc::SmartObjectLayer* smart = smart_layer(&doc, layerId);
   if (smart == nullptr) return platform::refuse(error, kNotSmart);
-  if (facade_.history().open) return platform::refuse(error, kStepOpen);
+  if (session_.history().open) return platform::refuse(error, kStepOpen);
   photodoc::SmartObjectSource before = photodoc::smart_object_source_of(*smart);
   std::string message;
   std::vector<std::uint8_t> copy = bytes;
@@ -532,7 +533,7 @@ bool SmartObjects::applyToSmartObject(std::uint64_t layerId, const std::vector<s
                                        refit, &message, document_dpi(doc)))
     return engine_command_result(false, message, "The replacement could not be read.", error);
   photodoc::SmartObjectSource after = photodoc::smart_object_source_of(*smart);
-  photodoc::PixelTx tx(facade_.history(), doc, step != nullptr ? step : "Replace Contents", error);
+  photodoc::PixelTx tx(session_.history(), doc, step != nullptr ? step : "Replace Contents", error);
   if (!tx.is_open()) {
     photodoc::apply_smart_object_source(before, *smart);
     return false;
@@ -558,7 +559,7 @@ bool SmartObjects::replaceSmartObject(std::uint64_t layerId, const std::vector<s
 
 bool SmartObjects::applyEditedSmartObjectSource(std::uint64_t layerId, const std::vector<std::uint8_t>& bytes,
                                                 std::string* error) {
-  photodoc::DivuzDocument* doc = facade_.document();
+  photodoc::DivuzDocument* doc = session_.document();
   if (doc == nullptr) return platform::refuse(error, "There is no open document.");
   const photodoc::SmartObjectLayer* smart = smart_layer(doc, layerId);
   if (smart == nullptr) return platform::refuse(error, kNotSmart);
@@ -567,41 +568,41 @@ bool SmartObjects::applyEditedSmartObjectSource(std::uint64_t layerId, const std
 }
 
 std::optional<std::vector<std::uint8_t>> SmartObjects::smartObjectSource(std::uint64_t layerId) const {
-  const photodoc::SmartObjectLayer* smart = smart_layer(facade_.document(), layerId);
+  const photodoc::SmartObjectLayer* smart = smart_layer(session_.document(), layerId);
   if (smart == nullptr || smart->source_bytes.empty()) return std::nullopt;
   return smart->source_bytes;
 }
 
 std::string SmartObjects::smartObjectSourceName(std::uint64_t layerId) const {
-  const photodoc::SmartObjectLayer* smart = smart_layer(facade_.document(), layerId);
+  const photodoc::SmartObjectLayer* smart = smart_layer(session_.document(), layerId);
   return smart != nullptr ? smart->source_name : std::string();
 }
 
 std::string SmartObjects::smartObjectSourcePath(std::uint64_t layerId) const {
-  const photodoc::SmartObjectLayer* smart = smart_layer(facade_.document(), layerId);
+  const photodoc::SmartObjectLayer* smart = smart_layer(session_.document(), layerId);
   return smart != nullptr ? smart->source_path : std::string();
 }
 
 std::string SmartObjects::smartObjectKind(std::uint64_t layerId) const {
-  const photodoc::SmartObjectLayer* smart = smart_layer(facade_.document(), layerId);
+  const photodoc::SmartObjectLayer* smart = smart_layer(session_.document(), layerId);
   return smart != nullptr ? std::string(photodoc::smart_object_kind_name(smart->source_kind)) : std::string();
 }
 
 std::string SmartObjects::smartObjectTempName(std::uint64_t layerId) const {
-  const photodoc::SmartObjectLayer* smart = smart_layer(facade_.document(), layerId);
+  const photodoc::SmartObjectLayer* smart = smart_layer(session_.document(), layerId);
   return smart != nullptr ? photodoc::smart_object::temp_name(*smart) : std::string();
 }
 
 std::string SmartObjects::smartObjectLinkedTempPath(std::uint64_t layerId) const {
-  const photodoc::SmartObjectLayer* smart = smart_layer(facade_.document(), layerId);
+  const photodoc::SmartObjectLayer* smart = smart_layer(session_.document(), layerId);
   return smart != nullptr ? smart->linked_temp_path : std::string();
 }
 
 void SmartObjects::setSmartObjectLinkedTempPath(std::uint64_t layerId, const std::string& path) {
-  photodoc::SmartObjectLayer* smart = smart_layer(facade_.document(), layerId);
+  photodoc::SmartObjectLayer* smart = smart_layer(session_.document(), layerId);
   if (smart == nullptr || smart->linked_temp_path == path) return;
   smart->linked_temp_path = path;
-  facade_.notify();
+  session_.notify();
 }
 
 }  // namespace skiabridge

@@ -5,7 +5,7 @@
 // step "Place") or cancelled (no trace); raster images and camera-raw
 // develops become pixel layers; smart objects are rasterized, their
 // sources replaced and read. Installs the compositor's smart-object
-// rasterizer. Reaches the document only through its facade. Main thread
+// rasterizer. Reaches the document only through its session. Main thread
 // only.
 
 #include <array>
@@ -19,11 +19,11 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 class SmartObjects {
  public:
-  explicit SmartObjects(WexoDivuzModel& facade);
+  explicit SmartObjects(RasterSession& session);
   SmartObjects(const SmartObjects&) = delete;
   SmartObjects& operator=(const SmartObjects&) = delete;
 
@@ -111,7 +111,7 @@ class SmartObjects {
   std::uint64_t addPlacedLayer(std::int32_t width, std::int32_t height, const photodoc::IRect& rect,
                                const std::string& name, const RowFill& fill, std::string* error);
 
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
   // The placement waiting for its confirmation; 0: none.
   std::uint64_t pendingId_ = 0;
   std::uint64_t pendingParent_ = 0;

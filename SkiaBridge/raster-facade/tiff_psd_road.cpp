@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/facade_text.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_raster_provider.h"
@@ -105,7 +105,7 @@ bool FileRoad::openTIFFData(const std::string& data, std::string* error) {
 }
 
 phototiff::TiffWriteOptions FileRoad::tiffWriteOptions() const {
-  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* const doc = session_.divuzDocument();
   phototiff::TiffWriteOptions options;
   switch (tiffCompression_) {
     case 0: options.compression = phototiff::TiffCompression::none; break;
@@ -127,8 +127,8 @@ phototiff::TiffWriteOptions FileRoad::tiffWriteOptions() const {
 }
 
 bool FileRoad::writeTIFFToURL(const std::filesystem::path& url, std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
-  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
+  photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) {
     platform::set_error(error, "There is no raster document to save.");
     return false;
@@ -149,8 +149,8 @@ bool FileRoad::writeTIFFToURL(const std::filesystem::path& url, std::string* err
 }
 
 bool FileRoad::encodeTIFF(std::vector<std::uint8_t>* out, std::string* error) const {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
-  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
+  photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) {
     platform::set_error(error, "There is no raster document to save.");
     return false;
@@ -168,8 +168,8 @@ bool FileRoad::encodeTIFF(std::vector<std::uint8_t>* out, std::string* error) co
 
 std::function<bool(std::vector<std::uint8_t>*, std::string*)> FileRoad::tiffEncoderOfCopy(
     std::string* error) const {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
-  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
+  photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) {
     platform::set_error(error, "There is no raster document to save.");
     return {};
@@ -224,8 +224,8 @@ bool FileRoad::openPSDData(const std::string& data, std::string* error) {
 }
 
 bool FileRoad::writePSDToURL(const std::filesystem::path& url, bool large, std::string* error) {
-  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
-  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
+  photodoc::DivuzDocument* const doc = session_.divuzDocument();
   const char* kind = large ? "PSB" : "PSD";
   if (!doc) {
     platform::set_error(error, "There is no raster document to save.");
@@ -257,12 +257,12 @@ bool FileRoad::writePSDToURL(const std::filesystem::path& url, bool large, std::
 }
 
 std::uint64_t FileRoad::estimatedPSDBytes() const {
-  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* const doc = session_.divuzDocument();
   return doc ? phototiff::estimated_psd_bytes(*doc, false) : 0;
 }
 
 bool FileRoad::requiresLargeDocumentFormat() const {
-  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* const doc = session_.divuzDocument();
   return doc && phototiff::needs_psb(*doc);
 }
 

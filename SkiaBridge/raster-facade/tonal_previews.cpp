@@ -7,7 +7,8 @@
 #include <limits>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/interface_rects.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "raster-engine/adjustments/curves.h"
@@ -77,39 +78,39 @@ std::vector<std::uint8_t> bytes_of(const photodoc::ColorTable& tables) {
 
 }  // namespace
 
-TonalPreviews::TonalPreviews(WexoDivuzModel& facade) : facade_(facade) {}
+TonalPreviews::TonalPreviews(RasterSession& session) : session_(session) {}
 
 TonalPreviews::~TonalPreviews() = default;
 
 bool TonalPreviews::rejectColorOnlyOnChannelTarget(std::string* error) const {
-  if (facade_.activePaintTarget() == 0) return false;
+  if (session_.channelsAndMasks().activePaintTarget() == 0) return false;
   set_text(error, "This adjustment changes colour and cannot be applied to a mask or channel.");
   return true;
 }
 
 bool TonalPreviews::invertActiveLayer(std::string* error) {
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   std::string engine_error;
-  if (photodoc::pixel_ops::invert(*facade_.divuzDocument(), facade_.history(), layer, &engine_error)) return true;
+  if (photodoc::pixel_ops::invert(*session_.divuzDocument(), session_.history(), layer, &engine_error)) return true;
   set_text(error, engine_error.empty() ? "Invert failed." : engine_error.c_str());
   return false;
 }
 
 bool TonalPreviews::levelsWithParams(const photodoc::pixel_ops::LevelsParams& params, std::string* error) {
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
   std::string engine_error;
-  if (photodoc::pixel_ops::levels_apply(*facade_.divuzDocument(), facade_.history(), layer, params, &engine_error))
+  if (photodoc::pixel_ops::levels_apply(*session_.divuzDocument(), session_.history(), layer, params, &engine_error))
     return true;
   set_text(error, engine_error.empty() ? "Levels failed." : engine_error.c_str());
   return false;
 }
 
 bool TonalPreviews::levelsWithBands(const photodoc::LevelsBand* bands, std::string* error) {
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(error);
   if (layer == 0) return false;
-  photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  photodoc::DivuzDocument& doc = *session_.divuzDocument();
   if (doc.mode != photodoc::Mode::RGB) {
     set_text(error, "Four-band Levels apply to RGB documents only.");
     return false;
@@ -120,24 +121,24 @@ bool TonalPreviews::levelsWithBands(const photodoc::LevelsBand* bands, std::stri
     return false;
   }
   std::string engine_error;
-  if (photodoc::pixel_ops::levels(doc, facade_.history(), layer, tables, "Levels", &engine_error, -1, false))
+  if (photodoc::pixel_ops::levels(doc, session_.history(), layer, tables, "Levels", &engine_error, -1, false))
     return true;
   set_text(error, engine_error.empty() ? "Levels failed." : engine_error.c_str());
   return false;
 }
 
 std::optional<Histogram> TonalPreviews::histogramForChannel(std::int64_t channel, bool selectionOnly) const {
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
   if (layer == 0 || channel < INT32_MIN || channel > INT32_MAX) return std::nullopt;
   Histogram record;
-  if (!photodoc::pixel_ops::histogram(*facade_.divuzDocument(), layer, static_cast<std::int32_t>(channel),
+  if (!photodoc::pixel_ops::histogram(*session_.divuzDocument(), layer, static_cast<std::int32_t>(channel),
                                       selectionOnly, &record))
     return std::nullopt;
   return record;
 }
 
 std::optional<Histogram> TonalPreviews::compositeHistogramForChannel(std::int64_t channel, bool selectionOnly) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc || channel < INT32_MIN || channel > INT32_MAX) return std::nullopt;
   std::unique_ptr<photodoc::DivuzDocument> composite = make_composite_document(*doc);
   if (!composite) return std::nullopt;
@@ -149,7 +150,7 @@ std::optional<Histogram> TonalPreviews::compositeHistogramForChannel(std::int64_
 }
 
 std::optional<TonalPreviews::ScopeComposite> TonalPreviews::scopeCompositeRGBA(std::int64_t maxDimension) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc || maxDimension < 1 || (doc->mode != photodoc::Mode::RGB && doc->mode != photodoc::Mode::Grayscale))
     return std::nullopt;
   std::vector<photodoc::Plane8> planes;
@@ -181,7 +182,7 @@ std::optional<TonalPreviews::ScopeComposite> TonalPreviews::scopeCompositeRGBA(s
 std::optional<std::vector<Histogram>> TonalPreviews::compositeHistogramsForChannels(std::int64_t first,
                                                                                     std::int64_t count,
                                                                                     bool selectionOnly) const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (count <= 0 || !doc || first < INT32_MIN || first + count > INT32_MAX) return std::nullopt;
   std::unique_ptr<photodoc::DivuzDocument> composite = make_composite_document(*doc);
   if (!composite) return std::nullopt;
@@ -197,20 +198,20 @@ std::optional<std::vector<Histogram>> TonalPreviews::compositeHistogramsForChann
 }
 
 photodoc::RasterCompositor* TonalPreviews::boundCompositor() const {
-  auto view = facade_.boundView();
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  auto view = session_.boundView();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!view || !doc || view->divuzDocument() != doc) return nullptr;
   return view->divuzPreviewCompositor();
 }
 
 bool TonalPreviews::previewRestrictFlag() const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   return doc && !doc->selection.bounds.empty() &&
          !photodoc::selection_is_whole_image(doc->selection, doc->height, doc->width);
 }
 
 void TonalPreviews::previewDidChange() {
-  if (auto view = facade_.boundView()) view->divuzPreviewDidChange();
+  if (auto view = session_.boundView()) view->divuzPreviewDidChange();
 }
 
 void TonalPreviews::notePreviewShown() {
@@ -224,7 +225,7 @@ void TonalPreviews::documentAdopted() {
 }
 
 void TonalPreviews::clearPreview() {
-  facade_.filters().endPreview();
+  session_.filters().endPreview();
   // Jobs still in flight are dropped before they reach the canvas.
   if (surrogateQueue_) surrogateQueue_->abandon();
   if (!previewArmed_) return;
@@ -238,11 +239,11 @@ void TonalPreviews::clearPreview() {
 
 bool TonalPreviews::previewRGBLUT(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
                                   bool restrictToSelection) {
-  if (!red || !green || !blue || facade_.activePaintTarget() != 0) return false;
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  if (!red || !green || !blue || session_.channelsAndMasks().activePaintTarget() != 0) return false;
+  std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
   photodoc::RasterCompositor* compositor = boundCompositor();
   if (layer == 0 || !compositor) return false;
-  photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  photodoc::DivuzDocument& doc = *session_.divuzDocument();
   switch (doc.mode) {
     case photodoc::Mode::CMYK:
     case photodoc::Mode::Lab:
@@ -259,7 +260,7 @@ bool TonalPreviews::previewRGBLUT(const std::uint8_t* red, const std::uint8_t* g
         std::copy(green, green + 256, set.g);
         std::copy(blue, blue + 256, set.b);
         double visible[4] = {};
-        if (auto view = facade_.boundView()) view->divuzVisibleDocumentRect(visible);
+        if (auto view = session_.boundView()) view->divuzVisibleDocumentRect(visible);
         auto map = [tables](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
           const std::uint8_t* t = tables->data();
           for (std::size_t i = 0; i < n; ++i) {
@@ -284,7 +285,7 @@ bool TonalPreviews::previewRGBLUT(const std::uint8_t* red, const std::uint8_t* g
 }
 
 bool TonalPreviews::previewLevelsWithParams(const photodoc::pixel_ops::LevelsParams& params) {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return false;
   TableSet tables = photodoc::pixel_ops::levels_params_tables(params);
   if (usesPlaneTablePreview()) {
@@ -304,7 +305,7 @@ bool TonalPreviews::previewLevelsWithParams(const photodoc::pixel_ops::LevelsPar
 }
 
 bool TonalPreviews::previewLevelsWithBands(const photodoc::LevelsBand* bands) {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   TableSet tables;
   if (!doc || doc->mode != photodoc::Mode::RGB || !bands || !photodoc::pixel_ops::levels_tables(bands, &tables))
     return false;
@@ -313,9 +314,9 @@ bool TonalPreviews::previewLevelsWithBands(const photodoc::LevelsBand* bands) {
 
 bool TonalPreviews::previewLevelsClipping(std::int32_t blackThreshold, std::int32_t whiteThreshold,
                                           std::int32_t channel) {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
-  if (!doc || facade_.activePaintTarget() != 0) return false;
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
+  if (!doc || session_.channelsAndMasks().activePaintTarget() != 0) return false;
+  std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
   photodoc::RasterCompositor* compositor = boundCompositor();
   if (layer == 0 || !compositor) return false;
   switch (doc->mode) {
@@ -339,7 +340,7 @@ bool TonalPreviews::previewLevelsClipping(std::int32_t blackThreshold, std::int3
     case photodoc::Mode::RGB: {
       compositor->clear_previews();
       double visible[4] = {};
-      if (auto view = facade_.boundView()) view->divuzVisibleDocumentRect(visible);
+      if (auto view = session_.boundView()) view->divuzVisibleDocumentRect(visible);
       auto map = [blackThreshold, whiteThreshold, channel](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b,
                                                            std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -364,7 +365,7 @@ bool TonalPreviews::previewLevelsClipping(std::int32_t blackThreshold, std::int3
 bool TonalPreviews::previewLayer(std::uint64_t layerId, const std::string& blendKey) {
   std::uint8_t code = 0;
   photodoc::RasterCompositor* compositor = boundCompositor();
-  if (layerId == 0 || !facade_.hasDocument() || !photodoc::blend_mode_from_key(blendKey, &code) || !compositor)
+  if (layerId == 0 || !session_.hasDocument() || !photodoc::blend_mode_from_key(blendKey, &code) || !compositor)
     return false;
   compositor->set_blend_preview(layerId, code);
   blendPreviewArmed_ = true;
@@ -382,7 +383,7 @@ void TonalPreviews::clearBlendPreview() {
 }
 
 bool TonalPreviews::previewLUT(const photodoc::ColorTable& tables, std::int32_t channel) {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc) return false;
   if (doc->mode == photodoc::Mode::RGB && static_cast<std::uint32_t>(channel) <= 2) {
     std::array<std::uint8_t, 256> id = identity_table();
@@ -395,25 +396,25 @@ bool TonalPreviews::previewLUT(const photodoc::ColorTable& tables, std::int32_t 
 }
 
 bool TonalPreviews::usesPlaneTablePreview() const {
-  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
   return doc && (doc->mode == photodoc::Mode::CMYK || doc->mode == photodoc::Mode::Lab);
 }
 
 bool TonalPreviews::previewPlaneLUT(const photodoc::ColorTable& tables, std::int32_t channel) {
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
   if (layer == 0) return false;
   std::vector<std::vector<std::uint8_t>> planes;
-  if (!photodoc::pixel_ops::preview_plane_lut(*facade_.divuzDocument(), layer, tables, channel, &planes)) return false;
+  if (!photodoc::pixel_ops::preview_plane_lut(*session_.divuzDocument(), layer, tables, channel, &planes)) return false;
   return previewPlaneTables(planes);
 }
 
 bool TonalPreviews::previewPlaneTables(const std::vector<std::vector<std::uint8_t>>& tables) {
-  if (!facade_.hasDocument() || facade_.activePaintTarget() != 0) return false;
-  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  if (!session_.hasDocument() || session_.channelsAndMasks().activePaintTarget() != 0) return false;
+  std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
   if (layer == 0 || !boundCompositor()) return false;
   bool identity = std::all_of(tables.begin(), tables.end(), [](const auto& t) { return t.empty(); });
   double visible[4] = {};
-  if (auto view = facade_.boundView()) view->divuzVisibleDocumentRect(visible);
+  if (auto view = session_.boundView()) view->divuzVisibleDocumentRect(visible);
   auto shared = std::make_shared<const std::vector<std::vector<std::uint8_t>>>(tables);
   return armSurrogateJobFor(layer, visible[0], visible[1], visible[2], visible[3], true, identity,
                             [shared](const photodoc::pixel_ops::SurrogatePreviewJob& job,
@@ -434,7 +435,7 @@ bool TonalPreviews::armSurrogatePreviewFor(std::uint64_t layerId, photodoc::fast
 
 std::int64_t TonalPreviews::previewPixelBudget() const {
   std::int64_t budget = kMaxPreviewPixels;
-  if (auto view = facade_.boundView()) {
+  if (auto view = session_.boundView()) {
     double pixels = view->divuzBackingPixels() * 1.5;
     if (pixels > 0)
       budget = static_cast<std::int64_t>(std::clamp(pixels, double(kMinPreviewPixels), double(kMaxPreviewPixels)));
@@ -444,7 +445,7 @@ std::int64_t TonalPreviews::previewPixelBudget() const {
 
 bool TonalPreviews::armSurrogateJobFor(std::uint64_t layerId, double x, double y, double width, double height,
                                        bool allPlanes, bool identity, SurrogateExecute execute) {
-  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!boundCompositor() || !doc) return false;
   if (identity) {
     clearPreview();
@@ -470,7 +471,7 @@ bool TonalPreviews::armSurrogateJobFor(std::uint64_t layerId, double x, double y
         return execute(j, out, err);
       },
       [this, layerId](photodoc::pixel_ops::SurrogatePreviewResult& result) {
-        photodoc::DivuzDocument* shown = facade_.divuzDocument();
+        photodoc::DivuzDocument* shown = session_.divuzDocument();
         if (!shown || !result.ok) return;
         photodoc::RasterCompositor* compositor = boundCompositor();
         if (!compositor) return;

@@ -5,7 +5,7 @@
 // result on the bound canvas without touching the document (lookup tables
 // routed by mode, per-plane tables, Levels clipping, blend modes, and the
 // surrogate jobs behind them, run on one background queue). Main thread
-// only; it reaches the document through the facade that owns it.
+// only; it reaches the document through the session that owns it.
 
 #include <cstdint>
 #include <functional>
@@ -32,14 +32,14 @@ class SurrogatePreviewQueue;
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 class TonalPreviews {
  public:
   using SurrogateExecute = std::function<bool(const photodoc::pixel_ops::SurrogatePreviewJob&,
                                               std::vector<photodoc::Plane8>*, std::string*)>;
 
-  explicit TonalPreviews(WexoDivuzModel& facade);
+  explicit TonalPreviews(RasterSession& session);
   ~TonalPreviews();
   TonalPreviews(const TonalPreviews&) = delete;
   TonalPreviews& operator=(const TonalPreviews&) = delete;
@@ -114,7 +114,7 @@ class TonalPreviews {
   void documentAdopted();
 
  private:
-  WexoDivuzModel& facade_;
+  RasterSession& session_;
   bool previewArmed_ = false;
   bool blendPreviewArmed_ = false;
   std::unique_ptr<photodoc::pixel_ops::SurrogatePreviewQueue> surrogateQueue_;

@@ -16,6 +16,8 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "bench/app/headless_raster_canvas.h"
@@ -42,7 +44,7 @@ struct Fixture {
   Fixture(int width, int height) {
     platform::mark_main_thread();
     std::string error;
-    if (!model->newDocumentWithWidth(width, height, 72, 3, 1, 0xFFFFFF, &error)) return;
+    if (!model->files().newDocumentWithWidth(width, height, 72, 3, 1, 0xFFFFFF, &error)) return;
     fill_photo_like(*static_cast<photodoc::PixelLayer*>(model->activeLayer()));
     canvas->visible[0] = kViewX;
     canvas->visible[1] = kViewY;
@@ -86,7 +88,7 @@ void BM_CurvesDragKnotToPreview(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   report_rss(state);
-  fixture.model->clearPreview();
+  fixture.model->tonal().clearPreview();
 }
 BENCHMARK(BM_CurvesDragKnotToPreview)->Arg(8)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -125,7 +127,7 @@ void BM_LevelsOpeningHistograms24MP(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (std::int64_t channel = -1; channel < 3; ++channel) {
-      auto histogram = fixture.model->histogramForChannel(channel, false);
+      auto histogram = fixture.model->tonal().histogramForChannel(channel, false);
       benchmark::DoNotOptimize(histogram);
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "bench/app/headless_raster_canvas.h"
 #include "bench/raster-formats/process_timing.h"
@@ -50,7 +52,7 @@ struct Fixture {
     platform::mark_main_thread();
     WexoDivuzModel::initializeClass();
     std::string error;
-    if (!model->newDocumentWithWidth(width, height, 72, 3, 1, 0xFFFFFF, &error)) return;
+    if (!model->files().newDocumentWithWidth(width, height, 72, 3, 1, 0xFFFFFF, &error)) return;
     fill_photo_like(*static_cast<photodoc::PixelLayer*>(model->activeLayer()));
     canvas->visible[2] = width;
     canvas->visible[3] = height;
@@ -142,7 +144,7 @@ void BM_AdjustmentLayerPreviewFrame2560x1440(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   report_rss(state);
-  fixture.model->clearPreview();
+  fixture.model->tonal().clearPreview();
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }

@@ -18,6 +18,9 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "bench/app/headless_raster_canvas.h"
 #include "bench/raster-formats/process_timing.h"
 #include "platform/atomic_file.h"
@@ -43,9 +46,9 @@ struct Fixture {
   Fixture(int width, int height, int mode = 3) {
     platform::mark_main_thread();
     std::string error;
-    if (!model->newDocumentWithWidth(width, height, 72, mode, 1, 0xFFFFFF, &error)) return;
+    if (!model->files().newDocumentWithWidth(width, height, 72, mode, 1, 0xFFFFFF, &error)) return;
     fill_photo_like(*static_cast<photodoc::PixelLayer*>(model->activeLayer()));
-    model->setPreviewClock([this] { return now; });
+    model->filters().setPreviewClock([this] { return now; });
     model->bindToSkiaView(canvas);
   }
 
@@ -74,14 +77,14 @@ void BM_GaussianDragValueToArmedPreview(benchmark::State& state) {
     fixture.now += 1;                   // apart from the throttle's interval
     const int before = installed;
     const auto start = std::chrono::steady_clock::now();
-    fixture.model->previewFilter("gaussian_blur", {{"radius", radius}}, kViewX, kViewY, kViewWidth, kViewHeight);
+    fixture.model->filters().previewFilter("gaussian_blur", {{"radius", radius}}, kViewX, kViewY, kViewWidth, kViewHeight);
     while (installed == before) {
       if (platform::drain_main_queue() == 0) std::this_thread::yield();
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   report_rss(state);
-  fixture.model->clearPreview();
+  fixture.model->tonal().clearPreview();
 }
 BENCHMARK(BM_GaussianDragValueToArmedPreview)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -115,7 +118,7 @@ void BM_LevelsSurrogatePreview12MP(benchmark::State& state) {
     params.gamma = gamma;
     const int before = fixture.canvas->previewChanges;
     const auto start = std::chrono::steady_clock::now();
-    if (!fixture.model->previewLevelsWithParams(params)) {
+    if (!fixture.model->tonal().previewLevelsWithParams(params)) {
       state.SkipWithError("the surrogate preview was not armed");
       break;
     }
@@ -127,7 +130,7 @@ void BM_LevelsSurrogatePreview12MP(benchmark::State& state) {
   state.counters["previews_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                         benchmark::Counter::kIsRate);
   report_rss(state);
-  fixture.model->clearPreview();
+  fixture.model->tonal().clearPreview();
 }
 BENCHMARK(BM_LevelsSurrogatePreview12MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

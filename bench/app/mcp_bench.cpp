@@ -33,6 +33,8 @@
 
 #include "Brenlow/models/mcp/mcp_document_tools.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "korvi_build_paths.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
@@ -258,12 +260,12 @@ void BM_MCPDescribe500Layers(benchmark::State& state) {
   platform::mark_main_thread();
   auto model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  if (!model->newDocumentWithWidth(256, 256, 72, 3, 0, 0xFFFFFF, &error)) {
+  if (!model->files().newDocumentWithWidth(256, 256, 72, 3, 0, 0xFFFFFF, &error)) {
     state.SkipWithError(error.c_str());
     return;
   }
   while (model->layerCount() < 500) {
-    if (model->newLayer("Layer " + std::to_string(model->layerCount()), "normal", 200, &error) == 0) {
+    if (model->layers().newLayer("Layer " + std::to_string(model->layerCount()), "normal", 200, &error) == 0) {
       state.SkipWithError(error.c_str());
       return;
     }

@@ -31,6 +31,7 @@
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "bench/app/bench_qt_app.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -63,7 +64,7 @@ struct OpenDocuments {
       controller.addDocument(document.get());
       std::string error;
       const bool big = k == 20;
-      document->doc_gui->ensure_divuz_model().newDocumentWithWidth(big ? 2000 : 64, big ? 1500 : 48, 72,
+      document->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(big ? 2000 : 64, big ? 1500 : 48, 72,
                                                                    big ? 1 : 3, 0, 0xFFFFFF, &error);
       if (big) {
         photodoc::DivuzDocument& doc = *document->doc_gui->divuz_model->divuzDocument();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
@@ -50,7 +51,7 @@ void BM_RasterStrokeEventToFrame(benchmark::State& state) {
   korvi::testing::reset_peak_rss();
   auto model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  if (!model->newDocumentWithWidth(8000, 6000, 72, 3, 1, 0xFFFFFF, &error)) {
+  if (!model->files().newDocumentWithWidth(8000, 6000, 72, 3, 1, 0xFFFFFF, &error)) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -121,7 +122,7 @@ void BM_RasterAntsOfANoisyWandSelection(benchmark::State& state) {
   korvi::testing::reset_peak_rss();
   auto model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  if (!model->newDocumentWithWidth(2000, 1500, 72, 3, 1, 0xFFFFFF, &error)) {
+  if (!model->files().newDocumentWithWidth(2000, 1500, 72, 3, 1, 0xFFFFFF, &error)) {
     state.SkipWithError(error.c_str());
     return;
   }

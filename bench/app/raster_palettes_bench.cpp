@@ -19,6 +19,9 @@
 #include "Brenlow/palettes/WexoHistoryVM.h"
 #include "Brenlow/palettes/WexoPathsVM.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "bench/app/bench_qt_app.h"
 #include "platform/main_queue.h"
@@ -39,7 +42,7 @@ std::shared_ptr<WexoDocManager> window_with(std::int64_t cols, std::int64_t rows
   app();
   auto controller = std::make_shared<WexoDocManager>();
   std::string error;
-  if (!controller->ensure_divuz_model().newDocumentWithWidth(cols, rows, 72, 3, 1, 0xFFFFFF, &error)) return nullptr;
+  if (!controller->ensure_divuz_model().files().newDocumentWithWidth(cols, rows, 72, 3, 1, 0xFFFFFF, &error)) return nullptr;
   return controller;
 }
 
@@ -54,7 +57,7 @@ struct SpilledHistory {
     m.history().set_spill_limit(1 << 20);
     m.history().set_resident_budget(std::uint64_t{24} << 20);
     std::string error;
-    for (int i = 0; i < 100; ++i) m.invertActiveLayer(&error);
+    for (int i = 0; i < 100; ++i) m.tonal().invertActiveLayer(&error);
     platform::drain_main_queue();
     spilled = m.history().spilled_bytes();
     WexoHistoryVM::shared().setDoc(controller);
@@ -140,7 +143,7 @@ void BM_PathsPaletteRebuild_200Paths_8000(benchmark::State& state) {
   skiabridge::WexoDivuzModel& m = *controller->divuz_model;
   for (int i = 0; i < 200; ++i) {
     const std::string x = std::to_string(100 + 37 * i), y = std::to_string(200 + 31 * i);
-    m.createPathWithData("M" + x + "," + y + " C4000,100 7900,4000 " + y + ",7800 L" + x + ",4000 Z", "saved", "",
+    m.pathsJob().createPathWithData("M" + x + "," + y + " C4000,100 7900,4000 " + y + ",7800 L" + x + ",4000 Z", "saved", "",
                          "New Path");
   }
   WexoPathsVM& vm = WexoPathsVM::shared();
@@ -149,7 +152,7 @@ void BM_PathsPaletteRebuild_200Paths_8000(benchmark::State& state) {
   for (auto _ : state) {
     vm.refreshNow();
     std::size_t drawn = 0;
-    for (const auto& row : vm.rows()) drawn += m.pathThumbnail(row.pathId, 40, 32).has_value() ? 1 : 0;
+    for (const auto& row : vm.rows()) drawn += m.pathsJob().pathThumbnail(row.pathId, 40, 32).has_value() ? 1 : 0;
     benchmark::DoNotOptimize(drawn);
   }
   if (vm.rows().size() != 200) state.SkipWithError("the paths did not all list");

@@ -22,6 +22,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "bench/app/bench_qt_app.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
@@ -75,7 +76,7 @@ void BM_ToolsPaletteSwitchEveryTool_Korvi(benchmark::State& state) {
   auto manager = std::make_unique<WexoPaletteManager>(defaults);
   auto controller = std::make_shared<WexoDocManager>();
   std::string error;
-  if (!controller->ensure_divuz_model().newDocumentWithWidth(64, 64, 72, 3, 1, 0xFFFFFF, &error)) {
+  if (!controller->ensure_divuz_model().files().newDocumentWithWidth(64, 64, 72, 3, 1, 0xFFFFFF, &error)) {
     state.SkipWithError(error.c_str());
     return;
   }

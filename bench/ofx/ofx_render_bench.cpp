@@ -13,6 +13,7 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoOFXPreviewJob.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
@@ -66,7 +67,7 @@ std::shared_ptr<WexoDivuzModel> layer_with_transparency() {
   platform::mark_main_thread();
   auto model = WexoDivuzModel::create();
   std::string error;
-  if (!model->newDocumentWithWidth(kWidth, kHeight, 72, 3, 2, 0xFFFFFF, &error)) return nullptr;
+  if (!model->files().newDocumentWithWidth(kWidth, kHeight, 72, 3, 2, 0xFFFFFF, &error)) return nullptr;
   auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
   if (!layer || !layer->alpha) return nullptr;
   for (std::size_t k = 0; k < layer->planes.size(); ++k)

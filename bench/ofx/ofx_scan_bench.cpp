@@ -11,6 +11,7 @@
 
 #include "Brenlow/models/ofx/WexoOFXPluginCache.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
 #include "platform/paths.h"
 #include "testing/peak_memory.h"
@@ -81,8 +82,8 @@ void BM_FullScan100Bundles(benchmark::State& state) {
   korvi::testing::reset_peak_rss();
   size_t found = 0;
   for (auto _ : state) {
-    skiabridge::WexoDivuzModel::scanOFXPlugins();
-    found = skiabridge::WexoDivuzModel::ofxPlugins().size();
+    skiabridge::FiltersJob::scanOFXPlugins();
+    found = skiabridge::FiltersJob::ofxPlugins().size();
   }
   state.counters["plugins"] = static_cast<double>(found);
   state.counters["peak_rss_kb"] = static_cast<double>(korvi::testing::peak_rss_kb());
@@ -101,7 +102,7 @@ void BM_FirstScan100NewBundles(benchmark::State& state) {
     lay_out_bundles(folder, "First" + std::to_string(round++) + "_");
     setenv("OFX_PLUGIN_PATH", folder.c_str(), 1);
     state.ResumeTiming();
-    skiabridge::WexoDivuzModel::scanOFXPlugins();
+    skiabridge::FiltersJob::scanOFXPlugins();
   }
   state.counters["peak_rss_kb"] = static_cast<double>(korvi::testing::peak_rss_kb());
 }

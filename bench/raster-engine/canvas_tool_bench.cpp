@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/colour_sampling.h"
 #include "bench/raster-engine/adjustment_bench.h"
 #include "platform/main_queue.h"
@@ -192,7 +193,7 @@ void BM_Korvi_Eyedropper(benchmark::State& state) {
   platform::mark_main_thread();
   auto model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  if (!model->newDocumentWithWidth(kEyeWidth, kEyeHeight, 72, 3, 1, 0xFFFFFF, &error)) {
+  if (!model->files().newDocumentWithWidth(kEyeWidth, kEyeHeight, 72, 3, 1, 0xFFFFFF, &error)) {
     state.SkipWithError(("no document: " + error).c_str());
     return;
   }

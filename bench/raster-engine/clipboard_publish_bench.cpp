@@ -14,6 +14,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/WexoPasteboard.h"
 #include "bench/raster-engine/adjustment_bench.h"
 #include "platform/main_queue.h"
@@ -53,16 +54,16 @@ struct PictureCopy {
 
   PictureCopy() {
     platform::mark_main_thread();
-    skiabridge::WexoDivuzModel::setGeneralPasteboard(board);
+    skiabridge::SelectionJob::setGeneralPasteboard(board);
     auto made = skiabridge::WexoDivuzModel::create();
     std::unique_ptr<photodoc::DivuzDocument> doc = korvi::bench::make_picture_document(8);
     if (!doc) return;
     made->adoptDocument(doc);
-    if (made->selectAll(nullptr)) model = std::move(made);
+    if (made->selection().selectAll(nullptr)) model = std::move(made);
   }
   ~PictureCopy() {
-    skiabridge::WexoDivuzModel::setGeneralPasteboard(nullptr);
-    skiabridge::WexoDivuzModel::clearClipboardImage();
+    skiabridge::SelectionJob::setGeneralPasteboard(nullptr);
+    skiabridge::SelectionJob::clearClipboardImage();
   }
 };
 
@@ -75,7 +76,7 @@ void BM_Korvi_Copy6000x4000(benchmark::State& state) {
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!scene.model->copyToPasteboard(false, nullptr)) state.SkipWithError("Copy failed");
+    if (!scene.model->selection().copyToPasteboard(false, nullptr)) state.SkipWithError("Copy failed");
     state.SetIterationTime(seconds_since(start));
   }
   report_memory(state, korvi::testing::peak_rss_kb());
@@ -90,7 +91,7 @@ void BM_Korvi_ClipboardPNG(benchmark::State& state) {
   korvi::testing::reset_peak_rss();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    if (!scene.model->copyToPasteboard(false, nullptr)) state.SkipWithError("Copy failed");  // a fresh item
+    if (!scene.model->selection().copyToPasteboard(false, nullptr)) state.SkipWithError("Copy failed");  // a fresh item
     const auto start = std::chrono::steady_clock::now();
     bytes = scene.board->data("image/png").value_or("").size();
     state.SetIterationTime(seconds_since(start));

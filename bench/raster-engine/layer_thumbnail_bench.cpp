@@ -13,6 +13,9 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_thumbnails.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "platform/perf_log.h"
 #include "raster-engine/history/pixel_tx.h"
@@ -33,7 +36,7 @@ struct Panel {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    model->newDocumentWithWidth(kWidth, kHeight, 72, 3, 1, 0xFFFFFF, &error);
+    model->files().newDocumentWithWidth(kWidth, kHeight, 72, 3, 1, 0xFFFFFF, &error);
     photodoc::DivuzDocument& doc = *model->divuzDocument();
     for (int i = 0; i < kLayers; ++i) {
       const std::int32_t top = (i * 97) % (kHeight - 750);
@@ -48,7 +51,7 @@ struct Panel {
   // One panel frame: every row's thumbnail; returns how many bytes came back.
   std::size_t frame() {
     std::size_t bytes = 0;
-    for (std::uint64_t id : layers) bytes += model->layerThumbnailRGBA(id, kThumb, kThumb, nullptr, nullptr).size();
+    for (std::uint64_t id : layers) bytes += model->thumbnails().layerThumbnailRGBA(id, kThumb, kThumb, nullptr, nullptr).size();
     return bytes;
   }
   void edit(std::uint64_t id, std::uint8_t value) {
@@ -79,7 +82,7 @@ void BM_Thumbnails_FrameAfterOneEdit(benchmark::State& state) {
     panel.model->undo();  // keeps the history from growing over the run
     state.ResumeTiming();
   }
-  state.counters["cached_entries"] = static_cast<double>(panel.model->thumbnailCacheSize());
+  state.counters["cached_entries"] = static_cast<double>(panel.model->thumbnails().cacheSize());
   state.counters["peak_rss_MB"] = static_cast<double>(korvi::testing::peak_rss_kb()) / 1024;
 }
 BENCHMARK(BM_Thumbnails_FrameAfterOneEdit)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -104,9 +107,9 @@ void BM_Thumbnails_ThousandEditsOfPassingLayers(benchmark::State& state) {
     const double before = platform::resident_megabytes();
     std::string error;
     for (int i = 0; i < 1000; ++i) {
-      const std::uint64_t id = panel.model->newLayer("", "normal", 255, &error);
+      const std::uint64_t id = panel.model->layers().newLayer("", "normal", 255, &error);
       panel.edit(id, static_cast<std::uint8_t>(i));
-      panel.model->layerThumbnailRGBA(id, kThumb, kThumb, nullptr, nullptr);
+      panel.model->thumbnails().layerThumbnailRGBA(id, kThumb, kThumb, nullptr, nullptr);
       panel.model->undo();
       panel.model->undo();
       panel.frame();
@@ -116,7 +119,7 @@ void BM_Thumbnails_ThousandEditsOfPassingLayers(benchmark::State& state) {
     // What the allocator keeps of the freed canvas-sized layers, given back.
     malloc_trim(0);
     state.counters["rss_after_trim_MB"] = platform::resident_megabytes();
-    state.counters["cached_entries"] = static_cast<double>(panel.model->thumbnailCacheSize());
+    state.counters["cached_entries"] = static_cast<double>(panel.model->thumbnails().cacheSize());
   }
 }
 BENCHMARK(BM_Thumbnails_ThousandEditsOfPassingLayers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

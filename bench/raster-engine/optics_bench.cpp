@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/optics_job.h"
 #include "bench/raster-engine/adjustment_bench.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
@@ -237,7 +238,7 @@ void BM_Korvi_Straighten(benchmark::State& s) {
       s, [] { return facade_of({&inputs(InputKind::Tilted).tilted}); },
       [&s](skiabridge::WexoDivuzModel& m, std::string* error) {
         double angle = 0;
-        const bool ok = m.opticsStraighten(15, 0, &angle, error);
+        const bool ok = m.optics().straighten(15, 0, &angle, error);
         s.counters["angle_deg"] = angle;
         return ok;
       });
@@ -259,7 +260,7 @@ void BM_Korvi_AutoAlign(benchmark::State& s) {
         return facade_of(frames);
       },
       [](skiabridge::WexoDivuzModel& m, std::string* error) {
-        return m.opticsAutoAlignLayers(m.opticsDefaultLayerIds(), 25, 0, error) == kFrames - 1;
+        return m.optics().autoAlign(skiabridge::OpticsJob::defaultLayerIds(m.divuzDocument()), 25, 0, error) == kFrames - 1;
       });
 }
 
@@ -283,7 +284,7 @@ void BM_Korvi_FocusStack(benchmark::State& s) {
         return facade_of(frames);
       },
       [](skiabridge::WexoDivuzModel& m, std::string* error) {
-        return m.opticsFocusStackLayers(m.opticsDefaultLayerIds(), false, 0, 0, error) != 0;
+        return m.optics().focusStack(skiabridge::OpticsJob::defaultLayerIds(m.divuzDocument()), false, 0, 0, error) != 0;
       });
 }
 

@@ -18,6 +18,8 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "bench/raster-engine/adjustment_bench.h"
 #include "platform/main_queue.h"
 #include "raster-engine/paths/path_geometry.h"
@@ -62,7 +64,7 @@ std::shared_ptr<skiabridge::WexoDivuzModel> photo_model() {
   platform::mark_main_thread();
   auto model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  if (!model->newDocumentWithWidth(kCols, kRows, 300, 3, 1, 0xFFFFFF, &error)) return nullptr;
+  if (!model->files().newDocumentWithWidth(kCols, kRows, 300, 3, 1, 0xFFFFFF, &error)) return nullptr;
   return model;
 }
 
@@ -92,12 +94,12 @@ void BM_Korvi_MakeSelection5000(benchmark::State& state) {
     state.SkipWithError("the document could not be made");
     return;
   }
-  const std::string id = model->createPathWithData(ring_path(kAnchors, 1, 0), "", "", "");
+  const std::string id = model->pathsJob().createPathWithData(ring_path(kAnchors, 1, 0), "", "", "");
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    if (!model->pathToSelection(id, 0, 0, true, &error)) state.SkipWithError(error.c_str());
+    if (!model->pathsJob().pathToSelection(id, 0, 0, true, &error)) state.SkipWithError(error.c_str());
     state.SetIterationTime(seconds_since(start));
     model->undo();
   }
@@ -132,7 +134,7 @@ void BM_Korvi_TwentyShapeLayers(benchmark::State& state) {
     const long before = korvi::testing::peak_rss_kb();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; ++i) {
-      if (model->createShapeLayerWithPathData(rings[static_cast<std::size_t>(i)], 0x102030 * (i + 1), "").empty())
+      if (model->pathsJob().createShapeLayerWithPathData(rings[static_cast<std::size_t>(i)], 0x102030 * (i + 1), "").empty())
         state.SkipWithError("a shape layer could not be made");
     }
     state.SetIterationTime(seconds_since(start));

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "bench/raster-formats/photo_document.h"
@@ -226,9 +227,9 @@ void BM_SaveTiffLzw16Photo_Vips(benchmark::State& s) {
 // ZIP, 3 JPEG at level 10), LZW again afterwards.
 void korvi_tiff_save(benchmark::State& state, int code, const char* name) {
   if (!ready(state)) return;
-  files().model8->setTiffSaveCompression(code, true, false);
+  files().model8->files().setTiffSaveCompression(code, true, false);
   korvi_save(state, *files().model8, "public.tiff", name);
-  files().model8->setTiffSaveCompression(1, true, false);
+  files().model8->files().setTiffSaveCompression(1, true, false);
 }
 void BM_SaveTiffZip_Korvi(benchmark::State& s) { korvi_tiff_save(s, 2, "korvi_zip.tif"); }
 void BM_SaveTiffZip_Vips(benchmark::State& s) {
@@ -292,12 +293,12 @@ void BM_SavePng8_WholeProcess_Vips(benchmark::State& s) {
 // main thread).
 void snapshot_main_thread(benchmark::State& state, bool lzw) {
   auto model = model_of(korvi::bench::photo_document(13500, 13000, 8));
-  model->setTiffSaveCompression(lzw ? 1 : 0, true, false);
+  model->files().setTiffSaveCompression(lzw ? 1 : 0, true, false);
   korvi::testing::reset_peak_rss();
   double encode_ms = 0;
   for (auto _ : state) {
     std::string error;
-    auto encode = model->tiffEncoderOfCopy(&error);
+    auto encode = model->files().tiffEncoderOfCopy(&error);
     if (!encode) state.SkipWithError(error.c_str());
     state.PauseTiming();
     const auto start = std::chrono::steady_clock::now();

@@ -13,6 +13,7 @@
 #include "Brenlow/models/ai/ai_raster_artwork.h"
 #include "Brenlow/models/ai/ai_reply_svg.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/numbers.h"
 
@@ -91,11 +92,11 @@ void WexoAIConsoleVM::apply_reply(const std::string& reply, WexoAIConsoleEngine&
       return;
     }
     if (raster) {
-      if (isEmptyContextSVG(raster->aiContextSVG())) {
+      if (isEmptyContextSVG(raster->pathsJob().aiContextSVG())) {
         insert(svg, action->message, "Document updated.");
         return;
       }
-      if (!raster->applyAISVG(safe_markup(svg), true, "AI: Replace"))
+      if (!raster->pathsJob().applyAISVG(safe_markup(svg), true, "AI: Replace"))
         throw WexoAIError::api(utilities::localized(kNoOverlay));
       said(action->message, "Document updated.");
       return;

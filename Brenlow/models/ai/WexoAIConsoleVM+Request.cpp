@@ -6,6 +6,7 @@
 
 #include "Brenlow/models/ai/WexoAIConsoleVM.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/WexoLogFile.h"
 #include "platform/log.h"
@@ -136,7 +137,7 @@ void WexoAIConsoleVM::run_single_reply(Request request, std::optional<std::strin
   std::shared_ptr<skiabridge::WexoDivuzModel> divuz = active_divuz.lock();
   std::string svg;
   if (divuz) {
-    svg = divuz->aiContextSVG();
+    svg = divuz->pathsJob().aiContextSVG();
   } else {
     try {
       svg = request.engine->document_svg().value_or("");

@@ -7,6 +7,7 @@
 #include "Brenlow/models/ai/WexoAIError.h"
 #include "Brenlow/models/ai/ai_prompt_fragments.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "vector-engine/scene/node.h"
@@ -74,7 +75,7 @@ std::string place_ai_svg_in(skiabridge::WexoDivuzModel& model, const std::string
     std::string ignored;
     smart.cancelPlacedSmartObject(token, &ignored);
   }
-  if (model.applyAISVG(svg, false, "AI: Insert")) return {};
+  if (model.pathsJob().applyAISVG(svg, false, "AI: Insert")) return {};
   throw WexoAIError::api(!failure.empty() ? failure
                                           : utilities::localized("This document has no paths overlay for the AI to draw on."));
 }

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Brenlow/models/dialogs/WexoFilterParamDialog.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 
 namespace brenlow {
 
@@ -41,12 +41,12 @@ void WexoFilterGalleryDialog::setOptionHeld(bool held) {
 }
 
 std::string WexoFilterGalleryDialog::effectTitle(const WexoFilterGalleryEffect& effect) {
-  const FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(effect.filterId);
+  const FilterSpec* spec = skiabridge::FiltersJob::filterSpec(effect.filterId);
   return spec ? spec->label : effect.filterId;
 }
 
 void WexoFilterGalleryDialog::addEffect(const std::string& filterId) {
-  const FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(filterId);
+  const FilterSpec* spec = skiabridge::FiltersJob::filterSpec(filterId);
   if (!spec) return;
   edit([&](WexoFilterGalleryChain& chain) { chain.addEffect(*spec, defaults_); });
 }

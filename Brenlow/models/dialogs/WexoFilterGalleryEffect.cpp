@@ -1,7 +1,7 @@
 #include "Brenlow/models/dialogs/WexoFilterGalleryEffect.h"
 
 #include "Brenlow/models/dialogs/WexoFilterParamDialog.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/user_defaults.h"
 #include "platform/uuid.h"
 
@@ -33,7 +33,7 @@ std::optional<WexoFilterGalleryEffect> WexoFilterGalleryEffect::fromDictionary(c
   if (!entry.is_object()) return std::nullopt;
   auto id = entry.find("id");
   if (id == entry.end() || !id->is_string()) return std::nullopt;
-  const photodoc::filters::FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(id->get<std::string>());
+  const photodoc::filters::FilterSpec* spec = skiabridge::FiltersJob::filterSpec(id->get<std::string>());
   if (!spec) return std::nullopt;
   WexoFilterGalleryEffect effect = withDefaults(*spec);
   auto args = entry.find("args");
@@ -77,7 +77,7 @@ std::vector<WexoFilterGalleryEffect> filterGalleryChainFromDictionaries(const nl
 void storeFilterGalleryChainValues(const std::vector<WexoFilterGalleryEffect>& chain,
                                    platform::UserDefaults& defaults) {
   for (const WexoFilterGalleryEffect& effect : chain) {
-    const photodoc::filters::FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(effect.filterId);
+    const photodoc::filters::FilterSpec* spec = skiabridge::FiltersJob::filterSpec(effect.filterId);
     if (!spec) continue;
     WexoFilterParamValues stored = WexoFilterParamDialog::storedValues(*spec, defaults);
     for (const auto& [key, value] : effect.values) stored.numbers[key] = value;

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/numbers.h"
 #include "raster-engine/document/layer_effect_fields.h"
 
@@ -254,7 +254,7 @@ std::vector<WexoLayerStyleDialogView::FilterSpec> WexoLayerStyleDialogView::read
 }
 
 const std::vector<WexoLayerStyleDialogView::FilterSpec>& WexoLayerStyleDialogView::filterCatalog() {
-  static const std::vector<FilterSpec> list = readFilterCatalog(skiabridge::WexoDivuzModel::filterEffectCatalog());
+  static const std::vector<FilterSpec> list = readFilterCatalog(skiabridge::LayerCommands::filterEffectCatalog());
   return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Brenlow/models/settings/print_settings.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/set_error.h"
 #include "platform/user_defaults.h"
 
@@ -48,7 +49,7 @@ std::optional<skiabridge::WexoPrintImage> preparePrintImage(const skiabridge::We
     platform::set_error(error, "The image could not be prepared for printing.");
     return std::nullopt;
   }
-  if (settings.convert16To8 && model.bitDepth() == 16) return convertPrintImageTo8Bit(std::move(*image));
+  if (settings.convert16To8 && model.files().bitDepth() == 16) return convertPrintImageTo8Bit(std::move(*image));
   return image;
 }
 

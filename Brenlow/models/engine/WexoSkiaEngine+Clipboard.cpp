@@ -10,6 +10,7 @@
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/WexoPasteboard.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/pasteboard_types.h"
@@ -77,7 +78,7 @@ const std::vector<std::string>& WexoSkiaEngine::artworkPasteboardTypes() {
 
 skiabridge::WexoPasteboard* WexoSkiaEngine::pasteboard() const {
   if (stores_.pasteboard) return stores_.pasteboard;
-  return skiabridge::WexoDivuzModel::generalPasteboard().get();
+  return skiabridge::SelectionJob::generalPasteboard().get();
 }
 
 std::optional<std::string> WexoSkiaEngine::pasteboardSVGText(const skiabridge::WexoPasteboard* board) {

@@ -5,6 +5,7 @@
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaScripting.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -78,7 +79,7 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
   skiabridge::WexoDivuzModel* raster = controller ? controller->script_raster_model() : nullptr;
   const std::string folder = controller ? controller->document_folder() : std::string();
   if (raster && raster->hasDocument()) {
-    void* scene = raster->pathsSceneOpaquePtr();
+    void* scene = raster->pathsJob().scene();
     std::optional<skiabridge::WexoSkiaScriptResult> r;
     if (scene) {
       std::weak_ptr<WexoDocManagerProtocol> weak = controller;

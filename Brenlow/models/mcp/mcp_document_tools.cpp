@@ -8,6 +8,11 @@
 
 #include "Brenlow/models/mcp/mcp_arguments.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 
 namespace brenlow {
@@ -38,7 +43,7 @@ std::string lowered(std::string text) {
 
 json layer_records(const skiabridge::WexoDivuzModel& model) {
   json layers = json::array();
-  for (const skiabridge::WexoDivuzLayerInfo& info : model.layerTree()) {
+  for (const skiabridge::WexoDivuzLayerInfo& info : model.layers().layerTree()) {
     layers.push_back({{"id", info.layerId},
                       {"parent_id", info.parentId},
                       {"index", info.index},
@@ -62,7 +67,7 @@ json layer_records(const skiabridge::WexoDivuzModel& model) {
 
 json channel_records(const skiabridge::WexoDivuzModel& model) {
   json channels = json::array();
-  for (const skiabridge::WexoDivuzChannelInfo& info : model.channels()) {
+  for (const skiabridge::WexoDivuzChannelInfo& info : model.channelsAndMasks().channels()) {
     channels.push_back({{"row", info.row},
                         {"name", info.name},
                         {"composite", info.isComposite},
@@ -98,35 +103,35 @@ json mcp_describe_document(const skiabridge::WexoDivuzModel& model, const WexoMC
                 {"summary", model.summary()},
                 {"layer_count", model.layerCount()},
                 {"visible_layer_count", model.visibleLayerCount()},
-                {"active_layer_id", model.activeLayerId()}};
+                {"active_layer_id", model.layers().activeLayerId()}};
   const std::optional<skiabridge::WexoDivuzLayerInfo> active =
-      model.activeLayerId() != 0 ? model.layerInfo(model.activeLayerId()) : std::nullopt;
+      model.layers().activeLayerId() != 0 ? model.layers().layerInfo(model.layers().activeLayerId()) : std::nullopt;
   reply["active_layer_name"] = active ? model.activeLayerName() : std::string();
   reply["active_layer_kind"] = active ? kind_key(active->kind) : std::string("none");
   reply["layers"] = layer_records(model);
   reply["channel_count"] = model.channelCount();
   reply["alpha_channel_count"] = model.alphaChannelCount();
   reply["channels"] = channel_records(model);
-  reply["active_channel"] = model.activeChannel();
+  reply["active_channel"] = model.channelsAndMasks().activeChannel();
   reply["quick_mask"] = model.quickMaskActive();
-  reply["has_selection"] = model.hasSelection();
-  reply["selection_is_rect"] = model.isRectSelection();
-  reply["selection_is_whole_image"] = model.isWholeImageSelection();
-  if (model.hasSelection()) {
-    const skiabridge::WexoDivuzRect bounds = model.selectionBounds();
+  reply["has_selection"] = model.selection().hasSelection();
+  reply["selection_is_rect"] = model.selection().isRectSelection();
+  reply["selection_is_whole_image"] = model.selection().isWholeImageSelection();
+  if (model.selection().hasSelection()) {
+    const skiabridge::WexoDivuzRect bounds = model.selection().selectionBounds();
     reply["selection_bounds"] = mcp_rect_result(bounds.x, bounds.y, bounds.width, bounds.height);
   } else {
     reply["selection_bounds"] = nullptr;
   }
-  reply["has_paths"] = model.hasPaths();
+  reply["has_paths"] = model.pathsJob().hasPaths();
   reply["can_undo"] = model.canUndo();
   reply["can_redo"] = model.canRedo();
   reply["undo_label"] = model.undoLabel();
   reply["redo_label"] = model.redoLabel();
   reply["undo_cursor"] = model.undoCursor();
   reply["dirty"] = model.isDirty();
-  reply["last_filter"] = model.lastFilterId();
-  reply["blend_keys"] = skiabridge::WexoDivuzModel::blendKeys();
+  reply["last_filter"] = model.filters().lastFilterId();
+  reply["blend_keys"] = skiabridge::LayerCommands::blendKeys();
   if (mcp_arg_bool(args, "include_history").value_or(true)) reply["history"] = model.historyLabels();
   return reply;
 }

@@ -12,6 +12,10 @@
 #include "Brenlow/models/nuvra/WexoNuvraDocument.h"
 #include "Brenlow/models/nuvra/ai_filter_masks.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/image_geometry.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/isolate_masks_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
@@ -74,7 +78,7 @@ void WexoAIFilterRunner::runSelectSubject(WexoNuvraTask& task, const std::string
       vm.status = "Looking for what you described…";
       vm.maskBytes.clear();
     });
-    return Options{vm_->useSelectionBox, vm_->prompt, vm_->maxCandidates, model_->selectionBounds()};
+    return Options{vm_->useSelectionBox, vm_->prompt, vm_->maxCandidates, model_->selection().selectionBounds()};
   });
   WexoNvrSegmentRequest request;
   if (options.useBox) {
@@ -142,14 +146,14 @@ void WexoAIFilterRunner::applyChosenSubjectMask() {
     return;
   }
   std::string error;
-  if (!model_->loadSelectionFromMaskBytes(*plane, w, h, 0, 0, 0, &error)) {
+  if (!model_->selection().loadSelectionFromMaskBytes(*plane, w, h, 0, 0, 0, &error)) {
     vm_->update([&](WexoAIFilterVM& vm) { vm.failure = error.empty() ? "Load Selection failed." : error; });
     return;
   }
-  const std::uint64_t active = model_->activeLayerId();
+  const std::uint64_t active = model_->layers().activeLayerId();
   if (vm_->asLayerMask && active != 0) {
     std::string why;
-    if (!model_->addMask(active, 2, &why))
+    if (!model_->channelsAndMasks().addMask(active, 2, &why))
       platform::log(platform::LogLevel::Warn, "", "[Nuvra] the layer mask was not added: " + (why.empty() ? "?" : why));
   }
   finishRun();
@@ -160,7 +164,7 @@ void WexoAIFilterRunner::applyChosenSubjectMask() {
 void WexoAIFilterRunner::runRemoveBackground(WexoNuvraTask& task, const std::string& assetId) {
   const std::uint64_t active = onMain([&] {
     vm_->update([](WexoAIFilterVM& vm) { vm.status = "Cutting the subject out…"; });
-    return model_->activeLayerId();
+    return model_->layers().activeLayerId();
   });
   const WexoNvrJob job = follow(task, jobOf(WexoNvrJobType::remove_background, assetId), "Cutting the subject out…");
   if (!job.outputs || job.outputs->empty()) fail(kNoResult);
@@ -174,7 +178,7 @@ void WexoAIFilterRunner::runRemoveBackground(WexoNuvraTask& task, const std::str
   if (active != 0)
     onMain([&] {
       std::string error;
-      if (!model_->setLayerVisible(active, false, &error))
+      if (!model_->layers().setLayerVisible(active, false, &error))
         platform::log(platform::LogLevel::Warn, "",
                       "[Nuvra] the original layer stayed visible: " + (error.empty() ? "?" : error));
     });
@@ -223,11 +227,11 @@ std::vector<WexoNvrMaskCandidate> WexoAIFilterRunner::isolateCandidates(WexoNuvr
   const bool fromSelection = request.source == WexoAIIsolateSource::selection;
   if (fromSelection) {
     const bool ok = onMain([&] {
-      const skiabridge::WexoDivuzRect b = model_->selectionBounds();
-      if (!model_->hasSelection() || !(b.width >= 1 && b.height >= 1)) return false;
-      if (!model_->isRectSelection()) {
+      const skiabridge::WexoDivuzRect b = model_->selection().selectionBounds();
+      if (!model_->selection().hasSelection() || !(b.width >= 1 && b.height >= 1)) return false;
+      if (!model_->selection().isRectSelection()) {
         std::vector<WexoNvrSegPoint> points;
-        for (const photodoc::PromptPoint& p : model_->isolatePromptPoints(3, 4)) points.push_back({p.x, p.y, p.label});
+        for (const photodoc::PromptPoint& p : model_->isolateMasks().promptPoints(3, 4)) points.push_back({p.x, p.y, p.label});
         if (!points.empty()) segment.points = std::move(points);
       }
       segment.box = segmentBox(b.x, b.y, b.width, b.height);
@@ -302,7 +306,7 @@ void WexoAIFilterRunner::runIsolateBackground(WexoNuvraTask& task, const std::st
     std::string caption = percentText(score);
     double rank = score;
     if (request.source == WexoAIIsolateSource::selection) {
-      const double overlap = onMain([&] { return model_->selectionOverlapWithMaskBytes(*plane, w, h); });
+      const double overlap = onMain([&] { return model_->isolateMasks().selectionOverlap(*plane, w, h); });
       caption += " · ∩ " + percentText(overlap);
       rank = score * (overlap + 0.25);
     }
@@ -389,7 +393,7 @@ void WexoAIFilterRunner::applyChosenIsolate(WexoNuvraTask& task) {
 void WexoAIFilterRunner::applyIsolatePlane(const std::string& plane, const WexoAIIsolateRequest& request) {
   const std::int64_t radius = request.refine ? std::clamp<std::int64_t>(request.radius, 1, 20) : 0;
   std::string error;
-  if (!model_->isolateWithMaskBytes(plane, std::max<std::int64_t>(1, model_->cols()),
+  if (!model_->isolateMasks().isolate(plane, std::max<std::int64_t>(1, model_->cols()),
                                     std::max<std::int64_t>(1, model_->rows()), radius, request.invert,
                                     static_cast<std::int64_t>(request.output), static_cast<std::int64_t>(request.combine),
                                     &error))
@@ -426,7 +430,7 @@ std::optional<WexoNvrMaskCandidate> WexoAIFilterRunner::bestIsolateCandidate(
       }
       if (bytes)
         if (const std::optional<std::string> plane = maskPlaneFromPNG(*bytes, w, h, maskPixelLimit()))
-          rank *= onMain([&] { return model_->selectionOverlapWithMaskBytes(*plane, w, h); }) + 0.25;
+          rank *= onMain([&] { return model_->isolateMasks().selectionOverlap(*plane, w, h); }) + 0.25;
     }
     if (!best || rank > bestRank) {
       best = candidate;
@@ -492,7 +496,7 @@ nlohmann::json WexoAIFilterRunner::runHeadlessIsolate(WexoNuvraClient& client,
                             {"step", "Isolate Background"},
                             {"source", rawOf(request.source)},
                             {"output", rawOf(request.output)},
-                            {"active_layer_id", model->activeLayerId()},
+                            {"active_layer_id", model->layers().activeLayerId()},
                             {"undo_label", model->undoLabel()}};
     });
   } catch (const std::exception& error) {
@@ -524,7 +528,7 @@ WexoAIFilterRunner::PassResult WexoAIFilterRunner::runRemoveObjectPass(
     mask = *maskPNG;
   } else {
     mask = onMain([&] {
-      if (!model.hasSelection()) fail("Select the part of the picture to work on first.");
+      if (!model.selection().hasSelection()) fail("Select the part of the picture to work on first.");
       const std::int64_t cols = model.cols(), rows = model.rows();
       std::vector<std::uint8_t> plane = model.selection().selectionCoveragePlane();
       if (plane.empty()) fail("Select the part of the picture to work on first.");
@@ -533,7 +537,7 @@ WexoAIFilterRunner::PassResult WexoAIFilterRunner::runRemoveObjectPass(
       std::string bytes(plane.begin(), plane.end());
       if (request.expand >= 1) {
         std::string error;
-        std::optional<std::string> grown = skiabridge::WexoDivuzModel::removeObjectExpandMaskBytes(
+        std::optional<std::string> grown = skiabridge::IsolateMasksJob::expandMask(
             bytes, cols, rows, std::min<std::int64_t>(request.expand, 50), &error);
         if (!grown) fail(error.empty() ? "Expand selection failed." : error);
         bytes = std::move(*grown);
@@ -653,7 +657,7 @@ nlohmann::json WexoAIFilterRunner::runHeadlessRemoveObject(WexoNuvraClient& clie
                                                            const WexoAIRemoveObjectRequest& request,
                                                            WexoNuvraTask& task) {
   const auto refusal = [](const std::string& error) { return nlohmann::json{{"ok", false}, {"error", error}}; };
-  if (!onMain([&] { return model->hasSelection(); }))
+  if (!onMain([&] { return model->selection().hasSelection(); }))
     return refusal("bq_ai_remove_object needs a selection — what is selected is what gets painted out. Make one "
                    "with bq_select first.");
   client.restoreSessionIfNeeded(task);
@@ -690,7 +694,7 @@ nlohmann::json WexoAIFilterRunner::runHeadlessRemoveObject(WexoNuvraClient& clie
                           {"feather", request.feather},
                           {"passes", passes},
                           {"layers", layers},
-                          {"active_layer_id", model->activeLayerId()},
+                          {"active_layer_id", model->layers().activeLayerId()},
                           {"undo_label", model->undoLabel()}};
   });
 }
@@ -738,7 +742,7 @@ void WexoAIFilterRunner::runDecompose(WexoNuvraTask& task, const std::string& as
   if (ids.size() >= 2)
     onMain([&] {
       std::string error;
-      if (model_->groupLayers(ids, "Decompose", &error) == 0)
+      if (model_->layers().groupLayers(ids, "Decompose", &error) == 0)
         platform::log(platform::LogLevel::Warn, "",
                       "[Nuvra] the decomposed layers stayed ungrouped: " + (error.empty() ? "?" : error));
     });
@@ -772,7 +776,7 @@ void WexoAIFilterRunner::runUpscale(WexoNuvraTask& task, const std::string& asse
   } else {
     onMain([&] {
       std::string error;
-      if (!model_->resampleToRows(model_->rows() * factor, model_->cols() * factor, 2, 0, &error))
+      if (!model_->geometry().resampleToRows(model_->rows() * factor, model_->cols() * factor, 2, 0, &error))
         fail(error.empty() ? "This document could not be enlarged." : error);
     });
     place(png, std::nullopt, job.resultFileName(0, output.seed), 0);
@@ -930,7 +934,7 @@ void WexoAIFilterRunner::placeChosenOutpaint(WexoNuvraTask& task) {
         if (ok) colour = static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16));
       }
       std::string error;
-      if (!model_->cropToRect(-double(left), -double(top), width, height, colour, &error))
+      if (!model_->geometry().cropToRect(-double(left), -double(top), width, height, colour, &error))
         fail(error.empty() ? "The canvas could not be grown." : error);
       vm_->canvasExtended = true;
     }

@@ -8,6 +8,7 @@
 #include "Brenlow/models/nuvra/WexoNuvraDocument.h"
 #include "Brenlow/models/nuvra/ai_filter_masks.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/log.h"
 #include "platform/uuid.h"
 
@@ -47,7 +48,7 @@ std::shared_ptr<WexoAIFilterRunner> WexoAIFilterRunner::open(WexoAIFilterKind ki
                                                              std::shared_ptr<skiabridge::WexoDivuzModel> model,
                                                              std::shared_ptr<WexoAIFilterHost> host) {
   if (!model || !model->hasDocument() || !host) return nullptr;
-  if (info(kind).needsSelection && !model->hasSelection()) {
+  if (info(kind).needsSelection && !model->selection().hasSelection()) {
     if (host->reportError)
       host->reportError(std::string(info(kind).title) + ": " + "Select the part of the picture to work on first.");
     return nullptr;
@@ -55,7 +56,7 @@ std::shared_ptr<WexoAIFilterRunner> WexoAIFilterRunner::open(WexoAIFilterKind ki
   auto runner = std::make_shared<WexoAIFilterRunner>(kind, client, std::move(model), std::move(host));
   WexoAIFilterVM& vm = runner->vm();
   if (kind == WexoAIFilterKind::isolateBackground) {
-    vm.selectionAvailable = runner->model_->hasSelection();
+    vm.selectionAvailable = runner->model_->selection().hasSelection();
     vm.isolateSource = vm.selectionAvailable ? WexoAIIsolateSource::selection : WexoAIIsolateSource::automatic;
   }
   std::weak_ptr<WexoAIFilterRunner> weak = runner;

@@ -12,6 +12,7 @@
 
 #include "Brenlow/models/nuvra/WexoNuvraDocument.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/app-support/secret_store.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/http_session.h"
@@ -330,7 +331,7 @@ std::string WexoNuvraClient::pictureSignature(const skiabridge::WexoDivuzModel& 
   const photodoc::DivuzDocument* doc = model.divuzDocument();
   return std::to_string(doc ? doc->serial : 0) + "/" + std::to_string(model.structureEpoch()) + "/" +
          std::to_string(model.pixelContentEpoch()) + "/" + std::to_string(model.cols()) + "x" +
-         std::to_string(model.rows()) + "/" + std::to_string(model.mode()) + "/" + std::to_string(model.bitDepth());
+         std::to_string(model.rows()) + "/" + std::to_string(model.mode()) + "/" + std::to_string(model.files().bitDepth());
 }
 
 void WexoNuvraClient::clearSession() {

@@ -140,7 +140,7 @@ std::optional<std::vector<std::uint8_t>> WexoNuvraDocument::pngData(const WexoNv
 }
 
 std::optional<std::vector<std::uint8_t>> WexoNuvraDocument::selectionMaskPNG(skiabridge::WexoDivuzModel& model) {
-  if (!model.hasDocument() || !model.hasSelection()) return std::nullopt;
+  if (!model.hasDocument() || !model.selection().hasSelection()) return std::nullopt;
   const std::int64_t cols = model.cols(), rows = model.rows();
   if (cols <= 0 || rows <= 0) return std::nullopt;
   WexoNvrImage mask;

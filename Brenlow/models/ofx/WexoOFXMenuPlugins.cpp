@@ -4,7 +4,7 @@
 
 #include "Brenlow/models/ofx/WexoOFXPluginCache.h"
 #include "Brenlow/models/ofx/folder_watcher.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -86,7 +86,7 @@ void WexoOFXMenuPlugins::post_change() { platform::NotificationCenter::shared().
 std::set<std::string> WexoOFXMenuPlugins::editableIdentifiers(const std::vector<skiabridge::WexoOFXPlugin>& plugins) {
   std::set<std::string> editable;
   for (const auto& plugin : plugins)
-    for (const auto& param : skiabridge::WexoDivuzModel::ofxParametersForPlugin(plugin.identifier)) {
+    for (const auto& param : skiabridge::FiltersJob::ofxParametersForPlugin(plugin.identifier)) {
       if (param.secret || param.type == "OfxParamTypeGroup" || param.type == "OfxParamTypePage" ||
           param.type == "OfxParamTypePushButton" || param.type == "OfxParamTypeParametric")
         continue;
@@ -119,12 +119,12 @@ void WexoOFXMenuPlugins::startScan(bool force) {
   auto finish = std::make_shared<ScanResult>();
   auto apply = on_main([this, finish] { applyScan(std::move(*finish)); });
   environment_.background([force, folders, finish, apply] {
-    if (force || !skiabridge::WexoDivuzModel::ofxScanHasRun()) {
+    if (force || !skiabridge::FiltersJob::ofxScanHasRun()) {
       finish->fingerprint = WexoOFXPluginCache::fingerprint(folders);
-      skiabridge::WexoDivuzModel::scanOFXPlugins();
+      skiabridge::FiltersJob::scanOFXPlugins();
     }
-    finish->plugins = skiabridge::WexoDivuzModel::ofxPlugins();
-    finish->failures = skiabridge::WexoDivuzModel::ofxScanFailures();
+    finish->plugins = skiabridge::FiltersJob::ofxPlugins();
+    finish->failures = skiabridge::FiltersJob::ofxScanFailures();
     finish->editable = editableIdentifiers(finish->plugins);
     apply();
   });
@@ -170,7 +170,7 @@ void WexoOFXMenuPlugins::adoptScanResults(std::vector<skiabridge::WexoOFXPlugin>
   finish->adopted = true;
   auto apply = on_main([this, finish] { applyScan(std::move(*finish)); });
   environment_.background([finish, apply] {
-    finish->failures = skiabridge::WexoDivuzModel::ofxScanFailures();
+    finish->failures = skiabridge::FiltersJob::ofxScanFailures();
     finish->editable = editableIdentifiers(finish->plugins);
     apply();
   });

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/filters/filter_catalog.h"
@@ -54,7 +54,7 @@ WexoFilterBrowserVM& WexoFilterBrowserVM::shared() {
 
 WexoFilterBrowserVM::WexoFilterBrowserVM(std::function<const std::vector<FilterSpec>&()> registry)
     : registry_(std::move(registry)) {
-  if (!registry_) registry_ = []() -> const std::vector<FilterSpec>& { return skiabridge::WexoDivuzModel::filterRegistry(); };
+  if (!registry_) registry_ = []() -> const std::vector<FilterSpec>& { return skiabridge::FiltersJob::filterRegistry(); };
   buildItems();
 }
 

@@ -12,6 +12,7 @@
 
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "testing/preview_canvas.h"
@@ -31,7 +32,7 @@ struct AdjustCommandsBench {
   AdjustCommandsBench(std::int64_t width, std::int64_t height, int mode, std::uint32_t fill) {
     platform::mark_main_thread();
     std::string error;
-    EXPECT_TRUE(model->newDocumentWithWidth(width, height, 72, mode, 1, fill, &error)) << error;
+    EXPECT_TRUE(model->files().newDocumentWithWidth(width, height, 72, mode, 1, fill, &error)) << error;
     hooks.frame.model = [this] { return model; };
     hooks.closeDialog = [this] { open = false; };
     hooks.defaults = [this]() -> platform::UserDefaults& { return defaults; };

@@ -18,6 +18,9 @@
 #include "Brenlow/models/dialogs/WexoCurvesDialog.h"
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/tests/log_capture.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
@@ -34,7 +37,7 @@ class AdjustCommandsTest : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(32, 20, 72, 3, 1, 0x406080, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(32, 20, 72, 3, 1, 0x406080, &error)) << error;
     photodoc::PixelLayer& layer = *model->divuzDocument()->background_layer();
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 32; ++x) layer.planes[0].row(y)[x] = static_cast<std::uint8_t>(x * 8);
@@ -129,7 +132,7 @@ TEST_F(AdjustCommandsTest, brightness_contrast_ok_is_one_recorded_step_and_the_c
   EXPECT_TRUE(recorded[0]["dialog"]);
   EXPECT_EQ(heard, std::vector<bool>{true}) << "told once, after the apply";
   EXPECT_FALSE(open);
-  EXPECT_FALSE(model->hasPreview());
+  EXPECT_FALSE(model->tonal().previewArmed());
 }
 
 TEST_F(AdjustCommandsTest, cancel_after_previews_leaves_the_document_byte_identical) {
@@ -143,7 +146,7 @@ TEST_F(AdjustCommandsTest, cancel_after_previews_leaves_the_document_byte_identi
   hs->cancelOrReset();
   EXPECT_EQ(bytes(), before);
   EXPECT_EQ(model->undoCursor(), cursor);
-  EXPECT_FALSE(model->hasPreview());
+  EXPECT_FALSE(model->tonal().previewArmed());
   EXPECT_FALSE(processing);
   EXPECT_EQ(heard, std::vector<bool>{false});
   EXPECT_TRUE(recorded.empty());
@@ -152,7 +155,7 @@ TEST_F(AdjustCommandsTest, cancel_after_previews_leaves_the_document_byte_identi
 TEST_F(AdjustCommandsTest, a_refused_apply_reports_one_composed_line_and_the_completion_hears_false) {
   // Hue/Saturation on Grayscale: the facade's sentence, named once.
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(8, 8, 72, 1, 1, 0x808080, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(8, 8, 72, 1, 1, 0x808080, &error)) << error;
   std::vector<bool> heard;
   commands->showHueSaturation(std::nullopt, [&](bool applied) { heard.push_back(applied); });
   ASSERT_TRUE(hs);
@@ -167,7 +170,7 @@ TEST_F(AdjustCommandsTest, a_refused_apply_reports_one_composed_line_and_the_com
 
 TEST_F(AdjustCommandsTest, only_pixel_layers_open_a_dialog) {
   std::string error;
-  ASSERT_NE(model->newGroup("Group", &error), 0u) << error;
+  ASSERT_NE(model->layers().newGroup("Group", &error), 0u) << error;
   korvi::testing::LogCapture log;
   std::vector<bool> heard;
   commands->showCurves([&](bool applied) { heard.push_back(applied); });
@@ -203,7 +206,7 @@ TEST_F(AdjustCommandsTest, curves_ok_writes_what_the_last_preview_showed) {
 
   // Grayscale's one band acts on the gray plane.
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(8, 8, 72, 1, 1, 0x808080, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(8, 8, 72, 1, 1, 0x808080, &error)) << error;
   curves.reset();
   commands->showCurves();
   ASSERT_TRUE(curves);
@@ -233,7 +236,7 @@ TEST_F(AdjustCommandsTest, invert_is_one_recorded_step_and_undo_redo_give_the_sa
 
 TEST_F(AdjustCommandsTest, invert_of_a_group_reports_the_refusal_once) {
   std::string error;
-  ASSERT_NE(model->newGroup("Group", &error), 0u) << error;
+  ASSERT_NE(model->layers().newGroup("Group", &error), 0u) << error;
   commands->dispatch("invert");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("Invert: ", 0), 0u) << errors[0];

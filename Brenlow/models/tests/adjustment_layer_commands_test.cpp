@@ -20,6 +20,9 @@
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
 #include "Brenlow/models/dialogs/WexoSelectiveColorDialog.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
@@ -92,7 +95,7 @@ class AdjustmentLayerCommandsTest : public ::testing::Test {
   void TearDown() override { platform::drain_main_queue(); }
   void openDocument(int mode) {
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(24, 16, 72, mode, 1, 0x406080, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(24, 16, 72, mode, 1, 0x406080, &error)) << error;
     photodoc::PixelLayer& layer = *model->divuzDocument()->background_layer();
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 24; ++x) layer.planes[0].row(y)[x] = static_cast<std::uint8_t>(x * 10);
@@ -124,12 +127,12 @@ TEST_F(AdjustmentLayerCommandsTest, levels_layer_previews_adds_one_step_and_reop
   ASSERT_TRUE(levels);
   EXPECT_EQ(levels->configuration().title, "New Levels Layer");
   levels->commitField(0, "30");
-  EXPECT_TRUE(model->hasPreview()) << "the edit previews as a new layer";
+  EXPECT_TRUE(model->tonal().previewArmed()) << "the edit previews as a new layer";
   EXPECT_TRUE(processing);
   EXPECT_EQ(model->divuzDocument()->layers.roots.size(), 1u) << "a preview adds no layer";
   levels->confirm();
   EXPECT_FALSE(open);
-  EXPECT_FALSE(model->hasPreview());
+  EXPECT_FALSE(model->tonal().previewArmed());
   EXPECT_EQ(model->undoCursor(), cursor + 1);
   EXPECT_EQ(model->undoLabel(), "New Adjustment Layer");
   const std::uint64_t id = topLayer();
@@ -162,9 +165,9 @@ TEST_F(AdjustmentLayerCommandsTest, cancel_after_a_preview_adds_nothing_and_clos
   ASSERT_TRUE(hs);
   EXPECT_EQ(hs->configuration().title, "New Hue/Saturation Layer");
   hs->setEditedValue(0, 40);
-  EXPECT_TRUE(model->hasPreview());
+  EXPECT_TRUE(model->tonal().previewArmed());
   hs->cancelOrReset();
-  EXPECT_FALSE(model->hasPreview());
+  EXPECT_FALSE(model->tonal().previewArmed());
   EXPECT_FALSE(processing);
   EXPECT_FALSE(open);
   EXPECT_EQ(closes, 1);
@@ -206,12 +209,12 @@ TEST_F(AdjustmentLayerCommandsTest, color_balance_and_selective_color_layers_rou
   EXPECT_EQ(cb->configuration().title, "New Color Balance Layer");
   EXPECT_FALSE(cb->preserveLuminosity()) << "a new layer opens with Preserve Luminosity off";
   cb->setSliderLevel(0, 35);
-  EXPECT_TRUE(model->hasPreview());
+  EXPECT_TRUE(model->tonal().previewArmed());
   EXPECT_EQ(model->divuzDocument()->layers.roots.size(), 1u) << "a preview adds no layer";
   cb->setPreserveLuminosity(true);
   cb->ok();
   EXPECT_FALSE(open);
-  EXPECT_FALSE(model->hasPreview());
+  EXPECT_FALSE(model->tonal().previewArmed());
   EXPECT_EQ(model->undoCursor(), cursor + 1);
   EXPECT_EQ(model->undoLabel(), "New Adjustment Layer");
   const std::uint64_t cbId = topLayer();
@@ -241,7 +244,7 @@ TEST_F(AdjustmentLayerCommandsTest, color_balance_and_selective_color_layers_rou
   EXPECT_EQ(sc->title(), "New Selective Color Layer");
   sc->setCell(1, -30);
   sc->setRelative(false);
-  EXPECT_TRUE(model->hasPreview());
+  EXPECT_TRUE(model->tonal().previewArmed());
   sc->ok();
   const std::uint64_t scId = topLayer();
   ASSERT_NE(scId, cbId);
@@ -300,7 +303,7 @@ TEST_F(AdjustmentLayerCommandsTest, a_mode_offers_only_kinds_whose_layers_it_dra
   commands->newAdjustmentLayer("adj-invert");
   EXPECT_EQ(parsed(stored(topLayer())), (nlohmann::json{{"kind", "invert"}, {"mode", 4}}));
   std::string error;
-  EXPECT_TRUE(model->flatten(&error)) << error;
+  EXPECT_TRUE(model->layers().flatten(&error)) << error;
   // Grayscale has no Hue/Saturation road: the row does nothing.
   openDocument(1);
   commands->newAdjustmentLayer("adj-hue-saturation");
@@ -399,7 +402,7 @@ TEST_F(AdjustmentLayerCommandsTest, color_lookup_layers_take_the_table_of_the_ch
   EXPECT_EQ(model->divuzDocument()->layers.find(id)->name, "Warm Film");
   const std::vector<std::uint8_t> first = stored(id);
   std::string error;
-  EXPECT_TRUE(model->flatten(&error)) << error;
+  EXPECT_TRUE(model->layers().flatten(&error)) << error;
   ASSERT_TRUE(model->undo());
 
   // Reopened, another table replaces the layer's own.

@@ -25,6 +25,9 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/tests/fake_pasteboard.h"
 #include "packages/utilities/app-support/secret_store.h"
@@ -133,7 +136,7 @@ class AIConsoleReply : public ::testing::Test {
   std::shared_ptr<skiabridge::WexoDivuzModel> raster_document(int mode = 3) {
     auto model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    EXPECT_TRUE(model->newDocumentWithWidth(120, 80, 72, mode, 1, 0xFFFFFF, &error)) << error;
+    EXPECT_TRUE(model->files().newDocumentWithWidth(120, 80, 72, mode, 1, 0xFFFFFF, &error)) << error;
     return model;
   }
 
@@ -238,7 +241,7 @@ TEST_F(AIConsoleReply, replies_on_a_raster_document_place_one_layer_or_change_no
     EXPECT_EQ(out.lines[1], std::make_pair(Role::info, std::string("Added as a new layer \u201cAI: a sun   over the sea\u201d "
                                                                    "\u2014 see the Layers palette.")));
     const std::optional<std::vector<std::uint8_t>> source =
-        model->smartObjects().smartObjectSource(model->activeLayerId());
+        model->smartObjects().smartObjectSource(model->layers().activeLayerId());
     ASSERT_TRUE(source);
     const std::string text(source->begin(), source->end());
     for (const char* never : {"<script", "file:", "onclick", "Enjoy"})
@@ -250,7 +253,7 @@ TEST_F(AIConsoleReply, replies_on_a_raster_document_place_one_layer_or_change_no
 
 TEST_F(AIConsoleReply, a_raster_replace_swaps_the_overlay_when_it_holds_artwork) {
   std::shared_ptr<skiabridge::WexoDivuzModel> model = raster_document();
-  ASSERT_TRUE(model->applyAISVG("<svg><rect id=\"old\" width=\"4\" height=\"4\" fill=\"#111111\"/></svg>", false, "AI"));
+  ASSERT_TRUE(model->pathsJob().applyAISVG("<svg><rect id=\"old\" width=\"4\" height=\"4\" fill=\"#111111\"/></svg>", false, "AI"));
   const std::string before = photodoc::testing::DocumentState::of(*model->divuzDocument());
   auto vm = console("replace it");
   vm->active_divuz = model;
@@ -296,7 +299,7 @@ TEST_F(AIConsoleReply, the_placed_layer_matches_rsvg_convert_of_the_reply) {
   const Outcome out = apply(*vm, svg, engine);
   ASSERT_FALSE(out.error) << *out.error;
   const auto* layer =
-      dynamic_cast<const photodoc::SmartObjectLayer*>(model->divuzDocument()->layers.find(model->activeLayerId()));
+      dynamic_cast<const photodoc::SmartObjectLayer*>(model->divuzDocument()->layers.find(model->layers().activeLayerId()));
   ASSERT_NE(layer, nullptr);
   std::vector<photodoc::Plane8> colour;
   photodoc::Plane8 alpha;

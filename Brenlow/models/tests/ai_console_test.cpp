@@ -21,6 +21,8 @@
 #include "Brenlow/models/engine/WexoSkiaAIConsoleEngine.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "packages/utilities/app-support/secret_store.h"
@@ -852,7 +854,7 @@ TEST_F(AIConsoleRoad, on_a_raster_document_artwork_becomes_a_layer_named_after_t
     SCOPED_TRACE(c.name);
     std::shared_ptr<skiabridge::WexoDivuzModel> photo = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(photo->newDocumentWithWidth(120, 80, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(photo->files().newDocumentWithWidth(120, 80, 72, 3, 1, 0xFFFFFF, &error)) << error;
     const std::string before = photodoc::testing::DocumentState::of(*photo->divuzDocument());
     const std::int64_t layers = photo->layerCount();
     const std::size_t steps = photo->historyLabels().size();
@@ -873,7 +875,7 @@ TEST_F(AIConsoleRoad, on_a_raster_document_artwork_becomes_a_layer_named_after_t
       EXPECT_EQ(photo->layerCount(), layers + 1);
       EXPECT_EQ(photo->historyLabels().size(), steps + 1);
       const std::optional<std::vector<std::uint8_t>> source =
-          photo->smartObjects().smartObjectSource(photo->activeLayerId());
+          photo->smartObjects().smartObjectSource(photo->layers().activeLayerId());
       ASSERT_TRUE(source);
       const std::string text(source->begin(), source->end());
       EXPECT_EQ(text.find("<script"), std::string::npos) << text;
@@ -891,7 +893,7 @@ TEST_F(AIConsoleRoad, on_a_raster_document_artwork_becomes_a_layer_named_after_t
 TEST_F(AIConsoleRoad, a_raster_request_sends_the_overlay_sized_like_the_canvas_after_the_notice) {
   std::shared_ptr<skiabridge::WexoDivuzModel> photo = skiabridge::WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(photo->newDocumentWithWidth(120, 80, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(photo->files().newDocumentWithWidth(120, 80, 72, 3, 1, 0xFFFFFF, &error)) << error;
   auto vm = console_for(std::nullopt);
   const WexoAIConsoleWindow window{std::make_shared<FakeEngine>(), photo};
   korvi::testing::LoopbackHttpServer server([](const ServerRequest& r) {

@@ -30,6 +30,10 @@
 #include "Brenlow/models/nuvra/WexoNuvraTaskThreads.h"
 #include "Brenlow/models/nuvra/ai_filter_masks.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/print_composites.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/app-support/secret_store.h"
 #include "platform/base64.h"
 #include "platform/http_session.h"
@@ -172,7 +176,7 @@ class AIFilterRunnerTest : public ::testing::Test {
     client = std::make_unique<WexoNuvraClient>(defaults, secrets, platform::HttpSession::shared(), t);
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0x336699, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0x336699, &error)) << error;
     host = std::make_shared<WexoAIFilterHost>();
     host->closeDialog = [this] { ++closed; };
     host->reportError = [this](const std::string& text) { errors.push_back(text); };
@@ -337,8 +341,8 @@ TEST_F(AIFilterRunnerTest, remove_background_places_the_cutout_in_its_box_and_hi
   json finished = {{"status", "succeeded"}, {"outputs", json::array({output})}};
   fake.jobs.push_back({json{{"status", "queued"}}, json{{"status", "running"}}, finished});
   std::string error;
-  ASSERT_NE(model->newLayer("Photo", "normal", 255, &error), 0u) << error;
-  const std::uint64_t source = model->activeLayerId();
+  ASSERT_NE(model->layers().newLayer("Photo", "normal", 255, &error), 0u) << error;
+  const std::uint64_t source = model->layers().activeLayerId();
   const std::string before = snapshot();
   auto runner = open(WexoAIFilterKind::removeBackground);
   ASSERT_TRUE(runner);
@@ -596,7 +600,7 @@ TEST_F(AIFilterRunnerTest, select_subject_offers_candidates_and_loads_the_pick_a
   EXPECT_FALSE(runner->vm().failure);
   EXPECT_EQ(model->undoLabel(), "Load Selection");
   // The 20 × 15 mask is stretched smoothly over the 40 × 30 picture.
-  const skiabridge::WexoDivuzRect bounds = model->selectionBounds();
+  const skiabridge::WexoDivuzRect bounds = model->selection().selectionBounds();
   EXPECT_EQ(bounds.x, 0);
   EXPECT_NEAR(bounds.width, 20, 1);
   EXPECT_EQ(bounds.height, 30);
@@ -620,13 +624,13 @@ TEST_F(AIFilterRunnerTest, a_stale_or_missing_subject_mask_is_refused) {
   runner->vm().chosen = "no such mask";
   runner->primary();
   EXPECT_EQ(*runner->vm().failure, "That mask is no longer available — run it again.");
-  EXPECT_FALSE(model->hasSelection());
+  EXPECT_FALSE(model->selection().hasSelection());
   EXPECT_EQ(closed, 0);
 }
 
 TEST_F(AIFilterRunnerTest, isolate_from_the_selection_ranks_by_score_and_overlap) {
   std::string error;
-  ASSERT_TRUE(model->selectRect({10, 3.2, 20, 20}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(model->selection().selectRect({10, 3.2, 20, 20}, 0, 0, false, &error)) << error;
   fake.segment = {{"candidates",
                    {{{"maskId", "far"}, {"score", 0.9}, {"maskPng", platform_base64(mask_png(40, 30, 0, 0, 12, 30))}},
                     {{"maskId", "near"}, {"score", 0.6}, {"maskPng", platform_base64(mask_png(40, 30, 10, 3, 30, 23))}}}}};
@@ -644,7 +648,7 @@ TEST_F(AIFilterRunnerTest, isolate_from_the_selection_ranks_by_score_and_overlap
   settle(*runner);
   EXPECT_FALSE(runner->vm().failure) << *runner->vm().failure;
   EXPECT_EQ(model->undoLabel(), "Isolate Background");
-  EXPECT_EQ(model->selectionBounds(), (skiabridge::WexoDivuzRect{10, 3, 20, 20}));
+  EXPECT_EQ(model->selection().selectionBounds(), (skiabridge::WexoDivuzRect{10, 3, 20, 20}));
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_EQ(recorded[0]["args"],
             (json{{"source", "selection"}, {"refine", false}, {"radius", 4}, {"invert", false},
@@ -700,7 +704,7 @@ TEST_F(AIFilterRunnerTest, decompose_places_the_largest_first_inside_one_group) 
   walk(doc.layers.roots, 0);
   std::string error, read;
   const std::filesystem::path psd = dir / "decomposed.psd";
-  ASSERT_TRUE(model->writePSDToURL(psd, false, &error)) << error;
+  ASSERT_TRUE(model->files().writePSDToURL(psd, false, &error)) << error;
   ASSERT_TRUE(korvi::testing::run_program_output({"/usr/bin/python3", "-c",
                                                   "import sys\nfrom psd_tools import PSDImage\n"
                                                   "def walk(layers, depth):\n"
@@ -719,7 +723,7 @@ TEST_F(AIFilterRunnerTest, decompose_places_the_largest_first_inside_one_group) 
 
 TEST_F(AIFilterRunnerTest, remove_object_passes_and_the_headless_tool) {
   std::string error;
-  ASSERT_TRUE(model->selectRect({10, 10, 4, 4}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(model->selection().selectRect({10, 10, 4, 4}, 0, 0, false, &error)) << error;
   fake.files["patch.png"] = solid_png(40, 30, 9, 9, 9);
   const json done = {{"status", "succeeded"}, {"outputs", {{{"layer", {{"url", fake.url("patch.png")}}}}}}};
   fake.jobs = {{done}, {done}};
@@ -762,7 +766,7 @@ TEST_F(AIFilterRunnerTest, headless_remove_object_answers_its_record) {
   EXPECT_EQ(answer["ok"], false);
   EXPECT_EQ(answer["error"], "bq_ai_remove_object needs a selection — what is selected is what gets painted out. "
                              "Make one with bq_select first.");
-  ASSERT_TRUE(model->selectRect({10, 10, 4, 4}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(model->selection().selectRect({10, 10, 4, 4}, 0, 0, false, &error)) << error;
   fake.files["patch.png"] = solid_png(40, 30, 9, 9, 9);
   const json done = {{"status", "succeeded"}, {"outputs", {{{"layer", {{"url", fake.url("patch.png")}}}}}}};
   fake.jobs = {{done}, {done}, {done}};
@@ -788,7 +792,7 @@ TEST_F(AIFilterRunnerTest, headless_remove_object_answers_its_record) {
 
 TEST_F(AIFilterRunnerTest, headless_isolate_picks_the_best_candidate_and_applies_it) {
   std::string error;
-  ASSERT_TRUE(model->selectRect({10, 3, 20, 20}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(model->selection().selectRect({10, 3, 20, 20}, 0, 0, false, &error)) << error;
   fake.files["far.png"] = mask_png(40, 30, 0, 0, 12, 30);
   fake.files["near.png"] = mask_png(40, 30, 10, 3, 30, 23);
   fake.segment = {{"candidates",
@@ -809,7 +813,7 @@ TEST_F(AIFilterRunnerTest, headless_isolate_picks_the_best_candidate_and_applies
   run(json{{"source", "selection"}, {"output", "selection"}, {"combine", "replace"}});
   EXPECT_EQ(answer["ok"], true) << answer.dump();
   EXPECT_EQ(answer["undo_label"], "Isolate Background");
-  EXPECT_EQ(model->selectionBounds(), (skiabridge::WexoDivuzRect{10, 3, 20, 20}));
+  EXPECT_EQ(model->selection().selectionBounds(), (skiabridge::WexoDivuzRect{10, 3, 20, 20}));
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_EQ(recorded[0]["tool"], "bq_ai_isolate_background");
   run(json{{"source", "somewhere"}});
@@ -917,7 +921,7 @@ TEST_F(AIFilterRunnerTest, a_placed_result_matches_imagemagick_compositing_it_at
   settle(*runner);
   ASSERT_FALSE(runner->vm().failure) << *runner->vm().failure;
   std::int32_t w = 0, h = 0;
-  const std::vector<std::uint8_t> ours = model->compositeRGBAWithMaxDim(40, &w, &h);
+  const std::vector<std::uint8_t> ours = model->printing().compositeRGBAWithMaxDim(40, &w, &h);
   ASSERT_EQ(w, 40);
   ASSERT_EQ(h, 30);
   {

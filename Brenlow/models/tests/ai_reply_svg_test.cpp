@@ -14,6 +14,8 @@
 #include "Brenlow/models/ai/ai_raster_artwork.h"
 #include "Brenlow/models/ai/ai_reply_svg.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/main_queue.h"
 
@@ -141,7 +143,7 @@ class AIRasterArtworkPlacing : public ::testing::Test {
   void TearDown() override { platform::drain_main_queue(); }
   void open(int mode) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(120, 80, 72, mode, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(120, 80, 72, mode, 1, 0xFFFFFF, &error)) << error;
   }
   std::shared_ptr<skiabridge::WexoDivuzModel> model_;
 };
@@ -158,9 +160,9 @@ TEST_F(AIRasterArtworkPlacing, artwork_becomes_one_smart_object_layer_named_afte
   EXPECT_EQ(model_->layerCount(), layers + 1);
   EXPECT_EQ(model_->historyLabels().size(), steps + 1);
   EXPECT_EQ(model_->undoLabel(), "Place");
-  EXPECT_EQ(model_->smartObjects().smartObjectKind(model_->activeLayerId()), "SVG");
+  EXPECT_EQ(model_->smartObjects().smartObjectKind(model_->layers().activeLayerId()), "SVG");
   // The reply stated no size: it is given the canvas's, so it lands where it was drawn.
-  const std::optional<std::vector<std::uint8_t>> source = model_->smartObjects().smartObjectSource(model_->activeLayerId());
+  const std::optional<std::vector<std::uint8_t>> source = model_->smartObjects().smartObjectSource(model_->layers().activeLayerId());
   ASSERT_TRUE(source);
   const std::string text(source->begin(), source->end());
   EXPECT_NE(text.find("width=\"120\""), std::string::npos) << text;

@@ -12,6 +12,7 @@
 
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -66,7 +67,7 @@ struct Document {
   std::shared_ptr<WexoAdjustCommands> commands;
   Document(int mode, std::uint32_t fill) {
     std::string error;
-    EXPECT_TRUE(model->newDocumentWithWidth(40, 30, 72, mode, 1, fill, &error)) << error;
+    EXPECT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, mode, 1, fill, &error)) << error;
     WexoAdjustCommands::Hooks hooks;
     hooks.frame.model = [this] { return model; };
     hooks.frame.isRecording = [] { return true; };

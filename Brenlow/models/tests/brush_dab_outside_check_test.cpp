@@ -10,6 +10,7 @@
 
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "platform/main_queue.h"
@@ -38,7 +39,7 @@ TEST(BrushDabOutsideCheck, a_diameter_40_dab_trims_to_40_pixels_in_imagemagick) 
     options.set_brushHardness(c.hardness);
     std::shared_ptr<skiabridge::WexoDivuzModel> model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(100, 100, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(100, 100, 72, 3, 1, 0xFFFFFF, &error)) << error;
     photodoc::PaintOptions paint = skiabridge::raster_paint_options("bqbrush", defaults);
     for (std::uint8_t& plane : paint.foreground) plane = 0;
     paint.foreground[3] = 255;

@@ -8,6 +8,7 @@
 #include "Brenlow/models/brushes/WexoDivuzBrushBridge.h"
 #include "Brenlow/models/brushes/brush_requests.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
 #include "raster-engine/document/divuz_document.h"
@@ -156,7 +157,7 @@ TEST(BrushService, defines_a_brush_from_the_active_windows_document_and_never_fr
 
   std::shared_ptr<skiabridge::WexoDivuzModel> model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
   s.bridge.setActiveModelSource([&] { return model.get(); });
   const nlohmann::json unselected = brushRPC("define_brush");
   EXPECT_EQ(unselected.value("error", ""), "Define Brush needs a selection");

@@ -12,6 +12,9 @@
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "SkiaBridge/WexoDivuzChannelInfo.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/bit_depth.h"
@@ -36,7 +39,7 @@ class ChannelCommandsTest : public ::testing::Test {
     auto doc = std::make_unique<DeskDocument>();
     doc->model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    EXPECT_TRUE(doc->model->newDocumentWithWidth(width, height, 150, mode, 1, 0xFFFFFF, &error)) << error;
+    EXPECT_TRUE(doc->model->files().newDocumentWithWidth(width, height, 150, mode, 1, 0xFFFFFF, &error)) << error;
     doc->model->history().clear();
     doc->name = name;
     desk_.push_back(std::move(doc));
@@ -124,7 +127,7 @@ std::string state(skiabridge::WexoDivuzModel& model) {
 TEST_F(ChannelCommandsTest, new_and_delete_channel_are_one_step_each_and_undo_to_the_same_bytes) {
   DeskDocument* doc = add(3, "doc");
   std::string error;
-  ASSERT_TRUE(doc->model->newAlphaChannel("Keep", &error)) << error;
+  ASSERT_TRUE(doc->model->channelsAndMasks().newAlphaChannel("Keep", &error)) << error;
   doc->model->divuzDocument()->alpha_channels[0].plane.row(1)[3] = 77;
   doc->model->history().clear();
   auto cmds = commands(doc);
@@ -141,11 +144,11 @@ TEST_F(ChannelCommandsTest, new_and_delete_channel_are_one_step_each_and_undo_to
 
   // Delete the targeted channel holding a sample; undo brings it back whole.
   auto row_of = [&doc](std::int64_t plane, bool alpha) {
-    for (const skiabridge::WexoDivuzChannelInfo& c : doc->model->channels())
+    for (const skiabridge::WexoDivuzChannelInfo& c : doc->model->channelsAndMasks().channels())
       if (c.isAlpha == alpha && c.planeIndex == plane) return c.row;
     return std::int64_t{-1};
   };
-  doc->model->setActiveChannel(row_of(0, true));
+  doc->model->channelsAndMasks().setActiveChannel(row_of(0, true));
   ASSERT_EQ(doc->model->channelsAndMasks().activeAlphaChannelIndex(), 0);
   const std::string targeted = state(*doc->model);
   ASSERT_TRUE(cmds->deleteChannel());
@@ -156,7 +159,7 @@ TEST_F(ChannelCommandsTest, new_and_delete_channel_are_one_step_each_and_undo_to
 
   // No alpha channel targeted: nothing happens and no step is made.
   doc->model->history().clear();
-  doc->model->setActiveChannel(row_of(-1, false));
+  doc->model->channelsAndMasks().setActiveChannel(row_of(-1, false));
   ASSERT_LT(doc->model->channelsAndMasks().activeAlphaChannelIndex(), 0);
   EXPECT_FALSE(cmds->deleteChannel());
   EXPECT_FALSE(doc->model->canUndo());
@@ -173,7 +176,7 @@ TEST_F(ChannelCommandsTest, new_and_delete_channel_are_one_step_each_and_undo_to
 TEST_F(ChannelCommandsTest, split_makes_one_named_gray_document_per_channel_and_closes_a_clean_source) {
   DeskDocument* beach = add(3, "Beach.jpg");
   std::string error;
-  ASSERT_TRUE(beach->model->newAlphaChannel("", &error)) << error;
+  ASSERT_TRUE(beach->model->channelsAndMasks().newAlphaChannel("", &error)) << error;
   beach->model->history().clear();
   beach->model->divuzDocument()->background_layer()->planes[2].row(1)[2] = 33;
   auto cmds = commands(beach);
@@ -196,7 +199,7 @@ TEST_F(ChannelCommandsTest, split_makes_one_named_gray_document_per_channel_and_
 
 TEST_F(ChannelCommandsTest, split_keeps_a_source_with_unsaved_changes_and_keeps_16_bits) {
   DeskDocument* photo = add(3, "photo");
-  ASSERT_TRUE(photo->model->convertToBitDepth(16, nullptr));
+  ASSERT_TRUE(photo->model->modes().convertToBitDepth(16, nullptr));
   photo->model->history().clear();
   photo->model->divuzDocument()->background_layer()->deep_planes[0].row(0)[0] = 12345;
   photo->edited = true;
@@ -205,12 +208,12 @@ TEST_F(ChannelCommandsTest, split_keeps_a_source_with_unsaved_changes_and_keeps_
   EXPECT_TRUE(open(photo)) << "unsaved work is never closed away";
   DeskDocument* red = named("photo.Red");
   ASSERT_NE(red, nullptr);
-  EXPECT_EQ(red->model->bitDepth(), 16);
+  EXPECT_EQ(red->model->files().bitDepth(), 16);
   EXPECT_EQ(red->model->divuzDocument()->background_layer()->deep_planes[0].row(0)[0], 12345);
 
   DeskDocument* layered = add(3, "layered");
   std::string error;
-  ASSERT_NE(layered->model->newLayer("", "normal", 255, &error), 0u) << error;
+  ASSERT_NE(layered->model->layers().newLayer("", "normal", 255, &error), 0u) << error;
   const std::size_t before = desk_.size();
   EXPECT_EQ(commands(layered)->splitChannels(), 0);
   EXPECT_EQ(desk_.size(), before);
@@ -286,8 +289,8 @@ TEST_F(ChannelCommandsTest, trap_opens_only_for_cmyk_and_applies_one_step) {
 TEST_F(ChannelCommandsTest, channel_options_open_with_the_channels_values_and_apply_them_as_one_step) {
   DeskDocument* doc = add(3, "doc");
   std::string error;
-  ASSERT_TRUE(doc->model->newAlphaChannel("", &error)) << error;
-  ASSERT_TRUE(doc->model->setAlphaChannelOptions(0, "Sky", 0x00FF00FF, 128, &error)) << error;
+  ASSERT_TRUE(doc->model->channelsAndMasks().newAlphaChannel("", &error)) << error;
+  ASSERT_TRUE(doc->model->channelsAndMasks().setAlphaChannelOptions(0, "Sky", 0x00FF00FF, 128, &error)) << error;
   auto cmds = commands(doc);
   cmds->showChannelOptions(0);
   ASSERT_TRUE(options_);
@@ -330,13 +333,13 @@ TEST_F(ChannelCommandsTest, calculations_list_same_size_documents_and_make_a_gra
   EXPECT_TRUE(open(a)) << "sources stay";
 
   // A 16-bit and an 8-bit source take the 8-bit road; Constant follows the calling document.
-  ASSERT_TRUE(a->model->convertToBitDepth(16, nullptr));
+  ASSERT_TRUE(a->model->modes().convertToBitDepth(16, nullptr));
   const auto [docs, list] = cmds->collectCalculationSources(4, 6);
   ASSERT_TRUE(cmds->runCalculations({WexoCalculateKind::add, {0, 0}, {1, 0}}, docs, 4, 6, 72));
-  EXPECT_EQ(desk_.back()->model->bitDepth(), 8);
+  EXPECT_EQ(desk_.back()->model->files().bitDepth(), 8);
   ASSERT_TRUE(commands(a)->runCalculations({WexoCalculateKind::constant, {}, {}, {}, {}, {}, 1000, 0, 50, 128}, docs, 4,
                                            6, 72));
-  EXPECT_EQ(desk_.back()->model->bitDepth(), 16);
+  EXPECT_EQ(desk_.back()->model->files().bitDepth(), 16);
   EXPECT_EQ(desk_.back()->model->divuzDocument()->background_layer()->deep_planes[0].row(3)[5], 128 * 257);
 
   EXPECT_FALSE(cmds->runCalculations({WexoCalculateKind::blend, {0, 0}, {1, 0}, {}, {}, {}, 1000, 0, 0}, docs, 4, 6, 72));
@@ -348,7 +351,7 @@ TEST_F(ChannelCommandsTest, calculations_list_same_size_documents_and_make_a_gra
   cmds->showCalculations("no-such-row");
   DeskDocument* layered = add(3, "layered", 9, 9);
   std::string error;
-  ASSERT_NE(layered->model->newLayer("", "normal", 255, &error), 0u) << error;
+  ASSERT_NE(layered->model->layers().newLayer("", "normal", 255, &error), 0u) << error;
   calculate_.reset();
   commands(layered)->showCalculations("add");
   EXPECT_FALSE(calculate_);
@@ -399,8 +402,8 @@ TEST_F(ChannelCommandsTest, apply_image_offers_same_size_documents_reads_a_sourc
   EXPECT_EQ(closes_, 1);
 
   // A channel target takes no preview and names itself.
-  ASSERT_TRUE(target->model->newAlphaChannel("", &error)) << error;
-  target->model->setActiveChannel(4);
+  ASSERT_TRUE(target->model->channelsAndMasks().newAlphaChannel("", &error)) << error;
+  target->model->channelsAndMasks().setActiveChannel(4);
   applyImage_.reset();
   cmds->showApplyImage();
   ASSERT_TRUE(applyImage_);

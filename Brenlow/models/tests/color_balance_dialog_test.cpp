@@ -15,6 +15,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/temp_dir.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 
 namespace brenlow {
 namespace {
@@ -185,12 +186,12 @@ TEST(ColorBalanceCommand, ok_balances_the_layer_in_one_step_and_undo_redo_give_t
   EXPECT_FALSE(shown->preserveLuminosity()) << "the menu opens with Preserve Luminosity off";
   shown->setSliderLevel(0, 60);
   shown->setSliderLevel(2, -40);
-  EXPECT_TRUE(model->hasPreview());
+  EXPECT_TRUE(model->tonal().previewArmed());
   EXPECT_EQ(bytes_of(*model->divuzDocument()->background_layer()), before) << "a preview never writes";
   const std::int64_t cursor = model->undoCursor();
   shown->ok();
   EXPECT_FALSE(open);
-  EXPECT_FALSE(model->hasPreview());
+  EXPECT_FALSE(model->tonal().previewArmed());
   EXPECT_EQ(model->undoCursor(), cursor + 1);
   EXPECT_EQ(model->undoLabel(), "Color Balance");
   const std::vector<std::uint8_t> after = bytes_of(*model->divuzDocument()->background_layer());

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
@@ -19,10 +21,10 @@ class EditCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::mark_main_thread();
-    skiabridge::WexoDivuzModel::clearClipboardImage();
+    skiabridge::SelectionJob::clearClipboardImage();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
     WexoEditCommands::Hooks hooks;
     hooks.frame.model = [this] { return model; };
     hooks.frame.reportError = [this](const std::string& text) { errors.push_back(text); };
@@ -40,7 +42,7 @@ class EditCommandsTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::drain_main_queue();
-    skiabridge::WexoDivuzModel::clearClipboardImage();
+    skiabridge::SelectionJob::clearClipboardImage();
   }
   std::vector<std::string> lines() {
     platform::drain_main_queue();
@@ -75,7 +77,7 @@ TEST_F(EditCommandsTest, ids_are_handled_and_offered_as_the_document_allows) {
   EXPECT_FALSE(model->canUndo());
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].find("Paste"), 0u) << errors[0];
-  ASSERT_TRUE(model->selectAll(nullptr));
+  ASSERT_TRUE(model->selection().selectAll(nullptr));
   EXPECT_TRUE(commands->canPerformEditCommand("copy"));
   EXPECT_TRUE(commands->canPerformEditCommand("delete"));
   EXPECT_EQ(fills, (std::vector<std::pair<int, bool>>{{0, false}, {1, true}}));
@@ -84,7 +86,7 @@ TEST_F(EditCommandsTest, ids_are_handled_and_offered_as_the_document_allows) {
 }
 
 TEST_F(EditCommandsTest, copy_cut_and_paste_trace_their_layer_mode_and_count) {
-  ASSERT_TRUE(model->selectAll(nullptr));
+  ASSERT_TRUE(model->selection().selectAll(nullptr));
   commands->performEditCommand("copy");
   EXPECT_TRUE(commands->canPerformEditCommand("paste"));
   commands->copyMerged();

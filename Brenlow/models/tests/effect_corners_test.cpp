@@ -12,6 +12,10 @@
 
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -124,8 +128,8 @@ class ImageEffectsTest : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(60, 40, 72, 3, 1, 0xFFFFFF, &error)) << error;
-    layer = model->newLayer("A", "normal", 255, &error);
+    ASSERT_TRUE(model->files().newDocumentWithWidth(60, 40, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    layer = model->layers().newLayer("A", "normal", 255, &error);
     auto& pixels = static_cast<photodoc::PixelLayer&>(*model->divuzDocument()->layers.find(layer));
     pixels.alpha->fill_rect({10, 10, 30, 40}, 255);
     for (photodoc::Plane8& plane : pixels.planes) plane.fill_rect({10, 10, 30, 40}, 90);
@@ -210,7 +214,7 @@ TEST_F(ImageEffectsTest, closing_takes_the_preview_back_and_refusals_are_reporte
   geometry->showImageEffect("twirl");
   EXPECT_FALSE(dialog);
   std::string error;
-  ASSERT_NE(model->newGroup("G", &error), 0u) << error;
+  ASSERT_NE(model->layers().newGroup("G", &error), 0u) << error;
   geometry->showImageEffect("skew");
   EXPECT_FALSE(dialog);
   EXPECT_EQ(errors.back(), "Skew: the selection does not touch the active layer");
@@ -232,10 +236,10 @@ TEST_F(ImageEffectsTest, layer_transform_rows_turn_the_layer_or_its_targeted_mas
   model->divuzDocument()->layers.find(layer)->visible = true;
 
   std::string error;
-  ASSERT_TRUE(model->selectRect({5, 5, 20, 10}, 0, 0, false, &error)) << error;
-  ASSERT_TRUE(model->addMask(layer, 2, &error)) << error;
-  ASSERT_TRUE(model->deselect(&error)) << error;
-  ASSERT_EQ(model->activePaintTarget(), 1);
+  ASSERT_TRUE(model->selection().selectRect({5, 5, 20, 10}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(model->channelsAndMasks().addMask(layer, 2, &error)) << error;
+  ASSERT_TRUE(model->selection().deselect(&error)) << error;
+  ASSERT_EQ(model->channelsAndMasks().activePaintTarget(), 1);
   const std::string before = std::string(reinterpret_cast<const char*>(pixels.planes[0].data),
                                          static_cast<std::size_t>(pixels.planes[0].stride) * pixels.planes[0].rows);
   geometry->transformLayer("transform-flip-vertical");

@@ -10,6 +10,8 @@
 
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzRect.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
@@ -23,7 +25,7 @@ class EqualizeCommandTest : public ::testing::Test {
   void SetUp() override {
     platform::mark_main_thread();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(16, 4, 72, 1, 1, 0x808080, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(16, 4, 72, 1, 1, 0x808080, &error)) << error;
     // Grey levels 100 … 115 across: equalizing spreads them over 0 … 255.
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 16; ++x) layer().planes[0].row(y)[x] = static_cast<std::uint8_t>(100 + x);
@@ -67,7 +69,7 @@ TEST_F(EqualizeCommandTest, the_answer_decides_whether_only_the_area_changes) {
     SCOPED_TRACE(std::to_string(c.wholeImage) + (c.cancel ? " cancelled" : ""));
     SetUp();
     std::string error;
-    ASSERT_TRUE(model->selectRect({0, 0, 8, 4}, 0, 0, false, &error)) << error;
+    ASSERT_TRUE(model->selection().selectRect({0, 0, 8, 4}, 0, 0, false, &error)) << error;
     const std::int64_t cursor = model->undoCursor();
     dialog.reset();
     commands->dispatch("equalize");

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
@@ -71,7 +73,7 @@ class FillCommandsTest : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
     WexoFillCommands::Hooks hooks;
     hooks.frame.model = [this] { return model; };
     hooks.frame.isRecording = [] { return true; };
@@ -103,7 +105,7 @@ class FillCommandsTest : public ::testing::Test {
   }
   void select(double x, double y, double w, double h) {
     std::string error;
-    ASSERT_TRUE(model->selectRect({x, y, w, h}, 0, 0, false, &error)) << error;
+    ASSERT_TRUE(model->selection().selectRect({x, y, w, h}, 0, 0, false, &error)) << error;
   }
 
   korvi::testing::TempDir dir;
@@ -138,7 +140,7 @@ TEST_F(FillCommandsTest, fill_dialog_opens_with_remembered_values_falling_back_t
   };
   for (const Case& c : cases) {
     std::string error;
-    c.select ? select(2, 2, 10, 10) : (void)model->deselect(&error);
+    c.select ? select(2, 2, 10, 10) : (void)model->selection().deselect(&error);
     defaults.set(WexoFillDialogValues::kUseKey, c.use);
     defaults.set(WexoFillDialogValues::kOpacityKey, c.opacity);
     defaults.set(WexoFillDialogValues::kModeKey, c.mode);
@@ -168,7 +170,7 @@ TEST_F(FillCommandsTest, fill_dialog_notes_and_ok_follow_the_source) {
 
   // Indexed Color with a selection: the mode is the reason.
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(20, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(20, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
   model->divuzDocument()->mode = photodoc::Mode::Indexed;
   select(1, 1, 5, 5);
   EXPECT_EQ(commands->contentAwareUnavailableReason(), "Content-Aware is not available in Bitmap or Indexed Color mode.");
@@ -212,7 +214,7 @@ TEST_F(FillCommandsTest, fill_ok_validates_opacity_fills_records_and_remembers) 
   commands->showFillDialog();
   fill->setUse(WexoDivuzFillUse::contentAware);
   std::string error;
-  ASSERT_TRUE(model->deselect(&error));
+  ASSERT_TRUE(model->selection().deselect(&error));
   fill->commit(alert);
   EXPECT_EQ(closes, 2);
   ASSERT_EQ(errors.size(), 1u);
@@ -271,16 +273,16 @@ TEST_F(FillCommandsTest, define_pattern_counts_names_and_fills_with_it) {
   defaults.remove(WexoFillCommands::kPatternCounter);
   select(0, 0, 3, 2);
   ASSERT_TRUE(commands->definePattern());
-  EXPECT_EQ(skiabridge::WexoDivuzModel::patternName(), "Pattern 1");
+  EXPECT_EQ(skiabridge::SelectionJob::patternName(), "Pattern 1");
   EXPECT_EQ(defaults.get_int(WexoFillCommands::kPatternCounter, 0), 1);
   ASSERT_TRUE(commands->definePattern(std::string("Bricks")));
-  EXPECT_EQ(skiabridge::WexoDivuzModel::patternName(), "Bricks");
+  EXPECT_EQ(skiabridge::SelectionJob::patternName(), "Bricks");
   EXPECT_EQ(defaults.get_int(WexoFillCommands::kPatternCounter, 0), 2);
   EXPECT_EQ(commands->nextPatternName(), "Pattern 3");
   EXPECT_EQ(pattern_changes, 2);
 
   std::string error;
-  ASSERT_TRUE(model->selectEllipse({0, 0, 8, 8}, 0, 0, true, &error));
+  ASSERT_TRUE(model->selection().selectEllipse({0, 0, 8, 8}, 0, 0, true, &error));
   EXPECT_FALSE(commands->definePattern());
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Define Pattern: Define Pattern needs a rectangular, un-feathered selection");
@@ -309,7 +311,7 @@ TEST_F(FillCommandsTest, picture_tiles_define_the_pattern_and_fill_with_it) {
   ASSERT_TRUE(commands->fillWithPatternTile(red, "Red", 0.4, 5000));
   ASSERT_TRUE(commands->fillWithPatternTile(red, "Red", 2.5, 3));
   EXPECT_EQ(asked, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 2048}, {3, 3}}));
-  EXPECT_EQ(skiabridge::WexoDivuzModel::patternName(), "Red");
+  EXPECT_EQ(skiabridge::SelectionJob::patternName(), "Red");
   EXPECT_DOUBLE_EQ(WexoFillCommands::patternRecord().width, 3);
   EXPECT_EQ(pixel(20, 30), (std::array<std::uint8_t, 3>{255, 0, 0}));
   ASSERT_EQ(recorded.size(), 2u);
@@ -324,7 +326,7 @@ TEST_F(FillCommandsTest, picture_tiles_define_the_pattern_and_fill_with_it) {
       4, 4));
   EXPECT_EQ(errors, (std::vector<std::string>{"Fill: The pattern tile could not be rendered.",
                                               "Fill: That pattern tile is completely transparent."}));
-  EXPECT_EQ(skiabridge::WexoDivuzModel::patternName(), "Red");
+  EXPECT_EQ(skiabridge::SelectionJob::patternName(), "Red");
 
   EXPECT_EQ(WexoFillCommands::unpremultipliedRGBA(std::string("\x80\x00\x00\x80\x10\x20\x30\x00\x01\x02\x03\xFF", 12)),
             std::string("\xFF\x00\x00\x80\x00\x00\x00\x00\x01\x02\x03\xFF", 12));

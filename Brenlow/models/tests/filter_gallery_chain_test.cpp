@@ -10,6 +10,7 @@
 
 #include "Brenlow/models/dialogs/WexoFilterParamDialog.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
@@ -20,7 +21,7 @@ namespace {
 using nlohmann::json;
 
 const photodoc::filters::FilterSpec& spec(const std::string& id) {
-  const auto* found = skiabridge::WexoDivuzModel::filterSpec(id);
+  const auto* found = skiabridge::FiltersJob::filterSpec(id);
   EXPECT_TRUE(found) << id;
   return *found;
 }

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
 
@@ -24,7 +28,7 @@ class FilterGalleryCommandTest : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(24, 16, 72, 3, 1, 0x336699, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(24, 16, 72, 3, 1, 0x336699, &error)) << error;
     WexoFilterGalleryCommand::Hooks hooks;
     hooks.model = [this] { return model; };
     hooks.docState = [this] { return state; };
@@ -81,11 +85,11 @@ TEST_F(FilterGalleryCommandTest, the_gallery_opens_only_on_a_pixel_layer_and_rep
        "Filter Gallery: the active layer cannot be previewed (target the layer, not its mask or channel)."},
   };
   std::string error;
-  ASSERT_TRUE(model->layerFromBackground(model->activeLayerId(), &error)) << error;
-  ASSERT_TRUE(model->addMask(model->activeLayerId(), 0, &error)) << error;
+  ASSERT_TRUE(model->layers().layerFromBackground(model->layers().activeLayerId(), &error)) << error;
+  ASSERT_TRUE(model->channelsAndMasks().addMask(model->layers().activeLayerId(), 0, &error)) << error;
   for (const Case& c : cases) {
     state = c.state;
-    model->setMaskTargeted(c.maskTargeted);
+    model->channelsAndMasks().setMaskTargeted(c.maskTargeted);
     errors.clear();
     int calls = 0;
     command->openFilterGallery({}, [&](bool applied) {
@@ -108,7 +112,7 @@ TEST_F(FilterGalleryCommandTest, ok_applies_the_chain_as_one_step_then_reports_a
   ASSERT_TRUE(setup);
   EXPECT_EQ(setup->chain.size(), 1u);
   EXPECT_FALSE(setup->hasAlpha);
-  EXPECT_EQ(setup->catalog, skiabridge::WexoDivuzModel::filterGalleryRegistry());
+  EXPECT_EQ(setup->catalog, skiabridge::FiltersJob::filterGalleryRegistry());
   ASSERT_TRUE(setup->renderer);
   const std::uint8_t before = layer()->planes[0].row(0)[5];
   auto chosen = effects({{{"id", "solarize"}}, {{"id", "emboss"}, {"enabled", false}}});

@@ -15,6 +15,7 @@
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -58,7 +59,7 @@ class FilterGalleryOutsideCheck : public ::testing::Test {
     auto window = std::make_unique<Window>();
     window->model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    EXPECT_TRUE(window->model->openImageAtPath((dir / "in.png").string(), &error)) << error;
+    EXPECT_TRUE(window->model->files().openImageAtPath((dir / "in.png").string(), &error)) << error;
     WexoFilterGalleryCommand::Hooks hooks;
     Window* w = window.get();
     hooks.model = [w] { return w->model; };
@@ -85,7 +86,7 @@ class FilterGalleryOutsideCheck : public ::testing::Test {
 
   bool export_png(Window& window, const std::string& name) {
     std::string error;
-    const bool ok = window.model->writeFlatImageToURL(dir / name, "public.png", &error);
+    const bool ok = window.model->files().writeFlatImageToURL(dir / name, "public.png", &error);
     EXPECT_TRUE(ok) << error;
     return ok;
   }

@@ -16,6 +16,7 @@
 #include "Brenlow/models/dialogs/WexoFilterGalleryEffect.h"
 #include "Brenlow/models/dialogs/WexoFilterGalleryPreviewHost.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -117,8 +118,8 @@ TEST_F(FilterGalleryRendererTest, a_failed_render_keeps_the_picture_until_the_ne
 
 TEST_F(FilterGalleryRendererTest, thumbnails_render_each_filter_alone_and_skip_failures) {
   auto renderer = WexoFilterGalleryRenderer::create({}, source.function());
-  const auto* emboss = skiabridge::WexoDivuzModel::filterSpec("emboss");
-  const auto* solarize = skiabridge::WexoDivuzModel::filterSpec("solarize");
+  const auto* emboss = skiabridge::FiltersJob::filterSpec("emboss");
+  const auto* solarize = skiabridge::FiltersJob::filterSpec("solarize");
   source.allow(10);
   renderer->requestThumbnails({emboss, solarize});
   ASSERT_TRUE(platform::run_main_queue_until([&] { return renderer->thumbnails().size() == 2; }, 5s));
@@ -140,7 +141,7 @@ TEST_F(FilterGalleryRendererTest, a_renderer_that_goes_away_skips_the_renders_st
     return WexoFilterGalleryPicture{std::vector<std::uint8_t>(4, 1), 1, 1};
   };
   auto renderer = WexoFilterGalleryRenderer::create(slow, slow);
-  const auto* emboss = skiabridge::WexoDivuzModel::filterSpec("emboss");
+  const auto* emboss = skiabridge::FiltersJob::filterSpec("emboss");
   renderer->requestThumbnails(std::vector<const photodoc::filters::FilterSpec*>(40, emboss));
   request(*renderer, chain_of(1));
   ASSERT_TRUE(platform::run_main_queue_until([&] { return !renderer->thumbnails().empty(); }, 5s));

@@ -12,6 +12,8 @@
 
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
@@ -36,7 +38,7 @@ class FilterRoadOutsideCheck : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(kWidth, kHeight, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(kWidth, kHeight, 72, 3, 1, 0xFFFFFF, &error)) << error;
     // Ramps, a bright block and grain, different in each channel.
     auto* background = static_cast<photodoc::PixelLayer*>(model->document()->layers.roots.front().get());
     for (int k = 0; k < 3; ++k) {
@@ -158,7 +160,7 @@ TEST_F(FilterRoadOutsideCheck, gaussian_blur_through_its_dialog_stays_within_the
   for (double radius : {2.5, 12.0}) {
     start();
     ASSERT_TRUE(write_ppm(dir / "in.ppm"));
-    const auto* spec = skiabridge::WexoDivuzModel::filterSpec("gaussian_blur");
+    const auto* spec = skiabridge::FiltersJob::filterSpec("gaussian_blur");
     run->runFilter("gaussian_blur");
     ASSERT_TRUE(shown);
     shown->setNumber(radius, spec->params.front());

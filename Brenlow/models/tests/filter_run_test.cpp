@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/liquify_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
@@ -25,7 +29,7 @@ class FilterRunTest : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(24, 16, 72, 3, 1, 0x336699, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(24, 16, 72, 3, 1, 0x336699, &error)) << error;
     WexoFilterRun::Hooks hooks;
     hooks.model = [this] { return model; };
     hooks.docState = [this] { return state; };
@@ -75,7 +79,7 @@ TEST_F(FilterRunTest, a_filter_without_parameters_applies_at_once_and_records_wh
   recording = true;
   run->runFilter("blur");
   EXPECT_FALSE(shownDialog);
-  EXPECT_EQ(model->lastFilterId(), "blur");
+  EXPECT_EQ(model->filters().lastFilterId(), "blur");
   EXPECT_EQ(recents, std::vector<std::string>{"blur"});
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_EQ(recorded[0]["tool"], "bq_filter");
@@ -147,7 +151,7 @@ TEST_F(FilterRunTest, an_own_dialog_commit_is_one_recorded_step_or_a_sentence_fo
     WexoFilterRun::OwnDialogCommit step;
     step.id = "liquify";
     step.recordedArgs = nlohmann::json{{"mesh", mesh}};
-    step.operation = [mesh](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquifyCommitMesh(mesh, false, e); };
+    step.operation = [mesh](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquify().commitMesh(mesh, false, e); };
     return step;
   };
   EXPECT_FALSE(run->commitOwnDialog(commit("not-a-mesh"), &error));
@@ -182,7 +186,7 @@ TEST_F(FilterRunTest, an_own_dialog_commit_logs_its_own_line_and_a_filter_effect
     step.id = "liquify";
     if (!c.smart) step.recordedArgs = nlohmann::json{{"mesh", ""}};
     const bool smart = c.smart;
-    step.operation = [smart](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquifyCommitMesh("", smart, e); };
+    step.operation = [smart](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquify().commitMesh("", smart, e); };
     step.describe = [smart](skiabridge::WexoDivuzModel& m) { return m.activeLayerName() + (smart ? " (smart)" : ""); };
     const std::int64_t cursor = model->undoCursor();
     std::string error;
@@ -198,7 +202,7 @@ TEST_F(FilterRunTest, an_own_dialog_commit_logs_its_own_line_and_a_filter_effect
   // A refused commit logs at the error level with the filter's name and keeps its sentence.
   WexoFilterRun::OwnDialogCommit refused;
   refused.id = "liquify";
-  refused.operation = [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquifyCommitMesh("%%", false, e); };
+  refused.operation = [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquify().commitMesh("%%", false, e); };
   std::string error;
   EXPECT_FALSE(run->commitOwnDialog(refused, &error));
   EXPECT_FALSE(error.empty());
@@ -208,7 +212,7 @@ TEST_F(FilterRunTest, an_own_dialog_commit_logs_its_own_line_and_a_filter_effect
 
 TEST_F(FilterRunTest, dialog_ok_applies_one_step_then_tells_the_player) {
   recording = true;
-  const auto* spec = skiabridge::WexoDivuzModel::filterSpec("gaussian_blur");
+  const auto* spec = skiabridge::FiltersJob::filterSpec("gaussian_blur");
   std::vector<std::string> order;
   run->showFilterDialog(*spec, std::nullopt, [&](bool applied) {
     order.push_back(std::string("guard ") + (applied ? "true" : "false") + " after " +
@@ -237,14 +241,14 @@ TEST_F(FilterRunTest, frequency_separation_asks_radius_and_method_then_makes_one
   ASSERT_TRUE(shownDialog);
   EXPECT_EQ(shownTitle, "Frequency Separation");
   const std::int64_t cursor = model->undoCursor();
-  const std::uint64_t source = model->activeLayerId();
+  const std::uint64_t source = model->layers().activeLayerId();
   shownDialog->confirm();
   EXPECT_EQ(model->undoCursor(), cursor + 1);
   EXPECT_EQ(model->undoLabel(), "Frequency Separation");
-  EXPECT_NE(model->activeLayerId(), source);
+  EXPECT_NE(model->layers().activeLayerId(), source);
   EXPECT_EQ(model->activeLayerName(), "High");
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(model->lastFilterId(), "") << "a retouch command is no Last Filter";
+  EXPECT_EQ(model->filters().lastFilterId(), "") << "a retouch command is no Last Filter";
   EXPECT_FALSE(shownDialog) << "OK closes the dialog";
 }
 
@@ -252,7 +256,7 @@ TEST_F(FilterRunTest, frequency_separation_asks_radius_and_method_then_makes_one
 // (or, with `transparent`, nothing at all).
 void add_patch(skiabridge::WexoDivuzModel& model, bool transparent) {
   std::string error;
-  ASSERT_NE(model.newLayer("Patch", "normal", 255, &error), 0u) << error;
+  ASSERT_NE(model.layers().newLayer("Patch", "normal", 255, &error), 0u) << error;
   photodoc::DivuzDocument& doc = *model.divuzDocument();
   auto* patch = doc.active_pixel_layer();
   ASSERT_TRUE(patch);
@@ -321,7 +325,7 @@ TEST_F(FilterRunTest, retouch_refusals_report_once_and_close_and_unavailable_tar
 }
 
 TEST_F(FilterRunTest, cancel_and_a_second_dialog_report_false_once) {
-  const auto* spec = skiabridge::WexoDivuzModel::filterSpec("gaussian_blur");
+  const auto* spec = skiabridge::FiltersJob::filterSpec("gaussian_blur");
   int falses = 0;
   run->showFilterDialog(*spec, std::nullopt, [&](bool applied) { falses += applied ? 0 : 1; });
   int second = 0;
@@ -335,7 +339,7 @@ TEST_F(FilterRunTest, cancel_and_a_second_dialog_report_false_once) {
 
 TEST_F(FilterRunTest, last_filter_repeats_and_with_alt_reopens_the_dialog) {
   run->runFilter("blur");
-  const auto* blur = skiabridge::WexoDivuzModel::filterSpec("gaussian_blur");
+  const auto* blur = skiabridge::FiltersJob::filterSpec("gaussian_blur");
   run->showFilterDialog(*blur, std::nullopt);
   shownDialog->confirm();
   std::int64_t cursor = model->undoCursor();
@@ -349,10 +353,10 @@ TEST_F(FilterRunTest, last_filter_repeats_and_with_alt_reopens_the_dialog) {
 }
 
 TEST_F(FilterRunTest, refusals_give_one_error_line_without_doubling_the_name) {
-  const auto* blur = skiabridge::WexoDivuzModel::filterSpec("gaussian_blur");
+  const auto* blur = skiabridge::FiltersJob::filterSpec("gaussian_blur");
   // A group is no pixel layer: the facade refuses and the window shows one line.
   std::string error;
-  ASSERT_NE(model->newGroup("", &error), 0u) << error;
+  ASSERT_NE(model->layers().newGroup("", &error), 0u) << error;
   run->showFilterDialog(*blur, std::nullopt);
   shownDialog->confirm();
   EXPECT_EQ(errors, std::vector<std::string>{blur->label + ": The active layer is not a pixel layer."});
@@ -394,7 +398,7 @@ TEST_F(FilterRunTest, displace_asks_for_its_map_before_the_dialog_and_the_guard_
   std::shared_ptr<WexoFilterRun> displace = with_map_panel(baseHooks, panel);
   EXPECT_TRUE(displace->canRun("displace"));
   EXPECT_FALSE(run->canRun("displace")) << "without a panel it cannot run";
-  const auto* spec = skiabridge::WexoDivuzModel::filterSpec("displace");
+  const auto* spec = skiabridge::FiltersJob::filterSpec("displace");
   ASSERT_TRUE(spec);
   struct Case {
     const char* name;
@@ -480,7 +484,7 @@ TEST_F(FilterRunTest, every_row_that_can_run_ends_in_one_step_or_one_sentence_wi
     if (steps == 1) model->undo();
     if (model->activeLayerName() != "Patch") {
       for (const auto& layer : doc.layers.roots)
-        if (layer->name == "Patch") model->setActiveLayer(layer->id);
+        if (layer->name == "Patch") model->layers().setActiveLayer(layer->id);
     }
   }
   EXPECT_GT(ran, 80);

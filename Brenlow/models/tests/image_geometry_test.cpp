@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/image_geometry.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
 
@@ -70,7 +72,7 @@ class ImageGeometryTest : public ::testing::Test {
   void open(std::int64_t width, std::int64_t height) {
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(width, height, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(width, height, 72, 3, 1, 0xFFFFFF, &error)) << error;
     photodoc::PixelLayer* bg = model->divuzDocument()->background_layer();
     for (photodoc::Plane8& plane : bg->planes)
       for (std::int32_t r = 0; r < plane.rows; ++r)
@@ -147,7 +149,7 @@ TEST_F(ImageGeometryTest, previews_are_undone_and_only_the_final_rotation_stays)
 
   open(40, 30);
   std::string error;
-  ASSERT_TRUE(model->rotateArbitrary(20, 2, 0xFFFFFF, &error));
+  ASSERT_TRUE(model->geometry().rotateArbitrary(20, 2, 0xFFFFFF, &error));
   EXPECT_EQ(background_bytes(*model), once) << "the final step rotates the document as it was before the previews";
 }
 

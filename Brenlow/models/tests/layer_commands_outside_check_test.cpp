@@ -14,6 +14,7 @@
 
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -61,7 +62,7 @@ class LayerCommandsOutsideCheck : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(kWidth, kHeight, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(kWidth, kHeight, 72, 3, 1, 0xFFFFFF, &error)) << error;
     paint(model->divuzDocument()->layers.roots.front()->id, 0);
     WexoLayerMenuCommands::Hooks hooks;
     hooks.frame.model = [this] { return model; };
@@ -93,8 +94,8 @@ class LayerCommandsOutsideCheck : public ::testing::Test {
   // A copy of the active layer with its own pixels, set as the dialog says.
   void layer(const char* name, const char* key, double percent, int seed) {
     commands->duplicate();
-    paint(model->activeLayerId(), seed);
-    commands->showLayerProperties(model->activeLayerId());
+    paint(model->layers().activeLayerId(), seed);
+    commands->showLayerProperties(model->layers().activeLayerId());
     ASSERT_TRUE(properties);
     properties->setName(name);
     properties->setBlendKey(key);
@@ -104,7 +105,7 @@ class LayerCommandsOutsideCheck : public ::testing::Test {
   std::filesystem::path save(const char* name) {
     const std::filesystem::path psd = dir / name;
     std::string error;
-    EXPECT_TRUE(model->writePSDToURL(psd, false, &error)) << error;
+    EXPECT_TRUE(model->files().writePSDToURL(psd, false, &error)) << error;
     return psd;
   }
   nlohmann::json tree(const char* reader, const std::filesystem::path& psd) {
@@ -166,11 +167,11 @@ TEST_F(LayerCommandsOutsideCheck, psd_tools_and_gimp_read_our_names_opacities_an
 TEST_F(LayerCommandsOutsideCheck, fill_opacity_draws_the_pixels_as_numpy_composites_them) {
   if (!psd_tools_installed()) GTEST_SKIP() << "psd-tools is not installed";
   layer("Half", "normal", 80, 3);
-  commands->showBlendingOptions(model->activeLayerId());
+  commands->showBlendingOptions(model->layers().activeLayerId());
   ASSERT_TRUE(blending);
   blending->setFillOpacity(50);
   blending->commit();
-  ASSERT_EQ(model->layers().fillOpacity(model->activeLayerId()), 128);
+  ASSERT_EQ(model->layers().fillOpacity(model->layers().activeLayerId()), 128);
   const std::filesystem::path psd = save("fill.psd");
   const std::filesystem::path out = dir / "numpy.rgb";
   std::string error;

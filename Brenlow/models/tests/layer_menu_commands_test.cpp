@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -29,7 +31,7 @@ class LayerMenuCommandsTest : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
     WexoLayerMenuCommands::Hooks hooks;
     hooks.frame.model = [this] { return model; };
     hooks.frame.reportError = [this](const std::string& text) { errors.push_back(text); };
@@ -81,7 +83,7 @@ class LayerMenuCommandsTest : public ::testing::Test {
     const std::uint64_t background = model->divuzDocument()->layers.roots.front()->id;
     const std::uint64_t id = model->layers().duplicateLayer(background, &name, &error);
     EXPECT_NE(id, 0u) << error;
-    model->setActiveLayer(id);
+    model->layers().setActiveLayer(id);
     return id;
   }
   std::vector<std::string> lines() {
@@ -123,14 +125,14 @@ TEST_F(LayerMenuCommandsTest, each_command_is_one_labelled_step_with_its_trace) 
       {"layer from background", nullptr, [](auto& c) { c.toggleBackground(); }, "Layer From Background",
        "Layer From Background \u2014 Layer 0 (1 layers)", 1},
       {"background from layer",
-       [](auto& t) { t.model->layers().layerFromBackground(t.model->activeLayerId(), nullptr); },
+       [](auto& t) { t.model->layers().layerFromBackground(t.model->layers().activeLayerId(), nullptr); },
        [](auto& c) { c.toggleBackground(); },
        "Background From Layer", "Background From Layer \u2014 Background (1 layers)", 1},
       {"new group", nullptr, [](auto& c) { c.newGroup(); }, "New Group", "New Group \u2014 Group 1 (2 layers)", 2},
       {"layer via copy",
-       [](auto& t) { t.model->selectAll(nullptr); }, [](auto& c) { c.layerViaCopy(false); }, "Layer Via Copy",
+       [](auto& t) { t.model->selection().selectAll(nullptr); }, [](auto& c) { c.layerViaCopy(false); }, "Layer Via Copy",
        "Layer Via Copy \u2014 ", 2},
-      {"layer via cut", [](auto& t) { t.model->selectAll(nullptr); }, [](auto& c) { c.layerViaCopy(true); },
+      {"layer via cut", [](auto& t) { t.model->selection().selectAll(nullptr); }, [](auto& c) { c.layerViaCopy(true); },
        "Layer Via Cut", "Layer Via Cut \u2014 ", 2},
       {"duplicate", [](auto& t) { t.add_layer("Sky"); }, [](auto& c) { c.duplicate(); }, "Duplicate Layer",
        "Duplicate Layer \u2014 ", 3},
@@ -239,7 +241,7 @@ TEST_F(LayerMenuCommandsTest, new_layer_takes_the_dialog_values_and_its_label) {
   properties->setLabel("Green");
   properties->commit();
   EXPECT_FALSE(open);
-  const std::uint64_t id = model->activeLayerId();
+  const std::uint64_t id = model->layers().activeLayerId();
   std::optional<skiabridge::WexoDivuzLayerInfo> info = model->layers().layerInfo(id);
   ASSERT_TRUE(info);
   EXPECT_EQ(info->opacity, 128);

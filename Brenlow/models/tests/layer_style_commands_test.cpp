@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -77,7 +79,7 @@ class LayerStyleCommandsTest : public ::testing::Test {
   static std::shared_ptr<skiabridge::WexoDivuzModel> make_document(std::int64_t w, std::int64_t h) {
     auto m = skiabridge::WexoDivuzModel::create();
     std::string error;
-    EXPECT_TRUE(m->newDocumentWithWidth(w, h, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    EXPECT_TRUE(m->files().newDocumentWithWidth(w, h, 72, 3, 1, 0xFFFFFF, &error)) << error;
     return m;
   }
 
@@ -110,7 +112,7 @@ class LayerStyleCommandsTest : public ::testing::Test {
     const std::uint64_t background = m.divuzDocument()->layers.roots.front()->id;
     const std::uint64_t id = m.layers().duplicateLayer(background, &name, &error);
     EXPECT_NE(id, 0u) << error;
-    m.setActiveLayer(id);
+    m.layers().setActiveLayer(id);
     return id;
   }
 
@@ -185,7 +187,7 @@ TEST_F(LayerStyleCommandsTest, ok_writes_one_layer_style_step_and_nothing_when_n
 TEST_F(LayerStyleCommandsTest, corner_radius_limit_is_half_the_shorter_side_or_250) {
   auto tall = make_document(40, 300);
   auto tallCommands = make_commands(tall);
-  tallCommands->showLayerStyle(tall->activeLayerId(), Section::cornerRadius, false);
+  tallCommands->showLayerStyle(tall->layers().activeLayerId(), Section::cornerRadius, false);
   ASSERT_TRUE(dialog);
   EXPECT_EQ(dialog->maxCornerRadius, 20);
   dialog->cancel();
@@ -287,8 +289,8 @@ TEST_F(LayerStyleCommandsTest, mask_rows_are_one_step_each_undone_and_redone_byt
   const Row rows[] = {
       {"mask-reveal-all", false, nullptr, "Add Layer Mask"},
       {"mask-hide-all", false, nullptr, "Add Layer Mask"},
-      {"mask-reveal-selection", false, [](auto& t) { t.model->selectAll(nullptr); }, "Add Layer Mask"},
-      {"mask-hide-selection", false, [](auto& t) { t.model->selectAll(nullptr); }, "Add Layer Mask"},
+      {"mask-reveal-selection", false, [](auto& t) { t.model->selection().selectAll(nullptr); }, "Add Layer Mask"},
+      {"mask-hide-selection", false, [](auto& t) { t.model->selection().selectAll(nullptr); }, "Add Layer Mask"},
       {"mask-delete", false, with_mask, "Delete Layer Mask"},
       {"mask-apply", false, with_mask, "Apply Layer Mask"},
       {"mask-toggle", false, with_mask, "Disable Layer Mask"},
@@ -301,7 +303,7 @@ TEST_F(LayerStyleCommandsTest, mask_rows_are_one_step_each_undone_and_redone_byt
       {"vmask-reveal-all", true, nullptr, "Add Vector Mask"},
       {"vmask-hide-all", true, nullptr, "Add Vector Mask"},
       {"vmask-current-path", true,
-       [](auto& t) { t.model->createPathWithData("M1,1L9,1L9,9z", "work", "", "Work Path"); }, "Add Vector Mask"},
+       [](auto& t) { t.model->pathsJob().createPathWithData("M1,1L9,1L9,9z", "work", "", "Work Path"); }, "Add Vector Mask"},
       {"vmask-delete", true, with_vmask, "Delete Vector Mask"},
       {"vmask-toggle", true, with_vmask, "Disable Vector Mask"},
   };
@@ -331,11 +333,11 @@ TEST_F(LayerStyleCommandsTest, mask_rows_are_one_step_each_undone_and_redone_byt
 TEST_F(LayerStyleCommandsTest, vector_mask_paths_are_named_shaped_and_left_out_when_refused) {
   add_layer(*model);
   masks->vectorMask("vmask-reveal-all");
-  std::vector<skiabridge::WexoDivuzPathInfo> paths = model->paths();
+  std::vector<skiabridge::WexoDivuzPathInfo> paths = model->pathsJob().list();
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_EQ(paths[0].name, "Vector Mask");
-  EXPECT_EQ(model->pathDataFor(paths[0].pathId), "M0,0L40,0L40,30L0,30z");
-  EXPECT_EQ(model->activePathId(), paths[0].pathId);
+  EXPECT_EQ(model->pathsJob().pathDataFor(paths[0].pathId), "M0,0L40,0L40,30L0,30z");
+  EXPECT_EQ(model->pathsJob().activePathId(), paths[0].pathId);
   EXPECT_EQ(WexoLayerMaskCommands::revealAllPathData(1, 1), "M0,0L1,0L1,1L0,1z");
   EXPECT_EQ(WexoLayerMaskCommands::revealAllPathData(800, 600), "M0,0L800,0L800,600L0,600z");
 

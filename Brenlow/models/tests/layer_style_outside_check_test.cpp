@@ -16,6 +16,7 @@
 
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "platform/main_queue.h"
@@ -54,7 +55,7 @@ class LayerStyleOutsideCheck : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(kWidth, kHeight, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(kWidth, kHeight, 72, 3, 1, 0xFFFFFF, &error)) << error;
     WexoLayerStyleCommands::Hooks hooks;
     hooks.frame.model = [this] { return model; };
     hooks.frame.reportError = [this](const std::string& text) { ADD_FAILURE() << text; };
@@ -85,13 +86,13 @@ class LayerStyleOutsideCheck : public ::testing::Test {
         layer->alpha->row(y)[x] = static_cast<std::uint8_t>(a);
         layer_rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4 + 3] = static_cast<char>(a);
       }
-    model->setActiveLayer(layer->id);
+    model->layers().setActiveLayer(layer->id);
     return layer->id;
   }
   // The flattened image as raw RGB.
   std::string flattened() {
     std::string error;
-    EXPECT_TRUE(model->flatten(&error)) << error;
+    EXPECT_TRUE(model->layers().flatten(&error)) << error;
     const auto& flat = static_cast<const photodoc::PixelLayer&>(*model->divuzDocument()->layers.roots.front());
     std::string rgb(static_cast<std::size_t>(kWidth) * kHeight * 3, '\0');
     for (int y = 0; y < kHeight; ++y)
@@ -159,9 +160,9 @@ TEST_F(LayerStyleOutsideCheck, vector_masked_and_shape_layers_saved_as_psd_look_
                                                    &error),
             "")
       << error;
-  ASSERT_NE(model->createShapeLayerWithPathData("M30,20L60,20L60,44L30,44z", 0x20A050, "Shape"), "");
+  ASSERT_NE(model->pathsJob().createShapeLayerWithPathData("M30,20L60,20L60,44L30,44z", 0x20A050, "Shape"), "");
   const std::filesystem::path psd = dir / "masked.psd";
-  ASSERT_TRUE(model->writePSDToURL(psd, false, &error)) << error;
+  ASSERT_TRUE(model->files().writePSDToURL(psd, false, &error)) << error;
   const std::string ours = flattened();
   struct Reader {
     const char* what;

@@ -14,6 +14,8 @@
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/colour_sampling.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
@@ -243,7 +245,7 @@ TEST(LevelsEyedroppers, the_levels_command_arms_the_canvas_and_samples_the_visib
   auto model = skiabridge::WexoDivuzModel::create();
   auto canvas = std::make_shared<PickingCanvas>();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(8, 8, 72, 3, 1, 0x1E2832, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(8, 8, 72, 3, 1, 0x1E2832, &error)) << error;
   model->bindToSkiaView(canvas);
   std::shared_ptr<WexoLevelsDialog> shown;
   std::function<void()> closed;
@@ -265,7 +267,7 @@ TEST(LevelsEyedroppers, the_levels_command_arms_the_canvas_and_samples_the_visib
   EXPECT_EQ(shown->bands()[1].blackLevel, 0x1E);
   EXPECT_EQ(shown->bands()[2].blackLevel, 0x28);
   EXPECT_EQ(shown->bands()[3].blackLevel, 0x32);
-  EXPECT_TRUE(model->hasPreview());
+  EXPECT_TRUE(model->tonal().previewArmed());
   closed();
   EXPECT_FALSE(canvas->handler) << "closing the window disarms the canvas";
 
@@ -288,7 +290,7 @@ TEST(LevelsSampling, a_square_averages_the_covered_pixels_and_reports_the_mean_c
   auto model = skiabridge::WexoDivuzModel::create();
   std::string error;
   // Contents 2: transparent; the first three pixels of row 0 stay empty.
-  ASSERT_TRUE(model->newDocumentWithWidth(6, 6, 72, 3, 2, 0, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(6, 6, 72, 3, 2, 0, &error)) << error;
   photodoc::DivuzDocument* doc = model->divuzDocument();
   auto& layer = static_cast<photodoc::PixelLayer&>(*doc->layers.roots.front());
   ASSERT_TRUE(layer.alpha.has_value());

@@ -13,6 +13,9 @@
 
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/tests/log_capture.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
@@ -207,7 +210,7 @@ class LevelsCommandTest : public ::testing::Test {
 
   void newDocument(int mode) {
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(16, 8, 72, mode, 1, 0x406080, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(16, 8, 72, mode, 1, 0x406080, &error)) << error;
     photodoc::PixelLayer& layer = *model->divuzDocument()->background_layer();
     for (std::size_t p = 0; p < layer.planes.size(); ++p)
       for (int y = 0; y < 8; ++y)
@@ -310,7 +313,7 @@ TEST_F(LevelsCommandTest, cancel_leaves_the_document_and_identity_ok_adds_no_ste
   dialog->cancelOrReset();
   EXPECT_EQ(bytes(), before);
   EXPECT_EQ(model->undoCursor(), cursor);
-  EXPECT_FALSE(model->hasPreview());
+  EXPECT_FALSE(model->tonal().previewArmed());
   EXPECT_FALSE(open);
 
   commands->showLevels();
@@ -322,12 +325,12 @@ TEST_F(LevelsCommandTest, cancel_leaves_the_document_and_identity_ok_adds_no_ste
   EXPECT_TRUE(recorded.empty());
   EXPECT_TRUE(errors.empty());
   EXPECT_FALSE(open);
-  EXPECT_FALSE(model->hasPreview());
+  EXPECT_FALSE(model->tonal().previewArmed());
 }
 
 TEST_F(LevelsCommandTest, indexed_documents_and_groups_write_the_warning_and_open_nothing) {
   std::string error;
-  ASSERT_NE(model->newGroup("Group", &error), 0u) << error;
+  ASSERT_NE(model->layers().newGroup("Group", &error), 0u) << error;
   korvi::testing::LogCapture log;
   std::vector<bool> heard;
   commands->showLevels([&](bool applied) { heard.push_back(applied); });

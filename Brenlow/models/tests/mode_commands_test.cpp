@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -20,7 +23,7 @@ class ModeCommandsTest : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
     WexoModeCommands::Hooks hooks;
     hooks.frame.model = [this] { return model; };
     hooks.frame.isRecording = [] { return true; };
@@ -79,8 +82,8 @@ class ModeCommandsTest : public ::testing::Test {
 
 TEST_F(ModeCommandsTest, indexed_of_a_layered_image_flattens_first_then_converts_on_the_next_turn) {
   std::string error;
-  ASSERT_NE(model->newLayer("", "normal", 255, &error), 0u) << error;
-  ASSERT_TRUE(model->newAlphaChannel("Spot", &error)) << error;
+  ASSERT_NE(model->layers().newLayer("", "normal", 255, &error), 0u) << error;
+  ASSERT_TRUE(model->channelsAndMasks().newAlphaChannel("Spot", &error)) << error;
   answer = false;
   commands->setModeRow("indexed-color");
   ASSERT_EQ(questions.size(), 1u);
@@ -146,7 +149,7 @@ TEST_F(ModeCommandsTest, refusals_show_the_reason_in_the_errors_window_and_an_al
 TEST_F(ModeCommandsTest, a_pair_that_never_converts_is_refused_before_anything_is_flattened) {
   commands->setModeRow("cmyk-color");
   std::string error;
-  ASSERT_NE(model->newLayer("", "normal", 255, &error), 0u) << error;
+  ASSERT_NE(model->layers().newLayer("", "normal", 255, &error), 0u) << error;
   const std::int64_t layers = model->layerCount();
   commands->setModeRow("bitmap");
   EXPECT_TRUE(questions.empty()) << "no flatten prompt for a refused pair";
@@ -180,13 +183,13 @@ TEST_F(ModeCommandsTest, bitmap_asks_its_dialog_and_bitmap_to_gray_asks_the_size
 
 TEST_F(ModeCommandsTest, bit_depth_is_one_unrecorded_step_and_the_same_depth_does_nothing) {
   commands->setDepthRow("depth-16");
-  EXPECT_EQ(model->bitDepth(), 16);
+  EXPECT_EQ(model->files().bitDepth(), 16);
   EXPECT_EQ(model->undoLabel(), "Convert to 16 Bits/Channel");
   EXPECT_EQ(refreshes, 1);
   commands->setDepthRow("depth-16");
   EXPECT_EQ(refreshes, 1);
   commands->setDepthRow("depth-8");
-  EXPECT_EQ(model->bitDepth(), 8);
+  EXPECT_EQ(model->files().bitDepth(), 8);
   EXPECT_TRUE(recorded.empty());
   EXPECT_TRUE(errors.empty());
 }

@@ -19,6 +19,9 @@
 #include "Brenlow/models/nuvra/WexoNuvraDocument.h"
 #include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/fill_stroke_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "testing/loopback_http_server.h"
 #include "packages/utilities/app-support/secret_store.h"
 #include "packages/utilities/tests/log_capture.h"
@@ -127,7 +130,7 @@ class NuvraClientTest : public ::testing::Test {
   std::shared_ptr<skiabridge::WexoDivuzModel> picture(int mode = 3) {
     auto model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    EXPECT_TRUE(model->newDocumentWithWidth(40, 30, 72, mode, 1, 0x336699, &error)) << error;
+    EXPECT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, mode, 1, 0x336699, &error)) << error;
     return model;
   }
 
@@ -360,15 +363,15 @@ TEST_F(NuvraClientTest, UploadsOncePerUnchangedPicture) {
   std::string error;
   skiabridge::WexoDivuzFillOptions fill;
   fill.use = 3;
-  ASSERT_TRUE(model->selectRect({2, 2, 5, 5}, 0, 0, false, &error)) << error;
-  ASSERT_TRUE(model->fillWithOptions(fill, &error)) << error;
+  ASSERT_TRUE(model->selection().selectRect({2, 2, 5, 5}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(model->fillStroke().fillWithOptions(fill, &error)) << error;
   fake.custom = nullptr;
   fake.assetStatus = "ready";
   EXPECT_EQ(client().ensureUploadedAsset(task, *model), "asset-2");
   ASSERT_TRUE(model->undo());
   EXPECT_EQ(client().ensureUploadedAsset(task, *model), "asset-3");
   fill.use = 4;
-  ASSERT_TRUE(model->fillWithOptions(fill, &error)) << error;
+  ASSERT_TRUE(model->fillStroke().fillWithOptions(fill, &error)) << error;
   EXPECT_EQ(client().ensureUploadedAsset(task, *model), "asset-4");
 
   // A cached id that fell off the ready list is not trusted.
@@ -466,7 +469,7 @@ TEST_F(NuvraClientTest, WarmUpAndMasks) {
   }
   EXPECT_TRUE(requestsTo("/v1/masks").empty());
   std::string error;
-  ASSERT_TRUE(model->selectRect({5, 5, 10, 8}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(model->selection().selectRect({5, 5, 10, 8}, 0, 0, false, &error)) << error;
   EXPECT_EQ(client().uploadSelectionMask(task, *model, "asset 1").maskId, "mask-1");
   client().uploadSelectionMask(task, *model, "asset 1");
   const auto masks = requestsTo("/v1/masks");

@@ -7,6 +7,8 @@
 
 #include "Brenlow/models/nuvra/WexoNuvraDocument.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/tests/log_capture.h"
 #include "testing/temp_dir.h"
 
@@ -16,7 +18,7 @@ namespace {
 std::shared_ptr<skiabridge::WexoDivuzModel> picture(int mode = 3, int width = 40, int height = 30, double dpi = 72) {
   auto model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  EXPECT_TRUE(model->newDocumentWithWidth(width, height, dpi, mode, 1, 0x808080, &error)) << error;
+  EXPECT_TRUE(model->files().newDocumentWithWidth(width, height, dpi, mode, 1, 0x808080, &error)) << error;
   return model;
 }
 
@@ -153,7 +155,7 @@ TEST(NuvraDocument, SelectionMaskIsTheCoverage) {
   auto model = picture();
   EXPECT_FALSE(WexoNuvraDocument::selectionMaskPNG(*model));
   std::string error;
-  ASSERT_TRUE(model->selectRect({4, 3, 10, 6}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(model->selection().selectRect({4, 3, 10, 6}, 0, 0, false, &error)) << error;
   const auto png = WexoNuvraDocument::selectionMaskPNG(*model);
   ASSERT_TRUE(png);
   // IHDR: 40 × 30, 8 bits, colour type 0 (grey).

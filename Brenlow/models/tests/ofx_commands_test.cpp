@@ -8,6 +8,8 @@
 
 #include "Brenlow/models/window-controller/WexoOFXCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/tests/ofx_bundle_fixture.h"
 #include "platform/main_queue.h"
 #include "platform/serial_queue.h"
@@ -45,10 +47,10 @@ TEST(OfxCommands, a_row_applies_at_once_and_a_plugin_with_a_dialog_is_not_run) {
   platform::mark_main_thread();
   OfxBundleFolder plugins;
   plugins.add_plugin("Inverter", "Inverter");
-  skiabridge::WexoDivuzModel::scanOFXPlugins();
+  skiabridge::FiltersJob::scanOFXPlugins();
   auto model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(4, 2, 72, 3, 0, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(4, 2, 72, 3, 0, 0xFFFFFF, &error)) << error;
   Recorder r;
   auto run = commands(model, r);
   run->runPlugin("org.korvi.test.Inverter");
@@ -75,10 +77,10 @@ TEST(OfxCommands, a_plugin_with_parameters_opens_its_dialog_which_edits_live_and
   platform::mark_main_thread();
   OfxBundleFolder plugins;
   plugins.add_plugin("Changer", "Changer");
-  skiabridge::WexoDivuzModel::scanOFXPlugins();
+  skiabridge::FiltersJob::scanOFXPlugins();
   auto model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(4, 2, 72, 3, 0, 0x336699, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(4, 2, 72, 3, 0, 0x336699, &error)) << error;
   auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
   const std::vector<std::uint8_t> before(layer->planes[0].row(0), layer->planes[0].row(0) + 4);
 
@@ -161,10 +163,10 @@ TEST(OfxCommands, a_long_apply_renders_off_the_main_thread_and_its_cancel_keeps_
   platform::mark_main_thread();
   OfxBundleFolder plugins;
   plugins.add_plugin("Slow", "Slow");
-  skiabridge::WexoDivuzModel::scanOFXPlugins();
+  skiabridge::FiltersJob::scanOFXPlugins();
   auto model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(64, 64, 72, 3, 0, 0x336699, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(64, 64, 72, 3, 0, 0x336699, &error)) << error;
   auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
   const std::uint8_t before = layer->planes[0].row(0)[0];
   Recorder r;

@@ -7,6 +7,7 @@
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/models/ofx/WexoOFXPluginCache.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/tests/ofx_bundle_fixture.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
@@ -184,8 +185,8 @@ TEST(OfxMenuPlugins, results_of_a_scan_run_elsewhere_are_adopted_with_their_edit
   list.noteDialogScanStarting();
   EXPECT_TRUE(list.scanning());
   const std::string fingerprint = WexoOFXPluginCache::fingerprint({f.plugins.folder()});
-  skiabridge::WexoDivuzModel::scanOFXPlugins();
-  list.adoptScanResults(skiabridge::WexoDivuzModel::ofxPlugins(), fingerprint);
+  skiabridge::FiltersJob::scanOFXPlugins();
+  list.adoptScanResults(skiabridge::FiltersJob::ofxPlugins(), fingerprint);
   ASSERT_TRUE(ListFixture::settle(list));
   EXPECT_EQ(ids(list).size(), 2u);
   EXPECT_EQ(list.editable(), std::set<std::string>{"org.korvi.test.Effect"});

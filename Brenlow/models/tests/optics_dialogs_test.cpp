@@ -9,6 +9,7 @@
 #include "Brenlow/models/dialogs/WexoOpticsDialogs.h"
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -126,7 +127,7 @@ TEST_F(OpticsCommandsTest, without_a_document_nothing_happens) {
 
 TEST_F(OpticsCommandsTest, failures_reach_the_errors_window_unchanged) {
   std::string error;
-  ASSERT_TRUE(model_->newDocumentWithWidth(64, 48, 72, 3, 0, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(64, 48, 72, 3, 0, 0xFFFFFF, &error)) << error;
   commands_->straighten();
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0],
@@ -151,7 +152,7 @@ TEST_F(OpticsCommandsTest, failures_reach_the_errors_window_unchanged) {
 
 TEST_F(OpticsCommandsTest, a_multiple_selection_is_taken_bottom_most_first) {
   std::string error;
-  ASSERT_TRUE(model_->newDocumentWithWidth(64, 48, 72, 3, 0, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(64, 48, 72, 3, 0, 0xFFFFFF, &error)) << error;
   selected_ = {30, 20, 10};
   EXPECT_EQ(commands_->opticsLayerIds(), (std::vector<std::uint64_t>{10, 20, 30}));
   commands_->showFocusStack();

@@ -10,6 +10,8 @@
 
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/main_queue.h"
@@ -85,7 +87,7 @@ class PosterizeCommand : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(16, 8, 72, 3, 1, 0x808080, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(16, 8, 72, 3, 1, 0x808080, &error)) << error;
     photodoc::PixelLayer& layer = *model->divuzDocument()->background_layer();
     for (int x = 0; x < 16; ++x) layer.planes[0].row(0)[x] = static_cast<std::uint8_t>(x * 16);
     model->bindToSkiaView(canvas);
@@ -116,13 +118,13 @@ TEST_F(PosterizeCommand, ok_posterizes_the_active_layer_in_one_step_after_previe
   ASSERT_TRUE(WexoAdjustCommands::opensDialog("posterize"));
   commands->dispatch("posterize");
   ASSERT_TRUE(shown);
-  EXPECT_TRUE(model->hasPreview()) << "the opening count previews";
+  EXPECT_TRUE(model->tonal().previewArmed()) << "the opening count previews";
   EXPECT_EQ(layer.planes[0].row(0)[5], 80) << "a preview never writes";
   const std::int64_t cursor = model->undoCursor();
   shown->setLevelsText("2");
   shown->ok();
   EXPECT_FALSE(open);
-  EXPECT_FALSE(model->hasPreview());
+  EXPECT_FALSE(model->tonal().previewArmed());
   EXPECT_EQ(model->undoCursor(), cursor + 1);
   EXPECT_EQ(model->undoLabel(), "Posterize");
   EXPECT_EQ(model->divuzDocument()->background_layer()->planes[0].row(0)[5], 0);
@@ -153,7 +155,7 @@ TEST_F(PosterizeCommand, a_played_back_count_hears_the_result_after_the_apply) {
     if (!c.pixelLayer) {
       const std::uint64_t group = model->layers().newGroup("", &error);
       ASSERT_NE(group, 0u) << error;
-      ASSERT_TRUE(model->setActiveLayer(group));
+      ASSERT_TRUE(model->layers().setActiveLayer(group));
     }
     cursor = model->undoCursor();
     shown->ok();

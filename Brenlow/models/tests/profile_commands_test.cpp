@@ -15,6 +15,7 @@
 
 #include "Brenlow/models/window-controller/WexoProfileCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/atomic_file.h"
@@ -49,9 +50,9 @@ class ProfileCommandsBench : public ::testing::Test {
     platform::mark_main_thread();
     model_ = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(8, 8, 72, 3, 1, 0xC86432, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(8, 8, 72, 3, 1, 0xC86432, &error)) << error;
     original_ = wide_profile("Original wide");
-    ASSERT_TRUE(model_->assignICCProfile(original_, "Original wide", &error)) << error;
+    ASSERT_TRUE(model_->modes().assignICCProfile(original_, "Original wide", &error)) << error;
     ASSERT_TRUE(platform::write_file_atomically(
         dir_ / "chosen.icc", std::string_view(reinterpret_cast<const char*>(chosen_.data()), chosen_.size())));
     ASSERT_TRUE(platform::write_file_atomically(dir_ / "empty.icc", ""));
@@ -131,7 +132,7 @@ TEST_F(ProfileCommandsBench, assign_ok_applies_what_the_selection_names_and_refu
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    ASSERT_TRUE(model_->assignICCProfile(original_, "Original wide", &error));
+    ASSERT_TRUE(model_->modes().assignICCProfile(original_, "Original wide", &error));
     const std::size_t steps = model_->historyLabels().size();
     reports_.clear();
     utilities::WexoDebugLog::shared().clear();
@@ -141,7 +142,7 @@ TEST_F(ProfileCommandsBench, assign_ok_applies_what_the_selection_names_and_refu
     commands_->assignPreview(c.selection);
     commands_->assignOK(c.selection);
     EXPECT_FALSE(open_) << "OK closes the dialog";
-    EXPECT_FALSE(model_->iccProfilePreviewArmed());
+    EXPECT_FALSE(model_->modes().iccProfilePreviewArmed());
     if (c.profile) {
       EXPECT_EQ(model_->iccProfileData(), *c.profile);
       EXPECT_TRUE(reports_.empty());
@@ -178,7 +179,7 @@ TEST_F(ProfileCommandsBench, convert_ok_converts_once_and_refuses_a_destination_
   utilities::WexoDebugLog::shared().clear();
   std::string error;
   model_ = skiabridge::WexoDivuzModel::create();
-  ASSERT_TRUE(model_->newDocumentWithWidth(8, 8, 72, 1, 1, 0x808080, &error)) << error;
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(8, 8, 72, 1, 1, 0x808080, &error)) << error;
   commands_->showConvertProfile();
   commands_->convertOK(file("chosen.icc"), 2);
   ASSERT_EQ(reports_.size(), 1u);
@@ -203,7 +204,7 @@ TEST_F(ProfileCommandsBench, cancel_and_closing_end_the_preview_and_a_second_dia
       closed_();
     }
     EXPECT_EQ(model_->iccProfileData(), original_);
-    EXPECT_FALSE(model_->iccProfilePreviewArmed());
+    EXPECT_FALSE(model_->modes().iccProfilePreviewArmed());
     EXPECT_GT(proofApplied_, applied) << "a Color Proof is drawn again over the real profile";
   }
 }

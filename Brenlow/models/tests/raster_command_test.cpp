@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "packages/utilities/tests/log_capture.h"
 #include "platform/main_queue.h"
@@ -23,7 +25,7 @@ class RasterCommandTest : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(640, 480, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(640, 480, 72, 3, 1, 0xFFFFFF, &error)) << error;
     WexoRasterCommand::Hooks hooks;
     hooks.model = [this] { return model; };
     hooks.previewEnded = [this] { events.push_back("preview ended"); };
@@ -142,7 +144,7 @@ TEST_F(RasterCommandTest, refusals_are_composed_once_in_both_forms) {
 
 TEST_F(RasterCommandTest, preconditions_stop_silently_and_previews_end_before_the_operation) {
   WexoRasterCommand::Command c = command(true);
-  c.precondition = [](skiabridge::WexoDivuzModel& m) { return m.hasSelection(); };
+  c.precondition = [](skiabridge::WexoDivuzModel& m) { return m.selection().hasSelection(); };
   EXPECT_EQ(frame->run(c), WexoRasterCommand::Outcome::skipped);
   EXPECT_TRUE(events.empty());
   c.precondition = nullptr;

@@ -14,6 +14,8 @@
 #include "Brenlow/models/scripts/WexoScriptParamsForm.h"
 #include "Brenlow/models/scripts/WexoScriptsVM.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaScripting.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -330,11 +332,11 @@ TEST_F(ScriptRoads, VectorRunsAreOneUndoStepAndRasterRunsGoToThePathsScene) {
 
   window->model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(window->model->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(window->model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
   const std::string master_before = engine->native_model->masterScene()->to_xml();
   r = engine->js_run_jsx("typeof __PS_host + ',' + photoshop.foregroundColor.rgb.hexValue + ',' +"
                          " photoshop.host('bq_layers', {}).ok", std::nullopt);
-  if (window->model->pathsSceneOpaquePtr()) {
+  if (window->model->pathsJob().scene()) {
     EXPECT_TRUE(r.ok) << r.error.value_or("");
     EXPECT_EQ(r.value, "object,000000,false");
     EXPECT_TRUE(logged("run ok on paths scene (committed=no)"));
@@ -354,8 +356,8 @@ TEST_F(ScriptRoads, ScriptsSeeTheDocumentsSizeAndLayers) {
       " d.layers.map(function (l) { return l.name; }).join('|')";
   window->model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(window->model->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
-  ASSERT_TRUE(window->model->pathsSceneOpaquePtr());
+  ASSERT_TRUE(window->model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(window->model->pathsJob().scene());
   WexoScriptResult r = engine->js_run_jsx(read, std::nullopt);
   EXPECT_EQ(r.value, "40x30 ") << r.error.value_or("");
   window->model.reset();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
 #include "raster-engine/selection/saved_selections.h"
@@ -25,7 +27,7 @@ class SelectCommandsTest : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(640, 480, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(640, 480, 72, 3, 1, 0xFFFFFF, &error)) << error;
     WexoSelectCommands::Hooks hooks;
     hooks.frame.model = [this] { return model; };
     hooks.frame.isRecording = [] { return true; };
@@ -95,7 +97,7 @@ TEST_F(SelectCommandsTest, grow_reads_the_wand_tolerance_clamped) {
   for (const Case& c : {Case{300, 255}, Case{-5, 0}, Case{std::nullopt, 32}}) {
     if (c.stored) defaults.set(WexoSelectCommands::kWandTolerance, *c.stored);
     else defaults.remove(WexoSelectCommands::kWandTolerance);
-    ASSERT_TRUE(model->selectRect({10, 10, 20, 20}, 0, 0, false, nullptr));
+    ASSERT_TRUE(model->selection().selectRect({10, 10, 20, 20}, 0, 0, false, nullptr));
     recorded.clear();
     commands->grow();
     ASSERT_EQ(recorded.size(), 1u) << (errors.empty() ? "" : errors.back());
@@ -109,7 +111,7 @@ TEST_F(SelectCommandsTest, fringe_dialog_seeds_rounds_and_clamps) {
     nlohmann::json stored;
     const char* text;
   };
-  ASSERT_TRUE(model->selectRect({10, 10, 200, 200}, 0, 0, false, nullptr));
+  ASSERT_TRUE(model->selection().selectRect({10, 10, 200, 200}, 0, 0, false, nullptr));
   for (const Seed& s : {Seed{0, "1"}, Seed{500, "200"}, Seed{2.5, "1"}, Seed{7, "7"}}) {
     defaults.set(WexoSelectCommands::kFringeWidth, s.stored);
     value_dialog.reset();
@@ -130,7 +132,7 @@ TEST_F(SelectCommandsTest, fringe_dialog_seeds_rounds_and_clamps) {
 }
 
 TEST_F(SelectCommandsTest, feather_dialog_reads_commas_and_refuses_text) {
-  ASSERT_TRUE(model->selectRect({10, 10, 200, 200}, 0, 0, false, nullptr));
+  ASSERT_TRUE(model->selection().selectRect({10, 10, 200, 200}, 0, 0, false, nullptr));
   for (const auto& [stored, text] : {std::pair{2.34, "2.3"}, {10.0, "10"}, {300.0, "250"}}) {
     defaults.set(WexoSelectCommands::kFeatherRadius, stored);
     commands->openFeather();
@@ -147,7 +149,7 @@ TEST_F(SelectCommandsTest, feather_dialog_reads_commas_and_refuses_text) {
   EXPECT_EQ(defaults.get_double(WexoSelectCommands::kFeatherRadius, 0), 1.5);
   EXPECT_EQ(recorded.back()["args"], nlohmann::json({{"action", "feather"}, {"radius", 1.5}}));
   EXPECT_EQ(model->undoLabel(), "Feather");
-  EXPECT_FALSE(model->isRectSelection());
+  EXPECT_FALSE(model->selection().isRectSelection());
 }
 
 TEST_F(SelectCommandsTest, fringe_and_feather_need_a_selection_to_open) {
@@ -160,12 +162,12 @@ TEST_F(SelectCommandsTest, load_selection_picks_only_among_several_channels) {
   commands->loadSelection();  // no channel: nothing
   EXPECT_FALSE(picker);
   EXPECT_TRUE(lines().empty());
-  ASSERT_TRUE(model->selectRect({0, 0, 10, 10}, 0, 0, false, nullptr));
+  ASSERT_TRUE(model->selection().selectRect({0, 0, 10, 10}, 0, 0, false, nullptr));
   commands->saveSelection();
-  ASSERT_TRUE(model->deselect(nullptr));
+  ASSERT_TRUE(model->selection().deselect(nullptr));
   commands->loadSelection();  // one channel: no dialog
   EXPECT_FALSE(picker);
-  EXPECT_TRUE(model->hasSelection());
+  EXPECT_TRUE(model->selection().hasSelection());
   commands->saveSelection();
   commands->saveSelection();
   commands->loadSelection();

@@ -16,6 +16,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/temp_dir.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 
 namespace brenlow {
 namespace {
@@ -146,10 +147,10 @@ TEST(SelectiveColorCommand, ok_corrects_the_layer_in_one_step_and_cancel_leaves_
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->title(), "Selective Color");
   shown->setCell(0, 100);
-  EXPECT_TRUE(model->hasPreview());
+  EXPECT_TRUE(model->tonal().previewArmed());
   shown->cancelOrReset();
   EXPECT_FALSE(open);
-  EXPECT_FALSE(model->hasPreview());
+  EXPECT_FALSE(model->tonal().previewArmed());
   EXPECT_EQ(red(), opening);
   shown.reset();
   const std::int64_t cursor = model->undoCursor();

@@ -19,6 +19,7 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 
 namespace brenlow {
 namespace {
@@ -138,7 +139,7 @@ TEST(ThresholdCommand, opens_on_the_composite_histogram_and_applies_one_step) {
   EXPECT_EQ(doc.shown->thresholdLevel(), 255) << "a recorded level is clamped";
   EXPECT_EQ(doc.shown->configuration().histogram.size(), 256u);
   EXPECT_EQ(doc.shown->configuration().histogram[7], 2u) << "two pixels of each grey";
-  EXPECT_TRUE(doc.model->hasPreview()) << "the opening level previews";
+  EXPECT_TRUE(doc.model->tonal().previewArmed()) << "the opening level previews";
   doc.shown->cancelOrReset();
   EXPECT_FALSE(doc.open);
   doc.shown.reset();

@@ -16,6 +16,7 @@
 #include "Brenlow/models/dialogs/WexoThresholdDialog.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/colour_sampling.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -93,7 +94,7 @@ WexoAdjHistogramSet WexoAdjustCommands::bandHistograms(const skiabridge::WexoDiv
   for (std::size_t i = 0; i < count; ++i) {
     const std::int64_t channel = composite ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i);
     std::vector<std::uint32_t> bins(256, 0);
-    if (auto histogram = m.histogramForChannel(channel, selectionOnly)) bins.assign(histogram->bins, histogram->bins + 256);
+    if (auto histogram = m.tonal().histogramForChannel(channel, selectionOnly)) bins.assign(histogram->bins, histogram->bins + 256);
     set.bands.push_back(std::move(bins));
   }
   return set;
@@ -156,11 +157,11 @@ bool WexoAdjustCommands::canOpen(const Completion& completion) const {
 
 void WexoAdjustCommands::previewDone(bool shown) const {
   auto m = model();
-  if (hooks_.previewShown) hooks_.previewShown(shown && m && m->hasPreview());
+  if (hooks_.previewShown) hooks_.previewShown(shown && m && m->tonal().previewArmed());
 }
 
 void WexoAdjustCommands::resetPreview() const {
-  if (auto m = model()) m->clearPreview();
+  if (auto m = model()) m->tonal().clearPreview();
   if (hooks_.previewShown) hooks_.previewShown(false);
 }
 
@@ -252,7 +253,7 @@ void WexoAdjustCommands::showBrightnessContrast(const std::optional<WexoBrightne
   auto m = model();
   std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
   WexoBrightnessContrastConfiguration configuration;
-  configuration.mean = m->adjustments().brightnessMeanSelectionOnly(m->hasSelection() && !m->isWholeImageSelection());
+  configuration.mean = m->adjustments().brightnessMeanSelectionOnly(m->selection().hasSelection() && !m->selection().isWholeImageSelection());
   configuration.brightnessLevel = seed ? seed->brightness : 0;
   configuration.contrastLevel = seed ? seed->contrast : 0;
   configuration.range = 100;
@@ -379,7 +380,7 @@ void WexoAdjustCommands::showCurves(Completion completion) {
   }
   std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
   const bool composite = m->mode() == kRGBMode || m->mode() == kCMYKMode;
-  const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
+  const bool selectionOnly = m->selection().hasSelection() && !m->selection().isWholeImageSelection();
   configuration->histograms = bandHistograms(*m, configuration->channelTitles.size(), composite, selectionOnly);
   std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
   WexoCurvesDialog::Closures closures;
@@ -513,7 +514,7 @@ void WexoAdjustCommands::showThreshold(std::optional<std::int64_t> level, Comple
   auto m = model();
   std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
   WexoThresholdConfiguration configuration;
-  const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
+  const bool selectionOnly = m->selection().hasSelection() && !m->selection().isWholeImageSelection();
   configuration.histogram = bandHistograms(*m, 1, true, selectionOnly).bands.front();
   configuration.thresholdLevel = std::clamp<std::int64_t>(level.value_or(128), 1, 255);
   configuration.title = "Threshold";
@@ -548,7 +549,7 @@ bool WexoAdjustCommands::invertImage() {
   WexoRasterCommand::Command command;
   command.name = "Invert";
   command.area = "image";
-  command.operation = [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); };
+  command.operation = [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.tonal().invertActiveLayer(e); };
   command.describe = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerName() + " (" + m.modeName() + ")"; };
   command.tool = "bq_adjust";
   command.args = [] { return nlohmann::json{{"op", "invert"}}; };
@@ -651,7 +652,7 @@ bool WexoAdjustCommands::previewLevels(const WexoLevelsValues& values, bool hasC
   bool shown = false;
   if (m->mode() == kRGBMode) {
     const std::vector<photodoc::LevelsBand> bands = engine_four_bands(values);
-    shown = m->previewLevelsWithBands(bands.data());
+    shown = m->tonal().previewLevelsWithBands(bands.data());
   } else {
     shown = m->adjustments().previewLevelsWithPlaneBands(engine_levels_bands(levelsPlaneBands(values, hasComposite)));
   }
@@ -671,7 +672,7 @@ bool WexoAdjustCommands::applyLevels(const WexoLevelsValues& values, bool hasCom
   Operation operation;
   if (rgb) {
     operation = [bands = engine_four_bands(values)](skiabridge::WexoDivuzModel& model, std::string* e) {
-      return model.levelsWithBands(bands.data(), e);
+      return model.tonal().levelsWithBands(bands.data(), e);
     };
   } else {
     operation = [bands = engine_levels_bands(levelsPlaneBands(values, hasComposite))](
@@ -727,7 +728,7 @@ void WexoAdjustCommands::showLevels(Completion completion) {
   }
   std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
   const bool composite = m->mode() == kRGBMode || m->mode() == kCMYKMode;
-  const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
+  const bool selectionOnly = m->selection().hasSelection() && !m->selection().isWholeImageSelection();
   WexoAdjHistogramSet histograms = bandHistograms(*m, configuration->channelTitles.size(), composite, selectionOnly);
   std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
   WexoLevelsDialog::Closures closures;
@@ -799,7 +800,7 @@ void WexoAdjustCommands::showEqualize(Completion completion) {
       return model.adjustments().equalizeUseSelectionOnly(selectionOnly, e);
     };
   };
-  if (!m->hasSelection() || m->isWholeImageSelection()) {
+  if (!m->selection().hasSelection() || m->selection().isWholeImageSelection()) {
     applyAdjustment("Equalize", "bq_adjust", {{"op", "equalize"}, {"selection_only", false}}, false, apply(false),
                     [guard](bool applied) { fire(guard, applied); });
     return;

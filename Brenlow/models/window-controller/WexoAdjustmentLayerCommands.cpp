@@ -13,6 +13,9 @@
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
 #include "Brenlow/models/dialogs/WexoSelectiveColorDialog.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -114,7 +117,7 @@ bool WexoAdjustmentLayerCommands::editAdjustmentLayer(std::uint64_t layerId) {
   if (!m) return false;
   const std::string kind = m->adjustments().adjustmentLayerKind(layerId);
   if (kind.empty() || !row_of(kind)) return false;
-  if (m->activeLayerId() != layerId) m->setActiveLayer(layerId);
+  if (m->layers().activeLayerId() != layerId) m->layers().setActiveLayer(layerId);
   if (kind == "levels") showLevels(layerId);
   else if (kind == "curves") showCurves(layerId);
   else if (kind == "hue-saturation") showHueSaturation(layerId);
@@ -168,7 +171,7 @@ void WexoAdjustmentLayerCommands::preview(const std::string& kind, const std::ve
   auto m = model();
   if (!m) return;
   const bool shown = m->adjustments().previewAdjustment(kind, params, layerId);
-  if (hooks_.previewShown) hooks_.previewShown(shown && m->hasPreview());
+  if (hooks_.previewShown) hooks_.previewShown(shown && m->tonal().previewArmed());
 }
 
 std::function<void()> WexoAdjustmentLayerCommands::resetClosure() {
@@ -176,7 +179,7 @@ std::function<void()> WexoAdjustmentLayerCommands::resetClosure() {
   return [weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (auto m = self->model()) m->clearPreview();
+    if (auto m = self->model()) m->tonal().clearPreview();
     if (self->hooks_.previewShown) self->hooks_.previewShown(false);
   };
 }
@@ -206,7 +209,7 @@ void WexoAdjustmentLayerCommands::showLevels(std::uint64_t layerId) {
   if (stored.is_object()) configuration->bands = levelsBandValues(stored, count);
   configuration->selectedBand = count == 0 ? -1 : 0;
   configuration->title = dialogTitle("levels", layerId == 0);
-  const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
+  const bool selectionOnly = m->selection().hasSelection() && !m->selection().isWholeImageSelection();
   WexoAdjHistogramSet histograms = WexoAdjustCommands::bandHistograms(*m, count, has_composite(mode), selectionOnly);
   std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
   WexoLevelsDialog::Closures closures;
@@ -239,7 +242,7 @@ void WexoAdjustmentLayerCommands::showCurves(std::uint64_t layerId) {
   const nlohmann::json stored = storedParams(layerId);
   if (stored.is_object()) configuration->bands = curveBands(stored, composite, count);
   configuration->title = dialogTitle("curves", layerId == 0);
-  const bool selectionOnly = m->hasSelection() && !m->isWholeImageSelection();
+  const bool selectionOnly = m->selection().hasSelection() && !m->selection().isWholeImageSelection();
   configuration->histograms = WexoAdjustCommands::bandHistograms(*m, count, composite, selectionOnly);
   std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
   WexoCurvesDialog::Closures closures;
@@ -283,7 +286,7 @@ void WexoAdjustmentLayerCommands::showBrightnessContrast(std::uint64_t layerId) 
   auto m = model();
   const int mode = m->mode();
   const std::int64_t mean =
-      m->adjustments().brightnessMeanSelectionOnly(m->hasSelection() && !m->isWholeImageSelection());
+      m->adjustments().brightnessMeanSelectionOnly(m->selection().hasSelection() && !m->selection().isWholeImageSelection());
   WexoBrightnessContrastConfiguration configuration = brightnessContrastConfiguration(storedParams(layerId), mean);
   configuration.title = dialogTitle("brightness-contrast", layerId == 0);
   std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();

@@ -7,6 +7,9 @@
 #include "Brenlow/models/menus/menu_localisation.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -66,10 +69,10 @@ bool WexoChannelCommands::newChannel() {
     return false;
   }
   const std::int64_t count = m->alphaChannelCount();
-  const std::vector<skiabridge::WexoDivuzChannelInfo> rows = m->channels();
+  const std::vector<skiabridge::WexoDivuzChannelInfo> rows = m->channelsAndMasks().channels();
   const auto made = std::find_if(rows.rbegin(), rows.rend(),
                                  [count](const auto& c) { return c.isAlpha && c.planeIndex + 1 == count; });
-  if (made != rows.rend()) m->setActiveChannel(made->row);
+  if (made != rows.rend()) m->channelsAndMasks().setActiveChannel(made->row);
   if (hooks_.undoTitlesChanged) hooks_.undoTitlesChanged();
   if (hooks_.refreshChannels) hooks_.refreshChannels();
   return true;
@@ -172,7 +175,7 @@ std::int64_t WexoChannelCommands::splitChannels() {
       if (d.key == source && !d.displayName.empty()) base = without_extension(d.displayName);
   const std::int64_t rows = m->rows(), cols = m->cols();
   const double dpi = m->dpi();
-  const bool deep = m->bitDepth() == 16;
+  const bool deep = m->files().bitDepth() == 16;
   std::int64_t made = 0;
   for (std::int64_t i = 0; i < n; ++i) {
     std::string name;
@@ -258,7 +261,7 @@ bool WexoChannelCommands::mergeChannels(const WexoMergeChannelsValues& values,
   bool deep = true;
   for (std::int64_t id : values.sources)
     deep = deep && id >= 0 && id < static_cast<std::int64_t>(candidates.size()) &&
-           candidates[static_cast<std::size_t>(id)].model && candidates[static_cast<std::size_t>(id)].model->bitDepth() == 16;
+           candidates[static_cast<std::size_t>(id)].model && candidates[static_cast<std::size_t>(id)].model->files().bitDepth() == 16;
   std::vector<skiabridge::ChannelsAndMasks::ChannelBuffer> planes, deepPlanes;
   std::vector<const void*> used;
   for (std::int64_t id : values.sources) {
@@ -382,11 +385,11 @@ bool WexoChannelCommands::runCalculations(const WexoCalculateRequest& request, c
   bool deep;
   if (used.empty()) {
     std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
-    deep = m && m->bitDepth() == 16;
+    deep = m && m->files().bitDepth() == 16;
   } else {
     deep = std::all_of(used.begin(), used.end(), [&](const WexoCalculateSource& s) {
       const OpenDocument* d = document_of(s);
-      return d && d->model->bitDepth() == 16;
+      return d && d->model->files().bitDepth() == 16;
     });
   }
   std::vector<Buffer> data;
@@ -470,7 +473,7 @@ WexoChannelCommands::collectApplyImageSources(std::int64_t rows, std::int64_t co
     doc.title = d.displayName.empty() ? localized_menu_title("Untitled") + " " + std::to_string(doc.id + 1)
                                       : d.displayName;
     doc.layers.push_back({0, localized_menu_title("Merged")});
-    for (const skiabridge::WexoDivuzLayerInfo& layer : d.model->layerTree())
+    for (const skiabridge::WexoDivuzLayerInfo& layer : d.model->layers().layerTree())
       if (layer.kind == 1) doc.layers.push_back({layer.layerId, layer.name});
     doc.channelNames = std::move(names);
     doc.channelCodes = std::move(codes);
@@ -483,7 +486,7 @@ WexoChannelCommands::collectApplyImageSources(std::int64_t rows, std::int64_t co
 void WexoChannelCommands::showApplyImage() {
   std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
   if (!m || !hooks_.presentApplyImage) return;
-  const int target = m->activePaintTarget();
+  const int target = m->channelsAndMasks().activePaintTarget();
   const bool pixelLayer = m->activePixelLayerIdOrError(nullptr) != 0;
   if (m->mode() == 0 || m->mode() == 2 || (target == 0 && !pixelLayer)) {
     utilities::QiroLogger::shared().log("Apply Image: not available for this document (" + m->modeName() + ")",
@@ -505,7 +508,7 @@ void WexoChannelCommands::showApplyImage() {
   auto endPreview = [weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (std::shared_ptr<skiabridge::WexoDivuzModel> model = self->model()) model->clearPreview();
+    if (std::shared_ptr<skiabridge::WexoDivuzModel> model = self->model()) model->tonal().clearPreview();
     if (self->hooks_.previewShown) self->hooks_.previewShown(false);
   };
   WexoApplyImageDialog::Closures closures;
@@ -532,7 +535,7 @@ const WexoChannelCommands::ApplyImageSourceCache* WexoChannelCommands::applyImag
   std::shared_ptr<skiabridge::WexoDivuzModel> target = model();
   if (!source.model || !source.model->hasDocument() || !target) return nullptr;
   // 16-bit sources into a 16-bit target keep their precision.
-  const bool deep = source.model->bitDepth() == 16 && target->bitDepth() == 16;
+  const bool deep = source.model->files().bitDepth() == 16 && target->files().bitDepth() == 16;
   const std::string key = std::to_string(request.doc) + "|" + std::to_string(request.layerId) + "|" +
                           std::to_string(request.channel) + (deep ? "|16" : "");
   if (cache.key == key && !cache.planes.empty()) return &cache;
@@ -555,9 +558,9 @@ bool WexoChannelCommands::previewApplyImage(const WexoApplyImageRequest& request
     shown = m->channelsAndMasks().previewApplyImagePlanes(planes->planes, request.blendingCode(), request.invert,
                                                           request.opacity, request.scale, request.offset,
                                                           request.percent, planes->deep) &&
-            m->hasPreview();
+            m->tonal().previewArmed();
   } else if (m) {
-    m->clearPreview();
+    m->tonal().clearPreview();
   }
   if (hooks_.previewShown) hooks_.previewShown(shown);
   return shown;
@@ -566,7 +569,7 @@ bool WexoChannelCommands::previewApplyImage(const WexoApplyImageRequest& request
 bool WexoChannelCommands::applyImage(const WexoApplyImageRequest& request, const std::vector<OpenDocument>& sources,
                                      ApplyImageSourceCache& cache, const std::string& targetLabel) {
   std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
-  if (m) m->clearPreview();
+  if (m) m->tonal().clearPreview();
   if (hooks_.previewShown) hooks_.previewShown(false);
   if (!m) {
     if (hooks_.closeDialog) hooks_.closeDialog();
@@ -602,7 +605,7 @@ void WexoChannelCommands::showChannelOptions(std::int64_t alphaIndex) {
   bool quickMask = false;
   std::string name;
   bool found = false;
-  for (const skiabridge::WexoDivuzChannelInfo& row : m->channels()) {
+  for (const skiabridge::WexoDivuzChannelInfo& row : m->channelsAndMasks().channels()) {
     if (row.isAlpha && row.planeIndex == alphaIndex) {
       name = row.name;
       quickMask = row.isQuickMask;

@@ -1,6 +1,8 @@
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 
 namespace brenlow {
 
@@ -39,13 +41,13 @@ bool WexoEditCommands::performEditCommand(const std::string& id) {
   auto m = model();
   if (!m) return false;
   if (id == "copy") {
-    if (m->hasSelection()) copy();
+    if (m->selection().hasSelection()) copy();
   } else if (id == "cut") {
-    if (m->hasSelection()) cut();
+    if (m->selection().hasSelection()) cut();
   } else if (id == "paste") {
     paste(0);
   } else if (id == "delete") {
-    if (m->hasSelection() && hooks_.clearToBackground) hooks_.clearToBackground();
+    if (m->selection().hasSelection() && hooks_.clearToBackground) hooks_.clearToBackground();
   } else if (const int kind = fill_kind(id); kind >= 0) {
     if (hooks_.fillWithColor) hooks_.fillWithColor(kind, id.ends_with("-preserve"));
   } else {
@@ -57,31 +59,31 @@ bool WexoEditCommands::performEditCommand(const std::string& id) {
 bool WexoEditCommands::canPerformEditCommand(const std::string& id) const {
   auto m = model();
   if (!m) return false;
-  if (id == "copy" || id == "cut" || id == "delete") return m->hasSelection() && m->activeLayerKind() == kPixelKind;
-  if (fill_kind(id) >= 0) return m->activeLayerKind() == kPixelKind || m->activePaintTarget() != 0;
+  if (id == "copy" || id == "cut" || id == "delete") return m->selection().hasSelection() && m->activeLayerKind() == kPixelKind;
+  if (fill_kind(id) >= 0) return m->activeLayerKind() == kPixelKind || m->channelsAndMasks().activePaintTarget() != 0;
   if (id == "paste") {
-    return skiabridge::WexoDivuzModel::hasClipboardImage() ||
+    return skiabridge::SelectionJob::hasClipboardImage() ||
            (hooks_.pasteboardHasTIFFFile && hooks_.pasteboardHasTIFFFile());
   }
   return false;
 }
 
 void WexoEditCommands::copy() {
-  runDivuzCommand("Copy", [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.copyToPasteboard(false, e); });
+  runDivuzCommand("Copy", [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.selection().copyToPasteboard(false, e); });
 }
 
 void WexoEditCommands::cut() {
   const std::uint32_t background = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFFu;
   runDivuzCommand("Cut", [background](skiabridge::WexoDivuzModel& m, std::string* e) {
-    return m.cutToPasteboard(background, e);
+    return m.selection().cutToPasteboard(background, e);
   });
 }
 
 void WexoEditCommands::copyMerged() {
   auto m = model();
-  if (!m || !m->hasSelection()) return;
+  if (!m || !m->selection().hasSelection()) return;
   runDivuzCommand("Copy Merged",
-                  [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.copyToPasteboard(true, e); });
+                  [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.selection().copyToPasteboard(true, e); });
 }
 
 void WexoEditCommands::paste(int mode) {
@@ -94,7 +96,7 @@ void WexoEditCommands::paste(int mode) {
   command.name = kPasteLabels[mode];
   command.area = "edit";
   command.operation = [mode, target](skiabridge::WexoDivuzModel& model, std::string* e) {
-    return model.pasteKind(mode, target, e) != 0;
+    return model.selection().pasteKind(mode, target, e) != 0;
   };
   command.describe = [](skiabridge::WexoDivuzModel& model) {
     return model.activeLayerName() + " (" + std::to_string(model.layerCount()) + " layers)";

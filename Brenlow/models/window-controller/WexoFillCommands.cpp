@@ -5,6 +5,7 @@
 
 #include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/user_defaults.h"
@@ -42,7 +43,7 @@ std::optional<std::string> WexoFillCommands::contentAwareUnavailableReason() con
   if (!m) return std::nullopt;
   if (m->mode() == kBitmapMode || m->mode() == kIndexedMode)
     return std::string("Content-Aware is not available in Bitmap or Indexed Color mode.");
-  if (!m->hasSelection()) return std::string("Content-Aware needs a selection.");
+  if (!m->selection().hasSelection()) return std::string("Content-Aware needs a selection.");
   return std::nullopt;
 }
 
@@ -51,7 +52,7 @@ bool WexoFillCommands::runFill(const skiabridge::WexoDivuzFillOptions& options, 
   command.name = "Fill";
   command.area = "edit";
   command.endsPreview = true;
-  command.operation = [options](skiabridge::WexoDivuzModel& m, std::string* e) { return m.fillWithOptions(options, e); };
+  command.operation = [options](skiabridge::WexoDivuzModel& m, std::string* e) { return m.fillStroke().fillWithOptions(options, e); };
   command.describe = describe_target;
   command.tool = "bq_fill";
   command.args = [args] { return args; };
@@ -61,11 +62,11 @@ bool WexoFillCommands::runFill(const skiabridge::WexoDivuzFillOptions& options, 
 void WexoFillCommands::showFillDialog() {
   if (!model() || !hooks_.presentFill) return;
   const std::optional<std::string> reason = contentAwareUnavailableReason();
-  const bool hasPattern = skiabridge::WexoDivuzModel::hasPattern();
+  const bool hasPattern = skiabridge::SelectionJob::hasPattern();
   const WexoFillDialogValues values = WexoFillDialogValues::load(hooks_.defaults(), hasPattern, !reason);
   std::weak_ptr<WexoFillCommands> weak = weak_from_this();
   auto dialog = std::make_shared<WexoFillDialog>(
-      hasPattern, skiabridge::WexoDivuzModel::patternName(), reason,
+      hasPattern, skiabridge::SelectionJob::patternName(), reason,
       [weak](const WexoFillDialogValues& v) {
         if (auto self = weak.lock()) self->applyFillDialog(v);
       },
@@ -108,7 +109,7 @@ void WexoFillCommands::fillWithColor(int kind, bool preserveTransparency) {
 
 void WexoFillCommands::showStrokeDialog() {
   auto m = model();
-  if (!m || !m->hasSelection() || !hooks_.presentStroke) return;
+  if (!m || !m->selection().hasSelection() || !hooks_.presentStroke) return;
   std::weak_ptr<WexoFillCommands> weak = weak_from_this();
   auto dialog = std::make_shared<WexoStrokeDialog>(
       [weak](const WexoStrokeDialogValues& v) {
@@ -130,7 +131,7 @@ void WexoFillCommands::applyStrokeDialog(const WexoStrokeDialogValues& values) {
   command.area = "edit";
   command.endsPreview = true;
   command.operation = [values, colour, opacity](skiabridge::WexoDivuzModel& m, std::string* e) {
-    return m.strokeSelectionWidth(values.width, static_cast<std::int64_t>(values.location), opacity,
+    return m.fillStroke().strokeSelectionWidth(values.width, static_cast<std::int64_t>(values.location), opacity,
                                   static_cast<std::int64_t>(values.mode), colour, e);
   };
   command.describe = describe_target;
@@ -146,7 +147,7 @@ void WexoFillCommands::clearToBackground() {
   command.area = "edit";
   command.endsPreview = true;
   command.operation = [background](skiabridge::WexoDivuzModel& m, std::string* e) {
-    return m.clearSelection(background, e);
+    return m.fillStroke().clearSelection(background, e);
   };
   command.describe = describe_target;
   command.tool = "bq_clear";
@@ -162,14 +163,14 @@ std::string WexoFillCommands::nextPatternName() const {
 bool WexoFillCommands::definePattern(const std::optional<std::string>& name) {
   auto m = model();
   if (!m) return false;
-  const skiabridge::WexoDivuzRect bounds = m->selectionBounds();
+  const skiabridge::WexoDivuzRect bounds = m->selection().selectionBounds();
   std::string error;
-  if (!m->definePattern(&error)) {
+  if (!m->selection().definePattern(&error)) {
     if (hooks_.reportFailure) hooks_.reportFailure("Define Pattern", error);
     return false;
   }
   const std::string chosen = name ? *name : nextPatternName();
-  skiabridge::WexoDivuzModel::setPatternName(chosen);
+  skiabridge::SelectionJob::setPatternName(chosen);
   patternRecord() = {std::string(), std::trunc(bounds.width), std::trunc(bounds.height)};
   hooks_.defaults().set(kPatternCounter, hooks_.defaults().get_int_reading(kPatternCounter, 0) + 1);
   utilities::WexoDebugLog::log("edit", "Define Pattern \u2014 " + chosen + ", " + whole(bounds.width) + "\u00D7" +
@@ -212,11 +213,11 @@ bool WexoFillCommands::fillWithPatternTile(const TileRenderer& render, const std
     return false;
   }
   std::string error;
-  if (!m->definePatternFromRGBA(*tile, w, h, &error)) {
+  if (!m->selection().definePatternFromRGBA(*tile, w, h, &error)) {
     if (hooks_.reportFailure) hooks_.reportFailure("Fill", error);
     return false;
   }
-  skiabridge::WexoDivuzModel::setPatternName(name);
+  skiabridge::SelectionJob::setPatternName(name);
   patternRecord() = {*tile, static_cast<double>(w), static_cast<double>(h)};
   if (hooks_.patternDidChange) hooks_.patternDidChange();
   skiabridge::WexoDivuzFillOptions options;
@@ -260,7 +261,7 @@ void WexoFillCommands::applyDefringe(double width) {
   command.name = "Defringe";
   command.area = "select";
   command.endsPreview = true;
-  command.operation = [w](skiabridge::WexoDivuzModel& m, std::string* e) { return m.defringe(w, e); };
+  command.operation = [w](skiabridge::WexoDivuzModel& m, std::string* e) { return m.fillStroke().defringe(w, e); };
   command.describe = describe_target;
   frame_.runAndLog(command);
   close();

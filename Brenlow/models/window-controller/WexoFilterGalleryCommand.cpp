@@ -4,6 +4,8 @@
 
 #include "Brenlow/models/window-controller/fire_once.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/WexoFilterGalleryProxy.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 
@@ -18,7 +20,7 @@ WexoFilterGalleryRenderer::RenderChain render_on(std::shared_ptr<skiabridge::Wex
   return [proxy](const nlohmann::json& chain, std::string* error) -> std::optional<WexoFilterGalleryPicture> {
     std::int32_t width = 0, height = 0;
     std::optional<std::vector<std::uint8_t>> rgba = proxy->renderChain(
-        skiabridge::WexoDivuzModel::parseFilterChain(chain), &width, &height, nullptr, nullptr, error);
+        skiabridge::FiltersJob::parseFilterChain(chain), &width, &height, nullptr, nullptr, error);
     if (!rgba) return std::nullopt;
     return WexoFilterGalleryPicture::makeImage(std::move(*rgba), width, height);
   };
@@ -71,7 +73,7 @@ void WexoFilterGalleryCommand::openFilterGallery(std::vector<WexoFilterGalleryEf
     fire(false);
     return;
   }
-  std::shared_ptr<skiabridge::WexoFilterGalleryProxy> proxy = model->filterGalleryProxyWithMaxDim(kPreviewMaxDim);
+  std::shared_ptr<skiabridge::WexoFilterGalleryProxy> proxy = model->filters().filterGalleryProxyWithMaxDim(kPreviewMaxDim);
   if (!proxy) {
     if (hooks_.reportError)
       hooks_.reportError(
@@ -83,7 +85,7 @@ void WexoFilterGalleryCommand::openFilterGallery(std::vector<WexoFilterGalleryEf
 
   std::weak_ptr<WexoFilterGalleryCommand> weak = weak_from_this();
   WexoFilterGallerySetup setup;
-  setup.catalog = skiabridge::WexoDivuzModel::filterGalleryRegistry();
+  setup.catalog = skiabridge::FiltersJob::filterGalleryRegistry();
   setup.hasAlpha = proxy->hasAlpha();
   setup.renderer = WexoFilterGalleryRenderer::create(render_on(proxy), render_on(thumbProxy));
   setup.chain = std::move(chain);
@@ -109,7 +111,7 @@ void WexoFilterGalleryCommand::openFilterGallery(std::vector<WexoFilterGalleryEf
     report(false);
     auto self = weak.lock();
     if (!self) return;
-    if (auto m = self->hooks_.model ? self->hooks_.model() : nullptr) m->clearPreview();
+    if (auto m = self->hooks_.model ? self->hooks_.model() : nullptr) m->tonal().clearPreview();
     if (self->hooks_.previewEnded) self->hooks_.previewEnded();
     self->closeGallery();
   };
@@ -138,7 +140,7 @@ bool WexoFilterGalleryCommand::applyChain(const std::vector<WexoFilterGalleryEff
   command.area = "filter";
   command.endsPreview = true;
   command.operation = [&](skiabridge::WexoDivuzModel& model, std::string* error) {
-    return smart ? model.addSmartFilterChain(entries, error) : model.applyFilterChain(entries, "", error);
+    return smart ? model.filters().addSmartFilterChain(entries, error) : model.filters().applyFilterChain(entries, "", error);
   };
   command.describe = [&](skiabridge::WexoDivuzModel& model) {
     std::vector<std::string> ids;
@@ -176,7 +178,7 @@ nlohmann::json WexoFilterGalleryCommand::runFilterGalleryTool(const nlohmann::js
     auto id = entry.find("id");
     if (id == entry.end() || !id->is_string()) continue;
     const std::string filterId = id->get<std::string>();
-    if (!skiabridge::WexoDivuzModel::filterSpec(filterId)) {
+    if (!skiabridge::FiltersJob::filterSpec(filterId)) {
       rejected.push_back(filterId);
       continue;
     }
@@ -196,7 +198,7 @@ nlohmann::json WexoFilterGalleryCommand::runFilterGalleryTool(const nlohmann::js
   }
   if (!rejected.empty()) {
     std::vector<std::string> available;
-    for (const photodoc::filters::FilterSpec& spec : skiabridge::WexoDivuzModel::filterRegistry())
+    for (const photodoc::filters::FilterSpec& spec : skiabridge::FiltersJob::filterRegistry())
       available.push_back(spec.id);
     return refusal(prefix + "unknown filter(s) " + joined(rejected, ", ") + ". Available: " +
                    joined(available, ", "));
@@ -206,11 +208,11 @@ nlohmann::json WexoFilterGalleryCommand::runFilterGalleryTool(const nlohmann::js
 
   auto model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument()) return refusal(prefix + "this window holds no raster document.");
-  model->clearPreview();
+  model->tonal().clearPreview();
   if (hooks_.previewEnded) hooks_.previewEnded();
   std::string reason;
   const bool ok =
-      smart ? model->addSmartFilterChain(accepted, &reason) : model->applyFilterChain(accepted, "", &reason);
+      smart ? model->filters().addSmartFilterChain(accepted, &reason) : model->filters().applyFilterChain(accepted, "", &reason);
   if (!ok) return refusal("Filter Gallery: " + (reason.empty() ? std::string("the chain was refused") : reason));
   if (hooks_.refreshUndoTitles) hooks_.refreshUndoTitles();
   if (smart && hooks_.documentDidChange) hooks_.documentDidChange();

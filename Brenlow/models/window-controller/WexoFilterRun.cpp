@@ -6,6 +6,9 @@
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "Brenlow/models/window-controller/fire_once.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
+#include "SkiaBridge/raster-facade/displacement_map_job.h"
 #include "SkiaBridge/WexoFilterArgs.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -60,7 +63,7 @@ bool WexoFilterRun::canRun(const std::string& id) const {
   // Seamless Clone needs a pixel layer below the active one to blend into.
   if (id == "seamless_clone") {
     auto model = hooks_.model ? hooks_.model() : nullptr;
-    return model && model->hasDocument() && model->canSeamlessClone();
+    return model && model->hasDocument() && model->filters().canSeamlessClone();
   }
   if (skiabridge::WexoDivuzModel::retouchCommandSpec(id) != nullptr) return true;
   return photodoc::filters::has_kernel(id);
@@ -74,7 +77,7 @@ void WexoFilterRun::runFilter(const std::string& id) {
     showRetouchDialog(id);
     return;
   }
-  const FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(id);
+  const FilterSpec* spec = skiabridge::FiltersJob::filterSpec(id);
   if (!spec) {
     utilities::QiroLogger::shared().log("x_filter_run " + id + ": not in the registry", utilities::qirolog_level::Warn);
     return;
@@ -137,7 +140,7 @@ void WexoFilterRun::presentFilterDialog(const FilterSpec& catalogueSpec, std::op
                                         PlaybackGuard fire) {
   FilterSpec spec = catalogueSpec;
   if (auto model = hooks_.model ? hooks_.model() : nullptr) {
-    if (auto documentSpec = model->documentFilterSpec(spec.id)) spec = *documentSpec;
+    if (auto documentSpec = model->filters().documentFilterSpec(spec.id)) spec = *documentSpec;
   }
   platform::UserDefaults& defaults = hooks_.defaults();
   if (!values) values = WexoFilterParamDialog::storedValues(spec, defaults);
@@ -150,7 +153,7 @@ void WexoFilterRun::presentFilterDialog(const FilterSpec& catalogueSpec, std::op
   config.onResetPreview = [weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (auto model = self->hooks_.model ? self->hooks_.model() : nullptr) model->clearPreview();
+    if (auto model = self->hooks_.model ? self->hooks_.model() : nullptr) model->tonal().clearPreview();
     self->setProcessing(false);
   };
   config.onApply = [weak, spec, fire](const WexoFilterParamValues& v) {
@@ -198,8 +201,8 @@ void WexoFilterRun::previewFilter(const FilterSpec& spec, const WexoFilterParamV
     double bottom = std::min(rows, std::ceil((*visible)[1] + (*visible)[3]));
     if (right > left && bottom > top) rect = {left, top, right - left, bottom - top};
   }
-  bool shown = model->previewFilter(spec.id, arguments(values), rect[0], rect[1], rect[2], rect[3]);
-  setProcessing(shown && model->hasPreview());
+  bool shown = model->filters().previewFilter(spec.id, arguments(values), rect[0], rect[1], rect[2], rect[3]);
+  setProcessing(shown && model->tonal().previewArmed());
 }
 
 bool WexoFilterRun::commitFilter(const FilterSpec& spec, const WexoFilterParamValues& values, bool closeDialog) {
@@ -252,7 +255,7 @@ bool WexoFilterRun::applyRetouch(const std::string& id, const FilterSpec& spec,
                                  const std::map<std::string, double>& numbers) {
   auto model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument()) return false;
-  model->clearPreview();
+  model->tonal().clearPreview();
   setProcessing(false);
   WexoRasterCommand::Command command;
   command.name = spec.label;
@@ -260,10 +263,10 @@ bool WexoFilterRun::applyRetouch(const std::string& id, const FilterSpec& spec,
   command.operation = [&](skiabridge::WexoDivuzModel& m, std::string* error) {
     if (id == "frequency_separation") {
       const auto radius = numbers.find("radius");
-      return m.frequencySeparation(radius != numbers.end() ? radius->second : 8, whole_number(numbers, "method", 0),
+      return m.filters().frequencySeparation(radius != numbers.end() ? radius->second : 8, whole_number(numbers, "method", 0),
                                    error) != 0;
     }
-    if (id == "seamless_clone") return m.seamlessClone(whole_number(numbers, "mode", 0), error);
+    if (id == "seamless_clone") return m.filters().seamlessClone(whole_number(numbers, "mode", 0), error);
     return false;
   };
   command.describe = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerName() + " (" + m.modeName() + ")"; };
@@ -292,13 +295,13 @@ void WexoFilterRun::chooseDisplacementMap(std::function<void(bool loaded)> then)
 bool WexoFilterRun::loadChosenDisplacementMap(int response, const std::string& path) {
   if (response != 1 || path.empty()) return false;
   std::string error;
-  if (!skiabridge::WexoDivuzModel::loadDisplacementMapFromURL(path, &error)) {
+  if (!skiabridge::DisplacementMapJob::loadDisplacementMap(path, &error)) {
     if (hooks_.reportError)
       hooks_.reportError(error.empty() ? utilities::localized("Displace: the displacement map could not be read.")
                                        : error);
     return false;
   }
-  const auto [width, height] = skiabridge::WexoDivuzModel::displacementMapSize();
+  const auto [width, height] = skiabridge::DisplacementMapJob::displacementMapSize();
   const std::size_t slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   utilities::WexoDebugLog::log("filter", "Displace map — " + name + " (" + whole_text(width) + " × " +
@@ -333,7 +336,7 @@ bool WexoFilterRun::applyFilter(const FilterSpec& spec, const WexoFilterParamVal
   command.area = "filter";
   command.endsPreview = true;
   command.operation = [&](skiabridge::WexoDivuzModel& model, std::string* error) {
-    return model.applyFilter(spec.id, arguments(values), error);
+    return model.filters().applyFilter(spec.id, arguments(values), error);
   };
   command.describe = [](skiabridge::WexoDivuzModel& model) {
     return model.activeLayerName() + " (" + model.modeName() + ")";
@@ -353,15 +356,15 @@ bool WexoFilterRun::applyFilter(const FilterSpec& spec, const WexoFilterParamVal
 }
 
 void WexoFilterRun::cancelPreviewDialog() {
-  if (auto model = hooks_.model ? hooks_.model() : nullptr) model->clearPreview();
+  if (auto model = hooks_.model ? hooks_.model() : nullptr) model->tonal().clearPreview();
   setProcessing(false);
   endDialog(true);
 }
 
 void WexoFilterRun::applyLastFilter() {
   auto model = hooks_.model ? hooks_.model() : nullptr;
-  if (!model || !model->hasDocument() || model->lastFilterId().empty()) return;
-  const FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(model->lastFilterId());
+  if (!model || !model->hasDocument() || model->filters().lastFilterId().empty()) return;
+  const FilterSpec* spec = skiabridge::FiltersJob::filterSpec(model->filters().lastFilterId());
   if (!spec) return;
   if (hooks_.altHeld && hooks_.altHeld() && !spec->params.empty()) {
     showFilterDialog(*spec, std::nullopt);
@@ -371,7 +374,7 @@ void WexoFilterRun::applyLastFilter() {
   command.name = spec->label;
   command.area = "filter";
   command.endsPreview = true;
-  command.operation = [](skiabridge::WexoDivuzModel& m, std::string* error) { return m.applyLastFilter(error); };
+  command.operation = [](skiabridge::WexoDivuzModel& m, std::string* error) { return m.filters().applyLastFilter(error); };
   command.describe = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerName(); };
   command.form = WexoRasterCommand::FailureForm::inline_;
   command.missingReason = "the filter could not be applied";
@@ -382,7 +385,7 @@ void WexoFilterRun::applyLastFilter() {
 }
 
 bool WexoFilterRun::commitOwnDialog(const OwnDialogCommit& commit, std::string* error) {
-  const FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(commit.id);
+  const FilterSpec* spec = skiabridge::FiltersJob::filterSpec(commit.id);
   if (!spec) return false;
   WexoRasterCommand::Command command;
   command.name = spec->label;

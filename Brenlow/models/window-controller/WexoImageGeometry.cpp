@@ -2,6 +2,11 @@
 
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/image_geometry.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "raster-engine/document/divuz_document.h"
@@ -114,7 +119,7 @@ void WexoImageGeometry::flipImage(const std::string& row) {
   const bool vertical = row == "flip-vertical";
   const std::string label = vertical ? "Flip Vertical" : "Flip Horizontal";
   applyImageGeometry(
-      label, [vertical](skiabridge::WexoDivuzModel& m, std::string* e) { return m.flip(vertical ? 1 : 0, e); },
+      label, [vertical](skiabridge::WexoDivuzModel& m, std::string* e) { return m.geometry().flip(vertical ? 1 : 0, e); },
       "bq_rotate_flip", {{"action", vertical ? "flip_vertical" : "flip_horizontal"}});
 }
 
@@ -138,7 +143,7 @@ void WexoImageGeometry::rotateImage(const std::string& row) {
 
 void WexoImageGeometry::rotateQuarter(const std::string& label, const std::string& action, std::int64_t kind) {
   applyImageGeometry(
-      label, [kind](skiabridge::WexoDivuzModel& m, std::string* e) { return m.rotate(kind, e); }, "bq_rotate_flip",
+      label, [kind](skiabridge::WexoDivuzModel& m, std::string* e) { return m.geometry().rotate(kind, e); }, "bq_rotate_flip",
       {{"action", action}});
 }
 
@@ -150,7 +155,7 @@ void WexoImageGeometry::showRotateArbitrary() {
   std::weak_ptr<WexoImageGeometry> weak = weak_from_this();
   WexoRotateDialog::Callbacks callbacks;
   callbacks.rotatedCanvas = [rows, cols](double degrees) -> std::optional<std::pair<long long, long long>> {
-    const std::vector<std::int64_t> size = skiabridge::WexoDivuzModel::rotatedCanvasRows(rows, cols, degrees);
+    const std::vector<std::int64_t> size = skiabridge::ImageGeometry::rotatedCanvasRows(rows, cols, degrees);
     if (size.size() != 2) return std::nullopt;
     return std::make_pair<long long, long long>(size[0], size[1]);
   };
@@ -203,7 +208,7 @@ void WexoImageGeometry::previewRotateArbitrary(double degrees) {
   const std::int64_t cursor = model->undoCursor();
   const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
   applyImageGeometry("Rotate", [degrees, rgb](skiabridge::WexoDivuzModel& m, std::string* e) {
-    return m.rotateArbitrary(degrees, 2, rgb, e);
+    return m.geometry().rotateArbitrary(degrees, 2, rgb, e);
   });
   hooks_.rotatePreviewOpen(model->undoCursor() > cursor);
 }
@@ -219,7 +224,7 @@ void WexoImageGeometry::applyRotateArbitrary(double degrees) {
   const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
   applyImageGeometry(
       "Rotate",
-      [degrees, rgb](skiabridge::WexoDivuzModel& m, std::string* e) { return m.rotateArbitrary(degrees, 2, rgb, e); },
+      [degrees, rgb](skiabridge::WexoDivuzModel& m, std::string* e) { return m.geometry().rotateArbitrary(degrees, 2, rgb, e); },
       "bq_rotate_flip", {{"action", "rotate_arbitrary"}, {"degrees", degrees}, {"interp", "bicubic"}});
   closeDialog();
 }
@@ -266,7 +271,7 @@ void WexoImageGeometry::applyImageSize(const WexoImageSizeValues& values) {
     applyImageGeometry(
         "Image Size",
         [values](skiabridge::WexoDivuzModel& m, std::string* e) {
-          return m.resampleToRows(values.rows, values.cols, values.interpRaw, values.dpi, e);
+          return m.geometry().resampleToRows(values.rows, values.cols, values.interpRaw, values.dpi, e);
         },
         "bq_image_size",
         {{"resample", true},
@@ -276,7 +281,7 @@ void WexoImageGeometry::applyImageSize(const WexoImageSizeValues& values) {
          {"dpi", values.dpi}});
   } else {
     applyImageGeometry(
-        "Image Size", [values](skiabridge::WexoDivuzModel& m, std::string* e) { return m.setResolution(values.dpi, e); },
+        "Image Size", [values](skiabridge::WexoDivuzModel& m, std::string* e) { return m.geometry().setResolution(values.dpi, e); },
         "bq_image_size", {{"resample", false}, {"dpi", values.dpi}});
   }
   closeDialog();
@@ -313,7 +318,7 @@ void WexoImageGeometry::applyCanvasSize(const WexoCanvasSizeValues& values) {
   applyImageGeometry(
       "Canvas Size",
       [values](skiabridge::WexoDivuzModel& m, std::string* e) {
-        return m.resizeCanvasRows(values.rows, values.cols, values.anchor, values.backgroundRGB, e);
+        return m.geometry().resizeCanvasRows(values.rows, values.cols, values.anchor, values.backgroundRGB, e);
       },
       "bq_canvas_size", {{"width", values.cols}, {"height", values.rows}, {"anchor", values.anchor}});
   closeDialog();
@@ -322,7 +327,7 @@ void WexoImageGeometry::applyCanvasSize(const WexoCanvasSizeValues& values) {
 void WexoImageGeometry::cropToSelection() {
   std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
   if (!model) return;
-  const skiabridge::WexoDivuzRect bounds = model->selectionBounds();
+  const skiabridge::WexoDivuzRect bounds = model->selection().selectionBounds();
   if (!(bounds.width > 0 && bounds.height > 0)) {
     utilities::QiroLogger::shared().log("Crop: there is no selection to crop to", utilities::qirolog_level::Warn);
     return;
@@ -330,7 +335,7 @@ void WexoImageGeometry::cropToSelection() {
   const double x = bounds.x, y = bounds.y, width = bounds.width, height = bounds.height;
   const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
   applyImageGeometry(
-      "Crop", [=](skiabridge::WexoDivuzModel& m, std::string* e) { return m.cropToRect(x, y, width, height, rgb, e); },
+      "Crop", [=](skiabridge::WexoDivuzModel& m, std::string* e) { return m.geometry().cropToRect(x, y, width, height, rgb, e); },
       "bq_crop", {{"x", x}, {"y", y}, {"width", width}, {"height", height}});
 }
 
@@ -346,7 +351,7 @@ void WexoImageGeometry::showImageEffect(const std::string& row) {
     return;
   }
   const std::string label = entry->label;
-  const std::array<double, 4> source = model->effectSourceRect();
+  const std::array<double, 4> source = model->geometry().effectSourceRect();
   if (!(source[2] > 0) || !(source[3] > 0)) {
     const std::string text = label + ": the selection does not touch the active layer";
     utilities::QiroLogger::shared().log(text, utilities::qirolog_level::Warn);
@@ -430,9 +435,9 @@ void WexoImageGeometry::transformLayer(const std::string& row) {
   }
   std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
   if (!model) return;
-  model->clearPreview();
+  model->tonal().clearPreview();
   if (hooks_.previewCleared) hooks_.previewCleared();
-  const std::uint64_t layer = model->activeLayerId();
+  const std::uint64_t layer = model->layers().activeLayerId();
   if (layer == 0) return;
   // A layer the user cannot see, itself or through a group, is not turned.
   photodoc::LayerStack& stack = model->divuzDocument()->layers;
@@ -451,7 +456,7 @@ void WexoImageGeometry::transformLayer(const std::string& row) {
   }
   const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
   std::string error;
-  const bool ok = model->activePaintTarget() == 1 ? model->transforms().transformLayerMask(layer, entry->kind, rgb, &error)
+  const bool ok = model->channelsAndMasks().activePaintTarget() == 1 ? model->transforms().transformLayerMask(layer, entry->kind, rgb, &error)
                                                   : model->transforms().transformLayer(layer, entry->kind, rgb, &error);
   if (!ok) {
     const std::string text = std::string(entry->label) + ": " + (error.empty() ? "the operation could not be completed" : error);

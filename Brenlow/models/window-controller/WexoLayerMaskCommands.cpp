@@ -26,7 +26,7 @@ WexoLayerMaskCommands::WexoLayerMaskCommands(Hooks hooks) : hooks_(std::move(hoo
 
 std::shared_ptr<skiabridge::WexoDivuzModel> WexoLayerMaskCommands::model() const {
   std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
-  return m && m->hasDocument() && m->activeLayerId() != 0 ? m : nullptr;
+  return m && m->hasDocument() && m->layers().activeLayerId() != 0 ? m : nullptr;
 }
 
 void WexoLayerMaskCommands::report(const std::string& operation, const std::string& message) const {
@@ -56,7 +56,7 @@ std::string WexoLayerMaskCommands::hideAllPathData() { return "M0,0L0,0z"; }
 void WexoLayerMaskCommands::layerMask(const std::string& rowId) {
   auto m = model();
   if (!m) return;
-  const std::uint64_t id = m->activeLayerId();
+  const std::uint64_t id = m->layers().activeLayerId();
   WexoRasterCommand::Command command;
   command.area = "layer";
   command.describe = mask_trace_tail;
@@ -98,19 +98,19 @@ void WexoLayerMaskCommands::layerMask(const std::string& rowId) {
 void WexoLayerMaskCommands::vectorMask(const std::string& rowId) {
   auto m = model();
   if (!m) return;
-  const std::uint64_t id = m->activeLayerId();
+  const std::uint64_t id = m->layers().activeLayerId();
   std::string error;
   if (rowId == "vmask-reveal-all" || rowId == "vmask-hide-all") {
     const std::string data = rowId == "vmask-reveal-all" ? revealAllPathData(m->cols(), m->rows()) : hideAllPathData();
     const std::string pathId =
-        m->pathsJob().createVectorMaskPath(id, data, uniqueVectorMaskPathName(m->paths()), kAddVectorMask, &error);
+        m->pathsJob().createVectorMaskPath(id, data, uniqueVectorMaskPathName(m->pathsJob().list()), kAddVectorMask, &error);
     if (pathId.empty()) {
       report(kVectorMaskOperation, error.empty() ? "the path could not be created" : error);
       return;
     }
   } else if (rowId == "vmask-current-path") {
     std::string workPath;
-    for (const skiabridge::WexoDivuzPathInfo& p : m->paths()) {
+    for (const skiabridge::WexoDivuzPathInfo& p : m->pathsJob().list()) {
       if (p.isWorkPath) {
         workPath = p.pathId;
         break;
@@ -120,13 +120,13 @@ void WexoLayerMaskCommands::vectorMask(const std::string& rowId) {
       report(kVectorMaskOperation, "there is no Work Path");
       return;
     }
-    if (!m->setVectorMask(id, workPath, kAddVectorMask, &error)) report(kVectorMaskOperation, error);
+    if (!m->pathsJob().setVectorMask(id, workPath, kAddVectorMask, &error)) report(kVectorMaskOperation, error);
   } else if (rowId == "vmask-delete") {
-    if (!m->setVectorMask(id, "", "Delete Vector Mask", &error)) report("Delete Vector Mask", error);
+    if (!m->pathsJob().setVectorMask(id, "", "Delete Vector Mask", &error)) report("Delete Vector Mask", error);
   } else if (rowId == "vmask-toggle") {
     std::optional<skiabridge::WexoDivuzLayerInfo> info = m->layers().layerInfo(id);
     const bool enabled = info ? info->vectorMaskEnabled : true;
-    if (!m->enableVectorMask(id, !enabled, &error))
+    if (!m->pathsJob().enableVectorMask(id, !enabled, &error))
       report(enabled ? "Disable Vector Mask" : "Enable Vector Mask", error);
   } else {
     utilities::QiroLogger::shared().warning("x_layer_vmask " + rowId + ": unknown row");

@@ -7,6 +7,7 @@
 #include "Brenlow/models/dialogs/layer_dialog_numbers.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
@@ -57,7 +58,7 @@ bool WexoLayerMenuCommands::run(const std::string& name,
 
 std::vector<std::uint64_t> WexoLayerMenuCommands::targets(skiabridge::WexoDivuzModel& model,
                                                           bool allowBackground) const {
-  const std::uint64_t active = model.activeLayerId();
+  const std::uint64_t active = model.layers().activeLayerId();
   std::vector<std::uint64_t> ids = hooks_.targets ? hooks_.targets(active, allowBackground)
                                                   : std::vector<std::uint64_t>{};
   if (ids.empty()) ids = {active};
@@ -71,8 +72,8 @@ bool WexoLayerMenuCommands::activeIsBackground() const {
 
 bool WexoLayerMenuCommands::activeLayerClipped() const {
   auto m = model();
-  if (!m || m->activeLayerId() == 0) return false;
-  std::optional<skiabridge::WexoDivuzLayerInfo> info = m->layers().layerInfo(m->activeLayerId());
+  if (!m || m->layers().activeLayerId() == 0) return false;
+  std::optional<skiabridge::WexoDivuzLayerInfo> info = m->layers().layerInfo(m->layers().activeLayerId());
   return info && info->clipToBelow;
 }
 
@@ -80,8 +81,8 @@ bool WexoLayerMenuCommands::activeLayerClipped() const {
 
 void WexoLayerMenuCommands::toggleBackground() {
   auto m = model();
-  if (!m || m->activeLayerId() == 0) return;
-  const std::uint64_t id = m->activeLayerId();
+  if (!m || m->layers().activeLayerId() == 0) return;
+  const std::uint64_t id = m->layers().activeLayerId();
   if (m->activeLayerIsBackground()) {
     run("Layer From Background",
         [id](skiabridge::WexoDivuzModel& model, std::string* e) { return model.layers().layerFromBackground(id, e); });
@@ -106,8 +107,8 @@ void WexoLayerMenuCommands::layerViaCopy(bool cut) {
 
 void WexoLayerMenuCommands::duplicate() {
   auto m = model();
-  if (!m || m->activeLayerId() == 0) return;
-  const std::uint64_t id = m->activeLayerId();
+  if (!m || m->layers().activeLayerId() == 0) return;
+  const std::uint64_t id = m->layers().activeLayerId();
   run("Duplicate Layer", [id](skiabridge::WexoDivuzModel& model, std::string* e) {
     return model.layers().duplicateLayer(id, nullptr, e) != 0;
   });
@@ -115,7 +116,7 @@ void WexoLayerMenuCommands::duplicate() {
 
 void WexoLayerMenuCommands::deleteLayers() {
   auto m = model();
-  if (!m || m->activeLayerId() == 0) return;
+  if (!m || m->layers().activeLayerId() == 0) return;
   const std::vector<std::uint64_t> ids = targets(*m, true);
   if (ids.size() == 1) {
     run("Delete Layer",
@@ -133,7 +134,7 @@ void WexoLayerMenuCommands::deleteHidden() {
 
 void WexoLayerMenuCommands::group() {
   auto m = model();
-  if (!m || m->activeLayerId() == 0) return;
+  if (!m || m->layers().activeLayerId() == 0) return;
   const std::vector<std::uint64_t> ids = targets(*m, false);
   run("Group Layers", [ids](skiabridge::WexoDivuzModel& model, std::string* e) {
     return model.layers().groupLayers(ids, model.layers().uniqueLayerName("Group"), e) != 0;
@@ -142,16 +143,16 @@ void WexoLayerMenuCommands::group() {
 
 void WexoLayerMenuCommands::ungroup() {
   auto m = model();
-  if (!m || m->activeLayerId() == 0 || m->activeLayerKind() != kGroupKind) return;
-  const std::uint64_t id = m->activeLayerId();
+  if (!m || m->layers().activeLayerId() == 0 || m->activeLayerKind() != kGroupKind) return;
+  const std::uint64_t id = m->layers().activeLayerId();
   run("Ungroup Layers",
       [id](skiabridge::WexoDivuzModel& model, std::string* e) { return model.layers().ungroup(id, e); });
 }
 
 void WexoLayerMenuCommands::toggleClippingMask() {
   auto m = model();
-  if (!m || m->activeLayerId() == 0) return;
-  const std::uint64_t id = m->activeLayerId();
+  if (!m || m->layers().activeLayerId() == 0) return;
+  const std::uint64_t id = m->layers().activeLayerId();
   const bool clipped = activeLayerClipped();
   run(clipped ? "Release Clipping Mask" : "Create Clipping Mask",
       [id, clipped](skiabridge::WexoDivuzModel& model, std::string* e) {
@@ -161,7 +162,7 @@ void WexoLayerMenuCommands::toggleClippingMask() {
 
 void WexoLayerMenuCommands::mergeDown() {
   auto m = model();
-  if (!m || m->activeLayerId() == 0) return;
+  if (!m || m->layers().activeLayerId() == 0) return;
   const std::vector<std::uint64_t> ids = targets(*m, true);
   if (ids.size() == 1) {
     run("Merge Down",
@@ -196,10 +197,10 @@ void WexoLayerMenuCommands::newLayer() {
 
 bool WexoLayerMenuCommands::arrange(int how) {
   auto m = model();
-  if (!m || m->activeLayerId() == 0) return false;
+  if (!m || m->layers().activeLayerId() == 0) return false;
   static const char* const kNames[] = {"Bring to Front", "Bring Forward", "Send Backward", "Send to Back"};
   const int k = std::clamp(how, 0, 3);
-  const std::uint64_t id = m->activeLayerId();
+  const std::uint64_t id = m->layers().activeLayerId();
   run(kNames[k], [id, k](skiabridge::WexoDivuzModel& model, std::string* e) {
     skiabridge::LayerCommands& layers = model.layers();
     switch (k) {
@@ -253,7 +254,7 @@ void WexoLayerMenuCommands::showNewLayerDialog() {
 void WexoLayerMenuCommands::showNewPatternFillLayer() {
   auto m = model();
   if (!m || !hooks_.presentLayerProperties) return;
-  if (!skiabridge::WexoDivuzModel::hasPattern()) {
+  if (!skiabridge::SelectionJob::hasPattern()) {
     reportFailureTo("New Fill Layer",
                     std::string("No pattern is defined yet: select a rectangular area and choose Edit \u25b8 Define "
                                 "Pattern, then try again."),
@@ -264,7 +265,7 @@ void WexoLayerMenuCommands::showNewPatternFillLayer() {
   auto close = [weak] {
     if (auto self = weak.lock(); self && self->hooks_.closeDialog) self->hooks_.closeDialog();
   };
-  const std::string pattern = skiabridge::WexoDivuzModel::patternName();
+  const std::string pattern = skiabridge::SelectionJob::patternName();
   auto dialog = std::make_shared<WexoLayerPropertiesDialog>(
       "New Fill Layer", false, "Pattern: " + (pattern.empty() ? std::string("Pattern") : pattern),
       [weak, close](const std::string& name, const std::string& blendKey, std::int64_t opacity,
@@ -380,8 +381,8 @@ void WexoLayerMenuCommands::showBlendingOptions(std::uint64_t layerId) {
 
 void WexoLayerMenuCommands::replaceContents() {
   auto m = model();
-  if (!m || m->activeLayerId() == 0 || m->activeLayerKind() != kSmartObjectKind || !hooks_.chooseReplacement) return;
-  const std::uint64_t layerId = m->activeLayerId();
+  if (!m || m->layers().activeLayerId() == 0 || m->activeLayerKind() != kSmartObjectKind || !hooks_.chooseReplacement) return;
+  const std::uint64_t layerId = m->layers().activeLayerId();
   const std::string title = "Replace Contents";
   std::filesystem::path folder;
   if (const std::string source = m->smartObjects().smartObjectSourcePath(layerId); !source.empty()) {
@@ -420,9 +421,9 @@ void WexoLayerMenuCommands::replaceContents() {
 
 void WexoLayerMenuCommands::exportContents() {
   auto m = model();
-  if (!m || m->activeLayerId() == 0 || m->activeLayerKind() != kSmartObjectKind || !hooks_.chooseExportLocation)
+  if (!m || m->layers().activeLayerId() == 0 || m->activeLayerKind() != kSmartObjectKind || !hooks_.chooseExportLocation)
     return;
-  const std::uint64_t layerId = m->activeLayerId();
+  const std::uint64_t layerId = m->layers().activeLayerId();
   // What is written is what the layer held when the command began.
   std::optional<std::vector<std::uint8_t>> bytes = m->smartObjects().smartObjectSource(layerId);
   if (!bytes || bytes->empty()) {
@@ -442,8 +443,8 @@ void WexoLayerMenuCommands::exportContents() {
 
 void WexoLayerMenuCommands::rasterize() {
   auto m = model();
-  if (!m || m->activeLayerId() == 0 || m->activeLayerKind() != kSmartObjectKind) return;
-  const std::uint64_t id = m->activeLayerId();
+  if (!m || m->layers().activeLayerId() == 0 || m->activeLayerKind() != kSmartObjectKind) return;
+  const std::uint64_t id = m->layers().activeLayerId();
   run("Rasterize Layer", [id](skiabridge::WexoDivuzModel& model, std::string* e) {
     return model.smartObjects().rasterizeSmartObject(id, e);
   });

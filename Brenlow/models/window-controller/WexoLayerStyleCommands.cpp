@@ -115,15 +115,15 @@ void WexoLayerStyleCommands::showLayerStyle(std::uint64_t layerId, WexoLayerStyl
 }
 
 void WexoLayerStyleCommands::copyLayerStyle() {
-  if (auto m = model()) copyLayerStyleOf(m->activeLayerId());
+  if (auto m = model()) copyLayerStyleOf(m->layers().activeLayerId());
 }
 
 void WexoLayerStyleCommands::pasteLayerStyle() {
-  if (auto m = model()) pasteLayerStyleOf(m->activeLayerId());
+  if (auto m = model()) pasteLayerStyleOf(m->layers().activeLayerId());
 }
 
 void WexoLayerStyleCommands::clearLayerStyle() {
-  if (auto m = model()) clearLayerStyleOf(m->activeLayerId());
+  if (auto m = model()) clearLayerStyleOf(m->layers().activeLayerId());
 }
 
 void WexoLayerStyleCommands::copyLayerStyleOf(std::uint64_t id) {
@@ -150,11 +150,11 @@ void WexoLayerStyleCommands::clearLayerStyleOf(std::uint64_t id) {
 
 std::optional<WexoDivuzStrokeFx> WexoLayerStyleCommands::strokeEffectState() const {
   auto m = model();
-  if (!m || m->activeLayerId() == 0) return std::nullopt;
-  std::optional<Effects> fx = m->layers().layerEffects(m->activeLayerId());
+  if (!m || m->layers().activeLayerId() == 0) return std::nullopt;
+  std::optional<Effects> fx = m->layers().layerEffects(m->layers().activeLayerId());
   if (!fx) return std::nullopt;
   WexoDivuzStrokeFx state;
-  state.layerId = m->activeLayerId();
+  state.layerId = m->layers().activeLayerId();
   state.layerName = m->activeLayerName();
   state.enabled = WexoLayerStyleDialogView::boolOf(*fx, "st.on");
   state.sizePx = WexoLayerStyleDialogView::doubleOf(*fx, "st.size");
@@ -164,8 +164,8 @@ std::optional<WexoDivuzStrokeFx> WexoLayerStyleCommands::strokeEffectState() con
 
 bool WexoLayerStyleCommands::applyStrokeEffect(std::optional<double> sizePx, std::optional<std::string> position) {
   auto m = model();
-  if (!m || m->activeLayerId() == 0) return false;
-  const std::uint64_t id = m->activeLayerId();
+  if (!m || m->layers().activeLayerId() == 0) return false;
+  const std::uint64_t id = m->layers().activeLayerId();
   const Effects current = m->layers().layerEffects(id).value_or(Effects{});
   Effects change;
   if (sizePx) {

@@ -5,6 +5,11 @@
 #include <map>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "raster-engine/document/mode.h"
@@ -109,10 +114,10 @@ void WexoModeCommands::setModeRow(const std::string& row) {
 void WexoModeCommands::setMode(std::int64_t mode) {
   std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
   if (!model || mode == model->mode()) return;
-  if (!model->modeNeedsFlatten(mode)) return convertMode(mode);
+  if (!model->modes().modeNeedsFlatten(mode)) return convertMode(mode);
   // A pair that does not convert at all is refused before anything is
   // flattened for it.
-  const std::string blocker = model->transitionBlockerBeforeFlatten(mode);
+  const std::string blocker = model->modes().transitionBlockerBeforeFlatten(mode);
   if (!blocker.empty()) return block(mode, blocker);
   const bool discards = (mode == kBitmap || mode == kIndexed) && model->alphaChannelCount() > 0;
   std::weak_ptr<WexoModeCommands> weak = weak_from_this();
@@ -141,7 +146,7 @@ void WexoModeCommands::flattenThenConvert(std::int64_t mode) {
   std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
   if (!model) return;
   std::string reason;
-  if (!model->flatten(&reason)) {
+  if (!model->layers().flatten(&reason)) {
     if (hooks_.frame.reportError)
       hooks_.frame.reportError("Flatten Image: " + (reason.empty() ? "the image could not be flattened" : reason));
     return;
@@ -175,13 +180,13 @@ void WexoModeCommands::refuse(std::int64_t mode, const std::string& reason) cons
 void WexoModeCommands::convertMode(std::int64_t mode) {
   std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
   if (!model) return;
-  const std::string blocker = model->transitionBlockerForMode(mode);
+  const std::string blocker = model->modes().transitionBlockerForMode(mode);
   if (!blocker.empty()) return block(mode, blocker);
   const skiabridge::WexoDivuzConvertOptions defaults = skiabridge::WexoDivuzModel::defaultConvertOptions();
   std::weak_ptr<WexoModeCommands> weak = weak_from_this();
   if (mode == kBitmap) {
     if (hooks_.bitmapDialog)
-      hooks_.bitmapDialog(model->dpi(), skiabridge::WexoDivuzModel::hasPattern(),
+      hooks_.bitmapDialog(model->dpi(), skiabridge::SelectionJob::hasPattern(),
                           [weak, mode, defaults](const WexoBitmapConversionValues& values) {
                             auto self = weak.lock();
                             if (!self) return;
@@ -198,7 +203,7 @@ void WexoModeCommands::convertMode(std::int64_t mode) {
   }
   if (mode == kIndexed) {
     if (hooks_.indexedDialog)
-      hooks_.indexedDialog(model->indexedExactColors(), model->indexedDefaultExactDepth(),
+      hooks_.indexedDialog(model->modes().indexedExactColors(), model->modes().indexedDefaultExactDepth(),
                            [weak, mode, defaults](const WexoIndexedColorValues& values) {
                              auto self = weak.lock();
                              if (!self) return;
@@ -253,7 +258,7 @@ bool WexoModeCommands::runModeConversion(std::int64_t mode, const skiabridge::We
   command.area = "mode";
   command.endsPreview = true;
   command.operation = [mode, options](skiabridge::WexoDivuzModel& m, std::string* error) {
-    return m.convertToMode(mode, options, error);
+    return m.modes().convertToMode(mode, options, error);
   };
   command.describe = [](skiabridge::WexoDivuzModel& m) {
     return "\u2192 " + m.modeName() + " (" + std::to_string(m.cols()) + "\u00d7" + std::to_string(m.rows()) + ")";
@@ -274,9 +279,9 @@ void WexoModeCommands::setDepthRow(const std::string& row) { setBitDepth(row == 
 
 void WexoModeCommands::setBitDepth(std::int64_t depth) {
   std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
-  if (!model || depth == model->bitDepth()) return;
+  if (!model || depth == model->files().bitDepth()) return;
   std::string reason;
-  if (!model->convertToBitDepth(depth, &reason)) {
+  if (!model->modes().convertToBitDepth(depth, &reason)) {
     if (hooks_.frame.reportError)
       hooks_.frame.reportError("Mode \u25b8 " + std::to_string(depth) + " Bits/Channel: " +
                                (reason.empty() ? "the conversion failed" : reason));
@@ -299,10 +304,10 @@ void WexoModeCommands::applyColorTableRow(const std::string& row) {
   const std::string name = colorTableNameForRow(row);
   std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
   if (name.empty() || !model) return;
-  const std::vector<std::uint8_t> table = skiabridge::WexoDivuzModel::presetTable(name);
+  const std::vector<std::uint8_t> table = skiabridge::ModesAndProfiles::presetTable(name);
   if (table.empty()) return;
   std::string reason;
-  if (!model->setColorTable(table, &reason)) {
+  if (!model->modes().setColorTable(table, &reason)) {
     if (hooks_.frame.reportError)
       hooks_.frame.reportError("Color Table \u25b8 " + name + ": " +
                                (reason.empty() ? "the colour table was refused" : reason));
@@ -331,9 +336,9 @@ std::vector<WexoModeCommands::ChannelMenuItem> WexoModeCommands::channelMenuItem
 void WexoModeCommands::selectChannel(std::int64_t row) {
   std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
   if (!model || row < 0) return;
-  const std::vector<skiabridge::WexoDivuzChannelInfo> channels = model->channels();
+  const std::vector<skiabridge::WexoDivuzChannelInfo> channels = model->channelsAndMasks().channels();
   if (std::none_of(channels.begin(), channels.end(), [row](const auto& c) { return c.row == row; })) return;
-  model->setActiveChannel(row);
+  model->channelsAndMasks().setActiveChannel(row);
   if (hooks_.documentConverted) hooks_.documentConverted();
 }
 

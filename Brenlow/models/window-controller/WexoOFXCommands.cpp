@@ -8,6 +8,8 @@
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/models/ofx/WexoOFXPluginCache.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/WexoOFXMessage.h"
 #include "SkiaBridge/WexoOFXParam.h"
@@ -25,7 +27,7 @@ namespace brenlow {
 namespace {
 
 void install_host_log() {
-  skiabridge::WexoDivuzModel::setOFXHostLog([](const std::string& line) { utilities::WexoLogFile::log("OFX", line); });
+  skiabridge::FiltersJob::setOFXHostLog([](const std::string& line) { utilities::WexoLogFile::log("OFX", line); });
 }
 
 const char* quality_word(int quality) { return quality == 1 ? "viewport" : "draft"; }
@@ -36,13 +38,13 @@ WexoOFXPluginDialog::Host ofxDialogHost(platform::SerialQueue& queue) {
   WexoOFXPluginDialog::Host host;
   host.background = [queue = &queue](std::function<void()> task) { queue->async(std::move(task)); };
   host.main = [](std::function<void()> task) { platform::main_queue_post(std::move(task)); };
-  host.scanHasRun = [] { return skiabridge::WexoDivuzModel::ofxScanHasRun(); };
+  host.scanHasRun = [] { return skiabridge::FiltersJob::ofxScanHasRun(); };
   host.scan = []() -> std::optional<std::string> {
     std::string print = WexoOFXPluginCache::fingerprint(ofxPluginFolders());
-    skiabridge::WexoDivuzModel::scanOFXPlugins();
+    skiabridge::FiltersJob::scanOFXPlugins();
     return print;
   };
-  host.plugins = [] { return skiabridge::WexoDivuzModel::ofxPlugins(); };
+  host.plugins = [] { return skiabridge::FiltersJob::ofxPlugins(); };
   host.beginSession = [](const std::string& id) { return skiabridge::OFXJob::ofxBeginParameterSessionForPlugin(id); };
   host.setParam = [](const std::string& name, const nlohmann::json& values, const std::string& id) {
     return skiabridge::OFXJob::ofxSessionSetParam(name, values, id);
@@ -50,7 +52,7 @@ WexoOFXPluginDialog::Host ofxDialogHost(platform::SerialQueue& queue) {
   host.endSession = [] { skiabridge::OFXJob::ofxEndParameterSession(); };
   host.messages = [](const std::string& id) {
     std::vector<WexoOFXMessage> out;
-    for (const auto& message : skiabridge::WexoDivuzModel::ofxMessagesForPlugin(id, 0))
+    for (const auto& message : skiabridge::FiltersJob::ofxMessagesForPlugin(id, 0))
       out.push_back({message.type, message.text, message.persistent, message.messageId, message.serial});
     return out;
   };
@@ -78,7 +80,7 @@ void WexoOFXCommands::runPlugin(const std::string& identifier) {
     showDialog(identifier, true, title.empty() ? identifier : title);
     return;
   }
-  if (skiabridge::WexoDivuzModel::ofxScanHasRun() || !hooks_.scanThen) {
+  if (skiabridge::FiltersJob::ofxScanHasRun() || !hooks_.scanThen) {
     applyPlugin(identifier, nlohmann::json::object(), false);
     return;
   }
@@ -132,7 +134,7 @@ void WexoOFXCommands::showDialog(const std::optional<std::string>& pluginId, boo
 void WexoOFXCommands::endPreview() {
   ++previewEpoch_;
   auto model = hooks_.model ? hooks_.model() : nullptr;
-  if (model) model->clearPreview();
+  if (model) model->tonal().clearPreview();
   if (hooks_.processingChanged) hooks_.processingChanged(false);
 }
 
@@ -174,7 +176,7 @@ void WexoOFXCommands::previewPlugin(const std::string& identifier, const nlohman
     utilities::WexoLogFile::log("OFX", "preview " + identifier + " " + quality_word(quality) + " " + size +
                                            " \u2014 armed on the canvas");
     const bool armed = model->ofx().armOFXPreviewJob(job);
-    if (self->hooks_.processingChanged) self->hooks_.processingChanged(armed && model->hasPreview());
+    if (self->hooks_.processingChanged) self->hooks_.processingChanged(armed && model->tonal().previewArmed());
     done();
   };
   auto render = [job, identifier, params, finish] {
@@ -194,7 +196,7 @@ bool WexoOFXCommands::applyPlugin(const std::string& identifier, const nlohmann:
   endPreview();
   if (hooks_.endPreview) hooks_.endPreview();
   install_host_log();
-  const std::uint64_t serial = skiabridge::WexoDivuzModel::ofxMessageSerial();
+  const std::uint64_t serial = skiabridge::FiltersJob::ofxMessageSerial();
   std::string error;
   bool ok = false;
   bool cancelled = false;
@@ -214,7 +216,7 @@ bool WexoOFXCommands::applyPlugin(const std::string& identifier, const nlohmann:
   } else {
     ok = model->ofx().applyOFXPlugin(identifier, params, &error);
   }
-  const auto messages = skiabridge::WexoDivuzModel::ofxMessagesForPlugin(identifier, serial);
+  const auto messages = skiabridge::FiltersJob::ofxMessagesForPlugin(identifier, serial);
   const std::string where = model->activeLayerName() + " (" + model->modeName() + ")";
   utilities::WexoLogFile::log("OFX", "apply " + identifier + " with " + std::to_string(params.is_object() ? params.size() : 0) +
                               " parameter(s): " + (ok ? "applied to " + where : "FAILED — " + (error.empty() ? "?" : error)) +

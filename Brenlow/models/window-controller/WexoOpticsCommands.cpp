@@ -4,6 +4,8 @@
 
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/optics_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/numbers.h"
@@ -17,13 +19,13 @@ bool WexoOpticsCommands::canRun() const {
 
 bool WexoOpticsCommands::canStraighten() const {
   const auto model = hooks_.model ? hooks_.model() : nullptr;
-  return model && model->hasDocument() && model->opticsCanStraighten();
+  return model && model->hasDocument() && skiabridge::OpticsJob::hasStructure(model->divuzDocument());
 }
 
 std::vector<std::uint64_t> WexoOpticsCommands::opticsLayerIds() const {
   const auto model = hooks_.model ? hooks_.model() : nullptr;
-  if (!model || !model->hasDocument() || model->activeLayerId() == 0 || !hooks_.selectedLayerIds) return {};
-  std::vector<std::uint64_t> ids = hooks_.selectedLayerIds(model->activeLayerId());
+  if (!model || !model->hasDocument() || model->layers().activeLayerId() == 0 || !hooks_.selectedLayerIds) return {};
+  std::vector<std::uint64_t> ids = hooks_.selectedLayerIds(model->layers().activeLayerId());
   if (ids.size() < 2) return {};
   std::reverse(ids.begin(), ids.end());
   return ids;
@@ -32,7 +34,7 @@ std::vector<std::uint64_t> WexoOpticsCommands::opticsLayerIds() const {
 std::int64_t WexoOpticsCommands::frameCount(const skiabridge::WexoDivuzModel& model) const {
   const std::vector<std::uint64_t> ids = opticsLayerIds();
   if (ids.size() > 1) return static_cast<std::int64_t>(ids.size());
-  return static_cast<std::int64_t>(model.opticsDefaultLayerIds().size());
+  return static_cast<std::int64_t>(skiabridge::OpticsJob::defaultLayerIds(model.divuzDocument()).size());
 }
 
 void WexoOpticsCommands::reportOpticsFailure(const std::string& title, const std::optional<std::string>& message) const {
@@ -47,7 +49,7 @@ void WexoOpticsCommands::straighten() {
   if (!model || !model->hasDocument()) return;
   double angle = 0;
   std::string error;
-  if (!model->opticsStraighten(0, 0, &angle, &error)) {
+  if (!model->optics().straighten(0, 0, &angle, &error)) {
     reportOpticsFailure("Straighten", error.empty() ? std::nullopt : std::optional<std::string>(error));
     return;
   }
@@ -94,7 +96,7 @@ void WexoOpticsCommands::applyAutoAlign(const WexoAutoAlignValues& values, std::
   if (!model) return;
   std::string error;
   const std::int64_t moved =
-      model->opticsAutoAlignLayers(opticsLayerIds(), static_cast<double>(values.maxShiftPercent), 0, &error);
+      model->optics().autoAlign(opticsLayerIds(), static_cast<double>(values.maxShiftPercent), 0, &error);
   if (moved < 0) {
     reportOpticsFailure("Auto-Align Layers", error.empty() ? std::nullopt : std::optional<std::string>(error));
     return;
@@ -109,7 +111,7 @@ void WexoOpticsCommands::applyFocusStack(const WexoFocusStackValues& values, std
   if (!model) return;
   std::string error;
   const std::uint64_t id =
-      model->opticsFocusStackLayers(opticsLayerIds(), values.align, values.radius, values.contrast, &error);
+      model->optics().focusStack(opticsLayerIds(), values.align, values.radius, values.contrast, &error);
   if (id == 0) {
     reportOpticsFailure("Focus Stacking", error.empty() ? std::nullopt : std::optional<std::string>(error));
     return;

@@ -80,7 +80,7 @@ void WexoProfileCommands::showAssignProfile() {
   hooks_.presentAssign(std::move(dialog), [weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (auto m = self->model()) m->endICCProfilePreview();
+    if (auto m = self->model()) m->modes().endICCProfilePreview();
     if (self->hooks_.applyProofToViews) self->hooks_.applyProofToViews();
   });
 }
@@ -89,9 +89,9 @@ void WexoProfileCommands::assignPreview(const std::optional<WexoProfileDialogSel
   std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
   if (!m) return;
   if (!selection) {
-    m->endICCProfilePreview();
+    m->modes().endICCProfilePreview();
   } else {
-    m->beginICCProfilePreview(selectionBytes(*selection));
+    m->modes().beginICCProfilePreview(selectionBytes(*selection));
   }
   if (hooks_.applyProofToViews) hooks_.applyProofToViews();
 }
@@ -102,7 +102,7 @@ void WexoProfileCommands::assignOK(const WexoProfileDialogSelection& selection) 
     if (selection.kind != Kind::dontColorManage && bytes.empty()) {
       // Taking an unreadable file for "no profile" would silently untag the
       // document.
-      model()->endICCProfilePreview();
+      model()->modes().endICCProfilePreview();
       reportFailureTo("Assign Profile", std::string("The profile could not be read."), hooks_.frame.reportError);
     } else {
       std::string name;
@@ -116,7 +116,7 @@ void WexoProfileCommands::assignOK(const WexoProfileDialogSelection& selection) 
       command.name = "Assign Profile";
       command.area = "edit";
       command.operation = [bytes, name](skiabridge::WexoDivuzModel& model, std::string* error) {
-        return model.assignICCProfile(bytes, name, error);
+        return model.modes().assignICCProfile(bytes, name, error);
       };
       command.describe = [name](skiabridge::WexoDivuzModel&) {
         return name.empty() ? std::string("Don't Color Manage") : name;
@@ -128,7 +128,7 @@ void WexoProfileCommands::assignOK(const WexoProfileDialogSelection& selection) 
 }
 
 void WexoProfileCommands::assignCancel() {
-  if (auto m = model()) m->endICCProfilePreview();
+  if (auto m = model()) m->modes().endICCProfilePreview();
   if (hooks_.applyProofToViews) hooks_.applyProofToViews();
   closeDialog();
 }
@@ -156,7 +156,7 @@ void WexoProfileCommands::showConvertProfile() {
   hooks_.presentConvert(std::move(dialog), [weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (auto m = self->model()) m->endConvertProfilePreview();
+    if (auto m = self->model()) m->modes().endConvertProfilePreview();
     if (self->hooks_.applyProofToViews) self->hooks_.applyProofToViews();
   });
 }
@@ -165,25 +165,25 @@ void WexoProfileCommands::convertPreview(const std::optional<WexoProfileDialogSe
   std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
   if (!m) return;
   const std::vector<std::uint8_t> bytes = selection ? selectionBytes(*selection) : std::vector<std::uint8_t>();
-  if (bytes.empty() || !m->previewConvertToICCProfile(bytes)) m->endConvertProfilePreview();
+  if (bytes.empty() || !m->modes().previewConvertToICCProfile(bytes)) m->modes().endConvertProfilePreview();
 }
 
 void WexoProfileCommands::convertOK(const WexoProfileDialogSelection& selection, std::int64_t intent) {
   if (std::shared_ptr<skiabridge::WexoDivuzModel> m = model()) {
     const std::vector<std::uint8_t> bytes = selectionBytes(selection);
     if (bytes.empty()) {
-      m->endConvertProfilePreview();
+      m->modes().endConvertProfilePreview();
       reportFailureTo("Convert to Profile", std::string("The destination profile could not be read."),
                       hooks_.frame.reportError);
     } else {
       std::string name = ModesAndProfiles::profileDescription(bytes);
       if (name.empty()) name = selection.kind == Kind::profile ? selection.name : std::string(kFallbackWorkingName);
-      m->endConvertProfilePreview();
+      m->modes().endConvertProfilePreview();
       WexoRasterCommand::Command command;
       command.name = "Convert to Profile";
       command.area = "edit";
       command.operation = [bytes, name, intent](skiabridge::WexoDivuzModel& model, std::string* error) {
-        return model.convertToICCProfile(bytes, name, intent, error);
+        return model.modes().convertToICCProfile(bytes, name, intent, error);
       };
       command.describe = [name, intent](skiabridge::WexoDivuzModel&) {
         return name + " (intent " + std::to_string(intent) + ")";
@@ -195,7 +195,7 @@ void WexoProfileCommands::convertOK(const WexoProfileDialogSelection& selection,
 }
 
 void WexoProfileCommands::convertCancel() {
-  if (auto m = model()) m->endConvertProfilePreview();
+  if (auto m = model()) m->modes().endConvertProfilePreview();
   closeDialog();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 
@@ -12,7 +13,7 @@ WexoRasterCommand::Outcome WexoRasterCommand::run(const Command& command, std::s
   if (!model || !model->hasDocument()) return Outcome::skipped;
   if (command.precondition && !command.precondition(*model)) return Outcome::skipped;
   if (command.endsPreview) {
-    model->clearPreview();
+    model->tonal().clearPreview();
     if (hooks_.previewEnded) hooks_.previewEnded();
   }
   std::string reason;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/user_defaults.h"
 
@@ -25,8 +26,8 @@ std::shared_ptr<skiabridge::WexoDivuzModel> WexoSelectCommands::model() const {
 }
 
 std::string WexoSelectCommands::describeSelection(skiabridge::WexoDivuzModel& model) {
-  if (!model.hasSelection()) return "none";
-  const skiabridge::WexoDivuzRect b = model.selectionBounds();
+  if (!model.selection().hasSelection()) return "none";
+  const skiabridge::WexoDivuzRect b = model.selection().selectionBounds();
   return whole(b.width) + "\u00D7" + whole(b.height) + " px at " + whole(b.x) + "," + whole(b.y);
 }
 
@@ -46,23 +47,23 @@ bool WexoSelectCommands::run(const std::string& name,
 }
 
 void WexoSelectCommands::selectAll() {
-  run("Select All", [](auto& m, std::string* e) { return m.selectAll(e); }, {{"action", "all"}});
+  run("Select All", [](auto& m, std::string* e) { return m.selection().selectAll(e); }, {{"action", "all"}});
 }
 
 void WexoSelectCommands::deselect() {
   auto m = model();
-  if (!m || !m->hasDocument() || !m->hasSelection()) return;
-  run("Deselect", [](auto& m, std::string* e) { return m.deselect(e); }, {{"action", "none"}});
+  if (!m || !m->hasDocument() || !m->selection().hasSelection()) return;
+  run("Deselect", [](auto& m, std::string* e) { return m.selection().deselect(e); }, {{"action", "none"}});
 }
 
 void WexoSelectCommands::reselect() {
   auto m = model();
-  if (!m || !m->hasDocument() || !m->canReselect()) return;
-  run("Reselect", [](auto& m, std::string* e) { return m.reselect(e); }, {{"action", "reselect"}});
+  if (!m || !m->hasDocument() || !m->selection().canReselect()) return;
+  run("Reselect", [](auto& m, std::string* e) { return m.selection().reselect(e); }, {{"action", "reselect"}});
 }
 
 void WexoSelectCommands::inverse() {
-  run("Inverse", [](auto& m, std::string* e) { return m.inverse(e); }, {{"action", "inverse"}});
+  run("Inverse", [](auto& m, std::string* e) { return m.selection().inverse(e); }, {{"action", "inverse"}});
 }
 
 void WexoSelectCommands::allLayers() {
@@ -76,7 +77,7 @@ void WexoSelectCommands::growOrSimilar(const std::string& name, const char* acti
   const bool antiAlias = defaults.get_bool_reading(kWandAntiAlias, true);
   run(
       name,
-      [=](auto& m, std::string* e) { return similar ? m.similar(tolerance, antiAlias, e) : m.grow(tolerance, antiAlias, e); },
+      [=](auto& m, std::string* e) { return similar ? m.selection().similar(tolerance, antiAlias, e) : m.selection().grow(tolerance, antiAlias, e); },
       {{"action", action}, {"tolerance", tolerance}, {"anti_alias", antiAlias}});
 }
 
@@ -105,7 +106,7 @@ void WexoSelectCommands::openValueDialog(const char* title, const char* label, d
 
 void WexoSelectCommands::openFringe() {
   auto m = model();
-  if (!m || !m->hasDocument() || !m->hasSelection() || !hooks_.presentValueDialog) return;
+  if (!m || !m->hasDocument() || !m->selection().hasSelection() || !hooks_.presentValueDialog) return;
   const nlohmann::json stored = hooks_.defaults().get_json(kFringeWidth);
   const double width = stored.is_number_integer() ? stored.get<double>() : 1;
   openValueDialog("Fringe", "Width:", 1, kFringeMax,
@@ -116,14 +117,14 @@ void WexoSelectCommands::openFringe() {
 void WexoSelectCommands::fringeOK(double value) {
   const auto width = static_cast<std::int64_t>(std::round(value));
   hooks_.defaults().set(kFringeWidth, width);
-  run("Fringe", [width](auto& m, std::string* e) { return m.border(width, e); },
+  run("Fringe", [width](auto& m, std::string* e) { return m.selection().border(width, e); },
       {{"action", "border"}, {"border_width", width}});
   if (hooks_.closeDialog) hooks_.closeDialog();
 }
 
 void WexoSelectCommands::openFeather() {
   auto m = model();
-  if (!m || !m->hasDocument() || !m->hasSelection() || !hooks_.presentValueDialog) return;
+  if (!m || !m->hasDocument() || !m->selection().hasSelection() || !hooks_.presentValueDialog) return;
   const nlohmann::json stored = hooks_.defaults().get_json(kFeatherRadius);
   double radius = stored.is_number() ? stored.get<double>() : 1.0;
   if (!std::isfinite(radius)) radius = 1.0;
@@ -134,7 +135,7 @@ void WexoSelectCommands::openFeather() {
 
 void WexoSelectCommands::featherOK(double radius) {
   hooks_.defaults().set(kFeatherRadius, radius);
-  run("Feather", [radius](auto& m, std::string* e) { return m.feather(radius, e); },
+  run("Feather", [radius](auto& m, std::string* e) { return m.selection().feather(radius, e); },
       {{"action", "feather"}, {"radius", radius}});
   if (hooks_.closeDialog) hooks_.closeDialog();
 }
@@ -144,11 +145,11 @@ void WexoSelectCommands::defringe() {
 }
 
 void WexoSelectCommands::saveSelection() {
-  run("Save Selection", [](auto& m, std::string* e) { return m.selectionToAlphaChannel("", e); });
+  run("Save Selection", [](auto& m, std::string* e) { return m.selection().selectionToAlphaChannel("", e); });
 }
 
 void WexoSelectCommands::loadChannel(std::int64_t index) {
-  run("Load Selection", [index](auto& m, std::string* e) { return m.alphaChannelToSelection(index, 0, e); });
+  run("Load Selection", [index](auto& m, std::string* e) { return m.selection().alphaChannelToSelection(index, 0, e); });
 }
 
 void WexoSelectCommands::loadSelection() {

@@ -9,6 +9,8 @@
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/tests/fake_pasteboard.h"
 #include "platform/main_queue.h"
@@ -27,14 +29,14 @@ class PlaceRoads : public ::testing::Test {
     ensure_qt_test_application();
     platform::drain_main_queue();
     board_ = std::make_shared<FakePasteboard>();
-    skiabridge::WexoDivuzModel::setGeneralPasteboard(board_);
+    skiabridge::SelectionJob::setGeneralPasteboard(board_);
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
   }
   void TearDown() override {
     controller_.reset();
-    skiabridge::WexoDivuzModel::setGeneralPasteboard(nullptr);
+    skiabridge::SelectionJob::setGeneralPasteboard(nullptr);
     platform::drain_main_queue();
   }
 
@@ -96,7 +98,7 @@ TEST_F(PlaceRoads, clipboard_svg_and_a_copied_tiff_place_as_smart_objects_confir
   korvi::testing::TempDir dir;
   const std::filesystem::path file = dir / "Scan.tif";
   std::string error;
-  ASSERT_TRUE(model().writeTIFFToURL(file, &error)) << error;
+  ASSERT_TRUE(model().files().writeTIFFToURL(file, &error)) << error;
   board_->put_foreign({{"text/uri-list", "file://" + file.string()}});
   EXPECT_FALSE(controller_->place_roads().placeClipboardSVG(model(), 1));
   ASSERT_TRUE(controller_->place_roads().placeClipboardTIFFFile(model(), 1));

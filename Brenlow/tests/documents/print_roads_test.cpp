@@ -30,6 +30,7 @@
 #include "Brenlow/tests/private_print_service.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/print_composites.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
@@ -103,7 +104,7 @@ class PrintRoads : public ::testing::Test {
   }
   void make_raster_document(int mode = 3) {
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().newDocumentWithWidth(30, 20, 72, mode, 0, 0x3366CC, &error))
+    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, mode, 0, 0x3366CC, &error))
         << error;
   }
   static bool have(std::initializer_list<const char*> programs) {

@@ -14,6 +14,8 @@
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -37,7 +39,7 @@ class RasterCommandRoads : public ::testing::Test {
   }
   void make_raster_document() {
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().newDocumentWithWidth(12, 10, 72, 3, 0, 0, &error)) << error;
+    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(12, 10, 72, 3, 0, 0, &error)) << error;
   }
   WexoRasterCommandRoads& roads() { return controller_->raster_command_roads(); }
 
@@ -79,10 +81,10 @@ TEST_F(RasterCommandRoads, commands_are_made_once_and_act_only_on_a_document) {
 
   make_raster_document();
   roads().selectCommands().selectAll();
-  EXPECT_TRUE(controller_->divuz_model->hasSelection());
-  EXPECT_TRUE(controller_->divuz_model->isWholeImageSelection());
+  EXPECT_TRUE(controller_->divuz_model->selection().hasSelection());
+  EXPECT_TRUE(controller_->divuz_model->selection().isWholeImageSelection());
   roads().selectCommands().deselect();
-  EXPECT_FALSE(controller_->divuz_model->hasSelection());
+  EXPECT_FALSE(controller_->divuz_model->selection().hasSelection());
 
   EXPECT_FALSE(roads().reportFailure("Crop", std::string("there is no selection")));
   EXPECT_NE(log.last_entry().find("Crop"), std::string::npos);

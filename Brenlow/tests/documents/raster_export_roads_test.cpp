@@ -40,6 +40,9 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoQuickSaveToast.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/print_composites.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "raster-engine/document/divuz_document.h"
 #include "platform/atomic_file.h"
@@ -168,14 +171,14 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
   }
   const std::filesystem::path file = document->fileURL();
   std::string error;
-  ASSERT_NE(controller.divuz_model->newLayer("Sky", "norm", 255, &error), 0u) << error;
+  ASSERT_NE(controller.divuz_model->layers().newLayer("Sky", "norm", 255, &error), 0u) << error;
   document->updateChangeCount(WexoChangeKind::done);
   ASSERT_TRUE(document->isDocumentEdited());
   const auto out = dir_.path() / "out";
   std::filesystem::create_directories(out);
   answers_ = {{out / "copy.png", "public.png"}, {out / "copy.tiff", "public.tiff"}, {out / "copy.psd", ""}};
   controller.raster_export_roads().runExportImage(controller.divuz_model, true);
-  controller.divuz_model->setTiffSaveCompression(0, true, false);
+  controller.divuz_model->files().setTiffSaveCompression(0, true, false);
   controller.raster_export_roads().runExportImage(controller.divuz_model, false);
   controller.raster_export_roads().runExportPsd(controller.divuz_model);
   ASSERT_EQ(panels_.size(), 3u);
@@ -210,14 +213,14 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
     const std::filesystem::path tiff = out / ("scheme-" + std::to_string(code) + ".tiff");
     if (code > 0) {
       answers_ = {{tiff, "public.tiff"}};
-      controller.divuz_model->setTiffSaveCompression(code, true, false);
+      controller.divuz_model->files().setTiffSaveCompression(code, true, false);
       controller.raster_export_roads().runExportImage(controller.divuz_model, false);
     } else {
       std::filesystem::copy_file(out / "copy.tiff", tiff);
     }
     auto reread = skiabridge::WexoDivuzModel::create();
     std::string error;
-    EXPECT_TRUE(reread->openTIFFAtPath(tiff.string(), &error)) << scheme << ": " << error;
+    EXPECT_TRUE(reread->files().openTIFFAtPath(tiff.string(), &error)) << scheme << ": " << error;
     EXPECT_EQ(reread->cols(), 64) << scheme;
     if (program_on_path("tiffinfo")) {
       std::string info;
@@ -316,16 +319,16 @@ TEST_F(RasterExports, a_png_copy_carries_the_active_color_proof_only_while_it_is
 
   answers_ = {{dir_.path() / "baked.png", "public.png"}, {dir_.path() / "plain.png", "public.png"}};
   controller.raster_export_roads().runExportImage(controller.divuz_model, true);
-  EXPECT_FALSE(skiabridge::WexoDivuzModel::exportBakeEnabled());
+  EXPECT_FALSE(skiabridge::FileRoad::exportBakeEnabled());
   image.proof_enabled = false;
   controller.raster_export_roads().runExportImage(controller.divuz_model, true);
   auto pixels_of = [](const std::filesystem::path& png) {
     auto model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    EXPECT_TRUE(model->openImageAtPath(png.string(), &error)) << error;
+    EXPECT_TRUE(model->files().openImageAtPath(png.string(), &error)) << error;
     std::int32_t w = 0;
     std::int32_t h = 0;
-    return model->compositeRGBAWithMaxDim(64, &w, &h);
+    return model->printing().compositeRGBAWithMaxDim(64, &w, &h);
   };
   const std::vector<std::uint8_t> baked = pixels_of(dir_.path() / "baked.png");
   const std::vector<std::uint8_t> plain = pixels_of(dir_.path() / "plain.png");
@@ -342,7 +345,7 @@ TEST_F(RasterExports, a_failed_copy_says_why_once) {
   answers_ = {{dir_.path() / "no such folder" / "copy.png", "public.png"}};
   controller.raster_export_roads().runExportImage(controller.divuz_model, true);
   EXPECT_EQ(shown_messages().size(), 1u);
-  EXPECT_FALSE(skiabridge::WexoDivuzModel::exportBakeEnabled());
+  EXPECT_FALSE(skiabridge::FileRoad::exportBakeEnabled());
 }
 
 TEST_F(RasterExports, dpi_is_written_with_a_fraction) {
@@ -432,10 +435,10 @@ TEST_F(RasterExports, save_as_tiff_asks_for_the_tiff_options_and_a_cancel_writes
   // The per-channel file reads back with the document's pixels.
   auto reread = skiabridge::WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(reread->openTIFFAtPath(target.string(), &error)) << error;
+  ASSERT_TRUE(reread->files().openTIFFAtPath(target.string(), &error)) << error;
   std::int32_t w = 0;
   std::int32_t h = 0;
-  EXPECT_EQ(reread->compositeRGBAWithMaxDim(64, &w, &h), document->doc_gui->divuz_model->compositeRGBAWithMaxDim(64, &w, &h));
+  EXPECT_EQ(reread->printing().compositeRGBAWithMaxDim(64, &w, &h), document->doc_gui->divuz_model->printing().compositeRGBAWithMaxDim(64, &w, &h));
   if (program_on_path("vips")) {
     std::string bands;
     EXPECT_TRUE(run_program_output({"vipsheader", "-f", "bands", target.string()}, &bands, {}, &error)) << error;
@@ -463,7 +466,7 @@ TEST_F(RasterExports, save_as_tiff_asks_for_the_tiff_options_and_a_cancel_writes
     EXPECT_NE(info.find("SubIFD Offsets:"), std::string::npos) << info;
   }
   auto again = skiabridge::WexoDivuzModel::create();
-  ASSERT_TRUE(again->openTIFFAtPath(jpeg.string(), &error)) << error;
+  ASSERT_TRUE(again->files().openTIFFAtPath(jpeg.string(), &error)) << error;
   EXPECT_EQ(again->cols(), 64);
   // A PNG save asks nothing of TIFF.
   answers_ = {{dir_.path() / "saved.png", "public.png"}};

@@ -30,6 +30,7 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoDivuzSavePreviewView.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "SkiaBridge/divuz_save_options.h"
@@ -53,7 +54,7 @@ void forget_save_options() {
 std::shared_ptr<skiabridge::WexoDivuzModel> model_of(int width, int height) {
   auto model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  EXPECT_TRUE(model->newDocumentWithWidth(width, height, 72, 3, 1, 0x336699, &error)) << error;
+  EXPECT_TRUE(model->files().newDocumentWithWidth(width, height, 72, 3, 1, 0x336699, &error)) << error;
   return model;
 }
 

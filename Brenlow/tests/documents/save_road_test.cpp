@@ -26,6 +26,7 @@
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "platform/paths.h"
@@ -113,10 +114,10 @@ class SaveRoad : public ::testing::Test {
   std::filesystem::path layered_tiff(const std::string& name) {
     auto model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    EXPECT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0x336699, &error)) << error;
+    EXPECT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0x336699, &error)) << error;
     photodoc::add_empty_pixel_layer(*model->divuzDocument(), "Spot", {2, 2, 10, 10}, 0);
     const auto path = dir_ / name;
-    EXPECT_TRUE(model->writeTIFFToURL(path, &error)) << error;
+    EXPECT_TRUE(model->files().writeTIFFToURL(path, &error)) << error;
     return path;
   }
 
@@ -424,7 +425,7 @@ TEST_F(SaveRoad, save_over_a_file_whose_open_dropped_parts_asks_first) {
   ASSERT_NE(document, nullptr);
   edit(document);
   // As an open that left a part of the file out reports it.
-  const_cast<std::string&>(document->doc_gui->divuz_model->openNote()) = "1 layer could not be read";
+  const_cast<std::string&>(document->doc_gui->divuz_model->files().openNote()) = "1 layer could not be read";
   const std::string before = read_all(source);
   overwrite_answer_ = false;
   document->saveDocument();
@@ -611,8 +612,8 @@ TEST_F(SaveRoad, edited_documents_are_snapshotted_and_the_snapshots_go_when_clea
   {
     auto model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(1000, 800, 72, 3, 1, 0x808080, &error));
-    ASSERT_TRUE(model->writeTIFFToURL(dir_ / "big.tiff", &error));
+    ASSERT_TRUE(model->files().newDocumentWithWidth(1000, 800, 72, 3, 1, 0x808080, &error));
+    ASSERT_TRUE(model->files().writeTIFFToURL(dir_ / "big.tiff", &error));
     big = open(dir_ / "big.tiff");
   }
   ASSERT_NE(big, nullptr);

@@ -18,6 +18,7 @@
 
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/atomic_file.h"
@@ -49,7 +50,7 @@ class SmartObjectEditorTest : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
     layer = place(svg("red"), "Badge.svg");
     WexoSmartObjectEditor::Hooks hooks;
     hooks.model = [this] { return model; };
@@ -219,9 +220,9 @@ TEST_F(SmartObjectEditorTest, hostile_names_never_reach_the_desktop_handler) {
   // A placed image whose name ends in a launcher's extension opens as a PNG in Korvi.
   auto picture = skiabridge::WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(picture->newDocumentWithWidth(8, 6, 72, 3, 1, 0x336699, &error)) << error;
+  ASSERT_TRUE(picture->files().newDocumentWithWidth(8, 6, 72, 3, 1, 0x336699, &error)) << error;
   korvi::testing::TempDir dir;
-  ASSERT_TRUE(picture->writeImageToURL(dir / "p.png", "public.png", 1, false, false, &error)) << error;
+  ASSERT_TRUE(picture->files().writeImageToURL(dir / "p.png", "public.png", 1, false, false, &error)) << error;
   std::string png;
   ASSERT_TRUE(platform::read_file(dir / "p.png", &png));
   layer = place(png, "holiday.desktop");
@@ -262,7 +263,7 @@ TEST_F(SmartObjectEditorTest, a_save_by_inkscape_shows_what_rsvg_convert_shows) 
   }
   // A document the size of the artwork, so that the placement covers it.
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(32, 24, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(32, 24, 72, 3, 1, 0xFFFFFF, &error)) << error;
   layer = place("<svg xmlns='http://www.w3.org/2000/svg' width='32' height='24'><rect x='2' y='2' width='20' "
                 "height='14' fill='red'/><circle cx='24' cy='16' r='6' fill='green'/></svg>",
                 "Shapes.svg");
@@ -285,7 +286,7 @@ TEST_F(SmartObjectEditorTest, a_save_by_inkscape_shows_what_rsvg_convert_shows) 
                                           {}, &error))
       << error;
   auto theirs = skiabridge::WexoDivuzModel::create();
-  ASSERT_TRUE(theirs->openImageAtPath(png.string(), &error)) << error;
+  ASSERT_TRUE(theirs->files().openImageAtPath(png.string(), &error)) << error;
   ASSERT_TRUE(model->layers().flatten(&error)) << error;
   const auto& ours = static_cast<const photodoc::PixelLayer&>(*model->divuzDocument()->layers.roots.front());
   const auto& peer = static_cast<const photodoc::PixelLayer&>(*theirs->divuzDocument()->layers.roots.front());

@@ -15,6 +15,7 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/tests/scripted_selection_engine.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
 
@@ -73,7 +74,7 @@ TEST_F(UndoPosition, a_raster_window_is_retitled_from_its_history_at_once) {
   auto controller = std::make_shared<WexoDocManager>();
   controller->current_skia_engine = engine_;
   std::string error;
-  ASSERT_TRUE(controller->ensure_divuz_model().newDocumentWithWidth(8, 8, 72, 3, 0, 0, &error)) << error;
+  ASSERT_TRUE(controller->ensure_divuz_model().files().newDocumentWithWidth(8, 8, 72, 3, 0, 0, &error)) << error;
   WexoMenuBuilder::set_undo_titles("Undo Brush", "Redo Fill");
   controller->undo_position().refreshTitles();
   EXPECT_EQ(WexoMenuBuilder::undo_title(), "Undo");

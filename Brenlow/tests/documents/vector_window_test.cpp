@@ -49,6 +49,8 @@
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/print_composites.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
@@ -170,8 +172,8 @@ TEST_F(VectorWindow, edit_and_guide_rows_run_on_the_engine_and_are_enabled_only_
   const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
   // The application's clipboard, as the launch installs it; another
   // program's words on it: nothing to paste.
-  const std::shared_ptr<skiabridge::WexoPasteboard> installed = skiabridge::WexoDivuzModel::generalPasteboard();
-  skiabridge::WexoDivuzModel::setGeneralPasteboard(std::make_shared<WexoSystemPasteboard>());
+  const std::shared_ptr<skiabridge::WexoPasteboard> installed = skiabridge::SelectionJob::generalPasteboard();
+  skiabridge::SelectionJob::setGeneralPasteboard(std::make_shared<WexoSystemPasteboard>());
   auto* words = new QMimeData();
   words->setText("no artwork here");
   QGuiApplication::clipboard()->setMimeData(words);
@@ -202,7 +204,7 @@ TEST_F(VectorWindow, edit_and_guide_rows_run_on_the_engine_and_are_enabled_only_
   run_events_for(50ms);
   EXPECT_TRUE(master.masterSelectionNids().empty());
   EXPECT_FALSE(enabled("copy:"));
-  skiabridge::WexoDivuzModel::setGeneralPasteboard(installed);
+  skiabridge::SelectionJob::setGeneralPasteboard(installed);
 }
 
 // A placed file's pixels: PNG, GIF and JPEG bytes as they are, other images
@@ -587,7 +589,7 @@ TEST_F(VectorWindow, rasterize_opens_the_artwork_as_a_new_raster_window) {
   skiabridge::WexoDivuzModel& model = *raster->doc_gui->divuz_model;
   EXPECT_EQ(model.layerCount(), 1);
   std::int32_t w = 0, h = 0;
-  const std::vector<std::uint8_t> rgba = model.compositeRGBAWithMaxDim(1000, &w, &h);
+  const std::vector<std::uint8_t> rgba = model.printing().compositeRGBAWithMaxDim(1000, &w, &h);
   ASSERT_EQ(w, 200);
   ASSERT_EQ(h, 100);
   const auto pixel = [&](int x, int y) {

@@ -21,6 +21,9 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/main_queue.h"
 #include "raster-engine/history/pixel_tx.h"
@@ -76,7 +79,7 @@ class MenuBar : public ::testing::Test {
 
   void make_raster(Document& document, int mode) {
     std::string error;
-    ASSERT_TRUE(document.doc_gui->ensure_divuz_model().newDocumentWithWidth(10, 10, 72, mode, 0, 0, &error)) << error;
+    ASSERT_TRUE(document.doc_gui->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, mode, 0, 0, &error)) << error;
   }
 
   void commit_step(Document& document) {
@@ -172,7 +175,7 @@ TEST_F(MenuBar, color_table_rows_apply_a_built_in_table_and_check_the_one_the_do
   EXPECT_FALSE(find(window.menuBar(), {"Mode", "Color Table"})->isEnabled()) << "RGB has no colour table";
 
   std::string error;
-  ASSERT_TRUE(model.convertToMode(2, skiabridge::WexoDivuzConvertOptions{}, &error)) << error;
+  ASSERT_TRUE(model.modes().convertToMode(2, skiabridge::WexoDivuzConvertOptions{}, &error)) << error;
   document.doc_gui->divuz_document_did_change();
   open_menu(window.menuBar(), "Mode");
   ASSERT_TRUE(find(window.menuBar(), {"Mode", "Color Table"})->isEnabled());
@@ -185,7 +188,7 @@ TEST_F(MenuBar, color_table_rows_apply_a_built_in_table_and_check_the_one_the_do
   EXPECT_FALSE(edit->isEnabled()) << "the table dialog is not built";
   ASSERT_TRUE(spectrum->isEnabled());
   spectrum->trigger();
-  EXPECT_EQ(model.matchingPresetTableName(), "Spectrum");
+  EXPECT_EQ(model.modes().matchingPresetTableName(), "Spectrum");
   EXPECT_EQ(model.undoLabel(), "Color Table");
 
   emit find(window.menuBar(), {"Mode", "Color Table"})->menu()->aboutToShow();
@@ -218,16 +221,16 @@ TEST_F(MenuBar, channel_menu_lists_the_channels_with_the_alpha_ones_apart_and_ta
   make_raster(document, 3);
   skiabridge::WexoDivuzModel& model = *document.doc_gui->divuz_model;
   std::string error;
-  ASSERT_TRUE(model.newAlphaChannel("Mask A", &error)) << error;
-  ASSERT_TRUE(model.newAlphaChannel("Mask B", &error)) << error;
-  model.setActiveChannel(-1);
+  ASSERT_TRUE(model.channelsAndMasks().newAlphaChannel("Mask A", &error)) << error;
+  ASSERT_TRUE(model.channelsAndMasks().newAlphaChannel("Mask B", &error)) << error;
+  model.channelsAndMasks().setActiveChannel(-1);
   QMenu* menu = find(window.menuBar(), {"Mode", "Channel"})->menu();
   ASSERT_TRUE(menu);
   emit menu->aboutToShow();
   QStringList shown;
   for (QAction* a : menu->actions()) shown << (a->isSeparator() ? QString("—") : a->text());
   QStringList expected;
-  for (const skiabridge::WexoDivuzChannelInfo& c : model.channels()) {
+  for (const skiabridge::WexoDivuzChannelInfo& c : model.channelsAndMasks().channels()) {
     if (c.name == "Mask A") expected << "—";
     expected << QString::fromStdString(c.name);
   }
@@ -239,7 +242,7 @@ TEST_F(MenuBar, channel_menu_lists_the_channels_with_the_alpha_ones_apart_and_ta
   QAction* mask_b = menu->actions().back();
   ASSERT_TRUE(mask_b->isEnabled());
   mask_b->trigger();
-  const auto channels = model.channels();
+  const auto channels = model.channelsAndMasks().channels();
   EXPECT_TRUE(channels.back().isActive);
   EXPECT_FALSE(channels.front().isActive);
   emit menu->aboutToShow();
@@ -328,7 +331,7 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
     WexoMenuBuilder::current()->install_menu_bar(&window);
     // A transparent layer, which is no background: All Layers has rows to select.
     std::string error;
-    ASSERT_TRUE(document.doc_gui->ensure_divuz_model().newDocumentWithWidth(10, 10, 72, c.mode, 2, 0, &error)) << error;
+    ASSERT_TRUE(document.doc_gui->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, c.mode, 2, 0, &error)) << error;
     auto canvas = std::make_unique<skiabridge::WexoSkiaViewWidget>();
     document.doc_gui->main_skia_view = canvas.get();
     WexoInputEvent::begin_next();

@@ -29,6 +29,7 @@
 #include "Brenlow/palettes/tools/tool_glyphs.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
 
@@ -57,7 +58,7 @@ class ToolsPaletteView : public PaletteFixture {
   void open(bool raster) {
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
     controller_->svg_tool_sui_vm->svg_is_divuz.set(raster);
     manager_->setActiveDoc(controller_);
     build();

@@ -32,6 +32,7 @@
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/camera_raw_filter.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
@@ -82,7 +83,7 @@ class CameraRawFilterCommand : public ::testing::Test {
 
   void make_document(int mode) {
     std::string error;
-    ASSERT_TRUE(manager_->ensure_divuz_model().newDocumentWithWidth(kWidth, kHeight, 72, mode, 0, 0xFFFFFF, &error))
+    ASSERT_TRUE(manager_->ensure_divuz_model().files().newDocumentWithWidth(kWidth, kHeight, 72, mode, 0, 0xFFFFFF, &error))
         << error;
     auto* layer = static_cast<photodoc::PixelLayer*>(model().activeLayer());
     for (std::size_t k = 0; k < layer->planes.size(); ++k)

@@ -28,6 +28,7 @@
 #include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/document/divuz_document.h"
@@ -802,7 +803,7 @@ TEST(CameraRawWindow, the_window_bound_to_a_document_imports_its_develop_as_a_la
   const std::filesystem::path file = flat_picture(dir, "shot.png", 6, 4);
   std::shared_ptr<skiabridge::WexoDivuzModel> model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(20, 10, 72, 3, 0, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(20, 10, 72, 3, 0, 0xFFFFFF, &error)) << error;
   EXPECT_EQ(WexoCameraRawWindowController::openURL({}, model), nullptr);
   QPointer<WexoCameraRawWindowController> window = WexoCameraRawWindowController::openURL(file, model);
   ASSERT_TRUE(window);
@@ -929,7 +930,7 @@ TEST(CameraRawWindow, the_filter_road_develops_a_layer_and_writes_it_back_in_one
   korvi::testing::TempDir dir;
   std::shared_ptr<skiabridge::WexoDivuzModel> model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(16, 9, 72, 3, 0, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(16, 9, 72, 3, 0, 0xFFFFFF, &error)) << error;
   auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
   for (std::size_t k = 0; k < 3; ++k)
     for (int r = 0; r < 9; ++r)

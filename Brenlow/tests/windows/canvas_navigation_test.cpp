@@ -32,6 +32,9 @@
 #include "Brenlow/views/WexoStatusBarView.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/image_geometry.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/tests/page_on_drawable.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/main_queue.h"
@@ -51,7 +54,7 @@ class CanvasNavigation : public ::testing::Test {
     WexoMenuBuilder::current()->build_main_menu();
     document_ = new Document();
     std::string error;
-    ASSERT_TRUE(document_->doc_gui->ensure_divuz_model().newDocumentWithWidth(120, 80, 72, 3, 0, 0, &error)) << error;
+    ASSERT_TRUE(document_->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(120, 80, 72, 3, 0, 0, &error)) << error;
     paint_quarters();
     document_->makeWindowControllers();
     document_->showWindows();
@@ -183,14 +186,14 @@ TEST_F(CanvasNavigation, a_drag_with_space_held_pans_whatever_the_tool) {
   drag({200, 200}, {230, 180});
   const skiabridge::WexoPoint panned = canvas().pan();
   EXPECT_GT(std::hypot(panned.x - before.x, panned.y - before.y), 10) << "the drag moved the view";
-  EXPECT_FALSE(model().hasSelection()) << "the marquee never saw the press";
+  EXPECT_FALSE(model().selection().hasSelection()) << "the marquee never saw the press";
   QTest::keyRelease(&widget(), Qt::Key_Space);
   EXPECT_NE(canvas().canvasCursor(), "openhand");
 
   // Without Space the same drag is the marquee's again.
   drag({200, 200}, {230, 180});
   EXPECT_EQ(canvas().pan(), panned);
-  EXPECT_TRUE(model().hasSelection());
+  EXPECT_TRUE(model().selection().hasSelection());
 }
 
 TEST_F(CanvasNavigation, the_wheel_pans_vertically_and_with_shift_sideways) {
@@ -254,10 +257,10 @@ TEST_F(CanvasNavigation, the_page_follows_size_changes_and_their_undo_at_the_sca
     int cols, rows;
   };
   const Change changes[] = {
-      {"Image Size", [](CanvasNavigation& t, std::string* e) { return t.model().resampleToRows(100, 40, 1, 72, e); },
+      {"Image Size", [](CanvasNavigation& t, std::string* e) { return t.model().geometry().resampleToRows(100, 40, 1, 72, e); },
        40, 100},
       {"Canvas Size",
-       [](CanvasNavigation& t, std::string* e) { return t.model().resizeCanvasRows(50, 200, 4, 0xFFFFFF, e); }, 200,
+       [](CanvasNavigation& t, std::string* e) { return t.model().geometry().resizeCanvasRows(50, 200, 4, 0xFFFFFF, e); }, 200,
        50},
       {"Rotate 90° CW",
        [](CanvasNavigation& t, std::string*) {

@@ -15,6 +15,10 @@
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_thumbnails.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "raster-engine/document/pixel_layer.h"
 
@@ -43,7 +47,7 @@ class FilterBrowserPanelTest : public PaletteFixture {
     auto* doc = new Document();
     std::string error;
     skiabridge::WexoDivuzModel& model = doc->doc_gui->ensure_divuz_model();
-    EXPECT_TRUE(model.newDocumentWithWidth(w, h, 72, 3, 1, 0x336699, &error)) << error;
+    EXPECT_TRUE(model.files().newDocumentWithWidth(w, h, 72, 3, 1, 0x336699, &error)) << error;
     if (paint) paint(*static_cast<photodoc::PixelLayer*>(model.activeLayer()));
     doc->makeWindowControllers();
     doc->windowController()->setGeometry(QRect(100, 100, 500, 400));
@@ -86,7 +90,7 @@ TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_
   // The selection at rest is previewed on the canvas.
   EXPECT_TRUE(run_events_until([&] { return doc->doc_gui->divuz_is_processing; }, 2s))
       << "can apply " << WexoFilterBrowserVM::shared().canApply() << " visible " << manager_->isPaletteVisible("Filters")
-      << " has preview " << model.hasPreview();
+      << " has preview " << model.tonal().previewArmed();
   // A live thumbnail replaces the plain source in the row.
   ASSERT_GE(panel->list()->indexOfFilterId("gaussian_blur"), 0);
   EXPECT_TRUE(run_events_until([&] { return !panel->list()->callbacks.thumbnail("gaussian_blur").isNull(); }, 2s));
@@ -127,7 +131,7 @@ TEST_F(FilterBrowserPanelTest, the_footer_counts_rows_and_only_the_bound_windows
   auto* other = new Document();
   docs_.emplace_back(other);
   skiabridge::WexoDivuzModel& other_model = other->doc_gui->ensure_divuz_model();
-  ASSERT_TRUE(other_model.newDocumentWithWidth(32, 32, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(other_model.files().newDocumentWithWidth(32, 32, 72, 3, 1, 0xFFFFFF, &error)) << error;
 
   manager_->showPalette("Filters", doc->windowController());
   settle();
@@ -147,17 +151,17 @@ TEST_F(FilterBrowserPanelTest, the_footer_counts_rows_and_only_the_bound_windows
   panel->search_field()->setText("");
   settle();
 
-  const std::uint64_t layer_id = model.activeLayerId();
+  const std::uint64_t layer_id = model.layers().activeLayerId();
   const std::uint64_t tick = vm.proxyTick();
-  ASSERT_TRUE(other_model.invertActiveLayer(&error)) << error;
+  ASSERT_TRUE(other_model.tonal().invertActiveLayer(&error)) << error;
   run_events_for(200ms);
   EXPECT_EQ(vm.boundToken(), doc->doc_gui.get());
   EXPECT_EQ(vm.proxyTick(), tick) << "another document's edit reloads nothing";
 
   const std::uint64_t epoch = vm.proxy().epoch;
-  ASSERT_TRUE(model.invertActiveLayer(&error)) << error;
-  ASSERT_NE(model.contentEpochForLayer(layer_id), epoch);
-  EXPECT_TRUE(run_events_until([&] { return vm.proxy().epoch == model.contentEpochForLayer(layer_id); }, 2s))
+  ASSERT_TRUE(model.tonal().invertActiveLayer(&error)) << error;
+  ASSERT_NE(model.thumbnails().contentEpochForLayer(layer_id), epoch);
+  EXPECT_TRUE(run_events_until([&] { return vm.proxy().epoch == model.thumbnails().contentEpochForLayer(layer_id); }, 2s))
       << "the bound window's edit reloads the source";
   EXPECT_GT(vm.proxyTick(), tick);
 }

@@ -21,6 +21,7 @@
 #include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/temp_dir.h"
@@ -200,7 +201,7 @@ struct GalleryWindow {
     ensure_qt_test_application();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    EXPECT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0x336699, &error)) << error;
+    EXPECT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0x336699, &error)) << error;
     auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
     for (std::size_t c = 0; c < layer->planes.size(); ++c)
       for (std::int32_t y = 0; y < 30; ++y)

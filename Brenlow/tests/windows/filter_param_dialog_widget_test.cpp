@@ -10,6 +10,7 @@
 #include "Brenlow/dialogs/kit/WexoControlPresetBarWidget.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
@@ -20,7 +21,7 @@ TEST(FilterParamDialogWidget, choosing_a_built_in_preset_sets_the_values_and_the
   ensure_qt_test_application();
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults(dir / "defaults.json");
-  const auto* spec = skiabridge::WexoDivuzModel::filterSpec("gaussian_blur");
+  const auto* spec = skiabridge::FiltersJob::filterSpec("gaussian_blur");
   ASSERT_NE(spec, nullptr);
   auto model = std::make_shared<WexoFilterParamDialog>(WexoFilterParamDialog::Config{*spec}, defaults);
   WexoFilterParamDialogWidget widget(model);
@@ -43,7 +44,7 @@ TEST(FilterParamDialogWidget, return_in_the_value_field_takes_the_typed_value_an
   ensure_qt_test_application();
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults(dir / "defaults.json");
-  const auto* spec = skiabridge::WexoDivuzModel::filterSpec("gaussian_blur");
+  const auto* spec = skiabridge::FiltersJob::filterSpec("gaussian_blur");
   std::vector<double> applied;
   WexoFilterParamDialog::Config config{*spec};
   config.onApply = [&](const WexoFilterParamValues& values) { applied.push_back(values.numbers.at("radius")); };

@@ -18,6 +18,7 @@
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
@@ -41,11 +42,11 @@ class OpticsSelection : public ::testing::Test {
     ensure_qt_test_application();
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().newDocumentWithWidth(kOpticsW, kOpticsH, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(kOpticsW, kOpticsH, 72, 3, 1, 0xFFFFFF, &error))
         << error;
     platform::drain_main_queue();
     skiabridge::WexoDivuzModel& model = *controller_->divuz_model;
-    background_ = model.activeLayerId();
+    background_ = model.layers().activeLayerId();
     paint(background_, 0, 0);
     for (const auto& [name, dx, dy] : {std::tuple{"A", 0, 0}, std::tuple{"B", -5, 4}, std::tuple{"C", 3, 2}}) {
       const std::uint64_t id = model.layers().newLayer(name, "", -1, &error);
@@ -122,11 +123,11 @@ TEST_F(OpticsSelection, focus_stacking_fuses_the_selected_frames_above_the_top_m
   vm.selectOnly(a);
   vm.toggleSelection(background_);
   optics().applyFocusStack({false, 3, 1.0}, 2);
-  const std::uint64_t fused = model.activeLayerId();
+  const std::uint64_t fused = model.layers().activeLayerId();
   ASSERT_NE(fused, a);
   EXPECT_EQ(model.activeLayerName(), "Focus Stack");
-  EXPECT_EQ(model.layerBelow(fused), a) << "above the top-most selected frame, below B and C";
-  EXPECT_EQ(model.layerBelow(b), fused);
+  EXPECT_EQ(model.layers().layerBelow(fused), a) << "above the top-most selected frame, below B and C";
+  EXPECT_EQ(model.layers().layerBelow(b), fused);
   (void)c;
   // The Background and A hold the same scene, so the fusion is that scene.
   const auto* layer = static_cast<const photodoc::PixelLayer*>(model.divuzDocument()->layers.find(fused));

@@ -26,6 +26,7 @@
 #include "Brenlow/tests/find_view.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 
@@ -40,7 +41,7 @@ class OptionsBar : public PaletteFixture {
     Document* doc = open_document(geometry);
     if (raster) {
       std::string error;
-      EXPECT_TRUE(doc->doc_gui->ensure_divuz_model().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
+      EXPECT_TRUE(doc->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
       settle();
     }
     doc->doc_gui->svg_tool_sui_vm->svg_is_divuz.set(raster);

@@ -19,6 +19,9 @@
 #include "Brenlow/palettes/WexoPathsVM.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "korvi_build_paths.h"
 #include "platform/main_queue.h"
@@ -49,7 +52,7 @@ class RasterPalettesOutsideCheck : public ::testing::Test {
     ensure_qt_test_application();
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().newDocumentWithWidth(48, 32, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(48, 32, 72, 3, 1, 0xFFFFFF, &error)) << error;
   }
   void TearDown() override {
     controller_.reset();
@@ -101,7 +104,7 @@ TEST_F(RasterPalettesOutsideCheck, palette_edits_read_back_alike_in_psd_tools_an
   EXPECT_EQ(expected[0], "0 Clouds group shown 255 pass-through");
   const std::filesystem::path psd = dir_.path() / "palettes.psd";
   std::string error;
-  ASSERT_TRUE(controller_->divuz_model->writePSDToURL(psd, false, &error)) << error;
+  ASSERT_TRUE(controller_->divuz_model->files().writePSDToURL(psd, false, &error)) << error;
   struct Reader {
     const char* mode;
     bool available;
@@ -132,15 +135,15 @@ TEST_F(RasterPalettesOutsideCheck, exiftool_names_the_clipping_path_and_alpha_ch
   if (!korvi::testing::program_on_path("exiftool")) GTEST_SKIP() << "exiftool is not installed";
   skiabridge::WexoDivuzModel& m = *controller_->divuz_model;
   std::string error;
-  ASSERT_TRUE(m.newAlphaChannel("Stars", &error)) << error;
-  ASSERT_FALSE(m.createPathWithData("M4,4 L40,4 L40,28 L4,28 Z", "saved", "Outline", "New Path").empty());
+  ASSERT_TRUE(m.channelsAndMasks().newAlphaChannel("Stars", &error)) << error;
+  ASSERT_FALSE(m.pathsJob().createPathWithData("M4,4 L40,4 L40,28 L4,28 Z", "saved", "Outline", "New Path").empty());
   WexoPathsVM& paths = WexoPathsVM::shared();
   paths.setDoc(controller_);
   ASSERT_EQ(paths.rows().size(), 1u);
   paths.setClippingPath(paths.rows()[0].pathId, 0);
   ASSERT_TRUE(paths.rows()[0].isClipping);
   const std::filesystem::path psd = dir_.path() / "named.psd";
-  ASSERT_TRUE(m.writePSDToURL(psd, false, &error)) << error;
+  ASSERT_TRUE(m.files().writePSDToURL(psd, false, &error)) << error;
   std::string output;
   ASSERT_TRUE(korvi::testing::run_program_output({"exiftool", "-s", "-ClippingPathName", "-AlphaChannelsNames",
                                                   psd.string()},

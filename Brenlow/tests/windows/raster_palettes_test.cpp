@@ -41,6 +41,11 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoDivuzChannelsListView.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -60,7 +65,7 @@ class RasterPalettes : public ::testing::Test {
     ensure_qt_test_application();
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
     platform::drain_main_queue();
   }
   void TearDown() override {
@@ -125,7 +130,7 @@ TEST_F(RasterPalettes, select_all_layers_then_delete_removes_every_selected_laye
   EXPECT_EQ(vm.selectedIds().size(), 3u);
   EXPECT_TRUE(vm.hasMultipleSelection());
   EXPECT_EQ(controller_->doc_state().selectedLayerCount, 3);
-  vm.deleteTarget(model().activeLayerId());
+  vm.deleteTarget(model().layers().activeLayerId());
   EXPECT_EQ(model().layerCount(), 1);
   EXPECT_EQ(model().undoCursor(), steps + 1);
   vm.refreshNow();
@@ -193,7 +198,7 @@ TEST_F(RasterPalettes, a_burst_of_changes_gives_one_refresh_after_the_last) {
   const std::uint64_t tick = channels.contentTick();
   std::string error;
   for (int i = 0; i < 10; ++i) {
-    ASSERT_TRUE(model().newAlphaChannel("", &error)) << error;
+    ASSERT_TRUE(model().channelsAndMasks().newAlphaChannel("", &error)) << error;
     platform::drain_main_queue();
     clock.advance(30ms);
   }
@@ -212,7 +217,7 @@ TEST_F(RasterPalettes, a_burst_of_changes_gives_one_refresh_after_the_last) {
 TEST_F(RasterPalettes, a_change_in_another_window_leaves_a_bound_palette_alone) {
   auto other = std::make_shared<WexoDocManager>();
   std::string error;
-  ASSERT_TRUE(other->ensure_divuz_model().newDocumentWithWidth(10, 10, 72, 3, 1, 0xFFFFFF, &error));
+  ASSERT_TRUE(other->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 1, 0xFFFFFF, &error));
   WexoPathsVM& paths = WexoPathsVM::shared();
   paths.setDoc(controller_);
   paths.documentDidChange(other);
@@ -224,8 +229,8 @@ TEST_F(RasterPalettes, a_change_in_another_window_leaves_a_bound_palette_alone) 
 
 TEST_F(RasterPalettes, a_closed_window_leaves_the_palettes_empty) {
   std::string error;
-  ASSERT_TRUE(model().newAlphaChannel("", &error));
-  ASSERT_FALSE(model().createPathWithData("M0,0 L10,10 L0,10 Z", "saved", "Edge", "New Path").empty());
+  ASSERT_TRUE(model().channelsAndMasks().newAlphaChannel("", &error));
+  ASSERT_FALSE(model().pathsJob().createPathWithData("M0,0 L10,10 L0,10 Z", "saved", "Edge", "New Path").empty());
   WexoChannelsVM::shared().setDoc(controller_);
   WexoPathsVM::shared().setDoc(controller_);
   WexoHistoryVM::shared().setDoc(controller_);
@@ -247,9 +252,9 @@ TEST_F(RasterPalettes, a_closed_window_leaves_the_palettes_empty) {
 
 TEST_F(RasterPalettes, channels_footer_delete_takes_the_targeted_else_the_last_alpha_channel) {
   std::string error;
-  ASSERT_TRUE(model().newAlphaChannel("First", &error));
-  ASSERT_TRUE(model().newAlphaChannel("Second", &error));
-  ASSERT_TRUE(model().newAlphaChannel("Third", &error));
+  ASSERT_TRUE(model().channelsAndMasks().newAlphaChannel("First", &error));
+  ASSERT_TRUE(model().channelsAndMasks().newAlphaChannel("Second", &error));
+  ASSERT_TRUE(model().channelsAndMasks().newAlphaChannel("Third", &error));
   WexoChannelsVM& vm = WexoChannelsVM::shared();
   vm.setDoc(controller_);
   auto alpha_names = [&] {
@@ -274,7 +279,7 @@ TEST_F(RasterPalettes, channels_footer_delete_takes_the_targeted_else_the_last_a
 TEST_F(RasterPalettes, paths_delete_picks_the_next_row_and_a_refused_delete_keeps_the_active_path) {
   WexoPathsVM& vm = WexoPathsVM::shared();
   for (const char* name : {"P1", "P2", "P3", "P4"}) {
-    ASSERT_FALSE(model().createPathWithData("M0,0 L10,10 L0,10 Z", "saved", name, "New Path").empty());
+    ASSERT_FALSE(model().pathsJob().createPathWithData("M0,0 L10,10 L0,10 Z", "saved", name, "New Path").empty());
   }
   vm.setDoc(controller_);
   ASSERT_EQ(vm.rows().size(), 4u);
@@ -298,15 +303,15 @@ TEST_F(RasterPalettes, paths_delete_picks_the_next_row_and_a_refused_delete_keep
   vm.select(vm.rows()[1]);
   vm.deleteCurrent();
   ASSERT_EQ(vm.rows().size(), 3u);
-  EXPECT_EQ(model().activePathId(), ids[2]);
+  EXPECT_EQ(model().pathsJob().activePathId(), ids[2]);
 
   // A row whose path went away meanwhile: the model refuses, the palette says so.
   const auto stale = vm.rows()[0];
-  ASSERT_TRUE(model().deletePath(stale.pathId));
+  ASSERT_TRUE(model().pathsJob().deletePath(stale.pathId));
   WexoErrorWindow::shared().clear_all();
   vm.deleteRow(stale);
   platform::drain_main_queue();
-  EXPECT_EQ(model().activePathId(), ids[2]) << "the active path stays after a refused delete";
+  EXPECT_EQ(model().pathsJob().activePathId(), ids[2]) << "the active path stays after a refused delete";
   ASSERT_EQ(WexoErrorWindow::shared().log().entry_count(), 1u);
   EXPECT_NE(WexoErrorWindow::shared().log().last_entry().find("Delete Path: the path could not be deleted"),
             std::string::npos);
@@ -325,7 +330,7 @@ Widget* aux_widget(WexoDocManager& controller) {
 
 TEST_F(RasterPalettes, path_dialogs_take_the_one_dialog_slot_and_their_ok_closes_it_then_runs_the_command) {
   WexoPathsVM& vm = WexoPathsVM::shared();
-  ASSERT_FALSE(model().createPathWithData("M2,2 L30,2 L30,20 L2,20 Z", "saved", "Box", "New Path").empty());
+  ASSERT_FALSE(model().pathsJob().createPathWithData("M2,2 L30,2 L30,20 L2,20 Z", "saved", "Box", "New Path").empty());
   vm.setDoc(controller_);
   ASSERT_EQ(vm.rows().size(), 1u);
   const WexoPathsVM::Row box = vm.rows()[0];
@@ -359,18 +364,18 @@ TEST_F(RasterPalettes, path_dialogs_take_the_one_dialog_slot_and_their_ok_closes
   clipping->flatnessField()->setText("2");
   clipping->okButton()->click();
   platform::drain_main_queue();
-  EXPECT_EQ(model().clippingPathName(), "Box");
-  EXPECT_DOUBLE_EQ(model().clippingFlatness(), 2);
+  EXPECT_EQ(model().pathsJob().clippingPathName(), "Box");
+  EXPECT_DOUBLE_EQ(model().pathsJob().clippingFlatness(), 2);
   vm.showClippingPath();
   clipping = aux_widget<WexoPathClippingDialogWidget>(*controller_);
   ASSERT_TRUE(clipping);
   EXPECT_EQ(clipping->flatnessField()->text(), "2");
   clipping->noneButton()->click();
   platform::drain_main_queue();
-  EXPECT_EQ(model().clippingPathName(), "");
+  EXPECT_EQ(model().pathsJob().clippingPathName(), "");
 
   // Save Path offers "Path 1" for the work path, whatever names exist.
-  ASSERT_FALSE(model().createPathWithData("M1,1 L9,9", "work", "", "Make Work Path").empty());
+  ASSERT_FALSE(model().pathsJob().createPathWithData("M1,1 L9,9", "work", "", "Make Work Path").empty());
   vm.refreshNow();
   std::optional<WexoPathsVM::Row> work;
   for (const auto& row : vm.rows()) {
@@ -410,7 +415,7 @@ TEST_F(RasterPalettes, a_history_jump_to_a_state_equals_the_document_after_that_
   auto snapshot = [&] {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    EXPECT_TRUE(model().encodeTIFF(&bytes, &error)) << error;
+    EXPECT_TRUE(model().files().encodeTIFF(&bytes, &error)) << error;
     states.push_back(korvi::testing::without_tiff_date_time(bytes));
   };
   std::string error;
@@ -418,13 +423,13 @@ TEST_F(RasterPalettes, a_history_jump_to_a_state_equals_the_document_after_that_
   snapshot();
   const std::uint64_t a = add_layer("A");
   snapshot();
-  ASSERT_TRUE(model().selectRect({5, 5, 20, 10}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(model().selection().selectRect({5, 5, 20, 10}, 0, 0, false, &error)) << error;
   snapshot();
-  ASSERT_TRUE(model().selectionToAlphaChannel("", &error)) << error;
+  ASSERT_TRUE(model().selection().selectionToAlphaChannel("", &error)) << error;
   snapshot();
-  ASSERT_TRUE(model().setLayerOpacity(a, 90, &error)) << error;
+  ASSERT_TRUE(model().layers().setLayerOpacity(a, 90, &error)) << error;
   snapshot();
-  ASSERT_TRUE(model().renameLayer(a, "Sky", &error)) << error;
+  ASSERT_TRUE(model().layers().renameLayer(a, "Sky", &error)) << error;
   snapshot();
   WexoHistoryVM& vm = WexoHistoryVM::shared();
   vm.setDoc(controller_);
@@ -435,7 +440,7 @@ TEST_F(RasterPalettes, a_history_jump_to_a_state_equals_the_document_after_that_
     vm.refreshNow();
     EXPECT_EQ(vm.currentIndex(), base + k);
     std::vector<std::uint8_t> now;
-    ASSERT_TRUE(model().encodeTIFF(&now, &error)) << error;
+    ASSERT_TRUE(model().files().encodeTIFF(&now, &error)) << error;
     EXPECT_TRUE(korvi::testing::without_tiff_date_time(now) == states[static_cast<std::size_t>(k)]) << "state " << k;
     EXPECT_EQ(vm.rows().size(), static_cast<std::size_t>(base + 6)) << "later steps stay listed";
     for (const WexoHistoryRow& row : vm.rows()) EXPECT_EQ(row.isFuture, row.index > base + k);
@@ -482,7 +487,7 @@ class RasterPaletteWindows : public PaletteFixture {
   Document* raster_window(QRect geometry) {
     Document* doc = open_document(geometry);
     std::string error;
-    EXPECT_TRUE(doc->doc_gui->ensure_divuz_model().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    EXPECT_TRUE(doc->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
     settle();
     return doc;
   }
@@ -492,7 +497,7 @@ TEST_F(RasterPaletteWindows, a_toggle_binds_its_palette_to_the_sending_window_an
   Document* first = raster_window(QRect(100, 100, 400, 300));
   Document* second = raster_window(QRect(300, 150, 400, 300));
   std::string error;
-  ASSERT_TRUE(second->doc_gui->divuz_model->newAlphaChannel("Sky", &error)) << error;
+  ASSERT_TRUE(second->doc_gui->divuz_model->channelsAndMasks().newAlphaChannel("Sky", &error)) << error;
   WexoChannelsVM::shared().setDoc(first->doc_gui);
   second->doc_gui->toggle_palette("Channels");
   settle();
@@ -568,7 +573,7 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   EXPECT_EQ(std::vector<std::string>(at_start.begin(), at_start.begin() + 4),
             (std::vector<std::string>{"Step Backward (off)", "Step Forward (off)", "—", "Close History"}));
   std::string error;
-  ASSERT_TRUE(m.invertActiveLayer(&error)) << error;
+  ASSERT_TRUE(m.tonal().invertActiveLayer(&error)) << error;
   WexoHistoryVM::shared().refreshNow();
   options_row(*history, "History", *manager_, "Step Backward")->trigger();
   EXPECT_EQ(m.undoCursor(), 0);
@@ -599,19 +604,19 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
 
   // Ctrl-click on a thumbnail loads that path as a selection; on the name
   // it only toggles the row.
-  ASSERT_FALSE(m.createPathWithData("M2,2 L30,2 L30,20 L2,20 Z", "saved", "Box", "New Path").empty());
+  ASSERT_FALSE(m.pathsJob().createPathWithData("M2,2 L30,2 L30,20 L2,20 Z", "saved", "Box", "New Path").empty());
   WexoPathsVM::shared().refreshNow();
   settle();
   auto* path_list = paths->findChild<QListWidget*>();
   ASSERT_TRUE(path_list && path_list->count() >= 2);
   const QRect box_rect = path_list->visualItemRect(path_list->item(path_list->count() - 1));
-  ASSERT_FALSE(m.hasSelection());
+  ASSERT_FALSE(m.selection().hasSelection());
   QTest::mouseClick(path_list->viewport(), Qt::LeftButton, Qt::ControlModifier,
                     QPoint(box_rect.right() - 4, box_rect.center().y()));
-  EXPECT_FALSE(m.hasSelection()) << "Ctrl-click on the name is no load";
+  EXPECT_FALSE(m.selection().hasSelection()) << "Ctrl-click on the name is no load";
   QTest::mouseClick(path_list->viewport(), Qt::LeftButton, Qt::ControlModifier,
                     QPoint(box_rect.left() + 12, box_rect.center().y()));
-  EXPECT_TRUE(m.hasSelection());
+  EXPECT_TRUE(m.selection().hasSelection());
   EXPECT_EQ(m.historyLabels().back(), "Make Selection");
 
   window->toggle_palette("Channels");
@@ -680,8 +685,8 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   adjustments[5]->trigger();
   window->divuz_layers().refreshNow();
   EXPECT_EQ(m.layerCount(), before + 1);
-  EXPECT_EQ(m.adjustments().adjustmentLayerKind(m.activeLayerId()), "invert");
-  const WexoDivuzLayersVM::Row* made = window->divuz_layers().row(m.activeLayerId());
+  EXPECT_EQ(m.adjustments().adjustmentLayerKind(m.layers().activeLayerId()), "invert");
+  const WexoDivuzLayersVM::Row* made = window->divuz_layers().row(m.layers().activeLayerId());
   ASSERT_TRUE(made) << "the list shows the new layer";
   EXPECT_EQ(made->name, "Invert 1");
   WexoPathsVM::shared().doc.reset();

@@ -28,6 +28,8 @@
 #include "Brenlow/palettes/WexoTransformVM.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/main_queue.h"
@@ -55,7 +57,7 @@ class TransformPalette : public ::testing::Test {
     defaults_ = std::make_unique<platform::UserDefaults>(dir_.path() / "defaults.json");
     document_ = new Document();
     std::string error;
-    ASSERT_TRUE(document_->doc_gui->ensure_divuz_model().newDocumentWithWidth(400, 300, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(document_->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(400, 300, 72, 3, 1, 0xFFFFFF, &error))
         << error;
     document_->makeWindowControllers();
     document_->showWindows();
@@ -63,7 +65,7 @@ class TransformPalette : public ::testing::Test {
     ASSERT_TRUE(window_);
     ASSERT_TRUE(run_events_until([&] { return controller().editor_data_loaded && canvas().isDivuzDocument(); }, 5000ms));
     // 100 x 50 opaque pixels at (10, 20).
-    layer_ = model().newLayer("A", "normal", 255, &error);
+    layer_ = model().layers().newLayer("A", "normal", 255, &error);
     auto& pixels = static_cast<photodoc::PixelLayer&>(*model().divuzDocument()->layers.find(layer_));
     ASSERT_TRUE(pixels.allocate_planes({20, 10, 70, 110}, 3, true, 40, 255));
   }
@@ -159,7 +161,7 @@ TEST_F(TransformPalette, the_cage_turns_to_a_typed_angle_and_nothing_else_acts_w
 }
 
 TEST_F(TransformPalette, nothing_to_transform_keeps_every_field_at_zero) {
-  model().setActiveLayer(model().divuzDocument()->background_layer()->id);
+  model().layers().setActiveLayer(model().divuzDocument()->background_layer()->id);
   std::unique_ptr<WexoTransformVM> vm = followingModel();
   EXPECT_EQ(vm->target(), WexoDivuzTransformTargetNone);
   EXPECT_EQ(vm->title(), "Nothing to transform");

@@ -28,6 +28,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/main_queue.h"
@@ -130,7 +131,7 @@ class WindowController : public ::testing::Test {
 
   void make_raster_document(int mode) {
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().newDocumentWithWidth(10, 10, 72, mode, 0, 0, &error)) << error;
+    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, mode, 0, 0, &error)) << error;
   }
 
   korvi::testing::TempDir dir_;

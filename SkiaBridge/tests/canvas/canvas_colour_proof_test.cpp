@@ -15,6 +15,7 @@
 
 #include "SkiaBridge/WexoCanvasColourProof.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
@@ -101,7 +102,7 @@ TEST_F(CanvasColourProof, the_frame_shows_the_document_through_the_look_and_the_
   auto canvas = WexoSkiaView::create(&host);
   auto model = WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0xC86432, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xC86432, &error)) << error;
   model->bindToSkiaView(canvas);
   auto centre = [&] {
     canvas->renderNow();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "platform/main_queue.h"
 #include "vector-engine/render/cairo_objects.h"
@@ -253,7 +254,7 @@ TEST(CanvasCore, every_document_pixel_shows_its_own_colour_inside_the_page_borde
     host.scale = c.scale;
     auto canvas = WexoSkiaView::create(&host);
     auto model = WexoDivuzModel::create();
-    ASSERT_TRUE(model->openImageData(png, "picture.png", false, &error)) << error;
+    ASSERT_TRUE(model->files().openImageData(png, "picture.png", false, &error)) << error;
     model->bindToSkiaView(canvas);
     canvas->setZoom(c.percent / 100 / canvas->fitPointsPerUnit(), {0, 0});
     ASSERT_NEAR(canvas->zoomPercent(), c.percent, 1e-6);

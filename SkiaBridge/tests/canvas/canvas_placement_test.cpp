@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/placement_tool.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
@@ -36,7 +37,7 @@ class CanvasPlacement : public ::testing::Test {
     canvas_ = WexoSkiaView::create(&host_);
     model_ = WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(200, 100, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(200, 100, 72, 3, 1, 0xFFFFFF, &error)) << error;
     model_->bindToSkiaView(canvas_);
   }
 
@@ -179,7 +180,7 @@ TEST_F(CanvasPlacement, a_turned_placement_shows_its_bounds_and_keeps_its_turn_u
 TEST_F(CanvasPlacement, points_become_pixels_at_the_documents_resolution) {
   std::string error;
   model_->unbindFromSkiaView();
-  ASSERT_TRUE(model_->newDocumentWithWidth(400, 300, 144, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(400, 300, 144, 3, 1, 0xFFFFFF, &error)) << error;
   model_->bindToSkiaView(canvas_);
   const std::uint64_t id = place();
   ASSERT_TRUE(canvas_->divuzBeginPlacement(id));

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster_path_items.h"
@@ -33,7 +36,7 @@ class CanvasRasterPathsTest : public ::testing::Test {
   // A 100 × 50 document shown at `scale` device pixels per document pixel.
   void open(int mode = 3, double scale = 2) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(100, 50, 72, mode, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(100, 50, 72, mode, 1, 0xFFFFFF, &error)) << error;
     model_->bindToSkiaView(canvas_);
     canvas_->setZoom(scale / canvas_->fitPointsPerUnit(), {0, 0});
   }
@@ -55,29 +58,29 @@ class CanvasRasterPathsTest : public ::testing::Test {
 
 TEST_F(CanvasRasterPathsTest, binding_follows_the_models_paths_scene) {
   open();
-  ASSERT_NE(model_->pathsScene(), nullptr);
-  EXPECT_EQ(canvas_->scene(), model_->pathsScene());
-  EXPECT_EQ(canvas_->divuzPathsScene(), model_->pathsScene());
+  ASSERT_NE(model_->pathsJob().scene(), nullptr);
+  EXPECT_EQ(canvas_->scene(), model_->pathsJob().scene());
+  EXPECT_EQ(canvas_->divuzPathsScene(), model_->pathsJob().scene());
   const svgscene::SceneRenderer* renderer = canvas_->sceneRenderer();
   ASSERT_NE(renderer, nullptr);
   canvas_->divuzEnsureBoundToPathsScene();
   EXPECT_EQ(canvas_->sceneRenderer(), renderer);
-  EXPECT_EQ(model_->pathsScene()->observers.size(), 4u);  // the bridge and the canvas's three
+  EXPECT_EQ(model_->pathsJob().scene()->observers.size(), 4u);  // the bridge and the canvas's three
 
   // A new document brings a new scene; the old one loses the canvas first.
-  const std::string id = model_->createPathWithData("M10,10L40,10L40,30z", "", "", "");
+  const std::string id = model_->pathsJob().createPathWithData("M10,10L40,10L40,30z", "", "", "");
   canvas_->divuzCreatePathWithD("M1,1L5,1L5,5z", true, "");
   EXPECT_FALSE(canvas_->selection().empty());
   std::string error;
-  ASSERT_TRUE(model_->newDocumentWithWidth(60, 40, 72, 3, 1, 0xFFFFFF, &error));
-  EXPECT_EQ(canvas_->scene(), model_->pathsScene());
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(60, 40, 72, 3, 1, 0xFFFFFF, &error));
+  EXPECT_EQ(canvas_->scene(), model_->pathsJob().scene());
   EXPECT_TRUE(canvas_->selection().empty());
 
   canvas_->divuzSetPathsScene(nullptr);
   EXPECT_EQ(canvas_->scene(), nullptr);
   EXPECT_EQ(canvas_->sceneRenderer(), nullptr);
   EXPECT_EQ(canvas_->hitIndex(), nullptr);
-  EXPECT_EQ(model_->pathsScene()->observers.size(), 1u);
+  EXPECT_EQ(model_->pathsJob().scene()->observers.size(), 1u);
 }
 
 TEST_F(CanvasRasterPathsTest, the_windows_vector_model_leaves_the_paths_scene_bound) {
@@ -85,12 +88,12 @@ TEST_F(CanvasRasterPathsTest, the_windows_vector_model_leaves_the_paths_scene_bo
   WexoSkiaModel master;
   master.loadMasterSVG("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>");
   canvas_->setMasterModel(&master);
-  EXPECT_EQ(canvas_->scene(), model_->pathsScene());
+  EXPECT_EQ(canvas_->scene(), model_->pathsJob().scene());
   EXPECT_TRUE(canvas_->ensureBoundToActiveScene());
-  EXPECT_EQ(canvas_->scene(), model_->pathsScene());
+  EXPECT_EQ(canvas_->scene(), model_->pathsJob().scene());
   canvas_->setMasterModel(nullptr);
-  EXPECT_EQ(canvas_->scene(), model_->pathsScene());
-  EXPECT_EQ(model_->pathsScene()->observers.size(), 4u);
+  EXPECT_EQ(canvas_->scene(), model_->pathsJob().scene());
+  EXPECT_EQ(model_->pathsJob().scene()->observers.size(), 4u);
 }
 
 TEST_F(CanvasRasterPathsTest, tolerance_is_four_view_points_in_document_pixels) {
@@ -107,8 +110,8 @@ TEST_F(CanvasRasterPathsTest, tolerance_is_four_view_points_in_document_pixels) 
 
 TEST_F(CanvasRasterPathsTest, the_topmost_path_under_the_point_is_answered) {
   open(3, 1);  // one device pixel per document pixel: 4 document pixels of tolerance
-  const std::string below = model_->createPathWithData("M10,10L60,10L60,40L10,40z", "", "", "");
-  const std::string above = model_->createPathWithData("M30,5L90,5L90,45L30,45z", "", "", "");
+  const std::string below = model_->pathsJob().createPathWithData("M10,10L60,10L60,40L10,40z", "", "", "");
+  const std::string above = model_->pathsJob().createPathWithData("M30,5L90,5L90,45L30,45z", "", "", "");
   struct Case {
     double x, y;
     std::string answer;
@@ -125,7 +128,7 @@ TEST_F(CanvasRasterPathsTest, the_topmost_path_under_the_point_is_answered) {
 
 TEST_F(CanvasRasterPathsTest, hidden_vector_masks_are_neither_hit_nor_drawn) {
   open(3, 2);
-  const std::string shape = model_->createShapeLayerWithPathData("M10,10L40,10L40,40L10,40z", 0xFF0000, "");
+  const std::string shape = model_->pathsJob().createShapeLayerWithPathData("M10,10L40,10L40,40L10,40z", 0xFF0000, "");
   ASSERT_FALSE(shape.empty());
   photodoc::Layer* layer = model_->activeLayer();
   EXPECT_EQ(canvas_->divuzPathIdAtDocX(20, 20), shape);
@@ -141,16 +144,16 @@ TEST_F(CanvasRasterPathsTest, hidden_vector_masks_are_neither_hit_nor_drawn) {
   EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {20, 20}, false), 2);
   EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {80, 45}, false), 3);
   EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {80, 45}, true), 3);
-  ASSERT_TRUE(model_->setActiveLayer(model_->layerBelow(layer->id)));
+  ASSERT_TRUE(model_->layers().setActiveLayer(model_->layers().layerBelow(layer->id)));
   EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {20, 20}, false), 0);
 }
 
 TEST_F(CanvasRasterPathsTest, a_black_arrow_press_is_tested_in_the_items_own_coordinates) {
   open(3, 2);
-  const std::string shape = model_->createShapeLayerWithPathData("M10,10L20,10L20,20L10,20z", -1, "");
-  svgscene::Scene& scene = *model_->pathsScene();
+  const std::string shape = model_->pathsJob().createShapeLayerWithPathData("M10,10L20,10L20,20L10,20z", -1, "");
+  svgscene::Scene& scene = *model_->pathsJob().scene();
   svgscene::Transaction txn = scene.begin("Move");
-  txn.set_attr(model_->pathsNodeIdFor(shape), "transform", std::string_view("translate(50,20)"));
+  txn.set_attr(model_->pathsJob().nodeIdFor(shape), "transform", std::string_view("translate(50,20)"));
   scene.commit(txn);
   EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {65, 35}, false), 2);
   EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {15, 15}, false), 3);
@@ -158,8 +161,8 @@ TEST_F(CanvasRasterPathsTest, a_black_arrow_press_is_tested_in_the_items_own_coo
 
 TEST_F(CanvasRasterPathsTest, guides_never_claim_a_press) {
   open(3, 2);
-  ASSERT_TRUE(model_->createRulerGuide("v", 30));
-  const std::string id = model_->createPathWithData("M60,10L90,10L90,40z", "", "", "");
+  ASSERT_TRUE(model_->pathsJob().createRulerGuide("v", 30));
+  const std::string id = model_->pathsJob().createPathWithData("M60,10L90,10L90,40z", "", "", "");
   canvas_->divuzCreatePathWithD("M1,1L5,1L5,5z", true, "");
   ASSERT_FALSE(canvas_->selection().empty());
   EXPECT_FALSE(canvas_->divuzPathsClaimPressAtView({0, 0}, {30, 25}));
@@ -179,11 +182,11 @@ TEST_F(CanvasRasterPathsTest, the_pen_makes_a_shape_layer_or_in_bitmap_the_work_
   photodoc::Layer* shape = model_->activeLayer();
   EXPECT_EQ(shape->shapeFill.value_or(0), 0x345678u);
   EXPECT_EQ(model_->undoLabel(), "Pen");
-  EXPECT_EQ(model_->activePathId(), *shape->vectorMaskPathId);
+  EXPECT_EQ(model_->pathsJob().activePathId(), *shape->vectorMaskPathId);
 
   open(0, 2);
   canvas_->divuzCreatePathWithD("M10,10L40,10L40,40z", true, "Rectangle");
-  const auto paths = model_->paths();
+  const auto paths = model_->pathsJob().list();
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_TRUE(paths[0].isWorkPath);
   EXPECT_EQ(model_->undoLabel(), "Rectangle");
@@ -192,9 +195,9 @@ TEST_F(CanvasRasterPathsTest, the_pen_makes_a_shape_layer_or_in_bitmap_the_work_
 
 TEST_F(CanvasRasterPathsTest, the_active_path_is_outlined_and_a_selected_one_under_path_tools) {
   open(3, 1.5);
-  const std::string saved = model_->createPathWithData("M10,10L30,10L30,30L10,30z", "", "", "");
-  const std::string active = model_->createPathWithData("M50,10L80,10L80,30L50,30z", "", "", "");
-  ASSERT_TRUE(model_->setPathAttribute(saved, "data-wexo-nid", "7", ""));
+  const std::string saved = model_->pathsJob().createPathWithData("M10,10L30,10L30,30L10,30z", "", "", "");
+  const std::string active = model_->pathsJob().createPathWithData("M50,10L80,10L80,30L50,30z", "", "", "");
+  ASSERT_TRUE(model_->pathsJob().setPathAttribute(saved, "data-wexo-nid", "7", ""));
   canvas_->applySelectionNids({"7"});
   ASSERT_EQ(canvas_->selection().size(), 1u);
   // The darkest red around the edge point: the white page unless outlined.
@@ -218,7 +221,7 @@ TEST_F(CanvasRasterPathsTest, the_active_path_is_outlined_and_a_selected_one_und
   canvas_->setActiveTool("directselect");
   EXPECT_LT(darkest(20, 10), 0x60);
   // No active path: the selection goes too.
-  model_->setActivePathId("");
+  model_->pathsJob().setActivePathId("");
   canvas_->divuzActivePathDidChange();
   EXPECT_TRUE(canvas_->selection().empty());
   EXPECT_EQ(darkest(65, 10), 0xFF);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
@@ -59,7 +60,7 @@ std::vector<std::uint32_t> frame_of(const std::string& file, bool* tagged) {
   auto canvas = WexoSkiaView::create(&host);
   auto model = WexoDivuzModel::create();
   std::string error;
-  if (!model->openImageData(bytes, "picture.png", false, &error)) {
+  if (!model->files().openImageData(bytes, "picture.png", false, &error)) {
     ADD_FAILURE() << file << ": " << error;
     return {};
   }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/programs.h"
@@ -197,9 +199,9 @@ TEST_P(MergeOutsideCheckOfWriter, flatten_matches_the_writers_flatten_and_psd_to
   }
   auto model = WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->openPSDData(read_bytes(psd), &error)) << s.maker << ": " << error;
+  ASSERT_TRUE(model->files().openPSDData(read_bytes(psd), &error)) << s.maker << ": " << error;
   ASSERT_GE(model->layerCount(), s.layers) << s.maker;
-  ASSERT_TRUE(model->flatten(&error)) << s.maker << ": " << error;
+  ASSERT_TRUE(model->layers().flatten(&error)) << s.maker << ": " << error;
   const photodoc::DivuzDocument& doc = *model->divuzDocument();
   ASSERT_EQ(doc.layers.roots.size(), 1u);
   if (s.writers_flatten != nullptr) {
@@ -235,8 +237,8 @@ TEST_F(MergeOutsideCheck, a_psd_saved_after_merges_reads_back_in_psd_tools) {
   if (psd.empty()) GTEST_SKIP() << "GIMP is not installed";
   auto model = WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->openPSDData(read_bytes(psd), &error)) << error;
-  const std::vector<WexoDivuzLayerInfo> rows = model->layerTree();
+  ASSERT_TRUE(model->files().openPSDData(read_bytes(psd), &error)) << error;
+  const std::vector<WexoDivuzLayerInfo> rows = model->layers().layerTree();
   std::uint64_t top = 0, group = 0, base = 0;
   for (const WexoDivuzLayerInfo& row : rows) {
     if (row.name == "Top half") top = row.layerId;
@@ -244,12 +246,12 @@ TEST_F(MergeOutsideCheck, a_psd_saved_after_merges_reads_back_in_psd_tools) {
     if (row.name == "Base") base = row.layerId;
   }
   ASSERT_TRUE(top != 0 && group != 0 && base != 0);
-  ASSERT_TRUE(model->mergeLayers({group, top}, &error)) << error;
-  ASSERT_TRUE(model->mergeDown(top == 0 ? 0 : model->layerAbove(base), &error)) << error;
+  ASSERT_TRUE(model->layers().mergeLayers({group, top}, &error)) << error;
+  ASSERT_TRUE(model->layers().mergeDown(top == 0 ? 0 : model->layers().layerAbove(base), &error)) << error;
   ASSERT_EQ(model->layerCount(), 1);
-  ASSERT_TRUE(model->newLayer("Fresh", "screen", 128, &error)) << error;
+  ASSERT_TRUE(model->layers().newLayer("Fresh", "screen", 128, &error)) << error;
   const std::filesystem::path saved = dir_ / "merged.psd";
-  ASSERT_TRUE(model->writePSDToURL(saved, false, &error)) << error;
+  ASSERT_TRUE(model->files().writePSDToURL(saved, false, &error)) << error;
   const std::filesystem::path tree = dir_ / "merged.json";
   ASSERT_TRUE(reference("tree", saved, tree));
   const nlohmann::json read = nlohmann::json::parse(read_bytes(tree));

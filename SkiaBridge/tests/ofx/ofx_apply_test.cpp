@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/WexoOFXPreviewJob.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
@@ -32,7 +36,7 @@ class OfxApply : public ::testing::Test {
 
   photodoc::PixelLayer& open_ramp(int width, int height, int mode = 3) {
     std::string error;
-    EXPECT_TRUE(model_->newDocumentWithWidth(width, height, 72, mode, 0, 0xFFFFFF, &error)) << error;
+    EXPECT_TRUE(model_->files().newDocumentWithWidth(width, height, 72, mode, 0, 0xFFFFFF, &error)) << error;
     auto* layer = static_cast<photodoc::PixelLayer*>(model_->activeLayer());
     for (std::size_t k = 0; k < layer->planes.size(); ++k)
       for (int r = 0; r < layer->planes[k].rows; ++r)
@@ -95,7 +99,7 @@ TEST_F(OfxApply, a_selection_clips_the_render_and_gain_multiplies) {
   photodoc::PixelLayer& layer = open_ramp(20, 12);
   const auto before = bytes(layer);
   std::string error;
-  ASSERT_TRUE(model_->selectRect({4, 2, 8, 6}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(model_->selection().selectRect({4, 2, 8, 6}, 0, 0, false, &error)) << error;
   ASSERT_TRUE(model_->ofx().applyOFXPlugin(kInverter, {{"invert", {0}}, {"gain", {2.0}}}, &error)) << error;
   const auto after = bytes(layer);
   for (int r = 0; r < 12; ++r)
@@ -114,7 +118,7 @@ TEST_F(OfxApply, a_grayscale_layer_is_rendered_grey_and_sixteen_bits_stay_sixtee
   for (std::size_t i = 0; i < before[0].size(); ++i) EXPECT_EQ(bytes(grey)[0][i], 255 - before[0][i]);
 
   open_ramp(8, 4, 3);
-  ASSERT_TRUE(model_->convertToBitDepth(16, &error)) << error;
+  ASSERT_TRUE(model_->modes().convertToBitDepth(16, &error)) << error;
   auto* layer = static_cast<photodoc::PixelLayer*>(model_->activeLayer());
   ASSERT_TRUE(layer->has_deep_planes());
   layer->deep_planes[0].row(1)[2] = 1000;  // between two 8-bit steps
@@ -216,10 +220,10 @@ TEST_F(OfxApply, only_the_newest_preview_is_armed_and_the_document_is_untouched)
   ASSERT_EQ(second->outputPlanes.size(), 3u);
   EXPECT_EQ(second->outputPlanes[1].row(3)[5], 255 - before[1][3 * 16 + 5]);
   EXPECT_TRUE(ofx.armOFXPreviewJob(second));
-  EXPECT_TRUE(model_->hasPreview());
+  EXPECT_TRUE(model_->tonal().previewArmed());
   EXPECT_EQ(bytes(layer), before);
-  model_->clearPreview();
-  EXPECT_FALSE(model_->hasPreview());
+  model_->tonal().clearPreview();
+  EXPECT_FALSE(model_->tonal().previewArmed());
   EXPECT_EQ(OFXJob::renderOFXPreviewJob(nullptr, kInverter, {}), "There is nothing to preview.");
   open_ramp(8, 4, 1);
   EXPECT_EQ(ofx.beginOFXPreviewForRect({0, 0, 8, 4}), nullptr);  // not RGB

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/WexoOFXMessage.h"
 #include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
@@ -57,10 +58,10 @@ TEST(OfxPluginScan, reports_each_bundle_as_registered_or_failed_with_a_sentence)
   plugins.add_plugin("Effect", "Capitals");
   std::filesystem::rename(plugins.folder() / "Capitals.ofx.bundle", plugins.folder() / "Capitals.ofx.Bundle");
 
-  const std::string report = WexoDivuzModel::scanOFXPlugins();
-  const auto registered = WexoDivuzModel::ofxPlugins();
-  const auto failures = WexoDivuzModel::ofxScanFailures();
-  EXPECT_TRUE(WexoDivuzModel::ofxScanHasRun());
+  const std::string report = FiltersJob::scanOFXPlugins();
+  const auto registered = FiltersJob::ofxPlugins();
+  const auto failures = FiltersJob::ofxScanFailures();
+  EXPECT_TRUE(FiltersJob::ofxScanHasRun());
 
   struct Registered {
     const char* id;
@@ -155,8 +156,8 @@ TEST(OfxPluginScan, quitting_after_a_render_unloads_the_last_loaded_first_and_ex
 TEST(OfxPluginScan, every_suite_entry_answers_null_handles_and_bad_indexes_as_promised) {
   OfxBundleFolder plugins;
   plugins.add_plugin("SuiteProber", "SuiteProber");
-  WexoDivuzModel::scanOFXPlugins();
-  const auto said = WexoDivuzModel::ofxMessagesForPlugin("org.korvi.test.SuiteProber", 0);
+  FiltersJob::scanOFXPlugins();
+  const auto said = FiltersJob::ofxMessagesForPlugin("org.korvi.test.SuiteProber", 0);
   std::string probe;
   for (const auto& message : said)
     if (message.messageId == "probe") probe = message.text;
@@ -175,13 +176,13 @@ TEST(OfxPluginScan, a_question_asked_while_described_reaches_the_hook_on_the_mai
     return true;
   });
   platform::mark_main_thread();
-  const auto plugins_found = (WexoDivuzModel::scanOFXPlugins(), WexoDivuzModel::ofxPlugins());
+  const auto plugins_found = (FiltersJob::scanOFXPlugins(), FiltersJob::ofxPlugins());
   wexoofx::set_question_hook(nullptr);
   ASSERT_EQ(plugins_found.size(), 1u);
   EXPECT_EQ(plugins_found[0].label, "Asker replied 12");
   EXPECT_EQ(asked, "Use the warm look?");
   EXPECT_EQ(detail, "OpenFX plug-in: org.korvi.test.Asker");
-  const auto said = WexoDivuzModel::ofxMessagesForPlugin("org.korvi.test.Asker", 0);
+  const auto said = FiltersJob::ofxMessagesForPlugin("org.korvi.test.Asker", 0);
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].type, "OfxMessageQuestion");
 }
@@ -194,15 +195,15 @@ TEST(OfxPluginScan, a_question_off_the_main_thread_gets_the_default_reply_at_onc
   platform::mark_main_thread();
   std::vector<WexoOFXPlugin> found;
   std::thread worker([&] {
-    WexoDivuzModel::scanOFXPlugins();
-    found = WexoDivuzModel::ofxPlugins();
+    FiltersJob::scanOFXPlugins();
+    found = FiltersJob::ofxPlugins();
   });
   worker.join();
   wexoofx::set_question_hook(nullptr);
   EXPECT_FALSE(asked);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].label, "Asker replied " + std::to_string(wexoofx::kDefaultQuestionReply));
-  EXPECT_EQ(WexoDivuzModel::ofxMessagesForPlugin("org.korvi.test.Asker", 0).size(), 1u);
+  EXPECT_EQ(FiltersJob::ofxMessagesForPlugin("org.korvi.test.Asker", 0).size(), 1u);
 }
 
 TEST(OfxPluginScan, a_bundle_that_crashed_while_described_is_skipped_until_its_executable_changes) {
@@ -211,23 +212,23 @@ TEST(OfxPluginScan, a_bundle_that_crashed_while_described_is_skipped_until_its_e
   OfxBundleFolder plugins;
   plugins.add_plugin("Effect", "Effect");
   const auto crasher = plugins.add_plugin("Crasher", "Crasher");
-  EXPECT_DEATH(WexoDivuzModel::scanOFXPlugins(), "");
+  EXPECT_DEATH(FiltersJob::scanOFXPlugins(), "");
 
-  WexoDivuzModel::scanOFXPlugins();
-  auto failures = WexoDivuzModel::ofxScanFailures();
+  FiltersJob::scanOFXPlugins();
+  auto failures = FiltersJob::ofxScanFailures();
   const WexoOFXScanFailure* crashed = failure_named(failures, "Crasher.ofx.bundle");
   ASSERT_NE(crashed, nullptr);
   EXPECT_EQ(crashed->reason, "crashed while it was being described");
-  EXPECT_NE(plugin_named(WexoDivuzModel::ofxPlugins(), "org.korvi.test.Effect"), nullptr);
+  EXPECT_NE(plugin_named(FiltersJob::ofxPlugins(), "org.korvi.test.Effect"), nullptr);
   // Scanning again does not try it again.
-  WexoDivuzModel::scanOFXPlugins();
-  EXPECT_NE(failure_named(WexoDivuzModel::ofxScanFailures(), "Crasher.ofx.bundle"), nullptr);
+  FiltersJob::scanOFXPlugins();
+  EXPECT_NE(failure_named(FiltersJob::ofxScanFailures(), "Crasher.ofx.bundle"), nullptr);
 
   // An updated executable is tried again.
   plugins.add_bundle("Crasher.ofx.bundle", {{"Plain", "Crasher.ofx"}});
-  WexoDivuzModel::scanOFXPlugins();
-  EXPECT_EQ(failure_named(WexoDivuzModel::ofxScanFailures(), "Crasher.ofx.bundle"), nullptr);
-  EXPECT_NE(plugin_named(WexoDivuzModel::ofxPlugins(), "org.korvi.test.Plain"), nullptr);
+  FiltersJob::scanOFXPlugins();
+  EXPECT_EQ(failure_named(FiltersJob::ofxScanFailures(), "Crasher.ofx.bundle"), nullptr);
+  EXPECT_NE(plugin_named(FiltersJob::ofxPlugins(), "org.korvi.test.Plain"), nullptr);
   (void)crasher;
 }
 
@@ -236,7 +237,7 @@ TEST(OfxPluginScan, verdicts_hide_a_plugin_until_its_executable_is_updated) {
   const auto bundle = plugins.add_plugin("Effect", "Effect");
   const auto executable = bundle / wexoofx::kExecutableFolder / "Effect.ofx";
   set_mtime(executable, 1700000000);
-  WexoDivuzModel::scanOFXPlugins();
+  FiltersJob::scanOFXPlugins();
   std::string fingerprint;
   {
     std::lock_guard lock(wexoofx::registry_mutex);
@@ -248,19 +249,19 @@ TEST(OfxPluginScan, verdicts_hide_a_plugin_until_its_executable_is_updated) {
   auto& defaults = platform::UserDefaults::shared();
   defaults.set("WexoOFXUnusableVerdicts",
                {{"org.korvi.test.Effect", {{"stamp", fingerprint}, {"reason", "refused to render"}, {"label", "E"}}}});
-  EXPECT_TRUE(WexoDivuzModel::ofxPlugins().empty());
+  EXPECT_TRUE(FiltersJob::ofxPlugins().empty());
   bool has_verdict = false;
   EXPECT_EQ(wexoofx::unusable_reason("org.korvi.test.Effect", fingerprint, &has_verdict), "refused to render");
   EXPECT_TRUE(has_verdict);
 
   set_mtime(executable, 1700000100);
-  WexoDivuzModel::scanOFXPlugins();
-  EXPECT_EQ(WexoDivuzModel::ofxPlugins().size(), 1u);
-  const auto unusable = WexoDivuzModel::ofxUnusablePluginIdentifiers();
+  FiltersJob::scanOFXPlugins();
+  EXPECT_EQ(FiltersJob::ofxPlugins().size(), 1u);
+  const auto unusable = FiltersJob::ofxUnusablePluginIdentifiers();
   EXPECT_NE(std::find(unusable.begin(), unusable.end(), "org.korvi.test.Effect"), unusable.end());
 
   defaults.set("WexoOFXUnusablePlugins", nlohmann::json::array({"org.korvi.test.Effect"}));
-  EXPECT_TRUE(WexoDivuzModel::ofxPlugins().empty());
+  EXPECT_TRUE(FiltersJob::ofxPlugins().empty());
   defaults.remove("WexoOFXUnusablePlugins");
   defaults.remove("WexoOFXUnusableVerdicts");
 }
@@ -269,12 +270,12 @@ TEST(OfxPluginScan, skipped_bundles_are_never_loaded_and_an_empty_folder_says_wh
   OfxBundleFolder plugins;
   plugins.add_plugin("Crasher", "Crasher");
   platform::UserDefaults::shared().set("WexoOFXSkippedBundles", nlohmann::json::array({"Crasher.ofx.bundle", 7}));
-  const std::string report = WexoDivuzModel::scanOFXPlugins();
+  const std::string report = FiltersJob::scanOFXPlugins();
   platform::UserDefaults::shared().remove("WexoOFXSkippedBundles");
   EXPECT_NE(report.find("– Crasher.ofx.bundle — skipped, never loaded (WexoOFXSkippedBundles)\n\n"), std::string::npos);
   EXPECT_NE(report.find("No OpenFX plug-in found."), std::string::npos);
   EXPECT_NE(report.find(plugins.folder().string()), std::string::npos);
-  EXPECT_TRUE(WexoDivuzModel::ofxScanFailures().empty());
+  EXPECT_TRUE(FiltersJob::ofxScanFailures().empty());
 }
 
 TEST(OfxPluginScan, plugin_folders_are_the_path_entries_then_the_system_and_user_folders) {
@@ -291,8 +292,8 @@ TEST(OfxPluginScan, plugin_folders_are_the_path_entries_then_the_system_and_user
 TEST(OfxPluginScan, described_parameters_list_as_records_with_groups_ranges_and_options) {
   OfxBundleFolder plugins;
   plugins.add_plugin("Effect", "Effect");
-  WexoDivuzModel::scanOFXPlugins();
-  const auto params = WexoDivuzModel::ofxParametersForPlugin("org.korvi.test.Effect");
+  FiltersJob::scanOFXPlugins();
+  const auto params = FiltersJob::ofxParametersForPlugin("org.korvi.test.Effect");
   ASSERT_EQ(params.size(), 5u);
   EXPECT_EQ(params[0].type, "OfxParamTypePushButton");
   EXPECT_TRUE(params[0].defaultValues.empty());
@@ -305,13 +306,13 @@ TEST(OfxPluginScan, described_parameters_list_as_records_with_groups_ranges_and_
   EXPECT_EQ(params[3].maxValues, std::vector<double>{1.0});
   EXPECT_EQ(params[4].options, (std::vector<std::string>{"Low", "High"}));
   EXPECT_EQ(params[4].defaultValues, nlohmann::json::array({1}));
-  EXPECT_TRUE(WexoDivuzModel::ofxParametersForPlugin("org.korvi.test.Nobody").empty());
-  EXPECT_TRUE(WexoDivuzModel::ofxParametersForPlugin("").empty());
+  EXPECT_TRUE(FiltersJob::ofxParametersForPlugin("org.korvi.test.Nobody").empty());
+  EXPECT_TRUE(FiltersJob::ofxParametersForPlugin("").empty());
 }
 
 TEST(OfxPluginScan, the_host_describes_itself_once_as_an_rgba_float_cpu_host) {
   OfxBundleFolder plugins;
-  WexoDivuzModel::scanOFXPlugins();
+  FiltersJob::scanOFXPlugins();
   const wexoofx::PropertySet& host = wexoofx::host_descriptor;
   EXPECT_STREQ(host.label, "host");
   EXPECT_EQ(wexoofx::first_string(host, "OfxPropType"), "OfxTypeImageEffectHost");
@@ -329,11 +330,11 @@ TEST(OfxPluginScan, a_dialog_request_queued_before_a_rescan_is_dropped) {
   plugins.add_plugin("SuiteProber", "SuiteProber");
   platform::mark_main_thread();
   platform::drain_main_queue();
-  WexoDivuzModel::scanOFXPlugins();  // the prober requests a dialog while described
+  FiltersJob::scanOFXPlugins();  // the prober requests a dialog while described
   std::filesystem::remove_all(plugins.folder() / "SuiteProber.ofx.bundle");
-  WexoDivuzModel::scanOFXPlugins();
+  FiltersJob::scanOFXPlugins();
   EXPECT_GE(platform::drain_main_queue(), 1);
-  EXPECT_TRUE(WexoDivuzModel::ofxPlugins().empty());
+  EXPECT_TRUE(FiltersJob::ofxPlugins().empty());
 }
 
 // Opt-in: KORVI_OFX_REAL_PLUGINS names folders of real bundles (the standard's
@@ -343,10 +344,10 @@ TEST(OfxPluginScan, real_bundles_register_or_fail_with_a_sentence) {
   if (!real || !*real) GTEST_SKIP() << "KORVI_OFX_REAL_PLUGINS names no folder of real OpenFX bundles";
   OfxBundleFolder plugins;
   setenv("OFX_PLUGIN_PATH", real, 1);
-  const std::string report = WexoDivuzModel::scanOFXPlugins();
+  const std::string report = FiltersJob::scanOFXPlugins();
   std::cout << report;
-  for (const auto& failure : WexoDivuzModel::ofxScanFailures()) EXPECT_FALSE(failure.reason.empty()) << failure.name;
-  EXPECT_FALSE(WexoDivuzModel::ofxPlugins().empty() && WexoDivuzModel::ofxScanFailures().empty()) << report;
+  for (const auto& failure : FiltersJob::ofxScanFailures()) EXPECT_FALSE(failure.reason.empty()) << failure.name;
+  EXPECT_FALSE(FiltersJob::ofxPlugins().empty() && FiltersJob::ofxScanFailures().empty()) << report;
 }
 
 }  // namespace skiabridge

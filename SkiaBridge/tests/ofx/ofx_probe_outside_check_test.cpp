@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
 #include "SkiaBridge/tests/ofx_bundle_fixture.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
@@ -165,7 +167,7 @@ TEST(OfxProbe, applied_invert_and_gain_equal_imagemagick) {
   for (const Case& c : {Case{nlohmann::json::object(), {rose, "-channel", "RGB", "-negate"}},
                         Case{{{"invert", {0}}, {"gain", {2.0}}}, {rose, "-evaluate", "multiply", "2"}}}) {
     auto model = skiabridge::WexoDivuzModel::create();
-    ASSERT_TRUE(model->openImageAtPath(rose, &error)) << error;
+    ASSERT_TRUE(model->files().openImageAtPath(rose, &error)) << error;
     ASSERT_TRUE(model->ofx().applyOFXPlugin("org.korvi.test.Inverter", c.params, &error)) << error;
     auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
     ASSERT_EQ(layer->planes.size(), 3u);
@@ -188,8 +190,8 @@ TEST(OfxProbe, an_invert_through_a_feathered_selection_matches_imagemagick_compo
   std::string error;
   ASSERT_TRUE(korvi::testing::run_program({"convert", "rose:", rose}, {}, &error)) << error;
   auto model = skiabridge::WexoDivuzModel::create();
-  ASSERT_TRUE(model->openImageAtPath(rose, &error)) << error;
-  ASSERT_TRUE(model->selectRect({12, 8, 40, 26}, 0, 4, true, &error)) << error;
+  ASSERT_TRUE(model->files().openImageAtPath(rose, &error)) << error;
+  ASSERT_TRUE(model->selection().selectRect({12, 8, 40, 26}, 0, 4, true, &error)) << error;
   const photodoc::DivuzDocument& doc = *model->divuzDocument();
   ASSERT_TRUE(doc.selection.mask.has_value());
   std::string mask = "P5\n70 46\n255\n";

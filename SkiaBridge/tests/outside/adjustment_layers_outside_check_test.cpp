@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
@@ -105,7 +108,7 @@ class AdjustmentLayersOutsideCheck : public ::testing::Test {
   std::shared_ptr<WexoDivuzModel> openPhoto(bool gray, const std::function<void(WexoDivuzModel&)>& build) {
     auto model = WexoDivuzModel::create();
     std::string error;
-    EXPECT_TRUE(model->openImageAtPath((dir / (gray ? "gray.jpg" : "rgb.jpg")).string(), &error)) << error;
+    EXPECT_TRUE(model->files().openImageAtPath((dir / (gray ? "gray.jpg" : "rgb.jpg")).string(), &error)) << error;
     if (model->hasDocument()) build(*model);
     return model;
   }
@@ -145,10 +148,10 @@ const KindCase kCases[] = {
 // The layer over the photograph with a mask of the left part and half opacity.
 void addLayer(WexoDivuzModel& m, const KindCase& c) {
   std::string error;
-  ASSERT_TRUE(m.selectRect({0, 0, kWidth * 0.6, kHeight}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(m.selection().selectRect({0, 0, kWidth * 0.6, kHeight}, 0, 0, false, &error)) << error;
   const std::uint64_t id = m.adjustments().newAdjustmentLayer(c.kind, bytes(c.params), "", &error);
   ASSERT_NE(id, 0u) << error;
-  ASSERT_TRUE(m.setLayerOpacity(id, 128, &error)) << error;
+  ASSERT_TRUE(m.layers().setLayerOpacity(id, 128, &error)) << error;
 }
 
 // The command on a duplicate with the same mask and opacity, flattened.
@@ -156,13 +159,13 @@ void applyToDuplicate(WexoDivuzModel& m, const KindCase& c) {
   std::string error;
   const std::uint64_t copy = m.layers().duplicateLayer(m.divuzDocument()->layers.roots[0]->id, nullptr, &error);
   ASSERT_NE(copy, 0u) << error;
-  ASSERT_TRUE(m.setActiveLayer(copy));
+  ASSERT_TRUE(m.layers().setActiveLayer(copy));
   ASSERT_TRUE(c.command(m, &error)) << error;
-  ASSERT_TRUE(m.selectRect({0, 0, kWidth * 0.6, kHeight}, 0, 0, false, &error)) << error;
-  ASSERT_TRUE(m.addMask(copy, 2, &error)) << error;
-  ASSERT_TRUE(m.deselect(&error)) << error;
-  ASSERT_TRUE(m.setLayerOpacity(copy, 128, &error)) << error;
-  ASSERT_TRUE(m.flatten(&error)) << error;
+  ASSERT_TRUE(m.selection().selectRect({0, 0, kWidth * 0.6, kHeight}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(m.channelsAndMasks().addMask(copy, 2, &error)) << error;
+  ASSERT_TRUE(m.selection().deselect(&error)) << error;
+  ASSERT_TRUE(m.layers().setLayerOpacity(copy, 128, &error)) << error;
+  ASSERT_TRUE(m.layers().flatten(&error)) << error;
 }
 
 TEST_F(AdjustmentLayersOutsideCheck, exports_and_saved_composites_hold_the_applied_adjustment) {
@@ -185,19 +188,19 @@ TEST_F(AdjustmentLayersOutsideCheck, exports_and_saved_composites_hold_the_appli
     std::string picture, reference;
     {
       auto plain = openPhoto(c.gray, [](WexoDivuzModel&) {});
-      ASSERT_TRUE(plain->writeImageToURL(stem + "-plain.png", "public.png", 1, false, false, &error)) << error;
+      ASSERT_TRUE(plain->files().writeImageToURL(stem + "-plain.png", "public.png", 1, false, false, &error)) << error;
       picture = magick_samples(stem + "-plain.png", c.gray, &error);
       auto command = openPhoto(c.gray, [&](WexoDivuzModel& m) { applyToDuplicate(m, c); });
-      ASSERT_TRUE(command->writeImageToURL(stem + "-command.png", "public.png", 1, false, false, &error)) << error;
+      ASSERT_TRUE(command->files().writeImageToURL(stem + "-command.png", "public.png", 1, false, false, &error)) << error;
       reference = magick_samples(stem + "-command.png", c.gray, &error);
     }
     ASSERT_FALSE(reference.empty()) << error;
     ASSERT_NE(reference, picture) << "the adjustment changes the photograph";
 
     auto layered = openPhoto(c.gray, [&](WexoDivuzModel& m) { addLayer(m, c); });
-    ASSERT_TRUE(layered->writeImageToURL(stem + ".png", "public.png", 1, false, false, &error)) << error;
-    ASSERT_TRUE(layered->writeTIFFToURL(stem + ".tif", &error)) << error;
-    ASSERT_TRUE(layered->writePSDToURL(stem + ".psd", false, &error)) << error;
+    ASSERT_TRUE(layered->files().writeImageToURL(stem + ".png", "public.png", 1, false, false, &error)) << error;
+    ASSERT_TRUE(layered->files().writeTIFFToURL(stem + ".tif", &error)) << error;
+    ASSERT_TRUE(layered->files().writePSDToURL(stem + ".psd", false, &error)) << error;
     for (const std::string& file : {stem + ".png", stem + ".tif[0]", stem + ".psd[0]"})
       EXPECT_EQ(differing(magick_samples(file, c.gray, &error), reference, 0), 0) << file << " " << error;
 
@@ -265,7 +268,7 @@ TEST_F(AdjustmentLayersOutsideCheck, cmyk_saved_composites_hold_the_adjustment_o
   auto plain = openPhoto(false, [&](WexoDivuzModel& m) {
     cmyk(m);
     std::string why;
-    ASSERT_TRUE(m.flatten(&why)) << why;
+    ASSERT_TRUE(m.layers().flatten(&why)) << why;
   });
   auto command = openPhoto(false, [&](WexoDivuzModel& m) {
     cmyk(m);
@@ -279,8 +282,8 @@ TEST_F(AdjustmentLayersOutsideCheck, cmyk_saved_composites_hold_the_adjustment_o
     addLayer(m, c);
   });
   const std::string stem = (dir / "cmyk").string();
-  ASSERT_TRUE(layered->writeTIFFToURL(stem + ".tif", &error)) << error;
-  ASSERT_TRUE(layered->writePSDToURL(stem + ".psd", false, &error)) << error;
+  ASSERT_TRUE(layered->files().writeTIFFToURL(stem + ".tif", &error)) << error;
+  ASSERT_TRUE(layered->files().writePSDToURL(stem + ".psd", false, &error)) << error;
   for (const std::string& file : {stem + ".tif[0]", stem + ".psd[0]"}) {
     std::string samples;
     ASSERT_TRUE(korvi::testing::run_program_output({"convert", file, "-alpha", "off", "-depth", "8", "cmyk:-"},
@@ -298,10 +301,10 @@ TEST_F(AdjustmentLayersOutsideCheck, krita_reads_our_psd_as_the_picture_without_
   ASSERT_TRUE(makePhotos(&error)) << error;
   const KindCase& c = kCases[0];
   auto plain = openPhoto(false, [](WexoDivuzModel&) {});
-  ASSERT_TRUE(plain->writeImageToURL(dir / "plain.png", "public.png", 1, false, false, &error)) << error;
+  ASSERT_TRUE(plain->files().writeImageToURL(dir / "plain.png", "public.png", 1, false, false, &error)) << error;
   const std::string picture = magick_samples((dir / "plain.png").string(), false, &error);
   auto layered = openPhoto(false, [&](WexoDivuzModel& m) { addLayer(m, c); });
-  ASSERT_TRUE(layered->writePSDToURL(dir / "layered.psd", false, &error)) << error;
+  ASSERT_TRUE(layered->files().writePSDToURL(dir / "layered.psd", false, &error)) << error;
   const std::string xvfb = std::string(KORVI_SOURCE_DIR) + "/testing/xvfb-exec";
   const std::filesystem::path out = dir / "krita.png";
   // Krita now and then aborts on a loaded machine; a second run decides.
@@ -320,7 +323,7 @@ TEST_F(AdjustmentLayersOutsideCheck, color_lookup_layers_of_baked_luts_match_ffm
   ASSERT_TRUE(makePhotos(&error)) << error;
   auto plain = openPhoto(false, [](WexoDivuzModel&) {});
   const std::string picture = (dir / "plain.png").string();
-  ASSERT_TRUE(plain->writeImageToURL(picture, "public.png", 1, false, false, &error)) << error;
+  ASSERT_TRUE(plain->files().writeImageToURL(picture, "public.png", 1, false, false, &error)) << error;
   // A grade with every kind of step: slope, offset, power and saturation.
   const std::vector<std::string> grade = {"ociobakelut", "--slope",  "1.1",   "0.9", "1.0", "--offset", "0.02", "0",
                                           "-0.01",       "--power",  "1.2",   "1",   "0.8", "--sat",    "0.8"};
@@ -338,7 +341,7 @@ TEST_F(AdjustmentLayersOutsideCheck, color_lookup_layers_of_baked_luts_match_ffm
       ASSERT_NE(m.adjustments().newAdjustmentLayer("color-lookup", *block, title, &error), 0u) << error;
     });
     const std::string ours = (dir / (std::string(file) + ".png")).string();
-    ASSERT_TRUE(graded->writeImageToURL(ours, "public.png", 1, false, false, &error)) << error;
+    ASSERT_TRUE(graded->files().writeImageToURL(ours, "public.png", 1, false, false, &error)) << error;
     const std::string theirs = (dir / (std::string(file) + "-ffmpeg.png")).string();
     ASSERT_TRUE(korvi::testing::run_program({"ffmpeg", "-v", "error", "-y", "-i", picture, "-vf",
                                              "lut3d=file=" + lut + ":interp=trilinear", "-pix_fmt", "rgb24", theirs},

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
@@ -114,7 +116,7 @@ class DivuzPathsOutsideCheckTest : public ::testing::Test {
   }
   void open(std::int64_t width, std::int64_t height) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(width, height, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(width, height, 72, 3, 1, 0xFFFFFF, &error)) << error;
   }
 
   korvi::testing::TempDir dir_;
@@ -124,9 +126,9 @@ class DivuzPathsOutsideCheckTest : public ::testing::Test {
 TEST_F(DivuzPathsOutsideCheckTest, make_selection_matches_rsvg_convert_fill) {
   if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
   open(kWidth, kHeight);
-  const std::string id = model_->createPathWithData(kShape, "", "", "");
+  const std::string id = model_->pathsJob().createPathWithData(kShape, "", "", "");
   std::string error;
-  ASSERT_TRUE(model_->pathToSelection(id, 0, 0, true, &error)) << error;
+  ASSERT_TRUE(model_->pathsJob().pathToSelection(id, 0, 0, true, &error)) << error;
   photodoc::Plane8 plane;
   ASSERT_TRUE(photodoc::selection_to_plane(model_->divuzDocument()->selection, kHeight, kWidth, plane));
   std::vector<std::uint8_t> ours;
@@ -137,9 +139,9 @@ TEST_F(DivuzPathsOutsideCheckTest, make_selection_matches_rsvg_convert_fill) {
 TEST_F(DivuzPathsOutsideCheckTest, stroke_path_matches_rsvg_convert_round_stroke) {
   if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
   open(kWidth, kHeight);
-  const std::string id = model_->createPathWithData(kShape, "", "", "");
+  const std::string id = model_->pathsJob().createPathWithData(kShape, "", "", "");
   std::string error;
-  ASSERT_TRUE(model_->strokePath(id, 9, 0x000000, &error)) << error;
+  ASSERT_TRUE(model_->pathsJob().strokePath(id, 9, 0x000000, &error)) << error;
   const photodoc::Plane8& red = model_->divuzDocument()->background_layer()->planes[0];
   std::vector<std::uint8_t> ours;
   for (int y = 0; y < kHeight; ++y) {
@@ -156,11 +158,11 @@ class DivuzPathFilesTest : public DivuzPathsOutsideCheckTest {
   void SetUp() override {
     DivuzPathsOutsideCheckTest::SetUp();
     open(120, 90);
-    ASSERT_FALSE(model_->createPathWithData("M10,10L60,10L60,40L10,40z", "work", "", "").empty());
-    ASSERT_FALSE(model_->createPathWithData("M20,20C40,0 80,40 100,20L100,80z", "saved", "R&D <one>", "").empty());
-    clip_ = model_->createPathWithData("M5,5L115,5L115,85L5,85z", "saved", "Cut Out", "");
-    ASSERT_TRUE(model_->setClippingPath(clip_, 1));
-    ASSERT_FALSE(model_->createShapeLayerWithPathData("M30,30L90,30L60,70z", 0x3366CC, "").empty());
+    ASSERT_FALSE(model_->pathsJob().createPathWithData("M10,10L60,10L60,40L10,40z", "work", "", "").empty());
+    ASSERT_FALSE(model_->pathsJob().createPathWithData("M20,20C40,0 80,40 100,20L100,80z", "saved", "R&D <one>", "").empty());
+    clip_ = model_->pathsJob().createPathWithData("M5,5L115,5L115,85L5,85z", "saved", "Cut Out", "");
+    ASSERT_TRUE(model_->pathsJob().setClippingPath(clip_, 1));
+    ASSERT_FALSE(model_->pathsJob().createShapeLayerWithPathData("M30,30L90,30L60,70z", 0x3366CC, "").empty());
   }
   // What a reader of our file must find, in order.
   std::vector<std::string> names() const { return {"Work Path", "R&D <one>", "Cut Out", "Shape 1 Shape Path"}; }
@@ -185,14 +187,14 @@ class DivuzPathFilesTest : public DivuzPathsOutsideCheckTest {
 
   void expect_reopened(WexoDivuzModel& reader) {
     std::vector<std::string> got;
-    for (const WexoDivuzPathInfo& info : reader.paths()) got.push_back(info.name);
+    for (const WexoDivuzPathInfo& info : reader.pathsJob().list()) got.push_back(info.name);
     EXPECT_EQ(got, names());
-    EXPECT_EQ(reader.clippingPathName(), "Cut Out");
-    const auto list = reader.paths();
+    EXPECT_EQ(reader.pathsJob().clippingPathName(), "Cut Out");
+    const auto list = reader.pathsJob().list();
     ASSERT_EQ(list.size(), 4u);
     EXPECT_TRUE(list[2].isClipping);
     EXPECT_EQ(list[2].pathData, "M5,5L115,5L115,85L5,85z");
-    EXPECT_EQ(list[1].pathData, model_->paths()[1].pathData);
+    EXPECT_EQ(list[1].pathData, model_->pathsJob().list()[1].pathData);
   }
 
   std::string clip_;
@@ -201,9 +203,9 @@ class DivuzPathFilesTest : public DivuzPathsOutsideCheckTest {
 TEST_F(DivuzPathFilesTest, tiff_paths_reopen_and_read_in_exiftool_and_imagemagick) {
   const std::filesystem::path path = dir_ / "paths.tif";
   std::string error;
-  ASSERT_TRUE(model_->writeTIFFToURL(path, &error)) << error;
+  ASSERT_TRUE(model_->files().writeTIFFToURL(path, &error)) << error;
   auto reader = WexoDivuzModel::create();
-  ASSERT_TRUE(reader->openTIFFAtPath(path.string(), &error)) << error;
+  ASSERT_TRUE(reader->files().openTIFFAtPath(path.string(), &error)) << error;
   expect_reopened(*reader);
 
   expect_exiftool_lists_paths(path);
@@ -230,11 +232,11 @@ TEST_F(DivuzPathFilesTest, tiff_paths_reopen_and_read_in_exiftool_and_imagemagic
 TEST_F(DivuzPathFilesTest, psd_paths_reopen_and_read_in_psd_tools) {
   const std::filesystem::path path = dir_ / "paths.psd";
   std::string error;
-  ASSERT_TRUE(model_->writePSDToURL(path, false, &error)) << error;
+  ASSERT_TRUE(model_->files().writePSDToURL(path, false, &error)) << error;
   std::ifstream in(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto reader = WexoDivuzModel::create();
-  ASSERT_TRUE(reader->openPSDData(bytes, &error)) << error;
+  ASSERT_TRUE(reader->files().openPSDData(bytes, &error)) << error;
   expect_reopened(*reader);
   expect_exiftool_lists_paths(path);
 
@@ -261,7 +263,7 @@ TEST_F(DivuzPathFilesTest, gimp_loads_the_same_vectors) {
   if (!korvi::testing::program_on_path("gimp")) GTEST_SKIP() << "GIMP is not installed";
   const std::filesystem::path path = dir_ / "paths.tif";
   std::string error;
-  ASSERT_TRUE(model_->writeTIFFToURL(path, &error)) << error;
+  ASSERT_TRUE(model_->files().writeTIFFToURL(path, &error)) << error;
   const std::filesystem::path listing = dir_ / "vectors.txt";
   const std::string script =
       "(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"" + path.string() + "\" \"" + path.string() +
@@ -310,13 +312,13 @@ TEST_F(DivuzPathsOutsideCheckTest, gimp_made_files_open_with_their_path) {
                                                  &out, env, &error))
       << error;
   auto tiff_reader = WexoDivuzModel::create();
-  ASSERT_TRUE(tiff_reader->openTIFFAtPath(tif, &error)) << error;
+  ASSERT_TRUE(tiff_reader->files().openTIFFAtPath(tif, &error)) << error;
   std::ifstream in(psd, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto psd_reader = WexoDivuzModel::create();
-  ASSERT_TRUE(psd_reader->openPSDData(bytes, &error)) << error;
+  ASSERT_TRUE(psd_reader->files().openPSDData(bytes, &error)) << error;
   for (WexoDivuzModel* reader : {tiff_reader.get(), psd_reader.get()}) {
-    const auto paths = reader->paths();
+    const auto paths = reader->pathsJob().list();
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0].name, "Petal outline");
     // The files keep 8.24 fixed-point fractions of the image size.

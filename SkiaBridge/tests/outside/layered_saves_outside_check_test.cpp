@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "korvi_build_paths.h"
 #include "platform/main_queue.h"
@@ -41,7 +42,7 @@ std::uint16_t composite_sample(int c, int y, int x) {
 std::shared_ptr<WexoDivuzModel> deep_document(int mode) {
   auto model = WexoDivuzModel::create();
   std::string error;
-  EXPECT_TRUE(model->newDocumentWithWidth(kWidth, kHeight, 72, mode, 1, 0xFFFFFF, &error)) << error;
+  EXPECT_TRUE(model->files().newDocumentWithWidth(kWidth, kHeight, 72, mode, 1, 0xFFFFFF, &error)) << error;
   photodoc::DivuzDocument& doc = *model->divuzDocument();
   const std::string name = "Top";
   const std::uint64_t top = model->layers().duplicateLayer(doc.layers.roots.front()->id, &name, &error);
@@ -98,7 +99,7 @@ TEST(LayeredSavesOutsideCheck, vips_and_pil_read_a_16_bit_tiff_composite_with_it
   for (const Case& c : {Case{1, 1, "grey16.tif"}, Case{3, 3, "rgb16.tif"}}) {
     auto model = deep_document(c.mode);
     std::string error;
-    ASSERT_TRUE(model->writeTIFFToURL(dir / c.file, &error)) << c.file << ": " << error;
+    ASSERT_TRUE(model->files().writeTIFFToURL(dir / c.file, &error)) << c.file << ": " << error;
     const std::string path = (dir / c.file).string();
     for (const Pixel& p : kProbes) {
       std::vector<double> want;
@@ -151,8 +152,8 @@ TEST(LayeredSavesOutsideCheck, krita_reads_the_layers_of_our_tiff_and_shows_our_
   korvi::testing::TempDir dir;
   auto model = deep_document(3);
   std::string error;
-  ASSERT_TRUE(model->writeTIFFToURL(dir / "layered.tif", &error)) << error;
-  ASSERT_TRUE(model->writePSDToURL(dir / "deep.psd", false, &error)) << error;
+  ASSERT_TRUE(model->files().writeTIFFToURL(dir / "layered.tif", &error)) << error;
+  ASSERT_TRUE(model->files().writePSDToURL(dir / "deep.psd", false, &error)) << error;
 
   // Krita's own OpenRaster file of our TIFF names its layers.
   ASSERT_TRUE(krita_export(dir.path(), dir / "layered.tif", dir / "k.ora", &error)) << error;

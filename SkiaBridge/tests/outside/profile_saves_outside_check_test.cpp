@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
@@ -32,10 +33,10 @@ TEST(ProfileSavesOutsideCheck, exiftool_reads_the_converted_profile_and_none_aft
   korvi::testing::TempDir dir;
   auto model = WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(16, 8, 72, 3, 1, 0xC86432, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(16, 8, 72, 3, 1, 0xC86432, &error)) << error;
   const std::string description = ModesAndProfiles::profileDescription(adobe);
   ASSERT_FALSE(description.empty());
-  ASSERT_TRUE(model->convertToICCProfile(adobe, description, 2, &error)) << error;
+  ASSERT_TRUE(model->modes().convertToICCProfile(adobe, description, 2, &error)) << error;
 
   const struct {
     const char* file;
@@ -44,8 +45,8 @@ TEST(ProfileSavesOutsideCheck, exiftool_reads_the_converted_profile_and_none_aft
   auto save_all = [&](const std::string& prefix) {
     for (const auto& s : saves) {
       const std::filesystem::path path = dir / (prefix + s.file);
-      const bool saved = *s.uti ? model->writeImageToURL(path, s.uti, 0.9, false, false, &error)
-                                : model->writeTIFFToURL(path, &error);
+      const bool saved = *s.uti ? model->files().writeImageToURL(path, s.uti, 0.9, false, false, &error)
+                                : model->files().writeTIFFToURL(path, &error);
       EXPECT_TRUE(saved) << s.file << ": " << error;
     }
   };
@@ -59,7 +60,7 @@ TEST(ProfileSavesOutsideCheck, exiftool_reads_the_converted_profile_and_none_aft
   for (const auto& s : saves)
     EXPECT_EQ(read_description(dir / (std::string("tagged-") + s.file)), description) << s.file;
 
-  ASSERT_TRUE(model->assignICCProfile({}, "", &error)) << error;
+  ASSERT_TRUE(model->modes().assignICCProfile({}, "", &error)) << error;
   save_all("untagged-");
   for (const auto& s : saves)
     EXPECT_EQ(read_description(dir / (std::string("untagged-") + s.file)), "") << s.file;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/WexoDivuzSample.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
@@ -50,7 +51,7 @@ class RasterToolsOutsideCheck : public ::testing::Test {
     canvas_ = WexoSkiaView::create(&host_);
     model_ = WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(kWidth, kHeight, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(kWidth, kHeight, 72, 3, 1, 0xFFFFFF, &error)) << error;
     model_->bindToSkiaView(canvas_);
     canvas_->setZoom(2 / canvas_->fitPointsPerUnit(), {0, 0});
     platform::UserDefaults::shared().set("bq.tool.marquee.antialias", false);
@@ -219,7 +220,7 @@ TEST_F(RasterToolsOutsideCheck, a_typed_width_keeps_the_reference_point_in_the_e
     if (!korvi::testing::program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   std::string error;
-  const std::uint64_t id = model_->newLayer("Typed", "normal", 255, &error);
+  const std::uint64_t id = model_->layers().newLayer("Typed", "normal", 255, &error);
   auto& pixels = static_cast<photodoc::PixelLayer&>(*doc().layers.find(id));
   ASSERT_TRUE(pixels.allocate_planes({20, 10, 70, 110}, 3, true, 90, 255));
   ASSERT_TRUE(canvas_->divuzTransformSetField(WexoDivuzTransformFieldWidth, 200, 0, true));
@@ -270,7 +271,7 @@ TEST_F(RasterToolsOutsideCheck, the_eyedropper_equals_imagemagick_pixel_readout)
       for (int k = 0; k < 3; ++k)
         background.planes[static_cast<std::size_t>(k)].row(y)[x] =
             static_cast<std::uint8_t>(bytes[(static_cast<std::size_t>(y) * kWidth + x) * 3 + k]);
-  const std::uint64_t id = model_->newLayer("Top", "normal", 255, &error);
+  const std::uint64_t id = model_->layers().newLayer("Top", "normal", 255, &error);
   ASSERT_NE(id, 0u) << error;
   auto& top = static_cast<photodoc::PixelLayer&>(*doc().layers.find(id));
   ASSERT_TRUE(top.allocate_planes({20, 30, 60, 90}, 3, true, 0, 0));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -181,7 +182,7 @@ TEST_F(SmartObjectOutside, a_144_dpi_png_from_imagemagick_places_at_the_size_ide
   int w = 0, h = 0;
   in >> w >> h;
   std::string error;
-  ASSERT_TRUE(model_->newDocumentWithWidth(800, 600, 144, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(800, 600, 144, 3, 1, 0xFFFFFF, &error)) << error;
   const Bytes bytes = read_file(png);
   const std::uint64_t smart = model_->smartObjects().placeSmartObjectData(bytes, "shot.png", nullptr, &error);
   ASSERT_NE(smart, 0u) << error;
@@ -201,7 +202,7 @@ TEST_F(SmartObjectOutside, a_saved_psd_holds_the_smart_object_as_psd_tools_reads
   if (!std::filesystem::exists(python) || !korvi::testing::run_program({python, "-c", "import psd_tools"}))
     GTEST_SKIP() << "psd-tools is not installed";
   std::string error;
-  ASSERT_TRUE(model_->newDocumentWithWidth(300, 200, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(300, 200, 72, 3, 1, 0xFFFFFF, &error)) << error;
   const std::string svg(kFlatArt);
   const std::uint64_t id =
       model_->smartObjects().placeSmartObjectData(Bytes(svg.begin(), svg.end()), "Art.svg", nullptr, &error);
@@ -213,7 +214,7 @@ TEST_F(SmartObjectOutside, a_saved_psd_holds_the_smart_object_as_psd_tools_reads
   photodoc::IRect bounds;
   ASSERT_TRUE(photodoc::rasterize_smart_object(*layer, 0, {0, 0, 200, 300}, colour, alpha, bounds, &error, 72));
   const std::filesystem::path psd = dir_ / "placed.psd";
-  ASSERT_TRUE(model_->writePSDToURL(psd, false, &error)) << error;
+  ASSERT_TRUE(model_->files().writePSDToURL(psd, false, &error)) << error;
   // psd-tools' pixels of the layer named "Art": its box, then R G B A samples
   // at a few points inside it.
   const std::string script =

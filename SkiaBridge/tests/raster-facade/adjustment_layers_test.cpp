@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -45,7 +49,7 @@ class AdjustmentLayersTest : public ::testing::Test {
     model_ = WexoDivuzModel::create();
     canvas_ = std::make_shared<PreviewCanvas>();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(40, 30, 72, mode, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(40, 30, 72, mode, 1, 0xFFFFFF, &error)) << error;
     photodoc::PixelLayer& layer = *model_->divuzDocument()->background_layer();
     for (std::size_t p = 0; p < layer.planes.size(); ++p)
       for (int y = 0; y < 30; ++y)
@@ -58,7 +62,7 @@ class AdjustmentLayersTest : public ::testing::Test {
   // The selection a layer mask is made from: a rectangle left of centre.
   void selectMaskArea() {
     std::string error;
-    ASSERT_TRUE(model_->selectRect({4, 3, 22, 20}, 0, 0, false, &error)) << error;
+    ASSERT_TRUE(model_->selection().selectRect({4, 3, 22, 20}, 0, 0, false, &error)) << error;
   }
   std::vector<std::uint8_t> frame() {
     photodoc::RgbaBitmap flat = photodoc::view_flatten_with_previews(canvas_->compositor, *model_->divuzDocument());
@@ -66,7 +70,7 @@ class AdjustmentLayersTest : public ::testing::Test {
   }
   std::vector<std::uint8_t> flattened() {
     std::string error;
-    EXPECT_TRUE(model_->flatten(&error)) << error;
+    EXPECT_TRUE(model_->layers().flatten(&error)) << error;
     return planeBytes();
   }
   // The planes of the one layer a flattened document holds.
@@ -166,9 +170,9 @@ const KindCase kKindCases[] = {
        return j.selectiveColor(adjust, true, e);
      }},
     {"invert", 3, R"({"kind":"invert","mode":3})",
-     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.tonal().invertActiveLayer(e); }},
     {"invert", 1, R"({"kind":"invert","mode":1})",
-     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.tonal().invertActiveLayer(e); }},
     // CMYK, Lab and Multichannel: on the document's channels, Black included.
     {"levels", 4,
      R"({"kind":"levels","mode":4,"bands":[[12,128,235,0,255,110],[0,128,255,30,255,100],[0,128,255,0,255,100],[0,128,255,0,200,100],[40,128,255,0,255,90]]})",
@@ -193,7 +197,7 @@ const KindCase kKindCases[] = {
        return j.colorBalance(levels, false, e);
      }},
     {"invert", 4, R"({"kind":"invert","mode":4})",
-     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.tonal().invertActiveLayer(e); }},
     {"curves", 5, R"({"kind":"curves","mode":5,"bands":[[0,0,255,255],[0,30,128,150,255,240],[0,10,255,245],[]]})",
      [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
        return j.curvesWithBands({{0, 0, 255, 255}, {0, 30, 128, 150, 255, 240}, {0, 10, 255, 245}, {}}, e);
@@ -210,9 +214,9 @@ const KindCase kKindCases[] = {
        return j.brightnessContrast({-15, 35, 100, -1}, e);
      }},
     {"invert", 5, R"({"kind":"invert","mode":5})",
-     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.tonal().invertActiveLayer(e); }},
     {"invert", 6, R"({"kind":"invert","mode":6})",
-     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.invertActiveLayer(e); }},
+     [](AdjustmentsJob&, WexoDivuzModel& m, std::string* e) { return m.tonal().invertActiveLayer(e); }},
     {"levels", 6,
      R"({"kind":"levels","mode":6,"bands":[[10,128,230,0,255,100],[0,128,255,0,220,100],[0,128,255,25,255,100],[0,128,255,0,255,140]]})",
      [](AdjustmentsJob& j, WexoDivuzModel&, std::string* e) {
@@ -236,8 +240,8 @@ TEST_F(AdjustmentLayersTest, masked_half_opacity_layer_shows_and_flattens_as_the
     selectMaskArea();
     const std::uint64_t layer = job().newAdjustmentLayer(c.kind, bytes(c.params), "", &error);
     ASSERT_NE(layer, 0u) << error;
-    EXPECT_FALSE(model_->hasSelection());
-    ASSERT_TRUE(model_->setLayerOpacity(layer, 128, &error)) << error;
+    EXPECT_FALSE(model_->selection().hasSelection());
+    ASSERT_TRUE(model_->layers().setLayerOpacity(layer, 128, &error)) << error;
     const std::vector<std::uint8_t> layerFrame = frame();
     const std::vector<std::uint8_t> layerFlat = flattened();
     // Flatten undone shows the layer again; done again, the same bytes.
@@ -256,12 +260,12 @@ TEST_F(AdjustmentLayersTest, masked_half_opacity_layer_shows_and_flattens_as_the
     const std::uint64_t base = model_->divuzDocument()->layers.roots[0]->id;
     const std::uint64_t copy = model_->layers().duplicateLayer(base, nullptr, &error);
     ASSERT_NE(copy, 0u) << error;
-    ASSERT_TRUE(model_->setActiveLayer(copy));
+    ASSERT_TRUE(model_->layers().setActiveLayer(copy));
     ASSERT_TRUE(c.command(job(), *model_, &error)) << error;
     selectMaskArea();
-    ASSERT_TRUE(model_->addMask(copy, 2, &error)) << error;
-    ASSERT_TRUE(model_->deselect(&error)) << error;
-    ASSERT_TRUE(model_->setLayerOpacity(copy, 128, &error)) << error;
+    ASSERT_TRUE(model_->channelsAndMasks().addMask(copy, 2, &error)) << error;
+    ASSERT_TRUE(model_->selection().deselect(&error)) << error;
+    ASSERT_TRUE(model_->layers().setLayerOpacity(copy, 128, &error)) << error;
     const std::vector<std::uint8_t> commandFrame = frame();
     const std::vector<std::uint8_t> commandFlat = flattened();
 
@@ -289,19 +293,19 @@ TEST_F(AdjustmentLayersTest, hsl_curves_layers_draw_their_block_as_the_command_o
   selectMaskArea();
   const std::uint64_t layer = job().newAdjustmentLayer("hsl-curves", block, "", &error);
   ASSERT_NE(layer, 0u) << error;
-  ASSERT_TRUE(model_->setLayerOpacity(layer, 128, &error)) << error;
+  ASSERT_TRUE(model_->layers().setLayerOpacity(layer, 128, &error)) << error;
   const std::vector<std::uint8_t> layerFrame = frame();
   const std::vector<std::uint8_t> layerFlat = flattened();
 
   open(3);
   const std::uint64_t copy = model_->layers().duplicateLayer(model_->divuzDocument()->layers.roots[0]->id, nullptr, &error);
   ASSERT_NE(copy, 0u) << error;
-  ASSERT_TRUE(model_->setActiveLayer(copy));
+  ASSERT_TRUE(model_->layers().setActiveLayer(copy));
   ASSERT_TRUE(job().hslCurvesWithTables(tables.data(), &error)) << error;
   selectMaskArea();
-  ASSERT_TRUE(model_->addMask(copy, 2, &error)) << error;
-  ASSERT_TRUE(model_->deselect(&error)) << error;
-  ASSERT_TRUE(model_->setLayerOpacity(copy, 128, &error)) << error;
+  ASSERT_TRUE(model_->channelsAndMasks().addMask(copy, 2, &error)) << error;
+  ASSERT_TRUE(model_->selection().deselect(&error)) << error;
+  ASSERT_TRUE(model_->layers().setLayerOpacity(copy, 128, &error)) << error;
   EXPECT_TRUE(frame() == layerFrame);
   EXPECT_TRUE(flattened() == layerFlat);
   EXPECT_FALSE(layerFrame == picture);
@@ -311,14 +315,14 @@ TEST_F(AdjustmentLayersTest, hsl_curves_layers_draw_their_block_as_the_command_o
   std::vector<std::uint8_t> damaged = block;
   damaged[4] = 2;
   ASSERT_NE(job().newAdjustmentLayer("hsl-curves", damaged, "Odd", &error), 0u) << error;
-  EXPECT_FALSE(model_->flatten(&error));
+  EXPECT_FALSE(model_->layers().flatten(&error));
   EXPECT_NE(error.find("'Odd'"), std::string::npos) << error;
 }
 
 TEST_F(AdjustmentLayersTest, new_layers_take_the_first_free_number_of_their_kind) {
   open(3);
   std::string error;
-  ASSERT_NE(model_->newLayer("Curves", "normal", 255, &error), 0u) << error;
+  ASSERT_NE(model_->layers().newLayer("Curves", "normal", 255, &error), 0u) << error;
   const std::vector<std::uint8_t> params = bytes(R"({"kind":"curves","mode":3,"bands":[]})");
   const std::uint64_t first = job().newAdjustmentLayer("curves", params, "", &error);
   const std::uint64_t second = job().newAdjustmentLayer("curves", params, "", &error);
@@ -358,7 +362,7 @@ TEST_F(AdjustmentLayersTest, updates_read_backs_and_refusals) {
   EXPECT_EQ(error, "that layer is not an adjustment layer");
 
   // Bitmap documents hold a single Background layer.
-  ASSERT_TRUE(model_->newDocumentWithWidth(8, 8, 72, 0, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(8, 8, 72, 0, 1, 0xFFFFFF, &error)) << error;
   EXPECT_EQ(job().newAdjustmentLayer("invert", params, "", &error), 0u);
   EXPECT_EQ(error, "Bitmap documents hold a single Background layer; convert the mode first");
 }
@@ -383,16 +387,16 @@ TEST_F(AdjustmentLayersTest, a_layer_that_cannot_be_drawn_stops_flatten_and_save
     const std::uint64_t id = job().newAdjustmentLayer(c.kind, bytes(c.params), "Odd", &error);
     ASSERT_NE(id, 0u) << error;
     const std::size_t layers = model_->divuzDocument()->layers.roots.size();
-    EXPECT_FALSE(model_->flatten(&error));
+    EXPECT_FALSE(model_->layers().flatten(&error));
     EXPECT_NE(error.find("'Odd'"), std::string::npos) << error;
     EXPECT_EQ(model_->divuzDocument()->layers.roots.size(), layers);
     error.clear();
-    EXPECT_FALSE(model_->writeTIFFToURL(dir / "odd.tif", &error));
+    EXPECT_FALSE(model_->files().writeTIFFToURL(dir / "odd.tif", &error));
     EXPECT_NE(error.find("'Odd'"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(dir / "odd.tif"));
     // Hidden, it draws nothing and stops nothing.
-    ASSERT_TRUE(model_->setLayerVisible(id, false, &error)) << error;
-    EXPECT_TRUE(model_->flatten(&error)) << error;
+    ASSERT_TRUE(model_->layers().setLayerVisible(id, false, &error)) << error;
+    EXPECT_TRUE(model_->layers().flatten(&error)) << error;
   }
 }
 
@@ -405,24 +409,24 @@ TEST_F(AdjustmentLayersTest, outside_rgb_and_grayscale_saves_draw_layers_on_the_
   ASSERT_NE(id, 0u) << error;
   ASSERT_TRUE(model_->modes().convertToMode(4, {}, &error)) << error;
   ASSERT_EQ(job().adjustmentLayerKind(id), "invert");
-  EXPECT_TRUE(model_->writeTIFFToURL(dir / "cmyk.tif", &error)) << error;
-  EXPECT_TRUE(model_->writePSDToURL(dir / "cmyk.psd", false, &error)) << error;
+  EXPECT_TRUE(model_->files().writeTIFFToURL(dir / "cmyk.tif", &error)) << error;
+  EXPECT_TRUE(model_->files().writePSDToURL(dir / "cmyk.psd", false, &error)) << error;
 
   // Hue/Saturation has no CMYK form: saves and Flatten refuse, naming it.
   const std::uint64_t hue = job().newAdjustmentLayer(
       "hue-saturation", bytes(R"({"kind":"hue-saturation","mode":4,"hue":30})"), "Hue", &error);
   ASSERT_NE(hue, 0u) << error;
-  EXPECT_FALSE(model_->writeTIFFToURL(dir / "hue.tif", &error));
+  EXPECT_FALSE(model_->files().writeTIFFToURL(dir / "hue.tif", &error));
   EXPECT_NE(error.find("'Hue'"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(dir / "hue.tif"));
   error.clear();
-  EXPECT_FALSE(model_->writePSDToURL(dir / "hue.psd", false, &error));
+  EXPECT_FALSE(model_->files().writePSDToURL(dir / "hue.psd", false, &error));
   EXPECT_NE(error.find("'Hue'"), std::string::npos) << error;
   error.clear();
-  EXPECT_FALSE(model_->flatten(&error));
+  EXPECT_FALSE(model_->layers().flatten(&error));
   EXPECT_NE(error.find("'Hue'"), std::string::npos) << error;
-  ASSERT_TRUE(model_->setLayerVisible(hue, false, &error)) << error;
-  EXPECT_TRUE(model_->flatten(&error)) << error;
+  ASSERT_TRUE(model_->layers().setLayerVisible(hue, false, &error)) << error;
+  EXPECT_TRUE(model_->layers().flatten(&error)) << error;
 }
 
 // RGB previews through the canvas's colour filter, CMYK on its channels.
@@ -448,10 +452,10 @@ TEST_F(AdjustmentLayersTest, preview_of_a_new_layer_shows_what_the_layer_then_dr
     const std::vector<std::uint8_t> params = bytes(c.params);
     const std::vector<std::uint8_t> picture = frame();
     ASSERT_TRUE(job().previewAdjustment(c.kind, params, 0));
-    EXPECT_TRUE(model_->hasPreview());
+    EXPECT_TRUE(model_->tonal().previewArmed());
     const std::vector<std::uint8_t> previewed = frame();
     EXPECT_FALSE(previewed == picture);
-    model_->clearPreview();
+    model_->tonal().clearPreview();
     EXPECT_TRUE(frame() == picture);
 
     std::string error;
@@ -462,7 +466,7 @@ TEST_F(AdjustmentLayersTest, preview_of_a_new_layer_shows_what_the_layer_then_dr
     const std::vector<std::uint8_t> other = bytes(c.other);
     ASSERT_TRUE(job().previewAdjustment("invert", other, id));
     EXPECT_FALSE(frame() == previewed);
-    model_->clearPreview();
+    model_->tonal().clearPreview();
     EXPECT_TRUE(frame() == previewed);
     // Only adjustment layers take new parameters; what cannot draw shows nothing.
     EXPECT_FALSE(job().previewAdjustment("invert", other, model_->divuzDocument()->layers.roots[0]->id));

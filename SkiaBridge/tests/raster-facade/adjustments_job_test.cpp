@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -35,7 +38,7 @@ class AdjustmentsJobTest : public ::testing::Test {
   // A 24 x 16 document whose red runs 0 ... 230 across, green 200, blue 255.
   void open(int mode) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(24, 16, 72, mode, 1, 0x64C8FF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(24, 16, 72, mode, 1, 0x64C8FF, &error)) << error;
     photodoc::PixelLayer& layer = *model_->divuzDocument()->background_layer();
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 24; ++x) layer.planes[0].row(y)[x] = static_cast<std::uint8_t>(x * 10);
@@ -123,7 +126,7 @@ TEST_F(AdjustmentsJobTest, refusals_give_one_sentence_and_leave_the_document_alo
   EXPECT_EQ(planeBytes(), bytes);
 
   open(3);
-  ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
+  ASSERT_TRUE(model_->channelsAndMasks().toggleQuickMask(&error)) << error;
   const std::vector<std::uint8_t> rgb = planeBytes();
   const std::int64_t before = model_->undoCursor();
   EXPECT_FALSE(job().colorBalance(levels, false, &error));
@@ -135,7 +138,7 @@ TEST_F(AdjustmentsJobTest, refusals_give_one_sentence_and_leave_the_document_alo
 TEST_F(AdjustmentsJobTest, a_channel_target_takes_the_composite_curve_alone) {
   open(3);
   std::string error;
-  ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
+  ASSERT_TRUE(model_->channelsAndMasks().toggleQuickMask(&error)) << error;
   const std::vector<std::uint8_t> layer = planeBytes();
   // The red band's curve would blacken everything; only the master acts.
   ASSERT_TRUE(job().curvesWithBands({{0, 255, 255, 0}, {0, 0, 255, 0}}, &error)) << error;
@@ -176,12 +179,12 @@ TEST_F(AdjustmentsJobTest, previews_show_what_the_command_then_writes_and_cancel
     open(c.mode);
     const std::vector<std::uint8_t> bytes = planeBytes();
     ASSERT_TRUE(c.preview(job())) << c.name;
-    ASSERT_TRUE(wait_for([&] { return model_->previewArmed(); })) << c.name;
+    ASSERT_TRUE(wait_for([&] { return model_->tonal().previewArmed(); })) << c.name;
     // Surrogate jobs land on the main queue; give them their round.
     ASSERT_TRUE(wait_for([&] { return shown(20, 4) != std::array<int, 3>{200, 200, 255}; }, 200)) << c.name;
     std::vector<std::array<int, 3>> previewed;
     for (int x : {0, 7, 13, 20}) previewed.push_back(shown(x, 4));
-    model_->clearPreview();
+    model_->tonal().clearPreview();
     EXPECT_EQ(planeBytes(), bytes) << c.name << ": a preview never writes";
     ASSERT_TRUE(c.apply(job(), &error_)) << c.name << ": " << error_;
     std::size_t i = 0;
@@ -217,7 +220,7 @@ TEST_F(AdjustmentsJobTest, plane_band_levels_reach_each_plane_once_and_refuse_ba
   EXPECT_EQ(at(0, 0, 3), 50) << "lightness 0 lifts to the output low";
 
   open(3);
-  ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
+  ASSERT_TRUE(model_->channelsAndMasks().toggleQuickMask(&error)) << error;
   const std::vector<std::uint8_t> layer = planeBytes();
   ASSERT_TRUE(job().levelsWithPlaneBands({{0, 128, 255, 0, 255, 200}, {0, 128, 255, 0, 0, 100}}, &error)) << error;
   EXPECT_EQ(model_->undoLabel(), "Levels");
@@ -227,15 +230,15 @@ TEST_F(AdjustmentsJobTest, plane_band_levels_reach_each_plane_once_and_refuse_ba
 TEST_F(AdjustmentsJobTest, plane_table_modes_clear_with_a_neutral_brightness_and_refuse_a_threshold_on_a_channel) {
   open(4);  // CMYK
   EXPECT_TRUE(job().previewBrightnessContrast({0, 0, -1, -1}));
-  EXPECT_FALSE(model_->previewArmed());
+  EXPECT_FALSE(model_->tonal().previewArmed());
   EXPECT_TRUE(job().previewBrightnessContrast({40, 0, -1, -1}));
-  EXPECT_TRUE(wait_for([&] { return model_->previewArmed(); })) << "the planes preview lands from its queue";
+  EXPECT_TRUE(wait_for([&] { return model_->tonal().previewArmed(); })) << "the planes preview lands from its queue";
   const std::int32_t levels[9] = {0, 0, 0, 50, 0, 0, 0, 0, 0};
   EXPECT_TRUE(job().previewColorBalance(levels));
-  model_->clearPreview();
+  model_->tonal().clearPreview();
   open(3);
   std::string error;
-  ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
+  ASSERT_TRUE(model_->channelsAndMasks().toggleQuickMask(&error)) << error;
   EXPECT_FALSE(job().previewThreshold(128));
   EXPECT_FALSE(job().previewHueSaturation({30, 0, 0, false, {}, {}, {}}, 0, 0, 24, 16));
 }

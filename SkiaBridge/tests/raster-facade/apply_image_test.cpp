@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/bit_depth.h"
@@ -42,7 +45,7 @@ class ApplyImageTest : public ::testing::Test {
   // down, so that every blending reads distinct values.
   void open(int mode, int depth = 8) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(kW, kH, 72, mode, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(kW, kH, 72, mode, 1, 0xFFFFFF, &error)) << error;
     photodoc::PixelLayer& layer = background();
     for (std::size_t p = 0; p < layer.planes.size(); ++p)
       for (int y = 0; y < kH; ++y)
@@ -96,9 +99,9 @@ TEST_F(ApplyImageTest, source_rows_name_the_composite_colours_alpha_channels_and
     SCOPED_TRACE(c.mode);
     model_ = WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(kW, kH, 72, c.mode, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(kW, kH, 72, c.mode, 1, 0xFFFFFF, &error)) << error;
     if (c.alpha) {
-      ASSERT_TRUE(model_->newAlphaChannel("", &error)) << error;
+      ASSERT_TRUE(model_->channelsAndMasks().newAlphaChannel("", &error)) << error;
     }
     if (c.selection) model_->divuzDocument()->selection.bounds = {1, 1, 3, 3};
     std::vector<std::int64_t> codes;
@@ -113,7 +116,7 @@ TEST_F(ApplyImageTest, source_planes_place_a_layer_at_its_offset_and_read_channe
   open(3);
   std::string error;
   photodoc::DivuzDocument& doc = *model_->divuzDocument();
-  const std::uint64_t layer = model_->newLayer("", "normal", 255, &error);
+  const std::uint64_t layer = model_->layers().newLayer("", "normal", 255, &error);
   ASSERT_NE(layer, 0u) << error;
   auto& top = static_cast<photodoc::PixelLayer&>(*doc.layers.find(layer));
   top.bounds = {2, 3, 4, 5};
@@ -146,7 +149,7 @@ TEST_F(ApplyImageTest, source_planes_place_a_layer_at_its_offset_and_read_channe
   EXPECT_EQ((*merged)[0][2 * kW + 3], 77);
   EXPECT_EQ((*merged)[0][0], 40);
 
-  ASSERT_TRUE(model_->newAlphaChannel("", &error)) << error;
+  ASSERT_TRUE(model_->channelsAndMasks().newAlphaChannel("", &error)) << error;
   doc.alpha_channels[0].plane.row(0)[0] = 255;
   auto deep = job().applyImageSourceDeepPlanes(0, 3);
   ASSERT_TRUE(deep && (*deep)[0].size() == kW * kH * 2u);
@@ -192,7 +195,7 @@ TEST_F(ApplyImageTest, refusals_leave_the_document_and_history_untouched) {
   EXPECT_EQ(error, "The selection does not touch this layer.");
 
   auto indexed = WexoDivuzModel::create();
-  ASSERT_TRUE(indexed->newDocumentWithWidth(kW, kH, 72, 2, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(indexed->files().newDocumentWithWidth(kW, kH, 72, 2, 1, 0xFFFFFF, &error)) << error;
   EXPECT_FALSE(indexed->channelsAndMasks().applyImagePlanes({good}, 3, false, 100, 1000, 0, 50, &error));
   EXPECT_EQ(error, "Apply Image is not available in Bitmap or Indexed Color mode.");
   EXPECT_FALSE(WexoDivuzModel::create()->channelsAndMasks().applyImagePlanes({good}, 3, false, 100, 1000, 0, 50,
@@ -263,8 +266,8 @@ TEST_F(ApplyImageTest, a_16_bit_layer_blends_on_its_16_bit_samples_and_undoes_th
 TEST_F(ApplyImageTest, a_targeted_alpha_channel_takes_one_source_or_the_gray_mix_of_three) {
   open(3);
   std::string error;
-  ASSERT_TRUE(model_->newAlphaChannel("", &error)) << error;
-  model_->setActiveChannel(4);
+  ASSERT_TRUE(model_->channelsAndMasks().newAlphaChannel("", &error)) << error;
+  model_->channelsAndMasks().setActiveChannel(4);
   ASSERT_EQ(job().applyImageTargetPlaneCount(), 1);
   const std::string before = state();
   EXPECT_FALSE(job().applyImagePlanes({ramp(0), ramp(1)}, -1, false, 100, 1000, 0, 50, &error));
@@ -291,14 +294,14 @@ TEST_F(ApplyImageTest, the_preview_changes_nothing_and_ok_shows_what_the_last_pr
         photodoc::view_flatten_with_previews(canvas_->compositor, *model_->divuzDocument());
     ASSERT_TRUE(job().previewApplyImagePlanes({source}, 0, false, 100, 1000, 0, 60));
     ASSERT_TRUE(job().previewApplyImagePlanes({source}, 8, false, 55, 1000, 0, 50));
-    EXPECT_TRUE(model_->previewArmed());
+    EXPECT_TRUE(model_->tonal().previewArmed());
     EXPECT_EQ(state(), before) << "a preview leaves the document alone";
     const photodoc::RgbaBitmap previewed =
         photodoc::view_flatten_with_previews(canvas_->compositor, *model_->divuzDocument());
     EXPECT_NE(previewed.pixels, plain.pixels);
     EXPECT_FALSE(job().previewApplyImagePlanes({source}, 8, false, 0, 1000, 0, 50)) << "bad opacity";
 
-    model_->clearPreview();
+    model_->tonal().clearPreview();
     EXPECT_EQ(state(), before) << "Cancel";
     EXPECT_FALSE(model_->canUndo());
 

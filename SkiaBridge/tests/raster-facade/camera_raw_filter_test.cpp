@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/raster-facade/camera_raw_develop_cache.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -32,13 +36,13 @@ class CameraRawFilterTest : public ::testing::Test {
   }
   photodoc::PixelLayer* open(int mode, int depth = 8) {
     std::string error;
-    EXPECT_TRUE(model_->newDocumentWithWidth(12, 8, 150, mode, 0, 0xFFFFFF, &error)) << error;
+    EXPECT_TRUE(model_->files().newDocumentWithWidth(12, 8, 150, mode, 0, 0xFFFFFF, &error)) << error;
     auto* layer = static_cast<photodoc::PixelLayer*>(model_->activeLayer());
     for (std::size_t k = 0; k < layer->planes.size(); ++k)
       for (int r = 0; r < layer->planes[k].rows; ++r)
         for (int c = 0; c < layer->planes[k].cols; ++c) layer->planes[k].row(r)[c] = ramp(int(k), r, c);
     if (depth == 16) {
-      EXPECT_TRUE(model_->convertToBitDepth(16, &error)) << error;
+      EXPECT_TRUE(model_->modes().convertToBitDepth(16, &error)) << error;
     }
     return static_cast<photodoc::PixelLayer*>(model_->activeLayer());
   }
@@ -78,7 +82,7 @@ TEST_F(CameraRawFilterTest, the_source_is_the_layer_as_an_srgb_tiff_of_its_depth
     open(c.mode, c.depth);
     std::string error;
     if (c.select) {
-      ASSERT_TRUE(model_->selectRect({2, 4, 5, 3}, 0, 0, false, &error)) << error;
+      ASSERT_TRUE(model_->selection().selectRect({2, 4, 5, 3}, 0, 0, false, &error)) << error;
     }
     const std::filesystem::path file = dir_ / "source.tif";
     ASSERT_TRUE(job().writeCameraRawFilterSourceToURL(file, &error)) << c.name << ": " << error;
@@ -115,7 +119,7 @@ TEST_F(CameraRawFilterTest, the_develop_replaces_the_region_in_one_step_and_refu
   std::string error;
   EXPECT_FALSE(job().applyCameraRawFilterPixels(develop(12, 8, 0, 0, 0, 96), 12, 8, 96, &error));
   EXPECT_EQ(error, "There is no Camera Raw filter in progress.");
-  ASSERT_TRUE(model_->selectRect({2, 4, 5, 3}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(model_->selection().selectRect({2, 4, 5, 3}, 0, 0, false, &error)) << error;
   ASSERT_TRUE(job().writeCameraRawFilterSourceToURL(dir_ / "source.tif", &error)) << error;
   const std::int64_t before = model_->undoCursor();
 
@@ -228,7 +232,7 @@ TEST_F(CameraRawEffectTest, the_effect_stores_its_settings_on_the_layer_and_draw
   open(3);
   std::string error;
   // The effect road takes the whole layer, whatever the selection.
-  ASSERT_TRUE(model_->selectRect({2, 4, 5, 3}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(model_->selection().selectRect({2, 4, 5, 3}, 0, 0, false, &error)) << error;
   const std::int64_t before = model_->undoCursor();
   ASSERT_TRUE(commit(0xC000, {}, &error)) << error;
   EXPECT_EQ(model_->undoCursor(), before + 1);
@@ -256,7 +260,7 @@ TEST_F(CameraRawEffectTest, a_develop_of_pixels_that_changed_since_is_not_drawn)
   std::string error;
   ASSERT_TRUE(commit(0xC000, {{"exposure", 1}}, &error)) << error;
   ASSERT_FALSE(firstPixel(&error).empty()) << error;
-  ASSERT_TRUE(model_->invertActiveLayer(&error)) << error;
+  ASSERT_TRUE(model_->tonal().invertActiveLayer(&error)) << error;
   error.clear();
   EXPECT_TRUE(firstPixel(&error).empty());
   EXPECT_NE(error.find("no Camera Raw develop is cached for this layer and these settings"), std::string::npos)
@@ -269,12 +273,12 @@ TEST_F(CameraRawEffectTest, a_develop_of_pixels_that_changed_since_is_not_drawn)
 TEST_F(CameraRawEffectTest, develops_of_open_layers_stay_past_the_eighth_and_closed_ones_go_first) {
   open(3);
   std::string error;
-  const std::uint64_t base = model_->activeLayerId();
+  const std::uint64_t base = model_->layers().activeLayerId();
   std::map<std::uint64_t, std::uint8_t> red;
   for (int i = 0; i < 9; ++i) {
     const std::uint64_t copy = model_->layers().duplicateLayer(base, nullptr, &error);
     ASSERT_NE(copy, 0u) << error;
-    ASSERT_TRUE(model_->setActiveLayer(copy));
+    ASSERT_TRUE(model_->layers().setActiveLayer(copy));
     ASSERT_TRUE(commit(std::uint16_t(0x1000 * (i + 1)), {{"n", i}}, &error)) << error;
     red[copy] = std::uint8_t(0x10 * (i + 1));
   }
@@ -287,7 +291,7 @@ TEST_F(CameraRawEffectTest, develops_of_open_layers_stay_past_the_eighth_and_clo
     const std::vector<std::uint8_t> pixel = firstPixel(&error);
     ASSERT_FALSE(pixel.empty()) << error;
     EXPECT_EQ(pixel[0], red[ids[i]]);
-    ASSERT_TRUE(model_->setLayerVisible(ids[i], false, &error)) << error;
+    ASSERT_TRUE(model_->layers().setLayerVisible(ids[i], false, &error)) << error;
   }
   // Another document: the first one's develops go before the kept eight fill.
   open(3);

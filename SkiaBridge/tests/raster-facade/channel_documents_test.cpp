@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/bit_depth.h"
@@ -29,7 +31,7 @@ class ChannelDocumentsTest : public ::testing::Test {
   static std::shared_ptr<WexoDivuzModel> document(int width, int height, int mode) {
     auto model = WexoDivuzModel::create();
     std::string error;
-    EXPECT_TRUE(model->newDocumentWithWidth(width, height, 72, mode, 1, 0xFFFFFF, &error)) << error;
+    EXPECT_TRUE(model->files().newDocumentWithWidth(width, height, 72, mode, 1, 0xFFFFFF, &error)) << error;
     model->history().clear();
     return model;
   }
@@ -49,8 +51,8 @@ TEST_F(ChannelDocumentsTest, split_offers_the_background_colours_then_the_alpha_
   auto model = document(6, 4, 3);
   ChannelsAndMasks& job = model->channelsAndMasks();
   std::string error;
-  ASSERT_TRUE(model->newAlphaChannel("Mask A", &error)) << error;
-  ASSERT_TRUE(model->newAlphaChannel("", &error)) << error;
+  ASSERT_TRUE(model->channelsAndMasks().newAlphaChannel("Mask A", &error)) << error;
+  ASSERT_TRUE(model->channelsAndMasks().newAlphaChannel("", &error)) << error;
   ASSERT_EQ(job.splitChannelCount(), 5);
   const std::vector<std::string> names = {"Red", "Green", "Blue", "Mask A", "Alpha 2"};
   for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(job.splitChannelName(static_cast<std::int64_t>(i)), names[i]);
@@ -69,7 +71,7 @@ TEST_F(ChannelDocumentsTest, split_offers_the_background_colours_then_the_alpha_
   EXPECT_FALSE(job.splitChannelName(-1));
   EXPECT_FALSE(job.splitChannelDeepData(0, &name)) << "an 8-bit document has no 16-bit data";
 
-  ASSERT_NE(model->newLayer("", "normal", 255, &error), 0u) << error;
+  ASSERT_NE(model->layers().newLayer("", "normal", 255, &error), 0u) << error;
   EXPECT_EQ(job.splitChannelCount(), 0) << "not flattened";
   EXPECT_FALSE(job.splitChannelData(0, nullptr));
 }
@@ -93,7 +95,7 @@ TEST_F(ChannelDocumentsTest, calculations_read_a_sole_layer_placed_at_its_offset
     for (int x = 0; x < 20; ++x) ASSERT_EQ((*gray)[y * 20 + x], x >= 5 && x < 15 && y >= 5 && y < 15 ? 200 : 0);
 
   ASSERT_TRUE(photodoc::convert_depth(doc, 16));
-  ASSERT_TRUE(model->newAlphaChannel("", &error)) << error;
+  ASSERT_TRUE(model->channelsAndMasks().newAlphaChannel("", &error)) << error;
   doc.alpha_channels[0].plane.fill(255);
   layer.deep_planes[0].row(0)[0] = 51403;
   std::string name;
@@ -138,7 +140,7 @@ TEST_F(ChannelDocumentsTest, seeding_a_gray_background_takes_the_first_pixels_an
 TEST_F(ChannelDocumentsTest, seeding_refuses_a_document_with_history_steps_and_keeps_them) {
   auto model = document(5, 3, 1);
   std::string error;
-  ASSERT_TRUE(model->newAlphaChannel("", &error)) << error;
+  ASSERT_TRUE(model->channelsAndMasks().newAlphaChannel("", &error)) << error;
   ASSERT_TRUE(model->canUndo());
   const std::string before = DocumentState::of(*model->divuzDocument());
   const char* sentence = "Only a document without History steps can take channel data.";

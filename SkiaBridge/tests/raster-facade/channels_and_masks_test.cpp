@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
@@ -29,8 +31,8 @@ class ChannelsAndMasksTest : public ::testing::Test {
   // rows: RGB 0, Red 1, Green 2, Blue 3, the alpha channel 4.
   void open() {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(10, 8, 72, 3, 1, 0xFFFFFF, &error)) << error;
-    layer_ = model_->newLayer("", "normal", 255, &error);
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(10, 8, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    layer_ = model_->layers().newLayer("", "normal", 255, &error);
     ASSERT_NE(layer_, 0u) << error;
     ASSERT_TRUE(jobs().newAlphaChannel("", &error)) << error;
   }
@@ -54,18 +56,18 @@ TEST_F(ChannelsAndMasksTest, adopting_a_document_forgets_every_target_and_view) 
   ASSERT_EQ(jobs().viewChannels(), 1 << 1);
   ASSERT_EQ(jobs().viewAlpha(), 0);
 
-  ASSERT_TRUE(model_->newDocumentWithWidth(6, 6, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(6, 6, 72, 3, 1, 0xFFFFFF, &error)) << error;
   EXPECT_EQ(jobs().activeChannel(), -1);
   EXPECT_EQ(jobs().viewChannels(), -1);
   EXPECT_EQ(jobs().viewAlpha(), -1);
   EXPECT_EQ(jobs().maskViewLayerId(), 0u);
   // The stored mask switch is off too: a mask made without addMask on the
   // active layer is not targeted until someone targets it.
-  const std::uint64_t below = model_->newLayer("", "normal", 255, &error);
+  const std::uint64_t below = model_->layers().newLayer("", "normal", 255, &error);
   ASSERT_NE(below, 0u) << error;
-  model_->newLayer("", "normal", 255, &error);
+  model_->layers().newLayer("", "normal", 255, &error);
   ASSERT_TRUE(jobs().addMask(below, 0, &error)) << error;
-  ASSERT_TRUE(model_->setActiveLayer(below));
+  ASSERT_TRUE(model_->layers().setActiveLayer(below));
   EXPECT_FALSE(jobs().maskTargeted());
   EXPECT_EQ(jobs().activePaintTarget(), 0);
 }

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/divuz_file_functions.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/group_layer.h"
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
 
 namespace skiabridge {
 namespace {
@@ -42,11 +44,11 @@ TEST(DivuzFileFunctions, svg_text_is_recognised_after_prologue_and_nowhere_else)
 
 TEST(DivuzFileFunctions, camera_raw_names_are_known_by_extension_in_any_case) {
   EXPECT_EQ(wexo_camera_raw_extensions().size(), 30u);
-  EXPECT_TRUE(WexoDivuzModel::isCameraRawFilename("/photos/IMG_0001.CR2"));
-  EXPECT_TRUE(WexoDivuzModel::isCameraRawFilename("scan.dng"));
-  EXPECT_FALSE(WexoDivuzModel::isCameraRawFilename("photo.jpg"));
-  EXPECT_FALSE(WexoDivuzModel::isCameraRawFilename("nef"));
-  EXPECT_FALSE(WexoDivuzModel::isCameraRawFilename("raw.nef/readme"));
+  EXPECT_TRUE(CameraRawDocuments::isCameraRawFilename("/photos/IMG_0001.CR2"));
+  EXPECT_TRUE(CameraRawDocuments::isCameraRawFilename("scan.dng"));
+  EXPECT_FALSE(CameraRawDocuments::isCameraRawFilename("photo.jpg"));
+  EXPECT_FALSE(CameraRawDocuments::isCameraRawFilename("nef"));
+  EXPECT_FALSE(CameraRawDocuments::isCameraRawFilename("raw.nef/readme"));
 }
 
 TEST(DivuzFileFunctions, a_fresh_facade_has_nothing_and_change_callbacks_are_posted) {
@@ -57,7 +59,7 @@ TEST(DivuzFileFunctions, a_fresh_facade_has_nothing_and_change_callbacks_are_pos
   int calls = 0;
   model->setDocumentDidChange([&calls] { ++calls; });
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(8, 6, 72, 3, 1, 0x336699, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(8, 6, 72, 3, 1, 0x336699, &error)) << error;
   EXPECT_EQ(model->document(), model->divuzDocumentPtr());
   ASSERT_NE(model->document(), nullptr);
   EXPECT_EQ(calls, 0) << "never inside the command";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "SkiaBridge/divuz_save_options.h"
@@ -45,10 +46,10 @@ TEST(DivuzFlatExport, sixteen_bit_png_takes_the_true_sixteen_bit_samples) {
       {"convert", "-size", "4x2", "xc:#1234ABCD0001", "-depth", "16", "-compress", "none", source.string()}));
   auto model = WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->openTIFFData(read_all(source), &error)) << error;
-  ASSERT_EQ(model->bitDepth(), 16);
+  ASSERT_TRUE(model->files().openTIFFData(read_all(source), &error)) << error;
+  ASSERT_EQ(model->files().bitDepth(), 16);
   const auto png = dir / "deep.png";
-  ASSERT_TRUE(model->writeImageToURL(png, "public.png", 1, false, false, &error)) << error;
+  ASSERT_TRUE(model->files().writeImageToURL(png, "public.png", 1, false, false, &error)) << error;
   std::string header, point;
   ASSERT_TRUE(korvi::testing::run_program_output({"vipsheader", png.string()}, &header));
   EXPECT_NE(header.find("4x2 ushort, 3 bands"), std::string::npos) << header;
@@ -117,7 +118,7 @@ TEST(DivuzFlatExport, a_layered_sixteen_bit_document_saves_its_sixteen_bit_compo
       continue;
     }
     auto model = layered_deep_model(c.mode, c.blend);
-    if (python) model->setTiffSaveCompression(0, true, false);
+    if (python) model->files().setTiffSaveCompression(0, true, false);
     const auto path = dir / (std::string("deep-") + c.reader + "-" + photodoc::mode_name(c.mode) + "-" +
                              std::to_string(c.blend) +
                              (c.uti[7] == 't' ? ".tif" : ".png"));
@@ -174,7 +175,7 @@ TEST(DivuzFlatExport, an_opaque_single_layer_writes_the_file_its_flattened_compo
       model->adoptDocument(document);
       const auto path = dir / ("twin" + std::to_string(twin));
       std::string error;
-      ASSERT_TRUE(model->writeImageToURL(path, c.uti, 0.85, true, false, &error)) << error;
+      ASSERT_TRUE(model->files().writeImageToURL(path, c.uti, 0.85, true, false, &error)) << error;
       files[twin] = read_all(path);
     }
     EXPECT_FALSE(files[0].empty());
@@ -186,7 +187,7 @@ TEST(DivuzFlatExport, formats_without_alpha_get_white_where_the_document_is_tran
   if (!korvi::testing::program_on_path("vips")) GTEST_SKIP() << "vips is not installed";
   auto model = WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(8, 6, 72, 3, 2, 0, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(8, 6, 72, 3, 2, 0, &error)) << error;
   korvi::testing::TempDir dir;
   const auto jpg = dir / "clear.jpg";
   ASSERT_TRUE(divuz_save_options(*model, jpg, *WexoDivuzSaveFormat::lookup("public.jpeg"), 0.9, &error)) << error;
@@ -204,7 +205,7 @@ TEST(DivuzFlatExport, the_png_writer_keeps_alpha_only_where_a_pixel_needs_it) {
   korvi::testing::TempDir dir;
   std::string error;
   auto empty = WexoDivuzModel::create();
-  EXPECT_FALSE(empty->writePNGToURL(dir / "none.png", &error));
+  EXPECT_FALSE(empty->files().writePNGToURL(dir / "none.png", &error));
   EXPECT_EQ(error, "There is no raster document to save.");
   struct Case {
     int contents;  // 0 white, 2 transparent
@@ -213,11 +214,11 @@ TEST(DivuzFlatExport, the_png_writer_keeps_alpha_only_where_a_pixel_needs_it) {
   };
   for (const Case c : {Case{0, 3, 2}, Case{2, 3, 6}, Case{0, 1, 0}}) {
     auto model = WexoDivuzModel::create();
-    ASSERT_TRUE(model->newDocumentWithWidth(5, 4, 72, c.mode, c.contents, 0, &error)) << error;
-    EXPECT_FALSE(model->writePNGToURL({}, &error));
+    ASSERT_TRUE(model->files().newDocumentWithWidth(5, 4, 72, c.mode, c.contents, 0, &error)) << error;
+    EXPECT_FALSE(model->files().writePNGToURL({}, &error));
     EXPECT_EQ(error, "No destination path.");
     const auto png = dir / ("w" + std::to_string(c.contents) + "_" + std::to_string(c.mode) + ".png");
-    ASSERT_TRUE(model->writePNGToURL(png, &error)) << error;
+    ASSERT_TRUE(model->files().writePNGToURL(png, &error)) << error;
     const std::string bytes = read_all(png);
     ASSERT_GT(bytes.size(), 26u);
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
@@ -259,7 +260,7 @@ TEST(DivuzFlatExport, the_png_writer_tags_its_colours_as_they_were_written) {
     SCOPED_TRACE(c.name);
     auto model = WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(6, 4, 72, c.mode, c.contents, 0, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(6, 4, 72, c.mode, c.contents, 0, &error)) << error;
     photodoc::DivuzDocument* document = model->divuzDocument();
     if (c.depth == 16) {
       ASSERT_TRUE(document->background_layer()->promote_to_deep());
@@ -267,9 +268,9 @@ TEST(DivuzFlatExport, the_png_writer_tags_its_colours_as_they_were_written) {
     }
     document->icc_profile = c.profile ? *c.profile : std::vector<std::uint8_t>{};
     const auto png = dir / (std::string(c.name) + ".png");
-    if (c.bake) WexoDivuzModel::setExportBakeEnabled(true, srgb, {});
-    const bool written = model->writePNGToURL(png, &error);
-    if (c.bake) WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+    if (c.bake) FileRoad::setExportBakeEnabled(true, srgb, {});
+    const bool written = model->files().writePNGToURL(png, &error);
+    if (c.bake) FileRoad::setExportBakeEnabled(false, {}, {});
     ASSERT_TRUE(written) << error;
     const std::string bytes = read_all(png);
     ASSERT_GT(bytes.size(), 26u);
@@ -292,7 +293,7 @@ TEST(DivuzFlatExport, the_png_writer_tags_its_colours_as_they_were_written) {
 TEST(DivuzFlatExport, a_write_that_runs_out_of_disk_leaves_the_old_file_byte_identical) {
   auto model = WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(400, 300, 72, 3, 0, 0, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(400, 300, 72, 3, 0, 0, &error)) << error;
   // Noise, so that no encoder gets the file under the limit.
   std::uint32_t seed = 12345;
   for (photodoc::Plane8& plane : model->divuzDocument()->background_layer()->planes) {
@@ -322,7 +323,7 @@ TEST(DivuzFlatExport, a_write_that_runs_out_of_disk_leaves_the_old_file_byte_ide
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(read_all(path), old_bytes);
-    EXPECT_FALSE(WexoDivuzModel::exportBakeEnabled());
+    EXPECT_FALSE(FileRoad::exportBakeEnabled());
     // No temporary file is left beside it.
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) entries += entry.is_regular_file();
@@ -337,7 +338,7 @@ TEST(DivuzFlatExport, a_write_that_runs_out_of_disk_leaves_the_old_file_byte_ide
 TEST(DivuzFlatExport, a_writer_of_a_copy_writes_the_document_as_it_was) {
   auto model = WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 0, 0, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, 3, 0, 0, &error)) << error;
   auto paint = [&](std::uint8_t value) {
     for (photodoc::Plane8& plane : model->divuzDocument()->background_layer()->planes) plane.fill_rect({0, 0, 30, 40}, value);
   };
@@ -352,7 +353,7 @@ TEST(DivuzFlatExport, a_writer_of_a_copy_writes_the_document_as_it_was) {
     ASSERT_TRUE(divuz_save_options(*model, expected, *row, 0.9, &error)) << error;
     auto write = divuz_save_writer_of_copy(*model, *row, 0.9, &error);
     ASSERT_TRUE(write) << error;
-    EXPECT_FALSE(WexoDivuzModel::exportBakeEnabled());
+    EXPECT_FALSE(FileRoad::exportBakeEnabled());
     paint(10);
     const auto later = dir / ("later." + row->ext);
     bool ok = false;
@@ -378,13 +379,13 @@ TEST(DivuzFlatExport, the_listed_losses_are_what_vips_finds_missing) {
   std::string error;
   auto transparent = WexoDivuzModel::create();
   // JPEG 2000 through OpenJPEG wants sides of 32 pixels or more.
-  ASSERT_TRUE(transparent->newDocumentWithWidth(64, 48, 72, 3, 2, 0, &error)) << error;
+  ASSERT_TRUE(transparent->files().newDocumentWithWidth(64, 48, 72, 3, 2, 0, &error)) << error;
   const auto source = dir / "deep.tif";
   ASSERT_TRUE(korvi::testing::run_program(
       {"convert", "-size", "64x48", "gradient:#123456789ABC-#FEDCBA987654", "-depth", "16", source.string()}));
   auto deep = WexoDivuzModel::create();
-  ASSERT_TRUE(deep->openTIFFData(read_all(source), &error)) << error;
-  ASSERT_EQ(deep->bitDepth(), 16);
+  ASSERT_TRUE(deep->files().openTIFFData(read_all(source), &error)) << error;
+  ASSERT_EQ(deep->files().bitDepth(), 16);
   const std::string white = "Transparency will be filled with white.";
   const std::string depth = "The 16-bit channels will be reduced to 8 bits per channel.";
   int checked = 0;

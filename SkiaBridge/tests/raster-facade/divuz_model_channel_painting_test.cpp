@@ -7,6 +7,8 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
@@ -25,9 +27,9 @@ class DivuzModelChannelPaintingTest : public ::testing::Test {
   void TearDown() override { platform::drain_main_queue(); }
   void open() {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(12, 9, 72, 3, 1, 0xFFFFFF, &error)) << error;
-    layer_ = model_->newLayer("", "normal", 255, &error);
-    ASSERT_TRUE(model_->addMask(layer_, 0, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(12, 9, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    layer_ = model_->layers().newLayer("", "normal", 255, &error);
+    ASSERT_TRUE(model_->channelsAndMasks().addMask(layer_, 0, &error)) << error;
   }
   photodoc::Plane8& mask() { return model_->divuzDocument()->layers.find(layer_)->mask->plane; }
   ChannelsAndMasks& job() { return model_->channelsAndMasks(); }

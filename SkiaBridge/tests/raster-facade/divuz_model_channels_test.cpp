@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "testing/preview_canvas.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
@@ -20,7 +23,7 @@ namespace {
 
 std::vector<std::string> row_names(const WexoDivuzModel& model) {
   std::vector<std::string> names;
-  for (const WexoDivuzChannelInfo& info : model.channels()) names.push_back(info.name);
+  for (const WexoDivuzChannelInfo& info : model.channelsAndMasks().channels()) names.push_back(info.name);
   return names;
 }
 
@@ -40,13 +43,13 @@ TEST(DivuzModelChannels, rows_follow_the_mode) {
   for (const Case& c : cases) {
     auto model = WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(4, 4, 72, c.mode, 1, 0xFFFFFF, &error)) << error;
-    model->newAlphaChannel("", &error);
+    ASSERT_TRUE(model->files().newDocumentWithWidth(4, 4, 72, c.mode, 1, 0xFFFFFF, &error)) << error;
+    model->channelsAndMasks().newAlphaChannel("", &error);
     EXPECT_EQ(row_names(*model), c.names) << c.mode;
     bool composite = true;
     std::int64_t colour = 9, alpha = 9;
-    EXPECT_FALSE(model->decodeChannelRow(static_cast<std::int64_t>(c.names.size()), &composite, &colour, &alpha));
-    ASSERT_TRUE(model->decodeChannelRow(0, &composite, &colour, &alpha));
+    EXPECT_FALSE(model->channelsAndMasks().decodeChannelRow(static_cast<std::int64_t>(c.names.size()), &composite, &colour, &alpha));
+    ASSERT_TRUE(model->channelsAndMasks().decodeChannelRow(0, &composite, &colour, &alpha));
     EXPECT_EQ(composite, c.names.size() > 2 && c.mode >= 3);
   }
 }
@@ -57,33 +60,33 @@ TEST(DivuzModelChannels, view_state_reaches_the_compositor) {
   auto canvas = std::make_shared<PreviewCanvas>();
   model->bindToSkiaView(canvas);
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(6, 4, 72, 3, 1, 0xFFFFFF, &error));
-  ASSERT_TRUE(model->newAlphaChannel("Spot", &error));
+  ASSERT_TRUE(model->files().newDocumentWithWidth(6, 4, 72, 3, 1, 0xFFFFFF, &error));
+  ASSERT_TRUE(model->channelsAndMasks().newAlphaChannel("Spot", &error));
   int changes = 0;
   model->setDocumentDidChange([&] { ++changes; });
 
-  model->setActiveChannel(1);  // Red alone
+  model->channelsAndMasks().setActiveChannel(1);  // Red alone
   EXPECT_EQ(canvas->compositor.channel_mask(), 1);
-  EXPECT_EQ(model->activeColorPlaneIndex(), 0);
-  std::vector<WexoDivuzChannelInfo> rows = model->channels();
+  EXPECT_EQ(model->channelsAndMasks().activeColorPlaneIndex(), 0);
+  std::vector<WexoDivuzChannelInfo> rows = model->channelsAndMasks().channels();
   EXPECT_FALSE(rows[0].visible);
   EXPECT_TRUE(rows[1].visible && rows[1].isActive);
   EXPECT_FALSE(rows[2].visible);
 
-  model->setChannelVisible(1, false);  // hiding the only one shows all
+  model->channelsAndMasks().setChannelVisible(1, false);  // hiding the only one shows all
   EXPECT_EQ(canvas->compositor.channel_mask(), -1);
-  EXPECT_TRUE(model->channels()[0].visible);
+  EXPECT_TRUE(model->channelsAndMasks().channels()[0].visible);
 
-  model->setChannelVisible(4, true);  // the alpha channel as overlay
+  model->channelsAndMasks().setChannelVisible(4, true);  // the alpha channel as overlay
   EXPECT_EQ(canvas->compositor.shown_alpha_channel(), 0);
-  rows = model->channels();
+  rows = model->channelsAndMasks().channels();
   EXPECT_TRUE(rows[4].visible);
   EXPECT_FALSE(rows[0].visible);
   EXPECT_EQ(rows[4].overlayRGBA, 0xFF0000FFu);
   EXPECT_EQ(rows[4].overlayOpacity, 128);
 
-  model->setActiveChannel(-5);
-  EXPECT_EQ(model->activeChannel(), -1);
+  model->channelsAndMasks().setActiveChannel(-5);
+  EXPECT_EQ(model->channelsAndMasks().activeChannel(), -1);
   EXPECT_EQ(canvas->compositor.shown_alpha_channel(), -1);
   EXPECT_EQ(changes, 0);  // posted, never inside the command
   platform::drain_main_queue();
@@ -94,54 +97,54 @@ TEST(DivuzModelChannels, channel_thumbnails_average_blocks_and_never_enlarge) {
   platform::mark_main_thread();
   auto model = WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(4, 2, 72, 3, 1, 0xFFFFFF, &error));
-  ASSERT_TRUE(model->newAlphaChannel("", &error));
+  ASSERT_TRUE(model->files().newDocumentWithWidth(4, 2, 72, 3, 1, 0xFFFFFF, &error));
+  ASSERT_TRUE(model->channelsAndMasks().newAlphaChannel("", &error));
   photodoc::Plane8& plane = model->divuzDocument()->alpha_channels[0].plane;
   plane.row(0)[0] = 100;  // block (0, 0) of a 2 x 1 thumbnail: 100, 0, 0, 0
-  photodoc::RgbaBitmap thumb = model->channelThumbnail(3 + 1, 2, 2);
+  photodoc::RgbaBitmap thumb = model->channelsAndMasks().channelThumbnail(3 + 1, 2, 2);
   ASSERT_EQ(thumb.width, 2);
   ASSERT_EQ(thumb.height, 1);
   EXPECT_EQ(thumb.pixels[0], 25);
   EXPECT_EQ(thumb.pixels[3], 255);
-  thumb = model->channelThumbnail(1, 64, 64);
+  thumb = model->channelsAndMasks().channelThumbnail(1, 64, 64);
   EXPECT_EQ(thumb.width, 4);
   EXPECT_EQ(thumb.pixels[0], 255);
-  EXPECT_TRUE(model->channelThumbnail(9, 8, 8).empty());
+  EXPECT_TRUE(model->channelsAndMasks().channelThumbnail(9, 8, 8).empty());
 }
 
 TEST(DivuzModelChannels, colour_tables_presets_ramps_and_refusals) {
   platform::mark_main_thread();
-  EXPECT_EQ(WexoDivuzModel::presetTableNames(),
+  EXPECT_EQ(ModesAndProfiles::presetTableNames(),
             (std::vector<std::string>{"System", "Black Body", "Gray Scale", "Spectrum"}));
-  EXPECT_EQ(WexoDivuzModel::presetTable("Spectrum").size(), 768u);
-  EXPECT_TRUE(WexoDivuzModel::presetTable("spectrum").empty());
+  EXPECT_EQ(ModesAndProfiles::presetTable("Spectrum").size(), 768u);
+  EXPECT_TRUE(ModesAndProfiles::presetTable("spectrum").empty());
 
   std::vector<std::uint8_t> table(768, 0);
-  std::vector<std::uint8_t> ramp = WexoDivuzModel::tablePickRange(table, 10, 10, 0x102030, 0xFFFFFF);
+  std::vector<std::uint8_t> ramp = ModesAndProfiles::tablePickRange(table, 10, 10, 0x102030, 0xFFFFFF);
   EXPECT_EQ((std::vector<std::uint8_t>(ramp.begin() + 30, ramp.begin() + 33)), (std::vector<std::uint8_t>{16, 32, 48}));
-  EXPECT_EQ(WexoDivuzModel::tablePickRange(table, 20, 10, 0, 0xFFFFFF), table);
-  EXPECT_TRUE(WexoDivuzModel::tablePickRange(table, 0, 256, 0, 0).empty());
-  ramp = WexoDivuzModel::tablePickRange(table, 0, 2, 0x000000, 0xFF0000);
+  EXPECT_EQ(ModesAndProfiles::tablePickRange(table, 20, 10, 0, 0xFFFFFF), table);
+  EXPECT_TRUE(ModesAndProfiles::tablePickRange(table, 0, 256, 0, 0).empty());
+  ramp = ModesAndProfiles::tablePickRange(table, 0, 2, 0x000000, 0xFF0000);
   EXPECT_EQ(ramp[3], 127);  // (2 * 0 + 1 * 255) / 2
 
   auto model = WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(4, 4, 72, 2, 1, 0xFFFFFF, &error)) << error;
-  EXPECT_FALSE(model->setColorTable(std::vector<std::uint8_t>(800, 0), &error));
+  ASSERT_TRUE(model->files().newDocumentWithWidth(4, 4, 72, 2, 1, 0xFFFFFF, &error)) << error;
+  EXPECT_FALSE(model->modes().setColorTable(std::vector<std::uint8_t>(800, 0), &error));
   EXPECT_EQ(error, "not a 768-byte colour table");
-  EXPECT_FALSE(model->setColorTable(std::vector<std::uint8_t>(700, 0), &error));
+  EXPECT_FALSE(model->modes().setColorTable(std::vector<std::uint8_t>(700, 0), &error));
   EXPECT_EQ(error, "A colour table is 768 bytes (256 × RGB).");
-  ASSERT_TRUE(model->setColorTable(WexoDivuzModel::presetTable("Black Body"), &error)) << error;
+  ASSERT_TRUE(model->modes().setColorTable(ModesAndProfiles::presetTable("Black Body"), &error)) << error;
   EXPECT_EQ(model->undoLabel(), "Color Table");
-  EXPECT_EQ(model->matchingPresetTableName(), "Black Body");
+  EXPECT_EQ(model->modes().matchingPresetTableName(), "Black Body");
   ASSERT_TRUE(model->undo());
-  EXPECT_NE(model->matchingPresetTableName(), "Black Body");
+  EXPECT_NE(model->modes().matchingPresetTableName(), "Black Body");
 
   auto rgb = WexoDivuzModel::create();
-  ASSERT_TRUE(rgb->newDocumentWithWidth(4, 4, 72, 3, 1, 0xFFFFFF, &error));
-  EXPECT_FALSE(rgb->setColorTable(table, &error));
+  ASSERT_TRUE(rgb->files().newDocumentWithWidth(4, 4, 72, 3, 1, 0xFFFFFF, &error));
+  EXPECT_FALSE(rgb->modes().setColorTable(table, &error));
   EXPECT_EQ(error, "the Color Table belongs to Indexed Color documents");
-  EXPECT_FALSE(model->newAlphaChannel("", &error));
+  EXPECT_FALSE(model->channelsAndMasks().newAlphaChannel("", &error));
   EXPECT_EQ(error, "Bitmap and Indexed documents have no alpha channels.");
 }
 
@@ -153,7 +156,7 @@ TEST(DivuzModelChannels, act_files_round_trip_with_numpy) {
   if (!std::filesystem::exists(python)) GTEST_SKIP() << "Debian's python3 with numpy is not installed";
   auto model = WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(4, 4, 72, 2, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(4, 4, 72, 2, 1, 0xFFFFFF, &error)) << error;
   for (const int size : {768, 772}) {
     SCOPED_TRACE(size);
     const std::filesystem::path in = dir.path() / ("in" + std::to_string(size) + ".act");
@@ -165,13 +168,13 @@ TEST(DivuzModelChannels, act_files_round_trip_with_numpy) {
     std::string why;
     if (!korvi::testing::run_program({python.string(), "-c", script, in.string(), std::to_string(size)}, {}, &why))
       GTEST_SKIP() << "numpy is not usable: " << why;
-    ASSERT_TRUE(model->loadColorTable(in, &error)) << error;
+    ASSERT_TRUE(model->modes().loadColorTable(in, &error)) << error;
     std::vector<std::uint8_t> expected(768);
     for (int i = 0; i < 768; ++i) expected[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 % 256);
-    EXPECT_EQ(model->colorTable(), expected);
+    EXPECT_EQ(model->modes().colorTable(), expected);
 
     const std::filesystem::path out = dir.path() / "ours.act";
-    ASSERT_TRUE(model->saveColorTable(out, &error)) << error;
+    ASSERT_TRUE(model->modes().saveColorTable(out, &error)) << error;
     const std::string check =
         "import numpy as np, sys\n"
         "a = np.fromfile(sys.argv[1], dtype=np.uint8)\n"
@@ -181,9 +184,9 @@ TEST(DivuzModelChannels, act_files_round_trip_with_numpy) {
   }
   const std::filesystem::path odd = dir.path() / "odd.act";
   ASSERT_TRUE(platform::write_file_atomically(odd, std::string(769, 'x')));
-  EXPECT_FALSE(model->loadColorTable(odd, &error));
+  EXPECT_FALSE(model->modes().loadColorTable(odd, &error));
   EXPECT_EQ(error, "That is not an ACT colour table (.act = 768 or 772 bytes).");
-  EXPECT_FALSE(model->loadColorTable(dir.path() / "missing.act", &error));
+  EXPECT_FALSE(model->modes().loadColorTable(dir.path() / "missing.act", &error));
   EXPECT_EQ(error, "The colour table file could not be read.");
 }
 

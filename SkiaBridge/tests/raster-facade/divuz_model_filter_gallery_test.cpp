@@ -12,6 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/filters/filter_catalog.h"
@@ -32,7 +36,7 @@ class DivuzModelFilterGalleryTest : public ::testing::Test {
 
   void open_ramp(int width, int height, int mode = 3) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(width, height, 72, mode, 0, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(width, height, 72, mode, 0, 0xFFFFFF, &error)) << error;
     auto* layer = static_cast<photodoc::PixelLayer*>(model_->activeLayer());
     ASSERT_TRUE(layer && layer->is_pixel());
     for (photodoc::Plane8& plane : layer->planes)
@@ -53,13 +57,13 @@ class DivuzModelFilterGalleryTest : public ::testing::Test {
 };
 
 TEST(FilterGalleryRegistry, lists_the_gallery_filters_of_the_catalogue_once) {
-  const auto& registry = WexoDivuzModel::filterGalleryRegistry();
+  const auto& registry = FiltersJob::filterGalleryRegistry();
   ASSERT_FALSE(registry.empty());
-  EXPECT_EQ(&registry, &WexoDivuzModel::filterGalleryRegistry());
+  EXPECT_EQ(&registry, &FiltersJob::filterGalleryRegistry());
   for (const auto* spec : registry) {
     ASSERT_TRUE(spec);
     EXPECT_TRUE(spec->gallery) << spec->id;
-    EXPECT_EQ(WexoDivuzModel::filterSpec(spec->id), spec);
+    EXPECT_EQ(FiltersJob::filterSpec(spec->id), spec);
     EXPECT_TRUE(photodoc::filters::has_kernel(spec->id)) << spec->id << " would leave its tile spinning";
   }
   std::size_t with_kernel = 0;
@@ -69,29 +73,29 @@ TEST(FilterGalleryRegistry, lists_the_gallery_filters_of_the_catalogue_once) {
 
 TEST_F(DivuzModelFilterGalleryTest, every_target_refusal_has_its_sentence_and_makes_no_proxy) {
   std::string error;
-  EXPECT_EQ(model_->galleryTargetLayer(&error), nullptr);
+  EXPECT_EQ(model_->filters().galleryTargetLayer(&error), nullptr);
   EXPECT_EQ(error, "There is no raster document.");
-  EXPECT_FALSE(model_->filterGalleryProxyWithMaxDim(1024));
+  EXPECT_FALSE(model_->filters().filterGalleryProxyWithMaxDim(1024));
 
   open_ramp(20, 10);
-  ASSERT_TRUE(model_->layerFromBackground(model_->activeLayerId(), &error)) << error;
-  ASSERT_TRUE(model_->addMask(model_->activeLayerId(), 0, &error)) << error;
-  ASSERT_EQ(model_->activePaintTarget(), 1);
+  ASSERT_TRUE(model_->layers().layerFromBackground(model_->layers().activeLayerId(), &error)) << error;
+  ASSERT_TRUE(model_->channelsAndMasks().addMask(model_->layers().activeLayerId(), 0, &error)) << error;
+  ASSERT_EQ(model_->channelsAndMasks().activePaintTarget(), 1);
   const json chain = json::array({{{"id", "gaussian_blur"}}});
   for (int command = 0; command < 2; ++command) {
     error.clear();
-    const bool ok = command == 0 ? model_->applyFilterChain(chain, "", &error) : model_->addSmartFilterChain(chain, &error);
+    const bool ok = command == 0 ? model_->filters().applyFilterChain(chain, "", &error) : model_->filters().addSmartFilterChain(chain, &error);
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, "The Filter Gallery works on a layer's pixels: target the layer, not its mask or channel.");
   }
-  EXPECT_FALSE(model_->filterGalleryProxyWithMaxDim(1024));
-  model_->setMaskTargeted(false);
-  EXPECT_EQ(model_->galleryTargetLayer(nullptr), target());
-  EXPECT_TRUE(model_->filterGalleryProxyWithMaxDim(1024));
+  EXPECT_FALSE(model_->filters().filterGalleryProxyWithMaxDim(1024));
+  model_->channelsAndMasks().setMaskTargeted(false);
+  EXPECT_EQ(model_->filters().galleryTargetLayer(nullptr), target());
+  EXPECT_TRUE(model_->filters().filterGalleryProxyWithMaxDim(1024));
 
   auto indexed = WexoDivuzModel::create();
-  ASSERT_TRUE(indexed->newDocumentWithWidth(8, 8, 72, 2, 1, 0xFFFFFF, &error)) << error;
-  EXPECT_EQ(indexed->galleryTargetLayer(&error), nullptr);
+  ASSERT_TRUE(indexed->files().newDocumentWithWidth(8, 8, 72, 2, 1, 0xFFFFFF, &error)) << error;
+  EXPECT_EQ(indexed->filters().galleryTargetLayer(&error), nullptr);
   EXPECT_EQ(error, "Filters are not available in Bitmap or Indexed Color mode.");
 }
 
@@ -115,18 +119,18 @@ TEST_F(DivuzModelFilterGalleryTest, smart_filters_are_numbered_after_the_old_one
   for (const SmartCase& c : cases) {
     SCOPED_TRACE(c.name);
     open_ramp(16, 12);
-    const std::uint64_t id = model_->activeLayerId();
+    const std::uint64_t id = model_->layers().activeLayerId();
     std::string error;
     if (c.existing > 0) {
       json older = json::array();
       for (int i = 0; i < c.existing; ++i) older.push_back({{"id", "emboss"}});
-      ASSERT_TRUE(model_->addSmartFilterChain(older, &error)) << error;
+      ASSERT_TRUE(model_->filters().addSmartFilterChain(older, &error)) << error;
     }
     const std::int64_t cursor = model_->undoCursor();
-    ASSERT_TRUE(model_->addSmartFilterChain(c.chain, &error)) << error;
+    ASSERT_TRUE(model_->filters().addSmartFilterChain(c.chain, &error)) << error;
     EXPECT_EQ(model_->undoCursor(), cursor + 1);
     EXPECT_EQ(model_->undoLabel(), "Filter Gallery");
-    const WexoLayerEffectsDictionary d = *model_->layerEffects(id);
+    const WexoLayerEffectsDictionary d = *model_->layers().layerEffects(id);
     EXPECT_EQ(std::get<std::int32_t>(d.at("flt.n")), c.expectedCount);
     std::vector<std::int32_t> filters;
     for (std::int32_t n : order_of(d))
@@ -137,7 +141,7 @@ TEST_F(DivuzModelFilterGalleryTest, smart_filters_are_numbered_after_the_old_one
     const std::string first = "flt." + std::to_string(c.existing) + ".";
     const std::string firstId = c.chain[0]["id"];
     EXPECT_EQ(std::get<std::string>(d.at(first + "id")), firstId);
-    EXPECT_EQ(std::get<std::int32_t>(d.at(first + "ps")), WexoDivuzModel::filterSpec(firstId)->psCommand);
+    EXPECT_EQ(std::get<std::int32_t>(d.at(first + "ps")), FiltersJob::filterSpec(firstId)->psCommand);
     EXPECT_EQ(std::get<bool>(d.at(first + "on")), true);
     EXPECT_EQ(target()->filters.size(), static_cast<std::size_t>(c.expectedCount));
   }
@@ -146,7 +150,7 @@ TEST_F(DivuzModelFilterGalleryTest, smart_filters_are_numbered_after_the_old_one
 TEST_F(DivuzModelFilterGalleryTest, smart_filters_keep_the_arguments_and_undo_removes_them_whole) {
   open_ramp(16, 12);
   std::string error;
-  ASSERT_TRUE(model_->addSmartFilterChain(
+  ASSERT_TRUE(model_->filters().addSmartFilterChain(
       json::array({{{"id", "gaussian_blur"}, {"args", {{"radius", 2.5}, {"bogus", "x"}}}}}), &error))
       << error;
   ASSERT_EQ(target()->filters.size(), 1u);
@@ -175,7 +179,7 @@ TEST_F(DivuzModelFilterGalleryTest, smart_filters_refuse_what_they_cannot_add_wi
   };
   for (const Refusal& r : refusals) {
     std::string error;
-    EXPECT_FALSE(model_->addSmartFilterChain(r.chain, &error)) << r.chain.dump();
+    EXPECT_FALSE(model_->filters().addSmartFilterChain(r.chain, &error)) << r.chain.dump();
     EXPECT_EQ(error, r.sentence);
   }
   EXPECT_EQ(model_->undoCursor(), cursor);
@@ -186,9 +190,9 @@ TEST_F(DivuzModelFilterGalleryTest, a_chain_applies_as_one_step_and_an_empty_one
   open_ramp(24, 16);
   std::string error;
   const std::int64_t cursor = model_->undoCursor();
-  ASSERT_TRUE(model_->applyFilterChain(json::array(), "", &error)) << error;
+  ASSERT_TRUE(model_->filters().applyFilterChain(json::array(), "", &error)) << error;
   EXPECT_EQ(model_->undoCursor(), cursor);
-  ASSERT_TRUE(model_->applyFilterChain(json::array({{{"id", "solarize"}}, {{"id", "emboss"}, {"enabled", false}}}),
+  ASSERT_TRUE(model_->filters().applyFilterChain(json::array({{{"id", "solarize"}}, {{"id", "emboss"}, {"enabled", false}}}),
                                        "", &error))
       << error;
   EXPECT_EQ(model_->undoCursor(), cursor + 1);
@@ -197,7 +201,7 @@ TEST_F(DivuzModelFilterGalleryTest, a_chain_applies_as_one_step_and_an_empty_one
   std::shared_ptr<WexoDivuzModel> result = model_;
   model_ = WexoDivuzModel::create();
   open_ramp(24, 16);
-  ASSERT_TRUE(model_->applyFilter("solarize", {}, &error)) << error;
+  ASSERT_TRUE(model_->filters().applyFilter("solarize", {}, &error)) << error;
   auto* twin = target();
   auto* chained = static_cast<photodoc::PixelLayer*>(result->activeLayer());
   ASSERT_EQ(twin->planes.size(), chained->planes.size());
@@ -211,7 +215,7 @@ TEST_F(DivuzModelFilterGalleryTest, a_chain_naming_an_unknown_filter_changes_not
   open_ramp(24, 16);
   const std::int64_t cursor = model_->undoCursor();
   std::string error;
-  EXPECT_FALSE(model_->applyFilterChain(json::array({{{"id", "solarize"}}, {{"id", "no_such_filter"}}}), "", &error));
+  EXPECT_FALSE(model_->filters().applyFilterChain(json::array({{{"id", "solarize"}}, {{"id", "no_such_filter"}}}), "", &error));
   EXPECT_NE(error.find("no_such_filter"), std::string::npos) << error;
   EXPECT_EQ(model_->undoCursor(), cursor);
 }
@@ -223,18 +227,18 @@ TEST_F(DivuzModelFilterGalleryTest, saves_exports_and_merges_refuse_a_layer_whos
     target()->name = "Portrait";
     target()->filters = {{true, "host:camera-raw", {}, {}}, {true, "solarize", {}, {}}};
     std::string error;
-    model_->newLayer("Top", "norm", 255, &error);
+    model_->layers().newLayer("Top", "norm", 255, &error);
     korvi::testing::TempDir dir;
     struct Road {
       const char* name;
       std::function<bool(std::string*)> run;
     };
     const Road roads[] = {
-        {"png", [&](std::string* e) { return model_->writeImageToURL(dir / "a.png", "public.png", 1, false, false, e); }},
-        {"tiff", [&](std::string* e) { return model_->writeTIFFToURL(dir / "a.tif", e); }},
-        {"psd", [&](std::string* e) { return model_->writePSDToURL(dir / "a.psd", false, e); }},
-        {"flatten", [&](std::string* e) { return model_->flatten(e); }},
-        {"merge visible", [&](std::string* e) { return model_->mergeVisible(e); }},
+        {"png", [&](std::string* e) { return model_->files().writeImageToURL(dir / "a.png", "public.png", 1, false, false, e); }},
+        {"tiff", [&](std::string* e) { return model_->files().writeTIFFToURL(dir / "a.tif", e); }},
+        {"psd", [&](std::string* e) { return model_->files().writePSDToURL(dir / "a.psd", false, e); }},
+        {"flatten", [&](std::string* e) { return model_->layers().flatten(e); }},
+        {"merge visible", [&](std::string* e) { return model_->layers().mergeVisible(e); }},
     };
     const std::int64_t cursor = model_->undoCursor();
     for (const Road& road : roads) {

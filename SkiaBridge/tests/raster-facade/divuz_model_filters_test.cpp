@@ -8,6 +8,9 @@
 
 #include "testing/preview_canvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -24,13 +27,13 @@ class DivuzModelFiltersTest : public ::testing::Test {
   void SetUp() override {
     platform::mark_main_thread();
     model_ = WexoDivuzModel::create();
-    model_->setPreviewClock([this] { return now_; });
+    model_->filters().setPreviewClock([this] { return now_; });
   }
 
   // An RGB document whose background holds a diagonal ramp, bound to a canvas.
   void open_ramp(int width, int height, int mode = 3) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(width, height, 72, mode, 0, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(width, height, 72, mode, 0, 0xFFFFFF, &error)) << error;
     auto* layer = static_cast<photodoc::PixelLayer*>(model_->activeLayer());
     ASSERT_TRUE(layer && layer->is_pixel());
     for (Plane8& plane : layer->planes)
@@ -46,8 +49,8 @@ class DivuzModelFiltersTest : public ::testing::Test {
 };
 
 TEST(FilterArgsConversion, dictionary_entries_reach_the_engine_arguments) {
-  const auto* blur = WexoDivuzModel::filterSpec("gaussian_blur");
-  const auto* custom = WexoDivuzModel::filterSpec("custom");
+  const auto* blur = FiltersJob::filterSpec("gaussian_blur");
+  const auto* custom = FiltersJob::filterSpec("custom");
   ASSERT_TRUE(blur && custom);
   std::string key = blur->params.front().key;
 
@@ -78,33 +81,33 @@ TEST(FilterArgsConversion, description_is_stable_and_locale_free) {
 
 TEST_F(DivuzModelFiltersTest, refusals_name_their_reason_in_order) {
   std::string error;
-  EXPECT_FALSE(model_->applyLastFilter(&error));
+  EXPECT_FALSE(model_->filters().applyLastFilter(&error));
   EXPECT_EQ(error, "No filter has been applied yet.");
-  EXPECT_FALSE(model_->applyFilter("gaussian_blur", {}, &error));
+  EXPECT_FALSE(model_->filters().applyFilter("gaussian_blur", {}, &error));
   EXPECT_EQ(error, "There is no raster document.");
-  EXPECT_EQ(WexoDivuzModel::filterSpec(""), nullptr);
+  EXPECT_EQ(FiltersJob::filterSpec(""), nullptr);
 
-  ASSERT_TRUE(model_->newDocumentWithWidth(8, 8, 72, 0, 0, 0xFFFFFF, &error)) << error;  // Bitmap
-  EXPECT_FALSE(model_->applyFilter("no_such_filter", {}, &error));
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(8, 8, 72, 0, 0, 0xFFFFFF, &error)) << error;  // Bitmap
+  EXPECT_FALSE(model_->filters().applyFilter("no_such_filter", {}, &error));
   EXPECT_EQ(error, "Unknown filter.");
-  EXPECT_FALSE(model_->applyFilter("gaussian_blur", {}, &error));
+  EXPECT_FALSE(model_->filters().applyFilter("gaussian_blur", {}, &error));
   EXPECT_EQ(error, "Filters are not available in Bitmap or Indexed Color mode.");
-  EXPECT_TRUE(model_->lastFilterId().empty());
-  EXPECT_EQ(model_->lastFilterArgs(), nullptr);
+  EXPECT_TRUE(model_->filters().lastFilterId().empty());
+  EXPECT_EQ(model_->filters().lastFilterArgs(), nullptr);
 }
 
 TEST_F(DivuzModelFiltersTest, apply_remembers_the_filter_and_last_filter_repeats_it) {
   open_ramp(32, 24);
-  EXPECT_EQ(model_->lastFilterLabel(), "Last Filter");
+  EXPECT_EQ(model_->filters().lastFilterLabel(), "Last Filter");
   std::string error;
   WexoFilterArgsDictionary args{{"radius", 2.0}};
-  ASSERT_TRUE(model_->applyFilter("gaussian_blur", args, &error)) << error;
-  EXPECT_EQ(model_->undoLabel(), WexoDivuzModel::filterSpec("gaussian_blur")->label);
-  EXPECT_EQ(model_->lastFilterLabel(), "Apply " + WexoDivuzModel::filterSpec("gaussian_blur")->label);
-  ASSERT_NE(model_->lastFilterArgs(), nullptr);
-  EXPECT_EQ(*model_->lastFilterArgs(), args);
+  ASSERT_TRUE(model_->filters().applyFilter("gaussian_blur", args, &error)) << error;
+  EXPECT_EQ(model_->undoLabel(), FiltersJob::filterSpec("gaussian_blur")->label);
+  EXPECT_EQ(model_->filters().lastFilterLabel(), "Apply " + FiltersJob::filterSpec("gaussian_blur")->label);
+  ASSERT_NE(model_->filters().lastFilterArgs(), nullptr);
+  EXPECT_EQ(*model_->filters().lastFilterArgs(), args);
   std::int64_t cursor = model_->undoCursor();
-  ASSERT_TRUE(model_->applyLastFilter(&error)) << error;
+  ASSERT_TRUE(model_->filters().applyLastFilter(&error)) << error;
   EXPECT_EQ(model_->undoCursor(), cursor + 1);
 }
 
@@ -114,15 +117,15 @@ TEST_F(DivuzModelFiltersTest, repeated_preview_is_not_rendered_again_and_close_o
   int installs = 0;
   model_->filterPreviewInstalled = [&](const photodoc::IRect&, const std::vector<const Plane8*>&) { ++installs; };
   WexoFilterArgsDictionary args{{"radius", 3.0}};
-  EXPECT_TRUE(model_->previewFilter("gaussian_blur", args, 0, 0, 64, 48));
-  EXPECT_TRUE(model_->previewArmed());
+  EXPECT_TRUE(model_->filters().previewFilter("gaussian_blur", args, 0, 0, 64, 48));
+  EXPECT_TRUE(model_->tonal().previewArmed());
   now_ += 0.01;
-  EXPECT_TRUE(model_->previewFilter("gaussian_blur", args, 0, 0, 64, 48));
+  EXPECT_TRUE(model_->filters().previewFilter("gaussian_blur", args, 0, 0, 64, 48));
   EXPECT_EQ(installs, 1);
-  EXPECT_FALSE(model_->previewFilter("gaussian_blur", {{"radius", 4.0}}, 0, 0, 64, 48));
+  EXPECT_FALSE(model_->filters().previewFilter("gaussian_blur", {{"radius", 4.0}}, 0, 0, 64, 48));
   EXPECT_EQ(installs, 1);
-  model_->clearPreview();
-  EXPECT_FALSE(model_->previewArmed());
+  model_->tonal().clearPreview();
+  EXPECT_FALSE(model_->tonal().previewArmed());
   now_ += 1;
   clock.advance(std::chrono::milliseconds(200));
   EXPECT_EQ(installs, 1) << "a cleared preview must not come back from the held-back request";
@@ -140,11 +143,11 @@ TEST_F(DivuzModelFiltersTest, held_back_preview_arrives_once_and_equals_the_appl
     shownPlanes.clear();
     for (const Plane8* plane : planes) shownPlanes.push_back(plane->clone());
   };
-  EXPECT_TRUE(model_->previewFilter("gaussian_blur", {{"radius", 1.0}}, 0, 0, 64, 48));
+  EXPECT_TRUE(model_->filters().previewFilter("gaussian_blur", {{"radius", 1.0}}, 0, 0, 64, 48));
   now_ += 0.02;
-  EXPECT_FALSE(model_->previewFilter("gaussian_blur", {{"radius", 2.0}}, 0, 0, 64, 48));
+  EXPECT_FALSE(model_->filters().previewFilter("gaussian_blur", {{"radius", 2.0}}, 0, 0, 64, 48));
   now_ += 0.02;
-  EXPECT_FALSE(model_->previewFilter("gaussian_blur", {{"radius", 3.0}}, 0, 0, 64, 48));
+  EXPECT_FALSE(model_->filters().previewFilter("gaussian_blur", {{"radius", 3.0}}, 0, 0, 64, 48));
   EXPECT_EQ(installs, 1);
   now_ += 0.05;
   clock.advance(std::chrono::milliseconds(60));
@@ -153,8 +156,8 @@ TEST_F(DivuzModelFiltersTest, held_back_preview_arrives_once_and_equals_the_appl
   EXPECT_EQ(installs, 2);
 
   std::string error;
-  ASSERT_TRUE(model_->applyFilter("gaussian_blur", {{"radius", 3.0}}, &error)) << error;
-  EXPECT_FALSE(model_->previewArmed());
+  ASSERT_TRUE(model_->filters().applyFilter("gaussian_blur", {{"radius", 3.0}}, &error)) << error;
+  EXPECT_FALSE(model_->tonal().previewArmed());
   auto* layer = static_cast<photodoc::PixelLayer*>(model_->activeLayer());
   ASSERT_EQ(shownPlanes.size(), layer->planes.size());
   for (std::size_t p = 0; p < shownPlanes.size(); ++p)

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "raster-engine/tests/document_state.h"
 #include "platform/main_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -30,7 +33,7 @@ struct Fixture {
 
   explicit Fixture(int depth = 8) {
     std::string error;
-    EXPECT_TRUE(model->newDocumentWithWidth(16, 12, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    EXPECT_TRUE(model->files().newDocumentWithWidth(16, 12, 72, 3, 1, 0xFFFFFF, &error)) << error;
     photodoc::DivuzDocument& doc = *model->divuzDocument();
     bg = doc.layers.roots[0]->id;
     red = add(doc, "Red", {2, 2, 9, 10}, {220, 30, 40}, 160, 0);
@@ -85,32 +88,32 @@ TEST_F(DivuzModelLayerCommandsTest, every_command_is_one_step_that_undo_and_redo
   WexoLayerEffectsDictionary style{{"ds.on", true}, {"st.on", true}, {"st.size", 2.0f}, {"co.r", 9}};
   const std::string multiply = "multiply", pass = "pass-through", renamed = "Renamed";
   const Case cases[] = {
-      {"Layer Properties", [](Fixture& f, std::string* e) { return f.model->renameLayer(f.red, "Paint", e); }},
-      {"Layer Visibility", [](Fixture& f, std::string* e) { return f.model->setLayerVisible(f.blue, false, e); }},
-      {"Lock Layer", [](Fixture& f, std::string* e) { return f.model->setLayerLocked(f.red, true, e); }},
-      {"Layer Opacity", [](Fixture& f, std::string* e) { return f.model->setLayerOpacity(f.red, 77, e); }},
-      {"Blending Change", [&](Fixture& f, std::string* e) { return f.model->setLayerBlendKey(f.red, &multiply, e); }},
-      {"Create Clipping Mask", [](Fixture& f, std::string* e) { return f.model->setLayerClipToBelow(f.top, true, e); }},
+      {"Layer Properties", [](Fixture& f, std::string* e) { return f.model->layers().renameLayer(f.red, "Paint", e); }},
+      {"Layer Visibility", [](Fixture& f, std::string* e) { return f.model->layers().setLayerVisible(f.blue, false, e); }},
+      {"Lock Layer", [](Fixture& f, std::string* e) { return f.model->layers().setLayerLocked(f.red, true, e); }},
+      {"Layer Opacity", [](Fixture& f, std::string* e) { return f.model->layers().setLayerOpacity(f.red, 77, e); }},
+      {"Blending Change", [&](Fixture& f, std::string* e) { return f.model->layers().setLayerBlendKey(f.red, &multiply, e); }},
+      {"Create Clipping Mask", [](Fixture& f, std::string* e) { return f.model->layers().setLayerClipToBelow(f.top, true, e); }},
       {"Layer Properties",
-       [&](Fixture& f, std::string* e) { return f.model->setLayerProperties(f.group, &renamed, &multiply, 120, e); }},
+       [&](Fixture& f, std::string* e) { return f.model->layers().setLayerProperties(f.group, &renamed, &multiply, 120, e); }},
       {"Blending Options",
-       [&](Fixture& f, std::string* e) { return f.model->setBlendingOptions(f.red, nullptr, 90, &blendIf, e); }},
-      {"Layer Style", [&](Fixture& f, std::string* e) { return f.model->setLayerEffects(f.top, style, nullptr, e); }},
-      {"Layer Order", [](Fixture& f, std::string* e) { return f.model->moveLayer(f.top, f.group, 0, e); }},
-      {"Layer Order", [](Fixture& f, std::string* e) { return f.model->sendToBack(f.top, e); }},
-      {"Group Layers", [](Fixture& f, std::string* e) { return f.model->groupLayers({f.red, f.top}, "", e) != 0; }},
-      {"Ungroup Layers", [](Fixture& f, std::string* e) { return f.model->ungroup(f.group, e); }},
-      {"Merge Down", [](Fixture& f, std::string* e) { return f.model->mergeDown(f.green, e); }},
-      {"Merge Layers", [](Fixture& f, std::string* e) { return f.model->mergeLayers({f.red, f.blue, f.top}, e); }},
-      {"Merge Visible", [](Fixture& f, std::string* e) { return f.model->mergeVisible(e); }},
-      {"Flatten Image", [](Fixture& f, std::string* e) { return f.model->flatten(e); }},
-      {"Layer From Background", [](Fixture& f, std::string* e) { return f.model->layerFromBackground(f.bg, e); }},
+       [&](Fixture& f, std::string* e) { return f.model->layers().setBlendingOptions(f.red, nullptr, 90, &blendIf, e); }},
+      {"Layer Style", [&](Fixture& f, std::string* e) { return f.model->layers().setLayerEffects(f.top, style, nullptr, e); }},
+      {"Layer Order", [](Fixture& f, std::string* e) { return f.model->layers().moveLayer(f.top, f.group, 0, e); }},
+      {"Layer Order", [](Fixture& f, std::string* e) { return f.model->layers().sendToBack(f.top, e); }},
+      {"Group Layers", [](Fixture& f, std::string* e) { return f.model->layers().groupLayers({f.red, f.top}, "", e) != 0; }},
+      {"Ungroup Layers", [](Fixture& f, std::string* e) { return f.model->layers().ungroup(f.group, e); }},
+      {"Merge Down", [](Fixture& f, std::string* e) { return f.model->layers().mergeDown(f.green, e); }},
+      {"Merge Layers", [](Fixture& f, std::string* e) { return f.model->layers().mergeLayers({f.red, f.blue, f.top}, e); }},
+      {"Merge Visible", [](Fixture& f, std::string* e) { return f.model->layers().mergeVisible(e); }},
+      {"Flatten Image", [](Fixture& f, std::string* e) { return f.model->layers().flatten(e); }},
+      {"Layer From Background", [](Fixture& f, std::string* e) { return f.model->layers().layerFromBackground(f.bg, e); }},
       {"Background From Layer",
        [](Fixture& f, std::string* e) {
-         return f.model->layerFromBackground(f.bg, e) && f.model->backgroundFromLayer(f.red, e);
+         return f.model->layers().layerFromBackground(f.bg, e) && f.model->layers().backgroundFromLayer(f.red, e);
        }},
-      {"Move", [](Fixture& f, std::string* e) { return f.model->moveLayerBy(f.red, -3, 4, e); }},
-      {"Move", [](Fixture& f, std::string* e) { return f.model->moveMaskBy(f.red, 2, 1, e); },
+      {"Move", [](Fixture& f, std::string* e) { return f.model->layers().moveLayerBy(f.red, -3, 4, e); }},
+      {"Move", [](Fixture& f, std::string* e) { return f.model->layers().moveMaskBy(f.red, 2, 1, e); },
        [](Fixture& f) { f.model->divuzDocument()->layers.find(f.red)->mask->linked = false; }},
   };
   for (int depth : {8, 16}) {
@@ -147,7 +150,7 @@ TEST_F(DivuzModelLayerCommandsTest, an_rgb_merge_equals_the_canvas_composite_of_
     const photodoc::RgbaBitmap shown = canvas.flatten(doc);
     ASSERT_FALSE(shown.empty());
     std::string error;
-    ASSERT_TRUE(f.model->flatten(&error)) << error;
+    ASSERT_TRUE(f.model->layers().flatten(&error)) << error;
     const auto& flat = static_cast<const photodoc::PixelLayer&>(*doc.layers.roots[0]);
     ASSERT_EQ(doc.layers.roots.size(), 1u);
     int worst = 0;
@@ -171,7 +174,7 @@ TEST_F(DivuzModelLayerCommandsTest, merge_down_keeps_the_upper_blend_and_leaves_
   // Green over Blue inside the group; Green multiplies onto Blue.
   doc.layers.find(f.green)->blend = photodoc::kBlendMultiply;
   std::string error;
-  ASSERT_TRUE(f.model->mergeDown(f.green, &error)) << error;
+  ASSERT_TRUE(f.model->layers().mergeDown(f.green, &error)) << error;
   const auto& merged = static_cast<const photodoc::PixelLayer&>(*doc.layers.find(f.blue));
   // Blue (30, 60, 230) under Green (40, 200, 60) where both are opaque.
   const int row = 4 - merged.bounds.top, col = 7 - merged.bounds.left;
@@ -186,11 +189,11 @@ TEST_F(DivuzModelLayerCommandsTest, sixteen_bit_merges_come_from_the_twins_or_sa
   Fixture f(16);
   photodoc::DivuzDocument& doc = *f.model->divuzDocument();
   std::string error;
-  ASSERT_TRUE(f.model->mergeLayers({f.red, f.green}, &error)) << error;
-  EXPECT_EQ(f.model->lastMergeNotice(), "");
+  ASSERT_TRUE(f.model->layers().mergeLayers({f.red, f.green}, &error)) << error;
+  EXPECT_EQ(f.model->layers().lastMergeNotice(), "");
   ASSERT_TRUE(f.model->undo());
-  ASSERT_TRUE(f.model->flatten(&error)) << error;
-  EXPECT_EQ(f.model->lastMergeNotice(),
+  ASSERT_TRUE(f.model->layers().flatten(&error)) << error;
+  EXPECT_EQ(f.model->layers().lastMergeNotice(),
             "'Blue' uses a blend mode other than Normal, which 16-bit merging cannot draw yet; this merge was made at 8 "
             "bits");
   const auto& flat = static_cast<const photodoc::PixelLayer&>(*doc.layers.roots[0]);
@@ -201,36 +204,36 @@ TEST_F(DivuzModelLayerCommandsTest, layer_properties_clamp_and_choose_as_the_dia
   Fixture f;
   photodoc::DivuzDocument& doc = *f.model->divuzDocument();
   std::string error;
-  ASSERT_TRUE(f.model->setLayerOpacity(f.red, -5, &error));
+  ASSERT_TRUE(f.model->layers().setLayerOpacity(f.red, -5, &error));
   EXPECT_EQ(doc.layers.find(f.red)->opacity, 0);
-  ASSERT_TRUE(f.model->setLayerOpacity(f.red, 300, &error));
+  ASSERT_TRUE(f.model->layers().setLayerOpacity(f.red, 300, &error));
   EXPECT_EQ(doc.layers.find(f.red)->opacity, 255);
   const std::string bogus = "sparkle", name = "Named";
-  EXPECT_FALSE(f.model->setLayerBlendKey(f.red, &bogus, &error));
+  EXPECT_FALSE(f.model->layers().setLayerBlendKey(f.red, &bogus, &error));
   EXPECT_EQ(error, "Unknown blend mode.");
-  EXPECT_FALSE(f.model->setLayerBlendKey(f.red, nullptr, &error));
-  ASSERT_TRUE(f.model->setLayerProperties(f.top, &name, &bogus, -1, &error));
+  EXPECT_FALSE(f.model->layers().setLayerBlendKey(f.red, nullptr, &error));
+  ASSERT_TRUE(f.model->layers().setLayerProperties(f.top, &name, &bogus, -1, &error));
   EXPECT_EQ(doc.layers.find(f.top)->name, "Named");
   EXPECT_EQ(doc.layers.find(f.top)->blend, photodoc::kBlendScreen);
   EXPECT_EQ(doc.layers.find(f.top)->opacity, 200);
-  EXPECT_FALSE(f.model->setLayerProperties(999, &name, nullptr, 1, &error));
+  EXPECT_FALSE(f.model->layers().setLayerProperties(999, &name, nullptr, 1, &error));
   EXPECT_EQ(error, "Unknown layer.");
-  EXPECT_FALSE(f.model->setLayerOpacity(f.bg, 10, &error));
+  EXPECT_FALSE(f.model->layers().setLayerOpacity(f.bg, 10, &error));
   EXPECT_EQ(error, "the Background is always opaque");
 
-  EXPECT_EQ(*f.model->blendIfValues(f.red), (std::vector<std::int64_t>{0, 0, 0, 255, 255, 0, 0, 255, 255}));
-  EXPECT_FALSE(f.model->hasActiveBlendingOptions(f.red));
+  EXPECT_EQ(*f.model->layers().blendIfValues(f.red), (std::vector<std::int64_t>{0, 0, 0, 255, 255, 0, 0, 255, 255}));
+  EXPECT_FALSE(f.model->layers().hasActiveBlendingOptions(f.red));
   const std::vector<double> eight{2, 1, 2, 3, 4, 5, 6, 7};
-  ASSERT_TRUE(f.model->setBlendingOptions(f.red, nullptr, -1, &eight, &error));
-  EXPECT_EQ(f.model->blendIfValues(f.red)->at(0), 0);
+  ASSERT_TRUE(f.model->layers().setBlendingOptions(f.red, nullptr, -1, &eight, &error));
+  EXPECT_EQ(f.model->layers().blendIfValues(f.red)->at(0), 0);
   const std::vector<double> channelOnly{2, 0, 0, 255, 255, 0, 0, 255, 255};
-  ASSERT_TRUE(f.model->setBlendingOptions(f.red, nullptr, -1, &channelOnly, &error));
-  EXPECT_FALSE(f.model->hasActiveBlendingOptions(f.red));
+  ASSERT_TRUE(f.model->layers().setBlendingOptions(f.red, nullptr, -1, &channelOnly, &error));
+  EXPECT_FALSE(f.model->layers().hasActiveBlendingOptions(f.red));
   const std::vector<double> wild{7, 300, -4, 128.9, 255, 0, 0, 255, 255, 99};
-  ASSERT_TRUE(f.model->setBlendingOptions(f.red, nullptr, -1, &wild, &error));
-  EXPECT_EQ(*f.model->blendIfValues(f.red), (std::vector<std::int64_t>{3, 255, 0, 128, 255, 0, 0, 255, 255}));
-  EXPECT_TRUE(f.model->hasActiveBlendingOptions(f.red));
-  EXPECT_FALSE(f.model->blendIfValues(999).has_value());
+  ASSERT_TRUE(f.model->layers().setBlendingOptions(f.red, nullptr, -1, &wild, &error));
+  EXPECT_EQ(*f.model->layers().blendIfValues(f.red), (std::vector<std::int64_t>{3, 255, 0, 128, 255, 0, 0, 255, 255}));
+  EXPECT_TRUE(f.model->layers().hasActiveBlendingOptions(f.red));
+  EXPECT_FALSE(f.model->layers().blendIfValues(999).has_value());
 }
 
 TEST_F(DivuzModelLayerCommandsTest, a_group_switched_into_pass_through_is_one_step_with_its_other_properties) {
@@ -240,7 +243,7 @@ TEST_F(DivuzModelLayerCommandsTest, a_group_switched_into_pass_through_is_one_st
   const std::string pass = "pass-through", multiply = "multiply";
   const std::size_t before = f.model->historyLabels().size();
   std::string error;
-  ASSERT_TRUE(f.model->setBlendingOptions(f.group, &pass, 100, nullptr, &error)) << error;
+  ASSERT_TRUE(f.model->layers().setBlendingOptions(f.group, &pass, 100, nullptr, &error)) << error;
   EXPECT_TRUE(group->passThrough);
   EXPECT_EQ(group->opacity, 100);
   EXPECT_EQ(f.model->historyLabels().size(), before + 1);
@@ -248,14 +251,14 @@ TEST_F(DivuzModelLayerCommandsTest, a_group_switched_into_pass_through_is_one_st
   ASSERT_TRUE(f.model->undo());
   EXPECT_FALSE(group->passThrough);
   EXPECT_EQ(group->opacity, 255);
-  ASSERT_TRUE(f.model->setLayerProperties(f.group, nullptr, &multiply, -1, &error));
+  ASSERT_TRUE(f.model->layers().setLayerProperties(f.group, nullptr, &multiply, -1, &error));
   EXPECT_FALSE(group->passThrough);
   EXPECT_EQ(group->blend, photodoc::kBlendMultiply);
 }
 
 TEST_F(DivuzModelLayerCommandsTest, a_fresh_layer_style_reads_as_its_defaults) {
   Fixture f;
-  const WexoLayerEffectsDictionary d = *f.model->layerEffects(f.red);
+  const WexoLayerEffectsDictionary d = *f.model->layers().layerEffects(f.red);
   EXPECT_EQ(layer_effect_keys().size(), 80u);
   for (const std::string& key : layer_effect_keys()) EXPECT_TRUE(d.count(key)) << key;
   EXPECT_EQ(std::get<bool>(d.at("ds.on")), false);
@@ -268,8 +271,8 @@ TEST_F(DivuzModelLayerCommandsTest, a_fresh_layer_style_reads_as_its_defaults) {
   const std::int32_t canonical[] = {5, 2, 3, 4, 6, 7, 8, 1, 0, 9};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(std::get<std::int32_t>(d.at("ord." + std::to_string(i))), canonical[i]);
   EXPECT_EQ(std::get<std::int32_t>(d.at("flt.n")), 0);
-  EXPECT_FALSE(f.model->hasLayerEffects(f.red));
-  EXPECT_FALSE(f.model->layerEffects(999).has_value());
+  EXPECT_FALSE(f.model->layers().hasLayerEffects(f.red));
+  EXPECT_FALSE(f.model->layers().layerEffects(999).has_value());
 }
 
 TEST_F(DivuzModelLayerCommandsTest, written_style_values_are_held_in_range) {
@@ -288,8 +291,8 @@ TEST_F(DivuzModelLayerCommandsTest, written_style_values_are_held_in_range) {
   for (const Case& c : cases) {
     Fixture f;
     std::string error;
-    ASSERT_TRUE(f.model->setLayerEffects(f.red, {{c.key, c.written}}, nullptr, &error)) << error;
-    const WexoLayerEffectsDictionary read = *f.model->layerEffects(f.red);
+    ASSERT_TRUE(f.model->layers().setLayerEffects(f.red, {{c.key, c.written}}, nullptr, &error)) << error;
+    const WexoLayerEffectsDictionary read = *f.model->layers().layerEffects(f.red);
     const WexoEffectValue& v = read.at(c.key);
     const double got = std::visit(
         [](const auto& x) -> double {
@@ -303,15 +306,15 @@ TEST_F(DivuzModelLayerCommandsTest, written_style_values_are_held_in_range) {
   }
   Fixture f;
   std::string error;
-  ASSERT_TRUE(f.model->setLayerEffects(f.red, {{"ds.on", true}}, nullptr, &error));
-  EXPECT_TRUE(f.model->hasLayerEffects(f.red));
-  EXPECT_EQ(std::get<float>(f.model->layerEffects(f.red)->at("ds.distance")), 5.0f);
+  ASSERT_TRUE(f.model->layers().setLayerEffects(f.red, {{"ds.on", true}}, nullptr, &error));
+  EXPECT_TRUE(f.model->layers().hasLayerEffects(f.red));
+  EXPECT_EQ(std::get<float>(f.model->layers().layerEffects(f.red)->at("ds.distance")), 5.0f);
 }
 
 TEST_F(DivuzModelLayerCommandsTest, writing_back_what_was_read_changes_nothing_and_keeps_filter_texts) {
   Fixture f;
   photodoc::Layer& red = *f.model->divuzDocument()->layers.find(f.red);
-  const auto& catalog = WexoDivuzModel::filterEffectCatalog();
+  const auto& catalog = LayerCommands::filterEffectCatalog();
   ASSERT_GE(catalog.size(), 2u);
   red.filters.push_back({true, catalog[0].id, {{"radius", 3.5}}, {{"lut", "table"}}});
   red.filters.push_back({false, "host:camera-raw", {}, {{"settings", "xmp"}}});
@@ -320,20 +323,20 @@ TEST_F(DivuzModelLayerCommandsTest, writing_back_what_was_read_changes_nothing_a
   red.bevel.on = true;
   const std::string before = f.state();
   const std::size_t steps = f.model->historyLabels().size();
-  const WexoLayerEffectsDictionary d = *f.model->layerEffects(f.red);
+  const WexoLayerEffectsDictionary d = *f.model->layers().layerEffects(f.red);
   EXPECT_EQ(std::get<std::int32_t>(d.at("flt.1.ps")), -1);
   EXPECT_EQ(std::get<std::int32_t>(d.at("flt.2.ps")), 0);
   EXPECT_EQ(std::get<std::string>(d.at("flt.2.id")), "not_in_catalogue");
   EXPECT_FALSE(d.count("flt.0.s.lut"));
   std::string error;
-  ASSERT_TRUE(f.model->setLayerEffects(f.red, d, nullptr, &error)) << error;
+  ASSERT_TRUE(f.model->layers().setLayerEffects(f.red, d, nullptr, &error)) << error;
   EXPECT_EQ(f.state(), before);
   EXPECT_EQ(f.model->historyLabels().size(), steps);
 
   // Without the id, the command code names the filter; an unknown code drops it.
   WexoLayerEffectsDictionary codes = d;
   for (int i = 0; i < 3; ++i) codes.erase("flt." + std::to_string(i) + ".id");
-  ASSERT_TRUE(f.model->setLayerEffects(f.red, codes, nullptr, &error));
+  ASSERT_TRUE(f.model->layers().setLayerEffects(f.red, codes, nullptr, &error));
   ASSERT_EQ(red.filters.size(), 2u);
   EXPECT_EQ(red.filters[0].id, catalog[0].id);
   EXPECT_EQ(red.filters[1].id, "host:camera-raw");
@@ -343,36 +346,36 @@ TEST_F(DivuzModelLayerCommandsTest, writing_back_what_was_read_changes_nothing_a
 TEST_F(DivuzModelLayerCommandsTest, filter_counts_and_orders_are_normalised) {
   Fixture f;
   photodoc::Layer& red = *f.model->divuzDocument()->layers.find(f.red);
-  const auto& catalog = WexoDivuzModel::filterEffectCatalog();
+  const auto& catalog = LayerCommands::filterEffectCatalog();
   WexoLayerEffectsDictionary d{{"flt.n", 40}};
   for (int i = 0; i < 40; ++i) d["flt." + std::to_string(i) + ".id"] = catalog[0].id;
   std::string error;
-  ASSERT_TRUE(f.model->setLayerEffects(f.red, d, nullptr, &error));
+  ASSERT_TRUE(f.model->layers().setLayerEffects(f.red, d, nullptr, &error));
   EXPECT_EQ(red.filters.size(), 32u);
-  ASSERT_TRUE(f.model->setLayerEffects(f.red, {{"flt.n", 0}}, nullptr, &error));
+  ASSERT_TRUE(f.model->layers().setLayerEffects(f.red, {{"flt.n", 0}}, nullptr, &error));
   EXPECT_TRUE(red.filters.empty());
 
   WexoLayerEffectsDictionary order{{"ord.n", 3}, {"ord.0", 9}, {"ord.1", 0}, {"ord.2", 77}};
-  ASSERT_TRUE(f.model->setLayerEffects(f.red, order, nullptr, &error));
+  ASSERT_TRUE(f.model->layers().setLayerEffects(f.red, order, nullptr, &error));
   EXPECT_EQ(red.order, (std::vector<std::int32_t>{0, 5, 2, 3, 4, 6, 7, 8, 1, 9}));
   WexoLayerEffectsDictionary canonical{{"ord.n", 10}};
   const std::int32_t ids[] = {5, 2, 3, 4, 6, 7, 8, 1, 0, 9};
   for (int i = 0; i < 10; ++i) canonical["ord." + std::to_string(i)] = ids[i];
-  ASSERT_TRUE(f.model->setLayerEffects(f.red, canonical, nullptr, &error));
+  ASSERT_TRUE(f.model->layers().setLayerEffects(f.red, canonical, nullptr, &error));
   EXPECT_TRUE(red.order.empty());
-  EXPECT_FALSE(f.model->setLayerEffects(999, {}, nullptr, &error));
+  EXPECT_FALSE(f.model->layers().setLayerEffects(999, {}, nullptr, &error));
   EXPECT_EQ(error, "Unknown layer.");
 }
 
 TEST_F(DivuzModelLayerCommandsTest, the_style_preview_changes_only_its_layer_and_saves_see_the_old_style) {
   Fixture f;
   photodoc::Layer& top = *f.model->divuzDocument()->layers.find(f.top);
-  EXPECT_FALSE(f.model->beginLayerStylePreview(0));
-  ASSERT_TRUE(f.model->beginLayerStylePreview(f.top));
+  EXPECT_FALSE(f.model->layers().beginLayerStylePreview(0));
+  ASSERT_TRUE(f.model->layers().beginLayerStylePreview(f.top));
   const std::size_t steps = f.model->historyLabels().size();
-  EXPECT_FALSE(f.model->updateLayerStylePreview(f.red, {{"ds.on", true}}));
+  EXPECT_FALSE(f.model->layers().updateLayerStylePreview(f.red, {{"ds.on", true}}));
   EXPECT_FALSE(f.model->divuzDocument()->layers.find(f.red)->dropShadow.on);
-  ASSERT_TRUE(f.model->updateLayerStylePreview(f.top, {{"ds.on", true}, {"ds.size", 9.0f}}));
+  ASSERT_TRUE(f.model->layers().updateLayerStylePreview(f.top, {{"ds.on", true}, {"ds.size", 9.0f}}));
   EXPECT_TRUE(top.dropShadow.on);
   {
     WexoDivuzModel::BlendingOptionsPreviewPause saving(*f.model);
@@ -381,19 +384,19 @@ TEST_F(DivuzModelLayerCommandsTest, the_style_preview_changes_only_its_layer_and
   EXPECT_TRUE(top.dropShadow.on);
   EXPECT_EQ(f.model->historyLabels().size(), steps);
   // OK: revert, then write the final style as one step.
-  f.model->revertLayerStylePreview();
+  f.model->layers().revertLayerStylePreview();
   EXPECT_FALSE(top.dropShadow.on);
   std::string error;
-  ASSERT_TRUE(f.model->setLayerEffects(f.top, {{"ds.on", true}}, nullptr, &error));
+  ASSERT_TRUE(f.model->layers().setLayerEffects(f.top, {{"ds.on", true}}, nullptr, &error));
   ASSERT_TRUE(f.model->undo());
   EXPECT_FALSE(top.dropShadow.on);
 
   // A revert after the layer went only disarms.
-  ASSERT_TRUE(f.model->beginLayerStylePreview(f.red));
-  ASSERT_TRUE(f.model->updateLayerStylePreview(f.red, {{"co.on", true}}));
+  ASSERT_TRUE(f.model->layers().beginLayerStylePreview(f.red));
+  ASSERT_TRUE(f.model->layers().updateLayerStylePreview(f.red, {{"co.on", true}}));
   f.model->divuzDocument()->layers.take(f.red);
-  f.model->revertLayerStylePreview();
-  EXPECT_FALSE(f.model->updateLayerStylePreview(f.red, {{"co.on", false}}));
+  f.model->layers().revertLayerStylePreview();
+  EXPECT_FALSE(f.model->layers().updateLayerStylePreview(f.red, {{"co.on", false}}));
 }
 
 TEST_F(DivuzModelLayerCommandsTest, the_style_preview_shows_on_the_canvas_and_its_revert_restores_every_pixel) {
@@ -405,45 +408,45 @@ TEST_F(DivuzModelLayerCommandsTest, the_style_preview_shows_on_the_canvas_and_it
     return canvas.flatten(doc).pixels;
   };
   const std::vector<std::uint8_t> before = shown();
-  ASSERT_TRUE(f.model->beginLayerStylePreview(f.red));
-  ASSERT_TRUE(f.model->updateLayerStylePreview(
+  ASSERT_TRUE(f.model->layers().beginLayerStylePreview(f.red));
+  ASSERT_TRUE(f.model->layers().updateLayerStylePreview(
       f.red, {{"ds.on", true}, {"ds.distance", 3.0f}, {"st.on", true}, {"st.r", 255}, {"st.size", 1.0f}}));
   const std::vector<std::uint8_t> during = shown();
   EXPECT_NE(during, before);
-  f.model->revertLayerStylePreview();
+  f.model->layers().revertLayerStylePreview();
   EXPECT_EQ(shown(), before);
   EXPECT_FALSE(f.model->canUndo());
 }
 
 TEST_F(DivuzModelLayerCommandsTest, the_filter_effect_catalogue_keeps_numeric_filters_only) {
-  const auto& catalog = WexoDivuzModel::filterEffectCatalog();
+  const auto& catalog = LayerCommands::filterEffectCatalog();
   ASSERT_FALSE(catalog.empty());
   for (const WexoFilterEffectEntry& entry : catalog) {
-    const auto* spec = WexoDivuzModel::filterSpec(entry.id);
+    const auto* spec = FiltersJob::filterSpec(entry.id);
     ASSERT_NE(spec, nullptr) << entry.id;
     EXPECT_EQ(entry.ps, spec->psCommand);
     EXPECT_EQ(entry.params.size(), spec->params.size());
     for (std::size_t i = 0; i < entry.params.size(); ++i)
       EXPECT_EQ(entry.params[i].angle, spec->params[i].kind == photodoc::filters::ParamKind::Angle);
   }
-  EXPECT_LT(catalog.size(), WexoDivuzModel::filterRegistry().size());
+  EXPECT_LT(catalog.size(), FiltersJob::filterRegistry().size());
 }
 
 TEST_F(DivuzModelLayerCommandsTest, order_and_merge_commands_pass_on_the_engine_refusals) {
   Fixture f;
   std::string error;
-  EXPECT_FALSE(f.model->mergeDown(f.blue, &error));
+  EXPECT_FALSE(f.model->layers().mergeDown(f.blue, &error));
   EXPECT_EQ(error, "there is no layer below 'Blue'");
-  EXPECT_FALSE(f.model->moveLayer(f.bg, 0, 3, &error));
+  EXPECT_FALSE(f.model->layers().moveLayer(f.bg, 0, 3, &error));
   EXPECT_EQ(error, "the Background cannot be moved; convert it to a layer first");
-  EXPECT_EQ(f.model->groupLayers({}, "", &error), 0u);
+  EXPECT_EQ(f.model->layers().groupLayers({}, "", &error), 0u);
   EXPECT_EQ(error, "no layers to group");
-  EXPECT_FALSE(f.model->layerFromBackground(f.red, &error));
+  EXPECT_FALSE(f.model->layers().layerFromBackground(f.red, &error));
   EXPECT_EQ(error, "'Red' is not the Background");
-  ASSERT_TRUE(f.model->layerFromBackground(f.bg, &error));
-  EXPECT_EQ(f.model->layerInfo(f.bg)->name, "Layer 0");
+  ASSERT_TRUE(f.model->layers().layerFromBackground(f.bg, &error));
+  EXPECT_EQ(f.model->layers().layerInfo(f.bg)->name, "Layer 0");
   auto empty = WexoDivuzModel::create();
-  EXPECT_FALSE(empty->flatten(&error));
+  EXPECT_FALSE(empty->layers().flatten(&error));
   EXPECT_EQ(error, "There is no raster document.");
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/main_queue.h"
 
 namespace skiabridge {
@@ -23,11 +25,11 @@ class DivuzModelLayersTest : public ::testing::Test {
   void TearDown() override { platform::drain_main_queue(); }
   void open(int mode = 3) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(16, 16, 72, mode, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(16, 16, 72, mode, 1, 0xFFFFFF, &error)) << error;
   }
   std::vector<std::string> names_and_depths() const {
     std::vector<std::string> rows;
-    for (const WexoDivuzLayerInfo& info : model_->layerTree()) rows.push_back(info.name + "@" + std::to_string(info.depth));
+    for (const WexoDivuzLayerInfo& info : model_->layers().layerTree()) rows.push_back(info.name + "@" + std::to_string(info.depth));
     return rows;
   }
 
@@ -36,7 +38,7 @@ class DivuzModelLayersTest : public ::testing::Test {
 };
 
 TEST_F(DivuzModelLayersTest, blend_keys_and_names_follow_the_menu_table) {
-  const std::vector<std::string>& keys = WexoDivuzModel::blendKeys();
+  const std::vector<std::string>& keys = LayerCommands::blendKeys();
   ASSERT_EQ(keys.size(), 28u);
   EXPECT_EQ(keys[16], "dissolve");
   EXPECT_EQ(keys.back(), "pass-through");
@@ -47,24 +49,24 @@ TEST_F(DivuzModelLayersTest, blend_keys_and_names_follow_the_menu_table) {
 }
 
 TEST_F(DivuzModelLayersTest, new_layer_keeps_blend_and_opacity_inside_its_step) {
-  EXPECT_EQ(model_->uniqueLayerName("Layer"), "Layer");
+  EXPECT_EQ(model_->layers().uniqueLayerName("Layer"), "Layer");
   open();
   std::string error;
-  std::uint64_t layer = model_->newLayer("", "multiply", 100, &error);
+  std::uint64_t layer = model_->layers().newLayer("", "multiply", 100, &error);
   ASSERT_NE(layer, 0u) << error;
   EXPECT_EQ(model_->undoLabel(), "New Layer");
-  auto info = model_->layerInfo(layer);
+  auto info = model_->layers().layerInfo(layer);
   ASSERT_TRUE(info);
   EXPECT_EQ(info->name, "Layer 1");
   EXPECT_EQ(info->blendKey, "multiply");
   EXPECT_EQ(info->opacity, 100);
   EXPECT_TRUE(info->isActive);
-  EXPECT_TRUE(model_->activeLayerHasTransparency());
+  EXPECT_TRUE(model_->layers().activeLayerHasTransparency());
   ASSERT_TRUE(model_->undo());
-  EXPECT_FALSE(model_->layerInfo(layer));
+  EXPECT_FALSE(model_->layers().layerInfo(layer));
   ASSERT_TRUE(model_->redo());
-  EXPECT_EQ(model_->layerInfo(layer)->blendKey, "multiply");
-  EXPECT_EQ(model_->layerInfo(layer)->opacity, 100);
+  EXPECT_EQ(model_->layers().layerInfo(layer)->blendKey, "multiply");
+  EXPECT_EQ(model_->layers().layerInfo(layer)->opacity, 100);
 
   struct Case {
     const char* key;
@@ -74,46 +76,46 @@ TEST_F(DivuzModelLayersTest, new_layer_keeps_blend_and_opacity_inside_its_step) 
   };
   for (const Case& c : std::vector<Case>{{"pass-through", 255, "normal", 255}, {"bogus", 300, "normal", 255},
                                          {"screen", -1, "screen", 255}, {"normal", 0, "normal", 0}}) {
-    std::uint64_t id = model_->newLayer("", c.key, c.opacity, &error);
+    std::uint64_t id = model_->layers().newLayer("", c.key, c.opacity, &error);
     ASSERT_NE(id, 0u) << error;
-    EXPECT_EQ(model_->layerInfo(id)->blendKey, c.blend) << c.key;
-    EXPECT_EQ(model_->layerInfo(id)->opacity, c.stored) << c.key;
+    EXPECT_EQ(model_->layers().layerInfo(id)->blendKey, c.blend) << c.key;
+    EXPECT_EQ(model_->layers().layerInfo(id)->opacity, c.stored) << c.key;
   }
-  EXPECT_EQ(model_->uniqueLayerName("Layer"), "Layer 6");
-  EXPECT_EQ(model_->uniqueLayerName("Background"), "Background 1");
+  EXPECT_EQ(model_->layers().uniqueLayerName("Layer"), "Layer 6");
+  EXPECT_EQ(model_->layers().uniqueLayerName("Background"), "Background 1");
 }
 
 TEST_F(DivuzModelLayersTest, groups_nest_above_the_active_layer_and_the_tree_lists_them_top_down) {
   open();
   std::string error;
-  std::uint64_t group = model_->newGroup("", &error);
+  std::uint64_t group = model_->layers().newGroup("", &error);
   ASSERT_NE(group, 0u) << error;
   EXPECT_EQ(model_->undoLabel(), "New Group");
-  auto info = model_->layerInfo(group);
+  auto info = model_->layers().layerInfo(group);
   EXPECT_EQ(info->name, "Group 1");
   EXPECT_TRUE(info->groupOpen);
   EXPECT_TRUE(info->passThrough);
   EXPECT_EQ(info->blendKey, "pass-through");
-  std::uint64_t lower = model_->newLayer("Lower", "normal", 255, &error);
-  std::uint64_t upper = model_->newLayer("Upper", "normal", 255, &error);
+  std::uint64_t lower = model_->layers().newLayer("Lower", "normal", 255, &error);
+  std::uint64_t upper = model_->layers().newLayer("Upper", "normal", 255, &error);
   ASSERT_TRUE(lower && upper) << error;
-  EXPECT_EQ(model_->layerInfo(upper)->parentId, group);
+  EXPECT_EQ(model_->layers().layerInfo(upper)->parentId, group);
   EXPECT_EQ(names_and_depths(), (std::vector<std::string>{"Group 1@0", "Upper@1", "Lower@1", "Background@0"}));
 
-  ASSERT_TRUE(model_->setActiveLayer(lower));
-  EXPECT_FALSE(model_->activeLayerBelowIsPixel()) << "the bottom child of a group has nothing below it";
-  EXPECT_EQ(model_->layerAbove(lower), upper);
-  EXPECT_EQ(model_->layerBelow(upper), lower);
-  std::uint64_t inner = model_->newGroup("Inner", &error);
-  EXPECT_EQ(model_->layerInfo(inner)->parentId, group);
-  EXPECT_EQ(model_->layerBelow(inner), lower);
-  EXPECT_EQ(model_->activeLayerId(), inner);
+  ASSERT_TRUE(model_->layers().setActiveLayer(lower));
+  EXPECT_FALSE(model_->layers().activeLayerBelowIsPixel()) << "the bottom child of a group has nothing below it";
+  EXPECT_EQ(model_->layers().layerAbove(lower), upper);
+  EXPECT_EQ(model_->layers().layerBelow(upper), lower);
+  std::uint64_t inner = model_->layers().newGroup("Inner", &error);
+  EXPECT_EQ(model_->layers().layerInfo(inner)->parentId, group);
+  EXPECT_EQ(model_->layers().layerBelow(inner), lower);
+  EXPECT_EQ(model_->layers().activeLayerId(), inner);
 
   platform::drain_main_queue();
   int before = changes_;
   std::int64_t cursor = model_->undoCursor();
-  EXPECT_FALSE(model_->setActiveLayer(987654));
-  EXPECT_TRUE(model_->setActiveLayer(upper));
+  EXPECT_FALSE(model_->layers().setActiveLayer(987654));
+  EXPECT_TRUE(model_->layers().setActiveLayer(upper));
   platform::drain_main_queue();
   EXPECT_EQ(changes_, before + 1);
   EXPECT_EQ(model_->undoCursor(), cursor) << "choosing a layer is no history step";
@@ -123,12 +125,12 @@ TEST_F(DivuzModelLayersTest, indexed_documents_refuse_groups_and_layers) {
   open(2);
   std::string error;
   std::int64_t cursor = model_->undoCursor();
-  EXPECT_EQ(model_->newGroup("", &error), 0u);
+  EXPECT_EQ(model_->layers().newGroup("", &error), 0u);
   EXPECT_EQ(error, "This mode holds a single Background \u2014 convert the mode first.");
-  EXPECT_EQ(model_->newLayer("", "normal", 255, &error), 0u);
+  EXPECT_EQ(model_->layers().newLayer("", "normal", 255, &error), 0u);
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(model_->undoCursor(), cursor);
-  WexoDivuzModel::create()->newGroup("", &error);
+  WexoDivuzModel::create()->layers().newGroup("", &error);
   EXPECT_EQ(error, "There is no raster document.");
 }
 

@@ -10,6 +10,9 @@
 
 #include "testing/preview_canvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "raster-engine/adjustments/levels.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -27,7 +30,7 @@ class DivuzModelLevelsTest : public ::testing::Test {
   }
   void open(int mode) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(40, 30, 72, mode, 1, 0x808080, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(40, 30, 72, mode, 1, 0x808080, &error)) << error;
     canvas_ = std::make_shared<PreviewCanvas>();
     model_->bindToSkiaView(canvas_);
   }
@@ -54,72 +57,72 @@ TEST_F(DivuzModelLevelsTest, table_previews_route_by_mode_and_end_with_clear_pre
   };
   for (const Case& c : std::vector<Case>{{3, 1, true}, {3, -1, true}, {1, 0, true}, {6, 2, false}}) {
     open(c.mode);
-    EXPECT_EQ(model_->previewLUT(tables, c.channel), c.shown) << c.mode << "/" << c.channel;
-    EXPECT_EQ(model_->hasPreview(), c.shown);
-    model_->clearPreview();
-    EXPECT_FALSE(model_->hasPreview());
+    EXPECT_EQ(model_->tonal().previewLUT(tables, c.channel), c.shown) << c.mode << "/" << c.channel;
+    EXPECT_EQ(model_->tonal().previewArmed(), c.shown);
+    model_->tonal().clearPreview();
+    EXPECT_FALSE(model_->tonal().previewArmed());
   }
-  EXPECT_FALSE(WexoDivuzModel::create()->usesPlaneTablePreview());
+  EXPECT_FALSE(WexoDivuzModel::create()->tonal().usesPlaneTablePreview());
 }
 
 TEST_F(DivuzModelLevelsTest, plane_table_preview_arrives_from_the_background_queue) {
   open(4);  // CMYK previews through plane tables
-  ASSERT_TRUE(model_->usesPlaneTablePreview());
+  ASSERT_TRUE(model_->tonal().usesPlaneTablePreview());
   photodoc::pixel_ops::LevelsParams params;
   params.in_white = 128;
-  ASSERT_TRUE(model_->previewLevelsWithParams(params));
-  EXPECT_TRUE(wait_for([&] { return model_->hasPreview(); }));
+  ASSERT_TRUE(model_->tonal().previewLevelsWithParams(params));
+  EXPECT_TRUE(wait_for([&] { return model_->tonal().previewArmed(); }));
 
   // A preview cleared while its job runs never reaches the canvas.
-  model_->clearPreview();
+  model_->tonal().clearPreview();
   params.in_white = 100;
-  ASSERT_TRUE(model_->previewLevelsWithParams(params));
-  model_->clearPreview();
+  ASSERT_TRUE(model_->tonal().previewLevelsWithParams(params));
+  model_->tonal().clearPreview();
   int changes = canvas_->previewChanges;
-  EXPECT_FALSE(wait_for([&] { return model_->hasPreview(); }, 60));
+  EXPECT_FALSE(wait_for([&] { return model_->tonal().previewArmed(); }, 60));
   EXPECT_EQ(canvas_->previewChanges, changes);
 }
 
 TEST_F(DivuzModelLevelsTest, levels_and_invert_are_one_step_each_with_clear_refusals) {
   open(1);
   std::string error;
-  ASSERT_TRUE(model_->invertActiveLayer(&error)) << error;
+  ASSERT_TRUE(model_->tonal().invertActiveLayer(&error)) << error;
   EXPECT_EQ(model_->undoLabel(), "Invert");
   photodoc::pixel_ops::LevelsParams params;
   params.in_black = 20;
-  ASSERT_TRUE(model_->levelsWithParams(params, &error)) << error;
+  ASSERT_TRUE(model_->tonal().levelsWithParams(params, &error)) << error;
   EXPECT_EQ(model_->undoLabel(), "Levels");
   photodoc::LevelsBand bands[4];
-  EXPECT_FALSE(model_->levelsWithBands(bands, &error));
+  EXPECT_FALSE(model_->tonal().levelsWithBands(bands, &error));
   EXPECT_EQ(error, "Four-band Levels apply to RGB documents only.");
-  auto histogram = model_->histogramForChannel(0, false);
+  auto histogram = model_->tonal().histogramForChannel(0, false);
   ASSERT_TRUE(histogram);
   EXPECT_EQ(histogram->total, 40u * 30u);
-  auto composite = model_->compositeHistogramsForChannels(0, 2, false);
+  auto composite = model_->tonal().compositeHistogramsForChannels(0, 2, false);
   ASSERT_TRUE(composite);
   EXPECT_EQ(composite->at(0).total, 40u * 30u);
   EXPECT_EQ(composite->at(1).total, 0u) << "a channel the composite lacks counts nothing";
-  EXPECT_FALSE(model_->compositeHistogramForChannel(3, false));
+  EXPECT_FALSE(model_->tonal().compositeHistogramForChannel(3, false));
 }
 
 TEST_F(DivuzModelLevelsTest, saves_during_blending_options_write_the_remembered_settings) {
   open(3);
   std::string error;
-  std::uint64_t layer = model_->newLayer("Top", "normal", 255, &error);
+  std::uint64_t layer = model_->layers().newLayer("Top", "normal", 255, &error);
   ASSERT_NE(layer, 0u) << error;
-  ASSERT_TRUE(model_->beginBlendingOptionsPreview(layer));
+  ASSERT_TRUE(model_->layers().beginBlendingOptionsPreview(layer));
   std::string multiply = "multiply";
   std::vector<double> blendIf{1, 10, 20, 200, 250, 0, 0, 255, 255};
-  ASSERT_TRUE(model_->updateBlendingOptionsPreview(layer, &multiply, 60, &blendIf));
-  EXPECT_EQ(model_->layerInfo(layer)->blendKey, "multiply");
+  ASSERT_TRUE(model_->layers().updateBlendingOptionsPreview(layer, &multiply, 60, &blendIf));
+  EXPECT_EQ(model_->layers().layerInfo(layer)->blendKey, "multiply");
 
   std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(model_->encodeTIFF(&bytes, &error)) << error;
-  EXPECT_EQ(model_->layerInfo(layer)->opacity, 60) << "the preview stays on screen after the save";
+  ASSERT_TRUE(model_->files().encodeTIFF(&bytes, &error)) << error;
+  EXPECT_EQ(model_->layers().layerInfo(layer)->opacity, 60) << "the preview stays on screen after the save";
   auto reopened = WexoDivuzModel::create();
-  ASSERT_TRUE(reopened->openTIFFData(std::string(bytes.begin(), bytes.end()), &error)) << error;
+  ASSERT_TRUE(reopened->files().openTIFFData(std::string(bytes.begin(), bytes.end()), &error)) << error;
   bool found = false;
-  for (const WexoDivuzLayerInfo& info : reopened->layerTree()) {
+  for (const WexoDivuzLayerInfo& info : reopened->layers().layerTree()) {
     if (info.name != "Top") continue;
     found = true;
     EXPECT_EQ(info.blendKey, "normal");
@@ -127,10 +130,10 @@ TEST_F(DivuzModelLevelsTest, saves_during_blending_options_write_the_remembered_
   }
   EXPECT_TRUE(found);
 
-  model_->revertBlendingOptionsPreview();
-  EXPECT_EQ(model_->layerInfo(layer)->blendKey, "normal");
-  EXPECT_EQ(model_->layerInfo(layer)->opacity, 255);
-  EXPECT_FALSE(model_->updateBlendingOptionsPreview(layer, &multiply, 10, nullptr));
+  model_->layers().revertBlendingOptionsPreview();
+  EXPECT_EQ(model_->layers().layerInfo(layer)->blendKey, "normal");
+  EXPECT_EQ(model_->layers().layerInfo(layer)->opacity, 255);
+  EXPECT_FALSE(model_->layers().updateBlendingOptionsPreview(layer, &multiply, 10, nullptr));
 }
 
 }  // namespace

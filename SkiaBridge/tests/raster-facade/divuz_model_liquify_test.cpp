@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
@@ -26,7 +28,7 @@ class DivuzModelLiquifyTest : public ::testing::Test {
     platform::mark_main_thread();
     model_ = WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(160, 120, 72, 3, 0, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(160, 120, 72, 3, 0, 0xFFFFFF, &error)) << error;
   }
 
   photodoc::DivuzDocument& doc() { return *model_->divuzDocument(); }
@@ -65,7 +67,7 @@ class DivuzModelLiquifyTest : public ::testing::Test {
 TEST_F(DivuzModelLiquifyTest, the_source_is_the_layer_with_its_canvas_origin_and_pixels) {
   const std::uint64_t id = add_layer({50, 100, 90, 160});
   std::string error;
-  const std::shared_ptr<const WexoLiquifySource> source = model_->liquifySource(&error);
+  const std::shared_ptr<const WexoLiquifySource> source = model_->liquify().source(&error);
   ASSERT_TRUE(source) << error;
   EXPECT_EQ(source->layerId, id);
   EXPECT_EQ(source->layerName, "Portrait");
@@ -85,7 +87,7 @@ TEST_F(DivuzModelLiquifyTest, the_source_is_the_layer_with_its_canvas_origin_and
   EXPECT_EQ(px[3], 255);
 
   std::int32_t w = 0, h = 0;
-  EXPECT_EQ(model_->liquifyBackdropRGBA(&w, &h).size(), 160u * 120 * 4);
+  EXPECT_EQ(model_->liquify().backdropRGBA(&w, &h).size(), 160u * 120 * 4);
   EXPECT_EQ(w, 160);
   EXPECT_EQ(h, 120);
 }
@@ -94,16 +96,16 @@ TEST_F(DivuzModelLiquifyTest, a_smart_commit_adds_one_effect_that_reopens_with_i
   const std::uint64_t id = add_layer({0, 0, 40, 60});
   const std::string first = warp_text(60, 40);
   std::string error;
-  ASSERT_TRUE(model_->liquifyCommitMesh(first, true, &error)) << error;
+  ASSERT_TRUE(model_->liquify().commitMesh(first, true, &error)) << error;
   EXPECT_EQ(model_->undoLabel(), "Liquify Filter");
   ASSERT_EQ(layer(id).filters.size(), 1u);
-  const std::shared_ptr<const WexoLiquifySource> reopened = model_->liquifySource(&error);
+  const std::shared_ptr<const WexoLiquifySource> reopened = model_->liquify().source(&error);
   ASSERT_TRUE(reopened && reopened->smartFilterMesh);
   EXPECT_EQ(*reopened->smartFilterMesh, first);
 
   layer(id).filters[0].on = false;
   const std::string second = warp_text(60, 40) + "\n";
-  ASSERT_TRUE(model_->liquifyCommitMesh(second, true, &error)) << error;
+  ASSERT_TRUE(model_->liquify().commitMesh(second, true, &error)) << error;
   ASSERT_EQ(layer(id).filters.size(), 1u);
   EXPECT_TRUE(layer(id).filters[0].on);
   EXPECT_EQ(layer(id).filters[0].blobs.at("mesh"), second);
@@ -115,11 +117,11 @@ TEST_F(DivuzModelLiquifyTest, a_full_layer_refuses_a_new_effect_but_updates_its_
   solarize.id = "solarize";
   layer(id).filters.assign(32, solarize);
   std::string error;
-  EXPECT_FALSE(model_->liquifyCommitMesh(warp_text(60, 40), true, &error));
+  EXPECT_FALSE(model_->liquify().commitMesh(warp_text(60, 40), true, &error));
   EXPECT_EQ(error, "This layer already carries the maximum number of filter effects.");
   EXPECT_EQ(layer(id).filters.size(), 32u);
   layer(id).filters[7].id = "liquify";
-  ASSERT_TRUE(model_->liquifyCommitMesh(warp_text(60, 40), true, &error)) << error;
+  ASSERT_TRUE(model_->liquify().commitMesh(warp_text(60, 40), true, &error)) << error;
   EXPECT_EQ(layer(id).filters.size(), 32u);
   EXPECT_FALSE(layer(id).filters[7].blobs.at("mesh").empty());
 }
@@ -128,9 +130,9 @@ TEST_F(DivuzModelLiquifyTest, committing_into_pixels_warps_once_and_drops_the_ef
   const std::uint64_t id = add_layer({0, 0, 40, 60});
   const std::string text = warp_text(60, 40);
   std::string error;
-  ASSERT_TRUE(model_->liquifyCommitMesh(text, true, &error)) << error;
+  ASSERT_TRUE(model_->liquify().commitMesh(text, true, &error)) << error;
   const std::vector<std::uint8_t> before(layer(id).planes[0].row(0), layer(id).planes[0].row(0) + 60 * 40);
-  ASSERT_TRUE(model_->liquifyCommitMesh(text, false, &error)) << error;
+  ASSERT_TRUE(model_->liquify().commitMesh(text, false, &error)) << error;
   EXPECT_EQ(model_->undoLabel(), "Liquify");
   EXPECT_TRUE(layer(id).filters.empty());
   EXPECT_NE(std::vector<std::uint8_t>(layer(id).planes[0].row(0), layer(id).planes[0].row(0) + 60 * 40), before);
@@ -138,7 +140,7 @@ TEST_F(DivuzModelLiquifyTest, committing_into_pixels_warps_once_and_drops_the_ef
   EXPECT_EQ(layer(id).filters.size(), 1u);
 
   // A mesh text that does not decode is refused and changes nothing.
-  EXPECT_FALSE(model_->liquifyCommitMesh("not-a-mesh", false, &error));
+  EXPECT_FALSE(model_->liquify().commitMesh("not-a-mesh", false, &error));
   EXPECT_NE(error.find("the mesh argument is not base64"), std::string::npos) << error;
   EXPECT_EQ(layer(id).filters.size(), 1u);
 }
@@ -146,12 +148,12 @@ TEST_F(DivuzModelLiquifyTest, committing_into_pixels_warps_once_and_drops_the_ef
 TEST_F(DivuzModelLiquifyTest, a_mask_target_is_grey_cannot_carry_an_effect_and_is_warped_directly) {
   const std::uint64_t id = add_layer({20, 30, 60, 90});
   std::string error;
-  ASSERT_TRUE(model_->addMask(id, 0, &error)) << error;
-  ASSERT_EQ(model_->activePaintTarget(), 1);
+  ASSERT_TRUE(model_->channelsAndMasks().addMask(id, 0, &error)) << error;
+  ASSERT_EQ(model_->channelsAndMasks().activePaintTarget(), 1);
   photodoc::LayerMask& mask = *layer(id).mask;
   for (int r = 0; r < mask.plane.rows; ++r)
     for (int k = 0; k < mask.plane.cols; ++k) mask.plane.row(r)[k] = static_cast<std::uint8_t>(k * 4 + r);
-  const std::shared_ptr<const WexoLiquifySource> source = model_->liquifySource(&error);
+  const std::shared_ptr<const WexoLiquifySource> source = model_->liquify().source(&error);
   ASSERT_TRUE(source) << error;
   EXPECT_TRUE(source->isGreyTarget);
   EXPECT_EQ(source->layerId, id);
@@ -164,11 +166,11 @@ TEST_F(DivuzModelLiquifyTest, a_mask_target_is_grey_cannot_carry_an_effect_and_i
   EXPECT_EQ(px[3], 255);
 
   const std::string text = warp_text(source->cols, source->rows);
-  EXPECT_FALSE(model_->liquifyCommitMesh(text, true, &error));
+  EXPECT_FALSE(model_->liquify().commitMesh(text, true, &error));
   EXPECT_EQ(error, "A layer mask or channel cannot carry a filter effect; apply Liquify directly instead.");
   const std::vector<std::uint8_t> colour(layer(id).planes[0].row(0), layer(id).planes[0].row(0) + 60 * 40);
   const photodoc::Plane8 before = mask.plane.clone();
-  ASSERT_TRUE(model_->liquifyCommitMesh(text, false, &error)) << error;
+  ASSERT_TRUE(model_->liquify().commitMesh(text, false, &error)) << error;
   bool changed = false;
   for (int r = 0; r < before.rows && !changed; ++r)
     for (int k = 0; k < before.cols; ++k) changed |= layer(id).mask->plane.row(r)[k] != before.row(r)[k];
@@ -179,17 +181,17 @@ TEST_F(DivuzModelLiquifyTest, a_mask_target_is_grey_cannot_carry_an_effect_and_i
 TEST_F(DivuzModelLiquifyTest, without_a_pixel_layer_or_document_every_call_says_why) {
   std::string error;
   doc().active_layer = 0;
-  EXPECT_FALSE(model_->liquifySource(&error));
+  EXPECT_FALSE(model_->liquify().source(&error));
   EXPECT_EQ(error, "Liquify needs a pixel layer.");
-  EXPECT_FALSE(model_->liquifyCommitMesh("", true, &error));
+  EXPECT_FALSE(model_->liquify().commitMesh("", true, &error));
   EXPECT_EQ(error, "Liquify needs a pixel layer.");
   auto empty = WexoDivuzModel::create();
-  EXPECT_FALSE(empty->liquifySource(&error));
+  EXPECT_FALSE(empty->liquify().source(&error));
   EXPECT_EQ(error, "There is no raster document.");
-  EXPECT_FALSE(empty->liquifyCommitMesh("", false, &error));
+  EXPECT_FALSE(empty->liquify().commitMesh("", false, &error));
   EXPECT_EQ(error, "There is no raster document.");
   std::int32_t w = 5, h = 5;
-  EXPECT_TRUE(empty->liquifyBackdropRGBA(&w, &h).empty());
+  EXPECT_TRUE(empty->liquify().backdropRGBA(&w, &h).empty());
   EXPECT_EQ(w, 0);
 }
 

@@ -6,6 +6,11 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_thumbnails.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "platform/main_queue.h"
 #include "raster-engine/tests/document_state.h"
 
@@ -64,25 +69,25 @@ TEST(DivuzModelModeConversion, converts_in_one_step_and_shows_the_composite_agai
   platform::mark_main_thread();
   auto model = WexoDivuzModel::create();
   std::string error;
-  EXPECT_FALSE(model->convertToMode(1, {}, &error));
+  EXPECT_FALSE(model->modes().convertToMode(1, {}, &error));
   EXPECT_EQ(error, "There is no raster document.");
 
-  ASSERT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
-  ASSERT_NE(model->newLayer("", "normal", 255, &error), 0u) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_NE(model->layers().newLayer("", "normal", 255, &error), 0u) << error;
   const std::string before = photodoc::testing::DocumentState::of(*model->divuzDocument());
-  model->setActiveChannel(1);
-  model->setChannelVisible(2, false);
+  model->channelsAndMasks().setActiveChannel(1);
+  model->channelsAndMasks().setChannelVisible(2, false);
 
-  EXPECT_FALSE(model->convertToMode(2, {}, &error));
+  EXPECT_FALSE(model->modes().convertToMode(2, {}, &error));
   EXPECT_EQ(error, "flatten required");
-  EXPECT_EQ(model->activeChannel(), 1);
+  EXPECT_EQ(model->channelsAndMasks().activeChannel(), 1);
 
-  ASSERT_TRUE(model->convertToMode(4, {}, &error)) << error;
+  ASSERT_TRUE(model->modes().convertToMode(4, {}, &error)) << error;
   EXPECT_EQ(model->modeName(), "CMYK");
   EXPECT_EQ(model->undoLabel(), "Convert Mode");
-  EXPECT_EQ(model->activeChannel(), -1);
-  EXPECT_EQ(model->viewChannels(), -1);
-  EXPECT_EQ(model->viewAlpha(), -1);
+  EXPECT_EQ(model->channelsAndMasks().activeChannel(), -1);
+  EXPECT_EQ(model->channelsAndMasks().viewChannels(), -1);
+  EXPECT_EQ(model->channelsAndMasks().viewAlpha(), -1);
   const std::string after = photodoc::testing::DocumentState::of(*model->divuzDocument());
   ASSERT_TRUE(model->undo());
   EXPECT_EQ(photodoc::testing::DocumentState::of(*model->divuzDocument()), before);
@@ -95,18 +100,18 @@ TEST(DivuzModelModeConversion, layer_thumbnails_show_the_converted_pixels) {
   platform::mark_main_thread();
   auto model = WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(16, 16, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(16, 16, 72, 3, 1, 0xFFFFFF, &error)) << error;
   photodoc::PixelLayer& background = *model->divuzDocument()->background_layer();
   background.planes[1].fill(0);
   background.planes[2].fill(0);
   const std::uint64_t id = background.id;
-  const photodoc::RgbaBitmap red = model->layerThumbnail(id, 8, 8);
+  const photodoc::RgbaBitmap red = model->thumbnails().layerThumbnail(id, 8, 8);
   ASSERT_FALSE(red.empty());
   EXPECT_EQ(red.pixels[0], 255);
   EXPECT_EQ(red.pixels[1], 0);
 
-  ASSERT_TRUE(model->convertToMode(1, {}, &error)) << error;
-  const photodoc::RgbaBitmap grey = model->layerThumbnail(id, 8, 8);
+  ASSERT_TRUE(model->modes().convertToMode(1, {}, &error)) << error;
+  const photodoc::RgbaBitmap grey = model->thumbnails().layerThumbnail(id, 8, 8);
   ASSERT_FALSE(grey.empty());
   EXPECT_EQ(grey.pixels[0], grey.pixels[1]);
   EXPECT_EQ(grey.pixels[1], grey.pixels[2]);

@@ -5,8 +5,12 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/bit_depth.h"
+#include "SkiaBridge/raster-facade/image_geometry.h"
 
 namespace skiabridge {
 
@@ -50,10 +54,10 @@ TEST(DivuzModelModes, fitted_sizes_and_auto_resolution) {
   EXPECT_EQ(WexoDivuzModel::autoResolutionForScreenLPI(50, 0, 2400), 50);
   EXPECT_EQ(WexoDivuzModel::autoResolutionForScreenLPI(-1, 1, 2400), 0);
 
-  EXPECT_EQ(WexoDivuzModel::rotatedCanvas(100, 200, 90), (std::vector<std::int32_t>{200, 100}));
-  EXPECT_EQ(WexoDivuzModel::rotatedCanvas(100, 200, 180), (std::vector<std::int32_t>{100, 200}));
-  EXPECT_TRUE(WexoDivuzModel::rotatedCanvas(30000, 30000, 45).empty());
-  EXPECT_TRUE(WexoDivuzModel::rotatedCanvas(0, 200, 10).empty());
+  EXPECT_EQ(ImageGeometry::rotatedCanvas(100, 200, 90), (std::vector<std::int32_t>{200, 100}));
+  EXPECT_EQ(ImageGeometry::rotatedCanvas(100, 200, 180), (std::vector<std::int32_t>{100, 200}));
+  EXPECT_TRUE(ImageGeometry::rotatedCanvas(30000, 30000, 45).empty());
+  EXPECT_TRUE(ImageGeometry::rotatedCanvas(0, 200, 10).empty());
 }
 
 TEST(DivuzModelModes, size_records_and_mode_answers) {
@@ -61,12 +65,12 @@ TEST(DivuzModelModes, size_records_and_mode_answers) {
   auto model = WexoDivuzModel::create();
   EXPECT_EQ(model->sizeInfo().dpi, 72);
   EXPECT_EQ(model->sizeInfo().flatBytes, 0u);
-  EXPECT_EQ(model->transitionBlockerForMode(1), "There is no raster document.");
-  EXPECT_FALSE(model->modeNeedsFlatten(2));
-  EXPECT_EQ(model->indexedExactColors(), -2);
+  EXPECT_EQ(model->modes().transitionBlockerForMode(1), "There is no raster document.");
+  EXPECT_FALSE(model->modes().modeNeedsFlatten(2));
+  EXPECT_EQ(model->modes().indexedExactColors(), -2);
 
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(20, 10, 150, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(20, 10, 150, 3, 1, 0xFFFFFF, &error)) << error;
   WexoDivuzSizeInfo info = model->sizeInfo();
   EXPECT_EQ(info.rows, 10);
   EXPECT_EQ(info.cols, 20);
@@ -79,17 +83,17 @@ TEST(DivuzModelModes, size_records_and_mode_answers) {
   ASSERT_TRUE(photodoc::convert_depth(*model->divuzDocument(), 16));
   EXPECT_EQ(model->sizeInfo().flatBytes, 1200u);
 
-  EXPECT_FALSE(WexoDivuzModel::modeTransitionAllowed(9, 0, 3));
-  EXPECT_TRUE(WexoDivuzModel::modeTransitionAllowed(6, 3, 3));
-  EXPECT_FALSE(WexoDivuzModel::modeTransitionAllowed(6, 3, 4));
-  EXPECT_EQ(model->transitionBlockerForMode(0), "RGB → Bitmap is not a supported conversion");
-  EXPECT_FALSE(model->modeNeedsFlatten(2));
-  model->newLayer("", "normal", 255, &error);
-  EXPECT_EQ(model->transitionBlockerForMode(2), "flatten required");
-  EXPECT_TRUE(model->modeNeedsFlatten(2));
-  EXPECT_FALSE(model->modeNeedsFlatten(4));
-  EXPECT_EQ(model->indexedExactColors(), -2);
-  EXPECT_EQ(model->indexedDefaultExactDepth(), -1);
+  EXPECT_FALSE(ModesAndProfiles::modeTransitionAllowed(9, 0, 3));
+  EXPECT_TRUE(ModesAndProfiles::modeTransitionAllowed(6, 3, 3));
+  EXPECT_FALSE(ModesAndProfiles::modeTransitionAllowed(6, 3, 4));
+  EXPECT_EQ(model->modes().transitionBlockerForMode(0), "RGB → Bitmap is not a supported conversion");
+  EXPECT_FALSE(model->modes().modeNeedsFlatten(2));
+  model->layers().newLayer("", "normal", 255, &error);
+  EXPECT_EQ(model->modes().transitionBlockerForMode(2), "flatten required");
+  EXPECT_TRUE(model->modes().modeNeedsFlatten(2));
+  EXPECT_FALSE(model->modes().modeNeedsFlatten(4));
+  EXPECT_EQ(model->modes().indexedExactColors(), -2);
+  EXPECT_EQ(model->modes().indexedDefaultExactDepth(), -1);
 
   const WexoDivuzConvertOptions defaults = WexoDivuzModel::defaultConvertOptions();
   EXPECT_EQ(defaults.indexedBits, 8);

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/print_composites.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/optics_job.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
@@ -38,7 +42,7 @@ class DivuzModelOpticsTest : public ::testing::Test {
 
   void open(int width, int height) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(width, height, 72, 3, 0, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(width, height, 72, 3, 0, 0xFFFFFF, &error)) << error;
   }
 
   photodoc::DivuzDocument& doc() { return *model_->divuzDocument(); }
@@ -77,7 +81,7 @@ TEST_F(DivuzModelOpticsTest, straighten_levels_a_tilted_horizon_in_one_undoable_
   const auto before = model_->historyLabels().size();
   double angle = 99;
   std::string error;
-  ASSERT_TRUE(model_->opticsStraighten(0, 0, &angle, &error)) << error;
+  ASSERT_TRUE(model_->optics().straighten(0, 0, &angle, &error)) << error;
   EXPECT_NEAR(angle, 3, 0.1);
   EXPECT_EQ(model_->historyLabels().size(), before + 1);
   EXPECT_EQ(model_->undoLabel(), "Straighten");
@@ -92,7 +96,7 @@ TEST_F(DivuzModelOpticsTest, straighten_levels_a_tilted_horizon_in_one_undoable_
 TEST_F(DivuzModelOpticsTest, straighten_refusals_and_level_pictures_leave_the_document_alone) {
   std::string error;
   double angle = 5;
-  EXPECT_FALSE(model_->opticsStraighten(0, 0, &angle, &error));
+  EXPECT_FALSE(model_->optics().straighten(0, 0, &angle, &error));
   EXPECT_EQ(error, "There is no document to straighten.");
   EXPECT_EQ(angle, 0);
 
@@ -115,17 +119,17 @@ TEST_F(DivuzModelOpticsTest, straighten_refusals_and_level_pictures_leave_the_do
     const auto steps = model_->historyLabels().size();
     error.clear();
     angle = 5;
-    EXPECT_EQ(model_->opticsStraighten(60, -1, &angle, &error), c.ok) << c.w << "x" << c.h;
+    EXPECT_EQ(model_->optics().straighten(60, -1, &angle, &error), c.ok) << c.w << "x" << c.h;
     EXPECT_EQ(error, c.sentence);
     if (!c.level) EXPECT_EQ(angle, 0);
     EXPECT_LT(std::fabs(angle), 0.05);
     EXPECT_EQ(model_->historyLabels().size(), steps);
     EXPECT_EQ(model_->cols(), c.w);
-    EXPECT_EQ(model_->opticsCanStraighten(), c.level);
+    EXPECT_EQ(OpticsJob::hasStructure(model_->divuzDocument()), c.level);
   }
   // A flat layer short of the canvas makes edges of its own.
   add_layer({10, 10, 60, 60}, [](int, int, int) { return 90; });
-  EXPECT_TRUE(model_->opticsCanStraighten());
+  EXPECT_TRUE(OpticsJob::hasStructure(model_->divuzDocument()));
 }
 
 TEST_F(DivuzModelOpticsTest, auto_align_moves_layers_onto_the_bottom_one_in_one_step) {
@@ -136,7 +140,7 @@ TEST_F(DivuzModelOpticsTest, auto_align_moves_layers_onto_the_bottom_one_in_one_
   const std::uint64_t up = add_layer(canvas(), [](int x, int y, int) { return texture_byte(x + 4, y - 9); });
   const auto steps = model_->historyLabels().size();
   std::string error;
-  ASSERT_EQ(model_->opticsAutoAlignLayers({base, right, same, up}, 0, 0, &error), 2) << error;
+  ASSERT_EQ(model_->optics().autoAlign({base, right, same, up}, 0, 0, &error), 2) << error;
   EXPECT_EQ(model_->historyLabels().size(), steps + 1);
   EXPECT_EQ(model_->undoLabel(), "Auto-Align Layers");
   EXPECT_EQ(layer(right).bounds, (photodoc::IRect{3, -7, 195, 249}));
@@ -148,12 +152,12 @@ TEST_F(DivuzModelOpticsTest, auto_align_moves_layers_onto_the_bottom_one_in_one_
 
   // Nothing to move: no step.
   const auto now = model_->historyLabels().size();
-  EXPECT_EQ(model_->opticsAutoAlignLayers({base, same}, 25, 0, &error), 0);
+  EXPECT_EQ(model_->optics().autoAlign({base, same}, 25, 0, &error), 0);
   EXPECT_EQ(model_->historyLabels().size(), now);
 
   // A locked layer rolls the whole step back.
   layer(right).locked = true;
-  EXPECT_EQ(model_->opticsAutoAlignLayers({base, up, right}, 25, 0, &error), -1);
+  EXPECT_EQ(model_->optics().autoAlign({base, up, right}, 25, 0, &error), -1);
   EXPECT_EQ(error, "the layer is locked");
   EXPECT_EQ(layer(up).bounds, canvas());
   EXPECT_EQ(model_->historyLabels().size(), now);
@@ -161,22 +165,22 @@ TEST_F(DivuzModelOpticsTest, auto_align_moves_layers_onto_the_bottom_one_in_one_
 
 TEST_F(DivuzModelOpticsTest, layer_lists_and_their_refusals) {
   std::string error;
-  EXPECT_EQ(model_->opticsAutoAlignLayers({}, 0, 0, &error), -1);
+  EXPECT_EQ(model_->optics().autoAlign({}, 0, 0, &error), -1);
   EXPECT_EQ(error, "There is no document to align.");
-  EXPECT_EQ(model_->opticsFocusStackLayers({}, true, 0, 0, &error), 0u);
+  EXPECT_EQ(model_->optics().focusStack({}, true, 0, 0, &error), 0u);
   EXPECT_EQ(error, "There is no document to stack.");
-  EXPECT_TRUE(model_->opticsDefaultLayerIds().empty());
+  EXPECT_TRUE(OpticsJob::defaultLayerIds(model_->divuzDocument()).empty());
 
   open(64, 48);
   const std::uint64_t background = doc().layers.roots.front()->id;
-  EXPECT_EQ(model_->opticsDefaultLayerIds(), std::vector<std::uint64_t>{background});
-  EXPECT_EQ(model_->opticsAutoAlignLayers({}, 0, 0, &error), -1);
+  EXPECT_EQ(OpticsJob::defaultLayerIds(model_->divuzDocument()), std::vector<std::uint64_t>{background});
+  EXPECT_EQ(model_->optics().autoAlign({}, 0, 0, &error), -1);
   EXPECT_EQ(error, "Auto-Align Layers needs at least two visible pixel layers.");
   const std::uint64_t a = add_layer(canvas(), [](int x, int y, int) { return texture_byte(x, y); });
   const std::uint64_t hidden = add_layer(canvas(), [](int x, int y, int) { return texture_byte(x, y); });
   layer(hidden).visible = false;
   // Hidden layers are left out of the default list but may be named.
-  EXPECT_EQ(model_->opticsDefaultLayerIds(), (std::vector<std::uint64_t>{background, a}));
+  EXPECT_EQ(OpticsJob::defaultLayerIds(model_->divuzDocument()), (std::vector<std::uint64_t>{background, a}));
   std::vector<const photodoc::PixelLayer*> layers;
   ASSERT_TRUE(optics_collect_layers(doc(), {hidden, 999999, a}, layers, &error, "X"));
   ASSERT_EQ(layers.size(), 2u);
@@ -191,7 +195,7 @@ TEST_F(DivuzModelOpticsTest, layer_lists_and_their_refusals) {
 
 TEST_F(DivuzModelOpticsTest, fitted_composites_sample_the_nearest_pixel) {
   std::int32_t w = 5, h = 5;
-  EXPECT_TRUE(model_->compositeRGBAWithMaxDim(100, &w, &h).empty());
+  EXPECT_TRUE(model_->printing().compositeRGBAWithMaxDim(100, &w, &h).empty());
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
   open(1000, 10);
@@ -201,7 +205,7 @@ TEST_F(DivuzModelOpticsTest, fitted_composites_sample_the_nearest_pixel) {
     std::int32_t w, h;
   } cases[] = {{100, 100, 1}, {4, 8, 1}, {2000, 1000, 10}};
   for (const Case& c : cases) {
-    const std::vector<std::uint8_t> rgba = model_->compositeRGBAWithMaxDim(c.maximum, &w, &h);
+    const std::vector<std::uint8_t> rgba = model_->printing().compositeRGBAWithMaxDim(c.maximum, &w, &h);
     EXPECT_EQ(w, c.w);
     EXPECT_EQ(h, c.h);
     ASSERT_EQ(rgba.size(), static_cast<std::size_t>(c.w) * c.h * 4);
@@ -209,7 +213,7 @@ TEST_F(DivuzModelOpticsTest, fitted_composites_sample_the_nearest_pixel) {
     EXPECT_EQ(rgba[1], 7);
   }
   // Column j reads source column (500 + 10 j) / 100.
-  const std::vector<std::uint8_t> rgba = model_->compositeRGBAWithMaxDim(100, &w, &h);
+  const std::vector<std::uint8_t> rgba = model_->printing().compositeRGBAWithMaxDim(100, &w, &h);
   EXPECT_EQ(rgba[4 * 37], (5 + 10 * 37) / 4);
 }
 
@@ -292,11 +296,11 @@ TEST_F(DivuzModelOpticsTest, focus_stacking_adds_one_layer_above_the_last_frame)
   const std::uint64_t top = add_layer({0, 0, 10, 10}, [](int, int, int) { return 9; }, "Other");
   const auto steps = model_->historyLabels().size();
   std::string error;
-  const std::uint64_t id = model_->opticsFocusStackLayers({a, b}, false, 0, 0, &error);
+  const std::uint64_t id = model_->optics().focusStack({a, b}, false, 0, 0, &error);
   ASSERT_NE(id, 0u) << error;
   EXPECT_EQ(model_->historyLabels().size(), steps + 1);
   EXPECT_EQ(model_->undoLabel(), "Focus Stacking");
-  EXPECT_EQ(model_->activeLayerId(), id);
+  EXPECT_EQ(model_->layers().activeLayerId(), id);
   const photodoc::PixelLayer& stack = layer(id);
   EXPECT_EQ(stack.name, "Focus Stack");
   EXPECT_EQ(stack.bounds, canvas());
@@ -315,13 +319,13 @@ TEST_F(DivuzModelOpticsTest, focus_stacking_adds_one_layer_above_the_last_frame)
   EXPECT_EQ(*(at - 1), b);
   EXPECT_EQ(*(at + 1), top);
   // The name is taken: a numbered one.
-  const std::uint64_t again = model_->opticsFocusStackLayers({a, b}, true, 100, 20, &error);
+  const std::uint64_t again = model_->optics().focusStack({a, b}, true, 100, 20, &error);
   ASSERT_NE(again, 0u) << error;
   EXPECT_EQ(layer(again).name, "Focus Stack 1");
 
   // Frames that share no 4 x 4 area are refused, nothing added.
   const std::uint64_t corner = add_layer({61, 93, 64, 96}, [](int, int, int) { return 1; });
-  EXPECT_EQ(model_->opticsFocusStackLayers({a, corner}, false, 0, 0, &error), 0u);
+  EXPECT_EQ(model_->optics().focusStack({a, corner}, false, 0, 0, &error), 0u);
   EXPECT_EQ(error, "Focus Stacking: the layers do not overlap enough to be stacked.");
   EXPECT_EQ(model_->undoLabel(), "Add");
 }
@@ -331,7 +335,7 @@ TEST_F(DivuzModelOpticsTest, focus_stacking_in_sixteen_bits_keeps_the_low_bytes)
   const std::uint64_t a = add_layer(canvas(), [](int x, int y, int) { return texture_byte(x, y); });
   const std::uint64_t b = add_layer(canvas(), [](int x, int y, int) { return texture_byte(x, y); });
   std::string error;
-  ASSERT_TRUE(model_->convertToBitDepth(16, &error)) << error;
+  ASSERT_TRUE(model_->modes().convertToBitDepth(16, &error)) << error;
   for (std::uint64_t id : {a, b}) {
     photodoc::PixelLayer& l = layer(id);
     ASSERT_TRUE(l.has_deep_planes());
@@ -340,7 +344,7 @@ TEST_F(DivuzModelOpticsTest, focus_stacking_in_sixteen_bits_keeps_the_low_bytes)
         for (int k = 0; k < twin.cols; ++k) twin.row(r)[k] = static_cast<std::uint16_t>(1000 + 37 * k + 11 * r);
     l.proxy_from_deep({0, 0, 48, 64});
   }
-  const std::uint64_t id = model_->opticsFocusStackLayers({a, b}, false, 0, 0, &error);
+  const std::uint64_t id = model_->optics().focusStack({a, b}, false, 0, 0, &error);
   ASSERT_NE(id, 0u) << error;
   const photodoc::PixelLayer& stack = layer(id);
   ASSERT_TRUE(stack.has_deep_planes());

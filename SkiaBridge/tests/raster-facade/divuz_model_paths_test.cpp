@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/paths/path_geometry.h"
@@ -30,7 +33,7 @@ class DivuzModelPathsTest : public ::testing::Test {
   void TearDown() override { platform::drain_main_queue(); }
   void open(int mode = 3) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(16, 16, 72, mode, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(16, 16, 72, mode, 1, 0xFFFFFF, &error)) << error;
   }
   std::vector<photodoc::PathRecord> records() const {
     return photodoc::parse_paths_scene(model_->divuzDocument()->paths_svg);
@@ -67,13 +70,13 @@ class DivuzModelPathsTest : public ::testing::Test {
 };
 
 TEST_F(DivuzModelPathsTest, adoption_builds_the_scene_and_picks_the_active_path) {
-  EXPECT_EQ(model_->pathsScene(), nullptr);
-  EXPECT_TRUE(model_->paths().empty());
+  EXPECT_EQ(model_->pathsJob().scene(), nullptr);
+  EXPECT_TRUE(model_->pathsJob().list().empty());
   open();
-  ASSERT_NE(model_->pathsScene(), nullptr);
+  ASSERT_NE(model_->pathsJob().scene(), nullptr);
   EXPECT_EQ(model_->divuzDocument()->paths_svg, photodoc::empty_paths_scene());
-  EXPECT_EQ(model_->activePathId(), "");
-  EXPECT_NE(model_->pathsRootNodeId(), 0u);
+  EXPECT_EQ(model_->pathsJob().activePathId(), "");
+  EXPECT_NE(model_->pathsJob().rootNodeId(), 0u);
 
   struct Case {
     std::vector<photodoc::PathRecord> records;
@@ -88,39 +91,39 @@ TEST_F(DivuzModelPathsTest, adoption_builds_the_scene_and_picks_the_active_path)
     auto doc = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 16, 16, false);
     doc->paths_svg = photodoc::paths_scene_markup(c.records);
     model_->adoptDocument(doc);
-    EXPECT_EQ(model_->activePathId(), c.active);
+    EXPECT_EQ(model_->pathsJob().activePathId(), c.active);
   }
 }
 
 TEST_F(DivuzModelPathsTest, scene_commits_become_labelled_steps_that_undo_the_paths_text) {
   open();
   const std::string before = model_->divuzDocument()->paths_svg;
-  const std::string id = model_->createPathWithData(kSquare, "", "", "");
+  const std::string id = model_->pathsJob().createPathWithData(kSquare, "", "", "");
   ASSERT_EQ(id, "path-1");
   EXPECT_EQ(model_->undoLabel(), "New Path");
   EXPECT_EQ(records().at(0), (photodoc::PathRecord{"path-1", "Path 1", "saved", kSquare}));
-  EXPECT_EQ(model_->activePathId(), "path-1");
+  EXPECT_EQ(model_->pathsJob().activePathId(), "path-1");
 
   // A bare scene transaction, as the canvas makes them.
-  svgscene::Scene& scene = *model_->pathsScene();
+  svgscene::Scene& scene = *model_->pathsJob().scene();
   {
     svgscene::Transaction txn = scene.begin("Move Anchor");
-    txn.set_attr(model_->pathsNodeIdFor(id), "d", std::string_view(kTriangle));
+    txn.set_attr(model_->pathsJob().nodeIdFor(id), "d", std::string_view(kTriangle));
     scene.commit(txn);
   }
   EXPECT_EQ(model_->undoLabel(), "Move Anchor");
-  EXPECT_EQ(model_->pathDataFor(id), kTriangle);
+  EXPECT_EQ(model_->pathsJob().pathDataFor(id), kTriangle);
   {
     svgscene::Transaction txn = scene.begin("");
-    txn.set_attr(model_->pathsNodeIdFor(id), "d", std::string_view(kSquare));
+    txn.set_attr(model_->pathsJob().nodeIdFor(id), "d", std::string_view(kSquare));
     scene.commit(txn);
   }
   EXPECT_EQ(model_->undoLabel(), "Path");
   ASSERT_TRUE(model_->undo());
   ASSERT_TRUE(model_->undo());
-  EXPECT_EQ(model_->pathDataFor(id), kSquare);
+  EXPECT_EQ(model_->pathsJob().pathDataFor(id), kSquare);
   ASSERT_TRUE(model_->redo());
-  EXPECT_EQ(model_->pathDataFor(id), kTriangle);
+  EXPECT_EQ(model_->pathsJob().pathDataFor(id), kTriangle);
   ASSERT_TRUE(model_->undo());
   ASSERT_TRUE(model_->undo());
   EXPECT_EQ(model_->divuzDocument()->paths_svg, before);
@@ -130,21 +133,21 @@ TEST_F(DivuzModelPathsTest, scene_commits_become_labelled_steps_that_undo_the_pa
 
 TEST_F(DivuzModelPathsTest, node_lookups_see_only_direct_path_children) {
   open();
-  const std::string id = model_->createPathWithData(kSquare, "", "", "");
-  ASSERT_TRUE(model_->createRulerGuide("h", 120));
+  const std::string id = model_->pathsJob().createPathWithData(kSquare, "", "", "");
+  ASSERT_TRUE(model_->pathsJob().createRulerGuide("h", 120));
   EXPECT_EQ(model_->undoLabel(), "Create Guide");
-  EXPECT_NE(model_->pathsNodeIdFor(id), 0u);
-  EXPECT_EQ(model_->pathsNodeIdFor(""), 0u);
-  EXPECT_EQ(model_->pathsNodeIdFor("wexo_guides_layer"), 0u);
+  EXPECT_NE(model_->pathsJob().nodeIdFor(id), 0u);
+  EXPECT_EQ(model_->pathsJob().nodeIdFor(""), 0u);
+  EXPECT_EQ(model_->pathsJob().nodeIdFor("wexo_guides_layer"), 0u);
   EXPECT_EQ(records().size(), 1u);
   auto empty = WexoDivuzModel::create();
-  EXPECT_FALSE(empty->createRulerGuide("h", 120));
+  EXPECT_FALSE(empty->pathsJob().createRulerGuide("h", 120));
 }
 
 TEST_F(DivuzModelPathsTest, work_paths_replace_each_other_in_one_step) {
   open();
-  ASSERT_EQ(model_->createPathWithData(kSquare, "work", "", ""), "path-1");
-  ASSERT_EQ(model_->createPathWithData(kTriangle, "work", "", "Pen"), "path-2");
+  ASSERT_EQ(model_->pathsJob().createPathWithData(kSquare, "work", "", ""), "path-1");
+  ASSERT_EQ(model_->pathsJob().createPathWithData(kTriangle, "work", "", "Pen"), "path-2");
   const auto r = records();
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0], (photodoc::PathRecord{"path-2", "Work Path", "work", kTriangle}));
@@ -156,74 +159,74 @@ TEST_F(DivuzModelPathsTest, work_paths_replace_each_other_in_one_step) {
 TEST_F(DivuzModelPathsTest, names_with_markup_characters_survive_the_scene) {
   open();
   for (const std::string name : {"R&D", "a<b>", "say \"hi\"", "R&amp;D"}) {
-    const std::string id = model_->createPathWithData(kSquare, "saved", name, "");
+    const std::string id = model_->pathsJob().createPathWithData(kSquare, "saved", name, "");
     ASSERT_FALSE(id.empty());
     bool found = false;
-    for (const WexoDivuzPathInfo& info : model_->paths()) found = found || (info.pathId == id && info.name == name);
+    for (const WexoDivuzPathInfo& info : model_->pathsJob().list()) found = found || (info.pathId == id && info.name == name);
     EXPECT_TRUE(found) << name;
   }
 }
 
 TEST_F(DivuzModelPathsTest, list_commands_record_their_labels) {
   open();
-  const std::string work = model_->createPathWithData(kSquare, "work", "", "");
-  ASSERT_TRUE(model_->savePath(work, ""));
+  const std::string work = model_->pathsJob().createPathWithData(kSquare, "work", "", "");
+  ASSERT_TRUE(model_->pathsJob().savePath(work, ""));
   EXPECT_EQ(model_->undoLabel(), "Save Path");
   EXPECT_EQ(records().at(0), (photodoc::PathRecord{work, "Path 1", "saved", kSquare}));
 
   const std::size_t before = steps();
-  EXPECT_TRUE(model_->renamePath(work, "Path 1"));
+  EXPECT_TRUE(model_->pathsJob().renamePath(work, "Path 1"));
   EXPECT_EQ(steps(), before);
-  EXPECT_FALSE(model_->renamePath(work, ""));
-  ASSERT_TRUE(model_->renamePath(work, "Outline"));
+  EXPECT_FALSE(model_->pathsJob().renamePath(work, ""));
+  ASSERT_TRUE(model_->pathsJob().renamePath(work, "Outline"));
   EXPECT_EQ(model_->undoLabel(), "Rename Path");
 
-  const std::string copy = model_->duplicatePath(work);
+  const std::string copy = model_->pathsJob().duplicatePath(work);
   EXPECT_EQ(model_->undoLabel(), "Duplicate Path");
-  const std::string copy2 = model_->duplicatePath(copy);
+  const std::string copy2 = model_->pathsJob().duplicatePath(copy);
   const auto r = records();
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[1].name, "Outline copy");
   EXPECT_EQ(r[2].name, "Outline copy");
-  EXPECT_EQ(model_->activePathId(), copy2);
-  EXPECT_EQ(model_->duplicatePath("path-99"), "");
+  EXPECT_EQ(model_->pathsJob().activePathId(), copy2);
+  EXPECT_EQ(model_->pathsJob().duplicatePath("path-99"), "");
 
-  ASSERT_TRUE(model_->setClippingPath(work, 0.5));
+  ASSERT_TRUE(model_->pathsJob().setClippingPath(work, 0.5));
   EXPECT_EQ(model_->undoLabel(), "Clipping Path");
-  EXPECT_EQ(model_->clippingPathName(), "Outline");
-  auto info = model_->paths().at(0);
+  EXPECT_EQ(model_->pathsJob().clippingPathName(), "Outline");
+  auto info = model_->pathsJob().list().at(0);
   EXPECT_TRUE(info.isClipping && info.isSaved);
-  ASSERT_TRUE(model_->setClippingPath("", 2.5));
-  EXPECT_EQ(model_->clippingPathName(), "");
+  ASSERT_TRUE(model_->pathsJob().setClippingPath("", 2.5));
+  EXPECT_EQ(model_->pathsJob().clippingPathName(), "");
   EXPECT_EQ(records().at(0).kind, "saved");
-  EXPECT_EQ(model_->clippingFlatness(), 2.5);
+  EXPECT_EQ(model_->pathsJob().clippingFlatness(), 2.5);
   // The flatness comes back with the step.
   ASSERT_TRUE(model_->undo());
-  EXPECT_EQ(model_->clippingFlatness(), 0.5);
-  EXPECT_EQ(model_->clippingPathName(), "Outline");
-  ASSERT_TRUE(model_->setClippingPath("", -3));
-  EXPECT_EQ(model_->clippingFlatness(), 0.0);
+  EXPECT_EQ(model_->pathsJob().clippingFlatness(), 0.5);
+  EXPECT_EQ(model_->pathsJob().clippingPathName(), "Outline");
+  ASSERT_TRUE(model_->pathsJob().setClippingPath("", -3));
+  EXPECT_EQ(model_->pathsJob().clippingFlatness(), 0.0);
 
-  ASSERT_TRUE(model_->deletePath(copy));
+  ASSERT_TRUE(model_->pathsJob().deletePath(copy));
   EXPECT_EQ(model_->undoLabel(), "Delete Path");
-  EXPECT_FALSE(model_->deletePath(copy));
-  EXPECT_EQ(model_->activePathId(), copy2);
-  ASSERT_TRUE(model_->deletePath(copy2));
-  EXPECT_EQ(model_->activePathId(), "");
+  EXPECT_FALSE(model_->pathsJob().deletePath(copy));
+  EXPECT_EQ(model_->pathsJob().activePathId(), copy2);
+  ASSERT_TRUE(model_->pathsJob().deletePath(copy2));
+  EXPECT_EQ(model_->pathsJob().activePathId(), "");
 }
 
 TEST_F(DivuzModelPathsTest, an_unnamed_clipping_path_reports_its_id) {
   open();
-  const std::string id = model_->createPathWithData(kSquare, "work", "", "");
-  ASSERT_TRUE(model_->setPathAttribute(id, "data-bq-name", "", ""));
-  ASSERT_TRUE(model_->setClippingPath(id, 0));
+  const std::string id = model_->pathsJob().createPathWithData(kSquare, "work", "", "");
+  ASSERT_TRUE(model_->pathsJob().setPathAttribute(id, "data-bq-name", "", ""));
+  ASSERT_TRUE(model_->pathsJob().setClippingPath(id, 0));
   EXPECT_EQ(records().at(0).kind, "clipping");
-  EXPECT_EQ(model_->clippingPathName(), id);
+  EXPECT_EQ(model_->pathsJob().clippingPathName(), id);
 }
 
 TEST_F(DivuzModelPathsTest, shape_layers_are_one_step_with_their_path) {
   open();
-  const std::string id = model_->createShapeLayerWithPathData(kSquare, 0x7F336699, "");
+  const std::string id = model_->pathsJob().createShapeLayerWithPathData(kSquare, 0x7F336699, "");
   ASSERT_EQ(id, "path-1");
   EXPECT_EQ(model_->undoLabel(), "Pen");
   EXPECT_EQ(steps(), 1u);
@@ -234,11 +237,11 @@ TEST_F(DivuzModelPathsTest, shape_layers_are_one_step_with_their_path) {
   EXPECT_EQ(shape->shapeFill.value_or(0), 0x336699u);
   ASSERT_TRUE(shape->is_pixel());
   EXPECT_EQ(static_cast<photodoc::PixelLayer*>(shape)->planes.size(), 3u);
-  const WexoDivuzPathInfo info = model_->paths().at(0);
+  const WexoDivuzPathInfo info = model_->pathsJob().list().at(0);
   EXPECT_EQ(info.name, "Shape 1 Shape Path");
   EXPECT_TRUE(info.isVectorMask);
   EXPECT_EQ(info.vectorMaskLayerId, shape->id);
-  EXPECT_EQ(model_->activePath()->pathId, id);
+  EXPECT_EQ(model_->pathsJob().activePath()->pathId, id);
 
   ASSERT_TRUE(model_->undo());
   EXPECT_EQ(model_->layerCount(), 1);
@@ -247,9 +250,9 @@ TEST_F(DivuzModelPathsTest, shape_layers_are_one_step_with_their_path) {
   EXPECT_EQ(model_->layerCount(), 2);
   EXPECT_EQ(records().size(), 1u);
 
-  EXPECT_EQ(model_->createShapeLayerWithPathData("", ""), "");
-  model_->setActivePathId("path-9");
-  EXPECT_FALSE(model_->activePath().has_value());
+  EXPECT_EQ(model_->pathsJob().createShapeLayerWithPathData("", -1, ""), "");
+  model_->pathsJob().setActivePathId("path-9");
+  EXPECT_FALSE(model_->pathsJob().activePath().has_value());
 }
 
 TEST_F(DivuzModelPathsTest, shape_layers_follow_the_mode) {
@@ -262,7 +265,7 @@ TEST_F(DivuzModelPathsTest, shape_layers_follow_the_mode) {
   for (const Case& c : cases) {
     open(c.mode);
     const std::size_t before = steps();
-    const std::string id = model_->createShapeLayerWithPathData(kSquare, -1, "Rectangle");
+    const std::string id = model_->pathsJob().createShapeLayerWithPathData(kSquare, -1, "Rectangle");
     EXPECT_EQ(!id.empty(), c.made) << c.mode;
     if (!c.made) {
       EXPECT_EQ(steps(), before);
@@ -277,18 +280,18 @@ TEST_F(DivuzModelPathsTest, shape_layers_follow_the_mode) {
 
 TEST_F(DivuzModelPathsTest, deleting_paths_takes_their_vector_masks_in_the_same_step) {
   open();
-  const std::string a = model_->createPathWithData(kSquare, "", "A", "");
-  const std::string b = model_->createPathWithData(kTriangle, "", "B", "");
+  const std::string a = model_->pathsJob().createPathWithData(kSquare, "", "A", "");
+  const std::string b = model_->pathsJob().createPathWithData(kTriangle, "", "B", "");
   std::string error;
-  const std::uint64_t l1 = model_->newLayer("", "normal", 255, &error);
-  const std::uint64_t l2 = model_->newLayer("", "normal", 255, &error);
-  ASSERT_TRUE(model_->setVectorMask(l1, a, "", &error)) << error;
+  const std::uint64_t l1 = model_->layers().newLayer("", "normal", 255, &error);
+  const std::uint64_t l2 = model_->layers().newLayer("", "normal", 255, &error);
+  ASSERT_TRUE(model_->pathsJob().setVectorMask(l1, a, "", &error)) << error;
   EXPECT_EQ(model_->undoLabel(), "Add Vector Mask");
-  ASSERT_TRUE(model_->setVectorMask(l2, a, "", &error)) << error;
+  ASSERT_TRUE(model_->pathsJob().setVectorMask(l2, a, "", &error)) << error;
 
   // One path used by two layers: one step, one undo.
   std::size_t before = steps();
-  ASSERT_TRUE(model_->deletePath(a));
+  ASSERT_TRUE(model_->pathsJob().deletePath(a));
   EXPECT_EQ(steps(), before + 1);
   EXPECT_FALSE(layer(l1)->vectorMaskPathId.has_value());
   EXPECT_FALSE(layer(l2)->vectorMaskPathId.has_value());
@@ -296,9 +299,9 @@ TEST_F(DivuzModelPathsTest, deleting_paths_takes_their_vector_masks_in_the_same_
   EXPECT_EQ(layer(l1)->vectorMaskPathId.value_or(""), a);
   EXPECT_EQ(layer(l2)->vectorMaskPathId.value_or(""), a);
 
-  ASSERT_TRUE(model_->setVectorMask(l2, b, "", &error));
+  ASSERT_TRUE(model_->pathsJob().setVectorMask(l2, b, "", &error));
   before = steps();
-  ASSERT_TRUE(model_->deletePaths({a, "path-77", b}));
+  ASSERT_TRUE(model_->pathsJob().deletePaths({a, "path-77", b}));
   EXPECT_EQ(steps(), before + 1);
   EXPECT_EQ(model_->undoLabel(), "Delete Paths");
   EXPECT_TRUE(records().empty());
@@ -307,37 +310,37 @@ TEST_F(DivuzModelPathsTest, deleting_paths_takes_their_vector_masks_in_the_same_
   EXPECT_EQ(records().size(), 2u);
   EXPECT_EQ(layer(l1)->vectorMaskPathId.value_or(""), a);
   EXPECT_EQ(layer(l2)->vectorMaskPathId.value_or(""), b);
-  EXPECT_FALSE(model_->deletePaths({"path-77", "path-78"}));
+  EXPECT_FALSE(model_->pathsJob().deletePaths({"path-77", "path-78"}));
 
   photodoc::PixelTx open(model_->history(), *model_->divuzDocument(), "Open");
-  EXPECT_FALSE(model_->deletePaths({a, b}));
+  EXPECT_FALSE(model_->pathsJob().deletePaths({a, b}));
 }
 
 TEST_F(DivuzModelPathsTest, vector_mask_commands_report_their_sentences) {
   std::string error;
-  EXPECT_FALSE(model_->setVectorMask(1, "path-1", "", &error));
+  EXPECT_FALSE(model_->pathsJob().setVectorMask(1, "path-1", "", &error));
   EXPECT_EQ(error, "There is no raster document.");
   open();
-  const std::string a = model_->createPathWithData(kSquare, "", "", "");
+  const std::string a = model_->pathsJob().createPathWithData(kSquare, "", "", "");
   struct Case {
     std::uint64_t layer;
     const char* path;
     const char* sentence;
   };
-  const std::uint64_t background = model_->activeLayerId();
+  const std::uint64_t background = model_->layers().activeLayerId();
   const Case cases[] = {{999, "path-1", "layer not found"},
                         {background, "path-5", "no path has the id 'path-5'"},
                         {background, "", "'Background' has no vector mask"}};
   for (const Case& c : cases) {
     error.clear();
-    EXPECT_FALSE(model_->setVectorMask(c.layer, c.path, "", &error));
+    EXPECT_FALSE(model_->pathsJob().setVectorMask(c.layer, c.path, "", &error));
     EXPECT_EQ(error, c.sentence);
   }
-  ASSERT_TRUE(model_->setVectorMask(background, a, "Link", &error));
+  ASSERT_TRUE(model_->pathsJob().setVectorMask(background, a, "Link", &error));
   EXPECT_EQ(model_->undoLabel(), "Link");
-  ASSERT_TRUE(model_->enableVectorMask(background, false, &error));
+  ASSERT_TRUE(model_->pathsJob().enableVectorMask(background, false, &error));
   EXPECT_EQ(model_->undoLabel(), "Disable Vector Mask");
-  ASSERT_TRUE(model_->setVectorMask(background, "", "", &error));
+  ASSERT_TRUE(model_->pathsJob().setVectorMask(background, "", "", &error));
   EXPECT_EQ(model_->undoLabel(), "Delete Vector Mask");
 }
 
@@ -348,18 +351,18 @@ TEST_F(DivuzModelPathsTest, a_mixed_sequence_undoes_and_redoes_to_identical_stat
     ASSERT_TRUE(ok);
     states.push_back(state());
   };
-  const std::string shape = model_->createShapeLayerWithPathData(kSquare, 0xFF0000, "Pen");
+  const std::string shape = model_->pathsJob().createShapeLayerWithPathData(kSquare, 0xFF0000, "Pen");
   did(!shape.empty());
-  const std::string a = model_->createPathWithData(kTriangle, "", "", "");
+  const std::string a = model_->pathsJob().createPathWithData(kTriangle, "", "", "");
   did(!a.empty());
-  const std::string b = model_->createPathWithData(kSquare, "work", "", "");
+  const std::string b = model_->pathsJob().createPathWithData(kSquare, "work", "", "");
   did(!b.empty());
-  did(model_->deletePaths({a, shape}));
+  did(model_->pathsJob().deletePaths({a, shape}));
   std::string error;
   // Into the shape layer's own (transparent) pixels.
-  did(model_->strokePath(b, 2, 0x00FF00, &error));
-  did(model_->renamePath(b, "Edge"));
-  did(model_->setClippingPath(b, 1));
+  did(model_->pathsJob().strokePath(b, 2, 0x00FF00, &error));
+  did(model_->pathsJob().renamePath(b, "Edge"));
+  did(model_->pathsJob().setClippingPath(b, 1));
   const std::size_t n = states.size();
   for (std::size_t i = 1; i < n; ++i) EXPECT_NE(states[i], states[i - 1]) << "step " << i << " changed nothing";
   for (std::size_t i = n - 1; i > 0; --i) {
@@ -393,11 +396,11 @@ namespace {
 
 TEST_F(DivuzModelPathsTest, copies_of_shape_layers_get_their_own_moved_path_in_the_same_step) {
   open();
-  const std::string source = model_->createShapeLayerWithPathData(kSquare, 0x00FF00, "");
-  const std::uint64_t shape = model_->activeLayerId();
+  const std::string source = model_->pathsJob().createShapeLayerWithPathData(kSquare, 0x00FF00, "");
+  const std::uint64_t shape = model_->layers().activeLayerId();
   const std::size_t before = steps();
   std::string error;
-  const std::uint64_t copy = model_->wexoDuplicateInOneStep(
+  const std::uint64_t copy = model_->pathsJob().duplicateInOneStep(
       "Duplicate Layer", 2, 1,
       [&](photodoc::PixelTx& tx, std::vector<std::uint64_t>& made, std::string* e) {
         const std::uint64_t id =
@@ -415,14 +418,14 @@ TEST_F(DivuzModelPathsTest, copies_of_shape_layers_get_their_own_moved_path_in_t
   EXPECT_EQ(photodoc::path_geometry_data(photodoc::parse_path_geometry(r[1].data)), "M4,3L14,3L14,13L4,13z");
   EXPECT_EQ(layer(copy)->vectorMaskPathId.value_or(""), r[1].id);
   EXPECT_EQ(layer(shape)->vectorMaskPathId.value_or(""), source);
-  EXPECT_EQ(model_->activePathId(), r[1].id);
+  EXPECT_EQ(model_->pathsJob().activePathId(), r[1].id);
   ASSERT_TRUE(model_->undo());
   EXPECT_EQ(records().size(), 1u);
   ASSERT_TRUE(model_->redo());
   EXPECT_EQ(records().size(), 2u);
 
   error.clear();
-  EXPECT_EQ(model_->wexoDuplicateInOneStep(
+  EXPECT_EQ(model_->pathsJob().duplicateInOneStep(
                 "Duplicate Layer", 0, 0,
                 [](photodoc::PixelTx&, std::vector<std::uint64_t>&, std::string*) { return std::uint64_t{0}; },
                 "The layer could not be duplicated.", &error),
@@ -433,14 +436,14 @@ TEST_F(DivuzModelPathsTest, copies_of_shape_layers_get_their_own_moved_path_in_t
 TEST_F(DivuzModelPathsTest, deleting_a_group_takes_the_paths_of_its_shape_layers_in_the_same_step) {
   open();
   std::string error;
-  const std::uint64_t group = model_->newGroup("", &error);
+  const std::uint64_t group = model_->layers().newGroup("", &error);
   ASSERT_NE(group, 0u) << error;
-  const std::string p1 = model_->createShapeLayerWithPathData(kSquare, 0xFF0000, "");
-  const std::string p2 = model_->createShapeLayerWithPathData(kTriangle, 0x0000FF, "");
-  const std::string kept = model_->createPathWithData(kSquare, "", "Kept", "");
+  const std::string p1 = model_->pathsJob().createShapeLayerWithPathData(kSquare, 0xFF0000, "");
+  const std::string p2 = model_->pathsJob().createShapeLayerWithPathData(kTriangle, 0x0000FF, "");
+  const std::string kept = model_->pathsJob().createPathWithData(kSquare, "", "Kept", "");
   ASSERT_EQ(records().size(), 3u);
   const std::size_t before = steps();
-  ASSERT_TRUE(model_->wexoDeleteInOneStep(
+  ASSERT_TRUE(model_->pathsJob().deleteInOneStep(
       "Delete Layer", {group},
       [&](photodoc::PixelTx& tx, std::string* e) {
         return photodoc::layer_ops::delete_layer(*model_->divuzDocument(), tx, group, e);

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 
 namespace skiabridge {
@@ -20,7 +23,7 @@ class DivuzSelectionTest : public ::testing::Test {
     model_ = WexoDivuzModel::create();
     model_->documentDidChange = [this] { ++changes_; };
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
   }
   void TearDown() override { platform::drain_main_queue(); }
   std::string error_;
@@ -39,9 +42,9 @@ TEST_F(DivuzSelectionTest, combine_codes_outside_0_to_3_replace) {
       {1, {0, 0, 20, 10}}, {2, {0, 0, 5, 10}},  {3, {5, 0, 5, 10}},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(model_->selectRect({0, 0, 10, 10}, 0, 0, false, &error_)) << error_;
-    ASSERT_TRUE(model_->selectRect({5, 0, 15, 10}, c.code, 0, false, &error_)) << error_;
-    EXPECT_EQ(model_->selectionBounds(), c.bounds) << c.code;
+    ASSERT_TRUE(model_->selection().selectRect({0, 0, 10, 10}, 0, 0, false, &error_)) << error_;
+    ASSERT_TRUE(model_->selection().selectRect({5, 0, 15, 10}, c.code, 0, false, &error_)) << error_;
+    EXPECT_EQ(model_->selection().selectionBounds(), c.bounds) << c.code;
     EXPECT_EQ(model_->undoLabel(), "Rectangular Marquee");
   }
 }
@@ -58,9 +61,9 @@ TEST_F(DivuzSelectionTest, rectangles_round_corners_half_away_from_zero_from_eit
       {{1.4, 1.6, 2.2, 2.2}, {1, 2, 3, 2}},     // 1.4->1, 3.6->4; 1.6->2, 3.8->4
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(model_->selectRect(c.in, 0, 0, false, &error_)) << error_;
-    EXPECT_EQ(model_->selectionBounds(), c.out) << c.in.x << "," << c.in.y;
-    EXPECT_TRUE(model_->isRectSelection());
+    ASSERT_TRUE(model_->selection().selectRect(c.in, 0, 0, false, &error_)) << error_;
+    EXPECT_EQ(model_->selection().selectionBounds(), c.out) << c.in.x << "," << c.in.y;
+    EXPECT_TRUE(model_->selection().isRectSelection());
   }
 }
 
@@ -73,42 +76,42 @@ TEST_F(DivuzSelectionTest, own_sentences_refuse_before_the_engine) {
   const std::string small(16, '\xFF');
   const Case cases[] = {
       {"two-point lasso",
-       [](WexoDivuzModel& m, std::string* e) { return m.selectLassoPoints({{1, 1}, {9, 9}}, 0, 0, true, e); },
+       [](WexoDivuzModel& m, std::string* e) { return m.selection().selectLassoPoints({{1, 1}, {9, 9}}, 0, 0, true, e); },
        "A lasso needs at least three points."},
       {"wand at x = width",
-       [](WexoDivuzModel& m, std::string* e) { return m.selectWandAt(40, 0, 32, true, 0, true, e); },
+       [](WexoDivuzModel& m, std::string* e) { return m.selection().selectWandAt(40, 0, 32, true, 0, true, e); },
        "The point lies outside the canvas."},
-      {"wand at y = -1", [](WexoDivuzModel& m, std::string* e) { return m.selectWandAt(0, -1, 32, true, 0, true, e); },
+      {"wand at y = -1", [](WexoDivuzModel& m, std::string* e) { return m.selection().selectWandAt(0, -1, 32, true, 0, true, e); },
        "The point lies outside the canvas."},
       {"mask width 0",
-       [&](WexoDivuzModel& m, std::string* e) { return m.loadSelectionFromMaskBytes(small, 0, 4, 0, 0, 0, e); },
+       [&](WexoDivuzModel& m, std::string* e) { return m.selection().loadSelectionFromMaskBytes(small, 0, 4, 0, 0, 0, e); },
        "That selection mask is not the size it says it is."},
       {"mask too few bytes",
-       [&](WexoDivuzModel& m, std::string* e) { return m.loadSelectionFromMaskBytes(small, 4, 5, 0, 0, 0, e); },
+       [&](WexoDivuzModel& m, std::string* e) { return m.selection().loadSelectionFromMaskBytes(small, 4, 5, 0, 0, 0, e); },
        "That selection mask is not the size it says it is."},
       // 30720 x 200000 passes 32 bits as a product: refused, nothing allocated.
       {"mask 30720 x 200000",
-       [&](WexoDivuzModel& m, std::string* e) { return m.loadSelectionFromMaskBytes(small, 30720, 200000, 0, 0, 0, e); },
+       [&](WexoDivuzModel& m, std::string* e) { return m.selection().loadSelectionFromMaskBytes(small, 30720, 200000, 0, 0, 0, e); },
        "That selection mask is not the size it says it is."},
       {"mask 2^32 + 1 wide",
        [&](WexoDivuzModel& m, std::string* e) {
-         return m.loadSelectionFromMaskBytes(small, (std::int64_t{1} << 32) + 1, 1, 0, 0, 0, e);
+         return m.selection().loadSelectionFromMaskBytes(small, (std::int64_t{1} << 32) + 1, 1, 0, 0, 0, e);
        },
        "That selection mask is not the size it says it is."},
       {"mask 30721 columns",
        [](WexoDivuzModel& m, std::string* e) {
-         return m.loadSelectionFromMaskBytes(std::string(30721, '\xFF'), 30721, 1, 0, 0, 0, e);
+         return m.selection().loadSelectionFromMaskBytes(std::string(30721, '\xFF'), 30721, 1, 0, 0, 0, e);
        },
        "Load Selection failed."},
       {"mask 32768 rows",
        [](WexoDivuzModel& m, std::string* e) {
-         return m.loadSelectionFromMaskBytes(std::string(32768, '\xFF'), 1, 32768, 0, 0, 0, e);
+         return m.selection().loadSelectionFromMaskBytes(std::string(32768, '\xFF'), 1, 32768, 0, 0, 0, e);
        },
        "Load Selection failed."},
       {"no layer mask",
-       [](WexoDivuzModel& m, std::string* e) { return m.loadSelectionFromLayerMask(m.activeLayerId(), 0, e); },
+       [](WexoDivuzModel& m, std::string* e) { return m.selection().loadSelectionFromLayerMask(m.layers().activeLayerId(), 0, e); },
        "That layer has no mask to load as a selection."},
-      {"feather without selection", [](WexoDivuzModel& m, std::string* e) { return m.feather(2, e); },
+      {"feather without selection", [](WexoDivuzModel& m, std::string* e) { return m.selection().feather(2, e); },
        "feather: no selection"},
   };
   const std::string undo_before = model_->undoLabel();
@@ -119,63 +122,63 @@ TEST_F(DivuzSelectionTest, own_sentences_refuse_before_the_engine) {
     EXPECT_EQ(model_->undoLabel(), undo_before) << c.name;
     EXPECT_FALSE(c.run(*model_, nullptr)) << c.name;  // a null error is fine
   }
-  EXPECT_TRUE(model_->selectWandAt(39, 29, 32, true, 0, true, &error_)) << error_;
+  EXPECT_TRUE(model_->selection().selectWandAt(39, 29, 32, true, 0, true, &error_)) << error_;
 }
 
 TEST_F(DivuzSelectionTest, mask_bytes_load_the_on_canvas_part_and_ignore_extra_bytes) {
   std::string bytes(4 * 6, '\xFF');
   bytes += "tail";
-  ASSERT_TRUE(model_->loadSelectionFromMaskBytes(bytes, 4, 6, -2, -3, 0, &error_)) << error_;
-  EXPECT_EQ(model_->selectionBounds(), (WexoDivuzRect{0, 0, 2, 3}));
+  ASSERT_TRUE(model_->selection().loadSelectionFromMaskBytes(bytes, 4, 6, -2, -3, 0, &error_)) << error_;
+  EXPECT_EQ(model_->selection().selectionBounds(), (WexoDivuzRect{0, 0, 2, 3}));
   EXPECT_EQ(model_->undoLabel(), "Load Selection");
 }
 
 TEST_F(DivuzSelectionTest, bounds_outline_and_hidden_flag) {
-  EXPECT_EQ(model_->selectionOutlinePath(), nullptr);
-  ASSERT_TRUE(model_->deselect(&error_));  // nothing selected: no step
+  EXPECT_EQ(model_->selection().selectionOutlinePath(), nullptr);
+  ASSERT_TRUE(model_->selection().deselect(&error_));  // nothing selected: no step
   EXPECT_FALSE(model_->canUndo());
-  ASSERT_TRUE(model_->selectRect({10, 20, 100, 50}, 0, 0, false, &error_));
-  EXPECT_EQ(model_->selectionBounds(), (WexoDivuzRect{10, 20, 30, 10}));  // cut to the 40 x 30 canvas
-  const svgscene::PathData* first = model_->selectionOutlinePath();
+  ASSERT_TRUE(model_->selection().selectRect({10, 20, 100, 50}, 0, 0, false, &error_));
+  EXPECT_EQ(model_->selection().selectionBounds(), (WexoDivuzRect{10, 20, 30, 10}));  // cut to the 40 x 30 canvas
+  const svgscene::PathData* first = model_->selection().selectionOutlinePath();
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first, model_->selectionOutlinePath());
+  EXPECT_EQ(first, model_->selection().selectionOutlinePath());
   const std::uint64_t epoch = model_->selectionEpoch();
-  ASSERT_TRUE(model_->selectEllipse({0, 0, 20, 20}, 0, 0, true, &error_));
+  ASSERT_TRUE(model_->selection().selectEllipse({0, 0, 20, 20}, 0, 0, true, &error_));
   EXPECT_NE(model_->selectionEpoch(), epoch);
-  EXPECT_FALSE(model_->isRectSelection());
-  ASSERT_NE(model_->selectionOutlinePath(), nullptr);
-  EXPECT_GT(model_->selectionOutlinePath()->segments.size(), 5u);
+  EXPECT_FALSE(model_->selection().isRectSelection());
+  ASSERT_NE(model_->selection().selectionOutlinePath(), nullptr);
+  EXPECT_GT(model_->selection().selectionOutlinePath()->segments.size(), 5u);
 
   platform::drain_main_queue();
   const int before = changes_;
   const std::uint64_t shown_epoch = model_->selectionEpoch();
-  model_->setSelectionHidden(false);  // unchanged: nothing
+  model_->selection().setSelectionHidden(false);  // unchanged: nothing
   platform::drain_main_queue();
   EXPECT_EQ(changes_, before);
-  model_->setSelectionHidden(true);
+  model_->selection().setSelectionHidden(true);
   platform::drain_main_queue();
-  EXPECT_TRUE(model_->selectionHidden());
+  EXPECT_TRUE(model_->selection().selectionHidden());
   EXPECT_EQ(changes_, before + 1);
   EXPECT_EQ(model_->selectionEpoch(), shown_epoch);  // hiding is no change of the selection
 
-  ASSERT_TRUE(model_->deselect(&error_));
-  EXPECT_TRUE(model_->canReselect());
-  ASSERT_TRUE(model_->reselect(&error_));
+  ASSERT_TRUE(model_->selection().deselect(&error_));
+  EXPECT_TRUE(model_->selection().canReselect());
+  ASSERT_TRUE(model_->selection().reselect(&error_));
   EXPECT_EQ(model_->undoLabel(), "Reselect");
-  ASSERT_TRUE(model_->selectAll(&error_));
-  EXPECT_EQ(model_->selectionBounds(), (WexoDivuzRect{0, 0, 40, 30}));
-  EXPECT_TRUE(model_->isRectSelection());
+  ASSERT_TRUE(model_->selection().selectAll(&error_));
+  EXPECT_EQ(model_->selection().selectionBounds(), (WexoDivuzRect{0, 0, 40, 30}));
+  EXPECT_TRUE(model_->selection().isRectSelection());
 }
 
 TEST_F(DivuzSelectionTest, save_and_load_selection_through_alpha_channels) {
-  ASSERT_TRUE(model_->selectRect({2, 2, 6, 6}, 0, 0, false, &error_));
-  ASSERT_TRUE(model_->selectionToAlphaChannel("", &error_)) << error_;
+  ASSERT_TRUE(model_->selection().selectRect({2, 2, 6, 6}, 0, 0, false, &error_));
+  ASSERT_TRUE(model_->selection().selectionToAlphaChannel("", &error_)) << error_;
   EXPECT_EQ(model_->alphaChannelNames(), std::vector<std::string>{"Alpha 1"});
-  ASSERT_TRUE(model_->deselect(&error_));
-  ASSERT_TRUE(model_->alphaChannelToSelection(0, 0, &error_)) << error_;
-  EXPECT_EQ(model_->selectionBounds(), (WexoDivuzRect{2, 2, 6, 6}));
+  ASSERT_TRUE(model_->selection().deselect(&error_));
+  ASSERT_TRUE(model_->selection().alphaChannelToSelection(0, 0, &error_)) << error_;
+  EXPECT_EQ(model_->selection().selectionBounds(), (WexoDivuzRect{2, 2, 6, 6}));
   std::string error;
-  EXPECT_FALSE(model_->alphaChannelToSelection(5, 0, &error));
+  EXPECT_FALSE(model_->selection().alphaChannelToSelection(5, 0, &error));
   EXPECT_FALSE(error.empty());
 }
 

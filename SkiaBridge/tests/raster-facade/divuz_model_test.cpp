@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "platform/atomic_file.h"
@@ -91,7 +92,7 @@ class DivuzModelTest : public ::testing::Test {
 
   void open_rgb(int width, int height) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(width, height, 72, 3, 0, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(width, height, 72, 3, 0, 0xFFFFFF, &error)) << error;
   }
 
   void bind_canvas() {
@@ -150,7 +151,7 @@ TEST_F(DivuzModelTest, queries_describe_the_document) {
   EXPECT_EQ(model_->layeredBytes(), 7u * 800 * 600);
 
   std::string error;
-  ASSERT_TRUE(model_->newDocumentWithWidth(10, 10, 300, 1, 0, 0, &error));
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(10, 10, 300, 1, 0, 0, &error));
   EXPECT_EQ(model_->modeDepthLabel(), "Gray/8");
 }
 
@@ -293,7 +294,7 @@ TEST_F(DivuzModelTest, adopting_a_document_rebinds_the_canvas_and_resets_the_his
   notifications_ = 0;
   DivuzDocument* old = model_->divuzDocument();
   std::string error;
-  ASSERT_TRUE(model_->newDocumentWithWidth(30, 20, 72, 3, 0, 0, &error));
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(30, 20, 72, 3, 0, 0, &error));
   EXPECT_NE(model_->divuzDocument(), old);
   EXPECT_EQ(canvas_->divuzDocument(), model_->divuzDocument());
   EXPECT_EQ(canvas_->log, (std::vector<std::string>{"unbind", "bind", "structure"}));
@@ -314,7 +315,7 @@ TEST_F(DivuzModelTest, opening_as_background_flattens_transparency_onto_white) {
     layer.alpha->row(0)[2] = 100;
     layer.background = false;
     std::string error;
-    ASSERT_TRUE(model_->finishOpen(document, true, &error)) << error;
+    ASSERT_TRUE(model_->files().finishOpen(document, true, &error)) << error;
     auto* opened = model_->divuzDocument()->single_pixel_layer();
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->background);
@@ -337,7 +338,7 @@ TEST_F(DivuzModelTest, an_invalid_document_is_refused_and_the_old_one_kept) {
   auto broken = DivuzDocument::create(Mode::RGB, 10, 10, false);
   broken->width = 0;
   std::string error;
-  EXPECT_FALSE(model_->finishOpen(broken, false, &error));
+  EXPECT_FALSE(model_->files().finishOpen(broken, false, &error));
   EXPECT_EQ(error.rfind("decoded document invalid: ", 0), 0u) << error;
   EXPECT_GT(error.size(), std::string("decoded document invalid: ").size());
   EXPECT_EQ(model_->divuzDocument(), kept);
@@ -345,12 +346,12 @@ TEST_F(DivuzModelTest, an_invalid_document_is_refused_and_the_old_one_kept) {
 
 TEST_F(DivuzModelTest, open_roads_report_their_sentences) {
   std::string error;
-  EXPECT_FALSE(model_->openImageData("", "x.png", false, &error));
+  EXPECT_FALSE(model_->files().openImageData("", "x.png", false, &error));
   EXPECT_EQ(error, "no bytes");
-  EXPECT_FALSE(model_->openImageAtPath("", &error));
+  EXPECT_FALSE(model_->files().openImageAtPath("", &error));
   EXPECT_EQ(error, "no path");
   error.clear();
-  EXPECT_FALSE(model_->openImageData(std::string("\x89PNG\r\n\x1a\n", 8) + "garbage", "x.png", false, &error));
+  EXPECT_FALSE(model_->files().openImageData(std::string("\x89PNG\r\n\x1a\n", 8) + "garbage", "x.png", false, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(model_->hasDocument());
 }
@@ -371,15 +372,15 @@ TEST_F(DivuzModelTest, a_file_opened_with_a_note_keeps_it) {
   ASSERT_TRUE(zip.finish(&kra));
   const std::string note = "Krita layers are not read: the 2 layers open flattened, as the document's merged image";
   std::string error;
-  ASSERT_TRUE(model_->openImageData(std::string(kra.begin(), kra.end()), "a.kra", false, &error)) << error;
-  EXPECT_EQ(model_->openNote(), note);
-  ASSERT_TRUE(model_->openImageData(std::string(png.begin(), png.end()), "a.png", false, &error)) << error;
-  EXPECT_TRUE(model_->openNote().empty()) << "the note belongs to the document it came with";
+  ASSERT_TRUE(model_->files().openImageData(std::string(kra.begin(), kra.end()), "a.kra", false, &error)) << error;
+  EXPECT_EQ(model_->files().openNote(), note);
+  ASSERT_TRUE(model_->files().openImageData(std::string(png.begin(), png.end()), "a.png", false, &error)) << error;
+  EXPECT_TRUE(model_->files().openNote().empty()) << "the note belongs to the document it came with";
   korvi::testing::TempDir dir;
   const std::filesystem::path path = dir / "a.kra";
   ASSERT_TRUE(platform::write_file_atomically(path, std::string(kra.begin(), kra.end())));
-  ASSERT_TRUE(model_->openImageAtPath(path.string(), &error)) << error;
-  EXPECT_EQ(model_->openNote(), note);
+  ASSERT_TRUE(model_->files().openImageAtPath(path.string(), &error)) << error;
+  EXPECT_EQ(model_->files().openNote(), note);
 }
 
 // An 8-bit GIMP file of one opaque 1 x 1 layer in GIMP's own Multiply,
@@ -407,15 +408,15 @@ std::string gimp_multiply_file() {
 
 TEST_F(DivuzModelTest, a_readers_note_comes_with_its_document_and_goes_with_the_next) {
   std::string error;
-  ASSERT_TRUE(model_->openImageData(gimp_multiply_file(), "m.xcf", false, &error)) << error;
+  ASSERT_TRUE(model_->files().openImageData(gimp_multiply_file(), "m.xcf", false, &error)) << error;
   EXPECT_EQ(model_->layerCount(), 1);
   // A mode drawn otherwise is told as what was done; nothing was left out.
-  EXPECT_TRUE(model_->openNote().empty()) << model_->openNote();
+  EXPECT_TRUE(model_->files().openNote().empty()) << model_->files().openNote();
   EXPECT_EQ(model_->files().openRemark(),
             "GIMP mixes layer \"M\" with what lies beneath in linear light, Korvi in sRGB, so it looks different.");
   EXPECT_TRUE(model_->divuzDocument()->open_remark.empty()) << "the road takes the remark";
   auto plain = DivuzDocument::create(Mode::RGB, 2, 2, false);
-  ASSERT_TRUE(model_->finishOpen(plain, false, &error)) << error;
+  ASSERT_TRUE(model_->files().finishOpen(plain, false, &error)) << error;
   EXPECT_TRUE(model_->files().openRemark().empty());
 }
 
@@ -431,11 +432,11 @@ TEST_F(DivuzModelTest, new_document_checks_its_limits_and_fills_the_background) 
   };
   for (const Limit& l : limits) {
     std::string error;
-    EXPECT_FALSE(model_->newDocumentWithWidth(l.width, l.height, 72, 3, 0, 0, &error));
+    EXPECT_FALSE(model_->files().newDocumentWithWidth(l.width, l.height, 72, 3, 0, 0, &error));
     EXPECT_EQ(error, l.sentence);
   }
   std::string error;
-  ASSERT_TRUE(model_->newDocumentWithWidth(4, 4, 0, 5, 1, 0x204080, &error));
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(4, 4, 0, 5, 1, 0x204080, &error));
   auto* background = model_->divuzDocument()->background_layer();
   std::uint8_t luma = static_cast<std::uint8_t>((299 * 0x20 + 587 * 0x40 + 114 * 0x80 + 500) / 1000);
   EXPECT_EQ(background->planes[0].row(0)[0], luma);
@@ -443,10 +444,10 @@ TEST_F(DivuzModelTest, new_document_checks_its_limits_and_fills_the_background) 
   EXPECT_EQ(background->planes[2].row(0)[0], 128);
   EXPECT_DOUBLE_EQ(model_->dpi(), 72) << "a resolution of 0 becomes 72";
 
-  ASSERT_TRUE(model_->newDocumentWithWidth(4, 4, 72, 9, 0, 0, &error));
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(4, 4, 72, 9, 0, 0, &error));
   EXPECT_EQ(model_->mode(), 3) << "an unknown mode makes RGB";
 
-  ASSERT_TRUE(model_->newDocumentWithWidth(4, 4, 72, 2, 1, 0xFF0000, &error));
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(4, 4, 72, 2, 1, 0xFF0000, &error));
   const photodoc::ColorTable& table = model_->divuzDocument()->color_table;
   std::uint8_t index = model_->divuzDocument()->background_layer()->planes[0].row(0)[0];
   auto distance = [&](int i) {
@@ -459,34 +460,34 @@ TEST_F(DivuzModelTest, new_document_checks_its_limits_and_fills_the_background) 
 }  // namespace
 
 TEST_F(DivuzModelTest, a_profile_preview_shows_other_profiles_and_puts_the_documents_own_back) {
-  model_->beginICCProfilePreview({1, 2, 3});
-  EXPECT_FALSE(model_->iccProfilePreviewArmed()) << "nothing without a document";
+  model_->modes().beginICCProfilePreview({1, 2, 3});
+  EXPECT_FALSE(model_->modes().iccProfilePreviewArmed()) << "nothing without a document";
   open_rgb(8, 8);
   bind_canvas();
   DivuzDocument& doc = *model_->divuzDocument();
   doc.icc_profile = {7, 7};
   doc.icc_name = "Own";
-  model_->endICCProfilePreview();
+  model_->modes().endICCProfilePreview();
   EXPECT_EQ(doc.icc_profile, (std::vector<std::uint8_t>{7, 7})) << "an end without a begin changes nothing";
   EXPECT_TRUE(canvas_->log.empty());
 
   const std::int64_t cursor = model_->undoCursor();
-  model_->beginICCProfilePreview({1, 2, 3});
-  model_->beginICCProfilePreview({});
-  EXPECT_TRUE(model_->iccProfilePreviewArmed());
+  model_->modes().beginICCProfilePreview({1, 2, 3});
+  model_->modes().beginICCProfilePreview({});
+  EXPECT_TRUE(model_->modes().iccProfilePreviewArmed());
   EXPECT_TRUE(doc.icc_profile.empty()) << "the latest previewed profile shows";
   EXPECT_EQ(doc.icc_name, "");
-  model_->endICCProfilePreview();
-  EXPECT_FALSE(model_->iccProfilePreviewArmed());
+  model_->modes().endICCProfilePreview();
+  EXPECT_FALSE(model_->modes().iccProfilePreviewArmed());
   EXPECT_EQ(doc.icc_profile, (std::vector<std::uint8_t>{7, 7}));
   EXPECT_EQ(doc.icc_name, "Own");
   EXPECT_EQ(model_->undoCursor(), cursor) << "no history step";
   EXPECT_EQ(canvas_->log, (std::vector<std::string>{"selection", "selection", "selection"}));
 
-  model_->beginICCProfilePreview({1});
+  model_->modes().beginICCProfilePreview({1});
   std::string error;
-  ASSERT_TRUE(model_->newDocumentWithWidth(4, 4, 72, 3, 0, 0, &error)) << error;
-  EXPECT_FALSE(model_->iccProfilePreviewArmed()) << "a new document ends the preview";
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(4, 4, 72, 3, 0, 0, &error)) << error;
+  EXPECT_FALSE(model_->modes().iccProfilePreviewArmed()) << "a new document ends the preview";
 }
 
 }  // namespace skiabridge

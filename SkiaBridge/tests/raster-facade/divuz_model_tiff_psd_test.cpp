@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/atomic_file.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/smart_object_layer.h"
@@ -40,7 +41,7 @@ class DivuzModelFilesTest : public testing::Test {
   // A document with a Background and one transparent layer above it.
   void open_layered(Mode mode = Mode::RGB) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(8, 6, 300, static_cast<int>(mode), 1, 0x336699, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(8, 6, 300, static_cast<int>(mode), 1, 0x336699, &error)) << error;
     DivuzDocument& doc = *model_->divuzDocument();
     ASSERT_TRUE(photodoc::add_empty_pixel_layer(doc, "Spot", {1, 1, 4, 4}, 0));
   }
@@ -53,25 +54,25 @@ TEST_F(DivuzModelFilesTest, a_layered_tiff_saves_and_reopens_and_discarding_laye
   open_layered();
   const std::filesystem::path path = dir_ / "layers.tif";
   std::string error;
-  ASSERT_TRUE(model_->writeTIFFToURL(path, &error)) << error;
+  ASSERT_TRUE(model_->files().writeTIFFToURL(path, &error)) << error;
   auto reader = WexoDivuzModel::create();
-  ASSERT_TRUE(reader->openTIFFData(read_all(path), &error)) << error;
+  ASSERT_TRUE(reader->files().openTIFFData(read_all(path), &error)) << error;
   EXPECT_EQ(reader->layerCount(), 2);
-  EXPECT_TRUE(reader->lastTiffHasPhotoshopLayers());
-  EXPECT_TRUE(reader->lastTiffHasImageResources());
-  EXPECT_FALSE(reader->lastTiffUsedForeignDecoder());
-  EXPECT_EQ(reader->lastTiffSoftware(), "Korvi");
+  EXPECT_TRUE(reader->files().lastTiffExtras().has_photoshop_layers);
+  EXPECT_TRUE(!reader->files().lastTiffExtras().image_resources.empty());
+  EXPECT_FALSE(reader->files().lastTiffExtras().used_foreign_decoder);
+  EXPECT_EQ(reader->files().lastTiffSoftware(), "Korvi");
   EXPECT_DOUBLE_EQ(reader->dpi(), 300);
-  EXPECT_TRUE(reader->openNote().empty());
+  EXPECT_TRUE(reader->files().openNote().empty());
 
-  model_->setTiffSaveCompression(0, true, true);
-  ASSERT_TRUE(model_->writeTIFFToURL(path, &error)) << error;
+  model_->files().setTiffSaveCompression(0, true, true);
+  ASSERT_TRUE(model_->files().writeTIFFToURL(path, &error)) << error;
   const phototiff::TiffProbe probe = phototiff::probe_tiff_file(path.string());
   EXPECT_EQ(probe.compression, 1);
   EXPECT_FALSE(probe.has_layers);
-  ASSERT_TRUE(reader->openTIFFAtPath(path.string(), &error)) << error;
+  ASSERT_TRUE(reader->files().openTIFFAtPath(path.string(), &error)) << error;
   EXPECT_EQ(reader->layerCount(), 1);
-  EXPECT_FALSE(reader->lastTiffHasPhotoshopLayers());
+  EXPECT_FALSE(reader->files().lastTiffExtras().has_photoshop_layers);
 }
 
 // Auto-recovery takes the copy on the main thread and encodes it on its queue.
@@ -79,8 +80,8 @@ TEST_F(DivuzModelFilesTest, the_tiff_of_a_copy_is_the_file_of_the_moment_it_was_
   open_layered();
   std::vector<std::uint8_t> now, later;
   std::string error;
-  ASSERT_TRUE(model_->encodeTIFF(&now, &error)) << error;
-  auto encode = model_->tiffEncoderOfCopy(&error);
+  ASSERT_TRUE(model_->files().encodeTIFF(&now, &error)) << error;
+  auto encode = model_->files().tiffEncoderOfCopy(&error);
   ASSERT_TRUE(encode) << error;
   // Edits after the copy do not reach it.
   DivuzDocument& doc = *model_->divuzDocument();
@@ -96,7 +97,7 @@ TEST_F(DivuzModelFilesTest, the_tiff_of_a_copy_is_the_file_of_the_moment_it_was_
   EXPECT_FALSE(error.empty());
 
   auto empty = WexoDivuzModel::create();
-  EXPECT_FALSE(empty->tiffEncoderOfCopy(&error));
+  EXPECT_FALSE(empty->files().tiffEncoderOfCopy(&error));
 }
 
 TEST_F(DivuzModelFilesTest, tiled_tiffs_open_in_their_own_mode_and_depth) {
@@ -119,8 +120,8 @@ TEST_F(DivuzModelFilesTest, tiled_tiffs_open_in_their_own_mode_and_depth) {
     argv.insert(argv.end(), {"-define", "tiff:tile-geometry=16x16", tiled.string()});
     ASSERT_TRUE(korvi::testing::run_program(argv)) << c.name;
     std::string error;
-    ASSERT_TRUE(model_->openTIFFData(read_all(tiled), &error)) << c.name << ": " << error;
-    EXPECT_FALSE(model_->lastTiffUsedForeignDecoder()) << c.name;
+    ASSERT_TRUE(model_->files().openTIFFData(read_all(tiled), &error)) << c.name << ": " << error;
+    EXPECT_FALSE(model_->files().lastTiffExtras().used_foreign_decoder) << c.name;
     EXPECT_EQ(model_->cols(), 40) << c.name;
     EXPECT_EQ(model_->mode(), c.mode) << c.name;
     EXPECT_EQ(model_->divuzDocument()->depth, c.depth) << c.name;
@@ -131,41 +132,41 @@ TEST_F(DivuzModelFilesTest, a_psd_with_unreadable_layers_keeps_its_note_until_an
   open_layered();
   const std::filesystem::path path = dir_ / "a.psd";
   std::string error;
-  ASSERT_TRUE(model_->writePSDToURL(path, false, &error)) << error;
+  ASSERT_TRUE(model_->files().writePSDToURL(path, false, &error)) << error;
   std::string bytes = read_all(path);
   auto reader = WexoDivuzModel::create();
-  ASSERT_TRUE(reader->openPSDData(bytes, &error)) << error;
+  ASSERT_TRUE(reader->files().openPSDData(bytes, &error)) << error;
   EXPECT_EQ(reader->layerCount(), 2);
-  EXPECT_TRUE(reader->lastPSDNote().empty());
+  EXPECT_TRUE(reader->files().lastPSDNote().empty());
 
   // Break the first layer record's blend signature.
   const std::size_t at = bytes.find("8BIMnorm");
   ASSERT_NE(at, std::string::npos);
   bytes[at] = 'X';
-  ASSERT_TRUE(reader->openPSDData(bytes, &error)) << error;
+  ASSERT_TRUE(reader->files().openPSDData(bytes, &error)) << error;
   EXPECT_EQ(reader->layerCount(), 1);
-  EXPECT_EQ(reader->lastPSDNote(), "layer record: missing 8BIM blend signature");
-  EXPECT_EQ(reader->openNote(), reader->lastPSDNote());
-  EXPECT_FALSE(reader->openPSDData("8BPS", &error));
-  EXPECT_EQ(reader->lastPSDNote(), "layer record: missing 8BIM blend signature") << "a failed open keeps it";
-  ASSERT_TRUE(reader->newDocumentWithWidth(2, 2, 72, 3, 1, 0, &error));
-  EXPECT_TRUE(reader->openNote().empty()) << "the note belongs to the document it came with";
+  EXPECT_EQ(reader->files().lastPSDNote(), "layer record: missing 8BIM blend signature");
+  EXPECT_EQ(reader->files().openNote(), reader->files().lastPSDNote());
+  EXPECT_FALSE(reader->files().openPSDData("8BPS", &error));
+  EXPECT_EQ(reader->files().lastPSDNote(), "layer record: missing 8BIM blend signature") << "a failed open keeps it";
+  ASSERT_TRUE(reader->files().newDocumentWithWidth(2, 2, 72, 3, 1, 0, &error));
+  EXPECT_TRUE(reader->files().openNote().empty()) << "the note belongs to the document it came with";
 }
 
 TEST_F(DivuzModelFilesTest, a_failed_save_leaves_the_previous_file) {
   open_layered();
   const std::filesystem::path path = dir_ / "kept.psd";
   std::string error;
-  ASSERT_TRUE(model_->writePSDToURL(path, false, &error)) << error;
+  ASSERT_TRUE(model_->files().writePSDToURL(path, false, &error)) << error;
   const std::string before = read_all(path);
   DivuzDocument& doc = *model_->divuzDocument();
   photodoc::AlphaChannel broken;
   broken.name = "Broken";
   broken.plane = photodoc::Plane8::allocate(1, 1);
   doc.alpha_channels.push_back(std::move(broken));
-  EXPECT_FALSE(model_->writePSDToURL(path, false, &error));
+  EXPECT_FALSE(model_->files().writePSDToURL(path, false, &error));
   EXPECT_EQ(error, "The PSD could not be written: alpha channel 'Broken' is not canvas-sized");
-  EXPECT_FALSE(model_->writeTIFFToURL(path, &error));
+  EXPECT_FALSE(model_->files().writeTIFFToURL(path, &error));
   EXPECT_EQ(read_all(path), before);
 }
 
@@ -204,7 +205,7 @@ TEST_F(DivuzModelFilesTest, smart_objects_are_rendered_in_the_documents_mode_or_
     model_->divuzDocument()->layers.insert(red_smart_object(), 0, -1);
     std::string error;
     const std::filesystem::path path = dir_ / "smart.tif";
-    const bool ok = model_->writeTIFFToURL(path, &error);
+    const bool ok = model_->files().writeTIFFToURL(path, &error);
     photodoc::smart_object::set_rasterizer(nullptr);
     const std::string label = photodoc::mode_name(c.mode);
     if (*c.error) {
@@ -215,7 +216,7 @@ TEST_F(DivuzModelFilesTest, smart_objects_are_rendered_in_the_documents_mode_or_
     ASSERT_TRUE(ok) << label << ": " << error;
     // Reopened, the private block gives the smart object back.
     auto reopened = WexoDivuzModel::create();
-    ASSERT_TRUE(reopened->openTIFFAtPath(path.string(), &error)) << error;
+    ASSERT_TRUE(reopened->files().openTIFFAtPath(path.string(), &error)) << error;
     ASSERT_EQ(reopened->divuzDocument()->layers.roots.size(), 3u) << label;
     EXPECT_EQ(reopened->divuzDocument()->layers.roots[2]->kind(), photodoc::kSmartObjectLayer) << label;
     // The layer block holds it rendered, for readers without the block.
@@ -225,7 +226,7 @@ TEST_F(DivuzModelFilesTest, smart_objects_are_rendered_in_the_documents_mode_or_
     ASSERT_NE(block, std::string::npos) << label;
     bytes[block + 3] = 'X';
     auto reader = WexoDivuzModel::create();
-    ASSERT_TRUE(reader->openTIFFData(bytes, &error)) << error;
+    ASSERT_TRUE(reader->files().openTIFFData(bytes, &error)) << error;
     const auto& roots = reader->divuzDocument()->layers.roots;
     ASSERT_EQ(roots.size(), 3u) << label;
     ASSERT_TRUE(roots[2]->is_pixel()) << label;
@@ -245,28 +246,28 @@ TEST_F(DivuzModelFilesTest, smart_objects_are_rendered_in_the_documents_mode_or_
 
 TEST_F(DivuzModelFilesTest, open_as_reads_the_chosen_format_or_says_why_not) {
   std::string error;
-  EXPECT_FALSE(model_->openForcedFormatAtPath("", "public.png", &error));
+  EXPECT_FALSE(model_->files().openForcedFormatAtPath("", "public.png", &error));
   EXPECT_EQ(error, "no path");
-  EXPECT_FALSE(model_->openForcedFormatAtPath((dir_ / "missing.pcx").string(), "org.korvi.pcx", &error));
+  EXPECT_FALSE(model_->files().openForcedFormatAtPath((dir_ / "missing.pcx").string(), "org.korvi.pcx", &error));
   EXPECT_FALSE(error.empty());
   const std::filesystem::path any = dir_ / "any.bin";
   ASSERT_TRUE(platform::write_file_atomically(any, "some bytes"));
-  EXPECT_FALSE(model_->openForcedFormatAtPath(any.string(), "org.example.nothing", &error));
+  EXPECT_FALSE(model_->files().openForcedFormatAtPath(any.string(), "org.example.nothing", &error));
   EXPECT_EQ(error, "unknown forced format \"org.example.nothing\"");
   EXPECT_FALSE(model_->hasDocument()) << "a failed open keeps the previous state";
 }
 
 TEST_F(DivuzModelFilesTest, size_questions_without_a_document_answer_nothing) {
-  EXPECT_EQ(model_->estimatedPSDBytes(), 0u);
-  EXPECT_FALSE(model_->requiresLargeDocumentFormat());
+  EXPECT_EQ(model_->files().estimatedPSDBytes(), 0u);
+  EXPECT_FALSE(model_->files().requiresLargeDocumentFormat());
   std::string error;
-  EXPECT_FALSE(model_->writeTIFFToURL(dir_ / "x.tif", &error));
+  EXPECT_FALSE(model_->files().writeTIFFToURL(dir_ / "x.tif", &error));
   EXPECT_EQ(error, "There is no raster document to save.");
-  EXPECT_FALSE(model_->openTIFFData("", &error));
+  EXPECT_FALSE(model_->files().openTIFFData("", &error));
   EXPECT_EQ(error, "no bytes");
   open_layered();
-  EXPECT_GT(model_->estimatedPSDBytes(), 66338u);
-  EXPECT_FALSE(model_->requiresLargeDocumentFormat());
+  EXPECT_GT(model_->files().estimatedPSDBytes(), 66338u);
+  EXPECT_FALSE(model_->files().requiresLargeDocumentFormat());
 }
 
 // The offset just past the layer and mask section of a PSD (version 1).
@@ -290,16 +291,16 @@ TEST_F(DivuzModelFilesTest, a_psd_without_its_merged_image_opens_from_its_drawn_
   spot->opacity = 128;
   const std::filesystem::path path = dir_ / "layers.psd";
   std::string error;
-  ASSERT_TRUE(model_->writePSDToURL(path, false, &error)) << error;
+  ASSERT_TRUE(model_->files().writePSDToURL(path, false, &error)) << error;
   const photodoc::RgbaBitmap saved = photodoc::export_planes_rgba(*model_->divuzDocument());
   const std::string whole = read_all(path);
   // Cut where the merged image begins: neither the layered reader nor the
   // merged image reads what is left, the layers are still whole.
   const std::string cut = whole.substr(0, end_of_layer_section(whole));
   auto reader = WexoDivuzModel::create();
-  ASSERT_TRUE(reader->openPSDData(cut, &error)) << error;
+  ASSERT_TRUE(reader->files().openPSDData(cut, &error)) << error;
   EXPECT_EQ(reader->layerCount(), 1);
-  EXPECT_NE(reader->openNote().find("opened from its layers, flattened ("), std::string::npos) << reader->openNote();
+  EXPECT_NE(reader->files().openNote().find("opened from its layers, flattened ("), std::string::npos) << reader->files().openNote();
   const photodoc::RgbaBitmap opened = photodoc::export_planes_rgba(*reader->divuzDocument());
   ASSERT_EQ(opened.width, saved.width);
   ASSERT_EQ(opened.height, saved.height);
@@ -309,7 +310,7 @@ TEST_F(DivuzModelFilesTest, a_psd_without_its_merged_image_opens_from_its_drawn_
   EXPECT_LE(worst, 1) << "the drawn layers show what the document showed";
   EXPECT_NE(opened.pixels[(2 * opened.width + 2) * 4], opened.pixels[0]) << "the half-opaque spot is there";
   // Nothing readable at all: the layered reader's sentence stands.
-  EXPECT_FALSE(reader->openPSDData(whole.substr(0, 40), &error));
+  EXPECT_FALSE(reader->files().openPSDData(whole.substr(0, 40), &error));
   EXPECT_FALSE(error.empty());
 }
 

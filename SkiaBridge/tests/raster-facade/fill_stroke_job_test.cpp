@@ -9,6 +9,9 @@
 
 #include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/main_queue.h"
@@ -24,7 +27,7 @@ class FillStrokeJobTest : public ::testing::Test {
     SelectionJob::clearPattern();
     model_ = WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(20, 16, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(20, 16, 72, 3, 1, 0xFFFFFF, &error)) << error;
   }
   void TearDown() override {
     SelectionJob::clearPattern();
@@ -35,7 +38,7 @@ class FillStrokeJobTest : public ::testing::Test {
   std::uint8_t green(int row, int col) { return background().planes[1].row(row)[col]; }
   void select(double x, double y, double w, double h) {
     std::string error;
-    ASSERT_TRUE(model_->selectRect({x, y, w, h}, 0, 0, false, &error)) << error;
+    ASSERT_TRUE(model_->selection().selectRect({x, y, w, h}, 0, 0, false, &error)) << error;
   }
 
   std::shared_ptr<WexoDivuzModel> model_;
@@ -49,12 +52,12 @@ TEST_F(FillStrokeJobTest, values_outside_their_lists_fill_and_stroke_as_the_defa
   options.mode = 8;  // normal
   options.opacity = 900;
   options.foreground = 0xFF0000;
-  ASSERT_TRUE(model_->fillWithOptions(options, &error_)) << error_;
+  ASSERT_TRUE(model_->fillStroke().fillWithOptions(options, &error_)) << error_;
   EXPECT_EQ(model_->undoLabel(), "Fill");
   EXPECT_EQ(green(5, 5), 0);
   EXPECT_EQ(green(12, 12), 255);
   // Location 5 strokes inside at full opacity.
-  ASSERT_TRUE(model_->strokeSelectionWidth(1, 5, 400, 77, 0x0000FF, &error_)) << error_;
+  ASSERT_TRUE(model_->fillStroke().strokeSelectionWidth(1, 5, 400, 77, 0x0000FF, &error_)) << error_;
   EXPECT_EQ(model_->undoLabel(), "Stroke");
   EXPECT_EQ(red(2, 5), 0);
   EXPECT_EQ(red(1, 5), 255);
@@ -69,19 +72,19 @@ TEST_F(FillStrokeJobTest, refusals_read_as_sentences_and_change_nothing) {
   WexoDivuzFillOptions pattern;
   pattern.use = 2;
   const Case cases[] = {
-      {"pattern without one", [&](std::string* e) { return model_->fillWithOptions(pattern, e); },
+      {"pattern without one", [&](std::string* e) { return model_->fillStroke().fillWithOptions(pattern, e); },
        "No pattern is defined (Edit \u25b8 Define Pattern)."},
-      {"stroke without selection", [&](std::string* e) { return model_->strokeSelectionWidth(3, 0, 255, 0, 0, e); },
+      {"stroke without selection", [&](std::string* e) { return model_->fillStroke().strokeSelectionWidth(3, 0, 255, 0, 0, e); },
        "Stroke: no selection"},
-      {"defringe of the Background", [&](std::string* e) { return model_->defringe(2, e); },
+      {"defringe of the Background", [&](std::string* e) { return model_->fillStroke().defringe(2, e); },
        "Defringe needs a layer with transparency"},
       {"clear beside the layer", [&](std::string* e) {
          std::string err;
-         const std::uint64_t id = model_->newLayer("Patch", "normal", 255, &err);
+         const std::uint64_t id = model_->layers().newLayer("Patch", "normal", 255, &err);
          auto& layer = static_cast<photodoc::PixelLayer&>(*model_->divuzDocument()->layers.find(id));
          layer.allocate_planes({0, 0, 3, 3}, 3, true, 0, 255);
          select(10, 10, 4, 4);
-         return model_->clearSelection(0xFFFFFF, e);
+         return model_->fillStroke().clearSelection(0xFFFFFF, e);
        },
        "Could not complete the Clear command because the selected area does not contain any pixels on the layer "
        "\u201cPatch\u201d."},
@@ -96,8 +99,8 @@ TEST_F(FillStrokeJobTest, refusals_read_as_sentences_and_change_nothing) {
 
 TEST_F(FillStrokeJobTest, a_targeted_channel_takes_the_sources_gray) {
   select(0, 0, 6, 6);
-  ASSERT_TRUE(model_->toggleQuickMask(&error_)) << error_;
-  ASSERT_NE(model_->activePaintTarget(), 0);
+  ASSERT_TRUE(model_->channelsAndMasks().toggleQuickMask(&error_)) << error_;
+  ASSERT_NE(model_->channelsAndMasks().activePaintTarget(), 0);
   struct Case {
     std::int64_t use;
     std::uint8_t expected;
@@ -108,7 +111,7 @@ TEST_F(FillStrokeJobTest, a_targeted_channel_takes_the_sources_gray) {
     options.use = c.use;
     options.foreground = 0x000000;
     options.background = 0xFFFFFF;
-    ASSERT_TRUE(model_->fillWithOptions(options, &error_)) << error_;
+    ASSERT_TRUE(model_->fillStroke().fillWithOptions(options, &error_)) << error_;
     photodoc::EditTarget target = 0;
     photodoc::IRect rect;
     const photodoc::Plane8* plane = model_->channelsAndMasks().activeChannelPlane(&target, &rect, nullptr);
@@ -123,14 +126,14 @@ TEST_F(FillStrokeJobTest, fill_path_paints_the_defined_pattern) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 20; ++x) bg.planes[0].row(y)[x] = static_cast<std::uint8_t>(x * 10 + y);
   select(0, 0, 2, 2);
-  ASSERT_TRUE(model_->definePattern(&error_)) << error_;
+  ASSERT_TRUE(model_->selection().definePattern(&error_)) << error_;
   for (int y = 0; y < 16; ++y) bg.planes[0].fill(200);
-  const std::string id = model_->createPathWithData("M4,4L12,4L12,12L4,12z", "", "", "");
+  const std::string id = model_->pathsJob().createPathWithData("M4,4L12,4L12,12L4,12z", "", "", "");
   std::string error;
-  ASSERT_TRUE(model_->deselect(&error));
+  ASSERT_TRUE(model_->selection().deselect(&error));
   WexoDivuzFillOptions options;
   options.use = 2;
-  ASSERT_TRUE(model_->fillPath(id, options, false, &error_)) << error_;
+  ASSERT_TRUE(model_->pathsJob().fillPath(id, options, false, &error_)) << error_;
   EXPECT_EQ(model_->undoLabel(), "Fill Path");
   // Tiled from the canvas origin: (5, 7) takes tile (1, 1) = 11.
   EXPECT_EQ(bg.planes[0].row(5)[7], 11);

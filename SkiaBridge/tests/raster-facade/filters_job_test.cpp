@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
@@ -36,7 +38,7 @@ class FiltersJobTest : public ::testing::Test {
   // A document of `mode` whose background holds a diagonal ramp.
   void open_ramp(int width, int height, int mode = 3) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(width, height, 72, mode, 0, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(width, height, 72, mode, 0, 0xFFFFFF, &error)) << error;
     auto* layer = static_cast<photodoc::PixelLayer*>(model_->activeLayer());
     ASSERT_TRUE(layer && layer->is_pixel());
     for (photodoc::Plane8& plane : layer->planes)
@@ -69,7 +71,7 @@ TEST_F(FiltersJobTest, last_filter_survives_refusals_and_a_new_document) {
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
     std::string why;
-    ASSERT_TRUE(model_->newDocumentWithWidth(8, 8, 72, r.mode, r.mode == 2 ? 1 : 0, 0xFFFFFF, &why)) << why;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(8, 8, 72, r.mode, r.mode == 2 ? 1 : 0, 0xFFFFFF, &why)) << why;
     EXPECT_FALSE(filters().applyFilter(r.filterId, {{"radius", 9.0}}, &why));
     EXPECT_EQ(why, r.sentence);
     EXPECT_EQ(filters().lastFilterId(), "gaussian_blur");
@@ -106,7 +108,7 @@ TEST_F(FiltersJobTest, adopting_a_document_drops_the_held_back_preview) {
     now_ += 1;
     clock.advance(std::chrono::milliseconds(200));
     EXPECT_EQ(installs, adopt ? 1 : 2);
-    EXPECT_EQ(model_->previewArmed(), !adopt);
+    EXPECT_EQ(model_->tonal().previewArmed(), !adopt);
     model_->filterPreviewInstalled = nullptr;
     model_->unbindFromSkiaView();
   }

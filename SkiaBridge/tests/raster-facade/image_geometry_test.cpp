@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/image_geometry.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -26,7 +27,7 @@ class ImageGeometryTest : public ::testing::Test {
   ImageGeometry& geometry() { return model_->geometry(); }
   void open(std::int64_t width, std::int64_t height) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(width, height, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(width, height, 72, 3, 1, 0xFFFFFF, &error)) << error;
   }
 
   std::shared_ptr<WexoDivuzModel> model_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/layer.h"
 
@@ -29,7 +30,7 @@ class LayerCommandsTest : public ::testing::Test {
   // the layer's id.
   std::uint64_t openDocument(const std::string& blendKey, std::int64_t opacity) {
     std::string error;
-    EXPECT_TRUE(model_->newDocumentWithWidth(24, 16, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    EXPECT_TRUE(model_->files().newDocumentWithWidth(24, 16, 72, 3, 1, 0xFFFFFF, &error)) << error;
     const std::uint64_t id = layers().newLayer("Top", blendKey, opacity, &error);
     EXPECT_NE(id, 0u) << error;
     return id;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 
 namespace skiabridge {
@@ -29,8 +31,8 @@ class LayerThumbnailsTest : public ::testing::Test {
   // one empty layer above it; that layer's id.
   std::uint64_t openDocument(std::uint32_t backgroundRGB) {
     std::string error;
-    EXPECT_TRUE(model_->newDocumentWithWidth(40, 30, 72, 3, 1, backgroundRGB, &error)) << error;
-    const std::uint64_t id = model_->newLayer("", "normal", 255, &error);
+    EXPECT_TRUE(model_->files().newDocumentWithWidth(40, 30, 72, 3, 1, backgroundRGB, &error)) << error;
+    const std::uint64_t id = model_->layers().newLayer("", "normal", 255, &error);
     EXPECT_NE(id, 0u) << error;
     return id;
   }

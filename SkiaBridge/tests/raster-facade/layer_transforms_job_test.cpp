@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -24,8 +28,8 @@ class LayerTransformsJobTest : public ::testing::Test {
     platform::mark_main_thread();
     model_ = WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
-    layer_ = model_->newLayer("A", "normal", 255, &error);
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    layer_ = model_->layers().newLayer("A", "normal", 255, &error);
     ASSERT_NE(layer_, 0u) << error;
     auto& pixels = static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer_));
     for (std::size_t k = 0; k < pixels.planes.size(); ++k)
@@ -38,7 +42,7 @@ class LayerTransformsJobTest : public ::testing::Test {
   LayerTransformsJob& job() { return model_->transforms(); }
   void select(const photodoc::IRect& r) {
     std::string error;
-    ASSERT_TRUE(model_->selectRect({double(r.left), double(r.top), double(r.width()), double(r.height())}, 0, 0,
+    ASSERT_TRUE(model_->selection().selectRect({double(r.left), double(r.top), double(r.width()), double(r.height())}, 0, 0,
                                    false, &error))
         << error;
   }
@@ -163,25 +167,25 @@ TEST_F(LayerTransformsJobTest, smart_objects_scale_by_placement_and_pixel_layers
 }
 
 TEST_F(LayerTransformsJobTest, a_vector_shape_layer_moves_its_path_in_one_undoable_step) {
-  const std::string pathId = model_->createShapeLayerWithPathData("M4,4L12,4L12,12L4,12z", 0xFF0000, "Shape");
+  const std::string pathId = model_->pathsJob().createShapeLayerWithPathData("M4,4L12,4L12,12L4,12z", 0xFF0000, "Shape");
   ASSERT_FALSE(pathId.empty());
   const std::uint64_t shape = doc().active_layer;
   ASSERT_TRUE(job().layerMovesWithVectorMask(shape));
   ASSERT_TRUE(job().layerIsVectorShapeOnly(shape));
   const std::string vectorPath = *doc().layers.find(shape)->vectorMaskPathId;
-  const std::string before = model_->pathDataFor(vectorPath);
+  const std::string before = model_->pathsJob().pathDataFor(vectorPath);
   const std::size_t steps = model_->historyLabels().size();
   std::string error;
   EXPECT_TRUE(job().moveLayer(shape, 0, 0, &error));
   EXPECT_EQ(model_->historyLabels().size(), steps);
   ASSERT_TRUE(job().moveLayer(shape, 3, -2, &error)) << error;
   EXPECT_EQ(model_->undoLabel(), "Move");
-  const std::string moved = model_->pathDataFor(vectorPath);
+  const std::string moved = model_->pathsJob().pathDataFor(vectorPath);
   EXPECT_NE(moved, before);
   ASSERT_TRUE(model_->undo());
-  EXPECT_EQ(model_->pathDataFor(vectorPath), before);
+  EXPECT_EQ(model_->pathsJob().pathDataFor(vectorPath), before);
   ASSERT_TRUE(model_->redo());
-  EXPECT_EQ(model_->pathDataFor(vectorPath), moved);
+  EXPECT_EQ(model_->pathsJob().pathDataFor(vectorPath), moved);
   EXPECT_FALSE(job().layerMovesWithVectorMask(layer_));
 }
 
@@ -191,7 +195,7 @@ TEST_F(LayerTransformsJobTest, trap_spreads_ink_of_a_cmyk_document_as_one_undoab
   EXPECT_EQ(error, "Trap works only in CMYK Color mode.");
 
   auto cmyk = WexoDivuzModel::create();
-  ASSERT_TRUE(cmyk->newDocumentWithWidth(30, 20, 72, 4, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(cmyk->files().newDocumentWithWidth(30, 20, 72, 4, 1, 0xFFFFFF, &error)) << error;
   auto* layer = cmyk->divuzDocument()->active_pixel_layer();
   ASSERT_NE(layer, nullptr);
   ASSERT_GE(layer->planes.size(), 4u);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "testing/preview_canvas.h"
@@ -32,7 +34,7 @@ class ModesAndProfilesTest : public ::testing::Test {
   void TearDown() override { platform::drain_main_queue(); }
   void open(int mode) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(8, 6, 72, mode, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(8, 6, 72, mode, 1, 0xFFFFFF, &error)) << error;
   }
   ModesAndProfiles& modes() { return model_->modes(); }
 
@@ -124,7 +126,7 @@ TEST_F(ModesAndProfilesTest, flattening_first_clears_only_the_need_for_one_layer
   EXPECT_EQ(modes().transitionBlockerBeforeFlatten(2), "There is no raster document.");
   open(3);
   std::string error;
-  ASSERT_NE(model_->newLayer("", "normal", 255, &error), 0u) << error;
+  ASSERT_NE(model_->layers().newLayer("", "normal", 255, &error), 0u) << error;
   EXPECT_TRUE(modes().modeNeedsFlatten(2));
   EXPECT_FALSE(modes().transitionBlockerForMode(2).empty()) << "not flat yet";
   EXPECT_EQ(modes().transitionBlockerBeforeFlatten(2), "") << "RGB converts to Indexed once flat";
@@ -158,10 +160,10 @@ TEST_F(ModesAndProfilesTest, bit_depth_converts_as_one_step_and_undoes_exactly) 
   };
   const std::vector<std::uint8_t> before = samples();
   ASSERT_TRUE(modes().convertToBitDepth(16, &error)) << error;
-  EXPECT_EQ(model_->bitDepth(), 16);
+  EXPECT_EQ(model_->files().bitDepth(), 16);
   EXPECT_EQ(model_->undoLabel(), "Convert to 16 Bits/Channel");
   ASSERT_TRUE(model_->undo());
-  EXPECT_EQ(model_->bitDepth(), 8);
+  EXPECT_EQ(model_->files().bitDepth(), 8);
   EXPECT_EQ(samples(), before);
 }
 

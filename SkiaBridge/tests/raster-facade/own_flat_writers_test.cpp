@@ -58,7 +58,7 @@ std::vector<std::uint8_t> srgb_profile() {
 std::shared_ptr<WexoDivuzModel> opened(const std::filesystem::path& path) {
   auto model = WexoDivuzModel::create();
   std::string error;
-  EXPECT_TRUE(model->openImageAtPath(path.string(), &error)) << error;
+  EXPECT_TRUE(model->files().openImageAtPath(path.string(), &error)) << error;
   return model;
 }
 
@@ -76,7 +76,7 @@ TEST(OwnFlatWriters, lossless_webp_holds_the_composite_and_the_profile_only_when
   std::string error;
   ASSERT_TRUE(wexo_render_composite_rgba(*model->divuzDocument(), &composite, &error)) << error;
   const auto webp = dir / "out.webp";
-  ASSERT_TRUE(model->writeWebPToURL(webp, 0.2, true, &error)) << error;
+  ASSERT_TRUE(model->files().writeWebPToURL(webp, 0.2, true, &error)) << error;
   std::string why;
   ASSERT_TRUE(run_program({"dwebp", webp.string(), "-pam", "-o", (dir / "out.pam").string()}, {}, &why)) << why;
   const std::vector<std::uint16_t> decoded = pam_samples(dir / "out.pam");
@@ -91,9 +91,9 @@ TEST(OwnFlatWriters, lossless_webp_holds_the_composite_and_the_profile_only_when
   EXPECT_NE(report.find("EXIF"), std::string::npos) << "the resolution: " << report;
 
   // Baked pixels are sRGB and go without a profile, through the save road.
-  WexoDivuzModel::setExportBakeEnabled(true, srgb_profile(), {});
-  ASSERT_TRUE(model->writeWebPToURL(webp, 0.8, false, &error)) << error;
-  WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+  FileRoad::setExportBakeEnabled(true, srgb_profile(), {});
+  ASSERT_TRUE(model->files().writeWebPToURL(webp, 0.8, false, &error)) << error;
+  FileRoad::setExportBakeEnabled(false, {}, {});
   ASSERT_TRUE(korvi::testing::run_program_output({"webpmux", "-info", webp.string()}, &report, {}, &why)) << why;
   EXPECT_EQ(report.find("ICC profile"), std::string::npos) << report;
   const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup("org.webmproject.webp");
@@ -130,7 +130,7 @@ TEST(OwnFlatWriters, jpeg_xl_keeps_sixteen_bit_samples_and_drops_alpha_when_opaq
     ASSERT_TRUE(model->hasDocument());
     const auto jxl = dir / (std::string(c.name) + ".jxl");
     std::string error, why;
-    ASSERT_TRUE(model->writeJXLToURL(jxl, 0.5, true, &error)) << error;
+    ASSERT_TRUE(model->files().writeJXLToURL(jxl, 0.5, true, &error)) << error;
     const auto png = dir / (std::string(c.name) + ".png");
     ASSERT_TRUE(run_program({"djxl", jxl.string(), png.string()}, {}, &why)) << why;
     ASSERT_TRUE(run_program({"convert", png.string(), (dir / "ours.pam").string()}, {}, &why)) << why;
@@ -210,7 +210,7 @@ TEST(OwnFlatWriters, dpx_and_cineon_take_the_asked_depth_or_ten_bits) {
   for (const auto& [bits, stored] : {std::pair{16, 16}, std::pair{11, 10}, std::pair{32, 10}, std::pair{12, 12}}) {
     SCOPED_TRACE(bits);
     const auto dpx = dir / "out.dpx";
-    ASSERT_TRUE(model->writeDPXToURL(dpx, false, bits, false, &error)) << error;
+    ASSERT_TRUE(model->files().writeDPXToURL(dpx, false, bits, false, &error)) << error;
     std::string bytes;
     ASSERT_TRUE(platform::read_file(dpx, &bytes));
     ASSERT_GT(bytes.size(), 2048u);
@@ -236,8 +236,8 @@ TEST(OwnFlatWriters, animations_take_one_frame_per_shown_layer) {
   korvi::testing::TempDir dir;
   auto model = WexoDivuzModel::create();
   std::string error, why;
-  EXPECT_EQ(model->animationFrameCount(), 0);
-  EXPECT_FALSE(model->writeAnimationToURL(dir / "none.gif", 0, 100, 0, 0.8, false, &error));
+  EXPECT_EQ(model->files().animationFrameCount(), 0);
+  EXPECT_FALSE(model->files().writeAnimationToURL(dir / "none.gif", 0, 100, 0, 0.8, false, &error));
   EXPECT_EQ(error, "There is no raster document to export.");
   auto document = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 8, 10, false);
   auto top = std::make_unique<photodoc::PixelLayer>();
@@ -245,10 +245,10 @@ TEST(OwnFlatWriters, animations_take_one_frame_per_shown_layer) {
   top->frameDelay = 0.5;
   document->layers.insert(std::move(top), 0, -1);
   model->adoptDocument(document);
-  EXPECT_EQ(model->animationFrameCount(), 2);
+  EXPECT_EQ(model->files().animationFrameCount(), 2);
   for (const auto& [format, name] : {std::pair{0, "a.gif"}, std::pair{1, "a.webp"}, std::pair{2, "a.png"}}) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(model->writeAnimationToURL(dir / name, format, 0, -3, 0.8, false, &error)) << error;
+    ASSERT_TRUE(model->files().writeAnimationToURL(dir / name, format, 0, -3, 0.8, false, &error)) << error;
   }
   std::string report;
   if (program_on_path("gifsicle")) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "testing/preview_canvas.h"
@@ -32,8 +34,8 @@ TEST_F(PaintJobTest, strokes_go_to_the_layer_or_its_targeted_mask) {
   std::string error;
   EXPECT_EQ(model_->painting().openSession({}, &error), nullptr);
   EXPECT_EQ(error, "There is no raster document.");
-  ASSERT_TRUE(model_->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
-  const std::uint64_t layer = model_->newLayer("", "normal", 255, &error);
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  const std::uint64_t layer = model_->layers().newLayer("", "normal", 255, &error);
   ASSERT_NE(layer, 0u) << error;
   photodoc::PaintOptions o;
   o.tool = photodoc::PaintTool::pencil;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "platform/main_queue.h"
 #include "raster-engine/history/clipping_flatness_change.h"
@@ -31,7 +32,7 @@ class PathsJobTest : public ::testing::Test {
   void TearDown() override { platform::drain_main_queue(); }
   void open() {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(16, 16, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(16, 16, 72, 3, 1, 0xFFFFFF, &error)) << error;
   }
   PathsJob& job() { return model_->pathsJob(); }
   photodoc::DivuzDocument& doc() { return *model_->divuzDocument(); }

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/installed_profiles.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
@@ -100,8 +102,8 @@ class ProfileCommandsTest : public ::testing::Test {
   // An RGB document of five pixel layers, each a different ramp.
   void open_five_layers(int depth) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(16, 8, 72, 3, 1, 0xFFFFFF, &error)) << error;
-    for (int i = 0; i < 4; ++i) ASSERT_NE(model_->newLayer("L" + std::to_string(i), "norm", 255, &error), 0u) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(16, 8, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    for (int i = 0; i < 4; ++i) ASSERT_NE(model_->layers().newLayer("L" + std::to_string(i), "norm", 255, &error), 0u) << error;
     int index = 0;
     doc().layers.for_each([&](photodoc::Layer& layer) {
       if (!layer.is_pixel()) return;
@@ -114,7 +116,7 @@ class ProfileCommandsTest : public ::testing::Test {
     });
     ASSERT_EQ(index, 5);
     if (depth == 16) {
-      ASSERT_TRUE(model_->convertToBitDepth(16, &error)) << error;
+      ASSERT_TRUE(model_->modes().convertToBitDepth(16, &error)) << error;
     }
   }
   photodoc::DivuzDocument& doc() { return *model_->divuzDocument(); }
@@ -128,22 +130,22 @@ TEST_F(ProfileCommandsTest, assign_is_one_step_that_undoes_to_the_same_profile_a
   const Pixels before = pixels_of(doc());
   const std::size_t steps = model_->historyLabels().size();
   std::string error;
-  ASSERT_TRUE(model_->assignICCProfile(wide, "Wide", &error)) << error;
+  ASSERT_TRUE(model_->modes().assignICCProfile(wide, "Wide", &error)) << error;
   EXPECT_EQ(model_->iccProfileData(), wide);
   EXPECT_EQ(model_->iccProfileName(), "Wide");
   EXPECT_EQ(model_->undoLabel(), "Assign Profile");
   EXPECT_EQ(pixels_of(doc()), before);
 
   // The same bytes again only rename.
-  ASSERT_TRUE(model_->assignICCProfile(wide, "Renamed", &error));
+  ASSERT_TRUE(model_->modes().assignICCProfile(wide, "Renamed", &error));
   EXPECT_EQ(model_->historyLabels().size(), steps + 1);
   EXPECT_EQ(model_->iccProfileName(), "Renamed");
 
   // Empty bytes untag in one step; again they add none.
-  ASSERT_TRUE(model_->assignICCProfile({}, "ignored", &error));
+  ASSERT_TRUE(model_->modes().assignICCProfile({}, "ignored", &error));
   EXPECT_TRUE(model_->iccProfileData().empty());
   EXPECT_EQ(model_->titleProfileName(), "Untagged RGB");
-  ASSERT_TRUE(model_->assignICCProfile({}, "", &error));
+  ASSERT_TRUE(model_->modes().assignICCProfile({}, "", &error));
   EXPECT_EQ(model_->historyLabels().size(), steps + 2);
 
   ASSERT_TRUE(model_->undo());
@@ -158,11 +160,11 @@ TEST_F(ProfileCommandsTest, assign_after_a_preview_records_the_profile_from_befo
   open_five_layers(8);
   const Bytes wide = wide_profile();
   std::string error;
-  ASSERT_TRUE(model_->assignICCProfile(wide, "Wide", &error));
-  model_->beginICCProfilePreview(gray_profile());
-  model_->beginICCProfilePreview({});
-  ASSERT_TRUE(model_->assignICCProfile(ModesAndProfiles::workingRGBProfileData(), "sRGB", &error));
-  EXPECT_FALSE(model_->iccProfilePreviewArmed());
+  ASSERT_TRUE(model_->modes().assignICCProfile(wide, "Wide", &error));
+  model_->modes().beginICCProfilePreview(gray_profile());
+  model_->modes().beginICCProfilePreview({});
+  ASSERT_TRUE(model_->modes().assignICCProfile(ModesAndProfiles::workingRGBProfileData(), "sRGB", &error));
+  EXPECT_FALSE(model_->modes().iccProfilePreviewArmed());
   ASSERT_TRUE(model_->undo());
   EXPECT_EQ(model_->iccProfileData(), wide);
   EXPECT_EQ(model_->iccProfileName(), "Wide");
@@ -177,7 +179,7 @@ TEST_F(ProfileCommandsTest, convert_is_one_step_undone_byte_identically_at_8_and
     const Pixels before = pixels_of(doc());
     ASSERT_EQ(before.deep.empty(), depth == 8);
     std::string error;
-    ASSERT_TRUE(model_->convertToICCProfile(wide, "Wide", 0, &error)) << error;
+    ASSERT_TRUE(model_->modes().convertToICCProfile(wide, "Wide", 0, &error)) << error;
     EXPECT_EQ(model_->undoLabel(), "Convert to Profile");
     EXPECT_EQ(model_->iccProfileData(), wide);
     EXPECT_EQ(model_->iccProfileName(), "Wide");
@@ -229,7 +231,7 @@ TEST_F(ProfileCommandsTest, each_intent_argument_reaches_little_cms_as_its_icc_i
     open_five_layers(8);
     const Pixels before = pixels_of(doc());
     std::string error;
-    ASSERT_TRUE(model_->convertToICCProfile(wide, "Wide", c.argument, &error)) << error;
+    ASSERT_TRUE(model_->modes().convertToICCProfile(wide, "Wide", c.argument, &error)) << error;
     const Pixels after = pixels_of(doc());
     for (std::size_t at : {0u, 37u, 127u}) {
       const Bytes expected = lcms_pixel(wide, c.intent, {before.planes[0][at], before.planes[1][at], before.planes[2][at]});
@@ -249,7 +251,7 @@ TEST_F(ProfileCommandsTest, a_failure_on_the_third_of_five_layers_leaves_all_fiv
   const Pixels before = pixels_of(doc());
   const std::size_t steps = model_->historyLabels().size();
   std::string error;
-  EXPECT_FALSE(model_->convertToICCProfile(wide_profile(), "Wide", 2, &error));
+  EXPECT_FALSE(model_->modes().convertToICCProfile(wide_profile(), "Wide", 2, &error));
   EXPECT_EQ(error, "The layer's colour planes have inconsistent sizes.");
   EXPECT_EQ(pixels_of(doc()), before);
   EXPECT_TRUE(model_->iccProfileData().empty());
@@ -259,9 +261,9 @@ TEST_F(ProfileCommandsTest, a_failure_on_the_third_of_five_layers_leaves_all_fiv
 TEST_F(ProfileCommandsTest, convert_refusals_change_nothing) {
   const Bytes wide = wide_profile();
   std::string error;
-  EXPECT_FALSE(model_->convertToICCProfile(wide, "Wide", 2, &error));
+  EXPECT_FALSE(model_->modes().convertToICCProfile(wide, "Wide", 2, &error));
   EXPECT_EQ(error, "No raster document.");
-  EXPECT_FALSE(model_->assignICCProfile(wide, "Wide", &error));
+  EXPECT_FALSE(model_->modes().assignICCProfile(wide, "Wide", &error));
   EXPECT_EQ(error, "No raster document.");
 
   open_five_layers(8);
@@ -276,19 +278,19 @@ TEST_F(ProfileCommandsTest, convert_refusals_change_nothing) {
       {Bytes(300, 7), "The destination is not an RGB profile."},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(model_->convertToICCProfile(c.profile, "x", 2, &error));
+    EXPECT_FALSE(model_->modes().convertToICCProfile(c.profile, "x", 2, &error));
     EXPECT_EQ(error, c.refusal);
   }
   // Its own profile converts to nothing.
-  ASSERT_TRUE(model_->assignICCProfile(wide, "Wide", &error));
-  EXPECT_TRUE(model_->convertToICCProfile(wide, "Wide", 2, &error));
+  ASSERT_TRUE(model_->modes().assignICCProfile(wide, "Wide", &error));
+  EXPECT_TRUE(model_->modes().convertToICCProfile(wide, "Wide", 2, &error));
   EXPECT_EQ(model_->historyLabels().size(), steps + 1);
   EXPECT_EQ(pixels_of(doc()), before);
 
   std::string gray_error;
   model_ = WexoDivuzModel::create();
-  ASSERT_TRUE(model_->newDocumentWithWidth(4, 4, 72, 1, 1, 0xFFFFFF, &gray_error));
-  EXPECT_FALSE(model_->convertToICCProfile(wide, "Wide", 2, &gray_error));
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(4, 4, 72, 1, 1, 0xFFFFFF, &gray_error));
+  EXPECT_FALSE(model_->modes().convertToICCProfile(wide, "Wide", 2, &gray_error));
   EXPECT_EQ(gray_error, "Convert to Profile works on RGB documents (convert the mode first).");
 }
 
@@ -324,7 +326,7 @@ TEST_F(ProfileCommandsTest, the_title_names_the_profile_only_when_it_fits_the_mo
   };
   EXPECT_EQ(model_->titleProfileName(), "");
   std::string error;
-  ASSERT_TRUE(model_->newDocumentWithWidth(4, 4, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(4, 4, 72, 3, 1, 0xFFFFFF, &error)) << error;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     doc().mode = c.mode;
@@ -401,7 +403,7 @@ class ConvertPreviewTest : public ::testing::Test {
   void TearDown() override { platform::drain_main_queue(); }
   void open(int mode) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(40, 30, 72, mode, 1, 0xC86432, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(40, 30, 72, mode, 1, 0xC86432, &error)) << error;
     model_->bindToSkiaView(canvas_);
   }
   // The pixel at (5, 5) as the canvas shows it once a job has landed.
@@ -429,22 +431,22 @@ TEST_F(ConvertPreviewTest, previews_convert_from_the_real_profile_and_end_where_
   const Bytes wide = wide_profile("Wide");
   const Bytes other = p3_like_profile();
   const Bytes source{200, 100, 50};
-  ASSERT_TRUE(model_->previewConvertToICCProfile(wide));
-  EXPECT_TRUE(model_->iccProfilePreviewArmed());
+  ASSERT_TRUE(model_->modes().previewConvertToICCProfile(wide));
+  EXPECT_TRUE(model_->modes().iccProfilePreviewArmed());
   EXPECT_EQ(model_->iccProfileData(), wide) << "the document shows through the destination";
   const Bytes to_wide = lcms_pixel(wide, INTENT_RELATIVE_COLORIMETRIC, source);
   ASSERT_NE(to_wide, source);
   EXPECT_EQ(shown_when(to_wide), to_wide);
 
   // A second destination still converts from the untagged original.
-  ASSERT_TRUE(model_->previewConvertToICCProfile(other));
+  ASSERT_TRUE(model_->modes().previewConvertToICCProfile(other));
   const Bytes to_other = lcms_pixel(other, INTENT_RELATIVE_COLORIMETRIC, source);
   ASSERT_NE(to_other, to_wide);
   EXPECT_EQ(shown_when(to_other), to_other);
 
-  model_->endConvertProfilePreview();
-  EXPECT_FALSE(model_->iccProfilePreviewArmed());
-  EXPECT_FALSE(model_->previewArmed());
+  model_->modes().endConvertProfilePreview();
+  EXPECT_FALSE(model_->modes().iccProfilePreviewArmed());
+  EXPECT_FALSE(model_->tonal().previewArmed());
   EXPECT_TRUE(model_->iccProfileData().empty());
   EXPECT_EQ(shown_when(source), source);
   EXPECT_TRUE(model_->historyLabels().size() <= 1) << "a preview is no step";
@@ -466,8 +468,8 @@ TEST_F(ConvertPreviewTest, only_rgb_documents_with_a_pixel_layer_and_usable_byte
     model_ = WexoDivuzModel::create();
     open(c.mode);
     const Bytes before = model_->iccProfileData();
-    EXPECT_FALSE(model_->previewConvertToICCProfile(c.profile));
-    EXPECT_FALSE(model_->iccProfilePreviewArmed());
+    EXPECT_FALSE(model_->modes().previewConvertToICCProfile(c.profile));
+    EXPECT_FALSE(model_->modes().iccProfilePreviewArmed());
     EXPECT_EQ(model_->iccProfileData(), before);
   }
 }
@@ -476,24 +478,24 @@ TEST_F(ConvertPreviewTest, saves_during_a_profile_preview_write_the_real_profile
   open(3);
   const Bytes real = wide_profile("Real");
   std::string error;
-  ASSERT_TRUE(model_->assignICCProfile(real, "Real", &error)) << error;
+  ASSERT_TRUE(model_->modes().assignICCProfile(real, "Real", &error)) << error;
   for (bool converting : {false, true}) {
     SCOPED_TRACE(converting ? "convert preview" : "assign preview");
     const Bytes previewed = wide_profile("Previewed on paper", true);
     if (converting) {
-      ASSERT_TRUE(model_->previewConvertToICCProfile(previewed));
+      ASSERT_TRUE(model_->modes().previewConvertToICCProfile(previewed));
     } else {
-      model_->beginICCProfilePreview(previewed);
+      model_->modes().beginICCProfilePreview(previewed);
     }
     std::vector<std::uint8_t> tiff;
-    ASSERT_TRUE(model_->encodeTIFF(&tiff, &error)) << error;
+    ASSERT_TRUE(model_->files().encodeTIFF(&tiff, &error)) << error;
     EXPECT_EQ(model_->iccProfileData(), previewed) << "the preview goes on after the save";
-    EXPECT_TRUE(model_->iccProfilePreviewArmed());
+    EXPECT_TRUE(model_->modes().iccProfilePreviewArmed());
 
     auto reader = WexoDivuzModel::create();
     ASSERT_TRUE(reader->files().openTIFFData(std::string(tiff.begin(), tiff.end()), &error)) << error;
     EXPECT_EQ(reader->iccProfileData(), real);
-    model_->endConvertProfilePreview();
+    model_->modes().endConvertProfilePreview();
     EXPECT_EQ(model_->iccProfileData(), real);
   }
 }

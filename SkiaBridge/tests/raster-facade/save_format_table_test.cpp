@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "raster-engine/document/alpha_channel.h"
@@ -95,9 +96,9 @@ TEST(SaveFormatTable, psd_becomes_psb_only_past_what_psd_holds) {
   const WexoDivuzSaveFormat& png = *WexoDivuzSaveFormat::lookup("public.png");
   EXPECT_EQ(psd_or_psb(psd, nullptr).uti, psd.uti);
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(30000, 100, 72, 3, 0, 0, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(30000, 100, 72, 3, 0, 0, &error)) << error;
   EXPECT_EQ(psd_or_psb(psd, model.get()).uti, psd.uti);
-  ASSERT_TRUE(model->newDocumentWithWidth(30001, 100, 72, 3, 0, 0, &error)) << error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(30001, 100, 72, 3, 0, 0, &error)) << error;
   EXPECT_EQ(psd_or_psb(psd, model.get()).uti, "com.adobe.photoshop-large-image");
   EXPECT_EQ(psd_or_psb(png, model.get()).uti, "public.png");
 }
@@ -117,7 +118,7 @@ struct Shape {
 std::shared_ptr<WexoDivuzModel> model_of(const Shape& shape) {
   auto model = WexoDivuzModel::create();
   std::string error;
-  EXPECT_TRUE(model->newDocumentWithWidth(8, 6, 72, static_cast<int>(shape.mode), shape.transparent ? 2 : 0, 0,
+  EXPECT_TRUE(model->files().newDocumentWithWidth(8, 6, 72, static_cast<int>(shape.mode), shape.transparent ? 2 : 0, 0,
                                           &error))
       << error;
   photodoc::DivuzDocument& doc = *model->divuzDocument();
@@ -204,12 +205,12 @@ TEST(SaveLosses, the_warning_reads_as_the_alert_shows_it) {
 TEST(SaveInfo, first_line_prints_whole_and_fractional_resolutions) {
   auto model = WexoDivuzModel::create();
   std::string error;
-  ASSERT_TRUE(model->newDocumentWithWidth(8, 6, 72, 3, 0, 0, &error));
+  ASSERT_TRUE(model->files().newDocumentWithWidth(8, 6, 72, 3, 0, 0, &error));
   std::string info = divuz_save_info(*model, {});
   EXPECT_EQ(info.substr(0, info.find('\n')), "8 × 6 px @ 72 ppi — " + model->modeDepthLabel());
   EXPECT_NE(info.find("\nTransparency: No"), std::string::npos) << info;
   EXPECT_NE(info.find("\nDoc: "), std::string::npos) << info;
-  ASSERT_TRUE(model->newDocumentWithWidth(8, 6, 72.5, 3, 2, 0, &error));
+  ASSERT_TRUE(model->files().newDocumentWithWidth(8, 6, 72.5, 3, 2, 0, &error));
   info = divuz_save_info(*model, {});
   EXPECT_NE(info.find("@ 72.5 ppi"), std::string::npos) << info;
   EXPECT_NE(info.find("Transparency: Yes"), std::string::npos) << info;

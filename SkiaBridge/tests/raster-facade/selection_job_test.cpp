@@ -10,6 +10,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/tests/fake_pasteboard.h"
 #include "platform/main_queue.h"
@@ -38,7 +39,7 @@ std::array<double, 4> outline_box(const svgscene::PathData& path) {
 std::shared_ptr<WexoDivuzModel> patterned_document(std::int64_t width, std::int64_t height, int seed) {
   auto model = WexoDivuzModel::create();
   std::string error;
-  EXPECT_TRUE(model->newDocumentWithWidth(width, height, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  EXPECT_TRUE(model->files().newDocumentWithWidth(width, height, 72, 3, 1, 0xFFFFFF, &error)) << error;
   auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
   for (std::size_t k = 0; k < layer->planes.size(); ++k)
     for (std::int32_t r = 0; r < layer->planes[k].rows; ++r)
@@ -90,7 +91,7 @@ TEST_F(SelectionJobTest, outline_is_cached_per_selection_epoch_and_dropped_when_
     const svgscene::PathData* outline = job.selectionOutlinePath();
     ASSERT_NE(outline, nullptr) << c.name;
     EXPECT_EQ(outline_box(*outline), c.box) << c.name;
-    EXPECT_EQ(model->selectionOutlinePath(), outline) << c.name;  // the facade hands out the job's cache
+    EXPECT_EQ(model->selection().selectionOutlinePath(), outline) << c.name;  // the facade hands out the job's cache
   }
 
   // A change outside the History keeps the epoch, so the cached outline
@@ -102,7 +103,7 @@ TEST_F(SelectionJobTest, outline_is_cached_per_selection_epoch_and_dropped_when_
   EXPECT_EQ(outline_box(*job.selectionOutlinePath()), (std::array<double, 4>{20, 10, 30, 15}));
   EXPECT_FALSE(job.floatingSelectionOpen());
 
-  ASSERT_TRUE(model->newDocumentWithWidth(8, 8, 72, 3, 1, 0xFFFFFF, &error_)) << error_;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(8, 8, 72, 3, 1, 0xFFFFFF, &error_)) << error_;
   EXPECT_FALSE(job.hasSelection());
   EXPECT_EQ(job.selectionOutlinePath(), nullptr);
   EXPECT_FALSE(job.canReselect());  // the last selection belonged to the document that went
@@ -138,7 +139,7 @@ TEST_F(SelectionJobTest, clipboard_image_and_pattern_are_shared_by_every_raster_
 
   const photodoc::Pattern* pattern = SelectionJob::currentPattern();
   ASSERT_NE(pattern, nullptr);
-  EXPECT_EQ(pattern, WexoDivuzModel::currentPattern());
+  EXPECT_EQ(pattern, SelectionJob::currentPattern());
   EXPECT_EQ(pattern->rows, 5);
   EXPECT_EQ(pattern->cols, 6);
 

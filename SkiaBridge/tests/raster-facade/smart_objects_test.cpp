@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/main_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -63,7 +66,7 @@ class SmartObjectsTest : public ::testing::Test {
 
   void open(std::int64_t w, std::int64_t h, double dpi, int mode) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(w, h, dpi, mode, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(w, h, dpi, mode, 1, 0xFFFFFF, &error)) << error;
   }
 
   SmartObjects& smart() { return model_->smartObjects(); }
@@ -96,7 +99,7 @@ class SmartObjectsTest : public ::testing::Test {
 };
 
 TEST_F(SmartObjectsTest, a_placement_waits_centred_and_shrunk_then_confirms_as_one_step) {
-  const std::uint64_t background = model_->activeLayerId();
+  const std::uint64_t background = model_->layers().activeLayerId();
   const std::string before = state();
   const std::size_t steps = model_->historyLabels().size();
   std::string error;
@@ -109,7 +112,7 @@ TEST_F(SmartObjectsTest, a_placement_waits_centred_and_shrunk_then_confirms_as_o
   EXPECT_EQ(placed->placement_bounds, (photodoc::IRect{25, 0, 75, 100}));
   EXPECT_EQ(placed->name, "Wide Logo");
   EXPECT_EQ(placed->source_path, path);
-  EXPECT_EQ(model_->activeLayerId(), id);
+  EXPECT_EQ(model_->layers().activeLayerId(), id);
   EXPECT_EQ(smart().pendingPlacedSmartObject(), id);
   EXPECT_EQ(model_->historyLabels().size(), steps);
   // While it waits, undo and redo wait too, and a second placement is refused.
@@ -135,12 +138,12 @@ TEST_F(SmartObjectsTest, a_placement_waits_centred_and_shrunk_then_confirms_as_o
   EXPECT_EQ(model_->undoLabel(), "Place");
   ASSERT_TRUE(model_->undo());
   EXPECT_EQ(state(), before);
-  EXPECT_EQ(model_->activeLayerId(), background);
+  EXPECT_EQ(model_->layers().activeLayerId(), background);
   ASSERT_TRUE(model_->redo());
   EXPECT_EQ(state(), after);
 
   // The source draws where it was placed: flattening composites it.
-  ASSERT_TRUE(model_->flatten(&error)) << error;
+  ASSERT_TRUE(model_->layers().flatten(&error)) << error;
   const auto* flat = static_cast<const photodoc::PixelLayer*>(doc().layers.roots.front().get());
   EXPECT_EQ(flat->planes[0].row(20)[30], 255);
   EXPECT_EQ(flat->planes[1].row(20)[30], 0);
@@ -159,11 +162,11 @@ TEST_F(SmartObjectsTest, cancelling_leaves_no_trace_and_refusals_name_the_reason
   EXPECT_TRUE(model_->historyLabels().empty());
 
   // The previously active layer went meanwhile: nothing stays active.
-  const std::uint64_t top = model_->newLayer("Top", "normal", 255, &error);
+  const std::uint64_t top = model_->layers().newLayer("Top", "normal", 255, &error);
   id = smart().placeSmartObjectData(text_bytes(kWideSvg), "x.svg", nullptr, &error);
   doc().layers.take(top);
   ASSERT_TRUE(smart().cancelPlacedSmartObject(id, &error));
-  EXPECT_EQ(model_->activeLayerId(), 0u);
+  EXPECT_EQ(model_->layers().activeLayerId(), 0u);
 
   struct Refusal {
     Bytes bytes;
@@ -220,7 +223,7 @@ TEST_F(SmartObjectsTest, images_place_as_pixels_at_the_documents_resolution) {
     EXPECT_EQ(placed->bounds, c.bounds);
     EXPECT_EQ(placed->name, "Smart Object");
     EXPECT_EQ(placed->planes[2].row(1)[1], 255);
-    EXPECT_EQ(model_->activeLayerId(), id);
+    EXPECT_EQ(model_->layers().activeLayerId(), id);
     expectUndoRedo(before, "Place");
   }
   open(10, 10, 72, 5);
@@ -292,18 +295,18 @@ TEST_F(SmartObjectsTest, camera_raw_develops_import_their_high_bytes_centred) {
 
 TEST_F(SmartObjectsTest, rasterize_keeps_the_layer_and_its_place) {
   std::string error;
-  const std::uint64_t top = model_->newLayer("Above", "normal", 255, &error);
-  ASSERT_TRUE(model_->setActiveLayer(model_->layerBelow(top)));
+  const std::uint64_t top = model_->layers().newLayer("Above", "normal", 255, &error);
+  ASSERT_TRUE(model_->layers().setActiveLayer(model_->layers().layerBelow(top)));
   const std::uint64_t id = placeCommitted(text_bytes(kWideSvg), "wide.svg");
   photodoc::SmartObjectLayer* placed = smartLayer(id);
-  ASSERT_TRUE(model_->setLayerOpacity(id, 128, &error));
-  ASSERT_TRUE(model_->addMask(id, 0, &error)) << error;
+  ASSERT_TRUE(model_->layers().setLayerOpacity(id, 128, &error));
+  ASSERT_TRUE(model_->channelsAndMasks().addMask(id, 0, &error)) << error;
   placed->blend_if.ranges[0] = 20;
   placed->dropShadow.on = true;
   const std::int32_t index = doc().layers.index_of(id);
   const std::string before = state();
   ASSERT_TRUE(smart().rasterizeSmartObject(id, &error)) << error;
-  const std::uint64_t made = model_->activeLayerId();
+  const std::uint64_t made = model_->layers().activeLayerId();
   ASSERT_NE(made, id);
   const auto* pixels = static_cast<const photodoc::PixelLayer*>(layer(made));
   ASSERT_EQ(pixels->kind(), photodoc::kPixelLayer);
@@ -317,7 +320,7 @@ TEST_F(SmartObjectsTest, rasterize_keeps_the_layer_and_its_place) {
   EXPECT_EQ(doc().layers.index_of(made), index);
   expectUndoRedo(before, "Rasterize Layer");
   ASSERT_TRUE(model_->undo());
-  EXPECT_EQ(model_->activeLayerId(), id);
+  EXPECT_EQ(model_->layers().activeLayerId(), id);
 
   EXPECT_FALSE(smart().rasterizeSmartObject(top, &error));
   EXPECT_EQ(error, "That layer is not a smart object.");
@@ -372,15 +375,15 @@ TEST_F(SmartObjectsTest, replacing_refits_records_one_step_and_readers_answer) {
 
 TEST_F(SmartObjectsTest, copies_and_deletions_take_their_vector_mask_paths_along) {
   const char kSquare[] = "M2,2L12,2L12,12L2,12z";
-  const std::string source = model_->createShapeLayerWithPathData(kSquare, 0x00FF00, "");
-  const std::uint64_t shape = model_->activeLayerId();
+  const std::string source = model_->pathsJob().createShapeLayerWithPathData(kSquare, 0x00FF00, "");
+  const std::uint64_t shape = model_->layers().activeLayerId();
   std::string error;
   std::string before = state();
   const std::uint64_t copy = model_->layers().duplicateLayer(shape, nullptr, &error);
   ASSERT_NE(copy, 0u) << error;
   const std::string copyPath = layer(copy)->vectorMaskPathId.value_or("");
   EXPECT_NE(copyPath, source);
-  const std::vector<WexoDivuzPathInfo> paths = model_->paths();
+  const std::vector<WexoDivuzPathInfo> paths = model_->pathsJob().list();
   bool named = false;
   for (const WexoDivuzPathInfo& p : paths) named = named || (p.pathId == copyPath && p.name == layer(copy)->name + " Shape Path");
   EXPECT_TRUE(named);
@@ -388,15 +391,15 @@ TEST_F(SmartObjectsTest, copies_and_deletions_take_their_vector_mask_paths_along
 
   before = state();
   ASSERT_TRUE(model_->layers().deleteLayer(copy, &error)) << error;
-  EXPECT_EQ(model_->pathDataFor(copyPath), "");
+  EXPECT_EQ(model_->pathsJob().pathDataFor(copyPath), "");
   expectUndoRedo(before, "Delete Layer");
 
   before = state();
   ASSERT_NE(model_->layers().duplicateAllLayers(&error), 0u) << error;
   expectUndoRedo(before, "Duplicate All Layers");
 
-  const std::uint64_t group = model_->newGroup("G", &error);
-  const std::uint64_t inside = model_->newLayer("In", "normal", 255, &error);
+  const std::uint64_t group = model_->layers().newGroup("G", &error);
+  const std::uint64_t inside = model_->layers().newLayer("In", "normal", 255, &error);
   ASSERT_NE(inside, 0u) << error;
   before = state();
   ASSERT_TRUE(model_->layers().deleteLayers({inside, group}, &error)) << error;
@@ -408,7 +411,7 @@ TEST_F(SmartObjectsTest, copies_and_deletions_take_their_vector_mask_paths_along
   EXPECT_FALSE(model_->layers().canDeleteHiddenLayers());
   EXPECT_FALSE(model_->layers().deleteHiddenLayers(&error));
   EXPECT_EQ(error, "there are no hidden layers to delete");
-  ASSERT_TRUE(model_->setLayerVisible(model_->activeLayerId(), false, &error));
+  ASSERT_TRUE(model_->layers().setLayerVisible(model_->layers().activeLayerId(), false, &error));
   EXPECT_TRUE(model_->layers().canDeleteHiddenLayers());
   before = state();
   ASSERT_TRUE(model_->layers().deleteHiddenLayers(&error)) << error;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
@@ -39,7 +41,7 @@ class TonalPreviewsTest : public ::testing::Test {
   // A 40 x 30 document of one grey Background, shown on the canvas.
   void open(int mode) {
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(40, 30, 72, mode, 1, 0x808080, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(40, 30, 72, mode, 1, 0x808080, &error)) << error;
     model_->bindToSkiaView(canvas_);
   }
   TonalPreviews& tonal() { return model_->tonal(); }
@@ -89,7 +91,7 @@ TEST_F(TonalPreviewsTest, clipping_preview_paints_clipped_tones_red_and_clear_pr
     ASSERT_TRUE(wait_for([&] { return tonal().previewArmed(); }));
     EXPECT_EQ(shown_at(20, 15), c.shown);
     EXPECT_EQ(shown_at(0, 0), c.shown);
-    EXPECT_TRUE(model_->hasPreview()) << "the facade reads the job's state";
+    EXPECT_TRUE(model_->tonal().previewArmed()) << "the facade reads the job's state";
 
     tonal().clearPreview();
     EXPECT_FALSE(tonal().previewArmed());
@@ -117,7 +119,7 @@ TEST_F(TonalPreviewsTest, surrogate_requests_arm_only_a_real_change_on_a_bound_c
     SCOPED_TRACE(c.name);
     open(3);
     if (!c.bound) model_->unbindFromSkiaView();
-    const std::uint64_t layer = model_->activeLayerId();
+    const std::uint64_t layer = model_->layers().activeLayerId();
     const int changes = canvas_->previewChanges;
     EXPECT_EQ(tonal().armSurrogatePreviewFor(layer, invert, 0, 0, 40, 30, c.identity), c.accepted);
     EXPECT_EQ(wait_for([&] { return tonal().previewArmed(); }, c.armed ? 400 : 40), c.armed);
@@ -132,7 +134,7 @@ TEST_F(TonalPreviewsTest, surrogate_requests_arm_only_a_real_change_on_a_bound_c
 TEST_F(TonalPreviewsTest, blend_preview_outlives_clear_preview_and_adopting_a_document_forgets_both) {
   open(3);
   std::string error;
-  const std::uint64_t top = model_->newLayer("Top", "normal", 255, &error);
+  const std::uint64_t top = model_->layers().newLayer("Top", "normal", 255, &error);
   ASSERT_NE(top, 0u) << error;
 
   EXPECT_FALSE(tonal().previewLayer(top, "no such mode"));
@@ -155,7 +157,7 @@ TEST_F(TonalPreviewsTest, blend_preview_outlives_clear_preview_and_adopting_a_do
   ASSERT_TRUE(tonal().previewLayer(top, "screen"));
   ASSERT_TRUE(tonal().previewLUT(inverted, -1));
   ASSERT_TRUE(wait_for([&] { return tonal().previewArmed(); }));
-  ASSERT_TRUE(model_->newDocumentWithWidth(20, 20, 72, 3, 1, 0xffffff, &error)) << error;
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(20, 20, 72, 3, 1, 0xffffff, &error)) << error;
   EXPECT_FALSE(tonal().previewArmed());
   EXPECT_FALSE(tonal().blendPreviewArmed());
   // Nothing is left for the ends to take off the new document's canvas.
@@ -177,9 +179,9 @@ TEST_F(TonalPreviewsTest, tonal_commands_refuse_without_a_pixel_target) {
   ASSERT_TRUE(tonal().invertActiveLayer(&error)) << error;
   EXPECT_EQ(model_->undoLabel(), "Invert");
   EXPECT_EQ(tonal().histogramForChannel(0, false)->bins[127], 40u * 30u) << "grey 128 inverted is 127";
-  const std::uint64_t group = model_->newGroup("Group", &error);
+  const std::uint64_t group = model_->layers().newGroup("Group", &error);
   ASSERT_NE(group, 0u) << error;
-  ASSERT_TRUE(model_->setActiveLayer(group));
+  ASSERT_TRUE(model_->layers().setActiveLayer(group));
   EXPECT_FALSE(tonal().invertActiveLayer(&error));
   EXPECT_EQ(error, "The active layer is not a pixel layer.");
   EXPECT_FALSE(tonal().histogramForChannel(0, false));

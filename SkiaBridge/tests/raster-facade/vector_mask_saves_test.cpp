@@ -11,6 +11,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -31,7 +32,7 @@ namespace {
 std::shared_ptr<WexoDivuzModel> masked_document() {
   auto model = WexoDivuzModel::create();
   std::string error;
-  EXPECT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  EXPECT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
   photodoc::DivuzDocument& doc = *model->divuzDocument();
   const std::string name = "Red";
   const std::uint64_t red = model->layers().duplicateLayer(doc.layers.roots.front()->id, &name, &error);
@@ -45,14 +46,14 @@ std::shared_ptr<WexoDivuzModel> masked_document() {
                                                    &error),
             "")
       << error;
-  EXPECT_NE(model->createShapeLayerWithPathData("M20,12L34,12L34,26L20,26z", 0x00C040, "Shape"), "");
+  EXPECT_NE(model->pathsJob().createShapeLayerWithPathData("M20,12L34,12L34,26L20,26z", 0x00C040, "Shape"), "");
   return model;
 }
 
 // The flattened image's samples.
 std::string flattened(WexoDivuzModel& model) {
   std::string error;
-  EXPECT_TRUE(model.flatten(&error)) << error;
+  EXPECT_TRUE(model.layers().flatten(&error)) << error;
   const photodoc::DivuzDocument& doc = *model.divuzDocument();
   const auto& flat = static_cast<const photodoc::PixelLayer&>(*doc.layers.roots.front());
   std::string out;
@@ -90,12 +91,12 @@ TEST(VectorMaskSaves, layered_files_reopen_looking_as_the_document_did) {
     std::int64_t layer_masks, vector_masks;
   };
   const Format formats[] = {
-      {"masked.tif", [](auto& m, const auto& p, auto* e) { return m.writeTIFFToURL(p, e); },
-       [](auto& m, const auto& d, auto* e) { return m.openTIFFData(d, e); }, 0, 2},
-      {"masked.psd", [](auto& m, const auto& p, auto* e) { return m.writePSDToURL(p, false, e); },
-       [](auto& m, const auto& d, auto* e) { return m.openPSDData(d, e); }, 2, 0},
-      {"masked.psb", [](auto& m, const auto& p, auto* e) { return m.writePSBToURL(p, e); },
-       [](auto& m, const auto& d, auto* e) { return m.openPSDData(d, e); }, 2, 0},
+      {"masked.tif", [](auto& m, const auto& p, auto* e) { return m.files().writeTIFFToURL(p, e); },
+       [](auto& m, const auto& d, auto* e) { return m.files().openTIFFData(d, e); }, 0, 2},
+      {"masked.psd", [](auto& m, const auto& p, auto* e) { return m.files().writePSDToURL(p, false, e); },
+       [](auto& m, const auto& d, auto* e) { return m.files().openPSDData(d, e); }, 2, 0},
+      {"masked.psb", [](auto& m, const auto& p, auto* e) { return m.files().writePSDToURL(p, true, e); },
+       [](auto& m, const auto& d, auto* e) { return m.files().openPSDData(d, e); }, 2, 0},
   };
   for (const Format& f : formats) {
     auto model = masked_document();
@@ -104,7 +105,7 @@ TEST(VectorMaskSaves, layered_files_reopen_looking_as_the_document_did) {
     ASSERT_TRUE(f.write(*model, dir / f.file, &error)) << f.file << ": " << error;
     // Saving changes nothing of the document.
     EXPECT_EQ(model->divuzDocument()->paths_svg, before) << f.file;
-    EXPECT_EQ(model->documentFeatures().vectorMaskCount, 2) << f.file;
+    EXPECT_EQ(model->files().documentFeatures().vectorMaskCount, 2) << f.file;
     std::string bytes;
     ASSERT_TRUE(platform::read_file(dir / f.file, &bytes)) << f.file;
     auto reader = WexoDivuzModel::create();
@@ -159,11 +160,11 @@ TEST(VectorMaskSaves, a_tiff_gives_back_a_layer_mask_beside_a_soft_vector_mask_a
   const std::string saved_mask = mask_bytes(*model->divuzDocument()->layers.roots[1]->mask);
   const std::string saved_vector = *model->divuzDocument()->layers.roots[1]->vectorMaskPathId;
   std::string error;
-  ASSERT_TRUE(model->writeTIFFToURL(dir / "both.tif", &error)) << error;
+  ASSERT_TRUE(model->files().writeTIFFToURL(dir / "both.tif", &error)) << error;
   std::string bytes;
   ASSERT_TRUE(platform::read_file(dir / "both.tif", &bytes));
   auto reader = WexoDivuzModel::create();
-  ASSERT_TRUE(reader->openTIFFData(bytes, &error)) << error;
+  ASSERT_TRUE(reader->files().openTIFFData(bytes, &error)) << error;
   const photodoc::Layer& red = *reader->divuzDocument()->layers.roots[1];
   ASSERT_TRUE(red.mask);
   EXPECT_TRUE(mask_bytes(*red.mask) == saved_mask) << "the reopened mask differs";

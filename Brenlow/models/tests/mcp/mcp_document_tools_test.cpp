@@ -6,6 +6,9 @@
 #include "Brenlow/models/mcp/mcp_bq_step.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
 
@@ -20,7 +23,7 @@ class DocumentTools : public ::testing::Test {
     platform::mark_main_thread();
     model = skiabridge::WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model->newDocumentWithWidth(40, 30, 144, 3, 0, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model->files().newDocumentWithWidth(40, 30, 144, 3, 0, 0xFFFFFF, &error)) << error;
     utilities::WexoDebugLog::shared().clear();
   }
   void TearDown() override { platform::drain_main_queue(); }
@@ -28,9 +31,9 @@ class DocumentTools : public ::testing::Test {
   // Three labelled steps: two renames and a selection.
   void make_steps() {
     std::string error;
-    ASSERT_TRUE(model->renameLayer(model->activeLayerId(), "One", &error)) << error;
-    ASSERT_TRUE(model->renameLayer(model->activeLayerId(), "Two", &error)) << error;
-    ASSERT_TRUE(model->selectRect({2, 3, 10, 5}, 0, 0, false, &error)) << error;
+    ASSERT_TRUE(model->layers().renameLayer(model->layers().activeLayerId(), "One", &error)) << error;
+    ASSERT_TRUE(model->layers().renameLayer(model->layers().activeLayerId(), "Two", &error)) << error;
+    ASSERT_TRUE(model->selection().selectRect({2, 3, 10, 5}, 0, 0, false, &error)) << error;
     ASSERT_EQ(model->undoCursor(), 3);
   }
   json run(const char* tool, const json& args) {
@@ -68,7 +71,7 @@ TEST_F(DocumentTools, description_holds_every_fact_and_history_unless_left_out) 
   // No selection is null, not an empty rectangle; include_history false
   // (or 0) leaves the list out, a string "false" does not.
   std::string error;
-  ASSERT_TRUE(model->deselect(&error)) << error;
+  ASSERT_TRUE(model->selection().deselect(&error)) << error;
   EXPECT_TRUE(mcp_describe_document(*model, {}, json::object())["selection_bounds"].is_null());
   for (const json& flag : {json(false), json(0)}) {
     const json brief = mcp_describe_document(*model, {}, {{"include_history", flag}});
@@ -147,7 +150,7 @@ TEST_F(DocumentTools, step_reports_the_step_or_the_composed_refusal) {
   const auto rename = [](const std::string& name) {
     return [name](skiabridge::WexoDivuzModel& m, std::optional<std::string>* error) {
       std::string why;
-      const bool ok = m.renameLayer(m.activeLayerId(), name, &why);
+      const bool ok = m.layers().renameLayer(m.layers().activeLayerId(), name, &why);
       if (!ok) *error = why;
       return ok;
     };

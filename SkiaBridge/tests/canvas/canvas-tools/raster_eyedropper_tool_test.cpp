@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_eyedropper_tool.h"
 #include "SkiaBridge/raster-facade/colour_sampling.h"
@@ -49,7 +52,7 @@ class ColourSamplingTest : public RasterToolsTest {
   void fresh(int mode, std::int64_t width, std::int64_t height) {
     model_->unbindFromSkiaView();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(width, height, 72, mode, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(width, height, 72, mode, 1, 0xFFFFFF, &error)) << error;
     model_->bindToSkiaView(canvas_);
   }
 };
@@ -77,9 +80,9 @@ TEST_F(ColourSamplingTest, squares_are_cut_to_the_image_and_capped_at_129) {
 TEST_F(ColourSamplingTest, averages_cover_only_opaque_pixels_but_report_the_mean_alpha) {
   fresh(3, 20, 20);
   std::string error;
-  const std::uint64_t id = model_->newLayer("Top", "normal", 255, &error);
+  const std::uint64_t id = model_->layers().newLayer("Top", "normal", 255, &error);
   ASSERT_NE(id, 0u) << error;
-  ASSERT_TRUE(model_->setLayerVisible(doc().background_layer()->id, false, &error)) << error;
+  ASSERT_TRUE(model_->layers().setLayerVisible(doc().background_layer()->id, false, &error)) << error;
   auto& top = static_cast<photodoc::PixelLayer&>(*doc().layers.find(id));
   ASSERT_TRUE(top.allocate_planes({0, 0, 20, 20}, 3, true, 0, 0));
   // Six opaque pixels of a 3 × 3 square at (5, 5): two rows of (90, 30, 210).
@@ -141,10 +144,10 @@ TEST_F(ColourSamplingTest, the_composite_is_what_the_canvas_shows_a_preview_incl
     invert[v] = static_cast<std::uint8_t>(255 - v);
     same[v] = static_cast<std::uint8_t>(v);
   }
-  ASSERT_TRUE(model_->previewRGBLUT(invert, same, same, false));
+  ASSERT_TRUE(model_->tonal().previewRGBLUT(invert, same, same, false));
   EXPECT_EQ(model_->sampling().sampleCompositeAt(5, 5, 0).r, 215) << "the preview as shown";
   EXPECT_EQ(model_->sampling().sampleSourceAt(5, 5, 0).r, 40) << "the layers themselves";
-  model_->clearPreview();
+  model_->tonal().clearPreview();
   EXPECT_EQ(model_->sampling().sampleCompositeAt(5, 5, 0).r, 40);
 }
 

@@ -12,6 +12,9 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_gradient_tool.h"
 #include "SkiaBridge/canvas-tools/raster_line_tool.h"
@@ -85,7 +88,7 @@ TEST_F(RasterFillToolsTest, bucket_click_fills_the_region_as_one_step_at_8_and_1
 TEST_F(RasterFillToolsTest, pattern_bucket_fills_with_the_defined_pattern_and_is_refused_without_one) {
   const std::uint64_t id = pixelLayer();
   platform::UserDefaults::shared().set("bq.tool.bucket.fill", "pattern");
-  if (!WexoDivuzModel::hasPattern()) {
+  if (!SelectionJob::hasPattern()) {
     click("bqbucket", {20, 20});
     ASSERT_EQ(failures_.size(), 1u);
     EXPECT_EQ(failures_[0], "Paint Bucket: No pattern is defined (Edit \u25b8 Define Pattern).");
@@ -94,7 +97,7 @@ TEST_F(RasterFillToolsTest, pattern_bucket_fills_with_the_defined_pattern_and_is
   // A 2 × 1 tile: green then white.
   const std::string rgba("\x00\xFF\x00\xFF\xFF\xFF\xFF\xFF", 8);
   std::string error;
-  ASSERT_TRUE(model_->definePatternFromRGBA(rgba, 2, 1, &error)) << error;
+  ASSERT_TRUE(model_->selection().definePatternFromRGBA(rgba, 2, 1, &error)) << error;
   failures_.clear();
   click("bqbucket", {20, 20});
   ASSERT_TRUE(failures_.empty()) << failures_.front();
@@ -107,8 +110,8 @@ TEST_F(RasterFillToolsTest, pattern_bucket_fills_with_the_defined_pattern_and_is
 TEST_F(RasterFillToolsTest, a_targeted_mask_takes_the_grey_of_the_colours) {
   const std::uint64_t id = pixelLayer();
   std::string error;
-  ASSERT_TRUE(model_->addMask(id, 0, &error)) << error;
-  ASSERT_NE(model_->activePaintTarget(), 0);
+  ASSERT_TRUE(model_->channelsAndMasks().addMask(id, 0, &error)) << error;
+  ASSERT_NE(model_->channelsAndMasks().activePaintTarget(), 0);
   click("bqbucket", {20, 20});
   const photodoc::LayerMask& mask = *doc().layers.find(id)->mask;
   // The red foreground's grey: (77 · 255 + 128) >> 8.
@@ -202,15 +205,15 @@ TEST_F(RasterFillToolsTest, palette_stops_draw_the_ramp_and_unusable_ones_fall_b
 TEST_F(RasterFillToolsTest, refused_targets_beep_and_change_nothing) {
   const std::uint64_t id = pixelLayer();
   std::string error;
-  ASSERT_TRUE(model_->setLayerLocked(id, true, &error)) << error;
+  ASSERT_TRUE(model_->layers().setLayerLocked(id, true, &error)) << error;
   const std::string before = DocumentState::of(doc());
   click("bqbucket", {20, 20});
   drag("bqgradient", {0, 0}, {50, 0});
   EXPECT_EQ(beeps_, 2);
   EXPECT_EQ(DocumentState::of(doc()), before);
-  ASSERT_TRUE(model_->setLayerLocked(id, false, &error)) << error;
+  ASSERT_TRUE(model_->layers().setLayerLocked(id, false, &error)) << error;
   EXPECT_EQ(raster_paint_target(*canvas_, "bqbucket"), id);
-  ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
+  ASSERT_TRUE(model_->channelsAndMasks().toggleQuickMask(&error)) << error;
   EXPECT_EQ(raster_paint_target(*canvas_, "bqline"), 0u) << "no line under Quick Mask";
   EXPECT_EQ(raster_paint_target(*canvas_, "bqbucket"), id);
 }
@@ -257,7 +260,7 @@ TEST_F(RasterFillToolsTest, line_drag_draws_in_the_foreground_as_one_step_and_no
     settings.remove(key);
 
   std::string error;
-  ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
+  ASSERT_TRUE(model_->channelsAndMasks().toggleQuickMask(&error)) << error;
   const std::string masked = DocumentState::of(doc());
   const int beeps = beeps_;
   drag("bqline", {12, 15}, {35, 15});

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
@@ -85,13 +88,13 @@ class RasterFreeTransformTest : public ::testing::Test {
     canvas_ = WexoSkiaView::create(&host_);
     model_ = WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(100, 60, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(100, 60, 72, 3, 1, 0xFFFFFF, &error)) << error;
     model_->bindToSkiaView(canvas_);
     canvas_->setZoom(2 / canvas_->fitPointsPerUnit(), {0, 0});
     canvas_->onRasterToolFailure = [this](const std::string& op, const std::string& why) {
       failures_.push_back(op + ": " + why);
     };
-    layer_ = model_->newLayer("A", "normal", 255, &error);
+    layer_ = model_->layers().newLayer("A", "normal", 255, &error);
     auto& pixels = static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer_));
     ASSERT_TRUE(pixels.allocate_planes({10, 20, 30, 60}, 3, true, 40, 255));
   }
@@ -209,8 +212,8 @@ TEST_F(RasterFreeTransformTest, selected_pixels_float_through_the_box_live) {
 // the place it left takes the background's grey, and a cancel leaves all.
 TEST_F(RasterFreeTransformTest, the_selected_part_of_a_mask_transforms_alone) {
   std::string error;
-  ASSERT_TRUE(model_->addMask(layer_, 0, &error)) << error;
-  ASSERT_EQ(model_->activePaintTarget(), 1);
+  ASSERT_TRUE(model_->channelsAndMasks().addMask(layer_, 0, &error)) << error;
+  ASSERT_EQ(model_->channelsAndMasks().activePaintTarget(), 1);
   photodoc::LayerMask& mask = *doc().layers.find(layer_)->mask;
   for (std::int32_t r = 14; r < 18; ++r) {
     for (std::int32_t c = 24; c < 28; ++c) mask.plane.row(r - mask.bounds.top)[c - mask.bounds.left] = 0;
@@ -251,12 +254,12 @@ TEST_F(RasterFreeTransformTest, the_selected_part_of_a_mask_transforms_alone) {
 }
 
 TEST_F(RasterFreeTransformTest, refusals_name_their_reason) {
-  model_->setActiveLayer(doc().background_layer()->id);
+  model_->layers().setActiveLayer(doc().background_layer()->id);
   EXPECT_FALSE(canvas_->divuzBeginFreeTransform());
   ASSERT_EQ(failures_.size(), 1u);
   EXPECT_EQ(failures_[0],
             "Free Transform: The Background cannot be transformed on its own \u2014 select an area first.");
-  model_->setActiveLayer(layer_);
+  model_->layers().setActiveLayer(layer_);
   doc().layers.find(layer_)->visible = false;
   EXPECT_FALSE(canvas_->divuzBeginFreeTransform());
   EXPECT_EQ(failures_.back(), "Free Transform: The layer is hidden.");

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
@@ -96,11 +98,11 @@ class RasterKeysTest : public ::testing::Test {
     canvas_ = WexoSkiaView::create(&host_);
     model_ = WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(100, 50, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(100, 50, 72, 3, 1, 0xFFFFFF, &error)) << error;
     model_->bindToSkiaView(canvas_);
     canvas_->setZoom(2 / canvas_->fitPointsPerUnit(), {0, 0});
     canvas_->onBeep = [this] { ++beeps_; };
-    layer_ = model_->newLayer("A", "normal", 255, &error);
+    layer_ = model_->layers().newLayer("A", "normal", 255, &error);
     auto& pixels = static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer_));
     ASSERT_TRUE(pixels.allocate_planes({10, 10, 30, 40}, 3, true, 90, 255));
   }
@@ -177,7 +179,7 @@ TEST_F(RasterKeysTest, digits_letters_and_brackets) {
   EXPECT_EQ(doc().layers.find(layer_)->opacity, 140);
   EXPECT_EQ(canvas_->rtOpacityFirstDigit(), -1);
   // The Background takes no opacity.
-  model_->setActiveLayer(doc().background_layer()->id);
+  model_->layers().setActiveLayer(doc().background_layer()->id);
   EXPECT_TRUE(type("3", 5));
   EXPECT_EQ(doc().background_layer()->opacity, 255);
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
@@ -68,7 +70,7 @@ class RasterScaleCageTest : public ::testing::Test {
     canvas_ = WexoSkiaView::create(&host_);
     model_ = WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(300, 100, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(300, 100, 72, 3, 1, 0xFFFFFF, &error)) << error;
     model_->bindToSkiaView(canvas_);
     canvas_->setZoom(1 / canvas_->fitPointsPerUnit(), {0, 0});
     canvas_->onRasterToolFailure = [this](const std::string& op, const std::string& why) {
@@ -87,7 +89,7 @@ class RasterScaleCageTest : public ::testing::Test {
   // 100 x 50 pixels at the origin, opaque only in the left half.
   std::uint64_t halfOpaqueLayer() {
     std::string error;
-    const std::uint64_t id = model_->newLayer("Half", "normal", 255, &error);
+    const std::uint64_t id = model_->layers().newLayer("Half", "normal", 255, &error);
     auto& pixels = static_cast<photodoc::PixelLayer&>(*doc().layers.find(id));
     EXPECT_TRUE(pixels.allocate_planes({0, 0, 50, 100}, 3, true, 90, 0));
     pixels.alpha->fill_rect({0, 0, 50, 50}, 255);
@@ -156,7 +158,7 @@ TEST_F(RasterScaleCageTest, shown_only_with_the_setting_and_the_move_tool) {
   EXPECT_EQ(canvas_->rasterTools().record().rtGesture, kRasterMove);
   canvas_->rasterCancelGesture();
   platform::UserDefaults::shared().set("bq.tool.move.showtransform", true);
-  model_->setActiveLayer(doc().background_layer()->id);
+  model_->layers().setActiveLayer(doc().background_layer()->id);
   EXPECT_FALSE(cage(&box)) << "the Background has no cage";
 }
 
@@ -166,9 +168,9 @@ TEST_F(RasterScaleCageTest, return_seals_the_cage_of_one_layer) {
   EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::returnKey, "", 0, 0));
   EXPECT_FALSE(cage(&box));
   const std::uint64_t other = halfOpaqueLayer();
-  model_->setActiveLayer(other);
+  model_->layers().setActiveLayer(other);
   EXPECT_TRUE(cage(&box)) << "another layer shows its cage";
-  model_->setActiveLayer(layer_);
+  model_->layers().setActiveLayer(layer_);
   EXPECT_TRUE(cage(&box)) << "the seal went with the layer change";
   // Nothing left to seal or commit: Return goes on.
   canvas_->setActiveTool("marqueerect");

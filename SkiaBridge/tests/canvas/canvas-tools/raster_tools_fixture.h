@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
@@ -32,7 +34,7 @@ class RasterToolsTest : public ::testing::Test {
     canvas_ = WexoSkiaView::create(&host_);
     model_ = WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(100, 50, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(100, 50, 72, 3, 1, 0xFFFFFF, &error)) << error;
     model_->bindToSkiaView(canvas_);
     // Two view points per document pixel.
     canvas_->setZoom(2 / canvas_->fitPointsPerUnit(), {0, 0});
@@ -71,7 +73,7 @@ class RasterToolsTest : public ::testing::Test {
   }
   std::uint64_t pixelLayer() {
     std::string error;
-    const std::uint64_t id = model_->newLayer("Paint", "normal", 255, &error);
+    const std::uint64_t id = model_->layers().newLayer("Paint", "normal", 255, &error);
     EXPECT_NE(id, 0u) << error;
     auto& pixels = static_cast<photodoc::PixelLayer&>(*doc().layers.find(id));
     EXPECT_TRUE(pixels.allocate_planes({10, 10, 30, 40}, 3, true, 200, 255));

@@ -14,6 +14,9 @@
 #include <thread>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_move_tool.h"
 #include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
@@ -91,12 +94,12 @@ TEST_F(RasterToolsTest, a_point_pick_handler_takes_every_press_until_it_is_remov
   EXPECT_EQ(picks[0].x, 10) << "the pixel under the press";
   EXPECT_EQ(picks[0].y, 20);
   EXPECT_EQ(picks[1].flags, kShift);
-  EXPECT_FALSE(model_->hasSelection());
+  EXPECT_FALSE(model_->selection().hasSelection());
   EXPECT_EQ(DocumentState::of(doc()), before) << "nothing moved";
   canvas_->divuzSetPointPickHandler(nullptr);
   EXPECT_FALSE(canvas_->hasDivuzPointPickHandler());
   drag("marqueerect", {10, 10}, {40, 30});
-  EXPECT_TRUE(model_->hasSelection()) << "removed: presses reach the tools again";
+  EXPECT_TRUE(model_->selection().hasSelection()) << "removed: presses reach the tools again";
   EXPECT_EQ(picks.size(), 2u);
 }
 
@@ -265,7 +268,7 @@ TEST_F(RasterToolsTest, a_layer_move_changes_nothing_until_the_release_records_o
 // layer from anywhere else, by drags and by arrow keys.
 TEST_F(RasterToolsTest, direct_select_off_a_path_moves_the_layer) {
   const std::uint64_t layer = pixelLayer();
-  ASSERT_FALSE(model_->createPathWithData("M60,10L90,10L90,40z", "", "", "").empty());
+  ASSERT_FALSE(model_->pathsJob().createPathWithData("M60,10L90,10L90,40z", "", "", "").empty());
   const auto bounds = [&] { return static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer)).bounds; };
   canvas_->setActiveTool("directselect");
   EXPECT_FALSE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(85, 30), 0))) << "the path takes it";
@@ -313,7 +316,7 @@ TEST_F(RasterToolsTest, shift_constrains_a_move_and_a_modifier_change_reruns_it)
 TEST_F(RasterToolsTest, moves_choose_selected_pixels_a_copy_or_refuse) {
   // The Background without a selection cannot move.
   canvas_->setActiveTool("movelayer");
-  model_->setActiveLayer(doc().background_layer()->id);
+  model_->layers().setActiveLayer(doc().background_layer()->id);
   beeps_ = 0;
   drag("movelayer", {20, 20}, {30, 20});
   EXPECT_EQ(beeps_, 1);
@@ -472,13 +475,13 @@ TEST_F(RasterToolsTest, strokes_paint_the_targeted_mask_or_the_quick_mask_in_gre
     SCOPED_TRACE(c.name);
     const std::uint64_t id = pixelLayer();
     std::string error;
-    ASSERT_TRUE(model_->addMask(id, 0, &error)) << error;
+    ASSERT_TRUE(model_->channelsAndMasks().addMask(id, 0, &error)) << error;
     if (c.quickMask) {
-      model_->setMaskTargeted(false);
-      ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
-      EXPECT_EQ(model_->activePaintTarget(), 2);
+      model_->channelsAndMasks().setMaskTargeted(false);
+      ASSERT_TRUE(model_->channelsAndMasks().toggleQuickMask(&error)) << error;
+      EXPECT_EQ(model_->channelsAndMasks().activePaintTarget(), 2);
     } else {
-      EXPECT_EQ(model_->activePaintTarget(), 1);
+      EXPECT_EQ(model_->channelsAndMasks().activePaintTarget(), 1);
     }
     const auto& layer = static_cast<const photodoc::PixelLayer&>(*doc().layers.find(id));
     const std::uint8_t green = layer.planes[1].row(15)[10];
@@ -506,7 +509,7 @@ TEST_F(RasterToolsTest, strokes_paint_the_targeted_mask_or_the_quick_mask_in_gre
     canvas_->rasterCancelGesture();
     EXPECT_EQ(DocumentState::of(doc()), painted);
     if (c.quickMask) {
-      ASSERT_TRUE(model_->toggleQuickMask(&error)) << error;
+      ASSERT_TRUE(model_->channelsAndMasks().toggleQuickMask(&error)) << error;
     }
   }
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/raster_transform_fields.h"
@@ -33,13 +35,13 @@ class RasterTransformFieldsTest : public ::testing::Test {
     canvas_ = WexoSkiaView::create(&host_);
     model_ = WexoDivuzModel::create();
     std::string error;
-    ASSERT_TRUE(model_->newDocumentWithWidth(400, 300, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(400, 300, 72, 3, 1, 0xFFFFFF, &error)) << error;
     model_->bindToSkiaView(canvas_);
     canvas_->onRasterToolFailure = [this](const std::string& op, const std::string& why) {
       failures_.push_back(op + ": " + why);
     };
     // 100 x 50 opaque pixels at (10, 20).
-    layer_ = model_->newLayer("A", "normal", 255, &error);
+    layer_ = model_->layers().newLayer("A", "normal", 255, &error);
     auto& pixels = static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer_));
     ASSERT_TRUE(pixels.allocate_planes({20, 10, 70, 110}, 3, true, 40, 255));
   }
@@ -77,12 +79,12 @@ TEST_F(RasterTransformFieldsTest, the_state_names_the_reference_point) {
     EXPECT_TRUE(state.canFlip);
   }
   EXPECT_TRUE(canvas_->divuzCanBeginFreeTransform());
-  model_->setActiveLayer(doc().background_layer()->id);
+  model_->layers().setActiveLayer(doc().background_layer()->id);
   EXPECT_EQ(canvas_->divuzTransformStateForReferencePoint(0), WexoDivuzTransformState{})
       << "the Background alone has no box";
   EXPECT_FALSE(canvas_->divuzCanBeginFreeTransform()) << "Edit > Free Transform stays disabled";
   // A selection that holds no pixels of the layer gives no box either.
-  model_->setActiveLayer(layer_);
+  model_->layers().setActiveLayer(layer_);
   std::string error;
   ASSERT_TRUE(model_->selection().selectRect({300, 200, 20, 20}, 0, 0, false, &error)) << error;
   EXPECT_FALSE(canvas_->divuzCanBeginFreeTransform());

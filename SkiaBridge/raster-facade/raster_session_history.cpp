@@ -2,7 +2,7 @@
 // jump, cancelled step and reset it classifies the change, refreshes the bound
 // canvas with the cheapest sufficient message and tells the controller.
 #include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/facade_text.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
@@ -18,14 +18,14 @@ std::string megabytes(double bytes_or_mb) { return platform::format_fixed(bytes_
 
 }  // namespace
 
-void WexoDivuzModel::installHistoryCallback() {
-  std::weak_ptr<WexoDivuzModel> weak = weak_from_this();
+void RasterSession::installHistoryCallback() {
+  std::weak_ptr<RasterSession> weak = weak_from_this();
   history_->observer = [weak](photodoc::HistoryEvent event, const photodoc::DirtyList& dirty) {
-    if (std::shared_ptr<WexoDivuzModel> model = weak.lock()) model->applyDirty(dirty, event);
+    if (std::shared_ptr<RasterSession> model = weak.lock()) model->applyDirty(dirty, event);
   };
 }
 
-void WexoDivuzModel::notify() {
+void RasterSession::notify() {
   // Posted even from the main thread: observers never run inside the
   // command that changed the document.
   if (!documentDidChange) return;
@@ -33,7 +33,7 @@ void WexoDivuzModel::notify() {
   platform::main_queue_post(block);
 }
 
-void WexoDivuzModel::applyDirty(const photodoc::DirtyList& dirty, photodoc::HistoryEvent event) {
+void RasterSession::applyDirty(const photodoc::DirtyList& dirty, photodoc::HistoryEvent event) {
   ++selectionEpoch_;
   const photodoc::History::Summary& step = history_->summary;
   for (std::uint64_t id : step.touched_layers) ++layerContentEpoch_[id];
@@ -94,7 +94,7 @@ void WexoDivuzModel::applyDirty(const photodoc::DirtyList& dirty, photodoc::Hist
   notify();
 }
 
-bool WexoDivuzModel::undo() {
+bool RasterSession::undo() {
   // A pending placement sits in the tree outside the history: undo waits.
   if (selection_->floatingSelectionOpen() || !doc_ || history_->position == 0 ||
       smartObjects_->pendingPlacedSmartObject() != 0)
@@ -109,7 +109,7 @@ bool WexoDivuzModel::undo() {
   return ok;
 }
 
-bool WexoDivuzModel::redo() {
+bool RasterSession::redo() {
   if (selection_->floatingSelectionOpen() || !doc_ || history_->position >= history_->steps.size() ||
       smartObjects_->pendingPlacedSmartObject() != 0)
     return false;
@@ -120,42 +120,42 @@ bool WexoDivuzModel::redo() {
   return ok;
 }
 
-bool WexoDivuzModel::canUndo() const {
+bool RasterSession::canUndo() const {
   return doc_ && !selection_->floatingSelectionOpen() && history_->position > 0 &&
          smartObjects_->pendingPlacedSmartObject() == 0;
 }
 
-bool WexoDivuzModel::canRedo() const {
+bool RasterSession::canRedo() const {
   return doc_ && !selection_->floatingSelectionOpen() && history_->position < history_->steps.size() &&
          smartObjects_->pendingPlacedSmartObject() == 0;
 }
 
-bool WexoDivuzModel::canUndoNextStep() const { return doc_ != nullptr && !selection_->floatingSelectionOpen(); }
+bool RasterSession::canUndoNextStep() const { return doc_ != nullptr && !selection_->floatingSelectionOpen(); }
 
-std::string WexoDivuzModel::undoLabel() const {
+std::string RasterSession::undoLabel() const {
   return history_->position == 0 ? std::string() : utf8_or_empty(history_->undo_label());
 }
 
-std::string WexoDivuzModel::redoLabel() const {
+std::string RasterSession::redoLabel() const {
   return history_->position >= history_->steps.size() ? std::string() : utf8_or_empty(history_->redo_label());
 }
 
-std::int64_t WexoDivuzModel::undoCursor() const { return static_cast<std::int64_t>(history_->position); }
+std::int64_t RasterSession::undoCursor() const { return static_cast<std::int64_t>(history_->position); }
 
-bool WexoDivuzModel::isDirty() const {
+bool RasterSession::isDirty() const {
   if (!doc_) return false;
   return history_->saved_position < 0 || history_->saved_position != static_cast<std::int64_t>(history_->position);
 }
 
-void WexoDivuzModel::markClean() { history_->saved_position = static_cast<std::int64_t>(history_->position); }
+void RasterSession::markClean() { history_->saved_position = static_cast<std::int64_t>(history_->position); }
 
-std::vector<std::string> WexoDivuzModel::historyLabels() const {
+std::vector<std::string> RasterSession::historyLabels() const {
   std::vector<std::string> labels = history_->labels();
   for (std::string& label : labels) label = utf8_or_empty(std::move(label));
   return labels;
 }
 
-bool WexoDivuzModel::historyJumpTo(std::int64_t index) {
+bool RasterSession::historyJumpTo(std::int64_t index) {
   if (index < 0 || !doc_ || static_cast<std::uint64_t>(index) > history_->steps.size()) return false;
   return history_->jump_to(*doc_, static_cast<std::uint64_t>(index));
 }
