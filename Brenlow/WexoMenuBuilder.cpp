@@ -25,6 +25,9 @@
 #include "Brenlow/models/window-controller/WexoProofPreview.h"
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
+#include "Brenlow/models/window-controller/WexoImageGeometry.h"
+#include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
+#include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/doc-manager/WexoImportPDFRoad.h"
 #include "Brenlow/Document.h"
@@ -249,39 +252,39 @@ const std::map<std::string_view, Handler>& handlers() {
                        },
                        always};
     t["x_filter_run:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w)) c->run_filter(item.row_id);
+                            if (WexoDocManager* c = document_controller(w)) c->filter_roads().runFilter(item.row_id);
                           },
                           [](const WexoMenuBarItem& item, QWidget* w) {
                             WexoDocManager* c = document_controller(w);
-                            return c && c->filter_run().canRun(item.row_id);
+                            return c && c->filter_roads().filterRun().canRun(item.row_id);
                           }};
     // The retouch commands: their own dialog through the filter road.
     const auto retouch = [](const char* id) {
       return Handler{[id](WexoMenuBuilder&, const auto&, QWidget* w) {
-                       if (WexoDocManager* c = document_controller(w)) c->run_filter(id);
+                       if (WexoDocManager* c = document_controller(w)) c->filter_roads().runFilter(id);
                      },
                      [id](const auto&, QWidget* w) {
                        WexoDocManager* c = document_controller(w);
-                       return c && c->filter_run().canRun(id);
+                       return c && c->filter_roads().filterRun().canRun(id);
                      }};
     };
     t["x_frequency_separation"] = retouch("frequency_separation");
     t["x_seamless_clone"] = retouch("seamless_clone");
     const auto has_controller = [](const auto&, QWidget* w) { return document_controller(w) != nullptr; };
     t["x_image_flip:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w)) c->flip_image(item.row_id);
+                            if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().imageGeometry().flipImage(item.row_id);
                           },
                           has_controller};
     t["x_image_rotate:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                              if (WexoDocManager* c = document_controller(w)) c->rotate_image(item.row_id);
+                              if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().imageGeometry().rotateImage(item.row_id);
                             },
                             has_controller};
     t["x_image_effect:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                              if (WexoDocManager* c = document_controller(w)) c->show_image_effect(item.row_id);
+                              if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().imageGeometry().showImageEffect(item.row_id);
                             },
                             has_controller};
     t["x_layer_transform:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                                 if (WexoDocManager* c = document_controller(w)) c->transform_layer(item.row_id);
+                                 if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().imageGeometry().transformLayer(item.row_id);
                                },
                                has_controller};
     t["x_free_transform"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
@@ -309,7 +312,7 @@ const std::map<std::string_view, Handler>& handlers() {
                                  },
                                  profiles_ready};
     t["x_image_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoDocManager* c = document_controller(w)) c->show_image_size();
+                           if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().imageGeometry().showImageSize();
                          },
                          has_controller};
     const auto optics_ready = [](const auto&, QWidget* w) {
@@ -335,7 +338,7 @@ const std::map<std::string_view, Handler>& handlers() {
                                  },
                                  optics_ready};
     t["x_canvas_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w)) c->show_canvas_size();
+                            if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().imageGeometry().showCanvasSize();
                           },
                           has_controller};
     // Image ▸ Trap and Mode ▸ Split and Merge Channels; the rows' gates say
@@ -412,15 +415,15 @@ const std::map<std::string_view, Handler>& handlers() {
                                      c->raster_command_roads().channelCommands().mergeCandidates().size() >= 2;
                             }};
     t["x_divuz_crop"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoDocManager* c = document_controller(w)) c->crop_to_selection();
+                           if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().imageGeometry().cropToSelection();
                          },
                          has_controller};
     t["x_mode_set:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                          if (WexoDocManager* c = document_controller(w)) c->set_mode_row(item.row_id);
+                          if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().modeCommands().setModeRow(item.row_id);
                         },
                         has_controller};
     t["x_color_table:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                             if (WexoDocManager* c = document_controller(w)) c->mode_commands().applyColorTableRow(item.row_id);
+                             if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().modeCommands().applyColorTableRow(item.row_id);
                            },
                            [](const WexoMenuBarItem& item, QWidget* w) {
                              WexoDocManager* c = document_controller(w);
@@ -428,7 +431,7 @@ const std::map<std::string_view, Handler>& handlers() {
                                     !WexoModeCommands::colorTableNameForRow(item.row_id).empty();
                            }};
     t["x_separation_setup"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                 if (WexoDocManager* c = document_controller(w)) c->show_separation_setup();
+                                 if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().showSeparationSetup();
                                },
                                has_controller};
     // File ▸ Print of raster and vector windows; Page Setup of any document
@@ -576,11 +579,11 @@ const std::map<std::string_view, Handler>& handlers() {
                                  },
                                  has_controller};
     t["x_mode_depth:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w)) c->set_depth_row(item.row_id);
+                            if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().modeCommands().setDepthRow(item.row_id);
                           },
                           has_controller};
     t["x_filter_gallery:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                if (WexoDocManager* c = document_controller(w)) c->open_filter_gallery();
+                                if (WexoDocManager* c = document_controller(w)) c->filter_roads().filterGallery().openFilterGallery({});
                               },
                               [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
     t["x_camera_raw_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
@@ -603,7 +606,7 @@ const std::map<std::string_view, Handler>& handlers() {
                            return std::string(WexoAIFilterRoads::unavailableTip());
                          }};
     t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w)) c->apply_last_filter();
+                            if (WexoDocManager* c = document_controller(w)) c->filter_roads().applyLastFilter();
                           },
                           [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
     // The Select menu and the raster clipboard of the Edit menu.
@@ -613,7 +616,7 @@ const std::map<std::string_view, Handler>& handlers() {
     };
     const auto select_command = [raster](void (WexoSelectCommands::*command)()) {
       return Handler{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
-                       if (WexoDocManager* c = raster(w)) (c->select_commands().*command)();
+                       if (WexoDocManager* c = raster(w)) (c->raster_command_roads().selectCommands().*command)();
                      },
                      [raster](const auto&, QWidget* w) { return raster(w) != nullptr; }};
     };
@@ -625,7 +628,7 @@ const std::map<std::string_view, Handler>& handlers() {
     t["x_select_all_layers"] = {select_command(&WexoSelectCommands::allLayers).perform,
                                 [raster](const auto&, QWidget* w) {
                                   WexoDocManager* c = raster(w);
-                                  return c && c->select_commands().canSelectAllLayers();
+                                  return c && c->raster_command_roads().selectCommands().canSelectAllLayers();
                                 }};
     t["x_select_grow"] = select_command(&WexoSelectCommands::grow);
     t["x_select_similar"] = select_command(&WexoSelectCommands::similar);
@@ -795,11 +798,11 @@ const std::map<std::string_view, Handler>& handlers() {
                    },
                    can_place};
     t["copy:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                    if (WexoDocManager* c = raster(w)) c->divuz_copy(false);
+                    if (WexoDocManager* c = raster(w)) c->raster_command_roads().copy(false);
                   },
                   with_selection};
     t["x_copy_merged"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoDocManager* c = raster(w)) c->divuz_copy(true);
+                            if (WexoDocManager* c = raster(w)) c->raster_command_roads().copy(true);
                           },
                           with_selection};
     // Fill, Stroke, Clear, Define Pattern and Defringe of raster windows.
@@ -867,13 +870,13 @@ const std::map<std::string_view, Handler>& handlers() {
                                        c->divuz_model->fillStroke().patternFitsDocument();
                               }};
     t["cut:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoDocManager* c = raster(w)) c->divuz_cut();
+                   if (WexoDocManager* c = raster(w)) c->raster_command_roads().cut();
                  },
                  with_selection};
     for (const auto& [action, kind] : {std::pair{"paste:", 0}, {"x_paste_into", 1}, {"x_paste_behind", 2}}) {
       const int paste_kind = kind;
       t[action] = {[raster, paste_kind](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoDocManager* c = raster(w)) c->divuz_paste(paste_kind);
+                     if (WexoDocManager* c = raster(w)) c->raster_command_roads().paste(paste_kind);
                    },
                    can_paste};
     }
@@ -1134,7 +1137,7 @@ void fill_channel_menu(QMenu* menu, QMainWindow* window) {
     row->setChecked(channel.checked);
     const std::int64_t number = channel.row;
     QObject::connect(row, &QAction::triggered, row, [target, number] {
-      if (WexoDocManager* c = target ? document_controller(target) : nullptr) c->mode_commands().selectChannel(number);
+      if (WexoDocManager* c = target ? document_controller(target) : nullptr) c->raster_command_roads().modeCommands().selectChannel(number);
     });
   }
   if (items.empty()) add_placeholder();
@@ -1316,7 +1319,7 @@ WexoRowTitleFacts row_title_facts(WexoDocManager* controller) {
 void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
   std::optional<WexoDocState> state;
   WexoDocManager* controller = document_controller(window);
-  if (controller) state = controller->doc_state();
+  if (controller) state = controller->doc_state_memo().current();
   std::optional<WexoRowTitleFacts> facts;
   std::optional<std::string> table;
   for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
@@ -1462,7 +1465,7 @@ bool WexoMenuBuilder::validate_item(const WexoMenuBarItem& item, QWidget* window
   if (row) {
     if (row->tag != WexoMenuTag::wired) return false;
     WexoDocManager* controller = document_controller(window);
-    WexoDocState state = controller ? controller->doc_state() : WexoDocState::empty();
+    WexoDocState state = controller ? controller->doc_state_memo().current() : WexoDocState::empty();
     if (!row->is_enabled(state)) return false;
     if (item.submenu) return true;
   } else if (item.submenu) {

@@ -15,6 +15,7 @@
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
 #include "Brenlow/models/nuvra/WexoNuvraTaskThreads.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/log.h"
@@ -36,7 +37,7 @@ std::shared_ptr<nuvra::WexoAIFilterHost> WexoAIFilterRoads::makeHost() {
     if (auto m = weak.lock()) m->close_aux_dialog();
   };
   host->refreshUndoTitles = [weak] {
-    if (auto m = weak.lock()) m->refresh_undo_titles();
+    if (auto m = weak.lock()) m->undo_position().refreshTitles();
   };
   host->documentDidChange = [weak] {
     if (auto m = weak.lock()) m->divuz_document_did_change();

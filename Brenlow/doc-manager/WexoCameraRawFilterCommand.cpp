@@ -14,6 +14,7 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/camera_raw_filter.h"
 #include "platform/log.h"
@@ -151,7 +152,7 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
           finish();
           say(platform::LogLevel::Debug,
               form.applied + target->activeLayerName() + " (" + target->modeName() + ")");
-          manager->refresh_undo_titles();
+          manager->undo_position().refreshTitles();
           manager->color_proof().applyToViews();
           return true;
         }

@@ -33,6 +33,7 @@
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/models/dialogs/WexoFilterParamValues.h"
+#include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
@@ -72,7 +73,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
   };
   hooks.docState = [weak] {
     auto self = weak.lock();
-    return self ? self->filter_doc_state() : WexoFilterRun::DocState{};
+    return self ? self->filter_roads().filterDocState() : WexoFilterRun::DocState{};
   };
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
   hooks.foregroundRGB = [weak] {
@@ -106,7 +107,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
   };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.refreshUndoTitles = [weak] {
-    if (auto self = weak.lock()) self->refresh_undo_titles();
+    if (auto self = weak.lock()) self->undo_position().refreshTitles();
   };
   hooks.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
   hooks.isPlaying = [] { return false; };
@@ -237,7 +238,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
 }
 
 WexoFilterRun::DocState WexoFilterRoads::filterDocState() {
-  WexoDocState state = manager_.doc_state();
+  WexoDocState state = manager_.doc_state_memo().current();
   WexoFilterRun::DocState out;
   out.isDivuz = state.isDivuz;
   out.layerKind = static_cast<int>(state.layerKind);
@@ -272,7 +273,7 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
   };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.refreshUndoTitles = [weak] {
-    if (auto self = weak.lock()) self->refresh_undo_titles();
+    if (auto self = weak.lock()) self->undo_position().refreshTitles();
   };
   hooks.documentDidChange = [weak] {
     if (auto self = weak.lock()) self->divuz_document_did_change();
@@ -340,18 +341,18 @@ WexoFilterGalleryCommand& WexoFilterRoads::filterGallery() {
   };
   hooks.docState = [weak] {
     auto self = weak.lock();
-    return self ? self->filter_doc_state() : WexoFilterRun::DocState{};
+    return self ? self->filter_roads().filterDocState() : WexoFilterRun::DocState{};
   };
   hooks.presentGallery = [weak](WexoFilterGallerySetup setup, std::function<void()> closed) {
     auto self = weak.lock();
-    return self && self->present_filter_gallery(std::move(setup), std::move(closed));
+    return self && self->filter_roads().presentFilterGallery(std::move(setup), std::move(closed));
   };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.refreshUndoTitles = [weak] {
-    if (auto self = weak.lock()) self->refresh_undo_titles();
+    if (auto self = weak.lock()) self->undo_position().refreshTitles();
   };
   hooks.documentDidChange = [weak] {
     if (auto self = weak.lock()) self->divuz_document_did_change();

@@ -128,7 +128,7 @@ WexoLayerMenuCommands& WexoLayerRoads::layerCommands() {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };
   hooks.layerNotChanged = [weak](const std::string& operation, const std::string& message) {
-    if (auto self = weak.lock()) self->showLayerNotChangedAlert(operation, message);
+    if (auto self = weak.lock()) self->raster_command_roads().showLayerNotChangedAlert(operation, message);
   };
   hooks.showError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.chooseReplacement = [](const std::filesystem::path& folder, const std::string& message) {

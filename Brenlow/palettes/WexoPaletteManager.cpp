@@ -56,6 +56,7 @@
 #include "Brenlow/windowing/text_focus.h"
 #include "Brenlow/windowing/window_levels.h"
 #include "Brenlow/windowing/window_order.h"
+#include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
@@ -732,7 +733,7 @@ bool WexoPaletteManager::resyncActiveDocument(const std::string&, const WexoDocM
   if (!front || front == activeDoc()) return false;
   setActiveDoc(front);
   if (front->xdoc && front->xdoc->windowController()) front->xdoc->windowController()->synchronizeWindowTitleWithDocumentName();
-  front->refresh_undo_titles();
+  front->undo_position().refreshTitles();
   return true;
 }
 
