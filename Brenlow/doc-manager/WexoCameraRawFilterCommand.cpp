@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/uuid.h"
 #include "raster-engine/document/divuz_document.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -190,6 +191,18 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
   }
   window->show();
   return window;
+}
+
+WexoMenuRowCommands WexoCameraRawFilterCommand::menuCommands() {
+  WexoMenuRowCommands t;
+  t["x_camera_raw_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                if (WexoDocManager* c = document_controller(w)) c->camera_raw_filter().run();
+                              },
+                              [](const auto&, QWidget* w) {
+                                WexoDocManager* c = document_controller(w);
+                                return c && c->camera_raw_filter().canRun();
+                              }};
+  return t;
 }
 
 }  // namespace brenlow

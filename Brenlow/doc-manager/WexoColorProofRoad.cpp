@@ -22,6 +22,7 @@
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -238,6 +239,14 @@ void WexoColorProofRoad::chooseCustomLook(const std::shared_ptr<WexoDocManager>&
       broadcast();
     }
   });
+}
+
+WexoMenuRowCommands WexoColorProofRoad::menuCommands() {
+  WexoMenuRowCommands t;
+  const auto always = menu_row_always;
+  t["x_toggle_lut_preview:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoColorProofRoad::toggle(); },
+                                always};
+  return t;
 }
 
 }  // namespace brenlow

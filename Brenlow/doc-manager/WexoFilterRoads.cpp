@@ -41,6 +41,7 @@
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/filters/filter_catalog.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -391,6 +392,38 @@ bool WexoFilterRoads::presentFilterGallery(WexoFilterGallerySetup setup, std::fu
   manager_.present_aux_dialog(WexoFilterGalleryDialogWidget::create(std::move(setup), platform::UserDefaults::shared()), kTitle,
                      std::move(closed));
   return true;
+}
+
+WexoMenuRowCommands WexoFilterRoads::menuCommands() {
+  WexoMenuRowCommands t;
+  t["x_filter_run:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                          if (WexoDocManager* c = document_controller(w)) c->filter_roads().runFilter(item.row_id);
+                        },
+                        [](const WexoMenuBarItem& item, QWidget* w) {
+                          WexoDocManager* c = document_controller(w);
+                          return c && c->filter_roads().filterRun().canRun(item.row_id);
+                        }};
+  // The retouch commands: their own dialog through the filter road.
+  const auto retouch = [](const char* id) {
+    return WexoMenuRowCommand{[id](WexoMenuBuilder&, const auto&, QWidget* w) {
+                     if (WexoDocManager* c = document_controller(w)) c->filter_roads().runFilter(id);
+                   },
+                   [id](const auto&, QWidget* w) {
+                     WexoDocManager* c = document_controller(w);
+                     return c && c->filter_roads().filterRun().canRun(id);
+                   }};
+  };
+  t["x_frequency_separation"] = retouch("frequency_separation");
+  t["x_seamless_clone"] = retouch("seamless_clone");
+  t["x_filter_gallery:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                              if (WexoDocManager* c = document_controller(w)) c->filter_roads().filterGallery().openFilterGallery({});
+                            },
+                            [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
+  t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                          if (WexoDocManager* c = document_controller(w)) c->filter_roads().applyLastFilter();
+                        },
+                        [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
+  return t;
 }
 
 }  // namespace brenlow

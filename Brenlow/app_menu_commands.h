@@ -1,0 +1,13 @@
+#pragma once
+
+// The menu rows the application answers itself: new and open, Camera Raw
+// import, closing and quitting, the About, Settings, OpenFX store and Errors
+// windows, the palettes' own rows, and the window placement rows.
+
+#include "Brenlow/WexoMenuRowCommand.h"
+
+namespace brenlow {
+
+WexoMenuRowCommands app_menu_commands();
+
+}  // namespace brenlow
