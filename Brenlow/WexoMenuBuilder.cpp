@@ -25,9 +25,6 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoMenuRowCommand.h"
-#include "Brenlow/WexoRecentMenuThumbnails.h"
-#include "Brenlow/WexoScriptsMenu.h"
-#include "Brenlow/WexoWorkspaceMenu.h"
 #include "Brenlow/app_menu_commands.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
@@ -50,20 +47,14 @@
 #include "Brenlow/doc-manager/session_menu_commands.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/WexoMenuEntry.h"
-#include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/models/menus/menu_localisation.h"
 #include "Brenlow/models/menus/menu_row_icons.h"
 #include "Brenlow/models/menus/menu_row_titles.h"
 #include "Brenlow/models/menus/raster_menu_rows.h"
-#include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
-#include "Brenlow/models/ofx/ofx_plugin_menu_rows.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
-#include "Brenlow/models/window-controller/WexoOFXCommands.h"
-#include "Brenlow/models/window-controller/WexoProofPreview.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "packages/utilities/settings/CRPrefUIObj.h"
 #include "raster-engine/document/divuz_document.h"
 
 namespace brenlow {
@@ -84,9 +75,6 @@ UndoTitles& undo_titles() {
   static UndoTitles* titles = new UndoTitles();
   return *titles;
 }
-
-// A title as a menu row shows it: "&" is not a mnemonic.
-QString menu_text(const std::string& title) { return QString::fromStdString(title).replace("&", "&&"); }
 
 // The chord of an item in Qt's terms: Command is Ctrl, Option Alt, Control Meta.
 QKeySequence key_sequence(const WexoMenuBarItem& item) {
@@ -203,144 +191,6 @@ void collect_without_icon(QMenu* menu, const QString& path, bool hidden, QString
   }
 }
 
-// Fills File ▸ Open Recent from the recent documents list.
-void fill_recent_menu(QMenu* menu, WexoMenuBuilder* builder) {
-  menu->clear();
-  std::vector<std::string> paths = WexoRecentDocuments::paths();
-  std::vector<std::string> titles = recent_item_titles(paths);
-  for (std::size_t k = 0; k < paths.size(); ++k) {
-    QAction* row = menu->addAction(menu_text(titles[k]));
-    row->setData(QString::fromStdString(paths[k]));
-    std::string path = paths[k];
-    QObject::connect(row, &QAction::triggered, row, [builder, path] {
-      if (builder && builder->on_open_recent) builder->on_open_recent(path);
-    });
-  }
-  if (!paths.empty()) menu->addSeparator();
-  QAction* clear = menu->addAction("Clear Menu");
-  clear->setEnabled(!paths.empty());
-  QObject::connect(clear, &QAction::triggered, clear, [] { WexoRecentDocuments::clear(); });
-  WexoRecentMenuThumbnails::shared().attach(menu);
-}
-
-// Fills Filter ▸ Plug-ins with one row per scanned plug-in; a row applies
-// the plug-in at once, or opens the plug-in dialog locked to it when it has
-// parameters a user can edit.
-void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
-  menu->clear();
-  const WexoOFXMenuPlugins& listed = WexoOFXMenuPlugins::shared();
-  WexoDocManager* controller = document_controller(window);
-  if (!listed.plugins() || listed.plugins()->empty()) {
-    QAction* none = menu->addAction(listed.scanning() || !listed.plugins() ? "Scanning for Plug-ins…" : "No Plug-ins");
-    none->setEnabled(false);
-    return;
-  }
-  QPointer<QMainWindow> target(window);
-  auto add_row = [&](QMenu* into, const OFXPluginMenuRow& plugin) {
-    QAction* row = into->addAction(menu_text(plugin.title));
-    row->setData(QString::fromStdString(plugin.identifier));
-    row->setToolTip(QString::fromStdString(plugin.tooltip));
-    row->setEnabled(controller && controller->filter_roads().ofxCommands().canRunPlugin(plugin.identifier));
-    const std::string identifier = plugin.identifier;
-    QObject::connect(row, &QAction::triggered, row, [target, identifier] {
-      if (WexoDocManager* c = target ? document_controller(target) : nullptr) c->filter_roads().ofxCommands().runPlugin(identifier);
-    });
-  };
-  const OFXPluginMenuLayout layout = ofx_plugin_menu_layout(*listed.plugins(), listed.editable());
-  for (const OFXPluginMenuRow& plugin : layout.ungrouped) add_row(menu, plugin);
-  for (const OFXPluginMenuGroup& group : layout.groups) {
-    QMenu* sub = menu->addMenu(menu_text(group.name));
-    sub->setToolTipsVisible(true);
-    for (const OFXPluginMenuRow& plugin : group.rows) add_row(sub, plugin);
-  }
-}
-
-// Fills Mode ▸ Channel with the front raster document's channels, the
-// target checked; without a document it holds one disabled "Composite".
-void fill_channel_menu(QMenu* menu, QMainWindow* window) {
-  WexoDocManager* controller = document_controller(window);
-  const auto add_placeholder = [menu] {
-    QAction* composite = menu->addAction(menu_text(localized_menu_title("Composite")));
-    composite->setProperty("wexo_english_title", QStringLiteral("Composite"));
-    composite->setEnabled(false);
-  };
-  if (!controller || !controller->has_raster_document()) {
-    const QList<QAction*> present = menu->actions();
-    if (present.size() == 1 && present.front()->property("wexo_english_title").toString() == "Composite") return;
-    menu->clear();
-    add_placeholder();
-    return;
-  }
-  menu->clear();
-  QPointer<QMainWindow> target(window);
-  const auto items = WexoModeCommands::channelMenuItems(controller->divuz_model->channels());
-  for (const WexoModeCommands::ChannelMenuItem& channel : items) {
-    if (channel.separatorBefore) menu->addSeparator();
-    QAction* row = menu->addAction(menu_text(channel.title));
-    row->setData(QVariant::fromValue<qlonglong>(channel.row));
-    row->setCheckable(true);
-    row->setChecked(channel.checked);
-    const std::int64_t number = channel.row;
-    QObject::connect(row, &QAction::triggered, row, [target, number] {
-      if (WexoDocManager* c = target ? document_controller(target) : nullptr) c->raster_command_roads().modeCommands().selectChannel(number);
-    });
-  }
-  if (items.empty()) add_placeholder();
-}
-
-// View ▸ Color Proof: the rows of what ships, checked by the published
-// state; the row under the pointer previews on the active window.
-void fill_color_proof_menu(QMenu* menu) {
-  menu->clear();
-  const utilities::CRSettings settings = utilities::CRPrefUIObj::shared().settings();
-  const WexoLookFolders folders = WexoLookFolders::standard();
-  const std::optional<WexoProofState>& published = WexoProofState::active();
-  const WexoProofState state = published ? *published : WexoProofState::current(settings, folders);
-  for (const WexoProofMenuRow& row : proof_menu_rows(state, settings, folders)) {
-    switch (row.kind) {
-      case WexoProofMenuRow::Kind::separator:
-        menu->addSeparator();
-        continue;
-      case WexoProofMenuRow::Kind::header:
-        menu->addSection(menu_text(localized_menu_title(row.title)));
-        continue;
-      case WexoProofMenuRow::Kind::off:
-      case WexoProofMenuRow::Kind::preset:
-        break;
-    }
-    const bool off = row.kind == WexoProofMenuRow::Kind::off;
-    QAction* action = menu->addAction(menu_text(off ? localized_menu_title(row.title) : row.title));
-    action->setCheckable(true);
-    action->setChecked(row.checked);
-    action->setEnabled(row.enabled);
-    action->setProperty("wexo_proof_off", off);
-    action->setProperty("wexo_proof_preset", static_cast<int>(row.preset));
-    const WexoLUTPreset preset = row.preset;
-    QObject::connect(action, &QAction::triggered, action, [off, preset] {
-      if (off) {
-        WexoColorProofRoad::proofOff();
-      } else if (preset == WexoLUTPreset::custom && utilities::CRPrefUIObj::shared().settings().lut_preview_file().empty()) {
-        WexoColorProofRoad::chooseCustomLook(WexoPaletteManager::shared().activeDoc());
-      } else {
-        WexoColorProofRoad::chooseProofPreset(preset);
-      }
-    });
-  }
-}
-
-// The hover preview follows the highlighted row until the menu closes.
-void watch_color_proof_hover(QMenu* menu) {
-  QObject::connect(menu, &QMenu::hovered, menu, [](QAction* action) {
-    if (!action || action->isSeparator() || !action->isEnabled() || !action->property("wexo_proof_preset").isValid())
-      return;
-    WexoLUTHover hover;
-    hover.off = action->property("wexo_proof_off").toBool();
-    hover.preset = static_cast<WexoLUTPreset>(action->property("wexo_proof_preset").toInt());
-    WexoColorProofRoad::setHover(hover);
-  });
-  QObject::connect(menu, &QMenu::aboutToHide, menu, [] { WexoColorProofRoad::setHover(std::nullopt); });
-}
-
 void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end);
 
 // Validates the items of rows [begin, end) of the window's menu bar.
@@ -380,27 +230,8 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       QMenu* sub = menu->addMenu(menu_text(localized_menu_title(item.title)));
       sub->setToolTipsVisible(true);
       action = sub->menuAction();
-      if (item.action == "x_open_recent") {
-        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, builder] { fill_recent_menu(sub, builder); });
-      } else if (item.action == "x_scripts_menu") {
-        QPointer<QMainWindow> target(window);
-        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] { fill_scripts_menu(sub, target); });
-      } else if (item.action == "x_ofx_plugins_menu") {
-        QPointer<QMainWindow> target(window);
-        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {
-          if (target) fill_ofx_menu(sub, target);
-        });
-      } else if (item.action == "x_workspace_menu") {
-        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub] { fill_workspace_menu(sub); });
-        fill_workspace_menu(sub);
-      } else if (item.action == "x_color_proof_menu") {
-        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub] { fill_color_proof_menu(sub); });
-        watch_color_proof_hover(sub);
-      } else if (item.action == "x_channel_menu") {
-        QPointer<QMainWindow> target(window);
-        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {
-          if (target) fill_channel_menu(sub, target);
-        });
+      if (const WexoMenuRowCommand* command = command_for(item, window); command && command->bindSubmenu) {
+        command->bindSubmenu(*builder, sub, window);
       } else {
         const std::size_t begin = actions->rows.size();
         add_items(sub, item.children, window, builder, actions);

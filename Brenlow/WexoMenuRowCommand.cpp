@@ -22,6 +22,8 @@ WexoDocManager* raster_controller(QWidget* window) {
   return c && c->has_raster_document() ? c : nullptr;
 }
 
+QString menu_text(const std::string& title) { return QString::fromStdString(title).replace("&", "&&"); }
+
 bool menu_row_always(const WexoMenuBarItem&, QWidget*) { return true; }
 
 bool menu_row_has_controller(const WexoMenuBarItem&, QWidget* window) { return document_controller(window) != nullptr; }

@@ -5,12 +5,16 @@
 // run there now. Each job lists its own commands by action; the menu builder
 // only binds rows to them. Main thread only.
 
+#include <QString>
+
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+class QMainWindow;
+class QMenu;
 class QWidget;
 
 namespace brenlow {
@@ -29,6 +33,9 @@ struct WexoMenuRowCommand {
   // raster window's Copy): the first command whose claim holds for the
   // window answers it; a command without a claim answers any window.
   std::function<bool(QWidget*)> claims;
+  // A submenu whose rows are made as it opens (Open Recent, Filter ▸
+  // Plug-ins): sets `menu` up for `window` once, as the menu bar is built.
+  std::function<void(WexoMenuBuilder&, QMenu*, QMainWindow*)> bindSubmenu;
 };
 
 // One job's commands by action. The list keeps views of its keys: they are
@@ -41,6 +48,9 @@ WexoDocManager* document_controller(QWidget* window);
 Document* window_document(QWidget* window);
 // The same controller when its window holds a raster document.
 WexoDocManager* raster_controller(QWidget* window);
+
+// A title as a menu row shows it: "&" is not a mnemonic.
+QString menu_text(const std::string& title);
 
 // Validations several jobs share.
 bool menu_row_always(const WexoMenuBarItem&, QWidget*);

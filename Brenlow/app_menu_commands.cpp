@@ -15,6 +15,15 @@
 #include "Brenlow/dialogs/WexoOFXStoreWindow.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include "Brenlow/WexoRecentMenuThumbnails.h"
+#include "Brenlow/WexoScriptsMenu.h"
+#include "Brenlow/WexoWorkspaceMenu.h"
+#include "Brenlow/models/menus/WexoRecentDocuments.h"
+#include "Brenlow/models/menus/menu_row_titles.h"
 
 namespace brenlow {
 
@@ -30,6 +39,30 @@ std::vector<QWidget*> document_windows() {
     }
   }
   return windows;
+}
+
+}  // namespace
+
+namespace {
+
+// Fills File ▸ Open Recent from the recent documents list.
+void fill_recent_menu(QMenu* menu, WexoMenuBuilder* builder) {
+  menu->clear();
+  std::vector<std::string> paths = WexoRecentDocuments::paths();
+  std::vector<std::string> titles = recent_item_titles(paths);
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    QAction* row = menu->addAction(menu_text(titles[k]));
+    row->setData(QString::fromStdString(paths[k]));
+    std::string path = paths[k];
+    QObject::connect(row, &QAction::triggered, row, [builder, path] {
+      if (builder && builder->on_open_recent) builder->on_open_recent(path);
+    });
+  }
+  if (!paths.empty()) menu->addSeparator();
+  QAction* clear = menu->addAction("Clear Menu");
+  clear->setEnabled(!paths.empty());
+  QObject::connect(clear, &QAction::triggered, clear, [] { WexoRecentDocuments::clear(); });
+  WexoRecentMenuThumbnails::shared().attach(menu);
 }
 
 }  // namespace
@@ -130,6 +163,18 @@ WexoMenuRowCommands app_menu_commands() {
         WexoMenuBuilder::apply_window_frame(w, true, frame);
       },
       [](const auto&, QWidget* w) { return dynamic_cast<WexoDocWindowController*>(w) != nullptr; }};
+  t["x_open_recent"] = {nullptr, always, nullptr, nullptr, [](WexoMenuBuilder& builder, QMenu* sub, QMainWindow*) {
+                          WexoMenuBuilder* b = &builder;
+                          QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, b] { fill_recent_menu(sub, b); });
+                        }};
+  t["x_scripts_menu"] = {nullptr, always, nullptr, nullptr, [](WexoMenuBuilder&, QMenu* sub, QMainWindow* window) {
+                           QPointer<QMainWindow> target(window);
+                           QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] { fill_scripts_menu(sub, target); });
+                         }};
+  t["x_workspace_menu"] = {nullptr, always, nullptr, nullptr, [](WexoMenuBuilder&, QMenu* sub, QMainWindow*) {
+                             QObject::connect(sub, &QMenu::aboutToShow, sub, [sub] { fill_workspace_menu(sub); });
+                             fill_workspace_menu(sub);
+                           }};
   return t;
 }
 

@@ -42,6 +42,10 @@
 #include "platform/user_defaults.h"
 #include "raster-engine/filters/filter_catalog.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include <QAction>
+#include <QMenu>
+#include "Brenlow/models/menus/menu_localisation.h"
+#include "Brenlow/models/ofx/ofx_plugin_menu_rows.h"
 
 namespace brenlow {
 
@@ -394,6 +398,42 @@ bool WexoFilterRoads::presentFilterGallery(WexoFilterGallerySetup setup, std::fu
   return true;
 }
 
+namespace {
+
+// Fills Filter ▸ Plug-ins with one row per scanned plug-in; a row applies
+// the plug-in at once, or opens the plug-in dialog locked to it when it has
+// parameters a user can edit.
+void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
+  menu->clear();
+  const WexoOFXMenuPlugins& listed = WexoOFXMenuPlugins::shared();
+  WexoDocManager* controller = document_controller(window);
+  if (!listed.plugins() || listed.plugins()->empty()) {
+    QAction* none = menu->addAction(listed.scanning() || !listed.plugins() ? "Scanning for Plug-ins…" : "No Plug-ins");
+    none->setEnabled(false);
+    return;
+  }
+  QPointer<QMainWindow> target(window);
+  auto add_row = [&](QMenu* into, const OFXPluginMenuRow& plugin) {
+    QAction* row = into->addAction(menu_text(plugin.title));
+    row->setData(QString::fromStdString(plugin.identifier));
+    row->setToolTip(QString::fromStdString(plugin.tooltip));
+    row->setEnabled(controller && controller->filter_roads().ofxCommands().canRunPlugin(plugin.identifier));
+    const std::string identifier = plugin.identifier;
+    QObject::connect(row, &QAction::triggered, row, [target, identifier] {
+      if (WexoDocManager* c = target ? document_controller(target) : nullptr) c->filter_roads().ofxCommands().runPlugin(identifier);
+    });
+  };
+  const OFXPluginMenuLayout layout = ofx_plugin_menu_layout(*listed.plugins(), listed.editable());
+  for (const OFXPluginMenuRow& plugin : layout.ungrouped) add_row(menu, plugin);
+  for (const OFXPluginMenuGroup& group : layout.groups) {
+    QMenu* sub = menu->addMenu(menu_text(group.name));
+    sub->setToolTipsVisible(true);
+    for (const OFXPluginMenuRow& plugin : group.rows) add_row(sub, plugin);
+  }
+}
+
+}  // namespace
+
 WexoMenuRowCommands WexoFilterRoads::menuCommands() {
   WexoMenuRowCommands t;
   t["x_filter_run:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
@@ -423,6 +463,13 @@ WexoMenuRowCommands WexoFilterRoads::menuCommands() {
                           if (WexoDocManager* c = document_controller(w)) c->filter_roads().applyLastFilter();
                         },
                         [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
+  t["x_ofx_plugins_menu"] = {nullptr, menu_row_always, nullptr, nullptr,
+                             [](WexoMenuBuilder&, QMenu* sub, QMainWindow* window) {
+                               QPointer<QMainWindow> target(window);
+                               QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {
+                                 if (target) fill_ofx_menu(sub, target);
+                               });
+                             }};
   return t;
 }
 

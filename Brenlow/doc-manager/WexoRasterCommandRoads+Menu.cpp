@@ -18,8 +18,51 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QVariant>
+#include "Brenlow/models/menus/menu_localisation.h"
 
 namespace brenlow {
+
+namespace {
+
+// Fills Mode ▸ Channel with the front raster document's channels, the
+// target checked; without a document it holds one disabled "Composite".
+void fill_channel_menu(QMenu* menu, QMainWindow* window) {
+  WexoDocManager* controller = document_controller(window);
+  const auto add_placeholder = [menu] {
+    QAction* composite = menu->addAction(menu_text(localized_menu_title("Composite")));
+    composite->setProperty("wexo_english_title", QStringLiteral("Composite"));
+    composite->setEnabled(false);
+  };
+  if (!controller || !controller->has_raster_document()) {
+    const QList<QAction*> present = menu->actions();
+    if (present.size() == 1 && present.front()->property("wexo_english_title").toString() == "Composite") return;
+    menu->clear();
+    add_placeholder();
+    return;
+  }
+  menu->clear();
+  QPointer<QMainWindow> target(window);
+  const auto items = WexoModeCommands::channelMenuItems(controller->divuz_model->channels());
+  for (const WexoModeCommands::ChannelMenuItem& channel : items) {
+    if (channel.separatorBefore) menu->addSeparator();
+    QAction* row = menu->addAction(menu_text(channel.title));
+    row->setData(QVariant::fromValue<qlonglong>(channel.row));
+    row->setCheckable(true);
+    row->setChecked(channel.checked);
+    const std::int64_t number = channel.row;
+    QObject::connect(row, &QAction::triggered, row, [target, number] {
+      if (WexoDocManager* c = target ? document_controller(target) : nullptr) c->raster_command_roads().modeCommands().selectChannel(number);
+    });
+  }
+  if (items.empty()) add_placeholder();
+}
+
+}  // namespace
 
 WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   WexoMenuRowCommands t;
@@ -298,6 +341,13 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                  },
                  can_paste};
   }
+  t["x_channel_menu"] = {nullptr, menu_row_always, nullptr, nullptr,
+                         [](WexoMenuBuilder&, QMenu* sub, QMainWindow* window) {
+                           QPointer<QMainWindow> target(window);
+                           QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {
+                             if (target) fill_channel_menu(sub, target);
+                           });
+                         }};
   return t;
 }
 
