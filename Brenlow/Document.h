@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/WexoMenuRowCommand.h"
 #include "Brenlow/WexoSaveRoadUI.h"
 #include "Brenlow/models/geometry/print_page_layout.h"
 
@@ -60,6 +61,9 @@ class Document : public QObject {
  public:
   Document();
   ~Document() override;
+
+  // The menu rows a document answers, by action.
+  static WexoMenuRowCommands menuCommands();
 
   // Vector text last handed over by the window controller (empty for raster files).
   std::string svg_string;

@@ -17,10 +17,6 @@
 
 namespace brenlow {
 
-WexoDocState WexoDocManager::doc_state() { return doc_state_memo_->current(); }
-
-WexoDocState WexoDocManager::build_doc_state() const { return doc_state_memo_->build(); }
-
 void WexoDocManager::boot_new_divuz_document() {
   if (has_raster_document()) return;
   const std::optional<WexoNewDocModel>& pending = pending_new_document();
@@ -69,7 +65,7 @@ void WexoDocManager::divuz_status_text() {
   if (has_raster_document()) {
     status = WexoDivuzStatus{memory_size_text(divuz_model->flatBytes()) + "/" +
                                  memory_size_text(divuz_model->layeredBytes()),
-                             divuz_model->titleProfileName(), doc_state().dimensions_text()};
+                             divuz_model->titleProfileName(), doc_state_memo_->current().dimensions_text()};
   }
   if (svg_bottom_panel_sui_vm->svg_divuz_status() != status) svg_bottom_panel_sui_vm->svg_divuz_status.set(status);
 }

@@ -154,7 +154,7 @@ void WexoDocManager::release_controller() {
     }
   }
   WexoPaletteManager* manager = WexoPaletteManager::existing();
-  if (!manager || !manager->activeDoc()) reset_undo_menu_titles();
+  if (!manager || !manager->activeDoc()) WexoUndoPosition::resetMenuTitles();
 }
 
 void WexoDocManager::present_error(const std::string& message) {
@@ -341,8 +341,6 @@ void WexoDocManager::bind_divuz_to_canvas(WexoSkiaViewWidget* canvas) {
   sync_window_titles();
 }
 
-void WexoDocManager::apply_proof_to_views() { color_proof_->applyToViews(); }
-
 void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget* canvas) {
   if (!canvas || !has_raster_document() || divuz_model->cols() <= 0 || divuz_model->rows() <= 0) return;
   QWidget* window = canvas->window();
@@ -430,7 +428,7 @@ void WexoDocManager::finish_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
   note_undo_stack_pointer(has_raster_document() ? divuz_model->undoCursor() : 0);
   editor_data_loaded = true;
   if (widget && widget->window() && !widget->hasFocus()) widget->setFocus(Qt::OtherFocusReason);
-  begin_boot_window_settling();
+  undo_position_->beginBootWindowSettling();
   reveal_booted_window();
 }
 
@@ -520,37 +518,11 @@ void WexoDocManager::note_undo_stack_pointer(std::optional<std::int64_t> pointer
   if (!has_raster_document() && !weak_from_this().expired()) notify_raster_palettes();
 }
 
-void WexoDocManager::advance_boot_window(std::int64_t position) { undo_position_->advanceBootWindow(position); }
-
-void WexoDocManager::begin_boot_window_settling() { undo_position_->beginBootWindowSettling(); }
-
-const WexoBootWindow& WexoDocManager::boot_window() const { return undo_position_->bootWindow(); }
-
-void WexoDocManager::refresh_undo_titles() { undo_position_->refreshTitles(); }
-
-void WexoDocManager::set_undo_titles(const std::string& undo_label, const std::string& redo_label) {
-  undo_position_->setTitles(undo_label, redo_label);
-}
-
-void WexoDocManager::set_undo_titles_from_divuz(const WexoDivuzModel& model) {
-  undo_position_->setTitlesFromDivuz(model);
-}
-
-void WexoDocManager::refresh_undo_titles_from_engine() { undo_position_->refreshTitlesFromEngine(); }
-
-void WexoDocManager::reset_undo_menu_titles() { WexoUndoPosition::resetMenuTitles(); }
-
 // ---- Selection, paint and menu availability ----
 
 void WexoDocManager::refresh_menu_availability(const std::optional<SVGSelectedPanel>& panel) {
   selection_refresh_->refresh(panel);
 }
-
-const WexoMenuAvailability& WexoDocManager::availability() const { return selection_refresh_->availability(); }
-
-std::uint64_t WexoDocManager::availability_passes() const { return selection_refresh_->passes(); }
-
-void WexoDocManager::refresh_crop_marks_availability() { selection_refresh_->refreshCropMarks(); }
 
 void WexoDocManager::sync_text_pencil_fill() {
   WexoSkiaView* view = canvas();
@@ -582,8 +554,6 @@ bool WexoDocManager::panel_has_selection() const {
   const std::optional<SVGSelectedPanel>& panel = svg_info_panel_sui_vm->svg_panel();
   return panel && panel->has_selection;
 }
-
-bool WexoDocManager::has_vector_selection() const { return panel_has_selection(); }
 
 long long WexoDocManager::vector_selection_count() const {
   const std::optional<SVGSelectedPanel>& panel = svg_info_panel_sui_vm->svg_panel();

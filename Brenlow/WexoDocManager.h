@@ -160,11 +160,6 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::shared_ptr<WexoLayersVM> svg_layers_vm = std::make_shared<WexoLayersVM>();
 
   wexo_tool current_tool() const { return svg_tool_sui_vm->svg_current_tool(); }
-  // The availability flags of the selection-dependent vector commands.
-  const WexoMenuAvailability& availability() const;
-  const WexoBootWindow& boot_window() const;
-  // How many flag passes have asked the engine; an idle window asks nothing.
-  std::uint64_t availability_passes() const;
 
   // Where look files are found and which settings stand behind the proof;
   // the installed folders and the shared settings unless a test sets them.
@@ -220,10 +215,6 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void divuz_document_did_change();
   void divuz_undo();
   void divuz_redo();
-  // The snapshot menu rows are enabled against, memoised for the input
-  // event being handled; cleared by every raster change.
-  WexoDocState doc_state();
-  WexoDocState build_doc_state() const;
 
   // What the canvas and the Edit menu ask of the raster history.
   bool history_can_step(bool redo) const;
@@ -247,31 +238,17 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // Every new undo position: advances the boot window, refreshes the rulers,
   // publishes the position and retitles Undo and Redo after a quiet moment.
   void note_undo_stack_pointer(std::optional<std::int64_t> pointer) override;
-  void advance_boot_window(std::int64_t position);
-  // Loading is over: a rise of the undo position from now on is an edit; a
-  // quiet settling period ends the boot window without an edit mark.
-  void begin_boot_window_settling();
-  // Retitles Undo and Redo from the raster history, or from the vector
-  // engine's step names.
-  void refresh_undo_titles();
-  void set_undo_titles(const std::string& undo_label, const std::string& redo_label);
-  void set_undo_titles_from_divuz(const skiabridge::WexoDivuzModel& model);
-  void refresh_undo_titles_from_engine();
-  // Plain "Undo" and "Redo".
-  static void reset_undo_menu_titles();
 
   // ---- Selection, paint and menu availability ----
 
   // The engine described the selection: publishes it, the paint and the
   // Layers palette selection, and recomputes the availability flags.
   void refresh_menu_availability(const std::optional<SVGSelectedPanel>& panel) override;
-  void refresh_crop_marks_availability();
   void sync_text_pencil_fill();
   void sync_text_edit_state();
   // The selection's paint texts ("#rrggbb", "url(…)" or "mixed").
   void set_selection_paint(const std::optional<std::string>& fill,
                            const std::optional<std::string>& stroke) override;
-  bool has_vector_selection() const;
   bool panel_has_selection() const;
   long long vector_selection_count() const;
   bool selection_includes_text() const;
@@ -368,64 +345,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void window_did_become_key();
   void focus_canvas();
 
-  // The Filter menu's road: runs a catalogue filter (its parameter dialog
-  // when it has parameters) and Last Filter (Alt reopens the dialog).
-  void run_filter(const std::string& id);
-  void apply_last_filter();
-  brenlow::WexoFilterRun& filter_run();
-  // The document facts the filter roads check before they run.
-  brenlow::WexoFilterRun::DocState filter_doc_state();
-
-  // Filter Gallery: the menu command, the gallery's dialog and the raster
-  // tools of outside requests ("bq_filter_gallery").
-  void open_filter_gallery();
-  brenlow::WexoFilterGalleryCommand& filter_gallery();
-  // Shows the gallery as the window's floating dialog; false when another
-  // floating dialog is open (it is brought forward) or none can be shown.
-  bool present_filter_gallery(brenlow::WexoFilterGallerySetup setup, std::function<void()> closed);
-  // The result dictionary of a raster tool named "bq_…" (mcp_bq_dispatch).
-  nlohmann::json raster_tool(const std::string& tool, const nlohmann::json& args);
-  // The synchronous dispatcher of the raster tools of outside requests.
-  nlohmann::json mcp_bq_dispatch(const std::string& tool, const nlohmann::json& args);
-
-  // Image ▸ Flip, Rotate, Image Size, Canvas Size and Crop of the raster
-  // document; `row` is the menu row's id.
-  WexoImageGeometry& image_geometry();
-  void flip_image(const std::string& row);
-  void rotate_image(const std::string& row);
-  // Image ▸ Effects and Edit ▸ Transform rows.
-  void show_image_effect(const std::string& row);
-  void transform_layer(const std::string& row);
-  void show_image_size();
-  void show_canvas_size();
-  void crop_to_selection();
   // After a size or orientation change: status bar size, status text,
   // window titles, Undo and Redo titles.
   void sync_canvas_size();
-
-  // The frame every raster command of this window runs in (Select, Image,
-  // Filter, Mode): the window's facade, its recorder and its Errors window.
-  brenlow::WexoRasterCommand raster_command();
-  // Logs the refusal and shows one composed line in the Errors window;
-  // always false.
-  bool reportFailure(const std::string& operation, const std::optional<std::string>& message);
-  // The modal warning of a command that was to replace a layer's contents
-  // and could not; returns when it is dismissed.
-  void showLayerNotChangedAlert(const std::string& operation, const std::string& message);
-
-  // The Select menu and the raster clipboard commands of the Edit menu;
-  // pastes centre foreign pixels on the visible part of the image.
-  brenlow::WexoSelectCommands& select_commands();
-  void divuz_copy(bool merged);
-  void divuz_cut();
-  // 0 Paste, 1 Paste Into, 2 Paste Behind.
-  void divuz_paste(int kind);
-
-  // Image ▸ Mode conversions; `row` is the menu row's id.
-  brenlow::WexoModeCommands& mode_commands();
-  void set_mode_row(const std::string& row);
-  void set_depth_row(const std::string& row);
-  void show_separation_setup();
 
   // The window's one auxiliary dialog; asking for another while it is open
   // brings the open one to the front.
@@ -446,8 +368,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
 
   // ---- The job types ----
 
-  // Each owns one job of the window (doc-manager/); the methods above that
-  // belong to a job forward to it.
+  // Each owns one job of the window (doc-manager/); callers reach a job
+  // through its accessor.
 
   WexoDocStateMemo& doc_state_memo() { return *doc_state_memo_; }
   WexoUndoPosition& undo_position() { return *undo_position_; }
@@ -456,7 +378,6 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoRasterCommandRoads& raster_command_roads() { return *raster_command_roads_; }
   // View ▸ Color Proof of this window and the proof its canvas draws.
   WexoColorProofRoad& color_proof() { return *color_proof_; }
-  void apply_proof_to_views();
   // File ▸ Place, dropped files and the clipboard's placeable content.
   WexoPlaceRoads& place_roads() { return *place_roads_; }
   // Filter ▸ Camera Raw… on the active layer.

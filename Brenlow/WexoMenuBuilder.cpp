@@ -22,70 +22,40 @@
 #include <set>
 #include <vector>
 
-#include "Brenlow/models/window-controller/WexoProofPreview.h"
-#include "Brenlow/doc-manager/WexoAIFilterRoads.h"
-#include "Brenlow/doc-manager/WexoColorProofRoad.h"
-#include "Brenlow/doc-manager/WexoFilterRoads.h"
-#include "Brenlow/doc-manager/WexoImportPDFRoad.h"
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
-#include "Brenlow/doc-manager/WexoOpenAsRoad.h"
+#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/app_menu_commands.h"
+#include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
+#include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoArtworkExportRoads.h"
+#include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
+#include "Brenlow/doc-manager/WexoColorProofRoad.h"
+#include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoExportRoads.h"
-#include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
-#include "Brenlow/doc-manager/WexoRasterExportRoads.h"
-#include "Brenlow/doc-manager/WexoPrintRoads.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoNewDocumentController.h"
-#include "Brenlow/WexoRecentMenuThumbnails.h"
-#include "Brenlow/WexoSmartObjectEditor.h"
+#include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "Brenlow/doc-manager/WexoImportPDFRoad.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
-#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
-#include "Brenlow/models/window-controller/WexoChannelCommands.h"
-#include "SkiaBridge/raster-facade/channels_and_masks.h"
-#include "Brenlow/models/window-controller/WexoOpticsCommands.h"
-#include "Brenlow/models/window-controller/WexoProfileCommands.h"
+#include "Brenlow/doc-manager/WexoOpenAsRoad.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
+#include "Brenlow/doc-manager/WexoPrintRoads.h"
+#include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/doc-manager/WexoRasterExportRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
-#include "Brenlow/models/window-controller/WexoLayerMaskCommands.h"
-#include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
-#include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
-#include "SkiaBridge/raster-facade/layer_commands.h"
-#include "SkiaBridge/raster-facade/smart_objects.h"
-#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
-#include "Brenlow/WexoScriptsMenu.h"
-#include "Brenlow/WexoWorkspaceMenu.h"
-#include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/doc-manager/session_menu_commands.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/WexoMenuEntry.h"
-#include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/models/menus/menu_localisation.h"
 #include "Brenlow/models/menus/menu_row_icons.h"
 #include "Brenlow/models/menus/menu_row_titles.h"
-#include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
-#include "Brenlow/models/ofx/ofx_plugin_menu_rows.h"
-#include "Brenlow/dialogs/WexoOFXStoreWindow.h"
-#include "Brenlow/models/window-controller/WexoOFXCommands.h"
-#include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
-#include "Brenlow/doc-manager/WexoFilterRoads.h"
-#include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/models/menus/raster_menu_rows.h"
-#include "SkiaBridge/WexoOFXPlugin.h"
-#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
-#include "Brenlow/models/window-controller/WexoAdjustCommands.h"
-#include "Brenlow/models/window-controller/WexoAdjustmentLayerCommands.h"
-#include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
-#include "Brenlow/models/window-controller/WexoSelectCommands.h"
-#include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/raster-facade/modes_and_profiles.h"
-#include "SkiaBridge/raster-facade/selection_job.h"
-#include "SkiaBridge/raster-facade/fill_stroke_job.h"
-#include "raster-engine/document/divuz_document.h"
-#include "Brenlow/windowing/system_symbol_icons.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
-#include "packages/utilities/settings/CRPrefUIObj.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "raster-engine/document/divuz_document.h"
 
 namespace brenlow {
 
@@ -105,20 +75,6 @@ UndoTitles& undo_titles() {
   static UndoTitles* titles = new UndoTitles();
   return *titles;
 }
-
-WexoDocManager* document_controller(QWidget* window) {
-  auto* document_window = dynamic_cast<WexoDocWindowController*>(window);
-  Document* document = document_window ? document_window->document() : nullptr;
-  return document ? document->doc_gui.get() : nullptr;
-}
-
-Document* window_document(QWidget* window) {
-  auto* document_window = dynamic_cast<WexoDocWindowController*>(window);
-  return document_window ? document_window->document() : nullptr;
-}
-
-// A title as a menu row shows it: "&" is not a mnemonic.
-QString menu_text(const std::string& title) { return QString::fromStdString(title).replace("&", "&&"); }
 
 // The chord of an item in Qt's terms: Command is Ctrl, Option Alt, Control Meta.
 QKeySequence key_sequence(const WexoMenuBarItem& item) {
@@ -161,863 +117,36 @@ const std::map<std::string_view, int>& mode_ids() {
   return ids;
 }
 
-// What runs an action and says whether it can run now.
-struct Handler {
-  std::function<void(WexoMenuBuilder&, const WexoMenuBarItem&, QWidget*)> perform;
-  std::function<bool(const WexoMenuBarItem&, QWidget*)> validate;
-  // The tip that says why a row is off, where it differs from the row's own.
-  std::function<std::optional<std::string>(QWidget*)> unavailableTip;
-};
+// The jobs that answer menu rows. Where several answer one action, the
+// first whose claim holds for the window answers it.
+using Commands = std::map<std::string_view, std::vector<WexoMenuRowCommand>>;
 
-bool always(const WexoMenuBarItem&, QWidget*) { return true; }
-
-bool has_canvas(const WexoMenuBarItem&, QWidget* window) {
-  WexoDocManager* controller = document_controller(window);
-  return controller && controller->main_skia_view;
-}
-
-// The visible windows of the open documents.
-std::vector<QWidget*> document_windows() {
-  std::vector<QWidget*> windows;
-  if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
-    for (Document* document : documents->documents()) {
-      QWidget* window = document ? document->windowController() : nullptr;
-      if (window && window->isVisible()) windows.push_back(window);
+const Commands& commands() {
+  static const Commands table = [] {
+    Commands t;
+    for (WexoMenuRowCommands (*list)() : {
+             &app_menu_commands,
+             &Document::menuCommands,
+             &session_menu_commands,
+             &WexoOpenAsRoad::menuCommands,
+             &WexoImportPDFRoad::menuCommands,
+             &WexoColorProofRoad::menuCommands,
+             &WexoVectorEditRoads::menuCommands,
+             &WexoVectorPlaceRoads::menuCommands,
+             &WexoRasterCommandRoads::menuCommands,
+             &WexoLayerRoads::menuCommands,
+             &WexoPlaceRoads::menuCommands,
+             &WexoFilterRoads::menuCommands,
+             &WexoAIFilterRoads::menuCommands,
+             &WexoCameraRawFilterCommand::menuCommands,
+             &WexoPrintRoads::menuCommands,
+             &WexoRasterExportRoads::menuCommands,
+             &WexoArtworkExportRoads::menuCommands,
+             &WexoExportRoads::menuCommands,
+             &WexoQuickSaveRoad::menuCommands,
+         }) {
+      for (auto& [action, command] : list()) t[action].push_back(std::move(command));
     }
-  }
-  return windows;
-}
-
-void zoom_by(QWidget* window, double factor) {
-  if (WexoDocManager* controller = document_controller(window)) {
-    controller->set_zoom_percent(static_cast<float>(std::clamp(controller->current_zoom * factor, 1.0, 6400.0)));
-  }
-}
-
-const std::map<std::string_view, Handler>& handlers() {
-  static const std::map<std::string_view, Handler> table = [] {
-    std::map<std::string_view, Handler> t;
-    t["newDocument:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
-                           if (b.on_new_document) b.on_new_document();
-                         },
-                         [](const auto&, QWidget*) {
-                           return WexoMenuBuilder::current() && WexoMenuBuilder::current()->on_new_document != nullptr;
-                         }};
-    t["openDocument:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
-                            if (b.on_open_document) b.on_open_document();
-                          },
-                          always};
-    t["x_import_camera_raw:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
-                                   if (WexoNewDocumentController* documents = WexoNewDocumentController::shared())
-                                     documents->importCameraRaw();
-                                 },
-                                 always};
-    t["x_open_as"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoOpenAsRoad::openAs(); }, always};
-    t["performClose:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (Document* document = window_document(w)) {
-                              document->performClose();
-                            } else if (w) {
-                              w->close();
-                            }
-                          },
-                          [](const auto&, QWidget* w) { return dynamic_cast<WexoDocWindowController*>(w) != nullptr; }};
-    t["x_close_all_documents_menu:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
-                                          if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
-                                            documents->closeAllDocuments();
-                                          }
-                                        },
-                                        [](const auto&, QWidget*) {
-                                          WexoNewDocumentController* documents = WexoNewDocumentController::shared();
-                                          return documents && !documents->documents().empty();
-                                        }};
-    const auto document_command = [](void (Document::*command)()) {
-      return Handler{[command](WexoMenuBuilder&, const auto&, QWidget* w) {
-                       if (Document* document = window_document(w)) (document->*command)();
-                     },
-                     [](const auto&, QWidget* w) { return window_document(w) != nullptr; }};
-    };
-    t["saveDocument:"] = document_command(&Document::saveDocument);
-    t["saveDocumentAs:"] = document_command(&Document::saveDocumentAs);
-    t["saveDocumentTo:"] = document_command(&Document::saveDocumentTo);
-    t["revertDocumentToSaved:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                     if (Document* document = window_document(w)) document->revertDocumentToSaved();
-                                   },
-                                   [](const auto&, QWidget* w) {
-                                     Document* document = window_document(w);
-                                     return document && document->canRevert();
-                                   }};
-    t["terminate:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
-                         if (b.on_quit) b.on_quit();
-                       },
-                       always};
-    t["x_filter_run:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w)) c->run_filter(item.row_id);
-                          },
-                          [](const WexoMenuBarItem& item, QWidget* w) {
-                            WexoDocManager* c = document_controller(w);
-                            return c && c->filter_run().canRun(item.row_id);
-                          }};
-    // The retouch commands: their own dialog through the filter road.
-    const auto retouch = [](const char* id) {
-      return Handler{[id](WexoMenuBuilder&, const auto&, QWidget* w) {
-                       if (WexoDocManager* c = document_controller(w)) c->run_filter(id);
-                     },
-                     [id](const auto&, QWidget* w) {
-                       WexoDocManager* c = document_controller(w);
-                       return c && c->filter_run().canRun(id);
-                     }};
-    };
-    t["x_frequency_separation"] = retouch("frequency_separation");
-    t["x_seamless_clone"] = retouch("seamless_clone");
-    const auto has_controller = [](const auto&, QWidget* w) { return document_controller(w) != nullptr; };
-    t["x_image_flip:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w)) c->flip_image(item.row_id);
-                          },
-                          has_controller};
-    t["x_image_rotate:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                              if (WexoDocManager* c = document_controller(w)) c->rotate_image(item.row_id);
-                            },
-                            has_controller};
-    t["x_image_effect:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                              if (WexoDocManager* c = document_controller(w)) c->show_image_effect(item.row_id);
-                            },
-                            has_controller};
-    t["x_layer_transform:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                                 if (WexoDocManager* c = document_controller(w)) c->transform_layer(item.row_id);
-                               },
-                               has_controller};
-    t["x_free_transform"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                               WexoDocManager* c = document_controller(w);
-                               if (c && c->main_skia_view) c->main_skia_view->canvas().divuzBeginFreeTransform();
-                             },
-                             [](const auto&, QWidget* w) {
-                               WexoDocManager* c = document_controller(w);
-                               return c && c->main_skia_view && c->main_skia_view->canvas().divuzCanBeginFreeTransform();
-                             }};
-    t["x_toggle_lut_preview:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoColorProofRoad::toggle(); },
-                                  always};
-    const auto profiles_ready = [](const auto&, QWidget* w) {
-      WexoDocManager* c = document_controller(w);
-      return c && c->raster_command_roads().profileCommands().canRun();
-    };
-    t["x_assign_profile"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                               if (WexoDocManager* c = document_controller(w))
-                                 c->raster_command_roads().profileCommands().showAssignProfile();
-                             },
-                             profiles_ready};
-    t["x_convert_to_profile"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                   if (WexoDocManager* c = document_controller(w))
-                                     c->raster_command_roads().profileCommands().showConvertProfile();
-                                 },
-                                 profiles_ready};
-    t["x_image_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoDocManager* c = document_controller(w)) c->show_image_size();
-                         },
-                         has_controller};
-    const auto optics_ready = [](const auto&, QWidget* w) {
-      WexoDocManager* c = document_controller(w);
-      return c && c->raster_command_roads().opticsCommands().canRun();
-    };
-    t["x_optics_straighten"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                  if (WexoDocManager* c = document_controller(w))
-                                    c->raster_command_roads().opticsCommands().straighten();
-                                },
-                                [](const auto&, QWidget* w) {
-                                  WexoDocManager* c = document_controller(w);
-                                  return c && c->raster_command_roads().opticsCommands().canStraighten();
-                                }};
-    t["x_optics_auto_align"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                  if (WexoDocManager* c = document_controller(w))
-                                    c->raster_command_roads().opticsCommands().showAutoAlign();
-                                },
-                                optics_ready};
-    t["x_optics_focus_stack"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                   if (WexoDocManager* c = document_controller(w))
-                                     c->raster_command_roads().opticsCommands().showFocusStack();
-                                 },
-                                 optics_ready};
-    t["x_canvas_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w)) c->show_canvas_size();
-                          },
-                          has_controller};
-    // Image ▸ Trap and Mode ▸ Split and Merge Channels; the rows' gates say
-    // which documents they apply to.
-    t["x_trap"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().channelCommands().showTrap();
-                   },
-                   [](const auto&, QWidget* w) {
-                     WexoDocManager* c = document_controller(w);
-                     return c && c->has_raster_document() && c->divuz_model->mode() == 4 &&
-                            c->divuz_model->channelsAndMasks().activePaintTarget() == 0 &&
-                            c->divuz_model->activePixelLayerIdOrError(nullptr) != 0;
-                   }};
-    t["x_image_calculate:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                                 if (WexoDocManager* c = document_controller(w))
-                                   c->raster_command_roads().channelCommands().showCalculations(item.row_id);
-                               },
-                               [](const auto&, QWidget* w) {
-                                 WexoDocManager* c = document_controller(w);
-                                 return c && c->has_raster_document() &&
-                                        !c->raster_command_roads()
-                                             .channelCommands()
-                                             .collectCalculationSources(c->divuz_model->rows(), c->divuz_model->cols())
-                                             .second.empty();
-                               }};
-    t["x_apply_image"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w))
-                              c->raster_command_roads().channelCommands().showApplyImage();
-                          },
-                          [](const auto&, QWidget* w) {
-                            WexoDocManager* c = document_controller(w);
-                            if (!c || !c->has_raster_document()) return false;
-                            skiabridge::WexoDivuzModel& m = *c->divuz_model;
-                            return m.mode() != 0 && m.mode() != 2 &&
-                                   (m.channelsAndMasks().activePaintTarget() != 0 || m.activePixelLayerIdOrError(nullptr) != 0) &&
-                                   !c->raster_command_roads().channelCommands().collectApplyImageSources(m.rows(), m.cols())
-                                        .second.empty();
-                          }};
-    // Mode ▸ New and Delete Channel; the rows' gates say when they apply.
-    t["x_channel_new"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w))
-                              c->raster_command_roads().channelCommands().newChannel();
-                          },
-                          [](const auto&, QWidget* w) {
-                            WexoDocManager* c = document_controller(w);
-                            return c && c->has_raster_document() && c->divuz_model->mode() != 0 &&
-                                   c->divuz_model->mode() != 2;
-                          }};
-    t["x_channel_delete"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                               if (WexoDocManager* c = document_controller(w))
-                                 c->raster_command_roads().channelCommands().deleteChannel();
-                             },
-                             [](const auto&, QWidget* w) {
-                               WexoDocManager* c = document_controller(w);
-                               return c && c->has_raster_document() &&
-                                      c->divuz_model->channelsAndMasks().activeAlphaChannelIndex() >= 0;
-                             }};
-    t["x_channel_split"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoDocManager* c = document_controller(w))
-                                c->raster_command_roads().channelCommands().splitChannels();
-                            },
-                            [](const auto&, QWidget* w) {
-                              WexoDocManager* c = document_controller(w);
-                              return c && c->has_raster_document() &&
-                                     c->divuz_model->channelsAndMasks().splitChannelCount() >= 2;
-                            }};
-    t["x_channel_merge"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoDocManager* c = document_controller(w))
-                                c->raster_command_roads().channelCommands().showMergeChannels();
-                            },
-                            [](const auto&, QWidget* w) {
-                              WexoDocManager* c = document_controller(w);
-                              return c && c->has_raster_document() &&
-                                     c->raster_command_roads().channelCommands().mergeCandidates().size() >= 2;
-                            }};
-    t["x_divuz_crop"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoDocManager* c = document_controller(w)) c->crop_to_selection();
-                         },
-                         has_controller};
-    t["x_mode_set:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                          if (WexoDocManager* c = document_controller(w)) c->set_mode_row(item.row_id);
-                        },
-                        has_controller};
-    t["x_color_table:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                             if (WexoDocManager* c = document_controller(w)) c->mode_commands().applyColorTableRow(item.row_id);
-                           },
-                           [](const WexoMenuBarItem& item, QWidget* w) {
-                             WexoDocManager* c = document_controller(w);
-                             return c && c->has_raster_document() &&
-                                    !WexoModeCommands::colorTableNameForRow(item.row_id).empty();
-                           }};
-    t["x_separation_setup"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                 if (WexoDocManager* c = document_controller(w)) c->show_separation_setup();
-                               },
-                               has_controller};
-    // File ▸ Print of raster and vector windows; Page Setup of any document
-    // window; the two press dialogs.
-    t["printDocument:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                             WexoDocManager* c = document_controller(w);
-                             if (!c) return;
-                             if (c->has_raster_document())
-                               c->print_roads().printDocument();
-                             else
-                               c->export_roads().runPrintVector();
-                           },
-                           [](const auto&, QWidget* w) {
-                             WexoDocManager* c = document_controller(w);
-                             return c && (c->has_raster_document() || c->export_roads().canExportPdf());
-                           }};
-    // Locks or unlocks the guides of every open window at once.
-    t["x_toggle_lock_guides:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoDocManager::toggle_lock_guides(); },
-                                  always};
-    t["x_export_pdf"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoDocManager* c = document_controller(w)) c->export_roads().exportPdf();
-                         },
-                         [](const auto&, QWidget* w) {
-                           WexoDocManager* c = document_controller(w);
-                           return c && c->export_roads().canExportPdf();
-                         }};
-    // A raster window's copies, a vector window's artwork exports.
-    struct ImageExport {
-      const char* action;
-      void (*raster)(WexoRasterExportRoads&);
-      void (*artwork)(WexoArtworkExportRoads&);
-    };
-    static constexpr ImageExport kImageExports[] = {
-        {"x_export_png", [](WexoRasterExportRoads& r) { r.exportImage(true); },
-         [](WexoArtworkExportRoads& r) { r.exportRaster(true); }},
-        {"x_export_tiff", [](WexoRasterExportRoads& r) { r.exportImage(false); },
-         [](WexoArtworkExportRoads& r) { r.exportRaster(false); }},
-        {"x_export_psd", [](WexoRasterExportRoads& r) { r.exportPsd(); },
-         [](WexoArtworkExportRoads& r) { r.exportPsd(); }},
-    };
-    for (const ImageExport& row : kImageExports) {
-      auto* raster = row.raster;
-      auto* artwork = row.artwork;
-      t[row.action] = {[raster, artwork](WexoMenuBuilder&, const auto&, QWidget* w) {
-                         WexoDocManager* c = document_controller(w);
-                         if (!c) return;
-                         if (c->raster_export_roads().canExport())
-                           raster(c->raster_export_roads());
-                         else if (c->artwork_export_roads().canExport())
-                           artwork(c->artwork_export_roads());
-                       },
-                       [](const auto&, QWidget* w) {
-                         WexoDocManager* c = document_controller(w);
-                         return c && (c->raster_export_roads().canExport() || c->artwork_export_roads().canExport());
-                       }};
-    }
-    // Type ▸ Create Outlines: enabled while the selection holds text.
-    t["x_create_outlines"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                if (WexoDocManager* c = document_controller(w)) c->artwork_export_roads().createOutlines();
-                              },
-                              [](const auto&, QWidget* w) {
-                                WexoDocManager* c = document_controller(w);
-                                return c && c->artwork_export_roads().canExport() && c->selection_includes_text();
-                              }};
-    t["x_export_as"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                          WexoDocManager* c = document_controller(w);
-                          if (!c) return;
-                          if (c->raster_export_roads().canExport())
-                            c->raster_export_roads().exportAs();
-                          else
-                            c->export_roads().refuse("x_export_as");
-                        },
-                        [](const auto&, QWidget* w) {
-                          WexoDocManager* c = document_controller(w);
-                          return c && (c->raster_export_roads().canExport() ||
-                                       c->export_roads().refusal("x_export_as").has_value());
-                        }};
-    t["x_quick_save"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoDocManager* c = document_controller(w)) c->quick_save_road().quickSave();
-                         },
-                         [](const auto&, QWidget* w) {
-                           WexoDocManager* c = document_controller(w);
-                           return c && c->quick_save_road().canQuickSave();
-                         }};
-    // Icon and animation exports run in a raster window; a vector window
-    // answers them with one sentence.
-    t["x_export_historical"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                  if (WexoDocManager* c = document_controller(w)) c->raster_export_roads().exportHistorical();
-                                },
-                                [](const auto&, QWidget* w) {
-                                  WexoDocManager* c = document_controller(w);
-                                  return c && c->raster_export_roads().canExport();
-                                }};
-    t["x_export_icon"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            WexoDocManager* c = document_controller(w);
-                            if (!c) return;
-                            if (c->raster_export_roads().canExport()) {
-                              c->raster_export_roads().exportIcon();
-                            } else {
-                              c->export_roads().refuse("x_export_icon");
-                            }
-                          },
-                          [](const auto&, QWidget* w) {
-                            WexoDocManager* c = document_controller(w);
-                            return c && (c->raster_export_roads().canExport() ||
-                                         c->export_roads().refusal("x_export_icon").has_value());
-                          }};
-    t["x_export_animation"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                 WexoDocManager* c = document_controller(w);
-                                 if (!c) return;
-                                 if (c->raster_export_roads().canExport()) {
-                                   c->raster_export_roads().exportAnimation();
-                                 } else {
-                                   c->export_roads().refuse("x_export_animation");
-                                 }
-                               },
-                               [](const auto&, QWidget* w) {
-                                 WexoDocManager* c = document_controller(w);
-                                 return c && (c->raster_export_roads().canExport() ||
-                                              c->export_roads().refusal("x_export_animation").has_value());
-                               }};
-    // HEIF sequences stay off in a raster window: libheif 1.15 writes no
-    // image sequences. A vector window answers with one sentence.
-    for (const char* action : {"x_export_heics"}) {
-      // The table keeps views of its keys: the literal, not a copy.
-      const std::string name = action;
-      t[action] = {[name](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoDocManager* c = document_controller(w)) c->export_roads().refuse(name);
-                 },
-                 [name](const auto&, QWidget* w) {
-                   WexoDocManager* c = document_controller(w);
-                   return c && c->export_roads().refusal(name).has_value();
-                 }};
-    }
-    t["runPageLayout:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                             if (WexoDocManager* c = document_controller(w)) c->print_roads().pageLayout();
-                           },
-                           [](const auto&, QWidget* w) { return window_document(w) != nullptr && document_controller(w) != nullptr; }};
-    t["x_halftone_screen"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                if (WexoDocManager* c = document_controller(w)) c->print_roads().showHalftoneScreens();
-                              },
-                              has_controller};
-    t["x_transfer_functions"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                   if (WexoDocManager* c = document_controller(w)) c->print_roads().showTransferFunctions();
-                                 },
-                                 has_controller};
-    t["x_mode_depth:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w)) c->set_depth_row(item.row_id);
-                          },
-                          has_controller};
-    t["x_filter_gallery:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                if (WexoDocManager* c = document_controller(w)) c->open_filter_gallery();
-                              },
-                              [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
-    t["x_camera_raw_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                  if (WexoDocManager* c = document_controller(w)) c->camera_raw_filter().run();
-                                },
-                                [](const auto&, QWidget* w) {
-                                  WexoDocManager* c = document_controller(w);
-                                  return c && c->camera_raw_filter().canRun();
-                                }};
-    t["x_ai_filter:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                           WexoDocManager* c = document_controller(w);
-                           if (c && c->has_raster_document()) c->filter_roads().aiFilters().openAIFilter(item.row_id);
-                         },
-                         [](const auto&, QWidget* w) {
-                           WexoDocManager* c = document_controller(w);
-                           return c && c->has_raster_document() && WexoAIFilterRoads::available();
-                         },
-                         [](QWidget*) -> std::optional<std::string> {
-                           if (WexoAIFilterRoads::available()) return std::nullopt;
-                           return std::string(WexoAIFilterRoads::unavailableTip());
-                         }};
-    t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w)) c->apply_last_filter();
-                          },
-                          [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
-    // The Select menu and the raster clipboard of the Edit menu.
-    const auto raster = [](QWidget* w) -> WexoDocManager* {
-      WexoDocManager* c = document_controller(w);
-      return c && c->has_raster_document() ? c : nullptr;
-    };
-    const auto select_command = [raster](void (WexoSelectCommands::*command)()) {
-      return Handler{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
-                       if (WexoDocManager* c = raster(w)) (c->select_commands().*command)();
-                     },
-                     [raster](const auto&, QWidget* w) { return raster(w) != nullptr; }};
-    };
-    t["x_select_all"] = select_command(&WexoSelectCommands::selectAll);
-    t["x_select_none"] = select_command(&WexoSelectCommands::deselect);
-    t["x_deselect_all"] = select_command(&WexoSelectCommands::deselect);
-    t["x_select_reselect"] = select_command(&WexoSelectCommands::reselect);
-    t["x_select_inverse"] = select_command(&WexoSelectCommands::inverse);
-    t["x_select_all_layers"] = {select_command(&WexoSelectCommands::allLayers).perform,
-                                [raster](const auto&, QWidget* w) {
-                                  WexoDocManager* c = raster(w);
-                                  return c && c->select_commands().canSelectAllLayers();
-                                }};
-    t["x_select_grow"] = select_command(&WexoSelectCommands::grow);
-    t["x_select_similar"] = select_command(&WexoSelectCommands::similar);
-    t["x_select_fringe"] = select_command(&WexoSelectCommands::openFringe);
-    t["x_select_feather"] = select_command(&WexoSelectCommands::openFeather);
-    t["x_select_to_alpha"] = select_command(&WexoSelectCommands::saveSelection);
-    t["x_select_from_alpha"] = select_command(&WexoSelectCommands::loadSelection);
-    t["x_select_quick_mask"] = select_command(&WexoSelectCommands::toggleQuickMask);
-    t["x_toggle_hide_edges"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                  if (WexoDocManager* c = raster(w))
-                                    c->divuz_model->selection().setSelectionHidden(!c->divuz_model->selection().selectionHidden());
-                                },
-                                [raster](const auto&, QWidget* w) {
-                                  WexoDocManager* c = raster(w);
-                                  return c && c->divuz_model->selection().hasSelection();
-                                }};
-    const auto with_selection = [raster](const auto&, QWidget* w) {
-      WexoDocManager* c = raster(w);
-      return c && c->divuz_model->selection().hasSelection();
-    };
-    const auto can_paste = [raster](const auto&, QWidget* w) {
-      return raster(w) != nullptr && (skiabridge::SelectionJob::hasClipboardImage() ||
-                                      WexoPlaceRoads::pasteboardTIFFFileURL().has_value());
-    };
-    // File ▸ Place and Place Linked: raster windows only (the vector Place
-    // Image command is not built).
-    const auto can_place = [raster](const auto&, QWidget* w) {
-      WexoDocManager* c = raster(w);
-      if (c == nullptr) return false;
-      const int mode = c->divuz_model->mode();
-      return mode != 0 && mode != 2 && c->divuz_model->smartObjects().pendingPlacedSmartObject() == 0;
-    };
-    // The Layer menu and Blending Options of raster windows: each row is
-    // enabled when the engine would take its command.
-    using LayerCan = std::function<bool(skiabridge::WexoDivuzModel&)>;
-    const auto layer_row = [raster](void (WexoLayerMenuCommands::*command)(), LayerCan can) {
-      return Handler{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
-                       if (WexoDocManager* c = raster(w)) (c->layer_roads().layerCommands().*command)();
-                     },
-                     [raster, can](const auto&, QWidget* w) {
-                       WexoDocManager* c = raster(w);
-                       return c && c->divuz_model->smartObjects().pendingPlacedSmartObject() == 0 &&
-                              (!can || can(*c->divuz_model));
-                     }};
-    };
-    const LayerCan layered_mode = [](skiabridge::WexoDivuzModel& m) {
-      return m.mode() != 0 && m.mode() != 2 && m.mode() != 6;
-    };
-    const LayerCan active = [](skiabridge::WexoDivuzModel& m) { return m.layers().activeLayerId() != 0; };
-    const LayerCan active_layered = [layered_mode](skiabridge::WexoDivuzModel& m) {
-      return m.layers().activeLayerId() != 0 && layered_mode(m);
-    };
-    t["x_layer_new"] = layer_row(&WexoLayerMenuCommands::showNewLayerDialog, layered_mode);
-    t["x_layer_group_new"] = layer_row(&WexoLayerMenuCommands::newGroup, layered_mode);
-    t["x_layer_background_toggle"] = layer_row(&WexoLayerMenuCommands::toggleBackground, active_layered);
-    t["x_layer_via_copy"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                               if (WexoDocManager* c = raster(w)) c->layer_roads().layerCommands().layerViaCopy(false);
-                             },
-                             layer_row(nullptr, active_layered).validate};
-    t["x_layer_via_cut"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoDocManager* c = raster(w)) c->layer_roads().layerCommands().layerViaCopy(true);
-                            },
-                            layer_row(nullptr, active_layered).validate};
-    t["x_layer_duplicate"] = layer_row(&WexoLayerMenuCommands::duplicate, active_layered);
-    t["x_layer_delete"] = layer_row(&WexoLayerMenuCommands::deleteLayers, [](skiabridge::WexoDivuzModel& m) {
-      // The last root layer cannot go; a layer inside a group can.
-      photodoc::DivuzDocument* d = m.divuzDocument();
-      return m.layers().activeLayerId() != 0 &&
-             (d->layers.roots.size() > 1 || d->layers.parent_of(m.layers().activeLayerId()) != nullptr);
-    });
-    t["x_layer_delete_hidden"] = layer_row(&WexoLayerMenuCommands::deleteHidden, [](skiabridge::WexoDivuzModel& m) {
-      return m.layers().canDeleteHiddenLayers();
-    });
-    t["x_layer_properties"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                 if (WexoDocManager* c = raster(w))
-                                   c->layer_roads().layerCommands().showLayerProperties(c->divuz_model->layers().activeLayerId());
-                               },
-                               layer_row(nullptr, active).validate};
-    t["x_paste_controls"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                               if (WexoDocManager* c = raster(w))
-                                 c->layer_roads().layerCommands().showBlendingOptions(c->divuz_model->layers().activeLayerId());
-                             },
-                             layer_row(nullptr, active).validate};
-    // Layer Style, its clipboard and the two mask submenus; the rows' gates
-    // say when each applies.
-    t["x_layer_style"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoDocManager* c = raster(w))
-                              c->layer_roads().layerStyleCommands().showLayerStyle(
-                                  c->divuz_model->layers().activeLayerId(), WexoLayerStyleDialogView::Section::dropShadow,
-                                  false);
-                          },
-                          layer_row(nullptr, active).validate};
-    for (const auto& [action, command] :
-         {std::pair{"x_layer_style_copy", &WexoLayerStyleCommands::copyLayerStyle},
-          {"x_layer_style_paste", &WexoLayerStyleCommands::pasteLayerStyle},
-          {"x_layer_style_clear", &WexoLayerStyleCommands::clearLayerStyle}}) {
-      const auto run = command;
-      t[action] = {[raster, run](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoDocManager* c = raster(w)) (c->layer_roads().layerStyleCommands().*run)();
-                   },
-                   layer_row(nullptr, active).validate};
-    }
-    t["x_layer_mask:"] = {[raster](WexoMenuBuilder&, const auto& item, QWidget* w) {
-                            if (WexoDocManager* c = raster(w)) c->layer_roads().layerMaskCommands().layerMask(item.row_id);
-                          },
-                          layer_row(nullptr, active).validate};
-    t["x_layer_vmask:"] = {[raster](WexoMenuBuilder&, const auto& item, QWidget* w) {
-                             if (WexoDocManager* c = raster(w))
-                               c->layer_roads().layerMaskCommands().vectorMask(item.row_id);
-                           },
-                           layer_row(nullptr, active).validate};
-    t["x_layer_group"] = layer_row(&WexoLayerMenuCommands::group, active_layered);
-    t["x_layer_ungroup"] = layer_row(&WexoLayerMenuCommands::ungroup, [](skiabridge::WexoDivuzModel& m) {
-      return m.activeLayerKind() == photodoc::kGroupLayer + 1;
-    });
-    t["x_layer_clipping_mask"] = layer_row(&WexoLayerMenuCommands::toggleClippingMask, active_layered);
-    t["x_layer_merge_down"] = layer_row(&WexoLayerMenuCommands::mergeDown, active_layered);
-    t["x_layer_merge_visible"] = layer_row(&WexoLayerMenuCommands::mergeVisible, layered_mode);
-    t["x_layer_flatten"] = layer_row(&WexoLayerMenuCommands::flatten, nullptr);
-    for (const auto& [action, how] : {std::pair{"x_bring_to_front", 0}, {"x_bring_forward", 1},
-                                      {"x_send_backward", 2}, {"x_send_to_back", 3}}) {
-      const int order = how;
-      t[action] = {[raster, order](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoDocManager* c = raster(w)) c->layer_roads().layerCommands().arrange(order);
-                   },
-                   layer_row(nullptr, active_layered).validate};
-    }
-    const LayerCan smart_object = [](skiabridge::WexoDivuzModel& m) {
-      return m.activeLayerKind() == photodoc::kSmartObjectLayer + 1;
-    };
-    t["x_smart_object_replace"] = layer_row(&WexoLayerMenuCommands::replaceContents, smart_object);
-    t["x_smart_object_edit_contents"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                           if (WexoDocManager* c = raster(w))
-                                             c->layer_roads().smartObjectEditor().beginEditing(c->divuz_model->layers().activeLayerId());
-                                         },
-                                         layer_row(nullptr, smart_object).validate};
-    t["x_smart_object_reveal"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                    if (WexoDocManager* c = raster(w))
-                                      c->layer_roads().smartObjectEditor().reveal(c->divuz_model->layers().activeLayerId());
-                                  },
-                                  layer_row(nullptr, [smart_object](skiabridge::WexoDivuzModel& m) {
-                                    return smart_object(m) &&
-                                           !m.smartObjects().smartObjectLinkedTempPath(m.layers().activeLayerId()).empty();
-                                  }).validate};
-    t["x_smart_object_export"] = layer_row(&WexoLayerMenuCommands::exportContents, smart_object);
-    // In a vector window the row turns the whole artwork into a new raster window.
-    const Handler rasterize_smart_object =
-        layer_row(&WexoLayerMenuCommands::rasterize, [](skiabridge::WexoDivuzModel& m) {
-          return m.activeLayerKind() == photodoc::kSmartObjectLayer + 1 && (m.mode() == 1 || m.mode() == 3);
-        });
-    const auto vector_window = [](QWidget* w) -> WexoDocManager* {
-      WexoDocManager* c = document_controller(w);
-      return c && !c->has_raster_document() && c->has_vector_document() ? c : nullptr;
-    };
-    t["x_layer_rasterize"] = {[rasterize_smart_object, vector_window](WexoMenuBuilder& b, const auto& item, QWidget* w) {
-                                if (WexoDocManager* c = vector_window(w))
-                                  c->layer_roads().rasterizeVectorDocument();
-                                else
-                                  rasterize_smart_object.perform(b, item, w);
-                              },
-                              [rasterize_smart_object, vector_window](const auto& item, QWidget* w) {
-                                return vector_window(w) != nullptr || rasterize_smart_object.validate(item, w);
-                              }};
-    for (const char* action : {"x_place", "x_place_linked_image"})
-      t[action] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoDocManager* c = raster(w)) c->place_roads().runRasterPlacePanel();
-                   },
-                   can_place};
-    t["copy:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                    if (WexoDocManager* c = raster(w)) c->divuz_copy(false);
-                  },
-                  with_selection};
-    t["x_copy_merged"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoDocManager* c = raster(w)) c->divuz_copy(true);
-                          },
-                          with_selection};
-    // Fill, Stroke, Clear, Define Pattern and Defringe of raster windows.
-    const auto fill_command = [raster](void (WexoFillCommands::*command)(), auto can) {
-      return Handler{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
-                       if (WexoDocManager* c = raster(w)) (c->raster_command_roads().fillCommands().*command)();
-                     },
-                     [raster, can](const auto& item, QWidget* w) {
-                       WexoDocManager* c = raster(w);
-                       return c && can(item, *c->divuz_model);
-                     }};
-    };
-    const auto any_raster = [](const auto&, skiabridge::WexoDivuzModel&) { return true; };
-    const auto selected = [](const auto&, skiabridge::WexoDivuzModel& m) { return m.selection().hasSelection(); };
-    t["x_fill"] = fill_command(&WexoFillCommands::showFillDialog, any_raster);
-    t["x_stroke"] = fill_command(&WexoFillCommands::showStrokeDialog, selected);
-    t["x_clear"] = fill_command(&WexoFillCommands::clearToBackground, selected);
-    t["x_select_defringe"] = fill_command(&WexoFillCommands::showDefringe, [](const auto&, skiabridge::WexoDivuzModel& m) {
-      return m.fillStroke().canDefringe();
-    });
-    // Image ▸ Adjustments: the rows whose dialogs are built; the rows'
-    // gates say in which documents each applies.
-    t["x_image_adjust:"] = {[raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                              if (WexoDocManager* c = raster(w)) c->raster_command_roads().adjustCommands().dispatch(item.row_id);
-                            },
-                            [raster](const WexoMenuBarItem& item, QWidget* w) {
-                              return raster(w) != nullptr && WexoAdjustCommands::opensDialog(item.row_id);
-                            }};
-    // Layer ▸ New Adjustment Layer: the kinds whose road is built and whose
-    // layers draw in the document's mode.
-    t["x_layer_new_adjustment:"] = {
-        [raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-          if (WexoDocManager* c = raster(w)) c->raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(item.row_id);
-        },
-        [raster](const WexoMenuBarItem& item, QWidget* w) {
-          WexoDocManager* c = raster(w);
-          return c && WexoAdjustmentLayerCommands::offersKind(item.row_id, c->divuz_model->mode());
-        }};
-    t["x_layer_content_options:"] = {
-        [raster](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-          if (WexoDocManager* c = raster(w))
-            c->raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(c->divuz_model->layers().activeLayerId());
-        },
-        [raster](const WexoMenuBarItem&, QWidget* w) {
-          WexoDocManager* c = raster(w);
-          return c && WexoAdjustmentLayerCommands::opensLayer(*c->divuz_model, c->divuz_model->layers().activeLayerId());
-        }};
-    // Image ▸ Invert … Posterize: the rows whose dialogs are built.
-    t["x_image_map:"] = t["x_image_adjust:"];
-    t["x_define_pattern"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                               if (WexoDocManager* c = raster(w)) c->raster_command_roads().fillCommands().definePattern();
-                             },
-                             [raster](const auto&, QWidget* w) {
-                               WexoDocManager* c = raster(w);
-                               return c && c->divuz_model->selection().hasSelection();
-                             }};
-    t["x_layer_new_fill:"] = {[raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                                WexoDocManager* c = raster(w);
-                                if (c && item.row_id == "fill-pattern")
-                                  c->layer_roads().layerCommands().showNewPatternFillLayer();
-                              },
-                              [raster, layered_mode](const WexoMenuBarItem& item, QWidget* w) {
-                                WexoDocManager* c = raster(w);
-                                return c && item.row_id == "fill-pattern" && layered_mode(*c->divuz_model) &&
-                                       c->divuz_model->fillStroke().patternFitsDocument();
-                              }};
-    t["cut:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoDocManager* c = raster(w)) c->divuz_cut();
-                 },
-                 with_selection};
-    for (const auto& [action, kind] : {std::pair{"paste:", 0}, {"x_paste_into", 1}, {"x_paste_behind", 2}}) {
-      const int paste_kind = kind;
-      t[action] = {[raster, paste_kind](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoDocManager* c = raster(w)) c->divuz_paste(paste_kind);
-                   },
-                   can_paste};
-    }
-    t["undo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                    if (WexoDocManager* c = document_controller(w)) c->divuz_undo();
-                  },
-                  [](const auto&, QWidget* w) {
-                    WexoDocManager* c = document_controller(w);
-                    return c && c->history_can_step(false);
-                  }};
-    t["redo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                    if (WexoDocManager* c = document_controller(w)) c->divuz_redo();
-                  },
-                  [](const auto&, QWidget* w) {
-                    WexoDocManager* c = document_controller(w);
-                    return c && c->history_can_step(true);
-                  }};
-    t["showFromMenu:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
-                            if (b.on_show_about) b.on_show_about();
-                          },
-                          [](const auto&, QWidget*) {
-                            return WexoMenuBuilder::current() && WexoMenuBuilder::current()->on_show_about != nullptr;
-                          }};
-    t["showAppSettings:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
-                               if (b.on_show_settings) b.on_show_settings();
-                             },
-                             always};
-    t["x_ofx_store"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoOFXStoreWindow::shared().show_store(); },
-                        always};
-    t["x_show_errors"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
-                            WexoErrorWindow::shared().show();
-                            WexoErrorWindow::shared().raise();
-                          },
-                          always};
-    // Shows the Feedback palette, never hides it; works with no document.
-    t["x_show_feedback_palette:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
-                                       WexoPaletteManager::shared().performMenuAction("x_show_feedback_palette:");
-                                     },
-                                     always};
-    t["x_reset_palettes_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
-                                    WexoPaletteManager::shared().performMenuAction("x_reset_palettes_menu");
-                                  },
-                                  always};
-    t["x_actual_size_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                 if (WexoDocManager* c = document_controller(w)) c->set_zoom_percent(100);
-                               },
-                               has_canvas};
-    t["x_zoom_200_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoDocManager* c = document_controller(w)) c->set_zoom_percent(200);
-                            },
-                            has_canvas};
-    t["x_zoom_fit_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoDocManager* c = document_controller(w)) c->zoom_to_fit();
-                            },
-                            has_canvas};
-    t["x_zoom_in_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) { zoom_by(w, 2); }, has_canvas};
-    t["x_zoom_out_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) { zoom_by(w, 0.5); }, has_canvas};
-    t["x_minimize_all_windows_menu:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
-                                           for (QWidget* w : document_windows()) w->showMinimized();
-                                         },
-                                         [](const auto&, QWidget*) {
-                                           for (QWidget* w : document_windows()) {
-                                             if (!w->isMinimized()) return true;
-                                           }
-                                           return false;
-                                         }};
-    t["x_window_full_view_menu:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                       QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-                                       if (w && screen) WexoMenuBuilder::apply_window_frame(w, true, screen->availableGeometry());
-                                     },
-                                     [](const auto&, QWidget* w) { return dynamic_cast<WexoDocWindowController*>(w) != nullptr; }};
-    t["x_window_centered_view_menu:"] = {
-        [](WexoMenuBuilder&, const auto&, QWidget* w) {
-          QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-          if (!w || !screen) return;
-          QRect visible = screen->availableGeometry();
-          QSize size = w->frameGeometry().size();
-          if (size.width() >= visible.width() - 1 && size.height() >= visible.height() - 1) {
-            size = QSize(static_cast<int>(std::lround(0.7 * visible.width())),
-                         static_cast<int>(std::lround(0.7 * visible.height())));
-          }
-          size = size.expandedTo(w->minimumSize()).boundedTo(visible.size());
-          QRect frame(QPoint(visible.x() + (visible.width() - size.width()) / 2,
-                             visible.y() + (visible.height() - size.height()) / 2),
-                      size);
-          WexoMenuBuilder::apply_window_frame(w, true, frame);
-        },
-        [](const auto&, QWidget* w) { return dynamic_cast<WexoDocWindowController*>(w) != nullptr; }};
-    // A vector window's Edit and View rows go to its engine; other windows
-    // keep the row's raster road, where it has one.
-    const auto vector = [](QWidget* w) -> WexoVectorEditRoads* {
-      WexoDocManager* c = document_controller(w);
-      return c && c->vector_edit_roads().applies() ? &c->vector_edit_roads() : nullptr;
-    };
-    const auto or_vector = [&t, vector](const char* action, void (WexoVectorEditRoads::*run)(),
-                                        bool (WexoVectorEditRoads::*can)() const) {
-      const Handler other = t[action];
-      t[action] = {[other, vector, run](WexoMenuBuilder& b, const WexoMenuBarItem& item, QWidget* w) {
-                     if (WexoVectorEditRoads* roads = vector(w)) {
-                       (roads->*run)();
-                     } else if (other.perform) {
-                       other.perform(b, item, w);
-                     }
-                   },
-                   [other, vector, can](const WexoMenuBarItem& item, QWidget* w) {
-                     if (WexoVectorEditRoads* roads = vector(w)) return (roads->*can)();
-                     return other.validate ? other.validate(item, w) : false;
-                   }};
-    };
-    or_vector("copy:", &WexoVectorEditRoads::copy, &WexoVectorEditRoads::hasSelection);
-    or_vector("cut:", &WexoVectorEditRoads::cut, &WexoVectorEditRoads::hasSelection);
-    or_vector("paste:", &WexoVectorEditRoads::paste, &WexoVectorEditRoads::canPaste);
-    or_vector("x_paste_in_front", &WexoVectorEditRoads::pasteInFront, &WexoVectorEditRoads::canPaste);
-    or_vector("x_paste_in_back", &WexoVectorEditRoads::pasteInBack, &WexoVectorEditRoads::canPaste);
-    or_vector("x_select_all", &WexoVectorEditRoads::selectAll, &WexoVectorEditRoads::applies);
-    or_vector("x_deselect_all", &WexoVectorEditRoads::deselectAll, &WexoVectorEditRoads::hasSelection);
-    or_vector("x_make_guides", &WexoVectorEditRoads::makeGuides, &WexoVectorEditRoads::hasSelection);
-    or_vector("x_clear_guides", &WexoVectorEditRoads::clearGuides, &WexoVectorEditRoads::applies);
-    // Place takes images and SVG files, Place Image… images only.
-    for (const auto& [action, run] : {std::pair{"x_place", &WexoVectorPlaceRoads::runPlacePanel},
-                                      {"x_place_linked_image", &WexoVectorPlaceRoads::runPlaceLinkedPanel}}) {
-      const Handler other = t[action];
-      t[action] = {[other, run](WexoMenuBuilder& b, const WexoMenuBarItem& item, QWidget* w) {
-                     WexoDocManager* c = document_controller(w);
-                     if (c && c->vector_place_roads().applies()) {
-                       (c->vector_place_roads().*run)();
-                     } else if (other.perform) {
-                       other.perform(b, item, w);
-                     }
-                   },
-                   [other](const WexoMenuBarItem& item, QWidget* w) {
-                     WexoDocManager* c = document_controller(w);
-                     if (c && c->vector_place_roads().applies()) return true;
-                     return other.validate ? other.validate(item, w) : false;
-                   }};
-    }
-    // A vector window opens the chosen page as a new vector document, a
-    // raster window each chosen page as a raster document.
-    t["x_import_pdf"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                           if (WexoDocManager* c = document_controller(w)) WexoImportPDFRoad(*c).run();
-                         },
-                         [](const WexoMenuBarItem&, QWidget* w) { return document_controller(w) != nullptr; }};
     return t;
   }();
   return table;
@@ -1029,9 +158,14 @@ bool is_palette_toggle(const WexoMenuBarItem& item) {
   return std::find(names.begin(), names.end(), item.palette) != names.end();
 }
 
-const Handler* handler_for(const WexoMenuBarItem& item) {
-  auto found = handlers().find(item.action);
-  return found == handlers().end() ? nullptr : &found->second;
+// The command that answers the item in `window`; none when no job does.
+const WexoMenuRowCommand* command_for(const WexoMenuBarItem& item, QWidget* window) {
+  auto found = commands().find(item.action);
+  if (found == commands().end()) return nullptr;
+  for (const WexoMenuRowCommand& command : found->second) {
+    if (!command.claims || command.claims(window)) return &command;
+  }
+  return nullptr;
 }
 
 // The icon of a raster row's item, looked up once per symbol.
@@ -1057,144 +191,6 @@ void collect_without_icon(QMenu* menu, const QString& path, bool hidden, QString
   }
 }
 
-// Fills File ▸ Open Recent from the recent documents list.
-void fill_recent_menu(QMenu* menu, WexoMenuBuilder* builder) {
-  menu->clear();
-  std::vector<std::string> paths = WexoRecentDocuments::paths();
-  std::vector<std::string> titles = recent_item_titles(paths);
-  for (std::size_t k = 0; k < paths.size(); ++k) {
-    QAction* row = menu->addAction(menu_text(titles[k]));
-    row->setData(QString::fromStdString(paths[k]));
-    std::string path = paths[k];
-    QObject::connect(row, &QAction::triggered, row, [builder, path] {
-      if (builder && builder->on_open_recent) builder->on_open_recent(path);
-    });
-  }
-  if (!paths.empty()) menu->addSeparator();
-  QAction* clear = menu->addAction("Clear Menu");
-  clear->setEnabled(!paths.empty());
-  QObject::connect(clear, &QAction::triggered, clear, [] { WexoRecentDocuments::clear(); });
-  WexoRecentMenuThumbnails::shared().attach(menu);
-}
-
-// Fills Filter ▸ Plug-ins with one row per scanned plug-in; a row applies
-// the plug-in at once, or opens the plug-in dialog locked to it when it has
-// parameters a user can edit.
-void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
-  menu->clear();
-  const WexoOFXMenuPlugins& listed = WexoOFXMenuPlugins::shared();
-  WexoDocManager* controller = document_controller(window);
-  if (!listed.plugins() || listed.plugins()->empty()) {
-    QAction* none = menu->addAction(listed.scanning() || !listed.plugins() ? "Scanning for Plug-ins…" : "No Plug-ins");
-    none->setEnabled(false);
-    return;
-  }
-  QPointer<QMainWindow> target(window);
-  auto add_row = [&](QMenu* into, const OFXPluginMenuRow& plugin) {
-    QAction* row = into->addAction(menu_text(plugin.title));
-    row->setData(QString::fromStdString(plugin.identifier));
-    row->setToolTip(QString::fromStdString(plugin.tooltip));
-    row->setEnabled(controller && controller->filter_roads().ofxCommands().canRunPlugin(plugin.identifier));
-    const std::string identifier = plugin.identifier;
-    QObject::connect(row, &QAction::triggered, row, [target, identifier] {
-      if (WexoDocManager* c = target ? document_controller(target) : nullptr) c->filter_roads().ofxCommands().runPlugin(identifier);
-    });
-  };
-  const OFXPluginMenuLayout layout = ofx_plugin_menu_layout(*listed.plugins(), listed.editable());
-  for (const OFXPluginMenuRow& plugin : layout.ungrouped) add_row(menu, plugin);
-  for (const OFXPluginMenuGroup& group : layout.groups) {
-    QMenu* sub = menu->addMenu(menu_text(group.name));
-    sub->setToolTipsVisible(true);
-    for (const OFXPluginMenuRow& plugin : group.rows) add_row(sub, plugin);
-  }
-}
-
-// Fills Mode ▸ Channel with the front raster document's channels, the
-// target checked; without a document it holds one disabled "Composite".
-void fill_channel_menu(QMenu* menu, QMainWindow* window) {
-  WexoDocManager* controller = document_controller(window);
-  const auto add_placeholder = [menu] {
-    QAction* composite = menu->addAction(menu_text(localized_menu_title("Composite")));
-    composite->setProperty("wexo_english_title", QStringLiteral("Composite"));
-    composite->setEnabled(false);
-  };
-  if (!controller || !controller->has_raster_document()) {
-    const QList<QAction*> present = menu->actions();
-    if (present.size() == 1 && present.front()->property("wexo_english_title").toString() == "Composite") return;
-    menu->clear();
-    add_placeholder();
-    return;
-  }
-  menu->clear();
-  QPointer<QMainWindow> target(window);
-  const auto items = WexoModeCommands::channelMenuItems(controller->divuz_model->channelsAndMasks().channels());
-  for (const WexoModeCommands::ChannelMenuItem& channel : items) {
-    if (channel.separatorBefore) menu->addSeparator();
-    QAction* row = menu->addAction(menu_text(channel.title));
-    row->setData(QVariant::fromValue<qlonglong>(channel.row));
-    row->setCheckable(true);
-    row->setChecked(channel.checked);
-    const std::int64_t number = channel.row;
-    QObject::connect(row, &QAction::triggered, row, [target, number] {
-      if (WexoDocManager* c = target ? document_controller(target) : nullptr) c->mode_commands().selectChannel(number);
-    });
-  }
-  if (items.empty()) add_placeholder();
-}
-
-// View ▸ Color Proof: the rows of what ships, checked by the published
-// state; the row under the pointer previews on the active window.
-void fill_color_proof_menu(QMenu* menu) {
-  menu->clear();
-  const utilities::CRSettings settings = utilities::CRPrefUIObj::shared().settings();
-  const WexoLookFolders folders = WexoLookFolders::standard();
-  const std::optional<WexoProofState>& published = WexoProofState::active();
-  const WexoProofState state = published ? *published : WexoProofState::current(settings, folders);
-  for (const WexoProofMenuRow& row : proof_menu_rows(state, settings, folders)) {
-    switch (row.kind) {
-      case WexoProofMenuRow::Kind::separator:
-        menu->addSeparator();
-        continue;
-      case WexoProofMenuRow::Kind::header:
-        menu->addSection(menu_text(localized_menu_title(row.title)));
-        continue;
-      case WexoProofMenuRow::Kind::off:
-      case WexoProofMenuRow::Kind::preset:
-        break;
-    }
-    const bool off = row.kind == WexoProofMenuRow::Kind::off;
-    QAction* action = menu->addAction(menu_text(off ? localized_menu_title(row.title) : row.title));
-    action->setCheckable(true);
-    action->setChecked(row.checked);
-    action->setEnabled(row.enabled);
-    action->setProperty("wexo_proof_off", off);
-    action->setProperty("wexo_proof_preset", static_cast<int>(row.preset));
-    const WexoLUTPreset preset = row.preset;
-    QObject::connect(action, &QAction::triggered, action, [off, preset] {
-      if (off) {
-        WexoColorProofRoad::proofOff();
-      } else if (preset == WexoLUTPreset::custom && utilities::CRPrefUIObj::shared().settings().lut_preview_file().empty()) {
-        WexoColorProofRoad::chooseCustomLook(WexoPaletteManager::shared().activeDoc());
-      } else {
-        WexoColorProofRoad::chooseProofPreset(preset);
-      }
-    });
-  }
-}
-
-// The hover preview follows the highlighted row until the menu closes.
-void watch_color_proof_hover(QMenu* menu) {
-  QObject::connect(menu, &QMenu::hovered, menu, [](QAction* action) {
-    if (!action || action->isSeparator() || !action->isEnabled() || !action->property("wexo_proof_preset").isValid())
-      return;
-    WexoLUTHover hover;
-    hover.off = action->property("wexo_proof_off").toBool();
-    hover.preset = static_cast<WexoLUTPreset>(action->property("wexo_proof_preset").toInt());
-    WexoColorProofRoad::setHover(hover);
-  });
-  QObject::connect(menu, &QMenu::aboutToHide, menu, [] { WexoColorProofRoad::setHover(std::nullopt); });
-}
-
 void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end);
 
 // Validates the items of rows [begin, end) of the window's menu bar.
@@ -1202,8 +198,8 @@ void validate_rows(QWidget* window, MenuActions* actions, std::size_t begin, std
   for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
     const WexoMenuBarItem& item = *actions->rows[k].second;
     actions->rows[k].first->setEnabled(WexoMenuBuilder::validate_item(item, window));
-    if (const Handler* handler = handler_for(item); handler && handler->unavailableTip) {
-      const std::optional<std::string> why = handler->unavailableTip(window);
+    if (const WexoMenuRowCommand* command = command_for(item, window); command && command->unavailableTip) {
+      const std::optional<std::string> why = command->unavailableTip(window);
       actions->rows[k].first->setToolTip(QString::fromStdString(why ? *why : item.tip));
     }
   }
@@ -1234,27 +230,8 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       QMenu* sub = menu->addMenu(menu_text(localized_menu_title(item.title)));
       sub->setToolTipsVisible(true);
       action = sub->menuAction();
-      if (item.action == "x_open_recent") {
-        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, builder] { fill_recent_menu(sub, builder); });
-      } else if (item.action == "x_scripts_menu") {
-        QPointer<QMainWindow> target(window);
-        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] { fill_scripts_menu(sub, target); });
-      } else if (item.action == "x_ofx_plugins_menu") {
-        QPointer<QMainWindow> target(window);
-        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {
-          if (target) fill_ofx_menu(sub, target);
-        });
-      } else if (item.action == "x_workspace_menu") {
-        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub] { fill_workspace_menu(sub); });
-        fill_workspace_menu(sub);
-      } else if (item.action == "x_color_proof_menu") {
-        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub] { fill_color_proof_menu(sub); });
-        watch_color_proof_hover(sub);
-      } else if (item.action == "x_channel_menu") {
-        QPointer<QMainWindow> target(window);
-        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {
-          if (target) fill_channel_menu(sub, target);
-        });
+      if (const WexoMenuRowCommand* command = command_for(item, window); command && command->bindSubmenu) {
+        command->bindSubmenu(*builder, sub, window);
       } else {
         const std::size_t begin = actions->rows.size();
         add_items(sub, item.children, window, builder, actions);
@@ -1318,7 +295,7 @@ WexoRowTitleFacts row_title_facts(WexoDocManager* controller) {
 void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
   std::optional<WexoDocState> state;
   WexoDocManager* controller = document_controller(window);
-  if (controller) state = controller->doc_state();
+  if (controller) state = controller->doc_state_memo().current();
   std::optional<WexoRowTitleFacts> facts;
   std::optional<std::string> table;
   for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
@@ -1338,7 +315,7 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
       action->setChecked(state && state->isDivuz && state->bitDepth == (item->row_id == "depth-8" ? 8 : 16));
     } else if (std::string name = WexoModeCommands::colorTableNameForRow(item->row_id); !name.empty()) {
       if (!table)
-        table = controller && controller->has_raster_document() ? controller->divuz_model->modes().matchingPresetTableName()
+        table = controller && controller->has_raster_document() ? controller->divuz_model->matchingPresetTableName()
                                                                 : std::string();
       action->setChecked(!table->empty() && *table == name);
     }
@@ -1457,22 +434,22 @@ void WexoMenuBuilder::refresh_enabled_states(QWidget* window) {
   validate_rows(window, actions, 0, actions->rows.size());
 }
 
-bool WexoMenuBuilder::has_handler(std::string_view action) { return handlers().count(action) > 0; }
+bool WexoMenuBuilder::has_handler(std::string_view action) { return commands().count(action) > 0; }
 
 bool WexoMenuBuilder::validate_item(const WexoMenuBarItem& item, QWidget* window) {
   const WexoMenuEntry* row = item.row ? item.row : row_for_menu_item(item.row_id, item.action);
   if (row) {
     if (row->tag != WexoMenuTag::wired) return false;
     WexoDocManager* controller = document_controller(window);
-    WexoDocState state = controller ? controller->doc_state() : WexoDocState::empty();
+    WexoDocState state = controller ? controller->doc_state_memo().current() : WexoDocState::empty();
     if (!row->is_enabled(state)) return false;
     if (item.submenu) return true;
   } else if (item.submenu) {
     return true;
   }
   if (is_palette_toggle(item)) return true;
-  const Handler* handler = handler_for(item);
-  return handler && handler->validate(item, window);
+  const WexoMenuRowCommand* command = command_for(item, window);
+  return command && command->validate(item, window);
 }
 
 void WexoMenuBuilder::perform_item(const WexoMenuBarItem& item, QWidget* window) {
@@ -1485,7 +462,7 @@ void WexoMenuBuilder::perform_item(const WexoMenuBarItem& item, QWidget* window)
     }
     return;
   }
-  if (const Handler* handler = handler_for(item)) handler->perform(*this, item, window);
+  if (const WexoMenuRowCommand* command = command_for(item, window)) command->perform(*this, item, window);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoMCPToolRoads.h"
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/WexoDocWindowController.h"
@@ -72,7 +73,7 @@ void answer_description(QPointer<Document> document, const std::string& failure_
     // The window just made is the front one for the next call, also before
     // the window system reports its activation.
     if (WexoDocWindowController* window = document->windowController()) wexo_note_window_activated(window);
-    reply(document->doc_gui->mcp_bq_dispatch("bq_get_document_info", json::object()));
+    reply(document->doc_gui->mcp_tool_roads().dispatch("bq_get_document_info", json::object()));
   });
 }
 
@@ -99,7 +100,7 @@ void mcp_bq_dispatch_async(const std::string& tool, const json& args, WexoMCPRep
                                                           [reply](const json& answer) { reply(answer); });
     return;
   }
-  reply(document->doc_gui->mcp_bq_dispatch(tool, args));
+  reply(document->doc_gui->mcp_tool_roads().dispatch(tool, args));
 }
 
 void mcp_bq_new_document(const json& args, WexoMCPReply reply) {

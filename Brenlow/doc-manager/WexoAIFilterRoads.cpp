@@ -15,10 +15,13 @@
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
 #include "Brenlow/models/nuvra/WexoNuvraTaskThreads.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "Brenlow/doc-manager/WexoFilterRoads.h"
 
 namespace brenlow {
 
@@ -36,7 +39,7 @@ std::shared_ptr<nuvra::WexoAIFilterHost> WexoAIFilterRoads::makeHost() {
     if (auto m = weak.lock()) m->close_aux_dialog();
   };
   host->refreshUndoTitles = [weak] {
-    if (auto m = weak.lock()) m->refresh_undo_titles();
+    if (auto m = weak.lock()) m->undo_position().refreshTitles();
   };
   host->documentDidChange = [weak] {
     if (auto m = weak.lock()) m->divuz_document_did_change();
@@ -109,6 +112,23 @@ void WexoAIFilterRoads::runTool(const std::string& tool, const nlohmann::json& a
     if (!nuvra::WexoNuvraTaskThreads::shared().quitting())
       platform::main_queue_post([reply, answer] { reply(answer); });
   });
+}
+
+WexoMenuRowCommands WexoAIFilterRoads::menuCommands() {
+  WexoMenuRowCommands t;
+  t["x_ai_filter:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                         WexoDocManager* c = document_controller(w);
+                         if (c && c->has_raster_document()) c->filter_roads().aiFilters().openAIFilter(item.row_id);
+                       },
+                       [](const auto&, QWidget* w) {
+                         WexoDocManager* c = document_controller(w);
+                         return c && c->has_raster_document() && WexoAIFilterRoads::available();
+                       },
+                       [](QWidget*) -> std::optional<std::string> {
+                         if (WexoAIFilterRoads::available()) return std::nullopt;
+                         return std::string(WexoAIFilterRoads::unavailableTip());
+                       }};
+  return t;
 }
 
 }  // namespace brenlow

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "Brenlow/WexoMenuRowCommand.h"
 
 namespace brenlow {
 
@@ -22,6 +23,9 @@ struct WexoAIFilterHost;
 
 class WexoAIFilterRoads {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   explicit WexoAIFilterRoads(WexoDocManager& manager) : manager_(manager) {}
   WexoAIFilterRoads(const WexoAIFilterRoads&) = delete;
   WexoAIFilterRoads& operator=(const WexoAIFilterRoads&) = delete;

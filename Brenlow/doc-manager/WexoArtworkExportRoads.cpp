@@ -22,6 +22,7 @@
 #include "platform/main_queue.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/export/source_svg_markers.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -361,6 +362,37 @@ bool WexoArtworkExportRoads::runCreateOutlines() {
     return false;
   }
   return true;
+}
+
+WexoMenuRowCommands WexoArtworkExportRoads::menuCommands() {
+  WexoMenuRowCommands t;
+  // A vector window's artwork exports; a raster window's copies answer the
+  // same rows.
+  static constexpr std::pair<const char*, void (*)(WexoArtworkExportRoads&)> kImageExports[] = {
+      {"x_export_png", [](WexoArtworkExportRoads& r) { r.exportRaster(true); }},
+      {"x_export_tiff", [](WexoArtworkExportRoads& r) { r.exportRaster(false); }},
+      {"x_export_psd", [](WexoArtworkExportRoads& r) { r.exportPsd(); }},
+  };
+  for (const auto& [action, run] : kImageExports) {
+    auto* export_one = run;
+    t[action] = {[export_one](WexoMenuBuilder&, const auto&, QWidget* w) {
+                   if (WexoDocManager* c = document_controller(w)) export_one(c->artwork_export_roads());
+                 },
+                 menu_row_always, nullptr,
+                 [](QWidget* w) {
+                   WexoDocManager* c = document_controller(w);
+                   return c && c->artwork_export_roads().canExport();
+                 }};
+  }
+  // Type ▸ Create Outlines: enabled while the selection holds text.
+  t["x_create_outlines"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                              if (WexoDocManager* c = document_controller(w)) c->artwork_export_roads().createOutlines();
+                            },
+                            [](const auto&, QWidget* w) {
+                              WexoDocManager* c = document_controller(w);
+                              return c && c->artwork_export_roads().canExport() && c->selection_includes_text();
+                            }};
+  return t;
 }
 
 }  // namespace brenlow

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoArtworkLayers.h"
+#include "Brenlow/WexoMenuRowCommand.h"
 
 class QWidget;
 
@@ -24,6 +25,9 @@ class WexoDocManager;
 
 class WexoArtworkExportRoads {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   // What a save road ends with: done, cancelled (nothing said), or a
   // sentence.
   struct Outcome {

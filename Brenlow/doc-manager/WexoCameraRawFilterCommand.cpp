@@ -14,6 +14,7 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/camera_raw_filter.h"
@@ -21,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/uuid.h"
 #include "raster-engine/document/divuz_document.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -152,7 +154,7 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
           finish();
           say(platform::LogLevel::Debug,
               form.applied + target->activeLayerName() + " (" + target->modeName() + ")");
-          manager->refresh_undo_titles();
+          manager->undo_position().refreshTitles();
           manager->color_proof().applyToViews();
           return true;
         }
@@ -190,6 +192,18 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
   }
   window->show();
   return window;
+}
+
+WexoMenuRowCommands WexoCameraRawFilterCommand::menuCommands() {
+  WexoMenuRowCommands t;
+  t["x_camera_raw_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                if (WexoDocManager* c = document_controller(w)) c->camera_raw_filter().run();
+                              },
+                              [](const auto&, QWidget* w) {
+                                WexoDocManager* c = document_controller(w);
+                                return c && c->camera_raw_filter().canRun();
+                              }};
+  return t;
 }
 
 }  // namespace brenlow

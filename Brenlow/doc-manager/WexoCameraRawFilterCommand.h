@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include "Brenlow/WexoMenuRowCommand.h"
 
 namespace brenlow {
 
@@ -20,6 +21,9 @@ class WexoCameraRawWindowController;
 
 class WexoCameraRawFilterCommand {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   // The modal warning "Camera Raw" with one OK; tests answer it.
   static std::function<void(const std::string& message)> present_alert;
 

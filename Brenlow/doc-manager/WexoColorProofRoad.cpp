@@ -23,6 +23,10 @@
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include <QAction>
+#include <QMenu>
+#include "Brenlow/models/menus/menu_localisation.h"
 
 namespace brenlow {
 
@@ -239,6 +243,75 @@ void WexoColorProofRoad::chooseCustomLook(const std::shared_ptr<WexoDocManager>&
       broadcast();
     }
   });
+}
+
+namespace {
+
+// View ▸ Color Proof: the rows of what ships, checked by the published
+// state; the row under the pointer previews on the active window.
+void fill_color_proof_menu(QMenu* menu) {
+  menu->clear();
+  const utilities::CRSettings settings = utilities::CRPrefUIObj::shared().settings();
+  const WexoLookFolders folders = WexoLookFolders::standard();
+  const std::optional<WexoProofState>& published = WexoProofState::active();
+  const WexoProofState state = published ? *published : WexoProofState::current(settings, folders);
+  for (const WexoProofMenuRow& row : proof_menu_rows(state, settings, folders)) {
+    switch (row.kind) {
+      case WexoProofMenuRow::Kind::separator:
+        menu->addSeparator();
+        continue;
+      case WexoProofMenuRow::Kind::header:
+        menu->addSection(menu_text(localized_menu_title(row.title)));
+        continue;
+      case WexoProofMenuRow::Kind::off:
+      case WexoProofMenuRow::Kind::preset:
+        break;
+    }
+    const bool off = row.kind == WexoProofMenuRow::Kind::off;
+    QAction* action = menu->addAction(menu_text(off ? localized_menu_title(row.title) : row.title));
+    action->setCheckable(true);
+    action->setChecked(row.checked);
+    action->setEnabled(row.enabled);
+    action->setProperty("wexo_proof_off", off);
+    action->setProperty("wexo_proof_preset", static_cast<int>(row.preset));
+    const WexoLUTPreset preset = row.preset;
+    QObject::connect(action, &QAction::triggered, action, [off, preset] {
+      if (off) {
+        WexoColorProofRoad::proofOff();
+      } else if (preset == WexoLUTPreset::custom && utilities::CRPrefUIObj::shared().settings().lut_preview_file().empty()) {
+        WexoColorProofRoad::chooseCustomLook(WexoPaletteManager::shared().activeDoc());
+      } else {
+        WexoColorProofRoad::chooseProofPreset(preset);
+      }
+    });
+  }
+}
+
+// The hover preview follows the highlighted row until the menu closes.
+void watch_color_proof_hover(QMenu* menu) {
+  QObject::connect(menu, &QMenu::hovered, menu, [](QAction* action) {
+    if (!action || action->isSeparator() || !action->isEnabled() || !action->property("wexo_proof_preset").isValid())
+      return;
+    WexoLUTHover hover;
+    hover.off = action->property("wexo_proof_off").toBool();
+    hover.preset = static_cast<WexoLUTPreset>(action->property("wexo_proof_preset").toInt());
+    WexoColorProofRoad::setHover(hover);
+  });
+  QObject::connect(menu, &QMenu::aboutToHide, menu, [] { WexoColorProofRoad::setHover(std::nullopt); });
+}
+
+}  // namespace
+
+WexoMenuRowCommands WexoColorProofRoad::menuCommands() {
+  WexoMenuRowCommands t;
+  const auto always = menu_row_always;
+  t["x_toggle_lut_preview:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoColorProofRoad::toggle(); },
+                                always};
+  t["x_color_proof_menu"] = {nullptr, always, nullptr, nullptr, [](WexoMenuBuilder&, QMenu* sub, QMainWindow*) {
+                               QObject::connect(sub, &QMenu::aboutToShow, sub, [sub] { fill_color_proof_menu(sub); });
+                               watch_color_proof_hover(sub);
+                             }};
+  return t;
 }
 
 }  // namespace brenlow

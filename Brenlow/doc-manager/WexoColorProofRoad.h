@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "Brenlow/models/window-controller/WexoProofState.h"
+#include "Brenlow/WexoMenuRowCommand.h"
 
 namespace skiabridge {
 class WexoSkiaView;
@@ -22,6 +23,9 @@ class WexoDocManager;
 
 class WexoColorProofRoad {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   explicit WexoColorProofRoad(WexoDocManager& manager) : manager_(manager) {}
   WexoColorProofRoad(const WexoColorProofRoad&) = delete;
   WexoColorProofRoad& operator=(const WexoColorProofRoad&) = delete;

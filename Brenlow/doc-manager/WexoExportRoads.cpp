@@ -26,6 +26,7 @@
 #include "platform/paths.h"
 #include "raster-formats/encode/print_page_pdf.h"
 #include "vector-engine/commands/guides.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -265,6 +266,52 @@ std::optional<std::string> WexoExportRoads::runExportPdf() {
     return "The PDF could not be written to " + url.string() + ": " + error;
   utilities::QiroLogger::shared().debug("Exported vector PDF to " + url.string());
   return std::nullopt;
+}
+
+WexoMenuRowCommands WexoExportRoads::menuCommands() {
+  WexoMenuRowCommands t;
+  // File ▸ Print of vector windows.
+  t["printDocument:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                           if (WexoDocManager* c = document_controller(w)) c->export_roads().runPrintVector();
+                         },
+                         [](const auto&, QWidget* w) {
+                           WexoDocManager* c = document_controller(w);
+                           return c && c->export_roads().canExportPdf();
+                         }};
+  t["x_export_pdf"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                         if (WexoDocManager* c = document_controller(w)) c->export_roads().exportPdf();
+                       },
+                       [](const auto&, QWidget* w) {
+                         WexoDocManager* c = document_controller(w);
+                         return c && c->export_roads().canExportPdf();
+                       }};
+  // Export As, icon and animation exports run in a raster window; a vector
+  // window answers them with one sentence.
+  for (const char* action : {"x_export_as", "x_export_icon", "x_export_animation"}) {
+    // The list keeps views of its keys: the literal, not a copy.
+    const std::string name = action;
+    t[action] = {[name](WexoMenuBuilder&, const auto&, QWidget* w) {
+                   if (WexoDocManager* c = document_controller(w)) c->export_roads().refuse(name);
+                 },
+                 [name](const auto&, QWidget* w) {
+                   WexoDocManager* c = document_controller(w);
+                   return c && c->export_roads().refusal(name).has_value();
+                 }};
+  }
+  // HEIF sequences stay off in a raster window: libheif 1.15 writes no
+  // image sequences. A vector window answers with one sentence.
+  for (const char* action : {"x_export_heics"}) {
+    // The table keeps views of its keys: the literal, not a copy.
+    const std::string name = action;
+    t[action] = {[name](WexoMenuBuilder&, const auto&, QWidget* w) {
+                 if (WexoDocManager* c = document_controller(w)) c->export_roads().refuse(name);
+               },
+               [name](const auto&, QWidget* w) {
+                 WexoDocManager* c = document_controller(w);
+                 return c && c->export_roads().refusal(name).has_value();
+               }};
+  }
+  return t;
 }
 
 }  // namespace brenlow

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "Brenlow/WexoMenuRowCommand.h"
 
 namespace brenlow {
 
@@ -21,6 +22,9 @@ struct WexoSavePanelRequest;
 
 class WexoExportRoads {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   // The document text: none when the window has no vector engine (then
   // `error` stays empty) or the engine failed (`error` says why).
   using ArtworkText = std::function<std::optional<std::string>(WexoDocManager&, std::string* error)>;

@@ -33,6 +33,7 @@
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/models/dialogs/WexoFilterParamValues.h"
+#include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
@@ -42,6 +43,11 @@
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/filters/filter_catalog.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include <QAction>
+#include <QMenu>
+#include "Brenlow/models/menus/menu_localisation.h"
+#include "Brenlow/models/ofx/ofx_plugin_menu_rows.h"
 
 namespace brenlow {
 
@@ -74,7 +80,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
   };
   hooks.docState = [weak] {
     auto self = weak.lock();
-    return self ? self->filter_doc_state() : WexoFilterRun::DocState{};
+    return self ? self->filter_roads().filterDocState() : WexoFilterRun::DocState{};
   };
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
   hooks.foregroundRGB = [weak] {
@@ -108,7 +114,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
   };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.refreshUndoTitles = [weak] {
-    if (auto self = weak.lock()) self->refresh_undo_titles();
+    if (auto self = weak.lock()) self->undo_position().refreshTitles();
   };
   hooks.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
   hooks.isPlaying = [] { return false; };
@@ -239,7 +245,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
 }
 
 WexoFilterRun::DocState WexoFilterRoads::filterDocState() {
-  WexoDocState state = manager_.doc_state();
+  WexoDocState state = manager_.doc_state_memo().current();
   WexoFilterRun::DocState out;
   out.isDivuz = state.isDivuz;
   out.layerKind = static_cast<int>(state.layerKind);
@@ -274,7 +280,7 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
   };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.refreshUndoTitles = [weak] {
-    if (auto self = weak.lock()) self->refresh_undo_titles();
+    if (auto self = weak.lock()) self->undo_position().refreshTitles();
   };
   hooks.documentDidChange = [weak] {
     if (auto self = weak.lock()) self->divuz_document_did_change();
@@ -342,18 +348,18 @@ WexoFilterGalleryCommand& WexoFilterRoads::filterGallery() {
   };
   hooks.docState = [weak] {
     auto self = weak.lock();
-    return self ? self->filter_doc_state() : WexoFilterRun::DocState{};
+    return self ? self->filter_roads().filterDocState() : WexoFilterRun::DocState{};
   };
   hooks.presentGallery = [weak](WexoFilterGallerySetup setup, std::function<void()> closed) {
     auto self = weak.lock();
-    return self && self->present_filter_gallery(std::move(setup), std::move(closed));
+    return self && self->filter_roads().presentFilterGallery(std::move(setup), std::move(closed));
   };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.refreshUndoTitles = [weak] {
-    if (auto self = weak.lock()) self->refresh_undo_titles();
+    if (auto self = weak.lock()) self->undo_position().refreshTitles();
   };
   hooks.documentDidChange = [weak] {
     if (auto self = weak.lock()) self->divuz_document_did_change();
@@ -392,6 +398,81 @@ bool WexoFilterRoads::presentFilterGallery(WexoFilterGallerySetup setup, std::fu
   manager_.present_aux_dialog(WexoFilterGalleryDialogWidget::create(std::move(setup), platform::UserDefaults::shared()), kTitle,
                      std::move(closed));
   return true;
+}
+
+namespace {
+
+// Fills Filter ▸ Plug-ins with one row per scanned plug-in; a row applies
+// the plug-in at once, or opens the plug-in dialog locked to it when it has
+// parameters a user can edit.
+void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
+  menu->clear();
+  const WexoOFXMenuPlugins& listed = WexoOFXMenuPlugins::shared();
+  WexoDocManager* controller = document_controller(window);
+  if (!listed.plugins() || listed.plugins()->empty()) {
+    QAction* none = menu->addAction(listed.scanning() || !listed.plugins() ? "Scanning for Plug-ins…" : "No Plug-ins");
+    none->setEnabled(false);
+    return;
+  }
+  QPointer<QMainWindow> target(window);
+  auto add_row = [&](QMenu* into, const OFXPluginMenuRow& plugin) {
+    QAction* row = into->addAction(menu_text(plugin.title));
+    row->setData(QString::fromStdString(plugin.identifier));
+    row->setToolTip(QString::fromStdString(plugin.tooltip));
+    row->setEnabled(controller && controller->filter_roads().ofxCommands().canRunPlugin(plugin.identifier));
+    const std::string identifier = plugin.identifier;
+    QObject::connect(row, &QAction::triggered, row, [target, identifier] {
+      if (WexoDocManager* c = target ? document_controller(target) : nullptr) c->filter_roads().ofxCommands().runPlugin(identifier);
+    });
+  };
+  const OFXPluginMenuLayout layout = ofx_plugin_menu_layout(*listed.plugins(), listed.editable());
+  for (const OFXPluginMenuRow& plugin : layout.ungrouped) add_row(menu, plugin);
+  for (const OFXPluginMenuGroup& group : layout.groups) {
+    QMenu* sub = menu->addMenu(menu_text(group.name));
+    sub->setToolTipsVisible(true);
+    for (const OFXPluginMenuRow& plugin : group.rows) add_row(sub, plugin);
+  }
+}
+
+}  // namespace
+
+WexoMenuRowCommands WexoFilterRoads::menuCommands() {
+  WexoMenuRowCommands t;
+  t["x_filter_run:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                          if (WexoDocManager* c = document_controller(w)) c->filter_roads().runFilter(item.row_id);
+                        },
+                        [](const WexoMenuBarItem& item, QWidget* w) {
+                          WexoDocManager* c = document_controller(w);
+                          return c && c->filter_roads().filterRun().canRun(item.row_id);
+                        }};
+  // The retouch commands: their own dialog through the filter road.
+  const auto retouch = [](const char* id) {
+    return WexoMenuRowCommand{[id](WexoMenuBuilder&, const auto&, QWidget* w) {
+                     if (WexoDocManager* c = document_controller(w)) c->filter_roads().runFilter(id);
+                   },
+                   [id](const auto&, QWidget* w) {
+                     WexoDocManager* c = document_controller(w);
+                     return c && c->filter_roads().filterRun().canRun(id);
+                   }};
+  };
+  t["x_frequency_separation"] = retouch("frequency_separation");
+  t["x_seamless_clone"] = retouch("seamless_clone");
+  t["x_filter_gallery:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                              if (WexoDocManager* c = document_controller(w)) c->filter_roads().filterGallery().openFilterGallery({});
+                            },
+                            [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
+  t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                          if (WexoDocManager* c = document_controller(w)) c->filter_roads().applyLastFilter();
+                        },
+                        [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
+  t["x_ofx_plugins_menu"] = {nullptr, menu_row_always, nullptr, nullptr,
+                             [](WexoMenuBuilder&, QMenu* sub, QMainWindow* window) {
+                               QPointer<QMainWindow> target(window);
+                               QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {
+                                 if (target) fill_ofx_menu(sub, target);
+                               });
+                             }};
+  return t;
 }
 
 }  // namespace brenlow

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
+#include "Brenlow/WexoMenuRowCommand.h"
 
 namespace brenlow {
 
@@ -24,6 +25,9 @@ struct WexoFilterGallerySetup;
 
 class WexoFilterRoads {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   explicit WexoFilterRoads(WexoDocManager& manager) : manager_(manager) {}
   WexoFilterRoads(const WexoFilterRoads&) = delete;
   WexoFilterRoads& operator=(const WexoFilterRoads&) = delete;

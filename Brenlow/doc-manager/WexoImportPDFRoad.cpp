@@ -11,6 +11,7 @@
 #include "Brenlow/doc-manager/one_file_panel.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "platform/atomic_file.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -62,6 +63,17 @@ Document* WexoImportPDFRoad::open_as_vector_document(std::string pdf, std::int64
   document->makeWindowControllers();
   document->showWindows();
   return document;
+}
+
+WexoMenuRowCommands WexoImportPDFRoad::menuCommands() {
+  WexoMenuRowCommands t;
+  // A vector window opens the chosen page as a new vector document, a
+  // raster window each chosen page as a raster document.
+  t["x_import_pdf"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+                         if (WexoDocManager* c = document_controller(w)) WexoImportPDFRoad(*c).run();
+                       },
+                       [](const WexoMenuBarItem&, QWidget* w) { return document_controller(w) != nullptr; }};
+  return t;
 }
 
 }  // namespace brenlow

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include "Brenlow/WexoMenuRowCommand.h"
 
 namespace brenlow {
 
@@ -18,6 +19,9 @@ class WexoDocManager;
 
 class WexoImportPDFRoad {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   explicit WexoImportPDFRoad(WexoDocManager& manager) : manager_(manager) {}
 
   // Shows the chooser as a sheet of the window.

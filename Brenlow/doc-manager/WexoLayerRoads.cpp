@@ -31,6 +31,12 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "platform/main_queue.h"
 #include "vector-engine/commands/guides.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
+#include "SkiaBridge/raster-facade/fill_stroke_job.h"
+#include "raster-engine/document/divuz_document.h"
 
 namespace brenlow {
 
@@ -128,7 +134,7 @@ WexoLayerMenuCommands& WexoLayerRoads::layerCommands() {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };
   hooks.layerNotChanged = [weak](const std::string& operation, const std::string& message) {
-    if (auto self = weak.lock()) self->showLayerNotChangedAlert(operation, message);
+    if (auto self = weak.lock()) self->raster_command_roads().showLayerNotChangedAlert(operation, message);
   };
   hooks.showError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.chooseReplacement = [](const std::filesystem::path& folder, const std::string& message) {
@@ -249,6 +255,153 @@ void WexoLayerRoads::rasterizeVectorDocument() {
     }
     rasterizeImportIntoNewDocument(std::string(png->begin(), png->end()), self->document_base_name(), "png");
   });
+}
+
+WexoMenuRowCommands WexoLayerRoads::menuCommands() {
+  WexoMenuRowCommands t;
+  const auto raster = raster_controller;
+  // The Layer menu and Blending Options of raster windows: each row is
+  // enabled when the engine would take its command.
+  using LayerCan = std::function<bool(skiabridge::WexoDivuzModel&)>;
+  const auto layer_row = [raster](void (WexoLayerMenuCommands::*command)(), LayerCan can) {
+    return WexoMenuRowCommand{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
+                     if (WexoDocManager* c = raster(w)) (c->layer_roads().layerCommands().*command)();
+                   },
+                   [raster, can](const auto&, QWidget* w) {
+                     WexoDocManager* c = raster(w);
+                     return c && c->divuz_model->smartObjects().pendingPlacedSmartObject() == 0 &&
+                            (!can || can(*c->divuz_model));
+                   }};
+  };
+  const LayerCan layered_mode = [](skiabridge::WexoDivuzModel& m) {
+    return m.mode() != 0 && m.mode() != 2 && m.mode() != 6;
+  };
+  const LayerCan active = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerId() != 0; };
+  const LayerCan active_layered = [layered_mode](skiabridge::WexoDivuzModel& m) {
+    return m.activeLayerId() != 0 && layered_mode(m);
+  };
+  t["x_layer_new"] = layer_row(&WexoLayerMenuCommands::showNewLayerDialog, layered_mode);
+  t["x_layer_group_new"] = layer_row(&WexoLayerMenuCommands::newGroup, layered_mode);
+  t["x_layer_background_toggle"] = layer_row(&WexoLayerMenuCommands::toggleBackground, active_layered);
+  t["x_layer_via_copy"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                             if (WexoDocManager* c = raster(w)) c->layer_roads().layerCommands().layerViaCopy(false);
+                           },
+                           layer_row(nullptr, active_layered).validate};
+  t["x_layer_via_cut"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                            if (WexoDocManager* c = raster(w)) c->layer_roads().layerCommands().layerViaCopy(true);
+                          },
+                          layer_row(nullptr, active_layered).validate};
+  t["x_layer_duplicate"] = layer_row(&WexoLayerMenuCommands::duplicate, active_layered);
+  t["x_layer_delete"] = layer_row(&WexoLayerMenuCommands::deleteLayers, [](skiabridge::WexoDivuzModel& m) {
+    // The last root layer cannot go; a layer inside a group can.
+    photodoc::DivuzDocument* d = m.divuzDocument();
+    return m.activeLayerId() != 0 &&
+           (d->layers.roots.size() > 1 || d->layers.parent_of(m.activeLayerId()) != nullptr);
+  });
+  t["x_layer_delete_hidden"] = layer_row(&WexoLayerMenuCommands::deleteHidden, [](skiabridge::WexoDivuzModel& m) {
+    return m.layers().canDeleteHiddenLayers();
+  });
+  t["x_layer_properties"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                               if (WexoDocManager* c = raster(w))
+                                 c->layer_roads().layerCommands().showLayerProperties(c->divuz_model->activeLayerId());
+                             },
+                             layer_row(nullptr, active).validate};
+  t["x_paste_controls"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                             if (WexoDocManager* c = raster(w))
+                               c->layer_roads().layerCommands().showBlendingOptions(c->divuz_model->activeLayerId());
+                           },
+                           layer_row(nullptr, active).validate};
+  // Layer Style, its clipboard and the two mask submenus; the rows' gates
+  // say when each applies.
+  t["x_layer_style"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                          if (WexoDocManager* c = raster(w))
+                            c->layer_roads().layerStyleCommands().showLayerStyle(
+                                c->divuz_model->activeLayerId(), WexoLayerStyleDialogView::Section::dropShadow,
+                                false);
+                        },
+                        layer_row(nullptr, active).validate};
+  for (const auto& [action, command] :
+       {std::pair{"x_layer_style_copy", &WexoLayerStyleCommands::copyLayerStyle},
+        {"x_layer_style_paste", &WexoLayerStyleCommands::pasteLayerStyle},
+        {"x_layer_style_clear", &WexoLayerStyleCommands::clearLayerStyle}}) {
+    const auto run = command;
+    t[action] = {[raster, run](WexoMenuBuilder&, const auto&, QWidget* w) {
+                   if (WexoDocManager* c = raster(w)) (c->layer_roads().layerStyleCommands().*run)();
+                 },
+                 layer_row(nullptr, active).validate};
+  }
+  t["x_layer_mask:"] = {[raster](WexoMenuBuilder&, const auto& item, QWidget* w) {
+                          if (WexoDocManager* c = raster(w)) c->layer_roads().layerMaskCommands().layerMask(item.row_id);
+                        },
+                        layer_row(nullptr, active).validate};
+  t["x_layer_vmask:"] = {[raster](WexoMenuBuilder&, const auto& item, QWidget* w) {
+                           if (WexoDocManager* c = raster(w))
+                             c->layer_roads().layerMaskCommands().vectorMask(item.row_id);
+                         },
+                         layer_row(nullptr, active).validate};
+  t["x_layer_group"] = layer_row(&WexoLayerMenuCommands::group, active_layered);
+  t["x_layer_ungroup"] = layer_row(&WexoLayerMenuCommands::ungroup, [](skiabridge::WexoDivuzModel& m) {
+    return m.activeLayerKind() == photodoc::kGroupLayer + 1;
+  });
+  t["x_layer_clipping_mask"] = layer_row(&WexoLayerMenuCommands::toggleClippingMask, active_layered);
+  t["x_layer_merge_down"] = layer_row(&WexoLayerMenuCommands::mergeDown, active_layered);
+  t["x_layer_merge_visible"] = layer_row(&WexoLayerMenuCommands::mergeVisible, layered_mode);
+  t["x_layer_flatten"] = layer_row(&WexoLayerMenuCommands::flatten, nullptr);
+  for (const auto& [action, how] : {std::pair{"x_bring_to_front", 0}, {"x_bring_forward", 1},
+                                    {"x_send_backward", 2}, {"x_send_to_back", 3}}) {
+    const int order = how;
+    t[action] = {[raster, order](WexoMenuBuilder&, const auto&, QWidget* w) {
+                   if (WexoDocManager* c = raster(w)) c->layer_roads().layerCommands().arrange(order);
+                 },
+                 layer_row(nullptr, active_layered).validate};
+  }
+  const LayerCan smart_object = [](skiabridge::WexoDivuzModel& m) {
+    return m.activeLayerKind() == photodoc::kSmartObjectLayer + 1;
+  };
+  t["x_smart_object_replace"] = layer_row(&WexoLayerMenuCommands::replaceContents, smart_object);
+  t["x_smart_object_edit_contents"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                         if (WexoDocManager* c = raster(w))
+                                           c->layer_roads().smartObjectEditor().beginEditing(c->divuz_model->activeLayerId());
+                                       },
+                                       layer_row(nullptr, smart_object).validate};
+  t["x_smart_object_reveal"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                  if (WexoDocManager* c = raster(w))
+                                    c->layer_roads().smartObjectEditor().reveal(c->divuz_model->activeLayerId());
+                                },
+                                layer_row(nullptr, [smart_object](skiabridge::WexoDivuzModel& m) {
+                                  return smart_object(m) &&
+                                         !m.smartObjects().smartObjectLinkedTempPath(m.activeLayerId()).empty();
+                                }).validate};
+  t["x_smart_object_export"] = layer_row(&WexoLayerMenuCommands::exportContents, smart_object);
+  // In a vector window the row turns the whole artwork into a new raster window.
+  const WexoMenuRowCommand rasterize_smart_object =
+      layer_row(&WexoLayerMenuCommands::rasterize, [](skiabridge::WexoDivuzModel& m) {
+        return m.activeLayerKind() == photodoc::kSmartObjectLayer + 1 && (m.mode() == 1 || m.mode() == 3);
+      });
+  const auto vector_window = [](QWidget* w) -> WexoDocManager* {
+    WexoDocManager* c = document_controller(w);
+    return c && !c->has_raster_document() && c->has_vector_document() ? c : nullptr;
+  };
+  t["x_layer_rasterize"] = {[rasterize_smart_object, vector_window](WexoMenuBuilder& b, const auto& item, QWidget* w) {
+                              if (WexoDocManager* c = vector_window(w))
+                                c->layer_roads().rasterizeVectorDocument();
+                              else
+                                rasterize_smart_object.perform(b, item, w);
+                            },
+                            [rasterize_smart_object, vector_window](const auto& item, QWidget* w) {
+                              return vector_window(w) != nullptr || rasterize_smart_object.validate(item, w);
+                            }};
+  t["x_layer_new_fill:"] = {[raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                              WexoDocManager* c = raster(w);
+                              if (c && item.row_id == "fill-pattern")
+                                c->layer_roads().layerCommands().showNewPatternFillLayer();
+                            },
+                            [raster, layered_mode](const WexoMenuBarItem& item, QWidget* w) {
+                              WexoDocManager* c = raster(w);
+                              return c && item.row_id == "fill-pattern" && layered_mode(*c->divuz_model) &&
+                                     c->divuz_model->fillStroke().patternFitsDocument();
+                            }};
+  return t;
 }
 
 }  // namespace brenlow

@@ -7,6 +7,7 @@
 // Main thread only; the hooks hold the window's controller weakly.
 
 #include <memory>
+#include "Brenlow/WexoMenuRowCommand.h"
 
 namespace brenlow {
 
@@ -19,6 +20,9 @@ class WexoSmartObjectEditor;
 
 class WexoLayerRoads {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   explicit WexoLayerRoads(WexoDocManager& manager);
   ~WexoLayerRoads();
   WexoLayerRoads(const WexoLayerRoads&) = delete;

@@ -58,7 +58,7 @@ const std::vector<ToolRow>& tool_rows() {
                         "(mcp_bq_entry / mcp_bq_dispatch_async).");
        }},
       {"bq_filter_gallery",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return m.filter_gallery().runFilterGalleryTool(a); }},
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return m.filter_roads().filterGallery().runFilterGalleryTool(a); }},
       {"bq_undo",
        [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
          return mcp_undo_redo(*m.divuz_model, a, false, [&m] { m.sync_canvas_size(); });

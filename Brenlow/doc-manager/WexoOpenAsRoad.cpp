@@ -18,6 +18,8 @@
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
 #include "Brenlow/windowing/WexoTextPredictions.h"
 #include "packages/utilities/logging/QiroLogger.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -91,6 +93,13 @@ void WexoOpenAsRoad::open_as(const std::filesystem::path& url, const WexoHistori
   documents->openDocumentWithContentsOfURL(url, true, [](Document*, bool, const std::string&) {
     clear_pending_open_as_choice();
   });
+}
+
+WexoMenuRowCommands WexoOpenAsRoad::menuCommands() {
+  WexoMenuRowCommands t;
+  const auto always = menu_row_always;
+  t["x_open_as"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoOpenAsRoad::openAs(); }, always};
+  return t;
 }
 
 }  // namespace brenlow

@@ -11,11 +11,15 @@
 #include <optional>
 
 #include "Brenlow/doc-manager/WexoHistoricalFormatDesc.h"
+#include "Brenlow/WexoMenuRowCommand.h"
 
 namespace brenlow {
 
 class WexoOpenAsRoad {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   // The action: needs no document.
   static void openAs();
   // Opens `url` with the list entry; raw pixel data asks for its description first.

@@ -17,6 +17,7 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -250,6 +251,25 @@ void WexoPlaceRoads::runRasterPlacePanel() {
   run_one_file_panel(manager_, panel, [](WexoDocManager& manager, const std::filesystem::path& file) {
     manager.place_roads().placeRasterFile(file);
   });
+}
+
+WexoMenuRowCommands WexoPlaceRoads::menuCommands() {
+  WexoMenuRowCommands t;
+  const auto raster = raster_controller;
+  // File ▸ Place and Place Linked: raster windows only (the vector Place
+  // Image command is not built).
+  const auto can_place = [raster](const auto&, QWidget* w) {
+    WexoDocManager* c = raster(w);
+    if (c == nullptr) return false;
+    const int mode = c->divuz_model->mode();
+    return mode != 0 && mode != 2 && c->divuz_model->smartObjects().pendingPlacedSmartObject() == 0;
+  };
+  for (const char* action : {"x_place", "x_place_linked_image"})
+    t[action] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                   if (WexoDocManager* c = raster(w)) c->place_roads().runRasterPlacePanel();
+                 },
+                 can_place};
+  return t;
 }
 
 }  // namespace brenlow

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "Brenlow/WexoMenuRowCommand.h"
 
 namespace skiabridge {
 class WexoDivuzModel;
@@ -23,6 +24,9 @@ class WexoDocManager;
 
 class WexoPlaceRoads {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   explicit WexoPlaceRoads(WexoDocManager& manager) : manager_(manager) {}
   WexoPlaceRoads(const WexoPlaceRoads&) = delete;
   WexoPlaceRoads& operator=(const WexoPlaceRoads&) = delete;

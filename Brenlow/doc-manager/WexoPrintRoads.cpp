@@ -38,6 +38,7 @@
 #include "platform/user_defaults.h"
 #include "platform/worker_pool.h"
 #include "raster-formats/encode/print_page_pdf.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -338,6 +339,35 @@ void WexoPrintRoads::showTransferFunctions() {
     if (auto self = weak.lock()) self->close_aux_dialog();
   });
   manager_.present_aux_dialog(new WexoTransferDialogWidget(std::move(dialog)), "Transfer Functions");
+}
+
+WexoMenuRowCommands WexoPrintRoads::menuCommands() {
+  WexoMenuRowCommands t;
+  const auto has_controller = menu_row_has_controller;
+  // File ▸ Print of raster windows (vector windows print through their
+  // export road); Page Setup of any document window; the two press dialogs.
+  t["printDocument:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                           if (WexoDocManager* c = document_controller(w)) c->print_roads().printDocument();
+                         },
+                         [](const auto&, QWidget* w) { return document_controller(w) != nullptr; },
+                         nullptr,
+                         [](QWidget* w) {
+                           WexoDocManager* c = document_controller(w);
+                           return c && c->has_raster_document();
+                         }};
+  t["runPageLayout:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                           if (WexoDocManager* c = document_controller(w)) c->print_roads().pageLayout();
+                         },
+                         [](const auto&, QWidget* w) { return window_document(w) != nullptr && document_controller(w) != nullptr; }};
+  t["x_halftone_screen"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                              if (WexoDocManager* c = document_controller(w)) c->print_roads().showHalftoneScreens();
+                            },
+                            has_controller};
+  t["x_transfer_functions"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                 if (WexoDocManager* c = document_controller(w)) c->print_roads().showTransferFunctions();
+                               },
+                               has_controller};
+  return t;
 }
 
 }  // namespace brenlow

@@ -16,6 +16,7 @@
 
 #include "Brenlow/doc-manager/cups_print_queue.h"
 #include "Brenlow/models/geometry/print_page_layout.h"
+#include "Brenlow/WexoMenuRowCommand.h"
 
 namespace skiabridge {
 class WexoDivuzModel;
@@ -29,6 +30,9 @@ class WexoDocManager;
 
 class WexoPrintRoads {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   // Hands a finished page to a queue (empty: the default queue), with the
   // page's sheet.
   using JobSender = std::function<bool(const std::string& printer, const std::filesystem::path& pdf,

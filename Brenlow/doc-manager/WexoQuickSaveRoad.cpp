@@ -24,6 +24,7 @@
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
 #include "platform/serial_queue.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -237,6 +238,18 @@ void WexoQuickSaveRoad::run(const std::shared_ptr<skiabridge::WexoDivuzModel>& m
   picture->width = model->cols();
   picture->height = model->rows();
   write_then_report(std::move(picture), *folder, ask_on_refusal, usual);
+}
+
+WexoMenuRowCommands WexoQuickSaveRoad::menuCommands() {
+  WexoMenuRowCommands t;
+  t["x_quick_save"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                         if (WexoDocManager* c = document_controller(w)) c->quick_save_road().quickSave();
+                       },
+                       [](const auto&, QWidget* w) {
+                         WexoDocManager* c = document_controller(w);
+                         return c && c->quick_save_road().canQuickSave();
+                       }};
+  return t;
 }
 
 }  // namespace brenlow

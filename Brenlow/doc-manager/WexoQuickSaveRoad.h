@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include "Brenlow/WexoMenuRowCommand.h"
 
 class QWidget;
 
@@ -31,6 +32,9 @@ class WexoDocManager;
 
 class WexoQuickSaveRoad {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   explicit WexoQuickSaveRoad(WexoDocManager& manager) : manager_(manager) {}
   WexoQuickSaveRoad(const WexoQuickSaveRoad&) = delete;
   WexoQuickSaveRoad& operator=(const WexoQuickSaveRoad&) = delete;

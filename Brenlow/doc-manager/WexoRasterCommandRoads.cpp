@@ -60,6 +60,8 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
+#include "Brenlow/doc-manager/WexoColorProofRoad.h"
+#include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
@@ -347,7 +349,7 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
     }
   };
   hooks.undoTitlesChanged = [weak] {
-    if (auto self = weak.lock()) self->refresh_undo_titles();
+    if (auto self = weak.lock()) self->undo_position().refreshTitles();
   };
   hooks.alert = show_warning_alert;
   hooks.closeDialog = [weak] {
@@ -543,7 +545,7 @@ WexoProfileCommands& WexoRasterCommandRoads::profileCommands() {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };
   hooks.applyProofToViews = [weak] {
-    if (auto self = weak.lock()) self->apply_proof_to_views();
+    if (auto self = weak.lock()) self->color_proof().applyToViews();
   };
   profileCommands_ = WexoProfileCommands::create(std::move(hooks));
   return *profileCommands_;

@@ -16,6 +16,7 @@
 
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
+#include "Brenlow/WexoMenuRowCommand.h"
 
 class QWidget;
 
@@ -34,6 +35,9 @@ class WexoSelectCommands;
 
 class WexoRasterCommandRoads {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   explicit WexoRasterCommandRoads(WexoDocManager& manager) : manager_(manager) {}
   WexoRasterCommandRoads(const WexoRasterCommandRoads&) = delete;
   WexoRasterCommandRoads& operator=(const WexoRasterCommandRoads&) = delete;

@@ -28,6 +28,7 @@
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -321,6 +322,39 @@ void WexoRasterExportRoads::runExportAs(const std::shared_ptr<WexoDivuzModel>& m
   utilities::QiroLogger::shared().debug("report 3243: Export As wrote " + format.title + " (" + size_text(*model) +
                                         " @ " + dpiText(model->dpi()) + " dpi) \u2192 " + url->filename().string() +
                                         " \u2014 the document keeps its own file and its unsaved changes");
+}
+
+WexoMenuRowCommands WexoRasterExportRoads::menuCommands() {
+  WexoMenuRowCommands t;
+  // A raster window's copies; a vector window's artwork exports answer the
+  // same rows.
+  const auto exports = [](QWidget* w) {
+    WexoDocManager* c = document_controller(w);
+    return c && c->raster_export_roads().canExport();
+  };
+  static constexpr std::pair<const char*, void (*)(WexoRasterExportRoads&)> kImageExports[] = {
+      {"x_export_png", [](WexoRasterExportRoads& r) { r.exportImage(true); }},
+      {"x_export_tiff", [](WexoRasterExportRoads& r) { r.exportImage(false); }},
+      {"x_export_psd", [](WexoRasterExportRoads& r) { r.exportPsd(); }},
+      {"x_export_as", [](WexoRasterExportRoads& r) { r.exportAs(); }},
+      {"x_export_icon", [](WexoRasterExportRoads& r) { r.exportIcon(); }},
+      {"x_export_animation", [](WexoRasterExportRoads& r) { r.exportAnimation(); }},
+  };
+  for (const auto& [action, run] : kImageExports) {
+    auto* export_one = run;
+    t[action] = {[export_one](WexoMenuBuilder&, const auto&, QWidget* w) {
+                   if (WexoDocManager* c = document_controller(w)) export_one(c->raster_export_roads());
+                 },
+                 menu_row_always, nullptr, exports};
+  }
+  t["x_export_historical"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                if (WexoDocManager* c = document_controller(w)) c->raster_export_roads().exportHistorical();
+                              },
+                              [](const auto&, QWidget* w) {
+                                WexoDocManager* c = document_controller(w);
+                                return c && c->raster_export_roads().canExport();
+                              }};
+  return t;
 }
 
 }  // namespace brenlow

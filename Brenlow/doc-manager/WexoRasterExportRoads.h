@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include "Brenlow/WexoMenuRowCommand.h"
 
 namespace skiabridge {
 class WexoDivuzModel;
@@ -24,6 +25,9 @@ class WexoDocManager;
 
 class WexoRasterExportRoads {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   explicit WexoRasterExportRoads(WexoDocManager& manager) : manager_(manager) {}
   WexoRasterExportRoads(const WexoRasterExportRoads&) = delete;
   WexoRasterExportRoads& operator=(const WexoRasterExportRoads&) = delete;

@@ -21,7 +21,7 @@ void WexoUndoPosition::note(std::optional<std::int64_t> pointer) {
   if (panel.svg_undo_stack() != position) panel.svg_undo_stack.set(position);
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   refreshTitlesTask_ = platform::Timer::once(WexoDocManager::kUndoTitlesDebounce, [weak] {
-    if (auto self = weak.lock()) self->refresh_undo_titles();
+    if (auto self = weak.lock()) self->undo_position().refreshTitles();
   });
 }
 
@@ -48,7 +48,7 @@ void WexoUndoPosition::refreshTitles() {
   }
   std::weak_ptr<WexoDocManager> weak = manager_.shared_from_this();
   platform::main_queue_post([weak] {
-    if (auto self = weak.lock()) self->refresh_undo_titles_from_engine();
+    if (auto self = weak.lock()) self->undo_position().refreshTitlesFromEngine();
   });
 }
 

@@ -4,6 +4,7 @@
 #include "SkiaBridge/WexoPoint.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -66,6 +67,37 @@ std::optional<WexoSkiaEngine::DocumentPoint> WexoVectorEditRoads::visibleCentre(
   if (!(centre.x > 0) || !(centre.y > 0)) return std::nullopt;
   const skiabridge::WexoPoint world = view->worldFromView(centre);
   return WexoSkiaEngine::DocumentPoint{world.x, world.y};
+}
+
+WexoMenuRowCommands WexoVectorEditRoads::menuCommands() {
+  WexoMenuRowCommands t;
+  // A vector window's Edit and View rows go to its engine; other windows
+  // keep the row's raster road, where it has one.
+  const auto vector = [](QWidget* w) -> WexoVectorEditRoads* {
+    WexoDocManager* c = document_controller(w);
+    return c && c->vector_edit_roads().applies() ? &c->vector_edit_roads() : nullptr;
+  };
+  const auto add = [&t, vector](const char* action, void (WexoVectorEditRoads::*run)(),
+                                bool (WexoVectorEditRoads::*can)() const) {
+    t[action] = {[vector, run](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+                   if (WexoVectorEditRoads* roads = vector(w)) (roads->*run)();
+                 },
+                 [vector, can](const WexoMenuBarItem&, QWidget* w) {
+                   WexoVectorEditRoads* roads = vector(w);
+                   return roads && (roads->*can)();
+                 },
+                 nullptr, [vector](QWidget* w) { return vector(w) != nullptr; }};
+  };
+  add("copy:", &WexoVectorEditRoads::copy, &WexoVectorEditRoads::hasSelection);
+  add("cut:", &WexoVectorEditRoads::cut, &WexoVectorEditRoads::hasSelection);
+  add("paste:", &WexoVectorEditRoads::paste, &WexoVectorEditRoads::canPaste);
+  add("x_paste_in_front", &WexoVectorEditRoads::pasteInFront, &WexoVectorEditRoads::canPaste);
+  add("x_paste_in_back", &WexoVectorEditRoads::pasteInBack, &WexoVectorEditRoads::canPaste);
+  add("x_select_all", &WexoVectorEditRoads::selectAll, &WexoVectorEditRoads::applies);
+  add("x_deselect_all", &WexoVectorEditRoads::deselectAll, &WexoVectorEditRoads::hasSelection);
+  add("x_make_guides", &WexoVectorEditRoads::makeGuides, &WexoVectorEditRoads::hasSelection);
+  add("x_clear_guides", &WexoVectorEditRoads::clearGuides, &WexoVectorEditRoads::applies);
+  return t;
 }
 
 }  // namespace brenlow

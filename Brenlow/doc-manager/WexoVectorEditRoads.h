@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/WexoMenuRowCommand.h"
 
 namespace brenlow {
 
@@ -17,6 +18,9 @@ class WexoDocManager;
 
 class WexoVectorEditRoads {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   explicit WexoVectorEditRoads(WexoDocManager& manager) : manager_(manager) {}
   WexoVectorEditRoads(const WexoVectorEditRoads&) = delete;
   WexoVectorEditRoads& operator=(const WexoVectorEditRoads&) = delete;

@@ -20,6 +20,7 @@
 #include "raster-formats/decode/image_properties.h"
 #include "raster-formats/decode/image_source.h"
 #include "raster-formats/encode/png_encoder.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
 
@@ -166,6 +167,25 @@ void WexoVectorPlaceRoads::importSVGFile(const std::filesystem::path& file) {
     return;
   }
   e->js_import_svg_a(text);
+}
+
+WexoMenuRowCommands WexoVectorPlaceRoads::menuCommands() {
+  WexoMenuRowCommands t;
+  // Place takes images and SVG files, Place Image… images only; a raster
+  // window keeps its own Place.
+  for (const auto& [action, run] : {std::pair{"x_place", &WexoVectorPlaceRoads::runPlacePanel},
+                                    {"x_place_linked_image", &WexoVectorPlaceRoads::runPlaceLinkedPanel}}) {
+    const auto place = run;
+    t[action] = {[place](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+                   if (WexoDocManager* c = document_controller(w)) (c->vector_place_roads().*place)();
+                 },
+                 menu_row_always, nullptr,
+                 [](QWidget* w) {
+                   WexoDocManager* c = document_controller(w);
+                   return c && c->vector_place_roads().applies();
+                 }};
+  }
+  return t;
 }
 
 }  // namespace brenlow

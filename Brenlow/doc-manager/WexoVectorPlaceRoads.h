@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/WexoMenuRowCommand.h"
 
 namespace brenlow {
 
@@ -18,6 +19,9 @@ class WexoDocManager;
 
 class WexoVectorPlaceRoads {
  public:
+  // The menu rows this job answers, by action.
+  static WexoMenuRowCommands menuCommands();
+
   // A file's pixels as the image element holds them and its displayed size:
   // 0.32 document units per pixel.
   struct LinkedImage {

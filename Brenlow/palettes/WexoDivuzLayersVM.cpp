@@ -8,6 +8,7 @@
 #include "Brenlow/models/dialogs/WexoLayerLabelColor.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
@@ -47,7 +48,7 @@ void WexoDivuzLayersVM::run_command(const std::string& title, Call call) {
     utilities::WexoDebugLog::log("layer", title + " \u2014 " + m->activeLayerName() + " (" +
                                               std::to_string(m->layerCount()) + " layers)");
   } else {
-    controller->reportFailure(title, error.empty() ? std::nullopt : std::optional<std::string>(error));
+    controller->raster_command_roads().reportFailure(title, error.empty() ? std::nullopt : std::optional<std::string>(error));
   }
 }
 

@@ -41,6 +41,7 @@
 #include "Brenlow/palettes/WexoLayersPaletteFaces.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/palettes/palette_window_queries.h"
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
 #include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
@@ -56,6 +57,7 @@
 #include "Brenlow/windowing/text_focus.h"
 #include "Brenlow/windowing/window_levels.h"
 #include "Brenlow/windowing/window_order.h"
+#include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
@@ -96,31 +98,6 @@ void install_active_document_source() {
 }
 
 constexpr double kControlPaletteWidth = 900;
-
-WexoDocWindowController* document_window_of(QWidget* window) {
-  auto* controller = dynamic_cast<WexoDocWindowController*>(window);
-  return controller && controller->document() && controller->document()->doc_gui ? controller : nullptr;
-}
-
-bool is_palette(const QWidget* window) { return dynamic_cast<const WexoPalettePanel*>(window) != nullptr; }
-bool is_file_panel(const QWidget* window) { return qobject_cast<const QFileDialog*>(window) != nullptr; }
-
-QWidget* window_of(const std::shared_ptr<WexoDocManager>& doc) {
-  if (!doc || !doc->current_vc) return nullptr;
-  QWidget* window = doc->current_vc->window();
-  return window && window->isVisible() ? window : nullptr;
-}
-
-bool has_attached_sheet(const QWidget* window) {
-  if (!window) return false;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->isVisible() && top->windowModality() == Qt::WindowModal && top->parentWidget() &&
-        top->parentWidget()->window() == window) {
-      return true;
-    }
-  }
-  return false;
-}
 
 // The part of a document window palettes are placed against: its content
 // below the menu bar, which a desktop without a global menu bar shows inside
@@ -732,7 +709,7 @@ bool WexoPaletteManager::resyncActiveDocument(const std::string&, const WexoDocM
   if (!front || front == activeDoc()) return false;
   setActiveDoc(front);
   if (front->xdoc && front->xdoc->windowController()) front->xdoc->windowController()->synchronizeWindowTitleWithDocumentName();
-  front->refresh_undo_titles();
+  front->undo_position().refreshTitles();
   return true;
 }
 
@@ -928,98 +905,6 @@ std::optional<bool> WexoPaletteManager::activeProofState() const {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
   if (!doc || !doc->proof_storage) return std::nullopt;
   return doc->proof_storage->on;
-}
-
-// ---- File panels ----
-
-void WexoPaletteManager::runFilePanel(QFileDialog* panel, QWidget* window, std::function<void(int)> completion) {
-  if (!panel) return;
-  endEditingInVisibleWindows();
-  if (current_file_panel_ && current_file_panel_ != panel) cancelOrphanedFilePanel(current_file_panel_);
-  current_file_panel_ = panel;
-  panel->setOption(QFileDialog::DontUseNativeDialog);
-  beginHidingForPanel();
-  QPointer<QFileDialog> weak(panel);
-  auto done = std::make_shared<bool>(false);
-  connect(panel, &QDialog::finished, this, [this, weak, done, completion = std::move(completion)](int result) {
-    if (*done) return;
-    *done = true;
-    endHidingForPanel(wexo_main_window());
-    if (completion) completion(result);
-    platform::main_queue_post([this, weak] {
-      if (!weak) return;
-      if (current_file_panel_ == weak) current_file_panel_ = nullptr;
-      weak->hide();
-      int others = 0;
-      for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != weak && is_file_panel(top)) ++others;
-      }
-      if (others > 0) {
-        utilities::QiroLogger::shared().debug("NE-2046: " + std::to_string(others) +
-                                   " other save-panel window(s) still alive after dismissal");
-      }
-    });
-  });
-  QWidget* host = window ? window : sheetWindowForFilePanel();
-  if (!host) {
-    if (sheet_file_panel_ == panel) sheet_file_panel_ = nullptr;
-    panel->setWindowModality(Qt::NonModal);
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
-    return;
-  }
-  sheet_file_panel_ = panel;
-  if (panel->parentWidget() != host) panel->setParent(host, panel->windowFlags() | Qt::Dialog);
-  panel->setWindowModality(Qt::WindowModal);
-  panel->open();
-}
-
-void WexoPaletteManager::beginHidingForPanel() {
-  if (open_hide_depth_ == 0) {
-    open_hide_snapshot_.clear();
-    for (const std::string& name : paletteNames()) {
-      if (isRegisteredPanelVisible(name)) open_hide_snapshot_.push_back(name);
-    }
-    for (const std::string& name : open_hide_snapshot_) {
-      WexoPalettePanel* p = panel(name);
-      WexoChildWindows::shared().remove_child(p);
-      p->order_out();
-    }
-  }
-  ++open_hide_depth_;
-}
-
-void WexoPaletteManager::endHidingForPanel(QWidget* window) {
-  if (open_hide_depth_ <= 0) return;
-  if (--open_hide_depth_ > 0) return;
-  std::vector<std::string> names;
-  names.swap(open_hide_snapshot_);
-  if (names.empty()) {
-    restoreVisibility(window);
-    return;
-  }
-  for (const std::string& name : names) showPalette(name, window);
-}
-
-void WexoPaletteManager::cancelOrphanedFilePanel(QFileDialog* panel) {
-  if (!panel) return;
-  if (current_file_panel_ == panel) current_file_panel_ = nullptr;
-  if (sheet_file_panel_ == panel) sheet_file_panel_ = nullptr;
-  panel->reject();
-  QPointer<QFileDialog> weak(panel);
-  platform::main_queue_post([weak] {
-    if (weak) weak->hide();
-  });
-}
-
-QWidget* WexoPaletteManager::sheetWindowForFilePanel() const {
-  auto usable = [](QWidget* w) { return w && w->isVisible() && !w->isMinimized() && !has_attached_sheet(w); };
-  QWidget* main = wexo_main_window();
-  if (document_window_of(main) && usable(main)) return main;
-  QWidget* front = window_of(frontDocumentManager(nullptr));
-  if (usable(front)) return front;
-  return nullptr;
 }
 
 // ---- Placement, restore and reset ----

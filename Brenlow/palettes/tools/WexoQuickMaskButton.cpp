@@ -10,6 +10,7 @@
 #include "Brenlow/palettes/tools/tool_button_accessibility.h"
 #include "Brenlow/palettes/tools/tool_glyphs.h"
 #include "Brenlow/views/panel_appearance.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -48,7 +49,7 @@ void WexoQuickMaskButton::toggle() {
     follow_model();
     return;
   }
-  doc->select_commands().toggleQuickMask();
+  doc->raster_command_roads().selectCommands().toggleQuickMask();
   bind_active_document();
   follow_model();
 }

@@ -77,7 +77,7 @@ TEST_F(DocStateMemo, one_memo_per_input_event_until_forgotten) {
   doc.dpi = 200;
   WexoInputEvent::begin_next();
   EXPECT_EQ(memo().current().dpi, 200) << "the next event builds its own";
-  EXPECT_EQ(controller_->doc_state().dpi, 200) << "the window answers from the job";
+  EXPECT_EQ(controller_->doc_state_memo().current().dpi, 200) << "the window hands out its job";
 }
 
 }  // namespace

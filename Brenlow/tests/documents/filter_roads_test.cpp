@@ -67,7 +67,7 @@ TEST_F(FilterRoads, raster_tools_and_filter_facts_follow_the_windows_document) {
             (nlohmann::json{{"ok", false}, {"error", "unknown raster tool: bq_nothing"}}));
   EXPECT_EQ(&roads().filterRun(), &roads().filterRun());
   EXPECT_EQ(&roads().filterGallery(), &roads().filterGallery());
-  EXPECT_EQ(&controller_->filter_run(), &roads().filterRun()) << "the window forwards to the job";
+  EXPECT_EQ(&controller_->filter_roads().filterRun(), &roads().filterRun()) << "the window hands out its job";
 }
 
 TEST_F(FilterRoads, the_gallery_waits_for_the_open_floating_dialog) {

@@ -13,6 +13,7 @@
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/file_road.h"
@@ -53,10 +54,10 @@ TEST_F(RasterCommandRoads, the_frame_holds_the_window_weakly_and_its_preview_end
 
   controller_->divuz_is_processing = true;
   WexoInputEvent::begin_next();
-  EXPECT_TRUE(controller_->doc_state().isProcessing);
+  EXPECT_TRUE(controller_->doc_state_memo().current().isProcessing);
   frame.hooks().previewEnded();
   EXPECT_FALSE(controller_->divuz_is_processing);
-  EXPECT_FALSE(controller_->doc_state().isProcessing) << "the memo of this event was forgotten";
+  EXPECT_FALSE(controller_->doc_state_memo().current().isProcessing) << "the memo of this event was forgotten";
   WexoInputEvent::end();
 
   controller_.reset();
@@ -68,7 +69,7 @@ TEST_F(RasterCommandRoads, commands_are_made_once_and_act_only_on_a_document) {
   EXPECT_EQ(&roads().imageGeometry(), &roads().imageGeometry());
   EXPECT_EQ(&roads().selectCommands(), &roads().selectCommands());
   EXPECT_EQ(&roads().modeCommands(), &roads().modeCommands());
-  EXPECT_EQ(&controller_->select_commands(), &roads().selectCommands()) << "the window forwards to the job";
+  EXPECT_EQ(&controller_->raster_command_roads().selectCommands(), &roads().selectCommands()) << "the window hands out its job";
 
   // The log is capped, so the last entry tells what was reported last.
   const WexoErrorLog& log = WexoErrorWindow::shared().log();

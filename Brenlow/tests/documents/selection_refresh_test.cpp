@@ -79,7 +79,7 @@ TEST_F(SelectionRefresh, a_flag_pass_runs_once_per_selection_and_undo_position) 
     EXPECT_EQ(job().passes(), s.passes_after) << s.what;
     EXPECT_EQ(engine_->syncs, static_cast<int>(s.passes_after)) << s.what;
   }
-  EXPECT_EQ(&controller_->availability(), &job().availability()) << "the window answers from the job";
+  EXPECT_EQ(&controller_->selection_refresh().availability(), &job().availability()) << "the window hands out its job";
 }
 
 TEST_F(SelectionRefresh, no_selection_resets_the_flags_and_asks_for_crop_marks_on_a_later_turn) {

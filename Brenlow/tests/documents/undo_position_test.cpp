@@ -99,7 +99,7 @@ TEST_F(UndoPosition, a_rise_after_the_settling_began_marks_the_document_edited) 
   platform::drain_main_queue();
   EXPECT_TRUE(job.bootWindow().ended());
   EXPECT_TRUE(document.isDocumentEdited());
-  EXPECT_EQ(&document.doc_gui->boot_window(), &job.bootWindow()) << "the window answers from the job";
+  EXPECT_EQ(&document.doc_gui->undo_position().bootWindow(), &job.bootWindow()) << "the window hands out its job";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
@@ -381,15 +382,15 @@ TEST_F(MenuBar, one_snapshot_serves_one_input_event) {
   make_raster(document, 3);
   WexoDocManager& controller = *document.doc_gui;
   WexoInputEvent::begin_next();
-  WexoDocState first = controller.doc_state();
+  WexoDocState first = controller.doc_state_memo().current();
   EXPECT_TRUE(first.isDivuz);
   controller.divuz_model->divuzDocument()->dpi = 300;
-  EXPECT_EQ(controller.doc_state(), first) << "the same event, no change hook";
+  EXPECT_EQ(controller.doc_state_memo().current(), first) << "the same event, no change hook";
   controller.divuz_document_did_change();
-  EXPECT_EQ(controller.doc_state().dpi, 300) << "the hook clears the memo";
+  EXPECT_EQ(controller.doc_state_memo().current().dpi, 300) << "the hook clears the memo";
   WexoInputEvent::end();
   controller.divuz_model->divuzDocument()->dpi = 150;
-  EXPECT_EQ(controller.doc_state().dpi, 150) << "outside an event nothing is memoised";
+  EXPECT_EQ(controller.doc_state_memo().current().dpi, 150) << "outside an event nothing is memoised";
   window.detachDocument();
 }
 

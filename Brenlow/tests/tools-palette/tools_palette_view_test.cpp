@@ -28,6 +28,7 @@
 #include "Brenlow/palettes/tools/tool_button_accessibility.h"
 #include "Brenlow/palettes/tools/tool_glyphs.h"
 #include "Brenlow/tests/palette_fixture.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
@@ -325,11 +326,11 @@ TEST_F(ToolsPaletteView, the_quick_mask_button_follows_and_toggles_the_document)
   EXPECT_FALSE(controller_->divuz_model->quickMaskActive());
   EXPECT_EQ(mask->accessibleDescription(), "off");
   // The Quick Mask command reaches the button through the controller.
-  controller_->select_commands().toggleQuickMask();
+  controller_->raster_command_roads().selectCommands().toggleQuickMask();
   settle();
   EXPECT_TRUE(WexoQuickMaskVM::shared().active());
   EXPECT_EQ(mask->accessibleDescription(), "on");
-  controller_->select_commands().toggleQuickMask();
+  controller_->raster_command_roads().selectCommands().toggleQuickMask();
   settle();
   EXPECT_EQ(mask->accessibleDescription(), "off");
 

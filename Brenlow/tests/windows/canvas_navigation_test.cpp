@@ -31,6 +31,7 @@
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/views/WexoStatusBarView.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/image_geometry.h"
@@ -347,7 +348,7 @@ TEST_F(CanvasNavigation, after_image_size_and_canvas_size_the_field_readout_and_
     for (int i = 0; i < 3; ++i) settle();
     ASSERT_TRUE(canvas().fitHeld());
     const double before = canvas().zoomPercent();
-    change.apply(controller().image_geometry());
+    change.apply(controller().raster_command_roads().imageGeometry());
     for (int i = 0; i < 3; ++i) settle();
     ASSERT_EQ(model().cols(), change.cols);
     ASSERT_EQ(model().rows(), change.rows);

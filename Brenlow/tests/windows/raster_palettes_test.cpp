@@ -40,6 +40,8 @@
 #include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoDivuzChannelsListView.h"
+#include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
@@ -126,10 +128,10 @@ TEST_F(RasterPalettes, select_all_layers_then_delete_removes_every_selected_laye
   add_layer("C");
   vm.refreshNow();
   const std::int64_t steps = model().undoCursor();
-  controller_->select_commands().allLayers();
+  controller_->raster_command_roads().selectCommands().allLayers();
   EXPECT_EQ(vm.selectedIds().size(), 3u);
   EXPECT_TRUE(vm.hasMultipleSelection());
-  EXPECT_EQ(controller_->doc_state().selectedLayerCount, 3);
+  EXPECT_EQ(controller_->doc_state_memo().current().selectedLayerCount, 3);
   vm.deleteTarget(model().layers().activeLayerId());
   EXPECT_EQ(model().layerCount(), 1);
   EXPECT_EQ(model().undoCursor(), steps + 1);

@@ -27,6 +27,8 @@
 #include "Brenlow/models/window-controller/WexoMenuAvailability.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/doc-manager/WexoSelectionRefresh.h"
+#include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -147,12 +149,12 @@ TEST_F(WindowController, a_new_controller_starts_with_nothing_made_and_nothing_k
   EXPECT_EQ(c.engine_master, utilities::WexoRenderMaster::skia);
   EXPECT_EQ(c.document_color_mode, WexoColorMode::cmyk);
   EXPECT_EQ(c.pending_pdf_page, 1);
-  EXPECT_EQ(c.availability().blend_selected_steps, -1);
-  EXPECT_FALSE(c.availability().create_gradient_mesh_available());
-  EXPECT_FALSE(c.availability().object_mosaic_available());
+  EXPECT_EQ(c.selection_refresh().availability().blend_selected_steps, -1);
+  EXPECT_FALSE(c.selection_refresh().availability().create_gradient_mesh_available());
+  EXPECT_FALSE(c.selection_refresh().availability().object_mosaic_available());
   EXPECT_FALSE(c.divuz_model) << "the raster model is made on first use";
-  EXPECT_FALSE(c.boot_window().settling());
-  EXPECT_FALSE(c.boot_window().ended());
+  EXPECT_FALSE(c.undo_position().bootWindow().settling());
+  EXPECT_FALSE(c.undo_position().bootWindow().ended());
   c.present_error("nothing shows without a window");
   c.release_controller();
   c.release_controller();
@@ -225,11 +227,11 @@ TEST_F(WindowController, the_edit_menu_shows_the_raster_historys_step_labels) {
   }
   ASSERT_TRUE(undo);
   make_raster_document(3);
-  controller_->set_undo_titles("Levels & Curves", "");
+  controller_->undo_position().setTitles("Levels & Curves", "");
   EXPECT_EQ(undo->text(), "Undo Levels && Curves") << "an ampersand is no mnemonic";
-  controller_->set_undo_titles_from_divuz(*controller_->divuz_model);
+  controller_->undo_position().setTitlesFromDivuz(*controller_->divuz_model);
   EXPECT_EQ(undo->text(), "Undo");
-  WexoDocManager::reset_undo_menu_titles();
+  WexoUndoPosition::resetMenuTitles();
 }
 
 TEST_F(WindowController, loading_never_marks_the_document_edited_and_a_later_rise_does) {
@@ -239,25 +241,25 @@ TEST_F(WindowController, loading_never_marks_the_document_edited_and_a_later_ris
   controller->editor_ready = true;
   // Loading and seeding report positions before the settling starts.
   for (std::int64_t position : {0, 3, 5, 4}) controller->note_undo_stack_pointer(position);
-  EXPECT_EQ(controller->boot_window().undo_baseline(), 5);
-  controller->begin_boot_window_settling();
+  EXPECT_EQ(controller->undo_position().bootWindow().undo_baseline(), 5);
+  controller->undo_position().beginBootWindowSettling();
   controller->note_undo_stack_pointer(5);
   platform::drain_main_queue();
   EXPECT_FALSE(document.isDocumentEdited());
   controller->note_undo_stack_pointer(6);
   platform::drain_main_queue();
-  EXPECT_TRUE(controller->boot_window().ended());
+  EXPECT_TRUE(controller->undo_position().bootWindow().ended());
   EXPECT_TRUE(document.isDocumentEdited()) << "a rise while settling is an edit";
 
   Document quiet;
-  quiet.doc_gui->begin_boot_window_settling();
+  quiet.doc_gui->undo_position().beginBootWindowSettling();
   advance(1999ms);
   EXPECT_TRUE(quiet.boot_dirty_window);
   advance(1ms);
   EXPECT_FALSE(quiet.boot_dirty_window) << "the quiet period ends the boot window";
   EXPECT_FALSE(quiet.isDocumentEdited());
-  quiet.doc_gui->begin_boot_window_settling();
-  EXPECT_FALSE(quiet.doc_gui->boot_window().settling()) << "ended is final";
+  quiet.doc_gui->undo_position().beginBootWindowSettling();
+  EXPECT_FALSE(quiet.doc_gui->undo_position().bootWindow().settling()) << "ended is final";
 }
 
 TEST_F(WindowController, a_selection_that_the_colour_sync_reports_again_is_computed_once) {
@@ -269,14 +271,14 @@ TEST_F(WindowController, a_selection_that_the_colour_sync_reports_again_is_compu
   };
   controller_->refresh_menu_availability(panel);
   advance(2s);
-  EXPECT_EQ(controller_->availability_passes(), 1u) << "an idle window with a selection does no work";
+  EXPECT_EQ(controller_->selection_refresh().passes(), 1u) << "an idle window with a selection does no work";
   EXPECT_EQ(engine_->syncs, 1);
-  EXPECT_TRUE(controller_->availability().outline_stroke_available);
+  EXPECT_TRUE(controller_->selection_refresh().availability().outline_stroke_available);
 
   controller_->note_undo_stack_pointer(1);
   controller_->refresh_menu_availability(panel);
   advance(2s);
-  EXPECT_EQ(controller_->availability_passes(), 2u) << "an edit of the same selection asks again";
+  EXPECT_EQ(controller_->selection_refresh().passes(), 2u) << "an edit of the same selection asks again";
 }
 
 TEST_F(WindowController, of_two_selections_50_ms_apart_only_the_second_is_computed) {
@@ -289,7 +291,7 @@ TEST_F(WindowController, of_two_selections_50_ms_apart_only_the_second_is_comput
   EXPECT_EQ(engine_->outline_queries, 0);
   advance(1ms);
   EXPECT_EQ(engine_->outline_queries, 1);
-  EXPECT_FALSE(controller_->availability().outline_stroke_available);
+  EXPECT_FALSE(controller_->selection_refresh().availability().outline_stroke_available);
 }
 
 TEST_F(WindowController, a_refresh_without_a_selection_resets_the_flags_and_the_paints_but_not_the_hex) {
@@ -302,26 +304,26 @@ TEST_F(WindowController, a_refresh_without_a_selection_resets_the_flags_and_the_
   EXPECT_FALSE(info.fillPaint());
   EXPECT_EQ(controller_->svg_layers_vm->selected_ids(), (std::set<std::string>{"a", "b"}));
   advance(100ms);
-  EXPECT_TRUE(controller_->availability().expand_appearance_available);
-  EXPECT_TRUE(controller_->availability().pathfinder_operand_expanded);
+  EXPECT_TRUE(controller_->selection_refresh().availability().expand_appearance_available);
+  EXPECT_TRUE(controller_->selection_refresh().availability().pathfinder_operand_expanded);
 
   info.fillPaint.set(WexoPaintPreview{});
   controller_->refresh_menu_availability(std::nullopt);
   EXPECT_EQ(info.fillHex(), "mixed");
   EXPECT_FALSE(info.fillPaint());
   EXPECT_TRUE(controller_->svg_layers_vm->selected_ids().empty());
-  EXPECT_FALSE(controller_->availability().expand_appearance_available);
-  EXPECT_FALSE(controller_->availability().flatten_transparency_available);
-  EXPECT_FALSE(controller_->availability().pathfinder_operand_expanded);
-  EXPECT_FALSE(controller_->availability().crop_marks_make_available);
+  EXPECT_FALSE(controller_->selection_refresh().availability().expand_appearance_available);
+  EXPECT_FALSE(controller_->selection_refresh().availability().flatten_transparency_available);
+  EXPECT_FALSE(controller_->selection_refresh().availability().pathfinder_operand_expanded);
+  EXPECT_FALSE(controller_->selection_refresh().availability().crop_marks_make_available);
   platform::drain_main_queue();
-  EXPECT_TRUE(controller_->availability().crop_marks_make_available) << "crop marks are asked again";
+  EXPECT_TRUE(controller_->selection_refresh().availability().crop_marks_make_available) << "crop marks are asked again";
 
   controller_->refresh_menu_availability(selection(R"({"has_selection":false,"multiselected":1,
       "svg_element":{"attributes":{"id":"c"}}})"));
   EXPECT_EQ(controller_->svg_layers_vm->selected_ids(), (std::set<std::string>{"c"}));
   advance(1s);
-  EXPECT_EQ(controller_->availability_passes(), 1u) << "a Layers selection without has_selection asks nothing";
+  EXPECT_EQ(controller_->selection_refresh().passes(), 1u) << "a Layers selection without has_selection asks nothing";
 }
 
 TEST_F(WindowController, paint_texts_reach_the_info_panel_of_a_vector_window_only) {

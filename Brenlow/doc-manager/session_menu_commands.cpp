@@ -1,0 +1,71 @@
+#include "Brenlow/doc-manager/session_menu_commands.h"
+
+#include <algorithm>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+
+namespace brenlow {
+
+namespace {
+
+bool has_canvas(const WexoMenuBarItem&, QWidget* window) {
+  WexoDocManager* controller = document_controller(window);
+  return controller && controller->main_skia_view;
+}
+
+void zoom_by(QWidget* window, double factor) {
+  if (WexoDocManager* controller = document_controller(window)) {
+    controller->set_zoom_percent(static_cast<float>(std::clamp(controller->current_zoom * factor, 1.0, 6400.0)));
+  }
+}
+
+}  // namespace
+
+WexoMenuRowCommands session_menu_commands() {
+  WexoMenuRowCommands t;
+  const auto always = menu_row_always;
+  t["x_free_transform"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                             WexoDocManager* c = document_controller(w);
+                             if (c && c->main_skia_view) c->main_skia_view->canvas().divuzBeginFreeTransform();
+                           },
+                           [](const auto&, QWidget* w) {
+                             WexoDocManager* c = document_controller(w);
+                             return c && c->main_skia_view && c->main_skia_view->canvas().divuzCanBeginFreeTransform();
+                           }};
+  // Locks or unlocks the guides of every open window at once.
+  t["x_toggle_lock_guides:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoDocManager::toggle_lock_guides(); },
+                                always};
+  t["undo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                  if (WexoDocManager* c = document_controller(w)) c->divuz_undo();
+                },
+                [](const auto&, QWidget* w) {
+                  WexoDocManager* c = document_controller(w);
+                  return c && c->history_can_step(false);
+                }};
+  t["redo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                  if (WexoDocManager* c = document_controller(w)) c->divuz_redo();
+                },
+                [](const auto&, QWidget* w) {
+                  WexoDocManager* c = document_controller(w);
+                  return c && c->history_can_step(true);
+                }};
+  t["x_actual_size_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                               if (WexoDocManager* c = document_controller(w)) c->set_zoom_percent(100);
+                             },
+                             has_canvas};
+  t["x_zoom_200_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                            if (WexoDocManager* c = document_controller(w)) c->set_zoom_percent(200);
+                          },
+                          has_canvas};
+  t["x_zoom_fit_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                            if (WexoDocManager* c = document_controller(w)) c->zoom_to_fit();
+                          },
+                          has_canvas};
+  t["x_zoom_in_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) { zoom_by(w, 2); }, has_canvas};
+  t["x_zoom_out_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) { zoom_by(w, 0.5); }, has_canvas};
+  return t;
+}
+
+}  // namespace brenlow

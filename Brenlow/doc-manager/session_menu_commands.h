@@ -1,0 +1,12 @@
+#pragma once
+
+// The menu rows of a document window's own session: Undo and Redo, the
+// zoom rows, Lock Guides and Free Transform on its canvas.
+
+#include "Brenlow/WexoMenuRowCommand.h"
+
+namespace brenlow {
+
+WexoMenuRowCommands session_menu_commands();
+
+}  // namespace brenlow
