@@ -55,6 +55,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "raster-engine/document/divuz_document.h"
 
 namespace brenlow {
@@ -315,7 +316,7 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
       action->setChecked(state && state->isDivuz && state->bitDepth == (item->row_id == "depth-8" ? 8 : 16));
     } else if (std::string name = WexoModeCommands::colorTableNameForRow(item->row_id); !name.empty()) {
       if (!table)
-        table = controller && controller->has_raster_document() ? controller->divuz_model->matchingPresetTableName()
+        table = controller && controller->has_raster_document() ? controller->divuz_model->modes().matchingPresetTableName()
                                                                 : std::string();
       action->setChecked(!table->empty() && *table == name);
     }

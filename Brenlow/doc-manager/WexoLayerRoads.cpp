@@ -276,9 +276,9 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   const LayerCan layered_mode = [](skiabridge::WexoDivuzModel& m) {
     return m.mode() != 0 && m.mode() != 2 && m.mode() != 6;
   };
-  const LayerCan active = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerId() != 0; };
+  const LayerCan active = [](skiabridge::WexoDivuzModel& m) { return m.layers().activeLayerId() != 0; };
   const LayerCan active_layered = [layered_mode](skiabridge::WexoDivuzModel& m) {
-    return m.activeLayerId() != 0 && layered_mode(m);
+    return m.layers().activeLayerId() != 0 && layered_mode(m);
   };
   t["x_layer_new"] = layer_row(&WexoLayerMenuCommands::showNewLayerDialog, layered_mode);
   t["x_layer_group_new"] = layer_row(&WexoLayerMenuCommands::newGroup, layered_mode);
@@ -295,20 +295,20 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   t["x_layer_delete"] = layer_row(&WexoLayerMenuCommands::deleteLayers, [](skiabridge::WexoDivuzModel& m) {
     // The last root layer cannot go; a layer inside a group can.
     photodoc::DivuzDocument* d = m.divuzDocument();
-    return m.activeLayerId() != 0 &&
-           (d->layers.roots.size() > 1 || d->layers.parent_of(m.activeLayerId()) != nullptr);
+    return m.layers().activeLayerId() != 0 &&
+           (d->layers.roots.size() > 1 || d->layers.parent_of(m.layers().activeLayerId()) != nullptr);
   });
   t["x_layer_delete_hidden"] = layer_row(&WexoLayerMenuCommands::deleteHidden, [](skiabridge::WexoDivuzModel& m) {
     return m.layers().canDeleteHiddenLayers();
   });
   t["x_layer_properties"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                if (WexoDocManager* c = raster(w))
-                                 c->layer_roads().layerCommands().showLayerProperties(c->divuz_model->activeLayerId());
+                                 c->layer_roads().layerCommands().showLayerProperties(c->divuz_model->layers().activeLayerId());
                              },
                              layer_row(nullptr, active).validate};
   t["x_paste_controls"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                              if (WexoDocManager* c = raster(w))
-                               c->layer_roads().layerCommands().showBlendingOptions(c->divuz_model->activeLayerId());
+                               c->layer_roads().layerCommands().showBlendingOptions(c->divuz_model->layers().activeLayerId());
                            },
                            layer_row(nullptr, active).validate};
   // Layer Style, its clipboard and the two mask submenus; the rows' gates
@@ -316,7 +316,7 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   t["x_layer_style"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                           if (WexoDocManager* c = raster(w))
                             c->layer_roads().layerStyleCommands().showLayerStyle(
-                                c->divuz_model->activeLayerId(), WexoLayerStyleDialogView::Section::dropShadow,
+                                c->divuz_model->layers().activeLayerId(), WexoLayerStyleDialogView::Section::dropShadow,
                                 false);
                         },
                         layer_row(nullptr, active).validate};
@@ -361,16 +361,16 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   t["x_smart_object_replace"] = layer_row(&WexoLayerMenuCommands::replaceContents, smart_object);
   t["x_smart_object_edit_contents"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                          if (WexoDocManager* c = raster(w))
-                                           c->layer_roads().smartObjectEditor().beginEditing(c->divuz_model->activeLayerId());
+                                           c->layer_roads().smartObjectEditor().beginEditing(c->divuz_model->layers().activeLayerId());
                                        },
                                        layer_row(nullptr, smart_object).validate};
   t["x_smart_object_reveal"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                   if (WexoDocManager* c = raster(w))
-                                    c->layer_roads().smartObjectEditor().reveal(c->divuz_model->activeLayerId());
+                                    c->layer_roads().smartObjectEditor().reveal(c->divuz_model->layers().activeLayerId());
                                 },
                                 layer_row(nullptr, [smart_object](skiabridge::WexoDivuzModel& m) {
                                   return smart_object(m) &&
-                                         !m.smartObjects().smartObjectLinkedTempPath(m.activeLayerId()).empty();
+                                         !m.smartObjects().smartObjectLinkedTempPath(m.layers().activeLayerId()).empty();
                                 }).validate};
   t["x_smart_object_export"] = layer_row(&WexoLayerMenuCommands::exportContents, smart_object);
   // In a vector window the row turns the whole artwork into a new raster window.

@@ -18,6 +18,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -47,7 +48,7 @@ void fill_channel_menu(QMenu* menu, QMainWindow* window) {
   }
   menu->clear();
   QPointer<QMainWindow> target(window);
-  const auto items = WexoModeCommands::channelMenuItems(controller->divuz_model->channels());
+  const auto items = WexoModeCommands::channelMenuItems(controller->divuz_model->channelsAndMasks().channels());
   for (const WexoModeCommands::ChannelMenuItem& channel : items) {
     if (channel.separatorBefore) menu->addSeparator();
     QAction* row = menu->addAction(menu_text(channel.title));
@@ -135,7 +136,7 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                  [](const auto&, QWidget* w) {
                    WexoDocManager* c = document_controller(w);
                    return c && c->has_raster_document() && c->divuz_model->mode() == 4 &&
-                          c->divuz_model->activePaintTarget() == 0 &&
+                          c->divuz_model->channelsAndMasks().activePaintTarget() == 0 &&
                           c->divuz_model->activePixelLayerIdOrError(nullptr) != 0;
                  }};
   t["x_image_calculate:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
@@ -159,7 +160,7 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                           if (!c || !c->has_raster_document()) return false;
                           skiabridge::WexoDivuzModel& m = *c->divuz_model;
                           return m.mode() != 0 && m.mode() != 2 &&
-                                 (m.activePaintTarget() != 0 || m.activePixelLayerIdOrError(nullptr) != 0) &&
+                                 (m.channelsAndMasks().activePaintTarget() != 0 || m.activePixelLayerIdOrError(nullptr) != 0) &&
                                  !c->raster_command_roads().channelCommands().collectApplyImageSources(m.rows(), m.cols())
                                       .second.empty();
                         }};
@@ -254,18 +255,18 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   t["x_select_quick_mask"] = select_command(&WexoSelectCommands::toggleQuickMask);
   t["x_toggle_hide_edges"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                 if (WexoDocManager* c = raster(w))
-                                  c->divuz_model->setSelectionHidden(!c->divuz_model->selectionHidden());
+                                  c->divuz_model->selection().setSelectionHidden(!c->divuz_model->selection().selectionHidden());
                               },
                               [raster](const auto&, QWidget* w) {
                                 WexoDocManager* c = raster(w);
-                                return c && c->divuz_model->hasSelection();
+                                return c && c->divuz_model->selection().hasSelection();
                               }};
   const auto with_selection = [raster](const auto&, QWidget* w) {
     WexoDocManager* c = raster(w);
-    return c && c->divuz_model->hasSelection();
+    return c && c->divuz_model->selection().hasSelection();
   };
   const auto can_paste = [raster](const auto&, QWidget* w) {
-    return raster(w) != nullptr && (skiabridge::WexoDivuzModel::hasClipboardImage() ||
+    return raster(w) != nullptr && (skiabridge::SelectionJob::hasClipboardImage() ||
                                     WexoPlaceRoads::pasteboardTIFFFileURL().has_value());
   };
   t["copy:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
@@ -287,7 +288,7 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                    }};
   };
   const auto any_raster = [](const auto&, skiabridge::WexoDivuzModel&) { return true; };
-  const auto selected = [](const auto&, skiabridge::WexoDivuzModel& m) { return m.hasSelection(); };
+  const auto selected = [](const auto&, skiabridge::WexoDivuzModel& m) { return m.selection().hasSelection(); };
   t["x_fill"] = fill_command(&WexoFillCommands::showFillDialog, any_raster);
   t["x_stroke"] = fill_command(&WexoFillCommands::showStrokeDialog, selected);
   t["x_clear"] = fill_command(&WexoFillCommands::clearToBackground, selected);
@@ -315,11 +316,11 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   t["x_layer_content_options:"] = {
       [raster](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
         if (WexoDocManager* c = raster(w))
-          c->raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(c->divuz_model->activeLayerId());
+          c->raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(c->divuz_model->layers().activeLayerId());
       },
       [raster](const WexoMenuBarItem&, QWidget* w) {
         WexoDocManager* c = raster(w);
-        return c && WexoAdjustmentLayerCommands::opensLayer(*c->divuz_model, c->divuz_model->activeLayerId());
+        return c && WexoAdjustmentLayerCommands::opensLayer(*c->divuz_model, c->divuz_model->layers().activeLayerId());
       }};
   // Image ▸ Invert … Posterize: the rows whose dialogs are built.
   t["x_image_map:"] = t["x_image_adjust:"];
@@ -328,7 +329,7 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                            },
                            [raster](const auto&, QWidget* w) {
                              WexoDocManager* c = raster(w);
-                             return c && c->divuz_model->hasSelection();
+                             return c && c->divuz_model->selection().hasSelection();
                            }};
   t["cut:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                  if (WexoDocManager* c = raster(w)) c->raster_command_roads().cut();

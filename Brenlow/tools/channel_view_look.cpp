@@ -18,6 +18,8 @@
 
 #include "Brenlow/WexoMainQueueDriver.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "raster-engine/selection/saved_selections.h"
 
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
     Pane pane;
     pane.model = WexoDivuzModel::create();
     std::string error;
-    if (!pane.model->openImageAtPath(argv[1], &error)) {
+    if (!pane.model->files().openImageAtPath(argv[1], &error)) {
       std::fprintf(stderr, "channel_view_look: %s\n", error.c_str());
       return 1;
     }
@@ -65,13 +67,13 @@ int main(int argc, char** argv) {
   }
   // Red is row 1, after the composite. The middle of the picture saved as a
   // channel becomes row 4 of an RGB document.
-  panes[1].model->setActiveChannel(1);
+  panes[1].model->channelsAndMasks().setActiveChannel(1);
   photodoc::DivuzDocument& doc = *panes[2].model->divuzDocument();
   doc.selection.bounds = {doc.height / 4, doc.width / 4, doc.height * 3 / 4, doc.width * 3 / 4};
   std::string error;
   if (!photodoc::selection_ops::save_to_channel(doc, panes[2].model->history(), "", &error))
     std::fprintf(stderr, "channel_view_look: %s\n", error.c_str());
-  panes[2].model->setChannelVisible(4, true);
+  panes[2].model->channelsAndMasks().setChannelVisible(4, true);
 
   window.resize(1290, 470);
   window.show();

@@ -23,6 +23,7 @@
 #include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
 #include "Brenlow/views/WexoQuickSaveToast.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "screen_look.h"
 #include "platform/main_queue.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[2];
   auto model = skiabridge::WexoDivuzModel::create();
   std::string error;
-  if (!model->openImageAtPath(image.string(), &error)) {
+  if (!model->files().openImageAtPath(image.string(), &error)) {
     std::fprintf(stderr, "save_panel_look: %s\n", error.c_str());
     return 1;
   }

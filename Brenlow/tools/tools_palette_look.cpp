@@ -21,6 +21,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "screen_look.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   auto manager = std::make_unique<brenlow::WexoPaletteManager>(defaults);
   auto controller = std::make_shared<brenlow::WexoDocManager>();
   std::string error;
-  if (!controller->ensure_divuz_model().newDocumentWithWidth(64, 64, 72, 3, 1, 0xFFFFFF, &error)) {
+  if (!controller->ensure_divuz_model().files().newDocumentWithWidth(64, 64, 72, 3, 1, 0xFFFFFF, &error)) {
     std::fprintf(stderr, "tools_palette_look: %s\n", error.c_str());
     return 1;
   }
