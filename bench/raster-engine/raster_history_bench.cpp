@@ -1,13 +1,21 @@
 // A brush-sized edit of a 6000 x 4000 RGB document as one history step
 // (begin, touch, paint, commit, undo), against copying the whole document's
-// planes, which is what an edit without tile capture would cost.
+// planes, which is what an edit without tile capture would cost. And a jump
+// across 100 steps of a 2048 x 1536 RGB document (each inverting it), most
+// of them spilled, there and back, against `cp -r` of the spill folder, with
+// peak resident memory beside (target within 1.5x of cp).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/history/pixel_tx.h"
+#include "testing/peak_memory.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -55,5 +63,71 @@ BENCHMARK(BM_History_FullPlaneCopy)->UseRealTime()->Unit(benchmark::kMicrosecond
 
 void BM_History_FullPlaneCopy_16bit(benchmark::State& state) { full_copy(state, 16); }
 BENCHMARK(BM_History_FullPlaneCopy_16bit)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// 100 inverted states of the Background; past 24 MB resident the steps go
+// to the spill folder.
+struct SpilledHistory {
+  korvi::testing::TempDir folder;
+  std::unique_ptr<photodoc::DivuzDocument> doc =
+      photodoc::DivuzDocument::create(photodoc::Mode::RGB, 1536, 2048, false);
+  photodoc::History history;
+  SpilledHistory() {
+    history.set_spill_directory(folder.path().string());
+    history.set_spill_limit(1 << 20);
+    history.set_resident_budget(std::uint64_t{24} << 20);
+    photodoc::PixelLayer* layer = doc->background_layer();
+    const photodoc::IRect all{0, 0, 1536, 2048};
+    for (int i = 0; i < 100; ++i) {
+      photodoc::PixelTx tx(history, *doc, "Invert");
+      tx.touch_layer(layer->id, all);
+      for (photodoc::Plane8& plane : layer->planes)
+        for (std::int32_t r = 0; r < plane.rows; ++r)
+          for (std::uint8_t* p = plane.row(r), *end = p + plane.cols; p < end; ++p) *p = static_cast<std::uint8_t>(~*p);
+      tx.commit();
+    }
+  }
+};
+
+SpilledHistory& spilled_history() {
+  static SpilledHistory* h = new SpilledHistory();
+  return *h;
+}
+
+void BM_History_Jump100SpilledSteps(benchmark::State& state) {
+  SpilledHistory& h = spilled_history();
+  const std::uint64_t spilled = h.history.spilled_bytes();
+  if (spilled == 0) {
+    state.SkipWithError("the history did not spill");
+    return;
+  }
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    const std::uint64_t target = h.history.position == 0 ? 100 : 0;
+    if (!h.history.jump_to(*h.doc, target)) {
+      state.SkipWithError("the jump stopped short");
+      return;
+    }
+  }
+  state.counters["spilled_MiB"] = static_cast<double>(spilled) / (1 << 20);
+  state.counters["peak_rss_MiB"] = static_cast<double>(korvi::testing::peak_rss_kb()) / 1024;
+}
+BENCHMARK(BM_History_Jump100SpilledSteps)->Unit(benchmark::kMillisecond);
+
+void BM_History_Jump100SpilledSteps_CpPeer(benchmark::State& state) {
+  SpilledHistory& h = spilled_history();
+  const std::filesystem::path spill = h.folder.path();
+  for (auto _ : state) {
+    korvi::testing::TempDir target;
+    if (!korvi::testing::run_program({"cp", "-r", spill.string(), (target.path() / "copy").string()})) {
+      state.SkipWithError("cp failed");
+      return;
+    }
+  }
+  long peak_kb = 0;
+  korvi::testing::TempDir target;
+  korvi::testing::run_program_with_peak({"cp", "-r", spill.string(), (target.path() / "copy").string()}, &peak_kb);
+  state.counters["peak_rss_MiB"] = static_cast<double>(peak_kb) / 1024;
+}
+BENCHMARK(BM_History_Jump100SpilledSteps_CpPeer)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cassert>
+#include <unordered_map>
 
 #include "platform/set_error.h"
 #include "raster-engine/document/bit_depth.h"
@@ -164,20 +165,37 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
   // A step the jump has crossed goes back to its file at once while the
   // history is over its resident budget, so a jump across every spilled
   // step never holds them all in memory; the steps around the target stay
-  // for the policy afterwards.
+  // for the policy afterwards. A crossed step's file is kept while it is
+  // resident and written again in place when the step goes back.
+  std::unordered_map<const Step*, std::string> kept;
+  auto load = [&](std::uint64_t index) {
+    if (index >= steps.size()) return false;
+    std::string file;
+    if (unspill_step(*steps[index], &file)) {
+      if (!file.empty()) kept[steps[index].get()] = std::move(file);
+      return true;
+    }
+    drop_unreachable(index);
+    return false;
+  };
   auto spill_behind = [&](std::uint64_t index) {
     if (spill_dir.empty() || resident_budget == 0 || (index + 2 >= target && index <= target + 1)) return;
     Step& step = *steps[index];
     if (!step.spill_path.empty() || step.byte_size() < spill_limit || resident_cost() <= resident_budget) return;
+    std::string reuse;
+    if (const auto file = kept.find(&step); file != kept.end()) {
+      reuse = std::move(file->second);
+      kept.erase(file);
+    }
     bool lost = false;
-    if (spill_step(step, &lost) || !lost) return;
+    if (spill_step(step, &lost, reuse) || !lost) return;
     // Its data went to a file that is gone: it can never be crossed again.
     const bool undo_side = index < position;
     drop_unreachable(index);
     if (undo_side) target -= index + 1;
   };
   while (reached && position > target) {
-    if (!load_step(position - 1)) {
+    if (!load(position - 1)) {
       reached = false;
       break;
     }
@@ -190,7 +208,7 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
     spill_behind(position);
   }
   while (reached && position < target) {
-    if (!load_step(position)) {
+    if (!load(position)) {
       reached = false;
       break;
     }
@@ -202,6 +220,9 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
     moved = true;
     spill_behind(position - 1);
   }
+  // The steps that stay resident, and those a failed load dropped, need
+  // their files no more.
+  for (const auto& [step, file] : kept) ::unlink(file.c_str());
   apply_spill_policy();
   if (moved) {
     summary = Summary{true, false, std::move(touched), false};

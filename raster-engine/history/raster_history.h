@@ -99,12 +99,15 @@ class History {
   void notify(HistoryEvent event, const DirtyList& dirty);
   void warn(const std::string& message);
 
-  // Writes the step's records to a new spill file; true when it is spilled.
-  // `lost` is set when a failed write left records whose data could not be
-  // read back.
-  bool spill_step(Step& step, bool* lost = nullptr);
-  // Reads the step back; true when it is resident afterwards.
-  bool unspill_step(Step& step);
+  // Writes the step's records to a new spill file, or over `reuse` (a file
+  // unspill_step kept) when that opens; true when it is spilled. `lost` is
+  // set when a failed write left records whose data could not be read back.
+  // A file given as `reuse` is the step's or gone afterwards.
+  bool spill_step(Step& step, bool* lost = nullptr, const std::string& reuse = {});
+  // Reads the step back; true when it is resident afterwards. With `kept`
+  // the file is left in place and its path stored there for spill_step to
+  // write again; the caller deletes it otherwise.
+  bool unspill_step(Step& step, std::string* kept = nullptr);
 
   Summary summary;
   std::vector<std::unique_ptr<Step>> steps;  // oldest first

@@ -197,12 +197,22 @@ bool read_back(History::Step& step, int fd) {
 
 }  // namespace
 
-bool History::spill_step(Step& step, bool* lost) {
+bool History::spill_step(Step& step, bool* lost, const std::string& reuse) {
   if (lost != nullptr) *lost = false;
-  if (!step.spill_path.empty() || spill_dir.empty()) return false;
-  ++spill_counter;
-  const std::string path = spill_dir + "/step-" + platform::format_shortest(static_cast<double>(spill_counter)) + ".bin";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (!step.spill_path.empty() || spill_dir.empty()) {
+    if (!reuse.empty()) ::unlink(reuse.c_str());
+    return false;
+  }
+  // Writing over a kept file spares creating one and freeing the old one's
+  // blocks; a step crossed by a jump usually writes back as many bytes.
+  std::string path = reuse;
+  int fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (!path.empty()) ::unlink(path.c_str());
+    ++spill_counter;
+    path = spill_dir + "/step-" + platform::format_shortest(static_cast<double>(spill_counter)) + ".bin";
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
   if (fd < 0) {
     warn("spill: cannot create " + path + ": " + system_text(errno));
     return false;
@@ -222,6 +232,14 @@ bool History::spill_step(Step& step, bool* lost) {
     }
     sink_failed = sink.failed();
     error = sink.error();
+  }
+  if (!sink_failed) {
+    // A rewritten file ends where this write ended.
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end < 0 || ::ftruncate(fd, end) != 0) {
+      sink_failed = true;
+      error = errno;
+    }
   }
   ::close(fd);
 
@@ -251,7 +269,7 @@ bool History::spill_step(Step& step, bool* lost) {
   return false;
 }
 
-bool History::unspill_step(Step& step) {
+bool History::unspill_step(Step& step, std::string* kept) {
   if (step.spill_path.empty()) {
     // Records marked spilled without a file have lost their data; the step
     // must not be applied as if whole.
@@ -274,7 +292,10 @@ bool History::unspill_step(Step& step) {
     warn("unspill: " + step.spill_path + " is truncated or corrupt (step '" + step.label + "')");
     return false;
   }
-  ::unlink(step.spill_path.c_str());
+  if (kept != nullptr)
+    *kept = std::move(step.spill_path);
+  else
+    ::unlink(step.spill_path.c_str());
   step.spill_path.clear();
   step.spilled_bytes = 0;
   return true;

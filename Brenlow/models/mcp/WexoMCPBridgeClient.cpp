@@ -1,9 +1,12 @@
 #include "Brenlow/models/mcp/WexoMCPBridgeClient.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -36,6 +39,41 @@ void detach_and_exec() {
   ::execl("/proc/self/exe", "Korvi", static_cast<char*>(nullptr));
   ::_exit(127);
 }
+
+// Wakes when a file lands in the bridge folder (a reply is renamed into
+// place); without inotify every wait is the plain sleep.
+class FolderArrivals {
+ public:
+  explicit FolderArrivals(const std::filesystem::path& folder)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0 &&
+        ::inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) < 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FolderArrivals() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderArrivals(const FolderArrivals&) = delete;
+  FolderArrivals& operator=(const FolderArrivals&) = delete;
+
+  // Returns after an arrival or `longest`, whichever comes first.
+  void wait(std::chrono::milliseconds longest) {
+    if (fd_ < 0) {
+      std::this_thread::sleep_for(longest);
+      return;
+    }
+    pollfd entry{fd_, POLLIN, 0};
+    if (::poll(&entry, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(longest.count(), 0))) <= 0) return;
+    alignas(inotify_event) char events[4096];
+    while (::read(fd_, events, sizeof events) > 0) {
+    }
+  }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -91,6 +129,8 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
   const std::string id = platform::random_uuid_text();
   const std::filesystem::path request_file = *folder / (id + ".req");
   const std::filesystem::path reply_file = *folder / (id + ".res");
+  // Watching starts before the request exists, so no reply can slip past.
+  FolderArrivals arrivals(*folder);
   if (!writeFileAtomically(request, request_file)) {
     return WexoMCPBridgeError{WexoMCPBridgeError::Case::failed, 0,
                               "could not write the request into " + folder->string() + "."};
@@ -102,7 +142,9 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
       ::unlink(reply_file.c_str());
       return reply;
     }
-    std::this_thread::sleep_for(timing.replyPoll);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()) +
+                      std::chrono::milliseconds(1);
+    arrivals.wait(std::min(timing.replyPoll, left));
   }
   ::unlink(request_file.c_str());
   return WexoMCPBridgeError{WexoMCPBridgeError::Case::timedOut,

@@ -2,7 +2,8 @@
 
 // The stdio process's side of the folder bridge: one request file per tool
 // call, then a wait for its reply; when the application's heartbeat is stale
-// the application is started first. Blocks its caller with plain sleeps;
+// the application is started first. Blocks its caller: the reply wait wakes
+// on the folder's arrivals (inotify), the other waits are plain sleeps;
 // keeps no state between calls.
 
 #include <chrono>
@@ -26,6 +27,8 @@ class WexoMCPBridgeClient {
   // How long each wait lasts; tests shorten them.
   struct Timing {
     std::chrono::milliseconds reply{90'000};
+    // The longest wait between looks for the reply; the whole wait when
+    // the folder cannot be watched.
     std::chrono::milliseconds replyPoll{15};
     std::chrono::milliseconds heartbeat{8'000};
     std::chrono::milliseconds heartbeatPoll{100};

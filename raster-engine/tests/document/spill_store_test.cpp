@@ -161,6 +161,104 @@ TEST_F(SpillFixture, a_jump_across_spilled_steps_keeps_the_budget_on_the_way) {
   EXPECT_TRUE(warnings.empty());
 }
 
+// A record whose saved side alternates between two payloads, as a swap of
+// unequal sides does: each apply or unapply trades them.
+class SwapProbe : public FakeChange {
+ public:
+  SwapProbe(double before, double after, std::vector<std::uint8_t> first, std::vector<std::uint8_t> second)
+      : FakeChange(before, after), other(std::move(second)) {
+    data = std::move(first);
+    original = data;
+  }
+  void apply(DivuzDocument& document) override {
+    FakeChange::apply(document);
+    data.swap(other);
+  }
+  void unapply(DivuzDocument& document) override {
+    FakeChange::unapply(document);
+    data.swap(other);
+  }
+  std::vector<std::uint8_t> other;
+};
+
+// The file a fresh spill of `data` in `blocks` records writes.
+std::string spill_file_of(const std::vector<std::uint8_t>& data, std::size_t blocks) {
+  std::string out("PHSP\x01\0\0\0", 8);
+  const std::size_t part = (data.size() + blocks - 1) / blocks;
+  for (std::size_t at = 0; at < data.size(); at += part) {
+    const std::uint64_t n = std::min(part, data.size() - at);
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    out.append(reinterpret_cast<const char*>(data.data() + at), n);
+  }
+  return out;
+}
+
+TEST_F(SpillFixture, a_jump_writes_crossed_steps_back_over_their_own_files_byte_for_byte) {
+  struct Case {
+    std::size_t first, second, blocks;
+  };
+  for (const Case& c : {Case{300, 300, 1}, Case{300, 120, 1}, Case{120, 300, 1}, Case{301, 77, 3}}) {
+    korvi::testing::TempDir folder;
+    History h;
+    h.warning_sink = history.warning_sink;
+    h.set_spill_directory(folder.path().string());
+    std::vector<SwapProbe*> probes;
+    for (int i = 0; i < 8; ++i) {
+      std::vector<std::uint8_t> a(c.first + i), b(c.second + 2 * i);
+      for (std::size_t k = 0; k < a.size(); ++k) a[k] = static_cast<std::uint8_t>(k * 13 + i);
+      for (std::size_t k = 0; k < b.size(); ++k) b[k] = static_cast<std::uint8_t>(k * 7 + 100 + i);
+      const double from = doc->dpi;
+      auto record = std::make_unique<SwapProbe>(from, from + 1, std::move(a), std::move(b));
+      record->blocks = c.blocks;
+      record->apply(*doc);
+      probes.push_back(record.get());
+      h.begin("step")->add(std::move(record));
+      ASSERT_TRUE(h.end_step());
+    }
+    const double top = doc->dpi;
+    h.set_spill_limit(0);
+    h.set_resident_budget(1);
+    std::vector<std::string> before;
+    for (const auto& step : h.steps) before.push_back(step->spill_path);
+    ASSERT_FALSE(before[0].empty());
+    const auto where = "sizes " + std::to_string(c.first) + "/" + std::to_string(c.second);
+    std::uint64_t from = h.position;
+    for (const std::uint64_t target : {std::uint64_t{0}, std::uint64_t{8}, std::uint64_t{3}}) {
+      ASSERT_TRUE(h.jump_to(*doc, target)) << where;
+      EXPECT_EQ(doc->dpi, top - static_cast<double>(8 - target)) << where;
+      std::size_t files = 0;
+      for (std::size_t i = 0; i < h.steps.size(); ++i) {
+        const History::Step& step = *h.steps[i];
+        if (step.spill_path.empty()) continue;
+        ++files;
+        // A crossed step that went back to disk on the way is written over
+        // the file it was read from.
+        const bool crossed = i >= std::min(from, target) && i < std::max(from, target);
+        const bool near_target = i + 2 >= target && i <= target + 1;
+        if (crossed && !near_target && !before[i].empty())
+          EXPECT_EQ(step.spill_path, before[i]) << where << " step " << i;
+        // Its bytes are those a fresh spill of what it holds now writes: an
+        // applied step holds the second side, an unapplied one the first.
+        const bool applied = i < target;
+        std::vector<std::uint8_t> expected(applied ? c.second + 2 * i : c.first + i);
+        for (std::size_t k = 0; k < expected.size(); ++k)
+          expected[k] = static_cast<std::uint8_t>(applied ? k * 7 + 100 + i : k * 13 + i);
+        EXPECT_EQ(file_bytes(step.spill_path), spill_file_of(expected, c.blocks)) << where << " step " << i;
+      }
+      EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(folder.path()), {})), files)
+          << where << ": no file is left behind";
+      before.clear();
+      for (const auto& step : h.steps) before.push_back(step->spill_path);
+      from = target;
+    }
+    h.set_resident_budget(0);
+    ASSERT_TRUE(h.jump_to(*doc, 8));
+    ASSERT_TRUE(h.jump_to(*doc, 0));
+    for (std::size_t i = 0; i < probes.size(); ++i) EXPECT_EQ(probes[i]->data, probes[i]->original) << where << i;
+  }
+  EXPECT_TRUE(warnings.empty());
+}
+
 TEST_F(SpillFixture, cheap_steps_stay_resident) {
   for (int i = 0; i < 5; ++i) store_step(history, *doc, 100);
   history.set_spill_limit(1 << 20);

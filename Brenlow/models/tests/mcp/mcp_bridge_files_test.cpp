@@ -170,6 +170,37 @@ TEST_F(BridgeFolder, a_call_launches_when_the_heartbeat_is_stale_and_waits_only_
             "the editor did not answer within 90s.");
 }
 
+TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {
+  ASSERT_TRUE(bridgeFolderURL());
+  ASSERT_TRUE(writeFileAtomically("1", folder_ / kMCPHeartbeatName));
+  // A look every 30 s could never meet a 3 s reply window; only waking on
+  // the reply's arrival can.
+  WexoMCPBridgeClient::Timing woken;
+  woken.reply = std::chrono::milliseconds(3'000);
+  woken.replyPoll = std::chrono::milliseconds(30'000);
+  std::atomic<bool> stop{false};
+  std::thread host([&] {
+    while (!stop) {
+      for (const std::string& name : bridgeFileNames(folder_, ".req")) {
+        std::string text;
+        if (!readBridgeFile(folder_ / name, &text)) continue;
+        fs::remove(folder_ / name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        writeFileAtomically(text + " answered", folder_ / (name.substr(0, name.size() - 4) + ".res"));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  for (const char* request : {"first", "second"}) {
+    auto reply = WexoMCPBridgeClient::send(request, woken);
+    ASSERT_TRUE(std::holds_alternative<std::string>(reply)) << request;
+    EXPECT_EQ(std::get<std::string>(reply), std::string(request) + " answered");
+  }
+  stop = true;
+  host.join();
+  EXPECT_TRUE(bridgeFileNames(folder_, ".res").empty());
+}
+
 TEST(MCPBridgeHostLock, one_process_serves_a_folder_and_its_heartbeat_needs_no_other_thread) {
   korvi::testing::TempDir dir;
   std::string why;
