@@ -364,7 +364,8 @@ bool TiffFile::check_blocks(std::string* error) {
   return true;
 }
 
-bool TiffFile::read_blocks(const std::function<void(const TiffBlock&)>& block, std::string* error) {
+bool TiffFile::read_blocks(const std::function<void(const TiffBlock&)>& block, std::string* error,
+                           const std::function<void(std::uint64_t, std::uint64_t)>& stored_done) {
   State& s = *state_;
   if (!s.checked && !check_blocks(error)) return false;
   std::mutex failure_lock;
@@ -398,6 +399,12 @@ bool TiffFile::read_blocks(const std::function<void(const TiffBlock&)>& block, s
       }
       b.data = scratch.data();
       block(b);
+      if (stored_done) {
+        int failed = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(handle, i, &failed);
+        const std::uint64_t stored = TIFFGetStrileByteCountWithErr(handle, i, &failed);
+        if (!failed) stored_done(offset, stored);
+      }
     }
   };
   const int count = static_cast<int>(std::min<std::uint32_t>(s.blocks, std::numeric_limits<int>::max()));

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <set>
+#include <utility>
+
+#include <tiffio.h>
 
 #include "raster-formats/compression/lzw.h"
 #include "raster-formats/decode/tiff_file.h"
@@ -250,6 +254,52 @@ TEST(TiffFile, tags_libtiff_hands_over_as_bytes_come_as_stored) {
   EXPECT_EQ(got, block);
   EXPECT_FALSE(tiff->tag_bytes(34675, &got));
   EXPECT_EQ(tiff->text_tag(305), "Scanner 2.0");
+}
+
+// Once a block is decoded its stored bytes are named, each block's exactly
+// once, so that a mapped file can give their pages back: strips and tiles,
+// classic and BigTIFF, with the pool and without.
+TEST(TiffFile, each_decoded_block_names_where_its_stored_bytes_lie) {
+  struct Case {
+    bool tiled, big_tiff;
+    int height;
+  };
+  for (const Case c : {Case{false, false, 200}, Case{true, false, 70}, Case{false, true, 90}, Case{false, false, 10}}) {
+    fixtures::LibtiffFile spec;
+    spec.width = 50;
+    spec.height = c.height;
+    spec.compression = 5;
+    spec.tiled = c.tiled;
+    spec.big_tiff = c.big_tiff;
+    const Bytes file = fixtures::libtiff_rgb(spec);
+    const std::string label = std::string(c.tiled ? "tiles" : "strips") + (c.big_tiff ? " BigTIFF " : " ") +
+                              std::to_string(c.height) + " rows";
+    std::unique_ptr<TiffFile> tiff = TiffFile::open(file);
+    ASSERT_TRUE(tiff) << label;
+    TIFF* t = tiff->handle();
+    const std::uint32_t blocks = c.tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+    std::multiset<std::pair<std::uint64_t, std::uint64_t>> expected;
+    for (std::uint32_t i = 0; i < blocks; ++i) expected.emplace(TIFFGetStrileOffset(t, i), TIFFGetStrileByteCount(t, i));
+    std::mutex lock;
+    std::multiset<std::pair<std::uint64_t, std::uint64_t>> named;
+    std::uint32_t handed = 0;
+    bool after_its_block = true;
+    std::string error;
+    ASSERT_TRUE(tiff->read_blocks(
+        [&](const TiffBlock&) {
+          std::lock_guard<std::mutex> hold(lock);
+          ++handed;
+        },
+        &error,
+        [&](std::uint64_t offset, std::uint64_t length) {
+          std::lock_guard<std::mutex> hold(lock);
+          named.emplace(offset, length);
+          after_its_block = after_its_block && named.size() <= handed;
+        }))
+        << label << ": " << error;
+    EXPECT_EQ(named, expected) << label;
+    EXPECT_TRUE(after_its_block) << label;
+  }
 }
 
 }  // namespace
