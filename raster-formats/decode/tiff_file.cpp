@@ -364,7 +364,30 @@ bool TiffFile::check_blocks(std::string* error) {
   return true;
 }
 
-bool TiffFile::read_blocks(const std::function<void(const TiffBlock&)>& block, std::string* error) {
+namespace {
+
+// The stored bytes of blocks decoded one after another, named a run at a
+// time: blocks lie one after another in most files, and a page shared by two
+// blocks of one run goes back with them.
+struct StoredRun {
+  static constexpr std::uint64_t kLongest = std::uint64_t{1} << 21;
+  const std::function<void(std::uint64_t, std::uint64_t)>& done;
+  std::uint64_t start = 0, end = 0;
+
+  void add(std::uint64_t offset, std::uint64_t length) {
+    if (offset != end || end - start >= kLongest) flush(), start = offset;
+    end = offset + length;
+  }
+  void flush() {
+    if (end > start) done(start, end - start);
+    start = end;
+  }
+};
+
+}  // namespace
+
+bool TiffFile::read_blocks(const std::function<void(const TiffBlock&)>& block, std::string* error,
+                           const std::function<void(std::uint64_t, std::uint64_t)>& stored_done) {
   State& s = *state_;
   if (!s.checked && !check_blocks(error)) return false;
   std::mutex failure_lock;
@@ -384,6 +407,7 @@ bool TiffFile::read_blocks(const std::function<void(const TiffBlock&)>& block, s
   // Decodes blocks [first, last) through `handle`; stops at its first failure.
   const auto run = [&](TIFF* handle, const Memory& memory, std::uint32_t first, std::uint32_t last) {
     std::vector<std::uint8_t> scratch;
+    StoredRun done{stored_done};
     for (std::uint32_t i = first; i < last; ++i) {
       if (failed_before(i)) return;
       std::uint64_t decoded = 0;
@@ -398,7 +422,14 @@ bool TiffFile::read_blocks(const std::function<void(const TiffBlock&)>& block, s
       }
       b.data = scratch.data();
       block(b);
+      if (stored_done) {
+        int failed = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(handle, i, &failed);
+        const std::uint64_t stored = TIFFGetStrileByteCountWithErr(handle, i, &failed);
+        if (!failed) done.add(offset, stored);
+      }
     }
+    done.flush();
   };
   const int count = static_cast<int>(std::min<std::uint32_t>(s.blocks, std::numeric_limits<int>::max()));
   if (count < 2 || s.tag_bytes > kParallelTagBytes || platform::worker_count() < 2) {

@@ -92,8 +92,13 @@ class TiffFile {
 
   // Decodes every strip or tile (after `check_blocks`) and hands each block
   // over; blocks may arrive on pool threads at once, never overlapping. False
-  // with the sentence of the first failing block.
-  bool read_blocks(const std::function<void(const TiffBlock&)>& block, std::string* error = nullptr);
+  // with the sentence of the first failing block. `stored_done`, when set, is
+  // told of stored bytes once the blocks they hold are decoded and handed
+  // over (offset and length in the data, runs of blocks that lie one after
+  // another named at once), which are not read again: a mapped file can give
+  // their pages back.
+  bool read_blocks(const std::function<void(const TiffBlock&)>& block, std::string* error = nullptr,
+                   const std::function<void(std::uint64_t offset, std::uint64_t length)>& stored_done = {});
 
   // The sentence for a failure libtiff reported: cut short, or damaged with
   // libtiff's words.

@@ -65,8 +65,10 @@ std::unique_ptr<photodoc::DivuzDocument> convert_with_system_decoder(const std::
 }
 
 // The samples as stored, in a document of the layout's mode and depth.
+// With `mapped`, the pages of each strip or tile go back once it is decoded.
 std::unique_ptr<photodoc::DivuzDocument> read_samples(photodoc::TiffFile& file, const TiffLayout& layout,
-                                                      std::uint64_t size, std::string* error) {
+                                                      std::uint64_t size, const platform::MappedFile* mapped,
+                                                      std::string* error) {
   if (layout.width > static_cast<std::uint32_t>(photodoc::kMaxDocumentWidth) ||
       layout.height > static_cast<std::uint32_t>(photodoc::kMaxDocumentHeight)) {
     set_error(error, photodoc::kImageSizeUnsupported);
@@ -150,7 +152,10 @@ std::unique_ptr<photodoc::DivuzDocument> read_samples(photodoc::TiffFile& file, 
       platform::perf_log("open:   16-bit file read at 8 bits (deep planes could not be allocated)");
     }
   }
-  if (!file.read_blocks([&](const photodoc::TiffBlock& block) { scatter_block(block, layout, targets); }, error)) {
+  std::function<void(std::uint64_t, std::uint64_t)> decoded;
+  if (mapped) decoded = [mapped](std::uint64_t offset, std::uint64_t length) { mapped->release(offset, length); };
+  if (!file.read_blocks([&](const photodoc::TiffBlock& block) { scatter_block(block, layout, targets); }, error,
+                        decoded)) {
     return nullptr;
   }
 
@@ -317,7 +322,7 @@ std::unique_ptr<photodoc::DivuzDocument> read_tiff_data(const std::uint8_t* data
     };
   std::unique_ptr<photodoc::DivuzDocument> doc;
   if (layout.conversion.empty()) {
-    doc = read_samples(*file, layout, size, &local);
+    doc = read_samples(*file, layout, size, mapped, &local);
   } else {
     platform::perf_log("open:   samples not read as stored (" + layout.conversion + ") -> system decoder");
     file.reset();

@@ -1,10 +1,12 @@
 #include "raster-formats/tiff/tiff_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <numeric>
 
@@ -237,9 +239,17 @@ void fill_strip(const std::vector<SampleSource>& samples, Mode mode, bool deep, 
       auto* words = reinterpret_cast<std::uint16_t*>(out);
       for (std::size_t s = 0; s < spp; ++s) {
         const SampleSource& src = samples[s];
-        for (std::int32_t x = 0; x < cols; ++x) {
-          const std::uint16_t v = src.wide ? src.wide->row(y)[x] : static_cast<std::uint16_t>(src.narrow->row(y)[x] * 257);
-          words[static_cast<std::size_t>(x) * spp + s] = convert16(v, src.conversion);
+        std::uint16_t* o = words + s;
+        if (src.wide && src.conversion == Conversion::None) {
+          const std::uint16_t* in = src.wide->row(y);
+          for (std::int32_t x = 0; x < cols; ++x) o[static_cast<std::size_t>(x) * spp] = in[x];
+        } else if (src.wide) {
+          const std::uint16_t* in = src.wide->row(y);
+          for (std::int32_t x = 0; x < cols; ++x) o[static_cast<std::size_t>(x) * spp] = convert16(in[x], src.conversion);
+        } else {
+          const std::uint8_t* in = src.narrow->row(y);
+          for (std::int32_t x = 0; x < cols; ++x)
+            o[static_cast<std::size_t>(x) * spp] = convert16(static_cast<std::uint16_t>(in[x] * 257), src.conversion);
         }
       }
       continue;
@@ -430,8 +440,53 @@ bool set_image_fields(TIFF* tif, const ImageFormat& f, std::int32_t rows, std::i
   return ok;
 }
 
-// The strips of one image: filled on the pool a batch at a time, the next
-// batch while libtiff codes the last one on this thread.
+// Each sample becomes its difference to the one `stride` samples before it
+// in the row (the horizontal predictor), then takes the file's byte order.
+template <typename Sample>
+void predict_row(Sample* row, std::uint64_t count, std::uint64_t stride, bool predictor, bool swap) {
+  if (predictor) {
+    for (std::uint64_t i = count; i-- > stride;) row[i] = static_cast<Sample>(row[i] - row[i - stride]);
+  }
+  if constexpr (sizeof(Sample) == 2) {
+    if (swap) {
+      for (std::uint64_t i = 0; i < count; ++i) row[i] = static_cast<Sample>((row[i] >> 8) | (row[i] << 8));
+    }
+  }
+}
+
+// Filled strips kept for another strip, so that only as many exist as
+// threads fill at once.
+class StripScratch {
+ public:
+  Bytes take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.empty()) return {};
+    Bytes strip = std::move(spare_.back());
+    spare_.pop_back();
+    return strip;
+  }
+  void give_back(Bytes strip) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    spare_.push_back(std::move(strip));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Bytes> spare_;
+};
+
+// One strip of a batch: the filled samples, which libtiff codes itself, or
+// for LZW the coded bytes alone (`size` of them), left unset beyond those.
+struct MadeStrip {
+  Bytes filled;
+  std::unique_ptr<std::uint8_t[]> coded;
+  std::uint64_t size = 0;
+};
+
+// The strips of one image, a batch at a time on the pool while the batch
+// before goes to libtiff. LZW strips are differenced, put in the file's byte
+// order and coded there, so that libtiff only places their bytes; the other
+// codecs get the filled samples.
 bool write_strips(LibtiffOutput& output, TIFF* tif, const ImageFormat& f, const std::vector<SampleSource>& samples,
                   std::int32_t rows, std::int32_t cols, std::string* error) {
   const std::int32_t per_strip = std::max(1, std::min(f.rows_per_strip, rows));
@@ -444,22 +499,47 @@ bool write_strips(LibtiffOutput& output, TIFF* tif, const ImageFormat& f, const 
     return false;
   }
   const std::int32_t strips = f.planar ? strips_per_plane * static_cast<std::int32_t>(spp) : strips_per_plane;
-  const std::int32_t batch = std::max(1, 2 * platform::worker_count());
-  std::vector<Bytes> made[2];
+  const bool code_here = f.compression == COMPRESSION_LZW;
+  const bool swap = f.deep && TIFFIsByteSwapped(tif) != 0;
+  const std::uint64_t plane_row_bytes = f.planar ? row_bytes / spp : row_bytes;
+  const std::uint64_t row_samples = f.deep ? plane_row_bytes / 2 : plane_row_bytes;
+  const std::uint64_t stride = f.planar ? 1 : spp;
+  const std::uint64_t capacity = lzw_encode_bound(plane_row_bytes * static_cast<std::uint64_t>(per_strip));
+  // Coded strips are small: each thread fills one strip at a time and keeps
+  // only its code, so a batch holds about what the file gets.
+  const std::int32_t batch = std::max(1, std::min(strips, (code_here ? 1 : 2) * platform::worker_count()));
+  std::vector<MadeStrip> made[2];
   made[0].resize(static_cast<std::size_t>(batch));
   made[1].resize(static_cast<std::size_t>(batch));
-  const auto fill = [&](std::int32_t first, std::vector<Bytes>& into) {
+  StripScratch scratch;
+  std::atomic<bool> coded_ok{true};
+  const auto fill = [&](std::int32_t first, std::vector<MadeStrip>& into) {
     const std::int32_t last = std::min(strips, first + batch);
     platform::parallel_for(first, last, [&](int a, int b) {
+      Bytes filled = code_here ? scratch.take() : Bytes();
       for (int k = a; k < b; ++k) {
         const std::int32_t top = (f.planar ? k % strips_per_plane : k) * per_strip;
         const std::int32_t n = std::min(per_strip, rows - top);
-        Bytes& strip = into[static_cast<std::size_t>(k - first)];
+        MadeStrip& strip = into[static_cast<std::size_t>(k - first)];
+        Bytes& samples_of = code_here ? filled : strip.filled;
         if (f.planar)
-          fill_plane_strip(samples[static_cast<std::size_t>(k / strips_per_plane)], f.deep, cols, top, n, strip);
+          fill_plane_strip(samples[static_cast<std::size_t>(k / strips_per_plane)], f.deep, cols, top, n, samples_of);
         else
-          fill_strip(samples, f.mode, f.deep, cols, top, n, row_bytes, strip);
+          fill_strip(samples, f.mode, f.deep, cols, top, n, row_bytes, samples_of);
+        if (!code_here) continue;
+        const bool predictor = f.predictor;
+        for (std::int32_t r = 0; r < n; ++r) {
+          std::uint8_t* row = samples_of.data() + plane_row_bytes * static_cast<std::uint64_t>(r);
+          if (f.deep)
+            predict_row(reinterpret_cast<std::uint16_t*>(row), row_samples, stride, predictor, swap);
+          else if (f.mode != Mode::Bitmap)
+            predict_row(row, row_samples, stride, predictor, false);
+        }
+        if (!strip.coded) strip.coded.reset(new std::uint8_t[static_cast<std::size_t>(capacity)]);
+        strip.size = lzw_encode(samples_of.data(), samples_of.size(), strip.coded.get(), capacity);
+        if (strip.size == 0) coded_ok = false;
       }
+      if (code_here) scratch.give_back(std::move(filled));
     });
   };
   fill(0, made[0]);
@@ -467,13 +547,19 @@ bool write_strips(LibtiffOutput& output, TIFF* tif, const ImageFormat& f, const 
     platform::PoolTask next;
     if (first + batch < strips) next = platform::PoolTask([&, at = first + batch, t = turn ^ 1] { fill(at, made[t]); });
     const std::int32_t last = std::min(strips, first + batch);
-    bool ok = true;
+    bool ok = coded_ok;
     for (std::int32_t k = first; k < last && ok; ++k) {
-      Bytes& strip = made[turn][static_cast<std::size_t>(k - first)];
-      ok = TIFFWriteEncodedStrip(tif, static_cast<std::uint32_t>(k), strip.data(), static_cast<tmsize_t>(strip.size())) >= 0;
+      MadeStrip& strip = made[turn][static_cast<std::size_t>(k - first)];
+      if (code_here) {
+        ok = TIFFWriteRawStrip(tif, static_cast<std::uint32_t>(k), strip.coded.get(),
+                               static_cast<tmsize_t>(strip.size)) == static_cast<tmsize_t>(strip.size);
+      } else {
+        ok = TIFFWriteEncodedStrip(tif, static_cast<std::uint32_t>(k), strip.filled.data(),
+                                   static_cast<tmsize_t>(strip.filled.size())) >= 0;
+      }
     }
     if (next.valid()) next.wait();
-    if (!ok || !output.good()) {
+    if (!ok || !coded_ok || !output.good()) {
       set_error(error, output.error().empty() ? std::string("a strip could not be written") : output.error());
       return false;
     }
@@ -684,16 +770,7 @@ void pack_flat_row(const Sample* in, std::int32_t width, std::uint32_t step, std
   for (std::int32_t x = 0; x < width; ++x)
     for (std::uint32_t c = 0; c < kept; ++c)
       out[static_cast<std::size_t>(x) * kept + c] = in[static_cast<std::size_t>(x) * step + c];
-  if (predictor) {
-    for (std::size_t i = static_cast<std::size_t>(width) * kept; i-- > kept;)
-      out[i] = static_cast<Sample>(out[i] - out[i - kept]);
-  }
-  if constexpr (sizeof(Sample) == 2) {
-    if (swap) {
-      for (std::size_t i = 0; i < static_cast<std::size_t>(width) * kept; ++i)
-        out[i] = static_cast<Sample>((out[i] >> 8) | (out[i] << 8));
-    }
-  }
+  predict_row(out, static_cast<std::uint64_t>(width) * kept, kept, predictor, swap);
 }
 
 }  // namespace

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
 
+#include <tiffio.h>
+
+#include "platform/worker_pool.h"
 #include "raster-formats/compression/lzw.h"
 #include "raster-formats/decode/tiff_file.h"
 #include "raster-formats/tests/allocation_meter.h"
@@ -250,6 +257,76 @@ TEST(TiffFile, tags_libtiff_hands_over_as_bytes_come_as_stored) {
   EXPECT_EQ(got, block);
   EXPECT_FALSE(tiff->tag_bytes(34675, &got));
   EXPECT_EQ(tiff->text_tag(305), "Scanner 2.0");
+}
+
+// Once blocks are decoded their stored bytes are named, every block's and
+// each byte once, runs of neighbouring blocks together, so that a mapped
+// file can give their pages back: strips and tiles, classic and BigTIFF,
+// with the pool and without.
+TEST(TiffFile, decoded_blocks_name_where_their_stored_bytes_lie) {
+  struct Case {
+    bool tiled, big_tiff, serial;
+    int height;
+  };
+  for (const Case c : {Case{false, false, false, 200}, Case{true, false, false, 70}, Case{false, true, false, 90},
+                       Case{false, false, false, 10}, Case{false, false, true, 200}, Case{true, true, true, 70}}) {
+    fixtures::LibtiffFile spec;
+    spec.width = 50;
+    spec.height = c.height;
+    spec.compression = 5;
+    spec.tiled = c.tiled;
+    spec.big_tiff = c.big_tiff;
+    const Bytes file = fixtures::libtiff_rgb(spec);
+    const std::string label = std::string(c.tiled ? "tiles" : "strips") + (c.big_tiff ? " BigTIFF " : " ") +
+                              std::to_string(c.height) + " rows" + (c.serial ? " serial" : "");
+    std::optional<platform::SerialBandsScope> serial;
+    if (c.serial) serial.emplace();
+    std::unique_ptr<TiffFile> tiff = TiffFile::open(file);
+    ASSERT_TRUE(tiff) << label;
+    TIFF* t = tiff->handle();
+    const std::uint32_t blocks = c.tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> stored;
+    std::uint64_t stored_bytes = 0;
+    for (std::uint32_t i = 0; i < blocks; ++i) {
+      stored.emplace_back(TIFFGetStrileOffset(t, i), TIFFGetStrileByteCount(t, i));
+      stored_bytes += stored.back().second;
+    }
+    std::mutex lock;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> named;
+    std::uint32_t handed = 0;
+    bool after_blocks = true;
+    std::string error;
+    ASSERT_TRUE(tiff->read_blocks(
+        [&](const TiffBlock&) {
+          std::lock_guard<std::mutex> hold(lock);
+          ++handed;
+        },
+        &error,
+        [&](std::uint64_t offset, std::uint64_t length) {
+          std::lock_guard<std::mutex> hold(lock);
+          named.emplace_back(offset, length);
+          after_blocks = after_blocks && named.size() <= handed;
+        }))
+        << label << ": " << error;
+    EXPECT_TRUE(after_blocks) << label;
+    EXPECT_EQ(handed, blocks) << label;
+    std::sort(named.begin(), named.end());
+    std::uint64_t named_bytes = 0;
+    for (std::size_t k = 0; k < named.size(); ++k) {
+      named_bytes += named[k].second;
+      if (k > 0) EXPECT_LE(named[k - 1].first + named[k - 1].second, named[k].first) << label << ": overlap";
+    }
+    EXPECT_EQ(named_bytes, stored_bytes) << label;
+    for (const auto& [offset, length] : stored) {
+      const bool covered = std::any_of(named.begin(), named.end(), [&](const auto& run) {
+        return run.first <= offset && offset + length <= run.first + run.second;
+      });
+      EXPECT_TRUE(covered) << label << ": block at " << offset;
+    }
+    // libtiff writes the blocks one after another: on one thread they are
+    // one run.
+    if (c.serial) EXPECT_EQ(named.size(), 1u) << label;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
 #include <tiffio.h>
 
@@ -752,6 +754,159 @@ TEST(TiffWriter, a_pyramid_holds_halved_composites_in_subifds) {
   phototiff::TiffWriteOptions pyramid;
   pyramid.pyramid = true;
   EXPECT_FALSE(fixtures::find_entry(write(*small, pyramid).ifd, 330));
+}
+
+// Every strip of the first image and of its reduced images as libtiff
+// decodes it (samples in machine order, the predictor undone); empty when
+// one does not decode. Strips are read as stored, never chopped.
+std::vector<Bytes> decoded_strips(const std::string& path) {
+  std::vector<Bytes> strips;
+  TIFF* tif = TIFFOpen(path.c_str(), "rc");
+  if (!tif) return strips;
+  const auto read_image = [&] {
+    for (tstrip_t s = 0; s < TIFFNumberOfStrips(tif); ++s) {
+      Bytes strip(static_cast<std::size_t>(TIFFStripSize(tif)));
+      const tmsize_t got = TIFFReadEncodedStrip(tif, s, strip.data(), static_cast<tmsize_t>(strip.size()));
+      if (got < 0) return false;
+      strip.resize(static_cast<std::size_t>(got));
+      strips.push_back(std::move(strip));
+    }
+    return true;
+  };
+  std::uint16_t count = 0;
+  toff_t* offsets = nullptr;
+  std::vector<toff_t> subs;
+  if (TIFFGetField(tif, TIFFTAG_SUBIFD, &count, &offsets)) subs.assign(offsets, offsets + count);
+  bool ok = read_image();
+  for (toff_t offset : subs) ok = ok && TIFFSetSubDirectory(tif, offset) && read_image();
+  TIFFClose(tif);
+  if (!ok) strips.clear();
+  return strips;
+}
+
+// Half smooth ramps, half noise, so that LZW both finds long strings and
+// fills its table; at 16 bits the low bytes differ from the high ones.
+std::uint32_t mixed_sample(std::int32_t y, std::int32_t x, std::int32_t c, std::int32_t cols) {
+  if (x < cols / 2) return static_cast<std::uint32_t>(y * 613 + x * 257 + c * 9000);
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                    static_cast<std::uint32_t>(c + 1) * 83492791u;
+  h ^= h >> 13;
+  return h * 0x5bd1e995u >> 7;
+}
+
+// LZW strips coded by the writer decode to exactly the samples of the
+// uncompressed save of the same document, in every mode, depth, sample
+// order and byte order, with the pyramid and the layers; and every tag but
+// the compression's own ones is the same.
+TEST(TiffWriter, lzw_strips_hold_the_samples_of_the_uncompressed_save_and_the_same_tags) {
+  struct Case {
+    Mode mode;
+    int depth;
+    bool planar, little, alpha, channel, pyramid, layers;
+    std::int32_t rows_per_strip;
+  };
+  const Case cases[] = {
+      {Mode::RGB, 8, false, false, true, false, false, false, 16},
+      {Mode::RGB, 8, true, true, false, true, false, false, 16},
+      {Mode::RGB, 16, false, true, true, false, false, false, 16},
+      {Mode::RGB, 16, false, false, true, true, false, true, 64},
+      {Mode::RGB, 16, true, false, true, true, false, false, 7},
+      {Mode::RGB, 16, true, true, false, false, true, false, 16},
+      {Mode::RGB, 8, false, true, false, false, true, true, 200},
+      {Mode::CMYK, 8, true, true, false, false, false, false, 16},
+      {Mode::CMYK, 16, false, false, false, false, false, false, 16},
+      {Mode::Lab, 8, false, false, true, false, false, false, 16},
+      {Mode::Lab, 16, false, true, false, false, false, false, 16},
+      {Mode::Grayscale, 8, false, true, true, true, false, false, 16},
+      {Mode::Grayscale, 16, true, false, true, false, false, false, 16},
+      {Mode::Bitmap, 8, false, false, false, false, false, false, 16},
+      {Mode::Bitmap, 8, false, true, false, false, true, false, 5},
+      {Mode::Indexed, 8, false, true, false, false, false, false, 16},
+  };
+  korvi::testing::TempDir dir;
+  const std::int32_t rows = 90, cols = 121;
+  for (const Case& c : cases) {
+    const std::string label = std::string(photodoc::mode_name(c.mode)) + " " + std::to_string(c.depth) +
+                              (c.planar ? " planar" : " chunky") + (c.little ? " II" : " MM") +
+                              (c.alpha ? " alpha" : "") + (c.channel ? " channel" : "") + (c.pyramid ? " pyramid" : "") +
+                              (c.layers ? " layers" : "") + " strips of " + std::to_string(c.rows_per_strip);
+    auto doc = patterned(c.mode, rows, cols, c.alpha);
+    if (c.mode == Mode::Indexed) photodoc::ColorTable::identity(&doc->color_table);
+    if (c.channel) {
+      photodoc::AlphaChannel channel;
+      channel.name = "Mask";
+      channel.plane = Plane8::allocate(rows, cols, 0);
+      for (std::int32_t y = 0; y < rows; ++y)
+        for (std::int32_t x = 0; x < cols; ++x)
+          channel.plane.row(y)[x] = static_cast<std::uint8_t>(mixed_sample(y, x, 7, cols) >> 3);
+      doc->alpha_channels.push_back(std::move(channel));
+    }
+    PixelLayer* layer = doc->active_pixel_layer();
+    if (c.mode != Mode::Bitmap) {
+      for (std::size_t p = 0; p < layer->planes.size(); ++p)
+        for (std::int32_t y = 0; y < rows; ++y)
+          for (std::int32_t x = 0; x < cols; ++x)
+            layer->planes[p].row(y)[x] =
+                static_cast<std::uint8_t>(mixed_sample(y, x, static_cast<std::int32_t>(p), cols) >> 8);
+    }
+    if (c.depth == 16) {
+      ASSERT_TRUE(photodoc::convert_depth(*doc, 16)) << label;
+      layer = doc->active_pixel_layer();
+      for (std::size_t p = 0; p < layer->deep_planes.size(); ++p)
+        for (std::int32_t y = 0; y < rows; ++y)
+          for (std::int32_t x = 0; x < cols; ++x)
+            layer->deep_planes[p].row(y)[x] =
+                static_cast<std::uint16_t>(mixed_sample(y, x, static_cast<std::int32_t>(p), cols));
+      if (layer->deep_alpha)
+        for (std::int32_t y = 0; y < rows; ++y)
+          for (std::int32_t x = 0; x < cols; ++x)
+            layer->deep_alpha->row(y)[x] = static_cast<std::uint16_t>(mixed_sample(y, x, 5, cols) | 0x100);
+      layer->proxy_from_deep({0, 0, rows, cols});
+    }
+    phototiff::TiffWriteOptions options;
+    options.planar = c.planar;
+    options.little_endian = c.little;
+    options.pyramid = c.pyramid;
+    options.write_layers = c.layers;
+    options.rows_per_strip = c.rows_per_strip;
+    std::string paths[2];
+    fixtures::TiffIfd ifds[2];
+    Bytes files[2];
+    for (int k = 0; k < 2; ++k) {
+      options.compression = k == 0 ? phototiff::TiffCompression::none : phototiff::TiffCompression::lzw;
+      paths[k] = (dir / (std::to_string(k) + ".tif")).string();
+      std::string error;
+      ASSERT_TRUE(phototiff::write_file(*doc, paths[k], options, &error)) << label << ": " << error;
+      ASSERT_TRUE(fixtures::slurp(paths[k], files[k])) << label;
+      fixtures::TiffBytes view{files[k].data(), files[k].size()};
+      ASSERT_TRUE(fixtures::check_tiff_header(view)) << label;
+      ASSERT_TRUE(fixtures::read_ifd(view, view.first_ifd, ifds[k])) << label;
+    }
+    const std::vector<Bytes> raw = decoded_strips(paths[0]), coded = decoded_strips(paths[1]);
+    ASSERT_FALSE(raw.empty()) << label;
+    ASSERT_EQ(raw.size(), coded.size()) << label;
+    for (std::size_t s = 0; s < raw.size(); ++s) ASSERT_EQ(raw[s], coded[s]) << label << " strip " << s;
+    EXPECT_EQ(fixtures::get_uint(ifds[1], 259, 0), 5u) << label;
+    EXPECT_EQ(fixtures::get_uint(ifds[1], 317, 1), c.mode == Mode::Bitmap ? 1u : 2u) << label;
+    // Strip places, the codec's tags, the time of day and the SubIFD
+    // offsets differ; everything else is the same entry.
+    const auto kept = [](const fixtures::TiffIfd& ifd) {
+      std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t, Bytes>> entries;
+      for (const fixtures::TiffEntry& e : ifd.entries)
+        if (e.tag != 259 && e.tag != 317 && e.tag != 273 && e.tag != 279 && e.tag != 306 && e.tag != 330)
+          entries.emplace_back(e.tag, e.type, e.count, e.payload);
+      return entries;
+    };
+    EXPECT_EQ(kept(ifds[0]), kept(ifds[1])) << label;
+    EXPECT_EQ(fixtures::find_entry(ifds[0], 330) != nullptr, c.pyramid) << label;
+    EXPECT_EQ(fixtures::find_entry(ifds[1], 37724) != nullptr, c.layers) << label;
+    // And it opens as the document.
+    std::string error;
+    auto back = phototiff::read_divuz_tiff_bytes(files[1].data(), files[1].size(), &error);
+    ASSERT_TRUE(back) << label << ": " << error;
+    EXPECT_EQ(back->depth, c.depth) << label;
+    expect_same_pixels(*doc, *back, label);
+  }
 }
 
 }  // namespace
