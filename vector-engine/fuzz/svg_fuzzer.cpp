@@ -14,6 +14,7 @@
 #include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_writer.h"
 #include "vector-engine/scene/svg_reader.h"
 
 #include <fontconfig/fontconfig.h>
@@ -43,7 +44,7 @@ constexpr int kSide = 256;
 // start tags from their attributes and drops stray bytes between them; this
 // gives the input back whole.
 void append_kept(const svgscene::Node& node, std::string& out) {
-  if (node.type == svgscene::NodeType::element) out += node.start_tag;
+  if (node.type == svgscene::NodeType::element) out += svgscene::start_tag_text(node);
   if (node.type == svgscene::NodeType::element || node.type == svgscene::NodeType::document) {
     for (const svgscene::Node& child : node.children) append_kept(child, out);
     out += node.end_tag;

@@ -60,17 +60,22 @@ enum class ElementKind : std::int32_t {
   unrecognised = 24,
 };
 
-// One attribute of a start tag. Entries read from a text write back `raw`;
-// entries the program created or changed are `dirty` and are written from the
-// other fields, with the value escaped.
+// One attribute of a start tag. Entries read from a text write back their
+// source text; entries the program created or changed are `dirty` and are
+// written from the other fields, with the value escaped.
 struct Attr {
   std::string lead;    // whitespace before the name; " " for program-made entries
   std::string qname;   // name as written, prefix included ("xlink:href")
   bool has_value = false;
   char quote = 0;      // '"', '\'' or 0 for an unquoted value
   std::string value;   // predefined entities decoded
-  std::string raw;     // exact source text from `lead` through the closing quote
+  // Exact source text from `lead` through the closing quote. Left empty when
+  // `plain`: most entries of a drawing, which would only double their bytes.
+  std::string raw;
   bool dirty = false;
+  // Read as lead, name, '=' and a quoted value with no reference in it: the
+  // source text is those fields put together, the value unescaped.
+  bool plain = false;
 };
 
 // One node of the tree. Children are held by value: a node owns its subtree and
@@ -81,7 +86,10 @@ struct Node {
   std::string text;  // whole source text of non-element nodes, delimiters included
   ElementKind kind = ElementKind::unrecognised;
   std::string tag;        // qualified tag as written
-  std::string start_tag;  // whole start tag as read; not used by the writer
+  // The whole start tag as read when its pieces below do not give it back
+  // (stray bytes between attributes); empty otherwise. Not used by the writer;
+  // start_tag_text gives either.
+  std::string start_tag;
   std::string end_tag;    // "</g>" as read; empty when self-closing or never closed
   bool self_closing = false;
   std::vector<Attr> attrs;  // source order; duplicates stay, lookups take the first

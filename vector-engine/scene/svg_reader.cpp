@@ -244,11 +244,13 @@ class Reader {
     Node& node = add_node(NodeType::element, i, i);
     node.tag.assign(s_.substr(i + 1, name_end - i - 1));
     node.kind = element_kind(node.tag);
-    node.start_tag.assign(s_.substr(i, close + 1 - i));
     node.self_closing = is_self_closing(name_end, close);
     std::size_t area_end = node.self_closing ? close - 1 : close;
-    std::size_t last_end = read_attributes(node, name_end, area_end);
+    bool dropped = false;
+    std::size_t last_end = read_attributes(node, name_end, area_end, &dropped);
     node.tail.assign(s_.substr(last_end, close + 1 - last_end));
+    // Most start tags are their pieces put together; a copy would double them.
+    if (dropped) node.start_tag.assign(s_.substr(i, close + 1 - i));
 
     ParseReport& report = doc_.report;
     ++report.element_count;
@@ -274,8 +276,9 @@ class Reader {
   }
 
   // Reads the attributes in [p, area_end); returns where the last one ended
-  // (`p` when there is none), which is where the tail begins.
-  std::size_t read_attributes(Node& node, std::size_t p, std::size_t area_end) {
+  // (`p` when there is none), which is where the tail begins. `dropped` is set
+  // when stray bytes between attributes were left out.
+  std::size_t read_attributes(Node& node, std::size_t p, std::size_t area_end, bool* dropped) {
     std::size_t last_end = p;
     // One entry per "=" at most, save for valueless names; growing the list
     // one entry at a time costs more than the count.
@@ -287,12 +290,14 @@ class Reader {
       if (p >= area_end) break;
       if (s_[p] == '/') {
         ++p;
+        *dropped = true;
         continue;
       }
       std::size_t name_begin = p;
       while (p < area_end && !is_space(s_[p]) && s_[p] != '/' && s_[p] != '=' && s_[p] != '>') ++p;
       if (p == name_begin) {
         ++p;
+        *dropped = true;
         continue;
       }
       std::size_t name_end = p;
@@ -319,9 +324,11 @@ class Reader {
           while (value_end < area_end && !is_space(s_[value_end]) && s_[value_end] != '>') ++value_end;
           end = value_end;
         }
-        a.value = decode_xml_entities(s_.substr(value_begin, value_end - value_begin));
+        const std::string_view source = s_.substr(value_begin, value_end - value_begin);
+        a.value = decode_xml_entities(source);
+        a.plain = a.quote != 0 && end == value_end + 1 && value_begin == name_end + 2 && a.value.size() == source.size();
       }
-      a.raw.assign(s_.substr(lead_begin, end - lead_begin));
+      if (!a.plain) a.raw.assign(s_.substr(lead_begin, end - lead_begin));
       last_end = end;
       p = end;
     }

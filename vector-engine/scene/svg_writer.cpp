@@ -37,7 +37,16 @@ void append_escaped_value(std::string_view value, char quote, std::string& out) 
 
 void append_attr(const Attr& attr, std::string& out) {
   if (!attr.dirty) {
-    out += attr.raw;
+    if (!attr.plain) {
+      out += attr.raw;
+      return;
+    }
+    out += attr.lead;
+    out += attr.qname;
+    out += '=';
+    out += attr.quote;
+    out += attr.value;
+    out += attr.quote;
     return;
   }
   out += attr.lead;
@@ -106,6 +115,14 @@ std::string to_xml(const Node& node) {
 std::string attr_text(const Attr& attr) {
   std::string out;
   append_attr(attr, out);
+  return out;
+}
+
+std::string start_tag_text(const Node& node) {
+  if (!node.start_tag.empty()) return node.start_tag;
+  std::string out = "<" + node.tag;
+  for (const Attr& attr : node.attrs) append_attr(attr, out);
+  out += node.tail;
   return out;
 }
 

@@ -17,8 +17,13 @@ namespace svgscene {
 void write_xml(const Node& node, std::string& out);
 std::string to_xml(const Node& node);
 
-// The written form of one attribute: `raw` when clean; otherwise lead, name and,
-// with a value, "=", quote, escaped value, quote (double quote when unquoted).
+// The written form of one attribute: its source text when clean; otherwise
+// lead, name and, with a value, "=", quote, escaped value, quote (double quote
+// when unquoted).
 std::string attr_text(const Attr& attr);
+
+// The start tag of an element as read, stray bytes included; once edited, as
+// written.
+std::string start_tag_text(const Node& node);
 
 }  // namespace svgscene

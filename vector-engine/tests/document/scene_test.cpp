@@ -57,6 +57,34 @@ TEST(SceneTransactions, edits_write_back_in_place_in_a_real_world_file) {
   EXPECT_EQ(scene.to_xml(), text);
 }
 
+TEST(SceneTransactions, attributes_keep_their_source_bytes_through_edit_undo_and_redo) {
+  struct Case {
+    const char* attr;    // as the file has it
+    const char* edited;  // as written once "x" is set to 5 < 6
+  };
+  const Case cases[] = {
+      {" x=\"1\"", " x=\"5 &lt; 6\""},
+      {"\n  x='1<2>\"'", "\n  x='5 &lt; 6'"},
+      {" x = \"1\"", " x=\"5 &lt; 6\""},
+      {" x=\"&amp;&#65;\"", " x=\"5 &lt; 6\""},
+      {" x=\"a\tb\"", " x=\"5 &lt; 6\""},
+  };
+  for (const Case& c : cases) {
+    const std::string before = std::string("<svg><rect id=\"r\"") + c.attr + " y='2'/></svg>";
+    const std::string after = std::string("<svg><rect id=\"r\"") + c.edited + " y='2'/></svg>";
+    Scene scene(parse_svg(before));
+    EXPECT_EQ(scene.to_xml(), before);
+    Transaction txn = scene.begin("Move");
+    ASSERT_TRUE(txn.set_attr(nid(scene, "r"), "x", "5 < 6"));
+    scene.commit(txn);
+    EXPECT_EQ(scene.to_xml(), after) << c.attr;
+    scene.undo();
+    EXPECT_EQ(scene.to_xml(), before) << c.attr;
+    scene.redo();
+    EXPECT_EQ(scene.to_xml(), after) << c.attr;
+  }
+}
+
 TEST(SceneTransactions, attribute_changes_merge_within_one_transaction) {
   Scene scene(parse_svg(kDoc));
   Recorder recorder;

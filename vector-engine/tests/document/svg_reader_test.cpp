@@ -48,8 +48,45 @@ TEST(SvgReader, irregular_texts_write_back_byte_for_byte) {
       "<svg:g></g ><g></svg:g>",
       "<a x='1'\"y\"=2></a>",
       "<a\x80\xff b='\xc3\xa9'>\xe2\x82\xac</a>",
+      // Values the writer would escape, spacing around "=" and empty values
+      // come back as written.
+      "<a x=\"1<2>0\" y='line\nbreak\ttab\r' z=\"it's\" w='say \"hi\"'/>",
+      "<a x = \"1\" y= '2' z ='3' w=\"\" v=''/>",
+      "<a x=\"&#x41;&quot;\" y=\"a & b\" z=\"&\"></a>",
   };
   for (const char* text : texts) EXPECT_EQ(to_xml(parse_svg(text).root), text) << text;
+}
+
+// The bytes the tree kept, each start tag as it was read.
+void append_kept(const Node& node, std::string& out) {
+  if (node.type == NodeType::element) out += start_tag_text(node);
+  if (node.type == NodeType::element || node.type == NodeType::document) {
+    for (const Node& child : node.children) append_kept(child, out);
+    out += node.end_tag;
+    return;
+  }
+  out += node.text;
+}
+
+TEST(SvgReader, start_tags_come_back_whole_stray_bytes_included) {
+  struct Case {
+    const char* text;
+    const char* written;  // stray bytes between attributes are not written
+  };
+  const Case cases[] = {
+      {"<svg x='1' y=\"2\"><g/></svg>", "<svg x='1' y=\"2\"><g/></svg>"},
+      {"<a x='1' / y='2'></a>", "<a x='1' y='2'></a>"},
+      {"<a x='1'\"y\"=2></a>", "<a x='1'\"y\"=2></a>"},
+      {"<a\n  b = \"x&lt;y\" c=plain d / f=\"1\" =g>", "<a\n  b = \"x&lt;y\" c=plain d f=\"1\"g>"},
+      {"<a =b/>", "<ab/>"},
+  };
+  for (const Case& c : cases) {
+    const Document doc = parse_svg(c.text);
+    std::string kept;
+    append_kept(doc.root, kept);
+    EXPECT_EQ(kept, c.text);
+    EXPECT_EQ(to_xml(doc.root), c.written) << c.text;
+  }
 }
 
 TEST(SvgReader, elements_keep_their_tag_pieces_and_ids_follow_document_order) {
@@ -61,7 +98,7 @@ TEST(SvgReader, elements_keep_their_tag_pieces_and_ids_follow_document_order) {
   EXPECT_EQ(g.id, 2u);
   EXPECT_EQ(g.tail, ">");
   EXPECT_EQ(g.end_tag, "</g>");
-  EXPECT_EQ(g.start_tag, "<g>");
+  EXPECT_EQ(start_tag_text(g), "<g>");
   ASSERT_EQ(g.children.size(), 1u);
   const Node& rect = g.children[0];
   EXPECT_EQ(rect.id, 3u);
@@ -70,7 +107,7 @@ TEST(SvgReader, elements_keep_their_tag_pieces_and_ids_follow_document_order) {
   EXPECT_EQ(rect.tail, "  />");
   EXPECT_TRUE(rect.end_tag.empty());
   ASSERT_EQ(rect.attrs.size(), 1u);
-  EXPECT_EQ(rect.attrs[0].raw, " x='1'");
+  EXPECT_EQ(attr_text(rect.attrs[0]), " x='1'");
   EXPECT_EQ(rect.attrs[0].quote, '\'');
 }
 
