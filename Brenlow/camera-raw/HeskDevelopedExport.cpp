@@ -12,7 +12,7 @@
 #include <new>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-formats/compression/lzw.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"

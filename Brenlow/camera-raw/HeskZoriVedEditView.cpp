@@ -35,7 +35,7 @@
 #include "Brenlow/camera-raw/HeskSliderValues.h"
 #include "Brenlow/camera-raw/HeskStraightenLine.h"
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raw/decode/camera_metadata.h"
 #include "raw/develop/developed_render.h"
 #include "raw/tables/display_lut.h"

@@ -15,10 +15,10 @@
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
 #include "platform/utf8.h"
-#include "raster-formats/decode/decoded_image.h"
-#include "raster-formats/decode/image_drawing.h"
-#include "raster-formats/decode/image_properties.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/decoded_image.h"
+#include "raster-decode/image_drawing.h"
+#include "raster-decode/image_properties.h"
+#include "raster-decode/image_source.h"
 #include "raster-formats/encode/png_encoder.h"
 
 namespace brenlow {

@@ -3,7 +3,7 @@
 // The classic TIFF container read byte by byte: the whole file in memory,
 // the 8-byte header and the first image file directory, whose entries each
 // keep a private copy of their value bytes. Files are opened through libtiff
-// (raster-formats/decode/tiff_file.h); this reader looks at the tags of the
+// (raster-decode/tiff_file.h); this reader looks at the tags of the
 // files Korvi writes. Failures are a false result and one sentence in `error`.
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raw/develop/pixel_math.h"
 
 namespace korvi::raw {

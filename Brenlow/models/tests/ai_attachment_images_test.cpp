@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "Brenlow/models/ai/ai_attachment_images.h"
-#include "raster-formats/decode/decoded_image.h"
-#include "raster-formats/decode/image_drawing.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/decoded_image.h"
+#include "raster-decode/image_drawing.h"
+#include "raster-decode/image_source.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 

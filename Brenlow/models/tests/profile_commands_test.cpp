@@ -20,7 +20,7 @@
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {

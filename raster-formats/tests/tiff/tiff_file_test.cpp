@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "raster-formats/compression/lzw.h"
-#include "raster-formats/decode/tiff_file.h"
+#include "raster-decode/tiff_file.h"
 #include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/fixtures.h"
 #include "raster-formats/tests/tiff_fixtures.h"
