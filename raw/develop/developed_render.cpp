@@ -8,7 +8,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-colour/lcms_objects.h"
-#include "raw/develop/pixel_math.h"
+#include "raw/image/pixel_math.h"
 
 namespace korvi::raw {
 

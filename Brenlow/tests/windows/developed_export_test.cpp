@@ -28,7 +28,7 @@
 #include "raster-colour/lcms_objects.h"
 #include "raster-colour/standard_rgb_profiles.h"
 #include "raw/develop/developed_render.h"
-#include "raw/develop/hesk_image.h"
+#include "raw/image/hesk_image.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "raw/develop/runtime_effect.h"
+#include "raw/image/runtime_effect.h"
 
 #include <cmath>
 #include <new>

@@ -1,4 +1,4 @@
-#include "raw/develop/hesk_image.h"
+#include "raw/image/hesk_image.h"
 
 #include <new>
 

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "raw/develop/pixel_math.h"
-#include "raw/develop/runtime_effect.h"
+#include "raw/image/pixel_math.h"
+#include "raw/image/runtime_effect.h"
 
 namespace korvi::raw {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "raw/develop/hesk_image.h"
+#include "raw/image/hesk_image.h"
 
 namespace korvi::raw {
 
