@@ -1,4 +1,4 @@
-#include "quick-action/engine/file_io.h"
+#include "quick-action/foundation/file_io.h"
 
 #include <fcntl.h>
 #include <stdio.h>

@@ -1,4 +1,4 @@
-#include "quick-action/request/quick_action_error.h"
+#include "quick-action/foundation/quick_action_error.h"
 
 namespace quickaction {
 

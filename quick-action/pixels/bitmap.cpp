@@ -1,4 +1,4 @@
-#include "quick-action/engine/bitmap.h"
+#include "quick-action/pixels/bitmap.h"
 
 #include <algorithm>
 #include <new>

@@ -1,4 +1,4 @@
-#include "quick-action/engine/parallel_rows.h"
+#include "quick-action/pixels/parallel_rows.h"
 
 #include <algorithm>
 #include <thread>

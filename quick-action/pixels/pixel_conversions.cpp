@@ -1,10 +1,10 @@
-#include "quick-action/engine/pixel_conversions.h"
+#include "quick-action/pixels/pixel_conversions.h"
 
 #include <lcms2.h>
 
 #include <cstring>
 
-#include "quick-action/engine/parallel_rows.h"
+#include "quick-action/pixels/parallel_rows.h"
 
 namespace quickaction {
 

@@ -8,7 +8,7 @@
 // consumed: when the result has its layout (same colour model, depth and
 // alpha) it is converted in its own memory and moved into `out`.
 
-#include "quick-action/engine/bitmap.h"
+#include "quick-action/pixels/bitmap.h"
 
 namespace quickaction {
 
