@@ -30,7 +30,7 @@
 #include "platform/main_queue.h"
 #include "SkiaBridge/divuz_file_functions.h"
 #include "platform/atomic_file.h"
-#include "raster-formats/decode/system_formats.h"
+#include "raster-decode/system_formats.h"
 #include "vector-engine/export/source_svg_markers.h"
 
 namespace brenlow {

@@ -18,10 +18,10 @@
 #include "Brenlow/models/menus/WexoSplashContent.h"
 #include "platform/main_queue.h"
 #include "platform/serial_queue.h"
-#include "raster-formats/decode/image_codec.h"
-#include "raster-formats/decode/image_drawing.h"
-#include "raster-formats/decode/image_source.h"
-#include "raster-formats/decode/system_formats.h"
+#include "raster-decode/image_codec.h"
+#include "raster-decode/image_drawing.h"
+#include "raster-decode/image_source.h"
+#include "raster-decode/system_formats.h"
 
 namespace brenlow {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "raster-formats/decode/system_formats.h"
+#include "raster-decode/system_formats.h"
 
 namespace brenlow {
 

@@ -2,7 +2,7 @@
 
 // How the read road tells file kinds apart: leading byte signatures and the
 // extension sets that steer a file to a reader, read from the one format
-// catalogue (raster-formats/decode/system_formats.h).
+// catalogue (raster-decode/system_formats.h).
 
 #include <string_view>
 

@@ -9,7 +9,7 @@
 #include "platform/atomic_file.h"
 #include "platform/set_error.h"
 #include "platform/user_defaults.h"
-#include "raster-engine/colour/standard_rgb_profiles.h"
+#include "raster-colour/standard_rgb_profiles.h"
 #include "raster-engine/compositor/look_tables.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"

@@ -7,7 +7,7 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
-#include "raster-engine/colour/premultiplied.h"
+#include "raster-colour/premultiplied.h"
 #include "raster-formats/encode/png_encoder.h"
 
 namespace skiabridge {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "raw/decode/korvi_raw.h"
-#include "raw/develop/hesk_image.h"
-#include "raw/develop/runtime_effect.h"
+#include "raw/image/hesk_image.h"
+#include "raw/image/runtime_effect.h"
 
 namespace korvi::raw {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <new>
 
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raster-formats/tiff/tiff_writer.h"

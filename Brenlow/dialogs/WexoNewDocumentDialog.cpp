@@ -22,7 +22,7 @@
 #include <span>
 
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/image_source.h"
 
 namespace brenlow {
 

@@ -11,8 +11,8 @@
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/serial_queue.h"
-#include "raster-formats/decode/image_drawing.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/image_drawing.h"
+#include "raster-decode/image_source.h"
 #include "vector-engine/render/cairo_objects.h"
 
 namespace brenlow {

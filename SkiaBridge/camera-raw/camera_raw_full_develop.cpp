@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/log.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 
 namespace skiabridge {
 

@@ -17,13 +17,13 @@
 #include "platform/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/assembly/document_assembly.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raw/decode/camera_metadata.h"
 #include "raw/decode/korvi_raw.h"
 #include "raw/raw_engine.h"
-#include "raster-formats/decode/image_drawing.h"
-#include "raster-formats/decode/image_properties.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/image_drawing.h"
+#include "raster-decode/image_properties.h"
+#include "raster-decode/image_source.h"
 
 namespace skiabridge {
 

@@ -9,7 +9,7 @@
 #include "platform/atomic_file.h"
 #include "platform/set_error.h"
 #include "raster-engine/adjustments/edit_scope.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/history/edit_target.h"

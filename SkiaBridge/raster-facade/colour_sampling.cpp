@@ -11,9 +11,9 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/merge_composite.h"
-#include "raster-engine/colour/cmyk_profile.h"
-#include "raster-engine/colour/colour_arithmetic.h"
-#include "raster-engine/colour/lab_rows.h"
+#include "raster-colour/cmyk_profile.h"
+#include "raster-colour/colour_arithmetic.h"
+#include "raster-colour/lab_rows.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 

@@ -5,8 +5,8 @@
 
 #include "platform/set_error.h"
 #include "raster-engine/kernels/displacement_map.h"
-#include "raster-formats/decode/image_drawing.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/image_drawing.h"
+#include "raster-decode/image_source.h"
 
 namespace skiabridge {
 

@@ -9,7 +9,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 
 namespace skiabridge {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "raster-engine/colour/colour_arithmetic.h"
-#include "raster-engine/colour/premultiplied.h"
+#include "raster-colour/colour_arithmetic.h"
+#include "raster-colour/premultiplied.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/compositor/raster_compositor.h"
 

@@ -16,7 +16,7 @@
 #include "platform/log.h"
 #include "platform/set_error.h"
 #include "raster-engine/document/divuz_document.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-formats/bytes/byte_writing.h"
 #include "raster-formats/encode/animation_export.h"
 #include "raster-formats/icons/icon_files.h"

@@ -9,9 +9,9 @@
 #include "platform/log.h"
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/premultiplied.h"
-#include "raster-engine/colour/rgb_linearizer.h"
-#include "raster-engine/colour/separation.h"
+#include "raster-colour/premultiplied.h"
+#include "raster-colour/rgb_linearizer.h"
+#include "raster-colour/separation.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 

@@ -41,7 +41,7 @@
 #include "platform/perf_log.h"
 #include "platform/set_error.h"
 #include "platform/user_defaults.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/pixel_layer.h"
 

@@ -29,7 +29,7 @@
 #include "platform/perf_log.h"
 #include "platform/set_error.h"
 #include "platform/uuid.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/edits/channel_edits.h"

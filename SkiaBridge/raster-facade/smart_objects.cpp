@@ -21,7 +21,7 @@
 #include "raster-engine/history/layer_structure_changes.h"
 #include "raster-engine/history/smart_object_source_change.h"
 #include "raster-engine/layers/new_layers.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/image_source.h"
 #include "raster-formats/smart-object/smart_object_placement.h"
 #include "raster-formats/smart-object/smart_object_render.h"
 #include "raster-formats/smart-object/smart_object_sources.h"

@@ -17,7 +17,7 @@
 #include "raster-engine/adjustments/map_data.h"
 #include "raster-engine/adjustments/surrogate_preview_queue.h"
 #include "raster-engine/adjustments/tone_tables.h"
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/preview_color_filters.h"
 #include "raster-engine/compositor/raster_compositor.h"

@@ -21,10 +21,10 @@
 
 #include "platform/paths.h"
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/builtin_cmyk_profile.h"
-#include "raster-engine/colour/cmyk_profile.h"
-#include "raster-engine/colour/separation.h"
-#include "raster-engine/colour/separation_impl.h"
+#include "raster-colour/builtin_cmyk_profile.h"
+#include "raster-colour/cmyk_profile.h"
+#include "raster-colour/separation.h"
+#include "raster-colour/separation_impl.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 

@@ -28,7 +28,7 @@
 
 #include "Brenlow/camera-raw/HeskDevelopedExport.h"
 #include "platform/paths.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raw/develop/developed_render.h"

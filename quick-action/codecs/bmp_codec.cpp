@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "quick-action/codecs/byte_order.h"
+#include "quick-action/foundation/byte_order.h"
 #include "quick-action/codecs/codec.h"
 
 namespace quickaction {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "quick-action/engine/bitmap.h"
+#include "quick-action/pixels/bitmap.h"
 
 namespace quickaction {
 

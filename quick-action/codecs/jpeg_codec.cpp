@@ -11,7 +11,7 @@
 #include <cstring>
 #include <optional>
 
-#include "quick-action/codecs/byte_order.h"
+#include "quick-action/foundation/byte_order.h"
 #include "quick-action/codecs/codec.h"
 
 namespace quickaction {

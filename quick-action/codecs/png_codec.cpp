@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "quick-action/codecs/byte_order.h"
+#include "quick-action/foundation/byte_order.h"
 #include "quick-action/codecs/codec.h"
 
 namespace quickaction {

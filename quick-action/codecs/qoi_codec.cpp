@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "quick-action/codecs/byte_order.h"
+#include "quick-action/foundation/byte_order.h"
 #include "quick-action/codecs/codec.h"
 
 namespace quickaction {

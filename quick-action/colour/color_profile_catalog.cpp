@@ -6,8 +6,8 @@
 #include <cstring>
 #include <set>
 
-#include "quick-action/codecs/byte_order.h"
-#include "quick-action/engine/file_io.h"
+#include "quick-action/foundation/byte_order.h"
+#include "quick-action/foundation/file_io.h"
 
 namespace quickaction {
 

@@ -7,8 +7,8 @@
 
 #include "quick-action/codecs/image_formats.h"
 #include "quick-action/codecs/image_metadata.h"
-#include "quick-action/engine/file_io.h"
-#include "quick-action/engine/pixel_conversions.h"
+#include "quick-action/foundation/file_io.h"
+#include "quick-action/pixels/pixel_conversions.h"
 #include "quick-action/engine/quick_action_log.h"
 
 namespace quickaction {

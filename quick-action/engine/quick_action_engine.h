@@ -15,8 +15,8 @@
 #include "quick-action/codecs/codec.h"
 #include "quick-action/colour/color_space.h"
 #include "quick-action/engine/result_writer.h"
-#include "quick-action/request/quick_action_error.h"
-#include "quick-action/request/quick_action_kind.h"
+#include "quick-action/foundation/quick_action_error.h"
+#include "quick-action/foundation/quick_action_kind.h"
 
 namespace quickaction {
 

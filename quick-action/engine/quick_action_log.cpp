@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "quick-action/request/quick_action_error.h"
+#include "quick-action/foundation/quick_action_error.h"
 
 namespace quickaction {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "quick-action/engine/file_io.h"
+#include "quick-action/foundation/file_io.h"
 #include "quick-action/engine/quick_action_log.h"
 
 namespace quickaction {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "quick-action/engine/quick_action_engine.h"
-#include "quick-action/request/quick_action_error.h"
-#include "quick-action/request/quick_action_kind.h"
+#include "quick-action/foundation/quick_action_error.h"
+#include "quick-action/foundation/quick_action_kind.h"
 
 namespace quickaction {
 

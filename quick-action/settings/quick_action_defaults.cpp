@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "quick-action/engine/file_io.h"
+#include "quick-action/foundation/file_io.h"
 
 namespace quickaction {
 

@@ -1,4 +1,4 @@
-#include "quick-action/engine/pixel_conversions.h"
+#include "quick-action/pixels/pixel_conversions.h"
 
 #include <gtest/gtest.h>
 

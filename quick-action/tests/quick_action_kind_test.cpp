@@ -1,8 +1,8 @@
-#include "quick-action/request/quick_action_kind.h"
+#include "quick-action/foundation/quick_action_kind.h"
 
 #include <gtest/gtest.h>
 
-#include "quick-action/request/quick_action_error.h"
+#include "quick-action/foundation/quick_action_error.h"
 
 namespace quickaction {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "quick-action/codecs/codec.h"
-#include "quick-action/engine/bitmap.h"
+#include "quick-action/pixels/bitmap.h"
 
 namespace quickaction::testing {
 

@@ -4,7 +4,7 @@
 
 #include "raster-engine/adjustments/edit_scope.h"
 #include "raster-engine/adjustments/function_roads.h"
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/history/pixel_tx.h"
 

@@ -7,7 +7,7 @@
 #include "raster-engine/adjustments/edit_scope.h"
 #include "raster-engine/adjustments/histogram_stats.h"
 #include "raster-engine/adjustments/plane_histograms.h"
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 #include "raster-engine/compositor/rect_intersect.h"
 
 namespace photodoc::pixel_ops {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/fma_clones.h"
-#include "raster-engine/colour/hsl_hsv.h"
+#include "raster-colour/hsl_hsv.h"
 
 namespace photodoc::fast {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/fma_clones.h"
-#include "raster-engine/colour/hsl_hsv.h"
+#include "raster-colour/hsl_hsv.h"
 
 namespace photodoc::fast {
 

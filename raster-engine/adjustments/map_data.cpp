@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 
 namespace photodoc {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 
 namespace photodoc::fast {
 

@@ -7,7 +7,7 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/adjustments/mask_blend.h"
 #include "raster-engine/adjustments/table_rows.h"
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/history/color_table_swap.h"

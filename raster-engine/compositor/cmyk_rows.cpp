@@ -1,6 +1,6 @@
 #include "raster-engine/compositor/cmyk_rows.h"
 
-#include "raster-engine/colour/cmyk_profile.h"
+#include "raster-colour/cmyk_profile.h"
 
 namespace photodoc {
 

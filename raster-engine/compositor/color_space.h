@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 
 namespace photodoc {
 

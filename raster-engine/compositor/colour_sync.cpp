@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "raster-engine/colour/cmyk_profile.h"
+#include "raster-colour/cmyk_profile.h"
 #include "raster-engine/compositor/look_tables.h"
 
 namespace photodoc {

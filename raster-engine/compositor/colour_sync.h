@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-engine/compositor/argb32.h"
 #include "raster-engine/compositor/color_filter.h"
 #include "raster-engine/compositor/color_space.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "raster-engine/colour/clamp01.h"
-#include "raster-engine/colour/hsl_hsv.h"
+#include "raster-colour/clamp01.h"
+#include "raster-colour/hsl_hsv.h"
 #include "raster-engine/compositor/layer_blend.h"
 
 namespace photodoc {

@@ -12,7 +12,7 @@
 #include <immintrin.h>
 #endif
 
-#include "raster-engine/colour/clamp01.h"
+#include "raster-colour/clamp01.h"
 
 namespace photodoc {
 

@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "platform/byte_order.h"
-#include "raster-engine/colour/clamp01.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/clamp01.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-engine/compositor/set_error.h"
 
 namespace photodoc {

@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-engine/compositor/cmyk_rows.h"
 
 namespace photodoc {

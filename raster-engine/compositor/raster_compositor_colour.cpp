@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-engine/compositor/compositor_records.h"
 #include "raster-engine/compositor/look_tables.h"
 #include "raster-engine/compositor/raster_compositor.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "raster-engine/colour/dither_matrices.h"
+#include "raster-colour/dither_matrices.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/edits/channel_edits.h"

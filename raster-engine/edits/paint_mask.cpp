@@ -6,7 +6,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/adjustments/table_road.h"
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 #include "raster-engine/compositor/plane_blend.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/kernels/palette_mapping.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "raster-engine/colour/separation.h"
+#include "raster-colour/separation.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/edits/pattern.h"
 #include "raster-engine/history/pixel_tx.h"

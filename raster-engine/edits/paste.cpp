@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/layers/layer_routines.h"

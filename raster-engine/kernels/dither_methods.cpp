@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "raster-engine/colour/dither_matrices.h"
+#include "raster-colour/dither_matrices.h"
 
 namespace photodoc::fast {
 

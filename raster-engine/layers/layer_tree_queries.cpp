@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/smart_object_layer.h"
 

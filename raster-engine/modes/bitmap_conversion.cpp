@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "raster-engine/colour/dither_matrices.h"
+#include "raster-colour/dither_matrices.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/kernels/dither.h"
 #include "raster-engine/kernels/kernel_bands.h"

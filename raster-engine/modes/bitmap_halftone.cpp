@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "raster-engine/colour/dither_matrices.h"
+#include "raster-colour/dither_matrices.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/kernels/kernel_bands.h"
 #include "raster-engine/modes/bitmap_conversion.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 
 namespace photodoc {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "raster-engine/colour/separation_setup.h"
+#include "raster-colour/separation_setup.h"
 
 namespace photodoc::mode_ops {
 

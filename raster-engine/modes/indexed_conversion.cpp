@@ -9,7 +9,7 @@
 #include <mutex>
 #include <new>
 
-#include "raster-engine/colour/dither_matrices.h"
+#include "raster-colour/dither_matrices.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/kernels/kernel_bands.h"
 #include "raster-engine/kernels/palette_mapping.h"

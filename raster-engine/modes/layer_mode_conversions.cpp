@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/cmyk_profile.h"
-#include "raster-engine/colour/colour_arithmetic.h"
-#include "raster-engine/colour/lab_rows.h"
-#include "raster-engine/colour/rgb_linearizer.h"
-#include "raster-engine/colour/separation.h"
+#include "raster-colour/cmyk_profile.h"
+#include "raster-colour/colour_arithmetic.h"
+#include "raster-colour/lab_rows.h"
+#include "raster-colour/rgb_linearizer.h"
+#include "raster-colour/separation.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/kernels/kernel_views.h"
 #include "raster-engine/modes/bitmap_conversion.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "raster-engine/colour/builtin_cmyk_profile.h"
+#include "raster-colour/builtin_cmyk_profile.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/geometry/geometry_frame.h"
 #include "raster-engine/history/icc_profile_change.h"

@@ -8,7 +8,7 @@
 
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 
 namespace photodoc::mode_ops {
 

@@ -13,7 +13,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
-#include "raster-engine/colour/standard_rgb_profiles.h"
+#include "raster-colour/standard_rgb_profiles.h"
 
 namespace {
 

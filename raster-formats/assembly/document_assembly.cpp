@@ -6,7 +6,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-formats/decode/image_drawing.h"
+#include "raster-decode/image_drawing.h"
 
 namespace photodoc {
 

@@ -19,7 +19,7 @@
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
-#include "raster-formats/decode/decoded_image.h"
+#include "raster-decode/decoded_image.h"
 
 namespace photodoc {
 

@@ -7,8 +7,8 @@
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 #include "platform/worker_pool.h"
-#include "raster-formats/decode/decode_limits.h"
-#include "raster-formats/decode/image_drawing.h"
+#include "raster-decode/decode_limits.h"
+#include "raster-decode/image_drawing.h"
 #include "raster-formats/assembly/document_assembly.h"
 
 namespace photodoc {

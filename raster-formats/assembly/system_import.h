@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/image_source.h"
 
 namespace photodoc {
 

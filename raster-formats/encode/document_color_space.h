@@ -3,7 +3,7 @@
 // The colour space a document is written in, where a writer needs one.
 
 #include "raster-engine/document/divuz_document.h"
-#include "raster-formats/decode/color_space.h"
+#include "raster-decode/color_space.h"
 
 namespace photodoc {
 

@@ -9,9 +9,9 @@
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-formats/decode/oiio_module.h"
+#include "raster-decode/oiio_module.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_samples.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/atomic_file.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 #include "raster-formats/historical/targa_format.h"
 
 namespace photodoc {

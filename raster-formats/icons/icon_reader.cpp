@@ -8,8 +8,8 @@
 #include "platform/byte_order.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/pixel_layer.h"
-#include "raster-formats/decode/decode_limits.h"
-#include "raster-formats/decode/decode_sentences.h"
+#include "raster-decode/decode_limits.h"
+#include "raster-decode/decode_sentences.h"
 
 namespace photodoc {
 

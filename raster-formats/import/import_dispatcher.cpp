@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "raster-formats/decode/decode_limits.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/decode_limits.h"
+#include "raster-decode/image_source.h"
 #include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/assembly/system_import.h"
 #include "raster-formats/flat/dicom_reader.h"

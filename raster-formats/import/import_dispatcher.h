@@ -5,7 +5,7 @@
 // readers runs, everything else goes to the system decoder. Every road runs
 // under the import guard: files nest at most a few levels deep, and declared
 // image sizes are checked against the data and a pixel allowance before
-// anything is allocated (see raster-formats/decode/decode_limits.h).
+// anything is allocated (see raster-decode/decode_limits.h).
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "raster-engine/document/divuz_document.h"
-#include "raster-formats/decode/system_formats.h"
+#include "raster-decode/system_formats.h"
 
 namespace photodoc {
 
@@ -32,7 +32,7 @@ using NameTest = bool (*)(std::string_view name);
 using OwnReader = std::unique_ptr<DivuzDocument> (*)(const std::uint8_t* bytes, std::uint64_t length,
                                                      std::string* error, ReaderCall& call);
 
-// The own reader of a catalogue row (raster-formats/decode/system_formats.h);
+// The own reader of a catalogue row (raster-decode/system_formats.h);
 // null until that reader is built, and while it is null the row's files go on
 // to the system decoder, or are reported as not supported yet when that
 // cannot read them either.

@@ -16,9 +16,9 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/bytes/text_conversion.h"
 #include "raster-formats/compression/row_inflater.h"
-#include "raster-formats/decode/decode_limits.h"
-#include "raster-formats/decode/image_drawing.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/decode_limits.h"
+#include "raster-decode/image_drawing.h"
+#include "raster-decode/image_source.h"
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/psd/psd_composite.h"
 

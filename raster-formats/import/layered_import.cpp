@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/set_error.h"
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/import/layered_image_parser.h"
 #include "raster-formats/psd/psd_composite.h"

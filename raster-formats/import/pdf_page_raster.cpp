@@ -22,7 +22,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/plane_ops.h"
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raster-formats/import/pdf_page_budget.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/numbers.h"
-#include "raster-formats/decode/system_formats.h"
+#include "raster-decode/system_formats.h"
 #include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/openraster/ora_format.h"
 #include "raster-formats/zip/zip_reader.h"

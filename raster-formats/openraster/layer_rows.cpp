@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/lab_rows.h"
+#include "raster-colour/lab_rows.h"
 #include "raster-engine/compositor/set_error.h"
 
 namespace photodoc {

@@ -8,8 +8,8 @@
 #include "platform/set_error.h"
 #include "platform/utf8.h"
 #include "raster-engine/compositor/layer_blend.h"
-#include "raster-formats/decode/decode_limits.h"
-#include "raster-formats/decode/system_formats.h"
+#include "raster-decode/decode_limits.h"
+#include "raster-decode/system_formats.h"
 #include "raster-formats/zip/zip_reader.h"
 
 namespace photodoc {

@@ -6,7 +6,7 @@
 
 #include "platform/numbers.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 #include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/assembly/layer_tree_assembly.h"
 #include "raster-formats/openraster/ora_format.h"

@@ -13,7 +13,7 @@
 #include "raster-formats/bytes/text_conversion.h"
 #include "raster-formats/compression/packbits.h"
 #include "raster-formats/compression/row_inflater.h"
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 #include "raster-formats/psd/adjustment_blocks.h"
 #include "raster-formats/psd/layer_channels.h"
 #include "raster-formats/psd/layer_info_writer.h"

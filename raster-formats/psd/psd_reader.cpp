@@ -11,7 +11,7 @@
 #include "raster-formats/bytes/byte_reader.h"
 #include "raster-formats/compression/packbits.h"
 #include "raster-formats/compression/row_inflater.h"
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 #include "raster-formats/psd/image_resources.h"
 
 namespace phototiff {

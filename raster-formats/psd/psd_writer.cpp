@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/byte_order.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/adjustment_layer.h"
 #include "raster-engine/document/group_layer.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 #include "raster-engine/paths/path_records.h"
 #include "raster-engine/selection/path_coverage.h"
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "raster-formats/decode/system_formats.h"
+#include "raster-decode/system_formats.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-formats/compression/inflate.h"
 #include "platform/byte_order.h"
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 #include "raster-formats/assembly/document_assembly.h"
 
 namespace photodoc {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "platform/numbers.h"
-#include "raster-formats/decode/decode_limits.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/decode_limits.h"
+#include "raster-decode/image_source.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/export/source_svg_markers.h"
 #include "vector-engine/geometry/path_ops.h"

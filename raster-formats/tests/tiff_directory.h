@@ -4,7 +4,7 @@
 // the entries of the files Korvi writes as they are stored: the whole file
 // in memory, the 8-byte header and the first image file directory, whose
 // entries each keep a private copy of their value bytes. Korvi itself opens
-// files through libtiff (raster-formats/decode/tiff_file.h). Failures are a
+// files through libtiff (raster-decode/tiff_file.h). Failures are a
 // false result and one sentence in `error`.
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "platform/worker_pool.h"
 
-#include "raster-engine/colour/premultiplied.h"
+#include "raster-colour/premultiplied.h"
 #include "raster-engine/compositor/layer_composite.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/layer_styles.h"

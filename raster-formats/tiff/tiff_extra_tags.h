@@ -11,7 +11,7 @@
 #include <string>
 
 #include "raster-engine/document/divuz_document.h"
-#include "raster-formats/decode/tiff_file.h"
+#include "raster-decode/tiff_file.h"
 #include "raster-formats/tiff/tiff_writer.h"
 
 namespace phototiff {

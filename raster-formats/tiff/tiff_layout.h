@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "raster-engine/document/mode.h"
-#include "raster-formats/decode/tiff_file.h"
+#include "raster-decode/tiff_file.h"
 
 namespace phototiff {
 

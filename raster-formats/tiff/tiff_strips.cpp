@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raster-engine/colour/premultiplied.h"
+#include "raster-colour/premultiplied.h"
 
 namespace phototiff {
 

@@ -10,7 +10,7 @@
 
 #include "raster-engine/document/plane16.h"
 #include "raster-engine/document/plane8.h"
-#include "raster-formats/decode/tiff_file.h"
+#include "raster-decode/tiff_file.h"
 #include "raster-formats/tiff/tiff_layout.h"
 
 namespace phototiff {

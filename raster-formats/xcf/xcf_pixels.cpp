@@ -9,9 +9,9 @@
 #include <new>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 #include "raster-formats/compression/inflate.h"
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 #include "raster-formats/assembly/document_assembly.h"
 
 namespace photodoc {

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "raster-formats/decode/system_formats.h"
+#include "raster-decode/system_formats.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/assembly/layer_tree_assembly.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 #include "raster-formats/assembly/document_assembly.h"
 
 namespace photodoc {

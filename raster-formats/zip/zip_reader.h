@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "raster-formats/decode/zip_signature.h"
+#include "raster-decode/zip_signature.h"
 
 struct archive;
 

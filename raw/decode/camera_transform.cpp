@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/chromatic_adaptation.h"
+#include "raster-colour/chromatic_adaptation.h"
 
 namespace korvi::raw {
 

@@ -14,9 +14,9 @@
 
 #include "platform/fma_clones.h"
 #include "platform/worker_pool.h"
-#include "raw/develop/child_sampler.h"
+#include "raw/image/child_sampler.h"
 #include "raw/develop/develop_uniforms.h"
-#include "raw/develop/pixel_math.h"
+#include "raw/image/pixel_math.h"
 #include "raw/raw_engine.h"
 
 namespace korvi::raw {

@@ -12,7 +12,7 @@
 
 #include "platform/log.h"
 #include "platform/worker_pool.h"
-#include "raw/develop/pixel_math.h"
+#include "raw/image/pixel_math.h"
 #include "raw/raw_engine.h"
 
 namespace korvi::raw {

@@ -11,9 +11,9 @@
 
 #include "platform/log.h"
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/lcms_objects.h"
-#include "raster-formats/decode/image_drawing.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-colour/lcms_objects.h"
+#include "raster-decode/image_drawing.h"
+#include "raster-decode/image_source.h"
 #include "raw/raw_engine.h"
 
 namespace korvi::raw {

@@ -5,7 +5,7 @@
 
 #include "platform/user_defaults.h"
 #include "raw/develop/develop_uniforms.h"
-#include "raw/develop/pixel_math.h"
+#include "raw/image/pixel_math.h"
 #include "raw/raw_engine.h"
 
 namespace korvi::raw {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "raw/develop/runtime_effect.h"
+#include "raw/image/runtime_effect.h"
 
 namespace korvi::raw {
 

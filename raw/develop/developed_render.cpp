@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/lcms_objects.h"
-#include "raw/develop/pixel_math.h"
+#include "raster-colour/lcms_objects.h"
+#include "raw/image/pixel_math.h"
 
 namespace korvi::raw {
 

@@ -8,8 +8,8 @@
 
 #include "platform/worker_pool.h"
 #include "raw/decode/raw_decode_pipeline.h"
-#include "raw/develop/child_sampler.h"
-#include "raw/develop/pixel_math.h"
+#include "raw/image/child_sampler.h"
+#include "raw/image/pixel_math.h"
 #include "raw/raw_engine.h"
 
 namespace korvi::raw {

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "raw/develop/child_sampler.h"
-#include "raw/develop/hesk_image.h"
-#include "raw/develop/pixel_math.h"
+#include "raw/image/child_sampler.h"
+#include "raw/image/hesk_image.h"
+#include "raw/image/pixel_math.h"
 #include "raw/geometry/lens_program.h"
 
 namespace korvi::raw {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/numbers.h"
-#include "raw/develop/pixel_math.h"
+#include "raw/image/pixel_math.h"
 #include "raw/raw_engine.h"
 
 namespace korvi::raw {

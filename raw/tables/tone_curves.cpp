@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "raw/develop/pixel_math.h"
+#include "raw/image/pixel_math.h"
 #include "raw/raw_engine.h"
 
 namespace korvi::raw {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/set_error.h"
-#include "raster-formats/decode/image_drawing.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/image_drawing.h"
+#include "raster-decode/image_source.h"
 #include "vector-engine/render/cairo_objects.h"
 
 namespace svgscene {

@@ -3,7 +3,7 @@
 // Decoding of the pictures that image elements show (PNG, JPEG, GIF, WebP
 // and BMP) into
 // Cairo image surfaces, through the image decoders of
-// raster-formats/decode, and Base64. The decoders check a picture's size
+// raster-decode, and Base64. The decoders check a picture's size
 // against its data before they allocate pixels; the limits below are the
 // renderer's own.
 

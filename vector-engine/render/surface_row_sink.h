@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "raster-formats/decode/image_codec.h"
+#include "raster-decode/image_codec.h"
 #include "vector-engine/render/image_codecs.h"
 
 namespace photodoc {

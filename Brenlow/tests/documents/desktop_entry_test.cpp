@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "raster-formats/decode/system_formats.h"
+#include "raster-decode/system_formats.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 #include "korvi_build_paths.h"

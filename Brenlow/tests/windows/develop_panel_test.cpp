@@ -29,7 +29,7 @@
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/user_defaults.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {

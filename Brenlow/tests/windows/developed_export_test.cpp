@@ -25,10 +25,10 @@
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"
-#include "raster-engine/colour/lcms_objects.h"
-#include "raster-engine/colour/standard_rgb_profiles.h"
+#include "raster-colour/lcms_objects.h"
+#include "raster-colour/standard_rgb_profiles.h"
 #include "raw/develop/developed_render.h"
-#include "raw/develop/hesk_image.h"
+#include "raw/image/hesk_image.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 

@@ -15,12 +15,12 @@
 #include "SkiaBridge/raster-facade/camera_raw_develop_cache.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/main_queue.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
-#include "raster-formats/decode/image_drawing.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/image_drawing.h"
+#include "raster-decode/image_source.h"
 #include "testing/temp_dir.h"
 
 namespace skiabridge {

@@ -14,7 +14,7 @@
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "SkiaBridge/divuz_save_options.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/tests/colour_test_profiles.h"
 #include "platform/atomic_file.h"

@@ -24,7 +24,7 @@
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"

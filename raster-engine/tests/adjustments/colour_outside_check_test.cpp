@@ -18,7 +18,7 @@
 
 #include "platform/atomic_file.h"
 #include "raster-engine/adjustments/hue_saturation.h"
-#include "raster-engine/colour/hsl_hsv.h"
+#include "raster-colour/hsl_hsv.h"
 #include "raster-engine/tests/adjustment_fixtures.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"

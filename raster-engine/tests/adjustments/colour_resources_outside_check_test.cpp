@@ -15,7 +15,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
-#include "raster-engine/colour/standard_rgb_profiles.h"
+#include "raster-colour/standard_rgb_profiles.h"
 #include "raster-engine/compositor/argb32.h"
 #include "raster-engine/compositor/look_tables.h"
 #include "raster-engine/compositor/lut3d.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "raster-engine/adjustments/hsl_curves_fn.h"
-#include "raster-engine/colour/hsl_hsv.h"
+#include "raster-colour/hsl_hsv.h"
 #include "raster-engine/compositor/hsl_curves.h"
 #include "raster-engine/tests/adjustment_fixtures.h"
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-#include "raster-engine/colour/hsl_hsv.h"
+#include "raster-colour/hsl_hsv.h"
 #include "raster-engine/tests/adjustment_fixtures.h"
 
 namespace photodoc::pixel_ops {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "platform/numbers.h"
-#include "raster-engine/colour/cmyk_profile.h"
-#include "raster-engine/colour/separation.h"
+#include "raster-colour/cmyk_profile.h"
+#include "raster-colour/separation.h"
 #include "raster-engine/modes/mode_conversion.h"
 #include "raster-engine/tests/layer_fixtures.h"
 #include "raster-engine/tests/pnm_files.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "raster-engine/colour/builtin_cmyk_profile.h"
+#include "raster-colour/builtin_cmyk_profile.h"
 #include "raster-engine/modes/dither_settings.h"
 #include "raster-engine/tests/document_state.h"
 #include "raster-engine/tests/layer_fixtures.h"

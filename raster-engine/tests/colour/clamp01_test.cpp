@@ -1,4 +1,4 @@
-#include "raster-engine/colour/clamp01.h"
+#include "raster-colour/clamp01.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 
 #include <gtest/gtest.h>
 

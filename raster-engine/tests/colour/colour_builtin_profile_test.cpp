@@ -1,4 +1,4 @@
-#include "raster-engine/colour/builtin_cmyk_profile.h"
+#include "raster-colour/builtin_cmyk_profile.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>

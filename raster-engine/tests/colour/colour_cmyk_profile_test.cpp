@@ -1,13 +1,13 @@
-#include "raster-engine/colour/cmyk_profile.h"
+#include "raster-colour/cmyk_profile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "raster-engine/colour/builtin_cmyk_profile.h"
-#include "raster-engine/colour/cmyk_profile_core.h"
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/builtin_cmyk_profile.h"
+#include "raster-colour/cmyk_profile_core.h"
+#include "raster-colour/colour_arithmetic.h"
 #include "raster-engine/tests/colour_test_profiles.h"
 
 namespace photodoc::color {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "raster-engine/colour/colour_arithmetic.h"
-#include "raster-engine/colour/lab_rows.h"
+#include "raster-colour/colour_arithmetic.h"
+#include "raster-colour/lab_rows.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "raster-engine/colour/builtin_cmyk_profile.h"
-#include "raster-engine/colour/cmyk_profile.h"
-#include "raster-engine/colour/colour_arithmetic.h"
-#include "raster-engine/colour/rgb_linearizer.h"
-#include "raster-engine/colour/separation.h"
-#include "raster-engine/colour/separation_memo.h"
+#include "raster-colour/builtin_cmyk_profile.h"
+#include "raster-colour/cmyk_profile.h"
+#include "raster-colour/colour_arithmetic.h"
+#include "raster-colour/rgb_linearizer.h"
+#include "raster-colour/separation.h"
+#include "raster-colour/separation_memo.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/plane8.h"
 #include "raster-engine/tests/colour_test_profiles.h"

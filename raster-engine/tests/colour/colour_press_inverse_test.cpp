@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/colour_arithmetic.h"
-#include "raster-engine/colour/separation.h"
-#include "raster-engine/colour/separation_impl.h"
+#include "raster-colour/colour_arithmetic.h"
+#include "raster-colour/separation.h"
+#include "raster-colour/separation_impl.h"
 #include "raster-engine/tests/colour_photograph.h"
 
 namespace photodoc::color {

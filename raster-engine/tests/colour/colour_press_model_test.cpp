@@ -1,11 +1,11 @@
-#include "raster-engine/colour/press_model.h"
+#include "raster-colour/press_model.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "raster-engine/colour/separation.h"
+#include "raster-colour/separation.h"
 
 namespace photodoc::color {
 namespace {

@@ -1,4 +1,4 @@
-#include "raster-engine/colour/separation.h"
+#include "raster-colour/separation.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/builtin_cmyk_profile.h"
-#include "raster-engine/colour/colour_arithmetic.h"
-#include "raster-engine/colour/separation_impl.h"
+#include "raster-colour/builtin_cmyk_profile.h"
+#include "raster-colour/colour_arithmetic.h"
+#include "raster-colour/separation_impl.h"
 #include "raster-engine/tests/colour_photograph.h"
 
 namespace photodoc::color {

@@ -1,4 +1,4 @@
-#include "raster-engine/colour/solved_colours.h"
+#include "raster-colour/solved_colours.h"
 
 #include <gtest/gtest.h>
 

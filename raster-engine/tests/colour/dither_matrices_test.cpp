@@ -1,4 +1,4 @@
-#include "raster-engine/colour/dither_matrices.h"
+#include "raster-colour/dither_matrices.h"
 
 #include <gtest/gtest.h>
 

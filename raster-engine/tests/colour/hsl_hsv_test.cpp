@@ -1,7 +1,7 @@
 // RGB to and from HSL and HSV on the colours whose answers are known, the
 // run forms agreeing with the pixel forms, and round trips.
 
-#include "raster-engine/colour/hsl_hsv.h"
+#include "raster-colour/hsl_hsv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // RGB rows into device CMYK ink bytes for printing.
 
-#include "raster-engine/colour/print_separation.h"
+#include "raster-colour/print_separation.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "raster-engine/colour/lcms_objects.h"
-#include "raster-engine/colour/profile_fingerprint.h"
+#include "raster-colour/lcms_objects.h"
+#include "raster-colour/profile_fingerprint.h"
 
 namespace photodoc::color {
 namespace {

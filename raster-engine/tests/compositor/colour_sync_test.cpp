@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "raster-engine/colour/builtin_cmyk_profile.h"
+#include "raster-colour/builtin_cmyk_profile.h"
 #include "raster-engine/tests/colour_test_profiles.h"
 
 namespace photodoc {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "raster-engine/colour/cmyk_profile.h"
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/cmyk_profile.h"
+#include "raster-colour/colour_arithmetic.h"
 #include "raster-engine/tests/layer_fixtures.h"
 
 namespace photodoc {

@@ -1,4 +1,4 @@
-#include "raster-formats/decode/image_drawing.h"
+#include "raster-decode/image_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 
 namespace {
 

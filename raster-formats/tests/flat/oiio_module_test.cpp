@@ -1,6 +1,6 @@
 // The OpenImageIO reader module: found where Korvi keeps it, and a clear
 // sentence when it is missing or is not a module.
-#include "raster-formats/decode/oiio_module.h"
+#include "raster-decode/oiio_module.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "raster-engine/document/pixel_layer.h"
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 #include "raster-formats/historical/targa_format.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/tests/allocation_meter.h"

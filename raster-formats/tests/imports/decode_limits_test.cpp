@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 
 namespace {
 

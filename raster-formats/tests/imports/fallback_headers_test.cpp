@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "raster-formats/decode/oiio_module.h"
+#include "raster-decode/oiio_module.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/fixtures.h"

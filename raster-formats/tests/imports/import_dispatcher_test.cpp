@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 #include "raster-formats/tests/fixtures.h"
 
 namespace {

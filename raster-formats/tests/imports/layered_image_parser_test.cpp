@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 #include "raster-formats/import/layered_image_parser.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "raster-formats/decode/decoded_image.h"
-#include "raster-formats/decode/image_codec.h"
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/decoded_image.h"
+#include "raster-decode/image_codec.h"
+#include "raster-decode/image_source.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raster-formats/encode/png_encoder.h"

@@ -1,6 +1,6 @@
 // The one format catalogue: its rows are well formed, and the sets and
 // orders the open road, the own readers and the system decoder read from it.
-#include "raster-formats/decode/system_formats.h"
+#include "raster-decode/system_formats.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "raster-formats/decode/image_source.h"
+#include "raster-decode/image_source.h"
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/import/import_dispatcher.h"

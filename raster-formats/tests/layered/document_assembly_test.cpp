@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "raster-formats/decode/color_space.h"
-#include "raster-formats/decode/image_drawing.h"
+#include "raster-decode/color_space.h"
+#include "raster-decode/image_drawing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raster-formats/decode/decode_limits.h"
+#include "raster-decode/decode_limits.h"
 #include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/layered_fixtures.h"
 #include "raster-formats/zip/zip_reader.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 
 #include "raster-engine/document/bit_depth.h"
 #include "raster-formats/bytes/byte_reader.h"

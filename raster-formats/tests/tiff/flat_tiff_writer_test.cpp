@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
-#include "raster-formats/decode/tiff_file.h"
+#include "raster-decode/tiff_file.h"
 #include "raster-formats/tiff/tiff_writer.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"

@@ -14,7 +14,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-formats/compression/lzw.h"
-#include "raster-formats/decode/tiff_file.h"
+#include "raster-decode/tiff_file.h"
 #include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/fixtures.h"
 #include "raster-formats/tests/tiff_fixtures.h"

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "raster-engine/colour/chromatic_adaptation.h"
+#include "raster-colour/chromatic_adaptation.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "platform/numbers.h"
-#include "raster-engine/colour/chromatic_adaptation.h"
+#include "raster-colour/chromatic_adaptation.h"
 #include "platform/worker_pool.h"
 #include "raw/tests/support/dng_fixtures.h"
 #include "testing/programs.h"

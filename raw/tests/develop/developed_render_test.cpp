@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-colour/lcms_objects.h"
 #include "raw/tests/support/develop_helpers.h"
 
 using namespace korvi::raw;

@@ -1,6 +1,6 @@
 // Half floats with the develop's rounding and the fast powers the kernels use.
 
-#include "raw/develop/pixel_math.h"
+#include "raw/image/pixel_math.h"
 
 #include <gtest/gtest.h>
 

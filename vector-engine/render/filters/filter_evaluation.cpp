@@ -12,7 +12,7 @@
 
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
-#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-colour/colour_arithmetic.h"
 #include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/filters/filter_lighting.h"

@@ -1,0 +1,459 @@
+#include "raster-decode/system_formats.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/byte_order.h"
+#include "raster-decode/zip_signature.h"
+
+namespace photodoc {
+
+namespace {
+
+using Head = std::span<const std::uint8_t>;
+
+bool starts_with(Head h, const void* magic, std::size_t n, std::size_t at = 0) {
+  return h.size() >= at + n && std::memcmp(h.data() + at, magic, n) == 0;
+}
+
+bool is_png(Head h) { return starts_with(h, "\x89PNG\r\n\x1a\n", 8); }
+bool is_jpeg(Head h) { return starts_with(h, "\xFF\xD8\xFF", 3); }
+bool is_gif(Head h) { return starts_with(h, "GIF87a", 6) || starts_with(h, "GIF89a", 6); }
+bool is_webp(Head h) { return starts_with(h, "RIFF", 4) && starts_with(h, "WEBP", 4, 8); }
+bool is_tiff(Head h) {
+  return starts_with(h, "II*\0", 4) || starts_with(h, "MM\0*", 4) || starts_with(h, "II+\0", 4) ||
+         starts_with(h, "MM\0+", 4);
+}
+bool is_jxl(Head h) {
+  return starts_with(h, "\xFF\x0A", 2) || starts_with(h, "\0\0\0\x0CJXL \x0D\x0A\x87\x0A", 12);
+}
+
+// The brands of an ISO base media file's leading 'ftyp' box: major first.
+bool has_brand(Head h, std::initializer_list<const char*> brands) {
+  if (h.size() < 16 || !starts_with(h, "ftyp", 4, 4)) return false;
+  std::size_t box = platform::load_be32(h.data());
+  if (box < 16) return false;
+  box = std::min(box, h.size());
+  for (std::size_t at = 8; at + 4 <= box; at += (at == 8 ? 8 : 4)) {
+    for (const char* b : brands) {
+      if (std::memcmp(h.data() + at, b, 4) == 0) return true;
+    }
+  }
+  return false;
+}
+bool is_avif(Head h) { return has_brand(h, {"avif", "avis"}); }
+bool is_heic(Head h) { return !is_avif(h) && has_brand(h, {"heic", "heix", "hevc", "hevx", "heim", "heis"}); }
+bool is_heif(Head h) { return !is_avif(h) && !is_heic(h) && has_brand(h, {"mif1", "msf1"}); }
+
+bool is_bmp(Head h) {
+  if (!starts_with(h, "BM", 2) || h.size() < 18) return false;
+  const std::uint32_t header = platform::load_u32(h.data() + 14, true);
+  return header == 12 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 ||
+         header == 124;
+}
+bool is_icon_dir(Head h, std::uint8_t type) {
+  return h.size() >= 22 && h[0] == 0 && h[1] == 0 && h[2] == type && h[3] == 0 && (h[4] | h[5]) != 0 && h[9] == 0;
+}
+bool is_ico(Head h) { return is_icon_dir(h, 1); }
+bool is_cur(Head h) { return is_icon_dir(h, 2); }
+bool is_exr(Head h) { return starts_with(h, "\x76\x2F\x31\x01", 4); }
+bool is_psd(Head h) { return starts_with(h, "8BPS\0\x01", 6) || starts_with(h, "8BPS\0\x02", 6); }
+bool is_radiance(Head h) { return starts_with(h, "#?RADIANCE", 10) || starts_with(h, "#?RGBE", 6); }
+bool is_pnm(Head h) {
+  return h.size() >= 3 && h[0] == 'P' &&
+         ((h[1] >= '1' && h[1] <= '7') || h[1] == 'F' || h[1] == 'f') &&
+         (h[2] == ' ' || h[2] == '\n' || h[2] == '\r' || h[2] == '\t');
+}
+bool is_jpeg2000(Head h) {
+  return starts_with(h, "\0\0\0\x0CjP  \x0D\x0A\x87\x0A", 12) || starts_with(h, "\xFF\x4F\xFF\x51", 4);
+}
+bool is_dpx(Head h) { return starts_with(h, "SDPX", 4) || starts_with(h, "XPDS", 4); }
+bool is_cineon(Head h) { return starts_with(h, "\x80\x2A\x5F\xD7", 4) || starts_with(h, "\xD7\x5F\x2A\x80", 4); }
+bool is_dicom(Head h) { return starts_with(h, "DICM", 4, 128); }
+// The own readers' byte tests, on the whole buffer.
+bool is_xcf(Head h) { return h.size() >= 14 && starts_with(h, "gimp xcf ", 9); }
+bool is_psp(Head h) { return h.size() >= 36 && starts_with(h, "Paint Shop Pro Image File\n\x1a", 27); }
+bool is_pdn(Head h) { return h.size() >= 8 && starts_with(h, "PDN3", 4); }
+bool is_ora(Head h) { return zip_first_mimetype(h.data(), h.size()) == "image/openraster"; }
+bool is_kra(Head h) { return zip_first_mimetype(h.data(), h.size()) == "application/x-krita"; }
+
+bool is_separator(std::uint8_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool is_pfm(Head h) { return h.size() >= 3 && h[0] == 'P' && (h[1] == 'F' || h[1] == 'f') && is_separator(h[2]); }
+bool is_qoi(Head h) { return starts_with(h, "qoif", 4); }
+bool is_sgi(Head h) { return starts_with(h, "\x01\xDA", 2); }
+bool is_dds(Head h) { return starts_with(h, "DDS ", 4); }
+bool is_icns(Head h) { return starts_with(h, "icns", 4); }
+bool is_pvr(Head h) { return starts_with(h, "PVR\x03", 4) || starts_with(h, "\x03RVP", 4); }
+bool is_ktx(Head h) { return starts_with(h, "\xABKTX", 4); }
+bool is_astc(Head h) { return starts_with(h, "\x13\xAB\xA1\x5C", 4); }
+bool is_sun_raster(Head h) { return starts_with(h, "\x59\xA6\x6A\x95", 4); }
+// A PCX header whose reserved byte is 0; with it set, only the text tests
+// may still take the file.
+bool is_pcx(Head h) {
+  if (h.size() <= 127 || h[0] != 0x0A) return false;
+  const unsigned version = h[1], encoding = h[2], bits = h[3], reserved = h[64], planes = h[65];
+  if (encoding > 1) return false;
+  if (version != 0 && (version == 1 || version >= 6)) return false;
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return false;
+  if (planes < 1 || planes > 4) return false;
+  return reserved == 0;
+}
+// XPM and XBM are text: after blanks, a comment naming XPM, or a #define of
+// the width, within the first 4096 bytes.
+std::string_view leading_text(Head h) {
+  std::string_view text(reinterpret_cast<const char*>(h.data()), std::min<std::size_t>(h.size(), 4096));
+  std::size_t first = 0;
+  while (first < text.size() && is_separator(static_cast<std::uint8_t>(text[first]))) ++first;
+  return text.substr(first);
+}
+bool is_xpm(Head h) {
+  const std::string_view text = leading_text(h);
+  return text.starts_with("/*") && text.substr(0, 256).find("XPM") != std::string_view::npos;
+}
+bool is_xbm(Head h) {
+  const std::string_view text = leading_text(h);
+  return text.starts_with("#define") && text.find("_width") != std::string_view::npos;
+}
+
+// The system decoder sniffs the rows it reads in table order; the own
+// readers are tried in table order. OpenImageIO's readers of DDS, SGI, FITS,
+// Softimage and RLA files are left out: damaged files crash them or open as
+// garbage.
+constexpr SystemFormat kFormats[] = {
+    {.type_identifier = "public.png",
+     .name = "PNG",
+     .signature = is_png,
+     .extensions = ".png .apng",
+     .open = open_png_codec,
+     .reads_files = true},
+    {.type_identifier = "public.jpeg",
+     .name = "JPEG",
+     .signature = is_jpeg,
+     .extensions = ".jpg .jpeg .jpe .jfif",
+     .open = open_jpeg_codec,
+     .road_extensions = "mpo"},
+    {.type_identifier = "com.compuserve.gif",
+     .name = "GIF",
+     .signature = is_gif,
+     .extensions = ".gif",
+     .open = open_gif_codec},
+    {.type_identifier = "org.webmproject.webp",
+     .name = "WebP",
+     .signature = is_webp,
+     .extensions = ".webp",
+     .open = open_webp_codec},
+    {.type_identifier = "public.tiff",
+     .name = "TIFF",
+     .signature = is_tiff,
+     .extensions = ".tif .tiff",
+     .open = open_tiff_codec,
+     .own = OwnRule::Plain},
+    {.type_identifier = "public.avif",
+     .name = "AVIF",
+     .signature = is_avif,
+     .extensions = ".avif .avifs",
+     .open = open_heif_codec},
+    {.type_identifier = "public.heic",
+     .name = "HEIC",
+     .signature = is_heic,
+     .extensions = ".heic .heics",
+     .open = open_heif_codec},
+    {.type_identifier = "public.heif",
+     .name = "HEIF",
+     .signature = is_heif,
+     .extensions = ".heif .heifs .hif",
+     .open = open_heif_codec},
+    {.type_identifier = "public.jpeg-xl",
+     .name = "JPEG XL",
+     .signature = is_jxl,
+     .extensions = ".jxl",
+     .open = open_jxl_codec,
+     .road_extensions = "jxl"},
+    {.type_identifier = "com.microsoft.bmp",
+     .name = "BMP",
+     .signature = is_bmp,
+     .extensions = ".bmp .dib",
+     .open = open_bmp_codec},
+    {.type_identifier = "com.microsoft.ico",
+     .name = "ICO",
+     .signature = is_ico,
+     .extensions = ".ico",
+     .own = OwnRule::Plain,
+     .road_extensions = "ico"},
+    {.type_identifier = "com.microsoft.cur",
+     .name = "CUR",
+     .signature = is_cur,
+     .extensions = ".cur",
+     .own = OwnRule::Plain,
+     .road_extensions = "cur"},
+    {.type_identifier = "com.ilm.openexr-image",
+     .name = "OpenEXR",
+     .signature = is_exr,
+     .extensions = ".exr",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "openexr"},
+    {.type_identifier = "com.adobe.photoshop-image",
+     .name = "PSD",
+     .signature = is_psd,
+     .extensions = ".psd .psb",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "psd",
+     .header_check = check_psd_header,
+     .own = OwnRule::Plain},
+    {.type_identifier = "public.radiance",
+     .name = "Radiance HDR",
+     .signature = is_radiance,
+     .extensions = ".hdr .rgbe",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "hdr",
+     .road_extensions = "hdr"},
+    {.type_identifier = "public.pbm",
+     .name = "PNM",
+     .signature = is_pnm,
+     .extensions = ".pbm .pgm .ppm .pnm .pam .pfm",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "pnm",
+     .header_check = check_pnm_header,
+     .road_extensions = "pbm pgm ppm pnm"},
+    {.type_identifier = "public.jpeg-2000",
+     .name = "JPEG 2000",
+     .signature = is_jpeg2000,
+     .extensions = ".jp2 .j2k .j2c",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "jpeg2000",
+     .road_extensions = "jp2 j2k jpf jpx"},
+    {.type_identifier = "org.nema.dicom",
+     .name = "DICOM",
+     .signature = is_dicom,
+     .extensions = ".dcm .dicom",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "dicom",
+     .own = OwnRule::Dicom,
+     .road_extensions = "dcm dicom"},
+    {.type_identifier = "org.gimp.xcf",
+     .name = "GIMP XCF",
+     .signature = is_xcf,
+     .extensions = ".xcf",
+     .own = OwnRule::Plain,
+     .road_extensions = "xcf"},
+    {.type_identifier = "org.korvi.qoi",
+     .name = "QOI",
+     .signature = is_qoi,
+     .extensions = ".qoi",
+     .own = OwnRule::Plain,
+     .road_extensions = "qoi"},
+    {.type_identifier = "org.korvi.dpx",
+     .name = "DPX",
+     .signature = is_dpx,
+     .extensions = ".dpx",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "dpx",
+     .header_check = check_dpx_header,
+     .own = OwnRule::Plain,
+     .road_extensions = "dpx"},
+    {.type_identifier = "org.korvi.cineon",
+     .name = "Cineon",
+     .signature = is_cineon,
+     .extensions = ".cin",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "cineon",
+     .header_check = check_cineon_header,
+     .own = OwnRule::Plain,
+     .road_extensions = "cin"},
+    {.type_identifier = "org.korvi.pfm",
+     .name = "PFM",
+     .signature = is_pfm,
+     .extensions = ".pfm",
+     .own = OwnRule::Plain,
+     .road_extensions = "pfm"},
+    {.type_identifier = "org.openraster.ora",
+     .name = "OpenRaster",
+     .signature = is_ora,
+     .extensions = ".ora",
+     .own = OwnRule::Plain,
+     .road_extensions = "ora"},
+    {.type_identifier = "org.krita.kra",
+     .name = "Krita",
+     .signature = is_kra,
+     .extensions = ".kra",
+     .own = OwnRule::Plain,
+     .road_extensions = "kra"},
+    {.type_identifier = "com.corel.paintshoppro.image",
+     .name = "Paint Shop Pro",
+     .signature = is_psp,
+     .extensions = ".psp .pspimage .pspbrush .tub",
+     .own = OwnRule::PspComposite,
+     .exact_identifiers = true,
+     .road_extensions = "psp pspimage tub"},
+    {.type_identifier = "com.getpaint.pdn",
+     .name = "Paint.NET",
+     .signature = is_pdn,
+     .extensions = ".pdn",
+     .own = OwnRule::Plain,
+     .identifiers = "org.korvi.pdn",
+     .exact_identifiers = true,
+     .road_extensions = "pdn"},
+    {.type_identifier = "com.zsoft.pcx",
+     .name = "PCX",
+     .signature = is_pcx,
+     .extensions = ".pcx",
+     .own = OwnRule::Plain,
+     .identifiers = "org.korvi.pcx",
+     .exact_identifiers = true,
+     .road_extensions = "pcx"},
+    {.type_identifier = "org.korvi.sunraster",
+     .name = "Sun Raster",
+     .signature = is_sun_raster,
+     .extensions = ".ras .sun .im1 .im8 .im24 .im32",
+     .own = OwnRule::Plain,
+     .exact_identifiers = true,
+     .road_extensions = "ras sun im1 im8 im24 im32"},
+    {.type_identifier = "org.korvi.xpm",
+     .name = "XPM",
+     .signature = is_xpm,
+     .extensions = ".xpm .pm",
+     .own = OwnRule::Plain,
+     .exact_identifiers = true,
+     .road_extensions = "xpm"},
+    {.type_identifier = "public.xbitmap-image",
+     .name = "XBM",
+     .signature = is_xbm,
+     .extensions = ".xbm",
+     .own = OwnRule::XbmUnlessXpm,
+     .identifiers = "org.korvi.xbm",
+     .exact_identifiers = true,
+     .road_extensions = "xbm"},
+    {.type_identifier = "org.korvi.wbmp",
+     .name = "WBMP",
+     .extensions = ".wbmp",
+     .own = OwnRule::WbmpByName,
+     .exact_identifiers = true,
+     .road_extensions = "wbmp"},
+    {.type_identifier = "com.truevision.tga-image",
+     .name = "TGA",
+     .extensions = ".tga .tpic .icb .vda .vst",
+     .own = OwnRule::NameOnly,
+     .historical_extensions = "tga targa"},
+    {.type_identifier = "com.sgi.sgi-image",
+     .name = "SGI",
+     .signature = is_sgi,
+     .road_extensions = "sgi rgb rgba bw"},
+    {.type_identifier = "com.microsoft.dds", .name = "DDS", .signature = is_dds, .road_extensions = "dds"},
+    {.type_identifier = "com.apple.icns",
+     .name = "ICNS",
+     .signature = is_icns,
+     .extensions = ".icns",
+     .own = OwnRule::Plain,
+     .road_extensions = "icns"},
+    {.type_identifier = "com.imgtec.pvr", .name = "PVR", .signature = is_pvr, .road_extensions = "pvr atx"},
+    {.type_identifier = "org.khronos.ktx", .name = "KTX", .signature = is_ktx, .road_extensions = "ktx ktx2"},
+    {.type_identifier = "org.khronos.astc", .name = "ASTC", .signature = is_astc, .road_extensions = "astc"},
+    {.type_identifier = "com.apple.pict", .name = "PICT", .historical_extensions = "pct pict"},
+    {.type_identifier = "com.ea.iff-ilbm", .name = "IFF", .historical_extensions = "iff ilbm lbm"},
+    {.type_identifier = "com.apple.macpaint-image", .name = "MacPaint", .historical_extensions = "mac pntg macpaint"},
+    {.type_identifier = "org.korvi.pixelpaint", .name = "PixelPaint", .historical_extensions = "pxr px01 pixelpaint"},
+    {.type_identifier = "org.korvi.scitex-ct", .name = "Scitex CT", .historical_extensions = "ct sct scan"},
+};
+
+// Calls `each` with every word of a blank separated list until it answers true.
+template <typename Each>
+bool any_word(std::string_view words, Each each) {
+  while (!words.empty()) {
+    const std::size_t end = std::min(words.find(' '), words.size());
+    if (end > 0 && each(words.substr(0, end))) return true;
+    words.remove_prefix(std::min(end + 1, words.size()));
+  }
+  return false;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equals_nocase(std::string_view text, std::string_view lower_id) {
+  if (text.size() != lower_id.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (lower(text[i]) != lower_id[i]) return false;
+  }
+  return true;
+}
+
+bool has_suffix_nocase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && equals_nocase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+}  // namespace
+
+std::span<const SystemFormat> system_formats() { return kFormats; }
+
+const SystemFormat* format_with_identifier(std::string_view identifier) {
+  for (const SystemFormat& f : kFormats) {
+    if (identifier == f.type_identifier ||
+        any_word(f.identifiers, [&](std::string_view id) { return id == identifier; })) {
+      return &f;
+    }
+  }
+  return nullptr;
+}
+
+bool ends_with_nocase(std::string_view text, const char* suffix) {
+  return has_suffix_nocase(text, suffix ? suffix : "");
+}
+
+bool bytes_contain(std::string_view bytes, std::string_view pattern) {
+  if (pattern.size() > bytes.size()) return false;
+  return bytes.find(pattern) != std::string_view::npos;
+}
+
+bool hint_names_format(std::string_view hint, const SystemFormat& format) {
+  if (hint.empty()) return false;
+  if (hint == format.type_identifier) return true;
+  return any_word(format.extensions, [&](std::string_view ext) { return has_suffix_nocase(hint, ext); });
+}
+
+bool own_name_test(std::string_view name, const SystemFormat& format) {
+  if (any_word(format.extensions, [&](std::string_view ext) { return has_suffix_nocase(name, ext); })) return true;
+  const auto same = [&](std::string_view id) {
+    return format.exact_identifiers ? name == id : equals_nocase(name, id);
+  };
+  return same(format.type_identifier) || any_word(format.identifiers, same);
+}
+
+const SystemFormat* sniff_system_format(std::span<const std::uint8_t> head, std::string_view hint) {
+  for (const SystemFormat& f : kFormats) {
+    if (f.open && f.signature && f.signature(head)) return &f;
+  }
+  for (const SystemFormat& f : kFormats) {
+    if (f.open && !f.signature && hint_names_format(hint, f)) return &f;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> known_extensions() {
+  std::vector<std::string> out;
+  const auto add = [&](std::string_view word) {
+    if (!word.empty() && word.front() == '.') word.remove_prefix(1);
+    if (std::find(out.begin(), out.end(), word) == out.end()) out.emplace_back(word);
+    return false;
+  };
+  for (const SystemFormat& f : kFormats) {
+    any_word(f.extensions, add);
+    any_word(f.road_extensions, add);
+    any_word(f.historical_extensions, add);
+  }
+  return out;
+}
+
+bool format_signature_holds(std::string_view identifier, const std::uint8_t* bytes, std::uint64_t length) {
+  const SystemFormat* row = format_with_identifier(identifier);
+  return bytes && row && row->signature && row->signature({bytes, static_cast<std::size_t>(length)});
+}
+
+}  // namespace photodoc
