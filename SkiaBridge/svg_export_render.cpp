@@ -429,9 +429,12 @@ bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, 
   std::int32_t replaced = 0;
   if (cmyk) {
     // The rewrite reads the swatches from the text as the document holds it.
+    // One that fails keeps the PDF as drawn, with its RGB colours, and says
+    // why: the export is still good.
     std::string rewritten;
-    if (!postprocess_pdf(std::string(pdf.begin(), pdf.end()), svg, &rewritten, &replaced, error)) return false;
-    if (replaced > 0) {
+    if (!postprocess_pdf(std::string(pdf.begin(), pdf.end()), svg, &rewritten, &replaced, error)) {
+      replaced = 0;
+    } else if (replaced > 0) {
       pdf.assign(rewritten.begin(), rewritten.end());
     } else if (!pdf_swatch_metadata(svg).empty()) {
       say(error, "the colours of the CMYK swatches stay RGB: the PDF could not be rewritten");

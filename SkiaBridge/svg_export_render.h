@@ -74,7 +74,8 @@ inline constexpr double kPdfPixelDpi = 300;
 // One vector page: shapes, gradients and pattern tiles as vectors, text as
 // text in its embedded fonts. `cmyk` asks for the rewrite of swatch colours
 // into CMYK operators; `changed` gets how many operators it replaced (0 when
-// none).
+// none). A rewrite that cannot be made leaves the page as drawn, true, with
+// the reason in `error`.
 bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, bool flatten_css,
                 std::vector<std::uint8_t>* out, svgscene::RenderResult* result = nullptr,
                 double* page_width = nullptr, double* page_height = nullptr, std::int32_t* changed = nullptr,

@@ -237,9 +237,12 @@ std::optional<std::string> WexoExportRoads::artworkPdf(std::string* sentence) {
     if (!why.empty()) utilities::QiroLogger::shared().warning("vector PDF export: " + why);
     return std::nullopt;
   }
-  // A rewrite that gave up leaves the swatch colours RGB: said once, the PDF
-  // is still good.
-  if (!why.empty()) utilities::QiroLogger::shared().warning("vector PDF export: " + why);
+  // A rewrite that gave up leaves the swatch colours RGB: the PDF is still
+  // good, and the user is told once it is written.
+  if (!why.empty()) {
+    utilities::QiroLogger::shared().warning("vector PDF export: " + why);
+    *sentence = why;
+  }
   return std::string(pdf->begin(), pdf->end());
 }
 
@@ -265,6 +268,7 @@ std::optional<std::string> WexoExportRoads::runExportPdf() {
   if (!platform::write_file_atomically(url, *pdf, &error, 0644))
     return "The PDF could not be written to " + url.string() + ": " + error;
   utilities::QiroLogger::shared().debug("Exported vector PDF to " + url.string());
+  if (!sentence.empty()) return "The PDF was exported to " + url.string() + ", but " + sentence + ".";
   return std::nullopt;
 }
 

@@ -18,6 +18,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include <QAction>
 #include <QMainWindow>

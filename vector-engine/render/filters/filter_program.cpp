@@ -110,11 +110,13 @@ std::vector<std::string> primitive_inputs(const Node& node, const std::string& n
   return {node.attr("in")};
 }
 
-// An `in` naming a result no earlier primitive gave counts as no `in` at
-// all: the previous result, or the source graphic for the first primitive.
+// An `in` naming a result no earlier primitive gave reads as the source
+// graphic.
 FilterInput known_input(std::string_view text, const FilterBuild& build) {
   FilterInput input = parseFilterInput(text);
-  if (input.kind == FilterInputKind::named && build.results.find(input.name) == build.results.end()) return {};
+  if (input.kind == FilterInputKind::named && build.results.find(input.name) == build.results.end()) {
+    return FilterInput{FilterInputKind::source_graphic, {}};
+  }
   return input;
 }
 

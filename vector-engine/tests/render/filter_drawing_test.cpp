@@ -105,7 +105,7 @@ TEST(FilterDrawing, filters_in_error_draw_nothing) {
       {"<filter id='f'><feConvolveMatrix kernelMatrix='0 0 0 0 1 0 0 0 0' targetX='3'/></filter>", false},
       {"<filter id='f'><feDiffuseLighting/></filter>", false},
       {"<filter id='f'><feTurbulence baseFrequency='-0.1'/></filter>", false},
-      // A result no earlier primitive gave reads as no `in`.
+      // A result no earlier primitive gave reads as the source graphic.
       {"<filter id='f'><feOffset in='nowhere'/></filter>", true},
       {"<filter id='f'><feOffset in='later'/><feOffset result='later'/></filter>", true},
       {"<filter id='g'><feOffset/></filter>", true},
