@@ -313,17 +313,25 @@ class StrokeBuilder {
   int operand_;
 };
 
+// The size of the stroke's outline: the path's bounds and the joins' reach.
+double stroke_extent(const PathData& path, const StrokeStyle& style) {
+  const Rect bounds = path_bounds(path);
+  const double reach = style.half * std::max(1.0, style.join == LineJoin::miter ? style.miter_limit : 1.0);
+  return (bounds.empty() ? 0 : std::max(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0)) + 2 * reach;
+}
+
+// Offset curves are fitted: within a ten-thousandth of the extent, and
+// within a fifth of a percent of a thin stroke's width.
+double stroke_fit_tolerance(double extent, const StrokeStyle& style) {
+  return std::min(extent * 1e-4, style.half * 2e-3);
+}
+
 // The flattening tolerance for a stroke of the path, and whether any
 // flattening fits the point budget.
 double stroke_tolerance(const PathData& path, const PathPieces& pieces, const StrokeStyle& style,
                         CurveClipper& clipper, std::string* error) {
-  const Rect bounds = path_bounds(path);
-  const double reach = style.half * std::max(1.0, style.join == LineJoin::miter ? style.miter_limit : 1.0);
-  const double extent =
-      (bounds.empty() ? 0 : std::max(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0)) + 2 * reach;
-  // Offset curves are fitted: within a ten-thousandth of the extent, and
-  // within a fifth of a percent of a thin stroke's width.
-  clipper.set_fit_tolerance(std::min(extent * 1e-4, style.half * 2e-3));
+  const double extent = stroke_extent(path, style);
+  clipper.set_fit_tolerance(stroke_fit_tolerance(extent, style));
   return clip_tolerance(
       extent,
       [&](double t) {
@@ -387,8 +395,13 @@ PathData offset_by_stroke(const PathData& path, std::string_view join, bool even
   if (pieces.pieces.empty()) return {};
   const StrokeStyle style{std::fabs(distance), LineCap::butt, line_join(join), miter_limit > 0 ? miter_limit : 4};
   CurveClipper clipper;
-  const double tolerance = stroke_tolerance(path, pieces, style, clipper, error);
-  if (!(tolerance > 0)) return {};
+  const double fine = stroke_tolerance(path, pieces, style, clipper, error);
+  if (!(fine > 0)) return {};
+  // The result follows the pieces themselves and only its crossings are
+  // found on the polygons (then refined on the curves), so the polygons need
+  // be no finer than the offsets' fit; finer ones only multiply the crossings
+  // Clipper sorts where the bands overlap.
+  const double tolerance = std::max(fine, stroke_fit_tolerance(stroke_extent(path, style), style));
   const bool closed = std::any_of(path.segments.begin(), path.segments.end(),
                                   [](const PathSegment& s) { return s.kind == SegmentKind::close; });
   PathData out;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <random>
 #include <numbers>
 #include <string>
@@ -172,6 +173,59 @@ TEST(StrokeOutline, round_strokes_of_random_paths_cover_exactly_the_points_near_
                                                     << " width " << width << "\n" << write_path_data(path);
     }
     EXPECT_GT(checked, 300);
+  }
+}
+
+
+TEST(OffsetByStroke, outlines_of_curved_and_pointed_shapes_keep_their_areas) {
+  // Areas of these offsets as the stroke-union road computed them; another
+  // road to the same outline must stay within 0.01 of it on average along
+  // the outline (area difference over outline length).
+  constexpr const char* kCircle = "M-10,0 A10,10 0 1 0 10,0 A10,10 0 1 0 -10,0 Z";
+  constexpr const char* kRounded =
+      "M3,0 H17 A3,3 0 0 1 20,3 V17 A3,3 0 0 1 17,20 H3 A3,3 0 0 1 0,17 V3 A3,3 0 0 1 3,0 Z";
+  constexpr const char* kStar =
+      "M0,-20 L5.29,-7.28 L19.02,-6.18 L8.56,2.78 L11.76,16.18 L0,9 "
+      "L-11.76,16.18 L-8.56,2.78 L-19.02,-6.18 L-5.29,-7.28 Z";
+  struct Case {
+    const char* d;
+    const char* join;
+    bool even_odd;
+    double distance;
+    double area;
+  } cases[] = {
+      {kCircle, "round", false, 3, 531.077774068},
+      {kCircle, "round", false, -3, 153.98112976},
+      {kCircle, "miter", false, 3, 531.077774068},
+      {kRounded, "round", false, 3, 645.128993292},
+      {kRounded, "miter", false, -2, 255.142472036},
+      // A five-pointed star: its points pass the miter limit, its notches are concave.
+      {kStar, "round", false, 3, 967.733553758},
+      {kStar, "miter", false, 3, 1022.98383168},
+      {kStar, "bevel", false, 3, 930.735895501},
+      {kStar, "miter", false, -1.5, 342.541216822},
+      // A frame whose hole comes from the even-odd rule, and one wound the other way.
+      {"M0,0 H30 V30 H0 Z M8,8 C14,4 18,4 22,8 V22 H8 Z", "round", true, 2, 1029.52147411},
+      {"M0,0 H30 V30 H0 Z M8,8 V22 H22 V8 Z", "bevel", false, -2, 360},
+      // A path that crosses itself.
+      {"M0,0 L30,20 L30,0 L0,20 Z", "miter", false, 2, 548.784991154},
+      // Open curves become bands.
+      {"M0,0 C10,-10 20,10 30,0", "round", false, 2, 130.986384456},
+      {"M0,0 C30,30 -10,30 20,0", "bevel", false, -3, 279.850915153},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const PathData out = offset_by_stroke(parse_path_data(c.d), c.join, c.even_odd, c.distance, 4, &error);
+    EXPECT_TRUE(error.empty()) << error;
+    double length = 0;
+    for (const Polyline& line : flatten(out, 0.001)) {
+      for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        length += std::hypot(line[i + 1].x - line[i].x, line[i + 1].y - line[i].y);
+      }
+    }
+    ASSERT_GT(length, 0) << c.d;
+    EXPECT_LE(std::fabs(exact_area(out) - c.area) / length, 0.01)
+        << c.d << " " << c.join << " " << c.distance << " area " << std::setprecision(12) << exact_area(out);
   }
 }
 
