@@ -145,7 +145,10 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
   change->set_states(old_state, new_state);
   change->index = static_cast<std::int32_t>(std::min<std::size_t>(at, std::numeric_limits<std::int32_t>::max()));
   attr_changes_[{id, local}] = change.get();
-  return record(std::move(change));
+  // Applied here rather than through record: the node and its slot are at hand.
+  set_attr_state(*node, local, old_state.has_value(), std::move(new_state), change->index);
+  changes.changes.push_back(std::move(change));
+  return true;
 }
 
 bool Transaction::set_attrs(std::uint64_t id, std::vector<Attr> attrs) {
