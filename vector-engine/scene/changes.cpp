@@ -23,7 +23,7 @@ void move_child(NodeLookup& nodes, const NodePlace& from, const NodePlace& to) {
 
 }  // namespace
 
-void set_attr_state(Node& node, std::string_view local, bool occupied, const std::optional<Attr>& state,
+void set_attr_state(Node& node, std::string_view local, bool occupied, std::optional<Attr> state,
                     std::int32_t index) {
   auto match = [&](const Attr& a) { return local_name(a.qname) == local; };
   std::size_t at = index < 0 ? node.attrs.size() : std::min<std::size_t>(static_cast<std::size_t>(index), node.attrs.size());
@@ -37,18 +37,78 @@ void set_attr_state(Node& node, std::string_view local, bool occupied, const std
   if (!state) {
     if (in_slot) node.attrs.erase(slot);
   } else if (in_slot) {
-    *slot = *state;
+    *slot = std::move(*state);
   } else {
-    node.attrs.insert(slot, *state);
+    node.attrs.insert(slot, std::move(*state));
   }
 }
 
+SetAttrChange::Frame SetAttrChange::Frame::of(const Attr& a) {
+  Frame f;
+  f.text.reserve(a.lead.size() + a.qname.size() + a.raw.size());
+  f.text.append(a.lead).append(a.qname).append(a.raw);
+  f.lead_size = static_cast<std::uint32_t>(a.lead.size());
+  f.qname_size = static_cast<std::uint32_t>(a.qname.size());
+  f.quote = a.quote;
+  f.plain = a.plain;
+  return f;
+}
+
+SetAttrChange::Value SetAttrChange::Value::of(const std::optional<Attr>& a) {
+  Value v;
+  if (!a) return v;
+  v.text = a->value;
+  v.present = true;
+  v.has_value = a->has_value;
+  v.dirty = a->dirty;
+  return v;
+}
+
+void SetAttrChange::set_states(const std::optional<Attr>& before, const std::optional<Attr>& after) {
+  old_ = Value::of(before);
+  new_frame_.reset();
+  if (before) frame_ = Frame::of(*before);
+  set_new_state(after);
+}
+
+void SetAttrChange::set_new_state(const std::optional<Attr>& after) {
+  new_ = Value::of(after);
+  new_frame_.reset();
+  if (!after) return;
+  Frame f = Frame::of(*after);
+  if (!old_.present) {
+    frame_ = std::move(f);
+  } else if (!(f == frame_)) {
+    new_frame_ = std::make_unique<Frame>(std::move(f));
+  }
+}
+
+std::optional<Attr> SetAttrChange::state(const Value& value, const Frame* own) const {
+  if (!value.present) return std::nullopt;
+  const Frame& f = own != nullptr ? *own : frame_;
+  const std::string_view text = f.text;
+  Attr a;
+  a.lead = text.substr(0, f.lead_size);
+  a.qname = text.substr(f.lead_size, f.qname_size);
+  a.raw = text.substr(f.lead_size + f.qname_size);
+  a.quote = f.quote;
+  a.plain = f.plain;
+  a.has_value = value.has_value;
+  a.value = value.text;
+  a.dirty = value.dirty;
+  return a;
+}
+
+std::string_view SetAttrChange::name() const {
+  return local_name(std::string_view(frame_.text).substr(frame_.lead_size, frame_.qname_size));
+}
+
 void SetAttrChange::apply(NodeLookup& nodes) {
-  if (Node* node = nodes.find(node_id)) set_attr_state(*node, name, old_state.has_value(), new_state, index);
+  if (Node* node = nodes.find(node_id)) set_attr_state(*node, name(), old_.present, new_state(), index);
 }
 
 void SetAttrChange::unapply(NodeLookup& nodes) {
-  if (Node* node = nodes.find(node_id)) set_attr_state(*node, name, new_state.has_value(), old_state, index);
+  if (Node* node = nodes.find(node_id)) set_attr_state(*node, name(), new_.present, old_state(), index);
 }
 
 void SetAttrChange::collect(IdSet& ids) const { ids.insert(node_id); }

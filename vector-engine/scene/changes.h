@@ -47,21 +47,60 @@ class Change {
 // overwrites the slot whole, an absent one erases it. Working on the slot, not
 // on the first match, keeps undo exact where a node holds two entries of one
 // local name ("href" and "xlink:href").
-void set_attr_state(Node& node, std::string_view local, bool occupied, const std::optional<Attr>& state,
+void set_attr_state(Node& node, std::string_view local, bool occupied, std::optional<Attr> state,
                     std::int32_t index);
 
+// One attribute's change at one node. A history holds one per changed element
+// and step, so it keeps only what the states need: an entry's lead, name,
+// quote and source text are held once for both states when the change only
+// replaced the value, which is what a set does.
 class SetAttrChange : public Change {
  public:
   std::uint64_t node_id = 0;
-  std::string name;  // local name
-  std::optional<Attr> old_state;
-  std::optional<Attr> new_state;
   std::int32_t index = -1;
+
+  void set_states(const std::optional<Attr>& before, const std::optional<Attr>& after);
+  void set_new_state(const std::optional<Attr>& after);
+  std::optional<Attr> old_state() const { return state(old_, nullptr); }
+  std::optional<Attr> new_state() const { return state(new_, new_frame_.get()); }
+  bool has_old_state() const { return old_.present; }
+  bool has_new_state() const { return new_.present; }
+  // The attribute's local name.
+  std::string_view name() const;
 
   void apply(NodeLookup& nodes) override;
   void unapply(NodeLookup& nodes) override;
   void collect(IdSet& ids) const override;
   ChangeKind kind() const override { return ChangeKind::set_attr; }
+
+ private:
+  // Everything of an entry but its value: lead, name and source text in one
+  // string.
+  struct Frame {
+    std::string text;
+    std::uint32_t lead_size = 0;
+    std::uint32_t qname_size = 0;
+    char quote = 0;
+    bool plain = false;
+
+    static Frame of(const Attr& a);
+    bool operator==(const Frame&) const = default;
+  };
+  struct Value {
+    std::string text;
+    bool present = false;
+    bool has_value = false;
+    bool dirty = false;
+
+    static Value of(const std::optional<Attr>& a);
+  };
+
+  std::optional<Attr> state(const Value& value, const Frame* own) const;
+
+  Frame frame_;                      // of the old state, or of the new when there was none
+  std::unique_ptr<Frame> new_frame_;  // only when the new state's frame differs
+  Value old_;
+  Value new_;
 };
 
 class SetOrderedAttrsChange : public Change {

@@ -105,7 +105,7 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
   // also after a removal has let a second entry of the same local name move up.
   std::optional<Attr> old_state;
   if (merged != attr_changes_.end()) {
-    old_state = merged->second->new_state;
+    old_state = merged->second->new_state();
   } else if (existing != node->attrs.end()) {
     old_state = *existing;
   }
@@ -127,14 +127,14 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
 
   if (merged != attr_changes_.end()) {
     SetAttrChange* change = merged->second;
-    if (same_state(new_state, change->old_state)) {
-      set_attr_state(*node, local, change->new_state.has_value(), change->old_state, change->index);
+    if (same_state(new_state, change->old_state())) {
+      set_attr_state(*node, local, change->has_new_state(), change->old_state(), change->index);
       auto& list = changes.changes;
       list.erase(std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == change; }));
       attr_changes_.erase(merged);
     } else {
-      set_attr_state(*node, local, change->new_state.has_value(), new_state, change->index);
-      change->new_state = std::move(new_state);
+      set_attr_state(*node, local, change->has_new_state(), new_state, change->index);
+      change->set_new_state(new_state);
     }
     return true;
   }
@@ -142,12 +142,13 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
 
   auto change = std::make_unique<SetAttrChange>();
   change->node_id = id;
-  change->name = local;
-  change->old_state = std::move(old_state);
-  change->new_state = std::move(new_state);
+  change->set_states(old_state, new_state);
   change->index = static_cast<std::int32_t>(std::min<std::size_t>(at, std::numeric_limits<std::int32_t>::max()));
   attr_changes_[{id, local}] = change.get();
-  return record(std::move(change));
+  // Applied here rather than through record: the node and its slot are at hand.
+  set_attr_state(*node, local, old_state.has_value(), std::move(new_state), change->index);
+  changes.changes.push_back(std::move(change));
+  return true;
 }
 
 bool Transaction::set_attrs(std::uint64_t id, std::vector<Attr> attrs) {

@@ -8,10 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -71,8 +72,14 @@ class Transaction {
  private:
   bool record(std::unique_ptr<Change> change);
 
-  // Open attribute changes by (node id, local name), for merging.
-  std::map<std::pair<std::uint64_t, std::string>, SetAttrChange*> attr_changes_;
+  struct AttrKeyHash {
+    std::size_t operator()(const std::pair<std::uint64_t, std::string>& key) const noexcept {
+      return std::hash<std::uint64_t>{}(key.first) * 31u ^ std::hash<std::string>{}(key.second);
+    }
+  };
+  // Open attribute changes by (node id, local name), for merging. A command
+  // sets one attribute of every element it touches, so this is hashed.
+  std::unordered_map<std::pair<std::uint64_t, std::string>, SetAttrChange*, AttrKeyHash> attr_changes_;
 };
 
 // Whether `name` can be written as an attribute name: not empty, and without

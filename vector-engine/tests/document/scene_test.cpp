@@ -11,6 +11,10 @@
 #include "vector-engine/tests/test_trees.h"
 #include "korvi_build_paths.h"
 
+// The heap bytes live now, from AddressSanitizer's allocator; absent (null)
+// in other builds.
+extern "C" [[gnu::weak]] std::size_t __sanitizer_get_current_allocated_bytes();
+
 namespace svgscene {
 namespace {
 
@@ -55,6 +59,41 @@ TEST(SceneTransactions, edits_write_back_in_place_in_a_real_world_file) {
 
   scene.undo();
   EXPECT_EQ(scene.to_xml(), text);
+}
+
+// A step that sets one attribute of every element holds, per element, its id,
+// the attribute's name and its two short values: well under 200 bytes. Whole
+// attribute copies took about 350, and a copy of the document or of its 8 MB
+// image per step would take 800 MB over the hundred steps.
+TEST(SceneTransactions, a_hundred_fill_steps_hold_only_the_changed_values) {
+  if (!__sanitizer_get_current_allocated_bytes) GTEST_SKIP() << "the heap is measured only under AddressSanitizer";
+  constexpr int kElements = 2000;
+  constexpr int kSteps = 100;
+  constexpr std::size_t kPerRecord = 200;
+  std::string text = "<svg xmlns='http://www.w3.org/2000/svg'><image width='10' height='10' href='data:image/png;base64,";
+  text.append(8u << 20, 'A');
+  text += "'/>";
+  for (int i = 0; i < kElements; ++i) text += "<rect id='r" + std::to_string(i) + "' width='4' height='4' fill='#c04020'/>";
+  text += "</svg>";
+  Scene scene(parse_svg(text));
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < kElements; ++i) ids.push_back(nid(scene, "r" + std::to_string(i)));
+
+  const std::size_t before = __sanitizer_get_current_allocated_bytes();
+  for (int step = 0; step < kSteps; ++step) {
+    Transaction txn = scene.begin("Fill");
+    const std::string fill = step % 2 ? "#20a040" : "#2040c0";
+    for (std::uint64_t id : ids) ASSERT_TRUE(txn.set_attr(id, "fill", fill));
+    scene.commit(txn);
+  }
+  const std::size_t after = __sanitizer_get_current_allocated_bytes();
+  EXPECT_LT(after - std::min(after, before), std::size_t{kElements} * kSteps * kPerRecord);
+
+  const std::string last = scene.to_xml();
+  for (int step = 0; step < kSteps; ++step) scene.undo();
+  EXPECT_EQ(scene.to_xml(), text);
+  for (int step = 0; step < kSteps; ++step) scene.redo();
+  EXPECT_EQ(scene.to_xml(), last);
 }
 
 TEST(SceneTransactions, attributes_keep_their_source_bytes_through_edit_undo_and_redo) {
@@ -105,8 +144,8 @@ TEST(SceneTransactions, attribute_changes_merge_within_one_transaction) {
   thrice.set_attr(a, "fill", "yellow");
   ASSERT_EQ(thrice.changes.changes.size(), 1u);
   auto* change = static_cast<SetAttrChange*>(thrice.changes.changes[0].get());
-  EXPECT_EQ(change->old_state->value, "blue");
-  EXPECT_EQ(change->new_state->value, "yellow");
+  EXPECT_EQ(change->old_state()->value, "blue");
+  EXPECT_EQ(change->new_state()->value, "yellow");
   scene.commit(thrice);
   EXPECT_EQ(scene.find(a)->attr("fill"), "yellow");
   scene.undo();
