@@ -127,7 +127,7 @@ void structure_tensor(const View8* src, std::int32_t count, const Tensor& t) {
 
 // The Kuwahara pass works pixel by pixel in three steps: the ellipse's rows
 // and their column ranges, the eight sector weights of every sample (a row
-// at a time, so the divisions run in vector lanes), and the weighted sums in
+// at a time, so the arithmetic runs in vector lanes), and the weighted sums in
 // the order the samples are visited, all eight sectors in one vector, so the
 // sums round exactly as one sample at a time would. A sample and its mirror
 // through the centre have negated u and w, hence the same weights with each
@@ -170,46 +170,40 @@ struct KuwaharaScratch {
   const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1);
   const __m512d vcdy = _mm512_set1_pd(cdy), vsdy = _mm512_set1_pd(sdy), vcx = _mm512_set1_pd(cx),
                 vcy = _mm512_set1_pd(cy), va = _mm512_set1_pd(a), vb = _mm512_set1_pd(b),
-                vp = _mm512_set1_pd(p), root2 = _mm512_set1_pd(M_SQRT2), tiny = _mm512_set1_pd(1e-12);
+                vp = _mm512_set1_pd(p), tiny = _mm512_set1_pd(1e-12);
   const __m512i even = _mm512_set_epi64(14, 6, 12, 4, 10, 2, 8, 0), odd = _mm512_set_epi64(15, 7, 13, 5, 11, 3, 9, 1);
   const __m512i pairs_lo = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0), pairs_hi = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
   const __m512i half_lo = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0), half_hi = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
+  const __m512d ia = _mm512_div_pd(one, va), ib = _mm512_div_pd(one, vb);
   for (std::int32_t j = 0; j < n; j += 8) {
     const __m512d dx = _mm512_add_pd(_mm512_set1_pd(static_cast<double>(dx0 + j * p)), _mm512_mul_pd(step, vp));
-    const __m512d u = _mm512_div_pd(_mm512_sub_pd(vcdy, _mm512_mul_pd(vcy, dx)), va);
-    const __m512d w = _mm512_div_pd(_mm512_add_pd(_mm512_mul_pd(vcx, dx), vsdy), vb);
-    const __m512d d2 = _mm512_add_pd(_mm512_mul_pd(u, u), _mm512_mul_pd(w, w));
+    const __m512d u = _mm512_mul_pd(_mm512_sub_pd(vcdy, _mm512_mul_pd(vcy, dx)), ia);
+    const __m512d w = _mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(vcx, dx), vsdy), ib);
+    const __m512d uu = _mm512_mul_pd(u, u), ww = _mm512_mul_pd(w, w);
+    const __m512d d2 = _mm512_add_pd(uu, ww);
     const __m512d fall = _mm512_sub_pd(one, d2);
     // Outside the ellipse every weight is 0.
     const __m512d rho = _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(d2, one, _CMP_LE_OQ), _mm512_mul_pd(fall, fall));
     const __mmask8 centre = _mm512_cmp_pd_mask(d2, tiny, _CMP_LT_OQ);
-    const __m512d dd = _mm512_mask_blend_pd(centre, d2, one);  // the centre's quotients are never used
-    const __m512d t1 = _mm512_div_pd(_mm512_add_pd(u, w), root2), t3 = _mm512_div_pd(_mm512_sub_pd(w, u), root2);
-    // c = 2 t t / d2 - 1 for each axis coordinate t.
-    const __m512d c0 = _mm512_sub_pd(_mm512_div_pd(_mm512_mul_pd(_mm512_add_pd(u, u), u), dd), one);
-    const __m512d c1 = _mm512_sub_pd(_mm512_div_pd(_mm512_mul_pd(_mm512_add_pd(t1, t1), t1), dd), one);
-    const __m512d c2 = _mm512_sub_pd(_mm512_div_pd(_mm512_mul_pd(_mm512_add_pd(w, w), w), dd), one);
-    const __m512d c3 = _mm512_sub_pd(_mm512_div_pd(_mm512_mul_pd(_mm512_add_pd(t3, t3), t3), dd), one);
-    // The axes in order; the third and fourth count only while fewer than
-    // two have been found.
-    const __mmask8 g0 = _mm512_cmp_pd_mask(c0, zero, _CMP_GT_OQ), g1 = _mm512_cmp_pd_mask(c1, zero, _CMP_GT_OQ);
-    const __mmask8 g2 = _mm512_cmp_pd_mask(c2, zero, _CMP_GT_OQ) & static_cast<__mmask8>(~(g0 & g1));
-    const __mmask8 g3 =
-        _mm512_cmp_pd_mask(c3, zero, _CMP_GT_OQ) & static_cast<__mmask8>(~((g0 & g1) | (g0 & g2) | (g1 & g2)));
     const __mmask8 live = static_cast<__mmask8>(~centre);
-    const __m512d w0 = _mm512_maskz_mov_pd(g0 & live, _mm512_mul_pd(rho, _mm512_mul_pd(c0, c0)));
-    const __m512d w1 = _mm512_maskz_mov_pd(g1 & live, _mm512_mul_pd(rho, _mm512_mul_pd(c1, c1)));
-    const __m512d w2 = _mm512_maskz_mov_pd(g2 & live, _mm512_mul_pd(rho, _mm512_mul_pd(c2, c2)));
-    const __m512d w3 = _mm512_maskz_mov_pd(g3 & live, _mm512_mul_pd(rho, _mm512_mul_pd(c3, c3)));
-    const __mmask8 p0 = _mm512_cmp_pd_mask(u, zero, _CMP_GT_OQ), p1 = _mm512_cmp_pd_mask(t1, zero, _CMP_GT_OQ);
-    const __mmask8 p2 = _mm512_cmp_pd_mask(w, zero, _CMP_GT_OQ), p3 = _mm512_cmp_pd_mask(t3, zero, _CMP_GT_OQ);
+    const __m512d inv = _mm512_div_pd(one, _mm512_mask_blend_pd(centre, d2, one));
+    // cos 2phi against the first axis and against the diagonal; the third and
+    // fourth axes are the negatives of these, so each sample weighs on one
+    // axis of each pair.
+    const __m512d c0 = _mm512_mul_pd(_mm512_sub_pd(uu, ww), inv);
+    const __m512d c1 = _mm512_mul_pd(_mm512_mul_pd(_mm512_add_pd(u, u), w), inv);
+    const __m512d wa = _mm512_mul_pd(rho, _mm512_mul_pd(c0, c0)), wb = _mm512_mul_pd(rho, _mm512_mul_pd(c1, c1));
+    const __mmask8 h0 = _mm512_cmp_pd_mask(c0, zero, _CMP_GT_OQ) & live, l0 = _mm512_cmp_pd_mask(c0, zero, _CMP_LT_OQ) & live;
+    const __mmask8 h1 = _mm512_cmp_pd_mask(c1, zero, _CMP_GT_OQ) & live, l1 = _mm512_cmp_pd_mask(c1, zero, _CMP_LT_OQ) & live;
+    const __mmask8 pu = _mm512_cmp_pd_mask(u, zero, _CMP_GT_OQ), pw = _mm512_cmp_pd_mask(w, zero, _CMP_GT_OQ);
+    const __mmask8 ps = _mm512_cmp_pd_mask(_mm512_add_pd(u, w), zero, _CMP_GT_OQ);
+    const __mmask8 pd = _mm512_cmp_pd_mask(_mm512_sub_pd(w, u), zero, _CMP_GT_OQ);
     // The centre feeds sector 0 alone, with its radial weight.
-    const __m512d r0 = _mm512_mask_blend_pd(centre, _mm512_maskz_mov_pd(p0, w0), rho);
-    const __m512d r1 = _mm512_maskz_mov_pd(p1, w1), r2 = _mm512_maskz_mov_pd(p2, w2), r3 = _mm512_maskz_mov_pd(p3, w3);
-    const __m512d r4 = _mm512_maskz_mov_pd(static_cast<__mmask8>(~p0), w0);
-    const __m512d r5 = _mm512_maskz_mov_pd(static_cast<__mmask8>(~p1), w1);
-    const __m512d r6 = _mm512_maskz_mov_pd(static_cast<__mmask8>(~p2), w2);
-    const __m512d r7 = _mm512_maskz_mov_pd(static_cast<__mmask8>(~p3), w3);
+    const __m512d r0 = _mm512_mask_blend_pd(centre, _mm512_maskz_mov_pd(h0 & pu, wa), rho);
+    const __m512d r4 = _mm512_maskz_mov_pd(h0 & static_cast<__mmask8>(~pu), wa);
+    const __m512d r2 = _mm512_maskz_mov_pd(l0 & pw, wa), r6 = _mm512_maskz_mov_pd(l0 & static_cast<__mmask8>(~pw), wa);
+    const __m512d r1 = _mm512_maskz_mov_pd(h1 & ps, wb), r5 = _mm512_maskz_mov_pd(h1 & static_cast<__mmask8>(~ps), wb);
+    const __m512d r3 = _mm512_maskz_mov_pd(l1 & pd, wb), r7 = _mm512_maskz_mov_pd(l1 & static_cast<__mmask8>(~pd), wb);
     // Sectors by sample: an 8 x 8 transpose.
     const __m512d a0 = _mm512_permutex2var_pd(r0, even, r1), a1 = _mm512_permutex2var_pd(r0, odd, r1);
     const __m512d a2 = _mm512_permutex2var_pd(r2, even, r3), a3 = _mm512_permutex2var_pd(r2, odd, r3);
@@ -237,33 +231,31 @@ KORVI_OIL_CLONES
 void sector_weights_plain(double cdy, double sdy, double cx, double cy, double a, double b, std::int32_t dx0,
                           std::int32_t p, std::int32_t n, double* out) {
   const SectorLanes step = {0, 1, 2, 3, 4, 5, 6, 7};
-  const SectorLanes zero = {}, one = zero + 1, two = zero + 2, tiny = zero + 1e-12;
+  const SectorLanes zero = {}, one = zero + 1, tiny = zero + 1e-12;
+  const double ia = 1 / a, ib = 1 / b;
   for (std::int32_t j = 0; j < n; j += 8) {
     const SectorLanes dx = static_cast<double>(dx0 + j * p) + step * static_cast<double>(p);
-    const SectorLanes u = (cdy - cy * dx) / a, w = (cx * dx + sdy) / b;
-    const SectorLanes d2 = u * u + w * w;
+    const SectorLanes u = (cdy - cy * dx) * ia, w = (cx * dx + sdy) * ib;
+    const SectorLanes uu = u * u, ww = w * w;
+    const SectorLanes d2 = uu + ww;
     // Outside the ellipse every weight is 0.
     const SectorLanes rho = d2 <= one ? (1 - d2) * (1 - d2) : zero;
-    const SectorLanes dd = d2 < tiny ? one : d2;  // the centre's quotients are never used
-    const SectorLanes t1 = (u + w) / M_SQRT2, t3 = (w - u) / M_SQRT2;
-    const SectorLanes c0 = 2 * u * u / dd - 1, c1 = 2 * t1 * t1 / dd - 1;
-    const SectorLanes c2 = 2 * w * w / dd - 1, c3 = 2 * t3 * t3 / dd - 1;
-    // The axes in order (1 where found); the third and fourth count only
-    // while fewer than two have been found.
-    const SectorLanes g0 = c0 > zero ? one : zero, g1 = c1 > zero ? one : zero;
-    const SectorLanes g2 = g0 + g1 < two ? (c2 > zero ? one : zero) : zero;
-    const SectorLanes g3 = g0 + g1 + g2 < two ? (c3 > zero ? one : zero) : zero;
-    const SectorLanes w0 = g0 > zero ? rho * (c0 * c0) : zero, w1 = g1 > zero ? rho * (c1 * c1) : zero;
-    const SectorLanes w2 = g2 > zero ? rho * (c2 * c2) : zero, w3 = g3 > zero ? rho * (c3 * c3) : zero;
+    const SectorLanes inv = one / (d2 < tiny ? one : d2);
+    // cos 2phi against the first axis and against the diagonal; the third and
+    // fourth axes are the negatives of these, so each sample weighs on one
+    // axis of each pair.
+    const SectorLanes c0 = (uu - ww) * inv, c1 = (u + u) * w * inv;
+    const SectorLanes wa = rho * (c0 * c0), wb = rho * (c1 * c1);
+    const SectorLanes s = u + w, t = w - u;
     // The centre feeds sector 0 alone, with its radial weight.
-    const SectorLanes r0 = d2 < tiny ? rho : (u > zero ? w0 : zero);
-    const SectorLanes r1 = d2 < tiny ? zero : (t1 > zero ? w1 : zero);
-    const SectorLanes r2 = d2 < tiny ? zero : (w > zero ? w2 : zero);
-    const SectorLanes r3 = d2 < tiny ? zero : (t3 > zero ? w3 : zero);
-    const SectorLanes r4 = d2 < tiny ? zero : (u > zero ? zero : w0);
-    const SectorLanes r5 = d2 < tiny ? zero : (t1 > zero ? zero : w1);
-    const SectorLanes r6 = d2 < tiny ? zero : (w > zero ? zero : w2);
-    const SectorLanes r7 = d2 < tiny ? zero : (t3 > zero ? zero : w3);
+    const SectorLanes r0 = d2 < tiny ? rho : ((c0 > zero) & (u > zero) ? wa : zero);
+    const SectorLanes r4 = d2 < tiny ? zero : ((c0 > zero) & ~(u > zero) ? wa : zero);
+    const SectorLanes r2 = d2 < tiny ? zero : ((c0 < zero) & (w > zero) ? wa : zero);
+    const SectorLanes r6 = d2 < tiny ? zero : ((c0 < zero) & ~(w > zero) ? wa : zero);
+    const SectorLanes r1 = d2 < tiny ? zero : ((c1 > zero) & (s > zero) ? wb : zero);
+    const SectorLanes r5 = d2 < tiny ? zero : ((c1 > zero) & ~(s > zero) ? wb : zero);
+    const SectorLanes r3 = d2 < tiny ? zero : ((c1 < zero) & (t > zero) ? wb : zero);
+    const SectorLanes r7 = d2 < tiny ? zero : ((c1 < zero) & ~(t > zero) ? wb : zero);
     // Sectors by sample: an 8 x 8 transpose.
     const SectorLanes a0 = KORVI_SHUFFLE(r0, r1, 0, 8, 2, 10, 4, 12, 6, 14), a1 = KORVI_SHUFFLE(r0, r1, 1, 9, 3, 11, 5, 13, 7, 15);
     const SectorLanes a2 = KORVI_SHUFFLE(r2, r3, 0, 8, 2, 10, 4, 12, 6, 14), a3 = KORVI_SHUFFLE(r2, r3, 1, 9, 3, 11, 5, 13, 7, 15);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "korvi_build_paths.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/filters/noise_and_paint_handlers.h"
 #include "raster-engine/tests/kernel_test_planes.h"
@@ -158,6 +161,44 @@ TEST(OilPaint, nine_planes_or_more_are_painted_one_at_a_time) {
     const OilRun alone = oil(one, {0, 0, 30, 34}, filters::oil_paint_args(spec, args), StylizeSpace::Generic);
     EXPECT_EQ(alone.out[0].pixels(), out[static_cast<std::size_t>(k)].pixels()) << k;
   }
+}
+
+// Bytes the kernel gave before its sector weights were reworked, for a table
+// of shapes, plane counts and spaces; the kernel now stays within a level.
+TEST(OilPaint, output_stays_within_a_level_of_the_kept_bytes) {
+  struct Case {
+    int planes;
+    StylizeSpace space;
+    OilPaintOptions o;
+  };
+  OilPaintOptions sharp = options(0, 0, 3);
+  sharp.cleanliness = 6;
+  OilPaintOptions stretched = options(0, 0, 0.5);
+  stretched.stylization = 10;
+  OilPaintOptions coarse = options(0, 0, 10);
+  coarse.stylization = 2;
+  const Case cases[] = {{3, StylizeSpace::Rgb, options(0, 0)},      {1, StylizeSpace::Generic, sharp},
+                        {2, StylizeSpace::Generic, stretched},      {3, StylizeSpace::Rgb, coarse},
+                        {3, StylizeSpace::Lab, options(6, 4, 2)},   {1, StylizeSpace::Generic, options(0, 0, 10)}};
+  std::ifstream file(KORVI_TEST_DATA_DIR "/oil_paint_kept.bin", std::ios::binary);
+  const std::vector<std::uint8_t> kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::size_t at = 0;
+  for (const Case& c : cases) {
+    std::vector<Plane8T> src;
+    for (int k = 0; k < c.planes; ++k) src.push_back(painting(46, 52, static_cast<unsigned>(k + 1)));
+    const OilRun r = oil(src, {2, 3, 44, 50}, c.o, c.space);
+    ASSERT_TRUE(r.ok) << r.error;
+    int worst = 0;
+    for (const Plane8T& plane : r.out) {
+      const std::vector<std::uint8_t> px = plane.pixels();
+      for (std::uint8_t v : px) {
+        if (at < kept.size()) worst = std::max(worst, std::abs(int{v} - int{kept[at]}));
+        ++at;
+      }
+    }
+    EXPECT_LE(worst, 1) << c.o.scale << "," << c.planes;
+  }
+  EXPECT_EQ(at, kept.size());  // the kept file holds every case
 }
 
 TEST(OilPaint, refusals_leave_the_destination_untouched) {
