@@ -48,7 +48,6 @@ struct DecorationRect {
 
 // The decoration's rectangles for a chunk drawn at `origin`: underline,
 // line-through, overline, as its flags ask; a thickness not above 0 is 1.
-// Underline and overline are centred on their positions.
 std::vector<DecorationRect> decoration_rects(const Decoration& decoration, Point origin);
 
 struct SpanLayout {
@@ -59,9 +58,7 @@ struct SpanLayout {
   double start = 0;  // pen where the span begins
   double end = 0;    // pen where the next span begins
   double rotate = 0;  // degrees, each glyph about its position
-  // The span's decoration lines, each element's that set some, outermost
-  // first; empty without lines.
-  std::vector<Decoration> decorations;
+  Decoration decoration;
 };
 
 // Whether two neighbouring spans shape as one text: one font and features,

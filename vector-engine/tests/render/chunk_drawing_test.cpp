@@ -73,12 +73,9 @@ TEST(ChunkDrawing, decorations_are_drawn_in_the_fill_colour) {
   span.decoration = 1;
   span.fill.color = 0xFFFF0000;
   engine().draw_runs(canvas.cr, {chunk_of(0, 100, 0, {span})});
-  // The underline runs under the whole span, gaps included, centred on the
-  // font's underline position: 107.5..112.5.
-  EXPECT_EQ(canvas.pixel(55, 108), 0xFFFF0000u);
-  EXPECT_EQ(canvas.pixel(55, 111), 0xFFFF0000u);
+  // The underline runs under the whole span, gaps included: 110..115.
+  EXPECT_EQ(canvas.pixel(55, 112), 0xFFFF0000u);
   EXPECT_EQ(canvas.alpha(55, 105), 0);
-  EXPECT_EQ(canvas.alpha(55, 113), 0);
 }
 
 TEST(ChunkDrawing, the_chunk_scale_stretches_glyphs_and_anchor_alike) {

@@ -144,9 +144,8 @@ TEST(TextOutlines, super_and_sub_shift_by_the_font_script_offsets) {
     const std::vector<Rect> b = boxes(engine().collect_text_runs({chunk_of(0, 100, 0, {span})}));
     ASSERT_EQ(b.size(), 2u);
     EXPECT_NEAR(b[0].y1, c.bottom, 1e-6);
-    // The underline, centred 0.1 em below the baseline in both, moves with
-    // the text.
-    EXPECT_NEAR((b[1].y0 + b[1].y1) / 2, c.bottom + 10, 1e-6);
+    // The underline, 0.1 em below the baseline in both, moves with the text.
+    EXPECT_NEAR(b[1].y0, c.bottom + 10, 1e-6);
   }
 }
 
@@ -156,15 +155,15 @@ TEST(TextOutlines, decorations_follow_the_font_metrics_or_their_defaults) {
   lined.decoration = 1 | 2 | 4;
   std::vector<Rect> b = boxes(engine().collect_text_runs({chunk_of(0, 100, 0, {lined})}));
   ASSERT_EQ(b.size(), 5u);
-  expect_box(b[2], 0, 107.5, 120, 112.5);  // underline: centred 10 below the baseline, 5 thick
+  expect_box(b[2], 0, 110, 120, 115);  // underline: top 10 below the baseline, 5 thick
   expect_box(b[3], 0, 70, 120, 75);    // line-through: bottom 25 above, 5 thick
-  expect_box(b[4], 0, 17.5, 120, 22.5);    // overline: centred on the ascent, underline thick
+  expect_box(b[4], 0, 20, 120, 25);    // overline: at the ascent, underline thick
 
   TextSpan bare = lined;
   bare.font.family = "Korvi Box Bare";
   b = boxes(engine().collect_text_runs({chunk_of(0, 100, 0, {bare})}));
   ASSERT_EQ(b.size(), 5u);
-  expect_box(b[2], 0, 110 - 3.125, 120, 110 + 3.125);  // centred 0.1 × size below, size / 16 thick
+  expect_box(b[2], 0, 110, 120, 116.25);  // 0.1 × size below, size / 16 thick
   expect_box(b[3], 0, 100 - 28 - 6.25, 120, 100 - 28);
 }
 
@@ -179,7 +178,7 @@ TEST(TextOutlines, decorations_take_the_decorating_elements_font) {
   small.decoration_style = style;
   const std::vector<Rect> b = boxes(engine().collect_text_runs({chunk_of(0, 100, 0, {small})}));
   ASSERT_EQ(b.size(), 2u);
-  expect_box(b[1], 0, 107.5, 30, 112.5);
+  expect_box(b[1], 0, 110, 30, 115);
 }
 
 // dx moves the pen before a span, dy moves its glyphs down from the
@@ -245,7 +244,7 @@ TEST(TextOutlines, an_underlined_space_still_gives_its_underline) {
   const std::vector<TextOutlineRun> runs = engine().collect_text_runs({chunk_of(0, 100, 0, {box_span("B"), space})});
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[1].span, 1u);
-  expect_box(path_bounds(runs[1].path), 60, 107.5, 120, 112.5);
+  expect_box(path_bounds(runs[1].path), 60, 110, 120, 115);
 }
 
 TEST(TextOutlines, the_first_spans_scale_applies_around_the_chunk_start) {
