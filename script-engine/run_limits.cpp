@@ -31,7 +31,7 @@ namespace {
 // fires while the engine still handles the previous one aborts the process
 // (so it is never armed again from its own question at less than this).
 // After the last round it asks at every entry, armed once.
-constexpr double kPollSeconds = 0.01;
+constexpr double kPollSeconds = 0.05;
 // Resident memory is read at most this often, in CPU seconds.
 constexpr double kMemoryReadSeconds = 0.001;
 
