@@ -19,6 +19,7 @@
 #include "raster-engine/edits/clipboard.h"
 #include "raster-engine/history/active_layer_change.h"
 #include "raster-engine/history/layer_structure_changes.h"
+#include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/history/smart_object_source_change.h"
 #include "raster-engine/layers/new_layers.h"
 #include "raster-decode/image_source.h"

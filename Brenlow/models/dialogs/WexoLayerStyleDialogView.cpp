@@ -279,7 +279,8 @@ const Effects& WexoLayerStyleDialogView::defaultEffects() {
   // bytes and choices as int32, sizes and angles as double; no filter effects.
   static const Effects fx = [] {
     Effects d;
-    for (const auto& [key, value] : skiabridge::layer_effects_dictionary({})) {
+    for (const auto& entry : skiabridge::layer_effects_dictionary({})) {
+      const auto& key = entry.first;
       if (key.starts_with("flt.")) continue;
       std::visit(
           [&d, &key](const auto& v) {
@@ -291,7 +292,7 @@ const Effects& WexoLayerStyleDialogView::defaultEffects() {
             else
               d[key] = static_cast<std::int32_t>(v);
           },
-          value);
+          entry.second);
     }
     return d;
   }();
