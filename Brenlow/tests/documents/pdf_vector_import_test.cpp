@@ -368,7 +368,9 @@ TEST_F(PDFImportWindow, a_large_file_is_held_once_through_the_picker_and_both_co
       {"paths", "0 0 1 rg 10 10 80 40 re f", false},
       {"picture fallback", "0 g", true},
   };
-  constexpr std::size_t padding = std::size_t(24) << 20;
+  // The picture fallback's own page picture and PNG take about 13 MB under
+  // load, so the bulk is large enough that half of it stands clear of them.
+  constexpr std::size_t padding = std::size_t(64) << 20;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string pdf;
