@@ -116,7 +116,7 @@ TEST_F(DevelopPreview, a_table_not_read_yet_is_read_off_the_main_thread) {
   // develop must be asked for and the main thread free before then.
   const std::filesystem::path pipe = dir / "slow.cube";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::atomic<bool> applied{false}, appliedBeforeWriter{false}, wrote{false}, stop{false};
+  std::atomic<bool> applied{false}, appliedBeforeWriter{false}, opened{false}, stop{false};
   std::thread writer([&] {
     // A reader that closes between our open and write would raise SIGPIPE,
     // which is this thread's own: blocked, the write just fails.
@@ -129,10 +129,13 @@ TEST_F(DevelopPreview, a_table_not_read_yet_is_read_off_the_main_thread) {
     // Only a reader waiting lets a writer in without blocking; every reader
     // is let through until the test ends, so a fault fails rather than hangs.
     while (!stop.load()) {
+      // The open succeeds only while a reader waits in its own: that is the
+      // develop opening the table, whether or not it stays for the bytes.
       const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
       if (fd >= 0) {
+        opened = true;
         const std::string table = "LUT_3D_SIZE 2\n";
-        if (::write(fd, table.data(), table.size()) == ssize_t(table.size())) wrote = true;
+        [[maybe_unused]] const ssize_t written = ::write(fd, table.data(), table.size());
         ::close(fd);
       }
       std::this_thread::sleep_for(10ms);
@@ -152,7 +155,7 @@ TEST_F(DevelopPreview, a_table_not_read_yet_is_read_off_the_main_thread) {
   stop = true;
   writer.join();
   EXPECT_TRUE(appliedBeforeWriter) << "the table was read on the main thread";
-  EXPECT_TRUE(wrote) << "the develop never opened the table";
+  EXPECT_TRUE(opened) << "the develop never opened the table";
 }
 
 }  // namespace
