@@ -750,9 +750,11 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
   if (decoration_set) {
     s.decorating = nullptr;
     if (s.text_decoration != 0) {
+      // The lines of the decorating ancestors stay drawn under these;
+      // "none" ends them all.
       auto decorating = std::make_shared<ComputedStyle>(s);
       decorating->baseline_shifts.clear();
-      decorating->decorating = nullptr;
+      decorating->decorating = parent.decorating;
       s.decorating = std::move(decorating);
     }
   }

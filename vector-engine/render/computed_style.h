@@ -75,6 +75,7 @@ struct ComputedStyle {
   std::vector<BaselineShiftStep> baseline_shifts;
   // The style of the nearest element, this one or an ancestor, that set
   // text-decoration lines: they take its font and paints. Null for none.
+  // Its own `decorating` is the next one out, whose lines are drawn too.
   std::shared_ptr<const ComputedStyle> decorating;
   double letter_spacing = 0;
   double word_spacing = 0;

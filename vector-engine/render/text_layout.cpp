@@ -101,6 +101,23 @@ TextFont font_of(const ComputedStyle& s) {
 
 namespace {
 
+// The font and paints of a decorating element, with those around it.
+std::shared_ptr<const TextDecorationStyle> decoration_style(Ctx& ctx, const ComputedStyle& decorating) {
+  auto decoration = std::make_shared<TextDecorationStyle>();
+  decoration->font = font_of(decorating);
+  TextSpan painted;
+  run_paints(ctx, decorating, painted);
+  decoration->has_fill = painted.has_fill;
+  decoration->fill = std::move(painted.fill);
+  decoration->has_stroke = painted.has_stroke;
+  decoration->stroke = std::move(painted.stroke);
+  if (decorating.decorating && decorating.decorating->text_decoration != 0) {
+    decoration->outer = decoration_style(ctx, *decorating.decorating);
+    decoration->outer_lines = decorating.decorating->text_decoration;
+  }
+  return decoration;
+}
+
 // What a span carries of its style: font, paints, decoration and spacing.
 TextSpan styled_span(Ctx& ctx, const ComputedStyle& s) {
   TextSpan span;
@@ -108,17 +125,7 @@ TextSpan styled_span(Ctx& ctx, const ComputedStyle& s) {
   run_paints(ctx, s, span);
   span.preserve_space = s.preserve_space;
   span.decoration = s.text_decoration;
-  if (s.text_decoration != 0 && s.decorating) {
-    auto decoration = std::make_shared<TextDecorationStyle>();
-    decoration->font = font_of(*s.decorating);
-    TextSpan painted;
-    run_paints(ctx, *s.decorating, painted);
-    decoration->has_fill = painted.has_fill;
-    decoration->fill = std::move(painted.fill);
-    decoration->has_stroke = painted.has_stroke;
-    decoration->stroke = std::move(painted.stroke);
-    span.decoration_style = std::move(decoration);
-  }
+  if (s.text_decoration != 0 && s.decorating) span.decoration_style = decoration_style(ctx, *s.decorating);
   span.transform = s.text_transform;
   span.small_caps = s.small_caps;
   for (const BaselineShiftStep& step : s.baseline_shifts) {

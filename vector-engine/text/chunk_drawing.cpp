@@ -15,7 +15,7 @@ using text_runs::GlyphBlob;
 struct SpanRecord {
   GlyphBlob blob;
   const TextSpan* span = nullptr;
-  Decoration decoration;
+  std::vector<Decoration> decorations;
   double rotate = 0;
 };
 
@@ -99,8 +99,8 @@ std::int32_t TextEngine::draw_runs(cairo_t* canvas, const std::vector<TextChunk>
             out.positions.push_back(g.position);
           }
         }
-        if (!blob.empty() || layout.decoration.flags != 0) {
-          records.push_back({std::move(blob), &chunk.spans[k], layout.decoration, layout.rotate});
+        if (!blob.empty() || !layout.decorations.empty()) {
+          records.push_back({std::move(blob), &chunk.spans[k], std::move(layout.decorations), layout.rotate});
         }
       }
     }
@@ -108,7 +108,7 @@ std::int32_t TextEngine::draw_runs(cairo_t* canvas, const std::vector<TextChunk>
     const Point origin{at.x + text_runs::anchor_offset(chunk.anchor, advance), at.y};
     for (const SpanRecord& record : records) {
       if (!record.blob.empty()) draw_record(canvas, record, origin);
-      draw_decoration(canvas, record.decoration, origin);
+      for (const Decoration& d : record.decorations) draw_decoration(canvas, d, origin);
       ++count;
     }
     if (scaled) cairo_restore(canvas);

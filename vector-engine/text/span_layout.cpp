@@ -46,13 +46,13 @@ bool shapes_together(const TextSpan& a, const TextSpan& b) {
 
 namespace {
 
-void fill_decoration(TextEngine& engine, const TextSpan& span, double shift, Decoration& d) {
-  d = Decoration{};
-  d.flags = span.decoration;
+// One element's lines: `style`'s font and paints, the span's own without.
+Decoration decoration_of(TextEngine& engine, const TextSpan& span, std::int32_t lines,
+                         const TextDecorationStyle* style, double shift) {
+  Decoration d;
+  d.flags = lines;
   d.shift = shift;
   d.dy = span.dy;
-  if (span.decoration == 0) return;
-  const TextDecorationStyle* style = span.decoration_style.get();
   const TextFont& request = style != nullptr ? style->font : span.font;
   const FontMetrics metrics = engine.make_font(request).metrics();
   const double size = request.size;
@@ -72,6 +72,18 @@ void fill_decoration(TextEngine& engine, const TextSpan& span, double shift, Dec
     d.has_stroke = span.has_stroke;
     d.stroke = span.stroke;
   }
+  return d;
+}
+
+std::vector<Decoration> span_decorations(TextEngine& engine, const TextSpan& span, double shift) {
+  std::vector<Decoration> out;
+  if (span.decoration == 0) return out;
+  out.push_back(decoration_of(engine, span, span.decoration, span.decoration_style.get(), shift));
+  for (const TextDecorationStyle* s = span.decoration_style.get(); s != nullptr && s->outer; s = s->outer.get()) {
+    if (s->outer_lines != 0) out.push_back(decoration_of(engine, span, s->outer_lines, s->outer.get(), shift));
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
 }
 
 // Lays out spans [first, last), which shape together, from pen `pen`;
@@ -191,9 +203,11 @@ double layout_group(TextEngine& engine, const std::vector<TextSpan>& spans, std:
     layout.end = next_begin;
     layout.rotate = spans[k].rotate;
     layout.runs = std::move(runs[k - first]);
-    fill_decoration(engine, spans[k], shift[k - first], layout.decoration);
-    layout.decoration.x_start = layout.start;
-    layout.decoration.x_end = layout.end;
+    layout.decorations = span_decorations(engine, spans[k], shift[k - first]);
+    for (Decoration& d : layout.decorations) {
+      d.x_start = layout.start;
+      d.x_end = layout.end;
+    }
     next_begin = layout.start;
   }
   return end_pen;

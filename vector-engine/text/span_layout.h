@@ -58,7 +58,9 @@ struct SpanLayout {
   double start = 0;  // pen where the span begins
   double end = 0;    // pen where the next span begins
   double rotate = 0;  // degrees, each glyph about its position
-  Decoration decoration;
+  // The span's decoration lines, each element's that set some, outermost
+  // first; empty without lines.
+  std::vector<Decoration> decorations;
 };
 
 // Whether two neighbouring spans shape as one text: one font and features,

@@ -24,13 +24,16 @@ struct TextBaselineShift {
 };
 
 // The font and paints of the element whose text-decoration a span's lines
-// come from.
+// come from, and the lines of the decorating element around it, drawn
+// under them.
 struct TextDecorationStyle {
   TextFont font;
   bool has_fill = false;
   TextPaint fill;
   bool has_stroke = false;
   TextPaint stroke;
+  std::shared_ptr<const TextDecorationStyle> outer;
+  std::int32_t outer_lines = 0;  // the lines `outer` sets
 };
 
 // One run of text with one style.

@@ -18,7 +18,7 @@ struct GlyphOutline {
 struct RememberedSpan {
   std::uint32_t index = 0;
   std::vector<GlyphOutline> outlines;
-  text_runs::Decoration decoration;
+  std::vector<text_runs::Decoration> decorations;
 };
 
 PathData rect_path(const text_runs::DecorationRect& r) {
@@ -60,7 +60,7 @@ std::vector<TextOutlineRun> TextEngine::collect_text_runs(const std::vector<Text
       if (!layout.laid_out) continue;
       RememberedSpan r;
       r.index = static_cast<std::uint32_t>(si);
-      r.decoration = layout.decoration;
+      r.decorations = std::move(layout.decorations);
       for (const text_runs::CollectedRun& run : layout.runs) {
         for (const text_runs::CollectedGlyph& g : run.glyphs) {
           GlyphOutline outline;
@@ -94,8 +94,10 @@ std::vector<TextOutlineRun> TextEngine::collect_text_runs(const std::vector<Text
         offset_path(outline.path, origin.x, origin.y);
         emit(r.index, std::move(outline.path), std::move(outline.fill), std::move(outline.fill_opacity));
       }
-      for (const text_runs::DecorationRect& rect : text_runs::decoration_rects(r.decoration, origin)) {
-        emit(r.index, rect_path(rect), {}, {});
+      for (const text_runs::Decoration& d : r.decorations) {
+        for (const text_runs::DecorationRect& rect : text_runs::decoration_rects(d, origin)) {
+          emit(r.index, rect_path(rect), {}, {});
+        }
       }
     }
     pen_end = {at.x + (origin.x + w - at.x) * scale.x,

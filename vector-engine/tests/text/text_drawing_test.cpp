@@ -323,6 +323,45 @@ TEST(TextDrawing, decorations_are_filled_and_stroked_by_their_element) {
   EXPECT_EQ(r.alpha(30, 202), 0);
 }
 
+// Decorations nest: a span that sets lines of its own keeps those of the
+// text around it, each line filled by the element that set it, the inner
+// ones drawn over the outer.
+TEST(TextDrawing, nested_decorations_are_all_drawn_in_their_own_paints) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const std::string font = "font-family='Korvi Box Test' font-size='100'";
+  struct Case {
+    const char* what;
+    std::string body;
+    std::uint32_t first_under, second_under, first_over, second_over;
+  } cases[] = {
+      {"overline inside underline",
+       "<text x='0' y='90' " + font + " text-decoration='underline' fill='#f00'>B<tspan text-decoration='overline'"
+       " fill='#00f'>B</tspan></text>",
+       0xFFFF0000u, 0xFFFF0000u, 0, 0xFF0000FFu},
+      {"underline inside underline",
+       "<text x='0' y='90' " + font + " text-decoration='underline' fill='#f00'>B<tspan text-decoration='underline'"
+       " fill='#00f'>B</tspan></text>",
+       0xFFFF0000u, 0xFF0000FFu, 0, 0},
+      {"a group's lines and the text's",
+       "<g text-decoration='overline' fill='#0f0' " + font + "><text x='0' y='90' text-decoration='underline'"
+       " fill='#f00'>B<tspan fill='#00f'>B</tspan></text></g>",
+       0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u},
+      {"none ends them", "<text x='0' y='90' " + font + " text-decoration='underline' fill='#f00'>B<tspan"
+                         " text-decoration='none' fill='#00f'>B</tspan></text>",
+       0xFFFF0000u, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Rendered r = render_with_test_fonts(c.body, 130, 110);
+    // Underlines 10 below the baseline, overlines at the ascent, 80 above
+    // it, both 5 thick; the letters lie at 10..50 and 70..110.
+    EXPECT_EQ(r.pixel(30, 100), c.first_under);
+    EXPECT_EQ(r.pixel(90, 100), c.second_under);
+    EXPECT_EQ(r.pixel(30, 10), c.first_over);
+    EXPECT_EQ(r.pixel(90, 10), c.second_over);
+  }
+}
+
 // super and sub take the font's offsets; a tspan inside a shifted one
 // stays on the shifted baseline and shifts further from there.
 TEST(TextDrawing, baseline_shifts_follow_the_font_and_add_up) {
