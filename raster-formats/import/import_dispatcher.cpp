@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/mapped_file.h"
 #include "raster-decode/decode_limits.h"
 #include "raster-decode/image_source.h"
 #include "raster-formats/assembly/document_assembly.h"
@@ -51,9 +52,10 @@ const std::vector<const SystemFormat*>& own_formats() {
 // readers give what they left out of an opened file as their message; it
 // travels as the document's note.
 std::unique_ptr<DivuzDocument> tiff_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
-                                               ReaderCall&) {
+                                               ReaderCall& call) {
   std::string message;
-  std::unique_ptr<DivuzDocument> doc = phototiff::read_divuz_tiff_bytes(bytes, length, &message);
+  std::unique_ptr<DivuzDocument> doc = call.mapped ? phototiff::read_divuz_tiff_mapped(*call.mapped, &message)
+                                                   : phototiff::read_divuz_tiff_bytes(bytes, length, &message);
   if (!doc) doc = phototiff::open_refused_tiff(bytes, length, message);
   if (!doc) set_error(error, message);
   return doc;
@@ -238,7 +240,8 @@ std::unique_ptr<DivuzDocument> open_composite(const std::uint8_t* bytes, std::ui
 
 // One try step; returns true when the step claims the input.
 bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t length, const std::string& name,
-                std::string* error, std::unique_ptr<DivuzDocument>* result, bool flat_only) {
+                std::string* error, std::unique_ptr<DivuzDocument>* result, bool flat_only,
+                const platform::MappedFile* mapped = nullptr) {
   const OwnReader reader = own_reader(f);
   if (!reader) return false;
   const bool composite = own_reader_row(f)->composite;
@@ -251,6 +254,7 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
     return true;
   }
   ReaderCall call;
+  call.mapped = mapped;
   std::string reader_error;
   if (f.own == OwnRule::WbmpByName) {
     if (!own_name_test(name, f)) return false;
@@ -349,11 +353,12 @@ bool is_dicom(const std::uint8_t* bytes, std::uint64_t length) {
 namespace {
 
 std::unique_ptr<DivuzDocument> decode_own(const std::uint8_t* bytes, std::uint64_t length, const std::string& name,
-                                          std::string* error, bool* claimed, bool flat_only) {
+                                          std::string* error, bool* claimed, bool flat_only,
+                                          const platform::MappedFile* mapped = nullptr) {
   *claimed = false;
   std::unique_ptr<DivuzDocument> result;
   for (const SystemFormat* f : own_formats()) {
-    if (try_format(*f, bytes, length, name, error, &result, flat_only)) {
+    if (try_format(*f, bytes, length, name, error, &result, flat_only, mapped)) {
       *claimed = true;
       return result;
     }
@@ -435,18 +440,19 @@ std::unique_ptr<DivuzDocument> open_file_road(const std::string& path, std::stri
         return streamed->file_reader(path, error);
       }
     }
-    std::vector<std::uint8_t> buffer;
-    if (gate && std::fseek(file, 0, SEEK_END) == 0) {
-      const long size = std::ftell(file);
-      if (size >= 1 && std::fseek(file, 0, SEEK_SET) == 0) {
-        buffer.resize(static_cast<std::size_t>(size));
-        if (std::fread(buffer.data(), 1, buffer.size(), file) != buffer.size()) buffer.clear();
-      }
-    }
     std::fclose(file);
-    if (!buffer.empty()) {
+    // Mapped, not read: the readers walk the file in place, and the TIFF
+    // reader hands back the pages of the strips it has decoded.
+    platform::MappedFile mapped;
+    if (gate && mapped.open(path) && mapped.size() > 0) {
       bool claimed = false;
-      std::unique_ptr<DivuzDocument> doc = decode_with_own_readers(buffer.data(), buffer.size(), path, error, &claimed);
+      std::unique_ptr<DivuzDocument> doc;
+      try {
+        doc = decode_own(mapped.data(), mapped.size(), path, error, &claimed, false, &mapped);
+      } catch (const std::bad_alloc&) {
+        claimed = true;
+        set_error(error, kNotEnoughMemory);
+      }
       if (claimed) return doc;
     }
   }

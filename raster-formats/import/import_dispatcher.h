@@ -16,6 +16,10 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-decode/system_formats.h"
 
+namespace platform {
+class MappedFile;
+}
+
 namespace photodoc {
 
 struct CompositeRange;  // raster-formats/psp/psp_reader.h
@@ -26,6 +30,9 @@ struct ReaderCall {
   CompositeRange* composite = nullptr;  // Paint Shop Pro: filled by the reader
   // Set by a reader that refused the file as damaged: no other decoder is tried.
   bool malformed = false;
+  // The opened file's mapping when the bytes are it, so that a reader can
+  // hand back the pages it has finished with.
+  const platform::MappedFile* mapped = nullptr;
 };
 
 using NameTest = bool (*)(std::string_view name);

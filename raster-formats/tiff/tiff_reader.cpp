@@ -381,6 +381,11 @@ std::unique_ptr<photodoc::DivuzDocument> read_tiff_file(const std::string& path,
     set_error(error, "cannot open '" + path + "'");
     return nullptr;
   }
+  return read_divuz_tiff_mapped(mapped, error, extras);
+}
+
+std::unique_ptr<photodoc::DivuzDocument> read_divuz_tiff_mapped(const platform::MappedFile& mapped, std::string* error,
+                                                                TiffReadExtras* extras) {
   return read_tiff_layers_in_place(mapped.data(), mapped.size(), error, extras, &mapped);
 }
 

@@ -15,6 +15,10 @@
 
 #include "raster-engine/document/divuz_document.h"
 
+namespace platform {
+class MappedFile;
+}
+
 namespace phototiff {
 
 // What the file carried beside its pixels. A payload field is replaced only
@@ -40,6 +44,11 @@ std::unique_ptr<photodoc::DivuzDocument> read_divuz_tiff_bytes(const std::uint8_
                                                                TiffReadExtras* extras = nullptr);
 std::unique_ptr<photodoc::DivuzDocument> read_tiff_file(const std::string& path, std::string* error = nullptr,
                                                         TiffReadExtras* extras = nullptr);
+// The same over a file already mapped: the pages of decoded strips are
+// handed back as the reading goes.
+std::unique_ptr<photodoc::DivuzDocument> read_divuz_tiff_mapped(const platform::MappedFile& mapped,
+                                                                std::string* error = nullptr,
+                                                                TiffReadExtras* extras = nullptr);
 
 // A document with one zero-filled pixel layer over the canvas: "Background"
 // (flagged) without transparency, "Layer 1" with it; the layer is active.
