@@ -28,6 +28,16 @@ namespace {
 constexpr int kElements = 10000;
 constexpr int kSelected = 1000;
 constexpr int kSteps = 100;
+// Inkscape runs its step this many times in one run, so that the step is
+// not lost in the spread of its start-up.
+constexpr int kPeerRepeats = 20;
+
+// `step` and `other` taking turns, kPeerRepeats steps in all.
+std::string peer_steps(const std::string& step, const std::string& other) {
+  std::string out;
+  for (int i = 0; i < kPeerRepeats; ++i) out += (out.empty() ? "" : ";") + (i % 2 ? other : step);
+  return out;
+}
 
 // What a window controller does with the tail: take the position and the
 // selection report.
@@ -105,8 +115,8 @@ struct EngineDocument {
   std::shared_ptr<brenlow::WexoSkiaEngine> engine;
 };
 
-// Manual time: one Inkscape translate of the selection, start-up, loading
-// and saving subtracted; Korvi's figure is the mean of 100 steps with the
+// Manual time: one Inkscape translate of the selection (the mean of
+// kPeerRepeats in one run), start-up, loading and saving subtracted; Korvi's figure is the mean of 100 steps with the
 // commit tail. Counters: both times, their ratio and both peaks.
 void run_steps_vs_inkscape(benchmark::State& state, bool move) {
   if (!korvi::testing::program_on_path("inkscape")) {
@@ -124,7 +134,7 @@ void run_steps_vs_inkscape(benchmark::State& state, bool move) {
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     const bool ran = korvi::bench::run_against_inkscape(
-        state, file, inkscape_selection(), "transform-translate:1,0", moved,
+        state, file, inkscape_selection(), peer_steps("transform-translate:1,0", "transform-translate:1,0"), moved,
         [&] {
           for (int step = 0; step < kSteps; ++step) {
             if (move) {
@@ -134,7 +144,7 @@ void run_steps_vs_inkscape(benchmark::State& state, bool move) {
             }
           }
         },
-        run);
+        run, kPeerRepeats);
     if (!ran) return;
     document.engine->historyJumpTo(0);
   }
@@ -146,8 +156,8 @@ void run_steps_vs_inkscape(benchmark::State& state, bool move) {
   state.counters["inkscape_peak_rss_MiB"] = run.inkscape_peak_kb / 1024.0;
 }
 
-// Manual time: one Inkscape fill change of every object, start-up, loading
-// and saving subtracted; Korvi's figure is the mean of 100 fill changes of
+// Manual time: one Inkscape fill change of every object (the mean of
+// kPeerRepeats in one run), start-up, loading and saving subtracted; Korvi's figure is the mean of 100 fill changes of
 // the whole selection, each one step with its commit tail.
 void BM_Fill10000With20MBImages_VsInkscape(benchmark::State& state) {
   if (!korvi::testing::program_on_path("inkscape")) {
@@ -176,11 +186,12 @@ void BM_Fill10000With20MBImages_VsInkscape(benchmark::State& state) {
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     const bool ran = korvi::bench::run_against_inkscape(
-        state, file, "select-all:all", "object-set-attribute:fill,#f00", file.dir / "filled.svg",
+        state, file, "select-all:all", peer_steps("object-set-attribute:fill,#f00", "object-set-attribute:fill,#00f"),
+        file.dir / "filled.svg",
         [&] {
           for (int step = 0; step < kSteps; ++step) engine->js_set_paint_a("fill", step % 2 ? "#0000ff" : "#ff0000");
         },
-        run);
+        run, kPeerRepeats);
     if (!ran) return;
     engine->historyJumpTo(0);
   }

@@ -53,10 +53,12 @@ inline std::optional<double> seconds_of(const std::vector<std::string>& argv, lo
 // result exported as plain SVG to `result`: the run with the actions less
 // the run that only selects (`select`, itself an action list), loads and
 // saves. None when either run failed. `peak_kb`, when given, receives the
-// larger peak memory of the two runs.
+// larger peak memory of the two runs. When `actions` holds `steps` steps the
+// figure is one step's share: a step of a few milliseconds is otherwise lost
+// in the spread of the start-up.
 inline std::optional<double> inkscape_action_seconds(const PeerSvgFile& file, const std::string& select,
                                                      const std::string& actions, const std::filesystem::path& result,
-                                                     long* peak_kb = nullptr) {
+                                                     long* peak_kb = nullptr, int steps = 1) {
   const std::filesystem::path plain = file.dir / "plain.svg";
   long with_peak = 0;
   long without_peak = 0;
@@ -71,7 +73,7 @@ inline std::optional<double> inkscape_action_seconds(const PeerSvgFile& file, co
       peak_kb ? &without_peak : nullptr);
   if (!with || !without) return std::nullopt;
   if (peak_kb) *peak_kb = std::max(with_peak, without_peak);
-  return std::max(*with - *without, 1e-6);
+  return std::max(*with - *without, 1e-6) / std::max(steps, 1);
 }
 
 // The same on everything in the file.
@@ -92,9 +94,9 @@ struct PeerRun {
 // with the benchmark marked as skipped, when Inkscape failed.
 inline bool run_against_inkscape(benchmark::State& state, const PeerSvgFile& file, const std::string& select,
                                  const std::string& actions, const std::filesystem::path& result,
-                                 const std::function<void()>& korvi, PeerRun& run) {
+                                 const std::function<void()>& korvi, PeerRun& run, int steps = 1) {
   long peak = 0;
-  const auto seconds = inkscape_action_seconds(file, select, actions, result, &peak);
+  const auto seconds = inkscape_action_seconds(file, select, actions, result, &peak, steps);
   if (!seconds) {
     state.SkipWithError("inkscape failed");
     return false;

@@ -182,11 +182,18 @@ std::string common_or(const std::vector<ElementState>& all, Get get, const char*
 
 template <class Get>
 bool all_equal(const std::vector<ElementState>& all, Get get) {
-  return std::all_of(all.begin(), all.end(), [&](const ElementState& s) { return get(s) == get(all.front()); });
+  const auto& first = get(all.front());
+  return std::all_of(all.begin(), all.end(), [&](const ElementState& s) { return get(s) == first; });
+}
+
+// A missing attribute reads as empty, as Node::attr gives it.
+std::string_view attr_text(const Node& node, std::string_view name) {
+  const Attr* a = node.find_attr(name);
+  return a != nullptr ? std::string_view(a->value) : std::string_view();
 }
 
 bool attr_differs(const std::vector<ElementState>& all, std::string_view name) {
-  return !all_equal(all, [&](const ElementState& s) { return s.node->attr(name); });
+  return !all_equal(all, [&](const ElementState& s) { return attr_text(*s.node, name); });
 }
 
 void single_record(std::string& out, Scene& scene, const ElementIdMap& ids, const ElementState& s, bool path_edit) {
@@ -226,18 +233,27 @@ void single_record(std::string& out, Scene& scene, const ElementIdMap& ids, cons
   }
 }
 
-void multi_record(std::string& out, Scene& scene, const ElementIdMap& ids, const std::vector<ElementState>& all) {
+void multi_record(std::string& out, Scene& scene, const ElementIdMap& ids, const std::vector<ElementState>& all,
+                  std::vector<ElementDescription>* elements) {
   const ElementState& first = all.front();
-  number(out, "blur", all_equal(all, [](const ElementState& s) { return s.tag; }) ? first.blur : 0);
-  key(out, "svgMultiElements");
-  out += '[';
+  number(out, "blur", all_equal(all, [](const ElementState& s) -> const std::string& { return s.tag; }) ? first.blur : 0);
   Rect frame;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (i > 0) out += ',';
-    write_element_json(out, *all[i].node);
-    frame.unite(element_frame(scene, *all[i].node));
+  if (elements != nullptr) {
+    elements->reserve(all.size());
+    for (const ElementState& s : all) {
+      elements->push_back(describe_element(*s.node));
+      frame.unite(element_frame(scene, *s.node));
+    }
+  } else {
+    key(out, "svgMultiElements");
+    out += '[';
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (i > 0) out += ',';
+      write_element_json(out, *all[i].node);
+      frame.unite(element_frame(scene, *all[i].node));
+    }
+    out += ']';
   }
-  out += ']';
   if (!frame.empty()) {
     key(out, "svgMultiElementsFrame");
     write_rect_json(out, frame);
@@ -251,22 +267,22 @@ void multi_record(std::string& out, Scene& scene, const ElementIdMap& ids, const
   const bool same_opacity = all_equal(all, [](const ElementState& s) { return s.opacity; });
   if (same_opacity) number(out, "opacity", first.opacity);
   boolean(out, "opacity_mixed", !same_opacity);
-  string(out, "blend", common_or(all, [](const ElementState& s) { return s.blend; }, "mixed"));
+  string(out, "blend", common_or(all, [](const ElementState& s) -> const std::string& { return s.blend; }, "mixed"));
   boolean(out, "knockoutGroup", std::all_of(all.begin(), all.end(), [](const ElementState& s) { return s.tag == "g"; }));
   if (all_equal(all, [](const ElementState& s) { return s.knockout; })) boolean(out, "knockout", first.knockout);
   const bool same_width = all_equal(all, [](const ElementState& s) { return s.stroke_width; });
   if (same_width) number(out, "strokeWidth", first.stroke_width);
   boolean(out, "strokeWidth_mixed", !same_width);
-  if (all_equal(all, [](const ElementState& s) { return s.dasharray; })) string(out, "strokeStyle", first.dasharray);
-  string(out, "strokeLinecap", common_or(all, [](const ElementState& s) { return s.linecap; }, "mixed"));
-  string(out, "strokeLinejoin", common_or(all, [](const ElementState& s) { return s.linejoin; }, "mixed"));
+  if (all_equal(all, [](const ElementState& s) -> const std::string& { return s.dasharray; })) string(out, "strokeStyle", first.dasharray);
+  string(out, "strokeLinecap", common_or(all, [](const ElementState& s) -> const std::string& { return s.linecap; }, "mixed"));
+  string(out, "strokeLinejoin", common_or(all, [](const ElementState& s) -> const std::string& { return s.linejoin; }, "mixed"));
   const bool same_limit = all_equal(all, [](const ElementState& s) { return s.miterlimit; });
   if (same_limit) number(out, "strokeMiterlimit", first.miterlimit);
   boolean(out, "strokeMiterlimit_mixed", !same_limit);
-  string(out, "strokeAlign", common_or(all, [](const ElementState& s) { return s.stroke_align; }, "mixed"));
+  string(out, "strokeAlign", common_or(all, [](const ElementState& s) -> const std::string& { return s.stroke_align; }, "mixed"));
   boolean(out, "strokeAlignClosed", std::all_of(all.begin(), all.end(), [](const ElementState& s) { return s.closed; }));
   if (!attr_differs(all, "vector-effect")) {
-    boolean(out, "nonScalingStroke", first.node->attr("vector-effect") == "non-scaling-stroke");
+    boolean(out, "nonScalingStroke", attr_text(*first.node, "vector-effect") == "non-scaling-stroke");
   }
 }
 
@@ -284,6 +300,12 @@ std::pair<double, double> area_size(std::string_view text) {
 }  // namespace
 
 std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit) {
+  return selected_panel_json(scene, ids, path_edit, nullptr);
+}
+
+std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit,
+                                std::vector<ElementDescription>* elements) {
+  if (elements != nullptr) elements->clear();
   const ElementIdMap by_id(scene.root);
   std::vector<ElementState> all;
   for (std::uint64_t id : ids) {
@@ -297,7 +319,7 @@ std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& 
   if (all.size() == 1) {
     single_record(out, scene, by_id, all.front(), path_edit);
   } else {
-    multi_record(out, scene, by_id, all);
+    multi_record(out, scene, by_id, all, elements);
   }
   out += '}';
   return out;
@@ -333,7 +355,7 @@ void write_rect_json(std::string& out, const Rect& rect) {
          ",\"height\":" + format_number_fixed(empty ? 0 : rect.y1 - rect.y0) + "}";
 }
 
-void write_element_json(std::string& out, const Node& element) {
+ElementDescription describe_element(const Node& element) {
   // Key and attribute, in the order the palettes expect them.
   static constexpr std::pair<std::string_view, std::string_view> kShown[] = {
       {"id", "id"},           {"fill", "fill"},           {"stroke", "stroke"},
@@ -342,27 +364,36 @@ void write_element_json(std::string& out, const Node& element) {
       {"stroke-width", "stroke-width"}, {"rx", "rx"},     {"ry", "ry"},
       {"cx", "cx"},           {"cy", "cy"},               {"x1", "x1"},
       {"y1", "y1"},           {"x2", "x2"},               {"y2", "y2"}};
+  ElementDescription d;
+  d.tag = local_name(element.tag);
+  for (const auto& [name, attribute] : kShown) {
+    if (const Attr* attr = element.find_attr(attribute)) d.attributes.emplace_back(name, attr->value);
+  }
+  d.box = path_bounds(shape_path(element));
+  d.has_box = !d.box.empty();
+  return d;
+}
+
+void write_element_json(std::string& out, const Node& element) {
+  const ElementDescription d = describe_element(element);
   out += "{\"tag\":";
-  write_json_string(out, local_name(element.tag));
+  write_json_string(out, d.tag);
   out += ",\"attributes\":{";
   bool first = true;
   auto separate = [&] {
     if (!first) out += ',';
     first = false;
   };
-  for (const auto& [name, attribute] : kShown) {
-    const Attr* attr = element.find_attr(attribute);
-    if (attr == nullptr) continue;
+  for (const auto& [name, value] : d.attributes) {
     separate();
     write_json_string(out, name);
     out += ':';
-    write_json_string(out, attr->value);
+    write_json_string(out, value);
   }
-  const Rect box = path_bounds(shape_path(element));
-  if (!box.empty()) {
+  if (d.has_box) {
     separate();
     out += "\"boundingBox\":";
-    write_rect_json(out, box);
+    write_rect_json(out, d.box);
   }
   out += "}}";
 }

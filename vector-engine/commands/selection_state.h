@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vector-engine/geometry/mat3.h"
@@ -19,6 +21,24 @@ namespace svgscene {
 // {"has_selection":false,"multiselected":0}. `path_edit` is set while the
 // path tool edits the one selected path.
 std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit);
+
+// What `write_element_json` writes of one element, unwritten: its local tag,
+// the shown attributes as (key, raw text) in the record's order and its
+// local shape box, when not empty. The views are the scene's.
+struct ElementDescription {
+  std::string_view tag;
+  std::vector<std::pair<std::string_view, std::string_view>> attributes;
+  bool has_box = false;
+  Rect box;
+};
+
+// The same record, except that a multiple selection's elements are handed
+// back in `elements` instead of written as "svgMultiElements": a caller
+// that reads them as records has no 10,000 descriptions to parse back.
+std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit,
+                                std::vector<ElementDescription>* elements);
+
+ElementDescription describe_element(const Node& element);
 
 // The element's frame in document coordinates: the text's ink box, an area
 // text's box, or its shape's box widened by the stroke.

@@ -1,6 +1,7 @@
 #include "vector-engine/scene/node.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -60,19 +61,25 @@ NodeT* find_in(NodeT& node, std::uint64_t id) {
   return nullptr;
 }
 
-// As local_name(qname) == local, without searching qname for its colon: the
-// attribute lookups of every command go through here.
+// As local_name(qname) == local for a `local` without a colon, without
+// searching qname for its colon: the attribute lookups of every command go
+// through here, so the cheap tests (length, the byte before, the last byte)
+// come before the comparison.
 bool has_local_name(std::string_view qname, std::string_view local) {
-  // A local name holds no colon, so a name with one matches nothing.
   const std::size_t n = local.size();
-  if (qname.size() < n || local.find(':') != std::string_view::npos) return false;
-  if (qname.size() > n && qname[qname.size() - n - 1] != ':') return false;
-  return qname.ends_with(local);
+  const std::size_t size = qname.size();
+  if (size < n) return false;
+  if (size > n && qname[size - n - 1] != ':') return false;
+  if (n == 0) return true;
+  if (qname[size - 1] != local[n - 1]) return false;
+  return std::memcmp(qname.data() + (size - n), local.data(), n) == 0;
 }
 
 template <typename Attrs>
 auto* find_attr_in(Attrs& attrs, std::string_view name) {
   decltype(&attrs[0]) none = nullptr;
+  // A local name holds no colon, so a name with one matches nothing.
+  if (name.find(':') != std::string_view::npos) return none;
   for (auto& a : attrs) {
     if (has_local_name(a.qname, name)) return &a;
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "Brenlow/models/engine/selected_panel_report.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/text.h"
@@ -248,6 +249,17 @@ void WexoSkiaEngine::mirrorMasterAndSelectionToPage(std::string_view step) {
   noteMasterCommit(step);
 }
 
+namespace {
+
+// The palettes' description of `nids`; none without a master.
+std::optional<SVGSelectedPanel> panel_for(skiabridge::WexoSkiaModel& model, const std::vector<std::string>& nids) {
+  svgscene::Scene* scene = model.masterScene();
+  if (scene == nullptr) return std::nullopt;
+  return selected_panel_of(*scene, model.masterNodeIdsForNids(nids), false);
+}
+
+}  // namespace
+
 void WexoSkiaEngine::noteMasterCommit(std::string_view step) {
   const std::string label = native_model->undoLabel();
   const std::int64_t cursor = native_model->undoCursor();
@@ -264,10 +276,7 @@ void WexoSkiaEngine::noteMasterCommit(std::string_view step) {
 }
 
 void WexoSkiaEngine::selectedPanel(const std::vector<std::string>& selection) {
-  std::optional<SVGSelectedPanel> panel;
-  if (std::optional<std::string> json = native_model->selectedPanelJSONForNids(selection, false)) {
-    panel = SVGSelectedPanel::from_json_text(*json);
-  }
+  const std::optional<SVGSelectedPanel> panel = panel_for(*native_model, selection);
   if (selection != lastLoggedSelectionNids) {
     lastLoggedSelectionNids = selection;
     std::string line;
@@ -295,10 +304,7 @@ void WexoSkiaEngine::showPaintOfTargets(const std::vector<std::string>& selectio
   // a shape paint, a frame's text for a text paint.
   const std::vector<std::string> targets = native_model->text().paintTargetNids(selection, gpu_paint_family);
   if (targets == selection) return;
-  std::optional<SVGSelectedPanel> panel;
-  if (std::optional<std::string> json = native_model->selectedPanelJSONForNids(targets, false)) {
-    panel = SVGSelectedPanel::from_json_text(*json);
-  }
+  const std::optional<SVGSelectedPanel> panel = panel_for(*native_model, targets);
   if (!panel) return;
   std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex();
   if (!controller) return;

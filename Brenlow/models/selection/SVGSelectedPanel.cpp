@@ -58,29 +58,33 @@ std::optional<double> number_of(const json* value) {
   return value->get<double>();
 }
 
+// A text that is wholly one number in C notation.
+std::optional<double> numeric_text(std::string_view text) {
+  double d = 0;
+  if (platform::parse_double(text, &d)) return d;
+  return std::nullopt;
+}
+
 // A JSON number, or a text that is wholly one number in C notation.
 std::optional<double> numeric_of(const json* value) {
   if (!value) return std::nullopt;
   if (value->is_number()) return value->get<double>();
-  if (value->is_string()) {
-    double d = 0;
-    if (platform::parse_double(value->get_ref<const std::string&>(), &d)) return d;
-  }
+  if (value->is_string()) return numeric_text(value->get_ref<const std::string&>());
   return std::nullopt;
 }
 
 // Whole points: 0 when missing, unreadable or not finite.
-int attribute_number(const json* value) {
-  std::optional<double> d = numeric_of(value);
+int attribute_number(std::optional<double> d) {
   if (!d || !std::isfinite(*d)) return 0;
   return static_cast<int>(round_half_away(std::clamp(*d, -kNumberLimit, kNumberLimit)));
 }
+int attribute_number(const json* value) { return attribute_number(numeric_of(value)); }
 
-std::optional<double> exact_number(const json* value) {
-  std::optional<double> d = numeric_of(value);
+std::optional<double> exact_number(std::optional<double> d) {
   if (!d || !std::isfinite(*d)) return std::nullopt;
   return std::clamp(*d, -kNumberLimit, kNumberLimit);
 }
+std::optional<double> exact_number(const json* value) { return exact_number(numeric_of(value)); }
 
 std::optional<double> finite_number(const json* value) {
   std::optional<double> d = numeric_of(value);
@@ -133,6 +137,46 @@ SVGAttributes attributes_of(const json& object) {
 
 bool all_objects(const json& list) {
   return std::all_of(list.begin(), list.end(), [](const json& item) { return item.is_object(); });
+}
+
+// The record form of attributes_of: every value is a text, as the engine
+// writes them, and the box is the shape's own.
+SVGAttributes attributes_of_record(const std::vector<std::pair<std::string_view, std::string_view>>& attributes,
+                                   const std::optional<WexoRect>& box) {
+  const auto text = [&](std::string_view key) -> std::optional<std::string> {
+    for (const auto& [name, value] : attributes) {
+      if (name == key) return std::string(value);
+    }
+    return std::nullopt;
+  };
+  const auto number = [&](std::string_view key) -> std::optional<double> {
+    for (const auto& [name, value] : attributes) {
+      if (name == key) return numeric_text(value);
+    }
+    return std::nullopt;
+  };
+  SVGAttributes a;
+  a.id = text("id");
+  a.fill = text("fill");
+  a.stroke = text("stroke");
+  a.transform = text("transform");
+  a.style = text("style");
+  a.text_anchor = text("text_anchor");
+  a.font_family = text("font-family");
+  a.font_weight = text("font-weight");
+  a.font_size = attribute_number(number("font-size"));
+  a.stroke_width = attribute_number(number("stroke-width"));
+  a.rx = attribute_number(number("rx"));
+  a.ry = attribute_number(number("ry"));
+  a.cx = attribute_number(number("cx"));
+  a.cy = attribute_number(number("cy"));
+  a.x1 = attribute_number(number("x1"));
+  a.y1 = attribute_number(number("y1"));
+  a.x2 = attribute_number(number("x2"));
+  a.y2 = attribute_number(number("y2"));
+  a.stroke_width_exact = exact_number(number("stroke-width"));
+  a.frame_attr = box;
+  return a;
 }
 
 SVGElement element_of(const json& object, int depth) {
@@ -314,5 +358,14 @@ std::string hex_of(const std::optional<WexoPaintBoxModel>& box, bool fill, const
 
 std::string SVGSelectedPanel::fillHexString() const { return hex_of(paintbox, true, svgElement); }
 std::string SVGSelectedPanel::strokeHexString() const { return hex_of(paintbox, false, svgElement); }
+
+SVGElement SVGSelectedPanel::element_of_record(
+    std::string_view tag, const std::vector<std::pair<std::string_view, std::string_view>>& attributes,
+    const std::optional<WexoRect>& box) {
+  SVGElement e;
+  e.tag = std::string(tag);
+  e.attributes = attributes_of_record(attributes, box);
+  return e;
+}
 
 }  // namespace brenlow

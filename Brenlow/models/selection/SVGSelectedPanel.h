@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -34,6 +35,12 @@ class SVGSelectedPanel {
   // Parses the engine's text; none when it is not JSON or its top level is
   // not an object.
   static std::optional<SVGSelectedPanel> from_json_text(std::string_view text);
+  // One element as `apply` reads its JSON form, from the engine's record of
+  // it: the local tag, the shown attributes' raw texts by their JSON keys and
+  // the shape box (x, y, width, height) as the JSON form writes it.
+  static SVGElement element_of_record(std::string_view tag,
+                                      const std::vector<std::pair<std::string_view, std::string_view>>& attributes,
+                                      const std::optional<WexoRect>& box);
 
   std::optional<std::string> nodeName;
   std::optional<double> blur = 0;

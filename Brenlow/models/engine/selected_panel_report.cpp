@@ -1,0 +1,57 @@
+#include "Brenlow/models/engine/selected_panel_report.h"
+
+#include <string>
+#include <string_view>
+
+#include "platform/numbers.h"
+#include "platform/utf8.h"
+#include "vector-engine/commands/paint_descriptions.h"
+#include "vector-engine/commands/selection_state.h"
+
+namespace brenlow {
+
+namespace {
+
+// A number as the JSON form carries it: written with six decimals and read
+// back; JSON reads a written zero as a plain 0.
+double as_written(double value) {
+  double read = 0;
+  if (!platform::parse_double(svgscene::format_number_fixed(value), &read) || read == 0) return 0;
+  return read;
+}
+
+// Whether every text of the record could travel in the JSON form, which
+// holds only well-formed UTF-8.
+bool fits_json(const svgscene::ElementDescription& element) {
+  if (!platform::is_valid_utf8(element.tag)) return false;
+  for (const auto& [key, value] : element.attributes) {
+    if (!platform::is_valid_utf8(value)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<SVGSelectedPanel> selected_panel_of(svgscene::Scene& scene, const std::vector<std::uint64_t>& ids,
+                                                  bool path_edit) {
+  std::vector<svgscene::ElementDescription> elements;
+  const std::string record = svgscene::selected_panel_json(scene, ids, path_edit, &elements);
+  for (const svgscene::ElementDescription& element : elements) {
+    // The whole record fails to read then, as it always did.
+    if (!fits_json(element)) return SVGSelectedPanel::from_json_text(svgscene::selected_panel_json(scene, ids, path_edit));
+  }
+  std::optional<SVGSelectedPanel> panel = SVGSelectedPanel::from_json_text(record);
+  if (!panel || elements.empty()) return panel;
+  panel->svgMultiElements.reserve(elements.size());
+  for (const svgscene::ElementDescription& element : elements) {
+    std::optional<WexoRect> box;
+    if (element.has_box) {
+      box = WexoRect{as_written(element.box.x0), as_written(element.box.y0),
+                     as_written(element.box.x1 - element.box.x0), as_written(element.box.y1 - element.box.y0)};
+    }
+    panel->svgMultiElements.push_back(SVGSelectedPanel::element_of_record(element.tag, element.attributes, box));
+  }
+  return panel;
+}
+
+}  // namespace brenlow

@@ -1,0 +1,92 @@
+// The selection's description read from the scene's records equals the one
+// read from the engine's whole JSON record, for single and multiple
+// selections and the texts and numbers JSON carries differently.
+#include "Brenlow/models/engine/selected_panel_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vector-engine/commands/selection_state.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_reader.h"
+
+namespace brenlow {
+namespace {
+
+// Every element below the root, in document order.
+std::vector<std::uint64_t> elements_of(const svgscene::Node& root) {
+  std::vector<std::uint64_t> ids;
+  const std::function<void(const svgscene::Node&)> walk = [&](const svgscene::Node& node) {
+    for (const svgscene::Node& child : node.children) {
+      if (child.type != svgscene::NodeType::element) continue;
+      ids.push_back(child.id);
+      walk(child);
+    }
+  };
+  for (const svgscene::Node& top : root.children) walk(top);
+  return ids;
+}
+
+TEST(SelectedPanelReport, the_records_read_as_the_whole_json_record) {
+  struct Case {
+    const char* what;
+    const char* body;
+  } cases[] = {
+      {"shapes", R"~(<rect id="a" x="1.25" y="2" width="10" height="20" fill="#f00" stroke="blue" stroke-width="2.5"/>)~"
+                 R"~(<circle id="b" cx="30" cy="30" r="5" fill="none" style="opacity:0.5"/>)~"
+                 R"~(<line x1="-3" y1="0.0000004" x2="1e3" y2="7" stroke="#000"/>)~"},
+      {"texts JSON escapes", R"~(<rect id="q&quot;\" x="0" y="0" width="1" height="1" fill="url(#g)"/>)~"
+                             R"~(<ellipse id="tab&#9;nl&#10;end" cx="1" cy="1" rx="2" ry="3"/>)~"},
+      {"numbers with units and junk", R"~(<text id="t" x="3" y="4" font-size="12px" font-family="A, 'B'">hi</text>)~"
+                                      R"~(<rect width="5" height="5" stroke-width="abc" rx="1.5" ry="-2.5"/>)~"},
+      {"tiny and huge boxes", R"~(<path d="M-0.0000001 0 L0.0000002 0.0000003"/><path d="M0 0 L123456789.123 1e-7"/>)~"},
+      {"groups and transforms", R"~(<g id="g" transform="rotate(30)"><rect width="4" height="4"/></g>)~"
+                                R"~(<g><path d="M0 0"/></g><text x="1" y="1" text-anchor="middle">x</text>)~"},
+      {"one element", R"~(<rect id="only" width="3" height="4" fill="#0f0"/>)~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    svgscene::Scene scene(svgscene::parse_svg(std::string("<svg xmlns='http://www.w3.org/2000/svg'>") + c.body +
+                                                  "</svg>",
+                                              &error));
+    const std::vector<std::uint64_t> ids = elements_of(scene.root);
+    ASSERT_FALSE(ids.empty()) << error;
+    for (const bool path_edit : {false, true}) {
+      const std::optional<SVGSelectedPanel> whole =
+          SVGSelectedPanel::from_json_text(svgscene::selected_panel_json(scene, ids, path_edit));
+      ASSERT_TRUE(whole);
+      EXPECT_EQ(selected_panel_of(scene, ids, path_edit), whole);
+      // Each element alone, and each pair.
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        for (const std::vector<std::uint64_t>& some :
+             {std::vector<std::uint64_t>{ids[i]}, std::vector<std::uint64_t>{ids[i], ids[(i + 1) % ids.size()]}}) {
+          EXPECT_EQ(selected_panel_of(scene, some, path_edit),
+                    SVGSelectedPanel::from_json_text(svgscene::selected_panel_json(scene, some, path_edit)));
+        }
+      }
+    }
+    if (ids.size() > 1) EXPECT_EQ(selected_panel_of(scene, ids, false)->svgMultiElements.size(), ids.size());
+  }
+}
+
+// A text JSON cannot carry fails the whole record, as reading it always did.
+TEST(SelectedPanelReport, a_text_json_cannot_carry_fails_as_before) {
+  svgscene::Scene scene(svgscene::parse_svg(
+      "<svg xmlns='http://www.w3.org/2000/svg'><rect id='a' width='1' height='1'/><rect width='2' height='2'/></svg>"));
+  const std::vector<std::uint64_t> ids = elements_of(scene.root);
+  ASSERT_EQ(ids.size(), 2u);
+  svgscene::Node* rect = scene.root.find(ids[1]);
+  ASSERT_NE(rect, nullptr);
+  rect->attrs.push_back(svgscene::make_attr("fill", "\xff\xfe"));
+  EXPECT_FALSE(SVGSelectedPanel::from_json_text(svgscene::selected_panel_json(scene, ids, false)));
+  EXPECT_FALSE(selected_panel_of(scene, ids, false));
+  EXPECT_TRUE(selected_panel_of(scene, {ids[0]}, false));
+}
+
+}  // namespace
+}  // namespace brenlow
