@@ -34,6 +34,7 @@ class VectorLayers;
 class VectorPathEdits;
 class VectorPaint;
 class VectorPathfinder;
+class VectorPatterns;
 class VectorStrokes;
 class VectorStructure;
 class VectorSwatches;
@@ -270,6 +271,7 @@ class WexoSkiaModel {
   VectorVisibility& visibility() { return *visibility_; }
   VectorGeometry& geometry() { return *geometry_; }
   const VectorGeometry& geometry() const { return *geometry_; }
+  VectorPatterns& patterns() { return *patterns_; }
 
   // Services the job types share.
   // The nids of those of `ids` that are elements of the master, in order.
@@ -299,6 +301,7 @@ class WexoSkiaModel {
   std::unique_ptr<VectorPaint> paint_;
   std::unique_ptr<VectorVisibility> visibility_;
   std::unique_ptr<VectorGeometry> geometry_;
+  std::unique_ptr<VectorPatterns> patterns_;
 };
 
 }  // namespace skiabridge
