@@ -12,6 +12,7 @@
 #include "SkiaBridge/vector-facade/clipboard.h"
 #include "SkiaBridge/vector-facade/create.h"
 #include "SkiaBridge/vector-facade/edit.h"
+#include "SkiaBridge/vector-facade/effects.h"
 #include "SkiaBridge/vector-facade/geometry.h"
 #include "SkiaBridge/vector-facade/guides.h"
 #include "SkiaBridge/vector-facade/layers.h"
@@ -108,7 +109,8 @@ WexoSkiaModel::WexoSkiaModel()
       paint_(std::make_unique<VectorPaint>(*this)),
       visibility_(std::make_unique<VectorVisibility>(*this)),
       geometry_(std::make_unique<VectorGeometry>(*this)),
-      patterns_(std::make_unique<VectorPatterns>(*this)) {}
+      patterns_(std::make_unique<VectorPatterns>(*this)),
+      effects_(std::make_unique<VectorEffects>(*this)) {}
 
 WexoSkiaModel::~WexoSkiaModel() {
   // The preview refers into the master: end it while the master lives.

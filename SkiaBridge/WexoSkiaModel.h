@@ -28,6 +28,7 @@ class VectorBrushes;
 class VectorClipboard;
 class VectorCreate;
 class VectorEdit;
+class VectorEffects;
 class VectorGeometry;
 class VectorGuides;
 class VectorLayers;
@@ -272,6 +273,8 @@ class WexoSkiaModel {
   VectorGeometry& geometry() { return *geometry_; }
   const VectorGeometry& geometry() const { return *geometry_; }
   VectorPatterns& patterns() { return *patterns_; }
+  VectorEffects& effects() { return *effects_; }
+  const VectorEffects& effects() const { return *effects_; }
 
   // Services the job types share.
   // The nids of those of `ids` that are elements of the master, in order.
@@ -302,6 +305,7 @@ class WexoSkiaModel {
   std::unique_ptr<VectorVisibility> visibility_;
   std::unique_ptr<VectorGeometry> geometry_;
   std::unique_ptr<VectorPatterns> patterns_;
+  std::unique_ptr<VectorEffects> effects_;
 };
 
 }  // namespace skiabridge
