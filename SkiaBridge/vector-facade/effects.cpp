@@ -191,18 +191,19 @@ std::vector<std::string> VectorEffects::objectMosaic(const std::vector<std::stri
     const double gx = spacing_x > 0 ? spacing_x : 0, gy = spacing_y > 0 ? spacing_y : 0;
     const double tw = (box.x1 - box.x0 - gx * (nx - 1)) / nx, th = (box.y1 - box.y0 - gy * (ny - 1)) / ny;
     if (!(tw > 0) || !(th > 0)) return {};
-    const svgscene::ImageSize pixels = svgscene::image_pixel_size(node, base_folder);
-    if (!pixels.ok || pixels.width <= 0 || pixels.height <= 0) return {};
-    const std::int32_t density = std::clamp(std::min(pixels.height / ny, pixels.width / nx), 1, 16);
+    // One picture and one mapping for every tile.
+    const svgscene::BitmapRef bitmap = svgscene::image_bitmap(node, base_folder);
+    if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return {};
+    const std::int32_t density = std::clamp(std::min(bitmap->height / ny, bitmap->width / nx), 1, 16);
     const svgscene::Mat3 world = svgscene::world_transform(scene, image);
+    const svgscene::ImageMapping mapping = svgscene::image_pixel_mapping(scene.root, node, base_folder);
     std::vector<std::string> colours;
     colours.reserve(std::size_t(nx) * std::size_t(ny));
     for (std::int32_t j = 0; j < ny; ++j) {
       for (std::int32_t i = 0; i < nx; ++i) {
         const svgscene::PathData tile = svgscene::transform_path(
             svgscene::rounded_rect_path(box.x0 + i * (tw + gx), box.y0 + j * (th + gy), tw, th, 0, 0), world);
-        const svgscene::ColorSample mean =
-            svgscene::average_image_color(scene.root, node, tile, false, density, base_folder);
+        const svgscene::ColorSample mean = svgscene::average_bitmap_color(*bitmap, mapping, tile, false, density);
         if (!mean.ok) {
           colours.emplace_back();
           continue;

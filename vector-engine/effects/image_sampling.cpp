@@ -199,9 +199,14 @@ ColorSample average_image_color(const Node& root, const Node& element, const Pat
   if (path.segments.empty() || !is_image(element)) return {};
   const BitmapRef bitmap = image_bitmap(element, base_folder);
   if (!bitmap) return {};
-  const ImageMapping mapping = image_pixel_mapping(root, element, base_folder);
+  return average_bitmap_color(*bitmap, image_pixel_mapping(root, element, base_folder), path, even_odd, samples);
+}
+
+ColorSample average_bitmap_color(const Bitmap& picture, const ImageMapping& mapping, const PathData& path,
+                                 bool even_odd, std::int32_t samples) {
+  const Bitmap* bitmap = &picture;
   const Rect box = path_bounds(path);
-  if (!mapping.ok || box.empty()) return {};
+  if (path.segments.empty() || !mapping.ok || box.empty()) return {};
   Rect pixels;
   for (Point corner : {Point{box.x0, box.y0}, Point{box.x1, box.y0}, Point{box.x0, box.y1}, Point{box.x1, box.y1}}) {
     pixels.add(mapping.to_pixel.apply(corner));

@@ -72,5 +72,9 @@ ImageMapping image_pixel_mapping(const Node& root, const Node& element, const st
 // inside, the pixel under the centre of the path's box.
 ColorSample average_image_color(const Node& root, const Node& element, const PathData& path, bool even_odd,
                                 std::int32_t samples, const std::string& base_folder);
+// The same over a bitmap and mapping already at hand: for callers that
+// sample one picture many times.
+ColorSample average_bitmap_color(const Bitmap& bitmap, const ImageMapping& mapping, const PathData& path,
+                                 bool even_odd, std::int32_t samples);
 
 }  // namespace svgscene
