@@ -96,7 +96,7 @@ BlurResult set_blur(Scene& scene, std::uint64_t element, const std::string& filt
     finish(scene, tx);
     return result;
   }
-  if (own) {
+  if (used != 0) {
     const std::uint64_t child = first_child_by_tag(*scene.find(used), "feGaussianBlur");
     if (child != 0) {
       Transaction tx = scene.begin("Blur");

@@ -54,8 +54,8 @@ const std::vector<std::pair<std::string, std::string>>& filter_region_attrs();
 // A feComponentTransfer whose feFuncR, feFuncG and feFuncB carry `attrs`.
 Node make_component_transfer(const std::vector<std::pair<std::string, std::string>>& attrs);
 
-// A deviation of 0 or less takes the element's own blur filter off. The
-// element's filter is edited in place when it is its own blur filter;
+// A deviation of 0 or less takes the element's own blur filter off. A
+// filter of the element's that holds a feGaussianBlur is edited in place;
 // otherwise a new one is written and referenced. Fails with "element gone /
 // not an element". Label "Blur".
 BlurResult set_blur(Scene& scene, std::uint64_t element, const std::string& filter_id, double std_deviation);

@@ -83,6 +83,11 @@ TEST(SetBlur, leaves_filters_that_are_not_its_own_or_still_in_use) {
   ASSERT_TRUE(set_blur(f.scene, f.id("e1"), "e1_blur", 3).ok);
   EXPECT_EQ(f.attr("e1", "filter"), "url(#e1_blur)");
   EXPECT_NE(markup_of(f, "wexo_dropshadow_e1"), "<missing>");
+  // The blur of e3's filter is the one a new deviation changes.
+  ASSERT_TRUE(set_blur(f.scene, f.id("e3"), "e3_blur", 5).ok);
+  EXPECT_EQ(f.attr("e3", "filter"), "url(#e2_blur)");
+  EXPECT_EQ(markup_of(f, "e2_blur"), R"~(<filter id="e2_blur" x="-50%" y="-50%" width="200%" height="200%">)~"
+                                     R"~(<feGaussianBlur in="SourceGraphic" stdDeviation="5"/></filter>)~");
 }
 
 TEST(DropShadow, writes_its_numbers_and_replaces_its_own_filter) {
