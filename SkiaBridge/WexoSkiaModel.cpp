@@ -12,12 +12,14 @@
 #include "SkiaBridge/vector-facade/clipboard.h"
 #include "SkiaBridge/vector-facade/create.h"
 #include "SkiaBridge/vector-facade/edit.h"
+#include "SkiaBridge/vector-facade/effects.h"
 #include "SkiaBridge/vector-facade/geometry.h"
 #include "SkiaBridge/vector-facade/guides.h"
 #include "SkiaBridge/vector-facade/layers.h"
 #include "SkiaBridge/vector-facade/paint.h"
 #include "SkiaBridge/vector-facade/path_edits.h"
 #include "SkiaBridge/vector-facade/pathfinder.h"
+#include "SkiaBridge/vector-facade/patterns.h"
 #include "SkiaBridge/vector-facade/strokes.h"
 #include "SkiaBridge/vector-facade/structure.h"
 #include "SkiaBridge/vector-facade/swatches.h"
@@ -106,7 +108,9 @@ WexoSkiaModel::WexoSkiaModel()
       swatches_(std::make_unique<VectorSwatches>(*this)),
       paint_(std::make_unique<VectorPaint>(*this)),
       visibility_(std::make_unique<VectorVisibility>(*this)),
-      geometry_(std::make_unique<VectorGeometry>(*this)) {}
+      geometry_(std::make_unique<VectorGeometry>(*this)),
+      patterns_(std::make_unique<VectorPatterns>(*this)),
+      effects_(std::make_unique<VectorEffects>(*this)) {}
 
 WexoSkiaModel::~WexoSkiaModel() {
   // The preview refers into the master: end it while the master lives.

@@ -28,12 +28,14 @@ class VectorBrushes;
 class VectorClipboard;
 class VectorCreate;
 class VectorEdit;
+class VectorEffects;
 class VectorGeometry;
 class VectorGuides;
 class VectorLayers;
 class VectorPathEdits;
 class VectorPaint;
 class VectorPathfinder;
+class VectorPatterns;
 class VectorStrokes;
 class VectorStructure;
 class VectorSwatches;
@@ -270,6 +272,9 @@ class WexoSkiaModel {
   VectorVisibility& visibility() { return *visibility_; }
   VectorGeometry& geometry() { return *geometry_; }
   const VectorGeometry& geometry() const { return *geometry_; }
+  VectorPatterns& patterns() { return *patterns_; }
+  VectorEffects& effects() { return *effects_; }
+  const VectorEffects& effects() const { return *effects_; }
 
   // Services the job types share.
   // The nids of those of `ids` that are elements of the master, in order.
@@ -299,6 +304,8 @@ class WexoSkiaModel {
   std::unique_ptr<VectorPaint> paint_;
   std::unique_ptr<VectorVisibility> visibility_;
   std::unique_ptr<VectorGeometry> geometry_;
+  std::unique_ptr<VectorPatterns> patterns_;
+  std::unique_ptr<VectorEffects> effects_;
 };
 
 }  // namespace skiabridge

@@ -1,5 +1,7 @@
 #include "vector-engine/effects/definition_builders.h"
 
+#include <algorithm>
+
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/style_declarations.h"
 
@@ -8,6 +10,30 @@ namespace svgscene {
 namespace {
 
 bool is_element(const Node& node) { return node.type == NodeType::element; }
+
+// "#id" ends at the value's end, a ')' or a quote, so "#a1" is no use of "a".
+bool names_id(std::string_view value, std::string_view id) {
+  for (std::size_t at = value.find('#'); at != std::string_view::npos; at = value.find('#', at + 1)) {
+    if (value.substr(at + 1, id.size()) != id) continue;
+    const std::size_t end = at + 1 + id.size();
+    if (end == value.size() || value[end] == ')' || value[end] == '\'' || value[end] == '"' || value[end] == ' ') {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool referenced_below(const Node& node, std::string_view id, const std::vector<std::uint64_t>& except) {
+  if (is_element(node) && std::find(except.begin(), except.end(), node.id) == except.end()) {
+    for (const Attr& attr : node.attrs) {
+      if (local_name(attr.qname) != "id" && names_id(attr.value, id)) return true;
+    }
+  }
+  for (const Node& child : node.children) {
+    if (referenced_below(child, id, except)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -57,6 +83,11 @@ std::uint64_t find_filter_by_id(const Scene& scene, std::string_view id) {
   if (id.empty()) return 0;
   const Node* found = find_element_by_id(scene.root, id, [](const Node& n) { return local_name(n.tag) == "filter"; });
   return found != nullptr ? found->id : 0;
+}
+
+bool id_referenced_elsewhere(const Node& root, std::string_view id, const std::vector<std::uint64_t>& except) {
+  if (id.empty()) return false;
+  return referenced_below(root, id, except);
 }
 
 std::uint64_t first_child_by_tag(const Node& node, std::string_view local) {

@@ -40,6 +40,11 @@ std::string url_ref_id(std::string_view text);
 // `id`; 0 for an empty id or none.
 std::uint64_t find_filter_by_id(const Scene& scene, std::string_view id);
 
+// Whether an element other than those in `except` points at `id` from an
+// attribute: "url(#id)" (quotes allowed) or a value "#id". Definitions that
+// belong to one element are taken out only when nothing else uses them.
+bool id_referenced_elsewhere(const Node& root, std::string_view id, const std::vector<std::uint64_t>& except);
+
 // The first element child whose tag's local name is `local`, or 0.
 std::uint64_t first_child_by_tag(const Node& node, std::string_view local);
 

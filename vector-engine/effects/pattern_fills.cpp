@@ -21,6 +21,21 @@ void collect_non_groups(const Node& node, std::vector<std::uint64_t>& out) {
   }
 }
 
+// An item's "xlink:href" needs the prefix declared on the document's svg
+// element, or the saved file is not well-formed XML.
+void declare_xlink_if_used(Scene& scene, Transaction& tx, const PatternContent& content) {
+  bool used = false;
+  for (const PatternItem& item : content.items) {
+    for (const auto& attribute : item.attributes) used = used || attribute.first.rfind("xlink:", 0) == 0;
+  }
+  const Node* svg = root_svg_element(scene);
+  if (!used || svg == nullptr) return;
+  for (const Attr& attr : svg->attrs) {
+    if (attr.qname == "xmlns:xlink") return;
+  }
+  tx.set_attr(svg->id, "xmlns:xlink", "http://www.w3.org/1999/xlink");
+}
+
 }  // namespace
 
 Node pattern_element(const PatternContent& content) {
@@ -120,6 +135,7 @@ PatternFillResult set_pattern_children(Scene& scene, const std::vector<std::uint
     result.pattern_id = match->attr("id");
     result.reused = true;
   } else {
+    declare_xlink_if_used(scene, tx, content);
     result.pattern = insert_def(scene, tx, std::move(candidate), new_pattern_id);
     result.pattern_id = new_pattern_id;
   }

@@ -20,6 +20,7 @@
 #include "vector-engine/commands/brush_strokes.h"
 #include "vector-engine/commands/recolouring.h"
 #include "vector-engine/commands/layers.h"
+#include "vector-engine/commands/markers.h"
 #include "vector-engine/commands/offset_path.h"
 #include "vector-engine/commands/path_effect_commands.h"
 #include "vector-engine/commands/round_corners.h"
@@ -28,6 +29,8 @@
 #include "vector-engine/commands/stacking_order.h"
 #include "vector-engine/commands/swatch_library.h"
 #include "vector-engine/commands/swatch_sync.h"
+#include "vector-engine/effects/filter_effects.h"
+#include "vector-engine/effects/pattern_tiles.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/objects/blends.h"
 #include "vector-engine/objects/convert_to_path.h"
@@ -145,6 +148,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     break;
   }
   if (svgscene::crop_marks_make(scene, {0, 0, 50, 40}, new_ids()).ok) svgscene::crop_marks_release(scene);
+  {
+    const std::vector<std::uint64_t> still = live(scene, ids);
+    std::vector<std::string> filter_ids;
+    for (std::size_t i = 0; i < still.size(); ++i) filter_ids.push_back("fuzz_fx" + std::to_string(i));
+    svgscene::set_marker(scene, still, 2, svgscene::MarkerSpec{0, "", 150});
+    svgscene::set_marker(scene, still, 0, svgscene::MarkerSpec{1, "", -1});
+    svgscene::set_marker_scale(scene, still, 250);
+    svgscene::set_marker(scene, still, 2, std::nullopt);
+    if (!still.empty()) {
+      svgscene::set_blur(scene, still.front(), "fuzz_blur", 4);
+      svgscene::set_blur(scene, still.front(), "fuzz_blur", 0);
+    }
+    svgscene::drop_shadow(scene, still, {2, 3, 1, "", 50, false}, filter_ids);
+    svgscene::image_filter(scene, still, {true, true, false, 0.2, -0.3, 0.5, 3.5, false}, filter_ids);
+    svgscene::drop_shadow(scene, still, {0, 0, 0, "", 0, true}, filter_ids);
+    svgscene::image_filter(scene, still, {}, filter_ids);
+    for (svgscene::TileKind kind = 0; kind < 8; ++kind) {
+      const svgscene::TileSpec tile{kind, 7.5, "#123", kind % 2 ? "#fff" : "", "data:image/png;base64,AAAA", 4, 4};
+      svgscene::set_pattern(scene, still, kind % 2 ? svgscene::PaintTarget::stroke : svgscene::PaintTarget::fill, tile,
+                            "", fresh(), {"se:fill-swatch"}, 0, 0);
+    }
+  }
   {
     std::string art;
     for (std::uint64_t id : live(scene, ids)) {

@@ -58,9 +58,8 @@ void WexoSkiaEngine::change_angle(std::int64_t angle) {
 }
 
 void WexoSkiaEngine::change_blur(double blur) {
-  // The blur command's master selector is not built: a held value is
-  // still kept so that it replaces an earlier one, and commits nothing.
-  notePanelGestureValue(PanelUndoGesture::Blur{blur});
+  if (notePanelGestureValue(PanelUndoGesture::Blur{blur})) return;
+  postPanelTask([blur](WexoSkiaEngine& engine) { engine.js_change_blur_a(blur); });
 }
 
 // ---- One task each ----

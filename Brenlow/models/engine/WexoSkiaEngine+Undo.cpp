@@ -88,8 +88,10 @@ bool WexoSkiaEngine::js_end_undo_a() {
     js_change_angle_a(angle->degrees);
     return true;
   }
-  // Blur replays through its command, whose master selector is not built
-  // yet: nothing to commit.
+  if (const auto* blur = std::get_if<PanelUndoGesture::Blur>(&*gesture->pending)) {
+    js_change_blur_a(blur->radius);
+    return true;
+  }
   return false;
 }
 

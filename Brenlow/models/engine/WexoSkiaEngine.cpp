@@ -76,11 +76,13 @@ std::optional<std::string> normalizedPaintText(std::optional<std::string_view> t
 }
 
 const std::set<int>& WexoSkiaEngine::supportedFeatureCodes() {
-  // Stacking order (4), the colour filters and Blend Colors (5), Outline
-  // Stroke (8), Offset Path (9), clipping masks (10), the Pathfinder (12,
-  // 13), Convert to Path (14), Add Anchor Points and Subdivide (15), Create
-  // Outlines (18), Rasterize (21), Expand (22) and groups (37).
-  static const std::set<int> codes{4, 5, 8, 9, 10, 12, 13, 14, 15, 18, 21, 22, 37};
+  // Stacking order (4), the colour filters and Blend Colors (5), arrowheads
+  // (6), image effects (7), Outline Stroke (8), Offset Path (9), clipping
+  // masks (10), the Pathfinder (12, 13), Convert to Path (14), Add Anchor
+  // Points and Subdivide (15), Create Outlines (18), Rasterize (21), Expand
+  // (22), blends (26), crop marks (27), Expand Appearance (28), Flatten
+  // Transparency (29), Object Mosaic (31) and groups (37).
+  static const std::set<int> codes{4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 18, 21, 22, 26, 27, 28, 29, 31, 37};
   return codes;
 }
 

@@ -645,6 +645,63 @@ class WexoSkiaEngine : public WexoEditorEngine,
   bool js_add_anchor_points_a();
   bool js_subdivide_path_a();
 
+  // ---- Patterns, markers, filters and object effects (WexoSkiaEngine+Effects.cpp) ----
+  //
+  // Native only. The counting commands answer how many elements the master
+  // made or changed (they become the selection), 0 for a refusal, and 0
+  // before any master call for an argument that is not finite.
+
+  // Request keys of the Pattern palette: "target", "children", "cellW",
+  // "cellH", "patternTransform", "tile", "color", "background", "size",
+  // "href", "width", "height".
+  void js_set_pattern_fill_a(const nlohmann::json& request);
+  // Scales are set apart, by js_set_marker_scale_a.
+  void js_set_marker_a(std::string_view pos, std::string_view type);
+  void js_set_marker_scale_a(double percent);
+  void js_change_blur_a(double deviation);
+  // "grayscale", "sepia", "invert", "brightness", "contrast", "saturation",
+  // "blur" and "remove"; a value of another type reads as false or 0.
+  bool js_set_image_filter_a(const nlohmann::json& settings);
+  // Empty without a master.
+  nlohmann::json js_get_image_filter_a();
+  std::optional<nlohmann::json> js_define_pattern_a();
+  struct BlendCaps {
+    bool make = false, release = false;
+    std::int64_t steps = -1;
+    bool operator==(const BlendCaps&) const = default;
+  };
+  using CropMarkCaps = WexoEditorJS::ClipCaps;
+  struct MosaicTarget {
+    double width = 0, height = 0;
+    bool operator==(const MosaicTarget&) const = default;
+  };
+  // The steps given after a change, else 0.
+  std::int64_t js_blend_make_a(std::int64_t steps);
+  std::int64_t js_blend_set_steps_a(std::int64_t steps);
+  std::int64_t js_blend_release_a();
+  BlendCaps js_blend_caps_a();
+  std::int64_t js_expand_appearance_a();
+  bool js_can_expand_appearance_a();
+  bool js_crop_marks_make_a();
+  bool js_crop_marks_release_a();
+  CropMarkCaps js_crop_marks_caps_a();
+  bool js_flatten_transparency_a(std::optional<std::string_view> background);
+  bool js_can_flatten_transparency_a();
+  std::optional<MosaicTarget> js_mosaic_target_a();
+  std::int64_t js_roughen_a(double segLength, double deviation, std::uint32_t seed);
+  std::int64_t js_trim_path_a(double start, double stop, bool complement);
+  std::int64_t js_hatch_fill_a(double angle, double spacing, double lineWidth);
+  std::int64_t js_punk_bloat_a(double amount);
+  std::int64_t js_twirl_a(double angle);
+  // Ridges outside 0..1000 answer 0.
+  std::int64_t js_zig_zag_a(double size, std::int64_t ridges, bool smooth);
+  std::int64_t js_tweak_a(double h, double v, bool anchors, bool inCtrl, bool outCtrl, std::uint32_t seed);
+  // Exactly eight offsets, dx and dy of each corner of the selection's box.
+  std::int64_t js_free_distort_a(const std::vector<double>& offsets);
+  bool js_selection_is_text_on_path_a();
+  std::optional<nlohmann::json> js_text_on_path_options_a();
+  bool js_set_text_on_path_options_a(const nlohmann::json& options);
+
   // ---- Canvas tool and paint commits (WexoSkiaEngine+ToolCommits.cpp) ----
   //
   // Native only: without a master (after recovery), with an empty

@@ -40,6 +40,51 @@ bool WexoEngineSelectionQueries::blend_colors_caps(WexoBlendColorsCaps* out) {
   return true;
 }
 
+bool WexoEngineSelectionQueries::blend_caps(WexoBlendCaps* out) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  const WexoSkiaEngine::BlendCaps caps = engine->js_blend_caps_a();
+  *out = {caps.make, caps.release, caps.steps};
+  return true;
+}
+
+bool WexoEngineSelectionQueries::crop_marks_caps(WexoMakeReleaseCaps* out) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  const WexoSkiaEngine::CropMarkCaps caps = engine->js_crop_marks_caps_a();
+  *out = {caps.make, caps.release};
+  return true;
+}
+
+bool WexoEngineSelectionQueries::can_expand_appearance(bool* out) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  *out = engine->js_can_expand_appearance_a();
+  return true;
+}
+
+bool WexoEngineSelectionQueries::can_flatten_transparency(bool* out) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  *out = engine->js_can_flatten_transparency_a();
+  return true;
+}
+
+bool WexoEngineSelectionQueries::mosaic_target(std::optional<WexoSize>* out) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  const std::optional<WexoSkiaEngine::MosaicTarget> target = engine->js_mosaic_target_a();
+  *out = target ? std::optional<WexoSize>(WexoSize{target->width, target->height}) : std::nullopt;
+  return true;
+}
+
+bool WexoEngineSelectionQueries::selection_is_text_on_path(bool* out) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  *out = engine->js_selection_is_text_on_path_a();
+  return true;
+}
+
 bool WexoEngineSelectionQueries::mesh_seed_fill(std::string* out) {
   std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
   if (!engine) return false;

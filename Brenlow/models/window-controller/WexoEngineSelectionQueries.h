@@ -21,15 +21,15 @@ class WexoEngineSelectionQueries : public WexoSelectionQueries {
   bool can_reset_bounding_box(bool*) override { return false; }
   bool pathfinder_operands(WexoPathfinderOperands* out) override;
   bool clip_caps(WexoMakeReleaseCaps* out) override;
-  bool blend_caps(WexoBlendCaps*) override { return false; }
+  bool blend_caps(WexoBlendCaps* out) override;
   bool blend_colors_caps(WexoBlendColorsCaps* out) override;
-  bool crop_marks_caps(WexoMakeReleaseCaps*) override { return false; }
-  bool can_expand_appearance(bool*) override { return false; }
-  bool can_flatten_transparency(bool*) override { return false; }
+  bool crop_marks_caps(WexoMakeReleaseCaps* out) override;
+  bool can_expand_appearance(bool* out) override;
+  bool can_flatten_transparency(bool* out) override;
   bool mesh_seed_fill(std::string* out) override;
-  bool mosaic_target(std::optional<WexoSize>*) override { return false; }
+  bool mosaic_target(std::optional<WexoSize>* out) override;
   bool selection_is_area_text(bool*) override { return false; }
-  bool selection_is_text_on_path(bool*) override { return false; }
+  bool selection_is_text_on_path(bool* out) override;
   bool undo_names(std::string* undo, std::string* redo) override;
 
  private:

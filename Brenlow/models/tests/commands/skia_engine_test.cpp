@@ -498,11 +498,13 @@ TEST_F(SkiaEngine, paint_defaults_are_kept_per_family_and_saved_once) {
 }
 
 TEST_F(SkiaEngine, only_the_menu_features_whose_commands_run_are_supported) {
-  // Stacking order, the colour filters and Blend Colors, Outline Stroke,
-  // Offset Path, clipping masks, the Pathfinder, Convert to Path, Add Anchor
-  // Points and Subdivide, Create Outlines, Rasterize, Expand and groups run
-  // natively; every other feature's command is not built yet.
-  const std::set<int> native{4, 5, 8, 9, 10, 12, 13, 14, 15, 18, 21, 22, 37};
+  // Stacking order, the colour filters and Blend Colors, arrowheads, image
+  // effects, Outline Stroke, Offset Path, clipping masks, the Pathfinder,
+  // Convert to Path, Add Anchor Points and Subdivide, Create Outlines,
+  // Rasterize, Expand, blends, crop marks, Expand Appearance, Flatten
+  // Transparency, Object Mosaic and groups run natively; every other
+  // feature's command is not built yet.
+  const std::set<int> native{4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 18, 21, 22, 26, 27, 28, 29, 31, 37};
   for (int code = 0; code <= 40; ++code) {
     EXPECT_EQ(engine->supportsFeature(code), native.contains(code)) << code;
   }
