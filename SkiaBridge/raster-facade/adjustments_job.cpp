@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzHistogram.h"
+#include "SkiaBridge/values/WexoDivuzHistogram.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"

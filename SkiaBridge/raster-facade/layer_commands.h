@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzLayerInfo.h"
+#include "SkiaBridge/values/WexoDivuzLayerInfo.h"
 #include "SkiaBridge/layer_effects_dictionary.h"
 #include "raster-engine/document/layer.h"
 

@@ -16,7 +16,7 @@
 #include <cairo.h>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzFillOptions.h"
+#include "SkiaBridge/values/WexoDivuzFillOptions.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/WexoPathsUndoBridge.h"

@@ -3,7 +3,7 @@
 // canvas with the cheapest sufficient message and tells the controller.
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
-#include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/values/facade_text.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/main_queue.h"

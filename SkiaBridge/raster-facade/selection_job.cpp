@@ -23,7 +23,7 @@
 #include "SkiaBridge/WexoPasteboard.h"
 #include "SkiaBridge/divuz_file_functions.h"
 #include "SkiaBridge/engine_command.h"
-#include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/values/facade_text.h"
 #include "SkiaBridge/interface_rects.h"
 #include "SkiaBridge/pasteboard_types.h"
 #include "platform/perf_log.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "SkiaBridge/raster-facade/raster_session.h"
-#include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/values/facade_text.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_raster_provider.h"
 #include "platform/atomic_file.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/values/facade_text.h"
 #include "SkiaBridge/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/text_rules.h"

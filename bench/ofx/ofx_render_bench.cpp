@@ -14,7 +14,7 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
-#include "SkiaBridge/WexoOFXPreviewJob.h"
+#include "SkiaBridge/values/WexoOFXPreviewJob.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
 #include "platform/main_queue.h"
