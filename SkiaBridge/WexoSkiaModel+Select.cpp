@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/scene/style_declarations.h"
 

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/arrangement.h"
 #include "SkiaBridge/vector-facade/attributes.h"
 #include "SkiaBridge/vector-facade/brushes.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/commands/attribute_commands.h"

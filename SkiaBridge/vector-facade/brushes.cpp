@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_measures.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_measures.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "vector-engine/commands/brush_strokes.h"
 #include "vector-engine/commands/pencil_stroke.h"

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_measures.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_measures.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/commands/layers.h"

@@ -8,7 +8,7 @@
 #include "SkiaBridge/vector-facade/create.h"
 
 #include "SkiaBridge/vector-facade/transform.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/shape_paths.h"

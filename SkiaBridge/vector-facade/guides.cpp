@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "platform/numbers.h"
 #include "vector-engine/geometry/number_format.h"

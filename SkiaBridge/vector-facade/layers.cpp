@@ -9,7 +9,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/values/facade_text.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/geometry/id_allocator.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/paint.h"
 #include "vector-engine/effects/mesh_edits.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "vector-engine/commands/path_effect_commands.h"
 #include "vector-engine/commands/round_corners.h"

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/path_edits.h"
 #include "vector-engine/commands/layers.h"

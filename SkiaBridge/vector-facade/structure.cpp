@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_measures.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_measures.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "vector-engine/commands/create_outlines.h"
 #include "vector-engine/commands/offset_path.h"

@@ -3,7 +3,7 @@
 #include "SkiaBridge/vector-facade/swatches.h"
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "vector-engine/commands/paint_application.h"

@@ -9,8 +9,8 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/edit.h"
-#include "SkiaBridge/master_nodes.h"
-#include "SkiaBridge/master_measures.h"
+#include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/master/master_measures.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/element_rewrite.h"
 #include "vector-engine/geometry/number_format.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "vector-engine/geometry/number_format.h"

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/geometry/element_references.h"
