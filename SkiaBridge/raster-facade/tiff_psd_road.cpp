@@ -13,7 +13,7 @@
 #include "platform/perf_log.h"
 #include "platform/set_error.h"
 #include "raster-engine/layers/layer_duplication.h"
-#include "SkiaBridge/svg_export_render.h"
+#include "SkiaBridge/export/svg_export_render.h"
 #include "raster-formats/import/layered_import.h"
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
