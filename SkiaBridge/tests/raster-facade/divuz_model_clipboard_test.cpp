@@ -14,7 +14,7 @@
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
-#include "SkiaBridge/pasteboard_types.h"
+#include "SkiaBridge/values/pasteboard_types.h"
 #include "SkiaBridge/tests/fake_pasteboard.h"
 #include "raster-engine/edits/pattern.h"
 #include "platform/main_queue.h"
