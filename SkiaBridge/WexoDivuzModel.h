@@ -39,7 +39,7 @@
 #include "SkiaBridge/values/WexoDivuzPathThumbnail.h"
 #include "SkiaBridge/values/WexoDivuzSizeInfo.h"
 #include "SkiaBridge/values/WexoFilterArgs.h"
-#include "SkiaBridge/layer_effects_dictionary.h"
+#include "SkiaBridge/raster-facade/layer_effects_dictionary.h"
 #include "SkiaBridge/values/WexoDivuzDocumentFeatures.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 

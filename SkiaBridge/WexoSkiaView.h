@@ -30,7 +30,7 @@
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
 #include "SkiaBridge/page_furniture.h"
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "platform/notification_center.h"
 #include "platform/timer.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <memory>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/values/WexoDivuzHistogram.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "SkiaBridge/raster-facade/raster_session.h"
-#include "SkiaBridge/divuz_file_functions.h"
+#include "SkiaBridge/raster-facade/divuz_file_functions.h"
 #include "SkiaBridge/values/facade_text.h"
 #include "SkiaBridge/export/svg_export_render.h"
 #include "platform/atomic_file.h"

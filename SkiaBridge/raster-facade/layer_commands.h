@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "SkiaBridge/values/WexoDivuzLayerInfo.h"
-#include "SkiaBridge/layer_effects_dictionary.h"
+#include "SkiaBridge/raster-facade/layer_effects_dictionary.h"
 #include "raster-engine/document/layer.h"
 
 namespace skiabridge {

@@ -6,7 +6,7 @@
 
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/values/WexoDivuzRect.h"
 #include "SkiaBridge/values/WexoOFXParam.h"
 #include "SkiaBridge/values/WexoOFXPreviewJob.h"

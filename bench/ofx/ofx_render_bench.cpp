@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/values/WexoOFXPreviewJob.h"

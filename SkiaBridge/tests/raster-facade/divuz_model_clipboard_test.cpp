@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoClipPublication.h"
+#include "SkiaBridge/raster-facade/WexoClipPublication.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/file_road.h"

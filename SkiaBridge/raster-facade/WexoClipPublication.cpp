@@ -1,4 +1,4 @@
-#include "SkiaBridge/WexoClipPublication.h"
+#include "SkiaBridge/raster-facade/WexoClipPublication.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
