@@ -42,14 +42,6 @@ class VectorText;
 class VectorTransform;
 class VectorVisibility;
 
-// Objects Select All and Select Same may take: no guides, hidden or locked
-// objects, nor document furniture (title, defs, metadata, script, style).
-bool wexo_is_selectable(const svgscene::Node& node);
-// The matching candidates (top-level objects of the visible, unlocked
-// layers) in document order; false when the criterion cannot run.
-bool wexo_select_advanced(svgscene::Scene& scene, std::string_view criterion,
-                          const std::vector<std::uint64_t>& current, std::vector<std::uint64_t>* out);
-
 class WexoSkiaModel {
  public:
   // The story of new point text and text on a path.

@@ -8,6 +8,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/master/selection_rules.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "vector-engine/commands/align_distribute.h"
 #include "vector-engine/commands/stacking_order.h"

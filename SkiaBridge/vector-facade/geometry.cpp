@@ -10,6 +10,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/master/master_measures.h"
 #include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/master/selection_rules.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "platform/numbers.h"

@@ -6,6 +6,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/master/selection_rules.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/geometry/element_references.h"
