@@ -28,7 +28,7 @@
 #include "platform/log.h"
 #include "packages/utilities/app-support/WexoAnalyticsSetup.h"
 #include "platform/main_queue.h"
-#include "SkiaBridge/divuz_file_functions.h"
+#include "SkiaBridge/raster-facade/divuz_file_functions.h"
 #include "platform/atomic_file.h"
 #include "raster-decode/system_formats.h"
 #include "vector-engine/export/source_svg_markers.h"

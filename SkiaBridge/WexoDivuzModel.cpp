@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
 #include "SkiaBridge/raster-facade/camera_raw_develop_cache.h"
 #include "SkiaBridge/raster-facade/file_road.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "SkiaBridge/svg_export_render.h"
+#include "SkiaBridge/export/svg_export_render.h"
 
 namespace skiabridge {
 

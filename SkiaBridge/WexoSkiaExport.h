@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/svg_export_render.h"
+#include "SkiaBridge/export/svg_export_render.h"
 
 namespace skiabridge {
 

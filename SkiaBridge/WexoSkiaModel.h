@@ -1,13 +1,14 @@
 #pragma once
 
-// The facade of one vector document: it owns the master scene and turns each
-// editor command, given in plain values with elements named by their nids
-// ("data-wexo-nid"), into at most one labelled undo step of that scene, or
-// into a query answer. It keeps the paint defaults of new objects, the
-// current layer by name and the one live preview, each in the job type that
-// uses it (vector-facade/). Commands report no error
-// text: failure is the command's empty answer (false, nullopt, an empty list
-// or text), and a failing command leaves neither changes nor an undo step.
+// The facade of one vector document, made of the document session
+// (vector-facade/vector_session.h), which owns the master scene and hands out
+// the jobs. It turns each editor command, given in plain values with elements
+// named by their nids ("data-wexo-nid"), into at most one labelled undo step
+// of that scene, or into a query answer. It keeps the paint defaults of new
+// objects, the current layer by name and the one live preview, each in the
+// job type that uses it (vector-facade/). Commands report no error text:
+// failure is the command's empty answer (false, nullopt, an empty list or
+// text), and a failing command leaves neither changes nor an undo step.
 // Main thread only.
 
 #include <cstdint>
@@ -18,52 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
 
-class VectorArrangement;
-class VectorAttributes;
-class VectorBrushes;
-class VectorClipboard;
-class VectorCreate;
-class VectorEdit;
-class VectorEffects;
-class VectorGeometry;
-class VectorGuides;
-class VectorLayers;
-class VectorPathEdits;
-class VectorPaint;
-class VectorPathfinder;
-class VectorPatterns;
-class VectorStrokes;
-class VectorStructure;
-class VectorSwatches;
-class VectorSymbols;
-class VectorText;
-class VectorTransform;
-class VectorVisibility;
-
-// Objects Select All and Select Same may take: no guides, hidden or locked
-// objects, nor document furniture (title, defs, metadata, script, style).
-bool wexo_is_selectable(const svgscene::Node& node);
-// The matching candidates (top-level objects of the visible, unlocked
-// layers) in document order; false when the criterion cannot run.
-bool wexo_select_advanced(svgscene::Scene& scene, std::string_view criterion,
-                          const std::vector<std::uint64_t>& current, std::vector<std::uint64_t>* out);
-
-class WexoSkiaModel {
+class WexoSkiaModel : public VectorSession {
  public:
-  // The story of new point text and text on a path.
-  static constexpr std::string_view kPlaceholderText = "The quick brown fox jumps over the lazy dog";
-  // Sides of a polygon and points of a star beyond this are refused: the path
-  // data grows with the count, and scripts can ask for any number.
-  static constexpr std::int64_t kMaxShapeCorners = 1000;
-
-  struct Paint {
-    std::string fill;
-    std::string stroke;
-  };
   struct VariationAxis {
     std::string tag;  // four characters
     double min = 0;
@@ -72,8 +34,7 @@ class WexoSkiaModel {
     bool hidden = false;
   };
 
-  WexoSkiaModel();
-  ~WexoSkiaModel();
+  WexoSkiaModel() = default;
   WexoSkiaModel(const WexoSkiaModel&) = delete;
   WexoSkiaModel& operator=(const WexoSkiaModel&) = delete;
 
@@ -163,10 +124,6 @@ class WexoSkiaModel {
   // {x, y} in user units.
   std::pair<double, double> masterRulerOrigin() const;
 
-  // ---- nids and element ids (not undo steps) ----
-  void masterSeedUnmarkedNids();
-  std::int64_t masterEnsureElementIds();
-
   // ---- creation: each answers the new element's nid ----
   // shape "ellipse", "roundedrect", anything else a rectangle.
   std::optional<std::string> masterCreateShape(std::string_view shape, std::optional<std::string_view> layer, double x,
@@ -213,19 +170,6 @@ class WexoSkiaModel {
                                                double move_h, double move_v, double angle, bool random, bool copy);
 
   // ---- scenes, selection ids, panel JSON, font axes ----
-  // Borrowed: valid until the next load or discard of the master.
-  svgscene::Scene* masterScene() const { return master_.get(); }
-  // Raised each time the master scene is replaced or discarded, so that a
-  // holder of the old pointer knows it is gone even when a new scene reuses
-  // its address.
-  std::uint64_t masterGeneration() const { return masterGeneration_; }
-  // The type-layer scene of a raster document shown in the same canvas.
-  // Held weakly: when that document closes, the binding ends by itself.
-  void setDivuzTextScene(std::weak_ptr<svgscene::Scene> scene) { divuzTextScene_ = std::move(scene); }
-  svgscene::Scene* divuzTextScene() const { return divuzTextScene_.lock().get(); }
-  // The master when a nid names an element there, else the bound type-layer
-  // scene when one names an element there, else the master (null without).
-  svgscene::Scene* wexoTextSceneForNids(const std::vector<std::string>& nids) const;
   std::vector<std::string> masterSelectionNids() const;
   // The nids of the selectable objects of a layer (by name; the current
   // layer for none). Elements without a nid are given one.
@@ -241,71 +185,6 @@ class WexoSkiaModel {
   std::optional<std::string> selectedPanelJSON(bool path_edit) const;
   std::optional<std::string> selectedPanelJSONForNids(const std::vector<std::string>& nids, bool path_edit) const;
   static std::vector<VariationAxis> fontVariationAxes(std::string_view family);
-
-  // ---- the job types ----
-  VectorCreate& creation() { return *create_; }
-  const VectorCreate& creation() const { return *create_; }
-  VectorEdit& edits() { return *edit_; }
-  const VectorEdit& edits() const { return *edit_; }
-  VectorLayers& layers() { return *layers_; }
-  const VectorLayers& layers() const { return *layers_; }
-  VectorTransform& transforms() { return *transform_; }
-  const VectorTransform& transforms() const { return *transform_; }
-  VectorGuides& guides() { return *guides_; }
-  const VectorGuides& guides() const { return *guides_; }
-  VectorStructure& structure() { return *structure_; }
-  VectorPathfinder& pathfinder() { return *pathfinder_; }
-  const VectorPathfinder& pathfinder() const { return *pathfinder_; }
-  VectorPathEdits& pathEdits() { return *pathEdits_; }
-  VectorSymbols& symbols() { return *symbols_; }
-  VectorStrokes& strokes() { return *strokes_; }
-  VectorBrushes& brushes() { return *brushes_; }
-  const VectorBrushes& brushes() const { return *brushes_; }
-  VectorClipboard& clipboard() { return *clipboard_; }
-  VectorText& text() { return *text_; }
-  const VectorText& text() const { return *text_; }
-  VectorAttributes& attributes() { return *attributes_; }
-  VectorArrangement& arrangement() { return *arrangement_; }
-  VectorSwatches& swatches() { return *swatches_; }
-  VectorPaint& paint() { return *paint_; }
-  const VectorPaint& paint() const { return *paint_; }
-  VectorVisibility& visibility() { return *visibility_; }
-  VectorGeometry& geometry() { return *geometry_; }
-  const VectorGeometry& geometry() const { return *geometry_; }
-  VectorPatterns& patterns() { return *patterns_; }
-  VectorEffects& effects() { return *effects_; }
-  const VectorEffects& effects() const { return *effects_; }
-
-  // Services the job types share.
-  // The nids of those of `ids` that are elements of the master, in order.
-  std::vector<std::string> existingNids(const std::vector<std::uint64_t>& ids) const;
-
- private:
-  std::unique_ptr<svgscene::Scene> master_;
-  std::uint64_t masterGeneration_ = 0;
-  std::weak_ptr<svgscene::Scene> divuzTextScene_;
-  // After the master: a job's state (the preview) refers into it.
-  std::unique_ptr<VectorCreate> create_;
-  std::unique_ptr<VectorEdit> edit_;
-  std::unique_ptr<VectorLayers> layers_;
-  std::unique_ptr<VectorTransform> transform_;
-  std::unique_ptr<VectorGuides> guides_;
-  std::unique_ptr<VectorStructure> structure_;
-  std::unique_ptr<VectorPathfinder> pathfinder_;
-  std::unique_ptr<VectorPathEdits> pathEdits_;
-  std::unique_ptr<VectorSymbols> symbols_;
-  std::unique_ptr<VectorStrokes> strokes_;
-  std::unique_ptr<VectorBrushes> brushes_;
-  std::unique_ptr<VectorClipboard> clipboard_;
-  std::unique_ptr<VectorText> text_;
-  std::unique_ptr<VectorAttributes> attributes_;
-  std::unique_ptr<VectorArrangement> arrangement_;
-  std::unique_ptr<VectorSwatches> swatches_;
-  std::unique_ptr<VectorPaint> paint_;
-  std::unique_ptr<VectorVisibility> visibility_;
-  std::unique_ptr<VectorGeometry> geometry_;
-  std::unique_ptr<VectorPatterns> patterns_;
-  std::unique_ptr<VectorEffects> effects_;
 };
 
 }  // namespace skiabridge

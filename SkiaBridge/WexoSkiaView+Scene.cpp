@@ -7,7 +7,7 @@
 #include "SkiaBridge/ViewRepaintObserver.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
-#include "SkiaBridge/canvas_debug_log.h"
+#include "SkiaBridge/canvas-tools/canvas_debug_log.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"

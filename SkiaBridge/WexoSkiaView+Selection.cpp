@@ -7,8 +7,8 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
-#include "SkiaBridge/canvas_debug_log.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/canvas-tools/canvas_debug_log.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "vector-engine/scene/attribute_labels.h"
 #include "vector-engine/scene/scene.h"
 

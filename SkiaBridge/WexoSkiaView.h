@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoCanvasColourProof.h"
-#include "SkiaBridge/WexoCanvasViewOptions.h"
+#include "SkiaBridge/values/WexoCanvasViewOptions.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
@@ -30,8 +30,8 @@
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
 #include "SkiaBridge/page_furniture.h"
-#include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
+#include "SkiaBridge/values/WexoPoint.h"
 #include "platform/notification_center.h"
 #include "platform/timer.h"
 #include "vector-engine/render/cairo_objects.h"

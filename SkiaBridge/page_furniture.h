@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "SkiaBridge/WexoCanvasViewOptions.h"
+#include "SkiaBridge/values/WexoCanvasViewOptions.h"
 #include "vector-engine/geometry/mat3.h"
 #include "vector-engine/scene/node.h"
 

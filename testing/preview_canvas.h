@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "raster-engine/compositor/raster_compositor.h"
 
 namespace skiabridge {

@@ -19,7 +19,7 @@
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
-#include "SkiaBridge/pdf_cmyk_rewrite.h"
+#include "SkiaBridge/export/pdf_cmyk_rewrite.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 

@@ -13,7 +13,7 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
-#include "SkiaBridge/WexoPasteboard.h"
+#include "SkiaBridge/values/WexoPasteboard.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "packages/utilities/logging/WexoDebugLog.h"

@@ -1,7 +1,7 @@
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 
 #include "Brenlow/WexoDocManager.h"
-#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/values/WexoPoint.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Brenlow/palettes/WexoRasterPaletteVM.h"
-#include "SkiaBridge/WexoDivuzChannelInfo.h"
+#include "SkiaBridge/values/WexoDivuzChannelInfo.h"
 
 namespace brenlow {
 

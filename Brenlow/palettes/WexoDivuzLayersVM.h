@@ -16,7 +16,7 @@
 
 #include "Brenlow/palettes/WexoRasterPaletteVM.h"
 #include "Brenlow/views/WexoDivuzLayersRowData.h"
-#include "SkiaBridge/WexoDivuzLayerInfo.h"
+#include "SkiaBridge/values/WexoDivuzLayerInfo.h"
 
 namespace brenlow {
 

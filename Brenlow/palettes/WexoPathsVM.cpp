@@ -10,7 +10,7 @@
 #include "Brenlow/models/dialogs/WexoPathDialogs.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
-#include "SkiaBridge/WexoDivuzFillOptions.h"
+#include "SkiaBridge/values/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"

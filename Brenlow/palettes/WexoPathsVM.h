@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Brenlow/palettes/WexoRasterPaletteVM.h"
-#include "SkiaBridge/WexoDivuzFillOptions.h"
-#include "SkiaBridge/WexoDivuzPathInfo.h"
+#include "SkiaBridge/values/WexoDivuzFillOptions.h"
+#include "SkiaBridge/values/WexoDivuzPathInfo.h"
 
 class QWidget;
 

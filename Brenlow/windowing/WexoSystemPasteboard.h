@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "SkiaBridge/WexoPasteboard.h"
+#include "SkiaBridge/values/WexoPasteboard.h"
 
 namespace brenlow {
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/values/WexoPoint.h"
 #include "platform/timer.h"
 
 namespace skiabridge {

@@ -4,7 +4,7 @@
 // left button is up) pans the canvas by the pointer's travel until its
 // release. It never reaches the tool. Main thread only.
 
-#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/values/WexoPoint.h"
 
 namespace skiabridge {
 

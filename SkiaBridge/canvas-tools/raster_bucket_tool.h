@@ -5,7 +5,7 @@
 // pattern, on the layer's pixels or the targeted mask or channel, as one
 // step; its options are read at the press. Main thread only.
 
-#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/values/WexoPoint.h"
 
 namespace skiabridge {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "SkiaBridge/WexoDivuzRect.h"
-#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/values/WexoDivuzRect.h"
+#include "SkiaBridge/values/WexoPoint.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
 
 namespace skiabridge {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/values/WexoPoint.h"
 
 namespace skiabridge {
 

@@ -6,7 +6,7 @@
 
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
-#include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/values/WexoDivuzRect.h"
 #include "SkiaBridge/canvas-tools/raster_chrome.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SkiaBridge/WexoDivuzHistogram.h"
+#include "SkiaBridge/values/WexoDivuzHistogram.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/image_geometry.h"
 #include "SkiaBridge/canvas-tools/raster_paint_target.h"

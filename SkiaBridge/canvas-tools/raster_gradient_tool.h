@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/values/WexoPoint.h"
 
 namespace skiabridge {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/values/WexoPoint.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 
 namespace photodoc {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/values/WexoDivuzRect.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
 
 namespace skiabridge {

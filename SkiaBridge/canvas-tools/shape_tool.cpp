@@ -4,7 +4,7 @@
 
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
-#include "SkiaBridge/canvas_debug_log.h"
+#include "SkiaBridge/canvas-tools/canvas_debug_log.h"
 #include "platform/numbers.h"
 
 namespace skiabridge {

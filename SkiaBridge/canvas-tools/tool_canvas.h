@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "SkiaBridge/WexoCanvasViewOptions.h"
+#include "SkiaBridge/values/WexoCanvasViewOptions.h"
 
-#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/values/WexoPoint.h"
 #include "vector-engine/geometry/mat3.h"
 
 namespace skiabridge {

@@ -3,8 +3,8 @@
 // Point arithmetic the canvas tools share: grid snapping and the Shift
 // constraint to 45 degree steps. World units throughout.
 
-#include "SkiaBridge/WexoCanvasViewOptions.h"
-#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/values/WexoCanvasViewOptions.h"
+#include "SkiaBridge/values/WexoPoint.h"
 
 namespace skiabridge {
 

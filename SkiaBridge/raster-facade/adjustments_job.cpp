@@ -8,8 +8,8 @@
 #include <limits>
 #include <memory>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzHistogram.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
+#include "SkiaBridge/values/WexoDivuzHistogram.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
-#include "SkiaBridge/interface_rects.h"
+#include "SkiaBridge/raster-facade/interface_rects.h"
 #include "SkiaBridge/raster-facade/channel_buffers.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"

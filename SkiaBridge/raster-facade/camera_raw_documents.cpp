@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "SkiaBridge/divuz_file_functions.h"
+#include "SkiaBridge/raster-facade/divuz_file_functions.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/image_geometry.h"
 #include "SkiaBridge/raster-facade/file_road.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channel_buffers.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"

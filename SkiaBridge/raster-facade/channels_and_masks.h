@@ -14,8 +14,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "SkiaBridge/WexoDivuzChannelInfo.h"
-#include "SkiaBridge/WexoDivuzHistogram.h"
+#include "SkiaBridge/values/WexoDivuzChannelInfo.h"
+#include "SkiaBridge/values/WexoDivuzHistogram.h"
 #include "raster-engine/history/edit_target.h"
 
 namespace photodoc {

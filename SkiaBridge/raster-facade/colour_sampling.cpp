@@ -10,7 +10,7 @@
 
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
-#include "SkiaBridge/merge_composite.h"
+#include "SkiaBridge/raster-facade/merge_composite.h"
 #include "raster-colour/cmyk_profile.h"
 #include "raster-colour/colour_arithmetic.h"
 #include "raster-colour/lab_rows.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzSample.h"
+#include "SkiaBridge/values/WexoDivuzSample.h"
 #include "raster-engine/document/irect.h"
 #include "raster-engine/document/plane8.h"
 

@@ -13,9 +13,9 @@
 #include <optional>
 
 #include "SkiaBridge/raster-facade/raster_session.h"
-#include "SkiaBridge/divuz_file_functions.h"
-#include "SkiaBridge/facade_text.h"
-#include "SkiaBridge/svg_export_render.h"
+#include "SkiaBridge/raster-facade/divuz_file_functions.h"
+#include "SkiaBridge/values/facade_text.h"
+#include "SkiaBridge/export/svg_export_render.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/numbers.h"

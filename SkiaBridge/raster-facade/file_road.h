@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzDocumentFeatures.h"
+#include "SkiaBridge/values/WexoDivuzDocumentFeatures.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raster-formats/encode/flat_metadata.h"
 #include "raster-formats/historical/historical_formats.h"

@@ -6,7 +6,7 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/image_geometry.h"
-#include "SkiaBridge/engine_command.h"
+#include "SkiaBridge/raster-facade/engine_command.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/set_error.h"

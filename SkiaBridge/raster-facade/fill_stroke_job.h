@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzFillOptions.h"
-#include "SkiaBridge/WexoDivuzHistogram.h"
+#include "SkiaBridge/values/WexoDivuzFillOptions.h"
+#include "SkiaBridge/values/WexoDivuzHistogram.h"
 #include "raster-engine/edits/line_tool.h"
 
 namespace skiabridge {

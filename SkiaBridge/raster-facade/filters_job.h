@@ -18,7 +18,7 @@
 #include "platform/timer.h"
 #include "raster-engine/document/filter_effect.h"
 #include "raster-engine/filters/apply_filter.h"
-#include "SkiaBridge/WexoFilterArgs.h"
+#include "SkiaBridge/values/WexoFilterArgs.h"
 
 namespace photodoc {
 class PixelLayer;

@@ -6,7 +6,7 @@
 
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
-#include "SkiaBridge/interface_rects.h"
+#include "SkiaBridge/raster-facade/interface_rects.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/edits/paint_mask.h"
 #include "raster-engine/geometry/canvas_size.h"

@@ -7,13 +7,13 @@
 #include <set>
 #include <utility>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
-#include "SkiaBridge/engine_command.h"
-#include "SkiaBridge/merge_composite.h"
+#include "SkiaBridge/raster-facade/engine_command.h"
+#include "SkiaBridge/raster-facade/merge_composite.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "platform/notification_center.h"
 #include "raster-engine/compositor/layer_blend.h"

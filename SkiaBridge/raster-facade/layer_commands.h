@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzLayerInfo.h"
-#include "SkiaBridge/layer_effects_dictionary.h"
+#include "SkiaBridge/values/WexoDivuzLayerInfo.h"
+#include "SkiaBridge/raster-facade/layer_effects_dictionary.h"
 #include "raster-engine/document/layer.h"
 
 namespace skiabridge {

@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "SkiaBridge/WexoShapeThumbSignature.h"
-#include "SkiaBridge/WexoThumbCacheEntry.h"
+#include "SkiaBridge/values/WexoShapeThumbSignature.h"
+#include "SkiaBridge/values/WexoThumbCacheEntry.h"
 
 namespace photodoc {
 struct RgbaBitmap;

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
-#include "SkiaBridge/engine_command.h"
+#include "SkiaBridge/raster-facade/engine_command.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/perf_log.h"
 #include "platform/set_error.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/values/WexoDivuzRect.h"
 #include "raster-engine/document/irect.h"
 
 namespace skiabridge {

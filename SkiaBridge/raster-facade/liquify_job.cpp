@@ -8,7 +8,7 @@
 #include "SkiaBridge/raster-facade/print_composites.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
-#include "SkiaBridge/layer_effects_dictionary.h"
+#include "SkiaBridge/raster-facade/layer_effects_dictionary.h"
 #include "platform/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"

@@ -8,8 +8,8 @@
 #include <system_error>
 #include <utility>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
+#include "SkiaBridge/values/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"

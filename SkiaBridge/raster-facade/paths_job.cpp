@@ -15,11 +15,11 @@
 
 #include <cairo.h>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzFillOptions.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
+#include "SkiaBridge/values/WexoDivuzFillOptions.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
-#include "SkiaBridge/WexoPathsUndoBridge.h"
+#include "SkiaBridge/raster-facade/WexoPathsUndoBridge.h"
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/raster_compositor.h"

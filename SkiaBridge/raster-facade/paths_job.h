@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzPathInfo.h"
-#include "SkiaBridge/WexoDivuzPathThumbnail.h"
+#include "SkiaBridge/values/WexoDivuzPathInfo.h"
+#include "SkiaBridge/values/WexoDivuzPathThumbnail.h"
 #include "raster-engine/paths/path_records.h"
 
 namespace photodoc {

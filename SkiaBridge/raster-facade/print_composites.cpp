@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "SkiaBridge/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/values/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "platform/log.h"
 #include "platform/set_error.h"

@@ -10,12 +10,12 @@
 #include <cerrno>
 #include <mutex>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "SkiaBridge/raster-facade/camera_raw_filter.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/image_geometry.h"
-#include "SkiaBridge/engine_command.h"
+#include "SkiaBridge/raster-facade/engine_command.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"

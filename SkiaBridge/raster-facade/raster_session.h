@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzSizeInfo.h"
+#include "SkiaBridge/values/WexoDivuzSizeInfo.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/irect.h"
 #include "raster-engine/document/plane8.h"

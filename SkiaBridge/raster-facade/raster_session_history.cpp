@@ -1,9 +1,9 @@
 // The history observer of the raster facade: after every step, undo, redo,
 // jump, cancelled step and reset it classifies the change, refreshes the bound
 // canvas with the cheapest sufficient message and tells the controller.
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
-#include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/values/facade_text.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/main_queue.h"

@@ -1,7 +1,7 @@
 // Every road by which a raster document comes into a window ends in
 // adoptDocument, which swaps it in, resets the history and binds it to the
 // canvas; the roads themselves are the file road's.
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/file_road.h"

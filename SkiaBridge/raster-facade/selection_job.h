@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzRect.h"
-#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/values/WexoDivuzRect.h"
+#include "SkiaBridge/values/WexoPoint.h"
 #include "vector-engine/geometry/path_data.h"
 
 namespace photodoc {

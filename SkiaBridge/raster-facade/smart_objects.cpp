@@ -8,7 +8,7 @@
 
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
-#include "SkiaBridge/engine_command.h"
+#include "SkiaBridge/raster-facade/engine_command.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/set_error.h"

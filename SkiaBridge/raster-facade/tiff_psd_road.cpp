@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "SkiaBridge/raster-facade/raster_session.h"
-#include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/values/facade_text.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_raster_provider.h"
 #include "platform/atomic_file.h"
@@ -13,7 +13,7 @@
 #include "platform/perf_log.h"
 #include "platform/set_error.h"
 #include "raster-engine/layers/layer_duplication.h"
-#include "SkiaBridge/svg_export_render.h"
+#include "SkiaBridge/export/svg_export_render.h"
 #include "raster-formats/import/layered_import.h"
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"

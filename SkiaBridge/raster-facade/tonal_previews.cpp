@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
-#include "SkiaBridge/interface_rects.h"
+#include "SkiaBridge/raster-facade/interface_rects.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "raster-engine/adjustments/curves.h"
 #include "raster-engine/adjustments/histogram_stats.h"

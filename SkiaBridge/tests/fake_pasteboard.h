@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoPasteboard.h"
+#include "SkiaBridge/values/WexoPasteboard.h"
 
 namespace skiabridge::testing {
 

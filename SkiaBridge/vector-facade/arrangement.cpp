@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/master/selection_rules.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/align_distribute.h"
 #include "vector-engine/commands/stacking_order.h"
 #include "vector-engine/scene/number_text.h"
@@ -101,7 +102,7 @@ std::uint64_t wexo_editable_node_for_element_id(const svgscene::Scene& scene, st
   return 0;
 }
 
-svgscene::Scene* VectorArrangement::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorArrangement::master() const { return session_.masterScene(); }
 
 std::vector<std::uint64_t> VectorArrangement::resolve(const std::vector<std::string>& nids) const {
   if (master() == nullptr) return {};

@@ -17,7 +17,7 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 // The page box the vector facade aligns to: the root's viewBox when it holds
 // four numbers (commas read as blanks) with a positive width and height,
@@ -35,7 +35,7 @@ std::uint64_t wexo_editable_node_for_element_id(const svgscene::Scene& scene, st
 
 class VectorArrangement {
  public:
-  explicit VectorArrangement(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorArrangement(VectorSession& session) : session_(session) {}
   VectorArrangement(const VectorArrangement&) = delete;
   VectorArrangement& operator=(const VectorArrangement&) = delete;
 
@@ -57,7 +57,7 @@ class VectorArrangement {
   svgscene::Scene* master() const;
   std::vector<std::uint64_t> resolve(const std::vector<std::string>& nids) const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

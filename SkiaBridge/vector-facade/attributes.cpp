@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
-#include "vector-engine/geometry/number_format.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/attribute_commands.h"
 #include "vector-engine/commands/blend_colors.h"
 #include "vector-engine/commands/recolouring.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -34,7 +34,7 @@ bool wexo_plain_attribute_name(std::string_view name) {
   return !(name.size() >= 2 && ascii_lower(name[0]) == 'o' && ascii_lower(name[1]) == 'n');
 }
 
-svgscene::Scene* VectorAttributes::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorAttributes::master() const { return session_.masterScene(); }
 
 std::vector<std::uint64_t> VectorAttributes::resolve(const std::vector<std::string>& nids) const {
   if (master() == nullptr) return {};

@@ -19,7 +19,7 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 // An attribute name a caller may set: a plain XML name (letters, digits,
 // '-', '_' and '.', starting with a letter or '_', no prefix) that is no
@@ -30,7 +30,7 @@ bool wexo_plain_attribute_name(std::string_view name);
 
 class VectorAttributes {
  public:
-  explicit VectorAttributes(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorAttributes(VectorSession& session) : session_(session) {}
   VectorAttributes(const VectorAttributes&) = delete;
   VectorAttributes& operator=(const VectorAttributes&) = delete;
 
@@ -66,7 +66,7 @@ class VectorAttributes {
   svgscene::Scene* master() const;
   std::vector<std::uint64_t> resolve(const std::vector<std::string>& nids) const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

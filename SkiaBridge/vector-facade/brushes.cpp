@@ -11,10 +11,12 @@
 #include <vector>
 #include <utility>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_measures.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_measures.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
+#include "SkiaBridge/vector-facade/create.h"
+#include "SkiaBridge/vector-facade/layers.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/brush_strokes.h"
 #include "vector-engine/commands/pencil_stroke.h"
 #include "vector-engine/effects/arc_sampler.h"
@@ -134,7 +136,7 @@ void copy_brush_group_attrs(const Node& old_group, Node& new_group) {
   }
 }
 
-svgscene::BrushPaint paint_for(const Node& node, const WexoSkiaModel::Paint& current) {
+svgscene::BrushPaint paint_for(const Node& node, const VectorSession::Paint& current) {
   svgscene::BrushPaint paint = svgscene::brush_paint_of(node);
   if (paint.fill.empty()) paint.fill = current.fill;
   if (paint.stroke.empty()) paint.stroke = current.stroke;
@@ -293,7 +295,7 @@ svgscene::VelocityProfile wexo_stroke_speed_profile(const std::vector<svgscene::
   return profile;
 }
 
-svgscene::Scene* VectorBrushes::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorBrushes::master() const { return session_.masterScene(); }
 
 void VectorBrushes::setActiveBrushJSON(std::string_view text) {
   active_ = WexoActiveBrush{};
@@ -355,7 +357,7 @@ std::optional<std::vector<std::string>> VectorBrushes::applyBrushToSelection(con
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return std::nullopt;
     const svgscene::IdSource next_id = svgscene::id_source(svgscene::make_id_allocator(*master()));
-    const WexoSkiaModel::Paint current = facade_.currentPaintForFamily(std::nullopt);
+    const VectorSession::Paint current = session_.creation().currentPaintForFamily(std::nullopt);
 
     struct Built {
       std::uint64_t old = 0;
@@ -439,9 +441,9 @@ std::optional<std::vector<std::string>> VectorBrushes::removeBrushFromSelection(
   return wexo_guarded<Answer>(std::nullopt, [&]() -> Answer {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return std::nullopt;
-    const WexoSkiaModel::Paint current = facade_.currentPaintForFamily(std::nullopt);
-    const svgscene::StrokeStyle paint{current.stroke, current.fill, facade_.currentShapeStrokeWidth().value_or(1), 1,
-                                      1};
+    const VectorSession::Paint current = session_.creation().currentPaintForFamily(std::nullopt);
+    const svgscene::StrokeStyle paint{current.stroke, current.fill,
+                                      session_.creation().currentShapeStrokeWidth().value_or(1), 1, 1};
     std::vector<svgscene::RemoveBrushItem> items;
     for (const std::uint64_t id : ids) {
       const Node* node = master()->find(id);
@@ -485,15 +487,15 @@ std::optional<std::string> VectorBrushes::pencilStroke(const std::vector<svgscen
       }
     } else {
       target = 0;
-      parent = wexo_target_layer(scene, layer.value_or(""), facade_.currentLayer());
+      parent = wexo_target_layer(scene, layer.value_or(""), session_.layers().currentLayer());
       const Node* layer_node = parent != 0 ? scene.find(parent) : nullptr;
       if (layer_node == nullptr) return std::nullopt;
       index = layer_node->children.size();
     }
     const svgscene::IdSource next_id = svgscene::id_source(svgscene::make_id_allocator(scene));
-    const WexoSkiaModel::Paint current = facade_.currentPaintForFamily(std::nullopt);
-    const svgscene::StrokeStyle style{current.stroke, current.fill, facade_.currentShapeStrokeWidth().value_or(1), 1,
-                                      1};
+    const VectorSession::Paint current = session_.creation().currentPaintForFamily(std::nullopt);
+    const svgscene::StrokeStyle style{current.stroke, current.fill,
+                                      session_.creation().currentShapeStrokeWidth().value_or(1), 1, 1};
 
     if (!active_.markup.empty()) {
       const double tolerance = zoom > 0 && std::isfinite(zoom) ? 2.5 / zoom : 2.5;
@@ -538,14 +540,14 @@ std::optional<std::string> VectorBrushes::createPath(std::string_view d, std::op
   if (master() == nullptr || d.empty()) return std::nullopt;
   return wexo_guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
     svgscene::Scene& scene = *master();
-    const std::uint64_t parent = wexo_target_layer(scene, layer.value_or(""), facade_.currentLayer());
+    const std::uint64_t parent = wexo_target_layer(scene, layer.value_or(""), session_.layers().currentLayer());
     const Node* layer_node = parent != 0 ? scene.find(parent) : nullptr;
     if (layer_node == nullptr) return std::nullopt;
     svgscene::IdAllocator ids(scene);
-    const WexoSkiaModel::Paint current = facade_.currentPaintForFamily(std::nullopt);
+    const VectorSession::Paint current = session_.creation().currentPaintForFamily(std::nullopt);
     std::vector<std::pair<std::string, std::string>> attrs = {{"d", std::string(d)}, {"id", ids.next()}};
     wexo_new_paint_attrs(attrs, current.fill, current.stroke,
-                         wexo_number_or_default(facade_.currentShapeStrokeWidth(), "1"), true);
+                         wexo_number_or_default(session_.creation().currentShapeStrokeWidth(), "1"), true);
     attrs.emplace_back("style", "pointer-events:inherit");
     svgscene::Transaction tx = scene.begin("Create path");
     const std::uint64_t node = tx.insert(parent, layer_node->children.size(), svgscene::make_element("path", attrs));

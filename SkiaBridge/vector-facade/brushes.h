@@ -28,7 +28,7 @@ struct Node;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 // The active brush; every setting starts from these values.
 struct WexoActiveBrush {
@@ -65,7 +65,7 @@ svgscene::VelocityProfile wexo_stroke_speed_profile(const std::vector<svgscene::
 
 class VectorBrushes {
  public:
-  explicit VectorBrushes(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorBrushes(VectorSession& session) : session_(session) {}
   VectorBrushes(const VectorBrushes&) = delete;
   VectorBrushes& operator=(const VectorBrushes&) = delete;
 
@@ -106,7 +106,7 @@ class VectorBrushes {
  private:
   svgscene::Scene* master() const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
   WexoActiveBrush active_;
 };
 

@@ -6,17 +6,18 @@
 #include <limits>
 #include <utility>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_measures.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_measures.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
-#include "vector-engine/geometry/number_format.h"
+#include "SkiaBridge/vector-facade/layers.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/effects/copied_definitions.h"
 #include "vector-engine/export/css_flattening.h"
 #include "vector-engine/geometry/element_rewrite.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/node_tree.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/paint_adjustments.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"
@@ -205,7 +206,7 @@ std::vector<Node> document_material(std::string_view svg, std::string* view_box)
 
 }  // namespace
 
-svgscene::Scene* VectorClipboard::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorClipboard::master() const { return session_.masterScene(); }
 
 std::optional<std::string> VectorClipboard::copySelectionSVG(const std::vector<std::string>& nids) {
   if (master() == nullptr) return std::nullopt;
@@ -282,7 +283,7 @@ std::vector<std::string> VectorClipboard::pasteSVG(std::string_view svg, std::op
       parent = anchor_parent;
       index = where == "front" ? anchor_index + 1 : anchor_index;
     } else {
-      parent = wexo_target_layer(*master(), layer.value_or(""), facade_.currentLayer());
+      parent = wexo_target_layer(*master(), layer.value_or(""), session_.layers().currentLayer());
       const Node* target = parent != 0 ? master()->find(parent) : nullptr;
       if (target == nullptr) return {};
       index = where == "back" ? 0 : target->children.size();

@@ -20,7 +20,7 @@ struct Node;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 // A length in points: the leading number and a unit of none, "pt", "px",
 // "in", "mm", "cm" or "pc"; none for any other unit or no number.
@@ -31,7 +31,7 @@ void wexo_strip_scripts(svgscene::Node& node);
 
 class VectorClipboard {
  public:
-  explicit VectorClipboard(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorClipboard(VectorSession& session) : session_(session) {}
   VectorClipboard(const VectorClipboard&) = delete;
   VectorClipboard& operator=(const VectorClipboard&) = delete;
 
@@ -54,7 +54,7 @@ class VectorClipboard {
  private:
   svgscene::Scene* master() const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

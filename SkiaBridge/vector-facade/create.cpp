@@ -7,10 +7,11 @@
 
 #include "SkiaBridge/vector-facade/create.h"
 
+#include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/vector-facade/layers.h"
 #include "SkiaBridge/vector-facade/transform.h"
-#include "SkiaBridge/master_nodes.h"
-#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/id_allocator.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/scene/ascii_text.h"
 
@@ -95,7 +96,7 @@ void VectorCreate::setCurrentTextFontSize(double size) {
   if (std::isfinite(size) && size > 0) textFontSize_ = size;
 }
 
-WexoSkiaModel::Paint VectorCreate::currentPaintForFamily(std::optional<std::string_view> family) const {
+VectorSession::Paint VectorCreate::currentPaintForFamily(std::optional<std::string_view> family) const {
   if (family && *family == "text") return {textFill_, textStroke_};
   return {shapeFill_, shapeStroke_};
 }
@@ -122,9 +123,9 @@ std::optional<std::string> VectorCreate::createShape(std::string_view shape,
                                                             std::optional<std::string_view> layer, double x, double y,
                                                             double w, double h) {
   if (!master() || !finite({x, y, w, h}) || !(w > 0) || !(h > 0)) return std::nullopt;
-  const std::uint64_t parent = wexo_target_layer(*master(), layer_name(layer), facade_.currentLayer());
+  const std::uint64_t parent = wexo_target_layer(*master(), layer_name(layer), session_.layers().currentLayer());
   if (parent == 0) return std::nullopt;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   svgscene::IdAllocator ids(*master());
   AttrList attrs;
   std::string tag = "rect";
@@ -159,9 +160,9 @@ std::optional<std::string> VectorCreate::createLine(std::optional<std::string_vi
   if (!finite({x1, y1, x2, y2})) return std::nullopt;
   if (std::abs(x2 - x1) < 0.0001 && std::abs(y2 - y1) < 0.0001) return std::nullopt;
   if (!master()) return std::nullopt;
-  const std::uint64_t parent = wexo_target_layer(*master(), layer_name(layer), facade_.currentLayer());
+  const std::uint64_t parent = wexo_target_layer(*master(), layer_name(layer), session_.layers().currentLayer());
   if (parent == 0) return std::nullopt;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   svgscene::IdAllocator ids(*master());
   AttrList attrs = {{"x1", format_number(x1)},
                     {"y1", format_number(y1)},
@@ -183,9 +184,9 @@ std::optional<std::string> VectorCreate::createLine(std::optional<std::string_vi
 std::optional<std::string> VectorCreate::createPathShape(std::optional<std::string_view> layer, std::string d,
                                                           std::string label) {
   if (!master()) return std::nullopt;
-  const std::uint64_t parent = wexo_target_layer(*master(), layer_name(layer), facade_.currentLayer());
+  const std::uint64_t parent = wexo_target_layer(*master(), layer_name(layer), session_.layers().currentLayer());
   if (parent == 0) return std::nullopt;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   svgscene::IdAllocator ids(*master());
   AttrList attrs = {{"d", std::move(d)}, {"id", ids.next()}};
   wexo_new_paint_attrs(attrs, shapeFill_, shapeStroke_, wexo_number_or_default(shapeStrokeWidth_, "1.5"),
@@ -201,7 +202,7 @@ std::optional<std::string> VectorCreate::createPolygon(std::optional<std::string
 
 std::optional<std::string> VectorCreate::createPolygon(std::optional<std::string_view> layer, double cx,
                                                               double cy, double r, std::int64_t sides, double rot) {
-  if (!finite({cx, cy, r, rot}) || !(r > 0) || sides > WexoSkiaModel::kMaxShapeCorners) return std::nullopt;
+  if (!finite({cx, cy, r, rot}) || !(r > 0) || sides > VectorSession::kMaxShapeCorners) return std::nullopt;
   return createPathShape(layer, polygon_path_data(sides, cx, cy, r, rot), "Create polygon");
 }
 
@@ -213,7 +214,7 @@ std::optional<std::string> VectorCreate::createStar(std::optional<std::string_vi
 
 std::optional<std::string> VectorCreate::createStar(std::optional<std::string_view> layer, double cx, double cy,
                                                            double r1, double r2, std::int64_t points, double rot) {
-  if (!finite({cx, cy, r1, r2, rot}) || !(r1 > 0) || points > WexoSkiaModel::kMaxShapeCorners) return std::nullopt;
+  if (!finite({cx, cy, r1, r2, rot}) || !(r1 > 0) || points > VectorSession::kMaxShapeCorners) return std::nullopt;
   const double inner = r2 > 0 ? r2 : r1 * 0.5;
   return createPathShape(layer, star_path_data(points, cx, cy, r1, inner, rot), "Create star");
 }
@@ -221,9 +222,9 @@ std::optional<std::string> VectorCreate::createStar(std::optional<std::string_vi
 std::optional<std::string> VectorCreate::createRoundedRect(std::optional<std::string_view> layer, double x,
                                                                   double y, double w, double h, double rx) {
   if (!finite({x, y, w, h, rx}) || !(w > 0) || !(h > 0) || !master()) return std::nullopt;
-  const std::uint64_t parent = wexo_target_layer(*master(), layer_name(layer), facade_.currentLayer());
+  const std::uint64_t parent = wexo_target_layer(*master(), layer_name(layer), session_.layers().currentLayer());
   if (parent == 0) return std::nullopt;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   svgscene::IdAllocator ids(*master());
   const std::string corner = format_number(std::max(0.0, std::min(std::min(w, h) * 0.5, rx)));
   AttrList attrs = {{"x", format_number(x)},
@@ -242,9 +243,9 @@ std::optional<std::string> VectorCreate::createRoundedRect(std::optional<std::st
 std::optional<std::string> VectorCreate::createTextAt(double x, double y,
                                                              std::optional<std::string_view> layer) {
   if (!finite({x, y}) || !master()) return std::nullopt;
-  const std::uint64_t parent = wexo_target_layer(*master(), layer_name(layer), facade_.currentLayer());
+  const std::uint64_t parent = wexo_target_layer(*master(), layer_name(layer), session_.layers().currentLayer());
   if (parent == 0) return std::nullopt;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   svgscene::IdAllocator ids(*master());
   AttrList attrs = {{"x", format_number(x)}, {"y", format_number(y)}, {"id", ids.next()}};
   wexo_new_paint_attrs(attrs, textFill_, textStroke_, "0", false);
@@ -254,7 +255,7 @@ std::optional<std::string> VectorCreate::createTextAt(double x, double y,
   attrs.emplace_back("xml:space", "preserve");
   attrs.emplace_back("opacity", "1");
   Node text = svgscene::make_container_element("text", attrs);
-  text.children.push_back(svgscene::make_text_node(std::string(WexoSkiaModel::kPlaceholderText)));
+  text.children.push_back(svgscene::make_text_node(std::string(VectorSession::kPlaceholderText)));
   return insertCreated(parent, std::move(text), "Create text");
 }
 
@@ -266,9 +267,9 @@ std::optional<std::string> VectorCreate::createTextOnPathForNid(std::string_view
   if (shape == nullptr || svgscene::shape_path(*shape).segments.empty()) return std::nullopt;
   // Images have a box but no outline to write along.
   if (svgscene::local_name(shape->tag) == "image") return std::nullopt;
-  const std::uint64_t parent = wexo_target_layer(*master(), layer_name(layer), facade_.currentLayer());
+  const std::uint64_t parent = wexo_target_layer(*master(), layer_name(layer), session_.layers().currentLayer());
   if (parent == 0) return std::nullopt;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   svgscene::IdAllocator ids(*master());
   std::string path_id = shape->attr("id");
   const bool needs_id = path_id.empty();
@@ -280,10 +281,10 @@ std::optional<std::string> VectorCreate::createTextOnPathForNid(std::string_view
                           {"font-family", "Helvetica"},
                           {"xml:space", "preserve"},
                           {"opacity", "1"},
-                          {"data-wexo-placeholder", std::string(WexoSkiaModel::kPlaceholderText)}};
+                          {"data-wexo-placeholder", std::string(VectorSession::kPlaceholderText)}};
   Node text = svgscene::make_container_element("text", attrs);
   Node text_path = svgscene::make_container_element("textPath", {{"xlink:href", "#" + path_id}});
-  text_path.children.push_back(svgscene::make_text_node(std::string(WexoSkiaModel::kPlaceholderText)));
+  text_path.children.push_back(svgscene::make_text_node(std::string(VectorSession::kPlaceholderText)));
   text.children.push_back(std::move(text_path));
 
   return insertCreated(parent, std::move(text), "Type on path", [&](svgscene::Transaction& tx) {

@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 
 namespace skiabridge {
 
 class VectorCreate {
  public:
-  explicit VectorCreate(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorCreate(VectorSession& session) : session_(session) {}
   VectorCreate(const VectorCreate&) = delete;
   VectorCreate& operator=(const VectorCreate&) = delete;
 
@@ -34,7 +34,7 @@ class VectorCreate {
   void setCurrentTextFontSize(double size);
   std::optional<double> currentTextFontSize() const { return textFontSize_; }
   // Family exactly "text" gives the text paint, anything else the shape paint.
-  WexoSkiaModel::Paint currentPaintForFamily(std::optional<std::string_view> family) const;
+  VectorSession::Paint currentPaintForFamily(std::optional<std::string_view> family) const;
 
   // ---- creation: each answers the new element's nid ----
   // shape "ellipse", "roundedrect", anything else a rectangle.
@@ -65,9 +65,9 @@ class VectorCreate {
                                            const std::function<void(svgscene::Transaction&)>& before = {});
   std::optional<std::string> createPathShape(std::optional<std::string_view> layer, std::string d,
                                              std::string label);
-  svgscene::Scene* master() const { return facade_.masterScene(); }
+  svgscene::Scene* master() const { return session_.masterScene(); }
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
   std::string shapeFill_ = "#fff";
   std::string shapeStroke_ = "#000";
   std::string textFill_ = "#000000";

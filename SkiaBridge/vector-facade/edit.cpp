@@ -6,9 +6,9 @@
 
 #include "SkiaBridge/vector-facade/edit.h"
 
-#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/transform.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/element_rewrite.h"
 #include "vector-engine/geometry/id_allocator.h"
@@ -18,7 +18,7 @@ namespace skiabridge {
 
 using svgscene::Node;
 
-svgscene::Scene* VectorEdit::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorEdit::master() const { return session_.masterScene(); }
 
 std::vector<std::uint64_t> VectorEdit::copySelection(svgscene::Transaction& tx,
                                                         const std::vector<std::uint64_t>& ids,
@@ -60,7 +60,7 @@ bool VectorEdit::nudgeSelection(const std::vector<std::string>& nids, double dx,
   if (!master() || (dx == 0 && dy == 0)) return false;
   const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
   if (ids.empty()) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   std::vector<std::uint64_t> targets = ids;
   wexo_add_area_partners(*master(), targets);
   targets = wexo_top_level(*master(), targets);
@@ -80,7 +80,7 @@ bool VectorEdit::deleteSelection(const std::vector<std::string>& nids) {
   if (!master()) return false;
   const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
   if (ids.empty()) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   svgscene::Transaction tx = master()->begin("Delete Elements");
   for (const std::uint64_t id : wexo_top_level(*master(), wexo_with_area_partners(*master(), ids))) tx.remove(id);
   tx.set_selection({});
@@ -94,7 +94,7 @@ std::vector<std::string> VectorEdit::duplicateSelection(const std::vector<std::s
   if (!master()) return {};
   const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
   if (ids.empty()) return {};
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   svgscene::Transaction tx = master()->begin("Clone Elements");
   copySelection(tx, ids, nullptr);
   svgscene::RewriteResult moved;
@@ -106,8 +106,8 @@ std::vector<std::string> VectorEdit::duplicateSelection(const std::vector<std::s
   tx.set_selection(ids);
   if (tx.changes.changes.empty()) return {};
   master()->commit(tx);
-  facade_.masterSeedUnmarkedNids();
-  return facade_.existingNids(ids);
+  session_.masterSeedUnmarkedNids();
+  return session_.existingNids(ids);
 }
 
 }  // namespace skiabridge

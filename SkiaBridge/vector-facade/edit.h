@@ -16,11 +16,11 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 class VectorEdit {
  public:
-  explicit VectorEdit(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorEdit(VectorSession& session) : session_(session) {}
   VectorEdit(const VectorEdit&) = delete;
   VectorEdit& operator=(const VectorEdit&) = delete;
 
@@ -40,7 +40,7 @@ class VectorEdit {
  private:
   svgscene::Scene* master() const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/markers.h"
 #include "vector-engine/effects/filter_effects.h"
 #include "vector-engine/effects/image_sampling.h"
@@ -68,7 +68,7 @@ std::string wexo_drop_shadow_filter_id(std::string_view element_id) {
 }
 std::string wexo_image_filter_id(std::string_view element_id) { return "wexo_imgfx_" + std::string(element_id); }
 
-svgscene::Scene* VectorEffects::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorEffects::master() const { return session_.masterScene(); }
 
 bool VectorEffects::setMarker(const std::vector<std::string>& nids, std::optional<std::string_view> pos,
                               std::optional<std::string_view> type, double scale) {

@@ -21,7 +21,7 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 // A filter belongs to the element whose "id" it is named after.
 std::string wexo_blur_filter_id(std::string_view element_id);
@@ -35,7 +35,7 @@ class VectorEffects {
     bool operator==(const MosaicTarget&) const = default;
   };
 
-  explicit VectorEffects(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorEffects(VectorSession& session) : session_(session) {}
   VectorEffects(const VectorEffects&) = delete;
   VectorEffects& operator=(const VectorEffects&) = delete;
 
@@ -71,7 +71,7 @@ class VectorEffects {
  private:
   svgscene::Scene* master() const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

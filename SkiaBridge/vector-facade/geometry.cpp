@@ -7,11 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_measures.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_measures.h"
+#include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/master/selection_rules.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "platform/numbers.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/geometry/node_transforms.h"
@@ -62,7 +63,7 @@ Rect wexo_geometric_bounds(svgscene::Scene& scene, const Node& element) {
   return out;
 }
 
-svgscene::Scene* VectorGeometry::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorGeometry::master() const { return session_.masterScene(); }
 
 std::optional<std::string> VectorGeometry::selectionPageBox(const std::vector<std::string>& nids) const {
   if (master() == nullptr) return std::nullopt;
@@ -123,7 +124,7 @@ std::optional<std::string> VectorGeometry::layerBoxesJSON() const {
 
 std::optional<std::string> VectorGeometry::pageToSelection(const std::vector<std::string>& nids) {
   if (master() == nullptr) return std::nullopt;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   return wexo_guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
     svgscene::Scene& scene = *master();
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(scene, nids);
@@ -163,7 +164,7 @@ std::optional<std::string> VectorGeometry::pageToSelection(const std::vector<std
       return std::nullopt;
     }
     scene.commit(tx);
-    facade_.masterSeedUnmarkedNids();
+    session_.masterSeedUnmarkedNids();
     return wt + "," + ht;
   });
 }

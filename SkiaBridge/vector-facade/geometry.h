@@ -18,7 +18,7 @@ struct Node;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 // The outline (or text ink) box through the world transform, without the
 // stroke; empty for a group.
@@ -26,7 +26,7 @@ svgscene::Rect wexo_geometric_bounds(svgscene::Scene& scene, const svgscene::Nod
 
 class VectorGeometry {
  public:
-  explicit VectorGeometry(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorGeometry(VectorSession& session) : session_(session) {}
   VectorGeometry(const VectorGeometry&) = delete;
   VectorGeometry& operator=(const VectorGeometry&) = delete;
 
@@ -46,7 +46,7 @@ class VectorGeometry {
  private:
   svgscene::Scene* master() const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <functional>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "platform/numbers.h"
-#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/id_allocator.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -42,7 +42,7 @@ bool read_origin(std::string_view text, double* x, double* y) {
 
 }  // namespace
 
-svgscene::Scene* VectorGuides::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorGuides::master() const { return session_.masterScene(); }
 
 bool VectorGuides::createGuide(std::string_view orientation, double coord) {
   svgscene::Scene* scene = master();
@@ -80,7 +80,7 @@ bool VectorGuides::clearGuides() {
 bool VectorGuides::setPageSize(double width, double height) {
   svgscene::Scene* scene = master();
   if (!scene) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   const svgscene::Node* root = scene->svg_root();
   if (!root) return false;
   if (root->num_attr("width", 0) == width && root->num_attr("height", 0) == height) return false;
@@ -119,7 +119,7 @@ bool VectorGuides::setColorMode(std::string_view mode) {
 bool VectorGuides::setRulerOrigin(double x, double y) {
   svgscene::Scene* scene = master();
   if (!scene) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
   svgscene::Node* root = scene->svg_root();
   if (!root) return false;

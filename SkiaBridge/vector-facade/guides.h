@@ -16,7 +16,7 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 class VectorGuides {
  public:
@@ -25,7 +25,7 @@ class VectorGuides {
     bool operator==(const Point&) const = default;
   };
 
-  explicit VectorGuides(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorGuides(VectorSession& session) : session_(session) {}
   VectorGuides(const VectorGuides&) = delete;
   VectorGuides& operator=(const VectorGuides&) = delete;
 
@@ -53,7 +53,7 @@ class VectorGuides {
  private:
   svgscene::Scene* master() const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

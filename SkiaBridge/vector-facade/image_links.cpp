@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 
-#include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/scene.h"
 
@@ -17,11 +17,11 @@ namespace skiabridge {
 namespace {
 
 // One step on the element with the id, when `edit` recorded a change.
-bool edit_element(svgscene::Scene* scene, WexoSkiaModel& facade, std::string_view element_id, const char* label,
+bool edit_element(svgscene::Scene* scene, VectorSession& session, std::string_view element_id, const char* label,
                   const std::function<void(svgscene::Transaction&, const svgscene::Node&)>& edit) {
   if (scene == nullptr || element_id.empty()) return false;
   return wexo_guarded(false, [&] {
-    facade.transforms().closePreview();
+    session.transforms().closePreview();
     const svgscene::Node* element = svgscene::find_element_by_id(scene->root, element_id);
     if (element == nullptr) return false;
     svgscene::Transaction tx = scene->begin(label);
@@ -37,10 +37,10 @@ bool edit_element(svgscene::Scene* scene, WexoSkiaModel& facade, std::string_vie
 
 }  // namespace
 
-svgscene::Scene* VectorImageLinks::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorImageLinks::master() const { return session_.masterScene(); }
 
 bool VectorImageLinks::embedImage(std::string_view element_id) {
-  return edit_element(master(), facade_, element_id, "Embed Image",
+  return edit_element(master(), session_, element_id, "Embed Image",
                       [](svgscene::Transaction& tx, const svgscene::Node& image) {
                         tx.set_attr(image.id, "se:link-href", std::nullopt);
                         tx.set_attr(image.id, "se:link-name", std::nullopt);
@@ -49,7 +49,7 @@ bool VectorImageLinks::embedImage(std::string_view element_id) {
 
 bool VectorImageLinks::updateImage(std::string_view element_id, const Update& update) {
   if (update.href.empty()) return false;
-  return edit_element(master(), facade_, element_id, "Update Link",
+  return edit_element(master(), session_, element_id, "Update Link",
                       [&](svgscene::Transaction& tx, const svgscene::Node& image) {
                         const std::uint64_t id = image.id;
                         if (update.proxy && !image.attr_opt("orig-href")) {
@@ -69,7 +69,7 @@ bool VectorImageLinks::updateImage(std::string_view element_id, const Update& up
 
 bool VectorImageLinks::extractImage(std::string_view element_id, std::string_view link, std::string_view name) {
   if (link.empty()) return false;
-  return edit_element(master(), facade_, element_id, "Extract Image",
+  return edit_element(master(), session_, element_id, "Extract Image",
                       [&](svgscene::Transaction& tx, const svgscene::Node& image) {
                         tx.set_attr(image.id, "se:link-href", link);
                         if (!name.empty()) tx.set_attr(image.id, "se:link-name", name);

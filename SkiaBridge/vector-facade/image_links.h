@@ -16,7 +16,7 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 class VectorImageLinks {
  public:
@@ -27,7 +27,7 @@ class VectorImageLinks {
     std::optional<bool> preview;
   };
 
-  explicit VectorImageLinks(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorImageLinks(VectorSession& session) : session_(session) {}
   VectorImageLinks(const VectorImageLinks&) = delete;
   VectorImageLinks& operator=(const VectorImageLinks&) = delete;
 
@@ -43,7 +43,7 @@ class VectorImageLinks {
 
  private:
   svgscene::Scene* master() const;
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

@@ -6,10 +6,10 @@
 
 #include "SkiaBridge/vector-facade/layers.h"
 
-#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/values/facade_text.h"
 #include "SkiaBridge/vector-facade/transform.h"
-#include "SkiaBridge/facade_text.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/geometry/id_allocator.h"
@@ -56,13 +56,13 @@ std::optional<std::size_t> layer_position(const std::vector<LayerInfo>& layers, 
 
 }  // namespace
 
-VectorLayers::VectorLayers(WexoSkiaModel& facade) : facade_(facade) {}
+VectorLayers::VectorLayers(VectorSession& session) : session_(session) {}
 
 VectorLayers::~VectorLayers() = default;
 
-svgscene::Scene* VectorLayers::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorLayers::master() const { return session_.masterScene(); }
 
-void VectorLayers::closePreview() { facade_.transforms().closePreview(); }
+void VectorLayers::closePreview() { session_.transforms().closePreview(); }
 
 bool VectorLayers::ingestSideDocument(std::optional<std::string_view> svg) {
   if (!svg) return false;

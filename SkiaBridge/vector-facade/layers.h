@@ -19,11 +19,11 @@ struct Document;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 class VectorLayers {
  public:
-  explicit VectorLayers(WexoSkiaModel& facade);
+  explicit VectorLayers(VectorSession& session);
   ~VectorLayers();
   VectorLayers(const VectorLayers&) = delete;
   VectorLayers& operator=(const VectorLayers&) = delete;
@@ -60,7 +60,7 @@ class VectorLayers {
   svgscene::Scene* master() const;
   void closePreview();
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
   std::unique_ptr<svgscene::Document> sideDocument_;
   std::string currentLayer_;
 };

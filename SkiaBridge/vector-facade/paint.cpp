@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/attribute_commands.h"
 #include "vector-engine/commands/paint_application.h"
 #include "vector-engine/effects/gradient_stop_edits.h"
@@ -176,7 +176,7 @@ std::string WexoGradientDescription::json() const {
   return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-svgscene::Scene* VectorPaint::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorPaint::master() const { return session_.masterScene(); }
 
 std::vector<std::uint64_t> VectorPaint::resolve(const std::vector<std::string>& nids) const {
   if (master() == nullptr) return {};
@@ -193,10 +193,10 @@ bool VectorPaint::setColor(const std::vector<std::string>& nids, std::optional<s
 
 bool VectorPaint::setColors(const std::vector<std::string>& nids,
                             const std::vector<std::pair<std::string, std::string>>& paints, std::string label) {
-  svgscene::Scene* scene = facade_.wexoTextSceneForNids(nids);
+  svgscene::Scene* scene = session_.wexoTextSceneForNids(nids);
   if (paints.empty() || scene == nullptr) return false;
   return wexo_guarded(false, [&] {
-    if (scene == master()) facade_.transforms().closePreview();
+    if (scene == master()) session_.transforms().closePreview();
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*scene, nids);
     if (ids.empty()) return false;
     std::vector<std::pair<PaintTarget, std::string>> sides;
@@ -226,7 +226,7 @@ bool VectorPaint::setGradientStopColor(const std::vector<std::string>& nids, std
                                        std::int64_t stop_index, std::optional<std::string_view> value) {
   if (!value || !target || master() == nullptr) return false;
   return wexo_guarded(false, [&] {
-    facade_.transforms().closePreview();
+    session_.transforms().closePreview();
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return false;
     const int index = static_cast<int>(std::clamp<std::int64_t>(stop_index, -1, 1 << 30));
@@ -239,7 +239,7 @@ bool VectorPaint::setGradientStopColorPreview(const std::vector<std::string>& ni
                                               std::optional<std::string_view> value) {
   if (!value || !target || master() == nullptr) return false;
   return wexo_guarded(false, [&] {
-    facade_.transforms().closePreview();
+    session_.transforms().closePreview();
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return false;
     const std::string colour = value->substr(0, 1) == "#" ? std::string(*value) : "#" + std::string(*value);
@@ -291,7 +291,7 @@ bool VectorPaint::setGradientStopColorPreview(const std::vector<std::string>& ni
       tx.rollback();
       return false;
     }
-    facade_.transforms().keepPreview(std::move(tx));
+    session_.transforms().keepPreview(std::move(tx));
     return true;
   });
 }
@@ -426,7 +426,7 @@ bool VectorPaint::setGradientPreview(const std::vector<std::string>& nids, std::
                                      const std::optional<WexoGradientParams>& params) {
   if (!target || master() == nullptr) return false;
   return wexo_guarded(false, [&] {
-    facade_.transforms().closePreview();
+    session_.transforms().closePreview();
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return false;
     svgscene::GradientSpec spec;
@@ -437,7 +437,7 @@ bool VectorPaint::setGradientPreview(const std::vector<std::string>& nids, std::
       tx.rollback();
       return false;
     }
-    facade_.transforms().keepPreview(std::move(tx));
+    session_.transforms().keepPreview(std::move(tx));
     return true;
   });
 }
@@ -445,9 +445,10 @@ bool VectorPaint::setGradientPreview(const std::vector<std::string>& nids, std::
 int VectorPaint::commitGradientPreview(std::optional<std::string_view> target) {
   // Another kind of preview committed under a fill label would record a
   // change the user never confirmed.
-  if (master() == nullptr || facade_.transforms().previewLabel() != kGradientPreview) return 0;
+  if (master() == nullptr || session_.transforms().previewLabel() != kGradientPreview) return 0;
   const PaintTarget side = paint_target(target.value_or("fill"));
-  return wexo_guarded(0, [&] { return facade_.transforms().commitPreview(svgscene::attr_undo_label(paint_name(side))); });
+  return wexo_guarded(0,
+                      [&] { return session_.transforms().commitPreview(svgscene::attr_undo_label(paint_name(side))); });
 }
 
 std::optional<WexoGradientDescription> VectorPaint::gradient(const std::vector<std::string>& nids,
@@ -480,7 +481,7 @@ bool VectorPaint::setColorPreview(const std::vector<std::string>& nids, std::opt
                                   std::optional<std::string_view> value) {
   if (!value || !target || master() == nullptr) return false;
   return wexo_guarded(false, [&] {
-    facade_.transforms().closePreview();
+    session_.transforms().closePreview();
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return false;
     const PaintTarget side = paint_target(*target);
@@ -491,7 +492,7 @@ bool VectorPaint::setColorPreview(const std::vector<std::string>& nids, std::opt
     }
     svgscene::Transaction tx = master()->begin(std::string(kPaintPreview), true);
     for (const std::uint64_t id : painted) tx.set_attr(id, paint_name(side), colour);
-    facade_.transforms().keepPreview(std::move(tx));
+    session_.transforms().keepPreview(std::move(tx));
     return true;
   });
 }
@@ -500,7 +501,7 @@ bool VectorPaint::setTextAttrPreview(const std::vector<std::string>& nids, std::
                                      std::optional<std::string_view> value, bool text_only) {
   if (master() == nullptr || !attr || attr->empty() || !value) return false;
   return wexo_guarded(false, [&] {
-    facade_.transforms().closePreview();
+    session_.transforms().closePreview();
     const WexoTextTargets targets = wexo_split_text_targets(*master(), nids);
     if (!targets.any_text()) return false;
     svgscene::Transaction tx = master()->begin(std::string(kFontPreview), true);
@@ -510,11 +511,11 @@ bool VectorPaint::setTextAttrPreview(const std::vector<std::string>& nids, std::
     if (!tx.changes.changes.empty() && wexo_is_text_metric_attr(*attr)) {
       wexo_relayout_texts(*master(), tx, targets.text_ids);
     }
-    facade_.transforms().keepPreview(std::move(tx));
+    session_.transforms().keepPreview(std::move(tx));
     return true;
   });
 }
 
-void VectorPaint::clearPreview() { facade_.transforms().closePreview(); }
+void VectorPaint::clearPreview() { session_.transforms().closePreview(); }
 
 }  // namespace skiabridge

@@ -24,7 +24,7 @@ struct Node;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 // A preview colour: exactly "none" or "one" is "none", a value of
 // hexadecimal digits only takes a "#" in front, anything else ("#00f",
@@ -85,7 +85,7 @@ class VectorPaint {
   inline static constexpr std::string_view kGradientPreview = "gradient-preview";
   inline static constexpr std::string_view kStopPreview = "gradient-stop-preview";
 
-  explicit VectorPaint(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorPaint(VectorSession& session) : session_(session) {}
   VectorPaint(const VectorPaint&) = delete;
   VectorPaint& operator=(const VectorPaint&) = delete;
 
@@ -165,7 +165,7 @@ class VectorPaint {
   svgscene::Scene* master() const;
   std::vector<std::uint64_t> resolve(const std::vector<std::string>& nids) const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
   EyedropperOptions eyedropper_;
 };
 

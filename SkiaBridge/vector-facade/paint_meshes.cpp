@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/paint.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/effects/mesh_edits.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/path_ops.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <utility>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/path_effect_commands.h"
 #include "vector-engine/commands/round_corners.h"
 #include "vector-engine/effects/path_smoothing.h"
@@ -16,8 +16,8 @@
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/number_format.h"
-#include "vector-engine/geometry/path_cutting.h"
 #include "vector-engine/geometry/path_commands.h"
+#include "vector-engine/geometry/path_cutting.h"
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/objects/distortions.h"
@@ -114,7 +114,7 @@ Point wexo_path_end_point(const PathData& path) {
   return segment_ends(path).back();
 }
 
-svgscene::Scene* VectorPathEdits::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorPathEdits::master() const { return session_.masterScene(); }
 
 std::vector<std::string> VectorPathEdits::joinPaths(const std::vector<std::string>& nids) {
   if (master() == nullptr) return {};

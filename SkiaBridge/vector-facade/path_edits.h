@@ -20,7 +20,7 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 // False, leaving `out` alone, when the matrix cannot be inverted.
 bool wexo_invert_mat(const svgscene::Mat3& m, svgscene::Mat3* out);
@@ -30,7 +30,7 @@ svgscene::Point wexo_path_end_point(const svgscene::PathData& path);
 
 class VectorPathEdits {
  public:
-  explicit VectorPathEdits(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorPathEdits(VectorSession& session) : session_(session) {}
   VectorPathEdits(const VectorPathEdits&) = delete;
   VectorPathEdits& operator=(const VectorPathEdits&) = delete;
 
@@ -66,7 +66,7 @@ class VectorPathEdits {
  private:
   svgscene::Scene* master() const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

@@ -8,11 +8,11 @@
 #include <unordered_set>
 #include <utility>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_measures.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_measures.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/path_edits.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/effects/path_refit.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/node_transforms.h"
@@ -181,7 +181,7 @@ std::string wexo_paint_style_value(const Node& node, std::string_view property) 
   return {};
 }
 
-svgscene::Scene* VectorPathfinder::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorPathfinder::master() const { return session_.masterScene(); }
 
 std::vector<VectorPathfinder::Operand> VectorPathfinder::collectOperands(const std::vector<std::string>& nids,
                                                                           std::size_t* id_count) const {

@@ -23,7 +23,7 @@ struct Node;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 // Members of a group that can stand in for it as operands: at most this many.
 inline constexpr std::size_t kMaxPathfinderMembers = 4000;
@@ -46,7 +46,7 @@ class VectorPathfinder {
     bool operator==(const OperandsReport&) const = default;
   };
 
-  explicit VectorPathfinder(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorPathfinder(VectorSession& session) : session_(session) {}
   VectorPathfinder(const VectorPathfinder&) = delete;
   VectorPathfinder& operator=(const VectorPathfinder&) = delete;
 
@@ -72,7 +72,7 @@ class VectorPathfinder {
   // many ids the selection stood for.
   std::vector<Operand> collectOperands(const std::vector<std::string>& nids, std::size_t* id_count) const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

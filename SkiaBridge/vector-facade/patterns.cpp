@@ -7,11 +7,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/brushes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/symbols.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "platform/reference_scope.h"
 #include "vector-engine/commands/create_outlines.h"
 #include "vector-engine/effects/pattern_tiles.h"
@@ -125,7 +125,7 @@ std::optional<int> wexo_tile_kind(std::string_view tile) {
   return std::nullopt;
 }
 
-svgscene::Scene* VectorPatterns::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorPatterns::master() const { return session_.masterScene(); }
 
 bool VectorPatterns::imageReferenceAllowed(std::string_view href) const {
   const std::string ref = svgscene::trim(href);

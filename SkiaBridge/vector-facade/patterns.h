@@ -20,14 +20,14 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 // The kind of a tile name; none for a name of no tile.
 std::optional<int> wexo_tile_kind(std::string_view tile);
 
 class VectorPatterns {
  public:
-  explicit VectorPatterns(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorPatterns(VectorSession& session) : session_(session) {}
   VectorPatterns(const VectorPatterns&) = delete;
   VectorPatterns& operator=(const VectorPatterns&) = delete;
 
@@ -65,7 +65,7 @@ class VectorPatterns {
   svgscene::Scene* master() const;
   bool imageReferenceAllowed(std::string_view href) const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
   std::set<std::string> chosen_images_;
 };
 

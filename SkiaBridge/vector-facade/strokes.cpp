@@ -9,10 +9,12 @@
 #include <random>
 #include <unordered_map>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
+#include "SkiaBridge/vector-facade/create.h"
+#include "SkiaBridge/vector-facade/layers.h"
 #include "SkiaBridge/vector-facade/path_edits.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/commands/path_edit_drivers.h"
 #include "vector-engine/effects/eraser_geometry.h"
@@ -131,7 +133,7 @@ void wexo_collect_erasable(const Node& node, std::vector<std::uint64_t>& ids) {
   }
 }
 
-svgscene::Scene* VectorStrokes::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorStrokes::master() const { return session_.masterScene(); }
 
 std::optional<std::string> VectorStrokes::sprayStroke(const std::vector<Point>& points,
                                                       std::optional<std::string_view> layer, double width) {
@@ -144,12 +146,12 @@ std::optional<std::string> VectorStrokes::sprayStroke(const std::vector<Point>& 
                                                       const std::optional<SprayOptions>& options) {
   if (master() == nullptr || points.empty()) return std::nullopt;
   return wexo_guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
-    const std::uint64_t target = wexo_target_layer(*master(), layer.value_or(""), facade_.currentLayer());
+    const std::uint64_t target = wexo_target_layer(*master(), layer.value_or(""), session_.layers().currentLayer());
     const Node* parent = target != 0 ? master()->find(target) : nullptr;
     if (parent == nullptr) return std::nullopt;
     const svgscene::SprayParams params = wexo_spray_params(options);
     const double diameter = svgscene::spray_plan(params, 1);
-    const WexoSkiaModel::Paint paint = facade_.currentPaintForFamily(std::nullopt);
+    const VectorSession::Paint paint = session_.creation().currentPaintForFamily(std::nullopt);
     const std::string colour = svgscene::spray_color(paint.fill, paint.stroke);
     std::optional<std::uint64_t> seed = wexo_spray_seed(options);
     if (!seed) seed = urandom_seed();

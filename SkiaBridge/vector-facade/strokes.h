@@ -23,7 +23,7 @@ struct Node;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 // A value of the spray's options: numbers for the numeric keys and "seed",
 // texts for "shape", "origin" and "rotate"; a value of the other kind is
@@ -46,7 +46,7 @@ void wexo_collect_erasable(const svgscene::Node& node, std::vector<std::uint64_t
 
 class VectorStrokes {
  public:
-  explicit VectorStrokes(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorStrokes(VectorSession& session) : session_(session) {}
   VectorStrokes(const VectorStrokes&) = delete;
   VectorStrokes& operator=(const VectorStrokes&) = delete;
 
@@ -65,7 +65,7 @@ class VectorStrokes {
  private:
   svgscene::Scene* master() const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_measures.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_measures.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
+#include "SkiaBridge/vector-facade/layers.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/create_outlines.h"
 #include "vector-engine/commands/offset_path.h"
 #include "vector-engine/geometry/id_allocator.h"
@@ -21,8 +22,8 @@
 #include "vector-engine/objects/convert_to_path.h"
 #include "vector-engine/objects/crop_marks.h"
 #include "vector-engine/objects/expand.h"
-#include "vector-engine/objects/expand_brush_strokes.h"
 #include "vector-engine/objects/expand_appearance.h"
+#include "vector-engine/objects/expand_brush_strokes.h"
 #include "vector-engine/objects/flatten_transparency.h"
 #include "vector-engine/objects/grouping.h"
 #include "vector-engine/objects/outline_stroke.h"
@@ -62,7 +63,7 @@ std::size_t subpath_count(const Node& node) {
 
 }  // namespace
 
-svgscene::Scene* VectorStructure::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorStructure::master() const { return session_.masterScene(); }
 
 std::vector<std::uint64_t> VectorStructure::resolve(const std::vector<std::string>& nids) const {
   if (master() == nullptr) return {};
@@ -258,7 +259,7 @@ std::vector<std::string> VectorStructure::group(const std::vector<std::string>& 
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const std::vector<std::uint64_t> widened = wexo_with_area_partners(*master(), ids);
-    std::uint64_t parent = wexo_target_layer(*master(), layer.value_or(""), facade_.currentLayer());
+    std::uint64_t parent = wexo_target_layer(*master(), layer.value_or(""), session_.layers().currentLayer());
     if (parent == 0 && master()->svg_root() != nullptr) parent = master()->svg_root()->id;
     if (parent == 0) return {};
     const svgscene::GroupResult result =

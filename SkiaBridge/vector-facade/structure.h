@@ -21,7 +21,7 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 class VectorStructure {
  public:
@@ -44,7 +44,7 @@ class VectorStructure {
     double x = 0, y = 0, width = 0, height = 0;
   };
 
-  explicit VectorStructure(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorStructure(VectorSession& session) : session_(session) {}
   VectorStructure(const VectorStructure&) = delete;
   VectorStructure& operator=(const VectorStructure&) = delete;
 
@@ -97,7 +97,7 @@ class VectorStructure {
   std::vector<std::uint64_t> resolve(const std::vector<std::string>& nids) const;
   std::vector<std::string> answer(const std::vector<std::uint64_t>& ids);
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

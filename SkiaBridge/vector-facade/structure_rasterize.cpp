@@ -10,13 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_measures.h"
-#include "SkiaBridge/master_node_rules.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_measures.h"
+#include "SkiaBridge/master/master_node_rules.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/path_edits.h"
 #include "SkiaBridge/vector-facade/structure.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "platform/numbers.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/scene/scene.h"

@@ -2,10 +2,10 @@
 
 #include "SkiaBridge/vector-facade/swatches.h"
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/paint_application.h"
 #include "vector-engine/commands/swatch_library.h"
 #include "vector-engine/commands/swatch_sync.h"
@@ -19,7 +19,7 @@ std::string stored_or_empty_list(std::string text) { return text.empty() ? std::
 
 }  // namespace
 
-svgscene::Scene* VectorSwatches::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorSwatches::master() const { return session_.masterScene(); }
 
 void VectorSwatches::noteUntrackedChange() {
   if (master()) master()->clean_position = -1;
@@ -70,7 +70,7 @@ std::int32_t VectorSwatches::update(std::optional<std::string_view> id, std::opt
   return wexo_guarded<std::int32_t>(0, [&]() -> std::int32_t {
     // The live colour is no part of the document: the step measures and
     // rewrites from the stored paints, not from the preview's.
-    facade_.transforms().closePreview();
+    session_.transforms().closePreview();
     if (undoable) return svgscene::swatch_update(*master(), *id, *hex);
     std::vector<std::uint64_t> elements;
     for (const svgscene::Node& child : master()->root.children) {
@@ -88,7 +88,7 @@ std::int32_t VectorSwatches::update(std::optional<std::string_view> id, std::opt
         if (node->attr(paint) != *hex) tx.set_attr(element, paint, *hex);
       }
     }
-    facade_.transforms().keepPreview(std::move(tx));
+    session_.transforms().keepPreview(std::move(tx));
     return count;
   });
 }

@@ -20,13 +20,13 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 class VectorSwatches {
  public:
   inline static constexpr std::string_view kPreviewLabel = "swatch-preview";
 
-  explicit VectorSwatches(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorSwatches(VectorSession& session) : session_(session) {}
   VectorSwatches(const VectorSwatches&) = delete;
   VectorSwatches& operator=(const VectorSwatches&) = delete;
 
@@ -55,7 +55,7 @@ class VectorSwatches {
   // Marks the document edited after a change the history does not hold.
   void noteUntrackedChange();
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

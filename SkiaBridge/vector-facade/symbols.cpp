@@ -5,13 +5,15 @@
 #include <algorithm>
 #include <utility>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
-#include "vector-engine/geometry/number_format.h"
+#include "SkiaBridge/vector-facade/create.h"
+#include "SkiaBridge/vector-facade/layers.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/node_tree.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/objects/symbols.h"
@@ -101,7 +103,7 @@ std::string wexo_xml_escape(std::string_view text) {
   return out;
 }
 
-svgscene::Scene* VectorSymbols::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorSymbols::master() const { return session_.masterScene(); }
 
 bool VectorSymbols::symbolDelete(std::string_view symbol_id) {
   if (master() == nullptr || symbol_id.empty()) return false;
@@ -142,11 +144,11 @@ std::vector<std::string> VectorSymbols::breakLinkToSymbol(const std::vector<std:
 
 namespace {
 
-AttrList placed_paint(WexoSkiaModel& facade) {
-  const WexoSkiaModel::Paint paint = facade.currentPaintForFamily(std::nullopt);
+AttrList placed_paint(VectorSession& session) {
+  const VectorSession::Paint paint = session.creation().currentPaintForFamily(std::nullopt);
   AttrList attrs;
-  wexo_new_paint_attrs(attrs, paint.fill, paint.stroke, wexo_number_or_default(facade.currentShapeStrokeWidth(), "1"),
-                       true);
+  wexo_new_paint_attrs(attrs, paint.fill, paint.stroke,
+                       wexo_number_or_default(session.creation().currentShapeStrokeWidth(), "1"), true);
   return attrs;
 }
 
@@ -158,11 +160,11 @@ std::optional<std::string> VectorSymbols::placeShapePath(std::string_view d, dou
   return wexo_guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
     const std::optional<Placed> placed = place_path(d, size, page_width, page_height);
     if (!placed) return std::nullopt;
-    const std::uint64_t target = wexo_target_layer(*master(), layer.value_or(""), facade_.currentLayer());
+    const std::uint64_t target = wexo_target_layer(*master(), layer.value_or(""), session_.layers().currentLayer());
     const Node* parent = target != 0 ? master()->find(target) : nullptr;
     if (parent == nullptr) return std::nullopt;
     AttrList attrs = {{"d", placed->d}, {"id", svgscene::IdAllocator(*master()).next()}};
-    for (auto& pair : placed_paint(facade_)) attrs.push_back(std::move(pair));
+    for (auto& pair : placed_paint(session_)) attrs.push_back(std::move(pair));
     attrs.emplace_back("style", "pointer-events:inherit");
     svgscene::Transaction tx = master()->begin("Place Symbol");
     const std::uint64_t id = tx.insert(target, parent->children.size(), svgscene::make_element("path", attrs));
@@ -183,7 +185,7 @@ std::vector<std::string> VectorSymbols::placeLibrarySymbol(std::string_view d, s
   return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::optional<Placed> placed = place_path(d, size, page_width, page_height);
     if (!placed || placed->box.empty()) return {};
-    const std::uint64_t target = wexo_target_layer(*master(), layer.value_or(""), facade_.currentLayer());
+    const std::uint64_t target = wexo_target_layer(*master(), layer.value_or(""), session_.layers().currentLayer());
     if (target == 0 || master()->find(target) == nullptr) return {};
     svgscene::IdAllocator allocator(*master());
     const std::string symbol = !symbol_id.empty() && svgscene::find_element_by_id(master()->root, symbol_id) == nullptr
@@ -193,7 +195,8 @@ std::vector<std::string> VectorSymbols::placeLibrarySymbol(std::string_view d, s
     const std::string name = title.empty() ? symbol : std::string(title);
 
     std::string paint;
-    for (const auto& [attr, value] : placed_paint(facade_)) paint += " " + attr + "=\"" + wexo_xml_escape(value) + "\"";
+    for (const auto& [attr, value] : placed_paint(session_))
+      paint += " " + attr + "=\"" + wexo_xml_escape(value) + "\"";
     const Rect& box = placed->box;
     const std::string vw = svgscene::format_number(std::max(box.x1 - box.x0, 1.0));
     const std::string vh = svgscene::format_number(std::max(box.y1 - box.y0, 1.0));

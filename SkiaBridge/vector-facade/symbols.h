@@ -20,7 +20,7 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 // The node id of the "symbol" element whose "id" is `symbol_id`; 0 when the
 // first element with that id is no symbol, or there is none.
@@ -33,7 +33,7 @@ std::string wexo_xml_escape(std::string_view text);
 
 class VectorSymbols {
  public:
-  explicit VectorSymbols(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorSymbols(VectorSession& session) : session_(session) {}
   VectorSymbols(const VectorSymbols&) = delete;
   VectorSymbols& operator=(const VectorSymbols&) = delete;
 
@@ -55,7 +55,7 @@ class VectorSymbols {
  private:
   svgscene::Scene* master() const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/facade_text.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/values/facade_text.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
-#include "vector-engine/geometry/number_format.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/attribute_commands.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/render/computed_style.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/attribute_labels.h"
@@ -89,9 +89,9 @@ std::string utf8_prefix(const std::string& text, std::size_t limit) {
 
 }  // namespace
 
-Scene* VectorText::master() const { return facade_.masterScene(); }
+Scene* VectorText::master() const { return session_.masterScene(); }
 
-Scene* VectorText::textScene(const std::vector<std::string>& nids) const { return facade_.wexoTextSceneForNids(nids); }
+Scene* VectorText::textScene(const std::vector<std::string>& nids) const { return session_.wexoTextSceneForNids(nids); }
 
 // ---- attribute commands ----
 
@@ -101,7 +101,7 @@ bool VectorText::setTextAttr(const std::vector<std::string>& nids, std::string_v
   if (scene == nullptr || attr.empty() || !wexo_is_settable_text_attr(attr)) return false;
   const WexoTextTargets targets = wexo_split_text_targets(*scene, nids);
   if (!targets.any_text()) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   const std::vector<std::uint64_t>& ids = text_only ? targets.text_ids : targets.all_ids;
   return wexo_guarded(false, [&] {
     if (attr == "text-anchor") {
@@ -142,7 +142,7 @@ bool VectorText::setTextAttrNum(const std::vector<std::string>& nids, std::strin
   if (scene == nullptr || attr.empty() || !wexo_is_settable_text_attr(attr)) return false;
   const WexoTextTargets targets = wexo_split_text_targets(*scene, nids);
   if (!targets.any_text()) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   const std::vector<std::uint64_t>& ids = text_only ? targets.text_ids : targets.all_ids;
   const std::string value = svgscene::format_number(number);
   return wexo_guarded(false, [&] {
@@ -171,7 +171,7 @@ bool VectorText::setTextAttrs(const std::vector<std::string>& nids,
   }
   const WexoTextTargets targets = wexo_split_text_targets(*scene, nids);
   if (!targets.any_text()) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   const std::vector<std::uint64_t>& ids = text_only ? targets.text_ids : targets.all_ids;
   return wexo_guarded(false, [&] {
     Transaction tx = scene->begin("");
@@ -204,7 +204,7 @@ bool VectorText::setTextParaAlign(const std::vector<std::string>& nids, std::str
   const std::string_view anchor = wexo_anchor_for_paragraph_code(code);
   const WexoTextTargets targets = wexo_split_text_targets(*scene, nids);
   if (!targets.any_text()) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   return wexo_guarded(false, [&] {
     Transaction tx = scene->begin("Alignment");
     for (const std::uint64_t id : targets.text_ids) {
@@ -229,7 +229,7 @@ bool VectorText::resetTextTracking(const std::vector<std::string>& nids) {
   if (scene == nullptr) return false;
   const WexoTextTargets targets = wexo_split_text_targets(*scene, nids);
   if (!targets.any_text()) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   return wexo_guarded(false, [&] {
     Transaction tx = scene->begin("Reset tracking");
     for (const std::uint64_t id : targets.text_ids) {
@@ -247,7 +247,7 @@ bool VectorText::setTextCase(const std::vector<std::string>& nids, std::string_v
   if (scene == nullptr || mode.empty()) return false;
   const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*scene, nids);
   if (ids.empty()) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   return wexo_guarded(false, [&] {
     Transaction tx = scene->begin("Change Case");
     std::vector<std::uint64_t> changed;
@@ -294,7 +294,7 @@ bool VectorText::setTextChar(const std::vector<std::string>& nids, const nlohman
   if (scene == nullptr || !options.is_object() || options.empty()) return false;
   const WexoTextTargets targets = wexo_split_text_targets(*scene, nids);
   if (!targets.any_text()) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
 
   auto finite_or_zero = [](std::optional<double> v) -> std::optional<double> {
     if (v && !std::isfinite(*v)) return 0.0;
@@ -456,7 +456,7 @@ bool VectorText::setTextPara(const std::vector<std::string>& nids, const nlohman
   if (scene == nullptr || !options.is_object() || options.empty()) return false;
   const WexoTextTargets targets = wexo_split_text_targets(*scene, nids);
   if (!targets.any_text()) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   const std::optional<std::string> align = wexo_opt_text(options, "align");
   static constexpr std::pair<std::string_view, std::string_view> kNumbers[] = {
       {"indentLeft", "data-wexo-indent-left"},
@@ -649,7 +649,7 @@ bool VectorText::setTextAttrPreview(const std::vector<std::string>& nids, std::s
                                     std::string_view value, bool text_only) {
   Scene* scene = master();
   if (scene == nullptr || attr.empty() || !wexo_is_settable_text_attr(attr)) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   const WexoTextTargets targets = wexo_split_text_targets(*scene, nids);
   if (!targets.any_text()) return false;
   return wexo_guarded(false, [&] {
@@ -658,11 +658,11 @@ bool VectorText::setTextAttrPreview(const std::vector<std::string>& nids, std::s
       if (scene->find(id) != nullptr) svgscene::set_text_attr(tx, id, attr, value);
     }
     if (recorded(tx) && wexo_is_text_metric_attr(attr)) wexo_relayout_texts(*scene, tx, targets.text_ids);
-    facade_.transforms().keepPreview(std::move(tx));
+    session_.transforms().keepPreview(std::move(tx));
     return true;
   });
 }
 
-void VectorText::clearTextPreview() { facade_.transforms().closePreview(); }
+void VectorText::clearTextPreview() { session_.transforms().closePreview(); }
 
 }  // namespace skiabridge

@@ -26,11 +26,11 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 class VectorText {
  public:
-  explicit VectorText(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorText(VectorSession& session) : session_(session) {}
   VectorText(const VectorText&) = delete;
   VectorText& operator=(const VectorText&) = delete;
 
@@ -118,7 +118,7 @@ class VectorText {
   svgscene::Scene* master() const;
   svgscene::Scene* textScene(const std::vector<std::string>& nids) const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

@@ -4,17 +4,19 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
+#include "SkiaBridge/vector-facade/create.h"
+#include "SkiaBridge/vector-facade/layers.h"
 #include "SkiaBridge/vector-facade/text.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
-#include "vector-engine/geometry/number_format.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/geometry/contour_measure.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/node_transforms.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
@@ -188,7 +190,7 @@ bool VectorText::setTextOnPathOptions(const std::vector<std::string>& nids, cons
   if (scene == nullptr || !options.is_object() || options.empty()) return false;
   const std::optional<TextOnPath> found = find_text_on_path(*scene, nids);
   if (!found) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   const bool can_flip = found->path != nullptr && found->path->id != 0;
   const double length = path_length(found->path);
   const std::uint64_t tp = found->text_path->id;
@@ -299,22 +301,23 @@ std::optional<std::string> VectorText::createAreaText(double x, double y, double
                                                       std::optional<std::string_view> layer) {
   Scene* scene = master();
   if (!finite_all({x, y, w, h}) || scene == nullptr) return std::nullopt;
-  const std::uint64_t parent = wexo_target_layer(*scene, layer.value_or(""), facade_.currentLayer());
+  const std::uint64_t parent = wexo_target_layer(*scene, layer.value_or(""), session_.layers().currentLayer());
   if (parent == 0) return std::nullopt;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   svgscene::IdAllocator ids(*scene);
   const std::string frame_id = ids.next();
   const std::string text_id = ids.next();
-  const WexoSkiaModel::Paint paint = facade_.currentPaintForFamily("text");
+  const VectorSession::Paint paint = session_.creation().currentPaintForFamily("text");
   const std::string fill = paint.fill.empty() ? "#000000" : paint.fill;
   const std::string stroke = paint.stroke.empty() ? "#000" : paint.stroke;
-  const std::string family =
-      facade_.currentTextFontFamily().empty() ? std::string("Helvetica") : facade_.currentTextFontFamily();
-  const double size = facade_.currentTextFontSize().value_or(24);
+  const std::string family = session_.creation().currentTextFontFamily().empty()
+                                 ? std::string("Helvetica")
+                                 : session_.creation().currentTextFontFamily();
+  const double size = session_.creation().currentTextFontSize().value_or(24);
   const double W = std::max(w, 1.0);
   const double H = std::max(h, 1.0);
   const std::string inset = area_inset_for(w, h);
-  const std::string story(WexoSkiaModel::kPlaceholderText);
+  const std::string story(VectorSession::kPlaceholderText);
 
   AttrPairs attrs = {{"x", svgscene::format_number(x)},
                      {"y", svgscene::format_number(y)},
@@ -383,7 +386,7 @@ std::optional<std::string> VectorText::threadNewAreaBox(std::string_view nid, do
       svgscene::local_name(source->tag) != "text" || source->find_attr("data-wexo-area") == nullptr) {
     return std::nullopt;
   }
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   svgscene::IdAllocator ids(*scene);
   const std::string frame_id = ids.next();
   const std::string text_id = ids.next();
@@ -404,7 +407,7 @@ std::optional<std::string> VectorText::threadNewAreaBox(std::string_view nid, do
   std::uint64_t parent = 0;
   std::size_t index = 0;
   if (!scene->find_parent_index(source_id, &parent, &index) || parent == 0) {
-    parent = wexo_target_layer(*scene, "", facade_.currentLayer());
+    parent = wexo_target_layer(*scene, "", session_.layers().currentLayer());
   }
   if (parent == 0 || scene->find(parent) == nullptr) return std::nullopt;
 
@@ -439,7 +442,7 @@ bool VectorText::threadLink(std::string_view from_nid, std::string_view to_nid) 
   const std::uint64_t from = wexo_node_id_for_nid(scene->root, from_nid);
   const std::uint64_t to = wexo_node_id_for_nid(scene->root, to_nid);
   if (from == 0 || to == 0 || from == to) return false;
-  facade_.transforms().closePreview();
+  session_.transforms().closePreview();
   return wexo_guarded(false, [&] {
     svgscene::TextEditor editor(*scene, from);
     if (!editor.is_area) return false;

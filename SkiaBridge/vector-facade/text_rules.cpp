@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/scene/ascii_text.h"

@@ -7,10 +7,10 @@
 
 #include "SkiaBridge/vector-facade/transform.h"
 
-#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/master/master_measures.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/edit.h"
-#include "SkiaBridge/master_nodes.h"
-#include "SkiaBridge/master_measures.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/element_rewrite.h"
 #include "vector-engine/geometry/number_format.h"
@@ -88,7 +88,7 @@ double unit_draw(std::mt19937& generator) {
 
 }  // namespace
 
-svgscene::Scene* VectorTransform::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorTransform::master() const { return session_.masterScene(); }
 
 void VectorTransform::closePreview() {
   if (previewTx_ && master() && previewTx_->open) previewTx_->rollback();
@@ -122,7 +122,7 @@ bool VectorTransform::openMatrixPreview(std::string label, const std::vector<std
 bool VectorTransform::commitTargets(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, bool copy,
                                   std::vector<std::uint64_t>* targets, std::vector<std::uint64_t>* result) {
   if (copy) {
-    *targets = facade_.edits().copySelection(tx, ids, result);
+    *targets = session_.edits().copySelection(tx, ids, result);
     if (result->empty()) *result = *targets;
     return !targets->empty();
   }
@@ -217,8 +217,8 @@ std::vector<std::string> VectorTransform::transformCommit(const std::vector<std:
   tx.set_selection(result);
   if (tx.changes.changes.empty()) return {};
   master()->commit(tx);
-  facade_.masterSeedUnmarkedNids();
-  return facade_.existingNids(result);
+  session_.masterSeedUnmarkedNids();
+  return session_.existingNids(result);
 }
 
 std::vector<std::string> VectorTransform::moveSelection(const std::vector<std::string>& nids, double dx, double dy,
@@ -240,8 +240,8 @@ std::vector<std::string> VectorTransform::moveSelection(const std::vector<std::s
   tx.set_selection(result);
   if (tx.changes.changes.empty()) return {};
   master()->commit(tx);
-  facade_.masterSeedUnmarkedNids();
-  return facade_.existingNids(result);
+  session_.masterSeedUnmarkedNids();
+  return session_.existingNids(result);
 }
 
 std::vector<std::string> VectorTransform::transformEach(const std::vector<std::string>& nids, double scale_h,
@@ -258,7 +258,7 @@ std::vector<std::string> VectorTransform::transformEach(const std::vector<std::s
   std::vector<std::uint64_t> targets;
   if (copy) {
     std::vector<std::uint64_t> named;
-    const std::vector<std::uint64_t> all = facade_.edits().copySelection(tx, ids, &named);
+    const std::vector<std::uint64_t> all = session_.edits().copySelection(tx, ids, &named);
     if (all.empty()) return {};
     targets = named.empty() ? all : named;
   } else {
@@ -305,8 +305,8 @@ std::vector<std::string> VectorTransform::transformEach(const std::vector<std::s
   tx.set_selection(targets);
   if (tx.changes.changes.empty()) return {};
   master()->commit(tx);
-  facade_.masterSeedUnmarkedNids();
-  return facade_.existingNids(targets);
+  session_.masterSeedUnmarkedNids();
+  return session_.existingNids(targets);
 }
 
 }  // namespace skiabridge

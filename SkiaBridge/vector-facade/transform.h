@@ -20,11 +20,11 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 class VectorTransform {
  public:
-  explicit VectorTransform(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorTransform(VectorSession& session) : session_(session) {}
   VectorTransform(const VectorTransform&) = delete;
   VectorTransform& operator=(const VectorTransform&) = delete;
 
@@ -85,7 +85,7 @@ class VectorTransform {
                      std::vector<std::uint64_t>* targets, std::vector<std::uint64_t>* result);
   svgscene::Scene* master() const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
   std::optional<svgscene::Transaction> previewTx_;
 };
 

@@ -2,10 +2,10 @@
 
 #include <cctype>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/paint_adjustments.h"
 #include "vector-engine/geometry/path_ops.h"
@@ -71,7 +71,7 @@ std::vector<std::string> VectorTransform::setRotationAngle(const std::vector<std
       return {};
     }
     scene.commit(tx);
-    return facade_.existingNids(ids);
+    return session_.existingNids(ids);
   });
 }
 
@@ -93,7 +93,7 @@ std::vector<std::string> VectorTransform::resetTransform(const std::vector<std::
       return {};
     }
     scene.commit(tx);
-    return facade_.existingNids(ids);
+    return session_.existingNids(ids);
   });
 }
 

@@ -4,9 +4,10 @@
 
 #include <unordered_set>
 
-#include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/master/selection_rules.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
+#include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/scene.h"
@@ -114,7 +115,7 @@ std::string wexo_style_without_hiding(std::string_view style) {
   return out;
 }
 
-svgscene::Scene* VectorVisibility::master() const { return facade_.masterScene(); }
+svgscene::Scene* VectorVisibility::master() const { return session_.masterScene(); }
 
 bool VectorVisibility::hideSelection(const std::vector<std::string>& nids) {
   if (master() == nullptr) return false;

@@ -16,7 +16,7 @@ class Scene;
 
 namespace skiabridge {
 
-class WexoSkiaModel;
+class VectorSession;
 
 // The style without its "display" and "visibility" declarations, the kept
 // ones trimmed and joined with "; "; the text unchanged when it had none.
@@ -24,7 +24,7 @@ std::string wexo_style_without_hiding(std::string_view style);
 
 class VectorVisibility {
  public:
-  explicit VectorVisibility(WexoSkiaModel& facade) : facade_(facade) {}
+  explicit VectorVisibility(VectorSession& session) : session_(session) {}
   VectorVisibility(const VectorVisibility&) = delete;
   VectorVisibility& operator=(const VectorVisibility&) = delete;
 
@@ -47,7 +47,7 @@ class VectorVisibility {
  private:
   svgscene::Scene* master() const;
 
-  WexoSkiaModel& facade_;
+  VectorSession& session_;
 };
 
 }  // namespace skiabridge

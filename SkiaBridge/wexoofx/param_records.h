@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SkiaBridge/WexoOFXParam.h"
+#include "SkiaBridge/values/WexoOFXParam.h"
 #include "SkiaBridge/wexoofx/effect.h"
 
 namespace wexoofx {

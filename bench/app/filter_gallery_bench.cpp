@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoFilterGalleryProxy.h"
+#include "SkiaBridge/raster-facade/WexoFilterGalleryProxy.h"
 #include "bench/raster-engine/adjustment_bench.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "testing/peak_memory.h"

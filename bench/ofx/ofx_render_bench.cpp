@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
-#include "SkiaBridge/WexoOFXPreviewJob.h"
+#include "SkiaBridge/values/WexoOFXPreviewJob.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
 #include "platform/main_queue.h"

@@ -15,7 +15,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
-#include "SkiaBridge/WexoPasteboard.h"
+#include "SkiaBridge/values/WexoPasteboard.h"
 #include "bench/raster-engine/adjustment_bench.h"
 #include "platform/main_queue.h"
 #include "testing/peak_memory.h"

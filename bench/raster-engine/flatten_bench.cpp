@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/merge_composite.h"
+#include "SkiaBridge/raster-facade/merge_composite.h"
 #include "bench/raster-engine/adjustment_bench.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/layers/layer_merging.h"

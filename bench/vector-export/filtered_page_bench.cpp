@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/svg_export_render.h"
+#include "SkiaBridge/export/svg_export_render.h"
 #include "bench/vector-render/render_bench_support.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/pdf_cmyk_rewrite.h"
-#include "SkiaBridge/svg_export_render.h"
+#include "SkiaBridge/export/pdf_cmyk_rewrite.h"
+#include "SkiaBridge/export/svg_export_render.h"
 #include "bench/vector-render/render_bench_support.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"

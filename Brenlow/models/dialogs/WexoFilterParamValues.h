@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoFilterArgs.h"
+#include "SkiaBridge/values/WexoFilterArgs.h"
 
 namespace brenlow {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SkiaBridge/layer_effects_dictionary.h"
+#include "SkiaBridge/raster-facade/layer_effects_dictionary.h"
 
 namespace brenlow {
 

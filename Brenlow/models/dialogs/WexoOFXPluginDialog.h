@@ -22,8 +22,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Brenlow/models/dialogs/WexoOFXMessage.h"
-#include "SkiaBridge/WexoOFXParam.h"
-#include "SkiaBridge/WexoOFXPlugin.h"
+#include "SkiaBridge/values/WexoOFXParam.h"
+#include "SkiaBridge/values/WexoOFXPlugin.h"
 #include "platform/timer.h"
 
 namespace platform {

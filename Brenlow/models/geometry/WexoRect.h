@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "SkiaBridge/WexoPoint.h"
+#include "SkiaBridge/values/WexoPoint.h"
 
 namespace brenlow {
 

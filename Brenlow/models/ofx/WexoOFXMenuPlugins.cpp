@@ -5,7 +5,7 @@
 #include "Brenlow/models/ofx/WexoOFXPluginCache.h"
 #include "Brenlow/models/ofx/folder_watcher.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
-#include "SkiaBridge/WexoOFXParam.h"
+#include "SkiaBridge/values/WexoOFXParam.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"

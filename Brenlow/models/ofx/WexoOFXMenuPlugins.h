@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "Brenlow/models/observable/WexoObservableObject.h"
-#include "SkiaBridge/WexoOFXPlugin.h"
-#include "SkiaBridge/WexoOFXScanFailure.h"
+#include "SkiaBridge/values/WexoOFXPlugin.h"
+#include "SkiaBridge/values/WexoOFXScanFailure.h"
 #include "platform/timer.h"
 
 namespace platform {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoOFXPlugin.h"
-#include "SkiaBridge/WexoOFXScanFailure.h"
+#include "SkiaBridge/values/WexoOFXPlugin.h"
+#include "SkiaBridge/values/WexoOFXScanFailure.h"
 
 namespace brenlow {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoOFXPlugin.h"
+#include "SkiaBridge/values/WexoOFXPlugin.h"
 
 namespace brenlow {
 

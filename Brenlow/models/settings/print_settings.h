@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/values/WexoDivuzConvertOptions.h"
 
 namespace platform {
 class UserDefaults;

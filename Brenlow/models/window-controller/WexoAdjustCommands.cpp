@@ -14,7 +14,7 @@
 #include "Brenlow/models/dialogs/WexoPosterizeDialog.h"
 #include "Brenlow/models/dialogs/WexoSelectiveColorDialog.h"
 #include "Brenlow/models/dialogs/WexoThresholdDialog.h"
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/colour_sampling.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
-#include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/values/WexoDivuzRect.h"
 
 namespace brenlow {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SkiaBridge/WexoDivuzFillOptions.h"
+#include "SkiaBridge/values/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"

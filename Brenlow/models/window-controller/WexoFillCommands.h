@@ -16,7 +16,7 @@
 #include "Brenlow/models/dialogs/WexoSelectValueDialog.h"
 #include "Brenlow/models/dialogs/WexoStrokeDialog.h"
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
-#include "SkiaBridge/WexoDivuzFillOptions.h"
+#include "SkiaBridge/values/WexoDivuzFillOptions.h"
 
 namespace platform {
 class UserDefaults;

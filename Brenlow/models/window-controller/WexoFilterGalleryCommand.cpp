@@ -6,7 +6,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
-#include "SkiaBridge/WexoFilterGalleryProxy.h"
+#include "SkiaBridge/raster-facade/WexoFilterGalleryProxy.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 
 namespace brenlow {

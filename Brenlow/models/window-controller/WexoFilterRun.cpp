@@ -9,7 +9,7 @@
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/raster-facade/displacement_map_job.h"
-#include "SkiaBridge/WexoFilterArgs.h"
+#include "SkiaBridge/values/WexoFilterArgs.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"

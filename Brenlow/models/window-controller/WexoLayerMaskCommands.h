@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
-#include "SkiaBridge/WexoDivuzPathInfo.h"
+#include "SkiaBridge/values/WexoDivuzPathInfo.h"
 
 namespace brenlow {
 

@@ -19,8 +19,8 @@
 #include "Brenlow/models/dialogs/WexoIndexedColorDialog.h"
 #include "Brenlow/models/dialogs/WexoModePrompt.h"
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
-#include "SkiaBridge/WexoDivuzChannelInfo.h"
-#include "SkiaBridge/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/values/WexoDivuzChannelInfo.h"
+#include "SkiaBridge/values/WexoDivuzConvertOptions.h"
 
 namespace brenlow {
 

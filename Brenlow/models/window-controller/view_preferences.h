@@ -5,7 +5,7 @@
 // dialog wrote reaches every canvas, plus the window's wire-frame state, the
 // process-wide bounding-box switch and two fields of the settings record.
 
-#include "SkiaBridge/WexoCanvasViewOptions.h"
+#include "SkiaBridge/values/WexoCanvasViewOptions.h"
 
 namespace utilities {
 struct CRSettings;

@@ -20,7 +20,7 @@
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
-#include "SkiaBridge/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/values/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/file_road.h"

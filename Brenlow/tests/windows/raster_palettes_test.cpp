@@ -48,7 +48,7 @@
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
-#include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/values/WexoDivuzRect.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/main_queue.h"

@@ -1,7 +1,7 @@
 // What a canvas accepts of the view options.
 #include <gtest/gtest.h>
 
-#include "SkiaBridge/WexoCanvasViewOptions.h"
+#include "SkiaBridge/values/WexoCanvasViewOptions.h"
 
 namespace skiabridge {
 

@@ -1,7 +1,7 @@
 // Engine text reaching the interface: valid UTF-8 passes, anything else is empty.
 #include <gtest/gtest.h>
 
-#include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/values/facade_text.h"
 
 namespace skiabridge {
 

@@ -1,6 +1,6 @@
 // Measures of master elements: filter reach, area-text frames, use-aware
 // bounds and painted outlines.
-#include "SkiaBridge/master_measures.h"
+#include "SkiaBridge/master/master_measures.h"
 
 #include <gtest/gtest.h>
 

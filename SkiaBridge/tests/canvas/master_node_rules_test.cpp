@@ -1,5 +1,5 @@
 // The node rules of the show-all, unlock-all, rasterize and replace-with-image commands.
-#include "SkiaBridge/master_node_rules.h"
+#include "SkiaBridge/master/master_node_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Node helpers of the vector facade: nids, partners, style values, copies.
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // rewrite over the renderer's own PDFs and over any PDF qpdf reads (direct
 // and indirect lengths, page content arrays, object streams), with a PDF it
 // cannot read refused with a sentence.
-#include "SkiaBridge/pdf_cmyk_rewrite.h"
+#include "SkiaBridge/export/pdf_cmyk_rewrite.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/svg_export_render.h"
+#include "SkiaBridge/export/svg_export_render.h"
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
 #include "raster-formats/compression/inflate.h"

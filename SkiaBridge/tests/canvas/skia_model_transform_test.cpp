@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/master_measures.h"
+#include "SkiaBridge/master/master_measures.h"
 #include "SkiaBridge/tests/skia_model_support.h"
 #include "vector-engine/render/style_values.h"
 #include "vector-engine/scene/number_text.h"

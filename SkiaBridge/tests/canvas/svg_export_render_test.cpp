@@ -2,7 +2,7 @@
 // any absolute unit, the viewBox, or US Letter), the centred viewBox fit and
 // its clip, style sheets, relative pictures from the document's folder only,
 // and the refusals.
-#include "SkiaBridge/svg_export_render.h"
+#include "SkiaBridge/export/svg_export_render.h"
 
 #include <gtest/gtest.h>
 

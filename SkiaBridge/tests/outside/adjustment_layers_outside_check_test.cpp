@@ -23,7 +23,7 @@
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
-#include "SkiaBridge/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/values/WexoDivuzConvertOptions.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"

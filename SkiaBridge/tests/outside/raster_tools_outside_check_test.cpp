@@ -18,7 +18,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
-#include "SkiaBridge/WexoDivuzSample.h"
+#include "SkiaBridge/values/WexoDivuzSample.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/raster-facade/colour_sampling.h"

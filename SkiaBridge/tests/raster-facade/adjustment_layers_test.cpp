@@ -19,7 +19,7 @@
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
-#include "SkiaBridge/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/values/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "testing/preview_canvas.h"

@@ -11,7 +11,7 @@
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/file_road.h"
-#include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/values/WexoDivuzRect.h"
 #include "SkiaBridge/raster-facade/camera_raw_develop_cache.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/main_queue.h"

@@ -6,7 +6,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
-#include "SkiaBridge/divuz_file_functions.h"
+#include "SkiaBridge/raster-facade/divuz_file_functions.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/group_layer.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoClipPublication.h"
+#include "SkiaBridge/raster-facade/WexoClipPublication.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
-#include "SkiaBridge/pasteboard_types.h"
+#include "SkiaBridge/values/pasteboard_types.h"
 #include "SkiaBridge/tests/fake_pasteboard.h"
 #include "raster-engine/edits/pattern.h"
 #include "platform/main_queue.h"

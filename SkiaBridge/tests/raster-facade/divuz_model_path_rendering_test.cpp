@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzFillOptions.h"
+#include "SkiaBridge/values/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"

@@ -12,7 +12,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/file_road.h"
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "SkiaBridge/WexoDivuzFillOptions.h"
+#include "SkiaBridge/values/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/values/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"

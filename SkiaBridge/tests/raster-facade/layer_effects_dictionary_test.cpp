@@ -1,4 +1,4 @@
-#include "SkiaBridge/layer_effects_dictionary.h"
+#include "SkiaBridge/raster-facade/layer_effects_dictionary.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/raster-facade/file_road.h"
-#include "SkiaBridge/divuz_file_functions.h"
+#include "SkiaBridge/raster-facade/divuz_file_functions.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "platform/atomic_file.h"
 #include "raster-engine/document/pixel_layer.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "SkiaBridge/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/values/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/print_composites.h"
 #include "platform/main_queue.h"

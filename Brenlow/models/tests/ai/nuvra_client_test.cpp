@@ -17,7 +17,7 @@
 
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
 #include "Brenlow/models/nuvra/WexoNuvraDocument.h"
-#include "SkiaBridge/WexoDivuzFillOptions.h"
+#include "SkiaBridge/values/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"

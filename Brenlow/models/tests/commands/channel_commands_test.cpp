@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
-#include "SkiaBridge/WexoDivuzChannelInfo.h"
+#include "SkiaBridge/values/WexoDivuzChannelInfo.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"

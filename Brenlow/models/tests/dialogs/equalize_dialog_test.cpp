@@ -12,7 +12,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/file_road.h"
-#include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/values/WexoDivuzRect.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"

@@ -1,4 +1,4 @@
-#include "SkiaBridge/WexoCanvasViewOptions.h"
+#include "SkiaBridge/values/WexoCanvasViewOptions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoPasteboard.h"
+#include "SkiaBridge/values/WexoPasteboard.h"
 #include "raster-engine/edits/clipboard.h"
 
 namespace skiabridge {

@@ -1,4 +1,4 @@
-#include "SkiaBridge/WexoOFXParam.h"
+#include "SkiaBridge/values/WexoOFXParam.h"
 
 namespace skiabridge {
 

@@ -1,11 +1,11 @@
-#include "SkiaBridge/WexoClipPublication.h"
+#include "SkiaBridge/raster-facade/WexoClipPublication.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <algorithm>
 
-#include "SkiaBridge/pasteboard_types.h"
+#include "SkiaBridge/values/pasteboard_types.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/planes_to_rgba.h"
 #include "raster-formats/encode/flat_encoders.h"

@@ -1,4 +1,4 @@
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 
 #include <charconv>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-#include "SkiaBridge/pdf_cmyk_rewrite.h"
+#include "SkiaBridge/export/pdf_cmyk_rewrite.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "SkiaBridge/WexoFilterArgs.h"
+#include "SkiaBridge/values/WexoFilterArgs.h"
 
 #include <cmath>
 

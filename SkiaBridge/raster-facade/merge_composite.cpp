@@ -1,4 +1,4 @@
-#include "SkiaBridge/merge_composite.h"
+#include "SkiaBridge/raster-facade/merge_composite.h"
 
 #include <algorithm>
 #include <memory>

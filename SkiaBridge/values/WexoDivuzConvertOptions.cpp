@@ -1,4 +1,4 @@
-#include "SkiaBridge/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/values/WexoDivuzConvertOptions.h"
 
 #include <algorithm>
 

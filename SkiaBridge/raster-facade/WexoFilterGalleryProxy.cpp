@@ -1,4 +1,4 @@
-#include "SkiaBridge/WexoFilterGalleryProxy.h"
+#include "SkiaBridge/raster-facade/WexoFilterGalleryProxy.h"
 
 #include <algorithm>
 #include <cstring>

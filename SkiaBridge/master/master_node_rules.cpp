@@ -1,4 +1,4 @@
-#include "SkiaBridge/master_node_rules.h"
+#include "SkiaBridge/master/master_node_rules.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "SkiaBridge/master_measures.h"
+#include "SkiaBridge/master/master_measures.h"
 
 #include <cmath>
 #include <string_view>
 
-#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "vector-engine/geometry/path_booleans.h"
 #include "vector-engine/effects/stroke_outline.h"
 #include "vector-engine/geometry/element_references.h"

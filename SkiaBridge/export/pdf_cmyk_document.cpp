@@ -1,4 +1,4 @@
-#include "SkiaBridge/pdf_cmyk_rewrite.h"
+#include "SkiaBridge/export/pdf_cmyk_rewrite.h"
 
 // Only the smart pointers of qpdf 11 on; none of its old holders.
 #define POINTERHOLDER_TRANSITION 4

@@ -1,4 +1,4 @@
-#include "SkiaBridge/WexoDivuzLayerInfo.h"
+#include "SkiaBridge/values/WexoDivuzLayerInfo.h"
 
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/layer.h"

@@ -1,4 +1,4 @@
-#include "SkiaBridge/interface_rects.h"
+#include "SkiaBridge/raster-facade/interface_rects.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/values/facade_text.h"
 
 namespace skiabridge {
 

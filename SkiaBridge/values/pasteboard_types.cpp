@@ -1,4 +1,4 @@
-#include "SkiaBridge/pasteboard_types.h"
+#include "SkiaBridge/values/pasteboard_types.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "SkiaBridge/WexoPathsUndoBridge.h"
+#include "SkiaBridge/raster-facade/WexoPathsUndoBridge.h"
 
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"

@@ -1,4 +1,4 @@
-#include "SkiaBridge/canvas_debug_log.h"
+#include "SkiaBridge/canvas-tools/canvas_debug_log.h"
 
 #include <string>
 

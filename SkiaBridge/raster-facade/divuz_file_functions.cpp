@@ -1,4 +1,4 @@
-#include "SkiaBridge/divuz_file_functions.h"
+#include "SkiaBridge/raster-facade/divuz_file_functions.h"
 
 #include <cctype>
 

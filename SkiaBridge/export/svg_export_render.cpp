@@ -1,6 +1,6 @@
-#include "SkiaBridge/svg_export_render.h"
+#include "SkiaBridge/export/svg_export_render.h"
 
-#include "SkiaBridge/pdf_cmyk_rewrite.h"
+#include "SkiaBridge/export/pdf_cmyk_rewrite.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
