@@ -3,6 +3,7 @@
 // the main thread only.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -399,16 +400,7 @@ void WexoAIFilterRunner::applyIsolatePlane(const std::string& plane, const WexoA
                                     &error))
     fail(error.empty() ? "Isolate Background failed." : error);
   if (host_->documentDidChange) host_->documentDidChange();
-  if (host_->recordStep) {
-    nlohmann::json args = {{"source", rawOf(request.source)},
-                           {"refine", request.refine},
-                           {"radius", request.radius},
-                           {"invert", request.invert},
-                           {"output", rawOf(request.output)}};
-    if (request.source == WexoAIIsolateSource::text) args["prompt"] = request.prompt;
-    if (request.output == WexoAIIsolateOutput::selection) args["combine"] = rawOf(request.combine);
-    host_->recordStep("bq_ai_isolate_background", args, "Isolate Background");
-  }
+  if (host_->recordStep) host_->recordStep("bq_ai_isolate_background", request.toolArguments(), "Isolate Background");
 }
 
 std::optional<WexoNvrMaskCandidate> WexoAIFilterRunner::bestIsolateCandidate(
@@ -440,44 +432,94 @@ std::optional<WexoNvrMaskCandidate> WexoAIFilterRunner::bestIsolateCandidate(
   return best;
 }
 
+namespace {
+
+std::string lowered_text(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A text, or a number by its text; else none.
+std::optional<std::string> isolate_text(const nlohmann::json& arguments, const char* key) {
+  if (!arguments.is_object() || !arguments.contains(key)) return std::nullopt;
+  const nlohmann::json& v = arguments[key];
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number()) return v.dump();
+  return std::nullopt;
+}
+
+// JSON true and false, or a number (not 0 is true).
+std::optional<bool> isolate_flag(const nlohmann::json& arguments, const char* key) {
+  if (!arguments.is_object() || !arguments.contains(key)) return std::nullopt;
+  const nlohmann::json& v = arguments[key];
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number()) return v.get<double>() != 0;
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> isolate_integer(const nlohmann::json& arguments, const char* key) {
+  if (!arguments.is_object() || !arguments.contains(key) || !arguments[key].is_number()) return std::nullopt;
+  const double v = arguments[key].get<double>();
+  if (!std::isfinite(v) || v >= 9.2e18 || v <= -9.2e18) return std::nullopt;
+  return static_cast<std::int64_t>(v);
+}
+
+bool blank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+}  // namespace
+
+WexoAIIsolateRequest WexoAIIsolateRequest::fromToolArgs(const nlohmann::json& arguments) {
+  WexoAIIsolateRequest r;
+  if (const auto raw = isolate_text(arguments, "source")) {
+    const std::string s = lowered_text(*raw);
+    if (s == "selection") r.source = WexoAIIsolateSource::selection;
+    if (s == "text") r.source = WexoAIIsolateSource::text;
+  }
+  if (arguments.is_object() && arguments.contains("prompt") && arguments["prompt"].is_string())
+    r.prompt = arguments["prompt"].get<std::string>();
+  r.refine = isolate_flag(arguments, "refine").value_or(false);
+  if (const auto radius = isolate_integer(arguments, "radius")) r.radius = std::clamp<std::int64_t>(*radius, 1, 20);
+  r.invert = isolate_flag(arguments, "invert").value_or(false);
+  if (arguments.is_object() && arguments.contains("output") && arguments["output"].is_string()) {
+    if (const auto output = isolateOutputFromRaw(lowered_text(arguments["output"].get<std::string>()))) r.output = *output;
+  }
+  if (arguments.is_object() && arguments.contains("combine") && arguments["combine"].is_string()) {
+    const std::string c = lowered_text(arguments["combine"].get<std::string>());
+    for (const WexoDivuzCombineInfo& row : divuzCombines())
+      if (c == row.raw && c != "replace") r.combine = row.combine;
+  }
+  if (const auto most = isolate_integer(arguments, "max_candidates")) r.maxCandidates = std::clamp<std::int64_t>(*most, 1, 3);
+  return r;
+}
+
+nlohmann::json WexoAIIsolateRequest::toolArguments() const {
+  nlohmann::json args = {{"source", rawOf(source)}, {"refine", refine}, {"radius", radius}, {"invert", invert},
+                         {"output", rawOf(output)}};
+  if (source == WexoAIIsolateSource::text) args["prompt"] = prompt;
+  if (output == WexoAIIsolateOutput::selection) args["combine"] = rawOf(combine);
+  return args;
+}
+
 nlohmann::json WexoAIFilterRunner::runHeadlessIsolate(WexoNuvraClient& client,
                                                       std::shared_ptr<skiabridge::WexoDivuzModel> model,
                                                       std::shared_ptr<WexoAIFilterHost> host,
                                                       const nlohmann::json& arguments, WexoNuvraTask& task) {
   const auto refusal = [](const std::string& error) { return nlohmann::json{{"ok", false}, {"error", error}}; };
-  const auto word = [&](const char* key) -> std::optional<std::string> {
-    if (!arguments.is_object() || !arguments.contains(key) || !arguments[key].is_string()) return std::nullopt;
-    return arguments[key].get<std::string>();
-  };
-  WexoAIIsolateRequest request;
-  if (const auto raw = word("source")) {
-    const std::optional<WexoAIIsolateSource> source = isolateSourceFromRaw(*raw);
-    if (!source) return refusal("bq_ai_isolate_background: unknown source '" + *raw + "'.");
-    request.source = *source;
-  }
-  if (const auto raw = word("output")) {
-    const std::optional<WexoAIIsolateOutput> output = isolateOutputFromRaw(*raw);
-    if (!output) return refusal("bq_ai_isolate_background: unknown output '" + *raw + "'.");
-    request.output = *output;
-  }
-  if (const auto raw = word("combine")) {
-    bool known = false;
-    for (const WexoDivuzCombineInfo& row : divuzCombines())
-      if (*raw == row.raw) request.combine = row.combine, known = true;
-    if (!known) return refusal("bq_ai_isolate_background: unknown combine '" + *raw + "'.");
-  }
-  request.prompt = word("prompt").value_or("");
-  if (arguments.is_object() && arguments.contains("refine") && arguments["refine"].is_boolean())
-    request.refine = arguments["refine"].get<bool>();
-  if (arguments.is_object() && arguments.contains("invert") && arguments["invert"].is_boolean())
-    request.invert = arguments["invert"].get<bool>();
-  if (const std::optional<std::int64_t> radius = intArgument(arguments, "radius")) request.radius = *radius;
+  const WexoAIIsolateRequest request = WexoAIIsolateRequest::fromToolArgs(arguments);
+  if (request.source == WexoAIIsolateSource::text && blank(request.prompt))
+    return refusal("bq_ai_isolate_background source:'text' needs a prompt.");
+  if (request.source == WexoAIIsolateSource::selection && !onMain([&] { return model->selection().hasSelection(); }))
+    return refusal("bq_ai_isolate_background source:'selection' needs a selection \u2014 make one with bq_select "
+                   "first, or use source:'automatic' / 'text'.");
   client.restoreSessionIfNeeded(task);
   if (!client.uid()) return refusal(client.lastError().value_or("Nuvra is not connected on this computer."));
   auto runner = std::make_shared<WexoAIFilterRunner>(WexoAIFilterKind::isolateBackground, client, model, host);
   try {
     const std::string assetId = client.ensureUploadedAsset(task, *model);
     std::string plane;
+    nlohmann::json extra = nlohmann::json::object();
     if (request.source == WexoAIIsolateSource::automatic) {
       plane = runner->automaticIsolatePlane(task, assetId);
     } else {
@@ -485,19 +527,27 @@ nlohmann::json WexoAIFilterRunner::runHeadlessIsolate(WexoNuvraClient& client,
       const std::optional<WexoNvrMaskCandidate> best =
           runner->bestIsolateCandidate(task, candidates, request.source == WexoAIIsolateSource::selection);
       if (!best) fail(kMaskGone);
+      extra["candidates"] = candidates.size();
+      if (best->score) extra["score"] = *best->score;
+      if (best->bbox) extra["bbox"] = *best->bbox;
       plane = runner->maskPlaneFor(task, *best, assetId);
     }
     checkCancelled(task);
     return onMain([&] {
       runner->applyIsolatePlane(plane, request);
       if (host->refreshUndoTitles) host->refreshUndoTitles();
-      if (host->debugLog) host->debugLog("filter", "Isolate Background — Nuvra (headless)");
-      return nlohmann::json{{"ok", true},
-                            {"step", "Isolate Background"},
-                            {"source", rawOf(request.source)},
-                            {"output", rawOf(request.output)},
-                            {"active_layer_id", model->layers().activeLayerId()},
-                            {"undo_label", model->undoLabel()}};
+      if (host->debugLog) host->debugLog("filter", "Isolate Background \u2014 Nuvra (headless)");
+      nlohmann::json answer = {{"ok", true},
+                               {"step", "Isolate Background"},
+                               {"source", rawOf(request.source)},
+                               {"output", rawOf(request.output)},
+                               {"refine", request.refine},
+                               {"invert", request.invert},
+                               {"active_layer_id", model->layers().activeLayerId()},
+                               {"has_selection", model->selection().hasSelection()},
+                               {"undo_label", model->undoLabel()}};
+      answer.update(extra);
+      return answer;
     });
   } catch (const std::exception& error) {
     platform::log(platform::LogLevel::Err, "", std::string("[Nuvra] bq_ai_isolate_background: ") + error.what());
