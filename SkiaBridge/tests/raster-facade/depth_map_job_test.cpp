@@ -414,6 +414,19 @@ TEST_F(EmbeddedDepthTest, files_without_depth_and_missing_files_say_why) {
   EXPECT_EQ(error, "There is no file to read the depth from.");
 }
 
+TEST_F(DepthMapJobTest, a_saved_psd_names_the_depth_channel_for_exiftool) {
+  if (!korvi::testing::run_program({"/bin/sh", "-c", "command -v exiftool >/dev/null"})) GTEST_SKIP() << "exiftool is not installed";
+  open(16, 12);
+  std::string error;
+  ASSERT_TRUE(apply(ramp(4, 3), kDepthOutputChannel, "", false, nullptr, &error)) << error;
+  korvi::testing::TempDir dir;
+  const auto psd = dir / "depth.psd";
+  ASSERT_TRUE(model_->files().writePSDToURL(psd, false, &error)) << error;
+  std::string names;
+  ASSERT_TRUE(korvi::testing::run_program_output({"exiftool", "-s3", "-AlphaChannelsNames", psd.string()}, &names));
+  EXPECT_EQ(names, "Depth\n");
+}
+
 TEST(DepthSource, grey_pictures_decode_by_their_depth_and_the_model_is_not_installed) {
   if (!korvi::testing::run_program({"/bin/sh", "-c", "command -v convert >/dev/null"})) GTEST_SKIP() << "ImageMagick is not installed";
   korvi::testing::TempDir dir;
