@@ -37,13 +37,15 @@ QLabel* headline(const char* text, QWidget* parent) {
   return label;
 }
 
+// A wrapped caption in the secondary style. Its width is fixed: inside a
+// card the layout asks a free-width label for the height of one line.
 QLabel* caption(QWidget* parent, int width) {
   QLabel* label = secondaryLabel(QString(), parent);
   QFont font = label->font();
   font.setPointSizeF(font.pointSizeF() * 0.9);
   label->setFont(font);
   label->setWordWrap(true);
-  label->setMaximumWidth(width);
+  label->setFixedWidth(width);
   return label;
 }
 
@@ -124,6 +126,7 @@ WexoDepthMapDialogWidget::WexoDepthMapDialogWidget(std::shared_ptr<WexoDepthMapV
   options->addLayout(clamp);
   QLabel* note = caption(this, 420);
   note->setText("The 1 % nearest and farthest samples are clipped, so one outlier cannot flatten the whole map.");
+  note->setMinimumHeight(note->heightForWidth(420));
   options->addWidget(note);
   refine_ = new QCheckBox("Refine edges with the picture (guided upsample)", this);
   connect(refine_, &QCheckBox::toggled, this, [m](bool on) {
