@@ -382,6 +382,35 @@ TEST_F(EmbeddedDepthTest, the_files_depth_is_offered_only_while_the_picture_stil
   EXPECT_EQ(reason, "The file has changed since it was opened.");
 }
 
+TEST_F(EmbeddedDepthTest, auxiliary_pictures_count_as_depth_only_by_their_type) {
+  if (!have_peers()) GTEST_SKIP() << "ImageMagick, exiftool or libheif-examples is not installed";
+  struct Case {
+    const char* type;
+    bool depth;
+    bool disparity;
+  } cases[] = {
+      {"urn:mpeg:hevc:2015:auxid:2", true, true},           // MPEG depth, brighter nearer
+      {"urn:mpeg:mpegB:cicp:systems:auxiliary:depth", true, true},
+      {"urn:example:photo:aux:disparity", true, true},      // a camera's disparity picture
+      {"urn:example:photo:aux:portraitmatte", false, false},
+  };
+  for (const Case& c : cases) {
+    korvi::testing::DepthHeicOptions options;
+    options.aux_type = c.type;
+    ASSERT_TRUE(make(options)) << c.type;
+    std::string reason, error;
+    EXPECT_EQ(depth_source::embeddedDepthAvailableAtURL(path_, &reason), c.depth) << c.type << ": " << reason;
+    const auto map = depth_source::embeddedDepthAtURL(path_, &error);
+    ASSERT_EQ(map.has_value(), c.depth) << c.type << ": " << error;
+    if (map) {
+      EXPECT_EQ(map->isDisparity, c.disparity) << c.type;
+      EXPECT_EQ(map->cols, 32) << c.type;
+    } else {
+      EXPECT_EQ(error, "This file carries no depth data.");
+    }
+  }
+}
+
 TEST_F(EmbeddedDepthTest, files_without_depth_and_missing_files_say_why) {
   if (!have_peers()) GTEST_SKIP() << "ImageMagick, exiftool or libheif-examples is not installed";
   const auto jpeg = dir_ / "plain.jpg";
