@@ -99,6 +99,13 @@ std::optional<WexoDepthMap> depthMapFromImageData(std::span<const std::uint8_t> 
     platform::set_error(error, "The depth picture could not be decoded.");
     return std::nullopt;
   }
+  // A depth map is a reduced picture: one larger than this is refused before
+  // its floats (four bytes a pixel, and the copies of the pipeline) are made.
+  if (static_cast<std::uint64_t>(props.pixel_width) * static_cast<std::uint64_t>(props.pixel_height) >
+      kMaxDepthPicturePixels) {
+    platform::set_error(error, "The depth picture could not be read.");
+    return std::nullopt;
+  }
   photodoc::DecodedImage image;
   if (!source->decode(0, &image, nullptr) || !image.has_pixels()) {
     platform::set_error(error, "The depth picture could not be decoded.");

@@ -28,6 +28,8 @@ namespace depth_source {
 
 // The largest file the embedded road reads whole.
 inline constexpr std::size_t kMaxDepthFileBytes = std::size_t(1) << 30;
+// The largest grey picture taken as a depth map (8192 x 8192).
+inline constexpr std::uint64_t kMaxDepthPicturePixels = std::uint64_t(1) << 26;
 
 // Whether the file (none: the document has no file) carries depth; the
 // reason when it does not.

@@ -484,6 +484,20 @@ TEST(DepthSource, grey_pictures_decode_by_their_depth_and_the_model_is_not_insta
   const std::uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_FALSE(depth_source::depthMapFromImageData(junk, true, "nuvra", &error));
   EXPECT_EQ(error, "The depth picture could not be decoded.");
+  // A header that promises 9000 x 9000 grey pixels is refused before a sample is made.
+  const auto huge = dir / "huge.png";
+  ASSERT_TRUE(korvi::testing::run_program(
+      {"/usr/bin/python3", "-c",
+       "import struct, sys, zlib\n"
+       "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+       "ihdr = struct.pack('>IIBBBBB', 9000, 9000, 8, 0, 0, 0, 0)\n"
+       "idat = zlib.compress(b'\\0' * 9001 * 16)\n"
+       "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', ihdr) + chunk(b'IDAT', idat) + chunk(b'IEND', b''))",
+       huge.string()}));
+  std::ifstream big(huge, std::ios::binary);
+  const std::vector<std::uint8_t> header{std::istreambuf_iterator<char>(big), std::istreambuf_iterator<char>()};
+  EXPECT_FALSE(depth_source::depthMapFromImageData(header, true, "nuvra", &error));
+  EXPECT_EQ(error, "The depth picture could not be read.");
 
   std::string reason;
   EXPECT_FALSE(depth_source::onDeviceModelAvailable(&reason));
