@@ -23,6 +23,7 @@
 #include "Brenlow/file_signatures.h"
 #include "Brenlow/launch_prefetch.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/depth_map_job.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "Brenlow/doc-manager/WexoHistoricalFormatDesc.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
@@ -194,6 +195,8 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
     if (doc_gui->has_raster_document()) {
       doc_gui->divuz_model->files().setSourceMetadata(photodoc::read_flat_metadata(
           {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+      // The file's own depth fits the picture only as it was opened.
+      doc_gui->divuz_model->depth().noteOpenedFile(url);
     }
   }
   platform::perf_log("open: Document.read TOTAL " + platform::perf_ms(platform::now_ms() - start) +

@@ -95,12 +95,7 @@ void mcp_bq_dispatch_async(const std::string& tool, const json& args, WexoMCPRep
                   "image with bq_open, or create one with bq_new_document; the svg_* tools are the vector family."));
     return;
   }
-  if (tool == "bq_ai_remove_object" || tool == "bq_ai_isolate_background") {
-    document->doc_gui->filter_roads().aiFilters().runTool(tool, args,
-                                                          [reply](const json& answer) { reply(answer); });
-    return;
-  }
-  reply(document->doc_gui->mcp_tool_roads().dispatch(tool, args));
+  document->doc_gui->mcp_tool_roads().bq_dispatch_async(tool, args, [reply](const json& answer) { reply(answer); });
 }
 
 void mcp_bq_new_document(const json& args, WexoMCPReply reply) {

@@ -11,12 +11,15 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/mcp/mcp_arguments.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
 #include "Brenlow/models/mcp/mcp_output_paths.h"
 #include "Brenlow/models/settings/print_settings.h"
+#include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
 #include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
@@ -58,6 +61,10 @@ const std::vector<ToolRow>& tool_rows() {
          return refusal("bq_ai_remove_object waits on Nuvra and must be called through the asynchronous dispatcher "
                         "(mcp_bq_entry / mcp_bq_dispatch_async).");
        }},
+      {"bq_depth_map",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return m.raster_command_roads().depthMapCommand().runDepthMapTool(a);
+       }},
       {"bq_filter_gallery",
        [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return m.filter_roads().filterGallery().runFilterGalleryTool(a); }},
       {"bq_undo",
@@ -85,7 +92,7 @@ constexpr std::string_view kNotBuilt[] = {
     "bq_select",       "bq_fill",           "bq_clear",           "bq_adjust",       "bq_filter_list",
     "bq_filter",       "bq_mode",           "bq_image_size",      "bq_canvas_size",  "bq_rotate_flip",
     "bq_crop",         "bq_pixel",          "bq_brush_stroke",    "bq_layer_effects", "bq_adjustment_layer",
-    "bq_text",         "bq_layer_mask",     "bq_clipboard",       "bq_channels",     "bq_depth_map",
+    "bq_text",         "bq_layer_mask",     "bq_clipboard",       "bq_channels",
     "bq_apply_image",  "bq_calculate",      "bq_transform",       "bq_stroke",       "bq_define_pattern",
     "bq_color",        "bq_paths",          "bq_actions",         "bq_split_channels", "bq_merge_channels",
     "bq_color_table",  "bq_trap",           "bq_histogram",       "bq_smart_object", "bq_define_brush",
@@ -106,6 +113,19 @@ json WexoMCPToolRoads::dispatch(const std::string& tool, const json& args) {
     if (tool == name) return refusal(tool + ": this raster tool is not available in this build.");
   }
   return refusal("unknown raster tool: " + tool);
+}
+
+void WexoMCPToolRoads::bq_dispatch_async(const std::string& tool, const json& args,
+                                         std::function<void(const json&)> reply) {
+  if (tool == "bq_ai_isolate_background" || tool == "bq_ai_remove_object") {
+    if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) {
+      reply(refusal("this window holds no raster document."));
+      return;
+    }
+    manager_.filter_roads().aiFilters().runTool(tool, args, [reply](const json& answer) { reply(answer); });
+    return;
+  }
+  reply(dispatch(tool, args));
 }
 
 json WexoMCPToolRoads::describeDocument(const json& args) {

@@ -5,6 +5,7 @@
 // the handler by name, and the handlers that need the window's document
 // (save, close, print). Main thread only.
 
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,11 @@ class WexoMCPToolRoads {
 
   // The result dictionary of a raster tool; never throws.
   nlohmann::json dispatch(const std::string& tool, const nlohmann::json& args);
+  // The window's asynchronous dispatcher (outside requests, and recorded
+  // steps played back): the two AI tools wait on the image server, every
+  // other tool goes to dispatch. `reply` runs once, on the main thread.
+  void bq_dispatch_async(const std::string& tool, const nlohmann::json& args,
+                         std::function<void(const nlohmann::json&)> reply);
 
   nlohmann::json describeDocument(const nlohmann::json& args);
   nlohmann::json saveTIFF(const nlohmann::json& args);

@@ -3,6 +3,8 @@
 
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 
+#include <QGuiApplication>
+
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
@@ -12,6 +14,7 @@
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
+#include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
 #include "Brenlow/models/window-controller/WexoProfileCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
@@ -107,6 +110,16 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
     WexoDocManager* c = document_controller(w);
     return c && c->raster_command_roads().opticsCommands().canRun();
   };
+  t["x_ai_depth_map"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                            // The keys held now, not those of the menu's event.
+                            const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+                            if (WexoDocManager* c = document_controller(w))
+                              c->raster_command_roads().depthMapCommand().x_ai_depth_map(alt);
+                          },
+                          [](const auto&, QWidget* w) {
+                            WexoDocManager* c = document_controller(w);
+                            return c && c->has_raster_document();
+                          }};
   t["x_optics_straighten"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                                 if (WexoDocManager* c = document_controller(w))
                                   c->raster_command_roads().opticsCommands().straighten();

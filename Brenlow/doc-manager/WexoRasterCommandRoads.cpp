@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QShortcut>
 
@@ -25,6 +26,7 @@
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoEffectCornersDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoImageSizeDialogWidget.h"
+#include "Brenlow/dialogs/WexoDepthMapDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoOpticsDialogWidgets.h"
 #include "Brenlow/dialogs/image/WexoProfileDialogWidgets.h"
 #include "Brenlow/dialogs/image/profile_name_order.h"
@@ -51,6 +53,8 @@
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
 #include "Brenlow/models/settings/separation_settings.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
+#include "Brenlow/models/nuvra/WexoNuvraClient.h"
+#include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
 #include "Brenlow/models/window-controller/WexoProfileCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
@@ -632,6 +636,59 @@ WexoOpticsCommands& WexoRasterCommandRoads::opticsCommands() {
   };
   opticsCommands_ = std::make_shared<WexoOpticsCommands>(std::move(hooks));
   return *opticsCommands_;
+}
+
+WexoDepthMapCommand& WexoRasterCommandRoads::depthMapCommand() {
+  if (depthMapCommand_) return *depthMapCommand_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  const WexoRasterCommand::Hooks frame = this->frame().hooks();
+  WexoDepthMapCommand::Hooks hooks;
+  hooks.model = frame.model;
+  hooks.fileURL = [weak]() -> std::optional<std::filesystem::path> {
+    auto self = weak.lock();
+    if (!self || !self->xdoc || self->xdoc->fileURL().empty()) return std::nullopt;
+    return self->xdoc->fileURL();
+  };
+  hooks.presentDialog = [weak](std::shared_ptr<WexoDepthMapVM> vm) {
+    std::weak_ptr<WexoDepthMapVM> weakVM = vm;
+    return present(weak, new WexoDepthMapDialogWidget(std::move(vm)), "Depth Map", [weakVM] {
+      if (auto model = weakVM.lock()) model->cancelWork();
+    });
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.confirmReplace = [](const std::string& name) {
+    QMessageBox box(QMessageBox::Warning, "Depth Map",
+                    QString::fromStdString("Replace the channel \u201c" + name + "\u201d?"), QMessageBox::NoButton);
+    box.setInformativeText(QString::fromStdString(
+        "This document already has a channel called \u201c" + name +
+        "\u201d. Its contents will be replaced by the new depth map (one History step \u2014 Undo brings the old one "
+        "back)."));
+    QPushButton* replace = box.addButton("Replace", QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(replace);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == replace;
+  };
+  hooks.reportError = frame.reportError;
+  hooks.refreshUndoTitles = [weak] {
+    if (auto self = weak.lock()) self->undo_position().refreshTitles();
+  };
+  hooks.refreshChannels = [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    WexoChannelsVM& channels = WexoChannelsVM::shared();
+    if (channels.boundDoc() != self) channels.setDoc(self);
+    channels.refresh();
+  };
+  hooks.isRecording = frame.isRecording;
+  hooks.isPlaying = frame.isPlaying;
+  hooks.recordStep = frame.recordStep;
+  hooks.client = [] { return &nuvra::WexoNuvraClient::shared(); };
+  depthMapCommand_ = std::make_shared<WexoDepthMapCommand>(std::move(hooks));
+  return *depthMapCommand_;
 }
 
 void WexoRasterCommandRoads::copy(bool merged) {

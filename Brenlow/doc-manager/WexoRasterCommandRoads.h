@@ -25,6 +25,7 @@ namespace brenlow {
 class WexoAdjustCommands;
 class WexoAdjustmentLayerCommands;
 class WexoChannelCommands;
+class WexoDepthMapCommand;
 class WexoDocManager;
 class WexoFillCommands;
 class WexoImageGeometry;
@@ -68,6 +69,8 @@ class WexoRasterCommandRoads {
   void installCanvasFillKeys(QWidget* canvas);
   // Filter ▸ Optics: Straighten, Auto-Align Layers and Focus Stacking.
   WexoOpticsCommands& opticsCommands();
+  // Filter ▸ AI ▸ Depth Map, its dialog and bq_depth_map.
+  WexoDepthMapCommand& depthMapCommand();
   // Image ▸ Trap, Split and Merge Channels, Channel Options.
   WexoChannelCommands& channelCommands();
   // Edit ▸ Assign Profile… and Convert to Profile… with their live previews.
@@ -95,6 +98,7 @@ class WexoRasterCommandRoads {
   std::shared_ptr<WexoAdjustCommands> adjustCommands_;
   std::shared_ptr<WexoAdjustmentLayerCommands> adjustmentLayerCommands_;
   std::shared_ptr<WexoOpticsCommands> opticsCommands_;
+  std::shared_ptr<WexoDepthMapCommand> depthMapCommand_;
   std::shared_ptr<WexoChannelCommands> channelCommands_;
   std::shared_ptr<WexoProfileCommands> profileCommands_;
 };

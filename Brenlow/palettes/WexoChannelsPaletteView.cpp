@@ -1,5 +1,6 @@
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScrollArea>
@@ -9,6 +10,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
+#include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
 #include "Brenlow/palettes/WexoChannelsVM.h"
 #include "Brenlow/views/WexoDivuzChannelsListView.h"
 #include "Brenlow/palettes/palette_strip.h"
@@ -99,8 +101,14 @@ void WexoChannelsPaletteView::addOptionsMenuRows(QMenu& menu) {
   const std::optional<WexoChannelsVM::Row> alpha = vm.activeAlphaRow();
   QObject::connect(menu.addAction("New Channel"), &QAction::triggered, &menu,
                    [] { WexoChannelsVM::shared().newChannel(); });
-  // New Depth Map comes with its own command.
-  menu.addAction("New Depth Map\u2026")->setEnabled(false);
+  std::weak_ptr<WexoDocManager> bound = vm.boundDoc();
+  QAction* depth = menu.addAction("New Depth Map\u2026");
+  depth->setEnabled(vm.boundDoc() && vm.boundDoc()->has_raster_document());
+  QObject::connect(depth, &QAction::triggered, &menu, [bound] {
+    if (auto c = bound.lock(); c && c->has_raster_document())
+      c->raster_command_roads().depthMapCommand().x_ai_depth_map(QGuiApplication::queryKeyboardModifiers() &
+                                                                 Qt::AltModifier);
+  });
   QAction* duplicate = menu.addAction("Duplicate Channel");
   QAction* remove = menu.addAction("Delete Channel");
   duplicate->setEnabled(alpha.has_value());

@@ -1,5 +1,6 @@
 #include "Brenlow/palettes/WexoDivuzLayersPaletteView.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
@@ -271,8 +273,10 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
         on_clicked([](WexoDocManager& c) { c.layer_roads().layerCommands().toggleBackground(); }));
   if (!row.isBackground) add("Add Layer Mask (Reveal All)", true, on_vm(&WexoDivuzLayersVM::addMask, id));
   row_menu_->addSeparator();
-  // New Depth Map comes with its own command.
-  row_menu_->addAction("New Depth Map\u2026")->setEnabled(false);
+  add("New Depth Map\u2026", m != nullptr, on_clicked([](WexoDocManager& c) {
+        c.raster_command_roads().depthMapCommand().x_ai_depth_map(QGuiApplication::queryKeyboardModifiers() &
+                                                                  Qt::AltModifier);
+      }));
   row_menu_->addSeparator();
   QMenu* labels = row_menu_->addMenu("Label Color");
   for (const WexoLayerLabelColor& colour : WexoLayerLabelColor::all()) {
@@ -456,8 +460,11 @@ void WexoDivuzLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
     if (auto c = front.lock(); c && c->divuz_model) c->layer_roads().layerCommands().flatten();
   });
   menu.addSeparator();
-  // New Depth Map comes with its own command.
-  menu.addAction("New Depth Map\u2026")->setEnabled(false);
+  add("New Depth Map\u2026", m != nullptr, [weak] {
+    if (auto c = weak.lock(); c && c->divuz_model)
+      c->raster_command_roads().depthMapCommand().x_ai_depth_map(QGuiApplication::queryKeyboardModifiers() &
+                                                                 Qt::AltModifier);
+  });
   menu.addSeparator();
   const std::int64_t current = WexoDivuzLayersListView::rowSizeClass();
   static const char* const kSizes[] = {"Small Thumbnails", "Medium Thumbnails", "Large Thumbnails"};

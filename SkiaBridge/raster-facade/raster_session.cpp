@@ -32,6 +32,7 @@
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
+#include "SkiaBridge/raster-facade/depth_map_job.h"
 #include "SkiaBridge/raster-facade/optics_job.h"
 #include "SkiaBridge/raster-facade/isolate_masks_job.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
@@ -95,6 +96,7 @@ RasterSession::RasterSession()
       sampling_(std::make_unique<ColourSampling>(*this)),
       adjustments_(std::make_unique<AdjustmentsJob>(*this)),
       optics_(std::make_unique<OpticsJob>(*this)),
+      depth_(std::make_unique<DepthMapJob>(*this)),
       isolateMasks_(std::make_unique<IsolateMasksJob>(*this)),
       liquify_(std::make_unique<LiquifyJob>(*this)) {}
 

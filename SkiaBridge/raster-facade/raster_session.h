@@ -37,6 +37,7 @@ class CameraRawDocuments;
 class CameraRawFilterJob;
 class ChannelsAndMasks;
 class ColourSampling;
+class DepthMapJob;
 class FileRoad;
 class FillStrokeJob;
 class FiltersJob;
@@ -123,6 +124,9 @@ class RasterSession : public std::enable_shared_from_this<RasterSession> {
   const IsolateMasksJob& isolateMasks() const { return *isolateMasks_; }
   // Liquify's picture, backdrop and mesh commit.
   LiquifyJob& liquify() { return *liquify_; }
+  // Depth maps into channels, masks, the selection or a layer.
+  DepthMapJob& depth() { return *depth_; }
+  const DepthMapJob& depth() const { return *depth_; }
 
   // ---- the document ----
   // Each query answers without a document as well.
@@ -295,6 +299,7 @@ class RasterSession : public std::enable_shared_from_this<RasterSession> {
   std::unique_ptr<ColourSampling> sampling_;
   std::unique_ptr<AdjustmentsJob> adjustments_;
   std::unique_ptr<OpticsJob> optics_;
+  std::unique_ptr<DepthMapJob> depth_;
   std::unique_ptr<IsolateMasksJob> isolateMasks_;
   std::unique_ptr<LiquifyJob> liquify_;
 };

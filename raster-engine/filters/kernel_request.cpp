@@ -13,6 +13,7 @@
 #include "raster-engine/filters/lighting_args.h"
 #include "raster-engine/filters/optical_blur_handlers.h"
 #include "raster-engine/filters/texture_handlers.h"
+#include "raster-engine/kernels/iterated_min_max.h"
 
 namespace photodoc::filters {
 
@@ -224,7 +225,7 @@ std::uint8_t ChannelMask::factor(std::int32_t y, std::int32_t x) const {
 
 ChannelMask channel_mask(const DivuzDocument& doc, const FilterArgs& args) {
   ChannelMask mask;
-  const auto name = args.strings.find("__depth_channel");
+  const auto name = args.strings.find(depth_channel_key());
   if (name == args.strings.end() || name->second.empty()) return mask;
   const AlphaChannel* found = nullptr;
   for (const AlphaChannel& channel : doc.alpha_channels) {
@@ -243,12 +244,27 @@ ChannelMask channel_mask(const DivuzDocument& doc, const FilterArgs& args) {
   }
   if (found == nullptr || !found->plane.has_data()) return mask;
   mask.present = true;
-  const auto inverse = args.values.find("__depth_inverse");
+  const auto inverse = args.values.find(depth_inverse_key());
   mask.inverse = inverse != args.values.end() && inverse->second >= 0.5;
   mask.plane = &found->plane;
   mask.rows = found->plane.rows;
   mask.cols = found->plane.cols;
   return mask;
+}
+
+const std::string& depth_channel_key() {
+  static const std::string key = "__depth_channel";
+  return key;
+}
+
+const std::string& depth_inverse_key() {
+  static const std::string key = "__depth_inverse";
+  return key;
+}
+
+bool has_depth_channel(const FilterArgs& args) {
+  const auto name = args.strings.find(depth_channel_key());
+  return name != args.strings.end() && !name->second.empty();
 }
 
 bool has_kernel16(const KernelRequest& request) {
@@ -349,3 +365,16 @@ std::string kernel_failure(const std::string& message, int code) {
 }
 
 }  // namespace photodoc::filters
+
+namespace photodoc::fast {
+
+int mm_pass_status(const View8& source, const View8& destination, const IRect& rect, int radius, int maximum,
+                   int alternate) {
+  if (source.data == nullptr || destination.data == nullptr || radius < 0) return -1;
+  if (rect.empty() || rect.top < 0 || rect.left < 0) return -1;
+  if (rect.right > source.cols || rect.bottom > source.rows) return -1;
+  if (destination.cols < rect.width() || destination.rows < rect.height()) return -1;
+  return iterated_min_max(source, destination, rect, radius, maximum != 0, alternate != 0, nullptr) ? 0 : -1;
+}
+
+}  // namespace photodoc::fast

@@ -101,6 +101,12 @@ struct ChannelMask {
 };
 ChannelMask channel_mask(const DivuzDocument& doc, const FilterArgs& args);
 
+// The two reserved argument keys of a depth-aware filter.
+const std::string& depth_channel_key();  // "__depth_channel"
+const std::string& depth_inverse_key();  // "__depth_inverse"
+// True when the string argument "__depth_channel" is present and not empty.
+bool has_depth_channel(const FilterArgs& args);
+
 // Filters that need every colour plane at once ("dither" only when its
 // "output" argument asks for a monochrome pattern).
 bool is_joint(const KernelRequest& request);
@@ -138,3 +144,14 @@ void invert_plane16(Plane16& plane);
 std::string kernel_failure(const std::string& message, int code);
 
 }  // namespace photodoc::filters
+
+namespace photodoc::fast {
+
+// iterated_min_max behind an integer status for callers that only need to
+// know whether it ran: 0 on success, -1 (never a sentence) when a view has
+// no data, the radius is negative, the rect is empty, starts above or left
+// of the source or leaves it, or the destination is smaller than the rect.
+int mm_pass_status(const View8& source, const View8& destination, const IRect& rect, int radius, int maximum,
+                   int alternate);
+
+}  // namespace photodoc::fast

@@ -28,7 +28,8 @@ struct PreviewContext {
 };
 
 // False: a null `out` at once; otherwise `out` is reset to name the filter
-// and the request refused with "SkSL preview disabled".
+// and the request refused with "SkSL preview disabled" ("a depth map is not
+// on the shader road" for arguments that name a depth channel).
 bool sksl_preview(const FilterSpec& spec, const FilterArgs& args, const PreviewContext& context, ShaderPreview* out,
                   std::string* error);
 

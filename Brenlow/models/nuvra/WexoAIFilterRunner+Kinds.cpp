@@ -3,6 +3,7 @@
 // the main thread only.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -399,16 +400,7 @@ void WexoAIFilterRunner::applyIsolatePlane(const std::string& plane, const WexoA
                                     &error))
     fail(error.empty() ? "Isolate Background failed." : error);
   if (host_->documentDidChange) host_->documentDidChange();
-  if (host_->recordStep) {
-    nlohmann::json args = {{"source", rawOf(request.source)},
-                           {"refine", request.refine},
-                           {"radius", request.radius},
-                           {"invert", request.invert},
-                           {"output", rawOf(request.output)}};
-    if (request.source == WexoAIIsolateSource::text) args["prompt"] = request.prompt;
-    if (request.output == WexoAIIsolateOutput::selection) args["combine"] = rawOf(request.combine);
-    host_->recordStep("bq_ai_isolate_background", args, "Isolate Background");
-  }
+  if (host_->recordStep) host_->recordStep("bq_ai_isolate_background", request.toolArguments(), "Isolate Background");
 }
 
 std::optional<WexoNvrMaskCandidate> WexoAIFilterRunner::bestIsolateCandidate(
@@ -445,39 +437,20 @@ nlohmann::json WexoAIFilterRunner::runHeadlessIsolate(WexoNuvraClient& client,
                                                       std::shared_ptr<WexoAIFilterHost> host,
                                                       const nlohmann::json& arguments, WexoNuvraTask& task) {
   const auto refusal = [](const std::string& error) { return nlohmann::json{{"ok", false}, {"error", error}}; };
-  const auto word = [&](const char* key) -> std::optional<std::string> {
-    if (!arguments.is_object() || !arguments.contains(key) || !arguments[key].is_string()) return std::nullopt;
-    return arguments[key].get<std::string>();
-  };
-  WexoAIIsolateRequest request;
-  if (const auto raw = word("source")) {
-    const std::optional<WexoAIIsolateSource> source = isolateSourceFromRaw(*raw);
-    if (!source) return refusal("bq_ai_isolate_background: unknown source '" + *raw + "'.");
-    request.source = *source;
-  }
-  if (const auto raw = word("output")) {
-    const std::optional<WexoAIIsolateOutput> output = isolateOutputFromRaw(*raw);
-    if (!output) return refusal("bq_ai_isolate_background: unknown output '" + *raw + "'.");
-    request.output = *output;
-  }
-  if (const auto raw = word("combine")) {
-    bool known = false;
-    for (const WexoDivuzCombineInfo& row : divuzCombines())
-      if (*raw == row.raw) request.combine = row.combine, known = true;
-    if (!known) return refusal("bq_ai_isolate_background: unknown combine '" + *raw + "'.");
-  }
-  request.prompt = word("prompt").value_or("");
-  if (arguments.is_object() && arguments.contains("refine") && arguments["refine"].is_boolean())
-    request.refine = arguments["refine"].get<bool>();
-  if (arguments.is_object() && arguments.contains("invert") && arguments["invert"].is_boolean())
-    request.invert = arguments["invert"].get<bool>();
-  if (const std::optional<std::int64_t> radius = intArgument(arguments, "radius")) request.radius = *radius;
+  const WexoAIIsolateRequest request = WexoAIIsolateRequest::fromToolArgs(arguments);
+  if (request.source == WexoAIIsolateSource::text &&
+      std::all_of(request.prompt.begin(), request.prompt.end(), [](unsigned char c) { return std::isspace(c) != 0; }))
+    return refusal("bq_ai_isolate_background source:'text' needs a prompt.");
+  if (request.source == WexoAIIsolateSource::selection && !onMain([&] { return model->selection().hasSelection(); }))
+    return refusal("bq_ai_isolate_background source:'selection' needs a selection \u2014 make one with bq_select "
+                   "first, or use source:'automatic' / 'text'.");
   client.restoreSessionIfNeeded(task);
   if (!client.uid()) return refusal(client.lastError().value_or("Nuvra is not connected on this computer."));
   auto runner = std::make_shared<WexoAIFilterRunner>(WexoAIFilterKind::isolateBackground, client, model, host);
   try {
     const std::string assetId = client.ensureUploadedAsset(task, *model);
     std::string plane;
+    nlohmann::json extra = nlohmann::json::object();
     if (request.source == WexoAIIsolateSource::automatic) {
       plane = runner->automaticIsolatePlane(task, assetId);
     } else {
@@ -485,19 +458,27 @@ nlohmann::json WexoAIFilterRunner::runHeadlessIsolate(WexoNuvraClient& client,
       const std::optional<WexoNvrMaskCandidate> best =
           runner->bestIsolateCandidate(task, candidates, request.source == WexoAIIsolateSource::selection);
       if (!best) fail(kMaskGone);
+      extra["candidates"] = candidates.size();
+      if (best->score) extra["score"] = *best->score;
+      if (best->bbox) extra["bbox"] = *best->bbox;
       plane = runner->maskPlaneFor(task, *best, assetId);
     }
     checkCancelled(task);
     return onMain([&] {
       runner->applyIsolatePlane(plane, request);
       if (host->refreshUndoTitles) host->refreshUndoTitles();
-      if (host->debugLog) host->debugLog("filter", "Isolate Background — Nuvra (headless)");
-      return nlohmann::json{{"ok", true},
-                            {"step", "Isolate Background"},
-                            {"source", rawOf(request.source)},
-                            {"output", rawOf(request.output)},
-                            {"active_layer_id", model->layers().activeLayerId()},
-                            {"undo_label", model->undoLabel()}};
+      if (host->debugLog) host->debugLog("filter", "Isolate Background \u2014 Nuvra (headless)");
+      nlohmann::json answer = {{"ok", true},
+                               {"step", "Isolate Background"},
+                               {"source", rawOf(request.source)},
+                               {"output", rawOf(request.output)},
+                               {"refine", request.refine},
+                               {"invert", request.invert},
+                               {"active_layer_id", model->layers().activeLayerId()},
+                               {"has_selection", model->selection().hasSelection()},
+                               {"undo_label", model->undoLabel()}};
+      answer.update(extra);
+      return answer;
     });
   } catch (const std::exception& error) {
     platform::log(platform::LogLevel::Err, "", std::string("[Nuvra] bq_ai_isolate_background: ") + error.what());

@@ -72,6 +72,13 @@ struct WexoAIIsolateRequest {
   WexoDivuzCombine combine = WexoDivuzCombine::replace;
   std::int64_t maxCandidates = 3;
   static WexoAIIsolateRequest fromVM(const WexoAIFilterVM& vm);
+  // The tool's arguments: texts compared ignoring case, a value of the wrong
+  // kind counts as missing, unknown texts keep the defaults, "radius" held
+  // to 1 … 20 and "max_candidates" to 1 … 3.
+  static WexoAIIsolateRequest fromToolArgs(const nlohmann::json& arguments);
+  // A recorded step's arguments: "prompt" only for the text source,
+  // "combine" only for the selection output, never "max_candidates".
+  nlohmann::json toolArguments() const;
 };
 
 class WexoAIFilterRunner : public std::enable_shared_from_this<WexoAIFilterRunner> {

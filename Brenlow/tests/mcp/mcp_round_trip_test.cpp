@@ -29,6 +29,7 @@
 #include "Brenlow/tests/private_print_service.h"
 #include "korvi_build_paths.h"
 #include "platform/user_defaults.h"
+#include "testing/heif_depth_fixture.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -730,6 +731,45 @@ TEST_F(MCPRoundTrip, the_sdk_client_connects_lists_compiles_every_schema_and_cal
   EXPECT_EQ(found["both"], (json{true, true}));
   EXPECT_EQ(found["unknown"]["isError"], true);
   EXPECT_EQ(json::parse(found["unknown"]["text"].get<std::string>())["error"], "unknown tool: no_such_tool");
+}
+
+// bq_depth_map through the SDK's client on a portrait HEIC: the file's own
+// depth becomes the alpha channel "Depth" of one History step.
+TEST_F(MCPRoundTrip, the_sdk_client_runs_bq_depth_map_on_a_portrait_heic) {
+  const fs::path peers = "/usr/local/lib/korvi-peers";
+  if (!korvi::testing::program_on_path("node") || !fs::exists(peers / "node_modules/@modelcontextprotocol/sdk")) {
+    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps --mcp-peers)";
+  }
+  for (const char* program : {"convert", "exiftool", "heif-enc"}) {
+    if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  const fs::path picture = home_->dir.path() / "portrait.heic";
+  korvi::testing::DepthHeicOptions options;
+  options.exif_orientation = 6;
+  std::string why;
+  ASSERT_TRUE(korvi::testing::make_depth_heic(picture, options, &why)) << why;
+  std::string output;
+  const bool ran = korvi::testing::run_program_output(
+      {"node", std::string(KORVI_TEST_DATA_DIR) + "/mcp/sdk_depth_map.cjs", peers.string(), KORVI_EXECUTABLE,
+       picture.string()},
+      &output, home_->environment());
+  const json found = json::parse(output, nullptr, false);
+  ASSERT_TRUE(ran && found.is_object()) << output;
+  EXPECT_EQ(found["listed"], true);
+  EXPECT_EQ(found["opened"]["ok"], true) << output;
+  const json& depth = found["depth"];
+  EXPECT_EQ(depth, (json{{"ok", true},
+                         {"source", "embedded"},
+                         {"output", "channel"},
+                         {"channel_index", 0},
+                         {"map_width", 32},
+                         {"map_height", 24},
+                         {"alpha_channel_count", 1}}))
+      << output;
+  EXPECT_EQ(found["server"]["error"],
+            "bq_depth_map: the Nuvra source is asynchronous and is not available through MCP; use embedded or "
+            "on_device.");
+  EXPECT_NE(found["info"].dump().find("Depth Map"), std::string::npos) << found["info"].dump();
 }
 
 // The SDK's own message schema reads every reply to invalid requests and

@@ -627,7 +627,7 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   ASSERT_TRUE(channels);
   const std::vector<std::string> channel_rows = options_rows(*channels, "Channels", *manager_);
   EXPECT_EQ(std::vector<std::string>(channel_rows.begin(), channel_rows.begin() + 9),
-            (std::vector<std::string>{"New Channel", "New Depth Map\u2026 (off)", "Duplicate Channel (off)",
+            (std::vector<std::string>{"New Channel", "New Depth Map\u2026", "Duplicate Channel (off)",
                                       "Delete Channel (off)", "—", "Channel Options\u2026 (off)", "—",
                                       "Split Channels", "Merge Channels\u2026 (off)"}))
       << "a flat document splits; one Grayscale document of its size is too few to merge";
@@ -643,7 +643,7 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
             (std::vector<std::string>{"New Layer\u2026", "Duplicate Layer", "Duplicate All Layers", "Delete Layer",
                                       "Delete Hidden Layers (off)", "Select All Layers", "—",
                                       "Layer Properties\u2026", "Replace Image\u2026 (off)", "—", "Merge Down",
-                                      "Merge Visible", "Flatten Image", "—", "New Depth Map\u2026 (off)", "—",
+                                      "Merge Visible", "Flatten Image", "—", "New Depth Map\u2026", "—",
                                       "Small Thumbnails", "Medium Thumbnails", "Large Thumbnails", "—",
                                       "Close Layers"}));
   options_row(*layers, "Layers", *manager_, "Select All Layers")->trigger();
@@ -669,7 +669,7 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
                                       "Merge Visible", "Flatten Image", "Group Layers", "Create Clipping Mask", "—",
                                       "Copy Layer Style (off)", "Paste Layer Style (off)", "Clear Layer Style (off)",
                                       "—", "Background From Layer", "Add Layer Mask (Reveal All)", "—",
-                                      "New Depth Map\u2026 (off)"}));
+                                      "New Depth Map\u2026"}));
   EXPECT_EQ(layers->contextMenuForLayer(0), nullptr) << "no row, no menu";
   layers->fillEffectsMenu();
   ASSERT_GE(layers->effectsMenu()->actions().size(), 12);

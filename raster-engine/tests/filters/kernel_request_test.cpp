@@ -254,5 +254,58 @@ TEST(KernelRequest, lighting_takes_its_relief_colours_and_the_light_offset) {
   EXPECT_EQ(alpha.pixels(10, 10), std::vector<std::uint8_t>(100, 255));
 }
 
+TEST(KernelRequest, a_depth_channel_is_asked_for_only_by_a_non_empty_string) {
+  struct Case {
+    const char* what;
+    bool as_string;
+    const char* text;
+    bool as_value;
+    bool expected;
+  } cases[] = {{"named", true, "Depth", false, true},
+               {"empty name", true, "", false, false},
+               {"numeric only", false, "", true, false},
+               {"absent", false, "", false, false}};
+  EXPECT_EQ(depth_channel_key(), "__depth_channel");
+  EXPECT_EQ(depth_inverse_key(), "__depth_inverse");
+  for (const Case& c : cases) {
+    FilterArgs args;
+    if (c.as_string) args.strings[depth_channel_key()] = c.text;
+    if (c.as_value) args.values[depth_channel_key()] = 1;
+    EXPECT_EQ(has_depth_channel(args), c.expected) << c.what;
+  }
+}
+
+TEST(KernelRequest, the_min_max_status_refuses_bad_views_and_rects_and_otherwise_runs_the_pass) {
+  Plane8T source(6, 8);
+  source.fill([](std::int32_t y, std::int32_t x) { return static_cast<std::uint8_t>(y == 2 && x == 3 ? 200 : 10); });
+  Plane8T destination(6, 8);
+  const fast::View8 none{};
+  struct Case {
+    const char* what;
+    IRect rect;
+    int radius;
+    bool no_source, no_destination, small_destination;
+  } refusals[] = {
+      {"zero width", {0, 2, 4, 2}, 1, false, false, false},
+      {"negative top", {-1, 0, 4, 4}, 1, false, false, false},
+      {"past the source", {0, 0, 7, 4}, 1, false, false, false},
+      {"negative radius", {0, 0, 4, 4}, -1, false, false, false},
+      {"no source", {0, 0, 4, 4}, 1, true, false, false},
+      {"no destination", {0, 0, 4, 4}, 1, false, true, false},
+      {"destination smaller than the rect", {0, 0, 6, 8}, 1, false, false, true},
+  };
+  Plane8T small(3, 3);
+  for (const Case& c : refusals) {
+    const fast::View8 s = c.no_source ? none : source.view();
+    const fast::View8 d = c.no_destination ? none : c.small_destination ? small.view() : destination.view();
+    EXPECT_EQ(fast::mm_pass_status(s, d, c.rect, c.radius, 1, 0), -1) << c.what;
+  }
+  ASSERT_EQ(fast::mm_pass_status(source.view(), destination.view(), {0, 0, 6, 8}, 1, 1, 0), 0);
+  EXPECT_EQ(destination.at(1, 2), 200);
+  EXPECT_EQ(destination.at(0, 0), 10);
+  ASSERT_EQ(fast::mm_pass_status(source.view(), destination.view(), {0, 0, 6, 8}, 0, 1, 0), 0);
+  EXPECT_EQ(destination.at(1, 2), 10);
+}
+
 }  // namespace
 }  // namespace photodoc::filters

@@ -816,11 +816,30 @@ TEST_F(AIFilterRunnerTest, headless_isolate_picks_the_best_candidate_and_applies
   EXPECT_EQ(model->selection().selectionBounds(), (skiabridge::WexoDivuzRect{10, 3, 20, 20}));
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_EQ(recorded[0]["tool"], "bq_ai_isolate_background");
+  // The prompt road's answer names what the server offered and what was taken.
+  EXPECT_EQ(answer["candidates"], 2);
+  EXPECT_EQ(answer["score"], 0.6);
+  EXPECT_EQ(answer["has_selection"], true);
+  EXPECT_EQ(answer["refine"], false);
+  EXPECT_EQ(answer["invert"], false);
+  // An unknown source is the automatic one: a background-removal job.
+  const std::size_t jobs = fake.submitted.size();
+  fake.files["auto.png"] = mask_png(40, 30, 5, 5, 25, 25);
+  fake.jobs = {{{{"status", "succeeded"}, {"outputs", {{{"mask", {{"url", fake.url("auto.png")}}}}}}}}};
   run(json{{"source", "somewhere"}});
-  EXPECT_EQ(answer["ok"], false);
-  EXPECT_EQ(answer["error"], "bq_ai_isolate_background: unknown source 'somewhere'.");
-  run(json{{"source", "text"}, {"prompt", " \n "}});
-  EXPECT_EQ(answer["error"], "Describe what to isolate first.");
+  EXPECT_EQ(answer["source"], "automatic") << answer.dump();
+  EXPECT_EQ(fake.submitted.size(), jobs + 1);
+  EXPECT_FALSE(answer.contains("candidates"));
+  // A blank prompt is refused before anything is sent.
+  const std::size_t sent = server->requests().size();
+  run(json{{"source", "TEXT"}, {"prompt", " \n "}});
+  EXPECT_EQ(answer["error"], "bq_ai_isolate_background source:'text' needs a prompt.");
+  ASSERT_TRUE(model->selection().deselect(&error)) << error;
+  run(json{{"source", "selection"}});
+  EXPECT_EQ(answer["error"],
+            "bq_ai_isolate_background source:'selection' needs a selection \u2014 make one with bq_select first, or use "
+            "source:'automatic' / 'text'.");
+  EXPECT_EQ(server->requests().size(), sent);
 }
 
 TEST_F(AIFilterRunnerTest, generative_variants_are_offered_and_the_pick_placed) {
