@@ -86,8 +86,7 @@ void WexoBrightnessContrastDialog::ok() {
 
 void WexoBrightnessContrastDialog::cancelOrReset() {
   if (!optionHeld_) {
-    if (closures_.onResetPreview) closures_.onResetPreview();
-    if (closures_.onCancel) closures_.onCancel();
+    closures_.cancel();
     return;
   }
   brightness_ = configuration_.brightnessLevel;

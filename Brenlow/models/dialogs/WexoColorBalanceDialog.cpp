@@ -117,8 +117,7 @@ void WexoColorBalanceDialog::ok() {
 
 void WexoColorBalanceDialog::cancelOrReset() {
   if (!optionHeld_) {
-    if (closures_.onResetPreview) closures_.onResetPreview();
-    if (closures_.onCancel) closures_.onCancel();
+    closures_.cancel();
     return;
   }
   levels_ = configuration_.levels;

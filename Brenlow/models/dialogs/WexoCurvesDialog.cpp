@@ -328,8 +328,7 @@ void WexoCurvesDialog::confirm() {
 
 void WexoCurvesDialog::cancelOrReset() {
   if (!optionHeld_) {
-    if (closures_.onResetPreview) closures_.onResetPreview();
-    if (closures_.onCancel) closures_.onCancel();
+    closures_.cancel();
     return;
   }
   pushUndo();

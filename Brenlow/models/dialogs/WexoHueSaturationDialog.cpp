@@ -159,8 +159,7 @@ void WexoHueSaturationDialog::ok() {
 
 void WexoHueSaturationDialog::cancelOrReset() {
   if (!optionHeld_) {
-    if (closures_.onResetPreview) closures_.onResetPreview();
-    if (closures_.onCancel) closures_.onCancel();
+    closures_.cancel();
     return;
   }
   hue_ = configuration_.hue;

@@ -358,8 +358,7 @@ void WexoLevelsDialog::confirm() {
 
 void WexoLevelsDialog::cancelOrReset() {
   if (!optionHeld_) {
-    if (closures_.onResetPreview) closures_.onResetPreview();
-    if (closures_.onCancel) closures_.onCancel();
+    closures_.cancel();
     return;
   }
   bands_ = configuration_.bands;
