@@ -59,33 +59,11 @@ WexoCurvesDialogWidget::WexoCurvesDialogWidget(std::shared_ptr<WexoCurvesDialog>
   auto* canvas = new WexoClassicDialogCanvas(431.25, 407.75, this);
   fill(this, canvas);
 
-  auto* presets = new WexoControlPresetBarWidget({WexoCurvesDialog::kPresetControl,
-                                                 WexoCurvesDialog::presetValues(m->configuration().bands),
-                                                 [m] { return WexoCurvesDialog::presetValues(m->bands()); },
-                                                 [this, m](const WexoPresetValues& v) {
-                                                   m->applyPreset(v, true);
-                                                   refresh();
-                                                 },
-                                                 WexoPresetBarVariant::system,
-                                                 WexoControlSize::regular,
-                                                 std::nullopt,
-                                                 {}},
-                                                canvas);
-  presets->setFixedSize(300, 26);
-  canvas->place(presets, 41.25, 4);
-
-  QLabel* channelLabel = bold_label("Channel:", 15, canvas);
-  channelLabel->setFixedSize(75, 18);
-  canvas->place(channelLabel, 41.25, 54.5);
-  channel_ = new QComboBox(canvas);
-  channel_->setFixedSize(136, 24);
-  for (const WexoLevelsBand& band : m->bandRows()) channel_->addItem(QString::fromStdString(band.title));
-  channel_->setEnabled(m->configuration().showsColorBands);
-  connect(channel_, &QComboBox::activated, this, [this, m](int index) {
-    m->selectBand(index);
+  place_band_preset_bar(canvas, m, 41.25, [this, m](const WexoPresetValues& v) {
+    m->applyPreset(v, true);
     refresh();
   });
-  canvas->place(channel_, 118.75, 52.75);
+  channel_ = place_band_popup(canvas, this, m, 41.25, 136, [this] { refresh(); });
 
   grid_ = new WexoCurvesSkiaGridView(canvas);
   grid_->setFixedSize(234, 254);
@@ -197,20 +175,12 @@ WexoCurvesDialogWidget::WexoCurvesDialogWidget(std::shared_ptr<WexoCurvesDialog>
   place_disabled_eyedroppers(canvas, std::vector<std::string>(3, "Eyedroppers need canvas sampling (later task)"),
                              308.75, 295.25);
 
-  preview_ = bold_check_box("Preview", canvas);
-  connect(preview_, &QCheckBox::clicked, this, [this, m](bool on) {
-    m->setPreviewEnabled(on);
-    refresh();
-  });
-  canvas->place(preview_, 310, 346.5);
+  preview_ = place_preview_box(canvas, this, m, 310, 346.5, [this] { refresh(); });
   message_ = new WexoAdjustValidationText(canvas);
   message_->setFixedWidth(267);
   canvas->place(message_, 25, 385.25);
 
-  new WexoOptionKeyTracker(this, [this, m](bool held) {
-    m->setOptionHeld(held);
-    refresh();
-  });
+  track_option_key(this, m, [this] { refresh(); });
   refresh();
 }
 

@@ -56,37 +56,16 @@ WexoLevelsDialogWidget::WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog>
   auto* canvas = new WexoClassicDialogCanvas(525, 351.5, this);
   fill(this, canvas);
 
-  auto* presets = new WexoControlPresetBarWidget({WexoLevelsDialog::kPresetControl,
-                                                 WexoLevelsDialog::presetValues(m->configuration().bands),
-                                                 [m] { return WexoLevelsDialog::presetValues(m->bands()); },
-                                                 [this, m](const WexoPresetValues& v) {
-                                                   m->applyPreset(v);
-                                                   refresh();
-                                                 },
-                                                 WexoPresetBarVariant::system,
-                                                 WexoControlSize::regular,
-                                                 std::nullopt,
-                                                 {}},
-                                                canvas);
-  presets->setFixedSize(300, 26);
-  canvas->place(presets, 51.25, 4);
+  place_band_preset_bar(canvas, m, 51.25, [this, m](const WexoPresetValues& v) {
+    m->applyPreset(v);
+    refresh();
+  });
 
   auto* group = new WexoClassicGroupBoxFrame(std::make_pair(23.75, 255.0), canvas);
   group->setFixedSize(361, 261);
   canvas->place(group, 22.5, 64);
 
-  QLabel* channelLabel = bold_label("Channel:", 15, canvas);
-  channelLabel->setFixedSize(75, 18);
-  canvas->place(channelLabel, 51.25, 54.5);
-  channel_ = new QComboBox(canvas);
-  channel_->setFixedSize(146, 24);
-  for (const WexoLevelsBand& band : m->bandRows()) channel_->addItem(QString::fromStdString(band.title));
-  channel_->setEnabled(m->configuration().showsColorBands);
-  connect(channel_, &QComboBox::activated, this, [this, m](int index) {
-    m->selectBand(index);
-    refresh();
-  });
-  canvas->place(channel_, 128.75, 52.75);
+  channel_ = place_band_popup(canvas, this, m, 51.25, 146, [this] { refresh(); });
 
   QLabel* inputLabel = bold_label("Input Levels:", 15, canvas);
   inputLabel->setFixedSize(110, 18);
@@ -143,20 +122,12 @@ WexoLevelsDialogWidget::WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog>
   canvas->place(droppers_, 407.5, 244);
   m->setPickObserver([this] { refresh(); });
 
-  preview_ = bold_check_box("Preview", canvas);
-  connect(preview_, &QCheckBox::clicked, this, [this, m](bool on) {
-    m->setPreviewEnabled(on);
-    refresh();
-  });
-  canvas->place(preview_, 411.25, 295.25);
+  preview_ = place_preview_box(canvas, this, m, 411.25, 295.25, [this] { refresh(); });
   message_ = new WexoAdjustValidationText(canvas);
   message_->setFixedWidth(361);
   canvas->place(message_, 22.5, 330.25);
 
-  new WexoOptionKeyTracker(this, [this, m](bool held) {
-    m->setOptionHeld(held);
-    refresh();
-  });
+  track_option_key(this, m, [this] { refresh(); });
   refresh();
 }
 
