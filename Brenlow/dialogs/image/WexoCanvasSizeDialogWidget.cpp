@@ -130,18 +130,8 @@ WexoCanvasSizeDialogWidget::WexoCanvasSizeDialogWidget(std::shared_ptr<WexoCanva
   anchorRow->addStretch(1);
   column->addWidget(sectionBox(anchorBox));
 
-  validation_ = new WexoAdjustValidationText(this);
-  column->addWidget(validation_);
-  auto* divider = new QFrame(this);
-  divider->setFrameShape(QFrame::HLine);
-  column->addWidget(divider);
-  WexoAdjustDialogFooter::Config config;
-  config.onOK = [m] { m->ok(); };
-  config.onCancelOrReset = [m] { m->cancelOrReset(); };
-  footer_ = new WexoAdjustDialogFooterWidget(config, nullptr, this);
-  column->addWidget(footer_);
-
-  new WexoOptionKeyTracker(this, [m](bool held) { m->setOptionHeld(held); });
+  footer_ = endDialogColumn(this, column, modelFooterConfig(m), [m](bool held) { m->setOptionHeld(held); },
+                            &validation_);
   model_->changed = [this] { refresh(); };
   refresh();
 }
