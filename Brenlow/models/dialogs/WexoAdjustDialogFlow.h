@@ -33,6 +33,19 @@ struct WexoAdjustDialogClosures {
   }
 };
 
+// Runs the values' own check: a failure's sentence is kept in `message` for
+// the dialog to show, a pass clears it.
+template <class Checked>
+bool keep_check_sentence(const Checked& checked, std::optional<std::string>& message) {
+  std::string sentence;
+  if (!checked.validate(&sentence)) {
+    message = sentence;
+    return false;
+  }
+  message.reset();
+  return true;
+}
+
 template <class Values>
 class WexoAdjustDialogFlow {
  public:

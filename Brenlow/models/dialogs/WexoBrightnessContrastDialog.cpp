@@ -19,13 +19,7 @@ bool WexoBrightnessContrastDialog::validate() {
   WexoBrightnessContrastConfiguration checked = configuration_;
   checked.brightnessLevel = brightness_;
   checked.contrastLevel = contrast_;
-  std::string sentence;
-  if (!checked.validate(&sentence)) {
-    validationMessage_ = sentence;
-    return false;
-  }
-  validationMessage_.reset();
-  return true;
+  return keep_check_sentence(checked, validationMessage_);
 }
 
 void WexoBrightnessContrastDialog::previewRequest() {

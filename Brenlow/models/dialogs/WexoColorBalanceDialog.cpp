@@ -30,13 +30,7 @@ bool WexoColorBalanceDialog::validate() {
   current.levels = levels_;
   current.selectedBand = selectedBand_;
   current.preserveLuminosity = preserveLuminosity_;
-  std::string sentence;
-  if (!current.validate(&sentence)) {
-    validationMessage_ = sentence;
-    return false;
-  }
-  validationMessage_.reset();
-  return true;
+  return keep_check_sentence(current, validationMessage_);
 }
 
 void WexoColorBalanceDialog::previewRequest() {

@@ -85,13 +85,7 @@ void WexoCurvesDialog::appear(const platform::UserDefaults& defaults) {
 }
 
 bool WexoCurvesDialog::validate() {
-  std::string sentence;
-  if (!values().validate(&sentence)) {
-    validationMessage_ = sentence;
-    return false;
-  }
-  validationMessage_.reset();
-  return true;
+  return keep_check_sentence(values(), validationMessage_);
 }
 
 void WexoCurvesDialog::preview() {

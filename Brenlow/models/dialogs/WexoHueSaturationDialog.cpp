@@ -140,13 +140,7 @@ bool WexoHueSaturationDialog::validate() {
   checked.lightness = lightness_;
   checked.colorize = colorize_;
   checked.rangeValues = normalizedHueSaturationRanges(rangeValues_);
-  std::string sentence;
-  if (!checked.validate(&sentence)) {
-    validationMessage_ = sentence;
-    return false;
-  }
-  validationMessage_.reset();
-  return true;
+  return keep_check_sentence(checked, validationMessage_);
 }
 
 void WexoHueSaturationDialog::previewRequest() {
