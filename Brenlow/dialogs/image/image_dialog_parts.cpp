@@ -46,6 +46,16 @@ QWidget* currentSizeBox(QWidget* parent, QLabel** headline, QLabel** detail) {
   return sectionBox(box);
 }
 
+QWidget* newSizeBox(QWidget* parent, QVBoxLayout** column, QLabel** headline) {
+  auto* box = new QWidget(parent);
+  *column = new QVBoxLayout(box);
+  (*column)->setContentsMargins(0, 0, 0, 0);
+  (*column)->setSpacing(10);
+  *headline = semiboldLabel(QString(), box);
+  (*column)->addWidget(*headline);
+  return box;
+}
+
 WexoAdjustDialogFooterWidget* endDialogColumn(QWidget* owner, QVBoxLayout* column,
                                               const WexoAdjustDialogFooter::Config& config,
                                               std::function<void(bool)> optionHeld,

@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces the Image Size, Canvas Size and Rotate dialogs share on screen.
+// Pieces the image dialogs share on screen.
 
 #include <QString>
 
@@ -22,6 +22,9 @@ QLabel* rowLabel(const QString& text, int width, QWidget* parent);
 // The "Current Size" box: a semibold headline over a secondary detail line,
 // in a section box; the two labels come back through the pointers.
 QWidget* currentSizeBox(QWidget* parent, QLabel** headline, QLabel** detail);
+// The New Size box: its semibold headline (handed back through `headline`)
+// over the rows its caller adds to `column`.
+QWidget* newSizeBox(QWidget* parent, QVBoxLayout** column, QLabel** headline);
 
 class WexoAdjustDialogFooterWidget;
 class WexoAdjustValidationText;
