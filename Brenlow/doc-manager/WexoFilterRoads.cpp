@@ -54,6 +54,19 @@ namespace brenlow {
 
 namespace {
 
+// The manager when a new floating dialog may open; null when it is gone or
+// when its open dialog was brought forward instead.
+std::shared_ptr<WexoDocManager> manager_free_for_dialog(const std::weak_ptr<WexoDocManager>& weak,
+                                                        const std::string& title) {
+  auto self = weak.lock();
+  if (!self) return nullptr;
+  if (self->aux_dialog && !self->aux_dialog->didClose()) {
+    self->present_aux_dialog(nullptr, title);
+    return nullptr;
+  }
+  return self;
+}
+
 WexoFilterRun::DocState filter_doc_state_of(const std::weak_ptr<WexoDocManager>& weak) {
   auto self = weak.lock();
   return self ? self->filter_roads().filterDocState() : WexoFilterRun::DocState{};
@@ -88,12 +101,8 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
   hooks.visibleImageRect = [weak] { return visible_image_rect_of(weak); };
   hooks.presentDialog = [weak](std::shared_ptr<WexoFilterParamDialog> dialog, const std::string& title,
                                std::function<void()> closed) {
-    auto self = weak.lock();
+    auto self = manager_free_for_dialog(weak, title);
     if (!self) return false;
-    if (self->aux_dialog && !self->aux_dialog->didClose()) {
-      self->present_aux_dialog(nullptr, title);
-      return false;
-    }
     self->present_aux_dialog(new WexoFilterParamDialogWidget(std::move(dialog)), title, std::move(closed));
     return true;
   };
@@ -268,12 +277,8 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
   hooks.displayName = [](const std::string& id) { return WexoOFXMenuPlugins::shared().displayName(id); };
   hooks.presentDialog = [weak](std::shared_ptr<WexoOFXPluginDialog> dialog, const std::string& title,
                                std::function<void()> closed) {
-    auto self = weak.lock();
+    auto self = manager_free_for_dialog(weak, title);
     if (!self) return false;
-    if (self->aux_dialog && !self->aux_dialog->didClose()) {
-      self->present_aux_dialog(nullptr, title);
-      return false;
-    }
     // Resizable, and sized afresh from its content each time.
     WexoFloatingDialog::Options options;
     options.title = title;
