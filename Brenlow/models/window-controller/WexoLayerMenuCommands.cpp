@@ -129,6 +129,16 @@ void WexoLayerMenuCommands::runOnTargets(
   }
 }
 
+void WexoLayerMenuCommands::landNewLayer(skiabridge::WexoDivuzModel& model, std::uint64_t id, const std::string& label,
+                                         const char* title, const std::string& error, const std::string& logLine) {
+  if (id != 0) {
+    applyLabel(model, id, label);
+    utilities::WexoDebugLog::log("layer", logLine);
+  } else {
+    reportFailureTo(title, error.empty() ? std::nullopt : std::optional<std::string>(error), hooks_.frame.reportError);
+  }
+}
+
 std::function<void()> WexoLayerMenuCommands::dialogCloser() {
   std::weak_ptr<WexoLayerMenuCommands> weak = weak_from_this();
   return [weak] {
@@ -240,14 +250,8 @@ void WexoLayerMenuCommands::showNewLayerDialog() {
         if (model) {
           std::string error;
           const std::uint64_t id = model->layers().newLayer(name, blendKey, opacityByteFromPercent(opacity), &error);
-          if (id != 0) {
-            self->applyLabel(*model, id, label);
-            utilities::WexoDebugLog::log("layer", "New Layer \u2014 " + name + " " + blendKey + " " +
-                                                      std::to_string(opacity) + "%");
-          } else {
-            reportFailureTo("New Layer", error.empty() ? std::nullopt : std::optional<std::string>(error),
-                            self->hooks_.frame.reportError);
-          }
+          self->landNewLayer(*model, id, label, "New Layer", error,
+                             "New Layer \u2014 " + name + " " + blendKey + " " + std::to_string(opacity) + "%");
         }
         close();
       },
@@ -278,14 +282,9 @@ void WexoLayerMenuCommands::showNewPatternFillLayer() {
           std::string error;
           const std::uint64_t id =
               model->fillStroke().newPatternFillLayer(name, blendKey, opacityByteFromPercent(opacity), &error);
-          if (id != 0) {
-            self->applyLabel(*model, id, label);
-            utilities::WexoDebugLog::log("layer", "New Fill Layer (Pattern) \u2014 " + name + " " + blendKey + " " +
-                                                      std::to_string(opacity) + "%");
-          } else {
-            reportFailureTo("New Fill Layer", error.empty() ? std::nullopt : std::optional<std::string>(error),
-                            self->hooks_.frame.reportError);
-          }
+          self->landNewLayer(*model, id, label, "New Fill Layer", error,
+                             "New Fill Layer (Pattern) \u2014 " + name + " " + blendKey + " " +
+                                 std::to_string(opacity) + "%");
         }
         close();
       },

@@ -117,6 +117,10 @@ class WexoLayerMenuCommands : public std::enable_shared_from_this<WexoLayerMenuC
                     bool (skiabridge::LayerCommands::*many)(const std::vector<std::uint64_t>&, std::string*));
   // Closes the dialog a command opened, while the commands live.
   std::function<void()> dialogCloser();
+  // A layer a dialog asked for: with its id, its label applied and
+  // `logLine` logged; without, the failure reported under `title`.
+  void landNewLayer(skiabridge::WexoDivuzModel& model, std::uint64_t id, const std::string& label, const char* title,
+                    const std::string& error, const std::string& logLine);
   void applyLabel(skiabridge::WexoDivuzModel& model, std::uint64_t layerId, const std::string& label);
 
   Hooks hooks_;
