@@ -31,6 +31,16 @@ struct WexoAdjustDialogClosures {
     if (onResetPreview) onResetPreview();
     if (onCancel) onCancel();
   }
+  // Preview switched: on, `previewAgain` runs; off, the dialog's sentence
+  // and the preview go.
+  void previewSwitched(bool on, std::optional<std::string>& message, const std::function<void()>& previewAgain) const {
+    if (on) {
+      previewAgain();
+      return;
+    }
+    message.reset();
+    if (onResetPreview) onResetPreview();
+  }
 };
 
 // Runs the values' own check: a failure's sentence is kept in `message` for

@@ -45,12 +45,7 @@ void WexoBrightnessContrastDialog::setSelectedChannel(std::int64_t index) {
 
 void WexoBrightnessContrastDialog::setPreviewEnabled(bool on) {
   previewEnabled_ = on;
-  if (on) {
-    previewRequest();
-    return;
-  }
-  validationMessage_.reset();
-  if (closures_.onResetPreview) closures_.onResetPreview();
+  closures_.previewSwitched(on, validationMessage_, [this] { previewRequest(); });
 }
 
 WexoPresetValues WexoBrightnessContrastDialog::factoryPresetValues() const {

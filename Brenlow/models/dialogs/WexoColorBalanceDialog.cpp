@@ -71,12 +71,7 @@ void WexoColorBalanceDialog::setPreserveLuminosity(bool on) {
 
 void WexoColorBalanceDialog::setPreviewEnabled(bool on) {
   previewEnabled_ = on;
-  if (on) {
-    previewRequest();
-    return;
-  }
-  validationMessage_.reset();
-  if (closures_.onResetPreview) closures_.onResetPreview();
+  closures_.previewSwitched(on, validationMessage_, [this] { previewRequest(); });
 }
 
 WexoPresetValues WexoColorBalanceDialog::presetParams(const std::vector<std::vector<std::int64_t>>& levels,

@@ -198,12 +198,7 @@ void WexoCurvesDialog::selectBand(std::int64_t index) {
 
 void WexoCurvesDialog::setPreviewEnabled(bool on) {
   previewEnabled_ = on;
-  if (on) {
-    preview();
-    return;
-  }
-  validationMessage_.reset();
-  if (closures_.onResetPreview) closures_.onResetPreview();
+  closures_.previewSwitched(on, validationMessage_, [this] { preview(); });
 }
 
 bool WexoCurvesDialog::canUndo() const {

@@ -67,12 +67,7 @@ void WexoHueSaturationDialog::setColorize(bool on) {
 
 void WexoHueSaturationDialog::setPreviewEnabled(bool on) {
   previewEnabled_ = on;
-  if (on) {
-    previewRequest();
-    return;
-  }
-  validationMessage_.reset();
-  if (closures_.onResetPreview) closures_.onResetPreview();
+  closures_.previewSwitched(on, validationMessage_, [this] { previewRequest(); });
 }
 
 std::array<double, 3> WexoHueSaturationDialog::sampleHSB() const {

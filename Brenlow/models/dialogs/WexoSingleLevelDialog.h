@@ -56,12 +56,7 @@ class WexoSingleLevelDialog {
   void setSliderLevel(std::int64_t level) { setLevel(std::clamp(level, rule_.lower, rule_.upper)); }
   void setPreviewEnabled(bool on) {
     previewEnabled_ = on;
-    if (on) {
-      previewRequest();
-      return;
-    }
-    validationMessage_.reset();
-    if (closures_.onResetPreview) closures_.onResetPreview();
+    closures_.previewSwitched(on, validationMessage_, [this] { previewRequest(); });
   }
   void setOptionHeld(bool held) { optionHeld_ = held; }
 
