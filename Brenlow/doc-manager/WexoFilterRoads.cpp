@@ -34,6 +34,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/models/dialogs/WexoFilterParamValues.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
+#include "Brenlow/doc-manager/road_hooks.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
@@ -52,6 +53,24 @@
 namespace brenlow {
 
 namespace {
+
+// The manager when a new floating dialog may open; null when it is gone or
+// when its open dialog was brought forward instead.
+std::shared_ptr<WexoDocManager> manager_free_for_dialog(const std::weak_ptr<WexoDocManager>& weak,
+                                                        const std::string& title) {
+  auto self = weak.lock();
+  if (!self) return nullptr;
+  if (self->aux_dialog && !self->aux_dialog->didClose()) {
+    self->present_aux_dialog(nullptr, title);
+    return nullptr;
+  }
+  return self;
+}
+
+WexoFilterRun::DocState filter_doc_state_of(const std::weak_ptr<WexoDocManager>& weak) {
+  auto self = weak.lock();
+  return self ? self->filter_roads().filterDocState() : WexoFilterRun::DocState{};
+}
 
 // A warp dialog whose session could not start is dropped with its sentence; no window opens.
 template <typename Dialog>
@@ -74,38 +93,16 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
   if (filterRun_) return *filterRun_;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoFilterRun::Hooks hooks;
-  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
-    auto self = weak.lock();
-    return self ? self->divuz_model : nullptr;
-  };
-  hooks.docState = [weak] {
-    auto self = weak.lock();
-    return self ? self->filter_roads().filterDocState() : WexoFilterRun::DocState{};
-  };
+  hooks.model = [weak] { return divuz_model_of(weak); };
+  hooks.docState = [weak] { return filter_doc_state_of(weak); };
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
-  hooks.foregroundRGB = [weak] {
-    auto self = weak.lock();
-    return hex_to_rgb_default_black(self ? std::string(self->svg_info_panel_sui_vm->fillHex.get()) : std::string());
-  };
-  hooks.backgroundRGB = [weak] {
-    auto self = weak.lock();
-    return hex_to_rgb_default_white(self ? std::string(self->svg_info_panel_sui_vm->strokeHex.get()) : std::string());
-  };
-  hooks.visibleImageRect = [weak]() -> std::optional<std::array<double, 4>> {
-    auto self = weak.lock();
-    skiabridge::WexoSkiaView* view = self ? self->canvas() : nullptr;
-    std::array<double, 4> rect{};
-    if (!view || !view->divuzVisibleDocumentRect(rect.data())) return std::nullopt;
-    return rect;
-  };
+  hooks.foregroundRGB = [weak] { return foreground_rgb_of(weak); };
+  hooks.backgroundRGB = [weak] { return background_rgb_of(weak); };
+  hooks.visibleImageRect = [weak] { return visible_image_rect_of(weak); };
   hooks.presentDialog = [weak](std::shared_ptr<WexoFilterParamDialog> dialog, const std::string& title,
                                std::function<void()> closed) {
-    auto self = weak.lock();
+    auto self = manager_free_for_dialog(weak, title);
     if (!self) return false;
-    if (self->aux_dialog && !self->aux_dialog->didClose()) {
-      self->present_aux_dialog(nullptr, title);
-      return false;
-    }
     self->present_aux_dialog(new WexoFilterParamDialogWidget(std::move(dialog)), title, std::move(closed));
     return true;
   };
@@ -122,12 +119,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
                         bool dialogCapable) { WexoActionsStore::shared().recordStepTool(tool, args, label, dialogCapable); };
   hooks.altHeld = [] { return (QGuiApplication::keyboardModifiers() & Qt::AltModifier) != 0; };
   hooks.noteRecent = [](const std::string& id) { WexoFilterBrowserVM::noteRecent(id); };
-  hooks.processingChanged = [weak](bool processing) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->divuz_is_processing = processing;
-    self->doc_state_memo().forget();
-  };
+  hooks.processingChanged = [weak](bool processing) { note_processing(weak, processing); };
   hooks.chooseMapFile = [weak](const std::string& message, const std::string& prompt,
                                std::function<void(int response, const std::string& path)> chosen) {
     auto self = weak.lock();
@@ -262,10 +254,7 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
   if (ofxCommands_) return *ofxCommands_;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoOFXCommands::Hooks hooks;
-  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
-    auto self = weak.lock();
-    return self ? self->divuz_model : nullptr;
-  };
+  hooks.model = [weak] { return divuz_model_of(weak); };
   hooks.editable = [] { return WexoOFXMenuPlugins::shared().editable(); };
   hooks.scanThen = [](std::function<void()> then) {
     WexoOFXMenuPlugins::shared().appendAfterScan(std::move(then));
@@ -288,12 +277,8 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
   hooks.displayName = [](const std::string& id) { return WexoOFXMenuPlugins::shared().displayName(id); };
   hooks.presentDialog = [weak](std::shared_ptr<WexoOFXPluginDialog> dialog, const std::string& title,
                                std::function<void()> closed) {
-    auto self = weak.lock();
+    auto self = manager_free_for_dialog(weak, title);
     if (!self) return false;
-    if (self->aux_dialog && !self->aux_dialog->didClose()) {
-      self->present_aux_dialog(nullptr, title);
-      return false;
-    }
     // Resizable, and sized afresh from its content each time.
     WexoFloatingDialog::Options options;
     options.title = title;
@@ -317,19 +302,8 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
     queue->async(std::move(work));
   };
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
-  hooks.visibleImageRect = [weak]() -> std::optional<std::array<double, 4>> {
-    auto self = weak.lock();
-    skiabridge::WexoSkiaView* view = self ? self->canvas() : nullptr;
-    std::array<double, 4> rect{};
-    if (!view || !view->divuzVisibleDocumentRect(rect.data())) return std::nullopt;
-    return rect;
-  };
-  hooks.processingChanged = [weak](bool processing) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->divuz_is_processing = processing;
-    self->doc_state_memo().forget();
-  };
+  hooks.visibleImageRect = [weak] { return visible_image_rect_of(weak); };
+  hooks.processingChanged = [weak](bool processing) { note_processing(weak, processing); };
   hooks.waitForApply = [weak](const std::function<bool()>& done, std::function<void()> cancel) {
     auto self = weak.lock();
     waitForOFXApply(self ? static_cast<QWidget*>(self->current_vc.data()) : nullptr, done, cancel);
@@ -342,14 +316,8 @@ WexoFilterGalleryCommand& WexoFilterRoads::filterGallery() {
   if (filterGallery_) return *filterGallery_;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoFilterGalleryCommand::Hooks hooks;
-  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
-    auto self = weak.lock();
-    return self ? self->divuz_model : nullptr;
-  };
-  hooks.docState = [weak] {
-    auto self = weak.lock();
-    return self ? self->filter_roads().filterDocState() : WexoFilterRun::DocState{};
-  };
+  hooks.model = [weak] { return divuz_model_of(weak); };
+  hooks.docState = [weak] { return filter_doc_state_of(weak); };
   hooks.presentGallery = [weak](WexoFilterGallerySetup setup, std::function<void()> closed) {
     auto self = weak.lock();
     return self && self->filter_roads().presentFilterGallery(std::move(setup), std::move(closed));

@@ -18,6 +18,7 @@
 #include "Brenlow/dialogs/layers/WexoLayerStyleDialogWidget.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/doc-manager/road_hooks.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerMaskCommands.h"
@@ -42,25 +43,6 @@ namespace brenlow {
 
 namespace {
 
-// Shows `widget` as the controller's floating dialog; false (the widget
-// dropped, the open dialog brought forward) when one is open already.
-bool present(const std::weak_ptr<WexoDocManager>& weak, QWidget* widget, const std::string& title,
-             std::function<void()> closed) {
-  auto self = weak.lock();
-  if (!self) {
-    delete widget;
-    return false;
-  }
-  const bool free = !self->aux_dialog || self->aux_dialog->didClose();
-  self->present_aux_dialog(widget, title, std::move(closed));
-  return free;
-}
-
-std::uint32_t background_of(const std::weak_ptr<WexoDocManager>& weak) {
-  auto self = weak.lock();
-  return hex_to_rgb_default_white(self ? std::string(self->svg_info_panel_sui_vm->strokeHex.get()) : std::string());
-}
-
 std::optional<std::filesystem::path> run_file_panel(QFileDialog& panel) {
   panel.setOption(QFileDialog::DontUseNativeDialog);
   if (WexoModalDialogSession::run(panel) != QDialog::Accepted) return std::nullopt;
@@ -79,10 +61,7 @@ WexoSmartObjectEditor& WexoLayerRoads::smartObjectEditor() {
   if (smartObjectEditor_) return *smartObjectEditor_;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoSmartObjectEditor::Hooks hooks;
-  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
-    auto self = weak.lock();
-    return self ? self->divuz_model : nullptr;
-  };
+  hooks.model = [weak] { return divuz_model_of(weak); };
   hooks.openInKorvi = [](const std::filesystem::path& file) {
     WexoNewDocumentController* documents = WexoNewDocumentController::shared();
     if (!documents) return false;
@@ -105,7 +84,7 @@ WexoLayerMenuCommands& WexoLayerRoads::layerCommands() {
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoLayerMenuCommands::Hooks hooks;
   hooks.frame = manager_.raster_command_roads().frame().hooks();
-  hooks.backgroundRGB = [weak] { return background_of(weak); };
+  hooks.backgroundRGB = [weak] { return background_rgb_of(weak); };
   hooks.targets = [weak](std::uint64_t active, bool allowBackground) -> std::vector<std::uint64_t> {
     auto self = weak.lock();
     if (!self) return {active};
@@ -123,12 +102,12 @@ WexoLayerMenuCommands& WexoLayerRoads::layerCommands() {
   };
   hooks.presentLayerProperties = [weak](std::shared_ptr<WexoLayerPropertiesDialog> dialog) {
     const std::string title = dialog->title;
-    return present(weak, new WexoLayerPropertiesDialogWidget(std::move(dialog)), title, nullptr);
+    return present_floating_dialog(weak, new WexoLayerPropertiesDialogWidget(std::move(dialog)), title, nullptr);
   };
   hooks.presentBlendingOptions = [weak](std::shared_ptr<WexoBlendingOptionsDialog> dialog,
                                         std::function<void()> closed) {
-    return present(weak, new WexoBlendingOptionsDialogWidget(std::move(dialog)), "Blending Options",
-                   std::move(closed));
+    return present_floating_dialog(weak, new WexoBlendingOptionsDialogWidget(std::move(dialog)), "Blending Options",
+                                   std::move(closed));
   };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
@@ -176,7 +155,7 @@ WexoLayerStyleCommands& WexoLayerRoads::layerStyleCommands() {
     return true;
   };
   hooks.present = [weak](std::shared_ptr<WexoLayerStyleDialogView> dialog, std::function<void()> closed) {
-    present(weak, new WexoLayerStyleDialogWidget(std::move(dialog)), "Layer Style", std::move(closed));
+    present_floating_dialog(weak, new WexoLayerStyleDialogWidget(std::move(dialog)), "Layer Style", std::move(closed));
   };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
@@ -206,7 +185,7 @@ WexoEditCommands& WexoLayerRoads::editCommands() {
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoEditCommands::Hooks hooks;
   hooks.frame = manager_.raster_command_roads().frame().hooks();
-  hooks.backgroundRGB = [weak] { return background_of(weak); };
+  hooks.backgroundRGB = [weak] { return background_rgb_of(weak); };
   hooks.visibleImageRect = [weak] {
     skiabridge::WexoDivuzRect target;
     double rect[4] = {};

@@ -66,6 +66,7 @@
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
+#include "Brenlow/doc-manager/road_hooks.h"
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
@@ -81,10 +82,7 @@ namespace brenlow {
 WexoRasterCommand WexoRasterCommandRoads::frame() {
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoRasterCommand::Hooks hooks;
-  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
-    auto self = weak.lock();
-    return self ? self->divuz_model : nullptr;
-  };
+  hooks.model = [weak] { return divuz_model_of(weak); };
   hooks.previewEnded = [weak] {
     if (auto self = weak.lock()) {
       self->divuz_is_processing = false;
@@ -115,20 +113,6 @@ void WexoRasterCommandRoads::showLayerNotChangedAlert(const std::string& operati
 
 namespace {
 
-// Shows `widget` as the controller's floating dialog; false (the widget
-// dropped, the open dialog brought forward) when one is open already.
-bool present(const std::weak_ptr<WexoDocManager>& weak, QWidget* widget, const char* title,
-             std::function<void()> closed) {
-  auto self = weak.lock();
-  if (!self) {
-    delete widget;
-    return false;
-  }
-  const bool free = !self->aux_dialog || self->aux_dialog->didClose();
-  self->present_aux_dialog(widget, title, std::move(closed));
-  return free;
-}
-
 // A warning with one OK button, modal for the application.
 void show_warning_alert(const std::string& message, const std::string& informative) {
   QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message),
@@ -152,22 +136,22 @@ WexoImageGeometry& WexoRasterCommandRoads::imageGeometry() {
   hooks.isPlaying = frame.isPlaying;
   hooks.recordStep = frame.recordStep;
   hooks.reportError = frame.reportError;
-  hooks.backgroundRGB = [weak] {
-    auto self = weak.lock();
-    return hex_to_rgb_default_white(self ? std::string(self->svg_info_panel_sui_vm->strokeHex.get()) : std::string());
-  };
+  hooks.backgroundRGB = [weak] { return background_rgb_of(weak); };
   hooks.presentImageSize = [weak](std::shared_ptr<WexoImageSizeDialog> dialog, std::function<void()> closed) {
-    return present(weak, new WexoImageSizeDialogWidget(std::move(dialog)), "Image Size", std::move(closed));
+    return present_floating_dialog(weak, new WexoImageSizeDialogWidget(std::move(dialog)), "Image Size",
+                                   std::move(closed));
   };
   hooks.presentCanvasSize = [weak](std::shared_ptr<WexoCanvasSizeDialog> dialog, std::function<void()> closed) {
-    return present(weak, new WexoCanvasSizeDialogWidget(std::move(dialog)), "Canvas Size", std::move(closed));
+    return present_floating_dialog(weak, new WexoCanvasSizeDialogWidget(std::move(dialog)), "Canvas Size",
+                                   std::move(closed));
   };
   hooks.presentRotate = [weak](std::shared_ptr<WexoRotateDialog> dialog, std::function<void()> closed) {
-    return present(weak, new WexoRotateDialogWidget(std::move(dialog)), "Rotate", std::move(closed));
+    return present_floating_dialog(weak, new WexoRotateDialogWidget(std::move(dialog)), "Rotate", std::move(closed));
   };
   hooks.presentEffectCorners = [weak](std::shared_ptr<WexoEffectCornersDialog> dialog, std::function<void()> closed) {
     const std::string title = dialog->title();
-    return present(weak, new WexoEffectCornersDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
+    return present_floating_dialog(weak, new WexoEffectCornersDialogWidget(std::move(dialog)), title.c_str(),
+                                   std::move(closed));
   };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
@@ -210,7 +194,7 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
           confirmed();
         },
         close);
-    return present(weak, widget, prompt.title.c_str(), nullptr);
+    return present_floating_dialog(weak, widget, prompt.title.c_str(), nullptr);
   };
   hooks.alert = show_warning_alert;
   hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
@@ -227,7 +211,7 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
           apply(values);
         },
         close);
-    return present(weak, new WexoBitmapConversionDialogWidget(std::move(dialog)), "Bitmap", nullptr);
+    return present_floating_dialog(weak, new WexoBitmapConversionDialogWidget(std::move(dialog)), "Bitmap", nullptr);
   };
   hooks.bitmapToGrayDialog = [weak, close](std::int64_t maximum, std::function<void(std::int64_t)> apply) {
     auto dialog = std::make_shared<WexoBitmapToGrayDialog>(
@@ -237,7 +221,8 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
           apply(ratio);
         },
         close);
-    return present(weak, new WexoBitmapToGrayDialogWidget(std::move(dialog)), "Bitmap to Gray Scale", nullptr);
+    return present_floating_dialog(weak, new WexoBitmapToGrayDialogWidget(std::move(dialog)), "Bitmap to Gray Scale",
+                                   nullptr);
   };
   hooks.indexedDialog = [weak, close](std::int64_t count, std::int64_t depth,
                                       std::function<void(const WexoIndexedColorValues&)> apply) {
@@ -248,7 +233,7 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
           apply(values);
         },
         close);
-    return present(weak, new WexoIndexedColorDialogWidget(std::move(dialog)), "Indexed Color", nullptr);
+    return present_floating_dialog(weak, new WexoIndexedColorDialogWidget(std::move(dialog)), "Indexed Color", nullptr);
   };
   hooks.separationSettings = [](skiabridge::WexoDivuzConvertOptions& options) {
     applySeparationValues(options, storedSeparationValues(platform::UserDefaults::shared()));
@@ -332,19 +317,20 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
     }
   };
   hooks.presentTrap = [weak](std::shared_ptr<WexoTrapDialog> dialog) {
-    return present(weak, new WexoTrapDialogWidget(std::move(dialog)), "Trap", nullptr);
+    return present_floating_dialog(weak, new WexoTrapDialogWidget(std::move(dialog)), "Trap", nullptr);
   };
   hooks.presentMergeChannels = [weak](std::shared_ptr<WexoMergeChannelsDialog> dialog) {
-    return present(weak, new WexoMergeChannelsDialogWidget(std::move(dialog)), "Merge Channels", nullptr);
+    return present_floating_dialog(weak, new WexoMergeChannelsDialogWidget(std::move(dialog)), "Merge Channels",
+                                   nullptr);
   };
   hooks.presentChannelOptions = [weak](std::shared_ptr<WexoChannelOptionsDialog> dialog, const std::string& title) {
-    return present(weak, new WexoChannelOptionsDialogWidget(std::move(dialog)), title.c_str(), nullptr);
+    return present_floating_dialog(weak, new WexoChannelOptionsDialogWidget(std::move(dialog)), title.c_str(), nullptr);
   };
   hooks.presentCalculations = [weak](std::shared_ptr<WexoCalculateDialog> dialog) {
-    return present(weak, new WexoCalculateDialogWidget(std::move(dialog)), "Calculate", nullptr);
+    return present_floating_dialog(weak, new WexoCalculateDialogWidget(std::move(dialog)), "Calculate", nullptr);
   };
   hooks.presentApplyImage = [weak](std::shared_ptr<WexoApplyImageDialog> dialog) {
-    return present(weak, new WexoApplyImageDialogWidget(std::move(dialog)), "Apply Image", nullptr);
+    return present_floating_dialog(weak, new WexoApplyImageDialogWidget(std::move(dialog)), "Apply Image", nullptr);
   };
   hooks.previewShown = [weak](bool shown) {
     if (auto self = weak.lock()) {
@@ -378,23 +364,17 @@ WexoFillCommands& WexoRasterCommandRoads::fillCommands() {
   WexoFillCommands::Hooks hooks;
   hooks.frame = frame().hooks();
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
-  hooks.foregroundRGB = [weak] {
-    auto self = weak.lock();
-    return hex_to_rgb_default_black(self ? std::string(self->svg_info_panel_sui_vm->fillHex.get()) : std::string());
-  };
-  hooks.backgroundRGB = [weak] {
-    auto self = weak.lock();
-    return hex_to_rgb_default_white(self ? std::string(self->svg_info_panel_sui_vm->strokeHex.get()) : std::string());
-  };
+  hooks.foregroundRGB = [weak] { return foreground_rgb_of(weak); };
+  hooks.backgroundRGB = [weak] { return background_rgb_of(weak); };
   hooks.presentFill = [weak](std::shared_ptr<WexoFillDialog> dialog) {
-    present(weak, new WexoFillDialogWidget(std::move(dialog)), "Fill", nullptr);
+    present_floating_dialog(weak, new WexoFillDialogWidget(std::move(dialog)), "Fill", nullptr);
   };
   hooks.presentStroke = [weak](std::shared_ptr<WexoStrokeDialog> dialog) {
-    present(weak, new WexoStrokeDialogWidget(std::move(dialog)), "Stroke", nullptr);
+    present_floating_dialog(weak, new WexoStrokeDialogWidget(std::move(dialog)), "Stroke", nullptr);
   };
   hooks.presentValue = [weak](std::shared_ptr<WexoSelectValueDialog> dialog) {
     const std::string title = dialog->title;
-    present(weak, new WexoSelectValueDialogWidget(std::move(dialog)), title.c_str(), nullptr);
+    present_floating_dialog(weak, new WexoSelectValueDialogWidget(std::move(dialog)), title.c_str(), nullptr);
   };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
@@ -414,37 +394,46 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
   hooks.presentBrightnessContrast = [weak](std::shared_ptr<WexoBrightnessContrastDialog> dialog,
                                            std::function<void()> closed) {
     const std::string title = dialog->configuration().title;
-    return present(weak, new WexoBrightnessContrastDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
+    return present_floating_dialog(weak, new WexoBrightnessContrastDialogWidget(std::move(dialog)), title.c_str(),
+                                   std::move(closed));
   };
   hooks.presentHueSaturation = [weak](std::shared_ptr<WexoHueSaturationDialog> dialog, std::function<void()> closed) {
     const std::string title = dialog->configuration().title;
-    return present(weak, new WexoHueSaturationDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
+    return present_floating_dialog(weak, new WexoHueSaturationDialogWidget(std::move(dialog)), title.c_str(),
+                                   std::move(closed));
   };
   hooks.presentColorBalance = [weak](std::shared_ptr<WexoColorBalanceDialog> dialog, std::function<void()> closed) {
     const std::string title = dialog->configuration().title;
-    return present(weak, new WexoColorBalanceDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
+    return present_floating_dialog(weak, new WexoColorBalanceDialogWidget(std::move(dialog)), title.c_str(),
+                                   std::move(closed));
   };
   hooks.presentSelectiveColor = [weak](std::shared_ptr<WexoSelectiveColorDialog> dialog,
                                        std::function<void()> closed) {
     const std::string title = dialog->title();
-    return present(weak, new WexoSelectiveColorDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
+    return present_floating_dialog(weak, new WexoSelectiveColorDialogWidget(std::move(dialog)), title.c_str(),
+                                   std::move(closed));
   };
   hooks.presentThreshold = [weak](std::shared_ptr<WexoThresholdDialog> dialog, std::function<void()> closed) {
-    return present(weak, new WexoThresholdDialogWidget(std::move(dialog)), "Threshold", std::move(closed));
+    return present_floating_dialog(weak, new WexoThresholdDialogWidget(std::move(dialog)), "Threshold",
+                                   std::move(closed));
   };
   hooks.presentCurves = [weak](std::shared_ptr<WexoCurvesDialog> dialog, std::function<void()> closed) {
     const std::string title = dialog->configuration().title;
-    return present(weak, new WexoCurvesDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
+    return present_floating_dialog(weak, new WexoCurvesDialogWidget(std::move(dialog)), title.c_str(),
+                                   std::move(closed));
   };
   hooks.presentLevels = [weak](std::shared_ptr<WexoLevelsDialog> dialog, std::function<void()> closed) {
     const std::string title = dialog->configuration().title;
-    return present(weak, new WexoLevelsDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
+    return present_floating_dialog(weak, new WexoLevelsDialogWidget(std::move(dialog)), title.c_str(),
+                                   std::move(closed));
   };
   hooks.presentPosterize = [weak](std::shared_ptr<WexoPosterizeDialog> dialog, std::function<void()> closed) {
-    return present(weak, new WexoPosterizeDialogWidget(std::move(dialog)), "Posterize", std::move(closed));
+    return present_floating_dialog(weak, new WexoPosterizeDialogWidget(std::move(dialog)), "Posterize",
+                                   std::move(closed));
   };
   hooks.presentEqualize = [weak](std::shared_ptr<WexoEqualizeDialog> dialog, std::function<void()> closed) {
-    return present(weak, new WexoEqualizeDialogWidget(std::move(dialog)), "Equalize", std::move(closed));
+    return present_floating_dialog(weak, new WexoEqualizeDialogWidget(std::move(dialog)), "Equalize",
+                                   std::move(closed));
   };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
@@ -539,11 +528,12 @@ WexoProfileCommands& WexoRasterCommandRoads::profileCommands() {
   };
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
   hooks.presentAssign = [weak](std::shared_ptr<WexoAssignProfileDialog> dialog, std::function<void()> closed) {
-    return present(weak, new WexoAssignProfileDialogWidget(std::move(dialog)), "Assign Profile", std::move(closed));
+    return present_floating_dialog(weak, new WexoAssignProfileDialogWidget(std::move(dialog)), "Assign Profile",
+                                   std::move(closed));
   };
   hooks.presentConvert = [weak](std::shared_ptr<WexoConvertProfileDialog> dialog, std::function<void()> closed) {
-    return present(weak, new WexoConvertProfileDialogWidget(std::move(dialog)), "Convert to Profile",
-                   std::move(closed));
+    return present_floating_dialog(weak, new WexoConvertProfileDialogWidget(std::move(dialog)), "Convert to Profile",
+                                   std::move(closed));
   };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
@@ -560,17 +550,14 @@ void WexoRasterCommandRoads::showSeparationSetup() {
   auto dialog = std::make_shared<WexoSeparationSetupDialog>(platform::UserDefaults::shared(), [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
   });
-  present(weak, new WexoSeparationSetupDialogWidget(std::move(dialog)), "Separation Setup", nullptr);
+  present_floating_dialog(weak, new WexoSeparationSetupDialogWidget(std::move(dialog)), "Separation Setup", nullptr);
 }
 
 WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
   if (selectCommands_) return *selectCommands_;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoSelectCommands::Hooks hooks;
-  hooks.frame.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
-    auto self = weak.lock();
-    return self ? self->divuz_model : nullptr;
-  };
+  hooks.frame.model = [weak] { return divuz_model_of(weak); };
   hooks.frame.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
   hooks.frame.isPlaying = [] { return false; };
   hooks.frame.recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label,
@@ -611,10 +598,7 @@ WexoOpticsCommands& WexoRasterCommandRoads::opticsCommands() {
   if (opticsCommands_) return *opticsCommands_;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoOpticsCommands::Hooks hooks;
-  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
-    auto self = weak.lock();
-    return self ? self->divuz_model : nullptr;
-  };
+  hooks.model = [weak] { return divuz_model_of(weak); };
   hooks.selectedLayerIds = [weak](std::uint64_t active) -> std::vector<std::uint64_t> {
     auto self = weak.lock();
     if (!self) return {};
@@ -626,10 +610,11 @@ WexoOpticsCommands& WexoRasterCommandRoads::opticsCommands() {
     if (auto self = weak.lock()) self->sync_canvas_size();
   };
   hooks.presentAutoAlign = [weak](std::shared_ptr<WexoAutoAlignDialog> dialog) {
-    return present(weak, new WexoAutoAlignDialogWidget(std::move(dialog)), "Auto-Align Layers", nullptr);
+    return present_floating_dialog(weak, new WexoAutoAlignDialogWidget(std::move(dialog)), "Auto-Align Layers",
+                                   nullptr);
   };
   hooks.presentFocusStack = [weak](std::shared_ptr<WexoFocusStackDialog> dialog) {
-    return present(weak, new WexoFocusStackDialogWidget(std::move(dialog)), "Focus Stacking", nullptr);
+    return present_floating_dialog(weak, new WexoFocusStackDialogWidget(std::move(dialog)), "Focus Stacking", nullptr);
   };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
@@ -651,7 +636,7 @@ WexoDepthMapCommand& WexoRasterCommandRoads::depthMapCommand() {
   };
   hooks.presentDialog = [weak](std::shared_ptr<WexoDepthMapVM> vm) {
     std::weak_ptr<WexoDepthMapVM> weakVM = vm;
-    return present(weak, new WexoDepthMapDialogWidget(std::move(vm)), "Depth Map", [weakVM] {
+    return present_floating_dialog(weak, new WexoDepthMapDialogWidget(std::move(vm)), "Depth Map", [weakVM] {
       if (auto model = weakVM.lock()) model->cancelWork();
     });
   };

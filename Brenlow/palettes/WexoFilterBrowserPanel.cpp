@@ -145,12 +145,9 @@ QMenu* WexoFilterBrowserPanel::row_menu(const std::string& filter_id) {
 // The palette's own rows head the options menu of its frame.
 void WexoFilterBrowserPanel::add_options_rows() {
   if (options_added_) return;
-  WexoPaletteChromeView* chrome = nullptr;
-  for (QWidget* up = parentWidget(); up && !chrome; up = up->parentWidget())
-    chrome = dynamic_cast<WexoPaletteChromeView*>(up);
-  if (!chrome || !chrome->options_menu()) return;
+  QMenu* menu = enclosingOptionsMenu(this);
+  if (!menu) return;
   options_added_ = true;
-  QMenu* menu = chrome->options_menu();
   QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
   auto* recents = new QAction("Clear Recent Filters", menu);
   connect(recents, &QAction::triggered, this, [] { WexoFilterBrowserVM::shared().clearRecents(); });

@@ -222,6 +222,13 @@ void drawDragStripGrip(QPainter& painter, const QRectF& r) {
   painter.fillRect(QRectF(x, y0 + 4, w, 1), highlight);
 }
 
+QMenu* enclosingOptionsMenu(const QWidget* widget) {
+  const WexoPaletteChromeView* chrome = nullptr;
+  for (const QWidget* up = widget->parentWidget(); up && !chrome; up = up->parentWidget())
+    chrome = dynamic_cast<const WexoPaletteChromeView*>(up);
+  return chrome ? chrome->options_menu() : nullptr;
+}
+
 void keepPanelOnScreen(QWidget* window) {
   if (!window) return;
   const WexoRect frame = window_frame(window);

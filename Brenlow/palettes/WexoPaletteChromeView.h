@@ -53,6 +53,9 @@ class WexoPaletteChromeView : public QWidget {
 
 // Moves a window back so that it stays reachable on its screen after a drag.
 void keepPanelOnScreen(QWidget* window);
+// The options menu of the palette frame that holds `widget`; null outside
+// a frame or when the frame has none.
+QMenu* enclosingOptionsMenu(const QWidget* widget);
 // Draws the two engraved ridges of a drag strip into `rect`.
 void drawDragStripGrip(class QPainter& painter, const QRectF& rect);
 

@@ -112,11 +112,9 @@ void WexoRasterPaletteHost::showEvent(QShowEvent* event) {
 
 void WexoRasterPaletteHost::attach_options_menu() {
   if (options_menu_) return;
-  WexoPaletteChromeView* chrome = nullptr;
-  for (QWidget* up = parentWidget(); up && !chrome; up = up->parentWidget())
-    chrome = dynamic_cast<WexoPaletteChromeView*>(up);
-  if (!chrome || !chrome->options_menu()) return;
-  options_menu_ = chrome->options_menu();
+  QMenu* menu = enclosingOptionsMenu(this);
+  if (!menu) return;
+  options_menu_ = menu;
   option_rows_ = new QMenu(this);
   QObject::connect(options_menu_, &QMenu::aboutToShow, this, [this] { refreshOptionsMenu(); });
   refreshOptionsMenu();

@@ -212,11 +212,9 @@ void WexoScriptsPaletteView::addOptionsMenuRows(QMenu& menu) {
 
 void WexoScriptsPaletteView::attach_options_menu() {
   if (options_menu_) return;
-  WexoPaletteChromeView* chrome = nullptr;
-  for (QWidget* up = parentWidget(); up && !chrome; up = up->parentWidget())
-    chrome = dynamic_cast<WexoPaletteChromeView*>(up);
-  if (!chrome || !chrome->options_menu()) return;
-  options_menu_ = chrome->options_menu();
+  QMenu* menu = enclosingOptionsMenu(this);
+  if (!menu) return;
+  options_menu_ = menu;
   option_rows_ = new QMenu(this);
   connect(options_menu_, &QMenu::aboutToShow, this, [this] {
     for (QAction* row : option_rows_->actions()) options_menu_->removeAction(row);

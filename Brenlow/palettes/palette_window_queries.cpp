@@ -5,9 +5,13 @@
 #include <QMainWindow>
 
 #include "Brenlow/Document.h"
+#include "Brenlow/ViewController.h"
+#include "Brenlow/WexoDocumentTabBarController.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/views/WexoDocumentTabBarView.h"
+#include "Brenlow/windowing/screen_geometry.h"
 
 namespace brenlow {
 
@@ -34,6 +38,23 @@ bool has_attached_sheet(const QWidget* window) {
     }
   }
   return false;
+}
+
+// Where the window's drawing area begins: under the tab strip when it
+// shows, else under the menu bar. Measured from the client area's place as
+// the widget knows it, the place attached palettes follow, so a move the
+// window system reports later carries both alike.
+std::optional<WexoWindowChrome> window_chrome(QWidget* window) {
+  if (!window || !window->isWindow()) return std::nullopt;
+  int below_chrome = 0;
+  if (auto* main = qobject_cast<QMainWindow*>(window); main && main->centralWidget()) {
+    below_chrome = main->centralWidget()->mapTo(window, QPoint(0, 0)).y();
+  }
+  const ViewController* content = ViewController::of(window);
+  const QWidget* strip = content && content->tab_bar ? content->tab_bar->bar() : nullptr;
+  if (strip && strip->isVisibleTo(window)) below_chrome = strip->mapTo(window, QPoint(0, strip->height())).y();
+  const QPoint top_left = window->geometry().topLeft() + QPoint(0, below_chrome);
+  return WexoWindowChrome{window_frame(window), design_point_from_qt(top_left).y};
 }
 
 }  // namespace brenlow

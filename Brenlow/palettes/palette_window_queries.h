@@ -1,9 +1,13 @@
 #pragma once
 
 // What the palette manager asks of top-level windows: which are document
-// windows, palettes or file panels, and which hold a sheet.
+// windows, palettes or file panels, which hold a sheet, and where their
+// drawing area begins.
 
 #include <memory>
+#include <optional>
+
+#include "Brenlow/models/placement/window_placement.h"
 
 class QWidget;
 
@@ -20,5 +24,8 @@ bool is_file_panel(const QWidget* window);
 QWidget* window_of(const std::shared_ptr<WexoDocManager>& doc);
 // A visible window-modal dialog sits over `window`.
 bool has_attached_sheet(const QWidget* window);
+// Where the window's drawing area begins: under the tab strip when it
+// shows, else under the menu bar.
+std::optional<WexoWindowChrome> window_chrome(QWidget* window);
 
 }  // namespace brenlow

@@ -72,12 +72,7 @@ WexoCalculateDialogWidget::WexoCalculateDialogWidget(std::shared_ptr<WexoCalcula
   column->addWidget(value_row("Operation:", blendingTitle(m->kind())));
   column->addWidget(value_row("Destination:", localized_menu_title("New (Grayscale)")));
   frame_.column->addWidget(fields);
-  footer_ = endModeDialog(this, frame_, true, localized_menu_title("OK"), [m] { m->ok(); },
-                          [this, m] {
-                            m->cancelOrReset();
-                            refreshModeDialogFields(this);
-                          });
-  new WexoOptionKeyTracker(this, [m](bool held) { m->setOptionHeld(held); });
+  footer_ = endResettableModeDialog(this, frame_, m);
   model_->changed = [this] { refresh(); };
   refresh();
 }

@@ -38,12 +38,8 @@ WexoCanvasSizeDialogWidget::WexoCanvasSizeDialogWidget(std::shared_ptr<WexoCanva
 
   column->addWidget(currentSizeBox(this, &current_, &detail_));
 
-  auto* newBox = new QWidget(this);
-  auto* newColumn = new QVBoxLayout(newBox);
-  newColumn->setContentsMargins(0, 0, 0, 0);
-  newColumn->setSpacing(10);
-  new_size_ = semiboldLabel(QString(), newBox);
-  newColumn->addWidget(new_size_);
+  QVBoxLayout* newColumn = nullptr;
+  QWidget* newBox = newSizeBox(this, &newColumn, &new_size_);
   auto entry = [&](const char* title, WexoBinding<std::string> binding) {
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
@@ -130,18 +126,8 @@ WexoCanvasSizeDialogWidget::WexoCanvasSizeDialogWidget(std::shared_ptr<WexoCanva
   anchorRow->addStretch(1);
   column->addWidget(sectionBox(anchorBox));
 
-  validation_ = new WexoAdjustValidationText(this);
-  column->addWidget(validation_);
-  auto* divider = new QFrame(this);
-  divider->setFrameShape(QFrame::HLine);
-  column->addWidget(divider);
-  WexoAdjustDialogFooter::Config config;
-  config.onOK = [m] { m->ok(); };
-  config.onCancelOrReset = [m] { m->cancelOrReset(); };
-  footer_ = new WexoAdjustDialogFooterWidget(config, nullptr, this);
-  column->addWidget(footer_);
-
-  new WexoOptionKeyTracker(this, [m](bool held) { m->setOptionHeld(held); });
+  footer_ = endDialogColumn(this, column, modelFooterConfig(m), [m](bool held) { m->setOptionHeld(held); },
+                            &validation_);
   model_->changed = [this] { refresh(); };
   refresh();
 }

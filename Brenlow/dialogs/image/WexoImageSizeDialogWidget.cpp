@@ -31,12 +31,8 @@ WexoImageSizeDialogWidget::WexoImageSizeDialogWidget(std::shared_ptr<WexoImageSi
 
   column->addWidget(currentSizeBox(this, &current_, &detail_));
 
-  auto* newBox = new QWidget(this);
-  auto* newColumn = new QVBoxLayout(newBox);
-  newColumn->setContentsMargins(0, 0, 0, 0);
-  newColumn->setSpacing(10);
-  new_size_ = semiboldLabel(QString(), newBox);
-  newColumn->addWidget(new_size_);
+  QVBoxLayout* newColumn = nullptr;
+  QWidget* newBox = newSizeBox(this, &newColumn, &new_size_);
   auto fieldRow = [&](const char* title, WexoBinding<std::string> binding, const char* suffix) {
     auto* row = new QHBoxLayout();
     row->setSpacing(8);

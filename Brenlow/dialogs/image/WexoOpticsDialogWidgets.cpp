@@ -45,6 +45,18 @@ WexoStdSliderWidget* optics_slider(std::function<std::int64_t()> get, std::funct
   return slider;
 }
 
+// OK and Cancel under the column; OK stays off while the model cannot run.
+template <class Model>
+WexoAdjustDialogFooterWidget* optics_footer(QWidget* owner, QVBoxLayout* column, Model* m) {
+  WexoAdjustDialogFooter::Config config;
+  config.onOK = [m] { m->ok(); };
+  config.onCancelOrReset = [m] { m->cancel(); };
+  config.okDisabled = m->okDisabled();
+  auto* footer = new WexoAdjustDialogFooterWidget(config, nullptr, owner);
+  column->addWidget(footer);
+  return footer;
+}
+
 }  // namespace
 
 WexoAutoAlignDialogWidget::WexoAutoAlignDialogWidget(std::shared_ptr<WexoAutoAlignDialog> model, QWidget* parent)
@@ -69,12 +81,7 @@ WexoAutoAlignDialogWidget::WexoAutoAlignDialogWidget(std::shared_ptr<WexoAutoAli
   row->addStretch(1);
   column->addLayout(row);
 
-  WexoAdjustDialogFooter::Config config;
-  config.onOK = [m] { m->ok(); };
-  config.onCancelOrReset = [m] { m->cancel(); };
-  config.okDisabled = m->okDisabled();
-  footer_ = new WexoAdjustDialogFooterWidget(config, nullptr, this);
-  column->addWidget(footer_);
+  footer_ = optics_footer(this, column, m);
 
   model_->changed = [this] { refresh(); };
   refresh();
@@ -129,12 +136,7 @@ WexoFocusStackDialogWidget::WexoFocusStackDialogWidget(std::shared_ptr<WexoFocus
   contrastRow->addStretch(1);
   column->addLayout(contrastRow);
 
-  WexoAdjustDialogFooter::Config config;
-  config.onOK = [m] { m->ok(); };
-  config.onCancelOrReset = [m] { m->cancel(); };
-  config.okDisabled = m->okDisabled();
-  footer_ = new WexoAdjustDialogFooterWidget(config, nullptr, this);
-  column->addWidget(footer_);
+  footer_ = optics_footer(this, column, m);
 
   model_->changed = [this] { refresh(); };
   refresh();

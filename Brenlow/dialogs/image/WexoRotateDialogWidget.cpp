@@ -38,20 +38,8 @@ WexoRotateDialogWidget::WexoRotateDialogWidget(std::shared_ptr<WexoRotateDialog>
   fields->addWidget(canvas_);
   column->addLayout(fields);
 
-  validation_ = new WexoAdjustValidationText(this);
-  column->addWidget(validation_);
-  auto* divider = new QFrame(this);
-  divider->setFrameShape(QFrame::HLine);
-  column->addWidget(divider);
-
-  WexoAdjustDialogFooter::Config config;
-  config.previewEnabled = {[m] { return m->previewEnabled(); }, [m](bool on) { m->setPreviewEnabled(on); }};
-  config.onOK = [m] { m->ok(); };
-  config.onCancelOrReset = [m] { m->cancelOrReset(); };
-  footer_ = new WexoAdjustDialogFooterWidget(config, nullptr, this);
-  column->addWidget(footer_);
-
-  new WexoOptionKeyTracker(this, [m](bool held) { m->setOptionHeld(held); });
+  footer_ = endDialogColumn(this, column, modelFooterConfigWithPreview(m),
+                            [m](bool held) { m->setOptionHeld(held); }, &validation_);
   model_->changed = [this] { refresh(); };
   refresh();
 }

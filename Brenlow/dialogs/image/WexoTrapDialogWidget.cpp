@@ -21,12 +21,7 @@ WexoTrapDialogWidget::WexoTrapDialogWidget(std::shared_ptr<WexoTrapDialog> model
   unit->setForegroundRole(QPalette::PlaceholderText);
   QWidget* row = makeLabelledRow(localized_menu_title("Width:"), {field, unit}, 60);
   frame_.column->addWidget(row);
-  footer_ = endModeDialog(this, frame_, true, localized_menu_title("OK"), [m] { m->ok(); },
-                          [this, m] {
-                            m->cancelOrReset();
-                            refreshModeDialogFields(this);
-                          });
-  new WexoOptionKeyTracker(this, [m](bool held) { m->setOptionHeld(held); });
+  footer_ = endResettableModeDialog(this, frame_, m);
   model_->changed = [this] { refresh(); };
   refresh();
 }

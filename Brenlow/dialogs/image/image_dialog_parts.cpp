@@ -1,8 +1,14 @@
 #include "Brenlow/dialogs/image/image_dialog_parts.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <utility>
+
+#include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
+#include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
+#include "Brenlow/dialogs/kit/WexoOptionKeyTracker.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 
 namespace brenlow {
@@ -38,6 +44,31 @@ QWidget* currentSizeBox(QWidget* parent, QLabel** headline, QLabel** detail) {
   column->addWidget(*headline);
   column->addWidget(*detail);
   return sectionBox(box);
+}
+
+QWidget* newSizeBox(QWidget* parent, QVBoxLayout** column, QLabel** headline) {
+  auto* box = new QWidget(parent);
+  *column = new QVBoxLayout(box);
+  (*column)->setContentsMargins(0, 0, 0, 0);
+  (*column)->setSpacing(10);
+  *headline = semiboldLabel(QString(), box);
+  (*column)->addWidget(*headline);
+  return box;
+}
+
+WexoAdjustDialogFooterWidget* endDialogColumn(QWidget* owner, QVBoxLayout* column,
+                                              const WexoAdjustDialogFooter::Config& config,
+                                              std::function<void(bool)> optionHeld,
+                                              WexoAdjustValidationText** validation) {
+  *validation = new WexoAdjustValidationText(owner);
+  column->addWidget(*validation);
+  auto* divider = new QFrame(owner);
+  divider->setFrameShape(QFrame::HLine);
+  column->addWidget(divider);
+  auto* footer = new WexoAdjustDialogFooterWidget(config, nullptr, owner);
+  column->addWidget(footer);
+  new WexoOptionKeyTracker(owner, std::move(optionHeld));
+  return footer;
 }
 
 }  // namespace brenlow

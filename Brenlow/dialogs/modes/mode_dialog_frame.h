@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "Brenlow/dialogs/kit/WexoOptionKeyTracker.h"
+#include "Brenlow/models/menus/menu_localisation.h"
+
 class QVBoxLayout;
 class QWidget;
 
@@ -35,5 +38,20 @@ WexoAdjustDialogFooterWidget* endModeDialog(QWidget* dialog, ModeDialogFrame& fr
 QWidget* makeLabelledRow(const std::string& label, std::initializer_list<QWidget*> parts, int labelWidth);
 // Every text field of `dialog` reads its text again.
 void refreshModeDialogFields(QWidget* dialog);
+
+// The end of a dialog whose model resets while Alt is held: the validation
+// line, the divider and OK and Cancel bound to the model, the fields reading
+// their text again after Cancel or Reset.
+template <class Model>
+WexoAdjustDialogFooterWidget* endResettableModeDialog(QWidget* dialog, ModeDialogFrame& frame, Model* m) {
+  WexoAdjustDialogFooterWidget* footer = endModeDialog(dialog, frame, true, localized_menu_title("OK"),
+                                                       [m] { m->ok(); },
+                                                       [dialog, m] {
+                                                         m->cancelOrReset();
+                                                         refreshModeDialogFields(dialog);
+                                                       });
+  new WexoOptionKeyTracker(dialog, [m](bool held) { m->setOptionHeld(held); });
+  return footer;
+}
 
 }  // namespace brenlow

@@ -482,10 +482,7 @@ WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source
 
   QScrollArea* scroll = warp_option_column(this, column, 270);
 
-  message_ = new QLabel(this);
-  message_->setWordWrap(true);
-  message_->setStyleSheet("color: #e0473c");
-  message_->setVisible(false);
+  message_ = warp_message_line(this);
 
   auto* extra = new QWidget(this);
   auto* extraRow = new QHBoxLayout(extra);
@@ -505,17 +502,11 @@ WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source
         refresh();
       });
 
-  undo_->setMinimumWidth(68);
-  redo_->setMinimumWidth(68);
-  extraRow->addWidget(undo_);
-  extraRow->addWidget(redo_);
-  WexoAdjustDialogFooter::Config config;
-  config.onOK = [this] { confirm(); };
-  config.onCancelOrReset = [this] {
-    if (close_) close_();
-  };
-  footer_ = new WexoAdjustDialogFooterWidget(config, extra, this);
-  footer_->setContentsMargins(16, 12, 16, 12);
+  footer_ = warp_footer(
+      this, extra, extraRow, undo_, redo_, [this] { confirm(); },
+      [this] {
+        if (close_) close_();
+      });
 
   auto* body = new QHBoxLayout;
   body->setSpacing(0);

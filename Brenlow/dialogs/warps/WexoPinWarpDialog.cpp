@@ -263,9 +263,7 @@ WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source
 
   QScrollArea* scroll = warp_option_column(this, column, 260);
 
-  message_ = new QLabel(this);
-  message_->setWordWrap(true);
-  message_->setStyleSheet("color: #e0473c");
+  message_ = warp_message_line(this);
   message_->setVisible(!error.empty());
   message_->setText(QString::fromStdString(error));
 
@@ -285,17 +283,11 @@ WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source
         view_->pinsChanged();
       });
 
-  undo_->setMinimumWidth(68);
-  redo_->setMinimumWidth(68);
-  extraRow->addWidget(undo_);
-  extraRow->addWidget(redo_);
-  WexoAdjustDialogFooter::Config config;
-  config.onOK = [this] { confirm(); };
-  config.onCancelOrReset = [this] {
-    if (close_) close_();
-  };
-  auto* footer = new WexoAdjustDialogFooterWidget(config, extra, this);
-  footer->setContentsMargins(16, 12, 16, 12);
+  auto* footer = warp_footer(
+      this, extra, extraRow, undo_, redo_, [this] { confirm(); },
+      [this] {
+        if (close_) close_();
+      });
 
   auto* body = new QHBoxLayout;
   body->setSpacing(0);

@@ -1,12 +1,16 @@
 #pragma once
 
-// What the two warp dialogs build alike: the option column and the router
-// that sends the window's Undo and Redo to the dialog's own history.
+// What the two warp dialogs build alike: the option column, the router
+// that sends the window's Undo and Redo to the dialog's own history, the
+// message line and the footer with Undo and Redo.
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
@@ -15,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+#include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
+#include "Brenlow/models/dialogs/WexoAdjustDialogFooter.h"
 #include "Brenlow/models/dialogs/WexoDialogUndoRouter.h"
 
 namespace brenlow {
@@ -74,6 +80,33 @@ inline std::shared_ptr<WexoDialogUndoRouter> warp_undo_router(QWidget* owner, st
     if (alive) redo();
   };
   return router;
+}
+
+// The line under the canvas that says why a warp cannot run; hidden until
+// there is something to say.
+inline QLabel* warp_message_line(QWidget* owner) {
+  auto* message = new QLabel(owner);
+  message->setWordWrap(true);
+  message->setStyleSheet("color: #e0473c");
+  message->setVisible(false);
+  return message;
+}
+
+// The footer: Undo and Redo (in `extra`, laid out by `extraRow`) before
+// Cancel and OK; OK confirms, Cancel closes.
+inline WexoAdjustDialogFooterWidget* warp_footer(QWidget* owner, QWidget* extra, QHBoxLayout* extraRow,
+                                                 QPushButton* undo, QPushButton* redo, std::function<void()> confirm,
+                                                 std::function<void()> cancel) {
+  undo->setMinimumWidth(68);
+  redo->setMinimumWidth(68);
+  extraRow->addWidget(undo);
+  extraRow->addWidget(redo);
+  WexoAdjustDialogFooter::Config config;
+  config.onOK = std::move(confirm);
+  config.onCancelOrReset = std::move(cancel);
+  auto* footer = new WexoAdjustDialogFooterWidget(config, extra, owner);
+  footer->setContentsMargins(16, 12, 16, 12);
+  return footer;
 }
 
 }  // namespace brenlow

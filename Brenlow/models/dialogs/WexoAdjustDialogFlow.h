@@ -17,15 +17,49 @@
 
 namespace brenlow {
 
+// What an adjustment dialog hands its opener; an opener leaves unset what
+// it has no use for.
+template <class Values>
+struct WexoAdjustDialogClosures {
+  std::function<void(const Values&)> onPreview;
+  std::function<void()> onResetPreview;
+  std::function<void(const Values&)> onApply;
+  std::function<void()> onCancel;
+
+  // Cancel: the preview goes, then the dialog.
+  void cancel() const {
+    if (onResetPreview) onResetPreview();
+    if (onCancel) onCancel();
+  }
+  // Preview switched: on, `previewAgain` runs; off, the dialog's sentence
+  // and the preview go.
+  void previewSwitched(bool on, std::optional<std::string>& message, const std::function<void()>& previewAgain) const {
+    if (on) {
+      previewAgain();
+      return;
+    }
+    message.reset();
+    if (onResetPreview) onResetPreview();
+  }
+};
+
+// Runs the values' own check: a failure's sentence is kept in `message` for
+// the dialog to show, a pass clears it.
+template <class Checked>
+bool keep_check_sentence(const Checked& checked, std::optional<std::string>& message) {
+  std::string sentence;
+  if (!checked.validate(&sentence)) {
+    message = sentence;
+    return false;
+  }
+  message.reset();
+  return true;
+}
+
 template <class Values>
 class WexoAdjustDialogFlow {
  public:
-  struct Closures {
-    std::function<void(const Values&)> onPreview;
-    std::function<void()> onResetPreview;
-    std::function<void(const Values&)> onApply;
-    std::function<void()> onCancel;
-  };
+  using Closures = WexoAdjustDialogClosures<Values>;
   // False with the sentence to show when the values cannot be used.
   using Check = std::function<bool(const Values&, std::string*)>;
 
@@ -70,8 +104,7 @@ class WexoAdjustDialogFlow {
       changed();
       return;
     }
-    if (closures_.onResetPreview) closures_.onResetPreview();
-    if (closures_.onCancel) closures_.onCancel();
+    closures_.cancel();
   }
 
   // The footer of this dialog, bound to the flow (which must outlive it).

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/dialogs/WexoAdjustDialogFlow.h"
 #include "Brenlow/models/dialogs/WexoCalculateKind.h"
 
 namespace brenlow {
@@ -46,12 +47,7 @@ struct WexoApplyImageRequest {
 
 class WexoApplyImageDialog {
  public:
-  struct Closures {
-    std::function<void(const WexoApplyImageRequest&)> onPreview;
-    std::function<void()> onResetPreview;
-    std::function<void(const WexoApplyImageRequest&)> onApply;
-    std::function<void()> onCancel;
-  };
+  using Closures = WexoAdjustDialogClosures<WexoApplyImageRequest>;
 
   WexoApplyImageDialog(std::vector<WexoApplyImageDoc> docs, std::string targetLabel, bool canPreview,
                        std::int64_t startDoc, Closures closures);

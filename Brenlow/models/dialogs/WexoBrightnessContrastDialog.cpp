@@ -19,13 +19,7 @@ bool WexoBrightnessContrastDialog::validate() {
   WexoBrightnessContrastConfiguration checked = configuration_;
   checked.brightnessLevel = brightness_;
   checked.contrastLevel = contrast_;
-  std::string sentence;
-  if (!checked.validate(&sentence)) {
-    validationMessage_ = sentence;
-    return false;
-  }
-  validationMessage_.reset();
-  return true;
+  return keep_check_sentence(checked, validationMessage_);
 }
 
 void WexoBrightnessContrastDialog::previewRequest() {
@@ -51,12 +45,7 @@ void WexoBrightnessContrastDialog::setSelectedChannel(std::int64_t index) {
 
 void WexoBrightnessContrastDialog::setPreviewEnabled(bool on) {
   previewEnabled_ = on;
-  if (on) {
-    previewRequest();
-    return;
-  }
-  validationMessage_.reset();
-  if (closures_.onResetPreview) closures_.onResetPreview();
+  closures_.previewSwitched(on, validationMessage_, [this] { previewRequest(); });
 }
 
 WexoPresetValues WexoBrightnessContrastDialog::factoryPresetValues() const {
@@ -86,8 +75,7 @@ void WexoBrightnessContrastDialog::ok() {
 
 void WexoBrightnessContrastDialog::cancelOrReset() {
   if (!optionHeld_) {
-    if (closures_.onResetPreview) closures_.onResetPreview();
-    if (closures_.onCancel) closures_.onCancel();
+    closures_.cancel();
     return;
   }
   brightness_ = configuration_.brightnessLevel;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Brenlow/models/adjustments/adjustment_records.h"
+#include "Brenlow/models/dialogs/WexoAdjustDialogFlow.h"
 #include "Brenlow/models/dialogs/dialog_presets.h"
 
 namespace platform {
@@ -21,12 +22,7 @@ namespace brenlow {
 
 class WexoBrightnessContrastDialog {
  public:
-  struct Closures {
-    std::function<void(const WexoBrightnessContrastValues&)> onPreview;
-    std::function<void()> onResetPreview;
-    std::function<void(const WexoBrightnessContrastValues&)> onApply;
-    std::function<void()> onCancel;
-  };
+  using Closures = WexoAdjustDialogClosures<WexoBrightnessContrastValues>;
   static constexpr const char* kPresetControl = "brightness-contrast";
 
   WexoBrightnessContrastDialog(WexoBrightnessContrastConfiguration configuration, Closures closures);

@@ -30,13 +30,7 @@ bool WexoColorBalanceDialog::validate() {
   current.levels = levels_;
   current.selectedBand = selectedBand_;
   current.preserveLuminosity = preserveLuminosity_;
-  std::string sentence;
-  if (!current.validate(&sentence)) {
-    validationMessage_ = sentence;
-    return false;
-  }
-  validationMessage_.reset();
-  return true;
+  return keep_check_sentence(current, validationMessage_);
 }
 
 void WexoColorBalanceDialog::previewRequest() {
@@ -77,12 +71,7 @@ void WexoColorBalanceDialog::setPreserveLuminosity(bool on) {
 
 void WexoColorBalanceDialog::setPreviewEnabled(bool on) {
   previewEnabled_ = on;
-  if (on) {
-    previewRequest();
-    return;
-  }
-  validationMessage_.reset();
-  if (closures_.onResetPreview) closures_.onResetPreview();
+  closures_.previewSwitched(on, validationMessage_, [this] { previewRequest(); });
 }
 
 WexoPresetValues WexoColorBalanceDialog::presetParams(const std::vector<std::vector<std::int64_t>>& levels,
@@ -117,8 +106,7 @@ void WexoColorBalanceDialog::ok() {
 
 void WexoColorBalanceDialog::cancelOrReset() {
   if (!optionHeld_) {
-    if (closures_.onResetPreview) closures_.onResetPreview();
-    if (closures_.onCancel) closures_.onCancel();
+    closures_.cancel();
     return;
   }
   levels_ = configuration_.levels;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Brenlow/models/adjustments/adjustment_records.h"
+#include "Brenlow/models/dialogs/WexoAdjustDialogFlow.h"
 #include "Brenlow/models/dialogs/dialog_presets.h"
 
 namespace platform {
@@ -24,12 +25,7 @@ namespace brenlow {
 
 class WexoColorBalanceDialog {
  public:
-  struct Closures {
-    std::function<void(const WexoColorBalanceValues&)> onPreview;
-    std::function<void()> onResetPreview;
-    std::function<void(const WexoColorBalanceValues&)> onApply;
-    std::function<void()> onCancel;
-  };
+  using Closures = WexoAdjustDialogClosures<WexoColorBalanceValues>;
   static constexpr const char* kPresetControl = "color-balance";
 
   WexoColorBalanceDialog(WexoColorBalanceConfiguration configuration, Closures closures);

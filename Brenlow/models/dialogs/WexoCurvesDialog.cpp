@@ -85,13 +85,7 @@ void WexoCurvesDialog::appear(const platform::UserDefaults& defaults) {
 }
 
 bool WexoCurvesDialog::validate() {
-  std::string sentence;
-  if (!values().validate(&sentence)) {
-    validationMessage_ = sentence;
-    return false;
-  }
-  validationMessage_.reset();
-  return true;
+  return keep_check_sentence(values(), validationMessage_);
 }
 
 void WexoCurvesDialog::preview() {
@@ -204,12 +198,7 @@ void WexoCurvesDialog::selectBand(std::int64_t index) {
 
 void WexoCurvesDialog::setPreviewEnabled(bool on) {
   previewEnabled_ = on;
-  if (on) {
-    preview();
-    return;
-  }
-  validationMessage_.reset();
-  if (closures_.onResetPreview) closures_.onResetPreview();
+  closures_.previewSwitched(on, validationMessage_, [this] { preview(); });
 }
 
 bool WexoCurvesDialog::canUndo() const {
@@ -328,8 +317,7 @@ void WexoCurvesDialog::confirm() {
 
 void WexoCurvesDialog::cancelOrReset() {
   if (!optionHeld_) {
-    if (closures_.onResetPreview) closures_.onResetPreview();
-    if (closures_.onCancel) closures_.onCancel();
+    closures_.cancel();
     return;
   }
   pushUndo();

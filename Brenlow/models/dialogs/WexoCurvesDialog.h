@@ -16,6 +16,7 @@
 
 #include "Brenlow/models/adjustments/adjustment_records.h"
 #include "Brenlow/models/adjustments/curve_tables.h"
+#include "Brenlow/models/dialogs/WexoAdjustDialogFlow.h"
 #include "Brenlow/models/dialogs/dialog_presets.h"
 
 namespace platform {
@@ -34,12 +35,7 @@ struct WexoCurvesEditSnapshot {
 
 class WexoCurvesDialog {
  public:
-  struct Closures {
-    std::function<void(const WexoCurvesValues&)> onPreview;
-    std::function<void()> onResetPreview;
-    std::function<void(const WexoCurvesValues&)> onApply;
-    std::function<void()> onCancel;
-  };
+  using Closures = WexoAdjustDialogClosures<WexoCurvesValues>;
   static constexpr const char* kPresetControl = "curves";
   static constexpr std::size_t kUndoLimit = 64;
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/dialogs/WexoAdjustDialogFlow.h"
 #include "platform/timer.h"
 
 namespace brenlow {
@@ -26,12 +27,7 @@ struct WexoEffectCornersValues {
 
 class WexoEffectCornersDialog : public std::enable_shared_from_this<WexoEffectCornersDialog> {
  public:
-  struct Callbacks {
-    std::function<void(const WexoEffectCornersValues&)> onPreview;
-    std::function<void()> onResetPreview;
-    std::function<void(const WexoEffectCornersValues&)> onApply;
-    std::function<void()> onCancel;
-  };
+  using Callbacks = WexoAdjustDialogClosures<WexoEffectCornersValues>;
   // {x, y, width, height} in document pixels.
   using SourceRect = std::array<double, 4>;
 

@@ -67,12 +67,7 @@ void WexoHueSaturationDialog::setColorize(bool on) {
 
 void WexoHueSaturationDialog::setPreviewEnabled(bool on) {
   previewEnabled_ = on;
-  if (on) {
-    previewRequest();
-    return;
-  }
-  validationMessage_.reset();
-  if (closures_.onResetPreview) closures_.onResetPreview();
+  closures_.previewSwitched(on, validationMessage_, [this] { previewRequest(); });
 }
 
 std::array<double, 3> WexoHueSaturationDialog::sampleHSB() const {
@@ -140,13 +135,7 @@ bool WexoHueSaturationDialog::validate() {
   checked.lightness = lightness_;
   checked.colorize = colorize_;
   checked.rangeValues = normalizedHueSaturationRanges(rangeValues_);
-  std::string sentence;
-  if (!checked.validate(&sentence)) {
-    validationMessage_ = sentence;
-    return false;
-  }
-  validationMessage_.reset();
-  return true;
+  return keep_check_sentence(checked, validationMessage_);
 }
 
 void WexoHueSaturationDialog::previewRequest() {
@@ -159,8 +148,7 @@ void WexoHueSaturationDialog::ok() {
 
 void WexoHueSaturationDialog::cancelOrReset() {
   if (!optionHeld_) {
-    if (closures_.onResetPreview) closures_.onResetPreview();
-    if (closures_.onCancel) closures_.onCancel();
+    closures_.cancel();
     return;
   }
   hue_ = configuration_.hue;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Brenlow/models/adjustments/adjustment_records.h"
+#include "Brenlow/models/dialogs/WexoAdjustDialogFlow.h"
 #include "Brenlow/models/dialogs/dialog_presets.h"
 
 namespace platform {
@@ -24,12 +25,7 @@ namespace brenlow {
 
 class WexoHueSaturationDialog {
  public:
-  struct Closures {
-    std::function<void(const WexoHueSaturationValues&)> onPreview;
-    std::function<void()> onResetPreview;
-    std::function<void(const WexoHueSaturationValues&)> onApply;
-    std::function<void()> onCancel;
-  };
+  using Closures = WexoAdjustDialogClosures<WexoHueSaturationValues>;
   static constexpr const char* kPresetControl = "hue-saturation";
   // "Master", then the six colour ranges R, Y, G, C, B, M.
   static const std::vector<std::string>& rangeTitles();

@@ -95,15 +95,9 @@ std::vector<std::uint32_t> WexoLevelsDialog::selectedHistogram() const {
 }
 
 bool WexoLevelsDialog::validateBands() {
-  std::string sentence;
   WexoLevelsValues values;
   values.bands = bands_;
-  if (!values.validate(&sentence)) {
-    validationMessage_ = sentence;
-    return false;
-  }
-  validationMessage_.reset();
-  return true;
+  return keep_check_sentence(values, validationMessage_);
 }
 
 void WexoLevelsDialog::refreshPreviewAfterEdit() {
@@ -358,8 +352,7 @@ void WexoLevelsDialog::confirm() {
 
 void WexoLevelsDialog::cancelOrReset() {
   if (!optionHeld_) {
-    if (closures_.onResetPreview) closures_.onResetPreview();
-    if (closures_.onCancel) closures_.onCancel();
+    closures_.cancel();
     return;
   }
   bands_ = configuration_.bands;

@@ -18,6 +18,7 @@
 
 #include "Brenlow/models/adjustments/WexoLevelsAutoOptions.h"
 #include "Brenlow/models/adjustments/adjustment_records.h"
+#include "Brenlow/models/dialogs/WexoAdjustDialogFlow.h"
 #include "Brenlow/models/dialogs/dialog_presets.h"
 #include "SkiaBridge/raster-facade/colour_sampling.h"
 
@@ -54,12 +55,7 @@ struct WexoLevelsCanvasPicker {
 
 class WexoLevelsDialog {
  public:
-  struct Closures {
-    std::function<void(const WexoLevelsValues&)> onPreview;
-    std::function<void()> onResetPreview;
-    std::function<void(const WexoLevelsValues&)> onApply;
-    std::function<void()> onCancel;
-  };
+  using Closures = WexoAdjustDialogClosures<WexoLevelsValues>;
   static constexpr const char* kPresetControl = "levels";
 
   WexoLevelsDialog(WexoLevelsConfiguration configuration, WexoAdjHistogramSet histograms, Closures closures,

@@ -178,8 +178,7 @@ void WexoSelectiveColorDialog::cancelOrReset() {
     if (previewEnabled_ && closures_.onResetPreview) closures_.onResetPreview();
     return;
   }
-  if (closures_.onResetPreview) closures_.onResetPreview();
-  if (closures_.onCancel) closures_.onCancel();
+  closures_.cancel();
 }
 
 }  // namespace brenlow

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Brenlow/models/dialogs/WexoAdjustDialogFlow.h"
 #include "Brenlow/models/dialogs/dialog_presets.h"
 
 namespace platform {
@@ -62,12 +63,7 @@ std::int64_t selectiveColorSliderValue(double x, double width);
 
 class WexoSelectiveColorDialog {
  public:
-  struct Closures {
-    std::function<void(const WexoSelectiveColorValues&)> onPreview;
-    std::function<void()> onResetPreview;
-    std::function<void(const WexoSelectiveColorValues&)> onApply;
-    std::function<void()> onCancel;
-  };
+  using Closures = WexoAdjustDialogClosures<WexoSelectiveColorValues>;
   static constexpr const char* kPresetControl = "selective-color";
 
   // `title` is the opener's window title; the dialog never reads it.

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "Brenlow/models/adjustments/adjustment_validation.h"
+#include "Brenlow/models/dialogs/WexoAdjustDialogFlow.h"
 #include "Brenlow/models/dialogs/dialog_presets.h"
 
 namespace brenlow {
@@ -25,12 +26,7 @@ namespace brenlow {
 template <class Values>
 class WexoSingleLevelDialog {
  public:
-  struct Closures {
-    std::function<void(const Values&)> onPreview;
-    std::function<void()> onResetPreview;
-    std::function<void(const Values&)> onApply;
-    std::function<void()> onCancel;
-  };
+  using Closures = WexoAdjustDialogClosures<Values>;
   struct Rule {
     std::int64_t lower = 0;
     std::int64_t upper = 0;
@@ -60,12 +56,7 @@ class WexoSingleLevelDialog {
   void setSliderLevel(std::int64_t level) { setLevel(std::clamp(level, rule_.lower, rule_.upper)); }
   void setPreviewEnabled(bool on) {
     previewEnabled_ = on;
-    if (on) {
-      previewRequest();
-      return;
-    }
-    validationMessage_.reset();
-    if (closures_.onResetPreview) closures_.onResetPreview();
+    closures_.previewSwitched(on, validationMessage_, [this] { previewRequest(); });
   }
   void setOptionHeld(bool held) { optionHeld_ = held; }
 
@@ -85,8 +76,7 @@ class WexoSingleLevelDialog {
   }
   void cancelOrReset() {
     if (!optionHeld_) {
-      if (closures_.onResetPreview) closures_.onResetPreview();
-      if (closures_.onCancel) closures_.onCancel();
+      closures_.cancel();
       return;
     }
     level_ = opening_;

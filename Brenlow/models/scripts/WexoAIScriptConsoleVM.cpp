@@ -54,10 +54,7 @@ void WexoAIScriptConsoleVM::observe_settings() {
 }
 
 void WexoAIScriptConsoleVM::refresh_needs_key() {
-  const bool now = ai::aiNeedsKey();
-  if (now == needs_key) return;
-  needs_key = now;
-  changed();
+  if (ai_script_refresh_needs_key(needs_key)) changed();
 }
 
 void WexoAIScriptConsoleVM::append(Line::Role role, std::string text) {
@@ -70,18 +67,14 @@ std::int64_t WexoAIScriptConsoleVM::busy_seconds(std::chrono::system_clock::time
 }
 
 void WexoAIScriptConsoleVM::send() {
-  const std::string text = utilities::trimmed(prompt);
-  if (text.empty() || busy) return;
-  std::string no_key;
-  std::optional<WexoAIScriptRoute> route = ai_script_route(&no_key);
-  if (!route) {
-    append(Line::Role::error, no_key);
-    changed();
+  bool said = false;
+  const std::optional<WexoAIScriptSend> begun = ai_script_begin_send(prompt, busy, lines, &said);
+  if (!begun) {
+    if (said) changed();
     return;
   }
-  const Provider provider = route->provider;
-  prompt.clear();
-  append(Line::Role::user, text);
+  const std::string& text = begun->text;
+  const Provider provider = begun->route.provider;
   busy = true;
   busy_started = std::chrono::system_clock::now();
   changed();
@@ -95,7 +88,7 @@ void WexoAIScriptConsoleVM::send() {
   utilities::WexoLogFile::log("AIScript", "\u25b8 " + raw + " \u00b7 system " + count_text(system) + " chars \u00b7 user " +
                                               count_text(user) + " chars");
   std::shared_ptr<WexoAIScriptConsoleVM> self = shared_from_this();
-  ai_script_complete_in_background(provider, route->key, system, std::move(user),
+  ai_script_complete_in_background(provider, begun->route.key, system, std::move(user),
                                    [self](WexoAIScriptOutcome outcome) {
                                      if (outcome.reply) {
                                        const std::string& reply = *outcome.reply;

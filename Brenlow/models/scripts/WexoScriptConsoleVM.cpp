@@ -42,10 +42,7 @@ void WexoScriptConsoleVM::observe_settings() {
 }
 
 void WexoScriptConsoleVM::refresh_needs_key() {
-  const bool now = ai::aiNeedsKey();
-  if (now == needs_key) return;
-  needs_key = now;
-  changed();
+  if (ai_script_refresh_needs_key(needs_key)) changed();
 }
 
 std::string WexoScriptConsoleVM::window_title() const { return "AI Script Console \u2014 " + displayName(); }
@@ -190,23 +187,19 @@ std::string WexoScriptConsoleVM::revision_request(const std::string& request) co
 }
 
 void WexoScriptConsoleVM::send() {
-  const std::string text = utilities::trimmed(prompt);
-  if (text.empty() || ai_busy) return;
-  std::string no_key;
-  std::optional<WexoAIScriptRoute> route = ai_script_route(&no_key);
-  if (!route) {
-    append(Line::Role::error, no_key);
-    changed();
+  bool said = false;
+  const std::optional<WexoAIScriptSend> begun = ai_script_begin_send(prompt, ai_busy, lines, &said);
+  if (!begun) {
+    if (said) changed();
     return;
   }
-  const Provider provider = route->provider;
-  prompt.clear();
-  append(Line::Role::user, text);
+  const std::string& text = begun->text;
+  const Provider provider = begun->route.provider;
   ai_busy = true;
   changed();
   utilities::WexoLogFile::log("AIScript", "\u25b8 " + ai::WexoAIPrefs::rawValue(provider) + " \u00b7 console " + displayName());
   std::shared_ptr<WexoScriptConsoleVM> self = shared_from_this();
-  ai_script_complete_in_background(provider, route->key, ai_script_system_prompt(), revision_request(text),
+  ai_script_complete_in_background(provider, begun->route.key, ai_script_system_prompt(), revision_request(text),
                                    [self](WexoAIScriptOutcome outcome) {
                                      if (outcome.reply) {
                                        self->handle_reply(*outcome.reply);

@@ -326,6 +326,29 @@ std::optional<WexoAIScriptRoute> ai_script_route(std::string* noKeyLine) {
   return std::nullopt;
 }
 
+std::optional<WexoAIScriptSend> ai_script_begin_send(std::string& prompt, bool busy,
+                                                     std::vector<ai::WexoAIConsoleLine>& lines, bool* said) {
+  const std::string text = utilities::trimmed(prompt);
+  if (text.empty() || busy) return std::nullopt;
+  std::string no_key;
+  std::optional<WexoAIScriptRoute> route = ai_script_route(&no_key);
+  if (!route) {
+    lines.push_back(ai::WexoAIConsoleLine::make(ai::WexoAIConsoleLine::Role::error, no_key));
+    if (said) *said = true;
+    return std::nullopt;
+  }
+  prompt.clear();
+  lines.push_back(ai::WexoAIConsoleLine::make(ai::WexoAIConsoleLine::Role::user, text));
+  return WexoAIScriptSend{text, std::move(*route)};
+}
+
+bool ai_script_refresh_needs_key(bool& needsKey) {
+  const bool now = ai::aiNeedsKey();
+  if (now == needsKey) return false;
+  needsKey = now;
+  return true;
+}
+
 platform::ObserverToken ai_script_observe_settings(std::function<void()> changed) {
   return platform::NotificationCenter::shared().add_observer(
       std::string(platform::kUserDefaultsDidChange),

@@ -12,7 +12,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Brenlow/models/ai/WexoAIConsoleLine.h"
 #include "Brenlow/models/ai/WexoAIError.h"
 #include "Brenlow/models/ai/WexoAIPrefs.h"
 #include "platform/notification_center.h"
@@ -80,6 +82,19 @@ struct WexoAIScriptRoute {
   std::string key;
 };
 std::optional<WexoAIScriptRoute> ai_script_route(std::string* noKeyLine);
+// A console's send begins: with text in the prompt and no send running, the
+// trimmed text moves to `lines` as the user's and the prompt is cleared.
+// Nothing when there is nothing to send; nothing either without a key, the
+// sentence then added to `lines` as an error (`said` set).
+struct WexoAIScriptSend {
+  std::string text;
+  WexoAIScriptRoute route;
+};
+std::optional<WexoAIScriptSend> ai_script_begin_send(std::string& prompt, bool busy,
+                                                     std::vector<ai::WexoAIConsoleLine>& lines, bool* said);
+// Takes the settings' word on whether the consoles need a key; true when
+// that changed.
+bool ai_script_refresh_needs_key(bool& needsKey);
 // Calls `changed` on the main queue after every change of the settings (the
 // provider, a key); the token ends the observation.
 platform::ObserverToken ai_script_observe_settings(std::function<void()> changed);

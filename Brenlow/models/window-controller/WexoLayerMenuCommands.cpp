@@ -114,17 +114,41 @@ void WexoLayerMenuCommands::duplicate() {
   });
 }
 
-void WexoLayerMenuCommands::deleteLayers() {
+void WexoLayerMenuCommands::runOnTargets(
+    const char* oneName, bool (skiabridge::LayerCommands::*one)(std::uint64_t, std::string*), const char* manyName,
+    bool (skiabridge::LayerCommands::*many)(const std::vector<std::uint64_t>&, std::string*)) {
   auto m = model();
   if (!m || m->layers().activeLayerId() == 0) return;
   const std::vector<std::uint64_t> ids = targets(*m, true);
   if (ids.size() == 1) {
-    run("Delete Layer",
-        [id = ids[0]](skiabridge::WexoDivuzModel& model, std::string* e) { return model.layers().deleteLayer(id, e); });
+    run(oneName,
+        [id = ids[0], one](skiabridge::WexoDivuzModel& model, std::string* e) { return (model.layers().*one)(id, e); });
   } else {
-    run("Delete Layers",
-        [ids](skiabridge::WexoDivuzModel& model, std::string* e) { return model.layers().deleteLayers(ids, e); });
+    run(manyName,
+        [ids, many](skiabridge::WexoDivuzModel& model, std::string* e) { return (model.layers().*many)(ids, e); });
   }
+}
+
+void WexoLayerMenuCommands::landNewLayer(skiabridge::WexoDivuzModel& model, std::uint64_t id, const std::string& label,
+                                         const char* title, const std::string& error, const std::string& logLine) {
+  if (id != 0) {
+    applyLabel(model, id, label);
+    utilities::WexoDebugLog::log("layer", logLine);
+  } else {
+    reportFailureTo(title, error.empty() ? std::nullopt : std::optional<std::string>(error), hooks_.frame.reportError);
+  }
+}
+
+std::function<void()> WexoLayerMenuCommands::dialogCloser() {
+  std::weak_ptr<WexoLayerMenuCommands> weak = weak_from_this();
+  return [weak] {
+    if (auto self = weak.lock(); self && self->hooks_.closeDialog) self->hooks_.closeDialog();
+  };
+}
+
+void WexoLayerMenuCommands::deleteLayers() {
+  runOnTargets("Delete Layer", &skiabridge::LayerCommands::deleteLayer, "Delete Layers",
+               &skiabridge::LayerCommands::deleteLayers);
 }
 
 void WexoLayerMenuCommands::deleteHidden() {
@@ -161,16 +185,8 @@ void WexoLayerMenuCommands::toggleClippingMask() {
 }
 
 void WexoLayerMenuCommands::mergeDown() {
-  auto m = model();
-  if (!m || m->layers().activeLayerId() == 0) return;
-  const std::vector<std::uint64_t> ids = targets(*m, true);
-  if (ids.size() == 1) {
-    run("Merge Down",
-        [id = ids[0]](skiabridge::WexoDivuzModel& model, std::string* e) { return model.layers().mergeDown(id, e); });
-  } else {
-    run("Merge Layers",
-        [ids](skiabridge::WexoDivuzModel& model, std::string* e) { return model.layers().mergeLayers(ids, e); });
-  }
+  runOnTargets("Merge Down", &skiabridge::LayerCommands::mergeDown, "Merge Layers",
+               &skiabridge::LayerCommands::mergeLayers);
 }
 
 void WexoLayerMenuCommands::mergeVisible() {
@@ -224,9 +240,7 @@ void WexoLayerMenuCommands::showNewLayerDialog() {
   auto m = model();
   if (!m || !hooks_.presentLayerProperties) return;
   std::weak_ptr<WexoLayerMenuCommands> weak = weak_from_this();
-  auto close = [weak] {
-    if (auto self = weak.lock(); self && self->hooks_.closeDialog) self->hooks_.closeDialog();
-  };
+  auto close = dialogCloser();
   auto dialog = std::make_shared<WexoLayerPropertiesDialog>(
       "New Layer", false, std::nullopt,
       [weak, close](const std::string& name, const std::string& blendKey, std::int64_t opacity,
@@ -236,14 +250,8 @@ void WexoLayerMenuCommands::showNewLayerDialog() {
         if (model) {
           std::string error;
           const std::uint64_t id = model->layers().newLayer(name, blendKey, opacityByteFromPercent(opacity), &error);
-          if (id != 0) {
-            self->applyLabel(*model, id, label);
-            utilities::WexoDebugLog::log("layer", "New Layer \u2014 " + name + " " + blendKey + " " +
-                                                      std::to_string(opacity) + "%");
-          } else {
-            reportFailureTo("New Layer", error.empty() ? std::nullopt : std::optional<std::string>(error),
-                            self->hooks_.frame.reportError);
-          }
+          self->landNewLayer(*model, id, label, "New Layer", error,
+                             "New Layer \u2014 " + name + " " + blendKey + " " + std::to_string(opacity) + "%");
         }
         close();
       },
@@ -262,9 +270,7 @@ void WexoLayerMenuCommands::showNewPatternFillLayer() {
     return;
   }
   std::weak_ptr<WexoLayerMenuCommands> weak = weak_from_this();
-  auto close = [weak] {
-    if (auto self = weak.lock(); self && self->hooks_.closeDialog) self->hooks_.closeDialog();
-  };
+  auto close = dialogCloser();
   const std::string pattern = skiabridge::SelectionJob::patternName();
   auto dialog = std::make_shared<WexoLayerPropertiesDialog>(
       "New Fill Layer", false, "Pattern: " + (pattern.empty() ? std::string("Pattern") : pattern),
@@ -276,14 +282,9 @@ void WexoLayerMenuCommands::showNewPatternFillLayer() {
           std::string error;
           const std::uint64_t id =
               model->fillStroke().newPatternFillLayer(name, blendKey, opacityByteFromPercent(opacity), &error);
-          if (id != 0) {
-            self->applyLabel(*model, id, label);
-            utilities::WexoDebugLog::log("layer", "New Fill Layer (Pattern) \u2014 " + name + " " + blendKey + " " +
-                                                      std::to_string(opacity) + "%");
-          } else {
-            reportFailureTo("New Fill Layer", error.empty() ? std::nullopt : std::optional<std::string>(error),
-                            self->hooks_.frame.reportError);
-          }
+          self->landNewLayer(*model, id, label, "New Fill Layer", error,
+                             "New Fill Layer (Pattern) \u2014 " + name + " " + blendKey + " " +
+                                 std::to_string(opacity) + "%");
         }
         close();
       },
@@ -298,9 +299,7 @@ void WexoLayerMenuCommands::showLayerProperties(std::uint64_t layerId) {
   if (!info) return;
   const std::string label = WexoLayerLabelColor::forRGB(m->layers().labelColor(layerId)).name;
   std::weak_ptr<WexoLayerMenuCommands> weak = weak_from_this();
-  auto close = [weak] {
-    if (auto self = weak.lock(); self && self->hooks_.closeDialog) self->hooks_.closeDialog();
-  };
+  auto close = dialogCloser();
   const skiabridge::WexoDivuzLayerInfo was = *info;
   auto dialog = std::make_shared<WexoLayerPropertiesDialog>(
       "Layer Properties", info->kind == kGroupKind, std::nullopt,
@@ -333,9 +332,7 @@ void WexoLayerMenuCommands::showBlendingOptions(std::uint64_t layerId) {
   const std::int64_t fill = std::max<std::int64_t>(m->layers().fillOpacity(layerId), 0);
   std::weak_ptr<WexoLayerMenuCommands> weak = weak_from_this();
   std::weak_ptr<skiabridge::WexoDivuzModel> weakModel = m;
-  auto close = [weak] {
-    if (auto self = weak.lock(); self && self->hooks_.closeDialog) self->hooks_.closeDialog();
-  };
+  auto close = dialogCloser();
   const auto numbers = [](const std::vector<std::int64_t>& list) {
     return std::vector<double>(list.begin(), list.end());
   };

@@ -23,6 +23,10 @@
 #include "Brenlow/models/dialogs/WexoLayerPropertiesDialog.h"
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
 
+namespace skiabridge {
+class LayerCommands;
+}
+
 namespace brenlow {
 
 class WexoLayerMenuCommands : public std::enable_shared_from_this<WexoLayerMenuCommands> {
@@ -106,6 +110,17 @@ class WexoLayerMenuCommands : public std::enable_shared_from_this<WexoLayerMenuC
   // The frame around one facade call; its trace names the active layer.
   bool run(const std::string& name, std::function<bool(skiabridge::WexoDivuzModel&, std::string*)> operation);
   std::vector<std::uint64_t> targets(skiabridge::WexoDivuzModel& model, bool allowBackground) const;
+  // A command on the layers the selection targets, the Background among
+  // them: `one` for a single layer, `many` for several, each under its name.
+  void runOnTargets(const char* oneName, bool (skiabridge::LayerCommands::*one)(std::uint64_t, std::string*),
+                    const char* manyName,
+                    bool (skiabridge::LayerCommands::*many)(const std::vector<std::uint64_t>&, std::string*));
+  // Closes the dialog a command opened, while the commands live.
+  std::function<void()> dialogCloser();
+  // A layer a dialog asked for: with its id, its label applied and
+  // `logLine` logged; without, the failure reported under `title`.
+  void landNewLayer(skiabridge::WexoDivuzModel& model, std::uint64_t id, const std::string& label, const char* title,
+                    const std::string& error, const std::string& logLine);
   void applyLabel(skiabridge::WexoDivuzModel& model, std::uint64_t layerId, const std::string& label);
 
   Hooks hooks_;
