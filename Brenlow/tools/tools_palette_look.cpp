@@ -16,7 +16,7 @@
 #include <string>
 
 #include "Brenlow/WexoDocManager.h"
-#include "Brenlow/app_appearance.h"
+#include "Brenlow/windowing/app_appearance.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
