@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Brenlow/models/palettes/WexoLayersVM.h"
+#include "Brenlow/views/canvas_view_host.h"
 #include "Brenlow/models/palettes/WexoMeasureVM.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/models/tools/wexo_tool.h"
@@ -84,7 +85,9 @@ class WexoUndoPosition;
 struct WexoFilterGallerySetup;
 struct WexoMenuAvailability;
 
-class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, public WexoDocManagerProtocol {
+class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
+                       public WexoDocManagerProtocol,
+                       public WexoCanvasViewHost {
  public:
   using LUTPreset = WexoLUTPreset;
   using ProofState = WexoProofState;
@@ -286,10 +289,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   std::string document_base_name() const;
 
   // Zooms the canvas around its centre and retitles (a task).
-  void set_zoom_percent(float zoom_percent);
+  void set_zoom_percent(float zoom_percent) override;
   // View ▸ Fit In Window: the whole image fills the canvas, and stays fitted
   // while the window changes size.
-  void zoom_to_fit();
+  void zoom_to_fit() override;
   // Publishes the canvas's zoom again (after the page size changed).
   void republish_zoom();
   // The canvas's camera changed: keeps the zoom and the title in step.
@@ -304,12 +307,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   static void apply_view_preferences_to_all_windows();
   static bool bounding_box_hidden;
 
-  // The page frame for rulers, scrollers and the navigator, in view points.
-  struct PageFrame {
-    double x = 0, y = 0, content_width = 0, content_height = 0, view_width = 0, view_height = 0;
-  };
-  std::optional<PageFrame> canvas_page_frame() const;
-  void pan_by_view_delta(const PageFrame& frame, double x, double y);
+  using PageFrame = WexoCanvasViewHost::PageFrame;
+  std::optional<PageFrame> canvas_page_frame() const override;
+  void pan_by_view_delta(const PageFrame& frame, double x, double y) override;
 
   // ---- Rulers and guides ----
 
