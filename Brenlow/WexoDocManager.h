@@ -42,7 +42,7 @@ class DivuzDocument;
 }
 class QWidget;
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 class WexoSkiaView;
 class WexoSkiaViewWidget;
 class WexoSkiaModel;
@@ -121,7 +121,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // The window's canvas (weak).
   QPointer<skiabridge::WexoSkiaViewWidget> main_skia_view;
   // The window's raster model, made on first use with its change callback.
-  std::shared_ptr<skiabridge::WexoDivuzModel> divuz_model;
+  std::shared_ptr<skiabridge::RasterSession> divuz_model;
   // The window's vector model, whose master scene the canvas shows: the
   // native engine's master, set when the engine is made.
   std::shared_ptr<skiabridge::WexoSkiaModel> skia_model;
@@ -181,7 +181,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
 
   // ---- Raster document ----
 
-  skiabridge::WexoDivuzModel& ensure_divuz_model();
+  skiabridge::RasterSession& ensure_divuz_model();
   skiabridge::WexoSkiaModel& ensure_skia_model();
   // The native vector engine, made with its master (no scene yet) and put
   // in the `current_skia_engine` seat on first use.
@@ -263,7 +263,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   void mark_document_edited() override;
   void note_canvas_size(double width, double height) override;
   // What a script run reads of the window (WexoDocManager+Scripts.cpp).
-  skiabridge::WexoDivuzModel* script_raster_model() override;
+  skiabridge::RasterSession* script_raster_model() override;
   std::string document_folder() const override;
   std::string script_host_colour(bool background) const override;
 

@@ -34,7 +34,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/models/dialogs/WexoFilterParamValues.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -74,7 +74,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
   if (filterRun_) return *filterRun_;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoFilterRun::Hooks hooks;
-  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
+  hooks.model = [weak]() -> std::shared_ptr<skiabridge::RasterSession> {
     auto self = weak.lock();
     return self ? self->divuz_model : nullptr;
   };
@@ -189,10 +189,10 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
         step.id = "liquify";
         // A filter effect is kept with the layer and replays with it, so it records no step.
         if (!smart) step.recordedArgs = nlohmann::json{{"mesh", mesh}};
-        step.operation = [mesh, smart](skiabridge::WexoDivuzModel& model, std::string* e) {
+        step.operation = [mesh, smart](skiabridge::RasterSession& model, std::string* e) {
           return model.liquify().commitMesh(mesh, smart, e);
         };
-        step.describe = [smart](skiabridge::WexoDivuzModel& model) {
+        step.describe = [smart](skiabridge::RasterSession& model) {
           return model.activeLayerName() + (smart ? " (smart)" : "");
         };
         return owner->filter_roads().filterRun().commitOwnDialog(step, err);
@@ -223,7 +223,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
       WexoFilterRun::OwnDialogCommit step;
       step.id = "pin_warp";
       step.recordedArgs = recorded;
-      step.operation = [dictionary](skiabridge::WexoDivuzModel& model, std::string* e) {
+      step.operation = [dictionary](skiabridge::RasterSession& model, std::string* e) {
         return model.filters().applyFilter("pin_warp", dictionary, e);
       };
       return owner->filter_roads().filterRun().commitOwnDialog(step, err);
@@ -262,7 +262,7 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
   if (ofxCommands_) return *ofxCommands_;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoOFXCommands::Hooks hooks;
-  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
+  hooks.model = [weak]() -> std::shared_ptr<skiabridge::RasterSession> {
     auto self = weak.lock();
     return self ? self->divuz_model : nullptr;
   };
@@ -342,7 +342,7 @@ WexoFilterGalleryCommand& WexoFilterRoads::filterGallery() {
   if (filterGallery_) return *filterGallery_;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoFilterGalleryCommand::Hooks hooks;
-  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
+  hooks.model = [weak]() -> std::shared_ptr<skiabridge::RasterSession> {
     auto self = weak.lock();
     return self ? self->divuz_model : nullptr;
   };

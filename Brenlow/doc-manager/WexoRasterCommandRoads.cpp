@@ -63,7 +63,7 @@
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/installed_profiles.h"
@@ -77,7 +77,7 @@ namespace brenlow {
 WexoRasterCommand WexoRasterCommandRoads::frame() {
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoRasterCommand::Hooks hooks;
-  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
+  hooks.model = [weak]() -> std::shared_ptr<skiabridge::RasterSession> {
     auto self = weak.lock();
     return self ? self->divuz_model : nullptr;
   };
@@ -563,7 +563,7 @@ WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
   if (selectCommands_) return *selectCommands_;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoSelectCommands::Hooks hooks;
-  hooks.frame.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
+  hooks.frame.model = [weak]() -> std::shared_ptr<skiabridge::RasterSession> {
     auto self = weak.lock();
     return self ? self->divuz_model : nullptr;
   };
@@ -590,7 +590,7 @@ WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };
-  hooks.toggleQuickMask = [](skiabridge::WexoDivuzModel& model, std::string* error) {
+  hooks.toggleQuickMask = [](skiabridge::RasterSession& model, std::string* error) {
     return model.channelsAndMasks().toggleQuickMask(error);
   };
   hooks.selectAllLayers = [weak] {
@@ -607,7 +607,7 @@ WexoOpticsCommands& WexoRasterCommandRoads::opticsCommands() {
   if (opticsCommands_) return *opticsCommands_;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoOpticsCommands::Hooks hooks;
-  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
+  hooks.model = [weak]() -> std::shared_ptr<skiabridge::RasterSession> {
     auto self = weak.lock();
     return self ? self->divuz_model : nullptr;
   };

@@ -28,7 +28,7 @@
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/palettes/palette_layout_migrations.h"
 #include "Brenlow/models/placement/window_placement.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "Brenlow/palettes/WexoAIScriptConsoleView.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
 #include "Brenlow/feedback/WexoFeedbackPaletteView.h"
@@ -85,7 +85,7 @@ void install_active_document_source() {
     return;
   }
   // The brush service defines brushes from the active window's document.
-  WexoDivuzBrushBridge::shared().setActiveModelSource([manager]() -> skiabridge::WexoDivuzModel* {
+  WexoDivuzBrushBridge::shared().setActiveModelSource([manager]() -> skiabridge::RasterSession* {
     const std::shared_ptr<WexoDocManager> doc = manager->activeDoc();
     return doc && doc->divuz_model && doc->divuz_model->hasDocument() ? doc->divuz_model.get() : nullptr;
   });

@@ -102,11 +102,11 @@ class WexoLayerMenuCommands : public std::enable_shared_from_this<WexoLayerMenuC
   bool activeIsBackground() const;
 
  private:
-  std::shared_ptr<skiabridge::WexoDivuzModel> model() const;
+  std::shared_ptr<skiabridge::RasterSession> model() const;
   // The frame around one facade call; its trace names the active layer.
-  bool run(const std::string& name, std::function<bool(skiabridge::WexoDivuzModel&, std::string*)> operation);
-  std::vector<std::uint64_t> targets(skiabridge::WexoDivuzModel& model, bool allowBackground) const;
-  void applyLabel(skiabridge::WexoDivuzModel& model, std::uint64_t layerId, const std::string& label);
+  bool run(const std::string& name, std::function<bool(skiabridge::RasterSession&, std::string*)> operation);
+  std::vector<std::uint64_t> targets(skiabridge::RasterSession& model, bool allowBackground) const;
+  void applyLabel(skiabridge::RasterSession& model, std::uint64_t layerId, const std::string& label);
 
   Hooks hooks_;
   WexoRasterCommand frame_;
