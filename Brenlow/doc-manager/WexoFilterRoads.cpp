@@ -197,7 +197,10 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
         };
         return owner->filter_roads().filterRun().commitOwnDialog(step, err);
       };
-      auto* dialog = new WexoLiquifyDialog(*source, commit, close);
+      auto runPanel = [](QFileDialog* panel, QWidget* window, std::function<void(int)> completion) {
+        WexoPaletteManager::shared().runFilePanel(panel, window, std::move(completion));
+      };
+      auto* dialog = new WexoLiquifyDialog(*source, commit, close, runPanel);
       if (dialog->startError().empty()) {
         std::int32_t width = 0, height = 0;
         const std::vector<std::uint8_t> backdrop = self->divuz_model->liquify().backdropRGBA(&width, &height);

@@ -184,6 +184,7 @@ const std::vector<std::string_view>& menu_action_names() {
 
 WexoPaletteManager::WexoPaletteManager(platform::UserDefaults& defaults) : defaults_(defaults) {
   managers().push_back(this);
+  enter(this);
   qApp->installEventFilter(this);
   // Only the current manager follows the windows and the application.
   focus_connection_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
@@ -230,6 +231,7 @@ WexoPaletteManager::~WexoPaletteManager() {
   for (auto& [name, panel] : panels_) delete panel;
   panels_.clear();
   std::erase(managers(), this);
+  leave(this);
   install_active_document_source();
 }
 
