@@ -17,7 +17,7 @@
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
 #include "Brenlow/models/engine/WexoURLUtility.h"
-#include "Brenlow/app_appearance.h"
+#include "Brenlow/windowing/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/WexoAutoRecovery.h"
 #include "Brenlow/WexoMCPBridgeHost.h"

@@ -15,7 +15,7 @@
 #include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
 #include "Brenlow/models/settings/WexoTIFFOptions.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
@@ -354,7 +354,7 @@ void Document::runSaveOperation(WexoSaveOperation operation, const SaveCompletio
 }
 
 bool Document::ask_tiff_options() {
-  skiabridge::WexoDivuzModel& model = *doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *doc_gui->divuz_model;
   const std::optional<WexoTIFFOptions> options =
       WexoSaveRoadUI::ask_tiff_options
           ? WexoSaveRoadUI::ask_tiff_options(*this, model.layerCount() > 1, model.files().documentFeatures().hasTransparency)

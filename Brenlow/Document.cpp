@@ -22,7 +22,7 @@
 #include "Brenlow/models/dialogs/WexoPDFImportResolutionRowModel.h"
 #include "Brenlow/file_signatures.h"
 #include "Brenlow/launch_prefetch.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/depth_map_job.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "Brenlow/doc-manager/WexoHistoricalFormatDesc.h"
@@ -385,7 +385,7 @@ bool Document::open_vector_text(const std::string& text, const std::string& name
 WexoOpenNotes Document::openNotes() const {
   WexoOpenNotes notes;
   notes.left_out = vector_left_out_;
-  if (const skiabridge::WexoDivuzModel* model = doc_gui ? doc_gui->divuz_model.get() : nullptr) {
+  if (const skiabridge::RasterSession* model = doc_gui ? doc_gui->divuz_model.get() : nullptr) {
     // A camera file's note says how it was rendered; a reader's remark what
     // it drew otherwise. Only the reader's note tells of parts not read.
     const std::string& raw = model->cameraRaw().lastRawNote();

@@ -19,7 +19,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
@@ -47,9 +47,9 @@ std::string name_of(const Document* document) {
   return name.empty() ? "?" : name;
 }
 
-skiabridge::WexoDivuzModel* raster_model(Document* document) {
+skiabridge::RasterSession* raster_model(Document* document) {
   if (!document || !document->doc_gui || !document->doc_gui->divuz_model) return nullptr;
-  skiabridge::WexoDivuzModel* model = document->doc_gui->divuz_model.get();
+  skiabridge::RasterSession* model = document->doc_gui->divuz_model.get();
   return model->hasDocument() ? model : nullptr;
 }
 
@@ -300,7 +300,7 @@ void WexoAutoRecovery::snapshot(Document* document, bool force) {
     drop(document);
     return;
   }
-  skiabridge::WexoDivuzModel* model = raster_model(document);
+  skiabridge::RasterSession* model = raster_model(document);
   if (!model) return;
   const auto folder = recoveryFolder();
   if (!folder) return;

@@ -5,7 +5,7 @@
 
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "platform/main_queue.h"
 

@@ -10,7 +10,7 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/controls/paint_hex.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
@@ -37,7 +37,7 @@ void WexoDocManager::boot_new_divuz_document() {
 }
 
 bool WexoDocManager::create_new_divuz_document(const WexoNewDocModel& settings) {
-  skiabridge::WexoDivuzModel& model = ensure_divuz_model();
+  skiabridge::RasterSession& model = ensure_divuz_model();
   std::optional<std::string> background = normalized_hex_color(svg_info_panel_sui_vm->strokeHex());
   if (!background) background = divuz_session_background();
   const std::uint32_t rgb = hex_to_rgb_default_white(background.value_or("#ffffff"));

@@ -14,7 +14,7 @@
 #include "Brenlow/palettes/WexoPathsVM.h"
 #include "Brenlow/palettes/filter_browser_binding.h"
 #include "Brenlow/palettes/WexoTransformVM.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 
 namespace brenlow {
 

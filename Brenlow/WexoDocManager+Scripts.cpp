@@ -3,7 +3,7 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 
 namespace brenlow {
 
@@ -23,7 +23,7 @@ std::string hex_colour(std::string text, const char* fallback) {
 
 }  // namespace
 
-skiabridge::WexoDivuzModel* WexoDocManager::script_raster_model() {
+skiabridge::RasterSession* WexoDocManager::script_raster_model() {
   return divuz_model && divuz_model->hasDocument() ? divuz_model.get() : nullptr;
 }
 

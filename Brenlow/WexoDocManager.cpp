@@ -72,6 +72,7 @@
 
 namespace brenlow {
 
+using skiabridge::RasterSession;
 using skiabridge::WexoDivuzModel;
 using skiabridge::WexoPoint;
 using skiabridge::WexoSkiaView;
@@ -126,7 +127,8 @@ WexoSkiaView* WexoDocManager::canvas() const { return main_skia_view ? &main_ski
 void WexoDocManager::release_controller() {
   WexoColorProofRoad::released(this);
   layer_roads_->stopEditing();
-  if (divuz_model) divuz_model->unbindFromSkiaView();
+  // The session is the facade create() made; the facade binds the canvas.
+  if (divuz_model) static_cast<WexoDivuzModel&>(*divuz_model).unbindFromSkiaView();
   if (WexoSkiaView* view = canvas()) view->setMasterModel(nullptr);
   // A render still queued keeps the canvas alive after its widget is gone;
   // it must not keep a pointer to the model this controller lets go of.
@@ -166,7 +168,7 @@ void WexoDocManager::present_error(const std::string& message) {
 
 // ---- Raster document ----
 
-WexoDivuzModel& WexoDocManager::ensure_divuz_model() {
+RasterSession& WexoDocManager::ensure_divuz_model() {
   if (!divuz_model) {
     divuz_model = WexoDivuzModel::create();
     std::weak_ptr<WexoDocManager> weak = weak_from_this();
@@ -334,7 +336,7 @@ std::string WexoDocManager::history_label(bool redo) const {
 
 void WexoDocManager::bind_divuz_to_canvas(WexoSkiaViewWidget* canvas) {
   if (!canvas || !has_raster_document()) return;
-  divuz_model->bindToSkiaView(canvas->canvasPtr());
+  static_cast<WexoDivuzModel&>(*divuz_model).bindToSkiaView(canvas->canvasPtr());
   raster_command_roads().installCanvasFillKeys(canvas);
   canvas->canvasPtr()->setActiveTool(wexo_tool_raw_value(current_tool()));
   color_proof_->adoptDocumentProof();

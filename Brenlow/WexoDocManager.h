@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Brenlow/models/palettes/WexoLayersVM.h"
+#include "Brenlow/views/canvas_view_host.h"
 #include "Brenlow/models/palettes/WexoMeasureVM.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/models/tools/wexo_tool.h"
@@ -41,7 +42,7 @@ class DivuzDocument;
 }
 class QWidget;
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 class WexoSkiaView;
 class WexoSkiaViewWidget;
 class WexoSkiaModel;
@@ -84,7 +85,9 @@ class WexoUndoPosition;
 struct WexoFilterGallerySetup;
 struct WexoMenuAvailability;
 
-class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, public WexoDocManagerProtocol {
+class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
+                       public WexoDocManagerProtocol,
+                       public WexoCanvasViewHost {
  public:
   using LUTPreset = WexoLUTPreset;
   using ProofState = WexoProofState;
@@ -118,7 +121,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // The window's canvas (weak).
   QPointer<skiabridge::WexoSkiaViewWidget> main_skia_view;
   // The window's raster model, made on first use with its change callback.
-  std::shared_ptr<skiabridge::WexoDivuzModel> divuz_model;
+  std::shared_ptr<skiabridge::RasterSession> divuz_model;
   // The window's vector model, whose master scene the canvas shows: the
   // native engine's master, set when the engine is made.
   std::shared_ptr<skiabridge::WexoSkiaModel> skia_model;
@@ -178,7 +181,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
 
   // ---- Raster document ----
 
-  skiabridge::WexoDivuzModel& ensure_divuz_model();
+  skiabridge::RasterSession& ensure_divuz_model();
   skiabridge::WexoSkiaModel& ensure_skia_model();
   // The native vector engine, made with its master (no scene yet) and put
   // in the `current_skia_engine` seat on first use.
@@ -260,7 +263,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void mark_document_edited() override;
   void note_canvas_size(double width, double height) override;
   // What a script run reads of the window (WexoDocManager+Scripts.cpp).
-  skiabridge::WexoDivuzModel* script_raster_model() override;
+  skiabridge::RasterSession* script_raster_model() override;
   std::string document_folder() const override;
   std::string script_host_colour(bool background) const override;
 
@@ -286,10 +289,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   std::string document_base_name() const;
 
   // Zooms the canvas around its centre and retitles (a task).
-  void set_zoom_percent(float zoom_percent);
+  void set_zoom_percent(float zoom_percent) override;
   // View ▸ Fit In Window: the whole image fills the canvas, and stays fitted
   // while the window changes size.
-  void zoom_to_fit();
+  void zoom_to_fit() override;
   // Publishes the canvas's zoom again (after the page size changed).
   void republish_zoom();
   // The canvas's camera changed: keeps the zoom and the title in step.
@@ -304,12 +307,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   static void apply_view_preferences_to_all_windows();
   static bool bounding_box_hidden;
 
-  // The page frame for rulers, scrollers and the navigator, in view points.
-  struct PageFrame {
-    double x = 0, y = 0, content_width = 0, content_height = 0, view_width = 0, view_height = 0;
-  };
-  std::optional<PageFrame> canvas_page_frame() const;
-  void pan_by_view_delta(const PageFrame& frame, double x, double y);
+  using PageFrame = WexoCanvasViewHost::PageFrame;
+  std::optional<PageFrame> canvas_page_frame() const override;
+  void pan_by_view_delta(const PageFrame& frame, double x, double y) override;
 
   // ---- Rulers and guides ----
 

@@ -54,7 +54,7 @@
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "raster-engine/document/divuz_document.h"
 
@@ -286,7 +286,7 @@ WexoRowTitleFacts row_title_facts(WexoDocManager* controller) {
   WexoRowTitleFacts facts;
   facts.guides_locked = WexoDocManager::guides_locked_preference();
   if (!controller || !controller->has_raster_document()) return facts;
-  skiabridge::WexoDivuzModel& model = *controller->divuz_model;
+  skiabridge::RasterSession& model = *controller->divuz_model;
   facts.quick_mask_active = model.quickMaskActive();
   facts.selection_edges_hidden = model.divuzDocument()->selection.hidden;
   if (photodoc::Layer* layer = model.activeLayer(); layer && layer->mask) facts.layer_mask_enabled = layer->mask->enabled;

@@ -1,6 +1,7 @@
 #include "Brenlow/WexoNewDocumentController.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -22,6 +23,7 @@
 #include "Brenlow/windowing/window_sheets.h"
 #include "Brenlow/views/WexoOpenNotice.h"
 #include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/WexoPDFPagePrefetch.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
@@ -29,6 +31,7 @@
 #include "packages/utilities/app-support/WexoAnalyticsSetup.h"
 #include "platform/main_queue.h"
 #include "SkiaBridge/raster-facade/divuz_file_functions.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
 #include "raster-decode/system_formats.h"
 #include "vector-engine/export/source_svg_markers.h"
@@ -38,6 +41,29 @@ namespace brenlow {
 namespace {
 
 WexoNewDocumentController* g_shared = nullptr;
+
+// After Return in a number box: the document of the active window, else
+// the last one whose window shows, takes the keys again.
+void focus_front_canvas() {
+  WexoNewDocumentController* controller = WexoNewDocumentController::shared();
+  if (!controller) return;
+  Document* current = nullptr;
+  for (Document* document : controller->documents()) {
+    if (!document || !document->doc_gui || !document->doc_gui->current_vc) continue;
+    QMainWindow* window = document->doc_gui->current_vc;
+    if (window == QApplication::activeWindow()) {
+      current = document;
+      break;
+    }
+    if (window->isVisible()) current = document;
+  }
+  if (!current) return;
+  QMainWindow* window = current->doc_gui->current_vc;
+  window->raise();
+  window->activateWindow();
+  skiabridge::WexoSkiaViewWidget* canvas = current->doc_gui->main_skia_view;
+  if (canvas && canvas->window() == window && window->focusWidget() != canvas) canvas->setFocus(Qt::OtherFocusReason);
+}
 
 // Filled by the page road just before it makes one page's document and
 // emptied just after. Main thread.
@@ -118,7 +144,10 @@ WexoNewDocumentController::WexoNewDocumentController()
         show_open_warning(document->windowController(), name, note);
       }),
       run_new_document_dialog([](const std::string& name) { return runNewDocumentDialog(name); }) {
-  if (!g_shared) g_shared = this;
+  if (!g_shared) {
+    g_shared = this;
+    WexoNumberBoxWidget::setCanvasFocuser(focus_front_canvas);
+  }
 }
 
 WexoNewDocumentController::~WexoNewDocumentController() {
@@ -128,7 +157,10 @@ WexoNewDocumentController::~WexoNewDocumentController() {
     document->on_close = nullptr;
     document->close();
   }
-  if (g_shared == this) g_shared = nullptr;
+  if (g_shared == this) {
+    g_shared = nullptr;
+    WexoNumberBoxWidget::setCanvasFocuser(nullptr);
+  }
 }
 
 WexoNewDocumentController* WexoNewDocumentController::shared() { return g_shared; }

@@ -44,8 +44,8 @@ std::optional<WexoSavePanelChoice> qt_save_panel(Document& document, const WexoS
 
 WexoSaveLossAnswer qt_save_loss(Document& document, const std::string& title, const std::string& message,
                                 bool transparentFormat) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model =
-      document.doc_gui ? document.doc_gui->divuz_model : std::shared_ptr<skiabridge::WexoDivuzModel>();
+  std::shared_ptr<skiabridge::RasterSession> model =
+      document.doc_gui ? document.doc_gui->divuz_model : std::shared_ptr<skiabridge::RasterSession>();
   std::unique_ptr<QMessageBox> alert = make_save_loss_alert(document.windowController(), title, message, model,
                                                             transparentFormat, document.fileURL());
   QMessageBox& box = *alert;
@@ -124,7 +124,7 @@ void qt_save_changes(Document& document, const std::string& name, const WexoSave
 }  // namespace
 
 std::unique_ptr<QMessageBox> make_save_loss_alert(QWidget* parent, const std::string& title, const std::string& message,
-                                                 std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                                 std::shared_ptr<skiabridge::RasterSession> model,
                                                  bool transparentFormat, const std::filesystem::path& file) {
   auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Save"), QString::fromStdString(title),
                                            QMessageBox::NoButton, parent);

@@ -19,7 +19,7 @@ class QMessageBox;
 class QWidget;
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -71,7 +71,7 @@ std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePane
 // transparency; none without a model) and the buttons "Save" (default),
 // "Save a Copy…" and "Cancel" (escape), named "save", "saveACopy".
 std::unique_ptr<QMessageBox> make_save_loss_alert(QWidget* parent, const std::string& title, const std::string& message,
-                                                 std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                                 std::shared_ptr<skiabridge::RasterSession> model,
                                                  bool transparentFormat, const std::filesystem::path& file);
 
 struct WexoSaveRoadUI {

@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -134,7 +134,7 @@ void WexoSmartObjectEditor::report(const std::string& text) const {
 }
 
 void WexoSmartObjectEditor::beginEditing(std::uint64_t layerId) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument()) return;
   skiabridge::SmartObjects& smart = model->smartObjects();
   std::optional<std::vector<std::uint8_t>> source = smart.smartObjectSource(layerId);
@@ -240,7 +240,7 @@ void WexoSmartObjectEditor::checkForChanges(std::uint64_t layerId) {
   // comes with a later event.
   if (bytes.empty()) return;
   watch.lastMtimeNs = mtime;
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument()) return;
   std::string error;
   if (model->smartObjects().applyEditedSmartObjectSource(layerId, bytes, &error)) {
@@ -266,7 +266,7 @@ void WexoSmartObjectEditor::open(const std::filesystem::path& file, const std::s
 }
 
 void WexoSmartObjectEditor::reveal(std::uint64_t layerId) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument()) return;
   const std::string path = model->smartObjects().smartObjectLinkedTempPath(layerId);
   if (path.empty()) return;

@@ -23,7 +23,7 @@ class QSocketNotifier;
 class QTimer;
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -32,7 +32,7 @@ class WexoSmartObjectEditor : public QObject {
  public:
   struct Hooks {
     // The window's facade; null once it is gone.
-    std::function<std::shared_ptr<skiabridge::WexoDivuzModel>()> model;
+    std::function<std::shared_ptr<skiabridge::RasterSession>()> model;
     // Opens an image in a Korvi window; false when it cannot.
     std::function<bool(const std::filesystem::path&)> openInKorvi;
     // The desktop's default handler; false when none takes the file.

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/log.h"
 
@@ -191,7 +191,7 @@ std::optional<std::string> WexoDivuzSaveFormat::title_for(const std::string& uti
   return std::nullopt;
 }
 
-const WexoDivuzSaveFormat& psd_or_psb(const WexoDivuzSaveFormat& format, const WexoDivuzModel* model) {
+const WexoDivuzSaveFormat& psd_or_psb(const WexoDivuzSaveFormat& format, const RasterSession* model) {
   if (lower(format.uti) != "com.adobe.photoshop-image" || !model || !model->hasDocument() ||
       !model->files().requiresLargeDocumentFormat()) {
     return format;

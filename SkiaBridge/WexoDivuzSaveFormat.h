@@ -15,7 +15,7 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 enum class WexoDivuzWriterKind {
   nativeTIFF,
@@ -82,7 +82,7 @@ struct WexoDivuzSaveFormat {
 
 // The PSB row in place of PSD for documents too large for PSD; any other
 // choice unchanged.
-const WexoDivuzSaveFormat& psd_or_psb(const WexoDivuzSaveFormat& format, const WexoDivuzModel* model);
+const WexoDivuzSaveFormat& psd_or_psb(const WexoDivuzSaveFormat& format, const RasterSession* model);
 
 // The type a save writes: the file name's extension decides when it names
 // another format than `type`.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "platform/numbers.h"
@@ -57,7 +57,7 @@ std::string WexoDivuzSaveWarning::message() const {
   return text + "\n\nSave a copy to keep the full document, or save anyway.";
 }
 
-WexoDivuzSaveWarning divuz_save_losses(const WexoDivuzModel& model, const WexoDivuzSaveFormat& row) {
+WexoDivuzSaveWarning divuz_save_losses(const RasterSession& model, const WexoDivuzSaveFormat& row) {
   WexoDivuzSaveWarning warning;
   warning.format = row;
   if (!model.hasDocument()) return warning;
@@ -115,7 +115,7 @@ WexoDivuzSaveWarning divuz_save_losses(const WexoDivuzModel& model, const WexoDi
   return warning;
 }
 
-std::string divuz_save_info(const WexoDivuzModel& model, const std::filesystem::path& file) {
+std::string divuz_save_info(const RasterSession& model, const std::filesystem::path& file) {
   const double dpi = model.dpi();
   const std::string resolution =
       std::floor(dpi) == dpi ? platform::format_fixed(dpi, 0) : platform::format_fixed(dpi, 1);

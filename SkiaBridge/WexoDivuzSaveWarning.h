@@ -12,7 +12,7 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 struct WexoDivuzSaveWarning {
   std::vector<std::string> losses;  // empty: nothing is lost
@@ -24,9 +24,9 @@ struct WexoDivuzSaveWarning {
   std::string message() const;
 };
 
-WexoDivuzSaveWarning divuz_save_losses(const WexoDivuzModel& model, const WexoDivuzSaveFormat& row);
+WexoDivuzSaveWarning divuz_save_losses(const RasterSession& model, const WexoDivuzSaveFormat& row);
 
 // Size, resolution, mode, profile, transparency and data size, one per line.
-std::string divuz_save_info(const WexoDivuzModel& model, const std::filesystem::path& file);
+std::string divuz_save_info(const RasterSession& model, const std::filesystem::path& file);
 
 }  // namespace skiabridge

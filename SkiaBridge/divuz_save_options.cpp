@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/atomic_file.h"
@@ -26,7 +26,7 @@ bool is_layered_writer(WexoDivuzWriterKind kind) {
 
 }  // namespace
 
-std::optional<WexoDivuzProofBake::Active> WexoDivuzProofBake::active(const WexoDivuzModel& model) {
+std::optional<WexoDivuzProofBake::Active> WexoDivuzProofBake::active(const RasterSession& model) {
   const photodoc::DivuzDocument* document = model.divuzDocument();
   if (!document || !document->proof_enabled || document->proof_profile_path.empty()) return std::nullopt;
   const std::string& path = document->proof_profile_path;
@@ -93,7 +93,7 @@ bool divuz_bake_enabled(const WexoDivuzSaveFormat& row) {
   return utilities::CRPrefUIObj::shared().settings().bake_lut_preview_on_save_on(defaults());
 }
 
-bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url, const WexoDivuzSaveFormat& row,
+bool divuz_save_options(RasterSession& model, const std::filesystem::path& url, const WexoDivuzSaveFormat& row,
                         std::optional<double> quality, std::string* error) {
   const double q = quality ? std::clamp(*quality, 0.1, 1.0) : divuz_jpeg_quality();
   std::optional<WexoDivuzProofBake::Active> proof;
@@ -161,7 +161,7 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
 }
 
 std::function<bool(const std::filesystem::path&, std::string*)> divuz_save_writer_of_copy(
-    WexoDivuzModel& model, const WexoDivuzSaveFormat& row, std::optional<double> quality, std::string* error) {
+    RasterSession& model, const WexoDivuzSaveFormat& row, std::optional<double> quality, std::string* error) {
   const bool png = row.writer.kind == WexoDivuzWriterKind::nativePNG;
   if (!png && row.writer.kind != WexoDivuzWriterKind::imageIO) {
     platform::set_error(error, row.title + " files are not written from a copy.");

@@ -16,7 +16,7 @@
 
 namespace skiabridge {
 
-class WexoDivuzModel;
+class RasterSession;
 
 // The stored quality, 0.85 when absent, clamped to [0.1, 1.0].
 double divuz_jpeg_quality();
@@ -40,7 +40,7 @@ struct WexoDivuzProofBake {
     std::vector<std::uint8_t> profile;
     std::string lookPath;
   };
-  static std::optional<Active> active(const WexoDivuzModel& model);
+  static std::optional<Active> active(const RasterSession& model);
 };
 
 // The Color Proof bake never applies to layered writers.
@@ -49,7 +49,7 @@ bool divuz_writer_keeps_layers(const WexoDivuzSaveFormat& row);
 // Writes the model's document to `url` with the row's writer. `quality`
 // from the caller is clamped to [0.1, 1.0]; none means the stored one. The
 // export bake is off again afterwards, whatever happened.
-bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url, const WexoDivuzSaveFormat& row,
+bool divuz_save_options(RasterSession& model, const std::filesystem::path& url, const WexoDivuzSaveFormat& row,
                         std::optional<double> quality, std::string* error);
 
 // divuz_save_options made now and run later on any thread, for the flat
@@ -58,6 +58,6 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
 // written with. The writer may be called more than once. Empty with `error`
 // for a row of another writer or when the copy cannot be made.
 std::function<bool(const std::filesystem::path& url, std::string* error)> divuz_save_writer_of_copy(
-    WexoDivuzModel& model, const WexoDivuzSaveFormat& row, std::optional<double> quality, std::string* error);
+    RasterSession& model, const WexoDivuzSaveFormat& row, std::optional<double> quality, std::string* error);
 
 }  // namespace skiabridge

@@ -25,7 +25,7 @@
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoOpeningProgressPanel.h"
 #include "Brenlow/dialogs/image/profile_name_order.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/installed_profiles.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/atomic_file.h"
@@ -67,7 +67,7 @@ WexoCameraRawWindowController* WexoCameraRawWindowController::developURL(const s
 }
 
 WexoCameraRawWindowController* WexoCameraRawWindowController::openURL(
-    const std::filesystem::path& url, const std::shared_ptr<skiabridge::WexoDivuzModel>& model, QWidget* parent) {
+    const std::filesystem::path& url, const std::shared_ptr<skiabridge::RasterSession>& model, QWidget* parent) {
   if (url.empty()) return nullptr;
   auto* window = new WexoCameraRawWindowController(url, {}, nullptr, parent, false);
   window->model_ = model;
@@ -328,14 +328,14 @@ void WexoCameraRawWindowController::importDevelopedPixelsWithCompletion(
     completion(false, "There is no document to import into.");
     return;
   }
-  const std::weak_ptr<skiabridge::WexoDivuzModel> model = model_;
+  const std::weak_ptr<skiabridge::RasterSession> model = model_;
   const std::string name = url_.filename().empty() ? std::string("Camera Raw") : url_.filename().string();
   editView_->developedPixelsWithCompletion([model, name, completion](HeskDevelopedPixels developed) {
     if (!developed.pixels || developed.width <= 0 || developed.height <= 0) {
       completion(false, "The develop could not be completed.");
       return;
     }
-    const std::shared_ptr<skiabridge::WexoDivuzModel> target = model.lock();
+    const std::shared_ptr<skiabridge::RasterSession> target = model.lock();
     if (!target) {
       completion(false, "There is no document to import into.");
       return;

@@ -30,7 +30,7 @@ class QMenu;
 class QPushButton;
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace platform {
@@ -75,7 +75,7 @@ class WexoCameraRawWindowController : public QDialog {
   // Not modal and shown at once, bound to `model` (held weakly); null for
   // an empty URL.
   static WexoCameraRawWindowController* openURL(const std::filesystem::path& url,
-                                                const std::shared_ptr<skiabridge::WexoDivuzModel>& model,
+                                                const std::shared_ptr<skiabridge::RasterSession>& model,
                                                 QWidget* parent = nullptr);
   static void setOpeningProgress(double fraction, const std::string& status);
   static void dismissOpeningProgress();
@@ -208,7 +208,7 @@ class WexoCameraRawWindowController : public QDialog {
   std::string openChosenProfileName_;
   std::string openingProgressName_;
   std::filesystem::path documentICCFile_;
-  std::weak_ptr<skiabridge::WexoDivuzModel> model_;
+  std::weak_ptr<skiabridge::RasterSession> model_;
   QMenu* lensMenu_ = nullptr;
   bool lensMenuShowWhenBuilt_ = false;
   QMenu* lutMenu_ = nullptr;

@@ -6,26 +6,26 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/controls/WexoNumericFieldMarkerView.h"
 #include "Brenlow/controls/a11y_tag.h"
 #include "Brenlow/controls/control_size.h"
-#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 
 namespace brenlow {
 
 namespace {
+
+// Set while a document controller lives.
+std::function<void()>& canvas_focuser() {
+  static std::function<void()> focuser;
+  return focuser;
+}
 
 QToolButton* stepper_button(Qt::ArrowType arrow, const char* tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
@@ -185,26 +185,10 @@ bool WexoNumberBoxWidget::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WexoNumberBoxWidget::focusCanvas() {
-  WexoNewDocumentController* controller = WexoNewDocumentController::shared();
-  if (!controller) return;
-  // The document of the active window, else the last one whose window shows.
-  Document* current = nullptr;
-  for (Document* document : controller->documents()) {
-    if (!document || !document->doc_gui || !document->doc_gui->current_vc) continue;
-    QMainWindow* window = document->doc_gui->current_vc;
-    if (window == QApplication::activeWindow()) {
-      current = document;
-      break;
-    }
-    if (window->isVisible()) current = document;
-  }
-  if (!current) return;
-  QMainWindow* window = current->doc_gui->current_vc;
-  window->raise();
-  window->activateWindow();
-  skiabridge::WexoSkiaViewWidget* canvas = current->doc_gui->main_skia_view;
-  if (canvas && canvas->window() == window && window->focusWidget() != canvas) canvas->setFocus(Qt::OtherFocusReason);
+  if (canvas_focuser()) canvas_focuser()();
 }
+
+void WexoNumberBoxWidget::setCanvasFocuser(std::function<void()> focuser) { canvas_focuser() = std::move(focuser); }
 
 WexoPaletteFieldWidget::WexoPaletteFieldWidget(const WexoPaletteField::Config& config, utilities::CRPrefUIObj& pref,
                                                QWidget* parent)

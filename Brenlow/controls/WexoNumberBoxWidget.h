@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 #include "Brenlow/models/controls/WexoNumberBox.h"
@@ -32,8 +33,10 @@ class WexoNumberBoxWidget : public QFrame {
   QLineEdit* textField() const { return field_; }
   WexoNumericFieldMarkerView* marker() const { return marker_; }
 
-  // After Return: the front document's canvas takes the keys again.
+  // After Return: the front document's canvas takes the keys again; the
+  // document controller tells how while it lives (nothing happens without).
   static void focusCanvas();
+  static void setCanvasFocuser(std::function<void()> focuser);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

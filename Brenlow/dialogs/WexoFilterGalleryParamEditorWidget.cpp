@@ -15,7 +15,7 @@
 #include "Brenlow/dialogs/kit/WexoStdSliderWidget.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/models/dialogs/WexoFilterGalleryParamEditor.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 
 namespace brenlow {

@@ -13,10 +13,9 @@
 #include "Brenlow/dialogs/WexoVibrantDialogHost.h"
 #include "Brenlow/models/placement/content_fitting.h"
 #include "Brenlow/models/placement/window_placement.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
-#include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
+#include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/windowing/panel_backdrop.h"
 #include "Brenlow/windowing/text_focus.h"
 #include "Brenlow/windowing/window_frame_autosave.h"
@@ -44,7 +43,7 @@ WexoSize fitting_size(QWidget* window) {
 }
 
 bool is_panel_or_dialog(QWidget* window) {
-  return dynamic_cast<WexoPalettePanel*>(window) || qobject_cast<QFileDialog*>(window) ||
+  return dynamic_cast<WexoPaletteWindow*>(window) || qobject_cast<QFileDialog*>(window) ||
          dynamic_cast<WexoAuxDialogWindow*>(window);
 }
 
@@ -259,7 +258,7 @@ void WexoFloatingDialog::window_will_close() {
   if (on_close) on_close();
   std::erase(open_dialogs(), self);
   platform::main_queue_post([] {
-    if (WexoPaletteManager* manager = WexoPaletteManager::existing()) manager->handKeyboardToDocument();
+    if (WexoPaletteHost* host = WexoPaletteHost::current()) host->handKeyboardToDocument();
   });
 }
 
@@ -289,7 +288,7 @@ std::optional<WexoScreen> WexoFloatingDialog::preferredScreen(QWidget* anchor, Q
   if (QWidget* main = wexo_main_window(); main && main != window) {
     if (auto s = wexo_screen_of(main->screen())) return s;
   }
-  if (QWidget* key = wexo_key_window(); key && key != window && !dynamic_cast<WexoPalettePanel*>(key)) {
+  if (QWidget* key = wexo_key_window(); key && key != window && !dynamic_cast<WexoPaletteWindow*>(key)) {
     if (auto s = wexo_screen_of(key->screen())) return s;
   }
   if (auto s = wexo_screen_under_mouse()) return s;

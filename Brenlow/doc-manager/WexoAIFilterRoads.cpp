@@ -16,7 +16,7 @@
 #include "Brenlow/models/nuvra/WexoNuvraTaskThreads.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
@@ -98,7 +98,7 @@ void WexoAIFilterRoads::openAIFilter(const std::string& featureKey) {
 
 void WexoAIFilterRoads::runTool(const std::string& tool, const nlohmann::json& arguments,
                                 std::function<void(nlohmann::json)> reply) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = manager_.divuz_model;
+  std::shared_ptr<skiabridge::RasterSession> model = manager_.divuz_model;
   std::shared_ptr<nuvra::WexoAIFilterHost> host = makeHost();
   auto task = std::make_shared<nuvra::WexoNuvraTask>();
   nuvra::WexoNuvraTaskThreads::shared().start(task, model, [tool, arguments, model, host, task, reply = std::move(reply)] {

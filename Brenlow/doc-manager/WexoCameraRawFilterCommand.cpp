@@ -15,7 +15,7 @@
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/camera_raw_filter.h"
 #include "platform/log.h"
@@ -83,7 +83,7 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
     say(platform::LogLevel::Warn, prefix + ": the module is not compiled into this build — nothing to open");
     return nullptr;
   }
-  const std::shared_ptr<skiabridge::WexoDivuzModel> model = manager_.divuz_model;
+  const std::shared_ptr<skiabridge::RasterSession> model = manager_.divuz_model;
   if (!model || !model->hasDocument()) {
     say(platform::LogLevel::Warn, form.noDocument);
     return nullptr;
@@ -134,7 +134,7 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
           return true;
         }
         const std::shared_ptr<WexoDocManager> manager = weakManager.lock();
-        const std::shared_ptr<skiabridge::WexoDivuzModel> target = manager ? manager->divuz_model : nullptr;
+        const std::shared_ptr<skiabridge::RasterSession> target = manager ? manager->divuz_model : nullptr;
         if (!target || !target->hasDocument()) {
           say(platform::LogLevel::Err, form.landedWithoutDocument);
           finish();

@@ -16,7 +16,7 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/window-controller/WexoProofPreview.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -106,7 +106,7 @@ void WexoColorProofRoad::applyTo(skiabridge::WexoSkiaView* view) {
 
 void WexoColorProofRoad::adoptDocumentProof() {
   if (!manager_.has_raster_document()) return;
-  skiabridge::WexoDivuzModel& model = *manager_.divuz_model;
+  skiabridge::RasterSession& model = *manager_.divuz_model;
   if (!model.colorProofPreset().empty()) {
     manager_.proof_storage = WexoProofState::restore(model.colorProofPreset(), model.colorProofPath(),
                                                      model.colorProofEnabled(), manager_.settings(),

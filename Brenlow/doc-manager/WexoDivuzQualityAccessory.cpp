@@ -16,7 +16,7 @@
 
 #include "Brenlow/models/settings/WexoTIFFOptions.h"
 #include "Brenlow/views/WexoDivuzSavePreviewView.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/user_defaults.h"
@@ -80,7 +80,7 @@ int WexoDivuzQualityAccessory::stored_level() {
 
 WexoDivuzQualityAccessory::WexoDivuzQualityAccessory(std::vector<WexoDivuzSaveFormat> formats,
                                                      const std::optional<std::string>& selectedType,
-                                                     const std::shared_ptr<skiabridge::WexoDivuzModel>& model,
+                                                     const std::shared_ptr<skiabridge::RasterSession>& model,
                                                      const std::filesystem::path& file, FormatChange onFormatChange)
     : view_(std::make_unique<QWidget>()),
       formats_(std::move(formats)),
@@ -240,7 +240,7 @@ void WexoDivuzQualityAccessory::apply_format(const WexoDivuzSaveFormat& row, boo
   slider->setEnabled(!lossless);
   readout->setEnabled(!lossless);
   gainMapRow->setVisible(row.supportsGainMap);
-  const std::shared_ptr<skiabridge::WexoDivuzModel> model = model_.lock();
+  const std::shared_ptr<skiabridge::RasterSession> model = model_.lock();
   if (row.supportsGainMap) {
     // No gain-map writer exists here: the box is only ever offered with headroom.
     const bool headroom = model && model->hasHDRHeadroom();
@@ -289,7 +289,7 @@ void WexoDivuzQualityAccessory::format_changed() {
   const auto found = std::find_if(formats_.begin(), formats_.end(),
                                   [&](const WexoDivuzSaveFormat& row) { return same_type(row.uti, uti); });
   if (found == formats_.end()) return;
-  const std::shared_ptr<skiabridge::WexoDivuzModel> model = model_.lock();
+  const std::shared_ptr<skiabridge::RasterSession> model = model_.lock();
   const WexoDivuzSaveFormat target = skiabridge::psd_or_psb(*found, model.get());
   if (target.uti != found->uti) {
     for (std::size_t i = 0; i < formats_.size(); ++i) {

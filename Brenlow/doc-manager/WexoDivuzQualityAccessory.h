@@ -30,7 +30,7 @@ class QSlider;
 class QWidget;
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -43,7 +43,7 @@ class WexoDivuzQualityAccessory : public QObject {
 
   WexoDivuzQualityAccessory(std::vector<skiabridge::WexoDivuzSaveFormat> formats,
                             const std::optional<std::string>& selectedType,
-                            const std::shared_ptr<skiabridge::WexoDivuzModel>& model,
+                            const std::shared_ptr<skiabridge::RasterSession>& model,
                             const std::filesystem::path& file, FormatChange onFormatChange);
   ~WexoDivuzQualityAccessory() override;
 
@@ -96,7 +96,7 @@ class WexoDivuzQualityAccessory : public QObject {
   std::vector<skiabridge::WexoDivuzSaveFormat> formats_;
   FormatChange on_format_change_;
   std::optional<skiabridge::WexoDivuzSaveFormat> current_;
-  std::weak_ptr<skiabridge::WexoDivuzModel> model_;
+  std::weak_ptr<skiabridge::RasterSession> model_;
   bool filling_ = false;
 };
 

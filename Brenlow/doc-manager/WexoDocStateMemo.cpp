@@ -9,7 +9,7 @@
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -45,7 +45,7 @@ WexoDocState WexoDocStateMemo::current() {
 
 WexoDocState WexoDocStateMemo::build() const {
   if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) return WexoDocState::empty();
-  const skiabridge::WexoDivuzModel& model = *manager_.divuz_model;
+  const skiabridge::RasterSession& model = *manager_.divuz_model;
   photodoc::DivuzDocument& doc = *model.divuzDocument();
   WexoDocState s;
   s.mode = static_cast<photodoc::Mode>(model.mode());
@@ -101,7 +101,7 @@ WexoDocState WexoDocStateMemo::build() const {
       for (Document* other : documents->documents()) {
         WexoDocManager* controller = other ? other->doc_gui.get() : nullptr;
         if (!controller || !controller->divuz_model || !controller->divuz_model->hasDocument()) continue;
-        const skiabridge::WexoDivuzModel& m = *controller->divuz_model;
+        const skiabridge::RasterSession& m = *controller->divuz_model;
         if (m.mode() == 1 && m.rows() == s.rows && m.cols() == s.cols) ++s.sameSizeGrayDocumentCount;
       }
     }

@@ -35,7 +35,7 @@
 #include "Brenlow/models/dialogs/WexoFilterParamValues.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "Brenlow/doc-manager/road_hooks.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -181,15 +181,18 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
         step.id = "liquify";
         // A filter effect is kept with the layer and replays with it, so it records no step.
         if (!smart) step.recordedArgs = nlohmann::json{{"mesh", mesh}};
-        step.operation = [mesh, smart](skiabridge::WexoDivuzModel& model, std::string* e) {
+        step.operation = [mesh, smart](skiabridge::RasterSession& model, std::string* e) {
           return model.liquify().commitMesh(mesh, smart, e);
         };
-        step.describe = [smart](skiabridge::WexoDivuzModel& model) {
+        step.describe = [smart](skiabridge::RasterSession& model) {
           return model.activeLayerName() + (smart ? " (smart)" : "");
         };
         return owner->filter_roads().filterRun().commitOwnDialog(step, err);
       };
-      auto* dialog = new WexoLiquifyDialog(*source, commit, close);
+      auto runPanel = [](QFileDialog* panel, QWidget* window, std::function<void(int)> completion) {
+        WexoPaletteManager::shared().runFilePanel(panel, window, std::move(completion));
+      };
+      auto* dialog = new WexoLiquifyDialog(*source, commit, close, runPanel);
       if (dialog->startError().empty()) {
         std::int32_t width = 0, height = 0;
         const std::vector<std::uint8_t> backdrop = self->divuz_model->liquify().backdropRGBA(&width, &height);
@@ -215,7 +218,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
       WexoFilterRun::OwnDialogCommit step;
       step.id = "pin_warp";
       step.recordedArgs = recorded;
-      step.operation = [dictionary](skiabridge::WexoDivuzModel& model, std::string* e) {
+      step.operation = [dictionary](skiabridge::RasterSession& model, std::string* e) {
         return model.filters().applyFilter("pin_warp", dictionary, e);
       };
       return owner->filter_roads().filterRun().commitOwnDialog(step, err);

@@ -33,7 +33,7 @@
 #include "platform/main_queue.h"
 #include "vector-engine/commands/guides.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
@@ -195,7 +195,7 @@ WexoEditCommands& WexoLayerRoads::editCommands() {
       target = {rect[0], rect[1], rect[2], rect[3]};
     return target;
   };
-  hooks.placeClipboardArtwork = [weak](skiabridge::WexoDivuzModel& model, int mode) {
+  hooks.placeClipboardArtwork = [weak](skiabridge::RasterSession& model, int mode) {
     auto self = weak.lock();
     if (!self) return false;
     WexoPlaceRoads& place = self->place_roads();
@@ -241,7 +241,7 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   const auto raster = raster_controller;
   // The Layer menu and Blending Options of raster windows: each row is
   // enabled when the engine would take its command.
-  using LayerCan = std::function<bool(skiabridge::WexoDivuzModel&)>;
+  using LayerCan = std::function<bool(skiabridge::RasterSession&)>;
   const auto layer_row = [raster](void (WexoLayerMenuCommands::*command)(), LayerCan can) {
     return WexoMenuRowCommand{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
                      if (WexoDocManager* c = raster(w)) (c->layer_roads().layerCommands().*command)();
@@ -252,11 +252,11 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
                             (!can || can(*c->divuz_model));
                    }};
   };
-  const LayerCan layered_mode = [](skiabridge::WexoDivuzModel& m) {
+  const LayerCan layered_mode = [](skiabridge::RasterSession& m) {
     return m.mode() != 0 && m.mode() != 2 && m.mode() != 6;
   };
-  const LayerCan active = [](skiabridge::WexoDivuzModel& m) { return m.layers().activeLayerId() != 0; };
-  const LayerCan active_layered = [layered_mode](skiabridge::WexoDivuzModel& m) {
+  const LayerCan active = [](skiabridge::RasterSession& m) { return m.layers().activeLayerId() != 0; };
+  const LayerCan active_layered = [layered_mode](skiabridge::RasterSession& m) {
     return m.layers().activeLayerId() != 0 && layered_mode(m);
   };
   t["x_layer_new"] = layer_row(&WexoLayerMenuCommands::showNewLayerDialog, layered_mode);
@@ -271,13 +271,13 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
                           },
                           layer_row(nullptr, active_layered).validate};
   t["x_layer_duplicate"] = layer_row(&WexoLayerMenuCommands::duplicate, active_layered);
-  t["x_layer_delete"] = layer_row(&WexoLayerMenuCommands::deleteLayers, [](skiabridge::WexoDivuzModel& m) {
+  t["x_layer_delete"] = layer_row(&WexoLayerMenuCommands::deleteLayers, [](skiabridge::RasterSession& m) {
     // The last root layer cannot go; a layer inside a group can.
     photodoc::DivuzDocument* d = m.divuzDocument();
     return m.layers().activeLayerId() != 0 &&
            (d->layers.roots.size() > 1 || d->layers.parent_of(m.layers().activeLayerId()) != nullptr);
   });
-  t["x_layer_delete_hidden"] = layer_row(&WexoLayerMenuCommands::deleteHidden, [](skiabridge::WexoDivuzModel& m) {
+  t["x_layer_delete_hidden"] = layer_row(&WexoLayerMenuCommands::deleteHidden, [](skiabridge::RasterSession& m) {
     return m.layers().canDeleteHiddenLayers();
   });
   t["x_layer_properties"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
@@ -319,7 +319,7 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
                          },
                          layer_row(nullptr, active).validate};
   t["x_layer_group"] = layer_row(&WexoLayerMenuCommands::group, active_layered);
-  t["x_layer_ungroup"] = layer_row(&WexoLayerMenuCommands::ungroup, [](skiabridge::WexoDivuzModel& m) {
+  t["x_layer_ungroup"] = layer_row(&WexoLayerMenuCommands::ungroup, [](skiabridge::RasterSession& m) {
     return m.activeLayerKind() == photodoc::kGroupLayer + 1;
   });
   t["x_layer_clipping_mask"] = layer_row(&WexoLayerMenuCommands::toggleClippingMask, active_layered);
@@ -334,7 +334,7 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
                  },
                  layer_row(nullptr, active_layered).validate};
   }
-  const LayerCan smart_object = [](skiabridge::WexoDivuzModel& m) {
+  const LayerCan smart_object = [](skiabridge::RasterSession& m) {
     return m.activeLayerKind() == photodoc::kSmartObjectLayer + 1;
   };
   t["x_smart_object_replace"] = layer_row(&WexoLayerMenuCommands::replaceContents, smart_object);
@@ -347,14 +347,14 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
                                   if (WexoDocManager* c = raster(w))
                                     c->layer_roads().smartObjectEditor().reveal(c->divuz_model->layers().activeLayerId());
                                 },
-                                layer_row(nullptr, [smart_object](skiabridge::WexoDivuzModel& m) {
+                                layer_row(nullptr, [smart_object](skiabridge::RasterSession& m) {
                                   return smart_object(m) &&
                                          !m.smartObjects().smartObjectLinkedTempPath(m.layers().activeLayerId()).empty();
                                 }).validate};
   t["x_smart_object_export"] = layer_row(&WexoLayerMenuCommands::exportContents, smart_object);
   // In a vector window the row turns the whole artwork into a new raster window.
   const WexoMenuRowCommand rasterize_smart_object =
-      layer_row(&WexoLayerMenuCommands::rasterize, [](skiabridge::WexoDivuzModel& m) {
+      layer_row(&WexoLayerMenuCommands::rasterize, [](skiabridge::RasterSession& m) {
         return m.activeLayerKind() == photodoc::kSmartObjectLayer + 1 && (m.mode() == 1 || m.mode() == 3);
       });
   const auto vector_window = [](QWidget* w) -> WexoDocManager* {

@@ -21,7 +21,7 @@
 #include "Brenlow/models/settings/print_settings.h"
 #include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
 #include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/user_defaults.h"
@@ -223,7 +223,7 @@ json WexoMCPToolRoads::printDocument(const json& args) {
   const WexoPrintInfo info =
       document && document->print_info ? *document->print_info : WexoPrintRoads::sharedPrintInfo();
   const std::string printer = info.printerName.empty() ? std::string("(default printer)") : info.printerName;
-  skiabridge::WexoDivuzModel& model = *manager_.divuz_model;
+  skiabridge::RasterSession& model = *manager_.divuz_model;
   if (action == "get") {
     return {{"ok", true},
             {"settings", printSettingsRecord()},

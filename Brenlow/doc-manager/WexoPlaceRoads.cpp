@@ -11,7 +11,7 @@
 #include "Brenlow/doc-manager/one_file_panel.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/values/WexoPasteboard.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -128,7 +128,7 @@ std::optional<std::filesystem::path> WexoPlaceRoads::pasteboardTIFFFileURL() {
   return answer;
 }
 
-bool WexoPlaceRoads::beginOrCommit(skiabridge::WexoDivuzModel& model, std::uint64_t id, const std::string& label,
+bool WexoPlaceRoads::beginOrCommit(skiabridge::RasterSession& model, std::uint64_t id, const std::string& label,
                                    bool interactive) {
   skiabridge::WexoSkiaView* view = manager_.canvas();
   if (interactive && view != nullptr) {
@@ -144,7 +144,7 @@ bool WexoPlaceRoads::beginOrCommit(skiabridge::WexoDivuzModel& model, std::uint6
   return false;
 }
 
-bool WexoPlaceRoads::placeClipboardSVG(skiabridge::WexoDivuzModel& model, int mode) {
+bool WexoPlaceRoads::placeClipboardSVG(skiabridge::RasterSession& model, int mode) {
   if (skiabridge::SelectionJob::clipboardHoldsNativePixels()) return false;
   const std::string svg = skiabridge::SelectionJob::pasteboardSVGData();
   if (svg.empty()) return false;
@@ -164,7 +164,7 @@ bool WexoPlaceRoads::placeClipboardSVG(skiabridge::WexoDivuzModel& model, int mo
   return true;
 }
 
-bool WexoPlaceRoads::placeClipboardTIFFFile(skiabridge::WexoDivuzModel& model, int mode) {
+bool WexoPlaceRoads::placeClipboardTIFFFile(skiabridge::RasterSession& model, int mode) {
   const std::optional<std::filesystem::path> file = pasteboardTIFFFileURL();
   if (!file) return false;
   if (isOwnDocumentFile(*file)) {
@@ -201,7 +201,7 @@ void WexoPlaceRoads::placeRasterFileDropped(const std::filesystem::path& file, b
 }
 
 void WexoPlaceRoads::placeFile(const std::filesystem::path& file, bool interactive) {
-  const std::shared_ptr<skiabridge::WexoDivuzModel> model = manager_.divuz_model;
+  const std::shared_ptr<skiabridge::RasterSession> model = manager_.divuz_model;
   if (!model || !model->hasDocument()) return;
   if (isOwnDocumentFile(file)) {
     WexoErrorWindow::report("A document cannot be placed inside itself.");

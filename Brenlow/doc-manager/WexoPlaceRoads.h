@@ -14,7 +14,7 @@
 #include "Brenlow/WexoMenuRowCommand.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 class WexoPasteboard;
 }  // namespace skiabridge
 
@@ -44,8 +44,8 @@ class WexoPlaceRoads {
   static std::optional<std::filesystem::path> pasteboardTIFFFileURL();
   // True when the board held content of the kind, so the paste is handled
   // (also when placing failed); `mode` 0 Paste, 1 Paste Into, 2 Paste Behind.
-  bool placeClipboardSVG(skiabridge::WexoDivuzModel& model, int mode);
-  bool placeClipboardTIFFFile(skiabridge::WexoDivuzModel& model, int mode);
+  bool placeClipboardSVG(skiabridge::RasterSession& model, int mode);
+  bool placeClipboardTIFFFile(skiabridge::RasterSession& model, int mode);
 
   // The local files a board offers, from "text/uri-list" or
   // "x-special/gnome-copied-files", in order.
@@ -55,7 +55,7 @@ class WexoPlaceRoads {
   void placeFile(const std::filesystem::path& file, bool interactive);
   // Hands a pending placement to the canvas, or confirms it at once; false
   // when neither happened.
-  bool beginOrCommit(skiabridge::WexoDivuzModel& model, std::uint64_t id, const std::string& label, bool interactive);
+  bool beginOrCommit(skiabridge::RasterSession& model, std::uint64_t id, const std::string& label, bool interactive);
 
   WexoDocManager& manager_;
 };

@@ -29,7 +29,7 @@
 #include "Brenlow/models/dialogs/WexoTransferDialog.h"
 #include "Brenlow/models/dialogs/print_image.h"
 #include "Brenlow/models/settings/print_settings.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/print_composites.h"
 #include "platform/atomic_file.h"
@@ -125,7 +125,7 @@ void WexoPrintRoads::storePrintInfo(const WexoPrintInfo& info) {
 }
 
 void WexoPrintRoads::printDocument() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = manager_.divuz_model;
+  std::shared_ptr<skiabridge::RasterSession> model = manager_.divuz_model;
   if (!model || !model->hasDocument()) return;
   if (manager_.aux_dialog && !manager_.aux_dialog->didClose()) {
     if (QWidget* window = manager_.aux_dialog->window()) {
@@ -145,7 +145,7 @@ void WexoPrintRoads::printDocument() {
 
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   auto held = std::make_shared<std::weak_ptr<WexoPrintSettingsDialog>>();
-  std::weak_ptr<skiabridge::WexoDivuzModel> weak_model = model;
+  std::weak_ptr<skiabridge::RasterSession> weak_model = model;
   WexoPrintSettingsDialog::Hooks hooks;
   hooks.onPageSetup = [weak, held] {
     auto self = weak.lock();
@@ -245,7 +245,7 @@ bool WexoPrintRoads::makePrintPage(const WexoPrintInfo& info, const skiabridge::
   return photodoc::make_print_page_pdf(page, pdf, error);
 }
 
-bool WexoPrintRoads::runPrintOperation(const std::shared_ptr<skiabridge::WexoDivuzModel>& model, WexoPrintInfo info) {
+bool WexoPrintRoads::runPrintOperation(const std::shared_ptr<skiabridge::RasterSession>& model, WexoPrintInfo info) {
   platform::UserDefaults& defaults = platform::UserDefaults::shared();
   std::string error;
   if (!model) return report("The image could not be prepared for printing."), false;

@@ -19,7 +19,7 @@
 #include "Brenlow/WexoMenuRowCommand.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 struct WexoPrintImage;
 }  // namespace skiabridge
 
@@ -46,7 +46,7 @@ class WexoPrintRoads {
   void printDocument();
   // Prints from the stored settings with `info` (a copy the run may change).
   // False when nothing was printed; the reason is in the Errors window.
-  bool runPrintOperation(const std::shared_ptr<skiabridge::WexoDivuzModel>& model, WexoPrintInfo info);
+  bool runPrintOperation(const std::shared_ptr<skiabridge::RasterSession>& model, WexoPrintInfo info);
   // Page Setup on `info`; 1 when the user confirmed.
   int runPageSetup(WexoPrintInfo& info);
   // File ▸ Page Setup of the window's document; a confirmed change edits it.

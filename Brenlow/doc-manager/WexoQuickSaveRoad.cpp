@@ -18,7 +18,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/models/settings/quick_save_settings.h"
 #include "Brenlow/views/WexoQuickSaveToast.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -81,7 +81,7 @@ void WexoQuickSaveRoad::quickSave() {
     return;
   }
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = manager_.divuz_model;
+  std::shared_ptr<skiabridge::RasterSession> model = manager_.divuz_model;
   platform::main_queue_post([weak, model] {
     if (const std::shared_ptr<WexoDocManager> self = weak.lock()) self->quick_save_road().run(model);
   });
@@ -195,7 +195,7 @@ void WexoQuickSaveRoad::written(std::shared_ptr<const Picture> picture, const st
   write_then_report(std::move(picture), *chosen, false, usual);
 }
 
-void WexoQuickSaveRoad::run(const std::shared_ptr<skiabridge::WexoDivuzModel>& model) {
+void WexoQuickSaveRoad::run(const std::shared_ptr<skiabridge::RasterSession>& model) {
   if (!model || !model->hasDocument()) return;
   const WexoQuickSaveFormat format = quick_save_format();
   const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(quick_save_type_identifier(format));

@@ -23,7 +23,7 @@
 class QWidget;
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -42,7 +42,7 @@ class WexoQuickSaveRoad {
   bool canQuickSave() const;
   // The gate: a run on a later turn, or the alert of a window without pixels.
   void quickSave();
-  void run(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
+  void run(const std::shared_ptr<skiabridge::RasterSession>& model);
 
   // The fixed folder, the document's folder, Pictures: the first known.
   std::optional<std::filesystem::path> defaultFolder() const;

@@ -18,7 +18,7 @@
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
 #include "Brenlow/models/window-controller/WexoProfileCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -172,7 +172,7 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                         [](const auto&, QWidget* w) {
                           WexoDocManager* c = document_controller(w);
                           if (!c || !c->has_raster_document()) return false;
-                          skiabridge::WexoDivuzModel& m = *c->divuz_model;
+                          skiabridge::RasterSession& m = *c->divuz_model;
                           return m.mode() != 0 && m.mode() != 2 &&
                                  (m.channelsAndMasks().activePaintTarget() != 0 || m.activePixelLayerIdOrError(nullptr) != 0) &&
                                  !c->raster_command_roads().channelCommands().collectApplyImageSources(m.rows(), m.cols())
@@ -301,12 +301,12 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                      return c && can(item, *c->divuz_model);
                    }};
   };
-  const auto any_raster = [](const auto&, skiabridge::WexoDivuzModel&) { return true; };
-  const auto selected = [](const auto&, skiabridge::WexoDivuzModel& m) { return m.selection().hasSelection(); };
+  const auto any_raster = [](const auto&, skiabridge::RasterSession&) { return true; };
+  const auto selected = [](const auto&, skiabridge::RasterSession& m) { return m.selection().hasSelection(); };
   t["x_fill"] = fill_command(&WexoFillCommands::showFillDialog, any_raster);
   t["x_stroke"] = fill_command(&WexoFillCommands::showStrokeDialog, selected);
   t["x_clear"] = fill_command(&WexoFillCommands::clearToBackground, selected);
-  t["x_select_defringe"] = fill_command(&WexoFillCommands::showDefringe, [](const auto&, skiabridge::WexoDivuzModel& m) {
+  t["x_select_defringe"] = fill_command(&WexoFillCommands::showDefringe, [](const auto&, skiabridge::RasterSession& m) {
     return m.fillStroke().canDefringe();
   });
   // Image ▸ Adjustments: the rows whose dialogs are built; the rows'

@@ -68,7 +68,7 @@
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "Brenlow/doc-manager/road_hooks.h"
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/installed_profiles.h"
@@ -581,7 +581,7 @@ WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };
-  hooks.toggleQuickMask = [](skiabridge::WexoDivuzModel& model, std::string* error) {
+  hooks.toggleQuickMask = [](skiabridge::RasterSession& model, std::string* error) {
     return model.channelsAndMasks().toggleQuickMask(error);
   };
   hooks.selectAllLayers = [weak] {

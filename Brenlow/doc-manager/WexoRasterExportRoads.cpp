@@ -20,7 +20,7 @@
 #include "Brenlow/doc-manager/WexoExportPanelSync.h"
 #include "Brenlow/doc-manager/WexoExportRoads.h"
 #include "Brenlow/doc-manager/WexoHistoricalFormatDesc.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/divuz_save_options.h"
@@ -34,7 +34,7 @@ namespace brenlow {
 
 namespace {
 
-using skiabridge::WexoDivuzModel;
+using skiabridge::RasterSession;
 using skiabridge::WexoDivuzSaveFormat;
 
 constexpr const char* kExportAsKey = "WexoDivuzExportAsFormat";
@@ -44,7 +44,7 @@ std::string lowered(std::string text) {
   return text;
 }
 
-std::string size_text(const WexoDivuzModel& model) {
+std::string size_text(const RasterSession& model) {
   return std::to_string(model.cols()) + "\u00D7" + std::to_string(model.rows()) + " px";
 }
 
@@ -77,7 +77,7 @@ std::string WexoRasterExportRoads::dpiText(double dpi) {
 void WexoRasterExportRoads::start(Road road) {
   if (!canExport()) return;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
-  std::shared_ptr<WexoDivuzModel> model = manager_.divuz_model;
+  std::shared_ptr<RasterSession> model = manager_.divuz_model;
   platform::main_queue_post([weak, model, road] {
     const std::shared_ptr<WexoDocManager> self = weak.lock();
     if (!self) return;
@@ -86,26 +86,26 @@ void WexoRasterExportRoads::start(Road road) {
 }
 
 void WexoRasterExportRoads::exportImage(bool png) {
-  start(png ? Road([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportImage(m, true); })
-            : Road([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) {
+  start(png ? Road([](WexoRasterExportRoads& r, const std::shared_ptr<RasterSession>& m) { r.runExportImage(m, true); })
+            : Road([](WexoRasterExportRoads& r, const std::shared_ptr<RasterSession>& m) {
                 r.runExportImage(m, false);
               }));
 }
 
 void WexoRasterExportRoads::exportPsd() {
-  start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportPsd(m); });
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<RasterSession>& m) { r.runExportPsd(m); });
 }
 
 void WexoRasterExportRoads::exportAs() {
-  start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportAs(m); });
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<RasterSession>& m) { r.runExportAs(m); });
 }
 
 void WexoRasterExportRoads::exportIcon() {
-  start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportIcon(m); });
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<RasterSession>& m) { r.runExportIcon(m); });
 }
 
 void WexoRasterExportRoads::exportAnimation() {
-  start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportAnimation(m); });
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<RasterSession>& m) { r.runExportAnimation(m); });
 }
 
 int WexoRasterExportRoads::animationFormatForExtension(const std::string& extension) {
@@ -115,7 +115,7 @@ int WexoRasterExportRoads::animationFormatForExtension(const std::string& extens
   return 0;
 }
 
-void WexoRasterExportRoads::runExportIcon(const std::shared_ptr<WexoDivuzModel>& model) {
+void WexoRasterExportRoads::runExportIcon(const std::shared_ptr<RasterSession>& model) {
   if (!model) return;
   WexoSavePanelRequest request;
   request.name = manager_.document_base_name() + ".ico";
@@ -137,7 +137,7 @@ void WexoRasterExportRoads::runExportIcon(const std::shared_ptr<WexoDivuzModel>&
                                         url->filename().string());
 }
 
-void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<WexoDivuzModel>& model) {
+void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<RasterSession>& model) {
   if (!model) return;
   // The accessory keeps format, delay, loop, lossless and quality in the
   // user defaults; the name's extension, when it names a format, decides.
@@ -175,10 +175,10 @@ void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<WexoDivuzMo
 }
 
 void WexoRasterExportRoads::exportHistorical() {
-  start([](WexoRasterExportRoads& r, const std::shared_ptr<WexoDivuzModel>& m) { r.runExportHistorical(m); });
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<RasterSession>& m) { r.runExportHistorical(m); });
 }
 
-void WexoRasterExportRoads::runExportHistorical(const std::shared_ptr<WexoDivuzModel>& model) {
+void WexoRasterExportRoads::runExportHistorical(const std::shared_ptr<RasterSession>& model) {
   if (!model || !model->hasDocument()) return;
   const std::vector<WexoHistoricalFormatDesc>& list = export_historical_formats();
   QWidget accessory;
@@ -211,7 +211,7 @@ void WexoRasterExportRoads::runExportHistorical(const std::shared_ptr<WexoDivuzM
                                         url->filename().string());
 }
 
-void WexoRasterExportRoads::runExportImage(const std::shared_ptr<WexoDivuzModel>& model, bool png) {
+void WexoRasterExportRoads::runExportImage(const std::shared_ptr<RasterSession>& model, bool png) {
   if (!model) return;
   WexoSavePanelRequest request;
   request.name = manager_.document_base_name() + (png ? ".png" : ".tiff");
@@ -244,7 +244,7 @@ void WexoRasterExportRoads::runExportImage(const std::shared_ptr<WexoDivuzModel>
                                         dpiText(model->dpi()) + " dpi) \u2192 " + url->filename().string());
 }
 
-void WexoRasterExportRoads::runExportPsd(const std::shared_ptr<WexoDivuzModel>& model) {
+void WexoRasterExportRoads::runExportPsd(const std::shared_ptr<RasterSession>& model) {
   if (!model) return;
   WexoSavePanelRequest request;
   request.name = manager_.document_base_name() + ".psd";
@@ -287,7 +287,7 @@ const WexoDivuzSaveFormat* WexoRasterExportRoads::formatForExtension(const std::
   return nullptr;
 }
 
-void WexoRasterExportRoads::runExportAs(const std::shared_ptr<WexoDivuzModel>& model) {
+void WexoRasterExportRoads::runExportAs(const std::shared_ptr<RasterSession>& model) {
   if (!model) return;
   const WexoDivuzSaveFormat* first = initialExportAsFormat();
   if (!first) return;

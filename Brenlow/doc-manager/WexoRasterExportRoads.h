@@ -15,7 +15,7 @@
 #include "Brenlow/WexoMenuRowCommand.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 struct WexoDivuzSaveFormat;
 }  // namespace skiabridge
 
@@ -46,12 +46,12 @@ class WexoRasterExportRoads {
   void exportHistorical();
 
   // The roads themselves, with the model captured when the action ran.
-  void runExportImage(const std::shared_ptr<skiabridge::WexoDivuzModel>& model, bool png);
-  void runExportPsd(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
-  void runExportAs(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
-  void runExportIcon(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
-  void runExportAnimation(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
-  void runExportHistorical(const std::shared_ptr<skiabridge::WexoDivuzModel>& model);
+  void runExportImage(const std::shared_ptr<skiabridge::RasterSession>& model, bool png);
+  void runExportPsd(const std::shared_ptr<skiabridge::RasterSession>& model);
+  void runExportAs(const std::shared_ptr<skiabridge::RasterSession>& model);
+  void runExportIcon(const std::shared_ptr<skiabridge::RasterSession>& model);
+  void runExportAnimation(const std::shared_ptr<skiabridge::RasterSession>& model);
+  void runExportHistorical(const std::shared_ptr<skiabridge::RasterSession>& model);
 
   // The animation writer's format for a file name's extension: 1 WebP,
   // 2 APNG (.png, .apng), otherwise 0 GIF.
@@ -66,7 +66,7 @@ class WexoRasterExportRoads {
   static std::string dpiText(double dpi);
 
  private:
-  using Road = void (*)(WexoRasterExportRoads&, const std::shared_ptr<skiabridge::WexoDivuzModel>&);
+  using Road = void (*)(WexoRasterExportRoads&, const std::shared_ptr<skiabridge::RasterSession>&);
   void start(Road road);
 
   WexoDocManager& manager_;

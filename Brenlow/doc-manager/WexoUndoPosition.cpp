@@ -7,7 +7,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/models/window-controller/window_title_detail.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -56,7 +56,7 @@ void WexoUndoPosition::setTitles(const std::string& undo_label, const std::strin
   WexoMenuBuilder::set_undo_titles(undo_menu_title(undo_label), redo_menu_title(redo_label));
 }
 
-void WexoUndoPosition::setTitlesFromDivuz(const skiabridge::WexoDivuzModel& model) {
+void WexoUndoPosition::setTitlesFromDivuz(const skiabridge::RasterSession& model) {
   setTitles(model.undoLabel(), model.redoLabel());
 }
 

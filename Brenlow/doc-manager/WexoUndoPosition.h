@@ -14,7 +14,7 @@
 #include "platform/timer.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -43,7 +43,7 @@ class WexoUndoPosition {
   // from the vector engine's step names.
   void refreshTitles();
   void setTitles(const std::string& undo_label, const std::string& redo_label);
-  void setTitlesFromDivuz(const skiabridge::WexoDivuzModel& model);
+  void setTitlesFromDivuz(const skiabridge::RasterSession& model);
   void refreshTitlesFromEngine();
   // Plain "Undo" and "Redo".
   static void resetMenuTitles();

@@ -10,7 +10,7 @@
 
 namespace brenlow {
 
-std::shared_ptr<skiabridge::WexoDivuzModel> divuz_model_of(const std::weak_ptr<WexoDocManager>& weak) {
+std::shared_ptr<skiabridge::RasterSession> divuz_model_of(const std::weak_ptr<WexoDocManager>& weak) {
   auto self = weak.lock();
   return self ? self->divuz_model : nullptr;
 }

@@ -14,7 +14,7 @@
 class QWidget;
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -22,7 +22,7 @@ namespace brenlow {
 class WexoDocManager;
 
 // The document's raster model; null once the manager is gone.
-std::shared_ptr<skiabridge::WexoDivuzModel> divuz_model_of(const std::weak_ptr<WexoDocManager>& weak);
+std::shared_ptr<skiabridge::RasterSession> divuz_model_of(const std::weak_ptr<WexoDocManager>& weak);
 
 // The foreground (fill) and background (stroke) colours as 0xRRGGBB; black
 // and white once the manager is gone.

@@ -22,7 +22,7 @@
 
 #include "Brenlow/feedback/feedback_qt_bridge.h"
 #include "Brenlow/models/feedback/WexoFeedbackComposerVM.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "packages/utilities/app-support/WexoFeedbackQueue.h"
 #include "platform/numbers.h"
@@ -444,8 +444,8 @@ void WexoFeedbackComposerView::chooseFiles() {
     }
     panel->deleteLater();
   };
-  if (WexoPaletteManager* manager = WexoPaletteManager::existing())
-    manager->runFilePanel(panel, nullptr, done);
+  if (WexoPaletteHost* host = WexoPaletteHost::current())
+    host->runFilePanel(panel, nullptr, done);
   else
     done(panel->exec());
 }

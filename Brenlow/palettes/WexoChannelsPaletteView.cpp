@@ -14,7 +14,7 @@
 #include "Brenlow/palettes/WexoChannelsVM.h"
 #include "Brenlow/views/WexoDivuzChannelsListView.h"
 #include "Brenlow/palettes/palette_strip.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 
@@ -138,7 +138,7 @@ void WexoChannelsPaletteView::addOptionsMenuRows(QMenu& menu) {
 void WexoChannelsPaletteView::rebuild() {
   WexoChannelsVM& vm = WexoChannelsVM::shared();
   std::shared_ptr<WexoDocManager> doc = vm.boundDoc();
-  skiabridge::WexoDivuzModel* m = doc && doc->divuz_model && doc->divuz_model->hasDocument() ? doc->divuz_model.get()
+  skiabridge::RasterSession* m = doc && doc->divuz_model && doc->divuz_model->hasDocument() ? doc->divuz_model.get()
                                                                                            : nullptr;
   if (m && (!thumbs_ || !thumbs_->serves(doc->divuz_model))) {
     thumbs_ = std::make_shared<WexoDivuzThumbnailSource>(doc->divuz_model);

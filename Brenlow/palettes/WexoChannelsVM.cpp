@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Brenlow/dialogs/WexoErrorWindow.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 
@@ -34,7 +34,7 @@ WexoChannelsVM& WexoChannelsVM::shared() {
 }
 
 void WexoChannelsVM::refresh() {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) {
     if (isDivuz()) isDivuz.set(false);
     if (!rows().empty()) rows.set({});
@@ -62,7 +62,7 @@ bool WexoChannelsVM::hasAlphaRow() const {
 }
 
 void WexoChannelsVM::selectRow(std::int64_t row) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   for (const Row& r : rows()) {
     if (r.row == row && r.isComposite) row = -1;
@@ -72,14 +72,14 @@ void WexoChannelsVM::selectRow(std::int64_t row) {
 }
 
 void WexoChannelsVM::setVisible(bool visible, std::int64_t row) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   m->channelsAndMasks().setChannelVisible(row, visible);
   refreshNow();
 }
 
 void WexoChannelsVM::newChannel() {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   std::string error;
   if (!m->channelsAndMasks().newAlphaChannel("", &error)) {
@@ -89,7 +89,7 @@ void WexoChannelsVM::newChannel() {
 }
 
 void WexoChannelsVM::duplicateChannel(const Row& row) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m || !row.isAlpha) return;
   std::string error;
   if (!m->channelsAndMasks().duplicateAlphaChannel(row.planeIndex, &error)) {
@@ -99,7 +99,7 @@ void WexoChannelsVM::duplicateChannel(const Row& row) {
 }
 
 void WexoChannelsVM::deleteChannel(const Row& row) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m || !row.isAlpha) return;
   std::string error;
   if (!m->channelsAndMasks().deleteAlphaChannel(row.planeIndex, &error)) {
@@ -124,7 +124,7 @@ void WexoChannelsVM::deleteFooterTarget() {
 }
 
 void WexoChannelsVM::saveSelectionAsChannel() {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   std::string error;
   if (!m->selection().selectionToAlphaChannel("", &error)) {
@@ -134,7 +134,7 @@ void WexoChannelsVM::saveSelectionAsChannel() {
 }
 
 void WexoChannelsVM::loadChannelAsSelection() {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   std::int64_t index = m->channelsAndMasks().activeAlphaChannelIndex();
   if (index < 0) {

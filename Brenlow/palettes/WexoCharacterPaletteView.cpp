@@ -18,7 +18,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Brenlow/controls/WexoFontFamilyPicker.h"
+#include "Brenlow/palettes/WexoFontFamilyPicker.h"
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/controls/WexoSliderWidget.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"

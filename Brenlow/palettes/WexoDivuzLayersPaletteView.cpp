@@ -36,7 +36,7 @@
 #include "Brenlow/palettes/WexoDivuzLayersVM.h"
 #include "Brenlow/views/WexoDivuzLayersListView.h"
 #include "Brenlow/palettes/palette_strip.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 
 namespace brenlow {
 
@@ -197,7 +197,7 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
   delete row_menu_;
   row_menu_ = new QMenu(this);
   std::shared_ptr<WexoDocManager> doc = vm->boundDoc();
-  const skiabridge::WexoDivuzModel* m = doc && doc->divuz_model && doc->divuz_model->hasDocument()
+  const skiabridge::RasterSession* m = doc && doc->divuz_model && doc->divuz_model->hasDocument()
                                             ? doc->divuz_model.get()
                                             : nullptr;
   std::weak_ptr<WexoDocManager> weak = doc;
@@ -409,7 +409,7 @@ void WexoDivuzLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
   WexoDivuzLayersVM* vm = layers();
   const std::optional<WexoDivuzLayersVM::Row> active = vm ? vm->activeRow() : std::nullopt;
   std::shared_ptr<WexoDocManager> doc = vm ? vm->boundDoc() : nullptr;
-  const skiabridge::WexoDivuzModel* m = doc && doc->divuz_model && doc->divuz_model->hasDocument()
+  const skiabridge::RasterSession* m = doc && doc->divuz_model && doc->divuz_model->hasDocument()
                                             ? doc->divuz_model.get()
                                             : nullptr;
   std::weak_ptr<WexoDocManager> weak = doc;

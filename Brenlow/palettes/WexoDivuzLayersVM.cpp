@@ -9,7 +9,7 @@
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -41,7 +41,7 @@ std::string trim_spaces(const std::string& text) {
 template <class Call>
 void WexoDivuzLayersVM::run_command(const std::string& title, Call call) {
   std::shared_ptr<WexoDocManager> controller = boundDoc();
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!controller || !m) return;
   std::string error;
   if (call(*m, &error)) {
@@ -53,7 +53,7 @@ void WexoDivuzLayersVM::run_command(const std::string& title, Call call) {
 }
 
 void WexoDivuzLayersVM::refresh() {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) {
     if (isDivuz()) isDivuz.set(false);
     if (!rows().empty()) rows.set({});
@@ -98,7 +98,7 @@ void WexoDivuzLayersVM::refresh() {
 
 void WexoDivuzLayersVM::rebuild_row_data() {
   row_data_.clear();
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   const Id active = m->layers().activeLayerId();
   const bool maskTargeted = m->channelsAndMasks().maskTargeted();
@@ -166,7 +166,7 @@ std::vector<WexoDivuzLayersVM::Id> WexoDivuzLayersVM::selectedRows(Id id, bool i
 }
 
 bool WexoDivuzLayersVM::hasMultipleSelection() const {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m || m->layers().activeLayerId() == 0) return false;
   return selectedRows(m->layers().activeLayerId(), true).size() > 1;
 }
@@ -182,7 +182,7 @@ bool WexoDivuzLayersVM::isSmartObject(Id id) const {
 
 bool WexoDivuzLayersVM::canMergeDown(Id id) const {
   const Row* r = row(id);
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!r || r->kind != 1 || !m) return false;
   const Id below = m->layers().layerBelow(id);
   if (below == 0) return false;
@@ -197,12 +197,12 @@ bool WexoDivuzLayersVM::canReorder(Id dragged, Id target) const {
 }
 
 bool WexoDivuzLayersVM::isTargetingMask(Id id) const {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   return m && id == m->layers().activeLayerId() && m->channelsAndMasks().maskTargeted();
 }
 
 bool WexoDivuzLayersVM::isTargetingPixels(Id id) const {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   return m && id == m->layers().activeLayerId() && !m->channelsAndMasks().maskTargeted();
 }
 
@@ -221,7 +221,7 @@ std::vector<WexoDivuzLayersVM::Row> WexoDivuzLayersVM::visibleRows() const {
 }
 
 void WexoDivuzLayersVM::selectOnly(Id id) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   if (id != m->layers().activeLayerId()) m->channelsAndMasks().setMaskTargeted(false);
   selectedIds.set({id});
@@ -230,7 +230,7 @@ void WexoDivuzLayersVM::selectOnly(Id id) {
 }
 
 void WexoDivuzLayersVM::toggleSelection(Id id) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   std::set<Id> ids = selectedIds();
   if (ids.empty() && m->layers().activeLayerId() != 0) ids.insert(m->layers().activeLayerId());
@@ -249,7 +249,7 @@ void WexoDivuzLayersVM::toggleSelection(Id id) {
 }
 
 void WexoDivuzLayersVM::extendSelection(Id id) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   std::vector<Id> list;
   for (const Row& r : visibleRows()) list.push_back(r.layerId);
@@ -270,7 +270,7 @@ void WexoDivuzLayersVM::extendSelection(Id id) {
 }
 
 void WexoDivuzLayersVM::selectAllLayers() {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   std::vector<Id> ids;
   for (const Row& r : rows()) {
@@ -294,7 +294,7 @@ void WexoDivuzLayersVM::toggleCollapsed(Id id) {
 }
 
 void WexoDivuzLayersVM::targetMask(Id id) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   if (id != m->layers().activeLayerId()) m->layers().setActiveLayer(id);
   m->channelsAndMasks().setActiveChannel(-1);
@@ -304,7 +304,7 @@ void WexoDivuzLayersVM::targetMask(Id id) {
 }
 
 void WexoDivuzLayersVM::targetPixels(Id id) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   if (id != m->layers().activeLayerId()) m->layers().setActiveLayer(id);
   m->channelsAndMasks().setActiveChannel(-1);
@@ -315,18 +315,18 @@ void WexoDivuzLayersVM::targetPixels(Id id) {
 
 void WexoDivuzLayersVM::setVisible(bool visible, Id id) {
   run_command(visible ? "Show Layer" : "Hide Layer",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().setLayerVisible(id, visible, e); });
+              [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().setLayerVisible(id, visible, e); });
 }
 
 void WexoDivuzLayersVM::setLocked(bool locked, Id id) {
   run_command(locked ? "Lock Layer" : "Unlock Layer",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().setLayerLocked(id, locked, e); });
+              [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().setLayerLocked(id, locked, e); });
 }
 
 void WexoDivuzLayersVM::setBlendKey(const std::string& key, Id id) {
   if (const Row* r = row(id); r && r->blendKey == key) return;
   run_command("Blending Change",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().setLayerBlendKey(id, &key, e); });
+              [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().setLayerBlendKey(id, &key, e); });
 }
 
 void WexoDivuzLayersVM::setOpacityPercent(std::int64_t percent, Id id) {
@@ -334,7 +334,7 @@ void WexoDivuzLayersVM::setOpacityPercent(std::int64_t percent, Id id) {
   const std::int64_t value = (std::clamp<std::int64_t>(percent, 0, 100) * 255 + 50) / 100;
   if (const Row* r = row(id); r && r->opacity == value) return;
   run_command("Layer Opacity",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().setLayerOpacity(id, value, e); });
+              [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().setLayerOpacity(id, value, e); });
 }
 
 void WexoDivuzLayersVM::rename(Id id, const std::string& name) {
@@ -342,17 +342,17 @@ void WexoDivuzLayersVM::rename(Id id, const std::string& name) {
   const Row* r = row(id);
   if (trimmed.empty() || (r && r->name == trimmed)) return;
   run_command("Layer Properties",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().renameLayer(id, trimmed, e); });
+              [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().renameLayer(id, trimmed, e); });
 }
 
 void WexoDivuzLayersVM::deleteLayers(Id id) {
   const std::vector<Id> ids = selectedRows(id, true);
   if (ids.size() >= 2) {
     run_command("Delete Layers",
-                [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().deleteLayers(ids, e); });
+                [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().deleteLayers(ids, e); });
   } else {
     run_command("Delete Layer",
-                [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().deleteLayer(id, e); });
+                [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().deleteLayer(id, e); });
   }
 }
 
@@ -360,12 +360,12 @@ void WexoDivuzLayersVM::deleteTarget(Id id) {
   const Row* r = row(id);
   if (selectedRows(id, true).size() == 1 && r && r->hasMask && isTargetingMask(id)) {
     bool deleted = false;
-    run_command("Delete Layer Mask", [&](skiabridge::WexoDivuzModel& m, std::string* e) {
+    run_command("Delete Layer Mask", [&](skiabridge::RasterSession& m, std::string* e) {
       deleted = m.channelsAndMasks().deleteMask(id, e);
       return deleted;
     });
     if (deleted) {
-      if (skiabridge::WexoDivuzModel* m = model()) m->channelsAndMasks().setMaskTargeted(false);
+      if (skiabridge::RasterSession* m = model()) m->channelsAndMasks().setMaskTargeted(false);
       refreshNow();
     }
     return;
@@ -374,38 +374,38 @@ void WexoDivuzLayersVM::deleteTarget(Id id) {
 }
 
 void WexoDivuzLayersVM::duplicateLayer(Id id) {
-  run_command("Duplicate Layer", [&](skiabridge::WexoDivuzModel& m, std::string* e) {
+  run_command("Duplicate Layer", [&](skiabridge::RasterSession& m, std::string* e) {
     return m.layers().duplicateLayer(id, nullptr, e) != 0;
   });
 }
 
 void WexoDivuzLayersVM::duplicateAllLayers() {
-  run_command("Duplicate All Layers", [&](skiabridge::WexoDivuzModel& m, std::string* e) {
+  run_command("Duplicate All Layers", [&](skiabridge::RasterSession& m, std::string* e) {
     return m.layers().duplicateAllLayers(e) != 0;
   });
 }
 
 void WexoDivuzLayersVM::deleteHiddenLayers() {
   run_command("Delete Hidden Layers",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().deleteHiddenLayers(e); });
+              [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().deleteHiddenLayers(e); });
 }
 
 void WexoDivuzLayersVM::addMask(Id id) {
-  run_command("Add Layer Mask", [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.channelsAndMasks().addMask(id, 0, e); });
+  run_command("Add Layer Mask", [&](skiabridge::RasterSession& m, std::string* e) { return m.channelsAndMasks().addMask(id, 0, e); });
 }
 
 void WexoDivuzLayersVM::groupSelected(Id id) {
   const std::vector<Id> ids = selectedRows(id, false);
   run_command("Group Layers",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().groupLayers(ids, "", e) != 0; });
+              [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().groupLayers(ids, "", e) != 0; });
 }
 
 void WexoDivuzLayersVM::ungroup(Id id) {
-  run_command("Ungroup Layers", [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().ungroup(id, e); });
+  run_command("Ungroup Layers", [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().ungroup(id, e); });
 }
 
 void WexoDivuzLayersVM::mergeDown(Id id) {
-  run_command("Merge Down", [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().mergeDown(id, e); });
+  run_command("Merge Down", [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().mergeDown(id, e); });
 }
 
 void WexoDivuzLayersVM::mergeSelected(Id id) {
@@ -414,7 +414,7 @@ void WexoDivuzLayersVM::mergeSelected(Id id) {
     mergeDown(id);
     return;
   }
-  run_command("Merge Layers", [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().mergeLayers(ids, e); });
+  run_command("Merge Layers", [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().mergeLayers(ids, e); });
 }
 
 void WexoDivuzLayersVM::toggleMaskLink(Id id) {
@@ -422,7 +422,7 @@ void WexoDivuzLayersVM::toggleMaskLink(Id id) {
   if (!r || !r->hasMask) return;
   const bool linked = r->maskLinked;
   run_command(linked ? "Unlink Layer Mask" : "Link Layer Mask",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.channelsAndMasks().setLayerMaskLinked(id, !linked, e); });
+              [&](skiabridge::RasterSession& m, std::string* e) { return m.channelsAndMasks().setLayerMaskLinked(id, !linked, e); });
 }
 
 void WexoDivuzLayersVM::toggleClipping(Id id) {
@@ -430,13 +430,13 @@ void WexoDivuzLayersVM::toggleClipping(Id id) {
   if (!r) return;
   const bool clipped = r->clipToBelow;
   run_command(clipped ? "Release Clipping Mask" : "Create Clipping Mask",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().setLayerClipToBelow(id, !clipped, e); });
+              [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().setLayerClipToBelow(id, !clipped, e); });
 }
 
 void WexoDivuzLayersVM::reorder(Id dragged, Id target) {
   if (!canReorder(dragged, target)) return;
   const Row t = *row(target);
-  run_command("Layer Order", [&](skiabridge::WexoDivuzModel& m, std::string* e) {
+  run_command("Layer Order", [&](skiabridge::RasterSession& m, std::string* e) {
     return m.layers().moveLayer(dragged, t.parentId, t.index, e);
   });
 }
@@ -448,7 +448,7 @@ void WexoDivuzLayersVM::move(Id dragged, Id group) {
   std::set<Id> closed = collapsed();
   if (closed.erase(group)) collapsed.set(closed);
   run_command("Layer Order",
-              [&](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().moveLayer(dragged, group, -1, e); });
+              [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().moveLayer(dragged, group, -1, e); });
 }
 
 void WexoDivuzLayersVM::setLabelColor(const std::string& name, Id id) {
@@ -464,7 +464,7 @@ void WexoDivuzLayersVM::setLabelColor(const std::string& name, Id id) {
 
 void WexoDivuzLayersVM::openLayerStyle(Id id) {
   std::shared_ptr<WexoDocManager> controller = boundDoc();
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!controller || !m) return;
   using Section = WexoLayerStyleDialogView::Section;
   static const std::pair<const char*, Section> kSwitches[] = {

@@ -4,7 +4,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 
 namespace brenlow {
@@ -45,7 +45,7 @@ void WexoHistoryVM::refresh() {
   std::shared_ptr<WexoDocManager> controller = boundDoc();
   std::vector<std::string> labels;
   std::int64_t cursor = 0;
-  if (skiabridge::WexoDivuzModel* m = model()) {
+  if (skiabridge::RasterSession* m = model()) {
     labels = m->historyLabels();
     cursor = m->undoCursor();
   } else if (skiabridge::WexoSkiaModel* master = vector_master(controller)) {
@@ -65,17 +65,17 @@ void WexoHistoryVM::refresh() {
 }
 
 bool WexoHistoryVM::canStepBackward() const {
-  if (skiabridge::WexoDivuzModel* m = model()) return m->canUndo();
+  if (skiabridge::RasterSession* m = model()) return m->canUndo();
   return currentIndex() > 0;
 }
 
 bool WexoHistoryVM::canStepForward() const {
-  if (skiabridge::WexoDivuzModel* m = model()) return m->canRedo();
+  if (skiabridge::RasterSession* m = model()) return m->canRedo();
   return !rows().empty() && currentIndex() < rows().back().index;
 }
 
 void WexoHistoryVM::stepBackward() {
-  if (skiabridge::WexoDivuzModel* m = model()) {
+  if (skiabridge::RasterSession* m = model()) {
     if (m->canUndo()) m->undo();
     return;
   }
@@ -84,7 +84,7 @@ void WexoHistoryVM::stepBackward() {
 }
 
 void WexoHistoryVM::stepForward() {
-  if (skiabridge::WexoDivuzModel* m = model()) {
+  if (skiabridge::RasterSession* m = model()) {
     if (m->canRedo()) m->redo();
     return;
   }
@@ -94,7 +94,7 @@ void WexoHistoryVM::stepForward() {
 
 void WexoHistoryVM::jumpTo(const WexoHistoryRow& row) {
   if (row.index == currentIndex()) return;
-  if (skiabridge::WexoDivuzModel* m = model()) {
+  if (skiabridge::RasterSession* m = model()) {
     m->historyJumpTo(row.index);
     return;
   }

@@ -28,7 +28,7 @@
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/palettes/palette_layout_migrations.h"
 #include "Brenlow/models/placement/window_placement.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "Brenlow/palettes/WexoAIScriptConsoleView.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
 #include "Brenlow/feedback/WexoFeedbackPaletteView.h"
@@ -85,7 +85,7 @@ void install_active_document_source() {
     return;
   }
   // The brush service defines brushes from the active window's document.
-  WexoDivuzBrushBridge::shared().setActiveModelSource([manager]() -> skiabridge::WexoDivuzModel* {
+  WexoDivuzBrushBridge::shared().setActiveModelSource([manager]() -> skiabridge::RasterSession* {
     const std::shared_ptr<WexoDocManager> doc = manager->activeDoc();
     return doc && doc->divuz_model && doc->divuz_model->hasDocument() ? doc->divuz_model.get() : nullptr;
   });
@@ -167,6 +167,7 @@ const std::vector<std::string_view>& menu_action_names() {
 
 WexoPaletteManager::WexoPaletteManager(platform::UserDefaults& defaults) : defaults_(defaults) {
   managers().push_back(this);
+  enter(this);
   qApp->installEventFilter(this);
   // Only the current manager follows the windows and the application.
   focus_connection_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
@@ -213,6 +214,7 @@ WexoPaletteManager::~WexoPaletteManager() {
   for (auto& [name, panel] : panels_) delete panel;
   panels_.clear();
   std::erase(managers(), this);
+  leave(this);
   install_active_document_source();
 }
 

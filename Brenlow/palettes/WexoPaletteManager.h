@@ -27,6 +27,7 @@
 #include "Brenlow/models/geometry/WexoRect.h"
 #include "Brenlow/models/observable/WexoObservableObject.h"
 #include "Brenlow/models/palettes/palette_workspaces.h"
+#include "Brenlow/windowing/palette_host.h"
 
 class QKeyEvent;
 class QWidget;
@@ -47,7 +48,7 @@ class SVGBottomPanelVM;
 class SVGInfoPanelVM;
 class SVGToolVM;
 
-class WexoPaletteManager : public QObject, public WexoObservableObject {
+class WexoPaletteManager : public QObject, public WexoObservableObject, public WexoPaletteHost {
  public:
   // The newest manager alive is the current one.
   explicit WexoPaletteManager(platform::UserDefaults& defaults);
@@ -126,7 +127,7 @@ class WexoPaletteManager : public QObject, public WexoObservableObject {
   std::shared_ptr<WexoDocManager> activeDoc() const { return active_doc_.lock(); }
   void setActiveDoc(const std::shared_ptr<WexoDocManager>& doc);
   bool resyncActiveDocument(const std::string& reason, const WexoDocManager* excluding = nullptr);
-  void handKeyboardToDocument();
+  void handKeyboardToDocument() override;
   void attachVisiblePalettes(QWidget* fallback = nullptr);
   // Palettes placed by default before `document` came forward (the start-up
   // restore runs before any window opens) go back to their default places
@@ -161,9 +162,9 @@ class WexoPaletteManager : public QObject, public WexoObservableObject {
   // ---- File panels ----
   // Runs the panel as a sheet of the document window, else free-standing,
   // with the palettes hidden; `completion` gets the panel's result once.
-  void runFilePanel(QFileDialog* panel, QWidget* window, std::function<void(int)> completion);
-  void beginHidingForPanel();
-  void endHidingForPanel(QWidget* window = nullptr);
+  void runFilePanel(QFileDialog* panel, QWidget* window, std::function<void(int)> completion) override;
+  void beginHidingForPanel() override;
+  void endHidingForPanel(QWidget* window = nullptr) override;
   void cancelOrphanedFilePanel(QFileDialog* panel);
   QWidget* sheetWindowForFilePanel() const;
   int openHideDepth() const { return open_hide_depth_; }

@@ -16,11 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/windowing/palette_host.h"
 #include "platform/notification_center.h"
 
 namespace brenlow {
 
-class WexoPalettePanel : public QWidget {
+class WexoPalettePanel : public QWidget, public WexoPaletteWindow {
  public:
   // The palette's title is its name; the registry and placement find
   // palettes by it.

@@ -15,7 +15,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/palettes/WexoPathsVM.h"
 #include "Brenlow/palettes/palette_strip.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 
 namespace brenlow {
@@ -25,7 +25,7 @@ namespace {
 constexpr int kPathIdRole = Qt::UserRole + 1;
 
 // The outline over a white well, 40 × 32.
-QIcon path_icon(const skiabridge::WexoDivuzModel* m, const std::string& pathId) {
+QIcon path_icon(const skiabridge::RasterSession* m, const std::string& pathId) {
   QPixmap well(40, 32);
   well.fill(Qt::white);
   if (m) {
@@ -235,7 +235,7 @@ void WexoPathsPaletteView::rebuild() {
   WexoPathsVM& vm = WexoPathsVM::shared();
   if (editing_name(list_)) return;
   std::shared_ptr<WexoDocManager> doc = vm.boundDoc();
-  const skiabridge::WexoDivuzModel* m = doc && doc->divuz_model ? doc->divuz_model.get() : nullptr;
+  const skiabridge::RasterSession* m = doc && doc->divuz_model ? doc->divuz_model.get() : nullptr;
   filling_ = true;
   list_->clear();
   for (const WexoPathsVM::Row& row : vm.rows()) {

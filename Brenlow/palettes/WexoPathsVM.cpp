@@ -11,7 +11,7 @@
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "SkiaBridge/values/WexoDivuzFillOptions.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
@@ -39,7 +39,7 @@ WexoPathsVM& WexoPathsVM::shared() {
 }
 
 void WexoPathsVM::refresh() {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) {
     if (isDivuz()) isDivuz.set(false);
     if (hasSelection()) hasSelection.set(false);
@@ -82,7 +82,7 @@ std::optional<WexoPathsVM::Row> WexoPathsVM::activeRow() const {
 
 void WexoPathsVM::set_active_path(const std::string& pathId) {
   std::shared_ptr<WexoDocManager> controller = boundDoc();
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   m->pathsJob().setActivePathId(pathId);
   if (controller && controller->main_skia_view) controller->main_skia_view->canvas().divuzActivePathDidChange();
@@ -102,7 +102,7 @@ void WexoPathsVM::select(const Row& row) {
 }
 
 void WexoPathsVM::toggleSelection(const Row& row) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   std::set<std::string> ids = selectedIds();
   if (ids.count(row.pathId)) {
@@ -202,14 +202,14 @@ void WexoPathsVM::commitRename() {
   const std::optional<std::string> id = editingId();
   const std::string name = editingName();
   editingId.set(std::nullopt);
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!id || !m || name.empty()) return;
   if (!m->pathsJob().renamePath(*id, name)) report_path_refusal("Rename Path", "", "the path could not be renamed");
   changed();
 }
 
 void WexoPathsVM::newPath() {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   bool ok = false;
   std::optional<Row> work;
@@ -229,14 +229,14 @@ void WexoPathsVM::newPath() {
 }
 
 void WexoPathsVM::savePath(const Row& row, const std::optional<std::string>& name) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   if (!m->pathsJob().savePath(row.pathId, name.value_or(""))) report_path_refusal("Save Path", "", "the path could not be saved");
   changed();
 }
 
 void WexoPathsVM::duplicatePath(const Row& row) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   if (m->pathsJob().duplicatePath(row.pathId).empty()) {
     report_path_refusal("Duplicate Path", "", "the path could not be copied");
@@ -245,7 +245,7 @@ void WexoPathsVM::duplicatePath(const Row& row) {
 }
 
 void WexoPathsVM::deleteRow(const Row& row) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   const std::vector<std::string> targets = targetIds(row.pathId);
   const std::optional<std::string> next = nextActiveId(targets);
@@ -279,7 +279,7 @@ void WexoPathsVM::deleteCurrent() {
 }
 
 void WexoPathsVM::setClippingPath(const std::string& pathId, double flatness) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   if (!m->pathsJob().setClippingPath(pathId, flatness)) {
     report_path_refusal("Clipping Path", "", "the clipping path could not be set");
@@ -296,7 +296,7 @@ std::vector<WexoPathsVM::Row> WexoPathsVM::savedRows() const {
 }
 
 void WexoPathsVM::loadAsSelection(const Row& row, std::int64_t combine, double feather, bool antiAlias) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   std::string error;
   if (!m->pathsJob().pathToSelection(row.pathId, combine, feather, antiAlias, &error)) {
@@ -306,7 +306,7 @@ void WexoPathsVM::loadAsSelection(const Row& row, std::int64_t combine, double f
 }
 
 void WexoPathsVM::makeWorkPath(double tolerance) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   if (!m) return;
   std::string error;
   if (m->pathsJob().makeWorkPathFromSelectionTolerance(tolerance, &error).empty()) {
@@ -318,7 +318,7 @@ void WexoPathsVM::makeWorkPath(double tolerance) {
 void WexoPathsVM::fill(const Row& row) { fillWith(row, skiabridge::WexoDivuzFillOptions{}, true); }
 
 void WexoPathsVM::fillWith(const Row& row, skiabridge::WexoDivuzFillOptions options, bool antiAlias) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   std::shared_ptr<WexoDocManager> controller = boundDoc();
   if (!m || !controller) return;
   options.foreground = hex_to_rgb_default_black(controller->svg_info_panel_sui_vm->fillHex());
@@ -331,7 +331,7 @@ void WexoPathsVM::fillWith(const Row& row, skiabridge::WexoDivuzFillOptions opti
 }
 
 void WexoPathsVM::stroke(const Row& row, double width, bool useBrushDiameter) {
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   std::shared_ptr<WexoDocManager> controller = boundDoc();
   if (!m || !controller) return;
   if (useBrushDiameter) {
@@ -444,7 +444,7 @@ void WexoPathsVM::showSavePath(const Row& row) {
 void WexoPathsVM::showClippingPath() {
   const std::weak_ptr<WexoDocManager> opener = boundDoc();
   if (opener.expired()) return;
-  skiabridge::WexoDivuzModel* m = model();
+  skiabridge::RasterSession* m = model();
   std::vector<std::string> names;
   for (const Row& row : savedRows()) names.push_back(row.name);
   std::string name = m ? m->pathsJob().clippingPathName() : std::string();

@@ -9,7 +9,7 @@
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoRasterPaletteVM.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"

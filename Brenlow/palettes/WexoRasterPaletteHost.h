@@ -22,7 +22,7 @@ class QMenu;
 class QToolButton;
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -33,7 +33,7 @@ class WexoRasterPaletteVM;
 
 class WexoDivuzThumbnailSource : public WexoListThumbnailModel {
  public:
-  explicit WexoDivuzThumbnailSource(std::weak_ptr<skiabridge::WexoDivuzModel> model) : model_(std::move(model)) {}
+  explicit WexoDivuzThumbnailSource(std::weak_ptr<skiabridge::RasterSession> model) : model_(std::move(model)) {}
   std::vector<std::uint8_t> layerThumbnailRGBA(std::uint64_t layer, int maxWidth, int maxHeight, int* outWidth,
                                                int* outHeight) override;
   std::vector<std::uint8_t> layerMaskThumbnailRGBA(std::uint64_t layer, int maxWidth, int maxHeight, int* outWidth,
@@ -42,10 +42,10 @@ class WexoDivuzThumbnailSource : public WexoListThumbnailModel {
                                                  int* outHeight) override;
   std::int64_t cols() const override;
   std::int64_t rows() const override;
-  bool serves(const std::shared_ptr<skiabridge::WexoDivuzModel>& model) const { return model_.lock() == model; }
+  bool serves(const std::shared_ptr<skiabridge::RasterSession>& model) const { return model_.lock() == model; }
 
  private:
-  std::weak_ptr<skiabridge::WexoDivuzModel> model_;
+  std::weak_ptr<skiabridge::RasterSession> model_;
 };
 
 class WexoRasterPaletteHost : public QWidget {

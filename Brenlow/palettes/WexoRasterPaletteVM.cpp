@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Brenlow/WexoDocManager.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 
 namespace brenlow {
 
@@ -36,7 +36,7 @@ void WexoRasterPaletteVM::refreshNow() {
   refresh();
 }
 
-skiabridge::WexoDivuzModel* WexoRasterPaletteVM::model() const {
+skiabridge::RasterSession* WexoRasterPaletteVM::model() const {
   std::shared_ptr<WexoDocManager> controller = doc.lock();
   if (!controller || !controller->divuz_model || !controller->divuz_model->hasDocument()) return nullptr;
   return controller->divuz_model.get();

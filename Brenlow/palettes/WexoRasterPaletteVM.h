@@ -12,7 +12,7 @@
 #include "platform/timer.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -40,7 +40,7 @@ class WexoRasterPaletteVM : public WexoObservableObject {
 
  protected:
   // The bound window's raster model when it holds a document, else null.
-  skiabridge::WexoDivuzModel* model() const;
+  skiabridge::RasterSession* model() const;
   // Called when `setDoc` moves the binding, before the refresh.
   virtual void didRebind() {}
 

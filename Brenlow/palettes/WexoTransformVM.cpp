@@ -4,7 +4,7 @@
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/user_defaults.h"

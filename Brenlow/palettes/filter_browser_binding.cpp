@@ -13,7 +13,7 @@
 #include "Brenlow/models/palettes/filter_browser_thumbnails.h"
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -39,7 +39,7 @@ WexoFilterBrowserVM::Binding filter_browser_binding(const std::shared_ptr<WexoDo
   b.load_source = [weak]() -> std::optional<std::pair<WexoFilterThumbnailSource, std::string>> {
     auto self = weak.lock();
     if (!self || !self->divuz_model || !self->divuz_model->hasDocument()) return std::nullopt;
-    skiabridge::WexoDivuzModel& model = *self->divuz_model;
+    skiabridge::RasterSession& model = *self->divuz_model;
     const std::uint64_t layer = model.layers().activeLayerId();
     if (layer == 0) return std::nullopt;
     std::int32_t w = 0, h = 0;

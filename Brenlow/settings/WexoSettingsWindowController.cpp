@@ -12,8 +12,8 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/models/settings/WexoSettingsView.h"
 #include "Brenlow/settings/WexoAIPane.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
+#include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "Brenlow/windowing/window_order.h"
 #include "platform/main_queue.h"
@@ -150,7 +150,7 @@ void WexoSettingsWindowController::show(const std::optional<std::string>& sectio
   if (section) WexoSettingsView::pending_section() = *section;
   QDialog* window = ensureWindow();
   warmUp(window);
-  if (WexoPaletteManager* manager = WexoPaletteManager::existing()) manager->beginHidingForPanel();
+  if (WexoPaletteHost* host = WexoPaletteHost::current()) host->beginHidingForPanel();
   settle_size();
   if (!layout_settled_) {
     layout_settled_ = true;
@@ -188,7 +188,7 @@ void WexoSettingsWindowController::show(const std::optional<std::string>& sectio
 }
 
 void WexoSettingsWindowController::window_will_close() {
-  if (WexoPaletteManager* manager = WexoPaletteManager::existing()) manager->endHidingForPanel(wexo_main_window());
+  if (WexoPaletteHost* host = WexoPaletteHost::current()) host->endHidingForPanel(wexo_main_window());
   QDialog* closing = window_;
   window_ = nullptr;
   refresh_hook_ = nullptr;

@@ -172,7 +172,7 @@ class MenuRowsRun : public ::testing::Test {
   Document* open_document(int mode, bool layered) {
     auto* document = new Document();
     std::string error;
-    skiabridge::WexoDivuzModel& model = document->doc_gui->ensure_divuz_model();
+    skiabridge::RasterSession& model = document->doc_gui->ensure_divuz_model();
     EXPECT_TRUE(model.files().newDocumentWithWidth(24, 16, 72, mode, layered ? 2 : 0, 0, &error)) << error;
     document->makeWindowControllers();
     document->showWindows();
@@ -217,7 +217,7 @@ class MenuRowsRun : public ::testing::Test {
 
   // Puts the document back as it was opened: every step undone, Quick Mask off.
   static void restore(WexoDocManager& controller, std::int64_t opened_at) {
-    skiabridge::WexoDivuzModel& model = *controller.divuz_model;
+    skiabridge::RasterSession& model = *controller.divuz_model;
     if (model.quickMaskActive()) model.channelsAndMasks().toggleQuickMask(nullptr);
     for (int guard = 0; model.undoCursor() > opened_at && guard < 64; ++guard) controller.divuz_undo();
     settle();

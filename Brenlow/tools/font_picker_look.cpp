@@ -22,9 +22,9 @@
 #include <memory>
 #include <string>
 
-#include "Brenlow/controls/WexoFontFamilyButton.h"
+#include "Brenlow/palettes/WexoFontFamilyButton.h"
 #include "Brenlow/controls/WexoFontFamilyListWidget.h"
-#include "Brenlow/controls/WexoFontFamilyPicker.h"
+#include "Brenlow/palettes/WexoFontFamilyPicker.h"
 #include "Brenlow/controls/WexoFontPopUpButton.h"
 #include "Brenlow/controls/WexoFontStylePopUp.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"

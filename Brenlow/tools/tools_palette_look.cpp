@@ -16,11 +16,11 @@
 #include <string>
 
 #include "Brenlow/WexoDocManager.h"
-#include "Brenlow/app_appearance.h"
+#include "Brenlow/windowing/app_appearance.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"

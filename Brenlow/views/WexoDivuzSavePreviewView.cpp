@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/print_composites.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -29,7 +29,7 @@ QImage divuz_preview_image(const std::vector<std::uint8_t>& bytes, std::int32_t 
   return wrapped.copy();
 }
 
-void WexoDivuzSavePreviewView::load_preview(std::shared_ptr<skiabridge::WexoDivuzModel> model) {
+void WexoDivuzSavePreviewView::load_preview(std::shared_ptr<skiabridge::RasterSession> model) {
   QPointer<WexoDivuzSavePreviewView> weak(this);
   platform::main_queue_post([weak, model] {
     if (!weak) return;
@@ -48,7 +48,7 @@ void WexoDivuzSavePreviewView::load_preview(std::shared_ptr<skiabridge::WexoDivu
   });
 }
 
-QLabel* divuz_save_info_label(const skiabridge::WexoDivuzModel& model, const std::filesystem::path& file,
+QLabel* divuz_save_info_label(const skiabridge::RasterSession& model, const std::filesystem::path& file,
                               QWidget* parent) {
   auto* label = new QLabel(QString::fromStdString(skiabridge::divuz_save_info(model, file)), parent);
   label->setAlignment(Qt::AlignHCenter);
@@ -58,7 +58,7 @@ QLabel* divuz_save_info_label(const skiabridge::WexoDivuzModel& model, const std
   return label;
 }
 
-QWidget* divuz_save_preview_stack(std::shared_ptr<skiabridge::WexoDivuzModel> model, bool showsCheckerboard,
+QWidget* divuz_save_preview_stack(std::shared_ptr<skiabridge::RasterSession> model, bool showsCheckerboard,
                                   const std::filesystem::path& file, QWidget* parent) {
   auto* stack = new QWidget(parent);
   auto* column = new QVBoxLayout(stack);

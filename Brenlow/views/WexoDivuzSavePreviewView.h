@@ -17,7 +17,7 @@
 class QLabel;
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -37,7 +37,7 @@ class WexoDivuzSavePreviewView : public QWidget {
 
   // Asks the model for its composite on a later turn of the main queue; a
   // plate closed meanwhile is left alone.
-  void load_preview(std::shared_ptr<skiabridge::WexoDivuzModel> model);
+  void load_preview(std::shared_ptr<skiabridge::RasterSession> model);
 
   // The area an image of `width` × `height` takes inside a plate of `size`:
   // inset 0.5 then 6, aspect kept, at least 1 × 1, centred, whole origin.
@@ -54,14 +54,14 @@ QImage divuz_preview_image(const std::vector<std::uint8_t>& bytes, std::int32_t 
 
 // The information text under a plate: size, resolution, mode, profile,
 // transparency and data size of the document saved as `file`.
-QLabel* divuz_save_info_label(const skiabridge::WexoDivuzModel& model, const std::filesystem::path& file,
+QLabel* divuz_save_info_label(const skiabridge::RasterSession& model, const std::filesystem::path& file,
                                     QWidget* parent);
 
 // The save-loss alert's picture: a new plate (on a checkerboard when
 // `showsCheckerboard`) over the information text, centred, 8 apart, inset
 // 10 at the top, 16 at the sides and 12 at the bottom; the plate starts
 // filling itself.
-QWidget* divuz_save_preview_stack(std::shared_ptr<skiabridge::WexoDivuzModel> model, bool showsCheckerboard,
+QWidget* divuz_save_preview_stack(std::shared_ptr<skiabridge::RasterSession> model, bool showsCheckerboard,
                                   const std::filesystem::path& file, QWidget* parent);
 
 // Fills `rect` with white and 8-point cells of gray 0.8 where row + column is odd.

@@ -9,9 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
-#include "Brenlow/WexoDocManager.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
+#include "Brenlow/views/canvas_view_host.h"
 #include "Brenlow/models/window-state/status_bar_model.h"
 #include "Brenlow/views/window_chrome_colours.h"
 
@@ -22,8 +23,8 @@ namespace {
 constexpr int kArrowLength = 18;
 constexpr double kMinDragDistance = 10;
 
-std::shared_ptr<WexoDocManager> scrollbar_controller(const SVGBottomPanelVM& model) {
-  return std::dynamic_pointer_cast<WexoDocManager>(model.svg_gui_delegatex.lock());
+std::shared_ptr<WexoCanvasViewHost> scrollbar_controller(const SVGBottomPanelVM& model) {
+  return std::dynamic_pointer_cast<WexoCanvasViewHost>(model.svg_gui_delegatex.lock());
 }
 
 // The window controller refreshes the record on the next turn, if it lives.
@@ -95,9 +96,9 @@ QRectF WexoScrollbarView::thumbRect() const {
 }
 
 void WexoScrollbarView::step(int direction) {
-  std::shared_ptr<WexoDocManager> controller = scrollbar_controller(model_);
+  std::shared_ptr<WexoCanvasViewHost> controller = scrollbar_controller(model_);
   if (!controller) return;
-  std::optional<WexoDocManager::PageFrame> frame = controller->canvas_page_frame();
+  std::optional<WexoCanvasViewHost::PageFrame> frame = controller->canvas_page_frame();
   if (!frame) return;
   const double delta = direction * kScrollArrowStep;
   controller->pan_by_view_delta(*frame, frame->x + (vertical_ ? 0 : delta), frame->y + (vertical_ ? delta : 0));
@@ -171,8 +172,8 @@ void WexoScrollbarView::mouseMoveEvent(QMouseEvent* event) {
   WexoWorkareaScroll moved = *record;
   (vertical_ ? moved.scroll_y : moved.scroll_x) = *position;
   model_.svg_workarea_scroll.set(moved);
-  if (std::shared_ptr<WexoDocManager> controller = scrollbar_controller(model_)) {
-    if (std::optional<WexoDocManager::PageFrame> frame = controller->canvas_page_frame()) {
+  if (std::shared_ptr<WexoCanvasViewHost> controller = scrollbar_controller(model_)) {
+    if (std::optional<WexoCanvasViewHost::PageFrame> frame = controller->canvas_page_frame()) {
       controller->pan_by_view_delta(*frame, vertical_ ? frame->x : *position, vertical_ ? *position : frame->y);
     }
   }

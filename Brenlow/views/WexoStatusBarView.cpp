@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
-#include "Brenlow/WexoDocManager.h"
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
+#include "Brenlow/views/canvas_view_host.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/views/WexoScrollbarView.h"
 #include "Brenlow/views/window_chrome_colours.h"
@@ -31,8 +33,8 @@ QFont status_font() {
 }
 
 
-std::shared_ptr<WexoDocManager> status_controller(const SVGBottomPanelVM& model) {
-  return std::dynamic_pointer_cast<WexoDocManager>(model.svg_gui_delegatex.lock());
+std::shared_ptr<WexoCanvasViewHost> status_controller(const SVGBottomPanelVM& model) {
+  return std::dynamic_pointer_cast<WexoCanvasViewHost>(model.svg_gui_delegatex.lock());
 }
 
 QString chrome_style() {
@@ -191,7 +193,7 @@ void WexoStatusBarView::commitZoomText() {
 
 void WexoStatusBarView::applyZoom(double percent) {
   const double zoom = clamp_zoom_percent(percent);
-  std::shared_ptr<WexoDocManager> controller = status_controller(*bottom_);
+  std::shared_ptr<WexoCanvasViewHost> controller = status_controller(*bottom_);
   if (!controller) return;
   controller->set_zoom_percent(static_cast<float>(zoom));
   bottom_->svg_zoom.set(static_cast<float>(zoom));
@@ -200,7 +202,7 @@ void WexoStatusBarView::applyZoom(double percent) {
 }
 
 void WexoStatusBarView::fitOnScreen() {
-  std::shared_ptr<WexoDocManager> controller = status_controller(*bottom_);
+  std::shared_ptr<WexoCanvasViewHost> controller = status_controller(*bottom_);
   if (!controller) return;
   controller->zoom_to_fit();
   controller->refresh_workarea_scroll();

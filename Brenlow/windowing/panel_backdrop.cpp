@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QWidget>
 
-#include "Brenlow/app_appearance.h"
+#include "Brenlow/windowing/app_appearance.h"
 
 namespace brenlow {
 

@@ -53,7 +53,7 @@ struct SpilledHistory {
   std::uint64_t spilled = 0;
   SpilledHistory() {
     if (!controller) return;
-    skiabridge::WexoDivuzModel& m = *controller->divuz_model;
+    skiabridge::RasterSession& m = *controller->divuz_model;
     m.history().set_spill_limit(1 << 20);
     m.history().set_resident_budget(std::uint64_t{24} << 20);
     std::string error;
@@ -140,7 +140,7 @@ void BM_PathsPaletteRebuild_200Paths_8000(benchmark::State& state) {
     state.SkipWithError("no document");
     return;
   }
-  skiabridge::WexoDivuzModel& m = *controller->divuz_model;
+  skiabridge::RasterSession& m = *controller->divuz_model;
   for (int i = 0; i < 200; ++i) {
     const std::string x = std::to_string(100 + 37 * i), y = std::to_string(200 + 31 * i);
     m.pathsJob().createPathWithData("M" + x + "," + y + " C4000,100 7900,4000 " + y + ",7800 L" + x + ",4000 Z", "saved", "",

@@ -32,7 +32,6 @@
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/warps/warp_dialog_parts.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 #include "platform/atomic_file.h"
@@ -310,8 +309,12 @@ void WexoLiquifyView::leaveEvent(QEvent* event) {
 }
 
 WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source, Commit commit,
-                                     std::function<void()> close, QWidget* parent)
-    : QWidget(parent), commit_(std::move(commit)), close_(std::move(close)), layerName_(source.layerName) {
+                                     std::function<void()> close, WexoFilePanelRunner runPanel, QWidget* parent)
+    : QWidget(parent),
+      commit_(std::move(commit)),
+      close_(std::move(close)),
+      runPanel_(std::move(runPanel)),
+      layerName_(source.layerName) {
   std::string error;
   if (!session_.begin(source.rgba.data(), source.rgba.size(), source.cols, source.rows, source.canvasX, source.canvasY,
                  source.canvasW, source.canvasH, source.smartFilterMesh.value_or(std::string()), &error))
@@ -546,7 +549,7 @@ void WexoLiquifyDialog::runMeshPanel(bool save, std::function<void(const std::st
   if (save) panel->selectFile(QString::fromStdString(WexoLiquifySession::meshFileName(layerName_)));
   QPointer<QFileDialog> guard(panel);
   QPointer<WexoLiquifyDialog> self(this);
-  WexoPaletteManager::shared().runFilePanel(panel, window(), [guard, self, chosen](int result) {
+  runPanel_(panel, window(), [guard, self, chosen](int result) {
     if (!guard) return;
     const QStringList files = guard->selectedFiles();
     guard->deleteLater();

@@ -17,6 +17,7 @@
 #include "Brenlow/dialogs/warps/WexoWarpView.h"
 #include "Brenlow/models/dialogs/WexoDialogUndoRouter.h"
 #include "Brenlow/models/warps/WexoLiquifySession.h"
+#include "Brenlow/windowing/palette_host.h"
 
 class QLabel;
 class QCheckBox;
@@ -78,8 +79,9 @@ class WexoLiquifyView : public WexoWarpView {
 class WexoLiquifyDialog : public QWidget {
  public:
   using Commit = std::function<bool(const std::string& mesh, bool asSmartFilter, std::string* error)>;
+  // `runPanel` runs the mesh file panels.
   WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source, Commit commit, std::function<void()> close,
-                    QWidget* parent = nullptr);
+                    WexoFilePanelRunner runPanel, QWidget* parent = nullptr);
 
   // Empty when the session started; otherwise the dialog must not be shown.
   const std::string& startError() const { return startError_; }
@@ -106,6 +108,7 @@ class WexoLiquifyDialog : public QWidget {
   Commit commit_;
   std::string startError_;
   std::function<void()> close_;
+  WexoFilePanelRunner runPanel_;
   std::string layerName_;
   WexoLiquifyView* view_ = nullptr;
   QLabel* message_ = nullptr;

@@ -12,7 +12,7 @@
 #include "Brenlow/models/ai/ai_prompt_fragments.h"
 #include "Brenlow/models/ai/ai_raster_artwork.h"
 #include "Brenlow/models/ai/ai_reply_svg.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/numbers.h"
@@ -55,7 +55,7 @@ bool WexoAIConsoleEngine::replace_document(std::string_view markup, double width
 
 std::string WexoAIConsoleVM::ai_layer_name() const { return ai_layer_name_for_request(last_request); }
 
-std::string WexoAIConsoleVM::place_ai_svg(const std::string& svg, skiabridge::WexoDivuzModel& model) {
+std::string WexoAIConsoleVM::place_ai_svg(const std::string& svg, skiabridge::RasterSession& model) {
   return place_ai_svg_in(model, safe_markup(svg), ai_layer_name());
 }
 
@@ -65,7 +65,7 @@ void WexoAIConsoleVM::note_added_layer(const std::string& name) {
 }
 
 void WexoAIConsoleVM::apply_reply(const std::string& reply, WexoAIConsoleEngine& engine) {
-  const std::shared_ptr<skiabridge::WexoDivuzModel> raster = active_divuz.lock();
+  const std::shared_ptr<skiabridge::RasterSession> raster = active_divuz.lock();
   const auto said = [this](const std::optional<std::string>& message, const char* fallback) {
     append_and_save(Line::Role::assistant, message ? *message : utilities::localized(fallback));
   };

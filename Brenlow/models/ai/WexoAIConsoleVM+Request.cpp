@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "Brenlow/models/ai/WexoAIConsoleVM.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/WexoLogFile.h"
@@ -134,7 +134,7 @@ void WexoAIConsoleVM::run_request(Request request) {
 }
 
 void WexoAIConsoleVM::run_single_reply(Request request, std::optional<std::string> model) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> divuz = active_divuz.lock();
+  std::shared_ptr<skiabridge::RasterSession> divuz = active_divuz.lock();
   std::string svg;
   if (divuz) {
     svg = divuz->pathsJob().aiContextSVG();

@@ -27,7 +27,7 @@
 #include "platform/notification_center.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow::ai {
@@ -58,7 +58,7 @@ class WexoAIConsoleEngine {
 // when the window has none) and its raster model, when it holds a document.
 struct WexoAIConsoleWindow {
   std::shared_ptr<WexoAIConsoleEngine> engine;
-  std::shared_ptr<skiabridge::WexoDivuzModel> divuz;
+  std::shared_ptr<skiabridge::RasterSession> divuz;
 };
 
 class WexoAIConsoleVM : public WexoObservableObject, public std::enable_shared_from_this<WexoAIConsoleVM> {
@@ -83,7 +83,7 @@ class WexoAIConsoleVM : public WexoObservableObject, public std::enable_shared_f
   UrlProvider urlProvider;
   platform::ObserverToken prefs_observer;
   // The window's raster document at the last send; none for vector documents.
-  std::weak_ptr<skiabridge::WexoDivuzModel> active_divuz;
+  std::weak_ptr<skiabridge::RasterSession> active_divuz;
   // The trimmed text of the last request; names placed layers.
   std::string last_request;
   std::optional<std::string> announced_tag;
@@ -183,7 +183,7 @@ class WexoAIConsoleVM : public WexoObservableObject, public std::enable_shared_f
   std::string ai_layer_name() const;
   // The new layer's name, or "" when the artwork went into the paths
   // overlay; throws `WexoAIError::api` when neither takes it.
-  std::string place_ai_svg(const std::string& svg, skiabridge::WexoDivuzModel& model);
+  std::string place_ai_svg(const std::string& svg, skiabridge::RasterSession& model);
   // The "Added as a new layer" line, saved; nothing for "".
   void note_added_layer(const std::string& name);
 

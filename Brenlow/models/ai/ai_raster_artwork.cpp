@@ -6,7 +6,7 @@
 
 #include "Brenlow/models/ai/WexoAIError.h"
 #include "Brenlow/models/ai/ai_prompt_fragments.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "packages/utilities/foundation/extensions.h"
@@ -30,7 +30,7 @@ std::string without_spaces_at_ends(std::string text) {
 // The model drew in the canvas's pixels (the overlay it was shown is sized
 // so): a reply that states no size of its own is given the canvas's, so the
 // placed layer lands where it was drawn instead of being centred.
-std::string sized_to_canvas(const std::string& svg, const skiabridge::WexoDivuzModel& model) {
+std::string sized_to_canvas(const std::string& svg, const skiabridge::RasterSession& model) {
   if (svgPixelSize(svg) || model.cols() < 1 || model.rows() < 1) return svg;
   svgscene::Document parsed = svgscene::parse_svg(svg);
   svgscene::Node* root = nullptr;
@@ -64,7 +64,7 @@ std::string ai_layer_name_for_request(std::string_view request) {
   return line.empty() ? utilities::localized("AI Generation") : "AI: " + line;
 }
 
-std::string place_ai_svg_in(skiabridge::WexoDivuzModel& model, const std::string& svg, const std::string& layerName) {
+std::string place_ai_svg_in(skiabridge::RasterSession& model, const std::string& svg, const std::string& layerName) {
   const std::string sized = sized_to_canvas(svg, model);
   const std::vector<std::uint8_t> bytes(sized.begin(), sized.end());
   std::string failure;

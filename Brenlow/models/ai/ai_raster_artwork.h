@@ -8,7 +8,7 @@
 #include <string_view>
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow::ai {
@@ -21,7 +21,7 @@ std::string ai_layer_name_for_request(std::string_view request);
 // name; otherwise adds it to the overlay (one step "AI: Insert") and
 // answers "". Throws `WexoAIError::api` with the placement's sentence when
 // the overlay refuses too.
-std::string place_ai_svg_in(skiabridge::WexoDivuzModel& model, const std::string& svg, const std::string& layerName);
+std::string place_ai_svg_in(skiabridge::RasterSession& model, const std::string& svg, const std::string& layerName);
 
 // The transcript note of a placed layer; "" for no layer.
 std::string added_layer_note(std::string_view layerName);

@@ -9,7 +9,7 @@
 
 #include "Brenlow/models/brushes/brush_requests.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "raster-engine/painting/brush_spec.h"
 #include "raster-engine/painting/brush_tip.h"
@@ -92,7 +92,7 @@ void WexoDivuzBrushBridge::tipMask(const nlohmann::json& request, nlohmann::json
 }
 
 void WexoDivuzBrushBridge::defineBrush(nlohmann::json& out) const {
-  skiabridge::WexoDivuzModel* model = active_model_ ? active_model_() : nullptr;
+  skiabridge::RasterSession* model = active_model_ ? active_model_() : nullptr;
   if (!model || !model->hasDocument()) {
     out["error"] = "No document.";
     return;

@@ -18,14 +18,14 @@ namespace photodoc {
 struct BrushTip;
 }
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
 
 class WexoDivuzBrushBridge {
  public:
-  using ModelSource = std::function<skiabridge::WexoDivuzModel*()>;
+  using ModelSource = std::function<skiabridge::RasterSession*()>;
 
   // The process's service, observing the brush request from its first use.
   static WexoDivuzBrushBridge& shared();

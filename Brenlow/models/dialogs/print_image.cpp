@@ -1,7 +1,7 @@
 #include "Brenlow/models/dialogs/print_image.h"
 
 #include "Brenlow/models/settings/print_settings.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/set_error.h"
 #include "platform/user_defaults.h"
@@ -16,7 +16,7 @@ std::string cmyk_failure(const std::string& why) {
 
 }  // namespace
 
-std::optional<skiabridge::WexoPrintImage> printPreviewImage(const skiabridge::WexoDivuzModel& model,
+std::optional<skiabridge::WexoPrintImage> printPreviewImage(const skiabridge::RasterSession& model,
                                                             const platform::UserDefaults& defaults,
                                                             bool convertToCMYK, std::int64_t plate,
                                                             std::string* error) {
@@ -32,7 +32,7 @@ std::optional<skiabridge::WexoPrintImage> printPreviewImage(const skiabridge::We
   return std::nullopt;
 }
 
-std::optional<skiabridge::WexoPrintImage> preparePrintImage(const skiabridge::WexoDivuzModel& model,
+std::optional<skiabridge::WexoPrintImage> preparePrintImage(const skiabridge::RasterSession& model,
                                                             const platform::UserDefaults& defaults,
                                                             std::string* error) {
   const WexoStoredPrintSettings settings = readStoredPrintSettings(defaults);

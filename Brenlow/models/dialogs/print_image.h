@@ -17,20 +17,20 @@ class UserDefaults;
 }
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
 
 // Plate -1 is the full image; a plate that cannot be made shows the full
 // CMYK image.
-std::optional<skiabridge::WexoPrintImage> printPreviewImage(const skiabridge::WexoDivuzModel& model,
+std::optional<skiabridge::WexoPrintImage> printPreviewImage(const skiabridge::RasterSession& model,
                                                             const platform::UserDefaults& defaults,
                                                             bool convertToCMYK, std::int64_t plate,
                                                             std::string* error = nullptr);
 
 // What the print run prints, from the stored switches.
-std::optional<skiabridge::WexoPrintImage> preparePrintImage(const skiabridge::WexoDivuzModel& model,
+std::optional<skiabridge::WexoPrintImage> preparePrintImage(const skiabridge::RasterSession& model,
                                                             const platform::UserDefaults& defaults,
                                                             std::string* error = nullptr);
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/values/WexoPasteboard.h"
 #include "SkiaBridge/WexoSkiaModel.h"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaScripting.h"
@@ -76,7 +76,7 @@ std::string WexoSkiaEngine::divuzHostReply(const std::shared_ptr<WexoDocManagerP
 WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const std::optional<std::string>& stepLabel) {
   const std::string label = stepLabel.value_or("");
   std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex();
-  skiabridge::WexoDivuzModel* raster = controller ? controller->script_raster_model() : nullptr;
+  skiabridge::RasterSession* raster = controller ? controller->script_raster_model() : nullptr;
   const std::string folder = controller ? controller->document_folder() : std::string();
   if (raster && raster->hasDocument()) {
     void* scene = raster->pathsJob().scene();

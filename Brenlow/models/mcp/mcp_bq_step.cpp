@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "Brenlow/models/window-controller/failure_reporting.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 
 namespace brenlow {
 
-nlohmann::json mcp_bq_step(const std::string& label, skiabridge::WexoDivuzModel& model, const nlohmann::json& extra,
+nlohmann::json mcp_bq_step(const std::string& label, skiabridge::RasterSession& model, const nlohmann::json& extra,
                            const WexoMCPEdit& edit) {
   const std::int64_t cursor_before = model.undoCursor();
   const std::vector<std::string> steps_before = model.historyLabels();

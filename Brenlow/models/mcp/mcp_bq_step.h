@@ -11,21 +11,21 @@
 #include <nlohmann/json.hpp>
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
 
 // One facade call that opens and commits its own History step; true on
 // success, else it may leave a sentence in the error text.
-using WexoMCPEdit = std::function<bool(skiabridge::WexoDivuzModel&, std::optional<std::string>*)>;
+using WexoMCPEdit = std::function<bool(skiabridge::RasterSession&, std::optional<std::string>*)>;
 
 // Success: {"ok": true, "step": label, the extra entries (which may replace
 // "ok" and "step"), "undo_label", "can_undo"}; "step" is left out when the
 // edit made no History step (nothing changed). Failure: {"ok": false,
 // "error": the reason, prefixed with "label: " unless it already names the
 // label}. The model must hold a document.
-nlohmann::json mcp_bq_step(const std::string& label, skiabridge::WexoDivuzModel& model, const nlohmann::json& extra,
+nlohmann::json mcp_bq_step(const std::string& label, skiabridge::RasterSession& model, const nlohmann::json& extra,
                            const WexoMCPEdit& edit);
 
 }  // namespace brenlow

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Brenlow/models/mcp/mcp_arguments.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
@@ -41,7 +41,7 @@ std::string lowered(std::string text) {
   return text;
 }
 
-json layer_records(const skiabridge::WexoDivuzModel& model) {
+json layer_records(const skiabridge::RasterSession& model) {
   json layers = json::array();
   for (const skiabridge::WexoDivuzLayerInfo& info : model.layers().layerTree()) {
     layers.push_back({{"id", info.layerId},
@@ -65,7 +65,7 @@ json layer_records(const skiabridge::WexoDivuzModel& model) {
   return layers;
 }
 
-json channel_records(const skiabridge::WexoDivuzModel& model) {
+json channel_records(const skiabridge::RasterSession& model) {
   json channels = json::array();
   for (const skiabridge::WexoDivuzChannelInfo& info : model.channelsAndMasks().channels()) {
     channels.push_back({{"row", info.row},
@@ -79,7 +79,7 @@ json channel_records(const skiabridge::WexoDivuzModel& model) {
   return channels;
 }
 
-json history_with(const skiabridge::WexoDivuzModel& model, const json& added) {
+json history_with(const skiabridge::RasterSession& model, const json& added) {
   json reply = mcp_history_description(model);
   for (auto it = added.begin(); it != added.end(); ++it) reply[it.key()] = it.value();
   return reply;
@@ -87,7 +87,7 @@ json history_with(const skiabridge::WexoDivuzModel& model, const json& added) {
 
 }  // namespace
 
-json mcp_describe_document(const skiabridge::WexoDivuzModel& model, const WexoMCPDocumentFacts& facts,
+json mcp_describe_document(const skiabridge::RasterSession& model, const WexoMCPDocumentFacts& facts,
                            const json& args) {
   json reply = {{"ok", true},
                 {"name", facts.name.empty() ? std::string("Untitled") : facts.name},
@@ -136,7 +136,7 @@ json mcp_describe_document(const skiabridge::WexoDivuzModel& model, const WexoMC
   return reply;
 }
 
-json mcp_history_description(const skiabridge::WexoDivuzModel& model) {
+json mcp_history_description(const skiabridge::RasterSession& model) {
   const std::vector<std::string> steps = model.historyLabels();
   return {{"ok", true},
           {"cursor", model.undoCursor()},
@@ -149,7 +149,7 @@ json mcp_history_description(const skiabridge::WexoDivuzModel& model) {
           {"dirty", model.isDirty()}};
 }
 
-json mcp_undo_redo(skiabridge::WexoDivuzModel& model, const json& args, bool redo,
+json mcp_undo_redo(skiabridge::RasterSession& model, const json& args, bool redo,
                    const std::function<void()>& sync_canvas) {
   const std::int64_t times = std::clamp<std::int64_t>(mcp_arg_int(args, "times").value_or(1), 1, 50);
   json done = json::array();
@@ -170,7 +170,7 @@ json mcp_undo_redo(skiabridge::WexoDivuzModel& model, const json& args, bool red
           {"height", model.rows()}};
 }
 
-json mcp_history_tool(skiabridge::WexoDivuzModel& model, const json& args,
+json mcp_history_tool(skiabridge::RasterSession& model, const json& args,
                       const std::function<void()>& document_did_change) {
   const std::string action = lowered(mcp_arg_string(args, "action").value_or("get"));
   if (action == "get" || action == "list") {

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -24,22 +24,22 @@ struct WexoMCPDocumentFacts {
 
 // "bq_get_document_info": every fact of the document; "history" unless
 // "include_history" is false.
-nlohmann::json mcp_describe_document(const skiabridge::WexoDivuzModel& model, const WexoMCPDocumentFacts& facts,
+nlohmann::json mcp_describe_document(const skiabridge::RasterSession& model, const WexoMCPDocumentFacts& facts,
                                      const nlohmann::json& args);
 
 // The History as "bq_history" reports it: cursor, steps, count, undo and
 // redo state, dirty.
-nlohmann::json mcp_history_description(const skiabridge::WexoDivuzModel& model);
+nlohmann::json mcp_history_description(const skiabridge::RasterSession& model);
 
 // "bq_undo" (`redo` false) and "bq_redo": up to "times" steps (1…50), stopping
 // at the first the model refuses; `sync_canvas` runs afterwards since a step
 // may change the size.
-nlohmann::json mcp_undo_redo(skiabridge::WexoDivuzModel& model, const nlohmann::json& args, bool redo,
+nlohmann::json mcp_undo_redo(skiabridge::RasterSession& model, const nlohmann::json& args, bool redo,
                              const std::function<void()>& sync_canvas);
 
 // "bq_history": "get"/"list", or "goto" with "index"; `document_did_change`
 // runs after a jump that moved the cursor.
-nlohmann::json mcp_history_tool(skiabridge::WexoDivuzModel& model, const nlohmann::json& args,
+nlohmann::json mcp_history_tool(skiabridge::RasterSession& model, const nlohmann::json& args,
                                 const std::function<void()>& document_did_change);
 
 }  // namespace brenlow

@@ -12,7 +12,7 @@
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
 #include "Brenlow/models/nuvra/WexoNuvraDocument.h"
 #include "Brenlow/models/nuvra/ai_filter_masks.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/image_geometry.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
@@ -433,7 +433,7 @@ std::optional<WexoNvrMaskCandidate> WexoAIFilterRunner::bestIsolateCandidate(
 }
 
 nlohmann::json WexoAIFilterRunner::runHeadlessIsolate(WexoNuvraClient& client,
-                                                      std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                                      std::shared_ptr<skiabridge::RasterSession> model,
                                                       std::shared_ptr<WexoAIFilterHost> host,
                                                       const nlohmann::json& arguments, WexoNuvraTask& task) {
   const auto refusal = [](const std::string& error) { return nlohmann::json{{"ok", false}, {"error", error}}; };
@@ -497,7 +497,7 @@ WexoAIRemoveObjectRequest WexoAIRemoveObjectRequest::fromArguments(const nlohman
 }
 
 WexoAIFilterRunner::PassResult WexoAIFilterRunner::runRemoveObjectPass(
-    WexoNuvraClient& client, skiabridge::WexoDivuzModel& model, WexoAIFilterHost& host, WexoAIFilterRunner* dialog,
+    WexoNuvraClient& client, skiabridge::RasterSession& model, WexoAIFilterHost& host, WexoAIFilterRunner* dialog,
     WexoNuvraTask& task, const std::string& assetId, const WexoAIRemoveObjectRequest& request,
     const std::optional<std::string>& maskPNG, std::int64_t pass) {
   const auto status = [&](const std::string& text) {
@@ -633,7 +633,7 @@ void WexoAIFilterRunner::refineRemoveObject(WexoNuvraTask& task) {
 }
 
 nlohmann::json WexoAIFilterRunner::runHeadlessRemoveObject(WexoNuvraClient& client,
-                                                           std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                                           std::shared_ptr<skiabridge::RasterSession> model,
                                                            std::shared_ptr<WexoAIFilterHost> host,
                                                            const WexoAIRemoveObjectRequest& request,
                                                            WexoNuvraTask& task) {

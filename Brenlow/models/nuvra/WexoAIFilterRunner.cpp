@@ -7,7 +7,7 @@
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
 #include "Brenlow/models/nuvra/WexoNuvraDocument.h"
 #include "Brenlow/models/nuvra/ai_filter_masks.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/log.h"
 #include "platform/uuid.h"
@@ -45,7 +45,7 @@ WexoAIIsolateRequest WexoAIIsolateRequest::fromVM(const WexoAIFilterVM& vm) {
 }
 
 std::shared_ptr<WexoAIFilterRunner> WexoAIFilterRunner::open(WexoAIFilterKind kind, WexoNuvraClient& client,
-                                                             std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                                             std::shared_ptr<skiabridge::RasterSession> model,
                                                              std::shared_ptr<WexoAIFilterHost> host) {
   if (!model || !model->hasDocument() || !host) return nullptr;
   if (info(kind).needsSelection && !model->selection().hasSelection()) {
@@ -80,7 +80,7 @@ std::shared_ptr<WexoAIFilterRunner> WexoAIFilterRunner::open(WexoAIFilterKind ki
 }
 
 WexoAIFilterRunner::WexoAIFilterRunner(WexoAIFilterKind kind, WexoNuvraClient& client,
-                                       std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                       std::shared_ptr<skiabridge::RasterSession> model,
                                        std::shared_ptr<WexoAIFilterHost> host)
     : kind_(kind), client_(client), model_(std::move(model)), host_(std::move(host)),
       vm_(std::make_shared<WexoAIFilterVM>(kind)) {}

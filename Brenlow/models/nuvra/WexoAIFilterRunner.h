@@ -26,7 +26,7 @@
 #include "platform/main_queue.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow::nuvra {
@@ -86,10 +86,10 @@ class WexoAIFilterRunner : public std::enable_shared_from_this<WexoAIFilterRunne
   // The checks of the command: none without a document, and for a kind
   // that needs a selection without one (the error window says so).
   static std::shared_ptr<WexoAIFilterRunner> open(WexoAIFilterKind kind, WexoNuvraClient& client,
-                                                  std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                                  std::shared_ptr<skiabridge::RasterSession> model,
                                                   std::shared_ptr<WexoAIFilterHost> host);
   WexoAIFilterRunner(WexoAIFilterKind kind, WexoNuvraClient& client,
-                     std::shared_ptr<skiabridge::WexoDivuzModel> model, std::shared_ptr<WexoAIFilterHost> host);
+                     std::shared_ptr<skiabridge::RasterSession> model, std::shared_ptr<WexoAIFilterHost> host);
   ~WexoAIFilterRunner();
 
   WexoAIFilterVM& vm() { return *vm_; }
@@ -107,13 +107,13 @@ class WexoAIFilterRunner : public std::enable_shared_from_this<WexoAIFilterRunne
 
   // The headless Remove Object of the MCP tool; the result record.
   static nlohmann::json runHeadlessRemoveObject(WexoNuvraClient& client,
-                                                std::shared_ptr<skiabridge::WexoDivuzModel> model,
+                                                std::shared_ptr<skiabridge::RasterSession> model,
                                                 std::shared_ptr<WexoAIFilterHost> host,
                                                 const WexoAIRemoveObjectRequest& request, WexoNuvraTask& task);
 
   // The headless Isolate Background of the MCP tool: the arguments
   // "source", "prompt", "refine", "radius", "invert", "output", "combine".
-  static nlohmann::json runHeadlessIsolate(WexoNuvraClient& client, std::shared_ptr<skiabridge::WexoDivuzModel> model,
+  static nlohmann::json runHeadlessIsolate(WexoNuvraClient& client, std::shared_ptr<skiabridge::RasterSession> model,
                                            std::shared_ptr<WexoAIFilterHost> host, const nlohmann::json& arguments,
                                            WexoNuvraTask& task);
 
@@ -175,7 +175,7 @@ class WexoAIFilterRunner : public std::enable_shared_from_this<WexoAIFilterRunne
     std::string layerName;
     std::uint64_t layerId = 0;
   };
-  static PassResult runRemoveObjectPass(WexoNuvraClient& client, skiabridge::WexoDivuzModel& model,
+  static PassResult runRemoveObjectPass(WexoNuvraClient& client, skiabridge::RasterSession& model,
                                         WexoAIFilterHost& host, WexoAIFilterRunner* dialog, WexoNuvraTask& task,
                                         const std::string& assetId, const WexoAIRemoveObjectRequest& request,
                                         const std::optional<std::string>& maskPNG, std::int64_t pass);
@@ -186,7 +186,7 @@ class WexoAIFilterRunner : public std::enable_shared_from_this<WexoAIFilterRunne
 
   WexoAIFilterKind kind_;
   WexoNuvraClient& client_;
-  std::shared_ptr<skiabridge::WexoDivuzModel> model_;
+  std::shared_ptr<skiabridge::RasterSession> model_;
   std::shared_ptr<WexoAIFilterHost> host_;
   std::shared_ptr<WexoAIFilterVM> vm_;
 };

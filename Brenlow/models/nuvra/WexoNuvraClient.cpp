@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Brenlow/models/nuvra/WexoNuvraDocument.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/app-support/secret_store.h"
 #include "packages/utilities/foundation/extensions.h"
@@ -327,7 +327,7 @@ std::optional<std::string> WexoNuvraClient::identityErrorMessage(std::string_vie
   return message->get<std::string>();
 }
 
-std::string WexoNuvraClient::pictureSignature(const skiabridge::WexoDivuzModel& model) {
+std::string WexoNuvraClient::pictureSignature(const skiabridge::RasterSession& model) {
   const photodoc::DivuzDocument* doc = model.divuzDocument();
   return std::to_string(doc ? doc->serial : 0) + "/" + std::to_string(model.structureEpoch()) + "/" +
          std::to_string(model.pixelContentEpoch()) + "/" + std::to_string(model.cols()) + "x" +
@@ -522,7 +522,7 @@ void WexoNuvraClient::markAssetReady(const std::string& id) {
   defaults_.set(kReadyAssetsKey, list);
 }
 
-std::string WexoNuvraClient::ensureUploadedAsset(WexoNuvraTask& task, skiabridge::WexoDivuzModel& model,
+std::string WexoNuvraClient::ensureUploadedAsset(WexoNuvraTask& task, skiabridge::RasterSession& model,
                                                  const std::optional<std::string>& suggestedName) {
   if (!model.hasDocument()) throw WexoNuvraError::document("Open a picture first.");
   const std::string signature = pictureSignature(model);
@@ -678,7 +678,7 @@ class MaskFormBody final : public platform::HttpBodyStream {
 
 }  // namespace
 
-WexoNvrMaskResponse WexoNuvraClient::uploadSelectionMask(WexoNuvraTask& task, skiabridge::WexoDivuzModel& model,
+WexoNvrMaskResponse WexoNuvraClient::uploadSelectionMask(WexoNuvraTask& task, skiabridge::RasterSession& model,
                                                          const std::string& assetId) {
   std::optional<std::vector<std::uint8_t>> png = WexoNuvraDocument::selectionMaskPNG(model);
   if (!png) throw WexoNuvraError::document("Select the part of the picture to work on first.");

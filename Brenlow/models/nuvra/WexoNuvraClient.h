@@ -35,7 +35,7 @@ class SecretStore;
 }
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow::nuvra {
@@ -130,7 +130,7 @@ class WexoNuvraClient {
   static std::optional<std::string> identityErrorMessage(std::string_view body);
   // Names the picture's content: the document's serial and content epochs,
   // size, mode and depth (an undo followed by another edit never matches).
-  static std::string pictureSignature(const skiabridge::WexoDivuzModel& model);
+  static std::string pictureSignature(const skiabridge::RasterSession& model);
   bool restoreTried() const { return restoreTried_; }
 
   // Request core.
@@ -160,7 +160,7 @@ class WexoNuvraClient {
   WexoNvrEnginesResponse engines(WexoNuvraTask& task);
 
   // Assets.
-  std::string ensureUploadedAsset(WexoNuvraTask& task, skiabridge::WexoDivuzModel& model,
+  std::string ensureUploadedAsset(WexoNuvraTask& task, skiabridge::RasterSession& model,
                                   const std::optional<std::string>& suggestedName = std::nullopt);
   void uploadToTicket(WexoNuvraTask& task, const WexoNvrUploadTicket& ticket, const std::string& bytes,
                       const std::string& mime);
@@ -173,7 +173,7 @@ class WexoNuvraClient {
 
   // Warm-up and masks.
   void warmUp(WexoNuvraTask& task, const std::string& assetId, const std::optional<std::string>& engine);
-  WexoNvrMaskResponse uploadSelectionMask(WexoNuvraTask& task, skiabridge::WexoDivuzModel& model,
+  WexoNvrMaskResponse uploadSelectionMask(WexoNuvraTask& task, skiabridge::RasterSession& model,
                                           const std::string& assetId);
   WexoNvrMaskResponse uploadMask(WexoNuvraTask& task, const std::string& assetId, const std::string& png);
   // The same over the PNG's one copy: the form goes out around its bytes,
@@ -239,7 +239,7 @@ class WexoNuvraClient {
   std::optional<std::string> refreshTokenStorage_;
   std::chrono::system_clock::time_point tokenExpiry_ = std::chrono::system_clock::time_point::min();
   bool restoreTried_ = false;
-  std::map<const skiabridge::WexoDivuzModel*, CachedAsset> assetCache_;
+  std::map<const skiabridge::RasterSession*, CachedAsset> assetCache_;
   std::map<std::uint64_t, std::function<void()>> observers_;
   std::uint64_t nextObserver_ = 1;
 };

@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
@@ -17,13 +17,13 @@ namespace brenlow::nuvra {
 
 namespace {
 
-std::function<std::optional<std::string>(const skiabridge::WexoDivuzModel&)>& nameHook() {
-  static std::function<std::optional<std::string>(const skiabridge::WexoDivuzModel&)> hook;
+std::function<std::optional<std::string>(const skiabridge::RasterSession&)>& nameHook() {
+  static std::function<std::optional<std::string>(const skiabridge::RasterSession&)> hook;
   return hook;
 }
 
-std::function<void(skiabridge::WexoDivuzModel&)>& refreshHook() {
-  static std::function<void(skiabridge::WexoDivuzModel&)> hook;
+std::function<void(skiabridge::RasterSession&)>& refreshHook() {
+  static std::function<void(skiabridge::RasterSession&)> hook;
   return hook;
 }
 
@@ -70,13 +70,13 @@ std::optional<WexoNvrImage> drawnCanvas(const WexoNvrImage& image, std::int32_t 
 }  // namespace
 
 void WexoNuvraDocument::setOwnerHooks(
-    std::function<std::optional<std::string>(const skiabridge::WexoDivuzModel&)> nameOf,
-    std::function<void(skiabridge::WexoDivuzModel&)> refresh) {
+    std::function<std::optional<std::string>(const skiabridge::RasterSession&)> nameOf,
+    std::function<void(skiabridge::RasterSession&)> refresh) {
   nameHook() = std::move(nameOf);
   refreshHook() = std::move(refresh);
 }
 
-WexoNuvraDocument::Upload WexoNuvraDocument::prepareUpload(skiabridge::WexoDivuzModel& model,
+WexoNuvraDocument::Upload WexoNuvraDocument::prepareUpload(skiabridge::RasterSession& model,
                                                            const std::optional<std::string>& suggestedName) {
   if (!model.hasDocument()) throw WexoNuvraError::document("Open a picture first.");
   if (model.mode() == 4)
@@ -139,7 +139,7 @@ std::optional<std::vector<std::uint8_t>> WexoNuvraDocument::pngData(const WexoNv
   return out;
 }
 
-std::optional<std::vector<std::uint8_t>> WexoNuvraDocument::selectionMaskPNG(skiabridge::WexoDivuzModel& model) {
+std::optional<std::vector<std::uint8_t>> WexoNuvraDocument::selectionMaskPNG(skiabridge::RasterSession& model) {
   if (!model.hasDocument() || !model.selection().hasSelection()) return std::nullopt;
   const std::int64_t cols = model.cols(), rows = model.rows();
   if (cols <= 0 || rows <= 0) return std::nullopt;
@@ -209,7 +209,7 @@ WexoNvrJob WexoNuvraDocument::checkFinishedNuvraJob(const WexoNvrJob& job) {
                             job.error && job.error->message ? *job.error->message : "the job did not finish");
 }
 
-std::size_t WexoNuvraDocument::downloadLimit(const skiabridge::WexoDivuzModel& model) {
+std::size_t WexoNuvraDocument::downloadLimit(const skiabridge::RasterSession& model) {
   const auto pixels = static_cast<std::uint64_t>(std::max<std::int64_t>(1, model.cols())) *
                       static_cast<std::uint64_t>(std::max<std::int64_t>(1, model.rows()));
   const std::uint64_t limit = 16 * pixels + (std::uint64_t(1) << 20);
@@ -219,7 +219,7 @@ std::size_t WexoNuvraDocument::downloadLimit(const skiabridge::WexoDivuzModel& m
 std::uint64_t WexoNuvraDocument::applyNuvraResultToDocument(const std::string& bytes,
                                                             const std::optional<WexoNvrRect>& rect,
                                                             const std::string& layerName,
-                                                            skiabridge::WexoDivuzModel& model, int featherRadius) {
+                                                            skiabridge::RasterSession& model, int featherRadius) {
   if (!model.hasDocument()) throw WexoNuvraError::document("Open a picture first.");
   if (model.mode() != 3 && model.mode() != 1)
     throw WexoNuvraError::document("A Nuvra result can only be added to an RGB or Grayscale picture.");

@@ -14,7 +14,7 @@
 #include "Brenlow/models/nuvra/nuvra_records.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow::nuvra {
@@ -40,12 +40,12 @@ struct WexoNuvraDocument {
   // The application tells the document side which document owns a facade
   // (its file name without extension, empty when unsaved) and how its window
   // is refreshed after a placement; without them uploads are "Untitled".
-  static void setOwnerHooks(std::function<std::optional<std::string>(const skiabridge::WexoDivuzModel&)> nameOf,
-                            std::function<void(skiabridge::WexoDivuzModel&)> refresh);
+  static void setOwnerHooks(std::function<std::optional<std::string>(const skiabridge::RasterSession&)> nameOf,
+                            std::function<void(skiabridge::RasterSession&)> refresh);
 
-  static Upload prepareUpload(skiabridge::WexoDivuzModel& model, const std::optional<std::string>& suggestedName);
+  static Upload prepareUpload(skiabridge::RasterSession& model, const std::optional<std::string>& suggestedName);
   static std::optional<std::vector<std::uint8_t>> pngData(const WexoNvrImage& image, double resolution);
-  static std::optional<std::vector<std::uint8_t>> selectionMaskPNG(skiabridge::WexoDivuzModel& model);
+  static std::optional<std::vector<std::uint8_t>> selectionMaskPNG(skiabridge::RasterSession& model);
   static std::optional<WexoNvrImage> featheredPatch(const WexoNvrImage& image, std::int32_t width,
                                                     std::int32_t height, int radius, const WexoNvrRect& rect);
   // The alpha of an RGBA image faded over `radius` pixels of its distance
@@ -53,11 +53,11 @@ struct WexoNuvraDocument {
   static bool featherPatchRGBA(WexoNvrImage& image, int radius, std::string* error);
   static WexoNvrJob checkFinishedNuvraJob(const WexoNvrJob& job);
   static std::uint64_t applyNuvraResultToDocument(const std::string& bytes, const std::optional<WexoNvrRect>& rect,
-                                                  const std::string& layerName, skiabridge::WexoDivuzModel& model,
+                                                  const std::string& layerName, skiabridge::RasterSession& model,
                                                   int featherRadius);
   // The most bytes a download for this picture may take: 16 per pixel and
   // 1 MiB besides.
-  static std::size_t downloadLimit(const skiabridge::WexoDivuzModel& model);
+  static std::size_t downloadLimit(const skiabridge::RasterSession& model);
 };
 
 }  // namespace brenlow::nuvra

@@ -15,7 +15,7 @@
 #include "Brenlow/models/dialogs/WexoSelectiveColorDialog.h"
 #include "Brenlow/models/dialogs/WexoThresholdDialog.h"
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/colour_sampling.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
@@ -88,7 +88,7 @@ std::vector<std::int32_t> flattened(const std::vector<std::vector<std::int64_t>>
 
 }  // namespace
 
-WexoAdjHistogramSet WexoAdjustCommands::bandHistograms(const skiabridge::WexoDivuzModel& m, std::size_t count, bool composite,
+WexoAdjHistogramSet WexoAdjustCommands::bandHistograms(const skiabridge::RasterSession& m, std::size_t count, bool composite,
                                                          bool selectionOnly) {
   WexoAdjHistogramSet set;
   for (std::size_t i = 0; i < count; ++i) {
@@ -102,8 +102,8 @@ WexoAdjHistogramSet WexoAdjustCommands::bandHistograms(const skiabridge::WexoDiv
 
 WexoAdjustCommands::WexoAdjustCommands(Hooks hooks) : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
 
-std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustCommands::model() const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+std::shared_ptr<skiabridge::RasterSession> WexoAdjustCommands::model() const {
+  std::shared_ptr<skiabridge::RasterSession> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
   return m && m->hasDocument() ? m : nullptr;
 }
 
@@ -182,7 +182,7 @@ bool WexoAdjustCommands::applyAdjustment(const std::string& label, const std::st
   command.area = "image";
   command.endsPreview = true;
   command.operation = operation;
-  command.describe = [logSuffix](skiabridge::WexoDivuzModel& m) {
+  command.describe = [logSuffix](skiabridge::RasterSession& m) {
     return m.activeLayerName() + " (" + m.modeName() + ")" + logSuffix;
   };
   command.tool = tool;
@@ -273,7 +273,7 @@ void WexoAdjustCommands::showBrightnessContrast(const std::optional<WexoBrightne
     const photodoc::pixel_ops::BrightnessContrastParams params = bc_params(v);
     self->applyAdjustment(
         "Brightness/Contrast", "bq_adjust", brightnessContrastActionArgs(v), true,
-        [params](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().brightnessContrast(params, e); },
+        [params](skiabridge::RasterSession& m, std::string* e) { return m.adjustments().brightnessContrast(params, e); },
         [guard](bool applied) { fire(guard, applied); });
   };
   closures.onCancel = cancelClosure(guard);
@@ -320,7 +320,7 @@ void WexoAdjustCommands::showHueSaturation(const std::optional<WexoHueSaturation
     const photodoc::pixel_ops::HueSaturationParams params = hue_saturation_params(v);
     self->applyAdjustment(
         "Hue/Saturation", "bq_adjust", hueSaturationActionArgs(v), true,
-        [params](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().hueSaturation(params, e); },
+        [params](skiabridge::RasterSession& m, std::string* e) { return m.adjustments().hueSaturation(params, e); },
         [guard](bool applied) { fire(guard, applied); });
   };
   closures.onCancel = cancelClosure(guard);
@@ -399,7 +399,7 @@ void WexoAdjustCommands::showCurves(Completion completion) {
     for (const auto& band : bands) recorded.push_back(band);
     self->applyAdjustment(
         "Curves", "bq_adjust", {{"op", "curves"}, {"bands", recorded}}, true,
-        [bands](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().curvesWithBands(bands, e); },
+        [bands](skiabridge::RasterSession& m, std::string* e) { return m.adjustments().curvesWithBands(bands, e); },
         [guard](bool applied) { fire(guard, applied); });
   };
   closures.onCancel = cancelClosure(guard);
@@ -430,7 +430,7 @@ bool WexoAdjustCommands::applyColorBalance(const WexoColorBalanceValues& values,
                           {"levels", std::vector<std::int32_t>(levels.begin(), levels.end())},
                           {"preserve_luminosity", preserve}},
                          true,
-                         [levels, preserve](skiabridge::WexoDivuzModel& m, std::string* e) {
+                         [levels, preserve](skiabridge::RasterSession& m, std::string* e) {
                            return m.adjustments().colorBalance(levels.data(), preserve, e);
                          },
                          done);
@@ -477,7 +477,7 @@ bool WexoAdjustCommands::applySelectiveColor(const std::vector<std::vector<std::
   const std::vector<std::int32_t> table = flattened(adjust, 9, 4);
   return applyAdjustment("Selective Color", "bq_adjust",
                          {{"op", "selective_color"}, {"adjust", table}, {"relative", relative}}, false,
-                         [table, relative](skiabridge::WexoDivuzModel& m, std::string* e) {
+                         [table, relative](skiabridge::RasterSession& m, std::string* e) {
                            return m.adjustments().selectiveColor(table.data(), relative, e);
                          },
                          done);
@@ -532,7 +532,7 @@ void WexoAdjustCommands::showThreshold(std::optional<std::int64_t> level, Comple
     const std::int64_t level = v.level;
     self->applyAdjustment(
         "Threshold", "bq_adjust", {{"op", "threshold"}, {"level", level}}, true,
-        [level](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().threshold(level, e); },
+        [level](skiabridge::RasterSession& m, std::string* e) { return m.adjustments().threshold(level, e); },
         [guard](bool applied) { fire(guard, applied); });
   };
   closures.onCancel = cancelClosure(guard);
@@ -549,8 +549,8 @@ bool WexoAdjustCommands::invertImage() {
   WexoRasterCommand::Command command;
   command.name = "Invert";
   command.area = "image";
-  command.operation = [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.tonal().invertActiveLayer(e); };
-  command.describe = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerName() + " (" + m.modeName() + ")"; };
+  command.operation = [](skiabridge::RasterSession& m, std::string* e) { return m.tonal().invertActiveLayer(e); };
+  command.describe = [](skiabridge::RasterSession& m) { return m.activeLayerName() + " (" + m.modeName() + ")"; };
   command.tool = "bq_adjust";
   command.args = [] { return nlohmann::json{{"op", "invert"}}; };
   command.form = WexoRasterCommand::FailureForm::inline_;
@@ -572,10 +572,10 @@ bool WexoAdjustCommands::autoWhiteBalance() {
   WexoRasterCommand::Command command;
   command.name = "Auto White Balance";
   command.area = "image";
-  command.operation = [wheels](skiabridge::WexoDivuzModel& model, std::string* e) {
+  command.operation = [wheels](skiabridge::RasterSession& model, std::string* e) {
     return model.adjustments().colorWheels(wheels.data(), "Auto White Balance", e);
   };
-  command.describe = [](skiabridge::WexoDivuzModel& model) { return model.activeLayerName(); };
+  command.describe = [](skiabridge::RasterSession& model) { return model.activeLayerName(); };
   command.form = WexoRasterCommand::FailureForm::inline_;
   command.missingReason = "the correction could not be applied";
   return frame_.runAndLog(command);
@@ -666,17 +666,17 @@ bool WexoAdjustCommands::applyLevels(const WexoLevelsValues& values, bool hasCom
   if (m && values.isIdentity()) {
     // Nothing to change: no history step, nothing recorded, still a success.
     return applyAdjustment(
-        "Levels", "", nlohmann::json::object(), false, [](skiabridge::WexoDivuzModel&, std::string*) { return true; },
+        "Levels", "", nlohmann::json::object(), false, [](skiabridge::RasterSession&, std::string*) { return true; },
         done, " identity, no step");
   }
   Operation operation;
   if (rgb) {
-    operation = [bands = engine_four_bands(values)](skiabridge::WexoDivuzModel& model, std::string* e) {
+    operation = [bands = engine_four_bands(values)](skiabridge::RasterSession& model, std::string* e) {
       return model.tonal().levelsWithBands(bands.data(), e);
     };
   } else {
     operation = [bands = engine_levels_bands(levelsPlaneBands(values, hasComposite))](
-                    skiabridge::WexoDivuzModel& model, std::string* e) {
+                    skiabridge::RasterSession& model, std::string* e) {
       return model.adjustments().levelsWithPlaneBands(bands, e);
     };
   }
@@ -684,12 +684,12 @@ bool WexoAdjustCommands::applyLevels(const WexoLevelsValues& values, bool hasCom
 }
 
 std::optional<WexoLevelsCanvasPicker> WexoAdjustCommands::levelsCanvasPicker(
-    const std::shared_ptr<skiabridge::WexoDivuzModel>& m, std::function<void()> beep) {
+    const std::shared_ptr<skiabridge::RasterSession>& m, std::function<void()> beep) {
   std::shared_ptr<skiabridge::WexoDivuzCanvas> canvas = m ? m->boundView() : nullptr;
   // An empty handler asks the canvas whether it takes point picks at all.
   if (!canvas || !canvas->divuzSetPointPickHandler(nullptr)) return std::nullopt;
   std::weak_ptr<skiabridge::WexoDivuzCanvas> weakCanvas = canvas;
-  std::weak_ptr<skiabridge::WexoDivuzModel> weakModel = m;
+  std::weak_ptr<skiabridge::RasterSession> weakModel = m;
   WexoLevelsCanvasPicker picker;
   picker.arm = [weakCanvas](std::function<void(std::int64_t, std::int64_t)> handler) {
     auto view = weakCanvas.lock();
@@ -777,7 +777,7 @@ void WexoAdjustCommands::showPosterize(std::optional<std::int64_t> levels, Compl
     const std::int64_t count = v.levels;
     self->applyAdjustment(
         "Posterize", "bq_adjust", {{"op", "posterize"}, {"levels", count}}, true,
-        [count](skiabridge::WexoDivuzModel& m, std::string* e) { return m.adjustments().posterize(count, e); },
+        [count](skiabridge::RasterSession& m, std::string* e) { return m.adjustments().posterize(count, e); },
         [guard](bool applied) { fire(guard, applied); });
   };
   closures.onCancel = cancelClosure(guard);
@@ -796,7 +796,7 @@ void WexoAdjustCommands::showEqualize(Completion completion) {
   auto m = model();
   std::shared_ptr<WexoActionsOnce> guard = once(std::move(completion));
   const auto apply = [](bool selectionOnly) {
-    return [selectionOnly](skiabridge::WexoDivuzModel& model, std::string* e) {
+    return [selectionOnly](skiabridge::RasterSession& model, std::string* e) {
       return model.adjustments().equalizeUseSelectionOnly(selectionOnly, e);
     };
   };

@@ -109,7 +109,7 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   // operation runs as one history step, then the debug line and the
   // recorded step, or the refusal reported; `done` hears the result, then
   // the dialog closes.
-  using Operation = std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>;
+  using Operation = std::function<bool(skiabridge::RasterSession&, std::string*)>;
   bool applyAdjustment(const std::string& label, const std::string& tool, const nlohmann::json& args,
                        bool dialogCapable, const Operation& operation, const Completion& done = nullptr,
                        const std::string& logSuffix = {});
@@ -144,18 +144,18 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   static std::optional<WexoLevelsConfiguration> levelsConfiguration(int mode, std::int64_t channelCount);
   // One 256-bin histogram per band; with a composite row band 0 is the
   // composite (channel -1). A missing histogram reads as zeros.
-  static WexoAdjHistogramSet bandHistograms(const skiabridge::WexoDivuzModel& m, std::size_t count, bool composite,
+  static WexoAdjHistogramSet bandHistograms(const skiabridge::RasterSession& m, std::size_t count, bool composite,
                                             bool selectionOnly);
   // The Levels eyedroppers' canvas side: point picks on the model's bound
   // canvas and radius-0 samples of its visible layers; none when the canvas
   // takes no point picks.
-  static std::optional<WexoLevelsCanvasPicker> levelsCanvasPicker(const std::shared_ptr<skiabridge::WexoDivuzModel>& m,
+  static std::optional<WexoLevelsCanvasPicker> levelsCanvasPicker(const std::shared_ptr<skiabridge::RasterSession>& m,
                                                                   std::function<void()> beep);
   // The Curves dialog's channels for a mode (the Levels bands' titles).
   static std::optional<WexoCurvesConfiguration> curvesConfiguration(int mode, std::int64_t channelCount);
 
  private:
-  std::shared_ptr<skiabridge::WexoDivuzModel> model() const;
+  std::shared_ptr<skiabridge::RasterSession> model() const;
   // The frame's opening checks; false after telling the completion.
   bool canOpen(const Completion& completion) const;
   void previewDone(bool shown) const;

@@ -12,7 +12,7 @@
 #include "Brenlow/models/dialogs/WexoHueSaturationDialog.h"
 #include "Brenlow/models/dialogs/WexoLevelsDialog.h"
 #include "Brenlow/models/dialogs/WexoSelectiveColorDialog.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -64,8 +64,8 @@ bool has_composite(int mode) {
 WexoAdjustmentLayerCommands::WexoAdjustmentLayerCommands(Hooks hooks, ChooseLUTFile chooseLUTFile)
     : hooks_(std::move(hooks)), chooseLUTFile_(std::move(chooseLUTFile)), frame_(hooks_.frame) {}
 
-std::shared_ptr<skiabridge::WexoDivuzModel> WexoAdjustmentLayerCommands::model() const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+std::shared_ptr<skiabridge::RasterSession> WexoAdjustmentLayerCommands::model() const {
+  std::shared_ptr<skiabridge::RasterSession> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
   return m && m->hasDocument() ? m : nullptr;
 }
 
@@ -75,7 +75,7 @@ bool WexoAdjustmentLayerCommands::offersKind(const std::string& kind, int mode) 
          skiabridge::adjustment_kind_works_in_mode(bare, static_cast<photodoc::Mode>(mode));
 }
 
-bool WexoAdjustmentLayerCommands::opensLayer(const skiabridge::WexoDivuzModel& model, std::uint64_t layerId) {
+bool WexoAdjustmentLayerCommands::opensLayer(const skiabridge::RasterSession& model, std::uint64_t layerId) {
   if (!model.hasDocument()) return false;
   const std::string kind = model.adjustments().adjustmentLayerKind(layerId);
   return !kind.empty() && row_of(kind) != nullptr;
@@ -141,17 +141,17 @@ bool WexoAdjustmentLayerCommands::commitAdjustmentLayer(std::uint64_t layerId, c
   command.form = WexoRasterCommand::FailureForm::inline_;
   if (layerId != 0) {
     command.name = label;
-    command.operation = [layerId, params, label](skiabridge::WexoDivuzModel& m, std::string* e) {
+    command.operation = [layerId, params, label](skiabridge::RasterSession& m, std::string* e) {
       return m.adjustments().updateAdjustmentLayer(layerId, params, label, e);
     };
-    command.describe = [](skiabridge::WexoDivuzModel&) { return std::string("updated"); };
+    command.describe = [](skiabridge::RasterSession&) { return std::string("updated"); };
     command.missingReason = "The adjustment layer could not be updated.";
   } else {
     command.name = "New Adjustment Layer";
-    command.operation = [kind, params](skiabridge::WexoDivuzModel& m, std::string* e) {
+    command.operation = [kind, params](skiabridge::RasterSession& m, std::string* e) {
       return m.adjustments().newAdjustmentLayer(kind, params, "", e) != 0;
     };
-    command.describe = [kind](skiabridge::WexoDivuzModel&) { return kind; };
+    command.describe = [kind](skiabridge::RasterSession&) { return kind; };
     command.missingReason = "The adjustment layer could not be created.";
   }
   const bool done = frame_.runAndLog(command);
@@ -369,10 +369,10 @@ void WexoAdjustmentLayerCommands::newInvertLayer() {
   command.form = WexoRasterCommand::FailureForm::inline_;
   command.missingReason = "The adjustment layer could not be created.";
   const std::vector<std::uint8_t> params = adjustmentArgsJSON("invert", m->mode(), nlohmann::json::object());
-  command.operation = [params](skiabridge::WexoDivuzModel& model, std::string* e) {
+  command.operation = [params](skiabridge::RasterSession& model, std::string* e) {
     return model.adjustments().newAdjustmentLayer("invert", params, "", e) != 0;
   };
-  command.describe = [](skiabridge::WexoDivuzModel&) { return std::string("invert"); };
+  command.describe = [](skiabridge::RasterSession&) { return std::string("invert"); };
   frame_.runAndLog(command);
 }
 
@@ -417,17 +417,17 @@ void WexoAdjustmentLayerCommands::colorLookupFileChosen(const std::optional<std:
   if (layerId != 0) {
     const std::string label = updateLabel("color-lookup");
     command.name = label;
-    command.operation = [layerId, params, label](skiabridge::WexoDivuzModel& m, std::string* e) {
+    command.operation = [layerId, params, label](skiabridge::RasterSession& m, std::string* e) {
       return m.adjustments().updateAdjustmentLayer(layerId, *params, label, e);
     };
-    command.describe = [](skiabridge::WexoDivuzModel&) { return std::string("updated"); };
+    command.describe = [](skiabridge::RasterSession&) { return std::string("updated"); };
     command.missingReason = "The adjustment layer could not be updated.";
   } else {
     command.name = "New Adjustment Layer";
-    command.operation = [params, title](skiabridge::WexoDivuzModel& m, std::string* e) {
+    command.operation = [params, title](skiabridge::RasterSession& m, std::string* e) {
       return m.adjustments().newAdjustmentLayer("color-lookup", *params, title, e) != 0;
     };
-    command.describe = [](skiabridge::WexoDivuzModel&) { return std::string("color-lookup"); };
+    command.describe = [](skiabridge::RasterSession&) { return std::string("color-lookup"); };
     command.missingReason = "The adjustment layer could not be created.";
   }
   frame_.runAndLog(command);

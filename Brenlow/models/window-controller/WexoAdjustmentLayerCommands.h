@@ -48,7 +48,7 @@ class WexoAdjustmentLayerCommands : public std::enable_shared_from_this<WexoAdju
   static bool offersKind(const std::string& kind, int mode);
   // Whether Layer Content Options… opens the layer: an adjustment layer of
   // a kind whose road is built here.
-  static bool opensLayer(const skiabridge::WexoDivuzModel& model, std::uint64_t layerId);
+  static bool opensLayer(const skiabridge::RasterSession& model, std::uint64_t layerId);
   // The dialog titles and update labels of the kinds with a dialog.
   static std::string dialogTitle(const std::string& kind, bool newLayer);
   static std::string updateLabel(const std::string& kind);
@@ -60,7 +60,7 @@ class WexoAdjustmentLayerCommands : public std::enable_shared_from_this<WexoAdju
   void colorLookupFileChosen(const std::optional<std::filesystem::path>& file, std::uint64_t layerId);
 
  private:
-  std::shared_ptr<skiabridge::WexoDivuzModel> model() const;
+  std::shared_ptr<skiabridge::RasterSession> model() const;
   void showLevels(std::uint64_t layerId);
   void showCurves(std::uint64_t layerId);
   void showHueSaturation(std::uint64_t layerId);

@@ -6,7 +6,7 @@
 #include "Brenlow/models/dialogs/mode_dialog_text.h"
 #include "Brenlow/models/menus/menu_localisation.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/file_road.h"
@@ -49,8 +49,8 @@ std::shared_ptr<WexoChannelCommands> WexoChannelCommands::create(Hooks hooks) {
   return std::shared_ptr<WexoChannelCommands>(new WexoChannelCommands(std::move(hooks)));
 }
 
-std::shared_ptr<skiabridge::WexoDivuzModel> WexoChannelCommands::model() const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+std::shared_ptr<skiabridge::RasterSession> WexoChannelCommands::model() const {
+  std::shared_ptr<skiabridge::RasterSession> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
   return m && m->hasDocument() ? m : nullptr;
 }
 
@@ -61,7 +61,7 @@ void WexoChannelCommands::report(const std::string& text) const {
 // ---- New and Delete Channel (not recorded) ----
 
 bool WexoChannelCommands::newChannel() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (!m) return false;
   std::string error;
   if (!m->channelsAndMasks().newAlphaChannel("", &error)) {
@@ -79,7 +79,7 @@ bool WexoChannelCommands::newChannel() {
 }
 
 bool WexoChannelCommands::deleteChannel() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (!m) return false;
   const std::int64_t index = m->channelsAndMasks().activeAlphaChannelIndex();
   if (index < 0) {
@@ -100,7 +100,7 @@ bool WexoChannelCommands::deleteChannel() {
 // ---- Trap ----
 
 void WexoChannelCommands::showTrap() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (!m || !hooks_.presentTrap) return;
   if (m->mode() != 4) {
     utilities::QiroLogger::shared().log("Trap: only a CMYK document can be trapped", utilities::qirolog_level::Warn);
@@ -125,10 +125,10 @@ bool WexoChannelCommands::trap(std::int64_t width) {
   WexoRasterCommand::Command command;
   command.name = "Trap";
   command.area = "image";
-  command.operation = [width](skiabridge::WexoDivuzModel& m, std::string* error) {
+  command.operation = [width](skiabridge::RasterSession& m, std::string* error) {
     return m.transforms().trapWithWidth(width, error);
   };
-  command.describe = [width](skiabridge::WexoDivuzModel&) { return std::to_string(width) + " px"; };
+  command.describe = [width](skiabridge::RasterSession&) { return std::to_string(width) + " px"; };
   return WexoRasterCommand(hooks_.frame).runAndLog(command);
 }
 
@@ -158,7 +158,7 @@ void WexoChannelCommands::closeSources(std::vector<const void*> sources, const v
 }
 
 std::int64_t WexoChannelCommands::splitChannels() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (!m) return 0;
   skiabridge::ChannelsAndMasks& channels = m->channelsAndMasks();
   const std::int64_t n = channels.splitChannelCount();
@@ -210,7 +210,7 @@ std::int64_t WexoChannelCommands::splitChannels() {
 
 std::vector<WexoChannelCommands::OpenDocument> WexoChannelCommands::mergeCandidates() const {
   std::vector<OpenDocument> out;
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (!m || m->rows() < 1 || m->cols() < 1 || !hooks_.documents) return out;
   for (const OpenDocument& d : hooks_.documents())
     if (d.model && d.model->hasDocument() && d.model->mode() == 1 && d.model->rows() == m->rows() &&
@@ -220,7 +220,7 @@ std::vector<WexoChannelCommands::OpenDocument> WexoChannelCommands::mergeCandida
 }
 
 void WexoChannelCommands::showMergeChannels() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (!m) return;
   const std::vector<OpenDocument> candidates = mergeCandidates();
   if (candidates.size() < 2) {
@@ -334,7 +334,7 @@ void WexoChannelCommands::showCalculations(const std::string& rowId) {
     utilities::QiroLogger::shared().log("x_image_calculate: unknown row " + rowId, utilities::qirolog_level::Warn);
     return;
   }
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (!m || !hooks_.presentCalculations) return;
   const std::int64_t rows = m->rows(), cols = m->cols();
   const double dpi = m->dpi();
@@ -384,7 +384,7 @@ bool WexoChannelCommands::runCalculations(const WexoCalculateRequest& request, c
   };
   bool deep;
   if (used.empty()) {
-    std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+    std::shared_ptr<skiabridge::RasterSession> m = model();
     deep = m && m->files().bitDepth() == 16;
   } else {
     deep = std::all_of(used.begin(), used.end(), [&](const WexoCalculateSource& s) {
@@ -484,7 +484,7 @@ WexoChannelCommands::collectApplyImageSources(std::int64_t rows, std::int64_t co
 }
 
 void WexoChannelCommands::showApplyImage() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (!m || !hooks_.presentApplyImage) return;
   const int target = m->channelsAndMasks().activePaintTarget();
   const bool pixelLayer = m->activePixelLayerIdOrError(nullptr) != 0;
@@ -508,7 +508,7 @@ void WexoChannelCommands::showApplyImage() {
   auto endPreview = [weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (std::shared_ptr<skiabridge::WexoDivuzModel> model = self->model()) model->tonal().clearPreview();
+    if (std::shared_ptr<skiabridge::RasterSession> model = self->model()) model->tonal().clearPreview();
     if (self->hooks_.previewShown) self->hooks_.previewShown(false);
   };
   WexoApplyImageDialog::Closures closures;
@@ -532,7 +532,7 @@ const WexoChannelCommands::ApplyImageSourceCache* WexoChannelCommands::applyImag
     const WexoApplyImageRequest& request, const std::vector<OpenDocument>& sources, ApplyImageSourceCache& cache) {
   if (request.doc < 0 || request.doc >= static_cast<std::int64_t>(sources.size())) return nullptr;
   const OpenDocument& source = sources[static_cast<std::size_t>(request.doc)];
-  std::shared_ptr<skiabridge::WexoDivuzModel> target = model();
+  std::shared_ptr<skiabridge::RasterSession> target = model();
   if (!source.model || !source.model->hasDocument() || !target) return nullptr;
   // 16-bit sources into a 16-bit target keep their precision.
   const bool deep = source.model->files().bitDepth() == 16 && target->files().bitDepth() == 16;
@@ -551,7 +551,7 @@ const WexoChannelCommands::ApplyImageSourceCache* WexoChannelCommands::applyImag
 
 bool WexoChannelCommands::previewApplyImage(const WexoApplyImageRequest& request,
                                             const std::vector<OpenDocument>& sources, ApplyImageSourceCache& cache) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   const ApplyImageSourceCache* planes = m ? applyImageSource(request, sources, cache) : nullptr;
   bool shown = false;
   if (planes) {
@@ -568,7 +568,7 @@ bool WexoChannelCommands::previewApplyImage(const WexoApplyImageRequest& request
 
 bool WexoChannelCommands::applyImage(const WexoApplyImageRequest& request, const std::vector<OpenDocument>& sources,
                                      ApplyImageSourceCache& cache, const std::string& targetLabel) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (m) m->tonal().clearPreview();
   if (hooks_.previewShown) hooks_.previewShown(false);
   if (!m) {
@@ -600,7 +600,7 @@ bool WexoChannelCommands::applyImage(const WexoApplyImageRequest& request, const
 // ---- Channel Options ----
 
 void WexoChannelCommands::showChannelOptions(std::int64_t alphaIndex) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (!m || !hooks_.presentChannelOptions) return;
   bool quickMask = false;
   std::string name;
@@ -642,10 +642,10 @@ bool WexoChannelCommands::applyChannelOptions(std::int64_t alphaIndex, const Wex
   WexoRasterCommand::Command command;
   command.name = "Channel Options";
   command.area = "mode";
-  command.operation = [=](skiabridge::WexoDivuzModel& m, std::string* error) {
+  command.operation = [=](skiabridge::RasterSession& m, std::string* error) {
     return m.channelsAndMasks().setAlphaChannelOptions(alphaIndex, values.name, rgba, opacity, error);
   };
-  command.describe = [values](skiabridge::WexoDivuzModel&) { return values.name; };
+  command.describe = [values](skiabridge::RasterSession&) { return values.name; };
   const bool ok = WexoRasterCommand(hooks_.frame).runAndLog(command);
   if (ok && hooks_.refreshChannels) hooks_.refreshChannels();
   return ok;

@@ -31,7 +31,7 @@ class WexoChannelCommands : public std::enable_shared_from_this<WexoChannelComma
   // for the hooks below and stays valid while the document is open.
   struct OpenDocument {
     const void* key = nullptr;
-    std::shared_ptr<skiabridge::WexoDivuzModel> model;  // null: no raster facade
+    std::shared_ptr<skiabridge::RasterSession> model;  // null: no raster facade
     std::string displayName;
   };
 
@@ -133,7 +133,7 @@ class WexoChannelCommands : public std::enable_shared_from_this<WexoChannelComma
 
  private:
   explicit WexoChannelCommands(Hooks hooks) : hooks_(std::move(hooks)) {}
-  std::shared_ptr<skiabridge::WexoDivuzModel> model() const;
+  std::shared_ptr<skiabridge::RasterSession> model() const;
   // Closes each source (once, never `made`) on the next turn, unless it has
   // unsaved changes.
   void closeSources(std::vector<const void*> sources, const void* made = nullptr);

@@ -9,7 +9,7 @@
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
 #include "Brenlow/models/nuvra/WexoNuvraTaskThreads.h"
 #include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "platform/main_queue.h"
 #include "platform/uuid.h"
 
@@ -90,7 +90,7 @@ void WexoDepthMapCommand::startServerDiscovery(const std::shared_ptr<WexoDepthMa
 
 void WexoDepthMapCommand::startServerFetch(const std::shared_ptr<WexoDepthMapVM>& vm) {
   nuvra::WexoNuvraClient* client = hooks_.client ? hooks_.client() : nullptr;
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.model ? hooks_.model() : nullptr;
   if (client == nullptr || !model) {
     dialogFailed(vm, WexoDepthSourceKind::nuvra, "Nuvra is not connected on this computer.");
     return;

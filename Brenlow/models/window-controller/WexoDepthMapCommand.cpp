@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "Brenlow/models/window-controller/failure_reporting.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/depth_map_job.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -79,7 +79,7 @@ std::string dimensions(std::int64_t cols, std::int64_t rows) {
 }
 
 // Makes the first alpha row naming plane `index` the active channel.
-void activate_alpha_row(skiabridge::WexoDivuzModel& model, std::int64_t index) {
+void activate_alpha_row(skiabridge::RasterSession& model, std::int64_t index) {
   if (index < 0) return;
   for (const auto& row : model.channelsAndMasks().channels()) {
     if (row.isAlpha && row.planeIndex == index) {
@@ -91,7 +91,7 @@ void activate_alpha_row(skiabridge::WexoDivuzModel& model, std::int64_t index) {
 
 }  // namespace
 
-bool WexoDepthMapCommand::embeddedAvailable(skiabridge::WexoDivuzModel& model, std::string* reason) const {
+bool WexoDepthMapCommand::embeddedAvailable(skiabridge::RasterSession& model, std::string* reason) const {
   return model.depth().embeddedDepthAvailable(hooks_.fileURL ? hooks_.fileURL() : std::nullopt, reason);
 }
 
@@ -110,7 +110,7 @@ void WexoDepthMapCommand::x_ai_depth_map(bool altHeld) {
 }
 
 void WexoDepthMapCommand::runDepthMapQuick() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument() || busy_) return;
   std::string embeddedReason, modelReason;
   const bool embedded = embeddedAvailable(*model, &embeddedReason);
@@ -161,7 +161,7 @@ WexoDepthMap WexoDepthMapCommand::readEmbeddedDepth() {
   return std::move(*map);
 }
 
-WexoDepthMap WexoDepthMapCommand::estimateDepthOnDevice(skiabridge::WexoDivuzModel& model) {
+WexoDepthMap WexoDepthMapCommand::estimateDepthOnDevice(skiabridge::RasterSession& model) {
   std::int32_t w = 0, h = 0;
   std::int64_t rowBytes = 0;
   const std::vector<std::uint8_t> rgba = model.depth().depthProxyRGBAWithMaxDim(1024, &w, &h, &rowBytes);
@@ -172,7 +172,7 @@ WexoDepthMap WexoDepthMapCommand::estimateDepthOnDevice(skiabridge::WexoDivuzMod
   return std::move(*map);
 }
 
-bool WexoDepthMapCommand::confirmAndApplyDepthMap(WexoDepthMapVM& vm, skiabridge::WexoDivuzModel& model,
+bool WexoDepthMapCommand::confirmAndApplyDepthMap(WexoDepthMapVM& vm, skiabridge::RasterSession& model,
                                                   const WexoDepthMap& map) {
   const std::string name = vm.usedChannelName();
   bool replace = false;
@@ -199,7 +199,7 @@ bool WexoDepthMapCommand::confirmAndApplyDepthMap(WexoDepthMapVM& vm, skiabridge
   return true;
 }
 
-void WexoDepthMapCommand::finishDepthMap(WexoDepthMapVM& vm, skiabridge::WexoDivuzModel& model,
+void WexoDepthMapCommand::finishDepthMap(WexoDepthMapVM& vm, skiabridge::RasterSession& model,
                                          const WexoDepthMap& map) {
   if (hooks_.refreshChannels) hooks_.refreshChannels();
   if (hooks_.refreshUndoTitles) hooks_.refreshUndoTitles();
@@ -211,7 +211,7 @@ void WexoDepthMapCommand::finishDepthMap(WexoDepthMapVM& vm, skiabridge::WexoDiv
 }
 
 void WexoDepthMapCommand::openDepthMapDialog() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument()) return;
   auto vm = std::make_shared<WexoDepthMapVM>();
   std::weak_ptr<WexoDepthMapCommand> weak = weak_from_this();
@@ -231,7 +231,7 @@ void WexoDepthMapCommand::openDepthMapDialog() {
 }
 
 void WexoDepthMapCommand::checkDepthSources(const std::shared_ptr<WexoDepthMapVM>& vm) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.model ? hooks_.model() : nullptr;
   std::string reason;
   if (model && embeddedAvailable(*model, &reason)) {
     vm->embeddedReason.reset();
@@ -250,7 +250,7 @@ void WexoDepthMapCommand::checkDepthSources(const std::shared_ptr<WexoDepthMapVM
 }
 
 void WexoDepthMapCommand::depthMapDialogOK(const std::shared_ptr<WexoDepthMapVM>& vm) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument()) {
     if (hooks_.closeDialog) hooks_.closeDialog();
     return;
@@ -282,7 +282,7 @@ void WexoDepthMapCommand::depthMapDialogOK(const std::shared_ptr<WexoDepthMapVM>
 
 void WexoDepthMapCommand::applyDialogMap(const std::shared_ptr<WexoDepthMapVM>& vm, WexoDepthSourceKind source,
                                          const WexoDepthMap& map) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument()) {
     vm->isRunning = false;
     vm->notify();
@@ -326,7 +326,7 @@ void WexoDepthMapCommand::depthMapDialogCancel(const std::shared_ptr<WexoDepthMa
 }
 
 json WexoDepthMapCommand::runDepthMapTool(const json& args) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument()) return refusal("this window holds no raster document.");
   const std::string outputText = lowered(text_arg(args, "output").value_or("channel"));
   const std::optional<std::int32_t> output = tool_output(outputText);

@@ -23,7 +23,7 @@
 #include "SkiaBridge/raster-facade/depth_source.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -35,7 +35,7 @@ class WexoNuvraClient;
 class WexoDepthMapCommand : public std::enable_shared_from_this<WexoDepthMapCommand> {
  public:
   struct Hooks {
-    std::function<std::shared_ptr<skiabridge::WexoDivuzModel>()> model;
+    std::function<std::shared_ptr<skiabridge::RasterSession>()> model;
     // The document's file; none for a document never saved or opened.
     std::function<std::optional<std::filesystem::path>()> fileURL;
     // Shows the dialog; false when another dialog of the window was open
@@ -75,16 +75,16 @@ class WexoDepthMapCommand : public std::enable_shared_from_this<WexoDepthMapComm
 
   // The file's depth, or the sentence why there is none.
   skiabridge::WexoDepthMap readEmbeddedDepth();
-  skiabridge::WexoDepthMap estimateDepthOnDevice(skiabridge::WexoDivuzModel& model);
+  skiabridge::WexoDepthMap estimateDepthOnDevice(skiabridge::RasterSession& model);
   // False when the user kept an existing channel; throws on failure.
-  bool confirmAndApplyDepthMap(WexoDepthMapVM& vm, skiabridge::WexoDivuzModel& model,
+  bool confirmAndApplyDepthMap(WexoDepthMapVM& vm, skiabridge::RasterSession& model,
                                const skiabridge::WexoDepthMap& map);
-  void finishDepthMap(WexoDepthMapVM& vm, skiabridge::WexoDivuzModel& model, const skiabridge::WexoDepthMap& map);
+  void finishDepthMap(WexoDepthMapVM& vm, skiabridge::RasterSession& model, const skiabridge::WexoDepthMap& map);
 
   bool quickRunBusy() const { return busy_; }
 
  private:
-  bool embeddedAvailable(skiabridge::WexoDivuzModel& model, std::string* reason) const;
+  bool embeddedAvailable(skiabridge::RasterSession& model, std::string* reason) const;
   void record(const nlohmann::json& args, bool dialogCapable) const;
   void applyDialogMap(const std::shared_ptr<WexoDepthMapVM>& vm, WexoDepthSourceKind source,
                       const skiabridge::WexoDepthMap& map);

@@ -1,6 +1,6 @@
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 
@@ -20,18 +20,18 @@ int fill_kind(const std::string& id) {
 
 WexoEditCommands::WexoEditCommands(Hooks hooks) : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
 
-std::shared_ptr<skiabridge::WexoDivuzModel> WexoEditCommands::model() const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+std::shared_ptr<skiabridge::RasterSession> WexoEditCommands::model() const {
+  std::shared_ptr<skiabridge::RasterSession> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
   return m && m->hasDocument() ? m : nullptr;
 }
 
 bool WexoEditCommands::runDivuzCommand(const std::string& label,
-                                       std::function<bool(skiabridge::WexoDivuzModel&, std::string*)> operation) {
+                                       std::function<bool(skiabridge::RasterSession&, std::string*)> operation) {
   WexoRasterCommand::Command command;
   command.name = label;
   command.area = "edit";
   command.operation = std::move(operation);
-  command.describe = [](skiabridge::WexoDivuzModel& m) {
+  command.describe = [](skiabridge::RasterSession& m) {
     return m.activeLayerName() + " (" + m.modeName() + ", " + std::to_string(m.layerCount()) + " layers)";
   };
   return frame_.run(command) == WexoRasterCommand::Outcome::applied;
@@ -69,12 +69,12 @@ bool WexoEditCommands::canPerformEditCommand(const std::string& id) const {
 }
 
 void WexoEditCommands::copy() {
-  runDivuzCommand("Copy", [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.selection().copyToPasteboard(false, e); });
+  runDivuzCommand("Copy", [](skiabridge::RasterSession& m, std::string* e) { return m.selection().copyToPasteboard(false, e); });
 }
 
 void WexoEditCommands::cut() {
   const std::uint32_t background = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFFu;
-  runDivuzCommand("Cut", [background](skiabridge::WexoDivuzModel& m, std::string* e) {
+  runDivuzCommand("Cut", [background](skiabridge::RasterSession& m, std::string* e) {
     return m.selection().cutToPasteboard(background, e);
   });
 }
@@ -83,7 +83,7 @@ void WexoEditCommands::copyMerged() {
   auto m = model();
   if (!m || !m->selection().hasSelection()) return;
   runDivuzCommand("Copy Merged",
-                  [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.selection().copyToPasteboard(true, e); });
+                  [](skiabridge::RasterSession& m, std::string* e) { return m.selection().copyToPasteboard(true, e); });
 }
 
 void WexoEditCommands::paste(int mode) {
@@ -95,10 +95,10 @@ void WexoEditCommands::paste(int mode) {
   WexoRasterCommand::Command command;
   command.name = kPasteLabels[mode];
   command.area = "edit";
-  command.operation = [mode, target](skiabridge::WexoDivuzModel& model, std::string* e) {
+  command.operation = [mode, target](skiabridge::RasterSession& model, std::string* e) {
     return model.selection().pasteKind(mode, target, e) != 0;
   };
-  command.describe = [](skiabridge::WexoDivuzModel& model) {
+  command.describe = [](skiabridge::RasterSession& model) {
     return model.activeLayerName() + " (" + std::to_string(model.layerCount()) + " layers)";
   };
   frame_.run(command);

@@ -31,7 +31,7 @@ class WexoEditCommands {
     std::function<skiabridge::WexoDivuzRect()> visibleImageRect;
     // Pastes SVG artwork, or one copied TIFF file, as a smart object; true
     // when it did.
-    std::function<bool(skiabridge::WexoDivuzModel&, int mode)> placeClipboardArtwork;
+    std::function<bool(skiabridge::RasterSession&, int mode)> placeClipboardArtwork;
     // The pasteboard holds one TIFF file and no image.
     std::function<bool()> pasteboardHasTIFFFile;
     // Clear to the background colour; fill with the foreground (kind 0) or
@@ -45,7 +45,7 @@ class WexoEditCommands {
   // The frame around one facade call with the "edit" trace; true when the
   // operation succeeded.
   bool runDivuzCommand(const std::string& label,
-                       std::function<bool(skiabridge::WexoDivuzModel&, std::string*)> operation);
+                       std::function<bool(skiabridge::RasterSession&, std::string*)> operation);
 
   // "copy", "cut", "paste", "delete", "fill-foreground",
   // "fill-foreground-preserve", "fill-background" and
@@ -62,7 +62,7 @@ class WexoEditCommands {
   void paste(int mode);
 
  private:
-  std::shared_ptr<skiabridge::WexoDivuzModel> model() const;
+  std::shared_ptr<skiabridge::RasterSession> model() const;
 
   Hooks hooks_;
   WexoRasterCommand frame_;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "SkiaBridge/values/WexoDivuzFillOptions.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -19,7 +19,7 @@ constexpr int kIndexedMode = 2;
 constexpr std::int64_t kDefringeMax = 64;
 constexpr double kTileMax = 2048;
 
-std::string describe_target(skiabridge::WexoDivuzModel& m) {
+std::string describe_target(skiabridge::RasterSession& m) {
   return m.activeLayerName() + " (" + m.modeName() + ", " + std::to_string(m.layerCount()) + " layers)";
 }
 
@@ -29,8 +29,8 @@ std::string whole(double value) { return std::to_string(static_cast<long long>(s
 
 WexoFillCommands::WexoFillCommands(Hooks hooks) : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
 
-std::shared_ptr<skiabridge::WexoDivuzModel> WexoFillCommands::model() const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+std::shared_ptr<skiabridge::RasterSession> WexoFillCommands::model() const {
+  std::shared_ptr<skiabridge::RasterSession> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
   return m && m->hasDocument() ? m : nullptr;
 }
 
@@ -52,7 +52,7 @@ bool WexoFillCommands::runFill(const skiabridge::WexoDivuzFillOptions& options, 
   command.name = "Fill";
   command.area = "edit";
   command.endsPreview = true;
-  command.operation = [options](skiabridge::WexoDivuzModel& m, std::string* e) { return m.fillStroke().fillWithOptions(options, e); };
+  command.operation = [options](skiabridge::RasterSession& m, std::string* e) { return m.fillStroke().fillWithOptions(options, e); };
   command.describe = describe_target;
   command.tool = "bq_fill";
   command.args = [args] { return args; };
@@ -130,7 +130,7 @@ void WexoFillCommands::applyStrokeDialog(const WexoStrokeDialogValues& values) {
   command.name = "Stroke";
   command.area = "edit";
   command.endsPreview = true;
-  command.operation = [values, colour, opacity](skiabridge::WexoDivuzModel& m, std::string* e) {
+  command.operation = [values, colour, opacity](skiabridge::RasterSession& m, std::string* e) {
     return m.fillStroke().strokeSelectionWidth(values.width, static_cast<std::int64_t>(values.location), opacity,
                                   static_cast<std::int64_t>(values.mode), colour, e);
   };
@@ -146,7 +146,7 @@ void WexoFillCommands::clearToBackground() {
   command.name = "Clear";
   command.area = "edit";
   command.endsPreview = true;
-  command.operation = [background](skiabridge::WexoDivuzModel& m, std::string* e) {
+  command.operation = [background](skiabridge::RasterSession& m, std::string* e) {
     return m.fillStroke().clearSelection(background, e);
   };
   command.describe = describe_target;
@@ -261,7 +261,7 @@ void WexoFillCommands::applyDefringe(double width) {
   command.name = "Defringe";
   command.area = "select";
   command.endsPreview = true;
-  command.operation = [w](skiabridge::WexoDivuzModel& m, std::string* e) { return m.fillStroke().defringe(w, e); };
+  command.operation = [w](skiabridge::RasterSession& m, std::string* e) { return m.fillStroke().defringe(w, e); };
   command.describe = describe_target;
   frame_.runAndLog(command);
   close();

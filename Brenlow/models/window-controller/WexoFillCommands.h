@@ -94,7 +94,7 @@ class WexoFillCommands : public std::enable_shared_from_this<WexoFillCommands> {
   void applyDefringe(double width);
 
  private:
-  std::shared_ptr<skiabridge::WexoDivuzModel> model() const;
+  std::shared_ptr<skiabridge::RasterSession> model() const;
   bool runFill(const skiabridge::WexoDivuzFillOptions& options, nlohmann::json args);
   void close() const;
 

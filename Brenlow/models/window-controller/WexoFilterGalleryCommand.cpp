@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "Brenlow/models/window-controller/fire_once.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/raster-facade/WexoFilterGalleryProxy.h"
@@ -139,10 +139,10 @@ bool WexoFilterGalleryCommand::applyChain(const std::vector<WexoFilterGalleryEff
   command.recordLabel = smart ? "Filter Gallery (Smart)" : "Filter Gallery";
   command.area = "filter";
   command.endsPreview = true;
-  command.operation = [&](skiabridge::WexoDivuzModel& model, std::string* error) {
+  command.operation = [&](skiabridge::RasterSession& model, std::string* error) {
     return smart ? model.filters().addSmartFilterChain(entries, error) : model.filters().applyFilterChain(entries, "", error);
   };
-  command.describe = [&](skiabridge::WexoDivuzModel& model) {
+  command.describe = [&](skiabridge::RasterSession& model) {
     std::vector<std::string> ids;
     for (const WexoFilterGalleryEffect& effect : effects)
       if (effect.enabled) ids.push_back(effect.filterId);

@@ -22,7 +22,7 @@
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -47,7 +47,7 @@ struct WexoFilterGallerySetup {
 class WexoFilterGalleryCommand : public std::enable_shared_from_this<WexoFilterGalleryCommand> {
  public:
   struct Hooks {
-    std::function<std::shared_ptr<skiabridge::WexoDivuzModel>()> model;
+    std::function<std::shared_ptr<skiabridge::RasterSession>()> model;
     std::function<WexoFilterRun::DocState()> docState;
     // Shows the gallery as the window's one floating dialog titled "Filter
     // Gallery"; false when another floating dialog is open (it is brought

@@ -260,7 +260,7 @@ bool WexoFilterRun::applyRetouch(const std::string& id, const FilterSpec& spec,
   WexoRasterCommand::Command command;
   command.name = spec.label;
   command.area = "filter";
-  command.operation = [&](skiabridge::WexoDivuzModel& m, std::string* error) {
+  command.operation = [&](skiabridge::RasterSession& m, std::string* error) {
     if (id == "frequency_separation") {
       const auto radius = numbers.find("radius");
       return m.filters().frequencySeparation(radius != numbers.end() ? radius->second : 8, whole_number(numbers, "method", 0),
@@ -269,7 +269,7 @@ bool WexoFilterRun::applyRetouch(const std::string& id, const FilterSpec& spec,
     if (id == "seamless_clone") return m.filters().seamlessClone(whole_number(numbers, "mode", 0), error);
     return false;
   };
-  command.describe = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerName() + " (" + m.modeName() + ")"; };
+  command.describe = [](skiabridge::RasterSession& m) { return m.activeLayerName() + " (" + m.modeName() + ")"; };
   command.form = WexoRasterCommand::FailureForm::inline_;
   command.missingReason = "the command could not be applied";
   const bool applied = commandFrame().runAndLog(command);
@@ -335,10 +335,10 @@ bool WexoFilterRun::applyFilter(const FilterSpec& spec, const WexoFilterParamVal
   command.name = spec.label;
   command.area = "filter";
   command.endsPreview = true;
-  command.operation = [&](skiabridge::WexoDivuzModel& model, std::string* error) {
+  command.operation = [&](skiabridge::RasterSession& model, std::string* error) {
     return model.filters().applyFilter(spec.id, arguments(values), error);
   };
-  command.describe = [](skiabridge::WexoDivuzModel& model) {
+  command.describe = [](skiabridge::RasterSession& model) {
     return model.activeLayerName() + " (" + model.modeName() + ")";
   };
   command.tool = "bq_filter";
@@ -374,8 +374,8 @@ void WexoFilterRun::applyLastFilter() {
   command.name = spec->label;
   command.area = "filter";
   command.endsPreview = true;
-  command.operation = [](skiabridge::WexoDivuzModel& m, std::string* error) { return m.filters().applyLastFilter(error); };
-  command.describe = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerName(); };
+  command.operation = [](skiabridge::RasterSession& m, std::string* error) { return m.filters().applyLastFilter(error); };
+  command.describe = [](skiabridge::RasterSession& m) { return m.activeLayerName(); };
   command.form = WexoRasterCommand::FailureForm::inline_;
   command.missingReason = "the filter could not be applied";
   if (commandFrame().runAndLog(command)) {
@@ -392,7 +392,7 @@ bool WexoFilterRun::commitOwnDialog(const OwnDialogCommit& commit, std::string* 
   command.area = "filter";
   command.endsPreview = true;
   command.operation = commit.operation;
-  command.describe = commit.describe ? commit.describe : [](skiabridge::WexoDivuzModel& model) {
+  command.describe = commit.describe ? commit.describe : [](skiabridge::RasterSession& model) {
     return model.activeLayerName() + " (" + model.modeName() + ")";
   };
   if (commit.recordedArgs) {

@@ -24,7 +24,7 @@
 #include "raster-engine/document/mode.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -39,7 +39,7 @@ class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
   };
 
   struct Hooks {
-    std::function<std::shared_ptr<skiabridge::WexoDivuzModel>()> model;
+    std::function<std::shared_ptr<skiabridge::RasterSession>()> model;
     std::function<DocState()> docState;
     std::function<platform::UserDefaults&()> defaults;
     // Foreground and background as 0xRRGGBB, read for every preview and apply.
@@ -123,9 +123,9 @@ class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
     // The recorded step ("bq_filter", {"id": id, "args": args}); none for a
     // filter effect commit, which records nothing and is no recent filter.
     std::optional<nlohmann::json> recordedArgs;
-    std::function<bool(skiabridge::WexoDivuzModel&, std::string*)> operation;
+    std::function<bool(skiabridge::RasterSession&, std::string*)> operation;
     // The text after the label; without it the layer's name and the mode.
-    std::function<std::string(skiabridge::WexoDivuzModel&)> describe;
+    std::function<std::string(skiabridge::RasterSession&)> describe;
   };
   bool commitOwnDialog(const OwnDialogCommit& commit, std::string* error);
   // The recorded step's arguments for a run with `values`.

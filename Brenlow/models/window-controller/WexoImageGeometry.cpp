@@ -69,8 +69,8 @@ const char* WexoImageGeometry::interpName(std::int64_t code) {
   }
 }
 
-std::shared_ptr<skiabridge::WexoDivuzModel> WexoImageGeometry::documentModel() const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+std::shared_ptr<skiabridge::RasterSession> WexoImageGeometry::documentModel() const {
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.model ? hooks_.model() : nullptr;
   return model && model->hasDocument() ? model : nullptr;
 }
 
@@ -80,7 +80,7 @@ void WexoImageGeometry::closeDialog() const {
 
 std::pair<std::uint64_t, std::uint64_t> WexoImageGeometry::sizeInfo(std::int64_t rows, std::int64_t cols,
                                                                     double dpi) const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model || rows < 1 || cols < 1 || rows > photodoc::kMaxDocumentHeight || cols > photodoc::kMaxDocumentWidth) {
     return {0, 0};
   }
@@ -89,7 +89,7 @@ std::pair<std::uint64_t, std::uint64_t> WexoImageGeometry::sizeInfo(std::int64_t
 }
 
 bool WexoImageGeometry::applyImageGeometry(
-    const std::string& label, const std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>& call,
+    const std::string& label, const std::function<bool(skiabridge::RasterSession&, std::string*)>& call,
     const std::string& tool, const nlohmann::json& args) {
   WexoRasterCommand::Hooks frame;
   frame.model = hooks_.model;
@@ -103,7 +103,7 @@ bool WexoImageGeometry::applyImageGeometry(
   command.area = "image";
   command.endsPreview = true;
   command.operation = call;
-  command.describe = [](skiabridge::WexoDivuzModel& m) {
+  command.describe = [](skiabridge::RasterSession& m) {
     return std::to_string(m.cols()) + " px \u00d7 " + std::to_string(m.rows()) + " px";
   };
   command.tool = tool;
@@ -119,7 +119,7 @@ void WexoImageGeometry::flipImage(const std::string& row) {
   const bool vertical = row == "flip-vertical";
   const std::string label = vertical ? "Flip Vertical" : "Flip Horizontal";
   applyImageGeometry(
-      label, [vertical](skiabridge::WexoDivuzModel& m, std::string* e) { return m.geometry().flip(vertical ? 1 : 0, e); },
+      label, [vertical](skiabridge::RasterSession& m, std::string* e) { return m.geometry().flip(vertical ? 1 : 0, e); },
       "bq_rotate_flip", {{"action", vertical ? "flip_vertical" : "flip_horizontal"}});
 }
 
@@ -143,12 +143,12 @@ void WexoImageGeometry::rotateImage(const std::string& row) {
 
 void WexoImageGeometry::rotateQuarter(const std::string& label, const std::string& action, std::int64_t kind) {
   applyImageGeometry(
-      label, [kind](skiabridge::WexoDivuzModel& m, std::string* e) { return m.geometry().rotate(kind, e); }, "bq_rotate_flip",
+      label, [kind](skiabridge::RasterSession& m, std::string* e) { return m.geometry().rotate(kind, e); }, "bq_rotate_flip",
       {{"action", action}});
 }
 
 void WexoImageGeometry::showRotateArbitrary() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model) return;
   const auto rows = static_cast<std::int32_t>(model->rows());
   const auto cols = static_cast<std::int32_t>(model->cols());
@@ -186,7 +186,7 @@ bool WexoImageGeometry::revertEffectPreview() { return revertPreview(hooks_.effe
 bool WexoImageGeometry::revertPreview(const WexoBinding<bool>& open) {
   if (!open()) return true;
   open(false);
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.model ? hooks_.model() : nullptr;
   if (!model) return true;
   if (!model->canUndo() || !model->undo()) return false;
   if (hooks_.syncCanvasSize) hooks_.syncCanvasSize();
@@ -194,7 +194,7 @@ bool WexoImageGeometry::revertPreview(const WexoBinding<bool>& open) {
 }
 
 void WexoImageGeometry::previewRotateArbitrary(double degrees) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model) return;
   if (!revertGeometryPreview()) {
     if (hooks_.reportError) hooks_.reportError("Rotate: the previous preview could not be undone.");
@@ -207,7 +207,7 @@ void WexoImageGeometry::previewRotateArbitrary(double degrees) {
   }
   const std::int64_t cursor = model->undoCursor();
   const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
-  applyImageGeometry("Rotate", [degrees, rgb](skiabridge::WexoDivuzModel& m, std::string* e) {
+  applyImageGeometry("Rotate", [degrees, rgb](skiabridge::RasterSession& m, std::string* e) {
     return m.geometry().rotateArbitrary(degrees, 2, rgb, e);
   });
   hooks_.rotatePreviewOpen(model->undoCursor() > cursor);
@@ -224,7 +224,7 @@ void WexoImageGeometry::applyRotateArbitrary(double degrees) {
   const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
   applyImageGeometry(
       "Rotate",
-      [degrees, rgb](skiabridge::WexoDivuzModel& m, std::string* e) { return m.geometry().rotateArbitrary(degrees, 2, rgb, e); },
+      [degrees, rgb](skiabridge::RasterSession& m, std::string* e) { return m.geometry().rotateArbitrary(degrees, 2, rgb, e); },
       "bq_rotate_flip", {{"action", "rotate_arbitrary"}, {"degrees", degrees}, {"interp", "bicubic"}});
   closeDialog();
 }
@@ -235,7 +235,7 @@ void WexoImageGeometry::cancelGeometryDialog() {
 }
 
 void WexoImageGeometry::showImageSize() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model) return;
   std::weak_ptr<WexoImageGeometry> weak = weak_from_this();
   WexoImageSizeDialog::Callbacks callbacks;
@@ -259,7 +259,7 @@ void WexoImageGeometry::showImageSize() {
 void WexoImageGeometry::applyImageSize(const WexoImageSizeValues& values) {
   // OK on the size and resolution the image already has changes nothing and
   // says nothing.
-  if (std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel()) {
+  if (std::shared_ptr<skiabridge::RasterSession> model = documentModel()) {
     const bool same_dpi = !(values.dpi > 0) || values.dpi == model->dpi();
     const bool same_size = values.rows == model->rows() && values.cols == model->cols();
     if (same_dpi && (same_size || !values.resample)) {
@@ -270,7 +270,7 @@ void WexoImageGeometry::applyImageSize(const WexoImageSizeValues& values) {
   if (values.resample) {
     applyImageGeometry(
         "Image Size",
-        [values](skiabridge::WexoDivuzModel& m, std::string* e) {
+        [values](skiabridge::RasterSession& m, std::string* e) {
           return m.geometry().resampleToRows(values.rows, values.cols, values.interpRaw, values.dpi, e);
         },
         "bq_image_size",
@@ -281,14 +281,14 @@ void WexoImageGeometry::applyImageSize(const WexoImageSizeValues& values) {
          {"dpi", values.dpi}});
   } else {
     applyImageGeometry(
-        "Image Size", [values](skiabridge::WexoDivuzModel& m, std::string* e) { return m.geometry().setResolution(values.dpi, e); },
+        "Image Size", [values](skiabridge::RasterSession& m, std::string* e) { return m.geometry().setResolution(values.dpi, e); },
         "bq_image_size", {{"resample", false}, {"dpi", values.dpi}});
   }
   closeDialog();
 }
 
 void WexoImageGeometry::showCanvasSize() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model) return;
   std::weak_ptr<WexoImageGeometry> weak = weak_from_this();
   WexoCanvasSizeDialog::Callbacks callbacks;
@@ -309,7 +309,7 @@ void WexoImageGeometry::showCanvasSize() {
 }
 
 void WexoImageGeometry::applyCanvasSize(const WexoCanvasSizeValues& values) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   // OK on the size the canvas already has changes nothing and says nothing.
   if (model && values.rows == model->rows() && values.cols == model->cols()) {
     closeDialog();
@@ -317,7 +317,7 @@ void WexoImageGeometry::applyCanvasSize(const WexoCanvasSizeValues& values) {
   }
   applyImageGeometry(
       "Canvas Size",
-      [values](skiabridge::WexoDivuzModel& m, std::string* e) {
+      [values](skiabridge::RasterSession& m, std::string* e) {
         return m.geometry().resizeCanvasRows(values.rows, values.cols, values.anchor, values.backgroundRGB, e);
       },
       "bq_canvas_size", {{"width", values.cols}, {"height", values.rows}, {"anchor", values.anchor}});
@@ -325,7 +325,7 @@ void WexoImageGeometry::applyCanvasSize(const WexoCanvasSizeValues& values) {
 }
 
 void WexoImageGeometry::cropToSelection() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model) return;
   const skiabridge::WexoDivuzRect bounds = model->selection().selectionBounds();
   if (!(bounds.width > 0 && bounds.height > 0)) {
@@ -335,12 +335,12 @@ void WexoImageGeometry::cropToSelection() {
   const double x = bounds.x, y = bounds.y, width = bounds.width, height = bounds.height;
   const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
   applyImageGeometry(
-      "Crop", [=](skiabridge::WexoDivuzModel& m, std::string* e) { return m.geometry().cropToRect(x, y, width, height, rgb, e); },
+      "Crop", [=](skiabridge::RasterSession& m, std::string* e) { return m.geometry().cropToRect(x, y, width, height, rgb, e); },
       "bq_crop", {{"x", x}, {"y", y}, {"width", width}, {"height", height}});
 }
 
 void WexoImageGeometry::showImageEffect(const std::string& row) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model) return;
   const EffectRow* entry = nullptr;
   for (const EffectRow& candidate : kEffectRows) {
@@ -386,7 +386,7 @@ void WexoImageGeometry::showImageEffect(const std::string& row) {
 
 void WexoImageGeometry::previewImageEffect(const std::string& label, std::int64_t effect,
                                            const WexoEffectCornersValues& values) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model) return;
   if (!revertEffectPreview()) {
     if (hooks_.reportError) hooks_.reportError(label + ": the previous preview could not be undone.");
@@ -400,7 +400,7 @@ void WexoImageGeometry::previewImageEffect(const std::string& label, std::int64_
   const std::int64_t cursor = model->undoCursor();
   const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
   const std::vector<double> corners = values.corners;
-  applyImageGeometry(label, [effect, corners, rgb](skiabridge::WexoDivuzModel& m, std::string* e) {
+  applyImageGeometry(label, [effect, corners, rgb](skiabridge::RasterSession& m, std::string* e) {
     return m.transforms().effect(effect, corners, 1, rgb, e);
   });
   hooks_.effectPreviewOpen(model->undoCursor() > cursor);
@@ -417,7 +417,7 @@ void WexoImageGeometry::applyImageEffect(const std::string& label, std::int64_t 
   }
   const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
   const std::vector<double> corners = values.corners;
-  applyImageGeometry(label, [effect, corners, rgb](skiabridge::WexoDivuzModel& m, std::string* e) {
+  applyImageGeometry(label, [effect, corners, rgb](skiabridge::RasterSession& m, std::string* e) {
     return m.transforms().effect(effect, corners, 1, rgb, e);
   });
   closeDialog();
@@ -433,7 +433,7 @@ void WexoImageGeometry::transformLayer(const std::string& row) {
                                         utilities::qirolog_level::Warn);
     return;
   }
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model) return;
   model->tonal().clearPreview();
   if (hooks_.previewCleared) hooks_.previewCleared();

@@ -24,7 +24,7 @@
 #include "Brenlow/models/dialogs/WexoRotateDialog.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -32,7 +32,7 @@ namespace brenlow {
 class WexoImageGeometry : public std::enable_shared_from_this<WexoImageGeometry> {
  public:
   struct Hooks {
-    std::function<std::shared_ptr<skiabridge::WexoDivuzModel>()> model;
+    std::function<std::shared_ptr<skiabridge::RasterSession>()> model;
     // The background colour (0xRRGGBB) for new and uncovered pixels.
     std::function<std::uint32_t()> backgroundRGB;
     // Each shows its dialog as the window's one floating dialog; false when
@@ -76,7 +76,7 @@ class WexoImageGeometry : public std::enable_shared_from_this<WexoImageGeometry>
   // One facade call as a geometry step through the raster command frame,
   // recorded as `tool` with `args` when a tool is given; true on success.
   bool applyImageGeometry(const std::string& label,
-                          const std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>& call,
+                          const std::function<bool(skiabridge::RasterSession&, std::string*)>& call,
                           const std::string& tool = {}, const nlohmann::json& args = nlohmann::json::object());
   void rotateQuarter(const std::string& label, const std::string& action, std::int64_t kind);
   void showRotateArbitrary();
@@ -99,7 +99,7 @@ class WexoImageGeometry : public std::enable_shared_from_this<WexoImageGeometry>
 
  private:
   explicit WexoImageGeometry(Hooks hooks) : hooks_(std::move(hooks)) {}
-  std::shared_ptr<skiabridge::WexoDivuzModel> documentModel() const;
+  std::shared_ptr<skiabridge::RasterSession> documentModel() const;
   void closeDialog() const;
   std::pair<std::uint64_t, std::uint64_t> sizeInfo(std::int64_t rows, std::int64_t cols, double dpi) const;
   // Undoes the preview step `open` says is on top; false when it was there

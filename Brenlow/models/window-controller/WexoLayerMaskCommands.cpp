@@ -3,7 +3,7 @@
 #include <set>
 
 #include "Brenlow/models/window-controller/failure_reporting.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kVectorMaskOperation = "Vector Mask";
 constexpr const char* kAddVectorMask = "Add Vector Mask";
 
-std::string mask_trace_tail(skiabridge::WexoDivuzModel& model) {
+std::string mask_trace_tail(skiabridge::RasterSession& model) {
   return model.activeLayerName() + " (" + std::to_string(model.layerCount()) + " layers)";
 }
 
@@ -24,8 +24,8 @@ std::string mask_trace_tail(skiabridge::WexoDivuzModel& model) {
 
 WexoLayerMaskCommands::WexoLayerMaskCommands(Hooks hooks) : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
 
-std::shared_ptr<skiabridge::WexoDivuzModel> WexoLayerMaskCommands::model() const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+std::shared_ptr<skiabridge::RasterSession> WexoLayerMaskCommands::model() const {
+  std::shared_ptr<skiabridge::RasterSession> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
   return m && m->hasDocument() && m->layers().activeLayerId() != 0 ? m : nullptr;
 }
 
@@ -66,25 +66,25 @@ void WexoLayerMaskCommands::layerMask(const std::string& rowId) {
     if (rowId != row) continue;
     const std::int64_t how = init;
     command.name = "Add Layer Mask";
-    command.operation = [id, how](skiabridge::WexoDivuzModel& model, std::string* e) {
+    command.operation = [id, how](skiabridge::RasterSession& model, std::string* e) {
       return model.channelsAndMasks().addMask(id, how, e);
     };
   }
   if (rowId == "mask-delete") {
     command.name = "Delete Layer Mask";
-    command.operation = [id](skiabridge::WexoDivuzModel& model, std::string* e) {
+    command.operation = [id](skiabridge::RasterSession& model, std::string* e) {
       return model.channelsAndMasks().deleteMask(id, e);
     };
   } else if (rowId == "mask-apply") {
     command.name = "Apply Layer Mask";
-    command.operation = [id](skiabridge::WexoDivuzModel& model, std::string* e) {
+    command.operation = [id](skiabridge::RasterSession& model, std::string* e) {
       return model.channelsAndMasks().applyMask(id, e);
     };
   } else if (rowId == "mask-toggle") {
     std::optional<skiabridge::WexoDivuzLayerInfo> info = m->layers().layerInfo(id);
     const bool enable = info && !info->maskEnabled;
     command.name = enable ? "Enable Layer Mask" : "Disable Layer Mask";
-    command.operation = [id, enable](skiabridge::WexoDivuzModel& model, std::string* e) {
+    command.operation = [id, enable](skiabridge::RasterSession& model, std::string* e) {
       return model.channelsAndMasks().enableMask(id, enable, e);
     };
   }

@@ -36,7 +36,7 @@ class WexoLayerMaskCommands {
   static std::string hideAllPathData();
 
  private:
-  std::shared_ptr<skiabridge::WexoDivuzModel> model() const;
+  std::shared_ptr<skiabridge::RasterSession> model() const;
   void report(const std::string& operation, const std::string& message) const;
 
   Hooks hooks_;

@@ -6,7 +6,7 @@
 #include "Brenlow/models/dialogs/WexoLayerLabelColor.h"
 #include "Brenlow/models/dialogs/layer_dialog_numbers.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -21,7 +21,7 @@ namespace {
 constexpr int kGroupKind = 2;
 constexpr int kSmartObjectKind = 3;
 
-std::string layer_tail(skiabridge::WexoDivuzModel& model) {
+std::string layer_tail(skiabridge::RasterSession& model) {
   return model.activeLayerName() + " (" + std::to_string(model.layerCount()) + " layers)";
 }
 
@@ -41,13 +41,13 @@ std::string export_name(const std::string& stored) {
 
 WexoLayerMenuCommands::WexoLayerMenuCommands(Hooks hooks) : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
 
-std::shared_ptr<skiabridge::WexoDivuzModel> WexoLayerMenuCommands::model() const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+std::shared_ptr<skiabridge::RasterSession> WexoLayerMenuCommands::model() const {
+  std::shared_ptr<skiabridge::RasterSession> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
   return m && m->hasDocument() ? m : nullptr;
 }
 
 bool WexoLayerMenuCommands::run(const std::string& name,
-                                std::function<bool(skiabridge::WexoDivuzModel&, std::string*)> operation) {
+                                std::function<bool(skiabridge::RasterSession&, std::string*)> operation) {
   WexoRasterCommand::Command command;
   command.name = name;
   command.area = "layer";
@@ -56,7 +56,7 @@ bool WexoLayerMenuCommands::run(const std::string& name,
   return frame_.run(command) == WexoRasterCommand::Outcome::applied;
 }
 
-std::vector<std::uint64_t> WexoLayerMenuCommands::targets(skiabridge::WexoDivuzModel& model,
+std::vector<std::uint64_t> WexoLayerMenuCommands::targets(skiabridge::RasterSession& model,
                                                           bool allowBackground) const {
   const std::uint64_t active = model.layers().activeLayerId();
   std::vector<std::uint64_t> ids = hooks_.targets ? hooks_.targets(active, allowBackground)
@@ -85,22 +85,22 @@ void WexoLayerMenuCommands::toggleBackground() {
   const std::uint64_t id = m->layers().activeLayerId();
   if (m->activeLayerIsBackground()) {
     run("Layer From Background",
-        [id](skiabridge::WexoDivuzModel& model, std::string* e) { return model.layers().layerFromBackground(id, e); });
+        [id](skiabridge::RasterSession& model, std::string* e) { return model.layers().layerFromBackground(id, e); });
   } else {
     run("Background From Layer",
-        [id](skiabridge::WexoDivuzModel& model, std::string* e) { return model.layers().backgroundFromLayer(id, e); });
+        [id](skiabridge::RasterSession& model, std::string* e) { return model.layers().backgroundFromLayer(id, e); });
   }
 }
 
 void WexoLayerMenuCommands::newGroup() {
-  run("New Group", [](skiabridge::WexoDivuzModel& model, std::string* e) {
+  run("New Group", [](skiabridge::RasterSession& model, std::string* e) {
     return model.layers().newGroup(model.layers().uniqueLayerName("Group"), e) != 0;
   });
 }
 
 void WexoLayerMenuCommands::layerViaCopy(bool cut) {
   const std::uint32_t background = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFFu;
-  run(cut ? "Layer Via Cut" : "Layer Via Copy", [cut, background](skiabridge::WexoDivuzModel& model, std::string* e) {
+  run(cut ? "Layer Via Cut" : "Layer Via Copy", [cut, background](skiabridge::RasterSession& model, std::string* e) {
     return model.layers().layerViaCopyMovedByDx(0, 0, cut, background, e) != 0;
   });
 }
@@ -109,7 +109,7 @@ void WexoLayerMenuCommands::duplicate() {
   auto m = model();
   if (!m || m->layers().activeLayerId() == 0) return;
   const std::uint64_t id = m->layers().activeLayerId();
-  run("Duplicate Layer", [id](skiabridge::WexoDivuzModel& model, std::string* e) {
+  run("Duplicate Layer", [id](skiabridge::RasterSession& model, std::string* e) {
     return model.layers().duplicateLayer(id, nullptr, e) != 0;
   });
 }
@@ -122,14 +122,14 @@ void WexoLayerMenuCommands::runOnTargets(
   const std::vector<std::uint64_t> ids = targets(*m, true);
   if (ids.size() == 1) {
     run(oneName,
-        [id = ids[0], one](skiabridge::WexoDivuzModel& model, std::string* e) { return (model.layers().*one)(id, e); });
+        [id = ids[0], one](skiabridge::RasterSession& model, std::string* e) { return (model.layers().*one)(id, e); });
   } else {
     run(manyName,
-        [ids, many](skiabridge::WexoDivuzModel& model, std::string* e) { return (model.layers().*many)(ids, e); });
+        [ids, many](skiabridge::RasterSession& model, std::string* e) { return (model.layers().*many)(ids, e); });
   }
 }
 
-void WexoLayerMenuCommands::landNewLayer(skiabridge::WexoDivuzModel& model, std::uint64_t id, const std::string& label,
+void WexoLayerMenuCommands::landNewLayer(skiabridge::RasterSession& model, std::uint64_t id, const std::string& label,
                                          const char* title, const std::string& error, const std::string& logLine) {
   if (id != 0) {
     applyLabel(model, id, label);
@@ -153,14 +153,14 @@ void WexoLayerMenuCommands::deleteLayers() {
 
 void WexoLayerMenuCommands::deleteHidden() {
   run("Delete Hidden Layers",
-      [](skiabridge::WexoDivuzModel& model, std::string* e) { return model.layers().deleteHiddenLayers(e); });
+      [](skiabridge::RasterSession& model, std::string* e) { return model.layers().deleteHiddenLayers(e); });
 }
 
 void WexoLayerMenuCommands::group() {
   auto m = model();
   if (!m || m->layers().activeLayerId() == 0) return;
   const std::vector<std::uint64_t> ids = targets(*m, false);
-  run("Group Layers", [ids](skiabridge::WexoDivuzModel& model, std::string* e) {
+  run("Group Layers", [ids](skiabridge::RasterSession& model, std::string* e) {
     return model.layers().groupLayers(ids, model.layers().uniqueLayerName("Group"), e) != 0;
   });
 }
@@ -170,7 +170,7 @@ void WexoLayerMenuCommands::ungroup() {
   if (!m || m->layers().activeLayerId() == 0 || m->activeLayerKind() != kGroupKind) return;
   const std::uint64_t id = m->layers().activeLayerId();
   run("Ungroup Layers",
-      [id](skiabridge::WexoDivuzModel& model, std::string* e) { return model.layers().ungroup(id, e); });
+      [id](skiabridge::RasterSession& model, std::string* e) { return model.layers().ungroup(id, e); });
 }
 
 void WexoLayerMenuCommands::toggleClippingMask() {
@@ -179,7 +179,7 @@ void WexoLayerMenuCommands::toggleClippingMask() {
   const std::uint64_t id = m->layers().activeLayerId();
   const bool clipped = activeLayerClipped();
   run(clipped ? "Release Clipping Mask" : "Create Clipping Mask",
-      [id, clipped](skiabridge::WexoDivuzModel& model, std::string* e) {
+      [id, clipped](skiabridge::RasterSession& model, std::string* e) {
         return model.layers().setLayerClipToBelow(id, !clipped, e);
       });
 }
@@ -190,7 +190,7 @@ void WexoLayerMenuCommands::mergeDown() {
 }
 
 void WexoLayerMenuCommands::mergeVisible() {
-  run("Merge Visible", [](skiabridge::WexoDivuzModel& model, std::string* e) { return model.layers().mergeVisible(e); });
+  run("Merge Visible", [](skiabridge::RasterSession& model, std::string* e) { return model.layers().mergeVisible(e); });
 }
 
 void WexoLayerMenuCommands::flatten() {
@@ -203,12 +203,12 @@ void WexoLayerMenuCommands::flatten() {
                                    "hidden ones.");
     if (!ok) return;
   }
-  run("Flatten Image", [](skiabridge::WexoDivuzModel& model, std::string* e) { return model.layers().flatten(e); });
+  run("Flatten Image", [](skiabridge::RasterSession& model, std::string* e) { return model.layers().flatten(e); });
 }
 
 void WexoLayerMenuCommands::newLayer() {
   run("New Layer",
-      [](skiabridge::WexoDivuzModel& model, std::string* e) { return model.layers().newLayer("", "", -1, e) != 0; });
+      [](skiabridge::RasterSession& model, std::string* e) { return model.layers().newLayer("", "", -1, e) != 0; });
 }
 
 bool WexoLayerMenuCommands::arrange(int how) {
@@ -217,7 +217,7 @@ bool WexoLayerMenuCommands::arrange(int how) {
   static const char* const kNames[] = {"Bring to Front", "Bring Forward", "Send Backward", "Send to Back"};
   const int k = std::clamp(how, 0, 3);
   const std::uint64_t id = m->layers().activeLayerId();
-  run(kNames[k], [id, k](skiabridge::WexoDivuzModel& model, std::string* e) {
+  run(kNames[k], [id, k](skiabridge::RasterSession& model, std::string* e) {
     skiabridge::LayerCommands& layers = model.layers();
     switch (k) {
       case 0: return layers.bringToFront(id, e);
@@ -231,7 +231,7 @@ bool WexoLayerMenuCommands::arrange(int how) {
 
 // ---- Dialogs ----
 
-void WexoLayerMenuCommands::applyLabel(skiabridge::WexoDivuzModel& model, std::uint64_t layerId,
+void WexoLayerMenuCommands::applyLabel(skiabridge::RasterSession& model, std::uint64_t layerId,
                                        const std::string& label) {
   model.layers().setLabelColor(layerId, WexoLayerLabelColor::color(label).rgb());
 }
@@ -311,7 +311,7 @@ void WexoLayerMenuCommands::showLayerProperties(std::uint64_t layerId) {
           self->applyLabel(*model, was.layerId, label);
           const std::int64_t byte = opacityByteFromPercent(opacity);
           if (name != was.name || blendKey != was.blendKey || byte != was.opacity) {
-            self->run("Layer Properties", [&](skiabridge::WexoDivuzModel& m, std::string* e) {
+            self->run("Layer Properties", [&](skiabridge::RasterSession& m, std::string* e) {
               return m.layers().setLayerProperties(was.layerId, &name, &blendKey, byte, e);
             });
           }
@@ -331,7 +331,7 @@ void WexoLayerMenuCommands::showBlendingOptions(std::uint64_t layerId) {
   if (blendIf.size() < 9) blendIf = WexoBlendingOptionsDialog::defaultBlendIf();
   const std::int64_t fill = std::max<std::int64_t>(m->layers().fillOpacity(layerId), 0);
   std::weak_ptr<WexoLayerMenuCommands> weak = weak_from_this();
-  std::weak_ptr<skiabridge::WexoDivuzModel> weakModel = m;
+  std::weak_ptr<skiabridge::RasterSession> weakModel = m;
   auto close = dialogCloser();
   const auto numbers = [](const std::vector<std::int64_t>& list) {
     return std::vector<double>(list.begin(), list.end());
@@ -349,7 +349,7 @@ void WexoLayerMenuCommands::showBlendingOptions(std::uint64_t layerId) {
           const std::int64_t fillByte = opacityByteFromPercent(fillOpacity);
           if (key != was.blendKey || byte != was.opacity || fillByte != fill || list != blendIf) {
             const std::vector<double> values = numbers(list);
-            self->run("Blending Options", [&](skiabridge::WexoDivuzModel& m, std::string* e) {
+            self->run("Blending Options", [&](skiabridge::RasterSession& m, std::string* e) {
               return m.layers().setBlendingOptions(was.layerId, &key, byte, &values, e, fillByte);
             });
           }
@@ -442,7 +442,7 @@ void WexoLayerMenuCommands::rasterize() {
   auto m = model();
   if (!m || m->layers().activeLayerId() == 0 || m->activeLayerKind() != kSmartObjectKind) return;
   const std::uint64_t id = m->layers().activeLayerId();
-  run("Rasterize Layer", [id](skiabridge::WexoDivuzModel& model, std::string* e) {
+  run("Rasterize Layer", [id](skiabridge::RasterSession& model, std::string* e) {
     return model.smartObjects().rasterizeSmartObject(id, e);
   });
 }

@@ -106,10 +106,10 @@ class WexoLayerMenuCommands : public std::enable_shared_from_this<WexoLayerMenuC
   bool activeIsBackground() const;
 
  private:
-  std::shared_ptr<skiabridge::WexoDivuzModel> model() const;
+  std::shared_ptr<skiabridge::RasterSession> model() const;
   // The frame around one facade call; its trace names the active layer.
-  bool run(const std::string& name, std::function<bool(skiabridge::WexoDivuzModel&, std::string*)> operation);
-  std::vector<std::uint64_t> targets(skiabridge::WexoDivuzModel& model, bool allowBackground) const;
+  bool run(const std::string& name, std::function<bool(skiabridge::RasterSession&, std::string*)> operation);
+  std::vector<std::uint64_t> targets(skiabridge::RasterSession& model, bool allowBackground) const;
   // A command on the layers the selection targets, the Background among
   // them: `one` for a single layer, `many` for several, each under its name.
   void runOnTargets(const char* oneName, bool (skiabridge::LayerCommands::*one)(std::uint64_t, std::string*),
@@ -119,9 +119,9 @@ class WexoLayerMenuCommands : public std::enable_shared_from_this<WexoLayerMenuC
   std::function<void()> dialogCloser();
   // A layer a dialog asked for: with its id, its label applied and
   // `logLine` logged; without, the failure reported under `title`.
-  void landNewLayer(skiabridge::WexoDivuzModel& model, std::uint64_t id, const std::string& label, const char* title,
+  void landNewLayer(skiabridge::RasterSession& model, std::uint64_t id, const std::string& label, const char* title,
                     const std::string& error, const std::string& logLine);
-  void applyLabel(skiabridge::WexoDivuzModel& model, std::uint64_t layerId, const std::string& label);
+  void applyLabel(skiabridge::RasterSession& model, std::uint64_t layerId, const std::string& label);
 
   Hooks hooks_;
   WexoRasterCommand frame_;

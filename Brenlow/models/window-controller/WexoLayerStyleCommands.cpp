@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Brenlow/models/controls/paint_hex.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 
@@ -19,7 +19,7 @@ std::optional<WexoLayerStyleDialogView::Effects>& clipboard_slot() {
   return slot;
 }
 
-std::string style_trace_tail(skiabridge::WexoDivuzModel& model) {
+std::string style_trace_tail(skiabridge::RasterSession& model) {
   return model.activeLayerName() + " (" + std::to_string(model.layerCount()) + " layers)";
 }
 
@@ -45,8 +45,8 @@ const WexoLayerStyleCommands::Effects& WexoLayerStyleCommands::clearedLayerStyle
   return cleared;
 }
 
-std::shared_ptr<skiabridge::WexoDivuzModel> WexoLayerStyleCommands::model() const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+std::shared_ptr<skiabridge::RasterSession> WexoLayerStyleCommands::model() const {
+  std::shared_ptr<skiabridge::RasterSession> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
   return m && m->hasDocument() ? m : nullptr;
 }
 
@@ -56,7 +56,7 @@ bool WexoLayerStyleCommands::setEffects(const std::string& operation, const std:
   command.name = operation;
   command.area = "layer";
   command.describe = style_trace_tail;
-  command.operation = [&](skiabridge::WexoDivuzModel& m, std::string* e) {
+  command.operation = [&](skiabridge::RasterSession& m, std::string* e) {
     return m.layers().setLayerEffects(layerId, effects, &label, e);
   };
   return frame_.run(command) == WexoRasterCommand::Outcome::applied;
@@ -80,7 +80,7 @@ void WexoLayerStyleCommands::showLayerStyle(std::uint64_t layerId, WexoLayerStyl
   const double limit = half > 0 ? half : kUnboundedCornerRadius;
 
   std::weak_ptr<WexoLayerStyleCommands> weak = weak_from_this();
-  std::weak_ptr<skiabridge::WexoDivuzModel> weakModel = m;
+  std::weak_ptr<skiabridge::RasterSession> weakModel = m;
   auto onOK = [weak, layerId](const Effects& effects) {
     auto self = weak.lock();
     if (!self) return;
@@ -186,7 +186,7 @@ bool WexoLayerStyleCommands::applyStrokeEffect(std::optional<double> sizePx, std
   command.name = "Layer Style";
   command.area = "layer";
   command.describe = style_trace_tail;
-  command.operation = [&](skiabridge::WexoDivuzModel& model, std::string* e) {
+  command.operation = [&](skiabridge::RasterSession& model, std::string* e) {
     const std::string label = "Stroke";
     return model.layers().setLayerEffects(id, change, &label, e);
   };

@@ -73,7 +73,7 @@ class WexoLayerStyleCommands : public std::enable_shared_from_this<WexoLayerStyl
   static const Effects& clearedLayerStyle();
 
  private:
-  std::shared_ptr<skiabridge::WexoDivuzModel> model() const;
+  std::shared_ptr<skiabridge::RasterSession> model() const;
   bool setEffects(const std::string& operation, const std::string& label, std::uint64_t layerId,
                   const Effects& effects);
 

@@ -101,8 +101,8 @@ WexoModePrompt WexoModeCommands::flattenPrompt(std::int64_t mode, std::int64_t l
   return prompt;
 }
 
-std::shared_ptr<skiabridge::WexoDivuzModel> WexoModeCommands::documentModel() const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+std::shared_ptr<skiabridge::RasterSession> WexoModeCommands::documentModel() const {
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.frame.model ? hooks_.frame.model() : nullptr;
   return model && model->hasDocument() ? model : nullptr;
 }
 
@@ -112,7 +112,7 @@ void WexoModeCommands::setModeRow(const std::string& row) {
 }
 
 void WexoModeCommands::setMode(std::int64_t mode) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model || mode == model->mode()) return;
   if (!model->modes().modeNeedsFlatten(mode)) return convertMode(mode);
   // A pair that does not convert at all is refused before anything is
@@ -143,7 +143,7 @@ void WexoModeCommands::block(std::int64_t mode, const std::string& blocker) cons
 }
 
 void WexoModeCommands::flattenThenConvert(std::int64_t mode) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model) return;
   std::string reason;
   if (!model->layers().flatten(&reason)) {
@@ -178,7 +178,7 @@ void WexoModeCommands::refuse(std::int64_t mode, const std::string& reason) cons
 }
 
 void WexoModeCommands::convertMode(std::int64_t mode) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model) return;
   const std::string blocker = model->modes().transitionBlockerForMode(mode);
   if (!blocker.empty()) return block(mode, blocker);
@@ -257,10 +257,10 @@ bool WexoModeCommands::runModeConversion(std::int64_t mode, const skiabridge::We
   command.name = "Convert Mode";
   command.area = "mode";
   command.endsPreview = true;
-  command.operation = [mode, options](skiabridge::WexoDivuzModel& m, std::string* error) {
+  command.operation = [mode, options](skiabridge::RasterSession& m, std::string* error) {
     return m.modes().convertToMode(mode, options, error);
   };
-  command.describe = [](skiabridge::WexoDivuzModel& m) {
+  command.describe = [](skiabridge::RasterSession& m) {
     return "\u2192 " + m.modeName() + " (" + std::to_string(m.cols()) + "\u00d7" + std::to_string(m.rows()) + ")";
   };
   command.tool = "bq_mode";
@@ -278,7 +278,7 @@ bool WexoModeCommands::runModeConversion(std::int64_t mode, const skiabridge::We
 void WexoModeCommands::setDepthRow(const std::string& row) { setBitDepth(row == "depth-16" ? 16 : 8); }
 
 void WexoModeCommands::setBitDepth(std::int64_t depth) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model || depth == model->files().bitDepth()) return;
   std::string reason;
   if (!model->modes().convertToBitDepth(depth, &reason)) {
@@ -302,7 +302,7 @@ std::string WexoModeCommands::colorTableNameForRow(const std::string& row) {
 
 void WexoModeCommands::applyColorTableRow(const std::string& row) {
   const std::string name = colorTableNameForRow(row);
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (name.empty() || !model) return;
   const std::vector<std::uint8_t> table = skiabridge::ModesAndProfiles::presetTable(name);
   if (table.empty()) return;
@@ -334,7 +334,7 @@ std::vector<WexoModeCommands::ChannelMenuItem> WexoModeCommands::channelMenuItem
 }
 
 void WexoModeCommands::selectChannel(std::int64_t row) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
   if (!model || row < 0) return;
   const std::vector<skiabridge::WexoDivuzChannelInfo> channels = model->channelsAndMasks().channels();
   if (std::none_of(channels.begin(), channels.end(), [row](const auto& c) { return c.row == row; })) return;

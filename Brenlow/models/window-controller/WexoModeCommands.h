@@ -103,7 +103,7 @@ class WexoModeCommands : public std::enable_shared_from_this<WexoModeCommands> {
 
  private:
   explicit WexoModeCommands(Hooks hooks) : hooks_(std::move(hooks)) {}
-  std::shared_ptr<skiabridge::WexoDivuzModel> documentModel() const;
+  std::shared_ptr<skiabridge::RasterSession> documentModel() const;
   void refuse(std::int64_t mode, const std::string& reason) const;
   void block(std::int64_t mode, const std::string& blocker) const;
   void runLater(std::function<void()> block) const;

@@ -7,7 +7,7 @@
 
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/models/ofx/WexoOFXPluginCache.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/values/WexoDivuzRect.h"
@@ -157,7 +157,7 @@ void WexoOFXCommands::previewPlugin(const std::string& identifier, const nlohman
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t epoch = previewEpoch_;
   std::weak_ptr<WexoOFXCommands> weak = weak_from_this();
-  std::weak_ptr<skiabridge::WexoDivuzModel> weakModel = model;
+  std::weak_ptr<skiabridge::RasterSession> weakModel = model;
   auto finish = [weak, weakModel, job, identifier, quality, start, epoch, done](std::string message) {
     auto self = weak.lock();
     auto model = weakModel.lock();

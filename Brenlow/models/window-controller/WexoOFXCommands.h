@@ -26,7 +26,7 @@ class UserDefaults;
 }  // namespace platform
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -39,7 +39,7 @@ WexoOFXPluginDialog::Host ofxDialogHost(platform::SerialQueue& queue);
 class WexoOFXCommands : public std::enable_shared_from_this<WexoOFXCommands> {
  public:
   struct Hooks {
-    std::function<std::shared_ptr<skiabridge::WexoDivuzModel>()> model;
+    std::function<std::shared_ptr<skiabridge::RasterSession>()> model;
     // Plug-ins with parameters a user can edit; they need the plug-in dialog.
     std::function<std::set<std::string>()> editable;
     // Runs `then` once the running (or a newly started) scan ends.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Brenlow/models/window-controller/failure_reporting.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/optics_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -31,7 +31,7 @@ std::vector<std::uint64_t> WexoOpticsCommands::opticsLayerIds() const {
   return ids;
 }
 
-std::int64_t WexoOpticsCommands::frameCount(const skiabridge::WexoDivuzModel& model) const {
+std::int64_t WexoOpticsCommands::frameCount(const skiabridge::RasterSession& model) const {
   const std::vector<std::uint64_t> ids = opticsLayerIds();
   if (ids.size() > 1) return static_cast<std::int64_t>(ids.size());
   return static_cast<std::int64_t>(skiabridge::OpticsJob::defaultLayerIds(model.divuzDocument()).size());

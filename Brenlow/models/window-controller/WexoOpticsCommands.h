@@ -17,7 +17,7 @@
 #include "Brenlow/models/dialogs/WexoOpticsDialogs.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -25,7 +25,7 @@ namespace brenlow {
 class WexoOpticsCommands : public std::enable_shared_from_this<WexoOpticsCommands> {
  public:
   struct Hooks {
-    std::function<std::shared_ptr<skiabridge::WexoDivuzModel>()> model;
+    std::function<std::shared_ptr<skiabridge::RasterSession>()> model;
     // The Layers palette's selected rows with the active layer (the
     // Background included), top-most first; the active layer alone when it is
     // not part of a multiple selection.
@@ -55,7 +55,7 @@ class WexoOpticsCommands : public std::enable_shared_from_this<WexoOpticsCommand
   void reportOpticsFailure(const std::string& title, const std::optional<std::string>& message) const;
 
  private:
-  std::int64_t frameCount(const skiabridge::WexoDivuzModel& model) const;
+  std::int64_t frameCount(const skiabridge::RasterSession& model) const;
 
   Hooks hooks_;
 };

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "Brenlow/models/window-controller/failure_reporting.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "platform/atomic_file.h"
 
@@ -24,8 +24,8 @@ std::shared_ptr<WexoProfileCommands> WexoProfileCommands::create(Hooks hooks) {
   return std::shared_ptr<WexoProfileCommands>(new WexoProfileCommands(std::move(hooks)));
 }
 
-std::shared_ptr<skiabridge::WexoDivuzModel> WexoProfileCommands::model() const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+std::shared_ptr<skiabridge::RasterSession> WexoProfileCommands::model() const {
+  std::shared_ptr<skiabridge::RasterSession> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
   return m && m->hasDocument() ? m : nullptr;
 }
 
@@ -34,7 +34,7 @@ void WexoProfileCommands::closeDialog() {
 }
 
 bool WexoProfileCommands::canRun() const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   return m && m->mode() == 3;
 }
 
@@ -60,7 +60,7 @@ std::vector<std::uint8_t> WexoProfileCommands::selectionBytes(const WexoProfileD
 // ---- Assign Profile ----
 
 void WexoProfileCommands::showAssignProfile() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (!m || !hooks_.presentAssign) return;
   const std::string current = m->iccProfileData().empty() ? std::string() : m->iccProfileName();
   std::weak_ptr<WexoProfileCommands> weak = weak_from_this();
@@ -86,7 +86,7 @@ void WexoProfileCommands::showAssignProfile() {
 }
 
 void WexoProfileCommands::assignPreview(const std::optional<WexoProfileDialogSelection>& selection) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (!m) return;
   if (!selection) {
     m->modes().endICCProfilePreview();
@@ -115,10 +115,10 @@ void WexoProfileCommands::assignOK(const WexoProfileDialogSelection& selection) 
       WexoRasterCommand::Command command;
       command.name = "Assign Profile";
       command.area = "edit";
-      command.operation = [bytes, name](skiabridge::WexoDivuzModel& model, std::string* error) {
+      command.operation = [bytes, name](skiabridge::RasterSession& model, std::string* error) {
         return model.modes().assignICCProfile(bytes, name, error);
       };
-      command.describe = [name](skiabridge::WexoDivuzModel&) {
+      command.describe = [name](skiabridge::RasterSession&) {
         return name.empty() ? std::string("Don't Color Manage") : name;
       };
       WexoRasterCommand(hooks_.frame).run(command);
@@ -136,7 +136,7 @@ void WexoProfileCommands::assignCancel() {
 // ---- Convert to Profile ----
 
 void WexoProfileCommands::showConvertProfile() {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (!m || !hooks_.presentConvert) return;
   const std::string source = m->iccProfileData().empty() ? std::string() : m->iccProfileName();
   std::weak_ptr<WexoProfileCommands> weak = weak_from_this();
@@ -162,14 +162,14 @@ void WexoProfileCommands::showConvertProfile() {
 }
 
 void WexoProfileCommands::convertPreview(const std::optional<WexoProfileDialogSelection>& selection) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> m = model();
+  std::shared_ptr<skiabridge::RasterSession> m = model();
   if (!m) return;
   const std::vector<std::uint8_t> bytes = selection ? selectionBytes(*selection) : std::vector<std::uint8_t>();
   if (bytes.empty() || !m->modes().previewConvertToICCProfile(bytes)) m->modes().endConvertProfilePreview();
 }
 
 void WexoProfileCommands::convertOK(const WexoProfileDialogSelection& selection, std::int64_t intent) {
-  if (std::shared_ptr<skiabridge::WexoDivuzModel> m = model()) {
+  if (std::shared_ptr<skiabridge::RasterSession> m = model()) {
     const std::vector<std::uint8_t> bytes = selectionBytes(selection);
     if (bytes.empty()) {
       m->modes().endConvertProfilePreview();
@@ -182,10 +182,10 @@ void WexoProfileCommands::convertOK(const WexoProfileDialogSelection& selection,
       WexoRasterCommand::Command command;
       command.name = "Convert to Profile";
       command.area = "edit";
-      command.operation = [bytes, name, intent](skiabridge::WexoDivuzModel& model, std::string* error) {
+      command.operation = [bytes, name, intent](skiabridge::RasterSession& model, std::string* error) {
         return model.modes().convertToICCProfile(bytes, name, intent, error);
       };
-      command.describe = [name, intent](skiabridge::WexoDivuzModel&) {
+      command.describe = [name, intent](skiabridge::RasterSession&) {
         return name + " (intent " + std::to_string(intent) + ")";
       };
       WexoRasterCommand(hooks_.frame).run(command);

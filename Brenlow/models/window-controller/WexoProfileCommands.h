@@ -66,7 +66,7 @@ class WexoProfileCommands : public std::enable_shared_from_this<WexoProfileComma
 
  private:
   explicit WexoProfileCommands(Hooks hooks) : hooks_(std::move(hooks)) {}
-  std::shared_ptr<skiabridge::WexoDivuzModel> model() const;
+  std::shared_ptr<skiabridge::RasterSession> model() const;
   void closeDialog();
 
   Hooks hooks_;

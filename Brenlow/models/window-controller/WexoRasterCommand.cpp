@@ -1,7 +1,7 @@
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
 
 #include "Brenlow/models/window-controller/failure_reporting.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -9,7 +9,7 @@
 namespace brenlow {
 
 WexoRasterCommand::Outcome WexoRasterCommand::run(const Command& command, std::string* error) const {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  std::shared_ptr<skiabridge::RasterSession> model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument()) return Outcome::skipped;
   if (command.precondition && !command.precondition(*model)) return Outcome::skipped;
   if (command.endsPreview) {

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -24,7 +24,7 @@ class WexoRasterCommand {
  public:
   struct Hooks {
     // The window's facade; null for a window without one.
-    std::function<std::shared_ptr<skiabridge::WexoDivuzModel>()> model;
+    std::function<std::shared_ptr<skiabridge::RasterSession>()> model;
     // A live preview ended before a command applies: the window forgets it
     // was processing and drops its memoised menu state.
     std::function<void()> previewEnded;
@@ -48,12 +48,12 @@ class WexoRasterCommand {
     // The debug log's area: "select", "image", "filter" or "mode".
     std::string area;
     // Further silent preconditions (a selection, say); false: nothing happens.
-    std::function<bool(skiabridge::WexoDivuzModel&)> precondition;
+    std::function<bool(skiabridge::RasterSession&)> precondition;
     // Applies a result a live preview showed: the preview ends first.
     bool endsPreview = false;
-    std::function<bool(skiabridge::WexoDivuzModel&, std::string* error)> operation;
+    std::function<bool(skiabridge::RasterSession&, std::string* error)> operation;
     // After success: the text after "<name> — " in the debug line.
-    std::function<std::string(skiabridge::WexoDivuzModel&)> describe;
+    std::function<std::string(skiabridge::RasterSession&)> describe;
     // The debug line's and the recorded step's names where they differ
     // from `name`; empty: `name`.
     std::string logName;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/user_defaults.h"
@@ -21,18 +21,18 @@ std::string whole(double value) { return std::to_string(static_cast<long long>(s
 
 WexoSelectCommands::WexoSelectCommands(Hooks hooks) : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
 
-std::shared_ptr<skiabridge::WexoDivuzModel> WexoSelectCommands::model() const {
+std::shared_ptr<skiabridge::RasterSession> WexoSelectCommands::model() const {
   return hooks_.frame.model ? hooks_.frame.model() : nullptr;
 }
 
-std::string WexoSelectCommands::describeSelection(skiabridge::WexoDivuzModel& model) {
+std::string WexoSelectCommands::describeSelection(skiabridge::RasterSession& model) {
   if (!model.selection().hasSelection()) return "none";
   const skiabridge::WexoDivuzRect b = model.selection().selectionBounds();
   return whole(b.width) + "\u00D7" + whole(b.height) + " px at " + whole(b.x) + "," + whole(b.y);
 }
 
 bool WexoSelectCommands::run(const std::string& name,
-                             std::function<bool(skiabridge::WexoDivuzModel&, std::string*)> operation,
+                             std::function<bool(skiabridge::RasterSession&, std::string*)> operation,
                              nlohmann::json args) {
   WexoRasterCommand::Command command;
   command.name = name;

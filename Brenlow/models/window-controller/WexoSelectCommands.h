@@ -35,7 +35,7 @@ class WexoSelectCommands : public std::enable_shared_from_this<WexoSelectCommand
     std::function<void()> selectAllLayers;
     std::function<void()> showDefringe;
     // The facade's Quick Mask switch; none: the toggle does nothing.
-    std::function<bool(skiabridge::WexoDivuzModel&, std::string* error)> toggleQuickMask;
+    std::function<bool(skiabridge::RasterSession&, std::string* error)> toggleQuickMask;
   };
 
   static constexpr const char* kWandTolerance = "bq.tool.wand.tolerance";
@@ -65,11 +65,11 @@ class WexoSelectCommands : public std::enable_shared_from_this<WexoSelectCommand
   void toggleQuickMask();
 
   // "<width>×<height> px at <left>,<top>", or "none" without a selection.
-  static std::string describeSelection(skiabridge::WexoDivuzModel& model);
+  static std::string describeSelection(skiabridge::RasterSession& model);
 
  private:
-  std::shared_ptr<skiabridge::WexoDivuzModel> model() const;
-  bool run(const std::string& name, std::function<bool(skiabridge::WexoDivuzModel&, std::string*)> operation,
+  std::shared_ptr<skiabridge::RasterSession> model() const;
+  bool run(const std::string& name, std::function<bool(skiabridge::RasterSession&, std::string*)> operation,
            nlohmann::json args = nullptr);
   void growOrSimilar(const std::string& name, const char* action, bool similar);
   void openValueDialog(const char* title, const char* label, double lower, double upper, std::string text,

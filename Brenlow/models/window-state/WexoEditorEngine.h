@@ -21,7 +21,7 @@
 #include "Brenlow/models/window-state/window_state_records.h"
 
 namespace skiabridge {
-class WexoDivuzModel;
+class RasterSession;
 }
 
 namespace brenlow {
@@ -130,7 +130,7 @@ class WexoDocManagerProtocol {
   // What a script run needs of the window: its raster model when it shows a
   // raster document (null otherwise), the folder of its document, and the
   // answer to a photo-host request.
-  virtual skiabridge::WexoDivuzModel* script_raster_model() { return nullptr; }
+  virtual skiabridge::RasterSession* script_raster_model() { return nullptr; }
   virtual std::string document_folder() const { return {}; }
   // The foreground (false) or background (true) colour, "#rrggbb".
   virtual std::string script_host_colour(bool background) const { return background ? "#ffffff" : "#000000"; }

@@ -2,7 +2,7 @@
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
-#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 
 namespace brenlow {
 

@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <QStyle>
 
-#include "Brenlow/app_appearance.h"
+#include "Brenlow/windowing/app_appearance.h"
 #include "Brenlow/app_relaunch.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/user_defaults.h"

@@ -165,7 +165,7 @@ TEST_F(OpenImageRoad, a_history_step_refreshes_what_it_changed_and_marks_the_doc
   Document* document = open_and_boot(write_test_png(dir_.path()));
   ASSERT_NE(document, nullptr);
   document->end_boot_window();
-  skiabridge::WexoDivuzModel& model = *document->doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *document->doc_gui->divuz_model;
   skiabridge::WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
   photodoc::DivuzDocument& image = *model.divuzDocument();
   std::uint64_t layer = image.active_layer;
@@ -258,7 +258,7 @@ TEST_F(OpenImageRoad, a_drag_through_the_smallest_window_keeps_the_users_zoom) {
 TEST_F(OpenImageRoad, closing_the_window_releases_the_model_and_its_document) {
   Document* document = open_and_boot(write_test_png(dir_.path()));
   ASSERT_NE(document, nullptr);
-  std::weak_ptr<skiabridge::WexoDivuzModel> model = document->doc_gui->divuz_model;
+  std::weak_ptr<skiabridge::RasterSession> model = document->doc_gui->divuz_model;
   std::weak_ptr<skiabridge::WexoSkiaView> canvas = document->doc_gui->main_skia_view->canvasPtr();
   document->windowController()->close();
   run_events_until([&] { return model.expired() && canvas.expired(); }, 20s);

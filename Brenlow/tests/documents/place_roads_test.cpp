@@ -40,7 +40,7 @@ class PlaceRoads : public ::testing::Test {
     platform::drain_main_queue();
   }
 
-  skiabridge::WexoDivuzModel& model() { return *controller_->divuz_model; }
+  skiabridge::RasterSession& model() { return *controller_->divuz_model; }
   const photodoc::SmartObjectLayer* activeSmartObject() {
     const photodoc::Layer* layer = model().activeLayer();
     return layer && layer->kind() == photodoc::kSmartObjectLayer ? static_cast<const photodoc::SmartObjectLayer*>(layer)

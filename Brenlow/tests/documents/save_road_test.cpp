@@ -127,7 +127,7 @@ class SaveRoad : public ::testing::Test {
 
   // One real history step on the active layer.
   static void edit(Document* document) {
-    skiabridge::WexoDivuzModel& model = *document->doc_gui->divuz_model;
+    skiabridge::RasterSession& model = *document->doc_gui->divuz_model;
     photodoc::DivuzDocument& image = *model.divuzDocument();
     const std::uint64_t layer = image.layers.roots.front()->id;
     photodoc::PixelTx tx(model.history(), image, "Paint");
@@ -448,7 +448,7 @@ TEST_F(SaveRoad, revert_keeps_the_history_only_while_the_file_is_the_document_in
   panel_answers_ = {{saved, "public.tiff"}};
   document->saveDocumentAs();
   ASSERT_FALSE(document->isDocumentEdited());
-  skiabridge::WexoDivuzModel& model = *document->doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *document->doc_gui->divuz_model;
   const photodoc::DivuzDocument* in_memory = model.divuzDocument();
   const std::int64_t cursor = model.undoCursor();
   std::string error;

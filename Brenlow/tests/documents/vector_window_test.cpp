@@ -586,7 +586,7 @@ TEST_F(VectorWindow, rasterize_opens_the_artwork_as_a_new_raster_window) {
   EXPECT_TRUE(raster->fileURL().empty());
   EXPECT_EQ(raster->fileType(), "public.tiff");
   ASSERT_TRUE(raster->doc_gui->has_raster_document());
-  skiabridge::WexoDivuzModel& model = *raster->doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *raster->doc_gui->divuz_model;
   EXPECT_EQ(model.layerCount(), 1);
   std::int32_t w = 0, h = 0;
   const std::vector<std::uint8_t> rgba = model.printing().compositeRGBAWithMaxDim(1000, &w, &h);

@@ -84,7 +84,7 @@ class MenuBar : public ::testing::Test {
   }
 
   void commit_step(Document& document) {
-    skiabridge::WexoDivuzModel& model = *document.doc_gui->divuz_model;
+    skiabridge::RasterSession& model = *document.doc_gui->divuz_model;
     std::string error;
     photodoc::PixelTx tx(model.history(), *model.divuzDocument(), "Note", &error);
     ASSERT_TRUE(tx.is_open()) << error;
@@ -171,7 +171,7 @@ TEST_F(MenuBar, color_table_rows_apply_a_built_in_table_and_check_the_one_the_do
   WexoDocWindowController window(&document);
   WexoMenuBuilder::current()->install_menu_bar(&window);
   make_raster(document, 3);
-  skiabridge::WexoDivuzModel& model = *document.doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *document.doc_gui->divuz_model;
   open_menu(window.menuBar(), "Mode");
   EXPECT_FALSE(find(window.menuBar(), {"Mode", "Color Table"})->isEnabled()) << "RGB has no colour table";
 
@@ -220,7 +220,7 @@ TEST_F(MenuBar, channel_menu_lists_the_channels_with_the_alpha_ones_apart_and_ta
   WexoDocWindowController window(&document);
   WexoMenuBuilder::current()->install_menu_bar(&window);
   make_raster(document, 3);
-  skiabridge::WexoDivuzModel& model = *document.doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *document.doc_gui->divuz_model;
   std::string error;
   ASSERT_TRUE(model.channelsAndMasks().newAlphaChannel("Mask A", &error)) << error;
   ASSERT_TRUE(model.channelsAndMasks().newAlphaChannel("Mask B", &error)) << error;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Brenlow/WexoDocManager.h"
-#include "Brenlow/app_appearance.h"
+#include "Brenlow/windowing/app_appearance.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/palettes/tools/SVGToolPanelContentSUIView.h"

@@ -90,7 +90,7 @@ class CameraRawFilterCommand : public ::testing::Test {
       for (int r = 0; r < kHeight; ++r)
         for (int c = 0; c < kWidth; ++c) layer->planes[k].row(r)[c] = sample(k, r, c);
   }
-  skiabridge::WexoDivuzModel& model() { return *manager_->divuz_model; }
+  skiabridge::RasterSession& model() { return *manager_->divuz_model; }
   WexoCameraRawFilterCommand& command() { return manager_->camera_raw_filter(); }
   bool layer_untouched() {
     const auto* layer = static_cast<const photodoc::PixelLayer*>(model().activeLayer());

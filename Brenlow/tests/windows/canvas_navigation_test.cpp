@@ -74,7 +74,7 @@ class CanvasNavigation : public ::testing::Test {
   WexoDocManager& controller() { return *document_->doc_gui; }
   skiabridge::WexoSkiaViewWidget& widget() { return *controller().main_skia_view; }
   skiabridge::WexoSkiaView& canvas() { return widget().canvas(); }
-  skiabridge::WexoDivuzModel& model() { return *controller().divuz_model; }
+  skiabridge::RasterSession& model() { return *controller().divuz_model; }
 
   // Left half red, right half blue, so a stretched or squeezed picture shows
   // its seam in the wrong place.

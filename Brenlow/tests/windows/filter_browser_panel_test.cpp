@@ -46,7 +46,7 @@ class FilterBrowserPanelTest : public PaletteFixture {
   Document* open_raster_document(std::int32_t w, std::int32_t h, const std::function<void(photodoc::PixelLayer&)>& paint) {
     auto* doc = new Document();
     std::string error;
-    skiabridge::WexoDivuzModel& model = doc->doc_gui->ensure_divuz_model();
+    skiabridge::RasterSession& model = doc->doc_gui->ensure_divuz_model();
     EXPECT_TRUE(model.files().newDocumentWithWidth(w, h, 72, 3, 1, 0x336699, &error)) << error;
     if (paint) paint(*static_cast<photodoc::PixelLayer*>(model.activeLayer()));
     doc->makeWindowControllers();
@@ -74,7 +74,7 @@ TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_
         for (std::int32_t x = 0; x < 160; ++x)
           layer.planes[c].row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13 + static_cast<int>(c) * 50) % 256);
   });
-  skiabridge::WexoDivuzModel& model = *doc->doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *doc->doc_gui->divuz_model;
   auto* layer = static_cast<photodoc::PixelLayer*>(model.activeLayer());
 
   manager_->showPalette("Filters", doc->windowController());
@@ -125,12 +125,12 @@ TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_
 
 TEST_F(FilterBrowserPanelTest, the_footer_counts_rows_and_only_the_bound_windows_edits_refresh_the_thumbnail_source) {
   Document* doc = open_raster_document(64, 48, {});
-  skiabridge::WexoDivuzModel& model = *doc->doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *doc->doc_gui->divuz_model;
   std::string error;
   // A second document without a window of its own, never made active.
   auto* other = new Document();
   docs_.emplace_back(other);
-  skiabridge::WexoDivuzModel& other_model = other->doc_gui->ensure_divuz_model();
+  skiabridge::RasterSession& other_model = other->doc_gui->ensure_divuz_model();
   ASSERT_TRUE(other_model.files().newDocumentWithWidth(32, 32, 72, 3, 1, 0xFFFFFF, &error)) << error;
 
   manager_->showPalette("Filters", doc->windowController());

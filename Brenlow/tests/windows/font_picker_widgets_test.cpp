@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/controls/WexoFontFamilyButton.h"
+#include "Brenlow/palettes/WexoFontFamilyButton.h"
 #include "Brenlow/controls/WexoFontFamilyListWidget.h"
-#include "Brenlow/controls/WexoFontFamilyPicker.h"
+#include "Brenlow/palettes/WexoFontFamilyPicker.h"
 #include "Brenlow/controls/WexoFontPopUpButton.h"
 #include "Brenlow/controls/WexoFontStylePopUp.h"
-#include "Brenlow/controls/font_menus.h"
+#include "Brenlow/palettes/font_menus.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/palettes/font_menu_state.h"
 #include "Brenlow/models/text/WexoFontFamilyList.h"

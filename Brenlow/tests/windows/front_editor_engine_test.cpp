@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "Brenlow/controls/font_menus.h"
+#include "Brenlow/palettes/font_menus.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/tests/palette_fixture.h"
 

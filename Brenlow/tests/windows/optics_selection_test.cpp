@@ -45,7 +45,7 @@ class OpticsSelection : public ::testing::Test {
     ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(kOpticsW, kOpticsH, 72, 3, 1, 0xFFFFFF, &error))
         << error;
     platform::drain_main_queue();
-    skiabridge::WexoDivuzModel& model = *controller_->divuz_model;
+    skiabridge::RasterSession& model = *controller_->divuz_model;
     background_ = model.layers().activeLayerId();
     paint(background_, 0, 0);
     for (const auto& [name, dx, dy] : {std::tuple{"A", 0, 0}, std::tuple{"B", -5, 4}, std::tuple{"C", 3, 2}}) {
@@ -118,7 +118,7 @@ TEST_F(OpticsSelection, auto_align_moves_only_the_selected_layers_onto_the_botto
 
 TEST_F(OpticsSelection, focus_stacking_fuses_the_selected_frames_above_the_top_most_of_them) {
   WexoDivuzLayersVM& vm = controller_->divuz_layers();
-  skiabridge::WexoDivuzModel& model = *controller_->divuz_model;
+  skiabridge::RasterSession& model = *controller_->divuz_model;
   const auto [a, b, c] = std::tuple{ids_[0], ids_[1], ids_[2]};
   vm.selectOnly(a);
   vm.toggleSelection(background_);

@@ -65,7 +65,7 @@ class RasterPalettesOutsideCheck : public ::testing::Test {
   // A at 40 %, B hidden, A and B grouped as "Clouds", C dragged onto the
   // group's place, below it.
   std::vector<std::string> edit_layers() {
-    skiabridge::WexoDivuzModel& m = *controller_->divuz_model;
+    skiabridge::RasterSession& m = *controller_->divuz_model;
     WexoDivuzLayersVM& vm = controller_->divuz_layers();
     std::string error;
     const std::uint64_t a = m.layers().newLayer("A", "", -1, &error);
@@ -133,7 +133,7 @@ TEST_F(RasterPalettesOutsideCheck, palette_edits_read_back_alike_in_psd_tools_an
 
 TEST_F(RasterPalettesOutsideCheck, exiftool_names_the_clipping_path_and_alpha_channel_made_in_the_palettes) {
   if (!korvi::testing::program_on_path("exiftool")) GTEST_SKIP() << "exiftool is not installed";
-  skiabridge::WexoDivuzModel& m = *controller_->divuz_model;
+  skiabridge::RasterSession& m = *controller_->divuz_model;
   std::string error;
   ASSERT_TRUE(m.channelsAndMasks().newAlphaChannel("Stars", &error)) << error;
   ASSERT_FALSE(m.pathsJob().createPathWithData("M4,4 L40,4 L40,28 L4,28 Z", "saved", "Outline", "New Path").empty());

@@ -79,7 +79,7 @@ class RasterPalettes : public ::testing::Test {
     }
     platform::drain_main_queue();
   }
-  skiabridge::WexoDivuzModel& model() { return *controller_->divuz_model; }
+  skiabridge::RasterSession& model() { return *controller_->divuz_model; }
   std::uint64_t add_layer(const std::string& name) {
     std::string error;
     const std::uint64_t id = model().layers().newLayer(name, "", -1, &error);
@@ -565,7 +565,7 @@ QAction* options_row(WexoRasterPaletteHost& view, const char* palette, WexoPalet
 TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_rows_enabled_for_the_moment) {
   Document* doc = raster_window(QRect(100, 100, 400, 300));
   std::shared_ptr<WexoDocManager> window = doc->doc_gui;
-  skiabridge::WexoDivuzModel& m = *window->divuz_model;
+  skiabridge::RasterSession& m = *window->divuz_model;
 
   window->toggle_palette("History");
   settle();

@@ -75,7 +75,7 @@ class TransformPalette : public ::testing::Test {
   }
   WexoDocManager& controller() { return *document_->doc_gui; }
   skiabridge::WexoSkiaView& canvas() { return controller().main_skia_view->canvas(); }
-  skiabridge::WexoDivuzModel& model() { return *controller().divuz_model; }
+  skiabridge::RasterSession& model() { return *controller().divuz_model; }
   // A model of the test's own, over its own defaults, shown on screen.
   std::unique_ptr<WexoTransformVM> followingModel() {
     auto vm = std::make_unique<WexoTransformVM>(*defaults_);

@@ -59,7 +59,7 @@ skiabridge::WexoLiquifySource source_of(int cols, int rows, std::uint8_t alpha =
 struct LiquifyFace {
   using Dialog = WexoLiquifyDialog;
   static std::unique_ptr<Dialog> make(const skiabridge::WexoLiquifySource& s) {
-    return std::make_unique<Dialog>(s, nullptr, nullptr);
+    return std::make_unique<Dialog>(s, nullptr, nullptr, nullptr);
   }
   static WexoWarpViewSession& session(Dialog& d) { return d.session(); }
   // Whether the picture was edited (a stroke or a pin).
@@ -244,7 +244,7 @@ class LiquifyView : public ::testing::Test {
  protected:
   void SetUp() override { ensure_qt_test_application(); }
   std::unique_ptr<WexoLiquifyDialog> open(const skiabridge::WexoLiquifySource& s) {
-    auto d = std::make_unique<WexoLiquifyDialog>(s, nullptr, nullptr);
+    auto d = std::make_unique<WexoLiquifyDialog>(s, nullptr, nullptr, nullptr);
     d->resize(1100, 700);
     d->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(d.get()));

@@ -30,7 +30,7 @@ class EditCommandsTest : public ::testing::Test {
     hooks.frame.reportError = [this](const std::string& text) { errors.push_back(text); };
     hooks.backgroundRGB = [] { return 0x000000u; };
     hooks.visibleImageRect = [this] { return visible; };
-    hooks.placeClipboardArtwork = [this](skiabridge::WexoDivuzModel&, int mode) {
+    hooks.placeClipboardArtwork = [this](skiabridge::RasterSession&, int mode) {
       artwork_modes.push_back(mode);
       return place_artwork;
     };

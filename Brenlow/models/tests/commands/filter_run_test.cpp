@@ -151,7 +151,7 @@ TEST_F(FilterRunTest, an_own_dialog_commit_is_one_recorded_step_or_a_sentence_fo
     WexoFilterRun::OwnDialogCommit step;
     step.id = "liquify";
     step.recordedArgs = nlohmann::json{{"mesh", mesh}};
-    step.operation = [mesh](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquify().commitMesh(mesh, false, e); };
+    step.operation = [mesh](skiabridge::RasterSession& m, std::string* e) { return m.liquify().commitMesh(mesh, false, e); };
     return step;
   };
   EXPECT_FALSE(run->commitOwnDialog(commit("not-a-mesh"), &error));
@@ -186,8 +186,8 @@ TEST_F(FilterRunTest, an_own_dialog_commit_logs_its_own_line_and_a_filter_effect
     step.id = "liquify";
     if (!c.smart) step.recordedArgs = nlohmann::json{{"mesh", ""}};
     const bool smart = c.smart;
-    step.operation = [smart](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquify().commitMesh("", smart, e); };
-    step.describe = [smart](skiabridge::WexoDivuzModel& m) { return m.activeLayerName() + (smart ? " (smart)" : ""); };
+    step.operation = [smart](skiabridge::RasterSession& m, std::string* e) { return m.liquify().commitMesh("", smart, e); };
+    step.describe = [smart](skiabridge::RasterSession& m) { return m.activeLayerName() + (smart ? " (smart)" : ""); };
     const std::int64_t cursor = model->undoCursor();
     std::string error;
     ASSERT_TRUE(run->commitOwnDialog(step, &error)) << error;
@@ -202,7 +202,7 @@ TEST_F(FilterRunTest, an_own_dialog_commit_logs_its_own_line_and_a_filter_effect
   // A refused commit logs at the error level with the filter's name and keeps its sentence.
   WexoFilterRun::OwnDialogCommit refused;
   refused.id = "liquify";
-  refused.operation = [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.liquify().commitMesh("%%", false, e); };
+  refused.operation = [](skiabridge::RasterSession& m, std::string* e) { return m.liquify().commitMesh("%%", false, e); };
   std::string error;
   EXPECT_FALSE(run->commitOwnDialog(refused, &error));
   EXPECT_FALSE(error.empty());

@@ -47,12 +47,12 @@ class RasterCommandTest : public ::testing::Test {
     WexoRasterCommand::Command c;
     c.name = "Invert";
     c.area = "image";
-    c.operation = [this, succeeds, reason](skiabridge::WexoDivuzModel&, std::string* error) {
+    c.operation = [this, succeeds, reason](skiabridge::RasterSession&, std::string* error) {
       events.push_back("operation");
       if (!succeeds && error) *error = reason;
       return succeeds;
     };
-    c.describe = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerName() + " (" + m.modeName() + ")"; };
+    c.describe = [](skiabridge::RasterSession& m) { return m.activeLayerName() + " (" + m.modeName() + ")"; };
     c.tool = "bq_adjust";
     c.args = [] { return nlohmann::json{{"kind", "invert"}}; };
     return c;
@@ -144,7 +144,7 @@ TEST_F(RasterCommandTest, refusals_are_composed_once_in_both_forms) {
 
 TEST_F(RasterCommandTest, preconditions_stop_silently_and_previews_end_before_the_operation) {
   WexoRasterCommand::Command c = command(true);
-  c.precondition = [](skiabridge::WexoDivuzModel& m) { return m.selection().hasSelection(); };
+  c.precondition = [](skiabridge::RasterSession& m) { return m.selection().hasSelection(); };
   EXPECT_EQ(frame->run(c), WexoRasterCommand::Outcome::skipped);
   EXPECT_TRUE(events.empty());
   c.precondition = nullptr;

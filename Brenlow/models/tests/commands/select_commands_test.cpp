@@ -40,7 +40,7 @@ class SelectCommandsTest : public ::testing::Test {
     hooks.presentPickerDialog = [this](std::shared_ptr<WexoSelectPickerDialog> d) { picker = std::move(d); };
     hooks.closeDialog = [this] { ++closes; };
     // The engine's switch stands in for the facade's.
-    hooks.toggleQuickMask = [](skiabridge::WexoDivuzModel& m, std::string* e) {
+    hooks.toggleQuickMask = [](skiabridge::RasterSession& m, std::string* e) {
       return m.quickMaskActive() ? photodoc::selection_ops::exit_quick_mask(*m.divuzDocument(), m.history(), e)
                                  : photodoc::selection_ops::enter_quick_mask(*m.divuzDocument(), m.history(), e);
     };

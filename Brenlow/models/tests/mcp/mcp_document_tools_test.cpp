@@ -148,7 +148,7 @@ TEST_F(DocumentTools, history_lists_and_jumps_within_range) {
 
 TEST_F(DocumentTools, step_reports_the_step_or_the_composed_refusal) {
   const auto rename = [](const std::string& name) {
-    return [name](skiabridge::WexoDivuzModel& m, std::optional<std::string>* error) {
+    return [name](skiabridge::RasterSession& m, std::optional<std::string>* error) {
       std::string why;
       const bool ok = m.layers().renameLayer(m.layers().activeLayerId(), name, &why);
       if (!ok) *error = why;
@@ -174,7 +174,7 @@ TEST_F(DocumentTools, step_reports_the_step_or_the_composed_refusal) {
   const std::int64_t cursor = model->undoCursor();
   for (const auto& [label, message, error] : refusals) {
     const json reply = mcp_bq_step(label, *model, {{"layer_id", 1}},
-                                   [message = message](skiabridge::WexoDivuzModel&, std::optional<std::string>* out) {
+                                   [message = message](skiabridge::RasterSession&, std::optional<std::string>* out) {
                                      *out = message;
                                      return false;
                                    });
@@ -184,7 +184,7 @@ TEST_F(DocumentTools, step_reports_the_step_or_the_composed_refusal) {
 
   // An edit that succeeds without changing anything reports no step.
   const json nothing = mcp_bq_step("Nothing", *model, json::object(),
-                                   [](skiabridge::WexoDivuzModel&, std::optional<std::string>*) { return true; });
+                                   [](skiabridge::RasterSession&, std::optional<std::string>*) { return true; });
   EXPECT_EQ(nothing["ok"], true);
   EXPECT_FALSE(nothing.contains("step"));
 }

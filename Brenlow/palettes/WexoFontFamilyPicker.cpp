@@ -1,4 +1,4 @@
-#include "Brenlow/controls/WexoFontFamilyPicker.h"
+#include "Brenlow/palettes/WexoFontFamilyPicker.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "Brenlow/controls/WexoFontFamilyButton.h"
+#include "Brenlow/palettes/WexoFontFamilyButton.h"
 #include "Brenlow/controls/WexoFontFamilyListWidget.h"
 #include "Brenlow/models/palettes/font_menu_state.h"
 #include "Brenlow/models/text/WexoFontPreview.h"

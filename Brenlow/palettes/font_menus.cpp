@@ -1,6 +1,6 @@
 // The font menus' shared helpers.
 
-#include "Brenlow/controls/font_menus.h"
+#include "Brenlow/palettes/font_menus.h"
 
 #include <QAction>
 #include <QApplication>

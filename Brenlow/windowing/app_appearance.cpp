@@ -1,4 +1,4 @@
-#include "Brenlow/app_appearance.h"
+#include "Brenlow/windowing/app_appearance.h"
 
 #include <QApplication>
 #include <QPalette>

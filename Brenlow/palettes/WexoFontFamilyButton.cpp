@@ -1,4 +1,4 @@
-#include "Brenlow/controls/WexoFontFamilyButton.h"
+#include "Brenlow/palettes/WexoFontFamilyButton.h"
 
 #include <QAction>
 #include <QEvent>
@@ -7,7 +7,7 @@
 
 #include "Brenlow/controls/WexoFontPopUpButton.h"
 #include "Brenlow/controls/control_size.h"
-#include "Brenlow/controls/font_menus.h"
+#include "Brenlow/palettes/font_menus.h"
 #include "Brenlow/models/palettes/font_menu_state.h"
 #include "Brenlow/models/text/WexoFontPreview.h"
 #include "Brenlow/models/text/font_list_entries.h"

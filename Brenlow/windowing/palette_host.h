@@ -1,0 +1,45 @@
+#pragma once
+
+// The palette manager as the windows below the palettes reach it: handing
+// the keys back to the document, hiding the palettes around a panel and
+// running file panels. The last manager made that is still alive answers.
+// Main thread only.
+
+#include <functional>
+
+class QFileDialog;
+class QWidget;
+
+namespace brenlow {
+
+class WexoPaletteHost {
+ public:
+  // Null before the first palette manager is made and after the last is gone.
+  static WexoPaletteHost* current();
+
+  virtual void handKeyboardToDocument() = 0;
+  // Runs the panel as a sheet of the document window, else free-standing,
+  // with the palettes hidden; `completion` gets the panel's result once.
+  virtual void runFilePanel(QFileDialog* panel, QWidget* window, std::function<void(int)> completion) = 0;
+  virtual void beginHidingForPanel() = 0;
+  virtual void endHidingForPanel(QWidget* window = nullptr) = 0;
+
+ protected:
+  WexoPaletteHost() = default;
+  virtual ~WexoPaletteHost() = default;
+  // The manager enters itself when it is made and leaves when it goes.
+  static void enter(WexoPaletteHost* host);
+  static void leave(WexoPaletteHost* host);
+};
+
+// Marks the palettes' own windows, which the dialogs never take for a
+// document window.
+class WexoPaletteWindow {
+ public:
+  virtual ~WexoPaletteWindow() = default;
+};
+
+// Runs a file panel the way the palette manager does (see runFilePanel).
+using WexoFilePanelRunner = std::function<void(QFileDialog* panel, QWidget* window, std::function<void(int)> completion)>;
+
+}  // namespace brenlow
