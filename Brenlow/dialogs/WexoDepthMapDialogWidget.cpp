@@ -215,7 +215,8 @@ void WexoDepthMapDialogWidget::refresh() {
       // The engine's name is part of the title: the row is made again.
       serverTitle_ = m.sourceTitle(info.kind);
       auto* fresh = sourceRow(info.kind);
-      sourceEntries_[i]->layout()->replaceWidget(sourceRows_[i], fresh);
+      // The layout hands back the old row's item, which is ours to delete.
+      delete sourceEntries_[i]->layout()->replaceWidget(sourceRows_[i], fresh);
       sourceRows_[i]->deleteLater();
       sourceRows_[i] = fresh;
     }
