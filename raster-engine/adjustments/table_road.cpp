@@ -12,6 +12,7 @@
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/history/color_table_swap.h"
 #include "raster-engine/history/pixel_tx.h"
+#include "raster-engine/history/table_map_change.h"
 
 namespace photodoc::pixel_ops {
 
@@ -211,6 +212,27 @@ bool apply_tables(DivuzDocument& document, History& history, std::uint64_t layer
   if (scope.empty) return true;
 
   PixelTx tx(history, document, label);
+  if (scope.whole && document.mode != Mode::Bitmap && deep_pass_usable(document, *layer)) {
+    // A whole layer through tables: undo needs only the remainders the
+    // tables drop, not a copy of the 16-bit planes.
+    std::vector<std::vector<std::uint16_t>> storage;
+    std::vector<TableMapChange::Table> deep_tables;
+    for (std::int32_t index : channels) {
+      if (index < 0 || index >= static_cast<std::int32_t>(layer->deep_planes.size())) break;
+      storage.emplace_back(kTable16Size);
+      plane_table_u16(tables, deep, index, per_channel, storage.back().data());
+      deep_tables.push_back({index, storage.back().data()});
+    }
+    std::unique_ptr<TableMapChange> record;
+    if (deep_tables.size() == channels.size()) record = TableMapChange::map(document, layer_id, deep_tables);
+    if (record) {
+      tx.add(std::move(record));
+      tx.deep_written = true;
+      tx.mark_dirty(layer_id, scope.rect);
+      tx.commit();
+      return true;
+    }
+  }
   for (std::int32_t index : channels) tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, index), scope.rect);
   if (deep_pass_usable(document, *layer)) {
     if (!apply_tables_deep(document, *layer, tables, deep, channels, per_channel, scope, err)) return false;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,65 @@ TEST(TableRoad, an_identity_byte_table_leaves_sixteen_bit_samples_exact) {
   s.layer().deep_planes[0].row(0)[0] = 100 * 257;
   ASSERT_TRUE(apply_tables(*s.doc, s.history, s.id, tables, "Curves", nullptr, -1, false));
   EXPECT_EQ(s.layer().deep_planes[0].row(0)[0], 155 * 257);
+}
+
+// A whole-layer step at 16 bits keeps only what its tables drop: undo and
+// redo must still give back every sample, for tables that merge, clip,
+// reverse or scramble levels, on a layer whose edge tiles are cut short and
+// whose 8-bit planes were not all the high bytes of their twins.
+TEST(TableRoad, whole_layer_sixteen_bit_steps_undo_and_redo_to_the_exact_samples) {
+  struct Case {
+    const char* name;
+    std::uint16_t (*red)(std::uint32_t);
+    std::uint16_t (*green)(std::uint32_t);
+  };
+  const Case cases[] = {
+      {"merging", [](std::uint32_t v) { return static_cast<std::uint16_t>(v / 3 * 3); },
+       [](std::uint32_t v) { return static_cast<std::uint16_t>(v / 2 + 1000); }},
+      {"clipping", [](std::uint32_t v) { return static_cast<std::uint16_t>(std::clamp<std::uint32_t>(v, 20000, 40000)); },
+       [](std::uint32_t v) { return static_cast<std::uint16_t>(v < 32768 ? 0 : 65535); }},
+      {"reversing", [](std::uint32_t v) { return static_cast<std::uint16_t>(65535 - v); },
+       [](std::uint32_t v) { return static_cast<std::uint16_t>(65535 - v / 4); }},
+      {"scrambling", [](std::uint32_t v) { return static_cast<std::uint16_t>((v * 40503u) ^ (v >> 3)); },
+       [](std::uint32_t v) { return static_cast<std::uint16_t>(v % 977 * 67); }},
+  };
+  constexpr int kRows = 300, kCols = 517;
+  for (const Case& c : cases) {
+    AdjustScene s(Mode::RGB, 16, kRows, kCols);
+    PixelLayer& layer = s.layer();
+    testing::fill_with_noise(layer, 7);
+    for (Plane16& twin : layer.deep_planes)
+      for (int y = 200; y < kRows; ++y)
+        for (int x = 0; x < kCols; ++x) twin.row(y)[x] = static_cast<std::uint16_t>(x * 120 + y);
+    layer.proxy_from_deep({0, 0, kRows, kCols});
+    for (int x = 7; x < 20; ++x) layer.planes[1].row(5)[x] = static_cast<std::uint8_t>(layer.planes[1].row(5)[x] + 1);
+    const std::vector<std::uint8_t> before = snapshot(*s.doc);
+    std::vector<std::uint16_t> reds;
+    for (int y = 0; y < kRows; ++y) reds.insert(reds.end(), layer.deep_planes[0].row(y), layer.deep_planes[0].row(y) + kCols);
+
+    std::vector<std::uint16_t> red(kTable16Size), green(kTable16Size), blue(kTable16Size);
+    for (std::uint32_t v = 0; v < kTable16Size; ++v) {
+      red[v] = c.red(v);
+      green[v] = c.green(v);
+      blue[v] = static_cast<std::uint16_t>(v);
+    }
+    ASSERT_TRUE(apply_tables(*s.doc, s.history, s.id, inverting(), "Curves", nullptr, -1, false,
+                             DeepTables(red.data(), green.data(), blue.data())))
+        << c.name;
+    for (int y = 0; y < kRows; ++y)
+      for (int x = 0; x < kCols; ++x) {
+        const std::uint16_t mapped = red[reds[static_cast<std::size_t>(y) * kCols + x]];
+        ASSERT_EQ(layer.deep_planes[0].row(y)[x], mapped) << c.name << " (" << y << ", " << x << ")";
+        ASSERT_EQ(layer.planes[1].row(y)[x], layer.deep_planes[1].row(y)[x] >> 8) << c.name;
+      }
+    const std::vector<std::uint8_t> after = snapshot(*s.doc);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(s.history.undo(*s.doc));
+      ASSERT_TRUE(snapshot(*s.doc) == before) << c.name << " undo " << round;
+      ASSERT_TRUE(s.history.redo(*s.doc));
+      ASSERT_TRUE(snapshot(*s.doc) == after) << c.name << " redo " << round;
+    }
+  }
 }
 
 }  // namespace

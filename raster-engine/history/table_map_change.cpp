@@ -1,0 +1,199 @@
+#include "raster-engine/history/table_map_change.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/worker_pool.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/plane_ops.h"
+#include "raster-engine/document/twin_conversion.h"
+#include "raster-engine/history/layer_lookup.h"
+
+namespace photodoc {
+
+namespace {
+
+constexpr std::size_t kTableSize = 65536;
+
+PixelLayer* usable_layer(DivuzDocument& document, std::uint64_t layer_id) {
+  auto* layer = find_layer_of_kind<PixelLayer>(document, layer_id, kPixelLayer);
+  return layer != nullptr && layer->has_deep_planes() && layer->deep_planes_consistent() ? layer : nullptr;
+}
+
+// Appends `n` remainders of `bits` bits each, low bits first.
+void pack(const std::uint16_t* rests, std::size_t n, unsigned bits, std::vector<std::uint8_t>& out) {
+  out.push_back(static_cast<std::uint8_t>(bits));
+  if (bits == 0) return;
+  std::uint64_t acc = 0;
+  unsigned filled = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    acc |= static_cast<std::uint64_t>(rests[i]) << filled;
+    filled += bits;
+    while (filled >= 8) {
+      out.push_back(static_cast<std::uint8_t>(acc));
+      acc >>= 8;
+      filled -= 8;
+    }
+  }
+  if (filled > 0) out.push_back(static_cast<std::uint8_t>(acc));
+}
+
+// Reads what pack wrote for one row; answers where the next row starts.
+const std::uint8_t* unpack(const std::uint8_t* in, std::size_t n, std::uint16_t* rests) {
+  const unsigned bits = *in++;
+  if (bits == 0) {
+    std::fill(rests, rests + n, std::uint16_t{0});
+    return in;
+  }
+  const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
+  std::uint64_t acc = 0;
+  unsigned filled = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    while (filled < bits) {
+      acc |= static_cast<std::uint64_t>(*in++) << filled;
+      filled += 8;
+    }
+    rests[i] = static_cast<std::uint16_t>(acc & mask);
+    acc >>= bits;
+    filled -= bits;
+  }
+  return in;
+}
+
+bool high_bytes(const Plane8& bytes, const Plane16& deep, const IRect& r) {
+  for (std::int32_t y = r.top; y < r.bottom; ++y) {
+    const std::uint8_t* b = bytes.row(y) + r.left;
+    const std::uint16_t* d = deep.row(y) + r.left;
+    unsigned differ = 0;
+    for (std::int32_t x = 0; x < r.width(); ++x) differ |= static_cast<unsigned>(b[x] ^ (d[x] >> 8));
+    if (differ != 0) return false;
+  }
+  return true;
+}
+
+// Runs `job(i)` for every tile index on the pool.
+template <class Job>
+void for_tiles(std::size_t count, const Job& job) {
+  platform::parallel_for(0, static_cast<int>(count), [&](int first, int last) {
+    for (int i = first; i < last; ++i) job(static_cast<std::size_t>(i));
+  });
+}
+
+}  // namespace
+
+std::unique_ptr<TableMapChange> TableMapChange::map(DivuzDocument& document, std::uint64_t layer_id,
+                                                    const std::vector<Table>& tables) {
+  PixelLayer* layer = usable_layer(document, layer_id);
+  if (layer == nullptr) return nullptr;
+  for (const Table& t : tables)
+    if (t.values == nullptr || t.plane < 0 || t.plane >= static_cast<std::int32_t>(layer->deep_planes.size())) return nullptr;
+
+  auto change = std::unique_ptr<TableMapChange>(new TableMapChange);
+  change->layer_id_ = layer_id;
+  change->bounds_ = layer->bounds;
+  const std::int32_t rows = layer->deep_planes.front().rows, cols = layer->deep_planes.front().cols;
+  std::vector<IRect> grid;
+  for (std::int32_t ty = 0; ty * plane_ops::kTileSize < rows; ++ty)
+    for (std::int32_t tx = 0; tx * plane_ops::kTileSize < cols; ++tx)
+      grid.push_back(plane_ops::tile_rect(rows, cols, tx, ty));
+
+  for (const Table& t : tables) {
+    PlaneRecord record;
+    record.plane = t.plane;
+    record.forward.assign(t.values, t.values + kTableSize);
+    record.first.assign(kTableSize, 0);
+    for (std::size_t v = kTableSize; v-- > 0;) record.first[t.values[v]] = static_cast<std::uint16_t>(v);
+    record.tiles.resize(grid.size());
+    Plane16& deep = layer->deep_planes[static_cast<std::size_t>(t.plane)];
+    const Plane8& bytes = layer->planes[static_cast<std::size_t>(t.plane)];
+    for_tiles(grid.size(), [&](std::size_t i) {
+      TilePart& part = record.tiles[i];
+      part.rect = grid[i];
+      const IRect& r = part.rect;
+      const auto width = static_cast<std::size_t>(r.width());
+      if (!high_bytes(bytes, deep, r)) {
+        part.bytes.resize(width * static_cast<std::size_t>(r.height()));
+        for (std::int32_t y = r.top; y < r.bottom; ++y)
+          std::memcpy(part.bytes.data() + static_cast<std::size_t>(y - r.top) * width, bytes.row(y) + r.left, width);
+      }
+      std::uint16_t rests[plane_ops::kTileSize];
+      // Packed into room for the widest rows first, so the record holds
+      // exactly what it needs.
+      thread_local std::vector<std::uint8_t> packed;
+      packed.clear();
+      packed.reserve(static_cast<std::size_t>(r.height()) * (1 + 2 * width));
+      bool any = false;
+      for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        std::uint16_t* row = deep.row(y) + r.left;
+        unsigned largest = 0;
+        for (std::size_t x = 0; x < width; ++x) {
+          const std::uint16_t mapped = record.forward[row[x]];
+          rests[x] = static_cast<std::uint16_t>(row[x] - record.first[mapped]);
+          largest |= rests[x];
+          row[x] = mapped;
+        }
+        pack(rests, width, static_cast<unsigned>(std::bit_width(largest)), packed);
+        any = any || largest != 0;
+      }
+      if (any) part.rests.assign(packed.begin(), packed.end());
+    });
+    for (const TilePart& part : record.tiles) change->payload_ += part.rests.size() + part.bytes.size();
+    change->payload_ += 4 * kTableSize;
+    change->planes_.push_back(std::move(record));
+  }
+  layer->proxy_from_deep({0, 0, rows, cols});
+  return change;
+}
+
+PixelLayer* TableMapChange::layer_of(DivuzDocument& document) const {
+  PixelLayer* layer = usable_layer(document, layer_id_);
+  return layer != nullptr && layer->bounds == bounds_ ? layer : nullptr;
+}
+
+void TableMapChange::apply(DivuzDocument& document) {
+  PixelLayer* layer = layer_of(document);
+  if (layer == nullptr) return;
+  for (const PlaneRecord& record : planes_) {
+    Plane16& deep = layer->deep_planes[static_cast<std::size_t>(record.plane)];
+    for_tiles(record.tiles.size(), [&](std::size_t i) {
+      const IRect& r = record.tiles[i].rect;
+      for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        std::uint16_t* row = deep.row(y) + r.left;
+        for (std::int32_t x = 0; x < r.width(); ++x) row[x] = record.forward[row[x]];
+      }
+    });
+    narrow_rect(deep, layer->planes[static_cast<std::size_t>(record.plane)], {0, 0, deep.rows, deep.cols});
+  }
+}
+
+void TableMapChange::unapply(DivuzDocument& document) {
+  PixelLayer* layer = layer_of(document);
+  if (layer == nullptr) return;
+  for (const PlaneRecord& record : planes_) {
+    Plane16& deep = layer->deep_planes[static_cast<std::size_t>(record.plane)];
+    Plane8& bytes = layer->planes[static_cast<std::size_t>(record.plane)];
+    for_tiles(record.tiles.size(), [&](std::size_t i) {
+      const TilePart& part = record.tiles[i];
+      const IRect& r = part.rect;
+      const auto width = static_cast<std::size_t>(r.width());
+      std::uint16_t rests[plane_ops::kTileSize] = {};
+      const std::uint8_t* packed = part.rests.empty() ? nullptr : part.rests.data();
+      for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        if (packed != nullptr) packed = unpack(packed, width, rests);
+        std::uint16_t* row = deep.row(y) + r.left;
+        for (std::size_t x = 0; x < width; ++x) row[x] = static_cast<std::uint16_t>(record.first[row[x]] + rests[x]);
+      }
+      if (part.bytes.empty()) {
+        narrow_rect(deep, bytes, r);
+      } else {
+        for (std::int32_t y = r.top; y < r.bottom; ++y)
+          std::memcpy(bytes.row(y) + r.left, part.bytes.data() + static_cast<std::size_t>(y - r.top) * width, width);
+      }
+    });
+  }
+}
+
+void TableMapChange::dirty_rects(DirtyList& out) const { out.emplace_back(layer_id_, bounds_); }
+
+}  // namespace photodoc
