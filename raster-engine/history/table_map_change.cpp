@@ -9,6 +9,7 @@
 #include "raster-engine/document/plane_ops.h"
 #include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/history/layer_lookup.h"
+#include "raster-engine/history/spill_blocks.h"
 
 namespace photodoc {
 
@@ -59,6 +60,26 @@ const std::uint8_t* unpack(const std::uint8_t* in, std::size_t n, std::uint16_t*
     filled -= bits;
   }
   return in;
+}
+
+// True when `packed` is whole rows of what pack writes for `rect`.
+bool rests_fit(const std::vector<std::uint8_t>& packed, const IRect& rect) {
+  if (packed.empty()) return true;
+  std::size_t at = 0;
+  const auto width = static_cast<std::size_t>(rect.width());
+  for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
+    if (at >= packed.size() || packed[at] > 16) return false;
+    at += 1 + (width * packed[at] + 7) / 8;
+  }
+  return at == packed.size();
+}
+
+// One spilled block of at most `limit` bytes.
+bool read_block(SpillSource& source, std::size_t limit, std::vector<std::uint8_t>& out) {
+  std::uint64_t length = 0;
+  if (!source.begin_record(&length) || length > limit) return false;
+  out.resize(static_cast<std::size_t>(length));
+  return source.read(out.data(), length) && source.end_record();
 }
 
 bool high_bytes(const Plane8& bytes, const Plane16& deep, const IRect& r) {
@@ -192,6 +213,54 @@ void TableMapChange::unapply(DivuzDocument& document) {
       }
     });
   }
+}
+
+bool TableMapChange::spill(SpillSink& sink) {
+  if (spilled_) return false;
+  std::uint64_t held = 0;
+  for (const PlaneRecord& record : planes_)
+    for (const TilePart& part : record.tiles) held += part.rests.size() + part.bytes.size();
+  if (held == 0) return false;
+  for (const PlaneRecord& record : planes_)
+    for (const TilePart& part : record.tiles)
+      if (!spill_write_block(sink, part.rests.data(), part.rests.size()) ||
+          !spill_write_block(sink, part.bytes.data(), part.bytes.size()))
+        return false;
+  for (PlaneRecord& record : planes_)
+    for (TilePart& part : record.tiles) {
+      std::vector<std::uint8_t>().swap(part.rests);
+      std::vector<std::uint8_t>().swap(part.bytes);
+    }
+  payload_ -= held;
+  spilled_ = true;
+  return true;
+}
+
+bool TableMapChange::unspill(SpillSource& source) {
+  if (!spilled_) return false;
+  std::vector<std::vector<std::uint8_t>> read;
+  std::uint64_t held = 0;
+  for (const PlaneRecord& record : planes_)
+    for (const TilePart& part : record.tiles) {
+      const IRect& r = part.rect;
+      const std::size_t area = static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height());
+      std::vector<std::uint8_t> rests, bytes;
+      if (!read_block(source, r.height() * (1 + 2 * static_cast<std::size_t>(r.width())), rests) ||
+          !rests_fit(rests, r) || !read_block(source, area, bytes) || (!bytes.empty() && bytes.size() != area))
+        return false;
+      held += rests.size() + bytes.size();
+      read.push_back(std::move(rests));
+      read.push_back(std::move(bytes));
+    }
+  std::size_t next = 0;
+  for (PlaneRecord& record : planes_)
+    for (TilePart& part : record.tiles) {
+      part.rests = std::move(read[next++]);
+      part.bytes = std::move(read[next++]);
+    }
+  payload_ += held;
+  spilled_ = false;
+  return true;
 }
 
 void TableMapChange::dirty_rects(DirtyList& out) const { out.emplace_back(layer_id_, bounds_); }

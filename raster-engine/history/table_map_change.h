@@ -37,6 +37,10 @@ class TableMapChange : public RasterChange {
   std::uint64_t payload_bytes() const override { return payload_; }
   void dirty_rects(DirtyList& out) const override;
   const char* kind() const override { return "TableMap"; }
+  // The tiles' remainders and bytes move to the file; the tables stay.
+  bool spill(SpillSink& sink) override;
+  bool unspill(SpillSource& source) override;
+  bool is_spilled() const override { return spilled_; }
 
  private:
   struct TilePart {
@@ -57,6 +61,7 @@ class TableMapChange : public RasterChange {
   IRect bounds_;  // the layer's, document coordinates
   std::vector<PlaneRecord> planes_;
   std::uint64_t payload_ = 0;
+  bool spilled_ = false;
 };
 
 }  // namespace photodoc

@@ -15,6 +15,7 @@
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/tests/adjustment_fixtures.h"
 #include "raster-engine/tests/history_test_support.h"
+#include "testing/temp_dir.h"
 
 namespace photodoc::pixel_ops {
 namespace {
@@ -213,7 +214,8 @@ TEST(TableRoad, an_identity_byte_table_leaves_sixteen_bit_samples_exact) {
 // A whole-layer step at 16 bits keeps only what its tables drop: undo and
 // redo must still give back every sample, for tables that merge, clip,
 // reverse or scramble levels, on a layer whose edge tiles are cut short and
-// whose 8-bit planes were not all the high bytes of their twins.
+// whose 8-bit planes were not all the high bytes of their twins, through a
+// History that spills the older steps.
 TEST(TableRoad, whole_layer_sixteen_bit_steps_undo_and_redo_to_the_exact_samples) {
   struct Case {
     const char* name;
@@ -250,21 +252,36 @@ TEST(TableRoad, whole_layer_sixteen_bit_steps_undo_and_redo_to_the_exact_samples
       green[v] = c.green(v);
       blue[v] = static_cast<std::uint16_t>(v);
     }
-    ASSERT_TRUE(apply_tables(*s.doc, s.history, s.id, inverting(), "Curves", nullptr, -1, false,
-                             DeepTables(red.data(), green.data(), blue.data())))
-        << c.name;
-    for (int y = 0; y < kRows; ++y)
-      for (int x = 0; x < kCols; ++x) {
-        const std::uint16_t mapped = red[reds[static_cast<std::size_t>(y) * kCols + x]];
-        ASSERT_EQ(layer.deep_planes[0].row(y)[x], mapped) << c.name << " (" << y << ", " << x << ")";
-        ASSERT_EQ(layer.planes[1].row(y)[x], layer.deep_planes[1].row(y)[x] >> 8) << c.name;
-      }
-    const std::vector<std::uint8_t> after = snapshot(*s.doc);
+    // Four steps: the History keeps the steps beside its position and
+    // spills the oldest.
+    korvi::testing::TempDir dir;
+    s.history.set_spill_directory(dir.path().string());
+    s.history.set_spill_limit(0);
+    s.history.set_resident_budget(1);
+    std::vector<std::vector<std::uint8_t>> states{before};
+    for (int step = 0; step < 4; ++step) {
+      ASSERT_TRUE(apply_tables(*s.doc, s.history, s.id, inverting(), "Curves", nullptr, -1, false,
+                               DeepTables(red.data(), green.data(), blue.data())))
+          << c.name;
+      states.push_back(snapshot(*s.doc));
+      if (step > 0) continue;
+      for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kCols; ++x) {
+          const std::uint16_t mapped = red[reds[static_cast<std::size_t>(y) * kCols + x]];
+          ASSERT_EQ(layer.deep_planes[0].row(y)[x], mapped) << c.name << " (" << y << ", " << x << ")";
+          ASSERT_EQ(layer.planes[1].row(y)[x], layer.deep_planes[1].row(y)[x] >> 8) << c.name;
+        }
+    }
+    EXPECT_GT(s.history.spilled_step_count(), 0u) << c.name;
     for (int round = 0; round < 2; ++round) {
-      ASSERT_TRUE(s.history.undo(*s.doc));
-      ASSERT_TRUE(snapshot(*s.doc) == before) << c.name << " undo " << round;
-      ASSERT_TRUE(s.history.redo(*s.doc));
-      ASSERT_TRUE(snapshot(*s.doc) == after) << c.name << " redo " << round;
+      for (int i = 3; i >= 0; --i) {
+        ASSERT_TRUE(s.history.undo(*s.doc));
+        ASSERT_TRUE(snapshot(*s.doc) == states[static_cast<std::size_t>(i)]) << c.name << " undo to " << i;
+      }
+      for (int i = 1; i <= 4; ++i) {
+        ASSERT_TRUE(s.history.redo(*s.doc));
+        ASSERT_TRUE(snapshot(*s.doc) == states[static_cast<std::size_t>(i)]) << c.name << " redo to " << i;
+      }
     }
   }
 }
