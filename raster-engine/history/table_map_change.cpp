@@ -22,6 +22,13 @@ PixelLayer* usable_layer(DivuzDocument& document, std::uint64_t layer_id) {
   return layer != nullptr && layer->has_deep_planes() && layer->deep_planes_consistent() ? layer : nullptr;
 }
 
+// The first input `table` maps to each output (0 for none).
+std::vector<std::uint16_t> first_inputs(const std::vector<std::uint16_t>& table) {
+  std::vector<std::uint16_t> first(kTableSize, 0);
+  for (std::size_t v = kTableSize; v-- > 0;) first[table[v]] = static_cast<std::uint16_t>(v);
+  return first;
+}
+
 // Appends `n` remainders of `bits` bits each, low bits first.
 void pack(const std::uint16_t* rests, std::size_t n, unsigned bits, std::vector<std::uint8_t>& out) {
   out.push_back(static_cast<std::uint8_t>(bits));
@@ -123,8 +130,7 @@ std::unique_ptr<TableMapChange> TableMapChange::map(DivuzDocument& document, std
     PlaneRecord record;
     record.plane = t.plane;
     record.forward.assign(t.values, t.values + kTableSize);
-    record.first.assign(kTableSize, 0);
-    for (std::size_t v = kTableSize; v-- > 0;) record.first[t.values[v]] = static_cast<std::uint16_t>(v);
+    const std::vector<std::uint16_t> first = first_inputs(record.forward);
     record.tiles.resize(grid.size());
     Plane16& deep = layer->deep_planes[static_cast<std::size_t>(t.plane)];
     const Plane8& bytes = layer->planes[static_cast<std::size_t>(t.plane)];
@@ -150,7 +156,7 @@ std::unique_ptr<TableMapChange> TableMapChange::map(DivuzDocument& document, std
         unsigned largest = 0;
         for (std::size_t x = 0; x < width; ++x) {
           const std::uint16_t mapped = record.forward[row[x]];
-          rests[x] = static_cast<std::uint16_t>(row[x] - record.first[mapped]);
+          rests[x] = static_cast<std::uint16_t>(row[x] - first[mapped]);
           largest |= rests[x];
           row[x] = mapped;
         }
@@ -160,7 +166,7 @@ std::unique_ptr<TableMapChange> TableMapChange::map(DivuzDocument& document, std
       if (any) part.rests.assign(packed.begin(), packed.end());
     });
     for (const TilePart& part : record.tiles) change->payload_ += part.rests.size() + part.bytes.size();
-    change->payload_ += 4 * kTableSize;
+    change->payload_ += 2 * kTableSize;
     change->planes_.push_back(std::move(record));
   }
   layer->proxy_from_deep({0, 0, rows, cols});
@@ -194,6 +200,7 @@ void TableMapChange::unapply(DivuzDocument& document) {
   for (const PlaneRecord& record : planes_) {
     Plane16& deep = layer->deep_planes[static_cast<std::size_t>(record.plane)];
     Plane8& bytes = layer->planes[static_cast<std::size_t>(record.plane)];
+    const std::vector<std::uint16_t> first = first_inputs(record.forward);
     for_tiles(record.tiles.size(), [&](std::size_t i) {
       const TilePart& part = record.tiles[i];
       const IRect& r = part.rect;
@@ -203,7 +210,7 @@ void TableMapChange::unapply(DivuzDocument& document) {
       for (std::int32_t y = r.top; y < r.bottom; ++y) {
         if (packed != nullptr) packed = unpack(packed, width, rests);
         std::uint16_t* row = deep.row(y) + r.left;
-        for (std::size_t x = 0; x < width; ++x) row[x] = static_cast<std::uint16_t>(record.first[row[x]] + rests[x]);
+        for (std::size_t x = 0; x < width; ++x) row[x] = static_cast<std::uint16_t>(first[row[x]] + rests[x]);
       }
       if (part.bytes.empty()) {
         narrow_rect(deep, bytes, r);

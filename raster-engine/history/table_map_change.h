@@ -51,7 +51,6 @@ class TableMapChange : public RasterChange {
   struct PlaneRecord {
     std::int32_t plane = 0;
     std::vector<std::uint16_t> forward;  // the table
-    std::vector<std::uint16_t> first;    // the first input mapped to each output
     std::vector<TilePart> tiles;
   };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "raster-engine/adjustments/curves.h"
 #include "raster-engine/adjustments/levels.h"
 #include "raster-engine/adjustments/mask_blend.h"
 #include "raster-engine/adjustments/table_road.h"
@@ -283,6 +284,32 @@ TEST(TableRoad, whole_layer_sixteen_bit_steps_undo_and_redo_to_the_exact_samples
         ASSERT_TRUE(snapshot(*s.doc) == states[static_cast<std::size_t>(i)]) << c.name << " redo to " << i;
       }
     }
+  }
+}
+
+// Curves on the per-plane road (Grayscale, CMYK) over a smooth picture: the
+// step holds far less than the 16-bit planes and undoes to the exact samples.
+TEST(TableRoad, per_plane_sixteen_bit_curves_hold_what_they_drop_not_the_planes) {
+  const CurveBands bands = {{{0, 0}, {128, 60}, {255, 255}}};
+  for (Mode mode : {Mode::Grayscale, Mode::CMYK}) {
+    constexpr int kRows = 520, kCols = 600;
+    AdjustScene s(mode, 16, kRows, kCols);
+    PixelLayer& layer = s.layer();
+    for (Plane16& twin : layer.deep_planes)
+      for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kCols; ++x) twin.row(y)[x] = static_cast<std::uint16_t>(x * 200 + y * 13);
+    layer.proxy_from_deep({0, 0, kRows, kCols});
+    const std::vector<std::uint8_t> before = snapshot(*s.doc);
+    ASSERT_TRUE(curves(*s.doc, s.history, s.id, bands)) << static_cast<int>(mode);
+    const std::vector<std::uint8_t> after = snapshot(*s.doc);
+    ASSERT_NE(after, before);
+    // Less than half the 16-bit planes it changed.
+    EXPECT_LT(s.history.steps.back()->byte_size(), std::uint64_t{kRows} * kCols * layer.deep_planes.size())
+        << static_cast<int>(mode);
+    ASSERT_TRUE(s.history.undo(*s.doc));
+    EXPECT_TRUE(snapshot(*s.doc) == before) << static_cast<int>(mode);
+    ASSERT_TRUE(s.history.redo(*s.doc));
+    EXPECT_TRUE(snapshot(*s.doc) == after) << static_cast<int>(mode);
   }
 }
 
