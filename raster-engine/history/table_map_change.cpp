@@ -29,22 +29,27 @@ std::vector<std::uint16_t> first_inputs(const std::vector<std::uint16_t>& table)
   return first;
 }
 
-// Appends `n` remainders of `bits` bits each, low bits first.
-void pack(const std::uint16_t* rests, std::size_t n, unsigned bits, std::vector<std::uint8_t>& out) {
-  out.push_back(static_cast<std::uint8_t>(bits));
-  if (bits == 0) return;
+// The bytes pack writes for one row.
+std::size_t packed_size(std::size_t n, unsigned bits) { return 1 + (n * bits + 7) / 8; }
+
+// Writes `n` remainders of `bits` bits each, low bits first, after the bit
+// count; answers where the next row starts.
+std::uint8_t* pack(const std::uint16_t* rests, std::size_t n, unsigned bits, std::uint8_t* out) {
+  *out++ = static_cast<std::uint8_t>(bits);
+  if (bits == 0) return out;
   std::uint64_t acc = 0;
   unsigned filled = 0;
   for (std::size_t i = 0; i < n; ++i) {
     acc |= static_cast<std::uint64_t>(rests[i]) << filled;
     filled += bits;
     while (filled >= 8) {
-      out.push_back(static_cast<std::uint8_t>(acc));
+      *out++ = static_cast<std::uint8_t>(acc);
       acc >>= 8;
       filled -= 8;
     }
   }
-  if (filled > 0) out.push_back(static_cast<std::uint8_t>(acc));
+  if (filled > 0) *out++ = static_cast<std::uint8_t>(acc);
+  return out;
 }
 
 // Reads what pack wrote for one row; answers where the next row starts.
@@ -69,16 +74,17 @@ const std::uint8_t* unpack(const std::uint8_t* in, std::size_t n, std::uint16_t*
   return in;
 }
 
-// True when `packed` is whole rows of what pack writes for `rect`.
-bool rests_fit(const std::vector<std::uint8_t>& packed, const IRect& rect) {
-  if (packed.empty()) return true;
+// True when the `size` bytes at `packed` are whole rows of what pack writes
+// for `rect`.
+bool rests_fit(const std::uint8_t* packed, std::size_t size, const IRect& rect) {
+  if (size == 0) return true;
   std::size_t at = 0;
   const auto width = static_cast<std::size_t>(rect.width());
   for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
-    if (at >= packed.size() || packed[at] > 16) return false;
-    at += 1 + (width * packed[at] + 7) / 8;
+    if (at >= size || packed[at] > 16) return false;
+    at += packed_size(width, packed[at]);
   }
-  return at == packed.size();
+  return at == size;
 }
 
 // One spilled block of at most `limit` bytes.
@@ -134,38 +140,55 @@ std::unique_ptr<TableMapChange> TableMapChange::map(DivuzDocument& document, std
     record.tiles.resize(grid.size());
     Plane16& deep = layer->deep_planes[static_cast<std::size_t>(t.plane)];
     const Plane8& bytes = layer->planes[static_cast<std::size_t>(t.plane)];
+    // First how many bits each row needs, so every tile packs straight into
+    // its place in the plane's block.
+    std::vector<std::uint8_t> row_bits(grid.size() * plane_ops::kTileSize, 0);
     for_tiles(grid.size(), [&](std::size_t i) {
       TilePart& part = record.tiles[i];
       part.rect = grid[i];
       const IRect& r = part.rect;
       const auto width = static_cast<std::size_t>(r.width());
+      bool any = false;
+      for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        const std::uint16_t* row = deep.row(y) + r.left;
+        unsigned largest = 0;
+        for (std::size_t x = 0; x < width; ++x) largest |= static_cast<unsigned>(row[x] - first[record.forward[row[x]]]);
+        const auto bits = static_cast<unsigned>(std::bit_width(largest));
+        row_bits[i * plane_ops::kTileSize + static_cast<std::size_t>(y - r.top)] = static_cast<std::uint8_t>(bits);
+        part.size += packed_size(width, bits);
+        any = any || largest != 0;
+      }
+      if (!any) part.size = 0;
       if (!high_bytes(bytes, deep, r)) {
         part.bytes.resize(width * static_cast<std::size_t>(r.height()));
         for (std::int32_t y = r.top; y < r.bottom; ++y)
           std::memcpy(part.bytes.data() + static_cast<std::size_t>(y - r.top) * width, bytes.row(y) + r.left, width);
       }
+    });
+    for (TilePart& part : record.tiles) {
+      part.offset = record.block_size;
+      record.block_size += part.size;
+    }
+    if (record.block_size > 0) record.block.reset(new std::uint8_t[record.block_size]);
+    for_tiles(grid.size(), [&](std::size_t i) {
+      const TilePart& part = record.tiles[i];
+      const IRect& r = part.rect;
+      const auto width = static_cast<std::size_t>(r.width());
+      std::uint8_t* out = part.size > 0 ? record.block.get() + part.offset : nullptr;
       std::uint16_t rests[plane_ops::kTileSize];
-      // Packed into room for the widest rows first, so the record holds
-      // exactly what it needs.
-      thread_local std::vector<std::uint8_t> packed;
-      packed.clear();
-      packed.reserve(static_cast<std::size_t>(r.height()) * (1 + 2 * width));
-      bool any = false;
       for (std::int32_t y = r.top; y < r.bottom; ++y) {
         std::uint16_t* row = deep.row(y) + r.left;
-        unsigned largest = 0;
         for (std::size_t x = 0; x < width; ++x) {
           const std::uint16_t mapped = record.forward[row[x]];
           rests[x] = static_cast<std::uint16_t>(row[x] - first[mapped]);
-          largest |= rests[x];
           row[x] = mapped;
         }
-        pack(rests, width, static_cast<unsigned>(std::bit_width(largest)), packed);
-        any = any || largest != 0;
+        if (out != nullptr)
+          out = pack(rests, width, row_bits[i * plane_ops::kTileSize + static_cast<std::size_t>(y - r.top)], out);
       }
-      if (any) part.rests.assign(packed.begin(), packed.end());
     });
-    for (const TilePart& part : record.tiles) change->payload_ += part.rests.size() + part.bytes.size();
+    change->payload_ += record.block_size;
+    for (const TilePart& part : record.tiles) change->payload_ += part.bytes.size();
     change->payload_ += 2 * kTableSize;
     change->planes_.push_back(std::move(record));
   }
@@ -206,7 +229,7 @@ void TableMapChange::unapply(DivuzDocument& document) {
       const IRect& r = part.rect;
       const auto width = static_cast<std::size_t>(r.width());
       std::uint16_t rests[plane_ops::kTileSize] = {};
-      const std::uint8_t* packed = part.rests.empty() ? nullptr : part.rests.data();
+      const std::uint8_t* packed = part.size > 0 ? record.block.get() + part.offset : nullptr;
       for (std::int32_t y = r.top; y < r.bottom; ++y) {
         if (packed != nullptr) packed = unpack(packed, width, rests);
         std::uint16_t* row = deep.row(y) + r.left;
@@ -225,19 +248,20 @@ void TableMapChange::unapply(DivuzDocument& document) {
 bool TableMapChange::spill(SpillSink& sink) {
   if (spilled_) return false;
   std::uint64_t held = 0;
-  for (const PlaneRecord& record : planes_)
-    for (const TilePart& part : record.tiles) held += part.rests.size() + part.bytes.size();
+  for (const PlaneRecord& record : planes_) {
+    held += record.block_size;
+    for (const TilePart& part : record.tiles) held += part.bytes.size();
+  }
   if (held == 0) return false;
   for (const PlaneRecord& record : planes_)
     for (const TilePart& part : record.tiles)
-      if (!spill_write_block(sink, part.rests.data(), part.rests.size()) ||
+      if (!spill_write_block(sink, record.block.get() + part.offset, part.size) ||
           !spill_write_block(sink, part.bytes.data(), part.bytes.size()))
         return false;
-  for (PlaneRecord& record : planes_)
-    for (TilePart& part : record.tiles) {
-      std::vector<std::uint8_t>().swap(part.rests);
-      std::vector<std::uint8_t>().swap(part.bytes);
-    }
+  for (PlaneRecord& record : planes_) {
+    record.block.reset();
+    for (TilePart& part : record.tiles) std::vector<std::uint8_t>().swap(part.bytes);
+  }
   payload_ -= held;
   spilled_ = true;
   return true;
@@ -245,26 +269,28 @@ bool TableMapChange::spill(SpillSink& sink) {
 
 bool TableMapChange::unspill(SpillSource& source) {
   if (!spilled_) return false;
-  std::vector<std::vector<std::uint8_t>> read;
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+  std::vector<std::vector<std::uint8_t>> bytes;
   std::uint64_t held = 0;
-  for (const PlaneRecord& record : planes_)
+  for (const PlaneRecord& record : planes_) {
+    blocks.emplace_back(record.block_size > 0 ? new std::uint8_t[record.block_size] : nullptr);
+    held += record.block_size;
     for (const TilePart& part : record.tiles) {
       const IRect& r = part.rect;
       const std::size_t area = static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height());
-      std::vector<std::uint8_t> rests, bytes;
-      if (!read_block(source, r.height() * (1 + 2 * static_cast<std::size_t>(r.width())), rests) ||
-          !rests_fit(rests, r) || !read_block(source, area, bytes) || (!bytes.empty() && bytes.size() != area))
+      std::uint8_t* rests = blocks.back().get() + part.offset;
+      bytes.emplace_back();
+      if (!unspill_read_exact(source, part.size > 0 ? rests : nullptr, part.size) || !rests_fit(rests, part.size, r) ||
+          !read_block(source, area, bytes.back()) || (!bytes.back().empty() && bytes.back().size() != area))
         return false;
-      held += rests.size() + bytes.size();
-      read.push_back(std::move(rests));
-      read.push_back(std::move(bytes));
+      held += bytes.back().size();
     }
+  }
   std::size_t next = 0;
-  for (PlaneRecord& record : planes_)
-    for (TilePart& part : record.tiles) {
-      part.rests = std::move(read[next++]);
-      part.bytes = std::move(read[next++]);
-    }
+  for (std::size_t p = 0; p < planes_.size(); ++p) {
+    planes_[p].block = std::move(blocks[p]);
+    for (TilePart& part : planes_[p].tiles) part.bytes = std::move(bytes[next++]);
+  }
   payload_ += held;
   spilled_ = false;
   return true;

@@ -7,6 +7,7 @@
 // one, a bit or two where a tone table merges neighbouring levels. Redo maps
 // the tiles again.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,14 +45,22 @@ class TableMapChange : public RasterChange {
 
  private:
   struct TilePart {
-    IRect rect;                       // plane coordinates
-    std::vector<std::uint8_t> rests;  // per row: bit count, then the packed remainders; empty when all are 0
+    IRect rect;  // plane coordinates
+    // Where the tile's rows start in the plane's block (per row: the bit
+    // count, then the packed remainders) and how long they are; 0 when
+    // every remainder is 0.
+    std::size_t offset = 0;
+    std::size_t size = 0;
     std::vector<std::uint8_t> bytes;  // the 8-bit samples before, when they were not the 16-bit ones' high bytes
   };
   struct PlaneRecord {
     std::int32_t plane = 0;
     std::vector<std::uint16_t> forward;  // the table
     std::vector<TilePart> tiles;
+    // One block for all the tiles' remainders: it goes back to the system
+    // whole when the record goes or spills.
+    std::unique_ptr<std::uint8_t[]> block;
+    std::size_t block_size = 0;
   };
 
   PixelLayer* layer_of(DivuzDocument& document) const;
