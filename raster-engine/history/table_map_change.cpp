@@ -136,7 +136,10 @@ std::unique_ptr<TableMapChange> TableMapChange::map(DivuzDocument& document, std
     PlaneRecord record;
     record.plane = t.plane;
     record.forward.assign(t.values, t.values + kTableSize);
+    // What each input keeps beyond the first input of its output.
     const std::vector<std::uint16_t> first = first_inputs(record.forward);
+    std::vector<std::uint16_t> rest_of(kTableSize);
+    for (std::size_t v = 0; v < kTableSize; ++v) rest_of[v] = static_cast<std::uint16_t>(v - first[record.forward[v]]);
     record.tiles.resize(grid.size());
     Plane16& deep = layer->deep_planes[static_cast<std::size_t>(t.plane)];
     const Plane8& bytes = layer->planes[static_cast<std::size_t>(t.plane)];
@@ -152,7 +155,7 @@ std::unique_ptr<TableMapChange> TableMapChange::map(DivuzDocument& document, std
       for (std::int32_t y = r.top; y < r.bottom; ++y) {
         const std::uint16_t* row = deep.row(y) + r.left;
         unsigned largest = 0;
-        for (std::size_t x = 0; x < width; ++x) largest |= static_cast<unsigned>(row[x] - first[record.forward[row[x]]]);
+        for (std::size_t x = 0; x < width; ++x) largest |= rest_of[row[x]];
         const auto bits = static_cast<unsigned>(std::bit_width(largest));
         row_bits[i * plane_ops::kTileSize + static_cast<std::size_t>(y - r.top)] = static_cast<std::uint8_t>(bits);
         part.size += packed_size(width, bits);
@@ -179,9 +182,8 @@ std::unique_ptr<TableMapChange> TableMapChange::map(DivuzDocument& document, std
       for (std::int32_t y = r.top; y < r.bottom; ++y) {
         std::uint16_t* row = deep.row(y) + r.left;
         for (std::size_t x = 0; x < width; ++x) {
-          const std::uint16_t mapped = record.forward[row[x]];
-          rests[x] = static_cast<std::uint16_t>(row[x] - first[mapped]);
-          row[x] = mapped;
+          rests[x] = rest_of[row[x]];
+          row[x] = record.forward[row[x]];
         }
         if (out != nullptr)
           out = pack(rests, width, row_bits[i * plane_ops::kTileSize + static_cast<std::size_t>(y - r.top)], out);
