@@ -1,10 +1,10 @@
 // Curves, Levels and the histogram of a 6000 x 4000 RGB layer at 8 and 16
 // bits, against libvips on the same picture held in its own .v format, in
 // the same run: "vips maplut" with the same tables, and "vips hist_find".
-// Korvi's times are whole History steps (tiles saved, tables applied, the
-// 8-bit planes rebuilt from the twins) as a user makes them: the document
-// open, the History kept, the first and the fifth ("fifth_ms") of five in a
-// row. vips is timed by its own evaluation time, start-up left out as
+// Korvi's times are whole History steps (what undo needs saved, tables
+// applied, the 8-bit planes rebuilt from the twins) as a user makes them:
+// the document open, the History kept, the first and the fifth ("fifth_ms")
+// of five in a row. vips is timed by its own evaluation time, start-up left out as
 // Korvi's in-process steps leave it out; "process_ms" is its whole process,
 // and "vips --version" its start-up alone. Every benchmark reports its peak
 // resident memory: Korvi's includes the document itself, vips' the process's.

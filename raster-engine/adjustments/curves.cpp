@@ -201,15 +201,17 @@ bool plane_tables_apply(DivuzDocument& document, History& history, std::uint64_t
   if (scope.empty) return true;
 
   PixelTx tx(history, document, label);
+  const bool deep = deep_table && deep_pass_usable(document, *layer);
+  std::vector<std::vector<std::uint16_t>> storage;
+  storage.reserve(changed.size());
+  std::vector<TwinTable> twin_tables;
+  for (std::size_t i = 0; deep && i < changed.size(); ++i) {
+    storage.push_back(deep_table(static_cast<std::size_t>(changed[i])));
+    twin_tables.push_back({changed[i], storage.back().data()});
+  }
+  if (deep && commit_whole_layer_map(document, tx, layer_id, twin_tables, scope)) return true;
   for (std::int32_t p : changed) tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, p), scope.rect);
-  if (deep_table && deep_pass_usable(document, *layer)) {
-    std::vector<std::vector<std::uint16_t>> storage;
-    storage.reserve(changed.size());
-    std::vector<TwinTable> twin_tables;
-    for (std::int32_t p : changed) {
-      storage.push_back(deep_table(static_cast<std::size_t>(p)));
-      twin_tables.push_back({p, storage.back().data()});
-    }
+  if (deep) {
     if (!map_twins(document, *layer, twin_tables, scope, err)) return false;
     tx.deep_written = true;
   } else {

@@ -12,6 +12,7 @@
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/history/color_table_swap.h"
 #include "raster-engine/history/pixel_tx.h"
+#include "raster-engine/history/table_map_change.h"
 
 namespace photodoc::pixel_ops {
 
@@ -168,6 +169,22 @@ bool map_twins(const DivuzDocument& document, PixelLayer& layer, const std::vect
   return true;
 }
 
+bool commit_whole_layer_map(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id,
+                            const std::vector<TwinTable>& tables, const EditScope& scope) {
+  if (!scope.whole || document.mode == Mode::Bitmap || !tx.is_open()) return false;
+  // Undo needs only the remainders the tables drop, not a copy of the
+  // 16-bit planes.
+  std::vector<TableMapChange::Table> list;
+  for (const TwinTable& t : tables) list.push_back({t.plane, t.table});
+  std::unique_ptr<TableMapChange> record = TableMapChange::map(document, layer_id, list);
+  if (!record) return false;
+  tx.add(std::move(record));
+  tx.deep_written = true;
+  tx.mark_dirty(layer_id, scope.rect);
+  tx.commit();
+  return true;
+}
+
 bool apply_tables_deep(const DivuzDocument& document, PixelLayer& layer, const TableSet& tables, DeepTables deep,
                        const std::vector<std::int32_t>& channels, bool per_channel, const EditScope& scope,
                        std::string* err) {
@@ -211,6 +228,18 @@ bool apply_tables(DivuzDocument& document, History& history, std::uint64_t layer
   if (scope.empty) return true;
 
   PixelTx tx(history, document, label);
+  if (deep_pass_usable(document, *layer)) {
+    std::vector<std::vector<std::uint16_t>> storage;
+    std::vector<TwinTable> twin_tables;
+    for (std::int32_t index : channels) {
+      if (index < 0 || index >= static_cast<std::int32_t>(layer->deep_planes.size())) break;
+      storage.emplace_back(kTable16Size);
+      plane_table_u16(tables, deep, index, per_channel, storage.back().data());
+      twin_tables.push_back({index, storage.back().data()});
+    }
+    if (twin_tables.size() == channels.size() && commit_whole_layer_map(document, tx, layer_id, twin_tables, scope))
+      return true;
+  }
   for (std::int32_t index : channels) tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, index), scope.rect);
   if (deep_pass_usable(document, *layer)) {
     if (!apply_tables_deep(document, *layer, tables, deep, channels, per_channel, scope, err)) return false;

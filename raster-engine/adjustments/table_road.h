@@ -19,6 +19,10 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/history/raster_history.h"
 
+namespace photodoc {
+class PixelTx;
+}  // namespace photodoc
+
 namespace photodoc::pixel_ops {
 
 // Red, green and blue tables of 256 bytes in the colour table's layout.
@@ -93,6 +97,12 @@ struct TwinTable {
 };
 bool map_twins(const DivuzDocument& document, PixelLayer& layer, const std::vector<TwinTable>& tables,
                const EditScope& scope, std::string* err = nullptr);
+
+// The road of a step over a whole layer at 16 bits (not Bitmap): maps the
+// twins as map_twins does, adds the record that undoes it without a copy of
+// them, and commits `tx`. False, with nothing changed, where it does not apply.
+bool commit_whole_layer_map(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id,
+                            const std::vector<TwinTable>& tables, const EditScope& scope);
 
 // The 16-bit pass of the tables road over `scope` (the mask blends when the
 // scope is not whole), then the 8-bit planes rebuilt there. Fails with "the

@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "raster-engine/adjustments/curves.h"
 #include "raster-engine/adjustments/levels.h"
 #include "raster-engine/adjustments/mask_blend.h"
 #include "raster-engine/adjustments/table_road.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/tests/adjustment_fixtures.h"
 #include "raster-engine/tests/history_test_support.h"
+#include "testing/temp_dir.h"
 
 namespace photodoc::pixel_ops {
 namespace {
@@ -206,6 +210,107 @@ TEST(TableRoad, an_identity_byte_table_leaves_sixteen_bit_samples_exact) {
   s.layer().deep_planes[0].row(0)[0] = 100 * 257;
   ASSERT_TRUE(apply_tables(*s.doc, s.history, s.id, tables, "Curves", nullptr, -1, false));
   EXPECT_EQ(s.layer().deep_planes[0].row(0)[0], 155 * 257);
+}
+
+// A whole-layer step at 16 bits keeps only what its tables drop: undo and
+// redo must still give back every sample, for tables that merge, clip,
+// reverse or scramble levels, on a layer whose edge tiles are cut short and
+// whose 8-bit planes were not all the high bytes of their twins, through a
+// History that spills the older steps.
+TEST(TableRoad, whole_layer_sixteen_bit_steps_undo_and_redo_to_the_exact_samples) {
+  struct Case {
+    const char* name;
+    std::uint16_t (*red)(std::uint32_t);
+    std::uint16_t (*green)(std::uint32_t);
+  };
+  const Case cases[] = {
+      {"merging", [](std::uint32_t v) { return static_cast<std::uint16_t>(v / 3 * 3); },
+       [](std::uint32_t v) { return static_cast<std::uint16_t>(v / 2 + 1000); }},
+      {"clipping", [](std::uint32_t v) { return static_cast<std::uint16_t>(std::clamp<std::uint32_t>(v, 20000, 40000)); },
+       [](std::uint32_t v) { return static_cast<std::uint16_t>(v < 32768 ? 0 : 65535); }},
+      {"reversing", [](std::uint32_t v) { return static_cast<std::uint16_t>(65535 - v); },
+       [](std::uint32_t v) { return static_cast<std::uint16_t>(65535 - v / 4); }},
+      {"scrambling", [](std::uint32_t v) { return static_cast<std::uint16_t>((v * 40503u) ^ (v >> 3)); },
+       [](std::uint32_t v) { return static_cast<std::uint16_t>(v % 977 * 67); }},
+  };
+  constexpr int kRows = 300, kCols = 517;
+  for (const Case& c : cases) {
+    AdjustScene s(Mode::RGB, 16, kRows, kCols);
+    PixelLayer& layer = s.layer();
+    testing::fill_with_noise(layer, 7);
+    for (Plane16& twin : layer.deep_planes)
+      for (int y = 200; y < kRows; ++y)
+        for (int x = 0; x < kCols; ++x) twin.row(y)[x] = static_cast<std::uint16_t>(x * 120 + y);
+    layer.proxy_from_deep({0, 0, kRows, kCols});
+    for (int x = 7; x < 20; ++x) layer.planes[1].row(5)[x] = static_cast<std::uint8_t>(layer.planes[1].row(5)[x] + 1);
+    const std::vector<std::uint8_t> before = snapshot(*s.doc);
+    std::vector<std::uint16_t> reds;
+    for (int y = 0; y < kRows; ++y) reds.insert(reds.end(), layer.deep_planes[0].row(y), layer.deep_planes[0].row(y) + kCols);
+
+    std::vector<std::uint16_t> red(kTable16Size), green(kTable16Size), blue(kTable16Size);
+    for (std::uint32_t v = 0; v < kTable16Size; ++v) {
+      red[v] = c.red(v);
+      green[v] = c.green(v);
+      blue[v] = static_cast<std::uint16_t>(v);
+    }
+    // Four steps: the History keeps the steps beside its position and
+    // spills the oldest.
+    korvi::testing::TempDir dir;
+    s.history.set_spill_directory(dir.path().string());
+    s.history.set_spill_limit(0);
+    s.history.set_resident_budget(1);
+    std::vector<std::vector<std::uint8_t>> states{before};
+    for (int step = 0; step < 4; ++step) {
+      ASSERT_TRUE(apply_tables(*s.doc, s.history, s.id, inverting(), "Curves", nullptr, -1, false,
+                               DeepTables(red.data(), green.data(), blue.data())))
+          << c.name;
+      states.push_back(snapshot(*s.doc));
+      if (step > 0) continue;
+      for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kCols; ++x) {
+          const std::uint16_t mapped = red[reds[static_cast<std::size_t>(y) * kCols + x]];
+          ASSERT_EQ(layer.deep_planes[0].row(y)[x], mapped) << c.name << " (" << y << ", " << x << ")";
+          ASSERT_EQ(layer.planes[1].row(y)[x], layer.deep_planes[1].row(y)[x] >> 8) << c.name;
+        }
+    }
+    EXPECT_GT(s.history.spilled_step_count(), 0u) << c.name;
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 3; i >= 0; --i) {
+        ASSERT_TRUE(s.history.undo(*s.doc));
+        ASSERT_TRUE(snapshot(*s.doc) == states[static_cast<std::size_t>(i)]) << c.name << " undo to " << i;
+      }
+      for (int i = 1; i <= 4; ++i) {
+        ASSERT_TRUE(s.history.redo(*s.doc));
+        ASSERT_TRUE(snapshot(*s.doc) == states[static_cast<std::size_t>(i)]) << c.name << " redo to " << i;
+      }
+    }
+  }
+}
+
+// Curves on the per-plane road (Grayscale, CMYK) over a smooth picture: the
+// step holds far less than the 16-bit planes and undoes to the exact samples.
+TEST(TableRoad, per_plane_sixteen_bit_curves_hold_what_they_drop_not_the_planes) {
+  const CurveBands bands = {{{0, 0}, {128, 60}, {255, 255}}};
+  for (Mode mode : {Mode::Grayscale, Mode::CMYK}) {
+    constexpr int kRows = 520, kCols = 600;
+    AdjustScene s(mode, 16, kRows, kCols);
+    PixelLayer& layer = s.layer();
+    for (Plane16& twin : layer.deep_planes)
+      for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kCols; ++x) twin.row(y)[x] = static_cast<std::uint16_t>(x * 200 + y * 13);
+    layer.proxy_from_deep({0, 0, kRows, kCols});
+    const std::vector<std::uint8_t> before = snapshot(*s.doc);
+    ASSERT_TRUE(curves(*s.doc, s.history, s.id, bands)) << static_cast<int>(mode);
+    const std::vector<std::uint8_t> after = snapshot(*s.doc);
+    ASSERT_NE(after, before);
+    // Less than half the 16-bit planes it changed.
+    EXPECT_LT(s.history.steps.back()->byte_size(), std::uint64_t{kRows} * kCols * layer.deep_planes.size())
+        << static_cast<int>(mode);
+    ASSERT_TRUE(s.history.undo(*s.doc));
+    EXPECT_TRUE(snapshot(*s.doc) == before) << static_cast<int>(mode);
+    ASSERT_TRUE(s.history.redo(*s.doc));
+    EXPECT_TRUE(snapshot(*s.doc) == after) << static_cast<int>(mode);
+  }
 }
 
 }  // namespace
