@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -30,6 +33,23 @@ std::string read_bytes(const std::filesystem::path& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// "x,y: (r,g,b..." as ImageMagick's txt: writes it, read without the locale.
+bool pixel_line(std::string_view line, int* x, int* y, double* r, double* g, double* b) {
+  const auto number = [&line](auto* out, char end) {
+    const std::size_t stop = line.find(end);
+    if (stop == std::string_view::npos) return false;
+    const std::string_view text = line.substr(0, stop);
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    if (ec != std::errc() || ptr != text.data() + text.size()) return false;
+    line.remove_prefix(stop + 1);
+    return true;
+  };
+  if (!number(x, ',') || !number(y, ':')) return false;
+  if (!line.starts_with(" (")) return false;
+  line.remove_prefix(2);
+  return number(r, ',') && number(g, ',') && (number(b, ',') || number(b, ')'));
 }
 
 TEST(ObjectMosaicOutsideCheck, tiles_take_the_box_filtered_colours_of_the_picture) {
@@ -53,7 +73,7 @@ TEST(ObjectMosaicOutsideCheck, tiles_take_the_box_filtered_colours_of_the_pictur
   for (std::string line; std::getline(lines, line);) {
     int x = 0, y = 0;
     double r = 0, g = 0, b = 0;
-    if (std::sscanf(line.c_str(), "%d,%d: (%lf,%lf,%lf", &x, &y, &r, &g, &b) != 5) continue;
+    if (!pixel_line(line, &x, &y, &r, &g, &b)) continue;
     if (x < 0 || y < 0 || x >= kGrid || y >= kGrid) continue;
     expected[(y * kGrid + x) * 3 + 0] = int(r + 0.5);
     expected[(y * kGrid + x) * 3 + 1] = int(g + 0.5);
@@ -80,8 +100,13 @@ TEST(ObjectMosaicOutsideCheck, tiles_take_the_box_filtered_colours_of_the_pictur
   int tile = 0, worst = 0;
   for (const svgscene::Node& child : group->children) {
     if (child.type != svgscene::NodeType::element) continue;
+    const std::string fill = child.attr("fill");
+    ASSERT_EQ(fill.size(), 7u) << fill;
     unsigned r = 0, g = 0, b = 0;
-    ASSERT_EQ(std::sscanf(child.attr("fill").c_str(), "#%02x%02x%02x", &r, &g, &b), 3) << child.attr("fill");
+    for (auto [at, out] : {std::pair{1, &r}, std::pair{3, &g}, std::pair{5, &b}}) {
+      const auto [ptr, ec] = std::from_chars(fill.data() + at, fill.data() + at + 2, *out, 16);
+      ASSERT_TRUE(ec == std::errc() && ptr == fill.data() + at + 2) << fill;
+    }
     for (int c = 0; c < 3; ++c) {
       const int ours = int(c == 0 ? r : c == 1 ? g : b);
       worst = std::max(worst, std::abs(ours - expected[tile * 3 + c]));

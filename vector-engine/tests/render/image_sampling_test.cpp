@@ -1,7 +1,6 @@
 #include "vector-engine/effects/image_sampling.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/tests/png_encoding.h"
 #include "vector-engine/tests/scene_fixture.h"
@@ -92,9 +92,8 @@ TEST(ImageSampling, means_weigh_alpha_and_fall_back_to_the_centre_pixel) {
 }
 
 TEST(ImageSampling, follows_only_base64_data_and_files_of_the_document_folder) {
-  char folder_template[] = "/tmp/korvi-sampling-XXXXXX";
-  ASSERT_NE(mkdtemp(folder_template), nullptr);
-  const std::filesystem::path folder = folder_template;
+  const korvi::testing::TempDir dir;
+  const std::filesystem::path folder = dir.path();
   const std::vector<std::uint8_t> rgba = halves(2, 2);
   {
     std::ofstream(folder / "p.png", std::ios::binary) << encode_png_rgba(2, 2, rgba.data());
@@ -118,7 +117,6 @@ TEST(ImageSampling, follows_only_base64_data_and_files_of_the_document_folder) {
       {"missing.png", folder.string(), false},
   };
   for (const Case& c : cases) EXPECT_EQ(decode_image_href(c.href, c.base) != nullptr, c.decodes) << c.href;
-  std::filesystem::remove_all(folder);
 }
 
 TEST(ImageSampling, the_cache_keeps_the_six_last_pictures) {
