@@ -68,7 +68,7 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
   void showPalette(const std::string& name, QWidget* window = nullptr);
   void hidePalette(const std::string& name);
   void togglePalette(const std::string& name);
-  bool isPaletteVisible(const std::string& name) const;
+  bool isPaletteVisible(const std::string& name) const override;
   bool isRegisteredPanelVisible(const std::string& name) const;
   void hidePaletteAndPersist(const std::string& name);
   void returnKeyboardIfNeeded(bool wasKey);
@@ -124,7 +124,7 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
   void attach(QWidget* palette, QWidget* documentWindow);
 
   // ---- Document windows ----
-  std::shared_ptr<WexoDocManager> activeDoc() const { return active_doc_.lock(); }
+  std::shared_ptr<WexoDocManager> activeDoc() const override { return active_doc_.lock(); }
   void setActiveDoc(const std::shared_ptr<WexoDocManager>& doc);
   bool resyncActiveDocument(const std::string& reason, const WexoDocManager* excluding = nullptr);
   void handKeyboardToDocument() override;
