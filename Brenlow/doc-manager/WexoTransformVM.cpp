@@ -1,4 +1,4 @@
-#include "Brenlow/palettes/WexoTransformVM.h"
+#include "Brenlow/doc-manager/WexoTransformVM.h"
 
 #include <chrono>
 
