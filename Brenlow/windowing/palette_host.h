@@ -26,7 +26,9 @@ class WexoPaletteHost {
 
   // The document window the palettes follow; null when there is none.
   virtual std::shared_ptr<WexoDocManager> activeDoc() const = 0;
+  virtual void setActiveDoc(const std::shared_ptr<WexoDocManager>& doc) = 0;
   virtual bool isPaletteVisible(const std::string& name) const = 0;
+  virtual void showPalette(const std::string& name, QWidget* window = nullptr) = 0;
 
   virtual void handKeyboardToDocument() = 0;
   // Runs the panel as a sheet of the document window, else free-standing,
