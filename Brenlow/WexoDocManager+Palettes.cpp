@@ -7,13 +7,13 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
-#include "Brenlow/palettes/WexoChannelsVM.h"
-#include "Brenlow/palettes/WexoDivuzLayersVM.h"
+#include "Brenlow/doc-manager/WexoChannelsVM.h"
+#include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/palettes/WexoHistoryVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoPathsVM.h"
 #include "Brenlow/palettes/filter_browser_binding.h"
-#include "Brenlow/palettes/WexoTransformVM.h"
+#include "Brenlow/doc-manager/WexoTransformVM.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 
 namespace brenlow {

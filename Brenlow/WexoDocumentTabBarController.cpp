@@ -17,7 +17,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/models/window-state/document_tab_titles.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
 #include "Brenlow/views/WexoDocumentTabItem.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
@@ -178,7 +178,7 @@ bool WexoDocumentTabBarController::can_consolidate_all() const {
 void WexoDocumentTabBarController::activate(Document* document) {
   WexoAppActivation::activate(WexoDocTabGroup::main_window(document));
   WexoDocTabGroup::bring_to_front(document, true);
-  if (document->doc_gui) WexoPaletteManager::shared().setActiveDoc(document->doc_gui);
+  if (document->doc_gui) WexoPaletteHost::shared().setActiveDoc(document->doc_gui);
 }
 
 }  // namespace brenlow

@@ -18,7 +18,7 @@
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
 #include "Brenlow/dialogs/WexoNewDocumentDialog.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/windowing/window_order.h"
 #include "Brenlow/windowing/window_sheets.h"
 #include "Brenlow/views/WexoOpenNotice.h"
@@ -370,7 +370,7 @@ void WexoNewDocumentController::bringToFrontAfterOpen(Document* document) {
     if (!window) return;
     window->raise();
     window->activateWindow();
-    if (WexoPaletteManager* palettes = WexoPaletteManager::existing()) palettes->setActiveDoc(d->doc_gui);
+    if (WexoPaletteHost* palettes = WexoPaletteHost::current()) palettes->setActiveDoc(d->doc_gui);
   };
   raise(document);
   QPointer<Document> held(document);
@@ -388,10 +388,10 @@ bool WexoNewDocumentController::runModalOpenPanel(std::vector<std::filesystem::p
   panel.setAcceptMode(QFileDialog::AcceptOpen);
   // The panel runs on its own, not through the palette road: hide the
   // palettes around it.
-  WexoPaletteManager* palettes = WexoPaletteManager::existing();
+  WexoPaletteHost* palettes = WexoPaletteHost::current();
   if (palettes) palettes->beginHidingForPanel();
   const int response = WexoModalDialogSession::run(panel);
-  if (palettes && palettes == WexoPaletteManager::existing()) palettes->endHidingForPanel(wexo_main_window());
+  if (palettes && palettes == WexoPaletteHost::current()) palettes->endHidingForPanel(wexo_main_window());
   const QStringList files = response == QDialog::Accepted ? panel.selectedFiles() : QStringList();
   if (files.isEmpty()) return false;
   for (const QString& file : files) chosen->emplace_back(file.toStdString());

@@ -24,7 +24,7 @@
 #include "Brenlow/models/scripts/WexoScriptConsoleVM.h"
 #include "Brenlow/models/scripts/WexoScriptsVM.h"
 #include "Brenlow/models/scripts/ai_script_request.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/windowing/screen_geometry.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "Brenlow/windowing/window_levels.h"
@@ -244,7 +244,7 @@ WexoScriptConsoleWindow::WexoScriptConsoleWindow(std::shared_ptr<WexoScriptConso
   };
   connect(run_, &QPushButton::clicked, this, [this] {
     WexoSplashWindow::dismiss("Script Console run");
-    WexoPaletteManager* palettes = WexoPaletteManager::existing();
+    const WexoPaletteHost* palettes = WexoPaletteHost::current();
     std::shared_ptr<WexoDocManager> doc = palettes ? palettes->activeDoc() : nullptr;
     vm_->run(script_run_target(doc.get()));
   });

@@ -21,7 +21,7 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/scripts/WexoAIScriptConsoleVM.h"
 #include "Brenlow/models/scripts/WexoScriptsVM.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/WexoSkiaScripting.h"
 
 namespace brenlow {
@@ -108,7 +108,7 @@ void install_script_hosts() {
   writer.copyToClipboard = [](const std::string& text) {
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
   };
-  writer.showScriptsPalette = [] { WexoPaletteManager::shared().showPalette("Scripts"); };
+  writer.showScriptsPalette = [] { WexoPaletteHost::shared().showPalette("Scripts"); };
   library.onChange = [] {
     static std::string reported;
     const std::string& output = WexoScriptsVM::shared().output;
@@ -133,7 +133,7 @@ std::optional<WexoScriptRunTarget> script_run_target(WexoDocManager* controller)
 void fill_scripts_menu(QMenu* menu, QMainWindow* window) {
   menu->clear();
   QAction* panel = menu->addAction("Scripts Panel\u2026");
-  QObject::connect(panel, &QAction::triggered, panel, [] { WexoPaletteManager::shared().showPalette("Scripts"); });
+  QObject::connect(panel, &QAction::triggered, panel, [] { WexoPaletteHost::shared().showPalette("Scripts"); });
   QAction* made = menu->addAction("New Script");
   QObject::connect(made, &QAction::triggered, made, [] {
     if (std::optional<WexoScript> script = WexoScriptsVM::shared().newScript())

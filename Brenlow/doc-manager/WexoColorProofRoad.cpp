@@ -15,7 +15,7 @@
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/window-controller/WexoProofPreview.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -158,7 +158,7 @@ void WexoColorProofRoad::broadcast() {
 
 void WexoColorProofRoad::proofOff() {
   utilities::WexoDebugLog::log("view", "View \u25B8 Color Proof \u25B8 Off");
-  if (std::shared_ptr<WexoDocManager> window = WexoPaletteManager::shared().activeDoc()) {
+  if (std::shared_ptr<WexoDocManager> window = WexoPaletteHost::shared().activeDoc()) {
     WexoProofState state = window->proof_state();
     state.on = false;
     window->color_proof().setProofState(state);
@@ -172,7 +172,7 @@ void WexoColorProofRoad::proofOff() {
 
 void WexoColorProofRoad::chooseProofPreset(WexoLUTPreset preset) {
   utilities::WexoDebugLog::log("view", "View \u25B8 Color Proof \u25B8 " + std::string(lut_preset_raw_value(preset)));
-  if (std::shared_ptr<WexoDocManager> window = WexoPaletteManager::shared().activeDoc()) {
+  if (std::shared_ptr<WexoDocManager> window = WexoPaletteHost::shared().activeDoc()) {
     std::string path = window->proof_state().customPath;
     const std::string chosen = utilities::CRPrefUIObj::shared().settings().lut_preview_file();
     if (preset == WexoLUTPreset::custom && !chosen.empty()) path = chosen;
@@ -187,7 +187,7 @@ void WexoColorProofRoad::chooseProofPreset(WexoLUTPreset preset) {
 }
 
 void WexoColorProofRoad::toggle() {
-  std::shared_ptr<WexoDocManager> window = WexoPaletteManager::shared().activeDoc();
+  std::shared_ptr<WexoDocManager> window = WexoPaletteHost::shared().activeDoc();
   if (!window) {
     utilities::CRSettings settings = utilities::CRPrefUIObj::shared().settings();
     settings.lut_preview = !settings.lut_preview_on();
@@ -211,7 +211,7 @@ void WexoColorProofRoad::toggle() {
 void WexoColorProofRoad::setHover(const std::optional<WexoLUTHover>& hover) {
   if (WexoLUTHover::current() == hover) return;
   WexoLUTHover::current() = hover;
-  if (std::shared_ptr<WexoDocManager> window = WexoPaletteManager::shared().activeDoc())
+  if (std::shared_ptr<WexoDocManager> window = WexoPaletteHost::shared().activeDoc())
     window->color_proof().applyToViews();
 }
 
@@ -226,7 +226,7 @@ void WexoColorProofRoad::chooseCustomLook(const std::shared_ptr<WexoDocManager>&
   QPointer<QFileDialog> guard(panel);
   std::weak_ptr<WexoDocManager> weak = window;
   QWidget* parent = window ? window->current_vc.data() : nullptr;
-  WexoPaletteManager::shared().runFilePanel(panel, parent, [guard, weak](int result) {
+  WexoPaletteHost::shared().runFilePanel(panel, parent, [guard, weak](int result) {
     if (!guard) return;
     const QStringList files = guard->selectedFiles();
     guard->deleteLater();
@@ -279,7 +279,7 @@ void fill_color_proof_menu(QMenu* menu) {
       if (off) {
         WexoColorProofRoad::proofOff();
       } else if (preset == WexoLUTPreset::custom && utilities::CRPrefUIObj::shared().settings().lut_preview_file().empty()) {
-        WexoColorProofRoad::chooseCustomLook(WexoPaletteManager::shared().activeDoc());
+        WexoColorProofRoad::chooseCustomLook(WexoPaletteHost::shared().activeDoc());
       } else {
         WexoColorProofRoad::chooseProofPreset(preset);
       }

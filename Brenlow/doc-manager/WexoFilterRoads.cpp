@@ -31,7 +31,7 @@
 #include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 #include "Brenlow/models/window-controller/WexoOFXCommands.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/models/dialogs/WexoFilterParamValues.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "Brenlow/doc-manager/road_hooks.h"
@@ -143,7 +143,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
     patterns.removeDuplicates();
     panel->setNameFilters({QObject::tr("Pictures (%1)").arg(patterns.join(' '))});
     QPointer<QFileDialog> guard(panel);
-    WexoPaletteManager::shared().runFilePanel(panel, self->current_vc.data(), [guard, chosen](int result) {
+    WexoPaletteHost::shared().runFilePanel(panel, self->current_vc.data(), [guard, chosen](int result) {
       if (!guard) {
         chosen(0, {});
         return;
@@ -190,7 +190,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
         return owner->filter_roads().filterRun().commitOwnDialog(step, err);
       };
       auto runPanel = [](QFileDialog* panel, QWidget* window, std::function<void(int)> completion) {
-        WexoPaletteManager::shared().runFilePanel(panel, window, std::move(completion));
+        WexoPaletteHost::shared().runFilePanel(panel, window, std::move(completion));
       };
       auto* dialog = new WexoLiquifyDialog(*source, commit, close, runPanel);
       if (dialog->startError().empty()) {

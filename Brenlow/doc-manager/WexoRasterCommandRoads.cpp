@@ -46,7 +46,7 @@
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
@@ -58,8 +58,8 @@
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
 #include "Brenlow/models/window-controller/WexoProfileCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
-#include "Brenlow/palettes/WexoChannelsVM.h"
-#include "Brenlow/palettes/WexoDivuzLayersVM.h"
+#include "Brenlow/doc-manager/WexoChannelsVM.h"
+#include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
@@ -474,7 +474,7 @@ WexoAdjustmentLayerCommands& WexoRasterCommandRoads::adjustmentLayerCommands() {
           panel->setAcceptMode(QFileDialog::AcceptOpen);
           panel->setNameFilters({QObject::tr("3D LUT files (*.cube *.3dl *.CUBE *.3DL)")});
           QPointer<QFileDialog> weak(panel);
-          WexoPaletteManager::shared().runFilePanel(panel, nullptr, [weak, chosen](int result) {
+          WexoPaletteHost::shared().runFilePanel(panel, nullptr, [weak, chosen](int result) {
             if (!weak) return;
             const QStringList files = weak->selectedFiles();
             weak->deleteLater();

@@ -10,7 +10,7 @@
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
-#include "Brenlow/palettes/WexoTransformVM.h"
+#include "Brenlow/doc-manager/WexoTransformVM.h"
 #include "SkiaBridge/WexoSkiaView.h"
 
 namespace brenlow {

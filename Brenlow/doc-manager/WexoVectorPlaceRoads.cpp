@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Brenlow/WexoDocManager.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/palette_host.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
@@ -111,7 +111,7 @@ void WexoVectorPlaceRoads::runPanel(bool withSVG) {
                          QObject::tr("All files (*)")});
   QPointer<QFileDialog> weak(panel);
   std::weak_ptr<WexoDocManager> controller = manager_.weak_from_this();
-  WexoPaletteManager::shared().runFilePanel(panel, manager_.current_vc.data(), [weak, controller, withSVG](int result) {
+  WexoPaletteHost::shared().runFilePanel(panel, manager_.current_vc.data(), [weak, controller, withSVG](int result) {
     if (!weak) return;
     const QStringList files = weak->selectedFiles();
     weak->deleteLater();

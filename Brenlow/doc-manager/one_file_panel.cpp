@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "Brenlow/WexoDocManager.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/palette_host.h"
 
 namespace brenlow {
 
@@ -17,7 +17,7 @@ void run_one_file_panel(WexoDocManager& manager, QFileDialog* panel,
                         std::function<void(WexoDocManager&, const std::filesystem::path&)> chosen) {
   QPointer<QFileDialog> weak(panel);
   std::weak_ptr<WexoDocManager> controller = manager.weak_from_this();
-  WexoPaletteManager::shared().runFilePanel(
+  WexoPaletteHost::shared().runFilePanel(
       panel, manager.current_vc.data(), [weak, controller, chosen = std::move(chosen)](int result) {
         if (!weak) return;
         const QStringList files = weak->selectedFiles();

@@ -11,7 +11,7 @@
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
-#include "Brenlow/palettes/WexoChannelsVM.h"
+#include "Brenlow/doc-manager/WexoChannelsVM.h"
 #include "Brenlow/views/WexoDivuzChannelsListView.h"
 #include "Brenlow/palettes/palette_strip.h"
 #include "SkiaBridge/raster-facade/raster_session.h"

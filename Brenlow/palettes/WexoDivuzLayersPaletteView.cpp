@@ -33,7 +33,7 @@
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "Brenlow/controls/WexoBlendModePopupWidget.h"
 #include "Brenlow/models/dialogs/WexoLayerLabelColor.h"
-#include "Brenlow/palettes/WexoDivuzLayersVM.h"
+#include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/views/WexoDivuzLayersListView.h"
 #include "Brenlow/palettes/palette_strip.h"
 #include "SkiaBridge/raster-facade/raster_session.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/palettes/WexoRasterPaletteVM.h"
+#include "Brenlow/doc-manager/WexoRasterPaletteVM.h"
 
 namespace brenlow {
 

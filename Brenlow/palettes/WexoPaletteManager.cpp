@@ -225,6 +225,8 @@ WexoPaletteManager& WexoPaletteManager::shared() {
 
 WexoPaletteManager* WexoPaletteManager::existing() { return current_manager(); }
 
+WexoPaletteHost& WexoPaletteHost::shared() { return WexoPaletteManager::shared(); }
+
 // ---- Registry ----
 
 const std::vector<std::string>& WexoPaletteManager::paletteNames() { return wexo_palette_names(); }

@@ -65,10 +65,10 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
   QWidget* makePaletteContent(const std::string& name);
   // The registered window of the name, made and placed on first use.
   WexoPalettePanel* ensurePanel(const std::string& name, QWidget* reference = nullptr);
-  void showPalette(const std::string& name, QWidget* window = nullptr);
+  void showPalette(const std::string& name, QWidget* window = nullptr) override;
   void hidePalette(const std::string& name);
   void togglePalette(const std::string& name);
-  bool isPaletteVisible(const std::string& name) const;
+  bool isPaletteVisible(const std::string& name) const override;
   bool isRegisteredPanelVisible(const std::string& name) const;
   void hidePaletteAndPersist(const std::string& name);
   void returnKeyboardIfNeeded(bool wasKey);
@@ -124,8 +124,8 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
   void attach(QWidget* palette, QWidget* documentWindow);
 
   // ---- Document windows ----
-  std::shared_ptr<WexoDocManager> activeDoc() const { return active_doc_.lock(); }
-  void setActiveDoc(const std::shared_ptr<WexoDocManager>& doc);
+  std::shared_ptr<WexoDocManager> activeDoc() const override { return active_doc_.lock(); }
+  void setActiveDoc(const std::shared_ptr<WexoDocManager>& doc) override;
   bool resyncActiveDocument(const std::string& reason, const WexoDocManager* excluding = nullptr);
   void handKeyboardToDocument() override;
   void attachVisiblePalettes(QWidget* fallback = nullptr);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/palettes/WexoRasterPaletteVM.h"
+#include "Brenlow/doc-manager/WexoRasterPaletteVM.h"
 #include "SkiaBridge/values/WexoDivuzFillOptions.h"
 #include "SkiaBridge/values/WexoDivuzPathInfo.h"
 

@@ -8,7 +8,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
-#include "Brenlow/palettes/WexoRasterPaletteVM.h"
+#include "Brenlow/doc-manager/WexoRasterPaletteVM.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include "raster-engine/compositor/raster_compositor.h"

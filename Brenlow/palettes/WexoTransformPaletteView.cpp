@@ -9,7 +9,7 @@
 
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/palettes/WexoTransformReferencePicker.h"
-#include "Brenlow/palettes/WexoTransformVM.h"
+#include "Brenlow/doc-manager/WexoTransformVM.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 
 namespace brenlow {

@@ -6,16 +6,29 @@
 // Main thread only.
 
 #include <functional>
+#include <memory>
+#include <string>
 
 class QFileDialog;
 class QWidget;
 
 namespace brenlow {
 
+class WexoDocManager;
+
 class WexoPaletteHost {
  public:
   // Null before the first palette manager is made and after the last is gone.
   static WexoPaletteHost* current();
+  // The current host; the palette manager makes the first one when none is
+  // alive, so it is defined beside the manager.
+  static WexoPaletteHost& shared();
+
+  // The document window the palettes follow; null when there is none.
+  virtual std::shared_ptr<WexoDocManager> activeDoc() const = 0;
+  virtual void setActiveDoc(const std::shared_ptr<WexoDocManager>& doc) = 0;
+  virtual bool isPaletteVisible(const std::string& name) const = 0;
+  virtual void showPalette(const std::string& name, QWidget* window = nullptr) = 0;
 
   virtual void handKeyboardToDocument() = 0;
   // Runs the panel as a sheet of the document window, else free-standing,

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "Brenlow/WexoDocManager.h"
-#include "Brenlow/palettes/WexoDivuzLayersVM.h"
+#include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/palettes/WexoHistoryVM.h"
 #include "Brenlow/palettes/WexoPathsVM.h"
 #include "SkiaBridge/WexoDivuzModel.h"

@@ -15,7 +15,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
-#include "Brenlow/palettes/WexoDivuzLayersVM.h"
+#include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"

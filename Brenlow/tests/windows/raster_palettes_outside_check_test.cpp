@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Brenlow/WexoDocManager.h"
-#include "Brenlow/palettes/WexoChannelsVM.h"
-#include "Brenlow/palettes/WexoDivuzLayersVM.h"
+#include "Brenlow/doc-manager/WexoChannelsVM.h"
+#include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/palettes/WexoPathsVM.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"

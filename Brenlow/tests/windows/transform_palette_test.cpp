@@ -25,7 +25,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoTransformPaletteView.h"
 #include "Brenlow/palettes/WexoTransformReferencePicker.h"
-#include "Brenlow/palettes/WexoTransformVM.h"
+#include "Brenlow/doc-manager/WexoTransformVM.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"

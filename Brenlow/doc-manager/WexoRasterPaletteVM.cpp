@@ -1,4 +1,4 @@
-#include "Brenlow/palettes/WexoRasterPaletteVM.h"
+#include "Brenlow/doc-manager/WexoRasterPaletteVM.h"
 
 #include <string>
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "Brenlow/palettes/WexoRasterPaletteVM.h"
+#include "Brenlow/doc-manager/WexoRasterPaletteVM.h"
 #include "SkiaBridge/canvas-tools/raster_transform_fields.h"
 
 namespace platform {

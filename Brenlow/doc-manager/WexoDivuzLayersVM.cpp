@@ -1,4 +1,4 @@
-#include "Brenlow/palettes/WexoDivuzLayersVM.h"
+#include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "Brenlow/palettes/WexoTransformVM.h"
+#include "Brenlow/doc-manager/WexoTransformVM.h"
 
 #include <chrono>
 
 #include "Brenlow/WexoDocManager.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
@@ -39,7 +39,7 @@ WexoTransformVM::WexoTransformVM(platform::UserDefaults& defaults)
   const nlohmann::json linked = defaults_.get_json(kLinkedKey);
   linked_ = linked.is_boolean() ? linked.get<bool>() : true;
   paletteVisible = [] {
-    WexoPaletteManager* palettes = WexoPaletteManager::existing();
+    const WexoPaletteHost* palettes = WexoPaletteHost::current();
     return palettes != nullptr && palettes->isPaletteVisible("Transform");
   };
 }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "Brenlow/palettes/WexoRasterPaletteVM.h"
+#include "Brenlow/doc-manager/WexoRasterPaletteVM.h"
 #include "SkiaBridge/values/WexoDivuzChannelInfo.h"
 
 namespace brenlow {

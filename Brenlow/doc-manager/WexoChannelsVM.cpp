@@ -1,4 +1,4 @@
-#include "Brenlow/palettes/WexoChannelsVM.h"
+#include "Brenlow/doc-manager/WexoChannelsVM.h"
 
 #include <string>
 

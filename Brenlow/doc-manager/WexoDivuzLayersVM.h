@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/palettes/WexoRasterPaletteVM.h"
+#include "Brenlow/doc-manager/WexoRasterPaletteVM.h"
 #include "Brenlow/views/WexoDivuzLayersRowData.h"
 #include "SkiaBridge/values/WexoDivuzLayerInfo.h"
 
