@@ -127,18 +127,30 @@ BlurResult set_blur(Scene& scene, std::uint64_t element, const std::string& filt
   return result;
 }
 
+namespace {
+
+// A selection to work on, with a filter id for each target when `need_ids`;
+// false with the refusal in `result` otherwise.
+bool targets_have_ids(const std::vector<std::uint64_t>& targets, const std::vector<std::string>& filter_ids,
+                      bool need_ids, FilterEffectResult* result) {
+  if (targets.empty()) {
+    result->error = "empty selection";
+    return false;
+  }
+  if (need_ids && filter_ids.size() < targets.size()) {
+    result->error = "not enough filter ids";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 FilterEffectResult drop_shadow(Scene& scene, const std::vector<std::uint64_t>& ids, const DropShadowParams& params,
                                const std::vector<std::string>& filter_ids) {
   FilterEffectResult result;
   const std::vector<std::uint64_t> targets = element_ids(scene, ids);
-  if (targets.empty()) {
-    result.error = "empty selection";
-    return result;
-  }
-  if (!params.remove && filter_ids.size() < targets.size()) {
-    result.error = "not enough filter ids";
-    return result;
-  }
+  if (!targets_have_ids(targets, filter_ids, !params.remove, &result)) return result;
   Transaction tx = scene.begin("Drop Shadow");
   if (params.remove) {
     for (std::size_t i = 0; i < targets.size() && i < filter_ids.size(); ++i) {
@@ -171,14 +183,7 @@ FilterEffectResult image_filter(Scene& scene, const std::vector<std::uint64_t>& 
                                 const std::vector<std::string>& filter_ids) {
   FilterEffectResult result;
   const std::vector<std::uint64_t> targets = element_ids(scene, ids);
-  if (targets.empty()) {
-    result.error = "empty selection";
-    return result;
-  }
-  if (filter_ids.size() < targets.size()) {
-    result.error = "not enough filter ids";
-    return result;
-  }
+  if (!targets_have_ids(targets, filter_ids, true, &result)) return result;
   // A NaN clamps to nothing: it counts as unchanged.
   auto clamp_unit = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -1.0, 1.0); };
   const double brightness = clamp_unit(params.brightness);
