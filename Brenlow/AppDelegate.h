@@ -15,7 +15,7 @@
 
 #include "Brenlow/WexoMenuBarWindow.h"
 #include "Brenlow/WexoMenuBuilder.h"
-#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "platform/memory_pressure.h"
 
 namespace brenlow {

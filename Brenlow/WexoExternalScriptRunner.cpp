@@ -5,11 +5,11 @@
 #include <memory>
 #include <string_view>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoNewDocumentController.h"
-#include "Brenlow/WexoSplashWindow.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/WexoSplashWindow.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/windowing/window_order.h"
 #include "packages/utilities/foundation/extensions.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Brenlow/WexoExternalScriptRunner.h"
-#include "Brenlow/WexoSplashWindow.h"
+#include "Brenlow/doc-manager/WexoSplashWindow.h"
 #include "Brenlow/mcp_bq_entry.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
 #include "Brenlow/models/mcp/mcp_json_reader.h"

@@ -22,9 +22,9 @@
 #include <set>
 #include <vector>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 #include "Brenlow/app_menu_commands.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
@@ -45,6 +45,7 @@
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
 #include "Brenlow/doc-manager/session_menu_commands.h"
+#include "Brenlow/doc-manager/undo_menu_titles.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/WexoMenuEntry.h"
 #include "Brenlow/models/menus/menu_localisation.h"
@@ -66,17 +67,6 @@ WexoMenuBuilder* g_current = nullptr;
 
 // The Undo and Redo titles every window's Edit menu shows, and the rows
 // that show them.
-struct UndoTitles {
-  std::string undo = "Undo";
-  std::string redo = "Redo";
-  std::vector<std::pair<QPointer<QAction>, bool>> rows;  // bool: redo
-};
-
-UndoTitles& undo_titles() {
-  static UndoTitles* titles = new UndoTitles();
-  return *titles;
-}
-
 // The chord of an item in Qt's terms: Command is Ctrl, Option Alt, Control Meta.
 QKeySequence key_sequence(const WexoMenuBarItem& item) {
   if (!item.has_key()) return {};
@@ -273,8 +263,7 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
     action->setProperty("wexo_english_title", QString::fromStdString(localized_menu_title(item.title, "WexoKeyOnly")));
     if (item.action == "undo:" || item.action == "redo:") {
       bool redo = item.action == "redo:";
-      action->setText(menu_text(redo ? undo_titles().redo : undo_titles().undo));
-      undo_titles().rows.emplace_back(action, redo);
+      track_undo_row(action, redo);
     }
     actions->rows.emplace_back(action, &item);
   }
@@ -377,13 +366,23 @@ class ShortcutGate : public QObject {
 }  // namespace
 
 WexoMenuBuilder::WexoMenuBuilder() {
-  if (!g_current) g_current = this;
+  if (!g_current) {
+    g_current = this;
+    enter(this);
+  }
   // Decided before the Filter rows are first built.
   set_camera_raw_available(WexoCameraRawWindowController::isAvailable());
 }
 
 WexoMenuBuilder::~WexoMenuBuilder() {
-  if (g_current == this) g_current = nullptr;
+  if (g_current == this) {
+    g_current = nullptr;
+    leave(this);
+  }
+}
+
+void WexoMenuBuilder::performIfEnabled(const WexoMenuBarItem& item, QWidget* window) {
+  if (validate_item(item, window)) perform_item(item, window);
 }
 
 WexoMenuBuilder* WexoMenuBuilder::current() { return g_current; }
@@ -492,48 +491,6 @@ void WexoMenuBuilder::perform(WexoMenuCommand command, QWidget* window) { perfor
 
 bool WexoMenuBuilder::validate(WexoMenuCommand command, QWidget* window) {
   return validate_item(command_item(command), window);
-}
-
-void WexoMenuBuilder::set_undo_titles(const std::string& undo_title, const std::string& redo_title) {
-  UndoTitles& titles = undo_titles();
-  titles.undo = undo_title;
-  titles.redo = redo_title;
-  std::erase_if(titles.rows, [](const auto& row) { return row.first.isNull(); });
-  for (const auto& [action, redo] : titles.rows) action->setText(menu_text(redo ? redo_title : undo_title));
-}
-
-const std::string& WexoMenuBuilder::undo_title() { return undo_titles().undo; }
-
-const std::string& WexoMenuBuilder::redo_title() { return undo_titles().redo; }
-
-void WexoMenuBuilder::apply_window_frame(QWidget* window, bool display, const QRect& frame) {
-  if (!window) return;
-  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  bool covers = false;
-  if (screen) {
-    QRect visible = screen->availableGeometry();
-    covers = std::abs(frame.left() - visible.left()) <= 1 && std::abs(frame.top() - visible.top()) <= 1 &&
-             std::abs(frame.right() - visible.right()) <= 1 && std::abs(frame.bottom() - visible.bottom()) <= 1;
-  }
-  // The window manager sizes a maximised window, decorations included; asking
-  // it for the whole visible area again is refused without a reply, and Qt's
-  // idea of the window's size is then left larger than the window.
-  if (covers && window->isVisible() && window->isMaximized()) return;
-  // `frame` is the outer frame; Qt places the client area inside the
-  // decorations, which are known once the window is shown.
-  QMargins decorations;
-  if (window->isVisible()) {
-    const QRect inner = window->geometry();
-    const QRect outer = window->frameGeometry();
-    decorations = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                           outer.bottom() - inner.bottom());
-  }
-  window->setGeometry(frame.marginsRemoved(decorations));
-  if (screen) {
-    window->setWindowState(covers ? (window->windowState() | Qt::WindowMaximized)
-                                  : (window->windowState() & ~Qt::WindowMaximized));
-  }
-  if (display && window->isVisible()) window->update();
 }
 
 }  // namespace brenlow

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Brenlow/windowing/menu_host.h"
+
 class QMainWindow;
 class QWidget;
 
@@ -23,10 +25,10 @@ struct WexoMenuBarItem;
 
 enum class WexoMenuCommand { open_document, close_window, quit, undo, redo, show_settings, show_errors, reset_palettes };
 
-class WexoMenuBuilder {
+class WexoMenuBuilder final : public WexoMenuHost {
  public:
   WexoMenuBuilder();
-  ~WexoMenuBuilder();
+  ~WexoMenuBuilder() override;
   WexoMenuBuilder(const WexoMenuBuilder&) = delete;
   WexoMenuBuilder& operator=(const WexoMenuBuilder&) = delete;
 
@@ -54,21 +56,17 @@ class WexoMenuBuilder {
   // Whether some command answers the item's action.
   static bool has_handler(std::string_view action);
 
-  // Titles the Edit menu's Undo and Redo rows of every window.
-  static void set_undo_titles(const std::string& undo_title, const std::string& redo_title);
-  static const std::string& undo_title();
-  static const std::string& redo_title();
-
-  // Sets a window's frame; a frame that covers the screen's visible frame
-  // (within 1 point) shows the window maximized.
-  static void apply_window_frame(QWidget* window, bool display, const QRect& frame);
-
   // One menu path ("Image > Adjust > Levels…") for every item of the
   // window's menu bar without an icon, "  [hidden]" after hidden ones.
   static std::vector<std::string> collect_items_without_icon(QMainWindow* window);
 
   // Re-validates every item of `window`'s menu bar now.
   static void refresh_enabled_states(QWidget* window);
+
+  void installMenuBar(QMainWindow* window) override { install_menu_bar(window); }
+  void performIfEnabled(const WexoMenuBarItem& item, QWidget* window) override;
+  bool hasCommand(std::string_view action) const override { return has_handler(action); }
+  void refreshEnabledStates(QWidget* window) override { refresh_enabled_states(window); }
 
  private:
   bool built_ = false;

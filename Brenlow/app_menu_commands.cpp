@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
-#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoOFXStoreWindow.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
@@ -20,10 +20,11 @@
 #include <QMenu>
 #include <QPointer>
 #include "Brenlow/WexoRecentMenuThumbnails.h"
-#include "Brenlow/WexoScriptsMenu.h"
+#include "Brenlow/doc-manager/WexoScriptsMenu.h"
 #include "Brenlow/WexoWorkspaceMenu.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/models/menus/menu_row_titles.h"
+#include "Brenlow/windowing/screen_geometry.h"
 
 namespace brenlow {
 
@@ -143,7 +144,7 @@ WexoMenuRowCommands app_menu_commands() {
                                        }};
   t["x_window_full_view_menu:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                                      QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-                                     if (w && screen) WexoMenuBuilder::apply_window_frame(w, true, screen->availableGeometry());
+                                     if (w && screen) apply_window_frame(w, true, screen->availableGeometry());
                                    },
                                    [](const auto&, QWidget* w) { return dynamic_cast<WexoDocWindowController*>(w) != nullptr; }};
   t["x_window_centered_view_menu:"] = {
@@ -160,7 +161,7 @@ WexoMenuRowCommands app_menu_commands() {
         QRect frame(QPoint(visible.x() + (visible.width() - size.width()) / 2,
                            visible.y() + (visible.height() - size.height()) / 2),
                     size);
-        WexoMenuBuilder::apply_window_frame(w, true, frame);
+        apply_window_frame(w, true, frame);
       },
       [](const auto&, QWidget* w) { return dynamic_cast<WexoDocWindowController*>(w) != nullptr; }};
   t["x_open_recent"] = {nullptr, always, nullptr, nullptr, [](WexoMenuBuilder& builder, QMenu* sub, QMainWindow*) {

@@ -5,7 +5,7 @@
 // and Errors windows, the Scripts and Workspace submenus, the palettes' own
 // rows, and the window placement rows.
 
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace brenlow {
 

@@ -8,15 +8,15 @@
 #include <memory>
 #include <optional>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoMCPToolRoads.h"
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/WexoExternalScriptRunner.h"
-#include "Brenlow/WexoNewDocumentController.h"
-#include "Brenlow/WexoSplashWindow.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/WexoSplashWindow.h"
 #include "Brenlow/models/mcp/mcp_arguments.h"
 #include "Brenlow/windowing/window_order.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"

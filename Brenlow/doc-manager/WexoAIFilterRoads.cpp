@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoAIFilterDialog.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoExportAccessories.h"
 #include "Brenlow/doc-manager/WexoExportRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"

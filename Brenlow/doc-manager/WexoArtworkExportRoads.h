@@ -15,7 +15,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoArtworkLayers.h"
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 class QWidget;
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace brenlow {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/window-controller/WexoProofPreview.h"
 #include "Brenlow/windowing/palette_host.h"

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "Brenlow/models/window-controller/WexoProofState.h"
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace skiabridge {
 class WexoSkiaView;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/models/dialogs/WexoLayerLabelColor.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "SkiaBridge/raster-facade/raster_session.h"

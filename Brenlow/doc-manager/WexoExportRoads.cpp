@@ -12,10 +12,10 @@
 #include <string>
 #include <utility>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"

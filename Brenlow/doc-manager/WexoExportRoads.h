@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace brenlow {
 

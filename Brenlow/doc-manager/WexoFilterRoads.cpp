@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFilterGalleryDialogWidget.h"
 #include "Brenlow/dialogs/WexoFilterParamDialogWidget.h"

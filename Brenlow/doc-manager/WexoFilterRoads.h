@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace brenlow {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/one_file_panel.h"
-#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "platform/atomic_file.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 

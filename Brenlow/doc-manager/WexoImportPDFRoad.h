@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace brenlow {
 

@@ -4,13 +4,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoNewDocumentController.h"
-#include "Brenlow/WexoSmartObjectEditor.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/WexoSmartObjectEditor.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
-#include "Brenlow/document_imports.h"
+#include "Brenlow/doc-manager/document_imports.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
 #include "Brenlow/dialogs/layers/WexoBlendingOptionsDialogWidget.h"

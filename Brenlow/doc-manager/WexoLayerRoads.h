@@ -7,7 +7,7 @@
 // Main thread only; the hooks hold the window's controller weakly.
 
 #include <memory>
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace brenlow {
 

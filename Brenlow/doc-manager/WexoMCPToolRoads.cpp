@@ -6,11 +6,11 @@
 #include <optional>
 #include <string_view>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoAutoRecovery.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoAutoRecovery.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/dialogs/pdf_page_prompts.h"
 #include "Brenlow/models/engine/WexoPDFVectorImporter.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"

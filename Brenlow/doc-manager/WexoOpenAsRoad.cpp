@@ -14,11 +14,11 @@
 #include <algorithm>
 #include <string>
 
-#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
 #include "Brenlow/windowing/WexoTextPredictions.h"
 #include "packages/utilities/logging/QiroLogger.h"
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {

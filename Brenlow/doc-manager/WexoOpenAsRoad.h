@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "Brenlow/doc-manager/WexoHistoricalFormatDesc.h"
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace brenlow {
 

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <system_error>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/one_file_panel.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace skiabridge {
 class RasterSession;

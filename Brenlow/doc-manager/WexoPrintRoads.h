@@ -16,7 +16,7 @@
 
 #include "Brenlow/doc-manager/cups_print_queue.h"
 #include "Brenlow/models/geometry/print_page_layout.h"
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace skiabridge {
 class RasterSession;

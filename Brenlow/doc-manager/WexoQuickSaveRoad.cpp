@@ -13,9 +13,9 @@
 #include <system_error>
 #include <vector>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/models/settings/quick_save_settings.h"
 #include "Brenlow/views/WexoQuickSaveToast.h"
 #include "SkiaBridge/raster-facade/raster_session.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 class QWidget;
 

@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <QShortcut>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFillStrokeDialogWidgets.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
@@ -60,9 +60,9 @@
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/doc-manager/WexoChannelsVM.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"

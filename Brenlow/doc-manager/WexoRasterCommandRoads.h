@@ -16,7 +16,7 @@
 
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 class QWidget;
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace skiabridge {
 class RasterSession;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 
 namespace brenlow {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/tools/wexo_tool.h"

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "platform/main_queue.h"
 

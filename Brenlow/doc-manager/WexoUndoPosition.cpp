@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/window-controller/window_title_detail.h"
+#include "Brenlow/doc-manager/undo_menu_titles.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "platform/main_queue.h"
 
@@ -53,7 +53,7 @@ void WexoUndoPosition::refreshTitles() {
 }
 
 void WexoUndoPosition::setTitles(const std::string& undo_label, const std::string& redo_label) {
-  WexoMenuBuilder::set_undo_titles(undo_menu_title(undo_label), redo_menu_title(redo_label));
+  set_undo_titles(undo_menu_title(undo_label), redo_menu_title(redo_label));
 }
 
 void WexoUndoPosition::setTitlesFromDivuz(const skiabridge::RasterSession& model) {
@@ -68,7 +68,7 @@ void WexoUndoPosition::refreshTitlesFromEngine() {
   setTitles(undo, redo);
 }
 
-void WexoUndoPosition::resetMenuTitles() { WexoMenuBuilder::set_undo_titles("Undo", "Redo"); }
+void WexoUndoPosition::resetMenuTitles() { set_undo_titles("Undo", "Redo"); }
 
 void WexoUndoPosition::cancel() {
   refreshTitlesTask_.cancel();

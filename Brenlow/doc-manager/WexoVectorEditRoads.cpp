@@ -1,6 +1,6 @@
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"

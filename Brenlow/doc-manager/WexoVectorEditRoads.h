@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace brenlow {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/atomic_file.h"

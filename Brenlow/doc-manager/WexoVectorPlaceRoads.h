@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace brenlow {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/windowing/palette_host.h"
 
 namespace brenlow {

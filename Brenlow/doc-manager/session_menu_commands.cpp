@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 

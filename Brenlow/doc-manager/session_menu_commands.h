@@ -3,7 +3,7 @@
 // The menu rows of a document window's own session: Undo and Redo, the
 // zoom rows, Lock Guides and Free Transform on its canvas.
 
-#include "Brenlow/WexoMenuRowCommand.h"
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace brenlow {
 

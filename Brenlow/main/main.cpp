@@ -16,7 +16,7 @@
 #include "Brenlow/WexoMainQueueDriver.h"
 #include "Brenlow/app_instance.h"
 #include "Brenlow/models/mcp/WexoMCPStdioServer.h"
-#include "Brenlow/launch_prefetch.h"
+#include "Brenlow/doc-manager/launch_prefetch.h"
 #include "Brenlow/process_modes.h"
 #include "Brenlow/windowing/window_order.h"
 #include "SkiaBridge/pdf-import/pdf_page_svg.h"

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "SkiaBridge/WexoDivuzDebug.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"

@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"

@@ -14,11 +14,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/palettes/WexoFilterBrowserListView.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
-#include "Brenlow/palettes/filter_browser_binding.h"
+#include "Brenlow/doc-manager/filter_browser_binding.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "raster-engine/filters/filter_catalog.h"
 

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Brenlow/palettes/WexoHistoryVM.h"
+#include "Brenlow/doc-manager/WexoHistoryVM.h"
 #include "Brenlow/palettes/palette_strip.h"
 
 namespace brenlow {

@@ -1,6 +1,6 @@
 #include "Brenlow/palettes/WexoLayersPaletteFaces.h"
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/palettes/WexoDivuzLayersPaletteView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "platform/main_queue.h"

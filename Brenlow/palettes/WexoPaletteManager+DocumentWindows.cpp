@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushBridge.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
@@ -50,8 +50,8 @@
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
-#include "Brenlow/ViewController.h"
-#include "Brenlow/WexoDocumentTabBarController.h"
+#include "Brenlow/doc-manager/ViewController.h"
+#include "Brenlow/doc-manager/WexoDocumentTabBarController.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "Brenlow/windowing/WexoAppFrontmostGate.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
@@ -60,6 +60,8 @@
 #include "Brenlow/windowing/window_levels.h"
 #include "Brenlow/windowing/window_order.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
+#include "Brenlow/palettes/options-bar/options_bar_auto_show.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
@@ -304,6 +306,11 @@ std::optional<bool> WexoPaletteManager::activeProofState() const {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
   if (!doc || !doc->proof_storage) return std::nullopt;
   return doc->proof_storage->on;
+}
+
+void WexoPaletteManager::showOptionsBarIfAllowed() {
+  WexoOptionsBarFocus::shared();
+  ::brenlow::showOptionsBarIfAllowed();
 }
 
 }  // namespace brenlow

@@ -66,7 +66,7 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
   // The registered window of the name, made and placed on first use.
   WexoPalettePanel* ensurePanel(const std::string& name, QWidget* reference = nullptr);
   void showPalette(const std::string& name, QWidget* window = nullptr) override;
-  void hidePalette(const std::string& name);
+  void hidePalette(const std::string& name) override;
   void togglePalette(const std::string& name);
   bool isPaletteVisible(const std::string& name) const override;
   bool isRegisteredPanelVisible(const std::string& name) const;
@@ -126,7 +126,8 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
   // ---- Document windows ----
   std::shared_ptr<WexoDocManager> activeDoc() const override { return active_doc_.lock(); }
   void setActiveDoc(const std::shared_ptr<WexoDocManager>& doc) override;
-  bool resyncActiveDocument(const std::string& reason, const WexoDocManager* excluding = nullptr);
+  bool resyncActiveDocument(const std::string& reason, const WexoDocManager* excluding = nullptr) override;
+  void showOptionsBarIfAllowed() override;
   void handKeyboardToDocument() override;
   void attachVisiblePalettes(QWidget* fallback = nullptr);
   // Palettes placed by default before `document` came forward (the start-up

@@ -7,9 +7,9 @@
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "platform/numbers.h"
 
 namespace brenlow {

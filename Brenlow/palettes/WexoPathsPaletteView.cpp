@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/palettes/WexoPathsVM.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoPathsVM.h"
 #include "Brenlow/palettes/palette_strip.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/doc-manager/WexoRasterPaletteVM.h"

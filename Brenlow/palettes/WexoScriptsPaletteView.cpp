@@ -10,8 +10,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "Brenlow/WexoScriptConsole.h"
-#include "Brenlow/WexoScriptsMenu.h"
+#include "Brenlow/doc-manager/WexoScriptConsole.h"
+#include "Brenlow/doc-manager/WexoScriptsMenu.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/models/scripts/WexoScriptsVM.h"

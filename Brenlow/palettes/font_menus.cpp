@@ -11,10 +11,10 @@
 #include <QPixmap>
 #include <QVariant>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocTabGroup.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocTabGroup.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/text/WexoFontPreview.h"
 #include "Brenlow/models/text/font_list_entries.h"

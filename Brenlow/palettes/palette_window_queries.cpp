@@ -4,11 +4,11 @@
 #include <QFileDialog>
 #include <QMainWindow>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/ViewController.h"
-#include "Brenlow/WexoDocumentTabBarController.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/ViewController.h"
+#include "Brenlow/doc-manager/WexoDocumentTabBarController.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
 #include "Brenlow/windowing/screen_geometry.h"

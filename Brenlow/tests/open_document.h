@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "Brenlow/AppDelegate.h"
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoNewDocumentController.h"
-#include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/tests/qt_test_app.h"
 
 namespace brenlow {

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/windowing/WexoAppActivation.h"

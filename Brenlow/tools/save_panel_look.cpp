@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/dialogs/WexoTIFFOptionsDialog.h"
 #include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
 #include "Brenlow/views/WexoQuickSaveToast.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/windowing/app_appearance.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"

@@ -29,6 +29,13 @@ class WexoPaletteHost {
   virtual void setActiveDoc(const std::shared_ptr<WexoDocManager>& doc) = 0;
   virtual bool isPaletteVisible(const std::string& name) const = 0;
   virtual void showPalette(const std::string& name, QWidget* window = nullptr) = 0;
+  virtual void hidePalette(const std::string& name) = 0;
+  // Picks the active document again from the windows on screen, leaving out
+  // `excluding` (a window that is closing); true when it changed.
+  virtual bool resyncActiveDocument(const std::string& reason, const WexoDocManager* excluding = nullptr) = 0;
+  // A new tool in the active raster window brings the Control Palette up,
+  // unless the user closed it.
+  virtual void showOptionsBarIfAllowed() = 0;
 
   virtual void handKeyboardToDocument() = 0;
   // Runs the panel as a sheet of the document window, else free-standing,

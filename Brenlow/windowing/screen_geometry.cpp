@@ -5,7 +5,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <QMargins>
+
 #include <cmath>
+#include <cstdlib>
 
 namespace brenlow {
 
@@ -96,6 +99,36 @@ WexoSize client_size_for_frame(const QWidget* window, WexoSize frame_size) {
 WexoSize frame_size_for_client(const QWidget* window, WexoSize client_size) {
   const QMargins m = decorations(window);
   return {client_size.width + m.left() + m.right(), client_size.height + m.top() + m.bottom()};
+}
+
+void apply_window_frame(QWidget* window, bool display, const QRect& frame) {
+  if (!window) return;
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  bool covers = false;
+  if (screen) {
+    QRect visible = screen->availableGeometry();
+    covers = std::abs(frame.left() - visible.left()) <= 1 && std::abs(frame.top() - visible.top()) <= 1 &&
+             std::abs(frame.right() - visible.right()) <= 1 && std::abs(frame.bottom() - visible.bottom()) <= 1;
+  }
+  // The window manager sizes a maximised window, decorations included; asking
+  // it for the whole visible area again is refused without a reply, and Qt's
+  // idea of the window's size is then left larger than the window.
+  if (covers && window->isVisible() && window->isMaximized()) return;
+  // `frame` is the outer frame; Qt places the client area inside the
+  // decorations, which are known once the window is shown.
+  QMargins decorations;
+  if (window->isVisible()) {
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    decorations = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                           outer.bottom() - inner.bottom());
+  }
+  window->setGeometry(frame.marginsRemoved(decorations));
+  if (screen) {
+    window->setWindowState(covers ? (window->windowState() | Qt::WindowMaximized)
+                                  : (window->windowState() & ~Qt::WindowMaximized));
+  }
+  if (display && window->isVisible()) window->update();
 }
 
 }  // namespace brenlow

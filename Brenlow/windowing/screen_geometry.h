@@ -48,4 +48,8 @@ WexoSize client_size_for_frame(const QWidget* window, WexoSize frame_size);
 // The outer frame's size for a client area of `client_size`.
 WexoSize frame_size_for_client(const QWidget* window, WexoSize client_size);
 
+// Sets a window's frame in Qt's coordinates; a frame that covers the
+// screen's visible frame (within 1 point) shows the window maximized.
+void apply_window_frame(QWidget* window, bool display, const QRect& frame);
+
 }  // namespace brenlow

@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
-#include "Brenlow/palettes/WexoHistoryVM.h"
-#include "Brenlow/palettes/WexoPathsVM.h"
+#include "Brenlow/doc-manager/WexoHistoryVM.h"
+#include "Brenlow/doc-manager/WexoPathsVM.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/paths_job.h"

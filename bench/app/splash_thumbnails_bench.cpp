@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/WexoSplashThumbnails.h"
+#include "Brenlow/doc-manager/WexoSplashThumbnails.h"
 #include "bench/app/bench_qt_app.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"

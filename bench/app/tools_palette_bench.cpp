@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/palettes/tools_palette_cells.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"

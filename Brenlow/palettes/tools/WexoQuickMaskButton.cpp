@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
-#include "Brenlow/palettes/tools/WexoQuickMaskVM.h"
+#include "Brenlow/doc-manager/WexoQuickMaskVM.h"
 #include "Brenlow/palettes/tools/tool_button_accessibility.h"
 #include "Brenlow/palettes/tools/tool_glyphs.h"
 #include "Brenlow/views/panel_appearance.h"

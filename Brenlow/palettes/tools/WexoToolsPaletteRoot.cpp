@@ -3,13 +3,13 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/tools/SVGToolPanelContentSUIView.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskButton.h"
-#include "Brenlow/palettes/tools/WexoQuickMaskVM.h"
+#include "Brenlow/doc-manager/WexoQuickMaskVM.h"
 
 namespace brenlow {
 

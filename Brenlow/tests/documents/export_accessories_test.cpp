@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "Brenlow/AppDelegate.h"
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "platform/user_defaults.h"

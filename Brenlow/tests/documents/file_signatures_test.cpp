@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Brenlow/file_signatures.h"
+#include "Brenlow/doc-manager/file_signatures.h"
 
 namespace brenlow {
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/warps/WexoLiquifyDialog.h"
 #include "Brenlow/dialogs/warps/WexoPinWarpDialog.h"

@@ -13,11 +13,11 @@
 #include <QTimer>
 
 #include "Brenlow/AppDelegate.h"
-#include "Brenlow/Document.h"
+#include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
 #include "Brenlow/dialogs/WexoNewDocumentDialog.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/main_queue.h"

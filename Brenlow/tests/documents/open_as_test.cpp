@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "Brenlow/AppDelegate.h"
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/atomic_file.h"

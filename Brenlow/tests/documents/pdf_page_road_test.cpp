@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "Brenlow/AppDelegate.h"
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoNewDocumentController.h"
-#include "Brenlow/WexoPDFPagePrefetch.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/WexoPDFPagePrefetch.h"
 #include "Brenlow/dialogs/WexoPDFImportResolutionRow.h"
 #include "Brenlow/dialogs/WexoPDFPagePicker.h"
 #include "Brenlow/dialogs/pdf_page_prompts.h"

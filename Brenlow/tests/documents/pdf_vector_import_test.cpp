@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "Brenlow/AppDelegate.h"
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/dialogs/pdf_page_prompts.h"
 #include "Brenlow/doc-manager/WexoImportPDFRoad.h"

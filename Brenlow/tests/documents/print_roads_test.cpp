@@ -20,7 +20,7 @@
 #include <sstream>
 #include <thread>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/dialogs/print/WexoPrintSettingsDialogWidget.h"

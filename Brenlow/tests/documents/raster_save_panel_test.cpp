@@ -26,7 +26,7 @@
 #include "Brenlow/dialogs/WexoTIFFOptionsDialog.h"
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/models/settings/WexoTIFFOptions.h"
-#include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoDivuzSavePreviewView.h"
 #include "SkiaBridge/WexoDivuzModel.h"

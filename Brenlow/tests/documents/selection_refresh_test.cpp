@@ -7,7 +7,7 @@
 #include <chrono>
 #include <memory>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "Brenlow/tests/qt_test_app.h"

@@ -1,7 +1,7 @@
 // Edit Contents of smart objects: the working folder and names, saves that
 // come in bursts, by replacing the file or empty at first, each applied as
 // one step; names that must not reach the desktop; Show in File Manager.
-#include "Brenlow/WexoSmartObjectEditor.h"
+#include "Brenlow/doc-manager/WexoSmartObjectEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The recent-file rows' facts: pixel sizes as identify reads them, the byte
 // size of other files, a vanished file, and a cache that holds 48 pictures.
 
-#include "Brenlow/WexoSplashThumbnails.h"
+#include "Brenlow/doc-manager/WexoSplashThumbnails.h"
 
 #include <gtest/gtest.h>
 

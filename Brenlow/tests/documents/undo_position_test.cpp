@@ -7,13 +7,13 @@
 #include <chrono>
 #include <memory>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/tests/scripted_selection_engine.h"
+#include "Brenlow/doc-manager/undo_menu_titles.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
@@ -62,7 +62,7 @@ TEST_F(UndoPosition, a_burst_is_published_at_once_and_retitled_once_from_the_eng
   engine_->undo_name = "Move";
   advance(50ms);
   EXPECT_EQ(engine_->undo_name_queries, 1);
-  EXPECT_EQ(WexoMenuBuilder::undo_title(), "Undo Move");
+  EXPECT_EQ(undo_title(), "Undo Move");
   job.note(std::nullopt);
   EXPECT_EQ(job.position(), 0) << "no pointer is position 0";
   job.cancel();
@@ -75,10 +75,10 @@ TEST_F(UndoPosition, a_raster_window_is_retitled_from_its_history_at_once) {
   controller->current_skia_engine = engine_;
   std::string error;
   ASSERT_TRUE(controller->ensure_divuz_model().files().newDocumentWithWidth(8, 8, 72, 3, 0, 0, &error)) << error;
-  WexoMenuBuilder::set_undo_titles("Undo Brush", "Redo Fill");
+  set_undo_titles("Undo Brush", "Redo Fill");
   controller->undo_position().refreshTitles();
-  EXPECT_EQ(WexoMenuBuilder::undo_title(), "Undo");
-  EXPECT_EQ(WexoMenuBuilder::redo_title(), "Redo");
+  EXPECT_EQ(undo_title(), "Undo");
+  EXPECT_EQ(redo_title(), "Redo");
   platform::drain_main_queue();
   EXPECT_EQ(engine_->undo_name_queries, 0) << "the engine is not asked for a raster window";
 }

@@ -24,14 +24,14 @@
 #include <vector>
 
 #include "Brenlow/AppDelegate.h"
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoAutoRecovery.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoAutoRecovery.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
-#include "Brenlow/WexoQuitReview.h"
-#include "Brenlow/WexoSaveRoadUI.h"
-#include "Brenlow/document_imports.h"
+#include "Brenlow/doc-manager/WexoQuitReview.h"
+#include "Brenlow/doc-manager/WexoSaveRoadUI.h"
+#include "Brenlow/doc-manager/document_imports.h"
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
@@ -48,6 +48,7 @@
 #include "SkiaBridge/vector-facade/font_families.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/doc-manager/undo_menu_titles.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/print_composites.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
@@ -148,15 +149,15 @@ TEST_F(VectorWindow, commands_mark_the_document_edited_and_undo_retitles_the_edi
   run_events_for(400ms);
   EXPECT_TRUE(document->isDocumentEdited());
   EXPECT_TRUE(controller.history_can_step(false));
-  EXPECT_NE(WexoMenuBuilder::undo_title(), "Undo");
-  EXPECT_EQ(WexoMenuBuilder::redo_title(), "Redo");
+  EXPECT_NE(undo_title(), "Undo");
+  EXPECT_EQ(redo_title(), "Redo");
 
   controller.divuz_undo();
   run_events_for(400ms);
   EXPECT_FALSE(controller.history_can_step(false));
   EXPECT_TRUE(controller.history_can_step(true));
-  EXPECT_EQ(WexoMenuBuilder::undo_title(), "Undo");
-  EXPECT_NE(WexoMenuBuilder::redo_title(), "Redo");
+  EXPECT_EQ(undo_title(), "Undo");
+  EXPECT_NE(redo_title(), "Redo");
   controller.divuz_redo();
   EXPECT_EQ(engine.native_model->undoCursor(), 1);
 }

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/windowing/app_appearance.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/palettes/tools/SVGToolPanelContentSUIView.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskButton.h"
-#include "Brenlow/palettes/tools/WexoQuickMaskVM.h"
+#include "Brenlow/doc-manager/WexoQuickMaskVM.h"
 #include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
 #include "Brenlow/palettes/tools/tool_button_accessibility.h"
 #include "Brenlow/palettes/tools/tool_glyphs.h"

@@ -20,10 +20,10 @@
 #include <functional>
 #include <string>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/ViewController.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/ViewController.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/models/dialogs/WexoCanvasSizeDialog.h"
 #include "Brenlow/models/dialogs/WexoImageSizeDialog.h"

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <memory>
 
-#include "Brenlow/ViewController.h"
-#include "Brenlow/WexoDocTabGroup.h"
-#include "Brenlow/WexoDocumentTabBarController.h"
-#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/ViewController.h"
+#include "Brenlow/doc-manager/WexoDocTabGroup.h"
+#include "Brenlow/doc-manager/WexoDocumentTabBarController.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
-#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"

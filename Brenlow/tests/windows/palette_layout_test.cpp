@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/ViewController.h"
-#include "Brenlow/WexoDocumentTabBarController.h"
+#include "Brenlow/doc-manager/ViewController.h"
+#include "Brenlow/doc-manager/WexoDocumentTabBarController.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/palette_catalogue.h"
 #include "Brenlow/models/palettes/palette_workspaces.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoChannelsVM.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
-#include "Brenlow/palettes/WexoPathsVM.h"
+#include "Brenlow/doc-manager/WexoPathsVM.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/paths_job.h"

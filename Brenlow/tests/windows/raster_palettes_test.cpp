@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFillStrokeDialogWidgets.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
@@ -29,8 +29,8 @@
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/doc-manager/WexoChannelsVM.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
-#include "Brenlow/palettes/WexoHistoryVM.h"
-#include "Brenlow/palettes/WexoPathsVM.h"
+#include "Brenlow/doc-manager/WexoHistoryVM.h"
+#include "Brenlow/doc-manager/WexoPathsVM.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
 #include "Brenlow/palettes/WexoHistoryPaletteView.h"
 #include "Brenlow/palettes/WexoDivuzLayersPaletteView.h"

@@ -15,10 +15,10 @@
 #include <cmath>
 #include <string>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/ViewController.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/ViewController.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/models/settings/ruler_units.h"
 #include "Brenlow/tests/qt_test_app.h"

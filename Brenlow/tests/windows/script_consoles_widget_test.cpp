@@ -17,8 +17,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "Brenlow/WexoQuitReview.h"
-#include "Brenlow/WexoScriptConsole.h"
+#include "Brenlow/doc-manager/WexoQuitReview.h"
+#include "Brenlow/doc-manager/WexoScriptConsole.h"
 #include "Brenlow/controls/WexoJSCodeEditor.h"
 #include "Brenlow/controls/WexoPromptField.h"
 #include "Brenlow/controls/WexoTranscriptView.h"

@@ -1,7 +1,7 @@
 // The welcome window steps aside for anything else: keys, clicks outside
 // it, menus, an arriving document; a show during the fade wins.
 
-#include "Brenlow/WexoSplashWindow.h"
+#include "Brenlow/doc-manager/WexoSplashWindow.h"
 
 #include <gtest/gtest.h>
 

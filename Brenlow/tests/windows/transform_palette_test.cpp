@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"

@@ -17,9 +17,9 @@
 #include <optional>
 #include <string>
 
-#include "Brenlow/Document.h"
-#include "Brenlow/WexoDocManager.h"
-#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/models/ai/WexoAIConsoleVM.h"
@@ -29,6 +29,7 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
+#include "Brenlow/doc-manager/undo_menu_titles.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -209,8 +210,8 @@ TEST_F(WindowController, ten_undo_positions_50_ms_apart_retitle_undo_and_redo_on
   EXPECT_EQ(engine_->undo_name_queries, 0) << "still inside the burst";
   advance(200ms);
   EXPECT_EQ(engine_->undo_name_queries, 1);
-  EXPECT_EQ(WexoMenuBuilder::undo_title(), "Undo Step 1");
-  EXPECT_EQ(WexoMenuBuilder::redo_title(), "Redo");
+  EXPECT_EQ(undo_title(), "Undo Step 1");
+  EXPECT_EQ(redo_title(), "Redo");
   EXPECT_EQ(controller_->svg_bottom_panel_sui_vm->svg_undo_stack(), 10);
   advance(2s);
   EXPECT_EQ(engine_->undo_name_queries, 1) << "an idle window retitles nothing";
@@ -450,10 +451,10 @@ TEST_F(WindowController, one_auxiliary_dialog_per_window_and_its_close_ends_the_
 TEST_F(WindowController, releasing_the_last_window_resets_undo_and_redo) {
   // A window another test of this process left in front would keep the titles.
   if (WexoPaletteManager* manager = WexoPaletteManager::existing()) manager->setActiveDoc(nullptr);
-  WexoMenuBuilder::set_undo_titles("Undo Brush", "Redo Fill");
+  set_undo_titles("Undo Brush", "Redo Fill");
   controller_->release_controller();
-  EXPECT_EQ(WexoMenuBuilder::undo_title(), "Undo");
-  EXPECT_EQ(WexoMenuBuilder::redo_title(), "Redo");
+  EXPECT_EQ(undo_title(), "Undo");
+  EXPECT_EQ(redo_title(), "Redo");
 }
 
 }  // namespace

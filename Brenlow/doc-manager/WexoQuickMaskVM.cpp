@@ -1,0 +1,30 @@
+#include "Brenlow/doc-manager/WexoQuickMaskVM.h"
+
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/windowing/palette_host.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+
+namespace brenlow {
+
+WexoQuickMaskVM& WexoQuickMaskVM::shared() {
+  static WexoQuickMaskVM* model = new WexoQuickMaskVM();
+  return *model;
+}
+
+void WexoQuickMaskVM::refresh() {
+  bool on = false;
+  if (std::shared_ptr<WexoDocManager> controller = doc.lock(); controller && controller->divuz_model) {
+    on = controller->divuz_model->quickMaskActive();
+  }
+  if (on != active()) active.set(on);
+}
+
+void WexoQuickMaskVM::bind(const std::shared_ptr<WexoDocManager>& controller) {
+  if (!controller) return;
+  if (doc.lock() != controller) doc = controller;
+  refresh();
+}
+
+void WexoQuickMaskVM::bind_active_document(const WexoPaletteHost& manager) { bind(manager.activeDoc()); }
+
+}  // namespace brenlow

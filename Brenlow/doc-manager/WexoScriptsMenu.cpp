@@ -1,0 +1,171 @@
+#include "Brenlow/doc-manager/WexoScriptsMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoScriptConsole.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/dialogs/WexoScriptParamsDialog.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/scripts/WexoAIScriptConsoleVM.h"
+#include "Brenlow/models/scripts/WexoScriptsVM.h"
+#include "Brenlow/windowing/palette_host.h"
+#include "SkiaBridge/WexoSkiaScripting.h"
+
+namespace brenlow {
+
+namespace {
+
+WexoDocManager* controller_of(QMainWindow* window);
+
+QString menu_title(const std::string& text) { return QString::fromStdString(text).replace("&", "&&"); }
+
+svgscene::DialogResponse present_script_dialog(const svgscene::DialogRequest& request) {
+  svgscene::DialogResponse response;
+  QWidget* parent = QApplication::activeWindow();
+  const QString message = QString::fromStdString(request.message);
+  if (request.kind == 2) {
+    bool ok = false;
+    QString text = QInputDialog::getText(parent, "Korvi", message, QLineEdit::Normal,
+                                         QString::fromStdString(request.default_text), &ok);
+    if (ok) {
+      response.accepted = true;
+      response.has_text = true;
+      response.text = text.toStdString();
+    }
+    return response;
+  }
+  QMessageBox box(parent);
+  box.setIcon(QMessageBox::Information);
+  // A first line is the message, the rest its explanation.
+  const qsizetype feed = message.indexOf('\n');
+  box.setText(feed < 0 ? message : message.left(feed));
+  if (feed >= 0) box.setInformativeText(message.mid(feed + 1));
+  QPushButton* ok = box.addButton("OK", QMessageBox::AcceptRole);
+  if (request.kind == 1) box.addButton("Cancel", QMessageBox::RejectRole);
+  box.setDefaultButton(ok);
+  box.exec();
+  response.accepted = request.kind == 0 || box.clickedButton() == ok;
+  return response;
+}
+
+void run_from_menu(QPointer<QMainWindow> window, const std::string& path) {
+  WexoDocManager* controller = window ? controller_of(window) : nullptr;
+  WexoScriptsVM::shared().runScript(path, script_run_target(controller));
+}
+
+WexoDocManager* controller_of(QMainWindow* window) {
+  auto* doc_window = dynamic_cast<WexoDocWindowController*>(window);
+  Document* document = doc_window ? doc_window->document() : nullptr;
+  return document ? document->doc_gui.get() : nullptr;
+}
+
+}  // namespace
+
+void install_script_hosts() {
+  skiabridge::WexoSkiaScripting::setDialogPresenter(present_script_dialog);
+  WexoScriptsVM& library = WexoScriptsVM::shared();
+  library.chooseImportFiles = [] {
+    std::vector<std::filesystem::path> files;
+    const QStringList chosen = QFileDialog::getOpenFileNames(QApplication::activeWindow(), "Add Script", QString(),
+                                                             "Scripts (*.jsx *.js *.JSX *.JS)");
+    for (const QString& file : chosen) files.emplace_back(file.toStdString());
+    return files;
+  };
+  library.confirmReplace = [](const std::string& name) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::Question);
+    box.setText(QString::fromStdString("A script named \u201c" + name + "\u201d is already in your Scripts folder."));
+    box.setInformativeText("Replace it with the one you chose?");
+    QPushButton* replace = box.addButton("Replace", QMessageBox::AcceptRole);
+    QPushButton* keep = box.addButton("Keep Both Unchanged", QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.exec();
+    return box.clickedButton() == replace;
+  };
+  library.moveToTrash = [](const std::filesystem::path& file) {
+    return QFile::moveToTrash(QString::fromStdString(file.string()));
+  };
+  library.onRenamed = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+    WexoScriptConsoleManager::shared().script_renamed(from, to);
+  };
+  WexoAIScriptConsoleVM& writer = WexoAIScriptConsoleVM::shared();
+  writer.confirmReplace = [](const std::string& name) {
+    return ask_to_replace_script(QApplication::activeWindow(), name, "Replace it with the version written here?");
+  };
+  writer.copyToClipboard = [](const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  };
+  writer.showScriptsPalette = [] { WexoPaletteHost::shared().showPalette("Scripts"); };
+  library.onChange = [] {
+    static std::string reported;
+    const std::string& output = WexoScriptsVM::shared().output;
+    if (output != reported && output.find("\u274c ") != std::string::npos) WexoErrorWindow::report(output);
+    reported = output;
+  };
+}
+
+std::optional<WexoScriptRunTarget> script_run_target(WexoDocManager* controller) {
+  if (!controller) return std::nullopt;
+  controller->native_engine();
+  WexoScriptRunTarget target;
+  target.engine = controller->skia_engine;
+  QPointer<QMainWindow> window = controller->current_vc;
+  target.presentParams = [window](const std::string& name, const std::vector<WexoScriptParam>& params,
+                                  std::function<void(std::vector<std::string>)> onRun) {
+    WexoScriptParamsDialog::present(window, name, params, std::move(onRun));
+  };
+  return target;
+}
+
+void fill_scripts_menu(QMenu* menu, QMainWindow* window) {
+  menu->clear();
+  QAction* panel = menu->addAction("Scripts Panel\u2026");
+  QObject::connect(panel, &QAction::triggered, panel, [] { WexoPaletteHost::shared().showPalette("Scripts"); });
+  QAction* made = menu->addAction("New Script");
+  QObject::connect(made, &QAction::triggered, made, [] {
+    if (std::optional<WexoScript> script = WexoScriptsVM::shared().newScript())
+      WexoScriptConsoleManager::shared().open(*script);
+  });
+  QAction* add = menu->addAction("Add Script\u2026");
+  QObject::connect(add, &QAction::triggered, add, [] { WexoScriptsVM::shared().importScripts(); });
+  menu->addSeparator();
+  WexoScriptsVM& library = WexoScriptsVM::shared();
+  library.reload();
+  QPointer<QMainWindow> target(window);
+  const bool runnable = controller_of(window) != nullptr;
+  auto add_script = [&](const WexoScript& script) {
+    QAction* row = menu->addAction(menu_title(script.displayName()));
+    row->setData(QString::fromStdString(script.url.string()));
+    row->setEnabled(runnable);
+    const std::string path = script.url.string();
+    QObject::connect(row, &QAction::triggered, row, [target, path] { run_from_menu(target, path); });
+  };
+  for (const WexoScript& script : library.scripts) {
+    if (script.builtin) add_script(script);
+  }
+  bool header = false;
+  for (const WexoScript& script : library.scripts) {
+    if (script.builtin) continue;
+    if (!header) {
+      menu->addSeparator();
+      menu->addAction("User Scripts")->setEnabled(false);
+      header = true;
+    }
+    add_script(script);
+  }
+}
+
+}  // namespace brenlow
