@@ -436,11 +436,8 @@ void WexoSplashWindow::build_content() {
   tools_column->setSpacing(8);
   tools_column->addSpacing(10);
   tools_column->addWidget(text_label("Divuz tools to get started", 1.05, QFont::DemiBold, QPalette::WindowText, tools));
-  for (const WexoSplashSection& section :
-       splash_tool_sections([](std::string_view selector) {
-         const WexoMenuHost* menus = WexoMenuHost::current();
-         return menus && menus->hasCommand(selector);
-       })) {
+  tool_cards_.clear();
+  for (const WexoSplashSection& section : tool_sections()) {
     tools_column->addSpacing(2);
     tools_column->addWidget(text_label(section.name, 0.95, QFont::DemiBold, QPalette::WindowText, tools, 170));
     auto* grid = new QGridLayout();
@@ -466,13 +463,7 @@ void WexoSplashWindow::build_content() {
       label->addLayout(words, 1);
       card->setMinimumHeight(card->sizeHint().height());
       card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-      card->setToolTip(q(tool.available ? tool.subtitle : tool.reason));
-      card->setEnabled(tool.available);
-      if (!tool.available) {
-        auto* dim = new QGraphicsOpacityEffect(card);
-        dim->setOpacity(0.5);
-        card->setGraphicsEffect(dim);
-      }
+      tool_cards_.push_back(card);
       const std::string selector = tool.selector;
       const std::optional<std::string> adjust = tool.adjustID;
       connect(card, &QPushButton::clicked, this, [this, selector, adjust] {
@@ -517,9 +508,38 @@ void WexoSplashWindow::fill_recents() {
   }
 }
 
+std::vector<WexoSplashSection> WexoSplashWindow::tool_sections() {
+  return splash_tool_sections([](std::string_view selector) {
+    const WexoMenuHost* menus = WexoMenuHost::current();
+    return menus && menus->hasCommand(selector);
+  });
+}
+
+// Cards are enabled as the menu's commands stand when the window shows.
+void WexoSplashWindow::refresh_tool_cards() {
+  std::size_t k = 0;
+  for (const WexoSplashSection& section : tool_sections()) {
+    for (const WexoSplashTool& tool : section.tools) {
+      if (k >= tool_cards_.size()) return;
+      QPushButton* card = tool_cards_[k++];
+      if (!card) continue;
+      card->setToolTip(q(tool.available ? tool.subtitle : tool.reason));
+      card->setEnabled(tool.available);
+      if (tool.available) {
+        card->setGraphicsEffect(nullptr);
+      } else if (!card->graphicsEffect()) {
+        auto* dim = new QGraphicsOpacityEffect(card);
+        dim->setOpacity(0.5);
+        card->setGraphicsEffect(dim);
+      }
+    }
+  }
+}
+
 void WexoSplashWindow::present() {
   if (!panel_) return;
   if (!ui_built_) build_content();
+  refresh_tool_cards();
   ++dismiss_generation_;
   panel_->setWindowOpacity(1);
   presented_ = true;

@@ -17,11 +17,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+class QPushButton;
 class QWidget;
 class QVBoxLayout;
 
 namespace brenlow {
+
+struct WexoSplashSection;
 
 // The tint of the welcome window: darker blue on a light palette.
 QColor splash_accent(bool dark);
@@ -65,6 +69,8 @@ class WexoSplashWindow : public QObject {
   void present();
   void build_content();
   void fill_recents();
+  static std::vector<WexoSplashSection> tool_sections();
+  void refresh_tool_cards();
   void send_tool_command(const std::string& selector, const std::optional<std::string>& adjust_id, int attempt);
   // Runs `action` after the window went, on the next turn of the event loop.
   void after_dismiss(const char* reason, std::function<void()> action);
@@ -72,6 +78,7 @@ class WexoSplashWindow : public QObject {
   QPointer<QWidget> panel_;
   QVBoxLayout* recent_list_ = nullptr;
   QWidget* no_recents_ = nullptr;
+  std::vector<QPointer<QPushButton>> tool_cards_;
   bool ui_built_ = false;
   bool auto_dismiss_on_document_ = false;
   bool presented_ = false;

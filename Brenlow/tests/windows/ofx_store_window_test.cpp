@@ -164,12 +164,17 @@ TEST(OfxStoreWindow, the_shipped_catalogue_listing_nothing_says_so_and_asks_for_
   store.loadShipped();
   ASSERT_TRUE(store.entries().empty());
   window.rebuild();
-  // New rows show on the next pass of the event loop.
-  run_events_for(50ms);
   std::vector<std::string> texts;
-  for (QLabel* label : window.findChildren<QLabel*>())
-    if (label->isVisibleTo(&window)) texts.push_back(label->text().toStdString());
   auto shown = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+  // New rows show on a later pass of the event loop.
+  run_events_until(
+      [&] {
+        texts.clear();
+        for (QLabel* label : window.findChildren<QLabel*>())
+          if (label->isVisibleTo(&window)) texts.push_back(label->text().toStdString());
+        return shown("The catalogue lists no plug-ins.") && shown("Installed on this computer");
+      },
+      3s);
   EXPECT_TRUE(shown("The catalogue lists no plug-ins."));
   EXPECT_FALSE(shown("The plug-in catalogue could not be read."));
   EXPECT_TRUE(shown("Installed on this computer"));

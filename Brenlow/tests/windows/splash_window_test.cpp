@@ -142,6 +142,9 @@ TEST_F(SplashWindow, a_show_during_the_fade_ends_visible) {
 }
 
 TEST_F(SplashWindow, unbuilt_tool_cards_are_disabled_with_their_reason) {
+  // The cards ask the application's menu builder which commands are built.
+  std::unique_ptr<WexoMenuBuilder> own;
+  if (!WexoMenuBuilder::current()) own = std::make_unique<WexoMenuBuilder>();
   splash().showFromMenu();
   int cards = 0, disabled = 0;
   for (QPushButton* button : splash().window()->findChildren<QPushButton*>()) {
