@@ -13,6 +13,9 @@
 #include <QTimer>
 
 #include "Brenlow/WexoMenuBarWindow.h"
+#include "Brenlow/doc-manager/WexoAIFilterRoads.h"
+#include "SkiaBridge/raster-facade/ofx_job.h"
+#include "raw/develop/develop_renderer.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
@@ -137,6 +140,15 @@ void AppDelegate::awakeFromNib() {
   // Library problems the user must know of (a save that failed, a damaged file set aside).
   WexoActionsStore::setProblemReporter([](const std::string& message) { WexoErrorWindow::report(message); });
   install_script_hosts();
+  WexoAIFilterRoads::installOwnerHooks();
+  // The headless develop runs its plug-in pass through the raster facade's
+  // OpenFX host, as the develop window does.
+  korvi::raw::HeskRawDevelopRenderer::setOFXRender(
+      [](const std::string& identifier, float* rgba, int width, int height, const std::string& params) {
+        nlohmann::json values = nlohmann::json::parse(params, nullptr, false);
+        if (!values.is_object()) values = nlohmann::json::object();
+        return skiabridge::OFXJob::renderOFXPlugin(identifier, rgba, width, height, values);
+      });
   utilities::QiroLogger::shared().debug("Started");
   std::string folders_error;
   if (!WexoURLUtility::create_urls(&folders_error)) {

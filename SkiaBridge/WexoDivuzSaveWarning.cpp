@@ -95,15 +95,10 @@ WexoDivuzSaveWarning divuz_save_losses(const RasterSession& model, const WexoDiv
   if (model.files().bitDepth() == 16 && !keeps_16bit(row, f.mode)) {
     losses.emplace_back("The 16-bit channels will be reduced to 8 bits per channel.");
   }
-  if (row.supportsGainMap && model.hasHDRHeadroom() && divuz_gain_map_enabled(row)) {
-    const char* note =
-        "The HDR highlights will be kept as a gain map beside the 8-bit image, which stays readable everywhere.";
-    if (f.hasTransparency && row.holdsAlpha) {
-      losses.emplace_back("Transparency will be lost: an HDR gain-map image is opaque.");
-      losses.emplace_back(note);
-    } else if (!losses.empty()) {
-      losses.emplace_back(note);
-    }
+  // No ISO gain-map encoder exists here: an HDR document's save says it
+  // goes out without one.
+  if (row.supportsGainMap && model.hasHDRHeadroom()) {
+    losses.emplace_back("No HDR gain map will be written: no gain-map encoder is available.");
   }
   if (!losses.empty()) {
     if (row.paletted) {

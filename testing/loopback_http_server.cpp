@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace korvi::testing {
@@ -96,6 +97,20 @@ void LoopbackHttpServer::loop() {
   }
 }
 
+namespace {
+
+bool send_all(int fd, const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 void LoopbackHttpServer::serve(int fd) {
   std::string data;
   std::size_t header_end;
@@ -139,8 +154,21 @@ void LoopbackHttpServer::serve(int fd) {
   if (!answer.drop) {
     std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + reason(answer.status) + "\r\n";
     for (const auto& [name, value] : answer.headers) out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + std::to_string(answer.content_length.value_or(answer.body.size())) +
+    const std::size_t length = answer.generate ? answer.generated_length : answer.body.size();
+    out += "Content-Length: " + std::to_string(answer.content_length.value_or(length)) +
            "\r\nConnection: close\r\n\r\n";
+    if (answer.generate) {
+      if (!send_all(fd, out)) return;
+      std::string piece;
+      for (std::size_t offset = 0; offset < answer.generated_length;) {
+        const std::size_t n = std::min<std::size_t>(64 * 1024, answer.generated_length - offset);
+        piece.resize(n);
+        answer.generate(offset, piece.data(), n);
+        if (!send_all(fd, piece)) return;
+        offset += n;
+      }
+      return;
+    }
     if (answer.byte_delay.count() > 0) {
       if (::send(fd, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) return;
       for (char c : answer.body) {

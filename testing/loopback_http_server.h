@@ -44,6 +44,10 @@ class LoopbackHttpServer {
     std::chrono::milliseconds byte_delay{0};
     // Announces this length instead of the body's own.
     std::optional<std::size_t> content_length;
+    // When set, the body is `generated_length` bytes made piece by piece as
+    // they go out (offset, buffer, count), so a large answer is never held.
+    std::function<void(std::size_t offset, char* out, std::size_t count)> generate;
+    std::size_t generated_length = 0;
   };
 
   explicit LoopbackHttpServer(std::function<Answer(const Request&)> answer);

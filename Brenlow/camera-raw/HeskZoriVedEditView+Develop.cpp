@@ -244,6 +244,8 @@ void HeskZoriVedEditView::startDecode() {
 }
 
 void HeskZoriVedEditView::renderPreview(bool interactive) {
+  // Every change of the develop ends here: the plug-in pass follows it.
+  ofx_->schedule(controls_.state().sectionsBypassed);
   const std::uint64_t generation = ++shared_->generation;
   std::shared_ptr<skiabridge::CameraRawPreviewSources> shared = shared_;
   // The table is attached on the queue: a file not parsed yet must not
@@ -413,9 +415,9 @@ void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function
   const std::filesystem::path url = url_;
   const std::vector<std::uint8_t> profile = outputICC_;
   raw::HeskOFXRender ofx;
-  if (!ofxIdentifier_.empty()) {
+  if (!ofx_->identifier().empty()) {
     OFXRender render = onRenderOFXPlugin ? onRenderOFXPlugin : OFXRender(&skiabridge::OFXJob::renderOFXPlugin);
-    ofx = [render, id = ofxIdentifier_, params = ofxParams_](float* rgba, int w, int h) {
+    ofx = [render, id = ofx_->identifier(), params = ofx_->params()](float* rgba, int w, int h) {
       return render(id, rgba, w, h, params);
     };
   }
@@ -504,10 +506,10 @@ void HeskZoriVedEditView::developedSnapshotWithLongEdge(int longEdge, std::funct
   const raw::HeskAdjustValues v = HeskDevelopValues(controls_.state());
   const bool preserve = controls_.state().preserveHighlights;
   OFXRender render;
-  if (!ofxIdentifier_.empty())
+  if (!ofx_->identifier().empty())
     render = onRenderOFXPlugin ? onRenderOFXPlugin : OFXRender(&skiabridge::OFXJob::renderOFXPlugin);
   QPointer<HeskZoriVedEditView> self(this);
-  ofxQueue_->async([self, full, longEdge, v, preserve, render, id = ofxIdentifier_, params = ofxParams_,
+  ofxQueue_->async([self, full, longEdge, v, preserve, render, id = ofx_->identifier(), params = ofx_->params(),
                     completion] {
     const skiabridge::CameraRawSnapshot snapshot = skiabridge::camera_raw_snapshot(full, longEdge, v, preserve, render, id, params);
     QImage image;

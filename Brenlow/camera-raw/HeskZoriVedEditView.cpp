@@ -21,6 +21,7 @@
 #include "raw/decode/camera_metadata.h"
 #include "raw/tables/display_lut.h"
 #include "raw/raw_engine.h"
+#include "SkiaBridge/raster-facade/ofx_job.h"
 
 namespace brenlow {
 
@@ -84,7 +85,39 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   collapsed_ = std::uint32_t(platform::UserDefaults::shared().get_int(kCollapsedSectionsKey, 0)) & 0xFFFu;
   scopeHidden_ = platform::UserDefaults::shared().get_bool(kScopeHiddenKey, false);
   setMouseTracking(true);
+  HeskOFXPass::Hooks ofx;
+  ofx.inputs = [this]() -> std::optional<HeskOFXPass::Inputs> {
+    HeskOFXPass::Inputs in;
+    {
+      std::lock_guard<std::mutex> hold(shared_->lock);
+      in.full = shared_->full;
+    }
+    if (!in.full) return std::nullopt;
+    const HeskDevelopState& state = controls_.state();
+    in.values = HeskDevelopValues(state, cmykDebug_, false);
+    in.preserveHighlights = state.preserveHighlights;
+    in.lutEnabled = state.lutEnabled;
+    in.wheelsEnabled = state.wheelsEnabled;
+    in.hslEnabled = state.hslEnabled;
+    in.generation = shared_->decodeGeneration.load();
+    return in;
+  };
+  ofx.decodeGeneration = [shared = shared_] { return shared->decodeGeneration.load(); };
+  ofx.changed = [this] { renderPreview(interactive_); };
+  ofx.later = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
+    QTimer::singleShot(delay, this, std::move(fire));
+  };
+  ofx.renderer = [this] {
+    return onRenderOFXPlugin ? HeskOFXPass::Render(onRenderOFXPlugin)
+                             : HeskOFXPass::Render(&skiabridge::OFXJob::renderOFXPlugin);
+  };
+  ofx_ = std::make_unique<HeskOFXPass>(*ofxQueue_, std::move(ofx));
   controls_.onChanged = [this] {
+    // Drags bake the plug-in at draft size; the edit's end settles it.
+    if (interactive_)
+      ofx_->touchInteractive(controls_.state().sectionsBypassed);
+    else
+      ofx_->settle(controls_.state().sectionsBypassed);
     refreshLensCorrection();
     // Noise reduction is part of the decode: a change decodes again.
     if (controls_.effectiveDenoise() != decodeDenoise_) {
@@ -106,6 +139,7 @@ HeskZoriVedEditView::~HeskZoriVedEditView() {
   shared_->generation.fetch_add(1);
   shared_->decodeGeneration.fetch_add(1);
   ofxQueue_.reset();
+  ofx_.reset();
   queue_.reset();  // waits for the task at hand; its result is dropped
 }
 
@@ -122,8 +156,11 @@ void HeskZoriVedEditView::setHostDisplayLUT(std::vector<float> lattice, int n) {
 }
 
 void HeskZoriVedEditView::setOFXPlugin(const std::string& identifier, const nlohmann::json& params) {
-  ofxIdentifier_ = identifier;
-  ofxParams_ = identifier.empty() ? nlohmann::json() : params;
+  if (identifier == ofx_->identifier()) {
+    ofx_->setParams(identifier.empty() ? nlohmann::json() : params);
+    return;
+  }
+  ofx_->setPlugin(identifier, "", identifier.empty() ? nlohmann::json() : params);
 }
 
 void HeskZoriVedEditView::setHeaderTitle(const std::string& title) {
@@ -382,7 +419,9 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   QPainter g(this);
   g.fillRect(rect(), QColor(18, 18, 18));
   const HeskRawLayout L = currentLayout();
-  const QImage& picture = developed_.isNull() ? embedded_ : developed_;
+  // While the plug-in pass runs, its last bake stands for the develop.
+  const bool baked = ofx_->runs(controls_.state().sectionsBypassed) && !ofx_->image().isNull() && !developed_.isNull();
+  const QImage& picture = baked ? ofx_->image() : developed_.isNull() ? embedded_ : developed_;
   const QSize pictureSize = shownPictureSize();
   const QRectF target = imageRectInPreview(L, pictureSize.width(), pictureSize.height());
   if (!developed_.isNull() && !target.isEmpty() && !developedCoarse_) {

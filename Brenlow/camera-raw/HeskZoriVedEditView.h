@@ -30,6 +30,7 @@
 
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
+#include "Brenlow/camera-raw/HeskOFXPass.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
 #include "Brenlow/camera-raw/HeskRawAXItem.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
@@ -119,8 +120,11 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   // The output profile the develop's numbers are taken in (converted to
   // sRGB by the full develop); empty for sRGB.
   void setOutputProfileICC(std::vector<std::uint8_t> icc) { outputICC_ = std::move(icc); }
-  // The plug-in the full develop runs last; an empty identifier runs none.
+  // The plug-in the full develop runs last and the live pass bakes over the
+  // preview; an empty identifier runs none.
   void setOFXPlugin(const std::string& identifier, const nlohmann::json& params);
+  // The live plug-in pass: its state, setters and last bake.
+  HeskOFXPass& ofxPass() { return *ofx_; }
   // How the plug-in is rendered; the raster facade's host by default.
   OFXRender onRenderOFXPlugin;
   // The slots the window lays its curve editor and vectorscope over.
@@ -416,8 +420,6 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   float cameraAspect_ = 0;
   int hostLUTSize_ = 0;
   std::vector<std::uint8_t> outputICC_;
-  std::string ofxIdentifier_;
-  nlohmann::json ofxParams_;
   HeskDevelopControls controls_;
   bool interactive_ = false;
   QImage embedded_;
@@ -468,6 +470,7 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   std::unique_ptr<platform::SerialQueue> queue_;
   // Snapshots and plug-in bakes, one at a time.
   std::unique_ptr<platform::SerialQueue> ofxQueue_;
+  std::unique_ptr<HeskOFXPass> ofx_;
   // The accessibility elements by item identifier (owned by Qt's cache).
   std::map<std::string, HeskRawAXElement*> axElements_;
 };

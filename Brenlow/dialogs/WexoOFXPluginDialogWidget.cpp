@@ -18,6 +18,9 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
+
+#include "Brenlow/dialogs/kit/WexoStdNumberFieldWidget.h"
+#include "Brenlow/dialogs/kit/WexoStdSliderWidget.h"
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,7 +41,6 @@ namespace {
 using Param = WexoOFXPluginDialog::Param;
 using Kind = WexoOFXPluginDialog::PanelItem::Kind;
 
-constexpr int kSliderSteps = 500;
 const QString kRevertGlyph = QString::fromUtf8("\u21BA");
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -68,13 +70,6 @@ QVBoxLayout* vbox(QWidget* owner, int spacing) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(spacing);
   return layout;
-}
-
-// A slider position from a value over `range`, in kSliderSteps steps (or
-// whole steps for integers).
-int slider_position(double value, double lo, double hi, bool integer) {
-  if (integer) return static_cast<int>(std::lround(value));
-  return static_cast<int>(std::lround((std::clamp(value, lo, hi) - lo) / (hi - lo) * kSliderSteps));
 }
 
 void set_dimmed(QWidget* widget, bool dimmed) {
@@ -546,34 +541,39 @@ QWidget* WexoOFXPluginDialogWidget::buildNumeric(const Param& param, const std::
     labelLine->addWidget(row_label(WexoOFXPluginDialog::componentLabel(param, index), param, lineBox));
     labelLine->addStretch(1);
     const std::string key = param.name + "#" + std::to_string(index);
+    // The component binding: its number (0 when missing or text); a write
+    // rounds an integer parameter's value and goes through setComponent.
+    const WexoBinding<double> component{[this, param, index] { return model_->componentNumber(param, index); },
+                                        [this, param, index](double v) { model_->setComponentNumber(param, index, v); }};
     if (model_->editingKey() == key) {
-      auto* field = new QLineEdit(lineBox);
-      field->setObjectName(qs("wexo.ofx.field." + key));
-      field->setFixedWidth(56);
-      field->setAlignment(Qt::AlignRight);
-      field->setText(qs(model_->componentText(param, index)));
-      field->selectAll();
       const auto range = WexoOFXPluginDialog::fieldRange(param, index);
-      auto commit = [this, field, param, index, range] {
-        double typed = 0;
-        if (!platform::parse_double(field->text().trimmed().toStdString(), &typed)) return;
-        model_->setComponentNumber(param, index, std::clamp(typed, range.first, range.second));
-      };
-      connect(field, &QLineEdit::returnPressed, this, [this, commit, key] {
-        commit();
-        model_->endEditing(key);
+      auto* field = new WexoStdNumberFieldWidget(
+          {.value = component,
+           .lower = range.first,
+           .upper = range.second,
+           .decimals = integer ? 0 : 2,
+           .isSigned = false,
+           .width = 44,
+           .title = param.label,
+           .focusOnAppear = true,
+           .onFocusChange = [this, key](bool focused) {
+             if (!focused) model_->endEditing(key);
+           },
+           .onCommit = [] {}},
+          lineBox);
+      field->setObjectName(qs("wexo.ofx.field." + key));
+      field->setEnabled(param.enabled);
+      refreshers_.push_back([this, field, epoch = model_->revertEpoch()]() mutable {
+        if (model_->revertEpoch() == epoch) return;
+        epoch = model_->revertEpoch();
+        field->externalEdit();
       });
-      connect(field, &QLineEdit::editingFinished, this, [this, commit, key] {
-        commit();
-        model_->endEditing(key);
-      });
-      QTimer::singleShot(0, field, [field] { field->setFocus(); });
       labelLine->addWidget(field);
     } else {
       auto* text = new QPushButton(lineBox);
       text->setObjectName(qs("wexo.ofx.value." + key));
       text->setFlat(true);
-      text->setFixedWidth(56);
+      text->setFixedWidth(44);
       text->setToolTip("Click to type a value");
       text->setAccessibleName(qs(param.label));
       text->setEnabled(param.enabled);
@@ -588,23 +588,19 @@ QWidget* WexoOFXPluginDialogWidget::buildNumeric(const Param& param, const std::
         [this, param, index, t] { model_->revertComponent(param, index, t); }));
     line->addLayout(labelLine);
     if (const auto range = WexoOFXPluginDialog::sliderRange(param, index)) {
-      auto* slider = new QSlider(Qt::Horizontal, lineBox);
-      slider->setObjectName(qs("wexo.ofx.slider." + key));
-      slider->setMinimumWidth(60);
-      slider->setEnabled(param.enabled);
       const double lo = range->first, hi = range->second;
-      if (integer) slider->setRange(static_cast<int>(std::ceil(lo)), static_cast<int>(std::floor(hi)));
-      else slider->setRange(0, kSliderSteps);
-      connect(slider, &QSlider::valueChanged, this, [this, param, index, lo, hi, integer](int position) {
-        const double value = integer ? position : lo + (hi - lo) * position / kSliderSteps;
-        model_->setComponentNumber(param, index, value);
-      });
-      refreshers_.push_back([this, slider, param, index, lo, hi, integer] {
-        const int position = slider_position(model_->componentNumber(param, index), lo, hi, integer);
-        if (slider->value() == position || slider->isSliderDown()) return;
-        QSignalBlocker quiet(slider);
-        slider->setValue(position);
-      });
+      auto* slider = new WexoStdSliderWidget({.value = component,
+                                              .lower = lo,
+                                              .upper = hi,
+                                              .step = integer ? 1 : (hi - lo) / 500,
+                                              .width = 200,
+                                              .flexibleWidth = true,
+                                              .compact = true,
+                                              .onChange = [] {}},
+                                             lineBox);
+      slider->setObjectName(qs("wexo.ofx.slider." + key));
+      slider->setEnabled(param.enabled);
+      refreshers_.push_back([slider] { slider->refresh(); });
       line->addWidget(slider);
     }
     lines->addWidget(lineBox);

@@ -1,6 +1,8 @@
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
@@ -13,6 +15,7 @@
 #include "Brenlow/models/nuvra/WexoAIFilterKind.h"
 #include "Brenlow/models/nuvra/WexoAIFilterRunner.h"
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
+#include "Brenlow/models/nuvra/WexoNuvraDocument.h"
 #include "Brenlow/models/nuvra/WexoNuvraTaskThreads.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
@@ -26,6 +29,39 @@
 namespace brenlow {
 
 bool WexoAIFilterRoads::available() { return nuvra::WexoNuvraClient::shared().isConfigured(); }
+
+namespace {
+
+// The first open document whose window holds this very session; main thread.
+Document* owner_of(const skiabridge::RasterSession& model) {
+  WexoNewDocumentController* controller = WexoNewDocumentController::shared();
+  if (controller == nullptr) return nullptr;
+  for (Document* document : controller->documents()) {
+    if (document && document->doc_gui && document->doc_gui->divuz_model.get() == &model) return document;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void WexoAIFilterRoads::installOwnerHooks() {
+  // Uploads are prepared on a command's task thread: the document list is
+  // read on the main thread.
+  nuvra::WexoNuvraDocument::setOwnerHooks(
+      [](const skiabridge::RasterSession& model) -> std::optional<std::string> {
+        return nuvra::WexoAIFilterRunner::onMain([&model]() -> std::optional<std::string> {
+          Document* owner = owner_of(model);
+          if (owner == nullptr || owner->fileURL().empty()) return std::nullopt;
+          return owner->fileURL().stem().string();
+        });
+      },
+      [](skiabridge::RasterSession& model) {
+        nuvra::WexoAIFilterRunner::onMain([&model] {
+          Document* owner = owner_of(model);
+          if (owner && owner->doc_gui) owner->doc_gui->divuz_document_did_change();
+        });
+      });
+}
 
 const char* WexoAIFilterRoads::unavailableTip() {
   return "Nuvra is not set up yet — set the server address and key (WexoNuvraServerURL, WexoNuvraWebAPIKey) first.";

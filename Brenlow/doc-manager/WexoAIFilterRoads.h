@@ -32,6 +32,10 @@ class WexoAIFilterRoads {
 
   // Only while the image server is configured.
   static bool available();
+  // Tells the image client which open document owns a raster session (an
+  // upload is named after its file) and refreshes that window after a
+  // result is placed; once, at launch.
+  static void installOwnerHooks();
   // The tip of a disabled row.
   static const char* unavailableTip();
   // `featureKey` is the menu row's represented object; an unknown one is

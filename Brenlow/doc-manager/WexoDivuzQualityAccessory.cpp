@@ -242,11 +242,13 @@ void WexoDivuzQualityAccessory::apply_format(const WexoDivuzSaveFormat& row, boo
   gainMapRow->setVisible(row.supportsGainMap);
   const std::shared_ptr<skiabridge::RasterSession> model = model_.lock();
   if (row.supportsGainMap) {
-    // No gain-map writer exists here: the box is only ever offered with headroom.
+    // No writer here encodes an ISO gain map, so the box never turns on; a
+    // document with headroom is told why.
     const bool headroom = model && model->hasHDRHeadroom();
-    gainMapCheck->setEnabled(headroom);
-    gainMapCheck->setChecked(headroom && skiabridge::divuz_gain_map_enabled(row));
-    gainMapNote->setText(headroom ? "The SDR image stays readable everywhere; HDR displays recover the highlights."
+    gainMapCheck->setEnabled(false);
+    gainMapCheck->setChecked(false);
+    gainMapNote->setText(headroom ? "This document has HDR headroom, but no gain-map encoder is available: it is "
+                                    "saved without a gain map."
                                   : "This document has no HDR headroom \u2014 its brightest pixel is SDR white.");
   }
   depthRow->setVisible(!row.bitDepthChoices.empty());

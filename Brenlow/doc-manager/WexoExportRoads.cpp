@@ -289,9 +289,9 @@ WexoMenuRowCommands WexoExportRoads::menuCommands() {
                          WexoDocManager* c = document_controller(w);
                          return c && c->export_roads().canExportPdf();
                        }};
-  // Export As, icon and animation exports run in a raster window; a vector
-  // window answers them with one sentence.
-  for (const char* action : {"x_export_as", "x_export_icon", "x_export_animation"}) {
+  // Export As, the icon, HEIF sequence and animation exports run in a
+  // raster window; a vector window answers them with one sentence.
+  for (const char* action : {"x_export_as", "x_export_icon", "x_export_heics", "x_export_animation"}) {
     // The list keeps views of its keys: the literal, not a copy.
     const std::string name = action;
     t[action] = {[name](WexoMenuBuilder&, const auto&, QWidget* w) {
@@ -301,19 +301,6 @@ WexoMenuRowCommands WexoExportRoads::menuCommands() {
                    WexoDocManager* c = document_controller(w);
                    return c && c->export_roads().refusal(name).has_value();
                  }};
-  }
-  // HEIF sequences stay off in a raster window: libheif 1.15 writes no
-  // image sequences. A vector window answers with one sentence.
-  for (const char* action : {"x_export_heics"}) {
-    // The table keeps views of its keys: the literal, not a copy.
-    const std::string name = action;
-    t[action] = {[name](WexoMenuBuilder&, const auto&, QWidget* w) {
-                 if (WexoDocManager* c = document_controller(w)) c->export_roads().refuse(name);
-               },
-               [name](const auto&, QWidget* w) {
-                 WexoDocManager* c = document_controller(w);
-                 return c && c->export_roads().refusal(name).has_value();
-               }};
   }
   return t;
 }

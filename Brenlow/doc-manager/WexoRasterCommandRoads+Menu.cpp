@@ -339,7 +339,8 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   // Image ▸ Invert … Posterize: the rows whose dialogs are built.
   t["x_image_map:"] = t["x_image_adjust:"];
   t["x_define_pattern"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                             if (WexoDocManager* c = raster(w)) c->raster_command_roads().fillCommands().definePattern();
+                             if (WexoDocManager* c = raster(w))
+                               c->raster_command_roads().fillCommands().showDefinePatternDialog();
                            },
                            [raster](const auto&, QWidget* w) {
                              WexoDocManager* c = raster(w);

@@ -19,6 +19,7 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFillStrokeDialogWidgets.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/dialogs/WexoNameDialogWidget.h"
 #include "Brenlow/dialogs/WexoSelectDialogWidgets.h"
 #include "Brenlow/dialogs/adjust/WexoAdjustDialogWidgets.h"
 #include "Brenlow/dialogs/image/WexoApplyImageDialogWidget.h"
@@ -375,6 +376,9 @@ WexoFillCommands& WexoRasterCommandRoads::fillCommands() {
   hooks.presentValue = [weak](std::shared_ptr<WexoSelectValueDialog> dialog) {
     const std::string title = dialog->title;
     present_floating_dialog(weak, new WexoSelectValueDialogWidget(std::move(dialog)), title.c_str(), nullptr);
+  };
+  hooks.presentName = [weak](std::shared_ptr<WexoNameDialogView> dialog, const std::string& title) {
+    present_floating_dialog(weak, new WexoNameDialogWidget(std::move(dialog)), title, nullptr);
   };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();

@@ -104,6 +104,10 @@ void WexoRasterExportRoads::exportIcon() {
   start([](WexoRasterExportRoads& r, const std::shared_ptr<RasterSession>& m) { r.runExportIcon(m); });
 }
 
+void WexoRasterExportRoads::exportHeics() {
+  start([](WexoRasterExportRoads& r, const std::shared_ptr<RasterSession>& m) { r.runExportHeics(m); });
+}
+
 void WexoRasterExportRoads::exportAnimation() {
   start([](WexoRasterExportRoads& r, const std::shared_ptr<RasterSession>& m) { r.runExportAnimation(m); });
 }
@@ -172,6 +176,34 @@ void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<RasterSessi
   }
   utilities::QiroLogger::shared().debug("x_export_animation: " + std::to_string(model->files().animationFrameCount()) +
                                         " frames written \u2192 " + url->filename().string());
+}
+
+void WexoRasterExportRoads::runExportHeics(const std::shared_ptr<RasterSession>& model) {
+  if (!model) return;
+  WexoHEICSExportPanelSync options;
+  WexoSavePanelRequest request;
+  request.name = manager_.document_base_name() + ".heics";
+  request.types = {"public.heics"};
+  request.message = "Export a HEIF sequence \u2014 one image per visible layer";
+  request.filter = "HEIF sequence (*.heics *.heic)";
+  request.accessory = options.view.data();
+  std::optional<std::filesystem::path> url = export_panel(manager_, request);
+  if (!url) return;
+  const std::filesystem::path chosen = *url;
+  const std::string extension = lowered(url->extension().string());
+  if (extension != ".heics" && extension != ".heic") *url += ".heics";
+  if (renamed_over_a_file(manager_, chosen, *url)) return;
+  // Read now, so that the slider's last position applies to this export.
+  const double quality = skiabridge::divuz_jpeg_quality();
+  std::string error;
+  if (!model->files().writeHEIFSequenceToURL(*url, quality, &error)) {
+    manager_.present_error(error);
+    return;
+  }
+  utilities::QiroLogger::shared().debug("NE-2313: exported HEIF sequence (" + std::to_string(model->cols()) +
+                                        "\u00d7" + std::to_string(model->rows()) + " px, " +
+                                        std::to_string(model->layerCount()) + " layers) \u2192 " +
+                                        url->filename().string());
 }
 
 void WexoRasterExportRoads::exportHistorical() {
@@ -339,6 +371,7 @@ WexoMenuRowCommands WexoRasterExportRoads::menuCommands() {
       {"x_export_as", [](WexoRasterExportRoads& r) { r.exportAs(); }},
       {"x_export_icon", [](WexoRasterExportRoads& r) { r.exportIcon(); }},
       {"x_export_animation", [](WexoRasterExportRoads& r) { r.exportAnimation(); }},
+      {"x_export_heics", [](WexoRasterExportRoads& r) { r.exportHeics(); }},
   };
   for (const auto& [action, run] : kImageExports) {
     auto* export_one = run;

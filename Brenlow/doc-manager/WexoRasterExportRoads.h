@@ -42,6 +42,9 @@ class WexoRasterExportRoads {
   // of one frame per shown pixel layer (GIF, WebP or APNG by the chosen name).
   void exportIcon();
   void exportAnimation();
+  // One HEIC image per shown pixel layer, at the quality the panel's
+  // slider leaves in the shared setting.
+  void exportHeics();
   // The flattened image in a historical format chosen in the panel's pop-up.
   void exportHistorical();
 
@@ -51,6 +54,7 @@ class WexoRasterExportRoads {
   void runExportAs(const std::shared_ptr<skiabridge::RasterSession>& model);
   void runExportIcon(const std::shared_ptr<skiabridge::RasterSession>& model);
   void runExportAnimation(const std::shared_ptr<skiabridge::RasterSession>& model);
+  void runExportHeics(const std::shared_ptr<skiabridge::RasterSession>& model);
   void runExportHistorical(const std::shared_ptr<skiabridge::RasterSession>& model);
 
   // The animation writer's format for a file name's extension: 1 WebP,

@@ -17,6 +17,8 @@
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoScriptConsole.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/dialogs/WexoScriptRenameDialogWidget.h"
 #include "Brenlow/dialogs/WexoScriptParamsDialog.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/scripts/WexoAIScriptConsoleVM.h"
@@ -72,6 +74,12 @@ WexoDocManager* controller_of(QMainWindow* window) {
   return document ? document->doc_gui.get() : nullptr;
 }
 
+// The library's last status line that was shown to the user.
+std::string& reported_status_line() {
+  static std::string line;
+  return line;
+}
+
 }  // namespace
 
 void install_script_hosts() {
@@ -98,6 +106,27 @@ void install_script_hosts() {
   library.moveToTrash = [](const std::filesystem::path& file) {
     return QFile::moveToTrash(QString::fromStdString(file.string()));
   };
+  library.presentRenameDialog = [](std::shared_ptr<WexoScriptRenameDialog> dialog) {
+    WexoFloatingDialog::Options options;
+    options.title = "Rename Script";
+    options.resizable = false;
+    auto floating = WexoFloatingDialog::make(new WexoScriptRenameDialogWidget(std::move(dialog)), std::move(options));
+    floating->show();
+    // The one close of the dialog's actions; nothing once it has closed.
+    return std::function<void()>([floating] {
+      if (!floating->didClose()) floating->close();
+    });
+  };
+  library.presentRenameAlert = [](const std::string& message, const std::string& reason) {
+    // Its own alert tells of it: the status line's report stays away.
+    reported_status_line() = WexoScriptsVM::shared().output;
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::Warning);
+    box.setText(QString::fromStdString(message));
+    box.setInformativeText(QString::fromStdString(reason));
+    box.addButton("OK", QMessageBox::AcceptRole);
+    box.exec();
+  };
   library.onRenamed = [](const std::filesystem::path& from, const std::filesystem::path& to) {
     WexoScriptConsoleManager::shared().script_renamed(from, to);
   };
@@ -110,7 +139,7 @@ void install_script_hosts() {
   };
   writer.showScriptsPalette = [] { WexoPaletteHost::shared().showPalette("Scripts"); };
   library.onChange = [] {
-    static std::string reported;
+    std::string& reported = reported_status_line();
     const std::string& output = WexoScriptsVM::shared().output;
     if (output != reported && output.find("\u274c ") != std::string::npos) WexoErrorWindow::report(output);
     reported = output;

@@ -94,6 +94,7 @@ WexoScriptsPaletteView::WexoScriptsPaletteView(WexoPaletteManager& manager, QWid
 
   WexoScriptsVM& vm = WexoScriptsVM::shared();
   connect(reload, &QToolButton::clicked, this, [&vm] { vm.reload(); });
+  connect(rename_, &QToolButton::clicked, this, [&vm] { vm.beginRename(); });
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [this, &vm] {
     if (rebuilding_) return;
     const QList<QTreeWidgetItem*> chosen = list_->selectedItems();
@@ -158,8 +159,7 @@ void WexoScriptsPaletteView::rebuild() {
   run_->setText(vm.busy ? "Running\u2026" : "Run");
   run_->setEnabled(!vm.busy && selected.has_value());
   const bool imported = selected && !selected->builtin;
-  // The rename dialog is not built yet, so the button stays off.
-  rename_->setEnabled(false);
+  rename_->setEnabled(imported);
   rename_->setToolTip(imported ? "Rename the selected script (renames its file in your Scripts folder)"
                                : "Select an imported script to rename it \u2014 Demo scripts are built in and read-only");
   delete_->setVisible(imported);
@@ -202,7 +202,8 @@ void WexoScriptsPaletteView::addOptionsMenuRows(QMenu& menu) {
     openItems(chosen);
   });
   edit->setEnabled(selected.has_value());
-  menu.addAction("Rename Script\u2026")->setEnabled(false);
+  QAction* rename = menu.addAction("Rename Script\u2026", this, [] { WexoScriptsVM::shared().beginRename(); });
+  rename->setEnabled(selected && !selected->builtin);
   QAction* show = menu.addAction("Show in File Manager", this, [] {
     if (std::optional<WexoScript> s = WexoScriptsVM::shared().selectedScript())
       show_in_file_manager(s->url.lexically_normal());

@@ -4,6 +4,7 @@
 // one plain layer straight from its planes) and bake it when the export bake
 // is on. The document is never changed by a save.
 #include "SkiaBridge/raster-facade/file_road.h"
+#include "raster-formats/encode/hdr_headroom.h"
 #include "SkiaBridge/raster-facade/export_samples.h"
 
 #include <algorithm>
@@ -395,10 +396,16 @@ bool FileRoad::imageIOCanWriteType(const std::string& uti) {
 
 bool FileRoad::writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality,
                                bool matteWhite, bool gainMap, std::string* error) {
-  (void)gainMap;  // no gain-map encoder here: the plain image is written
   RasterSession::BlendingOptionsPreviewPause remembered(session_);
   const photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document to save.");
+  // The writer is asked for an ISO gain map, which none here encodes: the
+  // image goes out without one, and the log says so.
+  if (photodoc::wants_gain_map(*doc, uti.c_str(), gainMap) && !photodoc::request_iso_gain_map(nullptr)) {
+    platform::log(platform::LogLevel::Warn, "",
+                  "[WexoDivuzModel] " + url.filename().string() +
+                      ": written without an HDR gain map \u2014 no ISO gain-map encoder is available");
+  }
   return writeDocumentImage(*doc, sourceMetadata_, url, uti, quality, matteWhite, error);
 }
 

@@ -135,6 +135,10 @@ class FileRoad {
   // Format 0 GIF, 1 animated WebP, 2 APNG (any other GIF); loop count 0 is forever.
   bool writeAnimationToURL(const std::filesystem::path& url, int format, int defaultDelayMS, int loopCount,
                            double quality, bool lossless, std::string* error);
+  // One HEIC image per shown pixel layer (the composite when none), bottom
+  // layer first and primary, at `quality` (0…1); each frame is encoded as
+  // it is made.
+  bool writeHEIFSequenceToURL(const std::filesystem::path& url, double quality, std::string* error);
   void setSourceMetadata(photodoc::FlatMetadata metadata) { sourceMetadata_ = std::move(metadata); }
   const photodoc::FlatMetadata& sourceMetadata() const { return sourceMetadata_; }
 

@@ -19,6 +19,7 @@
 #include "raster-colour/lcms_objects.h"
 #include "raster-formats/bytes/byte_writing.h"
 #include "raster-formats/encode/animation_export.h"
+#include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/icons/icon_files.h"
 #include "raster-formats/encode/jxl_encoder.h"
 #include "raster-formats/flat/film_writer.h"
@@ -423,6 +424,43 @@ bool FileRoad::writeAnimationToURL(const std::filesystem::path& url, int format,
     }
   }
   frames = {};
+  return write_bytes(url, bytes, error);
+}
+
+bool FileRoad::writeHEIFSequenceToURL(const std::filesystem::path& url, double quality, std::string* error) {
+  RasterSession::BlendingOptionsPreviewPause remembered(session_);
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document to export.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  if (doc->width < 1 || doc->height < 1) return platform::refuse(error, "The document has no pixels to export.");
+  if (!photodoc::heif_encoder_available(photodoc::HeifCodec::hevc))
+    return platform::refuse(error, "No HEVC encoder is installed, so no HEIF sequence can be written.");
+  photoanim::AnimOptions options;
+  options.composite = [doc](std::vector<std::uint8_t>& rgba) {
+    std::string ignored;
+    return baked_export_rgba(*doc, &rgba, &ignored);
+  };
+  const std::vector<std::uint8_t> icc = own_profile(*doc, false);
+  photodoc::HeifCollectionWriter writer(photodoc::HeifCodec::hevc,
+                                        std::clamp(std::isfinite(quality) ? quality : 0.85, 0.0, 1.0));
+  std::string sentence;
+  const bool made = photoanim::for_each_frame(
+      *doc, options,
+      [&](const photoanim::AnimFrame& frame) {
+        photodoc::FlatImage image;
+        image.width = doc->width;
+        image.height = doc->height;
+        image.channels = 4;
+        image.samples = frame.rgba.data();
+        image.resolution = resolution_of(*doc);
+        image.icc = &icc;
+        return writer.add(image, &sentence);
+      },
+      &sentence);
+  std::vector<std::uint8_t> bytes;
+  if (!made || !writer.finish(&bytes, &sentence)) {
+    return platform::refuse(error, sentence.empty() ? std::string("The HEIF sequence could not be encoded.") : sentence);
+  }
   return write_bytes(url, bytes, error);
 }
 

@@ -33,6 +33,7 @@
 #include "SkiaBridge/raster-facade/ofx_job.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/raster-facade/depth_map_job.h"
+#include "raster-formats/encode/hdr_headroom.h"
 #include "SkiaBridge/raster-facade/optics_job.h"
 #include "SkiaBridge/raster-facade/isolate_masks_job.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
@@ -319,6 +320,11 @@ std::uint64_t RasterSession::layeredBytes() const {
     if (channel.plane.has_data()) sum += area(channel.plane);
   }
   return std::max(sum, flatBytes());
+}
+
+bool RasterSession::hasHDRHeadroom() const {
+  const photodoc::DivuzDocument* document = divuzDocument();
+  return document != nullptr && photodoc::has_hdr_headroom(*document);
 }
 
 std::string RasterSession::summary() const {

@@ -170,8 +170,9 @@ class RasterSession : public std::enable_shared_from_this<RasterSession> {
   std::string summary() const;
   WexoDivuzSizeInfo sizeInfo() const;
   WexoDivuzSizeInfo sizeInfoForRows(std::int64_t rows, std::int64_t cols, double dpi) const;
-  // A 16-bit document with an HDR transfer; no such detection exists here.
-  bool hasHDRHeadroom() const { return false; }
+  // A 16-bit Grayscale or RGB document whose embedded profile uses the
+  // BT.2100 transfer (PQ or HLG); false without a document.
+  bool hasHDRHeadroom() const;
   // The Color Proof the document was saved with: the preset's stored form
   // ("" for none), the look file and the switch. Document state without
   // history; "" and false without a document.

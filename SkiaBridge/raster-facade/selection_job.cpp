@@ -706,6 +706,45 @@ bool SelectionJob::definePattern(std::string* error) {
   return true;
 }
 
+bool SelectionJob::patternPreview(std::int32_t maxSide, std::string* rgba, std::int32_t* width,
+                                  std::int32_t* height) const {
+  const std::uint64_t layerId = session_.activePixelLayerIdOrError(nullptr);
+  if (layerId == 0 || maxSide < 1 || doc() == nullptr) return false;
+  photodoc::Pattern tile;
+  if (!photodoc::define_pattern(*doc(), layerId, tile, nullptr) || !photodoc::pattern_is_defined(tile)) return false;
+  const double scale = std::min(1.0, static_cast<double>(maxSide) / std::max(tile.cols, tile.rows));
+  const auto w = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(tile.cols * scale)));
+  const auto h = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(tile.rows * scale)));
+  const bool hasAlpha = tile.alpha && tile.alpha->has_data();
+  rgba->assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, '\0');
+  for (std::int32_t y = 0; y < h; ++y) {
+    const std::int32_t sy = std::min(tile.rows - 1, static_cast<std::int32_t>((y + 0.5) * tile.rows / h));
+    for (std::int32_t x = 0; x < w; ++x) {
+      const std::int32_t sx = std::min(tile.cols - 1, static_cast<std::int32_t>((x + 0.5) * tile.cols / w));
+      // Other modes show their first plane as grey.
+      const auto sample = [&](std::size_t k) { return tile.planes[std::min(k, tile.planes.size() - 1)].row(sy)[sx]; };
+      std::uint8_t r = sample(0), g = r, b = r;
+      if (tile.mode == photodoc::Mode::RGB && tile.planes.size() >= 3) {
+        g = sample(1);
+        b = sample(2);
+      } else if (tile.mode == photodoc::Mode::Indexed) {
+        const std::uint8_t i = sample(0);
+        r = tile.color_table.r[i];
+        g = tile.color_table.g[i];
+        b = tile.color_table.b[i];
+      }
+      char* out = rgba->data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x) * 4;
+      out[0] = static_cast<char>(r);
+      out[1] = static_cast<char>(g);
+      out[2] = static_cast<char>(b);
+      out[3] = static_cast<char>(hasAlpha ? tile.alpha->row(sy)[sx] : 255);
+    }
+  }
+  *width = w;
+  *height = h;
+  return true;
+}
+
 bool SelectionJob::definePatternFromRGBA(const std::string& rgba, std::int64_t width, std::int64_t height,
                                          std::string* error) {
   if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX ||

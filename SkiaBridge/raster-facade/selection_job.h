@@ -117,6 +117,10 @@ class SelectionJob {
   // id (the targeted layer's for a channel paste), 0 on failure.
   std::uint64_t pasteKind(int kind, const WexoDivuzRect& target, std::string* error);
   bool definePattern(std::string* error);
+  // The tile Define Pattern would take now, as straight RGBA rows from the
+  // top, shrunk (nearest pixel) to at most `maxSide` on its longer side;
+  // false when the selection gives no tile. Changes nothing.
+  bool patternPreview(std::int32_t maxSide, std::string* rgba, std::int32_t* width, std::int32_t* height) const;
   bool definePatternFromRGBA(const std::string& rgba, std::int64_t width, std::int64_t height, std::string* error);
   // Pixels from another program in the document's RGB profile (from sRGB
   // when they bring none); on failure they stay as they are, with a log line

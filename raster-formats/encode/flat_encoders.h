@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,26 @@ enum class HeifCodec { hevc, av1 };
 bool heif_encoder_available(HeifCodec codec);
 bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::vector<std::uint8_t>* out,
                  std::string* error);
+// Several images as the top-level images of one HEIF file, the first the
+// primary one, each encoded as it is added (only its compressed form is
+// kept): the image sequence of Export HEIF Sequence. libheif 1.15 writes no
+// sequence tracks, so readers list them as the file's images.
+class HeifCollectionWriter {
+ public:
+  HeifCollectionWriter(HeifCodec codec, double quality);
+  ~HeifCollectionWriter();
+  HeifCollectionWriter(const HeifCollectionWriter&) = delete;
+  HeifCollectionWriter& operator=(const HeifCollectionWriter&) = delete;
+  bool add(const FlatImage& image, std::string* error);
+  std::size_t count() const;
+  // The whole file; false with a sentence without images or on failure.
+  bool finish(std::vector<std::uint8_t>* out, std::string* error);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // HEIC at 10 bits from 16-bit RGB samples already in Rec. 2100 PQ, tagged
 // nclx BT.2020 primaries, PQ transfer, BT.2020 non-constant matrix, full
 // range, 4:2:0. Three channels, or four with the fourth skipped (the picture

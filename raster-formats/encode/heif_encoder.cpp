@@ -54,10 +54,11 @@ bool open_encoder(HeifCodec codec, double quality, Context& context, Encoder& en
   return true;
 }
 
-// Encodes `picture` and writes the file; `nclx`, when given, is the colour
-// box written in place of the encoder's default sRGB one.
-bool encode_and_write(heif_context* context, heif_image* picture, heif_encoder* encoder,
-                      heif_color_profile_nclx* nclx, std::vector<std::uint8_t>* out, std::string* error) {
+// Encodes `picture` into the context as one more top-level image (the
+// first is the primary one); `nclx`, when given, is the colour box written
+// in place of the encoder's default sRGB one.
+bool encode_into(heif_context* context, heif_image* picture, heif_encoder* encoder, heif_color_profile_nclx* nclx,
+                 std::string* error) {
   heif_image_handle* raw_handle = nullptr;
   std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options*)> options(
       nclx ? heif_encoding_options_alloc() : nullptr, heif_encoding_options_free);
@@ -70,9 +71,13 @@ bool encode_and_write(heif_context* context, heif_image* picture, heif_encoder* 
     return refuse(error, std::string("The encoder failed: ") + (result.message ? result.message : "") + ".");
   }
   heif_image_handle_release(raw_handle);
+  return true;
+}
+
+bool write_context(heif_context* context, std::vector<std::uint8_t>* out, std::string* error) {
   std::vector<std::uint8_t> file;
   heif_writer writer{1, write_vector};
-  result = heif_context_write(context, &writer, &file);
+  const heif_error result = heif_context_write(context, &writer, &file);
   if (result.code != heif_error_Ok) {
     return refuse(error, std::string("The file could not be written: ") + (result.message ? result.message : "") + ".");
   }
@@ -80,14 +85,14 @@ bool encode_and_write(heif_context* context, heif_image* picture, heif_encoder* 
   return true;
 }
 
-bool encode(const FlatImage& image, HeifCodec codec, double quality, std::vector<std::uint8_t>* out,
-            std::string* error) {
-  if (!out) return refuse(error, "no output buffer");
-  if (!flat_image_valid(image)) return refuse(error, "The image has no pixels to encode.");
-  Context context(heif_context_alloc(), heif_context_free);
-  Encoder encoder(nullptr, heif_encoder_release);
-  if (!open_encoder(codec, quality, context, encoder, error)) return false;
+bool encode_and_write(heif_context* context, heif_image* picture, heif_encoder* encoder,
+                      heif_color_profile_nclx* nclx, std::vector<std::uint8_t>* out, std::string* error) {
+  return encode_into(context, picture, encoder, nclx, error) && write_context(context, out, error);
+}
 
+// The image's samples as an 8-bit interleaved RGB or RGBA picture.
+bool make_picture(const FlatImage& image, Picture& picture, std::string* error) {
+  if (!flat_image_valid(image)) return refuse(error, "The image has no pixels to encode.");
   // Gray goes out as RGB, which every HEIF reader shows. Both are written at
   // 8 bits: libaom 3.6 aborts the process on 10-bit input through libheif
   // 1.15, and HEIC readers expect 8. Only the PQ picture is 10-bit HEVC.
@@ -97,7 +102,7 @@ bool encode(const FlatImage& image, HeifCodec codec, double quality, std::vector
   if (heif_image_create(image.width, image.height, heif_colorspace_RGB, chroma, &raw_image).code != heif_error_Ok) {
     return refuse(error, "There is not enough memory to encode the file.");
   }
-  Picture picture(raw_image, heif_image_release);
+  picture.reset(raw_image);
   if (heif_image_add_plane(picture.get(), heif_channel_interleaved, image.width, image.height, 8).code !=
       heif_error_Ok) {
     return refuse(error, "There is not enough memory to encode the file.");
@@ -119,6 +124,18 @@ bool encode(const FlatImage& image, HeifCodec codec, double quality, std::vector
   if (image.icc && !image.icc->empty()) {
     heif_image_set_raw_color_profile(picture.get(), "prof", image.icc->data(), image.icc->size());
   }
+  return true;
+}
+
+bool encode(const FlatImage& image, HeifCodec codec, double quality, std::vector<std::uint8_t>* out,
+            std::string* error) {
+  if (!out) return refuse(error, "no output buffer");
+  if (!flat_image_valid(image)) return refuse(error, "The image has no pixels to encode.");
+  Context context(heif_context_alloc(), heif_context_free);
+  Encoder encoder(nullptr, heif_encoder_release);
+  if (!open_encoder(codec, quality, context, encoder, error)) return false;
+  Picture picture(nullptr, heif_image_release);
+  if (!make_picture(image, picture, error)) return false;
   return encode_and_write(context.get(), picture.get(), encoder.get(), nullptr, out, error);
 }
 
@@ -171,6 +188,37 @@ void fill_pq_rows(const std::uint16_t* samples, int width, int height, int chann
 bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::vector<std::uint8_t>* out,
                  std::string* error) {
   return encode(image, codec, quality, out, error);
+}
+
+struct HeifCollectionWriter::State {
+  Context context{heif_context_alloc(), heif_context_free};
+  Encoder encoder{nullptr, heif_encoder_release};
+  std::string failure;
+  std::size_t count = 0;
+};
+
+HeifCollectionWriter::HeifCollectionWriter(HeifCodec codec, double quality) : state_(std::make_unique<State>()) {
+  open_encoder(codec, quality, state_->context, state_->encoder, &state_->failure);
+}
+
+HeifCollectionWriter::~HeifCollectionWriter() = default;
+
+bool HeifCollectionWriter::add(const FlatImage& image, std::string* error) {
+  if (!state_->failure.empty()) return refuse(error, state_->failure);
+  Picture picture(nullptr, heif_image_release);
+  if (!make_picture(image, picture, error)) return false;
+  if (!encode_into(state_->context.get(), picture.get(), state_->encoder.get(), nullptr, error)) return false;
+  ++state_->count;
+  return true;
+}
+
+std::size_t HeifCollectionWriter::count() const { return state_->count; }
+
+bool HeifCollectionWriter::finish(std::vector<std::uint8_t>* out, std::string* error) {
+  if (!state_->failure.empty()) return refuse(error, state_->failure);
+  if (!out) return refuse(error, "no output buffer");
+  if (state_->count == 0) return refuse(error, "There are no images to write.");
+  return write_context(state_->context.get(), out, error);
 }
 
 bool encode_heic_pq10(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error,

@@ -105,13 +105,11 @@ std::vector<WexoMenuBarItem> file_menu() {
   v.push_back(place_image);
   add_row(v, "place");
   v.push_back(separator());
-  WexoMenuBarItem heif_sequence = item("Export HEIF Sequence…", "x_export_heics");
-  heif_sequence.tip = "Not available: the HEIF library here writes no image sequences.";
   std::vector<WexoMenuBarItem> exports = {item("Export As…", "x_export_as", "w", opt | shift | cmd), separator(),
                                           item("Export PNG…", "x_export_png"), item("Export TIFF…", "x_export_tiff"),
                                           item("Export PSD…", "x_export_psd"), item("Export PDF…", "x_export_pdf"),
                                           item("Export Icon…", "x_export_icon"),
-                                          heif_sequence,
+                                          item("Export HEIF Sequence…", "x_export_heics"),
                                           item("Export Animation…", "x_export_animation")};
   add_row(exports, "export-historical");
   v.push_back(submenu("Export", std::move(exports)));

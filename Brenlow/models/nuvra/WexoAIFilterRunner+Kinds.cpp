@@ -549,7 +549,8 @@ WexoAIFilterRunner::PassResult WexoAIFilterRunner::runRemoveObjectPass(
   checkCancelled(task);
   status("Placing the patch…");
   const std::size_t limit = onMain([&] { return WexoNuvraDocument::downloadLimit(model); });
-  const std::string patch = client.download(task, *layerURL(output), "erase pass " + std::to_string(pass), limit);
+  const std::string patch =
+      client.download(task, *layerURL(output), "erase pass " + std::to_string(pass), limit).bytes();
   const std::string name = done.resultFileName(pass - 1, output.seed);
   const std::uint64_t id = onMain([&] {
     const std::uint64_t placed = WexoNuvraDocument::applyNuvraResultToDocument(
@@ -750,7 +751,8 @@ void WexoAIFilterRunner::runUpscale(WexoNuvraTask& task, const std::string& asse
   // The enlarged picture may be factor² the size of this one.
   const std::size_t limit =
       onMain([&] { return WexoNuvraDocument::downloadLimit(*model_); }) * static_cast<std::size_t>(factor * factor);
-  const std::string png = client_.download(task, *layerURL(output), "upscale ×" + std::to_string(factor), limit);
+  const std::string png =
+      client_.download(task, *layerURL(output), "upscale ×" + std::to_string(factor), limit).bytes();
   checkCancelled(task);
   if (toNewDocument) {
     onMain([&] { openUpscaledAsNewDocument(png, factor); });

@@ -363,7 +363,7 @@ WexoNvrJob WexoAIFilterRunner::follow(WexoNuvraTask& task, WexoNvrJobRequest req
 
 std::string WexoAIFilterRunner::download(WexoNuvraTask& task, const std::string& url, const std::string& label) {
   const std::size_t limit = onMain([&] { return WexoNuvraDocument::downloadLimit(*model_); });
-  return client_.download(task, url, label, limit);
+  return client_.download(task, url, label, limit).bytes();
 }
 
 std::uint64_t WexoAIFilterRunner::place(const std::string& bytes, const std::optional<WexoNvrRect>& box,

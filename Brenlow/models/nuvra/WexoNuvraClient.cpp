@@ -1,6 +1,13 @@
 #include "Brenlow/models/nuvra/WexoNuvraClient.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <cstdint>
 #include <future>
@@ -18,6 +25,7 @@
 #include "platform/http_session.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 #include "platform/user_defaults.h"
 #include "platform/utf8.h"
 #include "platform/uuid.h"
@@ -75,6 +83,75 @@ bool dropsTicketHeader(const std::string& name) {
   return n == "host" || n == "authorization" || n == "cookie" || n.starts_with("proxy-") || n == "content-length" ||
          n == "transfer-encoding" || n.find_first_of("\r\n:") != std::string::npos;
 }
+
+// One try's private temporary file: a fresh 0700 folder holding one 0600
+// file that the transfer writes as the body arrives. A good answer is
+// mapped and the folder removed; any other answer keeps only its first
+// bytes as text, for the error's message. The folder goes in every case.
+class DownloadFile {
+ public:
+  DownloadFile() {
+    std::string why;
+    if (!platform::make_private_temp_dir("korvi-nvr-download", &folder_, &why)) throw std::runtime_error(why);
+    path_ = folder_ / "body";
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      const std::string reason = std::strerror(errno);
+      remove();
+      throw std::runtime_error("the download could not be stored: " + reason);
+    }
+  }
+  DownloadFile(const DownloadFile&) = delete;
+  DownloadFile& operator=(const DownloadFile&) = delete;
+  ~DownloadFile() {
+    closeFile();
+    remove();
+  }
+
+  // Runs on the HTTP session's thread, one piece after another.
+  std::function<bool(std::string_view)> sink() {
+    return [this](std::string_view piece) {
+      while (!piece.empty()) {
+        const ssize_t n = ::write(fd_, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        piece.remove_prefix(static_cast<std::size_t>(n));
+      }
+      return true;
+    };
+  }
+
+  // After the exchange: a 2xx body becomes `received` (a failed map is a
+  // transport failure, tried again); another status's body its first bytes.
+  void finish(long status, std::string* body, WexoNuvraDownload* received) {
+    closeFile();
+    if (status >= 200 && status <= 299) {
+      std::string why;
+      WexoNuvraDownload mapped;
+      if (!mapped.adopt(path_, folder_, &why)) throw std::runtime_error("the download could not be read: " + why);
+      if (received) *received = std::move(mapped);
+      return;
+    }
+    std::ifstream in(path_, std::ios::binary);
+    body->assign(kFailureBodyBytes, '\0');
+    in.read(body->data(), static_cast<std::streamsize>(body->size()));
+    body->resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+  }
+
+ private:
+  static constexpr std::size_t kFailureBodyBytes = 64 * 1024;
+  void closeFile() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  void remove() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  std::filesystem::path folder_;
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
 
 }  // namespace
 
@@ -174,8 +251,10 @@ std::string WexoNuvraClient::resolve(const std::string& path) const {
 
 // ---- transfer
 
-WexoNuvraClient::Reply WexoNuvraClient::exchange(WexoNuvraTask& task, const Request& request) {
+WexoNuvraClient::Reply WexoNuvraClient::exchange(WexoNuvraTask& task, const Request& request,
+                                                 std::function<bool(std::string_view)> sink) {
   platform::HttpRequest q;
+  q.sink = std::move(sink);
   q.method = request.method;
   q.url = request.url;
   q.headers = request.headers;
@@ -209,7 +288,7 @@ WexoNuvraClient::Reply WexoNuvraClient::exchange(WexoNuvraTask& task, const Requ
 }
 
 std::string WexoNuvraClient::send(WexoNuvraTask& task, const Request& request, const std::string& label, bool quiet,
-                                  int attempts, Transfer transfer) {
+                                  int attempts, Transfer transfer, WexoNuvraDownload* received) {
   const int tries = std::max(1, attempts);
   std::string lastTransport;
   for (int i = 0; i < tries; ++i) {
@@ -218,11 +297,17 @@ std::string WexoNuvraClient::send(WexoNuvraTask& task, const Request& request, c
     const std::string delayText = std::to_string(static_cast<long long>(delay));
     const auto start = std::chrono::steady_clock::now();
     Reply reply;
+    std::optional<DownloadFile> file;
     try {
       // An upload without a body sends zero bytes, which exchange() does
       // for any request without one.
-      (void)transfer;
-      reply = exchange(task, request);
+      if (transfer == Transfer::download) {
+        file.emplace();
+        reply = exchange(task, request, file->sink());
+        file->finish(reply.status, &reply.body, received);
+      } else {
+        reply = exchange(task, request);
+      }
     } catch (const WexoNuvraError&) {
       throw;
     } catch (const std::exception& failure) {
@@ -241,7 +326,8 @@ std::string WexoNuvraClient::send(WexoNuvraTask& task, const Request& request, c
       if (!quiet) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         debugLine((request.method.empty() ? std::string("?") : request.method) + " " + label + " → " +
-                  std::to_string(status) + ", " + std::to_string(reply.body.size()) + " B in " +
+                  std::to_string(status) + ", " +
+                  std::to_string(file && received ? received->size() : reply.body.size()) + " B in " +
                   std::to_string(ms.count()) + " ms");
       }
       return std::move(reply.body);
@@ -787,8 +873,8 @@ void WexoNuvraClient::cancelJob(const std::string& id) {
   }
 }
 
-std::string WexoNuvraClient::download(WexoNuvraTask& task, const std::string& address, const std::string& label,
-                                      std::size_t maxBytes) {
+WexoNuvraDownload WexoNuvraClient::download(WexoNuvraTask& task, const std::string& address,
+                                           const std::string& label, std::size_t maxBytes) {
   if (!platform::parse_http_url(address))
     throw WexoNuvraError::api(0, "invalid_argument", "the download address is not a URL");
   if (!usableServerAddress(address))
@@ -798,7 +884,9 @@ std::string WexoNuvraClient::download(WexoNuvraTask& task, const std::string& ad
   request.url = address;
   request.timeout = timing_.downloadTimeout;
   request.maxBytes = maxBytes;
-  return send(task, request, "GET " + label, false, 3, Transfer::download);
+  WexoNuvraDownload received;
+  send(task, request, "GET " + label, false, 3, Transfer::download, &received);
+  return received;
 }
 
 }  // namespace brenlow::nuvra

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "Brenlow/models/nuvra/WexoNuvraDownload.h"
 #include "Brenlow/models/nuvra/nuvra_records.h"
 
 namespace platform {
@@ -133,9 +134,10 @@ class WexoNuvraClient {
   static std::string pictureSignature(const skiabridge::RasterSession& model);
   bool restoreTried() const { return restoreTried_; }
 
-  // Request core.
+  // Request core. A `download` transfer goes into a private temporary file
+  // (never the heap), handed to `received` mapped; its answer is empty.
   std::string send(WexoNuvraTask& task, const Request& request, const std::string& label, bool quiet, int attempts,
-                   Transfer transfer);
+                   Transfer transfer, WexoNuvraDownload* received = nullptr);
   template <class R>
   R decode(std::string_view body, const std::string& label) const {
     std::optional<nlohmann::json> json = parseNuvraJSON(body);
@@ -195,8 +197,9 @@ class WexoNuvraClient {
   WexoNvrJob followJob(WexoNuvraTask& task, const std::string& id, const JobUpdate& onUpdate);
   void cancelJob(const std::string& id);
   // At most `maxBytes`; only https to another machine, or an address on the
-  // configured server itself.
-  std::string download(WexoNuvraTask& task, const std::string& address, const std::string& label,
+  // configured server itself. The file arrives through a private temporary
+  // file, so its size never weighs on the heap.
+  WexoNuvraDownload download(WexoNuvraTask& task, const std::string& address, const std::string& label,
                        std::size_t maxBytes);
 
   const Timing& timing() const { return timing_; }
@@ -219,7 +222,9 @@ class WexoNuvraClient {
     long status = 0;
     std::string body;
   };
-  Reply exchange(WexoNuvraTask& task, const Request& request);
+  // `sink`, when set, takes the answer's body instead of the reply.
+  Reply exchange(WexoNuvraTask& task, const Request& request,
+                 std::function<bool(std::string_view)> sink = nullptr);
   Reply identityExchange(WexoNuvraTask& task, const Request& request);
   double seconds(double value) const { return value * timing_.scale; }
 

@@ -343,6 +343,52 @@ WexoScriptOutcome<fs::path> WexoScriptsVM::rename(const WexoScript& script, cons
   return {destination, std::nullopt};
 }
 
+void WexoScriptsVM::beginRename() {
+  const std::optional<WexoScript> script = selectedScript();
+  if (!script) return;
+  if (script->builtin) {
+    showRenameError(WexoScriptLibraryError{WexoScriptLibraryErrorKind::readOnly, ""});
+    return;
+  }
+  if (!presentRenameDialog) return;
+  auto dialog = std::make_shared<WexoScriptRenameDialog>();
+  dialog->currentName = script->url.stem().string();
+  const std::string extension = script->url.extension().string();
+  dialog->fileExtension = extension.empty() ? extension : extension.substr(1);
+  dialog->name = dialog->currentName;
+  // The dialog's actions close it first; the completion then runs only
+  // while this model lives.
+  auto close = std::make_shared<std::function<void()>>();
+  std::weak_ptr<bool> alive = alive_;
+  dialog->onCancel = [close] {
+    if (*close) (*close)();
+  };
+  dialog->onRename = [this, close, alive, script = *script](const std::string& newName) {
+    if (*close) (*close)();
+    if (alive.lock()) finishRename(script, newName);
+  };
+  *close = presentRenameDialog(std::move(dialog));
+}
+
+void WexoScriptsVM::finishRename(const WexoScript& script, const std::string& newName) {
+  const WexoScriptOutcome<fs::path> outcome = rename(script, newName);
+  if (outcome.error) {
+    showRenameError(*outcome.error);
+    return;
+  }
+  output = "Renamed to " + outcome.value->filename().string() + ".";
+  changed();
+}
+
+void WexoScriptsVM::showRenameError(const WexoScriptLibraryError& error) {
+  const std::string reason = error.errorDescription();
+  output = "\u274c " + reason;
+  // The alert comes first, so that the interface knows this status line
+  // has been shown.
+  if (presentRenameAlert) presentRenameAlert("The script was not renamed", reason);
+  changed();
+}
+
 void WexoScriptsVM::deleteSelected() {
   std::optional<WexoScript> script = selectedScript();
   if (!script || script->builtin) return;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Brenlow/models/scripts/WexoScriptParams.h"
+#include "Brenlow/models/scripts/WexoScriptRenameDialog.h"
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
 #include "platform/observer_list.h"
 
@@ -82,6 +83,11 @@ class WexoScriptsVM {
   std::function<std::vector<std::filesystem::path>()> chooseImportFiles;
   std::function<bool(const std::string& fileName)> confirmReplace;
   std::function<bool(const std::filesystem::path&)> moveToTrash;
+  // Set by the interface: shows the rename dialog as a floating dialog and
+  // answers a function that closes it (a no-op once it has closed); runs
+  // the warning alert of a refused rename.
+  std::function<std::function<void()>(std::shared_ptr<WexoScriptRenameDialog>)> presentRenameDialog;
+  std::function<void(const std::string& message, const std::string& reason)> presentRenameAlert;
   // After a rename, so that the file's open console follows it.
   std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)> onRenamed;
   // Folders; the resources' and the user's unless a test points them away.
@@ -98,6 +104,11 @@ class WexoScriptsVM {
   std::optional<WexoScript> find(const std::string& name);
   std::vector<std::map<std::string, std::string>> listForAssistant();
   WexoScriptOutcome<std::filesystem::path> rename(const WexoScript& script, const std::string& newName);
+  // Rename Script: the dialog for the selected user script; a demo script
+  // is refused at once, without a dialog.
+  void beginRename();
+  void finishRename(const WexoScript& script, const std::string& newName);
+  void showRenameError(const WexoScriptLibraryError& error);
   void deleteSelected();
 
   void run(const WexoScript& script, const std::optional<WexoScriptRunTarget>& target);
@@ -111,6 +122,8 @@ class WexoScriptsVM {
  private:
   void changed();
   platform::ObserverList<> observers_;
+  // Held weakly by an open rename dialog, which does nothing once it is gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace brenlow

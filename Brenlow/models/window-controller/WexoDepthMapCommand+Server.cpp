@@ -148,12 +148,12 @@ void WexoDepthMapCommand::startServerFetch(const std::shared_ptr<WexoDepthMapVM>
         vm->status = "Downloading the depth map\u2026";
         vm->notify();
       });
-      auto bytes = std::make_shared<std::string>(
-          client->download(*task, *job.outputs->front().layer->url, "depth", kMaxDepthPictureBytes));
+      const nuvra::WexoNuvraDownload bytes =
+          client->download(*task, *job.outputs->front().layer->url, "depth", kMaxDepthPictureBytes);
       if (task->isCancelled()) throw nuvra::WexoNuvraError::cancelled();
       ui([bytes](WexoDepthMapCommand& self, const std::shared_ptr<WexoDepthMapVM>& vm) {
         std::string error;
-        const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+        const std::span<const std::uint8_t> data = bytes.span();
         std::optional<skiabridge::WexoDepthMap> map =
             skiabridge::depth_source::depthMapFromImageData(data, true, "nuvra", &error);
         if (!map) {

@@ -17,6 +17,8 @@ namespace {
 constexpr int kBitmapMode = 0;
 constexpr int kIndexedMode = 2;
 constexpr std::int64_t kDefringeMax = 64;
+// Twice the preview's 48 points, for screens of two pixels a point.
+constexpr std::int32_t kPatternPreviewSide = 96;
 constexpr double kTileMax = 2048;
 
 std::string describe_target(skiabridge::RasterSession& m) {
@@ -158,6 +160,29 @@ void WexoFillCommands::clearToBackground() {
 std::string WexoFillCommands::nextPatternName() const {
   const std::int64_t counter = hooks_.defaults().get_int_reading(kPatternCounter, 0);
   return "Pattern " + std::to_string(counter + 1);
+}
+
+void WexoFillCommands::showDefinePatternDialog() {
+  auto m = model();
+  if (!m || !m->hasDocument() || !hooks_.presentName) return;
+  auto dialog = std::make_shared<WexoNameDialogView>();
+  dialog->label = "Name:";
+  dialog->suggestion = nextPatternName();
+  dialog->text = dialog->suggestion;
+  WexoNameDialogView::Preview preview;
+  if (m->selection().patternPreview(kPatternPreviewSide, &preview.rgba, &preview.width, &preview.height))
+    dialog->preview = std::move(preview);
+  std::weak_ptr<WexoFillCommands> weak = weak_from_this();
+  dialog->onOK = [weak](const std::string& name) {
+    if (auto self = weak.lock()) {
+      self->close();
+      self->definePattern(name);
+    }
+  };
+  dialog->onCancel = [weak] {
+    if (auto self = weak.lock()) self->close();
+  };
+  hooks_.presentName(std::move(dialog), "Pattern Name");
 }
 
 bool WexoFillCommands::definePattern(const std::optional<std::string>& name) {

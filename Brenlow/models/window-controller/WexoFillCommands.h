@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Brenlow/models/dialogs/WexoFillDialog.h"
+#include "Brenlow/models/dialogs/WexoNameDialogView.h"
 #include "Brenlow/models/dialogs/WexoSelectValueDialog.h"
 #include "Brenlow/models/dialogs/WexoStrokeDialog.h"
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
@@ -37,6 +38,8 @@ class WexoFillCommands : public std::enable_shared_from_this<WexoFillCommands> {
     std::function<void(std::shared_ptr<WexoFillDialog>)> presentFill;
     std::function<void(std::shared_ptr<WexoStrokeDialog>)> presentStroke;
     std::function<void(std::shared_ptr<WexoSelectValueDialog>)> presentValue;
+    // The name dialog under its window title.
+    std::function<void(std::shared_ptr<WexoNameDialogView>, const std::string& title)> presentName;
     // Closes the window's floating dialog unless it has already closed.
     std::function<void()> closeDialog;
     // Shows a refusal the frame does not report itself.
@@ -62,6 +65,10 @@ class WexoFillCommands : public std::enable_shared_from_this<WexoFillCommands> {
   // Clear to the background colour, recorded as "bq_clear".
   void clearToBackground();
 
+  // Edit ▸ Define Pattern: the name dialog with the next default name and
+  // a picture of the tile; OK closes it and defines the pattern under the
+  // name, Cancel only closes it.
+  void showDefinePatternDialog();
   // Define Pattern under `name`, or the next default name.
   bool definePattern(const std::optional<std::string>& name = std::nullopt);
   std::string nextPatternName() const;

@@ -257,18 +257,64 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
   EXPECT_TRUE(shown_messages().empty());
 }
 
+// The multi-image exports of a two-layer picture, read back by other
+// programs: icotool lists the icon's six sizes, heif-info the sequence's
+// one image per shown layer, ffprobe the animation's frames.
+TEST_F(RasterExports, icon_heif_sequence_and_animation_files_read_in_other_programs) {
+  Document* document = open_picture();
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  std::string error;
+  ASSERT_NE(controller.divuz_model->layers().newLayer("Top", "normal", 255, &error), 0u) << error;
+  ASSERT_EQ(controller.divuz_model->layerCount(), 2);
+  const auto out = dir_.path() / "outside";
+  std::filesystem::create_directories(out);
+  answers_ = {{out / "mark.ico", ""}, {out / "layers", ""}, {out / "moving.gif", ""}};
+  controller.raster_export_roads().runExportIcon(controller.divuz_model);
+  controller.raster_export_roads().runExportHeics(controller.divuz_model);
+  controller.raster_export_roads().runExportAnimation(controller.divuz_model);
+  EXPECT_TRUE(shown_messages().empty());
+  ASSERT_EQ(panels_.size(), 3u);
+  EXPECT_EQ(panels_[1].name, "Beach.heics");
+  EXPECT_EQ(panels_[1].message, "Export a HEIF sequence \u2014 one image per visible layer");
+  ASSERT_TRUE(std::filesystem::exists(out / "layers.heics"));
+
+  std::string why;
+  if (program_on_path("icotool")) {
+    std::string listing;
+    ASSERT_TRUE(run_program_output({"icotool", "-l", (out / "mark.ico").string()}, &listing, {}, &why)) << why;
+    for (const char* size : {"--width=16 ", "--width=24 ", "--width=32 ", "--width=48 ", "--width=64 ", "--width=256 "})
+      EXPECT_NE(listing.find(size), std::string::npos) << size << "\n" << listing;
+  }
+  if (program_on_path("heif-info")) {
+    std::string info;
+    ASSERT_TRUE(run_program_output({"heif-info", (out / "layers.heics").string()}, &info, {}, &why)) << why;
+    std::size_t images = 0;
+    for (std::size_t at = info.find("image: 64x48"); at != std::string::npos; at = info.find("image: 64x48", at + 1))
+      ++images;
+    EXPECT_EQ(images, 2u) << info;
+    EXPECT_NE(info.find("primary"), std::string::npos) << info;
+  }
+  if (program_on_path("ffprobe")) {
+    std::string frames;
+    ASSERT_TRUE(run_program_output({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                    "stream=nb_read_frames,width,height", "-of", "csv=p=0",
+                                    (out / "moving.gif").string()},
+                                   &frames, {}, &why))
+        << why;
+    EXPECT_EQ(frames.substr(0, frames.find_last_not_of("\n") + 1), "64,48,2") << frames;
+  }
+}
+
 TEST_F(RasterExports, icon_animation_and_historical_exports_write_the_chosen_files) {
   Document* document = open_picture();
   ASSERT_NE(document, nullptr);
   WexoDocManager& controller = *document->doc_gui;
-  for (const char* action : {"x_export_icon", "x_export_animation", "x_export_historical"}) {
+  for (const char* action : {"x_export_icon", "x_export_heics", "x_export_animation", "x_export_historical"}) {
     WexoMenuBarItem row;
     row.action = action;
     EXPECT_TRUE(WexoMenuBuilder::validate_item(row, document->windowController())) << action;
   }
-  WexoMenuBarItem heif;
-  heif.action = "x_export_heics";
-  EXPECT_FALSE(WexoMenuBuilder::validate_item(heif, document->windowController()));
   const auto out = dir_.path() / "out";
   std::filesystem::create_directories(out);
   // The name decides: .icns, an animated WebP, and a historical name whose

@@ -392,13 +392,12 @@ TEST_F(VectorExport, raster_only_exports_refuse_a_vector_window_with_one_sentenc
   ASSERT_TRUE(photodoc::encode_png(pixels.data(), 4, 4, 3, 12, photodoc::PngOptions{}, &encoded));
   Document* picture = open("gray.png", std::string(encoded.begin(), encoded.end()));
   ASSERT_NE(picture, nullptr);
-  // Export As, the icon and the animation are built for raster windows: their
-  // rows are on there; a HEIF sequence cannot be written and stays off.
+  // Export As, the icon, the HEIF sequence and the animation are built for
+  // raster windows: their rows are on there.
   for (const Case& c : cases) {
     WexoMenuBarItem row;
     row.action = c.action;
-    EXPECT_EQ(WexoMenuBuilder::validate_item(row, picture->windowController()), std::string(c.action) != "x_export_heics")
-        << c.action;
+    EXPECT_TRUE(WexoMenuBuilder::validate_item(row, picture->windowController())) << c.action;
     EXPECT_EQ(picture->doc_gui->export_roads().refusal(c.action), std::nullopt) << c.action;
   }
 }

@@ -11,7 +11,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdlib>
+
 #include "Brenlow/dialogs/WexoOFXPluginDialogWidget.h"
+#include "Brenlow/dialogs/kit/WexoStdNumberFieldWidget.h"
+#include "Brenlow/dialogs/kit/WexoStdSliderWidget.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
@@ -74,11 +78,19 @@ TEST(OfxPluginDialogWidget, every_parameter_kind_gets_a_row_that_edits_the_model
   ASSERT_FALSE(model->loadingParams());
   ASSERT_NE(widget.panel(), nullptr);
 
-  auto* slider = widget.findChild<QSlider*>("wexo.ofx.slider.amount#0");
+  // The kit's slider over the component: 500 steps of the range, the
+  // width it is offered, writing through the model.
+  auto* slider = widget.findChild<WexoStdSliderWidget*>("wexo.ofx.slider.amount#0");
   ASSERT_NE(slider, nullptr);
-  EXPECT_EQ(slider->value(), 125);  // 0.25 of 500 steps
-  slider->setValue(250);
+  EXPECT_DOUBLE_EQ(slider->stdModel().config().value(), 0.25);
+  EXPECT_DOUBLE_EQ(slider->stdModel().config().step, 1.0 / 500);
+  EXPECT_TRUE(slider->stdModel().config().flexibleWidth);
+  EXPECT_TRUE(slider->stdModel().config().compact);
+  slider->stdModel().set(0.5);
   EXPECT_DOUBLE_EQ(model->componentNumber(amount, 0), 0.5);
+  slider->stdModel().set(7);  // clamped to the range
+  EXPECT_DOUBLE_EQ(model->componentNumber(amount, 0), 1.0);
+  slider->stdModel().set(0.5);
   auto* combo = widget.findChild<QComboBox*>("wexo.ofx.param.mode");
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(combo->currentText(), "High");
@@ -99,23 +111,46 @@ TEST(OfxPluginDialogWidget, every_parameter_kind_gets_a_row_that_edits_the_model
   EXPECT_EQ(opacity->text(), "100");
   EXPECT_EQ(widget.findChild<QWidget*>("wexo.ofx.param.reset"), nullptr);  // push buttons have no row
 
+  if (const char* shot = std::getenv("KORVI_OFX_DIALOG_SHOT")) widget.grab().save(shot);
   // The value text turns into a typed field; Return stores a rounded integer.
   auto* value = widget.findChild<QPushButton*>("wexo.ofx.value.centre#1");
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(value->text(), "4");
   value->click();
   settle();
-  auto* field = widget.findChild<QLineEdit*>("wexo.ofx.field.centre#1");
+  auto* field = widget.findChild<WexoStdNumberFieldWidget*>("wexo.ofx.field.centre#1");
   ASSERT_NE(field, nullptr);
-  field->setText("6.6");
+  if (const char* shot = std::getenv("KORVI_OFX_FIELD_SHOT")) widget.grab().save(shot);
+  EXPECT_EQ(field->model().config().decimals, 0);
+  EXPECT_DOUBLE_EQ(field->model().config().width, 44);
+  EXPECT_DOUBLE_EQ(field->model().config().lower, -1000000);
+  EXPECT_DOUBLE_EQ(field->model().config().upper, 1000000);
+  // Typing writes each number at once, rounded for an integer parameter
+  // and held to the typing range.
+  const auto type = [&](const char* text) {
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  };
+  type("6.6");
+  EXPECT_EQ(model->componentNumber(centre, 1), 7);
+  type("5000000");
+  EXPECT_EQ(model->componentNumber(centre, 1), 1000000);
+  type("6.6");
   QTest::keyClick(field, Qt::Key_Return);
   EXPECT_EQ(model->componentNumber(centre, 1), 7);
+  EXPECT_EQ(field->text(), "7");
+  // A revert shows the default in the open field.
+  model->revertComponent(centre, 1, std::nullopt);
+  settle();
+  if (auto* open = widget.findChild<WexoStdNumberFieldWidget*>("wexo.ofx.field.centre#1")) EXPECT_EQ(open->text(), "4");
+  EXPECT_EQ(model->componentNumber(centre, 1), 4);
+  model->setComponentNumber(centre, 1, 7);
   settle();
 
   // A collapsed section hides its rows.
   model->setExpanded("Look", false);
   settle();
-  EXPECT_EQ(widget.findChild<QSlider*>("wexo.ofx.slider.amount#0"), nullptr);
+  EXPECT_EQ(widget.findChild<WexoStdSliderWidget*>("wexo.ofx.slider.amount#0"), nullptr);
   EXPECT_TRUE(widget.resetButton()->isEnabled());
 
   widget.applyButton()->click();

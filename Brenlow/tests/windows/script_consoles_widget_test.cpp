@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,6 +20,9 @@
 
 #include "Brenlow/doc-manager/WexoQuitReview.h"
 #include "Brenlow/doc-manager/WexoScriptConsole.h"
+#include "Brenlow/doc-manager/WexoScriptsMenu.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/dialogs/WexoAuxDialogWindow.h"
 #include "Brenlow/controls/WexoJSCodeEditor.h"
 #include "Brenlow/controls/WexoPromptField.h"
 #include "Brenlow/controls/WexoTranscriptView.h"
@@ -164,6 +168,44 @@ TEST_F(ScriptWindows, the_palettes_controls_follow_the_selection_and_the_run) {
   EXPECT_EQ(view.runButton()->text(), "Running\u2026");
   EXPECT_FALSE(view.runButton()->isEnabled());
   library().busy = false;
+}
+
+// The Rename button and Rename Script… of an imported script open the
+// floating rename dialog; its Rename renames the file and reports it.
+TEST_F(ScriptWindows, rename_script_opens_its_dialog_and_renames_the_file) {
+  install_script_hosts();
+  std::ofstream(user / "my-grid.jsx") << "var g = 1;";
+  library().reload();
+  WexoScriptsPaletteView view(*manager_);
+  view.show();
+  settle();
+  view.list()->setCurrentItem(row_named(view.list(), "My Grid"));
+  settle();
+  ASSERT_TRUE(view.renameButton()->isEnabled());
+  EXPECT_TRUE(view.renameButton()->toolTip().startsWith("Rename the selected script"));
+  EXPECT_TRUE(menu_rows(view)["Rename Script\u2026"]);
+  const std::size_t before = WexoFloatingDialog::openDialogs().size();
+  view.renameButton()->click();
+  settle();
+  ASSERT_EQ(WexoFloatingDialog::openDialogs().size(), before + 1);
+  const std::shared_ptr<WexoFloatingDialog> dialog = WexoFloatingDialog::openDialogs().back();
+  EXPECT_EQ(dialog->window()->windowTitle(), "Rename Script");
+  auto* field = dialog->window()->findChild<QLineEdit*>("wexo.scripts.rename.name");
+  auto* rename = dialog->window()->findChild<QPushButton*>("wexo.scripts.rename.ok");
+  ASSERT_TRUE(field && rename);
+  EXPECT_EQ(field->text(), "my-grid");
+  field->setText("   ");
+  EXPECT_FALSE(rename->isEnabled());
+  field->setText("Grid Lines");
+  ASSERT_TRUE(rename->isEnabled());
+  if (const char* shot = std::getenv("KORVI_RENAME_SCRIPT_SHOT")) dialog->window()->grab().save(shot);
+  rename->click();
+  settle();
+  EXPECT_TRUE(dialog->didClose());
+  EXPECT_TRUE(fs::exists(user / "Grid Lines.jsx"));
+  EXPECT_FALSE(fs::exists(user / "my-grid.jsx"));
+  EXPECT_EQ(library().output, "Renamed to Grid Lines.jsx.");
+  EXPECT_EQ(view.outputArea()->toPlainText(), "Renamed to Grid Lines.jsx.");
 }
 
 TEST_F(ScriptWindows, one_console_per_file_and_unreadable_files_open_none) {

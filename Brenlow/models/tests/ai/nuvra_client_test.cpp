@@ -630,7 +630,8 @@ TEST_F(NuvraClientTest, JobThroughAGpuStartWithOneResendThenPlaced) {
   EXPECT_FALSE(requestsTo("/v1/jobs/..%2Fjobs%2Fx").empty());
 
   const WexoNvrJobOutput& output = job.outputs->front();
-  const std::string bytes = client().download(task, *output.layer->url, "layer", WexoNuvraDocument::downloadLimit(*model));
+  const std::string bytes =
+      client().download(task, *output.layer->url, "layer", WexoNuvraDocument::downloadLimit(*model)).bytes();
   EXPECT_EQ(requestsTo("/out/1.png").front().headers.count("authorization"), 0u);
   const std::int64_t layers = model->layerCount();
   const std::uint64_t id = WexoNuvraDocument::applyNuvraResultToDocument(bytes, output.bboxRect(),
@@ -753,7 +754,7 @@ TEST_F(NuvraClientTest, ServerGivenAddressesReachOnlyTheConfiguredServerOrHttpsE
         << address;
   }
   EXPECT_TRUE(other.requests().empty());
-  EXPECT_EQ(client().download(task, fake.base + "/out/ok", "layer", 4096), "PNG");
+  EXPECT_EQ(client().download(task, fake.base + "/out/ok", "layer", 4096).view(), "PNG");
 
   // With a server elsewhere, nothing it hands out reaches this machine.
   defaults.set("WexoNuvraServerURL", "https://nuvra.example.test/api");

@@ -87,6 +87,10 @@ class FillCommandsTest : public ::testing::Test {
     hooks.presentFill = [this](std::shared_ptr<WexoFillDialog> d) { fill = std::move(d); };
     hooks.presentStroke = [this](std::shared_ptr<WexoStrokeDialog> d) { stroke = std::move(d); };
     hooks.presentValue = [this](std::shared_ptr<WexoSelectValueDialog> d) { value = std::move(d); };
+    hooks.presentName = [this](std::shared_ptr<WexoNameDialogView> d, const std::string& title) {
+      named = std::move(d);
+      nameTitle = title;
+    };
     hooks.closeDialog = [this] { ++closes; };
     hooks.reportFailure = [this](const std::string& op, const std::string& message) {
       errors.push_back(op + ": " + message);
@@ -118,6 +122,8 @@ class FillCommandsTest : public ::testing::Test {
   std::shared_ptr<WexoStrokeDialog> stroke;
   std::shared_ptr<WexoSelectValueDialog> value;
   int closes = 0;
+  std::shared_ptr<WexoNameDialogView> named;
+  std::string nameTitle;
   int pattern_changes = 0;
   bool playing = false;
 };
@@ -267,6 +273,77 @@ TEST_F(FillCommandsTest, stroke_needs_a_selection_and_is_never_recorded) {
   EXPECT_TRUE(recorded.empty());
   EXPECT_EQ(defaults.get_int(WexoStrokeDialogValues::kLocationKey, -1), 2);
   EXPECT_EQ(defaults.get_int(WexoStrokeDialogValues::kWidthKey, -1), 3);
+}
+
+// Define Pattern asks for the name first: the suggestion is the next
+// default name, the preview is the selected tile, Cancel defines nothing
+// and OK defines the pattern under the trimmed name (or the suggestion).
+TEST_F(FillCommandsTest, define_pattern_asks_for_the_name) {
+  defaults.set(WexoFillCommands::kPatternCounter, 4);
+  std::string error;
+  select(2, 3, 6, 4);
+  skiabridge::SelectionJob::clearPattern();
+  commands->showDefinePatternDialog();
+  ASSERT_TRUE(named);
+  EXPECT_EQ(nameTitle, "Pattern Name");
+  EXPECT_EQ(named->label, "Name:");
+  EXPECT_EQ(named->suggestion, "Pattern 5");
+  EXPECT_EQ(named->text, "Pattern 5");
+  ASSERT_TRUE(named->preview);
+  EXPECT_EQ(named->preview->width, 6);
+  EXPECT_EQ(named->preview->height, 4);
+  ASSERT_EQ(named->preview->rgba.size(), 6u * 4u * 4u);
+  EXPECT_EQ(named->fieldWidth(), 160);
+
+  named->cancel();
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(skiabridge::SelectionJob::hasPattern());
+  EXPECT_EQ(defaults.get_int(WexoFillCommands::kPatternCounter, 0), 4);
+
+  commands->showDefinePatternDialog();
+  named->text = "  Brick wall \n";
+  named->commit();
+  EXPECT_EQ(closes, 2);
+  ASSERT_TRUE(skiabridge::SelectionJob::hasPattern());
+  EXPECT_EQ(skiabridge::SelectionJob::patternName(), "Brick wall");
+  EXPECT_EQ(defaults.get_int(WexoFillCommands::kPatternCounter, 0), 5);
+
+  commands->showDefinePatternDialog();
+  EXPECT_EQ(named->suggestion, "Pattern 6");
+  named->text = " \t ";
+  named->commit();
+  EXPECT_EQ(skiabridge::SelectionJob::patternName(), "Pattern 6");
+
+  // A selection that gives no tile still asks, without a picture; OK then
+  // reports the refusal.
+  ASSERT_TRUE(model->selection().selectEllipse({0, 0, 8, 8}, 0, 0, true, &error));
+  commands->showDefinePatternDialog();
+  EXPECT_FALSE(named->preview);
+  EXPECT_EQ(named->fieldWidth(), 200);
+  named->commit();
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST(NameDialogView, ok_gives_the_trimmed_text_or_the_suggestion) {
+  struct Case {
+    const char* text;
+    const char* name;
+  } cases[] = {{"Pattern 2", "Pattern 2"}, {"", "Pattern 2"},        {" \t\r\n", "Pattern 2"},
+               {"  Stone  ", "Stone"},     {"Red  bricks", "Red  bricks"}, {"\nMoss\t", "Moss"}};
+  for (const Case& c : cases) {
+    WexoNameDialogView view;
+    view.suggestion = "Pattern 2";
+    view.text = c.text;
+    std::vector<std::string> got;
+    int cancels = 0;
+    view.onOK = [&](const std::string& name) { got.push_back(name); };
+    view.onCancel = [&] { ++cancels; };
+    view.commit();
+    view.commit();
+    EXPECT_EQ(got, (std::vector<std::string>{c.name, c.name})) << c.text;
+    view.cancel();
+    EXPECT_EQ(cancels, 1);
+  }
 }
 
 TEST_F(FillCommandsTest, define_pattern_counts_names_and_fills_with_it) {

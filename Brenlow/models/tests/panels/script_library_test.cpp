@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -174,6 +176,105 @@ TEST_F(ScriptLibrary, ListsBothFoldersInFileManagerOrder) {
     EXPECT_TRUE(vm.find(query)->builtin);
   }
   EXPECT_FALSE(vm.find("  "));
+}
+
+// Rename Script: a demo script is refused without a dialog; the dialog
+// keeps Rename off for a blank name, closes before anything happens, and
+// the outcome reaches the status line (and, refused, the alert).
+TEST_F(ScriptLibrary, rename_script_asks_for_a_name_and_reports_the_outcome) {
+  touch(demo / "mirror.jsx");
+  touch(user / "tidy up.js");
+  touch(user / "taken.js");
+  vm.reload();
+  std::shared_ptr<WexoScriptRenameDialog> dialog;
+  int closes = 0;
+  std::vector<std::pair<std::string, std::string>> alerts;
+  vm.presentRenameDialog = [&](std::shared_ptr<WexoScriptRenameDialog> d) {
+    dialog = std::move(d);
+    return std::function<void()>([&] { ++closes; });
+  };
+  vm.presentRenameAlert = [&](const std::string& message, const std::string& reason) {
+    alerts.emplace_back(message, reason);
+  };
+  const auto select = [&](const fs::path& p) {
+    vm.selection = p;
+    ASSERT_TRUE(vm.selectedScript()) << p;
+  };
+
+  select(demo / "mirror.jsx");
+  vm.beginRename();
+  EXPECT_FALSE(dialog);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].first, "The script was not renamed");
+  EXPECT_EQ(alerts[0].second, "Demo scripts are built into the app and cannot be renamed. Only imported scripts can.");
+  EXPECT_EQ(vm.output, "\u274c " + alerts[0].second);
+
+  select(user / "tidy up.js");
+  vm.beginRename();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->currentName, "tidy up");
+  EXPECT_EQ(dialog->name, "tidy up");
+  EXPECT_EQ(dialog->fileExtension, "js");
+  dialog->name = "  \t ";
+  EXPECT_FALSE(dialog->canRename());
+  dialog->rename();
+  EXPECT_EQ(closes, 0);
+  dialog->cancel();
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(fs::exists(user / "tidy up.js"));
+
+  // The unchanged name: reported, the file untouched.
+  vm.beginRename();
+  dialog->rename();
+  EXPECT_EQ(closes, 2);
+  EXPECT_EQ(vm.output, "Renamed to tidy up.js.");
+  EXPECT_TRUE(fs::exists(user / "tidy up.js"));
+
+  vm.beginRename();
+  dialog->name = " Tidy Layers \n";
+  EXPECT_TRUE(dialog->canRename());
+  dialog->rename();
+  EXPECT_EQ(closes, 3);
+  EXPECT_EQ(vm.output, "Renamed to Tidy Layers.js.");
+  EXPECT_TRUE(fs::exists(user / "Tidy Layers.js"));
+  EXPECT_FALSE(fs::exists(user / "tidy up.js"));
+  EXPECT_EQ(vm.selection, user / "Tidy Layers.js");
+
+  struct Refusal {
+    const char* name;
+    const char* reason;
+  } refusals[] = {
+      {"bad.name", "Invalid script name: use letters, digits, spaces, '-' or '_' only (max 64 chars), e.g. 'Duplicate "
+                   "Selection'."},
+      {"taken", "A script named \u201ctaken.js\u201d already exists in your Scripts folder. Choose a different name."},
+  };
+  for (const Refusal& r : refusals) {
+    alerts.clear();
+    vm.beginRename();
+    dialog->name = r.name;
+    dialog->rename();
+    ASSERT_EQ(alerts.size(), 1u) << r.name;
+    EXPECT_EQ(alerts[0].second, r.reason);
+    EXPECT_EQ(vm.output, std::string("\u274c ") + r.reason);
+    EXPECT_TRUE(fs::exists(user / "Tidy Layers.js"));
+  }
+
+  // A model gone before Rename: the dialog only closes.
+  std::shared_ptr<WexoScriptRenameDialog> orphan;
+  {
+    WexoScriptsVM gone;
+    gone.demoFolderOverride = demo;
+    gone.userFolderOverride = user;
+    gone.reload();
+    gone.selection = user / "Tidy Layers.js";
+    gone.presentRenameDialog = vm.presentRenameDialog;
+    gone.beginRename();
+    orphan = dialog;
+  }
+  orphan->name = "After";
+  orphan->rename();
+  EXPECT_TRUE(fs::exists(user / "Tidy Layers.js"));
+  EXPECT_FALSE(fs::exists(user / "After.js"));
 }
 
 TEST_F(ScriptLibrary, SaveRenameNewAndDeleteFollowTheNameRule) {
