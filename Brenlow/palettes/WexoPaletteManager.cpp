@@ -400,8 +400,7 @@ void WexoPaletteManager::on_show(const std::string& name) {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
   if (!doc) return;
   if (name == "Layers") {
-    doc->svg_layers_vm->setEditor({});
-    doc->svg_layers_vm->scheduleRefresh();
+    doc->bind_layers_engine();
   } else if (name == "Navigator") {
     doc->svg_bottom_panel_sui_vm->svg_navigator_refresh_nonce.set(
         doc->svg_bottom_panel_sui_vm->svg_navigator_refresh_nonce() + 1);
