@@ -39,6 +39,7 @@
 #include "Brenlow/palettes/WexoCharacterPaletteView.h"
 #include "Brenlow/palettes/WexoParagraphPaletteView.h"
 #include "Brenlow/palettes/WexoLayersPaletteFaces.h"
+#include "Brenlow/palettes/WexoLayersPaletteView.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/palette_window_queries.h"
@@ -263,7 +264,7 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
   } else if (shown == "Tools") {
     content = new WexoToolsPaletteRoot(*this);
   } else if (name == "Layers") {
-    content = new WexoLayersPaletteFaces(*this, new WexoPalettePlaceholder(*this, shown));
+    content = new WexoLayersPaletteFaces(*this, new WexoLayersPaletteView(*this));
   } else {
     content = new WexoPalettePlaceholder(*this, shown);
   }

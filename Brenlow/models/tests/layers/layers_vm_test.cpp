@@ -14,9 +14,11 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/tests/fake_pasteboard.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
+#include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
 #include "platform/user_defaults.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -551,6 +553,41 @@ TEST(LayersModelDefaults, expanded_sets_persist_and_bad_values_are_ignored) {
   WexoLayersVM vm(&again);
   EXPECT_EQ(vm.expanded(), (std::set<std::string>{"B"}));
   EXPECT_TRUE(vm.expanded_objects().empty());
+}
+
+}  // namespace brenlow
+
+namespace brenlow {
+
+// Outside check: after the palette's edits the saved document still reads
+// in Inkscape, with the renamed layer, the copied one and every object.
+TEST_F(LayersModel, saved_layer_edits_read_in_inkscape) {
+  if (!korvi::testing::program_on_path("inkscape")) GTEST_SKIP() << "inkscape is not installed";
+  vm->setLayerOptions("Art", "Front", "#E03B3B", true, false);
+  vm->selectLayer("Front");
+  vm->duplicateCurrentLayer();
+  vm->setObjectVisible(row("a"), false);
+  vm->reorderObject("b", "k");
+  const std::optional<std::string> saved = master().serializeMasterForSave();
+  ASSERT_TRUE(saved);
+  const std::filesystem::path file = dir / "edited.svg";
+  ASSERT_TRUE(platform::write_file_atomically(file, *saved));
+  std::string out, error;
+  ASSERT_TRUE(korvi::testing::run_program_output({"inkscape", "--query-all", file.string()}, &out,
+                                                 {"HOME=" + (dir / "home").string(), "PATH=/usr/bin:/bin"}, &error))
+      << error;
+  std::set<std::string> ids;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t end = std::min(out.find('\n', at), out.size());
+    const std::string line = out.substr(at, end - at);
+    ids.insert(line.substr(0, line.find(',')));
+    at = end + 1;
+  }
+  for (const char* id : {"L1", "L2", "a", "g", "b", "h", "k", "t", "f", "z"}) EXPECT_TRUE(ids.count(id)) << id << "\n" << out;
+  EXPECT_GE(ids.size(), 16u) << out;  // the copied layer's objects too
+  EXPECT_NE(saved->find("<title>Front</title>"), std::string::npos);
+  EXPECT_NE(saved->find(":title>Front copy</se:title>"), std::string::npos) << *saved;  // the engine's own title
 }
 
 }  // namespace brenlow
