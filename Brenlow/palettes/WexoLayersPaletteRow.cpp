@@ -438,8 +438,13 @@ void WexoLayersPaletteRow::startDrag() {
   }
 }
 
+bool WexoLayersPaletteRow::fromThisPalette(const QDropEvent* event) const {
+  const auto* source = dynamic_cast<const WexoLayersPaletteRow*>(event->source());
+  return source && &source->view_ == &view_ && object_ && event->mimeData()->hasText();
+}
+
 void WexoLayersPaletteRow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!object_ || !event->mimeData()->hasText()) return event->ignore();
+  if (!fromThisPalette(event)) return event->ignore();
   event->acceptProposedAction();
   WexoLayersVM& model = vm();
   if (model.drag_object_id && model.canReorder(*model.drag_object_id, object_->id)) {
@@ -448,7 +453,7 @@ void WexoLayersPaletteRow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void WexoLayersPaletteRow::dragMoveEvent(QDragMoveEvent* event) {
-  if (!object_ || !event->mimeData()->hasText()) return event->ignore();
+  if (!fromThisPalette(event)) return event->ignore();
   event->acceptProposedAction();
 }
 
@@ -462,7 +467,9 @@ void WexoLayersPaletteRow::dropEvent(QDropEvent* event) {
   WexoLayersVM& model = vm();
   model.drop_target_id.set(std::nullopt);
   model.drag_object_id.reset();
-  if (!object_ || !event->mimeData()->hasText()) return event->ignore();
+  // Text dropped from elsewhere (another window's palette, an editor) is
+  // no row of this document.
+  if (!fromThisPalette(event)) return event->ignore();
   event->acceptProposedAction();
   const std::string dragged = event->mimeData()->text().toStdString();
   const std::string target = object_->id;

@@ -4,7 +4,7 @@
 // disclosure, thumbnail, bold name, selection mark, colour dot, target) or
 // an object of a layer (the same, indented by its depth, lock shown on
 // hover, the layer's colour), with its hit zones and, for objects, drag and
-// drop among siblings. It holds copies of its records and sends every
+// drop among siblings (only drags that started in the same palette). It holds copies of its records and sends every
 // action to the model. Main thread only.
 
 #include <QRect>
@@ -63,6 +63,7 @@ class WexoLayersPaletteRow : public QWidget {
   std::optional<Zone> zoneAt(const QPoint& point) const;
   void click(Zone zone, bool shift);
   void startDrag();
+  bool fromThisPalette(const QDropEvent* event) const;
   int thumbWidth() const;
   int thumbHeight() const;
   int verticalPadding() const;

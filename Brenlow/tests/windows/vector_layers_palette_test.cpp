@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -24,6 +25,7 @@
 #include "Brenlow/palettes/WexoLayersPaletteRow.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/visibility.h"
 
 namespace brenlow {
 namespace {
@@ -223,6 +225,50 @@ TEST_F(VectorLayersPalette, layer_options_refuse_a_taken_name_in_place_and_renam
   EXPECT_FALSE(vm().layers()[0].visible);
   EXPECT_EQ(vm().layers()[0].color, "#E03B3B");
   EXPECT_TRUE(vm().expanded().count("Front"));
+}
+
+}  // namespace brenlow
+
+namespace brenlow {
+
+TEST_F(VectorLayersPalette, text_dropped_from_outside_the_palette_moves_nothing) {
+  open();
+  vm().insertExpanded("Art");
+  view_->rebuild();
+  WexoLayersPaletteRow* g = row("g");
+  ASSERT_TRUE(g);
+  QMimeData data;
+  data.setText("a");
+  QDropEvent drop(QPointF(20, 5), Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(g, &drop);
+  settle();
+  EXPECT_FALSE(drop.isAccepted());
+  ASSERT_EQ(vm().layers()[0].name, "Art");
+  std::vector<std::string> order;
+  for (const WexoLayerObject& object : vm().layers()[0].objects) order.push_back(object.id);
+  EXPECT_EQ(order, (std::vector<std::string>{"g", "a"}));
+}
+
+TEST_F(VectorLayersPalette, make_clipping_mask_reaches_the_window_and_raster_colours_swap_there) {
+  open();
+  master().masterScene()->selection = master().masterNodeIdsForNids(master().visibility().nidsForElementIds({"a", "g"}));
+  QMenu menu;
+  view_->addOptionsMenuRows(menu);
+  for (QAction* a : menu.actions()) {
+    if (a->text() == QStringLiteral("Make Clipping Mask")) a->trigger();
+  }
+  settle();
+  EXPECT_NE(master().serializeMaster().value_or("").find("clip-path"), std::string::npos);
+
+  SVGInfoPanelVM& paint = *controller_->svg_info_panel_sui_vm;
+  paint.fillHex.set("#112233");
+  paint.strokeHex.set("");
+  controller_->swapColors();
+  EXPECT_EQ(paint.fillHex(), "#ffffff");
+  EXPECT_EQ(paint.strokeHex(), "#112233");
+  controller_->defaultColors();
+  EXPECT_EQ(paint.fillHex(), "#000000");
+  EXPECT_EQ(paint.strokeHex(), "#ffffff");
 }
 
 }  // namespace brenlow
