@@ -431,11 +431,10 @@ void WexoLayersPaletteRow::startDrag() {
   data->setText(QString::fromStdString(object_->id));
   drag->setMimeData(data);
   drag->exec(Qt::MoveAction);
-  // A drag that ended anywhere but on a row leaves nothing behind.
-  if (WexoLayersVM* still = &view_.model(); still == &model) {
-    model.drag_object_id.reset();
-    if (model.drop_target_id()) model.drop_target_id.set(std::nullopt);
-  }
+  // Wherever the drag ended, nothing of it is left; the rows are built
+  // again from the model on the next turn.
+  model.drag_object_id.reset();
+  model.drop_target_id.set(std::nullopt);
 }
 
 bool WexoLayersPaletteRow::fromThisPalette(const QDropEvent* event) const {
@@ -466,7 +465,6 @@ void WexoLayersPaletteRow::dragLeaveEvent(QDragLeaveEvent* event) {
 void WexoLayersPaletteRow::dropEvent(QDropEvent* event) {
   WexoLayersVM& model = vm();
   model.drop_target_id.set(std::nullopt);
-  model.drag_object_id.reset();
   // Text dropped from elsewhere (another window's palette, an editor) is
   // no row of this document.
   if (!fromThisPalette(event)) return event->ignore();

@@ -143,6 +143,12 @@ void WexoLayersPaletteView::showEvent(QShowEvent* event) {
 
 void WexoLayersPaletteView::rebuild() {
   rebuild_soon_.cancel();
+  // The dragged row runs the drag: the rows stay while it lasts, and only
+  // the drop line moves.
+  if (model().drag_object_id) {
+    for (QWidget* row : rows_->findChildren<WexoLayersPaletteRow*>(Qt::FindDirectChildrenOnly)) row->update();
+    return;
+  }
   const int scrolled = scroll_->verticalScrollBar()->value();
   while (QLayoutItem* item = rows_layout_->takeAt(0)) {
     delete item->widget();
