@@ -14,9 +14,43 @@
 #include "Brenlow/doc-manager/WexoPathsVM.h"
 #include "Brenlow/doc-manager/filter_browser_binding.h"
 #include "Brenlow/doc-manager/WexoTransformVM.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
+#include "platform/log.h"
+#include "platform/main_queue.h"
 
 namespace brenlow {
+
+namespace {
+
+void set_raster_colours(WexoDocManager& window, const std::string& foreground, const std::string& background,
+                        const char* what) {
+  SVGInfoPanelVM& paint = *window.svg_info_panel_sui_vm;
+  paint.fillHex.set(foreground);
+  paint.strokeHex.set(background);
+  set_divuz_session_foreground(foreground);
+  set_divuz_session_background(background);
+  platform::log(platform::LogLevel::Debug, "paint", std::string(what) + ": foreground " + foreground + ", background " + background);
+}
+
+}  // namespace
+
+void WexoDocManager::swapColors() {
+  const SVGInfoPanelVM& paint = *svg_info_panel_sui_vm;
+  const std::string foreground = paint.fillHex().empty() ? "#000000" : paint.fillHex();
+  const std::string background = paint.strokeHex().empty() ? "#ffffff" : paint.strokeHex();
+  set_raster_colours(*this, background, foreground, "Swap Colors");
+}
+
+void WexoDocManager::defaultColors() { set_raster_colours(*this, "#000000", "#ffffff", "Default Colors"); }
+
+void WexoDocManager::x_mask_make() {
+  std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  platform::main_queue_post([weak] {
+    if (auto self = weak.lock(); self && self->skia_engine) self->skia_engine->js_clip_make_a();
+  });
+}
 
 WexoDivuzLayersVM& WexoDocManager::divuz_layers() {
   if (!divuz_layers_vm_) {

@@ -234,6 +234,7 @@ WexoSkiaEngine& WexoDocManager::native_engine() {
   skia_engine->onMasterReloaded = [weak] {
     auto self = weak.lock();
     if (!self) return;
+    self->bind_layers_engine();
     if (WexoSkiaView* view = self->canvas()) {
       view->setMasterModel(self->skia_model.get());
       view->bindMasterScene();
@@ -573,7 +574,13 @@ bool WexoDocManager::selection_includes_text() const {
 void WexoDocManager::refresh_shown_palettes() {
   WexoPaletteHost* manager = WexoPaletteHost::current();
   if (!manager || manager->activeDoc().get() != this || !manager->isPaletteVisible("Layers")) return;
-  svg_layers_vm->setEditor({});
+  svg_layers_vm->setEditor(skia_engine);
+  svg_layers_vm->scheduleRefresh();
+}
+
+void WexoDocManager::bind_layers_engine() {
+  svg_layers_vm->setEditor(skia_engine);
+  svg_layers_vm->parse_cache.reset();
   svg_layers_vm->scheduleRefresh();
 }
 

@@ -258,6 +258,14 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // The document changed: the Layers palette re-reads it when it shows this
   // window.
   void refresh_shown_palettes() override;
+  // The Layers palette's model reads the window's vector engine afresh.
+  void bind_layers_engine();
+  // The raster foreground and background colours exchanged, or reset to
+  // black and white, in the paint model and the raster tools' session.
+  void swapColors();
+  void defaultColors();
+  // Make Clipping Mask of the vector selection, on a later main-queue turn.
+  void x_mask_make();
   // What the vector engine's commit tail asks of the window.
   bool editor_is_ready() const override { return editor_ready; }
   void mark_document_edited() override;

@@ -41,15 +41,7 @@ void install_raster_tool_roads(const std::weak_ptr<WexoDocManager>& weak, skiabr
   canvas.onRasterToolColours = [weak](bool swap) {
     auto self = weak.lock();
     if (!self) return;
-    SVGInfoPanelVM& paint = *self->svg_info_panel_sui_vm;
-    if (swap) {
-      const std::string fill = paint.fillHex.get();
-      paint.fillHex.set(paint.strokeHex.get());
-      paint.strokeHex.set(fill);
-    } else {
-      paint.fillHex.set("#000000");
-      paint.strokeHex.set("#FFFFFF");
-    }
+    swap ? self->swapColors() : self->defaultColors();
   };
   // The Transform palette follows the cage and the Free Transform box.
   canvas.onDivuzTransformChanged = [weak] {

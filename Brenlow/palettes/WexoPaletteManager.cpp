@@ -39,6 +39,7 @@
 #include "Brenlow/palettes/WexoCharacterPaletteView.h"
 #include "Brenlow/palettes/WexoParagraphPaletteView.h"
 #include "Brenlow/palettes/WexoLayersPaletteFaces.h"
+#include "Brenlow/palettes/WexoLayersPaletteView.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/palette_window_queries.h"
@@ -263,7 +264,7 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
   } else if (shown == "Tools") {
     content = new WexoToolsPaletteRoot(*this);
   } else if (name == "Layers") {
-    content = new WexoLayersPaletteFaces(*this, new WexoPalettePlaceholder(*this, shown));
+    content = new WexoLayersPaletteFaces(*this, new WexoLayersPaletteView(*this));
   } else {
     content = new WexoPalettePlaceholder(*this, shown);
   }
@@ -400,8 +401,7 @@ void WexoPaletteManager::on_show(const std::string& name) {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
   if (!doc) return;
   if (name == "Layers") {
-    doc->svg_layers_vm->setEditor({});
-    doc->svg_layers_vm->scheduleRefresh();
+    doc->bind_layers_engine();
   } else if (name == "Navigator") {
     doc->svg_bottom_panel_sui_vm->svg_navigator_refresh_nonce.set(
         doc->svg_bottom_panel_sui_vm->svg_navigator_refresh_nonce() + 1);

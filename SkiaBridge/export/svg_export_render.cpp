@@ -134,7 +134,7 @@ std::unique_ptr<ExportPage> prepare(const std::string& text, std::string* error)
 }
 
 void draw_page(ExportPage& page, cairo_t* cr, double pixels_per_unit, const std::string& base_dir, bool vector,
-               svgscene::RenderResult* result) {
+               svgscene::RenderResult* result, bool read_files = true) {
   cairo_scale(cr, pixels_per_unit, pixels_per_unit);
   if (page.has_viewbox) {
     cairo_translate(cr, page.fit_dx, page.fit_dy);
@@ -146,6 +146,7 @@ void draw_page(ExportPage& page, cairo_t* cr, double pixels_per_unit, const std:
   cairo_clip(cr);
   svgscene::SceneRenderer renderer(page.scene);
   renderer.base_dir = base_dir;
+  if (!read_files) renderer.reference_bound = std::string();
   renderer.vector_output = vector;
   if (vector) renderer.vector_pixel_scale = kPdfPixelDpi / 72;
   const svgscene::RenderResult drawn = renderer.render(cr, page.bounds);
@@ -292,7 +293,7 @@ bool render_rgba_window_impl(const std::string& svg, const std::string& base_dir
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_translate(cr, -box.x, -box.y);
-    draw_page(*page, cr, s, base_dir, false, result);
+    draw_page(*page, cr, s, base_dir, false, result, options.read_files);
   }
   cairo_surface_flush(surface.get());
   std::vector<std::uint8_t> pixels;

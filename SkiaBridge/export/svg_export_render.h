@@ -25,6 +25,8 @@ struct RenderOptions {
   bool flatten_css = true;  // apply the style sheets as attributes first
   // Render only the box the drawing covers (see render_rgba_window).
   bool crop_to_drawing = false;
+  // Off: image references read no file at all, whatever `base_dir` says.
+  bool read_files = true;
 };
 
 // A window onto the full picture, in its pixels.

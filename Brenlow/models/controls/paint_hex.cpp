@@ -1,5 +1,7 @@
 #include "Brenlow/models/controls/paint_hex.h"
 
+#include <cctype>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -70,6 +72,66 @@ WexoRgb rgbFromHex(std::string_view text) {
   const std::uint64_t rgb = s.size() == 8 ? *n >> 8 : *n & 0xFFFFFF;
   return {static_cast<double>((rgb >> 16) & 0xFF) / 255, static_cast<double>((rgb >> 8) & 0xFF) / 255,
           static_cast<double>(rgb & 0xFF) / 255};
+}
+
+namespace {
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool equals_folded(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+  }
+  return true;
+}
+
+// The leading hexadecimal number as the system scanner reads it; a run
+// too long for 64 bits saturates.
+std::uint64_t scan_hex(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (text.size() - i >= 3 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+      std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+    i += 2;
+  }
+  std::uint64_t value = 0;
+  for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+    const int c = std::tolower(static_cast<unsigned char>(text[i]));
+    const std::uint64_t digit = std::isdigit(c) ? c - '0' : c - 'a' + 10;
+    if (value > (UINT64_MAX >> 4)) return UINT64_MAX;
+    value = value << 4 | digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+WexoDisplayColor colorFromHex(std::string_view text) {
+  std::string_view s = trim_blanks(text);
+  if (!s.empty() && s.front() == '#') s.remove_prefix(1);
+  if (s.empty() || equals_folded(s, "none")) return {0, 0, 0, 0};
+  if (equals_folded(s, "mixed")) return {0.85, 0.85, 0.85, 1};
+  const std::uint64_t v = scan_hex(s);
+  if (s.size() == 8) {
+    return {static_cast<double>((v >> 24) & 0xFF) / 255, static_cast<double>((v >> 16) & 0xFF) / 255,
+            static_cast<double>((v >> 8) & 0xFF) / 255, 1};
+  }
+  if (s.size() == 3) {
+    return {static_cast<double>((v >> 8) & 0xF) / 15, static_cast<double>((v >> 4) & 0xF) / 15,
+            static_cast<double>(v & 0xF) / 15, 1};
+  }
+  return {static_cast<double>((v >> 16) & 0xFF) / 255, static_cast<double>((v >> 8) & 0xFF) / 255,
+          static_cast<double>(v & 0xFF) / 255, 1};
+}
+
+bool paintIsNone(std::string_view text) {
+  const std::string_view s = trim_blanks(text);
+  return equals_folded(s, "none") || equals_folded(s, "transparent");
 }
 
 std::string hex_of_rgb(std::uint32_t rgb) {

@@ -33,6 +33,22 @@ struct WexoRgb {
 // bits. Text that is no hexadecimal number reads as black.
 WexoRgb rgbFromHex(std::string_view text);
 
+// The display colour of a paint or colour text, sRGB components in 0…1.
+struct WexoDisplayColor {
+  double r = 0, g = 0, b = 0, a = 1;
+  bool operator==(const WexoDisplayColor&) const = default;
+};
+
+// Spaces and tabs trimmed and one "#" dropped: "none" (any case) and the
+// empty text are clear; "mixed" (any case) an opaque grey of 0.85; anything
+// else the hexadecimal number the text starts with (white space skipped,
+// "0x" allowed, 0 without digits) read by the text's length: 8 characters
+// rrggbbaa (alpha ignored), 3 rgb, any other rrggbb (higher bits ignored).
+// Always opaque but for clear.
+WexoDisplayColor colorFromHex(std::string_view text);
+// "none" or "transparent" in any case, spaces and tabs around it ignored.
+bool paintIsNone(std::string_view text);
+
 // "#RRGGBB" of a packed 0xRRGGBB (higher bits ignored), upper case.
 std::string hex_of_rgb(std::uint32_t rgb);
 

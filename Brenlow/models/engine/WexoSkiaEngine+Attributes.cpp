@@ -2,8 +2,11 @@
 // selection, run on the master's attribute, arrangement, visibility and
 // geometry jobs.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#include <nlohmann/json.hpp>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -25,12 +28,12 @@ using Nids = std::vector<std::string>;
 
 // ---- Arrangement ----
 
-void WexoSkiaEngine::js_move_up_a() {
-  runSelectionCommand([](WexoSkiaModel& m, const Nids& nids) { return m.arrangement().zOrder(nids, "up"); });
+bool WexoSkiaEngine::js_move_up_a() {
+  return runSelectionCommand([](WexoSkiaModel& m, const Nids& nids) { return m.arrangement().zOrder(nids, "up"); });
 }
 
-void WexoSkiaEngine::js_move_down_a() {
-  runSelectionCommand([](WexoSkiaModel& m, const Nids& nids) { return m.arrangement().zOrder(nids, "down"); });
+bool WexoSkiaEngine::js_move_down_a() {
+  return runSelectionCommand([](WexoSkiaModel& m, const Nids& nids) { return m.arrangement().zOrder(nids, "down"); });
 }
 
 bool WexoSkiaEngine::js_z_order_a(std::string_view op) {
@@ -98,28 +101,54 @@ void WexoSkiaEngine::js_change_angle_a(std::int64_t angle) {
 
 // ---- Visibility and boxes ----
 
-void WexoSkiaEngine::js_element_set_visible_a(const std::vector<std::string>& ids, bool visible) {
-  runDocumentCommand([&](WexoSkiaModel& m) { return m.visibility().setElementsVisible(ids, visible); },
+bool WexoSkiaEngine::js_element_set_visible_a(const std::vector<std::string>& ids, bool visible) {
+  return runDocumentCommand([&](WexoSkiaModel& m) { return m.visibility().setElementsVisible(ids, visible); },
                      [this] { mirrorMasterToPageAsync(); });
 }
 
-void WexoSkiaEngine::js_element_set_locked_a(const std::vector<std::string>& ids, bool locked) {
-  runDocumentCommand([&](WexoSkiaModel& m) { return m.visibility().setElementsLocked(ids, locked); },
+bool WexoSkiaEngine::js_element_set_locked_a(const std::vector<std::string>& ids, bool locked) {
+  return runDocumentCommand([&](WexoSkiaModel& m) { return m.visibility().setElementsLocked(ids, locked); },
                      [this] { mirrorMasterToPageAsync(); });
 }
 
-std::vector<std::string> WexoSkiaEngine::js_select_element_ids_a(const std::vector<std::string>& ids) {
+bool WexoSkiaEngine::js_select_element_ids_a(const std::vector<std::string>& ids, bool toggle) {
+  if (!native_model->hasMaster()) recoverMasterIfMissing();
+  if (!native_model->hasMaster()) return false;
+  const std::vector<std::string> nids = native_model->visibility().nidsForElementIds(ids);
+  if (nids.empty()) return false;
+  std::vector<std::string> selection = nids;
+  if (toggle) {
+    selection = currentSelectionNids();
+    for (const std::string& nid : nids) {
+      auto at = std::find(selection.begin(), selection.end(), nid);
+      if (at != selection.end()) {
+        selection.erase(at);
+      } else {
+        selection.push_back(nid);
+      }
+    }
+  }
+  if (onApplySelectionNids) onApplySelectionNids(selection);
+  return true;
+}
+
+std::map<std::string, std::vector<double>> WexoSkiaEngine::js_layer_bboxes_a() {
   if (!native_model->hasMaster()) recoverMasterIfMissing();
   if (!native_model->hasMaster()) return {};
-  std::vector<std::string> nids = native_model->visibility().nidsForElementIds(ids);
-  if (!nids.empty() && onApplySelectionNids) onApplySelectionNids(nids);
-  return nids;
-}
-
-std::optional<std::string> WexoSkiaEngine::js_layer_bboxes_a() {
-  if (!native_model->hasMaster()) recoverMasterIfMissing();
-  if (!native_model->hasMaster()) return std::nullopt;
-  return native_model->geometry().layerBoxesJSON();
+  const std::optional<std::string> json = native_model->geometry().layerBoxesJSON();
+  std::map<std::string, std::vector<double>> boxes;
+  if (!json) return boxes;
+  const nlohmann::json parsed = nlohmann::json::parse(*json, nullptr, false);
+  if (!parsed.is_object()) return boxes;
+  for (const auto& [id, value] : parsed.items()) {
+    if (!value.is_array()) continue;
+    std::vector<double> numbers;
+    for (const nlohmann::json& n : value) {
+      if (n.is_number()) numbers.push_back(n.get<double>());
+    }
+    if (numbers.size() == value.size()) boxes.emplace(id, std::move(numbers));
+  }
+  return boxes;
 }
 
 }  // namespace brenlow

@@ -40,48 +40,43 @@ std::vector<WexoLayer> WexoSkiaEngine::js_get_layers_a() {
   return layers;
 }
 
-void WexoSkiaEngine::js_layer_set_options_a(std::string_view name, std::string_view new_name, std::string_view color,
+bool WexoSkiaEngine::js_layer_set_options_a(std::string_view name, std::string_view new_name, std::string_view color,
                                             bool visible, bool locked) {
-  runDocumentCommand(
+  return runDocumentCommand(
       [&](WexoSkiaModel& master) { return master.masterLayerSetOptions(name, new_name, color, visible, locked); },
       [this] { mirrorMasterToPageAsync(); });
 }
 
-void WexoSkiaEngine::js_layer_select_a(std::string_view name) {
-  runDocumentCommand(
-      [&](WexoSkiaModel& master) {
-        master.masterSetCurrentLayer(name);
-        return true;
-      },
-      nullptr);
+bool WexoSkiaEngine::js_layer_select_a(std::string_view name) {
+  return runDocumentCommand([&](WexoSkiaModel& master) { return master.masterSetCurrentLayer(name); }, nullptr);
 }
 
-void WexoSkiaEngine::js_layer_set_locked_a(std::string_view name, bool locked) {
-  runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerSetLocked(name, locked); },
+bool WexoSkiaEngine::js_layer_set_locked_a(std::string_view name, bool locked) {
+  return runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerSetLocked(name, locked); },
                      [this] { mirrorMasterToPageAsync(); });
 }
 
-void WexoSkiaEngine::js_layer_set_visible_a(std::string_view name, bool visible) {
-  runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerSetVisible(name, visible); },
+bool WexoSkiaEngine::js_layer_set_visible_a(std::string_view name, bool visible) {
+  return runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerSetVisible(name, visible); },
                      [this] { mirrorMasterToPageAsync(); });
 }
 
-void WexoSkiaEngine::js_layer_create_a(std::string_view name) {
-  runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerCreate(name); },
+bool WexoSkiaEngine::js_layer_create_a(std::string_view name) {
+  return runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerCreate(name); },
                      [this] { mirrorMasterToPageAsync(); });
 }
 
-void WexoSkiaEngine::js_layer_delete_a(std::string_view name) {
-  runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerDelete(name); },
+bool WexoSkiaEngine::js_layer_delete_a(std::string_view name) {
+  return runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerDelete(name); },
                      [this] { mirrorMasterToPageAsync(); });
 }
 
-void WexoSkiaEngine::js_layer_move_a(std::string_view name, std::int64_t delta) {
-  runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerMove(name, delta); },
+bool WexoSkiaEngine::js_layer_move_a(std::string_view name, std::int64_t delta) {
+  return runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerMove(name, delta); },
                      [this] { mirrorMasterToPageAsync(); });
 }
 
-void WexoSkiaEngine::js_layer_select_all_a(std::string_view name) {
+bool WexoSkiaEngine::js_layer_select_all_a(std::string_view name) {
   std::vector<std::string> nids;
   runDocumentCommand(
       [&](WexoSkiaModel& master) {
@@ -90,26 +85,28 @@ void WexoSkiaEngine::js_layer_select_all_a(std::string_view name) {
       },
       nullptr);
   // An empty layer clears the canvas's selection.
-  if (native_model->hasMaster() && onApplySelectionNids) onApplySelectionNids(nids);
+  if (!native_model->hasMaster() || !onApplySelectionNids) return false;
+  onApplySelectionNids(nids);
+  return true;
 }
 
-void WexoSkiaEngine::js_layer_clone_a(std::string_view name, std::string_view new_name) {
-  runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerClone(name, new_name); },
+bool WexoSkiaEngine::js_layer_clone_a(std::string_view name, std::string_view new_name) {
+  return runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerClone(name, new_name); },
                      [this] { mirrorMasterToPageAsync(); });
 }
 
-void WexoSkiaEngine::js_layer_merge_down_a(std::string_view name) {
-  runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerMergeDown(name); },
+bool WexoSkiaEngine::js_layer_merge_down_a(std::string_view name) {
+  return runDocumentCommand([&](WexoSkiaModel& master) { return master.masterLayerMergeDown(name); },
                      [this] { mirrorMasterToPageAsync(); });
 }
 
-void WexoSkiaEngine::js_layers_merge_all_a() {
-  runDocumentCommand([](WexoSkiaModel& master) { return master.masterLayerMergeAll(); },
+bool WexoSkiaEngine::js_layer_merge_all_a() {
+  return runDocumentCommand([](WexoSkiaModel& master) { return master.masterLayerMergeAll(); },
                      [this] { mirrorMasterToPageAsync(); });
 }
 
-void WexoSkiaEngine::js_layers_reverse_a() {
-  runDocumentCommand([](WexoSkiaModel& master) { return master.masterLayersReverse(); },
+bool WexoSkiaEngine::js_layers_reverse_a() {
+  return runDocumentCommand([](WexoSkiaModel& master) { return master.masterLayersReverse(); },
                      [this] { mirrorMasterToPageAsync(); });
 }
 

@@ -55,9 +55,9 @@ void WexoSkiaEngine::js_move_to_front_a() { js_z_order_a("top"); }
 
 void WexoSkiaEngine::js_move_to_back_a() { js_z_order_a("bottom"); }
 
-void WexoSkiaEngine::js_reorder_a(std::string_view direction, std::int64_t steps) {
+bool WexoSkiaEngine::js_reorder_a(std::string_view direction, std::int64_t steps) {
   const bool up = direction == "Up";
-  runSelectionCommand([=](WexoSkiaModel& m, const Nids& nids) { return m.arrangement().reorder(nids, up, steps); });
+  return runSelectionCommand([=](WexoSkiaModel& m, const Nids& nids) { return m.arrangement().reorder(nids, up, steps); });
 }
 
 bool WexoSkiaEngine::js_reorder_element_a(std::string_view element_id, std::string_view direction,

@@ -400,8 +400,10 @@ void WexoSkiaEngine::js_set_native_rulers_a(bool visible) {
   if (onSetNativeRulers) onSetNativeRulers(visible);
 }
 
-void WexoSkiaEngine::js_deselect_all_a() {
-  if (onApplySelectionNids) onApplySelectionNids({});
+bool WexoSkiaEngine::js_deselect_all_a() {
+  if (!onApplySelectionNids) return false;
+  onApplySelectionNids({});
+  return true;
 }
 
 void WexoSkiaEngine::storeBrushWidth(bool spray, std::int64_t size) {

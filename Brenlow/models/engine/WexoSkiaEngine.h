@@ -38,6 +38,7 @@
 #include "Brenlow/models/engine/WexoTextEditResult.h"
 #include "Brenlow/models/engine/hex_error_throws.h"
 #include "Brenlow/models/palettes/WexoLayer.h"
+#include "Brenlow/models/palettes/WexoLayersEngine.h"
 #include "Brenlow/models/selection/SVGSelectedPanel.h"
 #include "Brenlow/models/swatches/WexoGradientPayload.h"
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
@@ -60,6 +61,7 @@ namespace brenlow {
 
 class WexoSkiaEngine : public WexoEditorEngine,
                        public SVGInfoPanelVMProtocol,
+                       public WexoLayersEngine,
                        public std::enable_shared_from_this<WexoSkiaEngine> {
  public:
   // The last natively committed move or transform, for Transform Again.
@@ -233,7 +235,7 @@ class WexoSkiaEngine : public WexoEditorEngine,
 
   // Main thread: the master's save text; without a scene (and none can be
   // rebuilt) the last known text, else none. Each fallback is reported.
-  std::optional<std::string> js_get_svg_string_a();
+  std::optional<std::string> js_get_svg_string_a() override;
   // The save road: the completion runs exactly once before the call returns,
   // with the text or with the sentence of the failure. Off the main thread
   // nothing is serialised: a document object is touched on the main thread
@@ -250,10 +252,10 @@ class WexoSkiaEngine : public WexoEditorEngine,
   bool supportsFeature(int code) const override;
   std::vector<std::string> undoStackLabels() const override;
   void setActivePaintTarget(SVGPanelEnumColorType target) override;
-  void js_set_paint_family_a(std::string_view mode) { setPaintFamily(mode); }
+  void js_set_paint_family_a(std::string_view mode) override { setPaintFamily(mode); }
   void js_sync_selection_color_a();
   void js_set_native_rulers_a(bool visible);
-  void js_deselect_all_a();
+  bool js_deselect_all_a() override;
   // Sizes below 1 remove the saved width.
   void js_set_spray_params_a(std::int64_t size);
   void js_set_eraser_params_a(std::int64_t size);
@@ -349,8 +351,8 @@ class WexoSkiaEngine : public WexoEditorEngine,
 
   // ---- Arrangement (WexoSkiaEngine+Attributes.cpp) ----
 
-  void js_move_up_a();
-  void js_move_down_a();
+  bool js_move_up_a() override;
+  bool js_move_down_a() override;
   // "top", "bottom", "up" or "down".
   bool js_z_order_a(std::string_view op);
   void js_align_element_a(std::string_view code);
@@ -359,11 +361,11 @@ class WexoSkiaEngine : public WexoEditorEngine,
 
   // ---- Visibility and boxes (WexoSkiaEngine+Attributes.cpp) ----
 
-  void js_element_set_visible_a(const std::vector<std::string>& ids, bool visible);
-  void js_element_set_locked_a(const std::vector<std::string>& ids, bool locked);
-  // The nids now selected.
-  std::vector<std::string> js_select_element_ids_a(const std::vector<std::string>& ids);
-  std::optional<std::string> js_layer_bboxes_a();
+  bool js_element_set_visible_a(const std::vector<std::string>& ids, bool visible) override;
+  bool js_element_set_locked_a(const std::vector<std::string>& ids, bool locked) override;
+  // False when no id names an element. The canvas is told the new selection.
+  bool js_select_element_ids_a(const std::vector<std::string>& ids, bool toggle) override;
+  std::map<std::string, std::vector<double>> js_layer_bboxes_a() override;
 
   // ---- Typed X, Y, W and H (WexoSkiaEngine+Geometry.cpp) ----
 
@@ -442,7 +444,7 @@ class WexoSkiaEngine : public WexoEditorEngine,
   std::string js_mesh_seed_fill_a();
   // {shape id: overlay markup} of the document's mesh fills; empty without
   // a master or when the report does not read as an object of texts.
-  std::map<std::string, std::string> js_mesh_previews_a();
+  std::map<std::string, std::string> js_mesh_previews_a() override;
 
   // ---- Swatches (WexoSkiaEngine+Paint.cpp) ----
   //
@@ -467,20 +469,20 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // ---- Layers ----
 
   // None when the master has no layer list (the page road's empty result).
-  std::vector<WexoLayer> js_get_layers_a();
-  void js_layer_set_options_a(std::string_view name, std::string_view new_name, std::string_view color, bool visible,
-                              bool locked);
-  void js_layer_select_a(std::string_view name);
-  void js_layer_set_locked_a(std::string_view name, bool locked);
-  void js_layer_set_visible_a(std::string_view name, bool visible);
-  void js_layer_create_a(std::string_view name);
-  void js_layer_delete_a(std::string_view name);
-  void js_layer_move_a(std::string_view name, std::int64_t delta);
-  void js_layer_select_all_a(std::string_view name);
-  void js_layer_clone_a(std::string_view name, std::string_view new_name);
-  void js_layer_merge_down_a(std::string_view name);
-  void js_layers_merge_all_a();
-  void js_layers_reverse_a();
+  std::vector<WexoLayer> js_get_layers_a() override;
+  bool js_layer_set_options_a(std::string_view name, std::string_view new_name, std::string_view color, bool visible,
+                              bool locked) override;
+  bool js_layer_select_a(std::string_view name) override;
+  bool js_layer_set_locked_a(std::string_view name, bool locked) override;
+  bool js_layer_set_visible_a(std::string_view name, bool visible) override;
+  bool js_layer_create_a(std::string_view name) override;
+  bool js_layer_delete_a(std::string_view name) override;
+  bool js_layer_move_a(std::string_view name, std::int64_t delta) override;
+  bool js_layer_select_all_a(std::string_view name) override;
+  bool js_layer_clone_a(std::string_view name, std::string_view new_name) override;
+  bool js_layer_merge_down_a(std::string_view name) override;
+  bool js_layer_merge_all_a() override;
+  bool js_layers_reverse_a() override;
 
   // ---- Undo ----
 
@@ -814,9 +816,9 @@ class WexoSkiaEngine : public WexoEditorEngine,
   void js_move_to_front_a();
   void js_move_to_back_a();
   // `direction` exactly "Up" raises; any other text lowers.
-  void js_reorder_a(std::string_view direction, std::int64_t steps);
+  bool js_reorder_a(std::string_view direction, std::int64_t steps) override;
   // The element named by its "id"; true when it moved.
-  bool js_reorder_element_a(std::string_view element_id, std::string_view direction, std::int64_t steps);
+  bool js_reorder_element_a(std::string_view element_id, std::string_view direction, std::int64_t steps) override;
 
   // ---- Structure, paths and Rasterize (WexoSkiaEngine+Structure.cpp) ----
 

@@ -31,3 +31,23 @@ std::vector<WexoLayer> WexoLayer::list_from_json(std::string_view text) {
 }
 
 }  // namespace brenlow
+
+namespace brenlow {
+
+namespace {
+
+void gather_ids(const WexoLayerObject& row, std::vector<std::string>* out) {
+  out->push_back(row.id);
+  if (row.pair_id) out->push_back(*row.pair_id);
+  for (const WexoLayerObject& child : row.children) gather_ids(child, out);
+}
+
+}  // namespace
+
+std::vector<std::string> WexoLayerObject::allIds() const {
+  std::vector<std::string> ids;
+  gather_ids(*this, &ids);
+  return ids;
+}
+
+}  // namespace brenlow

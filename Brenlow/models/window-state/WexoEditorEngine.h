@@ -61,6 +61,8 @@ class WexoEditorEngine {
   virtual ~WexoEditorEngine() = default;
   // The paint the engine's colour commands address from now on.
   virtual void setActivePaintTarget(SVGPanelEnumColorType target) = 0;
+  // "text" or "shape": what the colour edits of an in-place text address.
+  virtual void js_set_paint_family_a(std::string_view /*family*/) {}
   // The engine takes commands.
   virtual bool bridge_ready() const { return false; }
   // Whether the command behind a menu feature code runs; the controller

@@ -4,10 +4,12 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/tools/SVGToolPanelContentSUIView.h"
+#include "Brenlow/palettes/tools/WexoFillStrokeView.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskButton.h"
 #include "Brenlow/doc-manager/WexoQuickMaskVM.h"
 
@@ -73,6 +75,11 @@ void WexoToolsPaletteRoot::rebuild() {
   divider->setFixedHeight(1);
   divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 90);"));
   stack->addWidget(divider, 0, Qt::AlignHCenter);
+  std::shared_ptr<SVGInfoPanelVM> paint =
+      doc ? doc->svg_info_panel_sui_vm
+          : std::shared_ptr<SVGInfoPanelVM>(&fallbackInfoPanelVM(), [](SVGInfoPanelVM*) {});
+  proxy_ = new WexoFillStrokeView(manager_, paint, sharedTextEditState(), raster, column_);
+  stack->addWidget(proxy_, 0, Qt::AlignHCenter);
   quick_mask_ = nullptr;
   if (raster) {
     quick_mask_ = new WexoQuickMaskButton(manager_, WexoQuickMaskVM::shared(), column_);

@@ -1,10 +1,10 @@
 #pragma once
 
 // The content of the Tools palette: a centred column of the tool grid, a
-// divider and, for a raster window, the Quick Mask button, built for the
-// palette manager's active document window and built again whenever that
-// window changes. With no document window it shows the fallback models,
-// disabled. Main thread only.
+// divider, the fill and stroke proxy and, for a raster window, the Quick
+// Mask button, built for the palette manager's active document window and
+// built again whenever that window changes. With no document window it
+// shows the fallback models, disabled. Main thread only.
 
 #include <QPointer>
 #include <QWidget>
@@ -14,6 +14,7 @@
 
 #include "Brenlow/palettes/WexoDeferredRefresh.h"
 #include "Brenlow/palettes/tools/SVGToolPanelContentSUIView.h"
+#include "Brenlow/palettes/tools/WexoFillStrokeView.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskButton.h"
 
 namespace platform {
@@ -35,6 +36,7 @@ class WexoToolsPaletteRoot : public QWidget {
 
   SVGToolPanelContentSUIView* grid() const { return grid_; }
   WexoQuickMaskButton* quick_mask_button() const { return quick_mask_; }
+  WexoFillStrokeView* fill_stroke_proxy() const { return proxy_; }
   // Builds the column again for the active document, now.
   void rebuild();
 
@@ -46,6 +48,7 @@ class WexoToolsPaletteRoot : public QWidget {
   QWidget* column_ = nullptr;
   QPointer<SVGToolPanelContentSUIView> grid_;
   QPointer<WexoQuickMaskButton> quick_mask_;
+  QPointer<WexoFillStrokeView> proxy_;
   // The window's tool model, kept alive while the column observes it.
   std::shared_ptr<SVGToolVM> tool_vm_;
   SVGToolVM* shown_vm_ = nullptr;

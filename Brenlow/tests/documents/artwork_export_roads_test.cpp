@@ -342,10 +342,10 @@ TEST_F(ArtworkExport, create_outlines_turns_selected_text_into_paths_or_says_why
   EXPECT_FALSE(roads.runCreateOutlines());
   EXPECT_EQ(shown_messages(),
             std::vector<std::string>{"Create Outlines: nothing to convert \u2014 select a text object."});
-  controller.native_engine().js_select_element_ids_a({"r"});
+  controller.native_engine().js_select_element_ids_a({"r"}, false);
   EXPECT_FALSE(roads.runCreateOutlines());
   EXPECT_EQ(shown_messages().size(), 1u);
-  controller.native_engine().js_select_element_ids_a({"t"});
+  controller.native_engine().js_select_element_ids_a({"t"}, false);
   run_events_for(50ms);
   EXPECT_TRUE(row_enabled(document, "x_create_outlines"));
   EXPECT_TRUE(roads.runCreateOutlines());

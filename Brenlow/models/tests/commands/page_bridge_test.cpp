@@ -126,8 +126,8 @@ TEST(PageBridge, replies_are_decoded_leniently) {
   reply = R"([{"name":"A","locked":true},{"name":"B","visible":false,"color":"#000000","current":true}])";
   const std::vector<WexoLayer> layers = bridge->js_get_layers_a();
   ASSERT_EQ(layers.size(), 2u);
-  EXPECT_EQ(layers[0], (WexoLayer{"A", true, false, "#4F80FF", true, ""}));
-  EXPECT_EQ(layers[1], (WexoLayer{"B", false, true, "#000000", false, ""}));
+  EXPECT_EQ(layers[0], (WexoLayer{"A", true, false, "#4F80FF", true, {}, ""}));
+  EXPECT_EQ(layers[1], (WexoLayer{"B", false, true, "#000000", false, {}, ""}));
   reply = R"([{"name":"A"}, 3])";
   EXPECT_TRUE(bridge->js_get_layers_a().empty());
   reply = R"({"make": 1, "release": 0})";

@@ -136,7 +136,7 @@ TEST(FallbackModels, without_a_window_palettes_see_the_raster_marquee) {
   EXPECT_EQ(&fallbackInfoPanelVM(), &fallbackInfoPanelVM());
   EXPECT_EQ(fallbackInfoPanelVM().active_paint(), SVGPanelEnumColorType::fill);
   EXPECT_FALSE(fallbackMeasureVM().measure());
-  EXPECT_TRUE(fallbackLayersVM().parse_cache_empty());
+  EXPECT_FALSE(fallbackLayersVM().parse_cache.has_value());
 }
 
 TEST(ToolCatalogue, cases_keep_their_catalogue_order_and_names) {

@@ -1,0 +1,450 @@
+// The Layers palette's reading of the document text: one row per element
+// with an id, each with a standalone SVG thumbnail. libxml2 reads the text
+// without entities, DTD or network; element markup is serialised as
+// written.
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <set>
+
+#include "Brenlow/models/palettes/WexoLayersVM.h"
+#include "platform/numbers.h"
+#include "platform/utf8.h"
+#include "vector-engine/scene/scene.h"
+
+namespace brenlow {
+
+namespace {
+
+// The base of the namespaces the repair declares for undeclared prefixes.
+constexpr std::string_view kRepairNamespaceBase = "http://korvi.org/ns/";
+constexpr std::string_view kGuidesLayerId = "wexo_guides_layer";
+
+struct DocFree {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct XPathContextFree {
+  void operator()(xmlXPathContext* c) const { xmlXPathFreeContext(c); }
+};
+struct XPathObjectFree {
+  void operator()(xmlXPathObject* o) const { xmlXPathFreeObject(o); }
+};
+using Doc = std::unique_ptr<xmlDoc, DocFree>;
+
+const char* chars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+
+std::string local_name(const xmlNode* node) { return node->name ? chars(node->name) : ""; }
+
+std::string qualified_name(const xmlNode* node) {
+  std::string name = local_name(node);
+  if (node->ns && node->ns->prefix) name = std::string(chars(node->ns->prefix)) + ":" + name;
+  return name;
+}
+
+// The value of the attribute with this local name and no namespace.
+std::string attribute(const xmlNode* node, const char* name) {
+  for (const xmlAttr* a = node->properties; a; a = a->next) {
+    if (a->ns || local_name(reinterpret_cast<const xmlNode*>(a)) != name) continue;
+    xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
+    std::string out = value ? chars(value) : "";
+    xmlFree(value);
+    return out;
+  }
+  return {};
+}
+
+bool has_attribute(const xmlNode* node, const char* name) {
+  for (const xmlAttr* a = node->properties; a; a = a->next) {
+    if (!a->ns && local_name(reinterpret_cast<const xmlNode*>(a)) == name) return true;
+  }
+  return false;
+}
+
+std::string attr_value(const xmlAttr* a) {
+  xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
+  std::string out = value ? chars(value) : "";
+  xmlFree(value);
+  return out;
+}
+
+std::string markup(xmlDoc* doc, xmlNode* node) {
+  xmlBuffer* buffer = xmlBufferCreate();
+  if (!buffer) return {};
+  xmlNodeDump(buffer, doc, node, 0, 0);
+  std::string out(chars(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
+  xmlBufferFree(buffer);
+  return out;
+}
+
+std::vector<xmlNode*> element_children(xmlNode* node) {
+  std::vector<xmlNode*> out;
+  for (xmlNode* child = node->children; child; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE) out.push_back(child);
+  }
+  return out;
+}
+
+std::string trimmed(std::string_view text, bool lower = true) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  std::string out(text);
+  if (lower) {
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+std::vector<std::string> split_nonempty(const std::string& text, char at) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(at, start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+// The declaration's name and value, when it splits into exactly two
+// non-empty parts at its first colon.
+std::optional<std::pair<std::string, std::string>> declaration(const std::string& piece) {
+  const std::size_t colon = piece.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  std::string name = piece.substr(0, colon), value = piece.substr(colon + 1);
+  if (name.empty() || value.empty()) return std::nullopt;
+  return std::make_pair(trimmed(name, false), trimmed(value, false));
+}
+
+bool element_is_hidden(const xmlNode* node) {
+  if (trimmed(attribute(node, "display")) == "none") return true;
+  const std::string visibility = trimmed(attribute(node, "visibility"));
+  if (visibility == "hidden" || visibility == "collapse") return true;
+  const std::string style = trimmed(attribute(node, "style"));
+  if (style.empty()) return false;
+  for (const std::string& piece : split_nonempty(style, ';')) {
+    const auto decl = declaration(piece);
+    if (!decl) continue;
+    if (decl->first == "display" && decl->second == "none") return true;
+    if (decl->first == "visibility" && (decl->second == "hidden" || decl->second == "collapse")) return true;
+  }
+  return false;
+}
+
+bool element_is_locked(const xmlNode* node) {
+  for (const xmlAttr* a = node->properties; a; a = a->next) {
+    std::string name = trimmed(local_name(reinterpret_cast<const xmlNode*>(a)));
+    const std::string value = trimmed(attr_value(a));
+    if (name == "locked" && (value == "1" || value == "true")) return true;
+    if (!a->ns && (name == "data-wexo-locked" || name == "data-locked") && value == "true") return true;
+  }
+  return false;
+}
+
+// A copy drawn as if shown: its own display and visibility dropped.
+std::string visible_markup(xmlDoc* doc, xmlNode* node) {
+  xmlNode* copy = xmlDocCopyNode(node, doc, 1);
+  if (!copy) return markup(doc, node);
+  for (const char* name : {"display", "visibility"}) {
+    if (xmlAttr* a = xmlHasProp(copy, reinterpret_cast<const xmlChar*>(name)); a && !a->ns) xmlRemoveProp(a);
+  }
+  if (const std::string style = attribute(copy, "style"); !style.empty()) {
+    std::string kept;
+    for (const std::string& piece : split_nonempty(style, ';')) {
+      const std::size_t colon = piece.find(':');
+      if (colon != std::string::npos) {
+        const std::string name = trimmed(piece.substr(0, colon));
+        if (declaration(piece) && (name == "display" || name == "visibility")) continue;
+      }
+      if (!kept.empty()) kept += ";";
+      kept += piece;
+    }
+    if (xmlAttr* a = xmlHasProp(copy, reinterpret_cast<const xmlChar*>("style"))) xmlRemoveProp(a);
+    if (!kept.empty()) xmlNewProp(copy, reinterpret_cast<const xmlChar*>("style"), reinterpret_cast<const xmlChar*>(kept.c_str()));
+  }
+  std::string out = markup(doc, copy);
+  xmlFreeNode(copy);
+  return out;
+}
+
+// The first attribute in order whose local name is one of `names` and whose
+// value is not empty.
+std::optional<std::string> first_attribute_value(const xmlNode* node, const std::vector<std::string>& names) {
+  for (const xmlAttr* a = node->properties; a; a = a->next) {
+    const std::string name = local_name(reinterpret_cast<const xmlNode*>(a));
+    if (std::find(names.begin(), names.end(), name) == names.end()) continue;
+    std::string value = attr_value(a);
+    if (!value.empty()) return value;
+  }
+  return std::nullopt;
+}
+
+struct ParseState {
+  xmlDoc* doc = nullptr;
+  std::string viewBox;
+  std::string defs;
+  std::set<std::string> frame_ids;
+  std::map<std::string, std::string> frames;  // text id -> frame markup
+  const std::map<std::string, std::vector<double>>* boxes = nullptr;
+  const std::map<std::string, std::string>* meshes = nullptr;
+};
+
+void collect_mesh(const xmlNode* node, const ParseState& state, std::string* out) {
+  for (const xmlNode* child = node->children; child; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE) continue;
+    if (has_attribute(child, "id")) {
+      if (auto it = state.meshes->find(attribute(child, "id")); it != state.meshes->end()) *out += it->second;
+    }
+    collect_mesh(child, state, out);
+  }
+}
+
+std::string mesh_preview_markup(const xmlNode* node, const ParseState& state) {
+  if (state.meshes->empty()) return {};
+  std::string out;
+  if (auto it = state.meshes->find(attribute(node, "id")); it != state.meshes->end()) out += it->second;
+  collect_mesh(node, state, &out);
+  return out;
+}
+
+std::optional<WexoLayerObject> parse_object(xmlNode* node, bool parent_hidden, bool parent_locked,
+                                            const ParseState& state) {
+  const std::string name = local_name(node);
+  if (name == "title" || name == "desc") return std::nullopt;
+  const std::string id = attribute(node, "id");
+  if (id.empty() || id == kGuidesLayerId || state.frame_ids.count(id)) return std::nullopt;
+  WexoLayerObject row;
+  row.id = id;
+  const bool hidden = element_is_hidden(node);
+  const bool locked = element_is_locked(node);
+  std::string content = hidden ? visible_markup(state.doc, node) : markup(state.doc, node);
+  if (std::string shape = attribute(node, "data-wexo-area-shape"); !shape.empty()) {
+    const auto frame = state.frames.find(id);
+    const std::string frame_markup = frame == state.frames.end() ? std::string() : frame->second;
+    if (!frame_markup.empty()) row.pair_id = shape.front() == '#' ? shape.substr(1) : shape;
+    content = frame_markup + content;
+    row.label = "Area Text";
+  } else if (qualified_name(node) == "g") {
+    for (xmlNode* child : element_children(node)) {
+      if (auto sub = parse_object(child, hidden || parent_hidden, locked || parent_locked, state)) {
+        row.children.push_back(std::move(*sub));
+      }
+    }
+    std::reverse(row.children.begin(), row.children.end());
+    row.isGroup = true;
+    row.label = first_attribute_value(node, {"data-name"});
+    if (!row.label) row.label = first_attribute_value(node, {"label"});
+  }
+  content += mesh_preview_markup(node, state);
+  const std::string box = WexoLayersVM::paddedViewBox(id, *state.boxes).value_or(state.viewBox);
+  row.thumb_svg = WexoLayersVM::thumbnailSVG(content, box, state.defs);
+  row.tag = qualified_name(node);
+  row.visible = !hidden;
+  row.locked = locked;
+  row.parent_hidden = parent_hidden;
+  row.parent_locked = parent_locked;
+  return row;
+}
+
+Doc read_document(const std::string& text) {
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+  return Doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+}
+
+void find_area_frames(xmlDoc* doc, xmlNode* root, ParseState* state) {
+  std::unique_ptr<xmlXPathContext, XPathContextFree> context(xmlXPathNewContext(doc));
+  if (!context) return;
+  context->node = root;
+  std::unique_ptr<xmlXPathObject, XPathObjectFree> found(
+      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(".//*[@data-wexo-area-text]"), context.get()));
+  if (!found || !found->nodesetval) return;
+  for (int i = 0; i < found->nodesetval->nodeNr; ++i) {
+    xmlNode* frame = found->nodesetval->nodeTab[i];
+    const std::string id = attribute(frame, "id");
+    if (id.empty()) continue;
+    std::string text_id = attribute(frame, "data-wexo-area-text");
+    if (!text_id.empty() && text_id.front() == '#') text_id.erase(0, 1);
+    if (text_id.empty()) continue;
+    state->frame_ids.insert(id);
+    state->frames[text_id] = markup(doc, frame);
+  }
+}
+
+std::string layer_title(const xmlNode* group) {
+  for (const xmlNode* child = group->children; child; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE || local_name(child) != "title") continue;
+    xmlChar* text = xmlNodeGetContent(child);
+    std::string out = text ? chars(text) : "";
+    xmlFree(text);
+    return out;
+  }
+  return {};
+}
+
+bool name_start(unsigned char c) { return std::isalpha(c) || c == '_'; }
+bool name_char(unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; }
+bool name_boundary(unsigned char c) { return c == '<' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+std::string WexoLayersVM::stripDataURIPayloads(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, 5, "data:") == 0) {
+      std::size_t end = text.find_first_of("\"'", i + 5);
+      if (end == std::string::npos) end = text.size();
+      const std::string_view stretch(text.data() + i, end - i);
+      if (stretch.find("base64,") != std::string_view::npos) {
+        out += "data:,";
+      } else {
+        out.append(stretch);
+      }
+      i = end;
+      continue;
+    }
+    out.push_back(text[i++]);
+  }
+  if (out.size() == text.size()) return text;
+  return platform::is_valid_utf8(out) ? out : platform::valid_utf8(out);
+}
+
+std::string WexoLayersVM::declareMissingNamespaces(const std::string& text) {
+  std::set<std::string> declared, used;
+  const std::size_t n = text.size();
+  auto read_name = [&](std::size_t at) {
+    std::size_t end = at;
+    if (end < n && name_start(static_cast<unsigned char>(text[end]))) {
+      ++end;
+      while (end < n && name_char(static_cast<unsigned char>(text[end]))) ++end;
+    }
+    return end;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!name_boundary(static_cast<unsigned char>(text[i]))) continue;
+    const std::size_t start = i + 1;
+    const std::size_t end = read_name(start);
+    if (end == start || end >= n || text[end] != ':') continue;
+    const std::string prefix = text.substr(start, end - start);
+    if (prefix == "xmlns") {
+      const std::size_t after = read_name(end + 1);
+      if (after > end + 1 && after < n &&
+          (text[after] == ' ' || text[after] == '\t' || text[after] == '\n' || text[after] == '\r' ||
+           text[after] == '=')) {
+        declared.insert(text.substr(end + 1, after - end - 1));
+      }
+    } else if (prefix != "xml") {
+      used.insert(prefix);
+    }
+  }
+  std::vector<std::string> missing;
+  for (const std::string& prefix : used) {
+    if (!declared.count(prefix)) missing.push_back(prefix);
+  }
+  const std::size_t svg = text.find("<svg");
+  if (missing.empty() || svg == std::string::npos) return text;
+  std::string declarations;
+  for (const std::string& prefix : missing) {
+    declarations += " xmlns:" + prefix + "=\"" + std::string(kRepairNamespaceBase) + prefix + "\"";
+  }
+  std::string out = text;
+  out.insert(svg + 4, declarations);
+  return out;
+}
+
+std::string WexoLayersVM::thumbnailSVG(std::string_view content, std::string_view viewBox, std::string_view defs) {
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:se=\"";
+  out += svgscene::kEditorNamespaceUri;
+  out += "\" viewBox=\"";
+  out += viewBox;
+  out += "\">";
+  out += defs;
+  out += content;
+  out += "</svg>";
+  // Markup cut from its document loses the declarations of its own
+  // prefixes; a thumbnail must read on its own.
+  return declareMissingNamespaces(out);
+}
+
+std::optional<std::string> WexoLayersVM::paddedViewBox(const std::string& id,
+                                                       const std::map<std::string, std::vector<double>>& bboxes) {
+  const auto it = bboxes.find(id);
+  if (it == bboxes.end() || it->second.size() != 4) return std::nullopt;
+  const double x = it->second[0], y = it->second[1], w = it->second[2], h = it->second[3];
+  if (!(w > 0) || !(h > 0)) return std::nullopt;
+  const double pad = 0.08 * std::max(w, h);
+  auto text = [](double v) {
+    std::string s = platform::format_shortest(v, platform::ShortestForm::Fixed);
+    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+    return s;
+  };
+  return text(x - pad) + " " + text(y - pad) + " " + text(w + 2 * pad) + " " + text(h + 2 * pad);
+}
+
+std::string WexoLayersVM::meshKey(const std::map<std::string, std::string>& meshPreviews) {
+  std::string key;
+  std::size_t total = 0;
+  for (const auto& [id, preview] : meshPreviews) {
+    if (!key.empty()) key += ",";
+    key += id;
+    std::size_t at = 0;
+    char32_t c = 0;
+    while (at < preview.size() && platform::next_code_point(preview, &at, &c)) ++total;
+  }
+  return key + "|" + std::to_string(total);
+}
+
+WexoLayersVM::WexoParsedLayers WexoLayersVM::parseLayers(const std::string& svg,
+                                                        const std::map<std::string, std::vector<double>>& bboxes,
+                                                        const std::map<std::string, std::string>& meshPreviews) {
+  WexoParsedLayers result;
+  Doc doc = read_document(svg);
+  if (!doc) doc = read_document(declareMissingNamespaces(svg));
+  if (!doc) return result;
+  xmlNode* root = xmlDocGetRootElement(doc.get());
+  if (!root) return result;
+  ParseState state;
+  state.doc = doc.get();
+  state.boxes = &bboxes;
+  state.meshes = &meshPreviews;
+  state.viewBox = attribute(root, "viewBox");
+  if (state.viewBox.empty()) {
+    const std::string w = has_attribute(root, "width") ? attribute(root, "width") : "100";
+    const std::string h = has_attribute(root, "height") ? attribute(root, "height") : "100";
+    state.viewBox = "0 0 " + w + " " + h;
+  }
+  const std::vector<xmlNode*> top = element_children(root);
+  for (xmlNode* child : top) {
+    if (qualified_name(child) == "defs") state.defs += markup(doc.get(), child);
+  }
+  find_area_frames(doc.get(), root, &state);
+  for (xmlNode* group : top) {
+    if (qualified_name(group) != "g") continue;
+    if (has_attribute(group, "id") && attribute(group, "id") == kGuidesLayerId) continue;
+    const std::string name = layer_title(group);
+    if (name.empty()) continue;
+    std::string content, mesh;
+    std::vector<WexoLayerObject> rows;
+    for (xmlNode* child : element_children(group)) {
+      const std::string local = local_name(child);
+      if (local == "title" || local == "desc") continue;
+      content += markup(doc.get(), child);
+      mesh += mesh_preview_markup(child, state);
+      if (auto row = parse_object(child, false, false, state)) rows.push_back(std::move(*row));
+    }
+    std::reverse(rows.begin(), rows.end());
+    result.objects[name] = std::move(rows);
+    result.layer_thumbs[name] = content.empty() ? std::string() : thumbnailSVG(content + mesh, state.viewBox, state.defs);
+  }
+  return result;
+}
+
+}  // namespace brenlow
