@@ -6,6 +6,7 @@
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
+#include "Brenlow/doc-manager/WexoPathfinderRoads.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskVM.h"
 
 #include <QApplication>
@@ -112,7 +113,8 @@ WexoDocManager::WexoDocManager()
       raster_export_roads_(std::make_unique<WexoRasterExportRoads>(*this)),
       quick_save_road_(std::make_unique<WexoQuickSaveRoad>(*this)),
       vector_edit_roads_(std::make_unique<WexoVectorEditRoads>(*this)),
-      vector_place_roads_(std::make_unique<WexoVectorPlaceRoads>(*this)) {}
+      vector_place_roads_(std::make_unique<WexoVectorPlaceRoads>(*this)),
+      pathfinder_roads_(std::make_unique<WexoPathfinderRoads>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 
@@ -573,6 +575,7 @@ bool WexoDocManager::selection_includes_text() const {
 }
 
 void WexoDocManager::refresh_shown_palettes() {
+  links_document_changed();
   WexoPaletteManager* manager = WexoPaletteManager::existing();
   if (!manager || manager->activeDoc().get() != this || !manager->isPaletteVisible("Layers")) return;
   svg_layers_vm->setEditor({});

@@ -45,6 +45,8 @@
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
 #include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
+#include "Brenlow/palettes/WexoLinksPaletteView.h"
+#include "Brenlow/palettes/WexoPathfinderPaletteView.h"
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
@@ -246,6 +248,10 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoChannelsPaletteView(*this);
   } else if (name == "Paths") {
     content = new WexoPathsPaletteView(*this);
+  } else if (name == "Pathfinder") {
+    content = new WexoPathfinderPaletteView(*this);
+  } else if (name == "Links") {
+    content = new WexoLinksPaletteView(*this);
   } else if (name == "History") {
     content = new WexoHistoryPaletteView(*this);
   } else if (name == "Transform") {
