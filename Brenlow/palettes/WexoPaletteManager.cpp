@@ -21,6 +21,8 @@
 #include "Brenlow/models/brushes/WexoDivuzBrushBridge.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
+#include "Brenlow/models/tool-options/WexoSprayStore.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/active_document.h"
 #include "Brenlow/models/palettes/font_menu_state.h"
@@ -84,8 +86,15 @@ void install_active_document_source() {
   if (!manager) {
     set_active_document_source(nullptr);
     WexoDivuzBrushBridge::shared().setActiveModelSource(nullptr);
+    WexoSprayStore::shared().push_size = nullptr;
     return;
   }
+  // A new spray size reaches the canvas of the active vector window.
+  WexoSprayStore::shared().push_size = [manager](std::int64_t width) {
+    if (current_manager() != manager) return;
+    const std::shared_ptr<WexoDocManager> doc = manager->activeDoc();
+    if (doc) doc->native_engine().js_set_spray_params_a(width);
+  };
   // The brush service defines brushes from the active window's document.
   WexoDivuzBrushBridge::shared().setActiveModelSource([manager]() -> skiabridge::RasterSession* {
     const std::shared_ptr<WexoDocManager> doc = manager->activeDoc();
