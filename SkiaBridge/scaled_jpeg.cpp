@@ -20,6 +20,7 @@
 #include "raster-decode/image_source.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
+#include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/import/pdf_page_raster.h"
 
 namespace skiabridge {
@@ -75,6 +76,22 @@ class AreaReducer {
         8);
     for (int i = 0; i < count; ++i) accumulate(first + i, band_.data() + static_cast<std::size_t>(i) * reduced);
     return true;
+  }
+
+  // The picture with straight alpha as packed RGBA.
+  std::vector<std::uint8_t> finish_rgba() const {
+    const std::size_t n = static_cast<std::size_t>(dst_w_) * static_cast<std::size_t>(dst_h_);
+    std::vector<std::uint8_t> rgba(n * 4);
+    for (std::size_t p = 0; p < n; ++p) {
+      const float* s = sums_.data() + p * 4;
+      const float a = std::clamp(s[3], 0.0f, 255.0f);
+      for (int c = 0; c < 3; ++c) {
+        const float v = a > 0 ? std::clamp(s[c] * 255.0f / a, 0.0f, 255.0f) : 0.0f;
+        rgba[p * 4 + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(v + 0.5f);
+      }
+      rgba[p * 4 + 3] = static_cast<std::uint8_t>(a + 0.5f);
+    }
+    return rgba;
   }
 
   // The picture flattened on white as packed RGB.
@@ -141,9 +158,11 @@ class AreaReducer {
   std::vector<float> band_;
 };
 
-// Packed RGB turned upright by its EXIF orientation (2 to 8; anything else
-// leaves it): mirrored, turned or both, the sides swapped for 5 to 8.
-void upright(std::vector<std::uint8_t>& rgb, std::int32_t& width, std::int32_t& height, int orientation) {
+// Packed pixels of `channels` bytes turned upright by their EXIF orientation
+// (2 to 8; anything else leaves them): mirrored, turned or both, the sides
+// swapped for 5 to 8.
+void upright(std::vector<std::uint8_t>& rgb, std::int32_t& width, std::int32_t& height, int orientation,
+             std::size_t channels = 3) {
   if (orientation < 2 || orientation > 8) return;
   const std::int32_t w = width, h = height;
   const bool swapped = orientation >= 5;
@@ -161,8 +180,8 @@ void upright(std::vector<std::uint8_t>& rgb, std::int32_t& width, std::int32_t& 
         case 7: sx = w - 1 - y; sy = h - 1 - x; break;
         default: sx = w - 1 - y; sy = x; break;
       }
-      const std::uint8_t* from = rgb.data() + (static_cast<std::size_t>(sy) * w + sx) * 3;
-      std::copy(from, from + 3, out.data() + (static_cast<std::size_t>(y) * ow + x) * 3);
+      const std::uint8_t* from = rgb.data() + (static_cast<std::size_t>(sy) * w + sx) * channels;
+      std::copy(from, from + channels, out.data() + (static_cast<std::size_t>(y) * ow + x) * channels);
     }
   }
   rgb = std::move(out);
@@ -171,8 +190,19 @@ void upright(std::vector<std::uint8_t>& rgb, std::int32_t& width, std::int32_t& 
 }
 
 std::optional<ScaledJPEG> encoded(const AreaReducer& reducer, std::int32_t width, std::int32_t height,
-                                  double quality, std::string* error, int orientation = 1) {
+                                  double quality, std::string* error, int orientation = 1, bool as_png = false) {
   ScaledJPEG picture;
+  if (as_png) {
+    std::vector<std::uint8_t> rgba = reducer.finish_rgba();
+    upright(rgba, width, height, orientation, 4);
+    picture.width = width;
+    picture.height = height;
+    if (!photodoc::encode_png(rgba.data(), height, width, 4, static_cast<std::size_t>(width) * 4, {}, &picture.png)) {
+      platform::set_error(error, kNoMemory);
+      return std::nullopt;
+    }
+    return picture;
+  }
   picture.rgb = reducer.finish();
   upright(picture.rgb, width, height, orientation);
   picture.width = width;
@@ -196,6 +226,7 @@ class ScalingSink final : public photodoc::RowSink {
   bool begin(const photodoc::DecodedImage& shape) override {
     if (shape.width < width || shape.height < height) return false;
     drawer_ = std::make_unique<photodoc::RgbaRowDrawer>(shape, false);
+    alpha = shape.has_alpha();
     started = reducer.start(shape.width, shape.height, width, height, false);
     return started;
   }
@@ -208,7 +239,7 @@ class ScalingSink final : public photodoc::RowSink {
 
   AreaReducer reducer;
   std::int32_t width = 0, height = 0;
-  bool started = false, failed = false;
+  bool started = false, failed = false, alpha = false;
 
  private:
   std::unique_ptr<photodoc::RgbaRowDrawer> drawer_;
@@ -293,7 +324,8 @@ std::optional<ScaledJPEG> scaled_jpeg(std::span<const std::uint8_t> bytes, std::
     platform::set_error(error, kNoMemory);
     return std::nullopt;
   }
-  return encoded(sink.reducer, sink.width, sink.height, spec.quality, error, props.orientation.value_or(1));
+  return encoded(sink.reducer, sink.width, sink.height, spec.quality, error, props.orientation.value_or(1),
+                 spec.png_when_alpha && sink.alpha);
 }
 
 std::optional<ScaledJPEG> scaled_jpeg_from_file(const std::string& path, const ScaledJPEGSpec& spec,

@@ -23,6 +23,8 @@ struct ScaledJPEGSpec {
   double quality = 0.85;
   // Files past this are refused before they are read.
   std::uint64_t max_file_bytes = std::uint64_t(1) << 30;
+  // A decoded picture with an alpha channel keeps it, written as PNG.
+  bool png_when_alpha = false;
 };
 
 struct ScaledJPEG {
@@ -30,6 +32,9 @@ struct ScaledJPEG {
   std::int32_t height = 0;
   std::vector<std::uint8_t> rgb;   // the same picture as packed 8-bit RGB rows
   std::vector<std::uint8_t> jpeg;  // the encoded file
+  // With `png_when_alpha` and an alpha channel: the encoded file instead of
+  // `jpeg` (and `rgb`, both empty).
+  std::vector<std::uint8_t> png;
 };
 
 // width × height (pixels, or points for a page) scaled by min(long_side /

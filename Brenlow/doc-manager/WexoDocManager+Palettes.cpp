@@ -15,7 +15,6 @@
 #include "Brenlow/doc-manager/filter_browser_binding.h"
 #include "Brenlow/doc-manager/WexoTransformVM.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
-#include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
@@ -72,13 +71,28 @@ void WexoDocManager::notify_raster_palettes() {
     WexoChannelsVM::shared().documentDidChange(self);
     WexoPathsVM::shared().documentDidChange(self);
   }
+  links_document_changed();
   WexoHistoryVM::shared().documentDidChange(self);
   WexoFilterBrowserVM::shared().documentDidChange(self.get(), filter_browser_binding(self));
   WexoTransformVM::shared().documentDidChange(self);
 }
 
 bool WexoDocManager::binds_palette(const std::string& name) {
-  return name == "Channels" || name == "Paths" || name == "History" || name == "Layers" || name == "Transform";
+  return name == "Channels" || name == "Paths" || name == "History" || name == "Layers" || name == "Transform" ||
+         name == "Links";
+}
+
+void WexoDocManager::update_links_palette(const nlohmann::json& records) {
+  if (!has_raster_document()) svg_links_vm->js = native_engine().weak_from_this();
+  svg_links_vm->updateImages(records);
+}
+
+void WexoDocManager::links_document_changed() {
+  WexoPaletteManager* manager = WexoPaletteManager::existing();
+  if (!manager || manager->activeDoc().get() != this || !manager->isPaletteVisible("Links")) return;
+  if (!has_raster_document()) svg_links_vm->js = native_engine().weak_from_this();
+  svg_links_vm->doc = weak_from_this();
+  svg_links_vm->documentChanged();
 }
 
 void WexoDocManager::toggle_palette(const std::string& name) {
@@ -89,6 +103,7 @@ void WexoDocManager::toggle_palette(const std::string& name) {
   if (name == "History") vm = &WexoHistoryVM::shared();
   if (name == "Layers") vm = &divuz_layers();
   if (name == "Transform") vm = &WexoTransformVM::shared();
+  if (name == "Links") vm = svg_links_vm.get();
   if (vm) vm->setDoc(self);
   WexoPaletteHost& palettes = WexoPaletteHost::shared();
   palettes.setActiveDoc(self);

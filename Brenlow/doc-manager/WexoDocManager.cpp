@@ -6,6 +6,7 @@
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
+#include "Brenlow/doc-manager/WexoPathfinderRoads.h"
 #include "Brenlow/doc-manager/WexoQuickMaskVM.h"
 
 #include <QApplication>
@@ -110,7 +111,8 @@ WexoDocManager::WexoDocManager()
       raster_export_roads_(std::make_unique<WexoRasterExportRoads>(*this)),
       quick_save_road_(std::make_unique<WexoQuickSaveRoad>(*this)),
       vector_edit_roads_(std::make_unique<WexoVectorEditRoads>(*this)),
-      vector_place_roads_(std::make_unique<WexoVectorPlaceRoads>(*this)) {}
+      vector_place_roads_(std::make_unique<WexoVectorPlaceRoads>(*this)),
+      pathfinder_roads_(std::make_unique<WexoPathfinderRoads>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 
@@ -572,6 +574,7 @@ bool WexoDocManager::selection_includes_text() const {
 }
 
 void WexoDocManager::refresh_shown_palettes() {
+  links_document_changed();
   WexoPaletteHost* manager = WexoPaletteHost::current();
   if (!manager || manager->activeDoc().get() != this || !manager->isPaletteVisible("Layers")) return;
   svg_layers_vm->setEditor(skia_engine);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/views/canvas_view_host.h"
 #include "Brenlow/models/palettes/WexoMeasureVM.h"
@@ -71,6 +72,7 @@ class WexoRasterCommandRoads;
 class WexoColorProofRoad;
 class WexoLayerRoads;
 class WexoDivuzLayersVM;
+class WexoPathfinderRoads;
 class WexoPlaceRoads;
 class WexoPrintRoads;
 class WexoMCPToolRoads;
@@ -161,6 +163,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   WexoFontCatalogLoader font_catalogue{svg_info_panel_sui_vm};
   const std::shared_ptr<WexoMeasureVM> svg_measure_vm = std::make_shared<WexoMeasureVM>();
   const std::shared_ptr<WexoLayersVM> svg_layers_vm = std::make_shared<WexoLayersVM>();
+  const std::shared_ptr<WexoLinksVM> svg_links_vm = std::make_shared<WexoLinksVM>();
 
   wexo_tool current_tool() const { return svg_tool_sui_vm->svg_current_tool(); }
 
@@ -266,6 +269,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   void defaultColors();
   // Make Clipping Mask of the vector selection, on a later main-queue turn.
   void x_mask_make();
+  // The engine's image list reaches the Links palette's model.
+  void update_links_palette(const nlohmann::json& records) override;
+  // While the Links palette shows this window, a refresh after the change.
+  void links_document_changed();
   // What the vector engine's commit tail asks of the window.
   bool editor_is_ready() const override { return editor_ready; }
   void mark_document_edited() override;
@@ -409,6 +416,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   WexoVectorEditRoads& vector_edit_roads() { return *vector_edit_roads_; }
   // File ▸ Place and Place Image… of vector windows.
   WexoVectorPlaceRoads& vector_place_roads() { return *vector_place_roads_; }
+  WexoPathfinderRoads& pathfinder_roads() { return *pathfinder_roads_; }
   // The raster Layers palette's model of this window, made on first use.
   WexoDivuzLayersVM& divuz_layers();
   // The same, shared for views that must not outlive it; null before first use.
@@ -455,6 +463,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   const std::unique_ptr<WexoQuickSaveRoad> quick_save_road_;
   const std::unique_ptr<WexoVectorEditRoads> vector_edit_roads_;
   const std::unique_ptr<WexoVectorPlaceRoads> vector_place_roads_;
+  const std::unique_ptr<WexoPathfinderRoads> pathfinder_roads_;
   std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;
 };
 

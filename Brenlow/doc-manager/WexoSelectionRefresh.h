@@ -30,6 +30,12 @@ class WexoSelectionRefresh {
   void refreshCropMarks();
 
   const WexoMenuAvailability& availability() const { return availability_; }
+  // The Pathfinder's counts, written also by its palette and operations.
+  void storePathfinderOperands(long long total, long long boolable, bool expanded) {
+    availability_.pathfinder_operand_total = total;
+    availability_.pathfinder_operand_boolable = boolable;
+    availability_.pathfinder_operand_expanded = expanded;
+  }
   // How many flag passes have asked the engine; an idle window asks nothing.
   std::uint64_t passes() const { return passes_; }
 

@@ -21,6 +21,8 @@
 #include "Brenlow/models/brushes/WexoDivuzBrushBridge.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
+#include "Brenlow/models/tool-options/WexoSprayStore.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/active_document.h"
 #include "Brenlow/models/palettes/font_menu_state.h"
@@ -46,6 +48,8 @@
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
 #include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
+#include "Brenlow/palettes/WexoLinksPaletteView.h"
+#include "Brenlow/palettes/WexoPathfinderPaletteView.h"
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
@@ -83,8 +87,15 @@ void install_active_document_source() {
   if (!manager) {
     set_active_document_source(nullptr);
     WexoDivuzBrushBridge::shared().setActiveModelSource(nullptr);
+    WexoSprayStore::shared().push_size = nullptr;
     return;
   }
+  // A new spray size reaches the canvas of the active vector window.
+  WexoSprayStore::shared().push_size = [manager](std::int64_t width) {
+    if (current_manager() != manager) return;
+    const std::shared_ptr<WexoDocManager> doc = manager->activeDoc();
+    if (doc) doc->native_engine().js_set_spray_params_a(width);
+  };
   // The brush service defines brushes from the active window's document.
   WexoDivuzBrushBridge::shared().setActiveModelSource([manager]() -> skiabridge::RasterSession* {
     const std::shared_ptr<WexoDocManager> doc = manager->activeDoc();
@@ -247,6 +258,10 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoChannelsPaletteView(*this);
   } else if (name == "Paths") {
     content = new WexoPathsPaletteView(*this);
+  } else if (name == "Pathfinder") {
+    content = new WexoPathfinderPaletteView(*this);
+  } else if (name == "Links") {
+    content = new WexoLinksPaletteView(*this);
   } else if (name == "History") {
     content = new WexoHistoryPaletteView(*this);
   } else if (name == "Transform") {

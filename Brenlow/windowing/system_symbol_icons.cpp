@@ -87,6 +87,12 @@ constexpr SymbolRow kSymbols[] = {
     {"tray.and.arrow.down", "mail-inbox"},
     {"bubble.left.and.exclamationmark.bubble.right.fill", "mail-message-new"},
     {"bubble.left.and.bubble.right", "system-users"},
+    {"arrow.right.to.line", "go-jump"},
+    {"pencil", "document-edit"},
+    {"scope", "find-location"},
+    {"square.and.pencil", "document-edit"},
+    {"square.grid.2x2", "view-grid"},
+    {"square.on.square.dashed", "edit-select-all"},
 };
 
 }  // namespace

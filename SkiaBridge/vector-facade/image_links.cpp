@@ -44,6 +44,14 @@ bool VectorImageLinks::embedImage(std::string_view element_id) {
                       [](svgscene::Transaction& tx, const svgscene::Node& image) {
                         tx.set_attr(image.id, "se:link-href", std::nullopt);
                         tx.set_attr(image.id, "se:link-name", std::nullopt);
+                        // Without its file the image keeps the full source,
+                        // not the scaled copy that stood in for it.
+                        const std::optional<std::string> orig = image.attr_opt("orig-href");
+                        if (image.attr_opt("preview-scaled") && orig && orig->starts_with("data:")) {
+                          tx.set_attr(image.id, "xlink:href", *orig);
+                          tx.set_attr(image.id, "se:orig-href", std::nullopt);
+                          tx.set_attr(image.id, "se:preview-scaled", std::nullopt);
+                        }
                       });
 }
 

@@ -31,7 +31,8 @@ class VectorImageLinks {
   VectorImageLinks(const VectorImageLinks&) = delete;
   VectorImageLinks& operator=(const VectorImageLinks&) = delete;
 
-  // The link marks go, the image data stays: "Embed Image".
+  // The link marks go, the image data stays: "Embed Image". A scaled
+  // preview gives way to the kept full-quality source.
   bool embedImage(std::string_view element_id);
   // "Update Link": with proxy the current source is kept as the original
   // unless one is kept already; with restore the kept original goes; a

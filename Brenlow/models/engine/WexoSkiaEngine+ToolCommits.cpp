@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/tool-options/WexoSprayStore.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/brushes.h"
 #include "SkiaBridge/vector-facade/guides.h"
@@ -73,8 +74,7 @@ void WexoSkiaEngine::js_spray_stroke_a(const std::vector<std::pair<double, doubl
   runDocumentCommand(
       [&](WexoSkiaModel& master) {
         const double width = std::max(stores_.defaults->get_double("WexoSpraySize", 0), 0.0);
-        const skiabridge::SprayOptions params{{"width", width}};
-        return has_nid(master.strokes().sprayStroke(scene_points(points), std::nullopt, params));
+        return has_nid(master.strokes().sprayStroke(scene_points(points), std::nullopt, stores_.spray->spray_params(width)));
       },
       [this] { mirrorMasterAndSelectionToPage("commit"); });
 }

@@ -8,6 +8,7 @@
 
 #include "Brenlow/models/engine/selected_panel_report.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
+#include "Brenlow/models/tool-options/WexoSprayStore.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/text.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
@@ -96,6 +97,7 @@ WexoSkiaEngine::WexoSkiaEngine(Stores stores)
     : native_model(std::make_shared<skiabridge::WexoSkiaModel>()), stores_(stores) {
   if (!stores_.prefs) stores_.prefs = &utilities::CRPrefUIObj::shared();
   if (!stores_.defaults) stores_.defaults = &platform::UserDefaults::shared();
+  if (!stores_.spray) stores_.spray = &WexoSprayStore::shared();
 }
 
 WexoSkiaEngine::~WexoSkiaEngine() = default;

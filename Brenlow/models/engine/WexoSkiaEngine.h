@@ -59,6 +59,8 @@ class UserDefaults;
 
 namespace brenlow {
 
+class WexoSprayStore;
+
 class WexoSkiaEngine : public WexoEditorEngine,
                        public SVGInfoPanelVMProtocol,
                        public WexoLayersEngine,
@@ -120,6 +122,8 @@ class WexoSkiaEngine : public WexoEditorEngine,
     platform::UserDefaults* defaults = nullptr;
     // The general pasteboard; the one the application installed when none.
     skiabridge::WexoPasteboard* pasteboard = nullptr;
+    // The spray settings every stroke takes; the process's own when none.
+    WexoSprayStore* spray = nullptr;
   };
 
   // The feature codes whose commands run natively. The window controller
@@ -719,7 +723,7 @@ class WexoSkiaEngine : public WexoEditorEngine,
                           const std::optional<std::vector<double>>& times, double zoom);
   void js_create_path_a(std::string_view d, bool select);
   // The widths come from "WexoSpraySize" and "WexoEraserSize", negative
-  // values read as 0.
+  // values read as 0; the spray's other settings from the spray store.
   void js_spray_stroke_a(const std::vector<std::pair<double, double>>& points);
   void js_erase_stroke_a(const std::vector<std::pair<double, double>>& points);
   void js_eyedropper_apply_a(std::string_view source_nid);

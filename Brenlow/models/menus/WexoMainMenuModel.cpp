@@ -468,6 +468,7 @@ const std::vector<WexoMenuBarItem>& palette_menu_items() {
         {"Transform", "x_toggle_transform_palette", "", 0, "Transform"},
         {"Info", "x_toggle_info_palette", "9", cmd, "Info"},
         {"Layers", "x_toggle_layers_palette", "4", cmd, "Layers"},
+        {"Links", "x_toggle_links_palette", "", 0, "Links"},
         {"Channels", "x_toggle_channels_palette", "4", opt | cmd, "Channels"},
         {"Paths", "x_toggle_paths_palette", "7", opt | cmd, "Paths"},
         {"Histogram", "x_toggle_histogram_palette", "8", opt | cmd, "Histogram"},

@@ -37,6 +37,7 @@
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/settings/quick_save_settings.h"
 #include "Brenlow/tests/open_document.h"
+#include "Brenlow/tests/desktop_stubs.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoQuickSaveToast.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -734,42 +735,6 @@ TEST_F(RasterExports, a_new_toast_takes_the_place_of_the_last) {
   WexoQuickSaveToast::current()->dismiss(false);
   EXPECT_EQ(WexoQuickSaveToast::current(), nullptr);
   run_events_for(20ms);
-}
-
-// A file manager on a private session bus that notes every ShowItems call.
-constexpr const char* kFakeFileManager = R"PY(
-import sys
-from gi.repository import Gio, GLib
-log, ready = sys.argv[1], sys.argv[2]
-xml = """<node><interface name='org.freedesktop.FileManager1'>
-<method name='ShowItems'><arg type='as' direction='in'/><arg type='s' direction='in'/></method>
-</interface></node>"""
-node = Gio.DBusNodeInfo.new_for_xml(xml)
-def call(connection, sender, path, interface, method, parameters, invocation):
-    with open(log, 'a') as f:
-        f.write(method + ' ' + ' '.join(parameters.unpack()[0]) + '\n')
-    invocation.return_value(None)
-def acquired(connection, name):
-    open(ready, 'w').close()
-def bus(connection, name):
-    connection.register_object('/org/freedesktop/FileManager1', node.interfaces[0], call, None, None)
-Gio.bus_own_name(Gio.BusType.SESSION, 'org.freedesktop.FileManager1', 0, bus, acquired, None)
-GLib.MainLoop().run()
-)PY";
-
-pid_t spawn(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-  return pid;
-}
-
-void stop(pid_t pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
 }
 
 TEST_F(RasterExports, show_in_folder_asks_the_file_manager_on_the_session_bus) {

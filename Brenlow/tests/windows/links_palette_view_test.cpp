@@ -1,0 +1,157 @@
+// The Links palette's face over a real vector window: one row per image with
+// its thumbnail, state and mark, the footer's count and buttons, the rows'
+// and the options menu's commands and their enabling; and the disabled
+// placeholder without a document window.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+#include "Brenlow/palettes/WexoLinksPaletteView.h"
+#include "Brenlow/tests/links_fixture.h"
+
+namespace brenlow {
+namespace {
+
+class LinksPalette : public LinksModel {
+ protected:
+  static QWidget* row_of(WexoLinksPaletteView& view, const std::string& id) {
+    for (QWidget* row : view.imageRows()) {
+      if (row->property("wexoLinkID").toString().toStdString() == id) return row;
+    }
+    return nullptr;
+  }
+  static std::string child_text(QWidget* row, const char* name) {
+    auto* label = row ? row->findChild<QLabel*>(name) : nullptr;
+    return label ? label->text().toStdString() : "<none>";
+  }
+  static std::string mark(QWidget* row) {
+    auto* label = row ? row->findChild<QLabel*>("mark") : nullptr;
+    return label ? label->property("wexoMark").toString().toStdString() : "";
+  }
+  static std::vector<std::string> titles(const QMenu& menu, bool enabled_only = false) {
+    std::vector<std::string> out;
+    for (QAction* action : menu.actions()) {
+      if (action->isSeparator()) continue;
+      if (enabled_only && !action->isEnabled()) continue;
+      out.push_back(action->text().toStdString());
+    }
+    return out;
+  }
+  static QAction* action(const QMenu& menu, const char* title) {
+    for (QAction* a : menu.actions()) {
+      if (a->text() == title) return a;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(LinksPalette, rows_show_thumbnails_states_and_marks) {
+  WexoLinksPaletteView view(*manager_);
+  view.show();
+  settle();
+  ASSERT_EQ(view.imageRows().size(), 4u);
+  EXPECT_TRUE(view.smartObjectRows().empty());
+  EXPECT_EQ(view.summary()->text().toStdString(), "4 Links");
+  EXPECT_TRUE(view.missingSummary()->isVisible());
+  EXPECT_EQ(view.missingSummary()->text().toStdString(), "· 1 missing");
+  EXPECT_EQ(child_text(row_of(view, "l1"), "status"), "Linked · 100×80");
+  EXPECT_EQ(child_text(row_of(view, "e1"), "status"), "Embedded · 10×8");
+  EXPECT_EQ(child_text(row_of(view, "m1"), "status"), "Missing");
+  EXPECT_EQ(mark(row_of(view, "l1")), "linked");
+  EXPECT_EQ(mark(row_of(view, "m1")), "missing");
+  EXPECT_EQ(mark(row_of(view, "e1")), "");
+  // A data URI that holds a picture shows it; one that does not, the symbol.
+  auto picture = [&](const char* id) {
+    return row_of(view, id)->findChild<QLabel*>("thumbnail")->property("wexoPicture").toBool();
+  };
+  EXPECT_TRUE(picture("l1"));
+  EXPECT_TRUE(picture("e1"));
+  EXPECT_FALSE(picture("m1"));
+  const QImage drawn = row_of(view, "l1")->findChild<QLabel*>("thumbnail")->pixmap().toImage();
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_EQ(QColor(drawn.pixel(drawn.width() / 2, drawn.height() / 2)), QColor(40, 90, 200));
+  // Nothing selected: the selection's buttons wait.
+  EXPECT_FALSE(view.relinkButton()->isEnabled());
+  EXPECT_FALSE(view.goToButton()->isEnabled());
+  EXPECT_TRUE(view.updateAllButton()->isEnabled());
+  EXPECT_FALSE(view.editOriginalButton()->isEnabled());
+
+  // A changed file shows the yellow mark; a missing one only the orange.
+  ASSERT_TRUE(platform::write_file_atomically(photo_, image_bytes(30, 30, "PNG")));
+  links().refreshModified();
+  settle();
+  EXPECT_EQ(mark(row_of(view, "l1")), "modified");
+}
+
+TEST_F(LinksPalette, menus_offer_what_each_row_can_do) {
+  WexoLinksPaletteView view(*manager_);
+  view.show();
+  settle();
+  QMenu options;
+  view.addOptionsMenuRows(options);
+  EXPECT_EQ(titles(options), (std::vector<std::string>{"Update All Links", "Extract All Embedded…"}));
+
+  view.select("l1");
+  settle();
+  EXPECT_TRUE(view.relinkButton()->isEnabled());
+  EXPECT_TRUE(view.editOriginalButton()->isEnabled());
+  QMenu linked;
+  view.addOptionsMenuRows(linked);
+  EXPECT_EQ(titles(linked), (std::vector<std::string>{"Update All Links", "Extract All Embedded…", "Go To Link",
+                                                       "Relink…", "Update Link", "Embed Link", "Extract…",
+                                                       "Edit Original", "Show in File Manager"}));
+  QMenu row_menu;
+  view.fillRowMenu(row_menu, *links().item("l1"));
+  // The test's files lie in a temporary folder: they can be extracted.
+  EXPECT_TRUE(action(row_menu, "Extract…"));
+
+  WexoLinkItem outside = *links().item("l1");
+  outside.link = "/home/someone/Pictures/photo.png";
+  QMenu outside_menu;
+  view.fillRowMenu(outside_menu, outside);
+  EXPECT_FALSE(action(outside_menu, "Extract…"));
+
+  QMenu missing;
+  view.fillRowMenu(missing, *links().item("m1"));
+  EXPECT_FALSE(action(missing, "Update Link")->isEnabled());
+  EXPECT_FALSE(action(missing, "Edit Original")->isEnabled());
+  QMenu embedded;
+  view.fillRowMenu(embedded, *links().item("e1"));
+  EXPECT_EQ(titles(embedded), (std::vector<std::string>{"Go To Link", "Extract…"}));
+
+  // Show in File Manager hands the file to the file manager.
+  std::vector<std::filesystem::path> shown;
+  WexoLinkDesktop::show_in_file_manager = [&](const std::filesystem::path& file) {
+    shown.push_back(file);
+    return true;
+  };
+  action(row_menu, "Show in File Manager")->trigger();
+  EXPECT_EQ(shown, std::vector<std::filesystem::path>{photo_});
+  // Embed Link from the row's menu makes the image embedded, one step.
+  action(row_menu, "Embed Link")->trigger();
+  settle();
+  EXPECT_EQ(master().undoLabel(), "Embed Image");
+  EXPECT_FALSE(links().item("l1")->linked);
+  EXPECT_EQ(view.selectedID(), "l1");
+}
+
+TEST_F(LinksPalette, without_a_document_it_is_an_empty_disabled_placeholder) {
+  manager_->setActiveDoc(nullptr);
+  WexoLinksPaletteView view(*manager_);
+  view.show();
+  settle();
+  EXPECT_FALSE(view.isEnabled());
+  EXPECT_TRUE(view.imageRows().empty());
+  EXPECT_EQ(view.summary()->text().toStdString(), "0 Links");
+  EXPECT_FALSE(view.missingSummary()->isVisible());
+}
+
+}  // namespace
+}  // namespace brenlow
