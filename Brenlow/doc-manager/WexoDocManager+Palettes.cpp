@@ -88,7 +88,7 @@ void WexoDocManager::update_links_palette(const nlohmann::json& records) {
 }
 
 void WexoDocManager::links_document_changed() {
-  WexoPaletteManager* manager = WexoPaletteManager::existing();
+  WexoPaletteHost* manager = WexoPaletteHost::current();
   if (!manager || manager->activeDoc().get() != this || !manager->isPaletteVisible("Links")) return;
   if (!has_raster_document()) svg_links_vm->js = native_engine().weak_from_this();
   svg_links_vm->doc = weak_from_this();
