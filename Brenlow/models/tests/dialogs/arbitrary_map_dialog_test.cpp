@@ -18,6 +18,11 @@
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "raster-engine/adjustments/edit_scope.h"
+#include "raster-engine/document/layer.h"
+#include "raster-engine/document/layer_mask.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -326,6 +331,40 @@ TEST_F(ArbitraryMapCommandTest, colour_bands_follow_the_mode_and_the_target) {
   dialog->apply();
   EXPECT_EQ(model->undoLabel(), "Arbitrary Map");
   EXPECT_EQ(model->divuzDocument()->alpha_channels[0].plane.row(0)[0], 255) << "black became white";
+}
+
+}  // namespace
+}  // namespace brenlow
+
+namespace brenlow {
+namespace {
+
+TEST_F(ArbitraryMapCommandTest, a_targeted_mask_previews_what_ok_writes) {
+  std::string error;
+  const std::uint64_t id = model->layers().newLayer("", "normal", 255, &error);
+  ASSERT_NE(id, 0u) << error;
+  photodoc::PixelLayer* top = photodoc::pixel_ops::resolve_pixel_layer(*model->divuzDocument(), id);
+  ASSERT_TRUE(top);
+  ASSERT_TRUE(top->allocate_planes({0, 0, 16, 24}, 3, false, 200, 255));
+  ASSERT_TRUE(model->channelsAndMasks().addMask(id, 0, &error)) << error;
+  ASSERT_EQ(model->channelsAndMasks().activePaintTarget(), 1);
+  // Part of the image selected: the mask changes inside it only.
+  ASSERT_TRUE(model->selection().selectRect({0, 0, 10, 8}, 0, 0, false, &error)) << error;
+  const std::vector<std::uint8_t> before = shown();
+  commands->showArbitraryMap();
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(dialog->configuration().showsColorBands);
+  dialog->drawCanvasLine({0, 0}, {255, 255});
+  ASSERT_TRUE(model->tonal().previewArmed()) << "a mask target previews";
+  const std::vector<std::uint8_t> previewed = shown();
+  EXPECT_NE(previewed, before);
+  dialog->apply();
+  EXPECT_EQ(model->undoLabel(), "Arbitrary Map");
+  EXPECT_FALSE(model->tonal().previewArmed());
+  EXPECT_EQ(shown(), previewed);
+  const photodoc::LayerMask& mask = *model->divuzDocument()->layers.find(id)->mask;
+  EXPECT_EQ(mask.value_at(2, 2), 0) << "inside the selection: inverted";
+  EXPECT_EQ(mask.value_at(12, 20), 255) << "outside: kept";
 }
 
 }  // namespace
