@@ -267,8 +267,17 @@ WexoArbitraryMapDialogWidget::WexoArbitraryMapDialogWidget(std::shared_ptr<WexoA
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  panel_ = new ArbitraryMapPanel(*m, this);
-  column->addWidget(panel_, 0, Qt::AlignHCenter);
+  // The dark ground of the scaled content reaches both window edges.
+  auto* ground = new QWidget(this);
+  ground->setAutoFillBackground(true);
+  QPalette dark = ground->palette();
+  dark.setColor(QPalette::Window, C::windowBackground());
+  ground->setPalette(dark);
+  auto* centred = new QHBoxLayout(ground);
+  centred->setContentsMargins(0, 0, 0, 0);
+  panel_ = new ArbitraryMapPanel(*m, ground);
+  centred->addWidget(panel_, 0, Qt::AlignHCenter);
+  column->addWidget(ground);
   channel_ = new QComboBox(panel_);
   for (const std::string& title : m->channelTitles()) channel_->addItem(tr(title.c_str()));
   channel_->setGeometry(scaled(kInnerX + 100), scaled(kChannelY) + 1, scaled(172), 22);

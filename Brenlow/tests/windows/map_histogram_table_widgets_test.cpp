@@ -18,6 +18,7 @@
 
 #include "Brenlow/dialogs/adjust/WexoArbitraryMapDialogWidget.h"
 #include "Brenlow/dialogs/adjust/WexoHistogramDialogWidget.h"
+#include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
 #include "Brenlow/dialogs/modes/WexoColorTableDialogWidget.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
@@ -28,7 +29,10 @@ namespace {
 void shoot(QWidget& widget, const char* name) {
   const char* folder = std::getenv("KORVI_ADJUST_SHOTS");
   if (!folder) return;
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  widget.raise();
+  widget.activateWindow();
+  (void)QTest::qWaitForWindowExposed(&widget);
+  QTest::qWait(400);
   widget.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
   const std::string screen = "import -window root '" + std::string(folder) + "/" + name + "-screen.png' 2>/dev/null";
   [[maybe_unused]] const int ignored = std::system(screen.c_str());
@@ -66,7 +70,9 @@ TEST(MapHistogramTableWidgets, strokes_on_the_map_editor_draw_the_selected_band)
   EXPECT_LT(red[245], 50);
   EXPECT_EQ(model->current().maps.master, WexoAdjArbitraryMaps::identity().master);
   // Hovering fills the readout.
-  QTest::mouseMove(view, editor_point(view, 128, 64));
+  const QPointF over = editor_point(view, 128, 64);
+  QMouseEvent hover(QEvent::MouseMove, over, view->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &hover);
   EXPECT_TRUE(model->current().xLevel.has_value());
   EXPECT_NEAR(static_cast<double>(*model->current().xLevel), 128, 2);
   shoot(widget, "arbitrary-map");
