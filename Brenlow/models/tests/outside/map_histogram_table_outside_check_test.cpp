@@ -20,6 +20,7 @@
 #include "Brenlow/models/adjustments/histogram_statistics.h"
 #include "Brenlow/models/dialogs/WexoArbitraryMapDialog.h"
 #include "Brenlow/models/dialogs/WexoColorTableDialog.h"
+#include "Brenlow/models/dialogs/WexoHistogramDialog.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -40,11 +41,16 @@ std::string read_all(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The pixel bytes after a binary PPM or PGM header.
+// The pixel bytes after a binary PPM or PGM header (comment lines allowed).
 std::string pnm_pixels(const std::string& bytes) {
   std::size_t at = 2;
   for (int field = 0; field < 3; ++field) {
-    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    while (at < bytes.size() && (std::isspace(static_cast<unsigned char>(bytes[at])) || bytes[at] == '#')) {
+      if (bytes[at] == '#')
+        while (at < bytes.size() && bytes[at] != '\n') ++at;
+      else
+        ++at;
+    }
     while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
   }
   return at + 1 <= bytes.size() ? bytes.substr(at + 1) : std::string();
