@@ -96,7 +96,10 @@ TEST(MapHistogramTableWidgets, hovering_the_histogram_fills_the_level_column) {
   ASSERT_EQ(widget.bandRows().size(), 4u);
   ASSERT_EQ(widget.valueLabels().size(), 7u);
   EXPECT_TRUE(widget.valueLabels()[4]->text().isEmpty());
-  QTest::mouseMove(widget.graph(), QPoint(static_cast<int>(60.5 / 256 * 356), 70));
+  const QPointF over(60.5 / 256 * 356, 70);
+  QMouseEvent hover(QEvent::MouseMove, over, widget.graph()->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget.graph(), &hover);
   EXPECT_EQ(model->hoveredLevel(), 60);
   EXPECT_EQ(widget.valueLabels()[4]->text().toStdString(), "60");
   EXPECT_EQ(widget.valueLabels()[5]->text().toStdString(), "1000");
