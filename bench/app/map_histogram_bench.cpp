@@ -1,8 +1,8 @@
 // Arbitrary Map and the Histogram dialog through the window's commands
 // against libvips in the same run:
 // - an Arbitrary Map pencil drag on a 6000 × 4000 RGB layer seen through a
-//   2560 × 1440 view: from a pencil segment to the preview handed to the
-//   canvas's compositor, against `vips maplut` of the view's crop (start-up
+//   2560 × 1440 view: from a pencil segment to the view's frame drawn with
+//   the preview, against `vips maplut` of the view's crop (start-up
 //   included); aim within 1.5×;
 // - Arbitrary Map's OK on the whole 24 MP layer against `vips maplut` of
 //   the whole image with the same 256 × 1 table;
@@ -10,6 +10,7 @@
 //   four histograms it shows, against `vips hist_find` of every band.
 // Each reports its peak resident memory (vips: its own).
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <chrono>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "bench/raster-formats/process_timing.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
+#include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
@@ -104,6 +106,12 @@ void BM_ArbitraryMapDragToPreview(benchmark::State& state) {
     return;
   }
   fixture.mapDialog->selectBandIndex(1);
+  // The view's frame at 100 %: the visible document pixels, drawn as the canvas draws them.
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kViewWidth, kViewHeight);
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, -kViewX, -kViewY);
+  const photodoc::CompositeOptions options;
+  fixture.canvas->compositor.draw(cr, *fixture.model->divuzDocument(), options);
   korvi::testing::reset_peak_rss();
   int i = 0;
   for (auto _ : state) {
@@ -113,10 +121,14 @@ void BM_ArbitraryMapDragToPreview(benchmark::State& state) {
     while (fixture.canvas->previewChanges == before) {
       if (platform::drain_main_queue() == 0) std::this_thread::yield();
     }
+    fixture.canvas->compositor.draw(cr, *fixture.model->divuzDocument(), options);
+    cairo_surface_flush(surface);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   report_rss(state);
   fixture.model->tonal().clearPreview();
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_ArbitraryMapDragToPreview)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
