@@ -224,12 +224,13 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                       },
                       has_controller};
   t["x_color_table:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                           if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().modeCommands().applyColorTableRow(item.row_id);
+                           if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().modeCommands().colorTableCommand(item.row_id);
                          },
                          [](const WexoMenuBarItem& item, QWidget* w) {
                            WexoDocManager* c = document_controller(w);
                            return c && c->has_raster_document() &&
-                                  !WexoModeCommands::colorTableNameForRow(item.row_id).empty();
+                                  (item.row_id == "color-table-edit" ||
+                                   !WexoModeCommands::colorTableNameForRow(item.row_id).empty());
                          }};
   t["x_separation_setup"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                                if (WexoDocManager* c = document_controller(w)) c->raster_command_roads().showSeparationSetup();
@@ -336,8 +337,14 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
         WexoDocManager* c = raster(w);
         return c && WexoAdjustmentLayerCommands::opensLayer(*c->divuz_model, c->divuz_model->layers().activeLayerId());
       }};
-  // Image ▸ Invert … Posterize: the rows whose dialogs are built.
+  // Image ▸ Invert … Arbitrary Map: the rows whose dialogs are built.
   t["x_image_map:"] = t["x_image_adjust:"];
+  // Image ▸ Histogram… and the welcome window's card; the row's gate says
+  // which documents it reads.
+  t["x_histogram"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                        if (WexoDocManager* c = raster(w)) c->raster_command_roads().adjustCommands().showHistogram();
+                      },
+                      [raster](const auto&, QWidget* w) { return raster(w) != nullptr; }};
   t["x_define_pattern"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                              if (WexoDocManager* c = raster(w))
                                c->raster_command_roads().fillCommands().showDefinePatternDialog();

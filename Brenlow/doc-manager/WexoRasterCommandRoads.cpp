@@ -22,6 +22,9 @@
 #include "Brenlow/dialogs/WexoNameDialogWidget.h"
 #include "Brenlow/dialogs/WexoSelectDialogWidgets.h"
 #include "Brenlow/dialogs/adjust/WexoAdjustDialogWidgets.h"
+#include "Brenlow/dialogs/adjust/WexoArbitraryMapDialogWidget.h"
+#include "Brenlow/dialogs/adjust/WexoHistogramDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoColorTableDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoApplyImageDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoCalculateDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
@@ -245,6 +248,26 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
       self->divuz_document_did_change();
     }
   };
+  hooks.presentColorTable = [weak](std::shared_ptr<WexoColorTableDialog> dialog) {
+    return present_floating_dialog(weak, new WexoColorTableDialogWidget(std::move(dialog)), "Color Table", nullptr);
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.chooseColorTableToLoad = [](const std::string& title) -> std::optional<std::filesystem::path> {
+    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QObject::tr(title.c_str()),
+                                                      QString(), QObject::tr("Color tables (*.act *.ACT)"));
+    if (path.isEmpty()) return std::nullopt;
+    return std::filesystem::path(path.toStdString());
+  };
+  hooks.chooseColorTableToSave = [](const std::string& title,
+                                    const std::string& proposed) -> std::optional<std::filesystem::path> {
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QObject::tr(title.c_str()),
+                                                      QString::fromStdString(proposed),
+                                                      QObject::tr("Color tables (*.act)"));
+    if (path.isEmpty()) return std::nullopt;
+    return std::filesystem::path(path.toStdString());
+  };
   modeCommands_ = WexoModeCommands::create(std::move(hooks));
   return *modeCommands_;
 }
@@ -438,6 +461,18 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
   hooks.presentEqualize = [weak](std::shared_ptr<WexoEqualizeDialog> dialog, std::function<void()> closed) {
     return present_floating_dialog(weak, new WexoEqualizeDialogWidget(std::move(dialog)), "Equalize",
                                    std::move(closed));
+  };
+  hooks.presentArbitraryMap = [weak](std::shared_ptr<WexoArbitraryMapDialog> dialog, std::function<void()> closed) {
+    return present_floating_dialog(weak, new WexoArbitraryMapDialogWidget(std::move(dialog)), "Arbitrary Map",
+                                   std::move(closed));
+  };
+  hooks.presentHistogram = [weak](std::shared_ptr<WexoHistogramDialog> dialog, std::function<void()> closed) {
+    return present_floating_dialog(weak, new WexoHistogramDialogWidget(std::move(dialog)), "Histogram",
+                                   std::move(closed));
+  };
+  hooks.documentTitle = [weak]() -> std::string {
+    auto self = weak.lock();
+    return self && self->xdoc ? self->xdoc->displayName() : std::string();
   };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();

@@ -267,6 +267,11 @@ bool AdjustmentsJob::previewArbitraryMap(const std::uint8_t* maps) {
   if (!maps || !doc) return false;
   photodoc::MapTables tables = map_tables(maps);
   TonalPreviews& tonal = session_.tonal();
+  if (session_.channelsAndMasks().activePaintTarget() != 0) {
+    photodoc::MapTables master_only = tables;
+    for (int i = 0; i < 256; ++i) master_only.r[i] = master_only.g[i] = master_only.b[i] = static_cast<std::uint8_t>(i);
+    return tonal.previewChannelTargetTable(photodoc::pixel_ops::arbitrary_map_tables(master_only).r);
+  }
   if (!tonal.usesPlaneTablePreview()) return tonal.previewLUT(photodoc::pixel_ops::arbitrary_map_tables(tables), -1);
   TableSet master = photodoc::pixel_ops::uniform_tables(tables.master);
   return tonal.previewPlaneLUT(master, photodoc::tonal_plane_for_mode(doc->mode));
@@ -277,6 +282,8 @@ bool AdjustmentsJob::previewCurvesWithBands(const WexoCurveBandNumbers& bands) {
   if (!doc) return false;
   photodoc::pixel_ops::CurveBands curves = engine_bands(bands);
   TonalPreviews& tonal = session_.tonal();
+  if (session_.channelsAndMasks().activePaintTarget() != 0)
+    return tonal.previewChannelTargetTable(photodoc::pixel_ops::curves_tables(curves, photodoc::Mode::Grayscale).r);
   if (!tonal.usesPlaneTablePreview()) return tonal.previewLUT(photodoc::pixel_ops::curves_tables(curves, doc->mode), -1);
   std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
   if (layer == 0) return false;

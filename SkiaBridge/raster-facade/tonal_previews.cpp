@@ -12,6 +12,7 @@
 #include "SkiaBridge/raster-facade/interface_rects.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "raster-engine/adjustments/curves.h"
+#include "raster-engine/adjustments/edit_scope.h"
 #include "raster-engine/adjustments/histogram_stats.h"
 #include "raster-engine/adjustments/levels.h"
 #include "raster-engine/adjustments/map_data.h"
@@ -21,6 +22,8 @@
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/preview_color_filters.h"
 #include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/layer.h"
+#include "raster-engine/document/layer_mask.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/tiff/flatten_planes.h"
 
@@ -233,8 +236,50 @@ void TonalPreviews::clearPreview() {
   if (photodoc::RasterCompositor* compositor = boundCompositor()) {
     compositor->clear_previews();
     compositor->clear_adjustment_preview();
+    if (maskPreviewShown_) compositor->end_free_transform();
     previewDidChange();
   }
+  maskPreviewShown_ = false;
+}
+
+bool TonalPreviews::previewChannelTargetTable(const std::uint8_t* table) {
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
+  photodoc::RasterCompositor* compositor = boundCompositor();
+  const photodoc::Layer* layer = session_.activeLayer();
+  if (!table || !doc || !compositor || session_.channelsAndMasks().activePaintTarget() != 1 || !layer ||
+      !layer->mask)
+    return false;
+  const photodoc::LayerMask& mask = *layer->mask;
+  const photodoc::IRect canvas{0, 0, doc->height, doc->width};
+  auto content = std::make_shared<photodoc::Plane8>(photodoc::Plane8::allocate_unwritten(doc->height, doc->width));
+  auto coverage = std::make_shared<photodoc::Plane8>(photodoc::Plane8::allocate(doc->height, doc->width, 255));
+  if (!content->has_data() || !coverage->has_data()) return false;
+  const photodoc::Selection& selection = doc->selection;
+  const bool selected = !selection.bounds.empty();
+  const bool masked = photodoc::pixel_ops::selection_has_mask(selection);
+  for (std::int32_t y = 0; y < canvas.bottom; ++y) {
+    std::uint8_t* out = content->row(y);
+    const bool rowSelected = y >= selection.bounds.top && y < selection.bounds.bottom;
+    const std::uint8_t* cover =
+        selected && masked && rowSelected ? photodoc::pixel_ops::selection_mask_at(selection, y, selection.bounds.left)
+                                          : nullptr;
+    for (std::int32_t x = 0; x < canvas.right; ++x) {
+      const std::uint32_t v = mask.value_at(y, x);
+      std::uint32_t s = 255;
+      if (selected) {
+        const bool inside = rowSelected && x >= selection.bounds.left && x < selection.bounds.right;
+        s = !inside ? 0 : cover ? cover[x - selection.bounds.left] : 255;
+      }
+      out[x] = static_cast<std::uint8_t>(((255 - s) * v + s * table[v] + 127) / 255);
+    }
+  }
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  compositor->set_free_transform_image(layer->id, identity, canvas, 0, std::move(coverage), std::move(content));
+  maskPreviewShown_ = true;
+  notePreviewShown();
+  previewDidChange();
+  return true;
 }
 
 bool TonalPreviews::previewRGBLUT(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,

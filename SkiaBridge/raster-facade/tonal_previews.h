@@ -94,6 +94,10 @@ class TonalPreviews {
   bool usesPlaneTablePreview() const;
   bool previewPlaneLUT(const photodoc::ColorTable& tables, std::int32_t channel);
   bool previewPlaneTables(const std::vector<std::vector<std::uint8_t>>& tables);
+  // A tonal table on the targeted layer mask, shown as the apply would
+  // leave it (inside the selection by its coverage, the mask grown to the
+  // canvas); false for any other target.
+  bool previewChannelTargetTable(const std::uint8_t* table);
   bool armSurrogatePreviewFor(std::uint64_t layerId, photodoc::fast::ByteRowFn map, double x, double y,
                               double width, double height, bool identity);
   bool armSurrogateJobFor(std::uint64_t layerId, double x, double y, double width, double height, bool allPlanes,
@@ -117,6 +121,8 @@ class TonalPreviews {
   RasterSession& session_;
   bool previewArmed_ = false;
   bool blendPreviewArmed_ = false;
+  // The mask preview rides the compositor's mask-transform slot.
+  bool maskPreviewShown_ = false;
   std::unique_ptr<photodoc::pixel_ops::SurrogatePreviewQueue> surrogateQueue_;
 };
 

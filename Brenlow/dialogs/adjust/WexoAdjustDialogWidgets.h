@@ -131,7 +131,10 @@ class WexoCurvesDialogWidget : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  WexoClassicSegmentedControl::Config eyedropperConfig();
+
   std::shared_ptr<WexoCurvesDialog> model_;
+  WexoClassicSegmentedControlWidget* droppers_ = nullptr;
   WexoCurvesSkiaGridView* grid_ = nullptr;
   QComboBox* channel_ = nullptr;
   WexoClassicSegmentedControlWidget* tools_ = nullptr;

@@ -36,19 +36,6 @@ QString file_filters() {
   return filters.join(";;");
 }
 
-// The three eyedroppers, shown but disabled until canvas sampling exists.
-void place_disabled_eyedroppers(WexoClassicDialogCanvas* canvas, const std::vector<std::string>& tooltips, double x,
-                                double y) {
-  WexoClassicSegmentedControl::Config droppers;
-  droppers.symbols = {"eyedropper", "eyedropper.halffull", "eyedropper.full"};
-  droppers.names = droppers.tooltips = tooltips;
-  droppers.tracking = WexoClassicSegmentedControl::Tracking::momentary;
-  droppers.segmentWidth = (96.25 - 2) / 3;
-  droppers.height = 28.75;
-  droppers.enabled = false;
-  canvas->place(new WexoClassicSegmentedControlWidget(droppers, canvas), x, y);
-}
-
 }  // namespace
 
 // ---- Curves ----
@@ -172,8 +159,9 @@ WexoCurvesDialogWidget::WexoCurvesDialogWidget(std::shared_ptr<WexoCurvesDialog>
     m->autoCurve();
     refresh();
   });
-  place_disabled_eyedroppers(canvas, std::vector<std::string>(3, "Eyedroppers need canvas sampling (later task)"),
-                             308.75, 295.25);
+  droppers_ = new WexoClassicSegmentedControlWidget(eyedropperConfig(), canvas);
+  canvas->place(droppers_, 308.75, 295.25);
+  m->setPickObserver([this] { refresh(); });
 
   preview_ = place_preview_box(canvas, this, m, 310, 346.5, [this] { refresh(); });
   message_ = new WexoAdjustValidationText(canvas);
@@ -198,7 +186,28 @@ void WexoCurvesDialogWidget::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+WexoClassicSegmentedControl::Config WexoCurvesDialogWidget::eyedropperConfig() {
+  WexoClassicSegmentedControl::Config droppers;
+  droppers.symbols = {"eyedropper", "eyedropper.halffull", "eyedropper.full"};
+  droppers.names = droppers.tooltips = {"Set Black Point: click a pixel on the canvas to make it black",
+                                        "Set Gray Point: click a pixel on the canvas to make it neutral",
+                                        "Set White Point: click a pixel on the canvas to make it white"};
+  droppers.tracking = WexoClassicSegmentedControl::Tracking::selectAny;
+  droppers.segmentWidth = (96.25 - 2) / 3;
+  droppers.height = 28.75;
+  WexoCurvesDialog* m = model_.get();
+  droppers.enabled = m->hasCanvasPicker();
+  if (m->armedEyedropper()) droppers.selection = static_cast<int>(*m->armedEyedropper());
+  droppers.onSelect = [this, m](int segment) {
+    if (segment < 0 || segment > 2) return;
+    m->selectEyedropper(static_cast<LevelsEyedropper>(segment));
+    refresh();
+  };
+  return droppers;
+}
+
 void WexoCurvesDialogWidget::refresh() {
+  if (droppers_) droppers_->update(eyedropperConfig());
   const WexoCurve knots = model_->currentKnots();
   std::vector<std::int64_t> xs, ys;
   for (const WexoCurvePoint& k : knots) {

@@ -174,6 +174,8 @@ struct WexoPosterizeValues {
   bool operator==(const WexoPosterizeValues&) const = default;
 };
 
+enum class ArbitraryMapPanelBand { master, red, green, blue };
+
 // Four tone maps; a valid map holds 256 entries, entry i the output for input i.
 struct WexoAdjArbitraryMaps {
   std::vector<std::uint8_t> master;
@@ -184,9 +186,22 @@ struct WexoAdjArbitraryMaps {
 
   static const WexoAdjArbitraryMaps& identity();
   bool validate(std::string* err = nullptr) const;
-};
 
-enum class ArbitraryMapPanelBand { master, red, green, blue };
+  // The operations below live in arbitrary_map_operations.cpp. Each result
+  // is a new value; none (with the invalid-map sentence) leaves this as it was.
+  const std::vector<std::uint8_t>& map(ArbitraryMapPanelBand band) const;
+  // None unless `map` holds 256 entries.
+  std::optional<WexoAdjArbitraryMaps> replacingMap(const std::vector<std::uint8_t>& map,
+                                                   ArbitraryMapPanelBand band, std::string* err = nullptr) const;
+  // A map file as the raster model reads it (256, 768 or 1,024 bytes);
+  // without colour bands every map is folded into the master.
+  static std::optional<WexoAdjArbitraryMaps> fromFileData(const std::vector<std::uint8_t>& data, bool isColor,
+                                                          std::string* err = nullptr);
+  // The shortest file that holds the maps: 256, 768 or 1,024 bytes.
+  std::vector<std::uint8_t> fileData() const;
+  // Master, red, green and blue back to back: the 1,024 bytes the facade takes.
+  std::vector<std::uint8_t> joined() const;
+};
 
 struct ArbitraryMapPoint {
   std::int64_t x = 0;
@@ -221,6 +236,15 @@ struct WexoArbitraryMapConfiguration {
   std::int64_t smoothCount = 0;
   std::string title;
   bool operator==(const WexoArbitraryMapConfiguration&) const = default;
+
+  // Smooth: radius 5 × min(smoothCount + 1, 10), three passes, ends not
+  // wrapped, on the selected band's map.
+  std::optional<WexoArbitraryMapConfiguration> smoothed(std::string* err = nullptr) const;
+  // One pencil segment into the selected map, with the readout and the last
+  // points it leaves; smoothCount back to 0.
+  std::optional<WexoArbitraryMapConfiguration> applyingPencilSegment(ArbitraryMapCanvasPoint from,
+                                                                     ArbitraryMapCanvasPoint to,
+                                                                     std::string* err = nullptr) const;
 };
 
 struct WexoArbitraryMapValues {

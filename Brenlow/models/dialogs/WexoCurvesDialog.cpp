@@ -40,11 +40,13 @@ std::vector<std::string_view> split(std::string_view text, char by) {
 
 }  // namespace
 
-WexoCurvesDialog::WexoCurvesDialog(WexoCurvesConfiguration configuration, Closures closures)
+WexoCurvesDialog::WexoCurvesDialog(WexoCurvesConfiguration configuration, Closures closures,
+                                   std::optional<WexoLevelsCanvasPicker> canvasPicker)
     : configuration_(std::move(configuration)),
       closures_(std::move(closures)),
       bands_(configuration_.bands),
-      bandRows_(levelsBands(configuration_.channelTitles)) {
+      bandRows_(levelsBands(configuration_.channelTitles)),
+      canvasPicker_(std::move(canvasPicker)) {
   if (!bandRows_.empty()) selectedBand_ = bandRows_.front();
 }
 
@@ -327,6 +329,59 @@ void WexoCurvesDialog::cancelOrReset() {
   if (!previewEnabled_) return;
   if (closures_.onResetPreview) closures_.onResetPreview();
   if (!isIdentityCurves(bands_)) preview();
+}
+
+void WexoCurvesDialog::disappear() {
+  armedEyedropper_.reset();
+  if (canvasPicker_ && canvasPicker_->arm) canvasPicker_->arm(nullptr);
+}
+
+void WexoCurvesDialog::selectEyedropper(LevelsEyedropper e) {
+  if (!canvasPicker_) return;
+  if (armedEyedropper_ == e) return disappear();
+  armedEyedropper_ = e;
+  std::weak_ptr<WexoCurvesDialog*> weak = self_;
+  if (canvasPicker_->arm)
+    canvasPicker_->arm([weak, e](std::int64_t x, std::int64_t y) {
+      if (auto self = weak.lock()) (*self)->pick(e, x, y);
+    });
+}
+
+bool WexoCurvesDialog::pick(LevelsEyedropper e, std::int64_t x, std::int64_t y) {
+  const auto refuse = [this] {
+    if (canvasPicker_ && canvasPicker_->beep) canvasPicker_->beep();
+    return false;
+  };
+  if (!canvasPicker_ || !canvasPicker_->sample) return refuse();
+  const std::optional<skiabridge::WexoDivuzSample> s = canvasPicker_->sample(x, y);
+  if (!s || s->valid == 0) return refuse();
+  const std::size_t count = static_cast<std::size_t>(std::clamp(s->channelCount, 0, 8));
+  const bool master = canvasPicker_->hasMasterRow && bands_.size() > 1;
+  struct Pair {
+    std::size_t band, component;
+  };
+  std::vector<Pair> pairs;
+  for (const WexoLevelsBand& row : bandRows_) {
+    if (row.index < 0 || (master && row.index == 0)) continue;
+    const auto band = static_cast<std::size_t>(row.index);
+    const std::size_t component = master ? band - 1 : band;
+    if (component < count && band < bands_.size()) pairs.push_back({band, component});
+  }
+  if (pairs.empty()) return refuse();
+  std::int64_t sum = 0;
+  for (const Pair& p : pairs) sum += s->channels[p.component];
+  const std::int64_t mean = (2 * sum + static_cast<std::int64_t>(pairs.size())) / (2 * static_cast<std::int64_t>(pairs.size()));
+  pushUndo();
+  for (const Pair& p : pairs) {
+    const std::int64_t value = s->channels[p.component];
+    const std::int64_t output = e == LevelsEyedropper::black ? 0 : e == LevelsEyedropper::white ? 255 : mean;
+    bands_[p.band] = addingCurveKnot(value, output, bands_[p.band]);
+  }
+  selectedKnot_.reset();
+  validationMessage_.reset();
+  if (previewEnabled_) preview();
+  if (pickObserver_) pickObserver_();
+  return true;
 }
 
 }  // namespace brenlow

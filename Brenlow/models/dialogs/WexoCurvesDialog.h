@@ -17,6 +17,7 @@
 #include "Brenlow/models/adjustments/adjustment_records.h"
 #include "Brenlow/models/adjustments/curve_tables.h"
 #include "Brenlow/models/dialogs/WexoAdjustDialogFlow.h"
+#include "Brenlow/models/dialogs/WexoLevelsDialog.h"
 #include "Brenlow/models/dialogs/dialog_presets.h"
 
 namespace platform {
@@ -39,7 +40,8 @@ class WexoCurvesDialog {
   static constexpr const char* kPresetControl = "curves";
   static constexpr std::size_t kUndoLimit = 64;
 
-  WexoCurvesDialog(WexoCurvesConfiguration configuration, Closures closures);
+  WexoCurvesDialog(WexoCurvesConfiguration configuration, Closures closures,
+                   std::optional<WexoLevelsCanvasPicker> canvasPicker = std::nullopt);
 
   const WexoCurvesConfiguration& configuration() const { return configuration_; }
   const std::vector<WexoCurve>& bands() const { return bands_; }
@@ -101,6 +103,21 @@ class WexoCurvesDialog {
   void confirm();
   void cancelOrReset();
 
+  // The eyedroppers pick on the host's canvas: a pick adds to each colour
+  // band (each band but a composite) a knot from the pixel's value in that
+  // band's channel to 0 (black), 255 (white) or the mean of those values
+  // (gray), as one undoable edit.
+  bool hasCanvasPicker() const { return canvasPicker_.has_value(); }
+  const std::optional<LevelsEyedropper>& armedEyedropper() const { return armedEyedropper_; }
+  // Arms `e`, or disarms it when it is the armed one; nothing without a picker.
+  void selectEyedropper(LevelsEyedropper e);
+  // False, with the alert sound, where nothing could be read.
+  bool pick(LevelsEyedropper e, std::int64_t x, std::int64_t y);
+  // When the dialog goes away: an armed eyedropper is disarmed.
+  void disappear();
+  // Told after every pick that changed the curves.
+  void setPickObserver(std::function<void()> observer) { pickObserver_ = std::move(observer); }
+
  private:
   bool validate();
   void preview();
@@ -120,6 +137,11 @@ class WexoCurvesDialog {
   std::optional<std::string> validationMessage_;
   std::vector<WexoCurvesEditSnapshot> undoStack_;
   std::vector<WexoCurvesEditSnapshot> redoStack_;
+  std::optional<WexoLevelsCanvasPicker> canvasPicker_;
+  std::optional<LevelsEyedropper> armedEyedropper_;
+  std::function<void()> pickObserver_;
+  // The handler the picker holds; it checks the dialog is still there.
+  std::shared_ptr<WexoCurvesDialog*> self_ = std::make_shared<WexoCurvesDialog*>(this);
 };
 
 }  // namespace brenlow

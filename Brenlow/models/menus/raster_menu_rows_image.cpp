@@ -146,6 +146,10 @@ const std::vector<WexoMenuEntry>& raster_image_rows() {
       // Ctrl+J belongs to Layer ▸ New ▸ Layer Via Copy; one chord never
       // names two commands that can be enabled together.
       map_row("posterize", "Posterize…", std::nullopt, cmd, g(K::adjustable), 1404, "M3.3", "Posterize"),
+      // Indexed documents map their colour table.
+      map_row("arbitrary", "Arbitrary Map…", std::nullopt, cmd,
+              gate::all({lg(L::pixel), gate::not_(gate::modeIn({M::Bitmap}))}), std::nullopt, "M3.3",
+              "Arbitrary Map"),
       WexoMenuEntry::divider("image-after-map"),
       submenu("adjust", "Adjust", adjust_rows()),
       WexoMenuEntry::divider("image-after-adjust"),
@@ -161,6 +165,9 @@ const std::vector<WexoMenuEntry>& raster_image_rows() {
        .selector = "x_image_size", .gate = g(K::divuzDocument), .task = "M3.5", .dialog = "Image Size"},
       {.id = "resize", .title = "Canvas Size…", .commandNumber = 1024, .key = "c", .modifiers = opt | cmd,
        .selector = "x_canvas_size", .gate = g(K::divuzDocument), .task = "M3.5", .dialog = "Canvas Size"},
+      {.id = "histogram", .title = "Histogram…", .selector = "x_histogram",
+       .gate = gate::all({lg(L::pixel), gate::not_(gate::modeIn({M::Bitmap, M::Indexed}))}), .task = "M3.3",
+       .dialog = "Histogram"},
       {.id = "trap", .title = "Trap…", .selector = "x_trap", .gate = g(K::trap), .task = "M3.5", .dialog = "Trap"},
   };
   return list;

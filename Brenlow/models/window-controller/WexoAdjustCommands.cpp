@@ -15,6 +15,7 @@
 #include "Brenlow/models/dialogs/WexoSelectiveColorDialog.h"
 #include "Brenlow/models/dialogs/WexoThresholdDialog.h"
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/colour_sampling.h"
@@ -110,7 +111,7 @@ std::shared_ptr<skiabridge::RasterSession> WexoAdjustCommands::model() const {
 bool WexoAdjustCommands::opensDialog(const std::string& id) {
   return id == "brightness-contrast" || id == "hue-saturation" || id == "curves" || id == "levels" ||
          id == "posterize" || id == "equalize" || id == "color-balance" || id == "selective-color" ||
-         id == "threshold" || id == "invert" || id == "auto-white-balance";
+         id == "threshold" || id == "invert" || id == "auto-white-balance" || id == "arbitrary";
 }
 
 void WexoAdjustCommands::dispatch(const std::string& id) {
@@ -136,6 +137,8 @@ void WexoAdjustCommands::dispatch(const std::string& id) {
     invertImage();
   } else if (id == "auto-white-balance") {
     autoWhiteBalance();
+  } else if (id == "arbitrary") {
+    showArbitraryMap();
   } else {
     utilities::QiroLogger::shared().warning("x_image_adjust " + id + ": not wired yet");
   }
@@ -352,6 +355,24 @@ std::optional<WexoCurvesConfiguration> WexoAdjustCommands::curvesConfiguration(i
   return configuration;
 }
 
+WexoCurvesConfiguration WexoAdjustCommands::curvesTargetConfiguration(const skiabridge::RasterSession& m) {
+  WexoCurvesConfiguration configuration;
+  std::string title = "Layer Mask";
+  for (const skiabridge::WexoDivuzChannelInfo& channel : m.channelsAndMasks().channels())
+    if (channel.isAlpha && (channel.isActive || channel.isQuickMask) &&
+        channel.planeIndex == m.channelsAndMasks().activeAlphaChannelIndex())
+      title = channel.name;
+  configuration.channelTitles = {title};
+  configuration.bands = {identityCurve()};
+  skiabridge::WexoDivuzHistogram counted;
+  std::vector<std::uint32_t> bins(256, 0);
+  if (m.channelsAndMasks().histogramOfActiveChannelPlane(counted, nullptr))
+    std::copy(counted.bins.begin(), counted.bins.end(), bins.begin());
+  configuration.histograms.bands = {std::move(bins)};
+  configuration.title = "Curves";
+  return configuration;
+}
+
 std::vector<std::vector<std::int64_t>> WexoAdjustCommands::facadeCurveBands(
     const std::vector<std::vector<WexoCurvePoint>>& bands, bool hasComposite) {
   std::vector<std::vector<std::int64_t>> out;
@@ -382,6 +403,7 @@ void WexoAdjustCommands::showCurves(Completion completion) {
   const bool composite = m->mode() == kRGBMode || m->mode() == kCMYKMode;
   const bool selectionOnly = m->selection().hasSelection() && !m->selection().isWholeImageSelection();
   configuration->histograms = bandHistograms(*m, configuration->channelTitles.size(), composite, selectionOnly);
+  if (m->channelsAndMasks().activePaintTarget() != 0) *configuration = curvesTargetConfiguration(*m);
   std::weak_ptr<WexoAdjustCommands> weak = weak_from_this();
   WexoCurvesDialog::Closures closures;
   closures.onPreview = [weak, composite](const WexoCurvesValues& v) {
@@ -403,8 +425,17 @@ void WexoAdjustCommands::showCurves(Completion completion) {
         [guard](bool applied) { fire(guard, applied); });
   };
   closures.onCancel = cancelClosure(guard);
-  auto dialog = std::make_shared<WexoCurvesDialog>(*configuration, std::move(closures));
-  if (!hooks_.presentCurves || !hooks_.presentCurves(dialog, [guard] { fire(guard, false); })) {
+  // A mask or channel target has no colour bands for the eyedroppers to set.
+  std::optional<WexoLevelsCanvasPicker> picker =
+      m->channelsAndMasks().activePaintTarget() == 0 ? levelsCanvasPicker(m, hooks_.beep) : std::nullopt;
+  auto dialog = std::make_shared<WexoCurvesDialog>(*configuration, std::move(closures), std::move(picker));
+  std::weak_ptr<WexoCurvesDialog> weakDialog = dialog;
+  // However the window closes, an armed eyedropper lets go of the canvas.
+  const auto closed = [guard, weakDialog] {
+    if (auto d = weakDialog.lock()) d->disappear();
+    fire(guard, false);
+  };
+  if (!hooks_.presentCurves || !hooks_.presentCurves(dialog, closed)) {
     fire(guard, false);
     return;
   }

@@ -6,8 +6,9 @@
 // one-shot completion of action playback) and the apply step through the
 // raster command frame, which writes the debug line, records the step and
 // reports a refusal. Brightness/Contrast, Color Balance, Hue/Saturation,
-// Selective Color, Curves, Levels, Threshold, Posterize and Equalize open
-// their dialogs; Invert applies at once. Main thread only.
+// Selective Color, Curves, Levels, Threshold, Posterize, Equalize and
+// Arbitrary Map open their dialogs; Invert applies at once. The read-only
+// Histogram dialog shares the frame's opening checks. Main thread only.
 
 #include <array>
 #include <cstdint>
@@ -38,6 +39,8 @@ class WexoLevelsDialog;
 struct WexoLevelsCanvasPicker;
 class WexoPosterizeDialog;
 class WexoEqualizeDialog;
+class WexoArbitraryMapDialog;
+class WexoHistogramDialog;
 
 class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommands> {
  public:
@@ -59,6 +62,10 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
     std::function<bool(std::shared_ptr<WexoLevelsDialog>, std::function<void()> closed)> presentLevels;
     std::function<bool(std::shared_ptr<WexoPosterizeDialog>, std::function<void()> closed)> presentPosterize;
     std::function<bool(std::shared_ptr<WexoEqualizeDialog>, std::function<void()> closed)> presentEqualize;
+    std::function<bool(std::shared_ptr<WexoArbitraryMapDialog>, std::function<void()> closed)> presentArbitraryMap;
+    std::function<bool(std::shared_ptr<WexoHistogramDialog>, std::function<void()> closed)> presentHistogram;
+    // The window's document name; empty reads "Untitled".
+    std::function<std::string()> documentTitle;
     // Closes the floating dialog unless it closed already.
     std::function<void()> closeDialog;
     // A preview began (true) or ended: the window's processing flag, and
@@ -100,6 +107,15 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   // With a selection of part of the image, asks whether only the area
   // changes; otherwise equalizes the whole layer at once.
   void showEqualize(Completion completion = nullptr);
+  // Four identity maps, colour bands in RGB and Indexed documents (and none
+  // for a targeted mask or channel, which takes the master map).
+  void showArbitraryMap();
+  // Read-only: one histogram per channel band, of the selection when it
+  // covers part of the image; nothing in the document changes.
+  void showHistogram();
+  // The histogram dialog's channel titles for a mode; none for Bitmap and
+  // Indexed. RGB's first is "Gray".
+  static std::optional<std::vector<std::string>> histogramChannelTitles(int mode, std::int64_t channelCount);
   // The Levels dialog's live preview and OK; `hasComposite` is the mode's
   // composite row as the dialog opened.
   bool previewLevels(const WexoLevelsValues& values, bool hasComposite);
@@ -151,6 +167,10 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   // takes no point picks.
   static std::optional<WexoLevelsCanvasPicker> levelsCanvasPicker(const std::shared_ptr<skiabridge::RasterSession>& m,
                                                                   std::function<void()> beep);
+  // A targeted mask or channel is one plane with a curve of its own,
+  // titled by the channel's name ("Layer Mask" for a mask), over the
+  // target's histogram.
+  static WexoCurvesConfiguration curvesTargetConfiguration(const skiabridge::RasterSession& m);
   // The Curves dialog's channels for a mode (the Levels bands' titles).
   static std::optional<WexoCurvesConfiguration> curvesConfiguration(int mode, std::int64_t channelCount);
 

@@ -302,19 +302,9 @@ std::string WexoModeCommands::colorTableNameForRow(const std::string& row) {
 
 void WexoModeCommands::applyColorTableRow(const std::string& row) {
   const std::string name = colorTableNameForRow(row);
-  std::shared_ptr<skiabridge::RasterSession> model = documentModel();
-  if (name.empty() || !model) return;
+  if (name.empty() || !documentModel()) return;
   const std::vector<std::uint8_t> table = skiabridge::ModesAndProfiles::presetTable(name);
-  if (table.empty()) return;
-  std::string reason;
-  if (!model->modes().setColorTable(table, &reason)) {
-    if (hooks_.frame.reportError)
-      hooks_.frame.reportError("Color Table \u25b8 " + name + ": " +
-                               (reason.empty() ? "the colour table was refused" : reason));
-    return;
-  }
-  if (hooks_.documentConverted) hooks_.documentConverted();
-  utilities::WexoDebugLog::log("mode", "Color table \u2192 " + name);
+  if (!table.empty()) applyColorTable(table, name);
 }
 
 std::vector<WexoModeCommands::ChannelMenuItem> WexoModeCommands::channelMenuItems(

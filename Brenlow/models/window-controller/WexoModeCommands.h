@@ -8,7 +8,9 @@
 // thread only; prompt callbacks hold this weakly.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@
 #include "SkiaBridge/values/WexoDivuzConvertOptions.h"
 
 namespace brenlow {
+
+class WexoColorTableDialog;
 
 class WexoModeCommands : public std::enable_shared_from_this<WexoModeCommands> {
  public:
@@ -52,6 +56,15 @@ class WexoModeCommands : public std::enable_shared_from_this<WexoModeCommands> {
     std::function<void(skiabridge::WexoDivuzConvertOptions& options)> separationSettings;
     // Status-bar size, titles, the Channels palette and the window's state.
     std::function<void()> documentConverted;
+    // The Color Table dialog as the window's floating dialog; false when
+    // another dialog is open (it is brought forward instead).
+    std::function<bool(std::shared_ptr<WexoColorTableDialog>)> presentColorTable;
+    // Closes the floating dialog unless it closed already.
+    std::function<void()> closeDialog;
+    // Application-modal file panels; none when cancelled.
+    std::function<std::optional<std::filesystem::path>(const std::string& title)> chooseColorTableToLoad;
+    std::function<std::optional<std::filesystem::path>(const std::string& title, const std::string& proposedName)>
+        chooseColorTableToSave;
   };
 
   static std::shared_ptr<WexoModeCommands> create(Hooks hooks);
@@ -87,6 +100,22 @@ class WexoModeCommands : public std::enable_shared_from_this<WexoModeCommands> {
   // Replaces an Indexed document's table by the row's built-in table as one
   // "Color Table" step; other rows do nothing.
   void applyColorTableRow(const std::string& row);
+  // `x_color_table`: "color-table-edit" opens the dialog, a built-in row
+  // applies its table, any other row does nothing.
+  void colorTableCommand(const std::string& row);
+  void showColorTable();
+  // One "Color Table" step (none for an equal table); a refusal goes to the
+  // Errors window as "Color Table: …".
+  bool applyColorTable(const std::vector<std::uint8_t>& table, const std::string& name);
+  // ACT files are read only when they are regular files of at most this
+  // many bytes (a table and its 4-byte trailer).
+  static constexpr std::size_t kMaxColorTableFileBytes = 772;
+  // The dialog's Load… and Save…: the panel, then the file. A file that
+  // cannot be read is told in the dialog ("… could not be read."); a failed
+  // save in the Errors window ("Save Color Table: …").
+  void loadColorTableFile(std::function<void(const std::vector<std::uint8_t>&)> loaded,
+                          std::function<void(const std::string&)> unreadable);
+  void saveColorTableFile(const std::vector<std::uint8_t>& table);
 
   // One item of Image ▸ Channel.
   struct ChannelMenuItem {

@@ -110,6 +110,8 @@ TEST(RasterMenuTable, rows_enable_against_fixture_snapshots) {
       {"rgb-background", "layer-flatten", false},
       {"rgb-background", "invert", true},
       {"rgb-background", "posterize", true},
+      {"rgb-background", "arbitrary", true},
+      {"rgb-background", "histogram", true},
       {"rgb-background", "levels", true},
       {"rgb-background", "add", true},
       {"rgb-background", "none", false},
@@ -134,6 +136,9 @@ TEST(RasterMenuTable, rows_enable_against_fixture_snapshots) {
       {"indexed", "levels", false},
       {"indexed", "posterize", false},
       {"indexed", "equalize", false},
+      // Arbitrary Map maps an Indexed document's table; it has no histogram.
+      {"indexed", "arbitrary", true},
+      {"indexed", "histogram", false},
       {"indexed", "hue-saturation", true},
       {"indexed", "place", false},
       {"indexed", "quick-mask", false},
@@ -240,7 +245,7 @@ TEST(RasterMenuTable, menus_have_their_rows_in_product_order) {
   EXPECT_EQ(raster_file_rows().size(), 5u);
   EXPECT_EQ(raster_edit_rows().size(), 15u);
   EXPECT_EQ(raster_mode_rows().size(), 16u);
-  EXPECT_EQ(raster_image_rows().size(), 18u);
+  EXPECT_EQ(raster_image_rows().size(), 20u);
   EXPECT_EQ(raster_image_rows().back().id, "trap");
   EXPECT_EQ(raster_layer_rows().size(), 30u);
   EXPECT_EQ(raster_select_rows().size(), 18u);
