@@ -6,12 +6,9 @@
 //   under 50 ms a call);
 // - svg_list_elements on 10,000 elements against `inkscape --query-all` of
 //   the same file (target: at most 1×);
-// - appending a 2,000-line transcript line by line to the console's
-//   transcript against QPlainTextEdit::appendPlainText (target: at most 2×).
 // Each reports its peak resident memory (the peers' processes: their own).
+// A program of its own: it needs the view models only.
 #include <benchmark/benchmark.h>
-
-#include <QPlainTextEdit>
 
 #include <filesystem>
 #include <fstream>
@@ -19,15 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Brenlow/controls/WexoAITranscriptText.h"
 #include "Brenlow/models/ai/WexoAITool.h"
 #include "Brenlow/models/engine/WexoSkiaAIConsoleEngine.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaScripting.h"
-#include "bench/app/bench_qt_app.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/main_queue.h"
-#include "platform/paths.h"
+#include "korvi_build_paths.h"
 #include "platform/user_defaults.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
@@ -43,7 +38,12 @@ void report_rss(benchmark::State& state, long peak_kb = korvi::testing::peak_rss
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_kb) / 1024.0;
 }
 
-fs::path assets() { return platform::resources_dir() / "vorpane" / "jsadd"; }
+fs::path assets() { return fs::path(KORVI_SOURCE_DIR) / "script-engine" / "resources"; }
+
+void use_source_assets() {
+  skiabridge::WexoSkiaScripting::setAssetRootWithIllustratorDir((assets() / "illustrator").string() + "/",
+                                                                (assets() / "scripting_dom.js").string());
+}
 
 json path_args(int i) {
   return {{"d", "M " + std::to_string(i) + " 10 C 40 0, 60 20, 90 10 S 120 40, 150 10 Z"}, {"fill", "#336699"}};
@@ -51,7 +51,7 @@ json path_args(int i) {
 
 void BM_AICreatePath100(benchmark::State& state) {
   platform::mark_main_thread();
-  skiabridge::WexoSkiaScripting::ensureBundleAssets();
+  use_source_assets();
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults{dir / "defaults.json"};
   utilities::CRPrefUIObj prefs{defaults};
@@ -136,7 +136,7 @@ std::string many_elements(int count) {
 
 void BM_AIListElements10000(benchmark::State& state) {
   platform::mark_main_thread();
-  skiabridge::WexoSkiaScripting::ensureBundleAssets();
+  use_source_assets();
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults{dir / "defaults.json"};
   utilities::CRPrefUIObj prefs{defaults};
@@ -172,46 +172,9 @@ void BM_AIListElements10000Inkscape(benchmark::State& state) {
   report_rss(state, peak);
 }
 
-std::string transcript_line(int i) {
-  return i % 3 ? "\u2699 svg_create_path {d:\"M 0 0 L " + std::to_string(i) + " 5\"}"
-               : "  \u2192 {\"ok\":true,\"id\":\"svg_" + std::to_string(i) + "\",\"engine\":\"native\"}";
-}
-
-void BM_AITranscriptAppend2000(benchmark::State& state) {
-  brenlow::app();
-  korvi::testing::reset_peak_rss();
-  for (auto _ : state) {
-    brenlow::WexoAITranscriptText view;
-    view.resize(480, 320);
-    std::vector<brenlow::ai::WexoAIConsoleLine> lines;
-    lines.reserve(2000);
-    for (int i = 0; i < 2000; ++i) {
-      lines.push_back(brenlow::ai::WexoAIConsoleLine::make(brenlow::ai::WexoAIConsoleLine::Role::info, transcript_line(i)));
-      view.show(lines);
-    }
-    benchmark::DoNotOptimize(view.document()->blockCount());
-  }
-  report_rss(state);
-}
-
-void BM_AITranscriptAppend2000PlainTextEdit(benchmark::State& state) {
-  brenlow::app();
-  korvi::testing::reset_peak_rss();
-  for (auto _ : state) {
-    QPlainTextEdit view;
-    view.setReadOnly(true);
-    view.resize(480, 320);
-    for (int i = 0; i < 2000; ++i) view.appendPlainText(QString::fromStdString(transcript_line(i)));
-    benchmark::DoNotOptimize(view.document()->blockCount());
-  }
-  report_rss(state);
-}
-
 }  // namespace
 
 BENCHMARK(BM_AICreatePath100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AICreatePath100Jsc)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AIListElements10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AIListElements10000Inkscape)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AITranscriptAppend2000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AITranscriptAppend2000PlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(3);

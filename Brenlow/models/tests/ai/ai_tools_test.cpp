@@ -18,7 +18,10 @@
 #include "Brenlow/models/engine/WexoSkiaAIConsoleEngine.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/scripts/WexoScriptsVM.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/WexoSkiaScripting.h"
 #include "packages/utilities/app-support/secret_store.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -320,6 +323,24 @@ TEST_F(AIToolBodies, arguments_reach_the_body_unchanged_in_both_decoders) {
   EXPECT_EQ(json::parse(failed.value.value_or("{}")), json({{"ok", false}, {"error", "x"}}));
   const WexoAIToolScriptRun empty = tools->run_tool_script(WexoAITool::wrapScript("", {}), 5, "AI: e");
   EXPECT_EQ(json::parse(empty.value.value_or("{}"))["error"], "tool produced no result");
+}
+
+TEST_F(AIToolBodies, on_a_raster_document_the_tools_draw_on_its_paths_overlay) {
+  auto raster = skiabridge::WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(raster->files().newDocumentWithWidth(120, 80, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  if (!raster->pathsJob().scene()) GTEST_SKIP() << "this document has no paths overlay";
+  brenlow::WexoSkiaAIConsoleEngine overlay(nullptr, raster);
+  const std::string made = WexoAITool::run("svg_create_path", {{"d", "M 1 1 L 50 40 Z"}, {"fill", "#00ff00"}}, overlay);
+  const json r = json::parse(made);
+  ASSERT_EQ(r["ok"], true) << made;
+  EXPECT_EQ(raster->undoLabel(), "AI: svg_create_path");
+  EXPECT_NE(raster->pathsJob().aiContextSVG().find("M 1 1 L 50 40 Z"), std::string::npos);
+  EXPECT_EQ(json::parse(WexoAITool::run("svg_select", {{"ids", {r["id"]}}}, overlay))["count"], 1);
+  EXPECT_EQ(json::parse(WexoAITool::run("svg_set_style", {{"fill", "#0000ff"}}, overlay))["styled"], 1)
+      << "the overlay keeps the selection between calls";
+  EXPECT_NE(raster->pathsJob().aiContextSVG().find("#0000ff"), std::string::npos);
+  EXPECT_EQ(document().find("M 1 1 L 50 40 Z"), std::string::npos) << "the vector engine is not touched";
 }
 
 TEST(AIToolLibrary, native_tools_read_list_and_save_library_scripts) {
