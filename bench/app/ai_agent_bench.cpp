@@ -2,8 +2,9 @@
 // - 100 svg_create_path calls through the tool dispatcher on a vector
 //   document (wrapped body, fresh script context, one undo step each)
 //   against Debian's `jsc` running each call's same script with the object
-//   models over a scene object written in JavaScript (target: at most 2×,
-//   under 50 ms a call);
+//   models over a scene object written in JavaScript, a process per call as
+//   each of ours gets a fresh context, and all 100 in one process (target:
+//   at most 2×, under 50 ms a call);
 // - svg_list_elements on 10,000 elements against `inkscape --query-all` of
 //   the same file (target: at most 1×);
 // Each reports its peak resident memory (the peers' processes: their own).
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -121,6 +123,34 @@ void BM_AICreatePath100Jsc(benchmark::State& state) {
   report_rss(state, peak);
 }
 
+// The same 100 scripts in one jsc process, the object models loaded once:
+// the scripts' own work without a fresh context per call.
+void BM_AICreatePath100JscOneProcess(benchmark::State& state) {
+  if (!korvi::testing::program_on_path("jsc")) {
+    state.SkipWithError("jsc is not installed (scripts/install-deps --bench)");
+    return;
+  }
+  korvi::testing::TempDir dir;
+  std::ofstream(dir / "scene.js") << kJsScene;
+  std::vector<std::string> argv = {"jsc", (dir / "scene.js").string(), (assets() / "scripting_dom.js").string(),
+                                   (assets() / "illustrator" / "ai-dom.js").string(),
+                                   (assets() / "illustrator" / "ai-runner.js").string()};
+  for (int i = 0; i < 100; ++i) {
+    const json source = WexoAITool::wrapScript(WexoAITool::find("svg_create_path")->body, path_args(i));
+    const fs::path run = dir / ("run" + std::to_string(i) + ".js");
+    std::ofstream(run) << "var r = AI_runJsx(" << source.dump() << "); if (!r.ok || r.value.indexOf('\"ok\":true') < 0) throw r.value;\n";
+    argv.push_back(run.string());
+  }
+  long peak = 0;
+  for (auto _ : state) {
+    if (!korvi::testing::run_program_with_peak(argv, &peak)) {
+      state.SkipWithError("jsc failed");
+      return;
+    }
+  }
+  report_rss(state, peak);
+}
+
 std::string many_elements(int count) {
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"2000\"><g id=\"L1\"><title>Layer 1</title>";
   for (int g = 0; g < count / 10; ++g) {
@@ -176,5 +206,6 @@ void BM_AIListElements10000Inkscape(benchmark::State& state) {
 
 BENCHMARK(BM_AICreatePath100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AICreatePath100Jsc)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AICreatePath100JscOneProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AIListElements10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AIListElements10000Inkscape)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -389,6 +389,20 @@ TEST_F(AIAgentLoop, gemini_sends_function_responses_and_encodes_the_model_into_t
   EXPECT_EQ(new_lines().back(), std::make_pair(Role::assistant, std::string("fine")));
 }
 
+TEST_F(AIAgentLoop, keys_go_to_plain_http_addresses_of_this_machine_only) {
+  ScriptedProvider fake({ok(anthropic_text("never"))});
+  send(Provider::claude, fake);
+  platform::UserDefaults::shared().set("WexoAIBaseURL.claude", "http://ai.example.invalid");
+  first_line = vm->lines().size();
+  vm->prompt.set("x");
+  WexoAIConsoleWindow window{engine, nullptr};
+  vm->send(&window);
+  ASSERT_TRUE(platform::run_main_queue_until([&] { return !vm->busy(); }, std::chrono::seconds(30)));
+  EXPECT_EQ(new_lines().back(),
+            std::make_pair(Role::error, std::string("The address of ai.example.invalid does not use https, so the key "
+                                                    "was not sent.")));
+}
+
 TEST_F(AIAgentLoop, large_documents_are_pointed_at_and_the_prompt_dump_names_the_agent_road) {
   engine->svg = "<svg>" + std::string(19989, 'a') + "</svg>";
   ASSERT_EQ(engine->svg.size(), 20000u);
