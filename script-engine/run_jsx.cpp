@@ -36,6 +36,7 @@ ScriptConfig& config() {
 }
 
 thread_local RunCtx* tls_run = nullptr;
+thread_local ToolRunScope* tls_tool_scope = nullptr;
 
 // Every run gets a global object of its own, so nothing one script defines
 // is seen by the next; the virtual machine beneath them lives for the
@@ -97,6 +98,10 @@ void remember_script_links(Scene& scene, const std::set<std::string>& allowed) {
 }  // namespace
 
 RunCtx* current_run() { return tls_run; }
+
+ToolRunScope::ToolRunScope(double seconds) : seconds_(seconds), outer_(tls_tool_scope) { tls_tool_scope = this; }
+ToolRunScope::~ToolRunScope() { tls_tool_scope = outer_; }
+ToolRunScope* ToolRunScope::current() { return tls_tool_scope; }
 
 void set_script_asset_root(const std::string& illustrator_dir, const std::string& shim_path) {
   config().asset_root = illustrator_dir;
@@ -178,7 +183,8 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
   std::string stop_sentence;
   {
     JSContextGroupRef group = script_group();
-    RunLimits limits(group, cfg.time_limit, cfg.memory_limit);
+    ToolRunScope* tool = ToolRunScope::current();
+    RunLimits limits(group, tool ? tool->seconds() : cfg.time_limit, cfg.memory_limit);
     JSGlobalContextRef ctx = JSGlobalContextCreateInGroup(group, nullptr);
     limits.prepare(ctx);
     std::string exception_message;
@@ -189,7 +195,10 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     JSObjectRef global = JSContextGetGlobalObject(ctx);
 
     {
-      JSStringRef prelude = JSStringCreateWithUTF8CString("var self=this; var window=this;");
+      // A tool run works in SVG user units, y down (see ai-dom.js).
+      JSStringRef prelude = JSStringCreateWithUTF8CString(
+          tool ? "var self=this; var window=this; var AIConfig={coordinateSystem:\"topdown\"};"
+               : "var self=this; var window=this;");
       JSValueRef exception = nullptr;
       JSEvaluateScript(ctx, prelude, nullptr, nullptr, 1, &exception);
       JSStringRelease(prelude);
@@ -198,8 +207,8 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     JSObjectRef scene_object = JSObjectMake(ctx, nullptr, nullptr);
     attach_scene_members(ctx, scene_object);
     js_set(ctx, global, "__scene", scene_object);
-    const bool photo = static_cast<bool>(cfg.photo_host);
-    attach_host_objects(ctx, global, static_cast<bool>(cfg.dialog_host), photo);
+    const bool photo = !tool && static_cast<bool>(cfg.photo_host);
+    attach_host_objects(ctx, global, !tool && static_cast<bool>(cfg.dialog_host), photo);
 
     std::string load_error;
     const bool required = load_script_file(ctx, cfg.shim_path, load_error, sink) &&
@@ -264,6 +273,11 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     limits.settle(ctx);
     stopped = limits.stopped();
     if (stopped) stop_sentence = limits.sentence();
+    if (tool) {
+      std::optional<std::vector<std::uint64_t>> chosen;
+      if (run.selection_set && !stopped) chosen = run.selection;
+      tool->finish_run(limits.stop() == RunLimits::Stop::time, std::move(chosen));
+    }
     JSGlobalContextRelease(ctx);
   }
   tls_run = nullptr;

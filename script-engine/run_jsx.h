@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,37 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
                   const std::string& current_layer, const std::string& step_label);
 JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const std::vector<std::uint64_t>& selection,
                   const std::string& current_layer, const std::string& step_label, const JsxRunPlace& place);
+
+// While it lives, the runs on its thread are an agent's tool runs: they run
+// unattended, so they get a time limit of their own and neither the dialog
+// host nor the photo host. It keeps what its last run left: whether the run
+// was stopped at that limit (and rolled back), and the selection when the
+// run set one. One scope at a time per thread.
+class ToolRunScope {
+ public:
+  explicit ToolRunScope(double seconds);
+  ~ToolRunScope();
+  ToolRunScope(const ToolRunScope&) = delete;
+  ToolRunScope& operator=(const ToolRunScope&) = delete;
+
+  double seconds() const { return seconds_; }
+  bool timed_out() const { return timed_out_; }
+  // Scene ids, in the order the script chose them.
+  const std::optional<std::vector<std::uint64_t>>& selection() const { return selection_; }
+
+  // The run's report, from the engine.
+  void finish_run(bool timed_out, std::optional<std::vector<std::uint64_t>> selection) {
+    timed_out_ = timed_out;
+    selection_ = std::move(selection);
+  }
+  static ToolRunScope* current();
+
+ private:
+  double seconds_;
+  bool timed_out_ = false;
+  std::optional<std::vector<std::uint64_t>> selection_;
+  ToolRunScope* outer_;
+};
 
 // Process-wide configuration, written on the main thread between runs.
 void set_script_asset_root(const std::string& illustrator_dir, const std::string& shim_path);

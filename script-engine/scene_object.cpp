@@ -262,6 +262,26 @@ SCRIPT_MEMBER(m_selection) {
   return handles_value(ctx, present);
 }
 
+// The selection the run leaves: the placed nodes among the handles, each
+// once, in the order given (unplaced and unknown handles are skipped).
+SCRIPT_MEMBER(m_set_selection) {
+  RunCtx& run = *current_run();
+  std::vector<std::uint64_t> chosen;
+  if (count > 0 && JSValueIsObject(ctx, args[0])) {
+    JSObjectRef list = JSValueToObject(ctx, args[0], nullptr);
+    const double length = list ? js_number(ctx, js_get(ctx, list, "length")) : 0;
+    const std::size_t n = std::isfinite(length) && length > 0 ? std::size_t(std::min(length, 100000.0)) : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      ResolvedNode r = resolve_handle(run, js_handle(ctx, JSObjectGetPropertyAtIndex(ctx, list, unsigned(i), nullptr)));
+      if (!r.node || std::find(chosen.begin(), chosen.end(), r.node->id) != chosen.end()) continue;
+      chosen.push_back(r.node->id);
+    }
+  }
+  run.selection = std::move(chosen);
+  run.selection_set = true;
+  return JSValueMakeUndefined(ctx);
+}
+
 std::optional<double> json_number(const json& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end() || !it->is_number()) return std::nullopt;
@@ -575,6 +595,7 @@ void attach_scene_members(JSContextRef ctx, JSObjectRef scene) {
   js_add_function(ctx, scene, "nextId", m_next_id);
   js_add_function(ctx, scene, "currentLayer", m_current_layer);
   js_add_function(ctx, scene, "selection", m_selection);
+  js_add_function(ctx, scene, "setSelection", m_set_selection);
   js_add_function(ctx, scene, "gradientDef", m_gradient_def);
   js_add_function(ctx, scene, "getAttr", m_get_attr);
   js_add_function(ctx, scene, "setAttr", m_set_attr);
@@ -593,6 +614,7 @@ void attach_scene_members(JSContextRef ctx, JSObjectRef scene) {
   js_add_function(ctx, scene, "children", m_children);
   js_add_function(ctx, scene, "descendants", m_descendants);
   js_add_function(ctx, scene, "bbox", scene_bbox);
+  js_add_function(ctx, scene, "worldBox", scene_world_box);
   js_add_function(ctx, scene, "serialize", m_serialize);
   js_add_function(ctx, scene, "layers", m_layers);
   js_add_function(ctx, scene, "documentSize", m_document_size);

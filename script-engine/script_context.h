@@ -47,6 +47,8 @@ struct RunCtx {
   std::uint64_t svg_root_id = 0;
   std::uint64_t current_layer_id = 0;
   std::vector<std::uint64_t> selection;
+  // Whether the script chose the selection itself ("setSelection").
+  bool selection_set = false;
   // Where image references may be read from: the document's folder and the
   // files the document linked before the run.
   std::string base_dir;
@@ -118,7 +120,11 @@ JSValueRef scene_raster_matrix(JSContextRef, JSObjectRef, JSObjectRef, size_t, c
 JSValueRef scene_raster_average(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
 
 // Adds the box of a handle to `box` (the "bbox" member's accumulation).
+// With `world`, in document coordinates: every transform of the node and
+// its ancestors applied to its outlines.
 void accumulate_script_box(RunCtx& ctx, std::uint64_t handle, Rect& box, int depth = 0);
+void accumulate_world_box(RunCtx& ctx, std::uint64_t handle, const Mat3& to_document, Rect& box, int depth = 0);
+JSValueRef scene_world_box(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
 
 // Reads a file as UTF-8 and evaluates it; "cannot read <path>" into an empty
 // `error` when it cannot be read. Exceptions go to `exception_sink`.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "script-engine/script_context.h"
+#include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/text/font_values.h"
@@ -211,6 +212,47 @@ void accumulate_script_box(RunCtx& run, std::uint64_t handle, Rect& box, int dep
     return;
   }
   for (std::uint64_t child : element_children(run, handle)) accumulate_script_box(run, child, box, depth + 1);
+}
+
+void accumulate_world_box(RunCtx& run, std::uint64_t handle, const Mat3& to_document, Rect& box, int depth) {
+  if (depth > kScriptTreeDepthLimit) return;
+  ResolvedNode r = resolve_handle(run, handle);
+  if (!r) return;
+  // A pending node stands in no document yet: its own attributes only.
+  const Mat3 own = r.node ? r.node->transform() : Mat3{};
+  const Mat3 m = depth == 0 && r.node ? world_transform(run.scene, r.node->id) : to_document * own;
+  const std::string tag = handle_tag(run, handle);
+  if (tag == "text") {
+    Rect local;
+    measure_text(run, handle, local);
+    if (local.empty()) return;
+    for (Point corner : {Point{local.x0, local.y0}, Point{local.x1, local.y0}, Point{local.x0, local.y1},
+                         Point{local.x1, local.y1}}) {
+      box.add(m.apply(corner));
+    }
+    return;
+  }
+  PathData outline;
+  if (r.node) {
+    if (outlined_kind(r.node->kind)) outline = shape_path(*r.node);
+  } else {
+    Node temp = make_element(r.pending->tag, r.pending->attributes);
+    temp.kind = element_kind(r.pending->tag);
+    if (outlined_kind(temp.kind)) outline = shape_path(temp);
+  }
+  if (!outline.segments.empty()) {
+    box.unite(path_bounds(m.is_identity() ? outline : transform_path(outline, m)));
+    return;
+  }
+  for (std::uint64_t child : element_children(run, handle)) accumulate_world_box(run, child, m, box, depth + 1);
+}
+
+JSValueRef scene_world_box(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
+                           JSValueRef*) {
+  Rect box;
+  accumulate_world_box(*current_run(), count > 0 ? js_handle(ctx, args[0]) : 0, Mat3{}, box);
+  if (box.empty()) return js_number_array(ctx, {0, 0, 0, 0});
+  return js_number_array(ctx, {box.x0, box.y0, box.x1, box.y1});
 }
 
 void script_bbox(Scene& scene, std::uint64_t id, double* x, double* y, double* width, double* height) {

@@ -207,13 +207,9 @@ std::shared_ptr<ai::WexoAIConsoleVM> WexoDocManager::ai_console_vm() {
 
 ai::WexoAIConsoleWindow WexoDocManager::ai_console_window() {
   ai::WexoAIConsoleWindow window;
-  if (skia_engine) window.engine = std::make_shared<WexoSkiaAIConsoleEngine>(skia_engine);
-  if (divuz_model && divuz_model->hasDocument()) {
-    window.divuz = divuz_model;
-    // A raster window answers through its overlay; the engine only stands
-    // for the window.
-    if (!window.engine) window.engine = std::make_shared<WexoSkiaAIConsoleEngine>(nullptr);
-  }
+  // A raster window answers through its overlay: the tools run on its paths.
+  if (divuz_model && divuz_model->hasDocument()) window.divuz = divuz_model;
+  if (skia_engine || window.divuz) window.engine = std::make_shared<WexoSkiaAIConsoleEngine>(skia_engine, window.divuz);
   return window;
 }
 

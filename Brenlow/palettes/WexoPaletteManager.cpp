@@ -31,6 +31,7 @@
 #include "Brenlow/models/palettes/palette_layout_migrations.h"
 #include "Brenlow/models/placement/window_placement.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
+#include "Brenlow/palettes/WexoAIConsoleView.h"
 #include "Brenlow/palettes/WexoAIScriptConsoleView.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
 #include "Brenlow/feedback/WexoFeedbackPaletteView.h"
@@ -148,6 +149,7 @@ constexpr MenuAction kMenuActions[] = {
     {"x_toggle_feedback_palette", "Feedback", Kind::toggle, Target::doc_key_main},
     {"x_show_feedback_palette:", "Feedback", Kind::show, Target::doc_key_main},
     {"x_toggle_hatch_palette", "Hatch", Kind::toggle, Target::toggle},
+    {"x_toggle_ai_console", "AI Console", Kind::toggle, Target::toggle},
     {"x_toggle_ai_script_console", "AI Script Console", Kind::toggle, Target::toggle},
     {"x_show_ai_script_console", "AI Script Console", Kind::show, Target::doc_main},
     {"x_toggle_color_wheels_palette", "Color Wheels", Kind::toggle, Target::toggle},
@@ -274,6 +276,8 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoScriptsPaletteView(*this);
   } else if (name == "AI Script Console") {
     content = new WexoAIScriptConsoleView(*this);
+  } else if (name == "AI Console") {
+    content = new WexoAIConsoleView(*this);
   } else if (name == "Control Palette") {
     content = new WexoControlPaletteRoot(*this);
   } else if (shown == "Tools") {

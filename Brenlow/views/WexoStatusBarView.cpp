@@ -16,6 +16,8 @@
 #include <optional>
 
 #include "Brenlow/models/tools/wexo_tool.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/views/canvas_view_host.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
@@ -121,6 +123,17 @@ WexoStatusBarView::WexoStatusBarView(std::shared_ptr<SVGBottomPanelVM> bottom, s
 
   scrollbar_ = new WexoScrollbarView(bottom_, false, this);
   row->addWidget(scrollbar_, 1, Qt::AlignVCenter);
+
+  ai_console_ = new QToolButton(this);
+  ai_console_->setObjectName("aiConsole");
+  ai_console_->setAutoRaise(true);
+  ai_console_->setIcon(system_symbol_icon("sparkles"));
+  if (ai_console_->icon().isNull()) ai_console_->setText(QString::fromUtf8("\u2728"));
+  ai_console_->setToolTip("AI Console");
+  ai_console_->setAccessibleName("AI Console");
+  connect(ai_console_, &QToolButton::clicked, this,
+          [] { WexoPaletteManager::shared().performMenuAction("x_toggle_ai_console"); });
+  row->addWidget(ai_console_, 0, Qt::AlignVCenter);
 
   bottom_observer_ = bottom_->add_observer([this] { schedule_refresh(); });
   tool_observer_ = tool_->add_observer([this] { schedule_refresh(); });

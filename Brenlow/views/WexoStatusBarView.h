@@ -34,6 +34,8 @@ class WexoStatusBarView : public QWidget {
   QLineEdit* zoomField() const { return zoom_field_; }
   QToolButton* zoomMenuButton() const { return zoom_menu_; }
   QToolButton* statusMenuButton() const { return status_menu_; }
+  // Shows or hides the AI Console palette.
+  QToolButton* aiConsoleButton() const { return ai_console_; }
   WexoScrollbarView* scrollbar() const { return scrollbar_; }
 
   // Return in the field: a number applies, anything else shows the zoom again.
@@ -60,6 +62,7 @@ class WexoStatusBarView : public QWidget {
   QLineEdit* zoom_field_ = nullptr;
   QToolButton* zoom_menu_ = nullptr;
   QToolButton* status_menu_ = nullptr;
+  QToolButton* ai_console_ = nullptr;
   WexoScrollbarView* scrollbar_ = nullptr;
   float shown_zoom_ = -1;
   bool refresh_pending_ = false;

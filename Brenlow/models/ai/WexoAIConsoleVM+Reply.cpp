@@ -15,6 +15,8 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "packages/utilities/foundation/extensions.h"
+#include "packages/utilities/logging/WexoLogFile.h"
+#include "platform/log.h"
 #include "platform/numbers.h"
 
 namespace brenlow::ai {
@@ -51,6 +53,13 @@ bool WexoAIConsoleEngine::replace_document(std::string_view markup, double width
   set_svg_string("<svg width=\"" + platform::format_shortest(width) + "\" height=\"" + platform::format_shortest(height) +
                  "\" xmlns=\"http://www.w3.org/2000/svg\"></svg>");
   return import_svg_step(markup);
+}
+
+WexoAIToolScriptRun WexoAIConsoleEngine::run_tool_script(const std::string& /*script*/, double /*seconds*/,
+                                                          const std::string& /*label*/) {
+  WexoAIToolScriptRun run;
+  run.error = "no webview";
+  return run;
 }
 
 std::string WexoAIConsoleVM::ai_layer_name() const { return ai_layer_name_for_request(last_request); }
@@ -122,6 +131,52 @@ void WexoAIConsoleVM::apply_reply(const std::string& reply, WexoAIConsoleEngine&
         "smaller document."));
   }
   throw WexoAIError::api(utilities::localized("Unrecognized model reply: ") + utilities::first_characters(reply, 200));
+}
+
+void WexoAIConsoleVM::final_text_line(const std::string& text) {
+  const std::string t = utilities::trimmed(text);
+  append_and_save(Line::Role::assistant, t.empty() ? utilities::localized("Done.") : t);
+  utilities::WexoLogFile::log("AI", "\u25c2 final: " + (t.empty() ? std::string("Done.") : utilities::first_characters(t, 600)));
+}
+
+void WexoAIConsoleVM::finish_agent_reply(const std::string& text, WexoAIConsoleEngine& engine) {
+  const std::string t = utilities::trimmed(text);
+  // A Stop pressed while the last request was on its way: the answer is
+  // shown, and nothing more changes the document.
+  if (stop_requested()) {
+    final_text_line(t);
+    return;
+  }
+  if (t.find("\"action\"") != std::string::npos) {
+    try {
+      apply_reply(t, engine);
+      utilities::WexoLogFile::log("AI", "\u25c2 final: JSON fallback applied");
+      return;
+    } catch (const std::exception& error) {
+      platform::log(platform::LogLevel::Warn, "", std::string("AI \u2717 final-message JSON apply failed: ") + error.what());
+      utilities::WexoLogFile::log("AI", std::string("\u2717 final-message JSON apply failed: ") + error.what());
+    }
+  }
+  if (const std::optional<std::string> svg = complete_svg(t)) {
+    try {
+      if (const std::shared_ptr<skiabridge::RasterSession> raster = active_divuz.lock()) {
+        const std::string layer = place_ai_svg(*svg, *raster);
+        append_and_save(Line::Role::assistant, utilities::localized("Inserted the generated artwork."));
+        note_added_layer(layer);
+      } else {
+        if (!engine.import_svg_step(safe_markup(*svg))) throw WexoAIError::api(utilities::localized(kNotImported));
+        append_and_save(Line::Role::assistant, utilities::localized("Inserted the generated artwork."));
+      }
+      utilities::WexoLogFile::log("AI", "\u25c2 final: <svg> fallback (" +
+                                            std::to_string(utilities::user_character_count(*svg)) +
+                                            " chars) imported into the canvas");
+      return;
+    } catch (const std::exception& error) {
+      platform::log(platform::LogLevel::Warn, "", std::string("AI \u2717 final-message SVG import failed: ") + error.what());
+      utilities::WexoLogFile::log("AI", std::string("\u2717 final-message SVG import failed: ") + error.what());
+    }
+  }
+  final_text_line(t);
 }
 
 }  // namespace brenlow::ai

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Brenlow/models/ai/WexoAIConsoleVM.h"
+#include "Brenlow/models/ai/WexoAITool.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "packages/utilities/foundation/extensions.h"
@@ -103,8 +104,20 @@ void WexoAIConsoleVM::send(const WexoAIConsoleWindow* window) {
 }
 
 void WexoAIConsoleVM::run_request(Request request) {
-  // Every provider takes the single-reply road: the agent loop is not part
-  // of this console yet, so the "WexoAIAgentLoop" switch has nothing to pick.
+  if (request.provider != Provider::native && aiAgentLoopEnabled()) {
+    agent_running.set(true);
+    std::weak_ptr<WexoAIConsoleVM> weak = weak_from_this();
+    run_agent(std::move(request), [weak](std::optional<std::string> error) {
+      std::shared_ptr<WexoAIConsoleVM> console = weak.lock();
+      if (!console) return;
+      if (error) {
+        console->fail_request(*error);
+        return;
+      }
+      console->finish_request();
+    });
+    return;
+  }
   if (request.provider != Provider::native) {
     std::optional<std::string> model = WexoAIPrefs::aiDefaultModel(request.provider);
     run_single_reply(std::move(request), std::move(model));
@@ -233,17 +246,20 @@ void WexoAIConsoleVM::note_prompt_debug(const std::string& system, const std::st
 void WexoAIConsoleVM::dump_prompt_debug() {
   const Provider provider = WexoAIPrefs::provider();
   const std::string raw = WexoAIPrefs::rawValue(provider);
-  // One-shot JSON for every provider while requests take that road.
-  const std::string system = single_reply_prompt().text;
+  const bool agent = provider != Provider::native && WexoAIPrefs::key(provider) && aiAgentLoopEnabled();
+  const std::string system = agent ? aiSystemPrompt() : single_reply_prompt().text;
   const std::string model = provider == Provider::native ? server_model().value_or(native_model_choice())
                                                          : WexoAIPrefs::aiDefaultModel(provider);
-  const std::string mode = "one-shot JSON";
+  const std::string mode =
+      agent ? "agent loop, " + std::to_string(WexoAITool::all().size()) + " tools" : std::string("one-shot JSON");
   const std::string head = raw + " \u00b7 " + model + " \u00b7 " + mode;
   append_line(Line::Role::info, "\u2301 prompt debug \u2014 " + head);
   append_line(Line::Role::info, "\u2301 SYSTEM PROMPT (" + count_of(system) + " chars):\n" + system);
   append_line(Line::Role::info,
-              "\u2301 USER MESSAGE shape: \"Current SVG document:\\n<full document SVG>\\n\\nUser request: <your "
-              "text>\"");
+              agent ? std::string("\u2301 USER MESSAGE shape: document embedded verbatim when \u2264 20000 chars (else a "
+                                  "pointer to svg_get_document), then \"User request: <your text>\"")
+                    : std::string("\u2301 USER MESSAGE shape: \"Current SVG document:\\n<full document SVG>\\n\\nUser "
+                                  "request: <your text>\""));
   save_transcript();
   const std::string_view kept = first_code_points(system, kDumpSystemLimit);
   platform::log(platform::LogLevel::Debug, "",

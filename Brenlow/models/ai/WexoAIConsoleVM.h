@@ -13,11 +13,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Brenlow/models/ai/WexoAIConsoleEngine.h"
 #include "Brenlow/models/ai/WexoAIConsoleLine.h"
 #include "Brenlow/models/ai/WexoAIError.h"
 #include "Brenlow/models/ai/WexoAIPrefs.h"
@@ -26,33 +28,13 @@
 #include "Brenlow/models/observable/WexoObservableObject.h"
 #include "platform/notification_center.h"
 
+#include <nlohmann/json.hpp>
+
 namespace skiabridge {
 class RasterSession;
 }
 
 namespace brenlow::ai {
-
-// What the console asks of a vector window's editor engine; the window's
-// engine answers through an adapter (the engine folder sits above this one).
-class WexoAIConsoleEngine {
- public:
-  virtual ~WexoAIConsoleEngine() = default;
-  // The document's SVG text; none when it cannot be read.
-  virtual std::optional<std::string> document_svg() = 0;
-  // Imports the markup into the current layer as one undo step.
-  virtual void import_svg(std::string_view markup) = 0;
-  // Replaces the whole document by the markup.
-  virtual void set_svg_string(std::string_view svg) = 0;
-  // The import as one undo step; false when nothing was imported.
-  virtual bool import_svg_step(std::string_view markup) {
-    import_svg(markup);
-    return true;
-  }
-  // The document swapped for a width × height page holding the markup, as
-  // one undo step; false, the document untouched, when nothing imports.
-  // An engine without that step empties the page, then imports.
-  virtual bool replace_document(std::string_view markup, double width, double height);
-};
 
 // What `send` needs of a document window's manager: its editor engine (none
 // when the window has none) and its raster model, when it holds a document.
@@ -192,6 +174,40 @@ class WexoAIConsoleVM : public WexoObservableObject, public std::enable_shared_f
   // Applies a single reply to the document and writes its line; throws
   // `WexoAIError` when it cannot be applied.
   void apply_reply(const std::string& reply, WexoAIConsoleEngine& engine);
+  // The last answer of an agent run: a JSON action, else the SVG element in
+  // it, else the plain text. Never throws; after Stop only the text shows.
+  void finish_agent_reply(const std::string& text, WexoAIConsoleEngine& engine);
+  void final_text_line(const std::string& text);
+
+  // ---- Agent loop (built in WexoAIConsoleVM+Agent.cpp and +AgentLoops.cpp) ----
+
+  static constexpr int kAgentTurnLimit = 12;
+  // Called once on the main queue when a run ends: none for a normal end
+  // (answer, limit, stop), else the error's sentence.
+  using AgentDone = std::function<void(std::optional<std::string> error)>;
+  // The agent request of a provider with its key.
+  void run_agent(Request request, AgentDone done);
+  struct AgentInput {
+    Provider provider = Provider::claude;
+    std::string key;
+    std::string system;
+    std::string user;
+    std::vector<WexoAIAttachment> attachments;
+    std::shared_ptr<WexoAIConsoleEngine> engine;
+  };
+  void run_anthropic_agent(AgentInput input, AgentDone done);
+  void run_openai_agent(AgentInput input, AgentDone done);
+  void run_openai_responses_agent(std::string model, AgentInput input, AgentDone done);
+  void run_gemini_agent(AgentInput input, AgentDone done);
+  // "turn n/12".
+  void show_turn(int turn);
+  // One tool call with its transcript lines; the full result text.
+  std::string perform_tool_call(const std::string& name, const nlohmann::json& arguments,
+                                WexoAIConsoleEngine& engine);
+  // OpenAI models that refused the tools, for the rest of the process: sent
+  // "reasoning_effort": "none", and then moved to the Responses API.
+  static std::set<std::string>& openai_reasoning_off_models();
+  static std::set<std::string>& openai_responses_models();
 
  private:
   void observe_settings();

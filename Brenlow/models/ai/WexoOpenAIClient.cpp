@@ -378,7 +378,11 @@ WexoOpenAIClient::Reply WexoOpenAIClient::send(WexoAITask& task, platform::HttpR
 nlohmann::json WexoOpenAIClient::postJSON(WexoAITask& task, const std::string& url,
                                           const std::map<std::string, std::string>& headers,
                                           const nlohmann::json& body) {
-  return postBody(task, url, headers, [&](platform::HttpRequest& request) { request.body = body.dump(); });
+  // Its headers carry the user's key.
+  if (!keyedAddressAllowed(url)) throw WexoAIError::api(insecureAddressSentence(url));
+  return postBody(task, url, headers, [&](platform::HttpRequest& request) {
+    request.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  });
 }
 
 namespace {

@@ -51,7 +51,8 @@ class WexoOpenAIClient {
   static bool isTransientTransportError(const platform::HttpResponse& failure);
   static std::string networkErrorMessage(const platform::HttpResponse& failure, const std::optional<std::string>& url);
 
-  // A JSON POST with the providers' error envelope turned into `http`.
+  // A JSON POST with the providers' error envelope turned into `http`; only
+  // to https addresses (plain http to this machine only).
   static nlohmann::json postJSON(WexoAITask& task, const std::string& url,
                                  const std::map<std::string, std::string>& headers, const nlohmann::json& body);
 

@@ -354,7 +354,11 @@ TEST_F(PaletteManager, menu_actions_toggle_and_show_their_palettes) {
     debug_view = debug_view || dynamic_cast<WexoDebugPaletteView*>(child) != nullptr;
   }
   EXPECT_TRUE(debug_view);
-  EXPECT_EQ(WexoPaletteManager::menuActions().size(), 19u);
+  EXPECT_TRUE(manager_->performMenuAction("x_toggle_ai_console"));
+  EXPECT_TRUE(manager_->isPaletteVisible("AI Console"));
+  EXPECT_TRUE(manager_->performMenuAction("x_toggle_ai_console"));
+  EXPECT_FALSE(manager_->isPaletteVisible("AI Console"));
+  EXPECT_EQ(WexoPaletteManager::menuActions().size(), 20u);
 }
 
 TEST_F(PaletteManager, return_in_the_reset_alert_cancels_and_only_ok_resets) {

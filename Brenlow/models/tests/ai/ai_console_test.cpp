@@ -683,6 +683,8 @@ TEST_F(AIConsole, the_native_model_comes_from_the_notch_then_the_choice_and_debu
 }
 
 TEST_F(AIConsole, a_direct_provider_takes_the_single_reply_road_with_its_key_and_the_images) {
+  // With the agent loop off; the loop's road has tests of its own.
+  platform::UserDefaults::shared().set("WexoAIAgentLoop", false);
   korvi::testing::LoopbackHttpServer server([](const ServerRequest&) {
     return Answer(401, R"({"error":{"message":"invalid x-api-key"}})");
   });
