@@ -9,6 +9,10 @@
 #include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
 #include "Brenlow/doc-manager/WexoChannelsVM.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
+#include "Brenlow/doc-manager/WexoHSLCurvesVM.h"
+#include "Brenlow/doc-manager/WexoHistogramVM.h"
+#include "Brenlow/doc-manager/WexoLevelsVM.h"
+#include "Brenlow/doc-manager/WexoScopesVM.h"
 #include "Brenlow/palettes/WexoHistoryVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoPathsVM.h"
@@ -38,13 +42,18 @@ void WexoDocManager::notify_raster_palettes() {
     WexoChannelsVM::shared().documentDidChange(self);
     WexoPathsVM::shared().documentDidChange(self);
   }
+  WexoHistogramVM::shared().documentDidChange(self);
+  WexoScopesVM::shared().documentDidChange(self);
+  WexoLevelsVM::shared().documentDidChange(self);
+  WexoHSLCurvesVM::shared().documentDidChange(self);
   WexoHistoryVM::shared().documentDidChange(self);
   WexoFilterBrowserVM::shared().documentDidChange(self.get(), filter_browser_binding(self));
   WexoTransformVM::shared().documentDidChange(self);
 }
 
 bool WexoDocManager::binds_palette(const std::string& name) {
-  return name == "Channels" || name == "Paths" || name == "History" || name == "Layers" || name == "Transform";
+  return name == "Channels" || name == "Paths" || name == "History" || name == "Layers" || name == "Transform" ||
+         name == "Histogram" || name == "Scopes" || name == "Levels" || name == "HSL Curves";
 }
 
 void WexoDocManager::toggle_palette(const std::string& name) {
@@ -55,10 +64,15 @@ void WexoDocManager::toggle_palette(const std::string& name) {
   if (name == "History") vm = &WexoHistoryVM::shared();
   if (name == "Layers") vm = &divuz_layers();
   if (name == "Transform") vm = &WexoTransformVM::shared();
+  if (name == "Histogram") vm = &WexoHistogramVM::shared();
+  if (name == "Scopes") vm = &WexoScopesVM::shared();
+  if (name == "Levels") vm = &WexoLevelsVM::shared();
+  if (name == "HSL Curves") vm = &WexoHSLCurvesVM::shared();
   if (vm) vm->setDoc(self);
   WexoPaletteManager& palettes = WexoPaletteManager::shared();
   palettes.setActiveDoc(self);
   if (palettes.isPaletteVisible(name)) {
+    if (name == "HSL Curves") WexoHSLCurvesVM::shared().paletteDidClose();
     palettes.hidePalette(name);
   } else {
     palettes.showPalette(name, current_vc.data());
