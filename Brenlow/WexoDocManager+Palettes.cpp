@@ -19,6 +19,7 @@
 #include "Brenlow/palettes/filter_browser_binding.h"
 #include "Brenlow/doc-manager/WexoTransformVM.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
 
 namespace brenlow {
 
@@ -77,6 +78,22 @@ void WexoDocManager::toggle_palette(const std::string& name) {
   } else {
     palettes.showPalette(name, current_vc.data());
   }
+  if (name == "HSL Curves" && palettes.isPaletteVisible(name)) WexoHSLCurvesVM::shared().refreshNow();
+}
+
+void WexoDocManager::new_hsl_curves_layer() {
+  if (!divuz_model || !divuz_model->hasDocument() || divuz_model->mode() != 3) return;
+  std::shared_ptr<WexoDocManager> self = shared_from_this();
+  WexoHSLCurvesVM& vm = WexoHSLCurvesVM::shared();
+  if (vm.boundDoc() != self) {
+    vm.endPreview();
+    vm.doc = self;
+  }
+  WexoPaletteManager& palettes = WexoPaletteManager::shared();
+  palettes.setActiveDoc(self);
+  palettes.showPalette("HSL Curves", current_vc.data());
+  if (vm.createLayer()) utilities::WexoDebugLog::log("layer", "New Adjustment Layer \u2014 hsl-curves");
+  vm.refreshNow();
 }
 
 }  // namespace brenlow

@@ -288,12 +288,33 @@ void WexoLevelsVM::newLayer() {
   }
 }
 
-void WexoLevelsVM::dragChanged(LevelsControlField field, std::int32_t value) {
+void WexoLevelsVM::dragChanged(LevelsControlField field, std::int32_t value, bool showClipping) {
   isEditing = true;
-  setLevel(value, field);
+  const bool clipField = field == LevelsControlField::black || field == LevelsControlField::white;
+  skiabridge::RasterSession* m = model();
+  const auto i = static_cast<std::size_t>(selectedIndex());
+  if (!showClipping || !clipField || !m || i >= bands().size()) {
+    endClipPreview();
+    setLevel(value, field);
+    return;
+  }
+  bands.modify([&](std::vector<WexoAdjLevelsBandValue>& all) { all[i] = levelsBandWithLevel(all[i], field, value); });
+  const WexoAdjLevelsBandValue& band = bands()[i];
+  // The clipped tones of the band's own channel (the composite for band 0
+  // of RGB and CMYK).
+  const auto channel = static_cast<std::int32_t>(hasMasterRow ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i));
+  clipping_ = m->tonal().previewLevelsClipping(band.blackLevel, band.whiteLevel, channel);
+  if (!clipping_) preview();
+}
+
+void WexoLevelsVM::endClipPreview() {
+  if (!clipping_) return;
+  clipping_ = false;
+  if (skiabridge::RasterSession* m = model()) m->tonal().clearPreview();
 }
 
 void WexoLevelsVM::dragEnded() {
+  endClipPreview();
   commit();
   if (handKeyboardToDocument) handKeyboardToDocument();
 }

@@ -65,8 +65,11 @@ class WexoLevelsVM : public WexoRasterPaletteVM {
   void commit();
   void reset();
   void newLayer();
-  // A strip reported a position (the drag goes on) or its end.
-  void dragChanged(LevelsControlField field, std::int32_t value);
+  // A strip reported a position (the drag goes on) or its end. With
+  // `showClipping` (Alt held) a black or white drag shows, instead of the
+  // result, the pixels it clips.
+  void dragChanged(LevelsControlField field, std::int32_t value, bool showClipping = false);
+  bool clipPreviewShown() const { return clipping_; }
   void dragEnded();
   // Typed into a level or the gamma field; text that does not parse is ignored.
   void commitLevelText(LevelsControlField field, const std::string& text);
@@ -76,7 +79,9 @@ class WexoLevelsVM : public WexoRasterPaletteVM {
   std::function<void()> handKeyboardToDocument;
 
  private:
+  void endClipPreview();
   bool stale_ = false;
+  bool clipping_ = false;
 };
 
 }  // namespace brenlow

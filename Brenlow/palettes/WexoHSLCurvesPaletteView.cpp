@@ -147,6 +147,7 @@ WexoHSLCurvesPaletteView::WexoHSLCurvesPaletteView(WexoPaletteManager& manager, 
   bottom->addWidget(delete_);
   newLayer_ = icon_button(this, "contrast", "\u25D0", "New HSL Curves adjustment layer with the current curves (non-destructive)",
                           "wexo.hslcurves.newlayer");
+  newLayer_->setAccessibleName("New HSL Curves Layer");
   QObject::connect(newLayer_, &QToolButton::clicked, this, [&vm] {
     if (vm.target().kind == WexoHSLCurvesVM::Target::Kind::pixel) vm.createLayer();
   });

@@ -1,6 +1,7 @@
 #include "Brenlow/palettes/WexoLevelsPaletteView.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,7 +76,10 @@ WexoLevelsPaletteView::WexoLevelsPaletteView(WexoPaletteManager& manager, QWidge
   input_ = new WexoLevelsSkiaStrip(false, 90, 12, 10, body_);
   input_->setFixedHeight(104);
   input_->setObjectName("wexo.levels.input");
-  input_->update = [](LevelsControlField field, std::int32_t value) { WexoLevelsVM::shared().dragChanged(field, value); };
+  input_->update = [](LevelsControlField field, std::int32_t value) {
+    const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+    WexoLevelsVM::shared().dragChanged(field, value, alt);
+  };
   input_->onEnded = [] { WexoLevelsVM::shared().dragEnded(); };
   column->addWidget(input_);
 
@@ -110,7 +114,7 @@ WexoLevelsPaletteView::WexoLevelsPaletteView(WexoPaletteManager& manager, QWidge
   output_ = new WexoLevelsSkiaStrip(true, 10, 12, 10, body_);
   output_->setFixedHeight(24);
   output_->setObjectName("wexo.levels.output");
-  output_->update = input_->update;
+  output_->update = [](LevelsControlField field, std::int32_t value) { WexoLevelsVM::shared().dragChanged(field, value); };
   output_->onEnded = input_->onEnded;
   column->addWidget(output_);
 
@@ -136,6 +140,7 @@ WexoLevelsPaletteView::WexoLevelsPaletteView(WexoPaletteManager& manager, QWidge
   newLayer_->setAutoRaise(true);
   newLayer_->setToolTip("New Levels adjustment layer with the current values (non-destructive)");
   newLayer_->setObjectName("wexo.levels.newlayer");
+  newLayer_->setAccessibleName("New Levels Layer");
   footer->addWidget(newLayer_);
   reset_ = new QPushButton("Reset", body_);
   reset_->setToolTip("Back to the identity levels");
