@@ -20,6 +20,7 @@
 #include "Brenlow/models/adjustments/adjustment_layer_params.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -360,6 +361,61 @@ TEST_F(TonePalettes, scopes_take_a_quick_composite_in_a_burst_and_settle_at_full
   EXPECT_EQ(vm.scopeContentGen(), generation + 4);
   vm.now = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
   vm.setKind(WexoScopeKind::waveform);
+}
+
+TEST_F(TonePalettes, a_levels_layer_merges_down_into_the_layer_below_as_merge_visible_draws_it) {
+  std::shared_ptr<WexoDocManager> twin = pattern_document();
+  for (WexoDocManager* c : {controller_.get(), twin.get()}) {
+    WexoLevelsValues values;
+    values.bands = {{30, 128, 200, 10, 240, 100}, {0, 60, 120, 0, 255, 100}};
+    values.bands[0].grayLevel = 115;
+    std::string error;
+    ASSERT_NE(c->divuz_model->adjustments().newAdjustmentLayer("levels", levelsBandRows(values, 3, 4), "", &error), 0u)
+        << error;
+  }
+  std::string error;
+  const std::uint64_t adjustment = model().layers().activeLayerId();
+  ASSERT_TRUE(model().layers().mergeDown(adjustment, &error)) << error;
+  EXPECT_EQ(model().layerCount(), 1);
+  EXPECT_EQ(model().undoLabel(), "Merge Down");
+  ASSERT_TRUE(twin->divuz_model->layers().mergeVisible(&error)) << error;
+  for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(plane_bytes(*controller_, c), plane_bytes(*twin, c)) << "plane " << c;
+  EXPECT_NE(plane_bytes(*controller_, 0), plane_bytes(*pattern_document(), 0)) << "the levels were drawn in";
+}
+
+TEST_F(TonePalettes, a_levels_block_keeps_its_channel_bands_to_the_mode_it_names) {
+  WexoLevelsValues values;
+  values.bands = {{0, 128, 255, 0, 255, 100}, {0, 60, 100, 0, 255, 100}, {0, 128, 255, 0, 180, 100}};
+  const std::vector<std::uint8_t> rgb = levelsBandRows(values, 3, 4);
+  const std::vector<std::uint8_t> cmyk = levelsBandRows(values, 4, 5);
+  std::vector<std::uint8_t> planes[4];
+  auto filtered = [&planes](const std::vector<std::uint8_t>& params) {
+    const photodoc::PlanesFilterRef filter =
+        skiabridge::adjustment_layer_planes_filter("levels", params, photodoc::Mode::CMYK, 4);
+    EXPECT_TRUE(filter);
+    std::vector<std::vector<std::uint8_t>> out(4);
+    std::uint8_t* rows[4];
+    for (int p = 0; p < 4; ++p) {
+      out[static_cast<std::size_t>(p)].resize(256);
+      for (int v = 0; v < 256; ++v) out[static_cast<std::size_t>(p)][static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v);
+      rows[p] = out[static_cast<std::size_t>(p)].data();
+    }
+    if (filter) filter->filter_planes(rows, 4, 256);
+    return out;
+  };
+  (void)planes;
+  // RGB's red and green bands name no CMYK channel: every plane is untouched.
+  for (const auto& plane : filtered(rgb)) {
+    for (int v = 0; v < 256; ++v) ASSERT_EQ(plane[static_cast<std::size_t>(v)], v) << "an RGB band reached a CMYK plane";
+  }
+  // The same rows written for CMYK reach cyan and magenta.
+  const auto own = filtered(cmyk);
+  EXPECT_NE(own[0][200], 200);
+  EXPECT_NE(own[1][250], 250);
+  // The composite band stays whatever mode wrote it.
+  values.bands = {{0, 128, 255, 0, 128, 100}};
+  const auto composite = filtered(levelsBandRows(values, 3, 4));
+  EXPECT_EQ(composite, filtered(levelsBandRows(values, 4, 5)));
 }
 
 }  // namespace
