@@ -6,8 +6,8 @@
 //   `ffmpeg -vf waveform` of that thumbnail;
 // - Histogram on a 12500 × 8000 photo: the composite and the three channels
 //   counted, with their statistics, against `vips hist_find`; aim within 1.5×;
-// - a Levels drag on 24 MP: from a new white point to the preview handed to
-//   the canvas's compositor; aim under 30 ms an event.
+// - a Levels drag on 24 MP: from a new white point to the canvas's next
+//   frame of a 2560 × 1440 view; aim under 30 ms an event.
 // Each reports its peak resident memory (the peers: their own).
 #include <benchmark/benchmark.h>
 
@@ -26,12 +26,14 @@
 #include "bench/raster-formats/process_timing.h"
 #include "platform/main_queue.h"
 #include "raster-engine/adjustments/histogram_stats.h"
+#include "raster-engine/adjustments/tone_tables.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 namespace {
@@ -156,6 +158,14 @@ void BM_LevelsDragPreview24MP(benchmark::State& state) {
   doc.canvas->visible[1] = 1200;
   doc.canvas->visible[2] = 2560;
   doc.canvas->visible[3] = 1440;
+  svgscene::cairo::Surface frame(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2560, 1440));
+  {
+    // The canvas has drawn the view once before the drag.
+    cairo_t* cr = cairo_create(frame.get());
+    cairo_translate(cr, -1700, -1200);
+    doc.canvas->compositor.draw(cr, *doc.model->divuzDocument(), photodoc::CompositeOptions{});
+    cairo_destroy(cr);
+  }
   korvi::testing::reset_peak_rss();
   int i = 0;
   for (auto _ : state) {
@@ -172,6 +182,11 @@ void BM_LevelsDragPreview24MP(benchmark::State& state) {
     while (doc.canvas->previewChanges == before) {
       if (platform::drain_main_queue() == 0) std::this_thread::yield();
     }
+    // The frame the canvas then draws of its visible part.
+    cairo_t* cr = cairo_create(frame.get());
+    cairo_translate(cr, -1700, -1200);
+    doc.canvas->compositor.draw(cr, *doc.model->divuzDocument(), photodoc::CompositeOptions{});
+    cairo_destroy(cr);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   report_rss(state);

@@ -120,6 +120,7 @@ TEST(TonePalettesOutsideCheck, histogram_bins_equal_imagemagicks_per_channel_his
   ASSERT_EQ(channels.size(), 3u) << out;
   std::shared_ptr<WexoDocManager> controller = document_of(rgb, kW, kH);
   WexoHistogramVM& vm = WexoHistogramVM::shared();
+  const std::function<bool()> visible = vm.paletteVisible;
   vm.paletteVisible = nullptr;
   vm.setDoc(controller);
   ASSERT_EQ(vm.histograms().size(), 4u);
@@ -132,6 +133,7 @@ TEST(TonePalettesOutsideCheck, histogram_bins_equal_imagemagicks_per_channel_his
   }
   vm.doc.reset();
   vm.refreshNow();
+  vm.paletteVisible = visible;
 }
 
 // Degrees of the brightest cell from the centre, Cb to the right and Cr up.
@@ -208,6 +210,7 @@ TEST(TonePalettesOutsideCheck, a_hue_vs_hue_edit_of_sixty_degrees_matches_imagem
   ASSERT_FALSE(theirs.empty());
   std::shared_ptr<WexoDocManager> controller = document_of(rgb, kW, kH);
   WexoHSLCurvesVM& vm = WexoHSLCurvesVM::shared();
+  const std::function<bool()> visible = vm.paletteVisible;
   vm.paletteVisible = nullptr;
   vm.setDoc(controller);
   vm.setMode(WexoHSLCurveMode::hueVsHue);
@@ -229,6 +232,7 @@ TEST(TonePalettesOutsideCheck, a_hue_vs_hue_edit_of_sixty_degrees_matches_imagem
   EXPECT_LE(worst, 2) << "largest difference from ImageMagick";
   vm.doc.reset();
   vm.refreshNow();
+  vm.paletteVisible = visible;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -68,9 +69,10 @@ class TonePalettes : public ::testing::Test {
  protected:
   void SetUp() override {
     ensure_qt_test_application();
-    for (auto* visible : {&WexoHistogramVM::shared().paletteVisible, &WexoScopesVM::shared().paletteVisible,
-                          &WexoLevelsVM::shared().paletteVisible, &WexoHSLCurvesVM::shared().paletteVisible})
-      *visible = [this] { return shown_; };
+    for (std::function<bool()>* visible : visibility()) {
+      saved_.push_back(*visible);
+      *visible = [shown = shown_] { return *shown; };
+    }
     WexoLevelsVM::shared().handKeyboardToDocument = nullptr;
     controller_ = pattern_document();
   }
@@ -80,6 +82,10 @@ class TonePalettes : public ::testing::Test {
       vm->doc.reset();
       vm->refreshNow();
     }
+    for (std::size_t i = 0; i < saved_.size(); ++i) *visibility()[i] = saved_[i];
+    WexoScopesVM::shared().now = [] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
     WexoHSLCurvesVM::shared().curves.set({});
     WexoHSLCurvesVM::shared().seededLayer = 0;
     WexoHSLCurvesVM::shared().endPreview();
@@ -88,7 +94,13 @@ class TonePalettes : public ::testing::Test {
   }
   skiabridge::RasterSession& model() { return *controller_->divuz_model; }
 
-  bool shown_ = true;
+  static std::vector<std::function<bool()>*> visibility() {
+    return {&WexoHistogramVM::shared().paletteVisible, &WexoScopesVM::shared().paletteVisible,
+            &WexoLevelsVM::shared().paletteVisible, &WexoHSLCurvesVM::shared().paletteVisible};
+  }
+  // Shared with the models' visibility checks, which outlive the fixture.
+  std::shared_ptr<bool> shown_ = std::make_shared<bool>(true);
+  std::vector<std::function<bool()>> saved_;
   std::shared_ptr<WexoDocManager> controller_;
 };
 
@@ -140,14 +152,14 @@ TEST_F(TonePalettes, histogram_counts_once_per_burst_and_not_at_all_while_hidden
   EXPECT_TRUE(vm.refreshPending()) << "the selection changes reached the palette";
   clock.advance(60ms);
   EXPECT_EQ(vm.countPasses(), passes + 1);
-  shown_ = false;
+  *shown_ = false;
   controller_->divuz_document_did_change();
   clock.advance(100ms);
   EXPECT_EQ(vm.countPasses(), passes + 1);
   EXPECT_TRUE(vm.stale());
   // Shown again: the palette's show event binds, which counts at once.
   platform::drain_main_queue();
-  shown_ = true;
+  *shown_ = true;
   vm.setDoc(controller_);
   EXPECT_EQ(vm.countPasses(), passes + 2);
   EXPECT_FALSE(vm.stale());
@@ -353,7 +365,7 @@ TEST_F(TonePalettes, scopes_take_a_quick_composite_in_a_burst_and_settle_at_full
   const auto image = vm.scopeImage();
   vm.setKind(WexoScopeKind::vectorscope);
   EXPECT_EQ(vm.scopeImage(), image) << "the kind already shown renders nothing";
-  shown_ = false;
+  *shown_ = false;
   controller_->divuz_document_did_change();
   now += 1;
   clock.advance(100ms);
