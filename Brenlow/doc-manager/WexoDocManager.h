@@ -426,6 +426,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // A Window menu palette toggle: points the palette's model at this window
   // first, makes it the active document, then shows or hides the palette.
   void toggle_palette(const std::string& name);
+  // Layer ▸ New Adjustment Layer ▸ HSL Curves: the palette shown beside this
+  // window and a new HSL Curves layer of its pending curves.
+  void new_hsl_curves_layer();
   // The palettes whose model a toggle points at the sending window.
   static bool binds_palette(const std::string& name);
 

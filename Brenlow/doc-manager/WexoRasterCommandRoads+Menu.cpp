@@ -313,19 +313,28 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   // Image ▸ Adjustments: the rows whose dialogs are built; the rows'
   // gates say in which documents each applies.
   t["x_image_adjust:"] = {[raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                            if (WexoDocManager* c = raster(w)) c->raster_command_roads().adjustCommands().dispatch(item.row_id);
+                            WexoDocManager* c = raster(w);
+                            if (!c) return;
+                            // HSL Curves is a palette, not a dialog.
+                            if (item.row_id == "hsl-curves") c->toggle_palette("HSL Curves");
+                            else c->raster_command_roads().adjustCommands().dispatch(item.row_id);
                           },
                           [raster](const WexoMenuBarItem& item, QWidget* w) {
-                            return raster(w) != nullptr && WexoAdjustCommands::opensDialog(item.row_id);
+                            return raster(w) != nullptr &&
+                                   (WexoAdjustCommands::opensDialog(item.row_id) || item.row_id == "hsl-curves");
                           }};
   // Layer ▸ New Adjustment Layer: the kinds whose road is built and whose
   // layers draw in the document's mode.
   t["x_layer_new_adjustment:"] = {
       [raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-        if (WexoDocManager* c = raster(w)) c->raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(item.row_id);
+        WexoDocManager* c = raster(w);
+        if (!c) return;
+        if (item.row_id == "adj-hsl-curves") c->new_hsl_curves_layer();
+        else c->raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(item.row_id);
       },
       [raster](const WexoMenuBarItem& item, QWidget* w) {
         WexoDocManager* c = raster(w);
+        if (c && item.row_id == "adj-hsl-curves") return c->divuz_model->mode() == 3;
         return c && WexoAdjustmentLayerCommands::offersKind(item.row_id, c->divuz_model->mode());
       }};
   t["x_layer_content_options:"] = {

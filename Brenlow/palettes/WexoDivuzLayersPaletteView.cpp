@@ -372,10 +372,15 @@ void WexoDivuzLayersPaletteView::fillAdjustmentMenu() {
   };
   for (const auto& [kind, title] : kKinds) {
     QAction* action = adjustment_menu_->addAction(title);
-    action->setEnabled(WexoAdjustmentLayerCommands::offersKind(kind, mode));
     const std::string chosen = kind;
-    QObject::connect(action, &QAction::triggered, action, [weakWindow, chosen] {
-      if (auto c = weakWindow.lock()) c->raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(chosen);
+    // HSL Curves layers are made by their palette.
+    const bool hsl = chosen == "adj-hsl-curves";
+    action->setEnabled(hsl ? mode == 3 : WexoAdjustmentLayerCommands::offersKind(kind, mode));
+    QObject::connect(action, &QAction::triggered, action, [weakWindow, chosen, hsl] {
+      if (auto c = weakWindow.lock()) {
+        if (hsl) c->new_hsl_curves_layer();
+        else c->raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(chosen);
+      }
     });
   }
   adjustment_menu_->addSeparator();

@@ -48,6 +48,10 @@
 #include "Brenlow/palettes/palette_window_queries.h"
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
+#include "Brenlow/palettes/WexoHistogramPaletteView.h"
+#include "Brenlow/palettes/WexoHSLCurvesPaletteView.h"
+#include "Brenlow/palettes/WexoLevelsPaletteView.h"
+#include "Brenlow/palettes/WexoScopesPaletteView.h"
 #include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
 #include "Brenlow/palettes/WexoLinksPaletteView.h"
 #include "Brenlow/palettes/WexoPathfinderPaletteView.h"
@@ -266,6 +270,14 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoLinksPaletteView(*this);
   } else if (name == "History") {
     content = new WexoHistoryPaletteView(*this);
+  } else if (name == "Histogram") {
+    content = new WexoHistogramPaletteView(*this);
+  } else if (name == "Scopes") {
+    content = new WexoScopesPaletteView(*this);
+  } else if (name == "Levels") {
+    content = new WexoLevelsPaletteView(*this);
+  } else if (name == "HSL Curves") {
+    content = new WexoHSLCurvesPaletteView(*this);
   } else if (name == "Transform") {
     content = new WexoTransformPaletteView(*this);
   } else if (name == "Character") {

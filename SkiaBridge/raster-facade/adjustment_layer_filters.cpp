@@ -160,8 +160,13 @@ photodoc::PlanesFilterRef channel_tables_filter(const std::string& kind, const j
   namespace ops = photodoc::pixel_ops;
   std::vector<std::vector<std::uint8_t>> tables;
   if (kind == "levels") {
-    const auto bands = levels_bands(block);
-    if (!bands || !ops::levels_mode_plane_tables(mode, plane_count, *bands, &tables)) return nullptr;
+    auto bands = levels_bands(block);
+    if (!bands) return nullptr;
+    // Bands stored for another mode's channels (RGB's red, green and blue
+    // after Image ▸ Mode ▸ CMYK) name none of these; the composite stays.
+    if (mode_of(block) != mode)
+      std::fill(bands->begin() + 1, bands->end(), photodoc::LevelsBand{});
+    if (!ops::levels_mode_plane_tables(mode, plane_count, *bands, &tables)) return nullptr;
   } else if (kind == "curves") {
     const auto bands = curve_bands(block);
     if (!bands) return nullptr;

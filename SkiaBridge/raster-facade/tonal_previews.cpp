@@ -22,10 +22,10 @@
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/preview_color_filters.h"
 #include "raster-engine/compositor/raster_compositor.h"
-#include "raster-engine/document/layer.h"
-#include "raster-engine/document/layer_mask.h"
+#include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/tiff/flatten_planes.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 
@@ -61,6 +61,34 @@ std::unique_ptr<photodoc::DivuzDocument> make_composite_document(const photodoc:
   composite->color_table = document.color_table;
   composite->selection = document.selection.clone();
   return composite;
+}
+
+// The one visible pixel layer when the document shows nothing else, at
+// full opacity, without transparency and over exactly the canvas.
+const photodoc::PixelLayer* covering_plain_layer(const photodoc::DivuzDocument& document) {
+  if (!phototiff::is_single_plain_layer(document)) return nullptr;
+  const photodoc::PixelLayer* found = nullptr;
+  std::vector<const photodoc::LayerList*> lists{&document.layers.roots};
+  while (!lists.empty() && !found) {
+    const photodoc::LayerList* list = lists.back();
+    lists.pop_back();
+    for (const auto& owned : *list) {
+      const photodoc::Layer* layer = owned.get();
+      if (!layer || !layer->visible) continue;
+      if (layer->is_group()) {
+        lists.push_back(&static_cast<const photodoc::GroupLayer&>(*layer).children);
+      } else if (layer->is_pixel() && !static_cast<const photodoc::PixelLayer&>(*layer).planes.empty()) {
+        found = static_cast<const photodoc::PixelLayer*>(layer);
+        break;
+      }
+    }
+  }
+  if (!found || found->opacity != 255 || (found->alpha && found->alpha->has_data())) return nullptr;
+  const photodoc::IRect canvas{0, 0, document.height, document.width};
+  if (found->bounds.top != canvas.top || found->bounds.left != canvas.left || found->bounds.bottom != canvas.bottom ||
+      found->bounds.right != canvas.right)
+    return nullptr;
+  return found;
 }
 
 std::int32_t clamp_to_int32(std::int64_t v) {
@@ -182,11 +210,65 @@ std::optional<TonalPreviews::ScopeComposite> TonalPreviews::scopeCompositeRGBA(s
   return out;
 }
 
+std::optional<TonalPreviews::ScopeComposite> TonalPreviews::displayedCompositeRGBA(std::int64_t maxDimension) const {
+  const photodoc::DivuzDocument* doc = session_.divuzDocument();
+  photodoc::RasterCompositor* compositor = boundCompositor();
+  if (!doc || !compositor || maxDimension < 1 || doc->width < 1 || doc->height < 1)
+    return scopeCompositeRGBA(maxDimension);
+  const std::int64_t cols = doc->width, rows = doc->height;
+  const double scale = std::min(1.0, static_cast<double>(maxDimension) / static_cast<double>(std::max(cols, rows)));
+  const auto w = static_cast<int>(std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(cols * scale))));
+  const auto h = static_cast<int>(std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(rows * scale))));
+  svgscene::cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+  {
+    svgscene::cairo::Context cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), static_cast<double>(w) / static_cast<double>(cols), static_cast<double>(h) / static_cast<double>(rows));
+    photodoc::CompositeOptions options;
+    options.nearest_sampling = false;
+    compositor->draw(cr.get(), *doc, options);
+  }
+  cairo_surface_flush(surface.get());
+  ScopeComposite out;
+  out.width = w;
+  out.height = h;
+  out.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  const unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  std::uint8_t* dst = out.rgba.data();
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x, dst += 4) {
+      const std::uint32_t p = row[x];
+      const unsigned a = p >> 24;
+      // Straight colours, as the flattened road gives them.
+      auto straight = [a](unsigned c) { return static_cast<std::uint8_t>(a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a)); };
+      dst[0] = straight((p >> 16) & 0xFF);
+      dst[1] = straight((p >> 8) & 0xFF);
+      dst[2] = straight(p & 0xFF);
+      dst[3] = static_cast<std::uint8_t>(a);
+    }
+  }
+  return out;
+}
+
 std::optional<std::vector<Histogram>> TonalPreviews::compositeHistogramsForChannels(std::int64_t first,
                                                                                     std::int64_t count,
                                                                                     bool selectionOnly) const {
   const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (count <= 0 || !doc || first < INT32_MIN || first + count > INT32_MAX) return std::nullopt;
+  // A document that shows one opaque layer over the whole canvas is its own
+  // composite: count its planes where they are instead of copying them.
+  if (const photodoc::PixelLayer* layer = covering_plain_layer(*doc)) {
+    std::vector<Histogram> records;
+    for (std::int64_t channel = first; channel < first + count; ++channel) {
+      Histogram record;
+      if (!photodoc::pixel_ops::histogram(*doc, layer->id, static_cast<std::int32_t>(channel), selectionOnly, &record))
+        record = Histogram{};
+      records.push_back(record);
+    }
+    return records;
+  }
   std::unique_ptr<photodoc::DivuzDocument> composite = make_composite_document(*doc);
   if (!composite) return std::nullopt;
   std::uint64_t layer = composite->background_layer()->id;

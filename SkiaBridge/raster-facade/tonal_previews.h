@@ -65,6 +65,11 @@ class TonalPreviews {
     std::int64_t width = 0, height = 0;
   };
   std::optional<ScopeComposite> scopeCompositeRGBA(std::int64_t maxDimension) const;
+  // The same picture as the bound canvas shows it (its armed previews
+  // included), drawn from the composite and halved levels its compositor
+  // keeps, so a layered document is not flattened again; the flattened
+  // composite above when no canvas shows the document.
+  std::optional<ScopeComposite> displayedCompositeRGBA(std::int64_t maxDimension) const;
   // Channels first ... first + count - 1 of one composite; a channel that
   // cannot be counted gives a zero record.
   std::optional<std::vector<photodoc::pixel_ops::Histogram>> compositeHistogramsForChannels(std::int64_t first,

@@ -262,8 +262,14 @@ bool effectively_visible(const DivuzDocument& document, std::uint64_t id) {
 
 bool merge_down(DivuzDocument& document, History& history, std::uint64_t layer_id, std::string* error,
                 const CompositeFn& composite, std::string* notice) {
-  PixelLayer* upper = find_pixel_layer(document, layer_id, error);
-  if (upper == nullptr) return false;
+  // An adjustment layer merges too: the layer below takes what it draws
+  // over that layer, as Merge Visible would draw the pair.
+  Layer* upper = document.layers.find(layer_id);
+  if (upper == nullptr || upper->kind() != kAdjustmentLayer) {
+    upper = find_pixel_layer(document, layer_id, error);
+    if (upper == nullptr) return false;
+  }
+  const bool adjustment = upper->kind() == kAdjustmentLayer;
   const LayerStack::Location at = document.layers.locate(layer_id);
   if (at.index <= 0) return refuse(error, "there is no layer below '" + upper->name + "'");
   Layer* below = (*at.list)[static_cast<std::size_t>(at.index - 1)].get();
@@ -273,7 +279,9 @@ bool merge_down(DivuzDocument& document, History& history, std::uint64_t layer_i
   if (upper->locked || lower.locked) return refuse(error, "a locked layer cannot be merged");
   if (!require_no_open_step(history, error)) return false;
 
-  const IRect rect = lower.background ? IRect{0, 0, document.height, document.width} : unite(upper->bounds, lower.bounds);
+  const IRect rect = lower.background ? IRect{0, 0, document.height, document.width}
+                     : adjustment       ? lower.bounds
+                                        : unite(static_cast<PixelLayer*>(upper)->bounds, lower.bounds);
   MergeBuffers buffers;
   if (!allocate_merge_planes(rect, static_cast<std::int32_t>(lower.planes.size()), buffers.planes))
     return refuse(error, "could not allocate the merge planes");

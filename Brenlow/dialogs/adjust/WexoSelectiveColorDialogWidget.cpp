@@ -1,6 +1,8 @@
 #include "Brenlow/dialogs/adjust/WexoAdjustDialogWidgets.h"
 
+#include <QAction>
 #include <QColor>
+#include <QKeySequence>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -9,7 +11,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -20,6 +21,8 @@
 #include "Brenlow/dialogs/adjust/adjust_dialog_parts.h"
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
+#include "Brenlow/views/WexoSelectiveColorSkiaRenderer.h"
+#include "Brenlow/views/panel_appearance.h"
 
 namespace brenlow {
 
@@ -35,27 +38,12 @@ WexoSelectiveColorSkiaSlider::WexoSelectiveColorSkiaSlider(std::function<std::in
 }
 
 void WexoSelectiveColorSkiaSlider::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const double w = std::max(1, width());
-  const QRectF track(8, 2, w - 16, 8);
-  p.setPen(QPen(QColor(20, 20, 20), 1));
-  QLinearGradient ramp(track.topLeft(), track.topRight());
-  ramp.setColorAt(0, QColor(235, 235, 235));
-  ramp.setColorAt(1, QColor(40, 40, 40));
-  p.setBrush(ramp);
-  p.drawRoundedRect(track, 2, 2);
-  p.setPen(QPen(QColor(220, 60, 60), 1));
-  p.drawLine(QPointF(w / 2, 0), QPointF(w / 2, 12));
-  const double x = 8 + (static_cast<double>(value_ ? value_() : 0) + 100) / 200 * (w - 16);
-  QPainterPath handle;
-  handle.moveTo(x, 14);
-  handle.lineTo(x - 8, 27);
-  handle.lineTo(x + 8, 27);
-  handle.closeSubpath();
-  p.setPen(QPen(QColor(30, 30, 30), 1));
-  p.setBrush(QColor(245, 245, 245));
-  p.drawPath(handle);
+  // The handle's half width is the 8-point inset the pointer is read against.
+  auto surface = WexoSelectiveColorSkiaRenderer::sliderWithValue(value_ ? value_() : 0, width(), height(), 10, 16, 14,
+                                                                 widget_backing_scale(*this));
+  if (!surface) return;
+  QPainter painter(this);
+  present_panel_surface(painter, *surface, QRectF(0, 0, width(), height()));
 }
 
 void WexoSelectiveColorSkiaSlider::dragTo(double x) {
@@ -105,6 +93,20 @@ WexoSelectiveColorDialogWidget::WexoSelectiveColorDialogWidget(std::shared_ptr<W
   });
   colorsLine->addWidget(family_);
   colorsLine->addStretch(1);
+  // Alt+2 picks the first colour family, Alt+9 the eighth, as the channel
+  // pop-ups of the other adjustments do.
+  for (int digit = 2; digit <= 9; ++digit) {
+    auto* pick = new QAction(this);
+    pick->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + digit)));
+    pick->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(pick);
+    const int index = digit - 2;
+    connect(pick, &QAction::triggered, this, [this, m, index] {
+      if (index >= family_->count() || index == m->family()) return;
+      m->setFamily(index);
+      refresh();
+    });
+  }
   box->addWidget(colorsRow);
   const auto& inks = selectiveColorInkLabels();
   for (int ink = 0; ink < 4; ++ink) {

@@ -1,0 +1,99 @@
+// The window's side of the palettes that follow its raster document: the
+// Layers palette's model it owns, the change reports every shared palette
+// model hears, and the Window menu's palette toggles.
+
+#include <QMainWindow>
+
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
+#include "Brenlow/doc-manager/WexoChannelsVM.h"
+#include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
+#include "Brenlow/doc-manager/WexoHSLCurvesVM.h"
+#include "Brenlow/doc-manager/WexoHistogramVM.h"
+#include "Brenlow/doc-manager/WexoLevelsVM.h"
+#include "Brenlow/doc-manager/WexoScopesVM.h"
+#include "Brenlow/doc-manager/WexoHistoryVM.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/doc-manager/WexoPathsVM.h"
+#include "Brenlow/doc-manager/filter_browser_binding.h"
+#include "Brenlow/doc-manager/WexoTransformVM.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
+
+namespace brenlow {
+
+WexoDivuzLayersVM& WexoDocManager::divuz_layers() {
+  if (!divuz_layers_vm_) {
+    divuz_layers_vm_ = std::make_shared<WexoDivuzLayersVM>();
+    divuz_layers_vm_->doc = weak_from_this();
+    // The Layer menu's rows count the list selection: a new one must reach them.
+    std::weak_ptr<WexoDocManager> weak = weak_from_this();
+    divuz_layers_vm_->add_observer([weak] {
+      if (auto self = weak.lock()) self->doc_state_memo().forget();
+    });
+  }
+  return *divuz_layers_vm_;
+}
+
+void WexoDocManager::notify_raster_palettes() {
+  std::shared_ptr<WexoDocManager> self = shared_from_this();
+  if (divuz_model && divuz_model->hasDocument()) {
+    divuz_layers().scheduleRefresh();
+    WexoChannelsVM::shared().documentDidChange(self);
+    WexoPathsVM::shared().documentDidChange(self);
+  }
+  WexoHistogramVM::shared().documentDidChange(self);
+  WexoScopesVM::shared().documentDidChange(self);
+  WexoLevelsVM::shared().documentDidChange(self);
+  WexoHSLCurvesVM::shared().documentDidChange(self);
+  WexoHistoryVM::shared().documentDidChange(self);
+  WexoFilterBrowserVM::shared().documentDidChange(self.get(), filter_browser_binding(self));
+  WexoTransformVM::shared().documentDidChange(self);
+}
+
+bool WexoDocManager::binds_palette(const std::string& name) {
+  return name == "Channels" || name == "Paths" || name == "History" || name == "Layers" || name == "Transform" ||
+         name == "Histogram" || name == "Scopes" || name == "Levels" || name == "HSL Curves";
+}
+
+void WexoDocManager::toggle_palette(const std::string& name) {
+  std::shared_ptr<WexoDocManager> self = shared_from_this();
+  WexoRasterPaletteVM* vm = nullptr;
+  if (name == "Channels") vm = &WexoChannelsVM::shared();
+  if (name == "Paths") vm = &WexoPathsVM::shared();
+  if (name == "History") vm = &WexoHistoryVM::shared();
+  if (name == "Layers") vm = &divuz_layers();
+  if (name == "Transform") vm = &WexoTransformVM::shared();
+  if (name == "Histogram") vm = &WexoHistogramVM::shared();
+  if (name == "Scopes") vm = &WexoScopesVM::shared();
+  if (name == "Levels") vm = &WexoLevelsVM::shared();
+  if (name == "HSL Curves") vm = &WexoHSLCurvesVM::shared();
+  if (vm) vm->setDoc(self);
+  WexoPaletteManager& palettes = WexoPaletteManager::shared();
+  palettes.setActiveDoc(self);
+  if (palettes.isPaletteVisible(name)) {
+    if (name == "HSL Curves") WexoHSLCurvesVM::shared().paletteDidClose();
+    palettes.hidePalette(name);
+  } else {
+    palettes.showPalette(name, current_vc.data());
+  }
+  if (name == "HSL Curves" && palettes.isPaletteVisible(name)) WexoHSLCurvesVM::shared().refreshNow();
+}
+
+void WexoDocManager::new_hsl_curves_layer() {
+  if (!divuz_model || !divuz_model->hasDocument() || divuz_model->mode() != 3) return;
+  std::shared_ptr<WexoDocManager> self = shared_from_this();
+  WexoHSLCurvesVM& vm = WexoHSLCurvesVM::shared();
+  if (vm.boundDoc() != self) {
+    vm.endPreview();
+    vm.doc = self;
+  }
+  WexoPaletteManager& palettes = WexoPaletteManager::shared();
+  palettes.setActiveDoc(self);
+  palettes.showPalette("HSL Curves", current_vc.data());
+  if (vm.createLayer()) utilities::WexoDebugLog::log("layer", "New Adjustment Layer \u2014 hsl-curves");
+  vm.refreshNow();
+}
+
+}  // namespace brenlow
