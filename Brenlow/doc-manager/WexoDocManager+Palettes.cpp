@@ -9,6 +9,10 @@
 #include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
 #include "Brenlow/doc-manager/WexoChannelsVM.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
+#include "Brenlow/doc-manager/WexoHSLCurvesVM.h"
+#include "Brenlow/doc-manager/WexoHistogramVM.h"
+#include "Brenlow/doc-manager/WexoLevelsVM.h"
+#include "Brenlow/doc-manager/WexoScopesVM.h"
 #include "Brenlow/doc-manager/WexoHistoryVM.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/doc-manager/WexoPathsVM.h"
@@ -16,6 +20,7 @@
 #include "Brenlow/doc-manager/WexoTransformVM.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
 
@@ -72,6 +77,10 @@ void WexoDocManager::notify_raster_palettes() {
     WexoPathsVM::shared().documentDidChange(self);
   }
   links_document_changed();
+  WexoHistogramVM::shared().documentDidChange(self);
+  WexoScopesVM::shared().documentDidChange(self);
+  WexoLevelsVM::shared().documentDidChange(self);
+  WexoHSLCurvesVM::shared().documentDidChange(self);
   WexoHistoryVM::shared().documentDidChange(self);
   WexoFilterBrowserVM::shared().documentDidChange(self.get(), filter_browser_binding(self));
   WexoTransformVM::shared().documentDidChange(self);
@@ -79,7 +88,7 @@ void WexoDocManager::notify_raster_palettes() {
 
 bool WexoDocManager::binds_palette(const std::string& name) {
   return name == "Channels" || name == "Paths" || name == "History" || name == "Layers" || name == "Transform" ||
-         name == "Links";
+         name == "Links" || name == "Histogram" || name == "Scopes" || name == "Levels" || name == "HSL Curves";
 }
 
 void WexoDocManager::update_links_palette(const nlohmann::json& records) {
@@ -103,15 +112,36 @@ void WexoDocManager::toggle_palette(const std::string& name) {
   if (name == "History") vm = &WexoHistoryVM::shared();
   if (name == "Layers") vm = &divuz_layers();
   if (name == "Transform") vm = &WexoTransformVM::shared();
+  if (name == "Histogram") vm = &WexoHistogramVM::shared();
+  if (name == "Scopes") vm = &WexoScopesVM::shared();
+  if (name == "Levels") vm = &WexoLevelsVM::shared();
+  if (name == "HSL Curves") vm = &WexoHSLCurvesVM::shared();
   if (name == "Links") vm = svg_links_vm.get();
   if (vm) vm->setDoc(self);
   WexoPaletteHost& palettes = WexoPaletteHost::shared();
   palettes.setActiveDoc(self);
   if (palettes.isPaletteVisible(name)) {
+    if (name == "HSL Curves") WexoHSLCurvesVM::shared().paletteDidClose();
     palettes.hidePalette(name);
   } else {
     palettes.showPalette(name, current_vc.data());
   }
+  if (name == "HSL Curves" && palettes.isPaletteVisible(name)) WexoHSLCurvesVM::shared().refreshNow();
+}
+
+void WexoDocManager::new_hsl_curves_layer() {
+  if (!divuz_model || !divuz_model->hasDocument() || divuz_model->mode() != 3) return;
+  std::shared_ptr<WexoDocManager> self = shared_from_this();
+  WexoHSLCurvesVM& vm = WexoHSLCurvesVM::shared();
+  if (vm.boundDoc() != self) {
+    vm.endPreview();
+    vm.doc = self;
+  }
+  WexoPaletteHost& palettes = WexoPaletteHost::shared();
+  palettes.setActiveDoc(self);
+  palettes.showPalette("HSL Curves", current_vc.data());
+  if (vm.createLayer()) utilities::WexoDebugLog::log("layer", "New Adjustment Layer \u2014 hsl-curves");
+  vm.refreshNow();
 }
 
 }  // namespace brenlow

@@ -88,7 +88,7 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
 
   // The manager's own menu actions ("x_toggle_scopes_palette", …); false for
   // an action it does not know.
-  bool performMenuAction(std::string_view action);
+  bool performMenuAction(std::string_view action) override;
   static std::span<const std::string_view> menuActions();
 
   // What a palette must finish or drop before it hides (Color Wheels and HSL

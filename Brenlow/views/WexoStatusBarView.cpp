@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "Brenlow/models/tools/wexo_tool.h"
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/views/canvas_view_host.h"
@@ -132,7 +132,7 @@ WexoStatusBarView::WexoStatusBarView(std::shared_ptr<SVGBottomPanelVM> bottom, s
   ai_console_->setToolTip("AI Console");
   ai_console_->setAccessibleName("AI Console");
   connect(ai_console_, &QToolButton::clicked, this,
-          [] { WexoPaletteManager::shared().performMenuAction("x_toggle_ai_console"); });
+          [] { WexoPaletteHost::shared().performMenuAction("x_toggle_ai_console"); });
   row->addWidget(ai_console_, 0, Qt::AlignVCenter);
 
   bottom_observer_ = bottom_->add_observer([this] { schedule_refresh(); });

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QFileDialog;
 class QWidget;
@@ -30,6 +31,8 @@ class WexoPaletteHost {
   virtual bool isPaletteVisible(const std::string& name) const = 0;
   virtual void showPalette(const std::string& name, QWidget* window = nullptr) = 0;
   virtual void hidePalette(const std::string& name) = 0;
+  // Runs a palette row of the Window menu ("x_toggle_…"); false when none answers.
+  virtual bool performMenuAction(std::string_view action) = 0;
   // Picks the active document again from the windows on screen, leaving out
   // `excluding` (a window that is closing); true when it changed.
   virtual bool resyncActiveDocument(const std::string& reason, const WexoDocManager* excluding = nullptr) = 0;
