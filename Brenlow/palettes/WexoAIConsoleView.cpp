@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
 #include <QResizeEvent>
@@ -97,6 +99,24 @@ class TranscriptWatch : public QObject {
   QPointer<QScrollBar> bar_;
   QPointer<QTextDocument> document_;
   ai::WexoAITranscriptFollow& follow_;
+};
+
+// The hint's arrow: a small triangle pointing down at the input field.
+class HintArrow : public QWidget {
+ public:
+  HintArrow() { setFixedSize(14, 7); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.moveTo(0, 0);
+    outline.lineTo(width(), 0);
+    outline.lineTo(width() / 2.0, height());
+    outline.closeSubpath();
+    painter.fillPath(outline, palette().color(QPalette::Highlight));
+  }
 };
 
 }  // namespace
@@ -210,6 +230,13 @@ WexoAIConsoleView::WexoAIConsoleView(WexoPaletteManager& manager, QWidget* paren
       "QLabel#hint { color: white; background: palette(highlight); border-radius: 8px; padding: 6px 10px; "
       "margin: 6px 10px 0 10px; }");
   column->addWidget(hint_);
+  hint_arrow_ = new QWidget();
+  hint_arrow_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* arrow_row = new QHBoxLayout(hint_arrow_);
+  arrow_row->setContentsMargins(30, 0, 0, 0);
+  arrow_row->addWidget(new HintArrow());
+  arrow_row->addStretch(1);
+  column->addWidget(hint_arrow_);
 
   auto* input = new QWidget();
   auto* row = new QHBoxLayout(input);
@@ -326,6 +353,7 @@ void WexoAIConsoleView::refresh() {
     speed_label_->setText(QString::fromStdString(m.speed_label().value_or("")));
   }
   hint_->setVisible(c.hint);
+  hint_arrow_->setVisible(c.hint);
   attach_->setEnabled(c.attach);
   paste_->setEnabled(c.attach);
   prompt_menu_->setEnabled(c.base_prompt_menu);

@@ -103,6 +103,7 @@ class WexoAIConsoleView : public QWidget {
   QSlider* slider_ = nullptr;
   QLabel* speed_label_ = nullptr;
   QLabel* hint_ = nullptr;
+  QWidget* hint_arrow_ = nullptr;
   QToolButton* attach_ = nullptr;
   QToolButton* paste_ = nullptr;
   QToolButton* prompt_menu_ = nullptr;

@@ -4,7 +4,8 @@
 //   against Debian's `jsc` running each call's same script with the object
 //   models over a scene object written in JavaScript, a process per call as
 //   each of ours gets a fresh context, and all 100 in one process (target:
-//   at most 2×, under 50 ms a call);
+//   at most 2×, under 50 ms a call); beside them, the floor of every call:
+//   an empty script in a fresh context;
 // - svg_list_elements on 10,000 elements against `inkscape --query-all` of
 //   the same file (target: at most 1×);
 // Each reports its peak resident memory (the peers' processes: their own).
@@ -76,6 +77,22 @@ void BM_AICreatePath100(benchmark::State& state) {
     platform::drain_main_queue();
     state.ResumeTiming();
   }
+  report_rss(state);
+}
+
+// The floor under every tool call: an empty script in a fresh context.
+void BM_AIEmptyToolRun100(benchmark::State& state) {
+  platform::mark_main_thread();
+  use_source_assets();
+  korvi::testing::TempDir dir;
+  platform::UserDefaults defaults{dir / "defaults.json"};
+  utilities::CRPrefUIObj prefs{defaults};
+  auto engine = brenlow::WexoSkiaEngine::create({&prefs, &defaults});
+  engine->bootMaster("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"300\"/>");
+  brenlow::WexoSkiaAIConsoleEngine tools(engine);
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state)
+    for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(tools.run_tool_script("1", 45, "AI: empty").ok);
   report_rss(state);
 }
 
@@ -205,6 +222,7 @@ void BM_AIListElements10000Inkscape(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_AICreatePath100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AIEmptyToolRun100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AICreatePath100Jsc)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AICreatePath100JscOneProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AIListElements10000)->Unit(benchmark::kMillisecond)->Iterations(3);
