@@ -38,13 +38,6 @@ constexpr int kRowGap = 2;
 
 QLabel* heading(const QString& text, QWidget* parent) { return secondaryLabel(text, 9, true, parent); }
 
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  return line;
-}
-
 }  // namespace
 
 WexoFilterGalleryDialogWidget::WexoFilterGalleryDialogWidget(std::shared_ptr<WexoFilterGalleryDialog> model,
@@ -95,7 +88,7 @@ WexoFilterGalleryDialogWidget::WexoFilterGalleryDialogWidget(std::shared_ptr<Wex
   }
   tilesArea->setWidget(tilesHolder);
   column->addWidget(tilesArea);
-  column->addWidget(divider(columnHolder));
+  column->addWidget(dialogDivider(columnHolder));
 
   // Effects: the header with the count, then the chain list.
   auto* header = new QHBoxLayout();
@@ -123,7 +116,7 @@ WexoFilterGalleryDialogWidget::WexoFilterGalleryDialogWidget(std::shared_ptr<Wex
   rowsLayout_->addStretch();
   rowsArea_->setWidget(rowsHolder_);
   column->addWidget(rowsArea_);
-  column->addWidget(divider(columnHolder));
+  column->addWidget(dialogDivider(columnHolder));
 
   editorSlot_ = new QVBoxLayout();
   editorSlot_->setContentsMargins(0, 0, 0, 0);
@@ -134,7 +127,7 @@ WexoFilterGalleryDialogWidget::WexoFilterGalleryDialogWidget(std::shared_ptr<Wex
 
   message_ = new WexoAdjustValidationText(this);
   root->addWidget(message_);
-  root->addWidget(divider(this));
+  root->addWidget(dialogDivider(this));
 
   smart_ = new QPushButton("As Smart Filters", this);
   smart_->setMinimumWidth(120);

@@ -1,4 +1,5 @@
 #include "Brenlow/dialogs/WexoScriptParamsDialog.h"
+#include "Brenlow/dialogs/kit/dialog_styles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,13 +23,6 @@
 namespace brenlow {
 
 namespace {
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  return line;
-}
 
 QLabel* small_label(const QString& text, int points, QWidget* parent, bool secondary = false) {
   auto* label = new QLabel(text, parent);
@@ -64,7 +58,7 @@ WexoScriptParamsDialog::WexoScriptParamsDialog(const std::string& scriptName, co
   name->setFont(bold);
   column->addWidget(name);
   column->addWidget(small_label(QString::fromStdString(script_params_count_line(params_.size())), 10, this, true));
-  column->addWidget(divider(this));
+  column->addWidget(dialogDivider(this));
 
   auto* fields = new QWidget;
   auto* list = new QVBoxLayout(fields);
@@ -80,7 +74,7 @@ WexoScriptParamsDialog::WexoScriptParamsDialog(const std::string& scriptName, co
   // A short list takes its own height, a long one scrolls inside 260 points.
   scroll->setFixedHeight(std::clamp(fields->sizeHint().height(), 1, 260));
   column->addWidget(scroll);
-  column->addWidget(divider(this));
+  column->addWidget(dialogDivider(this));
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

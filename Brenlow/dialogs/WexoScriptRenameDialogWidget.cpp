@@ -1,4 +1,5 @@
 #include "Brenlow/dialogs/WexoScriptRenameDialogWidget.h"
+#include "Brenlow/dialogs/kit/dialog_styles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,13 +13,6 @@
 namespace brenlow {
 
 namespace {
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  return line;
-}
 
 QLabel* secondary(const QString& text, qreal points, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -51,7 +45,7 @@ WexoScriptRenameDialogWidget::WexoScriptRenameDialogWidget(std::shared_ptr<WexoS
                                 10, this);
   explanation->setWordWrap(true);
   stack->addWidget(explanation);
-  stack->addWidget(divider(this));
+  stack->addWidget(dialogDivider(this));
 
   auto* row = new QHBoxLayout();
   row->setSpacing(6);
@@ -64,7 +58,7 @@ WexoScriptRenameDialogWidget::WexoScriptRenameDialogWidget(std::shared_ptr<WexoS
   row->addWidget(field_, 1);
   row->addWidget(secondary(QString::fromStdString("." + model_->fileExtension), 11, this));
   stack->addLayout(row);
-  stack->addWidget(divider(this));
+  stack->addWidget(dialogDivider(this));
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);

@@ -1,5 +1,6 @@
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 
+#include <QFrame>
 #include <QLabel>
 
 #include <QPainter>
@@ -93,6 +94,13 @@ void setSecondaryColour(QLabel* label) {
   QPalette colours = label->palette();
   colours.setColor(QPalette::WindowText, colours.color(QPalette::Disabled, QPalette::WindowText));
   label->setPalette(colours);
+}
+
+QFrame* dialogDivider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  return line;
 }
 
 }  // namespace brenlow

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QString;
@@ -33,5 +34,8 @@ void dialogButtonStyle(QPushButton* button, double minWidth = 68);
 QLabel* secondaryLabel(const QString& text, int pointSize, bool semibold, QWidget* parent);
 // Gives `label` the secondary text colour.
 void setSecondaryColour(QLabel* label);
+
+// A sunken horizontal rule between a dialog's blocks.
+QFrame* dialogDivider(QWidget* parent);
 
 }  // namespace brenlow
