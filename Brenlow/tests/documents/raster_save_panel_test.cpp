@@ -19,6 +19,10 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +34,7 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoDivuzSavePreviewView.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
@@ -111,6 +116,58 @@ TEST_F(RasterSavePanel, each_format_shows_its_own_options) {
   EXPECT_FALSE(accessory.gainMapCheck->isChecked());
   EXPECT_EQ(accessory.gainMapNote->text().toStdString(),
             "This document has no HDR headroom \u2014 its brightest pixel is SDR white.");
+}
+
+// Rec. 2020 primaries with PQ's EOTF as the tone curves.
+std::vector<std::uint8_t> pq_profile() {
+  std::vector<cmsFloat32Number> samples(4096);
+  const double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128, c1 = 3424.0 / 4096, c2 = 2413.0 / 4096 * 32,
+               c3 = 2392.0 / 4096 * 32;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const double p = std::pow(i / 4095.0, 1 / m2);
+    samples[i] = static_cast<float>(std::pow(std::max(p - c1, 0.0) / (c2 - c3 * p), 1 / m1));
+  }
+  cmsToneCurve* curve = cmsBuildTabulatedToneCurveFloat(nullptr, 4096, samples.data());
+  const cmsCIExyY white{0.3127, 0.3290, 1};
+  const cmsCIExyYTRIPLE primaries{{0.708, 0.292, 1}, {0.170, 0.797, 1}, {0.131, 0.046, 1}};
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsFreeToneCurve(curve);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::vector<std::uint8_t> bytes(size);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
+// A 16-bit RGB document with a PQ profile has headroom; no encoder here
+// writes a gain map, so the box stays off and both the note and the save's
+// warning say the image goes out without one. At 8 bits it has none.
+TEST_F(RasterSavePanel, a_pq_document_is_told_it_is_saved_without_a_gain_map) {
+  auto model = model_of(40, 30);
+  std::string error;
+  ASSERT_TRUE(model->modes().convertToBitDepth(16, &error)) << error;
+  ASSERT_TRUE(model->modes().assignICCProfile(pq_profile(), "PQ test", &error)) << error;
+  ASSERT_TRUE(model->hasHDRHeadroom());
+  defaults().set("WexoDivuzGainMap.jpg", true);
+  WexoDivuzQualityAccessory accessory(WexoDivuzSaveFormat::available(), std::string("public.jpeg"), model, {}, nullptr);
+  choose(accessory, "public.jpeg");
+  EXPECT_FALSE(accessory.gainMapCheck->isEnabled());
+  EXPECT_FALSE(accessory.gainMapCheck->isChecked());
+  EXPECT_EQ(accessory.gainMapNote->text().toStdString(),
+            "This document has HDR headroom, but no gain-map encoder is available: it is saved without a gain map.");
+  const WexoDivuzSaveFormat* jpeg = WexoDivuzSaveFormat::lookup("public.jpeg");
+  const WexoDivuzSaveFormat* png = WexoDivuzSaveFormat::lookup("public.png");
+  ASSERT_TRUE(jpeg && png);
+  const std::string line = "No HDR gain map will be written: no gain-map encoder is available.";
+  const std::vector<std::string> losses = skiabridge::divuz_save_losses(*model, *jpeg).losses;
+  EXPECT_NE(std::find(losses.begin(), losses.end(), line), losses.end());
+  const std::vector<std::string> pngLosses = skiabridge::divuz_save_losses(*model, *png).losses;
+  EXPECT_EQ(std::find(pngLosses.begin(), pngLosses.end(), line), pngLosses.end());
+  ASSERT_TRUE(model->modes().convertToBitDepth(8, &error)) << error;
+  EXPECT_FALSE(model->hasHDRHeadroom());
+  defaults().remove("WexoDivuzGainMap.jpg");
 }
 
 TEST_F(RasterSavePanel, dpx_offers_its_depths_with_ten_chosen_and_stores_a_new_one) {

@@ -128,7 +128,7 @@ TEST(OfxPluginDialogWidget, every_parameter_kind_gets_a_row_that_edits_the_model
   // Typing writes each number at once, rounded for an integer parameter
   // and held to the typing range.
   const auto type = [&](const char* text) {
-    field->selectAll();
+    field->clear();
     QTest::keyClicks(field, text);
   };
   type("6.6");
