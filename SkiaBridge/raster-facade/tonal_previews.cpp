@@ -319,42 +319,69 @@ void TonalPreviews::clearPreview() {
     compositor->clear_previews();
     compositor->clear_adjustment_preview();
     if (maskPreviewShown_) compositor->end_free_transform();
+    if (alphaPreviewShown_) compositor->set_alpha_channel_preview(nullptr);
     previewDidChange();
   }
   maskPreviewShown_ = false;
+  alphaPreviewShown_ = false;
 }
 
-bool TonalPreviews::previewChannelTargetTable(const std::uint8_t* table) {
-  photodoc::DivuzDocument* doc = session_.divuzDocument();
-  photodoc::RasterCompositor* compositor = boundCompositor();
-  const photodoc::Layer* layer = session_.activeLayer();
-  if (!table || !doc || !compositor || session_.channelsAndMasks().activePaintTarget() != 1 || !layer ||
-      !layer->mask)
-    return false;
-  const photodoc::LayerMask& mask = *layer->mask;
-  const photodoc::IRect canvas{0, 0, doc->height, doc->width};
-  auto content = std::make_shared<photodoc::Plane8>(photodoc::Plane8::allocate_unwritten(doc->height, doc->width));
-  auto coverage = std::make_shared<photodoc::Plane8>(photodoc::Plane8::allocate(doc->height, doc->width, 255));
-  if (!content->has_data() || !coverage->has_data()) return false;
-  const photodoc::Selection& selection = doc->selection;
+void TonalPreviews::fillTargetPreview(const std::uint8_t* table,
+                                      const std::function<std::uint8_t(std::int32_t, std::int32_t)>& valueAt,
+                                      const photodoc::IRect& area, photodoc::Plane8& out) const {
+  const photodoc::Selection& selection = session_.divuzDocument()->selection;
   const bool selected = !selection.bounds.empty();
   const bool masked = photodoc::pixel_ops::selection_has_mask(selection);
-  for (std::int32_t y = 0; y < canvas.bottom; ++y) {
-    std::uint8_t* out = content->row(y);
+  for (std::int32_t y = area.top; y < area.bottom; ++y) {
+    std::uint8_t* row = out.row(y - area.top);
     const bool rowSelected = y >= selection.bounds.top && y < selection.bounds.bottom;
     const std::uint8_t* cover =
         selected && masked && rowSelected ? photodoc::pixel_ops::selection_mask_at(selection, y, selection.bounds.left)
                                           : nullptr;
-    for (std::int32_t x = 0; x < canvas.right; ++x) {
-      const std::uint32_t v = mask.value_at(y, x);
+    for (std::int32_t x = area.left; x < area.right; ++x) {
+      const std::uint32_t v = valueAt(y, x);
       std::uint32_t s = 255;
       if (selected) {
         const bool inside = rowSelected && x >= selection.bounds.left && x < selection.bounds.right;
         s = !inside ? 0 : cover ? cover[x - selection.bounds.left] : 255;
       }
-      out[x] = static_cast<std::uint8_t>(((255 - s) * v + s * table[v] + 127) / 255);
+      // The blend the apply makes, so the preview is what OK writes.
+      row[x - area.left] = static_cast<std::uint8_t>(((255 - s) * v + s * table[v] + 127) / 255);
     }
   }
+}
+
+bool TonalPreviews::previewChannelTargetTable(const std::uint8_t* table) {
+  photodoc::DivuzDocument* doc = session_.divuzDocument();
+  photodoc::RasterCompositor* compositor = boundCompositor();
+  if (!table || !doc || !compositor) return false;
+  const int target = session_.channelsAndMasks().activePaintTarget();
+  const photodoc::Layer* layer = session_.activeLayer();
+  const std::int64_t alpha = session_.channelsAndMasks().activeAlphaChannelIndex();
+  const photodoc::IRect canvas{0, 0, doc->height, doc->width};
+  if (target == 2) {
+    // Shown only while the channel itself is on screen.
+    if (alpha < 0 || alpha != compositor->shown_alpha_channel() ||
+        static_cast<std::size_t>(alpha) >= doc->alpha_channels.size())
+      return false;
+    const photodoc::Plane8& plane = doc->alpha_channels[static_cast<std::size_t>(alpha)].plane;
+    if (!plane.has_data()) return false;
+    auto values = std::make_shared<photodoc::Plane8>(photodoc::Plane8::allocate_unwritten(plane.rows, plane.cols));
+    if (!values->has_data()) return false;
+    fillTargetPreview(table, [&plane](std::int32_t y, std::int32_t x) { return plane.row(y)[x]; },
+                      {0, 0, plane.rows, plane.cols}, *values);
+    compositor->set_alpha_channel_preview(std::move(values));
+    alphaPreviewShown_ = true;
+    notePreviewShown();
+    previewDidChange();
+    return true;
+  }
+  if (target != 1 || !layer || !layer->mask) return false;
+  const photodoc::LayerMask& mask = *layer->mask;
+  auto content = std::make_shared<photodoc::Plane8>(photodoc::Plane8::allocate_unwritten(doc->height, doc->width));
+  auto coverage = std::make_shared<photodoc::Plane8>(photodoc::Plane8::allocate(doc->height, doc->width, 255));
+  if (!content->has_data() || !coverage->has_data()) return false;
+  fillTargetPreview(table, [&mask](std::int32_t y, std::int32_t x) { return mask.value_at(y, x); }, canvas, *content);
   cairo_matrix_t identity;
   cairo_matrix_init_identity(&identity);
   compositor->set_free_transform_image(layer->id, identity, canvas, 0, std::move(coverage), std::move(content));

@@ -20,6 +20,8 @@
 
 namespace photodoc {
 struct ColorTable;
+struct IRect;
+class Plane8;
 struct LevelsBand;
 class RasterCompositor;
 }  // namespace photodoc
@@ -99,9 +101,10 @@ class TonalPreviews {
   bool usesPlaneTablePreview() const;
   bool previewPlaneLUT(const photodoc::ColorTable& tables, std::int32_t channel);
   bool previewPlaneTables(const std::vector<std::vector<std::uint8_t>>& tables);
-  // A tonal table on the targeted layer mask, shown as the apply would
-  // leave it (inside the selection by its coverage, the mask grown to the
-  // canvas); false for any other target.
+  // A tonal table on the targeted layer mask or alpha channel, shown as the
+  // apply would leave it (inside the selection by its coverage, a mask grown
+  // to the canvas): a mask in the composite and in its view, an alpha
+  // channel while it is shown; false for the layer's own pixels.
   bool previewChannelTargetTable(const std::uint8_t* table);
   bool armSurrogatePreviewFor(std::uint64_t layerId, photodoc::fast::ByteRowFn map, double x, double y,
                               double width, double height, bool identity);
@@ -123,11 +126,17 @@ class TonalPreviews {
   void documentAdopted();
 
  private:
+  // `table` over the target's values in `area` (document pixels), blended
+  // by the selection's coverage, into `out` (area-sized).
+  void fillTargetPreview(const std::uint8_t* table, const std::function<std::uint8_t(std::int32_t, std::int32_t)>& valueAt,
+                         const photodoc::IRect& area, photodoc::Plane8& out) const;
+
   RasterSession& session_;
   bool previewArmed_ = false;
   bool blendPreviewArmed_ = false;
   // The mask preview rides the compositor's mask-transform slot.
   bool maskPreviewShown_ = false;
+  bool alphaPreviewShown_ = false;
   std::unique_ptr<photodoc::pixel_ops::SurrogatePreviewQueue> surrogateQueue_;
 };
 

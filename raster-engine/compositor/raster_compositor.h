@@ -214,6 +214,9 @@ class RasterCompositor {
   void set_channel_mask(std::int32_t mask);
   // An alpha channel shown alone as grey; negative: none.
   void show_alpha_channel(std::int32_t index);
+  // Values that stand for the shown alpha channel's (a live preview of an
+  // edit of it), document-sized; null shows the channel itself.
+  void set_alpha_channel_preview(std::shared_ptr<const Plane8> values);
   // A layer's raster mask shown alone as grey; 0: none.
   void show_mask(std::uint64_t layer_id);
 
@@ -274,6 +277,7 @@ class RasterCompositor {
   svgscene::cairo::Surface channel_view_;
   std::uint64_t channel_view_generation_ = 0;
   std::int64_t channel_view_key_ = 0;
+  std::shared_ptr<const Plane8> alpha_channel_preview_;
   PreviewSlots previews_;
   std::uint64_t solo_layer_ = 0;
   // While a flatten plans: layer style passes not kept already are left to

@@ -148,6 +148,13 @@ void RasterCompositor::show_alpha_channel(std::int32_t index) {
   structure_changed();
 }
 
+void RasterCompositor::set_alpha_channel_preview(std::shared_ptr<const Plane8> values) {
+  if (values == alpha_channel_preview_) return;
+  alpha_channel_preview_ = std::move(values);
+  channel_view_.reset();
+  ++generation_;
+}
+
 void RasterCompositor::show_mask(std::uint64_t layer_id) {
   if (layer_id == shown_mask_layer_) return;
   shown_mask_layer_ = layer_id;
@@ -164,8 +171,10 @@ bool RasterCompositor::paint_channel_view(cairo_t* cr, const DivuzDocument& docu
   if (shown_alpha_channel_ >= 0 && static_cast<std::size_t>(shown_alpha_channel_) < document.alpha_channels.size()) {
     const AlphaChannel& channel = document.alpha_channels[static_cast<std::size_t>(shown_alpha_channel_)];
     if (channel.plane.has_data()) {
-      plane = &channel.plane;
-      at = {0, 0, std::min(channel.plane.rows, document.height), std::min(channel.plane.cols, document.width)};
+      const Plane8* preview = alpha_channel_preview_.get();
+      plane = preview && preview->rows == channel.plane.rows && preview->cols == channel.plane.cols ? preview
+                                                                                                  : &channel.plane;
+      at = {0, 0, std::min(plane->rows, document.height), std::min(plane->cols, document.width)};
       key = shown_alpha_channel_ + 1;
     }
   }

@@ -1,6 +1,8 @@
 #include "Brenlow/dialogs/adjust/WexoArbitraryMapDialogWidget.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QHelpEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -8,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -109,6 +112,19 @@ class ArbitraryMapPanel : public QWidget {
   }
 
  protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ToolTip) {
+      auto* help = static_cast<QHelpEvent*>(e);
+      const QRectF icon(kInnerX * WexoArbitraryMapDialogWidget::kScale, kEditorRowY * WexoArbitraryMapDialogWidget::kScale,
+                        40 * WexoArbitraryMapDialogWidget::kScale, 40 * WexoArbitraryMapDialogWidget::kScale);
+      if (icon.contains(help->pos()))
+        QToolTip::showText(help->globalPos(), tr("Pencil: drag to draw the map, \u21e7 for a straight line from the last point"), this);
+      else
+        QToolTip::hideText();
+      return true;
+    }
+    return QWidget::event(e);
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -289,7 +305,6 @@ WexoArbitraryMapDialogWidget::WexoArbitraryMapDialogWidget(std::shared_ptr<WexoA
   editor_ = new WexoArbitraryMapEditorView(*m, [this] { refresh(); }, panel_);
   editor_->setGeometry(scaled(kMapX), scaled(kEditorRowY), scaled(WexoArbitraryMapEditorView::kDesignSide),
                        scaled(WexoArbitraryMapEditorView::kDesignSide));
-  editor_->setToolTip(tr("Pencil: drag to draw the map, \u21e7 for a straight line from the last point"));
 
   auto* extra = new QWidget(this);
   auto* buttons = new QHBoxLayout(extra);

@@ -149,7 +149,8 @@ WexoColorTableDialogWidget::WexoColorTableDialogWidget(std::shared_ptr<WexoColor
   wellLine->addSpacing(8);
   auto* applyRange = new QPushButton(tr("Apply Range"), wells);
   dialogDefaultButtonStyle(applyRange, 68);
-  applyRange->setAutoDefault(false);
+  // Drawn as the default button, but Return belongs to OK.
+  applyRange->setDefault(false);
   connect(applyRange, &QPushButton::clicked, this, [this, m] {
     m->applyRange();
     refresh();

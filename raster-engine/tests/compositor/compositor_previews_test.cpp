@@ -263,6 +263,14 @@ TEST(CompositorPreviews, channel_views_show_grey) {
   s.doc->alpha_channels.push_back(std::move(channel));
   s.c.show_alpha_channel(0);
   EXPECT_EQ(s.draw_at(5, 5), rgb(77, 77, 77));
+  // A preview of the shown channel stands for it until it is taken away;
+  // values of another size are not shown.
+  s.c.set_alpha_channel_preview(std::make_shared<const Plane8>(Plane8::allocate(40, 40, 9)));
+  EXPECT_EQ(s.draw_at(5, 5), rgb(9, 9, 9));
+  s.c.set_alpha_channel_preview(std::make_shared<const Plane8>(Plane8::allocate(20, 40, 9)));
+  EXPECT_EQ(s.draw_at(5, 5), rgb(77, 77, 77));
+  s.c.set_alpha_channel_preview(nullptr);
+  EXPECT_EQ(s.draw_at(5, 5), rgb(77, 77, 77));
   s.c.show_alpha_channel(-5);
   EXPECT_EQ(s.c.shown_alpha_channel(), -1);
   s.top->mask.emplace();

@@ -25,6 +25,8 @@
 #include "raster-engine/document/layer_mask.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
+#include <cairo.h>
+
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -365,6 +367,47 @@ TEST_F(ArbitraryMapCommandTest, a_targeted_mask_previews_what_ok_writes) {
   const photodoc::LayerMask& mask = *model->divuzDocument()->layers.find(id)->mask;
   EXPECT_EQ(mask.value_at(2, 2), 0) << "inside the selection: inverted";
   EXPECT_EQ(mask.value_at(12, 20), 255) << "outside: kept";
+}
+
+}  // namespace
+}  // namespace brenlow
+
+namespace brenlow {
+namespace {
+
+TEST_F(ArbitraryMapCommandTest, a_shown_alpha_channel_previews_what_ok_writes) {
+  std::string error;
+  ASSERT_TRUE(model->channelsAndMasks().newAlphaChannel("Alpha 1", &error)) << error;
+  photodoc::Plane8& alpha = model->divuzDocument()->alpha_channels[0].plane;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x) alpha.row(y)[x] = static_cast<std::uint8_t>(x * 10);
+  model->channelsAndMasks().setActiveChannel(model->channelsAndMasks().channels().back().row);
+  ASSERT_EQ(model->channelsAndMasks().activePaintTarget(), 2);
+  ASSERT_EQ(canvas->compositor.shown_alpha_channel(), 0) << "the targeted channel is on screen";
+  ASSERT_TRUE(model->selection().selectRect({0, 0, 12, 16}, 0, 0, false, &error)) << error;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 24, 16);
+  const auto frame = [&] {
+    cairo_t* cr = cairo_create(surface);
+    canvas->compositor.draw(cr, *model->divuzDocument(), photodoc::CompositeOptions{});
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const auto* data = cairo_image_surface_get_data(surface);
+    return std::vector<std::uint8_t>(data, data + cairo_image_surface_get_stride(surface) * 16);
+  };
+  const std::vector<std::uint8_t> before = frame();
+  commands->showArbitraryMap();
+  ASSERT_TRUE(dialog);
+  dialog->drawCanvasLine({0, 0}, {255, 255});
+  ASSERT_TRUE(model->tonal().previewArmed()) << "a shown channel previews";
+  const std::vector<std::uint8_t> previewed = frame();
+  EXPECT_NE(previewed, before);
+  dialog->apply();
+  EXPECT_EQ(model->undoLabel(), "Arbitrary Map");
+  EXPECT_FALSE(model->tonal().previewArmed());
+  EXPECT_EQ(frame(), previewed);
+  EXPECT_EQ(alpha.row(3)[2], 255 - 20) << "inside the selection: inverted";
+  EXPECT_EQ(alpha.row(3)[20], 200) << "outside: kept";
+  cairo_surface_destroy(surface);
 }
 
 }  // namespace
