@@ -295,25 +295,34 @@ bool name_boundary(unsigned char c) { return c == '<' || c == '/' || c == ' ' ||
 }  // namespace
 
 std::string WexoLayersVM::stripDataURIPayloads(const std::string& text) {
+  const std::string_view all(text);
+  std::size_t at = all.find("data:");
+  if (at == std::string_view::npos) return text;
   std::string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text.compare(i, 5, "data:") == 0) {
-      std::size_t end = text.find_first_of("\"'", i + 5);
-      if (end == std::string::npos) end = text.size();
-      const std::string_view stretch(text.data() + i, end - i);
-      if (stretch.find("base64,") != std::string_view::npos) {
-        out += "data:,";
-      } else {
-        out.append(stretch);
-      }
-      i = end;
-      continue;
+  std::size_t copied = 0;
+  // The next quote of each kind after the scan point, found by memchr and
+  // kept, so a payload is crossed once however many URIs the text holds.
+  std::size_t double_quote = 0, single_quote = 0;
+  const auto next = [&all](char quote, std::size_t* cached, std::size_t from) {
+    if (*cached != std::string_view::npos && *cached < from) *cached = all.find(quote, from);
+    return *cached;
+  };
+  double_quote = all.find('"', at + 5);
+  single_quote = all.find('\'', at + 5);
+  while (at != std::string_view::npos) {
+    std::size_t end = std::min(next('"', &double_quote, at + 5), next('\'', &single_quote, at + 5));
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view stretch = all.substr(at, end - at);
+    if (stretch.find("base64,") != std::string_view::npos) {
+      out.append(all.substr(copied, at - copied));
+      out += "data:,";
+      copied = end;
     }
-    out.push_back(text[i++]);
+    at = end < all.size() ? all.find("data:", end) : std::string_view::npos;
   }
-  if (out.size() == text.size()) return text;
+  if (copied == 0) return text;
+  out.append(all.substr(copied));
   return platform::is_valid_utf8(out) ? out : platform::valid_utf8(out);
 }
 
