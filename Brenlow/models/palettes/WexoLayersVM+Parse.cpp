@@ -185,10 +185,85 @@ std::optional<std::string> first_attribute_value(const xmlNode* node, const std:
   return std::nullopt;
 }
 
+bool name_start(unsigned char c) { return std::isalpha(c) || c == '_'; }
+bool name_char(unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; }
+bool name_boundary(unsigned char c) { return c == '<' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// The prefixes a text declares and those its names use ("xml" aside).
+struct PrefixScan {
+  std::set<std::string> declared, used;
+};
+
+void scan_prefixes(std::string_view text, PrefixScan* scan) {
+  const std::size_t n = text.size();
+  auto read_name = [&](std::size_t at) {
+    std::size_t end = at;
+    if (end < n && name_start(static_cast<unsigned char>(text[end]))) {
+      ++end;
+      while (end < n && name_char(static_cast<unsigned char>(text[end]))) ++end;
+    }
+    return end;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!name_boundary(static_cast<unsigned char>(text[i]))) continue;
+    const std::size_t start = i + 1;
+    const std::size_t end = read_name(start);
+    if (end == start || end >= n || text[end] != ':') continue;
+    const std::string_view prefix = text.substr(start, end - start);
+    if (prefix == "xmlns") {
+      const std::size_t after = read_name(end + 1);
+      if (after > end + 1 && after < n &&
+          (text[after] == ' ' || text[after] == '\t' || text[after] == '\n' || text[after] == '\r' ||
+           text[after] == '=')) {
+        scan->declared.emplace(text.substr(end + 1, after - end - 1));
+      }
+    } else if (prefix != "xml") {
+      scan->used.emplace(prefix);
+    }
+    i = end;
+  }
+}
+
+// The text with a declaration, after its first "<svg", of each prefix used
+// and not declared.
+std::string with_declarations(const std::string& text, const PrefixScan& scan) {
+  std::string declarations;
+  for (const std::string& prefix : scan.used) {
+    if (scan.declared.count(prefix)) continue;
+    declarations += " xmlns:" + prefix + "=\"" + std::string(kRepairNamespaceBase) + prefix + "\"";
+  }
+  const std::size_t svg = text.find("<svg");
+  if (declarations.empty() || svg == std::string::npos) return text;
+  std::string out = text;
+  out.insert(svg + 4, declarations);
+  return out;
+}
+
+// A thumbnail document; `defs_scan` is the scan of `defs`, made once for
+// every thumbnail of a parse.
+std::string thumbnail_with(std::string_view content, std::string_view viewBox, std::string_view defs,
+                           const PrefixScan& defs_scan) {
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:se=\"";
+  out += svgscene::kEditorNamespaceUri;
+  out += "\" viewBox=\"";
+  out += viewBox;
+  out += "\">";
+  out += defs;
+  out += content;
+  out += "</svg>";
+  // Markup cut from its document loses the declarations of its own
+  // prefixes; a thumbnail must read on its own.
+  PrefixScan scan = defs_scan;
+  scan.declared.insert({"xlink", "se"});
+  scan_prefixes(content, &scan);
+  return with_declarations(out, scan);
+}
+
+
 struct ParseState {
   xmlDoc* doc = nullptr;
   std::string viewBox;
   std::string defs;
+  PrefixScan defs_prefixes;
   std::set<std::string> frame_ids;
   std::map<std::string, std::string> frames;  // text id -> frame markup
   const std::map<std::string, std::vector<double>>* boxes = nullptr;
@@ -243,7 +318,7 @@ std::optional<WexoLayerObject> parse_object(xmlNode* node, bool parent_hidden, b
   }
   content += mesh_preview_markup(node, state);
   const std::string box = WexoLayersVM::paddedViewBox(id, *state.boxes).value_or(state.viewBox);
-  row.thumb_svg = WexoLayersVM::thumbnailSVG(content, box, state.defs);
+  row.thumb_svg = thumbnail_with(content, box, state.defs, state.defs_prefixes);
   row.tag = qualified_name(node);
   row.visible = !hidden;
   row.locked = locked;
@@ -288,90 +363,51 @@ std::string layer_title(const xmlNode* group) {
   return {};
 }
 
-bool name_start(unsigned char c) { return std::isalpha(c) || c == '_'; }
-bool name_char(unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; }
-bool name_boundary(unsigned char c) { return c == '<' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
 std::string WexoLayersVM::stripDataURIPayloads(const std::string& text) {
+  const std::string_view all(text);
+  std::size_t at = all.find("data:");
+  if (at == std::string_view::npos) return text;
   std::string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text.compare(i, 5, "data:") == 0) {
-      std::size_t end = text.find_first_of("\"'", i + 5);
-      if (end == std::string::npos) end = text.size();
-      const std::string_view stretch(text.data() + i, end - i);
-      if (stretch.find("base64,") != std::string_view::npos) {
-        out += "data:,";
-      } else {
-        out.append(stretch);
-      }
-      i = end;
-      continue;
+  std::size_t copied = 0;
+  // The next quote of each kind after the scan point, found by memchr and
+  // kept, so a payload is crossed once however many URIs the text holds.
+  std::size_t double_quote = 0, single_quote = 0;
+  const auto next = [&all](char quote, std::size_t* cached, std::size_t from) {
+    if (*cached != std::string_view::npos && *cached < from) *cached = all.find(quote, from);
+    return *cached;
+  };
+  double_quote = all.find('"', at + 5);
+  single_quote = all.find('\'', at + 5);
+  while (at != std::string_view::npos) {
+    std::size_t end = std::min(next('"', &double_quote, at + 5), next('\'', &single_quote, at + 5));
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view stretch = all.substr(at, end - at);
+    if (stretch.find("base64,") != std::string_view::npos) {
+      out.append(all.substr(copied, at - copied));
+      out += "data:,";
+      copied = end;
     }
-    out.push_back(text[i++]);
+    at = end < all.size() ? all.find("data:", end) : std::string_view::npos;
   }
-  if (out.size() == text.size()) return text;
+  if (copied == 0) return text;
+  out.append(all.substr(copied));
   return platform::is_valid_utf8(out) ? out : platform::valid_utf8(out);
 }
 
 std::string WexoLayersVM::declareMissingNamespaces(const std::string& text) {
-  std::set<std::string> declared, used;
-  const std::size_t n = text.size();
-  auto read_name = [&](std::size_t at) {
-    std::size_t end = at;
-    if (end < n && name_start(static_cast<unsigned char>(text[end]))) {
-      ++end;
-      while (end < n && name_char(static_cast<unsigned char>(text[end]))) ++end;
-    }
-    return end;
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!name_boundary(static_cast<unsigned char>(text[i]))) continue;
-    const std::size_t start = i + 1;
-    const std::size_t end = read_name(start);
-    if (end == start || end >= n || text[end] != ':') continue;
-    const std::string prefix = text.substr(start, end - start);
-    if (prefix == "xmlns") {
-      const std::size_t after = read_name(end + 1);
-      if (after > end + 1 && after < n &&
-          (text[after] == ' ' || text[after] == '\t' || text[after] == '\n' || text[after] == '\r' ||
-           text[after] == '=')) {
-        declared.insert(text.substr(end + 1, after - end - 1));
-      }
-    } else if (prefix != "xml") {
-      used.insert(prefix);
-    }
-  }
-  std::vector<std::string> missing;
-  for (const std::string& prefix : used) {
-    if (!declared.count(prefix)) missing.push_back(prefix);
-  }
-  const std::size_t svg = text.find("<svg");
-  if (missing.empty() || svg == std::string::npos) return text;
-  std::string declarations;
-  for (const std::string& prefix : missing) {
-    declarations += " xmlns:" + prefix + "=\"" + std::string(kRepairNamespaceBase) + prefix + "\"";
-  }
-  std::string out = text;
-  out.insert(svg + 4, declarations);
-  return out;
+  PrefixScan scan;
+  scan_prefixes(text, &scan);
+  return with_declarations(text, scan);
 }
 
 std::string WexoLayersVM::thumbnailSVG(std::string_view content, std::string_view viewBox, std::string_view defs) {
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:se=\"";
-  out += svgscene::kEditorNamespaceUri;
-  out += "\" viewBox=\"";
-  out += viewBox;
-  out += "\">";
-  out += defs;
-  out += content;
-  out += "</svg>";
-  // Markup cut from its document loses the declarations of its own
-  // prefixes; a thumbnail must read on its own.
-  return declareMissingNamespaces(out);
+  PrefixScan scan;
+  scan_prefixes(defs, &scan);
+  return thumbnail_with(content, viewBox, defs, scan);
 }
 
 std::optional<std::string> WexoLayersVM::paddedViewBox(const std::string& id,
@@ -425,6 +461,7 @@ WexoLayersVM::WexoParsedLayers WexoLayersVM::parseLayers(const std::string& svg,
   for (xmlNode* child : top) {
     if (qualified_name(child) == "defs") state.defs += markup(doc.get(), child);
   }
+  scan_prefixes(state.defs, &state.defs_prefixes);
   find_area_frames(doc.get(), root, &state);
   for (xmlNode* group : top) {
     if (qualified_name(group) != "g") continue;
@@ -442,7 +479,7 @@ WexoLayersVM::WexoParsedLayers WexoLayersVM::parseLayers(const std::string& svg,
     }
     std::reverse(rows.begin(), rows.end());
     result.objects[name] = std::move(rows);
-    result.layer_thumbs[name] = content.empty() ? std::string() : thumbnailSVG(content + mesh, state.viewBox, state.defs);
+    result.layer_thumbs[name] = content.empty() ? std::string() : thumbnail_with(content + mesh, state.viewBox, state.defs, state.defs_prefixes);
   }
   return result;
 }

@@ -86,13 +86,13 @@ void WexoLayersVM::refresh() {
   const std::optional<std::string> text = engine->js_get_svg_string_a();
   if (!text || text->empty()) return publish();
   const std::string stripped = stripDataURIPayloads(*text);
-  const std::map<std::string, std::vector<double>> boxes = engine->js_layer_bboxes_a();
   const std::string mesh = meshKey(meshes);
   const std::size_t hash = std::hash<std::string>{}(stripped);
   if (!parse_cache || parse_cache->length != stripped.size() || parse_cache->hash != hash ||
       parse_cache->mesh != mesh) {
+    // The boxes take no part in the cache key: only a parse reads them.
     WexoParsedLayers parsed;
-    if (stripped.size() <= kMaxParsedText) parsed = parseLayers(stripped, boxes, meshes);
+    if (stripped.size() <= kMaxParsedText) parsed = parseLayers(stripped, engine->js_layer_bboxes_a(), meshes);
     parse_cache = ParseCache{stripped.size(), hash, mesh, std::move(parsed)};
   }
   const WexoParsedLayers& parsed = parse_cache->parsed;

@@ -282,6 +282,9 @@ TEST(LayersParse, base64_payloads_become_empty_data_uris) {
       {"<image href='data:text/plain,hello'/>", "<image href='data:text/plain,hello'/>"},
       {"<a b=\"data:x;base64,AAAA", "<a b=\"data:,"},
       {"plain", "plain"},
+      // Several URIs, quotes of both kinds, one payload without base64.
+      {"<a x='data:a;base64,QQ' y=\"data:b,\\'x\" z=\"data:c;base64,Qg\"/>'",
+       "<a x='data:,' y=\"data:b,\\'x\" z=\"data:,\"/>'"},
   };
   for (const Case& c : cases) EXPECT_EQ(WexoLayersVM::stripDataURIPayloads(c.in), c.out) << c.in;
 }
