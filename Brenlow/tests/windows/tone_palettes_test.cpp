@@ -23,6 +23,7 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
@@ -244,6 +245,28 @@ TEST_F(TonePalettes, levels_on_a_pixel_layer_ends_as_the_levels_command_on_a_dup
   ASSERT_TRUE(twin->raster_command_roads().adjustCommands().applyLevels(values, true));
   for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(plane_bytes(*controller_, c), plane_bytes(*twin, c)) << "plane " << c;
   EXPECT_NE(plane_bytes(*controller_, 0), plane_bytes(*pattern_document(), 0));
+}
+
+TEST_F(TonePalettes, levels_on_a_targeted_mask_changes_the_mask_with_the_band_being_edited) {
+  std::string error;
+  const std::uint64_t layer = model().layers().newLayer("Masked", "", -1, &error);
+  ASSERT_NE(layer, 0u) << error;
+  ASSERT_TRUE(model().channelsAndMasks().addMask(layer, 0, &error)) << error;
+  model().channelsAndMasks().setMaskTargeted(true);
+  ASSERT_EQ(model().channelsAndMasks().activePaintTarget(), 1);
+  const photodoc::Layer* masked = model().divuzDocument()->layers.find(layer);
+  ASSERT_TRUE(masked && masked->mask);
+  const std::uint8_t before = masked->mask->plane.row(0)[0];
+  const std::vector<std::uint8_t> pixels = plane_bytes(*controller_, 0);
+  WexoLevelsVM& vm = WexoLevelsVM::shared();
+  vm.setDoc(controller_);
+  ASSERT_EQ(vm.target().kind, WexoLevelsVM::Target::Kind::pixel);
+  vm.selectBand(2);  // green: its band, not the composite's
+  vm.dragChanged(LevelsControlField::high, before == 255 ? 200 : 60);
+  vm.dragEnded();
+  masked = model().divuzDocument()->layers.find(layer);
+  EXPECT_EQ(masked->mask->plane.row(0)[0], before == 255 ? 200 : 0) << "the mask took the band";
+  EXPECT_EQ(plane_bytes(*controller_, 0), pixels) << "the background's pixels stay";
 }
 
 TEST_F(TonePalettes, levels_on_a_levels_layer_stores_one_step_per_gesture_and_shows_stored_values_in_range) {
