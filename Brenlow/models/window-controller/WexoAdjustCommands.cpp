@@ -758,6 +758,14 @@ void WexoAdjustCommands::showLevels(Completion completion) {
   closures.onCancel = cancelClosure(guard);
   auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures),
                                                    levelsCanvasPicker(m, hooks_.beep));
+  dialog->onClipPreview = [weak, composite](std::int32_t black, std::int32_t white, std::int64_t band) {
+    auto self = weak.lock();
+    auto m = self ? self->model() : nullptr;
+    if (!m) return false;
+    const bool shown = m->tonal().previewLevelsClipping(black, white, static_cast<std::int32_t>(composite ? band - 1 : band));
+    self->previewDone(shown);
+    return shown;
+  };
   std::weak_ptr<WexoLevelsDialog> weakDialog = dialog;
   // However the window closes, an armed eyedropper lets go of the canvas.
   const auto closed = [guard, weakDialog] {
