@@ -451,6 +451,29 @@ TEST_F(TonePalettes, a_levels_block_keeps_its_channel_bands_to_the_mode_it_names
   values.bands = {{0, 128, 255, 0, 128, 100}};
   const auto composite = filtered(levelsBandRows(values, 3, 4));
   EXPECT_EQ(composite, filtered(levelsBandRows(values, 4, 5)));
+
+  // Back in RGB, a block written in CMYK keeps its composite and drops its
+  // channel bands.
+  auto rgb_planes = [](const std::vector<std::uint8_t>& params) {
+    const photodoc::PlanesFilterRef filter =
+        skiabridge::adjustment_layer_planes_filter("levels", params, photodoc::Mode::RGB, 3);
+    EXPECT_TRUE(filter) << "a CMYK block still draws in RGB";
+    std::vector<std::vector<std::uint8_t>> out(3, std::vector<std::uint8_t>(256));
+    std::uint8_t* rows[3];
+    for (std::size_t p = 0; p < 3; ++p) {
+      for (int v = 0; v < 256; ++v) out[p][static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v);
+      rows[p] = out[p].data();
+    }
+    if (filter) filter->filter_planes(rows, 3, 256);
+    return out;
+  };
+  WexoLevelsValues cmykBands;
+  cmykBands.bands = {{0, 128, 255, 0, 128, 100}, {0, 60, 100, 0, 255, 100}};
+  WexoLevelsValues compositeOnly;
+  compositeOnly.bands = {{0, 128, 255, 0, 128, 100}};
+  EXPECT_EQ(rgb_planes(levelsBandRows(cmykBands, 4, 5)), rgb_planes(levelsBandRows(compositeOnly, 3, 4)));
+  EXPECT_NE(rgb_planes(levelsBandRows(cmykBands, 3, 4)), rgb_planes(levelsBandRows(compositeOnly, 3, 4)))
+      << "its own mode's red band applies";
 }
 
 }  // namespace
