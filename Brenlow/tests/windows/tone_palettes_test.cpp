@@ -351,11 +351,19 @@ TEST_F(TonePalettes, hsl_curves_apply_on_pixels_or_live_in_a_layer_with_blocks_o
   vm.refreshHistograms();
   vm.setMode(WexoHSLCurveMode::hueVsHue);
   vm.addPoint(0.5, 0.5 + 60.0 / 180);
+  vm.setMode(WexoHSLCurveMode::satVsSat);
+  vm.addPoint(0.2, 0.7);
+  const std::vector<float> tables = vm.lookupTables();
   const std::int64_t before = model().undoCursor();
   vm.apply();
   EXPECT_EQ(model().undoCursor(), before + 1);
   EXPECT_EQ(model().undoLabel(), "HSL Curves");
   EXPECT_TRUE(vm.isIdentity());
+  // The palette's pixels are the command's on a duplicate.
+  std::shared_ptr<WexoDocManager> twin = pattern_document();
+  std::string twinError;
+  ASSERT_TRUE(twin->divuz_model->adjustments().hslCurvesWithTables(tables.data(), &twinError)) << twinError;
+  for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(plane_bytes(*controller_, c), plane_bytes(*twin, c)) << "plane " << c;
 }
 
 TEST_F(TonePalettes, scopes_take_a_quick_composite_in_a_burst_and_settle_at_full_size) {
