@@ -1,6 +1,7 @@
 // The raster face of the canvas: binding a raster document with the canvas's
 // own compositor, and the refreshes that follow each change of it.
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "SkiaBridge/WexoSkiaView.h"
@@ -180,7 +181,11 @@ void WexoSkiaView::divuzInvalidateDocPicture() {
   cacheDirtyFull_ = true;
   invalidateDocPicture();
   updateAntsTimer();
-  if (divuz_) platform::NotificationCenter::shared().post("WexoDivuzDisplayDidChangeNotification");
+  // Observers tell their own canvas by the address of its raster side.
+  if (divuz_)
+    platform::NotificationCenter::shared().post(
+        "WexoDivuzDisplayDidChangeNotification",
+        {{"view", static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(static_cast<skiabridge::WexoDivuzCanvas*>(this)))}});
 }
 
 bool WexoSkiaView::divuzCameraIsMagnified() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <charconv>
@@ -69,6 +70,12 @@ WexoHSLCurvesVM& WexoHSLCurvesVM::shared() {
 }
 
 WexoHSLCurvesVM::WexoHSLCurvesVM() : WexoRasterPaletteVM(std::chrono::milliseconds(150)) {
+  std::weak_ptr<bool> alive = alive_;
+  display_observer_ = platform::NotificationCenter::shared().add_observer(
+      "WexoDivuzDisplayDidChangeNotification", [this, alive](const platform::Notification& n) {
+        if (alive.lock() && n.payload.contains("view") && n.payload["view"].is_number_unsigned())
+          displayDidChange(n.payload["view"].get<std::uint64_t>());
+      });
   paletteVisible = [] {
     const WexoPaletteHost* palettes = WexoPaletteHost::current();
     return palettes != nullptr && palettes->isPaletteVisible("HSL Curves");
@@ -361,6 +368,14 @@ void WexoHSLCurvesVM::commitOutput(const std::string& text) {
   const double y = mode() == WexoHSLCurveMode::hueVsHue ? *number / 180 + 0.5 : *number * 0.5;
   movePoint(*selected(), currentCurve()[*selected()].x, y);
   commitLayer();
+}
+
+void WexoHSLCurvesVM::displayDidChange(std::uint64_t view) {
+  skiabridge::RasterSession* m = model();
+  if (!m || !m->boundView()) return;
+  if (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m->boundView().get())) != view) return;
+  if (paletteVisible && !paletteVisible()) return;
+  scheduleRefresh();
 }
 
 }  // namespace brenlow

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/WexoRasterPaletteVM.h"
+#include "platform/notification_center.h"
 #include "Brenlow/models/adjustments/hsl_curve_spline.h"
 
 namespace brenlow {
@@ -82,6 +83,9 @@ class WexoHSLCurvesVM : public WexoRasterPaletteVM {
   void commitOutput(const std::string& text);
 
   std::function<bool()> paletteVisible;
+  // A display change of the canvas at `view` (its raster side's address):
+  // a debounced refresh when it is the bound document's and the palette shows.
+  void displayDidChange(std::uint64_t view);
   std::function<void()> hidePalette;
 
  private:
@@ -91,6 +95,8 @@ class WexoHSLCurvesVM : public WexoRasterPaletteVM {
   bool previewArmed_ = false;
   platform::Timer preview_task_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The bound window's canvas redrew its picture of the document.
+  platform::ObserverToken display_observer_;
 };
 
 }  // namespace brenlow

@@ -1,6 +1,7 @@
 #include "Brenlow/doc-manager/WexoScopesVM.h"
 
 #include <chrono>
+#include <cstdint>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/views/WexoScopeSkiaRenderer.h"
@@ -39,6 +40,12 @@ WexoScopesVM& WexoScopesVM::shared() {
 }
 
 WexoScopesVM::WexoScopesVM() : WexoRasterPaletteVM(std::chrono::milliseconds(40)) {
+  std::weak_ptr<bool> alive = alive_;
+  display_observer_ = platform::NotificationCenter::shared().add_observer(
+      "WexoDivuzDisplayDidChangeNotification", [this, alive](const platform::Notification& n) {
+        if (alive.lock() && n.payload.contains("view") && n.payload["view"].is_number_unsigned())
+          displayDidChange(n.payload["view"].get<std::uint64_t>());
+      });
   paletteVisible = [] {
     const WexoPaletteHost* palettes = WexoPaletteHost::current();
     return palettes != nullptr && palettes->isPaletteVisible("Scopes");
@@ -146,6 +153,14 @@ void WexoScopesVM::renderScopeImage() {
     return;
   }
   scopeImage.set(renderScope(kind(), rgba_, srcW_, srcH_));
+}
+
+void WexoScopesVM::displayDidChange(std::uint64_t view) {
+  skiabridge::RasterSession* m = model();
+  if (!m || !m->boundView()) return;
+  if (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m->boundView().get())) != view) return;
+  if (paletteVisible && !paletteVisible()) return;
+  scheduleRefresh();
 }
 
 }  // namespace brenlow

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/WexoRasterPaletteVM.h"
+#include "platform/notification_center.h"
 #include "Brenlow/models/adjustments/scope_fallback_images.h"
 
 namespace brenlow {
@@ -51,6 +52,9 @@ class WexoScopesVM : public WexoRasterPaletteVM {
   bool settlePending() const { return settle_task_.active(); }
 
   std::function<bool()> paletteVisible;
+  // A display change of the canvas at `view` (its raster side's address):
+  // a debounced refresh when it is the bound document's and the palette shows.
+  void displayDidChange(std::uint64_t view);
   // Seconds of a monotonic clock; tests step it.
   std::function<double()> now;
 
@@ -70,6 +74,8 @@ class WexoScopesVM : public WexoRasterPaletteVM {
   std::int64_t lastLimit_ = 0;
   platform::Timer settle_task_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The bound window's canvas redrew its picture of the document.
+  platform::ObserverToken display_observer_;
 };
 
 }  // namespace brenlow

@@ -128,9 +128,16 @@ std::optional<photodoc::pixel_ops::CurveBands> curve_bands(const json& block) {
   return bands;
 }
 
+// Only the composite band of a block written in another mode than the one
+// it is drawn in: its channel bands name channels that are not there.
+void keep_composite_band_only(std::vector<photodoc::LevelsBand>& bands) {
+  std::fill(bands.begin() + 1, bands.end(), photodoc::LevelsBand{});
+}
+
 photodoc::ColorFilterRef levels_filter(const json& block, Mode mode) {
-  const auto bands = levels_bands(block);
+  auto bands = levels_bands(block);
   if (!bands) return nullptr;
+  if (mode_of(block) != mode) keep_composite_band_only(*bands);
   std::vector<std::vector<std::uint8_t>> planes;
   if (!photodoc::pixel_ops::levels_mode_plane_tables(mode, colour_planes(mode), *bands, &planes)) return nullptr;
   return plane_tables_filter(planes, mode);
@@ -164,8 +171,7 @@ photodoc::PlanesFilterRef channel_tables_filter(const std::string& kind, const j
     if (!bands) return nullptr;
     // Bands stored for another mode's channels (RGB's red, green and blue
     // after Image ▸ Mode ▸ CMYK) name none of these; the composite stays.
-    if (mode_of(block) != mode)
-      std::fill(bands->begin() + 1, bands->end(), photodoc::LevelsBand{});
+    if (mode_of(block) != mode) keep_composite_band_only(*bands);
     if (!ops::levels_mode_plane_tables(mode, plane_count, *bands, &tables)) return nullptr;
   } else if (kind == "curves") {
     const auto bands = curve_bands(block);
@@ -285,6 +291,9 @@ photodoc::ColorFilterRef adjustment_layer_filter(const std::string& kind, const 
   if (!block.is_object()) return nullptr;
   const std::string resolved = resolved_kind(block, kind);
   const Mode mode = mode_of(block);
+  // A Levels block of a mode drawn on channels, now over the canvas's
+  // composite: its composite band stays.
+  if (resolved == "levels" && mode != Mode::RGB && mode != Mode::Grayscale) return levels_filter(block, Mode::RGB);
   // The canvas composite holds document values only in these modes.
   if ((mode != Mode::RGB && mode != Mode::Grayscale) || !adjustment_kind_works_in_mode(resolved, mode)) return nullptr;
   if (resolved == "levels") return levels_filter(block, mode);
@@ -305,8 +314,13 @@ photodoc::ColorFilterRef adjustment_layer_filter(const photodoc::Layer& layer) {
 
 photodoc::PlanesFilterRef adjustment_layer_planes_filter(const std::string& kind, const std::vector<std::uint8_t>& params,
                                                          Mode mode, std::size_t plane_count) {
-  if (mode == Mode::RGB || mode == Mode::Grayscale)
+  if (mode == Mode::RGB || mode == Mode::Grayscale) {
+    // The document's own mode decides which bands of a Levels block apply.
+    const json block = params.empty() ? json() : json::parse(params.begin(), params.end(), nullptr, false);
+    if (block.is_object() && resolved_kind(block, kind) == "levels")
+      return photodoc::color_filter_on_planes(levels_filter(block, mode), mode);
     return photodoc::color_filter_on_planes(adjustment_layer_filter(kind, params), mode);
+  }
   if (!photodoc::adjusts_on_channels(mode) || params.empty() || plane_count == 0) return nullptr;
   const json block = json::parse(params.begin(), params.end(), nullptr, false);
   if (!block.is_object()) return nullptr;

@@ -1,6 +1,7 @@
 #include "Brenlow/dialogs/adjust/WexoAdjustDialogWidgets.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,10 +93,12 @@ WexoLevelsDialogWidget::WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog>
   output_ = new WexoLevelsSkiaStrip(true, 15, 11.25, 8.75, canvas);
   output_->setFixedSize(330, 28);
   for (WexoLevelsSkiaStrip* strip : {input_, output_}) {
-    strip->update = [this, m](LevelsControlField field, std::int32_t level) {
-      m->stripDidChange(field, level);
+    strip->update = [this, m, strip](LevelsControlField field, std::int32_t level) {
+      const bool alt = strip == input_ && (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
+      m->stripDidChange(field, level, alt);
       refresh();
     };
+    strip->onEnded = [m] { m->stripDragEnded(); };
   }
   canvas->place(input_, 37.5, 114);
   canvas->place(output_, 37.5, 291.5);

@@ -269,9 +269,24 @@ void WexoLevelsDialog::setGamma(std::int32_t gamma) {
   refreshPreviewAfterEdit();
 }
 
-void WexoLevelsDialog::stripDidChange(LevelsControlField field, std::int32_t value) {
+void WexoLevelsDialog::stripDidChange(LevelsControlField field, std::int32_t value, bool showClipping) {
   ++externalEdit_;
   setValue(clampedValue(value, field), field);
+  const bool clipField = field == LevelsControlField::black || field == LevelsControlField::white;
+  if (showClipping && clipField && onClipPreview) {
+    const WexoAdjLevelsBandValue band = selectedBandValue();
+    clipping_ = onClipPreview(band.blackLevel, band.whiteLevel, selectedBand_.index);
+  } else if (clipping_) {
+    stripDragEnded();
+  }
+}
+
+void WexoLevelsDialog::stripDragEnded() {
+  if (!clipping_) return;
+  clipping_ = false;
+  // The clipping picture stood in for the result: show the result again.
+  if (previewEnabled_) refreshPreviewAfterEdit();
+  else if (closures_.onResetPreview) closures_.onResetPreview();
 }
 
 void WexoLevelsDialog::selectBand(std::int64_t index) {

@@ -100,8 +100,15 @@ class WexoLevelsDialog {
   std::int32_t clampedValue(std::int32_t value, LevelsControlField field) const;
   void setValue(std::int32_t value, LevelsControlField field);
   void setGamma(std::int32_t gamma);
-  // A strip handle dragged to `value`.
-  void stripDidChange(LevelsControlField field, std::int32_t value);
+  // A strip handle dragged to `value`. With `showClipping` (Alt held) a
+  // black or white drag shows the pixels it clips instead of the result,
+  // until Alt is let go or the drag ends.
+  void stripDidChange(LevelsControlField field, std::int32_t value, bool showClipping = false);
+  void stripDragEnded();
+  bool clipPreviewShown() const { return clipping_; }
+  // The host's clipping preview: black and white thresholds and the band
+  // index; true when it shows.
+  std::function<bool(std::int32_t black, std::int32_t white, std::int64_t band)> onClipPreview;
 
   void selectBand(std::int64_t index);
   void setPreviewEnabled(bool on);
@@ -128,6 +135,7 @@ class WexoLevelsDialog {
   Closures closures_;
   std::vector<WexoAdjLevelsBandValue> bands_;
   std::vector<WexoLevelsBand> bandRows_;
+  bool clipping_ = false;
   WexoLevelsBand selectedBand_;
   bool previewEnabled_ = true;
   bool optionHeld_ = false;

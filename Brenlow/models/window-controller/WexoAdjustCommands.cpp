@@ -22,6 +22,7 @@
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "raster-engine/adjustments/tone_tables.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/user_defaults.h"
@@ -667,6 +668,13 @@ std::vector<photodoc::LevelsBand> engine_levels_bands(const std::vector<WexoAdjL
   return out;
 }
 
+// The band at the values' channel (channel + 1), else the single values.
+WexoAdjLevelsBandValue selected_band(const WexoLevelsValues& values) {
+  const std::int64_t index = values.channel + 1;
+  if (index >= 0 && index < static_cast<std::int64_t>(values.bands.size())) return values.bands[static_cast<std::size_t>(index)];
+  return values.bandValue();
+}
+
 std::vector<photodoc::LevelsBand> engine_four_bands(const WexoLevelsValues& values) {
   const std::vector<std::int32_t> flat = WexoAdjustCommands::levelsFourBands(values);
   std::vector<photodoc::LevelsBand> out;
@@ -701,7 +709,15 @@ bool WexoAdjustCommands::applyLevels(const WexoLevelsValues& values, bool hasCom
         done, " identity, no step");
   }
   Operation operation;
-  if (rgb) {
+  if (m && m->channelsAndMasks().activePaintTarget() != 0) {
+    // A targeted mask or channel is one plane: it takes the band being
+    // edited (a Lab or Multichannel channel its own, not the composite's),
+    // never the layer's pixels.
+    operation = [bands = engine_levels_bands({selected_band(values)})](
+                    skiabridge::RasterSession& model, std::string* e) {
+      return model.adjustments().levelsWithPlaneBands(bands, e);
+    };
+  } else if (rgb) {
     operation = [bands = engine_four_bands(values)](skiabridge::RasterSession& model, std::string* e) {
       return model.tonal().levelsWithBands(bands.data(), e);
     };
@@ -773,6 +789,14 @@ void WexoAdjustCommands::showLevels(Completion completion) {
   closures.onCancel = cancelClosure(guard);
   auto dialog = std::make_shared<WexoLevelsDialog>(*configuration, std::move(histograms), std::move(closures),
                                                    levelsCanvasPicker(m, hooks_.beep));
+  dialog->onClipPreview = [weak, composite](std::int32_t black, std::int32_t white, std::int64_t band) {
+    auto self = weak.lock();
+    auto m = self ? self->model() : nullptr;
+    if (!m) return false;
+    const bool shown = m->tonal().previewLevelsClipping(black, white, static_cast<std::int32_t>(composite ? band - 1 : band));
+    self->previewDone(shown);
+    return shown;
+  };
   std::weak_ptr<WexoLevelsDialog> weakDialog = dialog;
   // However the window closes, an armed eyedropper lets go of the canvas.
   const auto closed = [guard, weakDialog] {

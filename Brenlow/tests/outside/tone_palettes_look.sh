@@ -2,8 +2,9 @@
 # A look at the Histogram, Scopes, Levels and HSL Curves palettes under Xvfb:
 # Korvi opens an RGB photo with the four palettes shown, a marquee selection
 # is dragged and the pointer hovers the histogram; then the HSL Curves
-# palette makes an HSL Curves layer, that is undone, and the Levels palette
-# makes a Levels layer. A screenshot follows each step.
+# palette makes an HSL Curves layer, that is undone, the Levels palette
+# makes a Levels layer, and the Scopes palette shows its vectorscope and
+# RGB parade. A screenshot follows each step.
 #   Brenlow/tests/outside/tone_palettes_look.sh [path/to/Korvi] [folder for the screenshots]
 set -euo pipefail
 
@@ -68,6 +69,18 @@ sleep 2
 /usr/bin/python3 "$press" "New Levels Layer" >>"$shots/tone-palettes.log" 2>&1
 sleep 3
 import -window root "$shots/tone-palettes-levels-layer.png"
+# The Scopes pop-up to Vectorscope, then RGB Parade.
+scopes=$(xdotool search --name "^Scopes$" | head -1 || true)
+if [[ -n "$scopes" ]]; then
+  eval "$(xdotool getwindowgeometry --shell "$scopes")"
+  echo "scopes at $X,$Y ${WIDTH}x$HEIGHT" >>"$shots/tone-palettes.log"
+  xdotool mousemove $((X + 70)) $((Y + 51)) click 1 sleep 0.5 key Down Down Return
+  sleep 2
+  import -window root "$shots/tone-palettes-vectorscope.png"
+  xdotool mousemove $((X + 70)) $((Y + 51)) click 1 sleep 0.5 key Up Return
+  sleep 2
+  import -window root "$shots/tone-palettes-parade.png"
+fi
 kill "$pid" 2>/dev/null || true
 grep -E "ERR|WARN|QObject|runtime error" "$work/korvi.log" >>"$shots/tone-palettes.log" || true
 RUN

@@ -680,7 +680,7 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   const QList<QAction*> adjustments = layers->adjustmentMenu()->actions();
   ASSERT_GE(adjustments.size(), 9);
   EXPECT_TRUE(adjustments[0]->isEnabled()) << "Levels";
-  EXPECT_FALSE(adjustments[3]->isEnabled()) << "HSL Curves waits for its palette";
+  EXPECT_TRUE(adjustments[3]->isEnabled()) << "HSL Curves makes its layer through its palette";
   EXPECT_TRUE(adjustments[7]->isEnabled()) << "Color Balance opens its dialog";
   ASSERT_EQ(adjustments[5]->text(), "Invert");
   const int before = m.layerCount();

@@ -23,6 +23,7 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/raster-facade/adjustment_layer_filters.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
@@ -246,6 +247,28 @@ TEST_F(TonePalettes, levels_on_a_pixel_layer_ends_as_the_levels_command_on_a_dup
   EXPECT_NE(plane_bytes(*controller_, 0), plane_bytes(*pattern_document(), 0));
 }
 
+TEST_F(TonePalettes, levels_on_a_targeted_mask_changes_the_mask_with_the_band_being_edited) {
+  std::string error;
+  const std::uint64_t layer = model().layers().newLayer("Masked", "", -1, &error);
+  ASSERT_NE(layer, 0u) << error;
+  ASSERT_TRUE(model().channelsAndMasks().addMask(layer, 0, &error)) << error;
+  model().channelsAndMasks().setMaskTargeted(true);
+  ASSERT_EQ(model().channelsAndMasks().activePaintTarget(), 1);
+  const photodoc::Layer* masked = model().divuzDocument()->layers.find(layer);
+  ASSERT_TRUE(masked && masked->mask);
+  const std::uint8_t before = masked->mask->plane.row(0)[0];
+  const std::vector<std::uint8_t> pixels = plane_bytes(*controller_, 0);
+  WexoLevelsVM& vm = WexoLevelsVM::shared();
+  vm.setDoc(controller_);
+  ASSERT_EQ(vm.target().kind, WexoLevelsVM::Target::Kind::pixel);
+  vm.selectBand(2);  // green: its band, not the composite's
+  vm.dragChanged(LevelsControlField::high, before == 255 ? 200 : 60);
+  vm.dragEnded();
+  masked = model().divuzDocument()->layers.find(layer);
+  EXPECT_EQ(masked->mask->plane.row(0)[0], before == 255 ? 200 : 0) << "the mask took the band";
+  EXPECT_EQ(plane_bytes(*controller_, 0), pixels) << "the background's pixels stay";
+}
+
 TEST_F(TonePalettes, levels_on_a_levels_layer_stores_one_step_per_gesture_and_shows_stored_values_in_range) {
   WexoLevelsVM& vm = WexoLevelsVM::shared();
   std::string error;
@@ -328,11 +351,19 @@ TEST_F(TonePalettes, hsl_curves_apply_on_pixels_or_live_in_a_layer_with_blocks_o
   vm.refreshHistograms();
   vm.setMode(WexoHSLCurveMode::hueVsHue);
   vm.addPoint(0.5, 0.5 + 60.0 / 180);
+  vm.setMode(WexoHSLCurveMode::satVsSat);
+  vm.addPoint(0.2, 0.7);
+  const std::vector<float> tables = vm.lookupTables();
   const std::int64_t before = model().undoCursor();
   vm.apply();
   EXPECT_EQ(model().undoCursor(), before + 1);
   EXPECT_EQ(model().undoLabel(), "HSL Curves");
   EXPECT_TRUE(vm.isIdentity());
+  // The palette's pixels are the command's on a duplicate.
+  std::shared_ptr<WexoDocManager> twin = pattern_document();
+  std::string twinError;
+  ASSERT_TRUE(twin->divuz_model->adjustments().hslCurvesWithTables(tables.data(), &twinError)) << twinError;
+  for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(plane_bytes(*controller_, c), plane_bytes(*twin, c)) << "plane " << c;
 }
 
 TEST_F(TonePalettes, scopes_take_a_quick_composite_in_a_burst_and_settle_at_full_size) {
@@ -428,6 +459,29 @@ TEST_F(TonePalettes, a_levels_block_keeps_its_channel_bands_to_the_mode_it_names
   values.bands = {{0, 128, 255, 0, 128, 100}};
   const auto composite = filtered(levelsBandRows(values, 3, 4));
   EXPECT_EQ(composite, filtered(levelsBandRows(values, 4, 5)));
+
+  // Back in RGB, a block written in CMYK keeps its composite and drops its
+  // channel bands.
+  auto rgb_planes = [](const std::vector<std::uint8_t>& params) {
+    const photodoc::PlanesFilterRef filter =
+        skiabridge::adjustment_layer_planes_filter("levels", params, photodoc::Mode::RGB, 3);
+    EXPECT_TRUE(filter) << "a CMYK block still draws in RGB";
+    std::vector<std::vector<std::uint8_t>> out(3, std::vector<std::uint8_t>(256));
+    std::uint8_t* rows[3];
+    for (std::size_t p = 0; p < 3; ++p) {
+      for (int v = 0; v < 256; ++v) out[p][static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v);
+      rows[p] = out[p].data();
+    }
+    if (filter) filter->filter_planes(rows, 3, 256);
+    return out;
+  };
+  WexoLevelsValues cmykBands;
+  cmykBands.bands = {{0, 128, 255, 0, 128, 100}, {0, 60, 100, 0, 255, 100}};
+  WexoLevelsValues compositeOnly;
+  compositeOnly.bands = {{0, 128, 255, 0, 128, 100}};
+  EXPECT_EQ(rgb_planes(levelsBandRows(cmykBands, 4, 5)), rgb_planes(levelsBandRows(compositeOnly, 3, 4)));
+  EXPECT_NE(rgb_planes(levelsBandRows(cmykBands, 3, 4)), rgb_planes(levelsBandRows(compositeOnly, 3, 4)))
+      << "its own mode's red band applies";
 }
 
 }  // namespace

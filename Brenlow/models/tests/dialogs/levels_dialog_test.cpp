@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -119,6 +121,34 @@ TEST(LevelsDialog, dragged_handles_keep_their_order_and_the_gamma) {
   EXPECT_EQ(d.bands()[0].lowLevel, 128);
   d.stripDidChange(LevelsControlField::high, 3);
   EXPECT_EQ(d.bands()[0].highLevel, 128);
+}
+
+TEST(LevelsDialog, alt_dragging_black_or_white_shows_the_clipped_pixels_until_alt_or_the_drag_ends) {
+  Heard heard;
+  WexoLevelsDialog d = make_dialog(heard);
+  d.setPreviewEnabled(true);
+  std::vector<std::array<std::int64_t, 3>> clips;
+  d.onClipPreview = [&clips](std::int32_t black, std::int32_t white, std::int64_t band) {
+    clips.push_back({black, white, band});
+    return true;
+  };
+  d.selectBand(2);
+  d.stripDidChange(LevelsControlField::white, 200, true);
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_EQ(clips.back(), (std::array<std::int64_t, 3>{0, 200, 2})) << "the thresholds of the band being edited";
+  EXPECT_TRUE(d.clipPreviewShown());
+  d.stripDidChange(LevelsControlField::gray, 150, true);
+  EXPECT_FALSE(d.clipPreviewShown()) << "the gray point shows no clipping";
+  const std::size_t previews = heard.previews.size();
+  d.stripDidChange(LevelsControlField::black, 30, true);
+  EXPECT_TRUE(d.clipPreviewShown());
+  d.stripDidChange(LevelsControlField::black, 40, false);
+  EXPECT_FALSE(d.clipPreviewShown()) << "Alt let go";
+  EXPECT_GT(heard.previews.size(), previews + 1) << "the result shows again";
+  d.stripDidChange(LevelsControlField::black, 50, true);
+  d.stripDragEnded();
+  EXPECT_FALSE(d.clipPreviewShown());
+  EXPECT_EQ(clips.size(), 3u);
 }
 
 TEST(LevelsDialog, preview_switch_reset_presets_and_band_choice) {
