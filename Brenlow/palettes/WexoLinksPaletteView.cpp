@@ -221,6 +221,8 @@ void WexoLinksPaletteView::rebuild() {
     rows_->insertWidget(at++, row);
     image_rows_.push_back(row);
   }
+  // The frame's palette is known only once the palette sits in it.
+  tint(summary_, secondary(this));
   summary_->setText(QString::number(vm->links().size()) + " Links");
   const std::int64_t missing = vm->missingCount();
   missing_->setVisible(missing >= 1);
