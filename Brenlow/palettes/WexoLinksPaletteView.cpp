@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QMainWindow>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
