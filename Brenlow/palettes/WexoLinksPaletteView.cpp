@@ -62,7 +62,7 @@ QColor secondary(const QWidget* widget) {
 QPixmap thumbnail_of(const std::string& href, qreal scale) {
   const std::size_t comma = href.find(',');
   if (!href.starts_with("data:") || comma == std::string::npos) return {};
-  if (platform::base64_length(0) + (href.size() - comma) / 4 * 3 > kMaxThumbnailBytes) return {};
+  if ((href.size() - comma) / 4 * 3 > kMaxThumbnailBytes) return {};
   std::string bytes;
   if (!platform::base64_decode_strict(std::string_view(href).substr(comma + 1), &bytes) || bytes.empty()) return {};
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));

@@ -146,6 +146,32 @@ TEST_F(LinksPalette, menus_offer_what_each_row_can_do) {
   EXPECT_EQ(view.selectedID(), "l1");
 }
 
+TEST_F(LinksPalette, a_selected_image_that_went_leaves_inert_buttons) {
+  WexoLinksPaletteView view(*manager_);
+  view.show();
+  settle();
+  view.select("l1");
+  settle();
+  nlohmann::json records = nlohmann::json::array();
+  for (const WexoLinkItem& item : links().links()) {
+    if (item.id != "l1") records.push_back({{"id", item.id}, {"href", item.href}});
+  }
+  links().updateImages(records);
+  settle();
+  EXPECT_TRUE(view.relinkButton()->isEnabled());
+  EXPECT_TRUE(view.goToButton()->isEnabled());
+  EXPECT_FALSE(view.editOriginalButton()->isEnabled());
+  QMenu options;
+  view.addOptionsMenuRows(options);
+  EXPECT_EQ(titles(options).size(), 2u);
+  // They do nothing: no panel, no step.
+  const auto steps = master().undoCursor();
+  view.relinkButton()->click();
+  view.goToButton()->click();
+  EXPECT_TRUE(panels_.empty());
+  EXPECT_EQ(master().undoCursor(), steps);
+}
+
 TEST_F(LinksPalette, without_a_document_it_is_an_empty_disabled_placeholder) {
   manager_->setActiveDoc(nullptr);
   WexoLinksPaletteView view(*manager_);
