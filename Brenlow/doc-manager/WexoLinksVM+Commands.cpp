@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <array>
+#include <fstream>
 #include <span>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
@@ -100,10 +101,11 @@ void warn(const std::string& title, const std::string& message) {
 bool is_picture_file(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return false;
-  std::string head;
-  if (!platform::read_file(file, &head, nullptr, kMaxLinkedFileBytes)) return false;
-  head.resize(std::min<std::size_t>(head.size(), 4096));
-  return photodoc::sniff_system_format(bytes_of(head), file.filename().string()) != nullptr;
+  std::ifstream in(file, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return !head.empty() && photodoc::sniff_system_format(bytes_of(head), file.filename().string()) != nullptr;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "vector-engine/scene/scene.h"
 
 namespace brenlow {
 
@@ -52,6 +53,35 @@ void WexoVectorEditRoads::deselectAll() {
   if (WexoSkiaEngine* e = engine()) e->js_deselect_all_a();
 }
 
+namespace {
+
+// The one selected element, when exactly one is selected.
+const svgscene::Node* single_selected(WexoSkiaEngine& engine) {
+  const std::vector<std::string> nids = engine.native_model->masterSelectionNids();
+  if (nids.size() != 1 || !engine.native_model->masterScene()) return nullptr;
+  const std::vector<std::uint64_t> ids = engine.native_model->masterNodeIdsForNids(nids);
+  return ids.size() == 1 ? engine.native_model->masterScene()->find(ids.front()) : nullptr;
+}
+
+}  // namespace
+
+bool WexoVectorEditRoads::hasLinkedImageSelected() const {
+  WexoSkiaEngine* e = engine();
+  const svgscene::Node* node = e ? single_selected(*e) : nullptr;
+  return node && svgscene::local_name(node->tag) == "image" && !node->attr_opt("link-href").value_or("").empty();
+}
+
+void WexoVectorEditRoads::editOriginal() {
+  WexoSkiaEngine* e = engine();
+  const svgscene::Node* node = e ? single_selected(*e) : nullptr;
+  if (!node) return;
+  const std::string id = node->attr("id");
+  WexoLinksVM& links = *manager_.svg_links_vm;
+  links.setDoc(manager_.shared_from_this());
+  const WexoLinkItem* item = links.item(id);
+  if (item && item->linked && !item->link.empty()) links.editOriginal(item->link);
+}
+
 void WexoVectorEditRoads::makeGuides() {
   if (WexoSkiaEngine* e = engine()) e->js_make_guides_a();
 }
@@ -95,6 +125,7 @@ WexoMenuRowCommands WexoVectorEditRoads::menuCommands() {
   add("x_paste_in_back", &WexoVectorEditRoads::pasteInBack, &WexoVectorEditRoads::canPaste);
   add("x_select_all", &WexoVectorEditRoads::selectAll, &WexoVectorEditRoads::applies);
   add("x_deselect_all", &WexoVectorEditRoads::deselectAll, &WexoVectorEditRoads::hasSelection);
+  add("x_edit_original", &WexoVectorEditRoads::editOriginal, &WexoVectorEditRoads::hasLinkedImageSelected);
   add("x_make_guides", &WexoVectorEditRoads::makeGuides, &WexoVectorEditRoads::hasSelection);
   add("x_clear_guides", &WexoVectorEditRoads::clearGuides, &WexoVectorEditRoads::applies);
   return t;

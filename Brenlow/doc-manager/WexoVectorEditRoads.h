@@ -2,8 +2,8 @@
 
 // The Edit and View menu commands of a vector window that reach its native
 // engine: Copy, Cut and Paste of artwork (Paste centred on the visible
-// canvas), Paste in Front and in Back, Select All, Deselect All, Make and
-// Clear Guides. Each answers whether it can run, so the menu row is enabled
+// canvas), Paste in Front and in Back, Select All, Deselect All, Edit
+// Original of the one selected linked image, Make and Clear Guides. Each answers whether it can run, so the menu row is enabled
 // only then; a window without a vector document can run none.
 // Main thread only.
 
@@ -39,6 +39,11 @@ class WexoVectorEditRoads {
   void pasteInBack();
   void selectAll();
   void deselectAll();
+  // One selected image that is linked to a file.
+  bool hasLinkedImageSelected() const;
+  // Its file in its default application, or the Links palette's word that
+  // it is missing.
+  void editOriginal();
   void makeGuides();
   void clearGuides();
 

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QMainWindow>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -62,7 +63,7 @@ QColor secondary(const QWidget* widget) {
 QPixmap thumbnail_of(const std::string& href, qreal scale) {
   const std::size_t comma = href.find(',');
   if (!href.starts_with("data:") || comma == std::string::npos) return {};
-  if (platform::base64_length(0) + (href.size() - comma) / 4 * 3 > kMaxThumbnailBytes) return {};
+  if ((href.size() - comma) / 4 * 3 > kMaxThumbnailBytes) return {};
   std::string bytes;
   if (!platform::base64_decode_strict(std::string_view(href).substr(comma + 1), &bytes) || bytes.empty()) return {};
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -222,6 +223,8 @@ void WexoLinksPaletteView::rebuild() {
     rows_->insertWidget(at++, row);
     image_rows_.push_back(row);
   }
+  // The frame's palette is known only once the palette sits in it.
+  tint(summary_, secondary(this));
   summary_->setText(QString::number(vm->links().size()) + " Links");
   const std::int64_t missing = vm->missingCount();
   missing_->setVisible(missing >= 1);

@@ -178,11 +178,6 @@ WexoPathfinderPaletteView::WexoPathfinderPaletteView(WexoPaletteManager& manager
   QFont small = hint_->font();
   small.setPixelSize(10);
   hint_->setFont(small);
-  QPalette grey = hint_->palette();
-  QColor secondary = grey.color(QPalette::WindowText);
-  secondary.setAlphaF(0.6);
-  grey.setColor(QPalette::WindowText, secondary);
-  hint_->setPalette(grey);
   column->addWidget(hint_);
   column->addStretch(1);
 
@@ -257,6 +252,12 @@ void WexoPathfinderPaletteView::apply_face() {
     b->setEnabled(on);
     b->setToolTip(QString::fromStdString(face_.help(op)));
   }
+  // In the frame's colours, which the palette takes once it sits in it.
+  QPalette grey = palette();
+  QColor secondary = grey.color(QPalette::WindowText);
+  secondary.setAlphaF(0.6);
+  grey.setColor(QPalette::WindowText, secondary);
+  hint_->setPalette(grey);
   hint_->setText(QString::fromStdString(face_.hint()));
 }
 

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/WexoLinksVM.h"
+#include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+#include "SkiaBridge/vector-facade/visibility.h"
 #include "Brenlow/doc-manager/linked_files.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/tests/links_fixture.h"
@@ -317,6 +319,22 @@ TEST_F(LinksModel, edit_original_opens_only_pictures_that_exist) {
   EXPECT_TRUE(links().refreshMissing());
   EXPECT_TRUE(row("l1").missing);
   EXPECT_FALSE(links().refreshMissing());
+}
+
+TEST_F(LinksModel, edit_original_of_the_edit_menu_takes_the_one_selected_linked_image) {
+  WexoVectorEditRoads& roads = document_->doc_gui->vector_edit_roads();
+  auto select = [&](const std::vector<std::string>& ids) {
+    master().masterScene()->selection =
+        master().masterNodeIdsForNids(master().visibility().nidsForElementIds(ids));
+  };
+  select({"e1"});
+  EXPECT_FALSE(roads.hasLinkedImageSelected());
+  select({"l1", "m1"});
+  EXPECT_FALSE(roads.hasLinkedImageSelected());
+  select({"l1"});
+  ASSERT_TRUE(roads.hasLinkedImageSelected());
+  roads.editOriginal();
+  EXPECT_EQ(opened_, std::vector<std::filesystem::path>{photo_});
 }
 
 TEST_F(LinksModel, a_window_without_a_raster_document_has_no_smart_objects) {

@@ -15,6 +15,10 @@
 
 #include "Brenlow/palettes/WexoLinksPaletteView.h"
 #include "Brenlow/tests/links_fixture.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
+#include "testing/temp_dir.h"
 
 namespace brenlow {
 namespace {
@@ -142,6 +146,32 @@ TEST_F(LinksPalette, menus_offer_what_each_row_can_do) {
   EXPECT_EQ(view.selectedID(), "l1");
 }
 
+TEST_F(LinksPalette, a_selected_image_that_went_leaves_inert_buttons) {
+  WexoLinksPaletteView view(*manager_);
+  view.show();
+  settle();
+  view.select("l1");
+  settle();
+  nlohmann::json records = nlohmann::json::array();
+  for (const WexoLinkItem& item : links().links()) {
+    if (item.id != "l1") records.push_back({{"id", item.id}, {"href", item.href}});
+  }
+  links().updateImages(records);
+  settle();
+  EXPECT_TRUE(view.relinkButton()->isEnabled());
+  EXPECT_TRUE(view.goToButton()->isEnabled());
+  EXPECT_FALSE(view.editOriginalButton()->isEnabled());
+  QMenu options;
+  view.addOptionsMenuRows(options);
+  EXPECT_EQ(titles(options).size(), 2u);
+  // They do nothing: no panel, no step.
+  const auto steps = master().undoCursor();
+  view.relinkButton()->click();
+  view.goToButton()->click();
+  EXPECT_TRUE(panels_.empty());
+  EXPECT_EQ(master().undoCursor(), steps);
+}
+
 TEST_F(LinksPalette, without_a_document_it_is_an_empty_disabled_placeholder) {
   manager_->setActiveDoc(nullptr);
   WexoLinksPaletteView view(*manager_);
@@ -151,6 +181,96 @@ TEST_F(LinksPalette, without_a_document_it_is_an_empty_disabled_placeholder) {
   EXPECT_TRUE(view.imageRows().empty());
   EXPECT_EQ(view.summary()->text().toStdString(), "0 Links");
   EXPECT_FALSE(view.missingSummary()->isVisible());
+}
+
+}  // namespace
+}  // namespace brenlow
+
+namespace brenlow {
+namespace {
+
+// A raster window holding one smart object placed from a linked SVG file.
+class LinksSmartObjects : public PaletteFixture {
+ protected:
+  void SetUp() override {
+    PaletteFixture::SetUp();
+    document_ = new Document();
+    docs_.emplace_back(document_);
+    std::string error;
+    ASSERT_TRUE(controller().ensure_divuz_model().files().newDocumentWithWidth(400, 300, 72, 3, 1, 0xFFFFFF, &error))
+        << error;
+    document_->makeWindowControllers();
+    document_->showWindows();
+    ASSERT_TRUE(run_events_until([&] { return controller().editor_data_loaded; }, std::chrono::seconds(5)));
+    source_ = files_ / "logo.svg";
+    ASSERT_TRUE(platform::write_file_atomically(source_, svg("#ff0000")));
+    const std::string bytes = svg("#ff0000");
+    const std::string path = source_.string();
+    layer_ = raster().smartObjects().placeSmartObjectData({bytes.begin(), bytes.end()}, "logo.svg", &path, &error);
+    ASSERT_NE(layer_, 0u) << error;
+    ASSERT_TRUE(raster().smartObjects().commitPlacedSmartObject(layer_, &error)) << error;
+    manager_->setActiveDoc(document_->doc_gui);
+    WexoLinkDesktop::choose = [this](const WexoLinkPanelRequest&, QWidget*, WexoLinkDesktop::Chosen done) {
+      done(answer_);
+    };
+    WexoLinkDesktop::report = [this](const std::string& line) { reports_.push_back(line); };
+  }
+  void TearDown() override {
+    WexoLinkDesktop::reset();
+    PaletteFixture::TearDown();
+  }
+  static std::string svg(const char* fill) {
+    return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"><rect width=\"40\" "
+                       "height=\"20\" fill=\"") + fill + "\"/></svg>";
+  }
+  WexoDocManager& controller() { return *document_->doc_gui; }
+  skiabridge::RasterSession& raster() { return *controller().divuz_model; }
+
+  korvi::testing::TempDir files_;
+  Document* document_ = nullptr;
+  std::filesystem::path source_;
+  std::uint64_t layer_ = 0;
+  std::optional<std::filesystem::path> answer_;
+  std::vector<std::string> reports_;
+};
+
+TEST_F(LinksSmartObjects, smart_objects_are_listed_replaced_and_rasterized) {
+  WexoLinksPaletteView view(*manager_);
+  view.show();
+  settle();
+  WexoLinksVM& links = *controller().svg_links_vm;
+  ASSERT_EQ(links.smartObjects().size(), 1u);
+  const WexoSmartObjectRow row = links.smartObjects()[0];
+  EXPECT_EQ(row.id, layer_);
+  EXPECT_EQ(row.kind, "SVG");
+  EXPECT_TRUE(row.linked);
+  EXPECT_EQ(row.path, source_.string());
+  ASSERT_EQ(view.smartObjectRows().size(), 1u);
+  QLabel* status = view.smartObjectRows()[0]->findChild<QLabel*>("status");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->text().toStdString(), "Smart Object · SVG · Linked");
+  EXPECT_EQ(status->toolTip().toStdString(), source_.string());
+  EXPECT_TRUE(view.imageRows().empty());
+
+  // An unreadable file is reported and changes nothing.
+  answer_ = files_ / "nothing-here.svg";
+  links.replaceSmartObjectContents(layer_, nullptr);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0], "Could not read the replacement file.");
+  const std::filesystem::path blue = files_ / "blue.svg";
+  ASSERT_TRUE(platform::write_file_atomically(blue, svg("#0000ff")));
+  answer_ = blue;
+  view.smartObjectRows()[0]->findChild<QToolButton*>("replace")->click();
+  EXPECT_EQ(raster().undoLabel(), "Replace Contents");
+  settle();
+  EXPECT_EQ(links.smartObjects()[0].path, blue.string());
+
+  view.smartObjectRows()[0]->findChild<QToolButton*>("rasterize")->click();
+  settle();
+  EXPECT_EQ(raster().undoLabel(), "Rasterize Layer");
+  EXPECT_TRUE(links.smartObjects().empty());
+  EXPECT_TRUE(view.smartObjectRows().empty());
+  EXPECT_EQ(reports_.size(), 1u);
 }
 
 }  // namespace

@@ -128,7 +128,9 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
     EXPECT_TRUE(by_path.count(std::string("Filter ▸ AI (Nuvra) ▸ ") + row)) << row;
   EXPECT_FALSE(by_path.count("Image ▸ Adjust ▸ Color Wheels…"));
   EXPECT_TRUE(by_path["View ▸ Hide Template"]->action.empty());
-  EXPECT_EQ(palette_menu_items().size(), 27u);
+  EXPECT_EQ(palette_menu_items().size(), 28u);
+  EXPECT_EQ(by_path["Window ▸ Links"]->action, "x_toggle_links_palette");
+  EXPECT_EQ(by_path["Window ▸ Links"]->palette, "Links");
   EXPECT_EQ(by_path["Window ▸ AI Script Console"]->action, "x_toggle_ai_script_console");
   EXPECT_EQ(by_path["Window ▸ AI Script Console"]->palette, "AI Script Console");
 
