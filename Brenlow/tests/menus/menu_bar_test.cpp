@@ -326,7 +326,7 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
       {1, {"Layer", "New Adjustment Layer", "Selective Color…"}, false},
       {3, {"Layer", "New Adjustment Layer", "Color Lookup…"}, true},
       {1, {"Layer", "New Adjustment Layer", "Color Lookup…"}, false},
-      {3, {"Layer", "New Adjustment Layer", "HSL Curves…"}, false},
+      {3, {"Layer", "New Adjustment Layer", "HSL Curves…"}, true},
       // The active layer is a pixel layer: nothing to reopen.
       {3, {"Layer", "Layer Content Options…"}, false},
   };

@@ -158,6 +158,7 @@ TEST_F(PathfinderPalette, without_a_document_everything_is_disabled_and_says_why
 }
 
 TEST(PathfinderIcons, each_operation_draws_its_area) {
+  ensure_qt_test_application();
   QPalette palette;
   palette.setColor(QPalette::WindowText, Qt::black);
   // Points (in icon points) in A only, in the overlap, in B only, outside both.
