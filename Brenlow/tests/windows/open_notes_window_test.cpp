@@ -28,6 +28,7 @@
 #include "Brenlow/views/WexoOpenNotice.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "testing/programs.h"
 #include "testing/shared_fixtures.h"
 #include "testing/temp_dir.h"
@@ -132,6 +133,14 @@ std::filesystem::path gimp_linear_light_file(std::string* why) {
 
 TEST(OpenNotesWindow, opens_that_read_everything_tell_what_they_did_without_blocking_the_window) {
   ensure_qt_test_application();
+  // These opens are the decoder's own; an application made by an earlier test
+  // may have offered the camera-raw window for raw files.
+  const bool develop_window = skiabridge::CameraRawDocuments::cameraRawWindowAvailable();
+  skiabridge::CameraRawDocuments::setCameraRawWindowAvailable(false);
+  struct Restore {
+    bool was;
+    ~Restore() { skiabridge::CameraRawDocuments::setCameraRawWindowAvailable(was); }
+  } restore{develop_window};
   if (!korvi::testing::program_on_path("gimp")) GTEST_SKIP() << "GIMP is not installed";
   const std::filesystem::path kodak = camera_file("RAW_KODAK_C330_FORMAT_NONE_YRGB.raw");
   const std::filesystem::path dng = camera_file();
