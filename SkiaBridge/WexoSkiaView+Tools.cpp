@@ -128,11 +128,6 @@ void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt, bool ctrl) {
   applyCursor(toolCursor());
 }
 
-bool WexoSkiaView::keyTyped(std::string_view text) {
-  if (text.empty() || leftMouseDown_ || !onCanvasKey) return false;
-  return onCanvasKey(std::string(text));
-}
-
 void WexoSkiaView::mouseMoved(WexoPoint view) {
   if (divuz_ != nullptr) rasterTools_->hover(rasterPointer(view, 0));
   applyCursor(toolCursor());

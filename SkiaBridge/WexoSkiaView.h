@@ -27,6 +27,7 @@
 #include "SkiaBridge/canvas-tools/middle_hand.h"
 #include "SkiaBridge/canvas-tools/space_hand.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
 #include "SkiaBridge/page_furniture.h"
@@ -472,8 +473,12 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void pointerDragged(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false,
                       float pressure = 1);
   void pointerUp(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false);
-  // A key typed on the canvas (its text); true when it was taken.
-  bool keyTyped(std::string_view text);
+  // Keys of a shown vector scene (no raster document): a Command chord, then
+  // a plain key; true when the canvas took it. `vectorKeyTaken` asks
+  // without acting, so the window's shortcuts leave the canvas its chords.
+  bool vectorKeyEquivalent(const VectorKeyEvent& event);
+  bool vectorKeyDown(const VectorKeyEvent& event);
+  bool vectorKeyTaken(const VectorKeyEvent& event) const;
   // The pointer moved over the canvas (no button): hover feedback.
   void mouseMoved(WexoPoint view);
   void mouseExited();
@@ -588,8 +593,19 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(const std::string& tool)> onSelectTool;
   // A committed move or moved copies, for Transform Again.
   std::function<void(bool copy, double dx, double dy)> onRecordGestureMove;
-  // A key typed on the canvas; true when the window took it.
-  std::function<bool(const std::string& text)> onCanvasKey;
+  // What vector keys ask of the window: nudges in unit steps (the window
+  // turns them into its distance), moved copies and turns of the selection
+  // (degrees), text metrics, the next or previous element, editor actions
+  // ("delete", "paint:switch", "paint:default", "paint:none",
+  // "toggle:rulers", "toggle:outline") and window actions by name; the last
+  // answers whether the window took it.
+  std::function<void(double dx, double dy, bool large)> onNudge;
+  std::function<void(double dx, double dy)> onDuplicateMove;
+  std::function<void(double degrees)> onRotate;
+  std::function<void(const std::string& metric, double amount)> onTextMetricNudge;
+  std::function<void(bool forward)> onCycleElement;
+  std::function<void(const std::string& action)> onEditorAction;
+  std::function<bool(const std::string& action)> onWindowAction;
   // Path data in world units (absolute M, L and Z) and whether to select it.
   std::function<void(const std::string& d, bool select)> onNativeCreatePath;
   // The world points of a spray or eraser drag, by the tool that swept them.
@@ -635,6 +651,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // tells whether a selected element had none.
   std::vector<std::string> selectionNids(bool* dropped) const;
   void applyCursor(const std::string& cursor);
+  VectorKeyContext vectorKeyContext() const;
+  bool runVectorKey(const VectorKeyAction& action);
   // The current tool's cursor, else its catalogue row's.
   std::string toolCursor() const;
   // Draws the paths scene's items that `wanted` accepts (camera applied).

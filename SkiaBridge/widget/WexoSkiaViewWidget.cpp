@@ -22,6 +22,48 @@ namespace {
 
 constexpr int kLiveResizeSettleMs = 300;
 
+// Qt's keys as the vector canvas's key codes; the rest are "other".
+constexpr std::pair<int, VectorKeyCode> kVectorKeyCodes[] = {
+    {Qt::Key_Return, VectorKeyCode::returnKey},   {Qt::Key_Enter, VectorKeyCode::enter},
+    {Qt::Key_Escape, VectorKeyCode::escape},      {Qt::Key_Space, VectorKeyCode::space},
+    {Qt::Key_Tab, VectorKeyCode::tab},            {Qt::Key_Backspace, VectorKeyCode::deleteKey},
+    {Qt::Key_Delete, VectorKeyCode::forwardDelete}, {Qt::Key_Left, VectorKeyCode::left},
+    {Qt::Key_Right, VectorKeyCode::right},        {Qt::Key_Up, VectorKeyCode::up},
+    {Qt::Key_Down, VectorKeyCode::down},
+};
+
+VectorKeyEvent vector_key_event(const QKeyEvent* event) {
+  VectorKeyEvent out;
+  const int key = event->key();
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  const bool keypad = mods & Qt::KeypadModifier;
+  for (const auto& [qt, code] : kVectorKeyCodes) {
+    if (qt == key) out.code = code;
+  }
+  if (key == Qt::Key_Plus && keypad) out.code = VectorKeyCode::keypadPlus;
+  if (key == Qt::Key_Minus && keypad) out.code = VectorKeyCode::keypadMinus;
+  if (key == Qt::Key_Equal) out.code = VectorKeyCode::equalKey;
+  if (key == Qt::Key_Minus && !keypad) out.code = VectorKeyCode::minusKey;
+  if (key == Qt::Key_T) out.code = VectorKeyCode::tKey;
+  if (key == Qt::Key_U) out.code = VectorKeyCode::uKey;
+  // The characters without modifiers: Ctrl chords type control codes, so
+  // printable keys are spelt from the key itself.
+  if (key >= 0x20 && key < 0x7f) {
+    char c = static_cast<char>(key);
+    if (c >= 'A' && c <= 'Z' && !(mods & Qt::ShiftModifier)) c = static_cast<char>(c - 'A' + 'a');
+    out.characters.assign(1, c);
+  } else {
+    out.characters = event->text().toStdString();
+  }
+  out.shift = mods & Qt::ShiftModifier;
+  out.command = mods & Qt::ControlModifier;
+  out.option = mods & Qt::AltModifier;
+  out.control = mods & Qt::MetaModifier;
+  out.repeat = event->isAutoRepeat();
+  return out;
+}
+
+
 }  // namespace
 
 WexoSkiaViewWidget::WexoSkiaViewWidget(QWidget* parent) : QWidget(parent) {
@@ -68,6 +110,13 @@ bool WexoSkiaViewWidget::event(QEvent* event) {
     }
     case QEvent::WindowActivate:
       canvas_->canvasMayBeStale();
+      break;
+    case QEvent::ShortcutOverride:
+      // The canvas's own chords come before the menus' shortcuts.
+      if (canvas_->vectorKeyTaken(vector_key_event(static_cast<QKeyEvent*>(event)))) {
+        event->accept();
+        return true;
+      }
       break;
     default:
       break;
@@ -239,10 +288,13 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
   }
-  if (!canvas_->isDivuzDocument() && !(event->modifiers() & chords) && !event->isAutoRepeat() &&
-      canvas_->keyTyped(event->text().toStdString())) {
-    event->accept();
-    return;
+  if (!canvas_->isDivuzDocument()) {
+    const VectorKeyEvent vector = vector_key_event(event);
+    if (canvas_->vectorKeyEquivalent(vector) || (!vector.command && canvas_->vectorKeyDown(vector))) {
+      setCursor(canvas_cursor(canvas_->canvasCursor()));
+      event->accept();
+      return;
+    }
   }
   QWidget::keyPressEvent(event);
 }

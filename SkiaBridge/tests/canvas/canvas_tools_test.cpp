@@ -260,15 +260,16 @@ TEST(CanvasTools, pen_presses_add_anchors_close_on_the_first_and_finish_on_the_l
   EXPECT_TRUE(pen.closing()) << "two anchors: a press on the first starts closing";
   pen.finish(true, true);
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0].first, "M10 10 L60 10 Z");
+  EXPECT_EQ(made[0].first, "M10,10L60,10L10,10z");
   // Three anchors: a press on the last finishes the path open, selected.
   v.pointerDown({0, 0});
   v.pointerDown({50, 1}, true);
   v.pointerDown({50, 50});
   v.pointerDown({51, 51});
   ASSERT_EQ(made.size(), 2u);
-  // Shift keeps the distance and turns the segment to the nearest 45 degrees.
-  EXPECT_EQ(made[1], (std::pair<std::string, bool>("M0 0 L50.00999900019995 0 L50 50", true)));
+  // Shift keeps the distance and turns the segment to the nearest 45
+  // degrees; end points keep one view point of resolution.
+  EXPECT_EQ(made[1], (std::pair<std::string, bool>("M0,0L50,0L50,50", true)));
   // Changing tools finishes an open path without selecting it.
   v.pointerDown({0, 0});
   v.pointerDown({30, 30});
