@@ -166,6 +166,21 @@ void WexoSkiaView::brushStroke(const std::vector<WexoPoint>& points) {
   commit(world);
 }
 
+void WexoSkiaView::pencilStroke(const std::vector<WexoPoint>& points, const std::vector<double>& times,
+                                double zoom) {
+  if (!onNativePencilStroke || points.size() < 2) return;
+  std::vector<std::pair<double, double>> world;
+  world.reserve(points.size());
+  for (const WexoPoint& p : points) world.emplace_back(p.x, p.y);
+  onNativePencilStroke(world, times, zoom);
+}
+
+void WexoSkiaView::brushWidthChanged() {
+  if (activeTool_ != "spray" && activeTool_ != "eraser") return;
+  applyCursor(toolCursor());
+  presentFromCache();
+}
+
 void WexoSkiaView::createShape(std::string_view kind, const svgscene::Rect& box) {
   if (onNativeCreateShape) onNativeCreateShape(std::string(kind), box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
 }

@@ -498,6 +498,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void createLine(WexoPoint from, WexoPoint to) override;
   void createPath(const std::string& d, bool select) override;
   void brushStroke(const std::vector<WexoPoint>& points) override;
+  void pencilStroke(const std::vector<WexoPoint>& points, const std::vector<double>& times, double zoom) override;
+  std::string_view currentTool() const override { return activeTool_; }
+  double brushWidth(bool spray) const override { return onBrushWidth ? onBrushWidth(spray) : 0; }
+  // The spray's or the eraser's width changed: the ring follows.
+  void brushWidthChanged();
   void createShape(std::string_view kind, const svgscene::Rect& box) override;
   void createPolygon(std::string_view kind, WexoPoint centre, double radius, double rotation) override;
   void shapeDialog(std::string_view kind, WexoPoint at) override;
@@ -611,6 +616,13 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The world points of a spray or eraser drag, by the tool that swept them.
   std::function<void(const std::vector<std::pair<double, double>>& points)> onNativeSprayStroke;
   std::function<void(const std::vector<std::pair<double, double>>& points)> onNativeEraseStroke;
+  // A Free Hand stroke: world points, a monotonic time in seconds for each,
+  // and the view points per world unit it was drawn at.
+  std::function<void(const std::vector<std::pair<double, double>>& points, const std::vector<double>& times,
+                     double zoom)>
+      onNativePencilStroke;
+  // The window's stored spray or eraser width, world units (0 for none).
+  std::function<double(bool spray)> onBrushWidth;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;
   // A raster tool's command was refused: the Errors window shows
   // "<operation>: <reason>"; a beep asks for attention.

@@ -102,6 +102,14 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak,
   canvas.onNativeEraseStroke = [weak](const std::vector<std::pair<double, double>>& points) {
     if (auto self = vector_window(weak)) self->native_engine().js_erase_stroke_a(points);
   };
+  canvas.onNativePencilStroke = [weak](const std::vector<std::pair<double, double>>& points,
+                                      const std::vector<double>& times, double zoom) {
+    if (auto self = vector_window(weak)) self->native_engine().js_pencil_stroke_a(points, times, zoom);
+  };
+  canvas.onBrushWidth = [weak](bool spray) {
+    auto self = vector_window(weak);
+    return self ? self->native_engine().js_get_brush_width_a(spray).value_or(0) : 0.0;
+  };
   canvas.onNativeMeasure = [weak](double x1, double y1, double x2, double y2, double dx, double dy, double dist,
                                   double angle) {
     if (auto self = weak.lock()) {

@@ -64,6 +64,17 @@ class ToolCanvas {
   virtual void createPath(const std::string& d, bool select) = 0;
   // The points a spray or eraser drag swept, in drawing order.
   virtual void brushStroke(const std::vector<WexoPoint>& /*points*/) {}
+  // A Free Hand stroke: its world points, the time of each (seconds on a
+  // monotonic clock) and the view points per world unit it was drawn at.
+  virtual void pencilStroke(const std::vector<WexoPoint>& /*points*/, const std::vector<double>& /*times*/,
+                            double /*zoom*/) {}
+  // The current tool's name ("spray", "eraser", …).
+  virtual std::string_view currentTool() const { return {}; }
+  // The stored width of the spray's or the eraser's brush, world units, as
+  // the window gave it (not checked).
+  virtual double brushWidth(bool /*spray*/) const { return 0; }
+  // Seconds on a monotonic clock, for the times of stroke points.
+  virtual double strokeSeconds() const;
 
   // The window's box of live measurements, one per canvas.
   virtual LiveInfoBox& liveInfo() = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -197,7 +198,9 @@ TEST(CanvasTools, a_spray_or_eraser_drag_reaches_the_window_as_the_stroke_of_its
     v.pointerDragged({50, 70});
     v.pointerUp({50, 70});
   }
-  EXPECT_EQ(strokes, (std::vector<std::pair<std::string, std::size_t>>{{"spray", 4}, {"eraser", 4}}));
+  // The spray's points come from its emitter (none ran here), the
+  // eraser's from the drag; a release where the drag ended adds nothing.
+  EXPECT_EQ(strokes, (std::vector<std::pair<std::string, std::size_t>>{{"spray", 1}, {"eraser", 3}}));
 }
 
 TEST(CanvasTools, the_eraser_ring_stays_from_eraser_to_spray_and_goes_with_another_tool) {
@@ -211,7 +214,8 @@ TEST(CanvasTools, the_eraser_ring_stays_from_eraser_to_spray_and_goes_with_anoth
   v.setActiveTool("spray");
   EXPECT_EQ(v.tool(), tool);
   EXPECT_TRUE(eraser.ringShown());
-  EXPECT_EQ(v.canvasCursor(), "ring");
+  EXPECT_EQ(v.canvasCursor(), "ring-" + std::to_string(static_cast<int>(std::lround(10 * v.viewPointsPerUnit()))))
+      << "the spray's default ring";
   v.mouseExited();
   EXPECT_FALSE(eraser.ringShown());
   v.mouseMoved({41, 30});
