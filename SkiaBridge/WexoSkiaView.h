@@ -519,6 +519,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Moves the selection by a world offset, or leaves moved copies of it
   // (selected afterwards), on the master as one undo step.
   void commitMove(WexoPoint delta, bool copy) override;
+  MoveSnapCandidates moveSnapCandidates(WexoPoint downWorld) const override;
+  svgscene::Rect pageBox() const override {
+    return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
+  }
   bool guideAt(WexoPoint view, std::string* id, std::string* kind, double* coord) const override {
     return guideHitAtView(view, id, kind, coord);
   }

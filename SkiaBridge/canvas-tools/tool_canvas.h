@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SkiaBridge/canvas-tools/move_snap.h"
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 
 #include "SkiaBridge/values/WexoPoint.h"
@@ -116,6 +117,11 @@ class ToolCanvas {
   // Commits the selection moved by a world offset as one undo step, or
   // copies of it moved so (which become the selection).
   virtual void commitMove(WexoPoint /*delta*/, bool /*copy*/) {}
+  // What a move drag from `downWorld` snaps to, gathered at its start;
+  // empty lists where smart guides or point snapping are off.
+  virtual MoveSnapCandidates moveSnapCandidates(WexoPoint /*downWorld*/) const { return {}; }
+  // The page, world units; empty without one.
+  virtual svgscene::Rect pageBox() const { return {}; }
   // The guide under a view point; false without one.
   virtual bool guideAt(WexoPoint /*view*/, std::string* /*id*/, std::string* /*kind*/, double* /*coord*/) const {
     return false;
