@@ -18,6 +18,7 @@
 
 #include "SkiaBridge/WexoCanvasColourProof.h"
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
+#include "SkiaBridge/canvas-tools/canvas_context_menu.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
@@ -26,6 +27,7 @@
 #include "SkiaBridge/canvas-tools/raster_view_ants.h"
 #include "SkiaBridge/canvas-tools/middle_hand.h"
 #include "SkiaBridge/canvas-tools/space_hand.h"
+#include "SkiaBridge/canvas-tools/temp_tool_hold.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
@@ -453,6 +455,12 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // chosen before ends what it left open.
   void setActiveTool(std::optional<std::string_view> tool);
   const std::shared_ptr<CanvasTool>& tool() const { return tool_; }
+  // The modifier keys of a vector scene changed (Alt, Ctrl, Meta held):
+  // a temporary hold swaps the tool or brings it back (see TempToolHold).
+  void vectorModifiersChanged(bool alt, bool ctrl, bool meta);
+  // The keys went elsewhere: a hold in force brings its tool back.
+  void endTempHold();
+  const TempToolHold& tempHold() const { return hold_; }
   // The current tool as a `Tool`, or null when it is another kind.
   template <class Tool>
   Tool* toolAs() const {
@@ -479,6 +487,12 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool vectorKeyEquivalent(const VectorKeyEvent& event);
   bool vectorKeyDown(const VectorKeyEvent& event);
   bool vectorKeyTaken(const VectorKeyEvent& event) const;
+  // The right-click menu of a shown vector scene (none on a raster
+  // document): what its entries' enabling reads, and an entry run; false
+  // when the entry is disabled or nothing took it. `value` is the
+  // Transparency entry's percent.
+  CanvasMenuState contextMenuState() const;
+  bool runContextCommand(std::string_view command, int value = 0);
   // The pointer moved over the canvas (no button): hover feedback.
   void mouseMoved(WexoPoint view);
   void mouseExited();
@@ -606,7 +620,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // turns them into its distance), moved copies and turns of the selection
   // (degrees), text metrics, the next or previous element, editor actions
   // ("delete", "paint:switch", "paint:default", "paint:none",
-  // "toggle:rulers", "toggle:outline") and window actions by name; the last
+  // "toggle:rulers", "toggle:outline", and from the menu "cut", "copy",
+  // "paste", "reset_transform", "opacity:<percent>") and window actions by
+  // name; the last
   // answers whether the window took it.
   std::function<void(double dx, double dy, bool large)> onNudge;
   std::function<void(double dx, double dy)> onDuplicateMove;
@@ -615,6 +631,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(bool forward)> onCycleElement;
   std::function<void(const std::string& action)> onEditorAction;
   std::function<bool(const std::string& action)> onWindowAction;
+  // The pasteboard holds artwork a paste reads.
+  std::function<bool()> onCanPaste;
   // Path data in world units (absolute M, L and Z) and whether to select it.
   std::function<void(const std::string& d, bool select)> onNativeCreatePath;
   // The world points of a spray or eraser drag, by the tool that swept them.
@@ -667,6 +685,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // tells whether a selected element had none.
   std::vector<std::string> selectionNids(bool* dropped) const;
   void applyCursor(const std::string& cursor);
+  // Changes the tool for a hold (or its end), keeping the hold.
+  void switchTool(const std::string& name);
   VectorKeyContext vectorKeyContext() const;
   bool runVectorKey(const VectorKeyAction& action);
   // The current tool's cursor, else its catalogue row's.
@@ -782,6 +802,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // one of its handlers runs.
   std::shared_ptr<CanvasTool> tool_;
   std::string lastArrowTool_ = "select";
+  TempToolHold hold_;
   std::string cursor_ = "arrow";
   LiveInfoBox liveInfo_{&onLiveMetrics};
 

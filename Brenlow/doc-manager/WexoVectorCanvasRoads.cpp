@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "platform/numbers.h"
 
 namespace brenlow {
 
@@ -41,11 +43,27 @@ bool run_window_action(WexoSkiaEngine& engine, const std::string& action) {
     engine.js_ungroup_a();
     return true;
   }
+  if (action == "x_group") {
+    engine.js_group_a();
+    return true;
+  }
   return false;
 }
 
-void run_editor_action(WexoSkiaEngine& engine, const std::string& action) {
-  if (action == "delete") {
+void run_editor_action(WexoDocManager& window, const std::string& action) {
+  WexoSkiaEngine& engine = window.native_engine();
+  double percent = 0;
+  if (action.rfind("opacity:", 0) == 0 && platform::parse_double(std::string_view(action).substr(8), &percent)) {
+    engine.js_change_attribute_a("opacity", percent, true);
+  } else if (action == "cut") {
+    window.vector_edit_roads().cut();
+  } else if (action == "copy") {
+    window.vector_edit_roads().copy();
+  } else if (action == "paste") {
+    window.vector_edit_roads().paste();
+  } else if (action == "reset_transform") {
+    engine.js_reset_transform_a();
+  } else if (action == "delete") {
     engine.deleteSelection();
   } else if (action == "paint:switch") {
     engine.js_switch_paint_a();
@@ -75,7 +93,11 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoDocManager>& weak, ski
     if (auto self = vector_window(weak)) self->native_engine().js_cycle_select_a(forward);
   };
   canvas.onEditorAction = [weak](const std::string& action) {
-    if (auto self = vector_window(weak)) run_editor_action(self->native_engine(), action);
+    if (auto self = vector_window(weak)) run_editor_action(*self, action);
+  };
+  canvas.onCanPaste = [weak] {
+    auto self = vector_window(weak);
+    return self && self->vector_edit_roads().canPaste();
   };
   canvas.onWindowAction = [weak](const std::string& action) {
     auto self = vector_window(weak);

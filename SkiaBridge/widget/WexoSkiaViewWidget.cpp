@@ -1,6 +1,8 @@
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -288,6 +290,7 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
   }
+  if (modifiersChanged(event, true)) return;
   if (!canvas_->isDivuzDocument()) {
     const VectorKeyEvent vector = vector_key_event(event);
     if (canvas_->vectorKeyEquivalent(vector) || (!vector.command && canvas_->vectorKeyDown(vector))) {
@@ -297,6 +300,41 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
     }
   }
   QWidget::keyPressEvent(event);
+}
+
+void WexoSkiaViewWidget::contextMenuEvent(QContextMenuEvent* event) {
+  const CanvasMenuState state = canvas_->contextMenuState();
+  if (!state.sceneShown) {
+    QWidget::contextMenuEvent(event);
+    return;
+  }
+  QMenu menu(QStringLiteral("Canvas"), this);
+  const auto add_command = [this, &state](QMenu& into, const CanvasMenuEntry& entry, const QString& title,
+                                          int value) {
+    QAction* action = into.addAction(QIcon::fromTheme(QString::fromUtf8(entry.icon)), title);
+    if (*entry.shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(entry.shortcut)));
+    const std::string command = entry.command;
+    action->setEnabled(canvas_menu_enabled(command, state));
+    connect(action, &QAction::triggered, this, [this, command, value] { canvas_->runContextCommand(command, value); });
+  };
+  for (const CanvasMenuEntry& entry : canvas_menu_entries()) {
+    switch (entry.kind) {
+      case CanvasMenuEntry::Kind::separator:
+        menu.addSeparator();
+        break;
+      case CanvasMenuEntry::Kind::command:
+        add_command(menu, entry, QString::fromUtf8(entry.title), 0);
+        break;
+      case CanvasMenuEntry::Kind::submenu: {
+        QMenu* values = menu.addMenu(QIcon::fromTheme(QString::fromUtf8(entry.icon)), QString::fromUtf8(entry.title));
+        const CanvasMenuEntry opacity{CanvasMenuEntry::Kind::command, "", "opacity", ""};
+        for (int percent : canvas_menu_opacities()) add_command(*values, opacity, QString::number(percent) + "%", percent);
+        break;
+      }
+    }
+  }
+  menu.exec(event->globalPos());
+  event->accept();
 }
 
 void WexoSkiaViewWidget::keyReleaseEvent(QKeyEvent* event) {
@@ -310,12 +348,30 @@ void WexoSkiaViewWidget::keyReleaseEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
   }
+  if (modifiersChanged(event, false)) return;
   QWidget::keyReleaseEvent(event);
 }
 
+bool WexoSkiaViewWidget::modifiersChanged(QKeyEvent* event, bool pressed) {
+  const int key = event->key();
+  Qt::KeyboardModifier changed = Qt::NoModifier;
+  if (key == Qt::Key_Alt) changed = Qt::AltModifier;
+  if (key == Qt::Key_Control) changed = Qt::ControlModifier;
+  if (key == Qt::Key_Meta || key == Qt::Key_Super_L || key == Qt::Key_Super_R) changed = Qt::MetaModifier;
+  if (changed == Qt::NoModifier || canvas_->isDivuzDocument() || event->isAutoRepeat()) return false;
+  // The event's flags may or may not count its own key yet.
+  Qt::KeyboardModifiers mods = event->modifiers();
+  mods.setFlag(changed, pressed);
+  canvas_->vectorModifiersChanged(mods & Qt::AltModifier, mods & Qt::ControlModifier, mods & Qt::MetaModifier);
+  setCursor(canvas_cursor(canvas_->canvasCursor()));
+  event->accept();
+  return true;
+}
+
 void WexoSkiaViewWidget::focusOutEvent(QFocusEvent* event) {
-  // Space's release goes to whoever has the keys now.
+  // Space's release, and the keys of a hold, go to whoever has the keys now.
   canvas_->cancelSpaceHand();
+  canvas_->endTempHold();
   setCursor(canvas_cursor(canvas_->canvasCursor()));
   QWidget::focusOutEvent(event);
 }

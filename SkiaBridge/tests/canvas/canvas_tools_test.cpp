@@ -435,3 +435,35 @@ TEST(CanvasTools, a_hold_makes_the_move_live_and_images_are_live_at_once) {
 }
 
 }  // namespace skiabridge
+
+namespace skiabridge {
+
+TEST(CanvasTools, a_held_key_swaps_the_tool_and_its_release_restores_it) {
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  v.setActiveTool("rect");
+  v.vectorModifiersChanged(false, true, false);
+  EXPECT_EQ(v.activeTool(), "select") << "Ctrl over a shape tool: the selection tool";
+  EXPECT_EQ(v.canvasCursor(), "arrow");
+  v.vectorModifiersChanged(false, false, false);
+  EXPECT_EQ(v.activeTool(), "rect");
+  EXPECT_EQ(v.lastArrowTool(), "select");
+
+  v.setActiveTool("directselect");
+  v.setActiveTool("ellipse");
+  v.vectorModifiersChanged(false, false, true);
+  EXPECT_EQ(v.activeTool(), "directselect") << "Meta: the last arrow chosen by hand";
+  v.pointerDown({150, 50});
+  v.vectorModifiersChanged(false, false, false);
+  EXPECT_EQ(v.activeTool(), "directselect") << "not during a drag";
+  v.pointerUp({150, 50});
+  EXPECT_EQ(v.activeTool(), "ellipse") << "the release brings it back";
+
+  v.vectorModifiersChanged(true, true, false);
+  EXPECT_EQ(v.activeTool(), "zoom");
+  v.setActiveTool("line");
+  v.vectorModifiersChanged(false, false, false);
+  EXPECT_EQ(v.activeTool(), "line") << "a tool chosen by hand is kept";
+}
+
+}  // namespace skiabridge
