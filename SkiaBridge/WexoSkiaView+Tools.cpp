@@ -8,6 +8,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
@@ -31,12 +32,34 @@ void WexoSkiaView::applyCursor(const std::string& cursor) {
 }
 
 void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
-  const std::string name(tool.value_or("select"));
+  // A tool chosen by hand ends a hold without going back.
+  hold_.drop();
+  switchTool(std::string(tool.value_or("select")));
+}
+
+void WexoSkiaView::vectorModifiersChanged(bool alt, bool ctrl, bool meta) {
+  if (divuz_ != nullptr || !sceneShown()) {
+    endTempHold();
+    return;
+  }
+  const PenTool* pen = toolAs<PenTool>();
+  if (std::optional<std::string> next =
+          hold_.reconcile(ctrl, meta, alt, activeTool_, lastArrowTool_, leftMouseDown_, pen && pen->active())) {
+    switchTool(*next);
+  }
+}
+
+void WexoSkiaView::endTempHold() {
+  if (std::optional<std::string> back = hold_.restore()) switchTool(*back);
+}
+
+void WexoSkiaView::switchTool(const std::string& name) {
   if (name == activeTool_) return;
   const std::string old = activeTool_;
   if (divuz_ != nullptr) rasterCancelGesture();
   activeTool_ = name;
-  if (toolIsArrow(name)) lastArrowTool_ = name;
+  // A hold's guest is never the last arrow tool.
+  if (toolIsArrow(name) && !hold_.holding()) lastArrowTool_ = name;
   bool full = false;
   if (!tool_->carriesOverTo(name)) {
     const std::shared_ptr<CanvasTool> leaving = tool_;
@@ -125,12 +148,9 @@ void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt, bool ctrl) {
   const std::shared_ptr<CanvasTool> tool = tool_;
   tool->pointerUp(toolPointer(view, shift, alt, ctrl));
   leftMouseDown_ = false;
+  // Keys released during the drag bring the held tool back now.
+  if (std::optional<std::string> back = hold_.buttonReleased()) switchTool(*back);
   applyCursor(toolCursor());
-}
-
-bool WexoSkiaView::keyTyped(std::string_view text) {
-  if (text.empty() || leftMouseDown_ || !onCanvasKey) return false;
-  return onCanvasKey(std::string(text));
 }
 
 void WexoSkiaView::mouseMoved(WexoPoint view) {
@@ -169,6 +189,21 @@ void WexoSkiaView::brushStroke(const std::vector<WexoPoint>& points) {
   world.reserve(points.size());
   for (const WexoPoint& p : points) world.emplace_back(p.x, p.y);
   commit(world);
+}
+
+void WexoSkiaView::pencilStroke(const std::vector<WexoPoint>& points, const std::vector<double>& times,
+                                double zoom) {
+  if (!onNativePencilStroke || points.size() < 2) return;
+  std::vector<std::pair<double, double>> world;
+  world.reserve(points.size());
+  for (const WexoPoint& p : points) world.emplace_back(p.x, p.y);
+  onNativePencilStroke(world, times, zoom);
+}
+
+void WexoSkiaView::brushWidthChanged() {
+  if (activeTool_ != "spray" && activeTool_ != "eraser") return;
+  applyCursor(toolCursor());
+  presentFromCache();
 }
 
 void WexoSkiaView::createShape(std::string_view kind, const svgscene::Rect& box) {

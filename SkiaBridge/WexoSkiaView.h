@@ -18,6 +18,7 @@
 
 #include "SkiaBridge/WexoCanvasColourProof.h"
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
+#include "SkiaBridge/canvas-tools/canvas_context_menu.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
@@ -26,7 +27,9 @@
 #include "SkiaBridge/canvas-tools/raster_view_ants.h"
 #include "SkiaBridge/canvas-tools/middle_hand.h"
 #include "SkiaBridge/canvas-tools/space_hand.h"
+#include "SkiaBridge/canvas-tools/temp_tool_hold.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
 #include "SkiaBridge/page_furniture.h"
@@ -452,6 +455,12 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // chosen before ends what it left open.
   void setActiveTool(std::optional<std::string_view> tool);
   const std::shared_ptr<CanvasTool>& tool() const { return tool_; }
+  // The modifier keys of a vector scene changed (Alt, Ctrl, Meta held):
+  // a temporary hold swaps the tool or brings it back (see TempToolHold).
+  void vectorModifiersChanged(bool alt, bool ctrl, bool meta);
+  // The keys went elsewhere: a hold in force brings its tool back.
+  void endTempHold();
+  const TempToolHold& tempHold() const { return hold_; }
   // The current tool as a `Tool`, or null when it is another kind.
   template <class Tool>
   Tool* toolAs() const {
@@ -472,8 +481,18 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void pointerDragged(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false,
                       float pressure = 1);
   void pointerUp(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false);
-  // A key typed on the canvas (its text); true when it was taken.
-  bool keyTyped(std::string_view text);
+  // Keys of a shown vector scene (no raster document): a Command chord, then
+  // a plain key; true when the canvas took it. `vectorKeyTaken` asks
+  // without acting, so the window's shortcuts leave the canvas its chords.
+  bool vectorKeyEquivalent(const VectorKeyEvent& event);
+  bool vectorKeyDown(const VectorKeyEvent& event);
+  bool vectorKeyTaken(const VectorKeyEvent& event) const;
+  // The right-click menu of a shown vector scene (none on a raster
+  // document): what its entries' enabling reads, and an entry run; false
+  // when the entry is disabled or nothing took it. `value` is the
+  // Transparency entry's percent.
+  CanvasMenuState contextMenuState() const;
+  bool runContextCommand(std::string_view command, int value = 0);
   // The pointer moved over the canvas (no button): hover feedback.
   void mouseMoved(WexoPoint view);
   void mouseExited();
@@ -493,6 +512,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void createLine(WexoPoint from, WexoPoint to) override;
   void createPath(const std::string& d, bool select) override;
   void brushStroke(const std::vector<WexoPoint>& points) override;
+  void pencilStroke(const std::vector<WexoPoint>& points, const std::vector<double>& times, double zoom) override;
+  std::string_view currentTool() const override { return activeTool_; }
+  double brushWidth(bool spray) const override { return onBrushWidth ? onBrushWidth(spray) : 0; }
+  // The spray's or the eraser's width changed: the ring follows.
+  void brushWidthChanged();
   void createShape(std::string_view kind, const svgscene::Rect& box) override;
   void createPolygon(std::string_view kind, WexoPoint centre, double radius, double rotation) override;
   void shapeDialog(std::string_view kind, WexoPoint at) override;
@@ -509,6 +533,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Moves the selection by a world offset, or leaves moved copies of it
   // (selected afterwards), on the master as one undo step.
   void commitMove(WexoPoint delta, bool copy) override;
+  MoveSnapCandidates moveSnapCandidates(WexoPoint downWorld) const override;
+  svgscene::Rect pageBox() const override {
+    return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
+  }
   bool guideAt(WexoPoint view, std::string* id, std::string* kind, double* coord) const override {
     return guideHitAtView(view, id, kind, coord);
   }
@@ -588,13 +616,35 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(const std::string& tool)> onSelectTool;
   // A committed move or moved copies, for Transform Again.
   std::function<void(bool copy, double dx, double dy)> onRecordGestureMove;
-  // A key typed on the canvas; true when the window took it.
-  std::function<bool(const std::string& text)> onCanvasKey;
+  // What vector keys ask of the window: nudges in unit steps (the window
+  // turns them into its distance), moved copies and turns of the selection
+  // (degrees), text metrics, the next or previous element, editor actions
+  // ("delete", "paint:switch", "paint:default", "paint:none",
+  // "toggle:rulers", "toggle:outline", and from the menu "cut", "copy",
+  // "paste", "reset_transform", "opacity:<percent>") and window actions by
+  // name; the last
+  // answers whether the window took it.
+  std::function<void(double dx, double dy, bool large)> onNudge;
+  std::function<void(double dx, double dy)> onDuplicateMove;
+  std::function<void(double degrees)> onRotate;
+  std::function<void(const std::string& metric, double amount)> onTextMetricNudge;
+  std::function<void(bool forward)> onCycleElement;
+  std::function<void(const std::string& action)> onEditorAction;
+  std::function<bool(const std::string& action)> onWindowAction;
+  // The pasteboard holds artwork a paste reads.
+  std::function<bool()> onCanPaste;
   // Path data in world units (absolute M, L and Z) and whether to select it.
   std::function<void(const std::string& d, bool select)> onNativeCreatePath;
   // The world points of a spray or eraser drag, by the tool that swept them.
   std::function<void(const std::vector<std::pair<double, double>>& points)> onNativeSprayStroke;
   std::function<void(const std::vector<std::pair<double, double>>& points)> onNativeEraseStroke;
+  // A Free Hand stroke: world points, a monotonic time in seconds for each,
+  // and the view points per world unit it was drawn at.
+  std::function<void(const std::vector<std::pair<double, double>>& points, const std::vector<double>& times,
+                     double zoom)>
+      onNativePencilStroke;
+  // The window's stored spray or eraser width, world units (0 for none).
+  std::function<double(bool spray)> onBrushWidth;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;
   // A raster tool's command was refused: the Errors window shows
   // "<operation>: <reason>"; a beep asks for attention.
@@ -635,6 +685,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // tells whether a selected element had none.
   std::vector<std::string> selectionNids(bool* dropped) const;
   void applyCursor(const std::string& cursor);
+  // Changes the tool for a hold (or its end), keeping the hold.
+  void switchTool(const std::string& name);
+  VectorKeyContext vectorKeyContext() const;
+  bool runVectorKey(const VectorKeyAction& action);
   // The current tool's cursor, else its catalogue row's.
   std::string toolCursor() const;
   // Draws the paths scene's items that `wanted` accepts (camera applied).
@@ -748,6 +802,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // one of its handlers runs.
   std::shared_ptr<CanvasTool> tool_;
   std::string lastArrowTool_ = "select";
+  TempToolHold hold_;
   std::string cursor_ = "arrow";
   LiveInfoBox liveInfo_{&onLiveMetrics};
 

@@ -5,6 +5,8 @@
 
 #include "platform/numbers.h"
 #include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/geometry/path_data.h"
+#include "vector-engine/geometry/path_text.h"
 #include "vector-engine/geometry/shape_paths.h"
 
 namespace skiabridge {
@@ -13,6 +15,7 @@ namespace {
 
 using svgscene::Mat3;
 using svgscene::Node;
+using svgscene::Point;
 using svgscene::NodeType;
 using svgscene::Rect;
 
@@ -261,6 +264,44 @@ void wexo_ids_world_bounds(const Node& node, const Mat3& parent, const std::unor
     return;
   }
   for (const Node& child : node.children) wexo_ids_world_bounds(child, m, ids, box);
+}
+
+bool wexo_is_defs_container(const Node& element) {
+  const std::string_view name = svgscene::local_name(element.tag);
+  return name == "defs" || name == "clipPath" || name == "mask" || name == "pattern" || name == "marker" ||
+         name == "symbol";
+}
+
+std::vector<Point> wexo_snap_points(const Node& element) {
+  const auto n = [&element](std::string_view name) { return element.num_attr(name, 0); };
+  switch (element.kind) {
+    case svgscene::ElementKind::path: {
+      std::vector<Point> out;
+      for (const svgscene::PathSegment& seg : svgscene::shape_path(element).segments) {
+        if (seg.kind != svgscene::SegmentKind::close) out.push_back(svgscene::segment_end(seg));
+      }
+      return out;
+    }
+    case svgscene::ElementKind::rect: {
+      const double x = n("x"), y = n("y"), w = n("width"), h = n("height");
+      return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    }
+    case svgscene::ElementKind::circle: {
+      const double cx = n("cx"), cy = n("cy"), r = n("r");
+      return {{cx + r, cy}, {cx - r, cy}, {cx, cy + r}, {cx, cy - r}};
+    }
+    case svgscene::ElementKind::ellipse: {
+      const double cx = n("cx"), cy = n("cy"), rx = n("rx"), ry = n("ry");
+      return {{cx + rx, cy}, {cx - rx, cy}, {cx, cy + ry}, {cx, cy - ry}};
+    }
+    case svgscene::ElementKind::line:
+      return {{n("x1"), n("y1")}, {n("x2"), n("y2")}};
+    case svgscene::ElementKind::polyline:
+    case svgscene::ElementKind::polygon:
+      return svgscene::parse_points(element.attr("points"));
+    default:
+      return {};
+  }
 }
 
 const Node* guides_layer_of(const Node& root) {

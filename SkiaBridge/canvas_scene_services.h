@@ -60,6 +60,14 @@ void wexo_subtree_world_bounds(const svgscene::Node& node, const svgscene::Mat3&
 void wexo_ids_world_bounds(const svgscene::Node& node, const svgscene::Mat3& parent,
                            const std::unordered_set<std::uint64_t>& ids, svgscene::Rect& box);
 
+// "defs", "clipPath", "mask", "pattern", "marker" or "symbol" (local name,
+// case as written): nothing inside one is drawn where it stands.
+bool wexo_is_defs_container(const svgscene::Node& element);
+// The anchors an element offers point snapping, in its own coordinates:
+// segment ends of a path, corners of a rect, the extreme points of circles
+// and ellipses, line ends, the points of polylines and polygons.
+std::vector<svgscene::Point> wexo_snap_points(const svgscene::Node& element);
+
 // The layer holding the guides: the first element in pre-order whose "id" is
 // "wexo_guides_layer" or that has a non-empty "data-wexo-guides-layer".
 const svgscene::Node* guides_layer_of(const svgscene::Node& root);

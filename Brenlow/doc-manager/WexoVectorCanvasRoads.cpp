@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "platform/numbers.h"
 
 namespace brenlow {
 
@@ -22,13 +24,85 @@ std::shared_ptr<WexoDocManager> vector_window(const std::weak_ptr<WexoDocManager
 
 }  // namespace
 
-std::optional<wexo_tool> vector_tool_for_key(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  for (int i = 0; i < wexo_tool_count; ++i) {
-    const auto tool = static_cast<wexo_tool>(i);
-    if (wexo_tool_vector_key(tool) == text) return tool;
+// The window actions of the canvas's chords that the engine runs here;
+// the others are left to the window's menus.
+bool run_window_action(WexoSkiaEngine& engine, const std::string& action) {
+  static const std::map<std::string, std::string, std::less<>> z_order{{"x_bring_forward", "up"},
+                                                                       {"x_bring_to_front", "top"},
+                                                                       {"x_send_backward", "down"},
+                                                                       {"x_send_to_back", "bottom"}};
+  if (const auto it = z_order.find(action); it != z_order.end()) {
+    engine.js_z_order_a(it->second);
+    return true;
   }
-  return std::nullopt;
+  if (action == "x_transform_again_copy") {
+    engine.js_transform_again_copy_a();
+    return true;
+  }
+  if (action == "x_ungroup") {
+    engine.js_ungroup_a();
+    return true;
+  }
+  if (action == "x_group") {
+    engine.js_group_a();
+    return true;
+  }
+  return false;
+}
+
+void run_editor_action(WexoDocManager& window, const std::string& action) {
+  WexoSkiaEngine& engine = window.native_engine();
+  double percent = 0;
+  if (action.rfind("opacity:", 0) == 0 && platform::parse_double(std::string_view(action).substr(8), &percent)) {
+    engine.js_change_attribute_a("opacity", percent, true);
+  } else if (action == "cut") {
+    window.vector_edit_roads().cut();
+  } else if (action == "copy") {
+    window.vector_edit_roads().copy();
+  } else if (action == "paste") {
+    window.vector_edit_roads().paste();
+  } else if (action == "reset_transform") {
+    engine.js_reset_transform_a();
+  } else if (action == "delete") {
+    engine.deleteSelection();
+  } else if (action == "paint:switch") {
+    engine.js_switch_paint_a();
+  } else if (action == "paint:default") {
+    engine.js_paint_default_a();
+  } else if (action == "paint:none") {
+    engine.js_set_paint_none_a();
+  }
+}
+
+void install_vector_key_callbacks(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
+  canvas.onNudge = [weak](double dx, double dy, bool large) {
+    if (auto self = vector_window(weak)) self->native_engine().nudgeSelection(dx, dy, large);
+  };
+  canvas.onDuplicateMove = [weak](double dx, double dy) {
+    if (auto self = vector_window(weak)) self->native_engine().duplicateSelection(dx, dy);
+  };
+  canvas.onRotate = [weak](double degrees) {
+    auto self = vector_window(weak);
+    if (!self) return;
+    WexoSkiaEngine::WexoLastTransform turn;
+    turn.kind = "rotate";
+    turn.angle = degrees;
+    self->native_engine().transformAboutRecordedPivot(turn, false);
+  };
+  canvas.onCycleElement = [weak](bool forward) {
+    if (auto self = vector_window(weak)) self->native_engine().js_cycle_select_a(forward);
+  };
+  canvas.onEditorAction = [weak](const std::string& action) {
+    if (auto self = vector_window(weak)) run_editor_action(*self, action);
+  };
+  canvas.onCanPaste = [weak] {
+    auto self = vector_window(weak);
+    return self && self->vector_edit_roads().canPaste();
+  };
+  canvas.onWindowAction = [weak](const std::string& action) {
+    auto self = vector_window(weak);
+    return self && run_window_action(self->native_engine(), action);
+  };
 }
 
 void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
@@ -49,6 +123,14 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak,
   };
   canvas.onNativeEraseStroke = [weak](const std::vector<std::pair<double, double>>& points) {
     if (auto self = vector_window(weak)) self->native_engine().js_erase_stroke_a(points);
+  };
+  canvas.onNativePencilStroke = [weak](const std::vector<std::pair<double, double>>& points,
+                                      const std::vector<double>& times, double zoom) {
+    if (auto self = vector_window(weak)) self->native_engine().js_pencil_stroke_a(points, times, zoom);
+  };
+  canvas.onBrushWidth = [weak](bool spray) {
+    auto self = vector_window(weak);
+    return self ? self->native_engine().js_get_brush_width_a(spray).value_or(0) : 0.0;
   };
   canvas.onNativeMeasure = [weak](double x1, double y1, double x2, double y2, double dx, double dy, double dist,
                                   double angle) {
@@ -72,15 +154,7 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak,
     record.dy = dy;
     self->native_engine().last_transform = record;
   };
-  // Until the Tools palette's keys arrive, the vector letters pick tools.
-  canvas.onCanvasKey = [weak](const std::string& text) {
-    auto self = vector_window(weak);
-    if (!self) return false;
-    const std::optional<wexo_tool> tool = vector_tool_for_key(text);
-    if (!tool) return false;
-    self->select_tool(*tool);
-    return true;
-  };
+  install_vector_key_callbacks(weak, canvas);
 }
 
 }  // namespace brenlow

@@ -58,6 +58,13 @@ class CanvasTool {
   // A tool serving several names keeps its state across a switch between
   // them instead of being cancelled and made anew.
   virtual bool carriesOverTo(std::string_view /*tool*/) const { return false; }
+  // The tool has something open that Return, Enter or Escape ends
+  // (`finishKey`) before the canvas reads those keys.
+  virtual bool gestureOpen() const { return false; }
+  virtual void finishKey() {}
+  // Undo (or redo) while the tool holds a gesture of its own that it takes
+  // back itself; false lets the document undo.
+  virtual bool consumeUndo(bool /*redo*/) { return false; }
   // Drawn over a vector frame's selection chrome; device pixels, `camera`
   // maps world units to them.
   virtual void drawOverlay(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/) {}

@@ -1,32 +1,56 @@
 #pragma once
 
-// The pen: each press adds an anchor; a press on the first anchor (two or
-// more) starts closing the path, a press on the last (three or more)
-// finishes it open and selected. Anchors snap to the grid and Shift turns
-// the new segment to 45 degree steps. Finished paths of two anchors or more
-// go to the window's model as absolute M, L and Z path data in world units.
+// The pen: each press adds a corner anchor; a press and drag pulls out
+// smooth handles, mirrored through the anchor unless Alt holds the incoming
+// one still. A press on the first anchor (two or more) closes the path, a
+// click there closing with a straight segment and a drag pulling the first
+// anchor's handles; a press on the last (three or more) finishes it open
+// and selected. Anchors snap to the grid and Shift turns the new segment to
+// 45 degree steps. Finished paths of two anchors or more go to the window's
+// model as path data in world units, end points quantised to one view point.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 
 namespace skiabridge {
 
+struct PenAnchor {
+  WexoPoint point;
+  bool hasIn = false;
+  WexoPoint in;
+  bool hasOut = false;
+  WexoPoint out;
+  bool operator==(const PenAnchor&) const = default;
+};
+
 class PenTool : public CanvasTool {
  public:
   explicit PenTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
+  void pointerDragged(const ToolPointer& pointer) override;
+  void pointerUp(const ToolPointer& pointer) override;
   void hover(const ToolPointer& pointer) override;
   // Finishes an open path open, without selecting it.
   bool cancel() override;
+  // Return, Enter and Escape finish the path open, unselected.
+  bool gestureOpen() const override { return active_; }
+  void finishKey() override;
+  // Undo while drawing takes back the last anchor; redo does nothing then.
+  bool consumeUndo(bool redo) override;
+  void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) override;
 
   // A press here would close the open path.
   bool wouldCloseAt(const ToolPointer& pointer) const;
   void finish(bool closed, bool select);
+  // The path data of the anchors, or none below two anchors.
+  std::optional<std::string> serialize(bool closed) const;
   bool active() const { return active_; }
   bool closing() const { return closing_; }
-  const std::vector<WexoPoint>& anchors() const { return anchors_; }
+  const std::vector<PenAnchor>& anchors() const { return anchors_; }
   // The hovering pointer, grid snapped; valid while hasCurrent().
   WexoPoint current() const { return cur_; }
   bool hasCurrent() const { return hasCur_; }
@@ -34,9 +58,11 @@ class PenTool : public CanvasTool {
  private:
   // Six view points in world units at the current zoom.
   double tolerance() const;
+  // View points per world unit, 1 without a usable camera.
+  double zoom() const;
 
   bool active_ = false;
-  std::vector<WexoPoint> anchors_;
+  std::vector<PenAnchor> anchors_;
   bool dragging_ = false;
   bool handleStarted_ = false;
   WexoPoint downContent_;

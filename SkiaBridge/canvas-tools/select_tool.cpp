@@ -16,6 +16,10 @@ bool contains(const std::vector<std::uint64_t>& ids, std::uint64_t id) {
 
 // A release this close to its press (view points) is a click.
 constexpr double kClickDistance = 3;
+// How near a moved edge comes to a smart guide, or a moved point to an
+// anchor, before it snaps (view points).
+constexpr double kSmartGuideTolerance = 8;
+constexpr double kPointSnapTolerance = 6;
 
 }  // namespace
 
@@ -154,10 +158,16 @@ void SelectTool::pointerDragged(const ToolPointer& pointer) {
   }
   if (move_.pending()) {
     if (!move_.moved() && nearPress) return;
+    if (!move_.moved()) snap_.prepare(canvas_.moveSnapCandidates(downWorld_));
     WexoPoint to = pointer.shift ? constrained_to_45(downWorld_, pointer.world) : pointer.world;
     WexoPoint delta{to.x - downWorld_.x, to.y - downWorld_.y};
     const WexoSnapConfig& grid = canvas_.snapConfig();
-    if (pointer.ctrl || grid.enabled) {
+    const bool gridded = pointer.ctrl || grid.enabled;
+    // Tolerances are view points whatever the zoom and backing scale.
+    const double perUnit = canvas_.viewPointsPerUnit() > 0 ? canvas_.viewPointsPerUnit() : 1;
+    delta = snap_.apply(canvas_.selectionBox(), delta, !pointer.shift && !gridded, kSmartGuideTolerance / perUnit,
+                        !pointer.shift && !gridded, kPointSnapTolerance / perUnit);
+    if (gridded) {
       const double step = pointer.ctrl ? 10 : grid.step;
       const double origin = pointer.ctrl ? 0 : grid.origin;
       const svgscene::Rect box = canvas_.selectionBox();
@@ -182,6 +192,7 @@ void SelectTool::pointerDragged(const ToolPointer& pointer) {
 }
 
 void SelectTool::endMoveGesture() {
+  snap_.clear();
   narrowOnUp_ = shiftToggleOnUp_ = 0;
   behindArmed_ = false;
   behindFrom_ = 0;
@@ -236,6 +247,7 @@ void SelectTool::pointerUp(const ToolPointer& pointer) {
 }
 
 bool SelectTool::cancel() {
+  snap_.clear();
   move_.cancel();
   resize_.cancel();
   if (guide_) {
@@ -245,7 +257,10 @@ bool SelectTool::cancel() {
   return marquee_.cancel();
 }
 
-void SelectTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) { marquee_.drawOverlay(cr, camera); }
+void SelectTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
+  marquee_.drawOverlay(cr, camera);
+  if (move_.moved()) snap_.draw(cr, camera, canvas_.pageBox(), canvas_.backingScale());
+}
 
 bool SelectTool::overlayAnimates() const { return marquee_.overlayAnimates(); }
 

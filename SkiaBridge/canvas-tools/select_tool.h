@@ -9,7 +9,9 @@
 // selected); a press on a guide drags it. A double click enters the group
 // under the pointer, one level further each time. The move snaps the
 // selection's corner to the grid (Ctrl: to 10 units), Shift keeps it to 45
-// degree steps, and a release with Alt leaves moved copies instead. A
+// degree steps, and a release with Alt leaves moved copies instead. Without
+// Shift or a grid the move snaps to smart guides (8 view points) and to
+// anchors (6 view points, not with Ctrl), drawn as magenta lines or a square. A
 // release ends the drag; another tool drops whatever a drag left open.
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/marquee_tool.h"
+#include "SkiaBridge/canvas-tools/move_snap.h"
 #include "SkiaBridge/canvas-tools/move_tool.h"
 #include "SkiaBridge/canvas-tools/resize_tool.h"
 
@@ -47,6 +50,7 @@ class SelectTool : public CanvasTool {
   bool guideDragging() const { return guide_; }
   // The offset of the move drag so far, world units.
   WexoPoint moveDelta() const { return delta_; }
+  const MoveSnap& snap() const { return snap_; }
 
  private:
   // The object a press at a leaf selects: the isolation group's child on
@@ -62,6 +66,7 @@ class SelectTool : public CanvasTool {
   MarqueeTool marquee_;
   MoveTool move_;
   ResizeTool resize_;
+  MoveSnap snap_;
 
   WexoPoint downView_, downWorld_;
   bool direct_ = false;

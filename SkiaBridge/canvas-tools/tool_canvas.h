@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SkiaBridge/canvas-tools/move_snap.h"
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 
 #include "SkiaBridge/values/WexoPoint.h"
@@ -64,6 +65,17 @@ class ToolCanvas {
   virtual void createPath(const std::string& d, bool select) = 0;
   // The points a spray or eraser drag swept, in drawing order.
   virtual void brushStroke(const std::vector<WexoPoint>& /*points*/) {}
+  // A Free Hand stroke: its world points, the time of each (seconds on a
+  // monotonic clock) and the view points per world unit it was drawn at.
+  virtual void pencilStroke(const std::vector<WexoPoint>& /*points*/, const std::vector<double>& /*times*/,
+                            double /*zoom*/) {}
+  // The current tool's name ("spray", "eraser", …).
+  virtual std::string_view currentTool() const { return {}; }
+  // The stored width of the spray's or the eraser's brush, world units, as
+  // the window gave it (not checked).
+  virtual double brushWidth(bool /*spray*/) const { return 0; }
+  // Seconds on a monotonic clock, for the times of stroke points.
+  virtual double strokeSeconds() const;
 
   // The window's box of live measurements, one per canvas.
   virtual LiveInfoBox& liveInfo() = 0;
@@ -105,6 +117,11 @@ class ToolCanvas {
   // Commits the selection moved by a world offset as one undo step, or
   // copies of it moved so (which become the selection).
   virtual void commitMove(WexoPoint /*delta*/, bool /*copy*/) {}
+  // What a move drag from `downWorld` snaps to, gathered at its start;
+  // empty lists where smart guides or point snapping are off.
+  virtual MoveSnapCandidates moveSnapCandidates(WexoPoint /*downWorld*/) const { return {}; }
+  // The page, world units; empty without one.
+  virtual svgscene::Rect pageBox() const { return {}; }
   // The guide under a view point; false without one.
   virtual bool guideAt(WexoPoint /*view*/, std::string* /*id*/, std::string* /*kind*/, double* /*coord*/) const {
     return false;

@@ -5,6 +5,7 @@
 #include "SkiaBridge/canvas-tools/line_tool.h"
 #include "SkiaBridge/canvas-tools/measure_tool.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
+#include "SkiaBridge/canvas-tools/pencil_tool.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
@@ -35,7 +36,7 @@ constexpr CanvasToolRow kTools[] = {
     {"polygon", true, "crosshair", make_shape},
     {"star", true, "crosshair", make_shape},
     {"line", true, "crosshair", make<LineTool>},
-    {"fhpath", false, "crosshair", kPlain},
+    {"fhpath", false, "pencil", make<PencilTool>},
     {"spray", false, "ring", make<EraserTool>},
     {"eraser", false, "ring", make<EraserTool>},
     {"textpencil", false, "crosshair", kPlain},

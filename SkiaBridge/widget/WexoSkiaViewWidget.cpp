@@ -1,6 +1,8 @@
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,6 +23,48 @@ namespace skiabridge {
 namespace {
 
 constexpr int kLiveResizeSettleMs = 300;
+
+// Qt's keys as the vector canvas's key codes; the rest are "other".
+constexpr std::pair<int, VectorKeyCode> kVectorKeyCodes[] = {
+    {Qt::Key_Return, VectorKeyCode::returnKey},   {Qt::Key_Enter, VectorKeyCode::enter},
+    {Qt::Key_Escape, VectorKeyCode::escape},      {Qt::Key_Space, VectorKeyCode::space},
+    {Qt::Key_Tab, VectorKeyCode::tab},            {Qt::Key_Backspace, VectorKeyCode::deleteKey},
+    {Qt::Key_Delete, VectorKeyCode::forwardDelete}, {Qt::Key_Left, VectorKeyCode::left},
+    {Qt::Key_Right, VectorKeyCode::right},        {Qt::Key_Up, VectorKeyCode::up},
+    {Qt::Key_Down, VectorKeyCode::down},
+};
+
+VectorKeyEvent vector_key_event(const QKeyEvent* event) {
+  VectorKeyEvent out;
+  const int key = event->key();
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  const bool keypad = mods & Qt::KeypadModifier;
+  for (const auto& [qt, code] : kVectorKeyCodes) {
+    if (qt == key) out.code = code;
+  }
+  if (key == Qt::Key_Plus && keypad) out.code = VectorKeyCode::keypadPlus;
+  if (key == Qt::Key_Minus && keypad) out.code = VectorKeyCode::keypadMinus;
+  if (key == Qt::Key_Equal) out.code = VectorKeyCode::equalKey;
+  if (key == Qt::Key_Minus && !keypad) out.code = VectorKeyCode::minusKey;
+  if (key == Qt::Key_T) out.code = VectorKeyCode::tKey;
+  if (key == Qt::Key_U) out.code = VectorKeyCode::uKey;
+  // The characters without modifiers: Ctrl chords type control codes, so
+  // printable keys are spelt from the key itself.
+  if (key >= 0x20 && key < 0x7f) {
+    char c = static_cast<char>(key);
+    if (c >= 'A' && c <= 'Z' && !(mods & Qt::ShiftModifier)) c = static_cast<char>(c - 'A' + 'a');
+    out.characters.assign(1, c);
+  } else {
+    out.characters = event->text().toStdString();
+  }
+  out.shift = mods & Qt::ShiftModifier;
+  out.command = mods & Qt::ControlModifier;
+  out.option = mods & Qt::AltModifier;
+  out.control = mods & Qt::MetaModifier;
+  out.repeat = event->isAutoRepeat();
+  return out;
+}
+
 
 }  // namespace
 
@@ -68,6 +112,13 @@ bool WexoSkiaViewWidget::event(QEvent* event) {
     }
     case QEvent::WindowActivate:
       canvas_->canvasMayBeStale();
+      break;
+    case QEvent::ShortcutOverride:
+      // The canvas's own chords come before the menus' shortcuts.
+      if (canvas_->vectorKeyTaken(vector_key_event(static_cast<QKeyEvent*>(event)))) {
+        event->accept();
+        return true;
+      }
       break;
     default:
       break;
@@ -239,12 +290,51 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
   }
-  if (!canvas_->isDivuzDocument() && !(event->modifiers() & chords) && !event->isAutoRepeat() &&
-      canvas_->keyTyped(event->text().toStdString())) {
-    event->accept();
-    return;
+  if (modifiersChanged(event, true)) return;
+  if (!canvas_->isDivuzDocument()) {
+    const VectorKeyEvent vector = vector_key_event(event);
+    if (canvas_->vectorKeyEquivalent(vector) || (!vector.command && canvas_->vectorKeyDown(vector))) {
+      setCursor(canvas_cursor(canvas_->canvasCursor()));
+      event->accept();
+      return;
+    }
   }
   QWidget::keyPressEvent(event);
+}
+
+void WexoSkiaViewWidget::contextMenuEvent(QContextMenuEvent* event) {
+  const CanvasMenuState state = canvas_->contextMenuState();
+  if (!state.sceneShown) {
+    QWidget::contextMenuEvent(event);
+    return;
+  }
+  QMenu menu(QStringLiteral("Canvas"), this);
+  const auto add_command = [this, &state](QMenu& into, const CanvasMenuEntry& entry, const QString& title,
+                                          int value) {
+    QAction* action = into.addAction(QIcon::fromTheme(QString::fromUtf8(entry.icon)), title);
+    if (*entry.shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(entry.shortcut)));
+    const std::string command = entry.command;
+    action->setEnabled(canvas_menu_enabled(command, state));
+    connect(action, &QAction::triggered, this, [this, command, value] { canvas_->runContextCommand(command, value); });
+  };
+  for (const CanvasMenuEntry& entry : canvas_menu_entries()) {
+    switch (entry.kind) {
+      case CanvasMenuEntry::Kind::separator:
+        menu.addSeparator();
+        break;
+      case CanvasMenuEntry::Kind::command:
+        add_command(menu, entry, QString::fromUtf8(entry.title), 0);
+        break;
+      case CanvasMenuEntry::Kind::submenu: {
+        QMenu* values = menu.addMenu(QIcon::fromTheme(QString::fromUtf8(entry.icon)), QString::fromUtf8(entry.title));
+        const CanvasMenuEntry opacity{CanvasMenuEntry::Kind::command, "", "opacity", ""};
+        for (int percent : canvas_menu_opacities()) add_command(*values, opacity, QString::number(percent) + "%", percent);
+        break;
+      }
+    }
+  }
+  menu.exec(event->globalPos());
+  event->accept();
 }
 
 void WexoSkiaViewWidget::keyReleaseEvent(QKeyEvent* event) {
@@ -258,12 +348,30 @@ void WexoSkiaViewWidget::keyReleaseEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
   }
+  if (modifiersChanged(event, false)) return;
   QWidget::keyReleaseEvent(event);
 }
 
+bool WexoSkiaViewWidget::modifiersChanged(QKeyEvent* event, bool pressed) {
+  const int key = event->key();
+  Qt::KeyboardModifier changed = Qt::NoModifier;
+  if (key == Qt::Key_Alt) changed = Qt::AltModifier;
+  if (key == Qt::Key_Control) changed = Qt::ControlModifier;
+  if (key == Qt::Key_Meta || key == Qt::Key_Super_L || key == Qt::Key_Super_R) changed = Qt::MetaModifier;
+  if (changed == Qt::NoModifier || canvas_->isDivuzDocument() || event->isAutoRepeat()) return false;
+  // The event's flags may or may not count its own key yet.
+  Qt::KeyboardModifiers mods = event->modifiers();
+  mods.setFlag(changed, pressed);
+  canvas_->vectorModifiersChanged(mods & Qt::AltModifier, mods & Qt::ControlModifier, mods & Qt::MetaModifier);
+  setCursor(canvas_cursor(canvas_->canvasCursor()));
+  event->accept();
+  return true;
+}
+
 void WexoSkiaViewWidget::focusOutEvent(QFocusEvent* event) {
-  // Space's release goes to whoever has the keys now.
+  // Space's release, and the keys of a hold, go to whoever has the keys now.
   canvas_->cancelSpaceHand();
+  canvas_->endTempHold();
   setCursor(canvas_cursor(canvas_->canvasCursor()));
   QWidget::focusOutEvent(event);
 }

@@ -41,10 +41,14 @@ class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // A modifier key of a vector scene went down or up; true when taken.
+  bool modifiersChanged(QKeyEvent* event, bool pressed);
+
   std::shared_ptr<WexoSkiaView> canvas_;
   // Ends a live resize once the size has held still.
   QTimer liveResizeEnd_;

@@ -5,6 +5,8 @@
 #include <QPixmap>
 
 #include <map>
+#include <algorithm>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -153,8 +155,38 @@ QCursor canvas_image_cursor(const std::filesystem::path& folder, const std::stri
   return found->second;
 }
 
+namespace {
+
+// The brush ring of a given diameter in view points, white outside black.
+QCursor ring_cursor(int diameter) {
+  const int size = diameter + 6;
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF circle(3, 3, diameter, diameter);
+  p.setPen(QPen(QColor(255, 255, 255, 235), 2.5));
+  p.drawEllipse(circle);
+  p.setPen(QPen(QColor(0, 0, 0, 200), 1));
+  p.drawEllipse(circle);
+  p.end();
+  return QCursor(pixmap, size / 2, size / 2);
+}
+
+}  // namespace
+
 QCursor canvas_cursor(const std::string& name) {
   static std::map<std::string, QCursor> drawn;
+  if (name.rfind("ring-", 0) == 0) {
+    auto found = drawn.find(name);
+    if (found == drawn.end()) {
+      int diameter = 0;
+      const char* digits = name.c_str() + 5;
+      std::from_chars(digits, name.c_str() + name.size(), diameter);
+      found = drawn.emplace(name, ring_cursor(std::clamp(diameter, 3, 124))).first;
+    }
+    return found->second;
+  }
   if (name.rfind("tool-", 0) == 0) {
     auto found = drawn.find(name);
     if (found == drawn.end()) found = drawn.emplace(name, drawn_cursor(std::stoi(name.substr(5)))).first;

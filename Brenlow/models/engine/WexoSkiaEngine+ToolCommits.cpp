@@ -82,8 +82,7 @@ void WexoSkiaEngine::js_spray_stroke_a(const std::vector<std::pair<double, doubl
 void WexoSkiaEngine::js_erase_stroke_a(const std::vector<std::pair<double, double>>& points) {
   runDocumentCommand(
       [&](WexoSkiaModel& master) {
-        const double width = std::max(stores_.defaults->get_double("WexoEraserSize", 0), 0.0);
-        return master.strokes().eraseStroke(scene_points(points), width);
+        return master.strokes().eraseStroke(scene_points(points), js_get_brush_width_a(false).value_or(0));
       },
       [this] { mirrorMasterAndSelectionToPage("commit"); });
 }

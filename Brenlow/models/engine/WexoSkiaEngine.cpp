@@ -423,8 +423,9 @@ void WexoSkiaEngine::js_set_spray_params_a(std::int64_t size) { storeBrushWidth(
 void WexoSkiaEngine::js_set_eraser_params_a(std::int64_t size) { storeBrushWidth(false, size); }
 
 std::optional<double> WexoSkiaEngine::js_get_brush_width_a(bool spray) const {
+  // The store is a file anyone can edit: only a finite, positive width counts.
   double width = stores_.defaults->get_double(spray ? "WexoSpraySize" : "WexoEraserSize", 0);
-  if (width > 0) return width;
+  if (std::isfinite(width) && width > 0) return width;
   return std::nullopt;
 }
 

@@ -482,8 +482,11 @@ TEST_F(VectorWindow, letters_pick_tools_and_drags_draw_shapes_each_one_undo_step
     canvas.pointerDragged(view_of(to.x, to.y));
     canvas.pointerUp(view_of(to.x, to.y));
   };
-  EXPECT_EQ(vector_tool_for_key("m"), wexo_tool::tool_rect);
-  EXPECT_EQ(vector_tool_for_key("q"), std::nullopt);
+  auto type = [&](const char* text) {
+    skiabridge::VectorKeyEvent key;
+    key.characters = text;
+    return canvas.vectorKeyDown(key);
+  };
   struct Case {
     const char* key;
     const char* tool;
@@ -499,15 +502,16 @@ TEST_F(VectorWindow, letters_pick_tools_and_drags_draw_shapes_each_one_undo_step
   std::int64_t steps = controller.skia_model->undoCursor();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
-    ASSERT_TRUE(canvas.keyTyped(c.key));
+    ASSERT_TRUE(type(c.key));
     EXPECT_EQ(canvas.activeTool(), c.tool);
     drag({100, 40}, {160, 90});
     run_events_for(20ms);
     EXPECT_EQ(controller.skia_model->undoCursor(), ++steps) << "one step per shape";
     EXPECT_EQ(controller.skia_model->undoLabel().empty(), false);
   }
-  EXPECT_FALSE(canvas.keyTyped("q")) << "a letter of no tool is left to others";
-  ASSERT_TRUE(canvas.keyTyped("v"));
+  type("c");
+  EXPECT_EQ(canvas.activeTool(), "line") << "the scissors' letter picks nothing while no canvas cuts";
+  ASSERT_TRUE(type("v"));
   EXPECT_EQ(canvas.activeTool(), "select");
   // The marquee takes what was drawn and an Alt drag leaves copies.
   drag({195, 99}, {99, 39});
@@ -551,7 +555,8 @@ TEST_F(VectorWindow, ctrl_0_fits_the_page_and_a_drag_with_space_held_pans) {
   ASSERT_TRUE(view);
   view->setFocus();
   const std::int64_t steps = controller.skia_model->undoCursor();
-  ASSERT_TRUE(canvas.keyTyped("m"));
+  QTest::keyClick(view, Qt::Key_M);
+  ASSERT_EQ(canvas.activeTool(), "rect");
   const skiabridge::WexoPoint before = canvas.pan();
   QTest::keyPress(view, Qt::Key_Space);
   canvas.pointerDown({100, 60});

@@ -204,6 +204,8 @@ TEST(ToolsPaletteCells, a_tool_no_canvas_handles_is_unavailable_with_the_reason)
       {tool_eraser_raster, false, "Eraser works in raster images only."},
       {tool_path, false, std::nullopt},
       {tool_zoom, false, std::nullopt},
+      // Free Hand draws once its canvas tool records strokes.
+      {tool_fhpath, false, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(wexo_tool_title(c.tool)) + (c.raster ? " raster" : " vector"));

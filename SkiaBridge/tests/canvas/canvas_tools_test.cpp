@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -197,7 +198,9 @@ TEST(CanvasTools, a_spray_or_eraser_drag_reaches_the_window_as_the_stroke_of_its
     v.pointerDragged({50, 70});
     v.pointerUp({50, 70});
   }
-  EXPECT_EQ(strokes, (std::vector<std::pair<std::string, std::size_t>>{{"spray", 4}, {"eraser", 4}}));
+  // The spray's points come from its emitter (none ran here), the
+  // eraser's from the drag; a release where the drag ended adds nothing.
+  EXPECT_EQ(strokes, (std::vector<std::pair<std::string, std::size_t>>{{"spray", 1}, {"eraser", 3}}));
 }
 
 TEST(CanvasTools, the_eraser_ring_stays_from_eraser_to_spray_and_goes_with_another_tool) {
@@ -211,7 +214,8 @@ TEST(CanvasTools, the_eraser_ring_stays_from_eraser_to_spray_and_goes_with_anoth
   v.setActiveTool("spray");
   EXPECT_EQ(v.tool(), tool);
   EXPECT_TRUE(eraser.ringShown());
-  EXPECT_EQ(v.canvasCursor(), "ring");
+  EXPECT_EQ(v.canvasCursor(), "ring-" + std::to_string(static_cast<int>(std::lround(10 * v.viewPointsPerUnit()))))
+      << "the spray's default ring";
   v.mouseExited();
   EXPECT_FALSE(eraser.ringShown());
   v.mouseMoved({41, 30});
@@ -260,15 +264,16 @@ TEST(CanvasTools, pen_presses_add_anchors_close_on_the_first_and_finish_on_the_l
   EXPECT_TRUE(pen.closing()) << "two anchors: a press on the first starts closing";
   pen.finish(true, true);
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0].first, "M10 10 L60 10 Z");
+  EXPECT_EQ(made[0].first, "M10,10L60,10L10,10z");
   // Three anchors: a press on the last finishes the path open, selected.
   v.pointerDown({0, 0});
   v.pointerDown({50, 1}, true);
   v.pointerDown({50, 50});
   v.pointerDown({51, 51});
   ASSERT_EQ(made.size(), 2u);
-  // Shift keeps the distance and turns the segment to the nearest 45 degrees.
-  EXPECT_EQ(made[1], (std::pair<std::string, bool>("M0 0 L50.00999900019995 0 L50 50", true)));
+  // Shift keeps the distance and turns the segment to the nearest 45
+  // degrees; end points keep one view point of resolution.
+  EXPECT_EQ(made[1], (std::pair<std::string, bool>("M0,0L50,0L50,50", true)));
   // Changing tools finishes an open path without selecting it.
   v.pointerDown({0, 0});
   v.pointerDown({30, 30});
@@ -427,6 +432,38 @@ TEST(CanvasTools, a_hold_makes_the_move_live_and_images_are_live_at_once) {
   clock.advance(std::chrono::milliseconds(500));
   EXPECT_FALSE(move.holdArmed());
   move.end();
+}
+
+}  // namespace skiabridge
+
+namespace skiabridge {
+
+TEST(CanvasTools, a_held_key_swaps_the_tool_and_its_release_restores_it) {
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  v.setActiveTool("rect");
+  v.vectorModifiersChanged(false, true, false);
+  EXPECT_EQ(v.activeTool(), "select") << "Ctrl over a shape tool: the selection tool";
+  EXPECT_EQ(v.canvasCursor(), "arrow");
+  v.vectorModifiersChanged(false, false, false);
+  EXPECT_EQ(v.activeTool(), "rect");
+  EXPECT_EQ(v.lastArrowTool(), "select");
+
+  v.setActiveTool("directselect");
+  v.setActiveTool("ellipse");
+  v.vectorModifiersChanged(false, false, true);
+  EXPECT_EQ(v.activeTool(), "directselect") << "Meta: the last arrow chosen by hand";
+  v.pointerDown({150, 50});
+  v.vectorModifiersChanged(false, false, false);
+  EXPECT_EQ(v.activeTool(), "directselect") << "not during a drag";
+  v.pointerUp({150, 50});
+  EXPECT_EQ(v.activeTool(), "ellipse") << "the release brings it back";
+
+  v.vectorModifiersChanged(true, true, false);
+  EXPECT_EQ(v.activeTool(), "zoom");
+  v.setActiveTool("line");
+  v.vectorModifiersChanged(false, false, false);
+  EXPECT_EQ(v.activeTool(), "line") << "a tool chosen by hand is kept";
 }
 
 }  // namespace skiabridge

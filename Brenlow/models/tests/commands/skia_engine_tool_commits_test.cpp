@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -301,6 +303,12 @@ TEST_F(SkiaEngineToolCommits, tool_commits_read_their_widths_and_a_dropped_swatc
   defaults.set("WexoEraserSize", 30.0);
   engine->js_erase_stroke_a({{50, 5}, {70, 5}});
   EXPECT_EQ(master().undoCursor(), cursor + 1);
+
+  // The store is outside input: a width that is not finite is no width.
+  for (double unusable : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), -1.0}) {
+    defaults.set("WexoEraserSize", unusable);
+    EXPECT_EQ(engine->js_get_brush_width_a(false), std::nullopt) << unusable;
+  }
 }
 
 // The repeat table: what a remembered transform does when repeated as such

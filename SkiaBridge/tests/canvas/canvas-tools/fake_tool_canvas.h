@@ -39,6 +39,14 @@ class FakeToolCanvas : public ToolCanvas {
   void createLine(WexoPoint from, WexoPoint to) override { lines.push_back({from.x, from.y, to.x, to.y}); }
   void createPath(const std::string& d, bool select) override { paths.emplace_back(d, select); }
   void brushStroke(const std::vector<WexoPoint>& points) override { strokes.push_back(points); }
+  void pencilStroke(const std::vector<WexoPoint>& points, const std::vector<double>& times, double z) override {
+    strokes.push_back(points);
+    strokeTimes.push_back(times);
+    strokeZooms.push_back(z);
+  }
+  std::string_view currentTool() const override { return tool; }
+  double brushWidth(bool spray) const override { return spray ? sprayWidth : eraserWidth; }
+  double strokeSeconds() const override { return clock; }
   LiveInfoBox& liveInfo() override { return live; }
   void createShape(std::string_view kind, const svgscene::Rect& box) override {
     made.push_back({std::string(kind), box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0});
@@ -77,6 +85,12 @@ class FakeToolCanvas : public ToolCanvas {
   std::vector<std::vector<double>> lines;
   std::vector<std::pair<std::string, bool>> paths;
   std::vector<std::vector<WexoPoint>> strokes;
+  std::vector<std::vector<double>> strokeTimes;
+  std::vector<double> strokeZooms;
+  std::string tool = "eraser";
+  double sprayWidth = 0;
+  double eraserWidth = 0;
+  double clock = 0;
   // What the shape tools handed on: a kind and four numbers (a box, or a
   // centre, radius and rotation; a dialog's point).
   struct Made {

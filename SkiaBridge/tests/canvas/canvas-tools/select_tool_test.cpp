@@ -2,6 +2,11 @@
 // marquees, groups, guides, and moves and copies, each one undo step.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +34,16 @@ const char* kArt = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100
                    "<g id='wexo_guides_layer'><line id='gd' data-wexo-guide='v' x1='180' y1='0' x2='180' y2='100'/>"
                    "</g></svg>";
 
+const char* kLayeredArt =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+    "<rect data-wexo-nid='1' id='a' x='10' y='10' width='30' height='30' fill='#f00'/>"
+    "<rect data-wexo-nid='2' id='b' x='20' y='20' width='30' height='30' fill='#0f0'/>"
+    "<g data-wexo-nid='3' id='g'><g data-wexo-nid='4' id='g2'>"
+    "<rect data-wexo-nid='5' id='c' x='120' y='10' width='20' height='20' fill='#00f'/></g>"
+    "<rect data-wexo-nid='6' id='d' x='150' y='10' width='10' height='10' fill='#00f'/></g>"
+    "<g id='wexo_guides_layer'><line id='gd' data-wexo-guide='v' x1='180' y1='0' x2='180' y2='100'/>"
+    "</g></svg>";
+
 struct DrawCanvas {
   testing::CanvasTestHost host;
   WexoSkiaModel model;
@@ -39,6 +54,10 @@ struct DrawCanvas {
     model.masterSeedUnmarkedNids();
     view->setMasterModel(&model);
     view->setFitZoom(1);
+    // Moves land where the pointer puts them unless a test snaps them.
+    WexoCanvasViewOptions options = view->viewOptions();
+    options.smart_guides = options.snap_to_point = false;
+    view->setViewOptions(options);
     view->onNativeSelectionChanged = [this](const std::vector<std::string>& nids) { reports.push_back(nids); };
     platform::drain_main_queue();
   }
@@ -289,6 +308,95 @@ TEST(SelectTool, a_guide_drag_moves_the_guide_once_and_a_half_unit_is_no_move) {
   EXPECT_EQ(canvas.attr("gd", "x1"), "173");
   EXPECT_TRUE(canvas.model.canUndo());
   EXPECT_FALSE(v.toolAs<SelectTool>()->guideDragging());
+}
+
+TEST(SelectTool, moves_snap_to_smart_guides_then_to_anchors_with_their_tie_breaks) {
+  struct Case {
+    const char* what;
+    bool points;
+    WexoPoint to;
+    const char* x;
+    const char* y;
+    // The guide lines shown before the release (NAN: none), the anchor hit.
+    double guideX, guideY;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"the centre meets the page's centre and the middle a group's bottom", false, {92, 18}, "85", "15", 100, 30,
+       false},
+      {"left and right equally near: the left edge's candidate wins", false, {28, 15}, "20", "10", 20, 10, false},
+      {"9 view points from the nearest candidates stays", false, {66, 66}, "61", "61", NAN, NAN, false},
+      {"a point snap overrides the guides and hides their lines", true, {54, 26}, "50", "20", NAN, NAN, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The art of the other tests with its drawables put in a layer as
+    // loading does, so the layer's objects are candidates.
+    DrawCanvas canvas(kLayeredArt);
+    WexoSkiaView& v = *canvas.view;
+    ASSERT_DOUBLE_EQ(v.viewPointsPerUnit(), 1);
+    WexoCanvasViewOptions options = v.viewOptions();
+    options.smart_guides = true;
+    options.snap_to_point = c.points;
+    v.setViewOptions(options);
+    v.pointerDown({15, 15});
+    v.pointerDragged({20, 15});
+    v.pointerDragged(c.to);
+    const MoveSnap& snap = v.toolAs<SelectTool>()->snap();
+    EXPECT_EQ(snap.hasGuideX(), !std::isnan(c.guideX));
+    EXPECT_EQ(snap.hasGuideY(), !std::isnan(c.guideY));
+    if (snap.hasGuideX()) EXPECT_EQ(snap.guideX(), c.guideX);
+    if (snap.hasGuideY()) EXPECT_EQ(snap.guideY(), c.guideY);
+    EXPECT_EQ(snap.hasPointHit(), c.hit);
+    if (c.hit) EXPECT_EQ(snap.pointHit(), (WexoPoint{50, 20}));
+    if (snap.hasGuideX()) {
+      // The line is drawn magenta across the page.
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100);
+      cairo_t* cr = cairo_create(surface);
+      v.tool()->drawOverlay(cr, v.cameraMatrix());
+      cairo_surface_flush(surface);
+      double x = snap.guideX(), y = 90;
+      const cairo_matrix_t m = v.cameraMatrix();
+      cairo_matrix_transform_point(&m, &x, &y);
+      const auto* row = cairo_image_surface_get_data(surface) + static_cast<int>(y) * cairo_image_surface_get_stride(surface);
+      const auto* pixels = reinterpret_cast<const std::uint32_t*>(row);
+      const int px = static_cast<int>(std::floor(x));
+      EXPECT_TRUE(pixels[px] == 0xffff3ac9u || pixels[px - 1] == 0xffff3ac9u) << "a one pixel line at the guide";
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+    }
+    v.pointerUp(c.to);
+    EXPECT_EQ(canvas.attr("a", "x"), c.x);
+    EXPECT_EQ(canvas.attr("a", "y"), c.y);
+  }
+}
+
+TEST(SelectTool, snap_candidates_leave_out_the_selection_definitions_and_editor_elements) {
+  DrawCanvas canvas("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+                    "<rect data-wexo-nid='1' id='a' x='10' y='10' width='30' height='30'/>"
+                    "<rect data-wexo-nid='2' id='b' x='60' y='10' width='10' height='10'/>"
+                    "<defs><rect id='hidden' x='90' y='90' width='1' height='1'/></defs>"
+                    "<clipPath id='cp'><circle cx='5' cy='5' r='1'/></clipPath>"
+                    "<rect id='wexo_box' x='150' y='50' width='5' height='5'/>"
+                    "<g id='wexo_guides_layer'><line data-wexo-guide='v' x1='100' y1='0' x2='100' y2='500'/>"
+                    "<line data-wexo-guide='h' x1='0' y1='50' x2='500' y2='50'/></g></svg>");
+  WexoSkiaView& v = *canvas.view;
+  WexoCanvasViewOptions options = v.viewOptions();
+  options.smart_guides = options.snap_to_point = true;
+  v.setViewOptions(options);
+  v.pointerDown({15, 15});
+  v.pointerUp({15, 15});
+  ASSERT_EQ(canvas.selected(), (std::vector<std::string>{"1"}));
+  const MoveSnapCandidates c = v.moveSnapCandidates({15, 15});
+  EXPECT_EQ(c.anchors, (std::vector<WexoPoint>{{60, 10}, {70, 10}, {70, 20}, {60, 20}}))
+      << "only b: the selection, definitions, clip paths and editor elements offer none";
+  ASSERT_GE(c.moved.size(), 10u);
+  EXPECT_EQ(c.moved[0], (WexoPoint{15, 15})) << "the press first";
+  EXPECT_EQ(c.moved[1], (WexoPoint{10, 10})) << "then the box's nine points";
+  EXPECT_EQ(c.xs.back(), 100) << "a vertical guide is an x candidate";
+  EXPECT_EQ(c.ys.back(), 50) << "a horizontal one a y candidate";
+  EXPECT_EQ(std::count(c.xs.begin(), c.xs.end(), 10.0), 0) << "the selection is no candidate";
+  EXPECT_EQ(std::count(c.xs.begin(), c.xs.end(), 65.0), 1) << "b's centre is";
 }
 
 }  // namespace skiabridge
