@@ -7,7 +7,7 @@ namespace brenlow {
 
 namespace {
 
-double unit(double v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
+double axis_unit(double v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
 
 struct AxisName {
   WexoColorAxis axis;
@@ -30,7 +30,7 @@ constexpr std::array<WexoColorAxis, 9> kAxes{WexoColorAxis::hue,   WexoColorAxis
 
 constexpr WexoAxisRange kUnit{0, 1}, kHue{0, 360}, kLightness{0, 100}, kOpponent{-128, 127};
 
-WexoColorValue rgb_clamped(double r, double g, double b) { return {unit(r), unit(g), unit(b)}; }
+WexoColorValue rgb_clamped(double r, double g, double b) { return {axis_unit(r), axis_unit(g), axis_unit(b)}; }
 
 }  // namespace
 
@@ -48,7 +48,7 @@ std::optional<WexoColorAxis> colorAxisFromRaw(std::string_view text) {
   return std::nullopt;
 }
 
-double WexoAxisRange::at(double fraction) const { return lower + (upper - lower) * unit(fraction); }
+double WexoAxisRange::at(double fraction) const { return lower + (upper - lower) * axis_unit(fraction); }
 
 WexoAxisSpec WexoAxisSpec::of(WexoColorAxis axis, double hue, double saturation, double brightness,
                               std::optional<WexoLab> exactLab) {
@@ -99,20 +99,20 @@ WexoAxisSpec WexoAxisSpec::of(WexoColorAxis axis, double hue, double saturation,
 
 double WexoAxisSpec::sliderFraction(double value) const {
   const double f = fixedRange.fraction(value);
-  return unit(axis == WexoColorAxis::hue ? f : 1 - f);
+  return axis_unit(axis == WexoColorAxis::hue ? f : 1 - f);
 }
 
 double WexoAxisSpec::sliderValue(double position) const {
-  const double p = unit(position);
+  const double p = axis_unit(position);
   return fixedRange.at(axis == WexoColorAxis::hue ? p : 1 - p);
 }
 
 std::pair<double, double> WexoAxisSpec::fieldPick(double fromLeft, double fromTop) const {
-  return {xRange.at(fromLeft), yRange.at(1 - unit(fromTop))};
+  return {xRange.at(fromLeft), yRange.at(1 - axis_unit(fromTop))};
 }
 
 std::pair<double, double> WexoAxisSpec::fieldMarker() const {
-  return {unit(xRange.fraction(x)), unit(yRange.fraction(y))};
+  return {axis_unit(xRange.fraction(x)), axis_unit(yRange.fraction(y))};
 }
 
 bool WexoAxisSpec::markerIsBlack() const {
