@@ -1,7 +1,6 @@
 // Levels on a targeted mask or alpha channel, through the command on a real
 // facade's canvas: the live frame is the one OK leaves, and the band being
 // edited (a Lab or Multichannel channel's own) is the one that acts.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,7 +18,6 @@
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
-#include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/preview_canvas.h"
@@ -29,22 +27,6 @@ namespace brenlow {
 namespace {
 
 constexpr int kSide = 8;
-
-// What the canvas shows, drawn by its own compositor (a shown alpha channel
-// draws as grey).
-std::vector<std::uint8_t> frame(photodoc::RasterCompositor& compositor, const photodoc::DivuzDocument& doc) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, doc.width, doc.height);
-  cairo_t* cr = cairo_create(surface);
-  compositor.draw(cr, doc, {});
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  const auto* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  std::vector<std::uint8_t> out;
-  for (int y = 0; y < doc.height; ++y) out.insert(out.end(), data + y * stride, data + y * stride + 4 * doc.width);
-  cairo_surface_destroy(surface);
-  return out;
-}
 
 class LevelsTargetsTest : public ::testing::Test {
  protected:
@@ -118,8 +100,7 @@ TEST_F(LevelsTargetsTest, the_preview_of_a_targeted_mask_or_channel_is_what_ok_w
       ASSERT_EQ(model->channelsAndMasks().activePaintTarget(), 2);
       ASSERT_EQ(canvas->compositor.shown_alpha_channel(), 0) << "the channel is on screen";
     }
-    canvas->compositor.structure_changed();
-    const std::vector<std::uint8_t> before = frame(canvas->compositor, doc);
+    const std::vector<std::uint8_t> before = canvas->frame(doc);
 
     commands->showLevels();
     ASSERT_TRUE(dialog);
@@ -134,14 +115,13 @@ TEST_F(LevelsTargetsTest, the_preview_of_a_targeted_mask_or_channel_is_what_ok_w
     dialog->selectBand(c.band);
     dialog->setValue(200, LevelsControlField::high);
     ASSERT_TRUE(model->tonal().previewArmed());
-    const std::vector<std::uint8_t> previewed = frame(canvas->compositor, doc);
+    const std::vector<std::uint8_t> previewed = canvas->frame(doc);
     EXPECT_NE(previewed, before) << "the preview shows on the target";
 
     dialog->confirm();
     EXPECT_EQ(model->undoLabel(), "Levels");
     model->tonal().clearPreview();
-    canvas->compositor.structure_changed();
-    EXPECT_EQ(frame(canvas->compositor, doc), previewed) << "the frame OK leaves";
+    EXPECT_EQ(canvas->frame(doc), previewed) << "the frame OK leaves";
     if (c.mask) {
       EXPECT_EQ(doc.layers.find(masked)->mask->value_at(3, 3), 200) << "the edited band, not the composite's";
     } else {
