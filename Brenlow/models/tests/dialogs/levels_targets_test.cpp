@@ -80,7 +80,7 @@ TEST_F(LevelsTargetsTest, the_preview_of_a_targeted_mask_or_channel_is_what_ok_w
     photodoc::DivuzDocument& doc = *model->divuzDocument();
     std::uint64_t masked = 0;
     if (c.mask) {
-      // A white copy over the black background: the mask is what shows.
+      // A copy of other values over the background: the mask is what shows.
       masked = model->layers().duplicateLayer(doc.background_layer()->id, nullptr, &error);
       ASSERT_NE(masked, 0u) << error;
       auto* top = dynamic_cast<photodoc::PixelLayer*>(doc.layers.find(masked));
