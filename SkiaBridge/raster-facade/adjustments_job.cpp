@@ -295,6 +295,12 @@ bool AdjustmentsJob::previewCurvesWithBands(const WexoCurveBandNumbers& bands) {
 bool AdjustmentsJob::previewLevelsWithPlaneBands(const std::vector<photodoc::LevelsBand>& bands) {
   photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc || bands.empty()) return false;
+  if (session_.channelsAndMasks().activePaintTarget() != 0) {
+    // The first band alone, as levelsWithPlaneBands writes it into the target.
+    std::uint8_t table[256];
+    if (!photodoc::pixel_ops::levels_band_table(&bands[0], table)) return false;
+    return session_.tonal().previewChannelTargetTable(table);
+  }
   const photodoc::PixelLayer* layer =
       photodoc::pixel_ops::resolve_pixel_layer(*doc, session_.activePixelLayerIdOrError(nullptr));
   if (layer == nullptr) return false;

@@ -689,7 +689,10 @@ bool WexoAdjustCommands::previewLevels(const WexoLevelsValues& values, bool hasC
   auto m = model();
   if (!m) return false;
   bool shown = false;
-  if (m->mode() == kRGBMode) {
+  if (m->channelsAndMasks().activePaintTarget() != 0) {
+    // The band the apply writes into the targeted mask or channel.
+    shown = m->adjustments().previewLevelsWithPlaneBands(engine_levels_bands({selected_band(values)}));
+  } else if (m->mode() == kRGBMode) {
     const std::vector<photodoc::LevelsBand> bands = engine_four_bands(values);
     shown = m->tonal().previewLevelsWithBands(bands.data());
   } else {

@@ -26,12 +26,16 @@
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "SkiaBridge/values/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "testing/preview_canvas.h"
 
 namespace brenlow {
 namespace {
@@ -267,6 +271,73 @@ TEST_F(TonePalettes, levels_on_a_targeted_mask_changes_the_mask_with_the_band_be
   masked = model().divuzDocument()->layers.find(layer);
   EXPECT_EQ(masked->mask->plane.row(0)[0], before == 255 ? 200 : 0) << "the mask took the band";
   EXPECT_EQ(plane_bytes(*controller_, 0), pixels) << "the background's pixels stay";
+}
+
+TEST_F(TonePalettes, levels_previews_a_targeted_mask_or_channel_as_the_release_writes_it) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool mask;  // else an alpha channel shown alone
+    std::int64_t band;
+  };
+  const Case cases[] = {
+      {"RGB mask, green band", 3, true, 2},
+      {"Lab alpha channel, b band", 5, false, 2},
+      {"Multichannel alpha channel, second band", 6, false, 1},
+  };
+  WexoLevelsVM& vm = WexoLevelsVM::shared();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    controller_ = pattern_document(c.mode == 6 ? 3 : c.mode);
+    if (c.mode == 6) {
+      ASSERT_TRUE(model().modes().convertToMode(6, {}, &error)) << error;
+      ASSERT_EQ(model().channelCount(), 3);
+    }
+    auto canvas = std::make_shared<skiabridge::PreviewCanvas>();
+    // The document manager makes its session as the full model.
+    auto session = std::static_pointer_cast<skiabridge::WexoDivuzModel>(controller_->divuz_model);
+    ASSERT_TRUE(session);
+    session->bindToSkiaView(canvas);
+    photodoc::DivuzDocument& doc = *model().divuzDocument();
+    std::uint64_t masked = 0;
+    if (c.mask) {
+      // A copy over the background with a mask that hides half of it.
+      masked = model().layers().duplicateLayer(doc.background_layer()->id, nullptr, &error);
+      ASSERT_NE(masked, 0u) << error;
+      auto* top = dynamic_cast<photodoc::PixelLayer*>(doc.layers.find(masked));
+      ASSERT_TRUE(top);
+      for (photodoc::Plane8& plane : top->planes)
+        for (int y = 0; y < plane.rows; ++y)
+          for (int x = 0; x < plane.cols; ++x) plane.row_to_write(y)[x] = static_cast<std::uint8_t>(255 - plane.row(y)[x]);
+      ASSERT_TRUE(model().channelsAndMasks().addMask(masked, 0, &error)) << error;
+      model().channelsAndMasks().setMaskTargeted(true);
+      ASSERT_EQ(model().channelsAndMasks().activePaintTarget(), 1);
+    } else {
+      ASSERT_TRUE(model().channelsAndMasks().newAlphaChannel("Alpha 1", &error)) << error;
+      photodoc::Plane8& alpha = doc.alpha_channels[0].plane;
+      for (int y = 0; y < alpha.rows; ++y)
+        for (int x = 0; x < alpha.cols; ++x) alpha.row(y)[x] = static_cast<std::uint8_t>(x * 8);
+      model().channelsAndMasks().setActiveChannel(model().channelsAndMasks().channels().back().row);
+      ASSERT_EQ(model().channelsAndMasks().activePaintTarget(), 2);
+    }
+    const std::vector<std::uint8_t> before = canvas->frame(doc);
+    vm.setDoc(controller_);
+    ASSERT_EQ(vm.target().kind, WexoLevelsVM::Target::Kind::pixel);
+    ASSERT_GT(vm.channelTitles().size(), static_cast<std::size_t>(c.band));
+    vm.selectBand(c.band);
+    vm.dragChanged(LevelsControlField::high, 150);
+    const std::vector<std::uint8_t> previewed = canvas->frame(doc);
+    EXPECT_NE(previewed, before) << "the drag shows on the target";
+    vm.dragEnded();
+    EXPECT_EQ(model().undoLabel(), "Levels");
+    EXPECT_EQ(canvas->frame(doc), previewed) << "the frame the release leaves";
+    if (c.mask) {
+      EXPECT_EQ(doc.layers.find(masked)->mask->value_at(3, 3), 150) << "the band being edited";
+    } else {
+      EXPECT_EQ(doc.alpha_channels[0].plane.row(3)[10], (80 * 150 + 127) / 255) << "the band being edited";
+    }
+  }
 }
 
 TEST_F(TonePalettes, levels_on_a_levels_layer_stores_one_step_per_gesture_and_shows_stored_values_in_range) {
