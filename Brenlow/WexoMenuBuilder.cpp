@@ -43,6 +43,9 @@
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoRasterExportRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+#include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
+#include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
+#include "Brenlow/doc-manager/WexoSelectCriteriaRoad.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
 #include "Brenlow/doc-manager/session_menu_commands.h"
 #include "Brenlow/doc-manager/undo_menu_titles.h"
@@ -123,6 +126,9 @@ const Commands& commands() {
              &WexoImportPDFRoad::menuCommands,
              &WexoColorProofRoad::menuCommands,
              &WexoVectorEditRoads::menuCommands,
+             &WexoVectorObjectRoads::menuCommands,
+             &WexoViewSwitchRoads::menuCommands,
+             &WexoSelectCriteriaRoad::menuCommands,
              &WexoVectorPlaceRoads::menuCommands,
              &WexoRasterCommandRoads::menuCommands,
              &WexoLayerRoads::menuCommands,
@@ -244,7 +250,8 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       } else {
         action->setShortcut(shortcut);
       }
-      action->setCheckable(item.checkable);
+      const WexoMenuRowCommand* command = command_for(item, window);
+      action->setCheckable(item.checkable || (command && command->checked));
       const WexoMenuBarItem* model = &item;
       QPointer<QMainWindow> target(window);
       QObject::connect(action, &QAction::triggered, window, [builder, model, target] {
@@ -295,6 +302,14 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
       std::optional<std::string> title =
           row_title_for_state(item->row_id, state.value_or(WexoDocState::empty()), *facts);
       if (title) action->setText(menu_text(localized_menu_title(*title)));
+    }
+    if (const WexoMenuRowCommand* command = command_for(*item, window)) {
+      if (command->title) action->setText(menu_text(localized_menu_title(command->title(*item, window))));
+      if (command->checked) {
+        action->setCheckable(true);
+        action->setChecked(command->checked(*item, window));
+        continue;
+      }
     }
     if (!action->isCheckable()) continue;
     if (!item->palette.empty()) {

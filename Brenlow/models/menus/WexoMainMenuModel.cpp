@@ -12,6 +12,7 @@
 #include "Brenlow/models/menus/WexoMenuEntry.h"
 #include "Brenlow/models/menus/raster_menu_rows.h"
 #include "Brenlow/models/menus/menu_localisation.h"
+#include "Brenlow/models/menus/vector_menus.h"
 #include "platform/log.h"
 #include "platform/user_defaults.h"
 
@@ -128,9 +129,6 @@ std::vector<WexoMenuBarItem> file_menu() {
   return v;
 }
 
-// The vector window's text commands.
-std::vector<WexoMenuBarItem> type_menu() { return {item("Create Outlines", "x_create_outlines", "o", shift | cmd)}; }
-
 std::vector<WexoMenuBarItem> select_submenu() {
   std::vector<WexoMenuBarItem> v;
   auto row = [](const char* title, const char* key, unsigned modifiers, const char* id) {
@@ -238,6 +236,8 @@ std::vector<WexoMenuBarItem> view_menu() {
   v.push_back(item("Fit Layer(s) In Window", "x_zoom_fit_layers_menu"));
   v.push_back(item("200%", "x_zoom_200_menu"));
   v.push_back(item("Print Size", "x_zoom_print_size_menu"));
+  v.push_back(separator());
+  for (WexoMenuBarItem& row : vector_view_rows()) v.push_back(std::move(row));
   v.push_back(separator());
   // Its rows are the looks and colour spaces that ship, made as it opens.
   WexoMenuBarItem proof = submenu("Color Proof", {});
@@ -425,8 +425,10 @@ const std::vector<WexoMenuBarMenu>& main_menu_model() {
         {"Layer", rows_menu(raster_layer_rows())},
         {"Select", rows_menu(raster_select_rows())},
         {"Filter", filter_menu()},
-        {"Type", type_menu()},
         {"View", view_menu()},
+        {"Object", vector_object_menu()},
+        {"Type", vector_type_menu()},
+        {"Effect", vector_effect_menu()},
         {"Window", window_menu()},
         {"Help", help_menu()},
     };

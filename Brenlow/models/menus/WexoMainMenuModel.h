@@ -47,7 +47,7 @@ struct WexoMenuBarMenu {
 };
 
 // The whole menu bar: File, Edit, Mode, Image, Layer, Select, Filter, View,
-// Window, Help. The shortcut policy has been applied.
+// Object, Type, Effect, Window, Help. The shortcut policy has been applied.
 const std::vector<WexoMenuBarMenu>& main_menu_model();
 
 // Gives the chords of the raster rows (Image, Layer, Select and Filter, with
