@@ -46,6 +46,7 @@
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
 #include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
 #include "Brenlow/doc-manager/WexoSelectCriteriaRoad.h"
+#include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
 #include "Brenlow/doc-manager/session_menu_commands.h"
 #include "Brenlow/doc-manager/undo_menu_titles.h"
@@ -129,6 +130,7 @@ const Commands& commands() {
              &WexoVectorObjectRoads::menuCommands,
              &WexoViewSwitchRoads::menuCommands,
              &WexoSelectCriteriaRoad::menuCommands,
+             &WexoArtworkPasteRoad::menuCommands,
              &WexoVectorPlaceRoads::menuCommands,
              &WexoRasterCommandRoads::menuCommands,
              &WexoLayerRoads::menuCommands,
@@ -194,6 +196,11 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
 void validate_rows(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
   for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
     const WexoMenuBarItem& item = *actions->rows[k].second;
+    if (item.raster_only) {
+      WexoDocManager* controller = document_controller(window);
+      actions->rows[k].first->setVisible(!controller || !controller->has_vector_document() ||
+                                         controller->has_raster_document());
+    }
     actions->rows[k].first->setEnabled(WexoMenuBuilder::validate_item(item, window));
     if (const WexoMenuRowCommand* command = command_for(item, window); command && command->unavailableTip) {
       const std::optional<std::string> why = command->unavailableTip(window);

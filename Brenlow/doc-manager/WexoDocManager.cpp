@@ -7,6 +7,7 @@
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
 #include "Brenlow/doc-manager/WexoSelectCriteriaRoad.h"
+#include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoPathfinderRoads.h"
 #include "Brenlow/doc-manager/WexoQuickMaskVM.h"
@@ -115,6 +116,7 @@ WexoDocManager::WexoDocManager()
       vector_edit_roads_(std::make_unique<WexoVectorEditRoads>(*this)),
       vector_object_roads_(std::make_unique<WexoVectorObjectRoads>(*this)),
       select_criteria_(std::make_unique<WexoSelectCriteriaRoad>(*this)),
+      artwork_paste_(std::make_unique<WexoArtworkPasteRoad>(*this)),
       vector_place_roads_(std::make_unique<WexoVectorPlaceRoads>(*this)),
       pathfinder_roads_(std::make_unique<WexoPathfinderRoads>(*this)) {}
 

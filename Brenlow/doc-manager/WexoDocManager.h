@@ -81,6 +81,7 @@ class WexoRasterExportRoads;
 class WexoVectorEditRoads;
 class WexoVectorObjectRoads;
 class WexoSelectCriteriaRoad;
+class WexoArtworkPasteRoad;
 class WexoVectorPlaceRoads;
 class WexoSelectCommands;
 class WexoSelectionRefresh;
@@ -420,6 +421,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   WexoVectorObjectRoads& vector_object_roads() { return *vector_object_roads_; }
   // Edit ▸ Select ▸ criteria of vector windows.
   WexoSelectCriteriaRoad& select_criteria() { return *select_criteria_; }
+  // Edit ▸ Paste Artwork of vector windows.
+  WexoArtworkPasteRoad& artwork_paste() { return *artwork_paste_; }
   // File ▸ Place and Place Image… of vector windows.
   WexoVectorPlaceRoads& vector_place_roads() { return *vector_place_roads_; }
   WexoPathfinderRoads& pathfinder_roads() { return *pathfinder_roads_; }
@@ -473,6 +476,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   const std::unique_ptr<WexoVectorEditRoads> vector_edit_roads_;
   const std::unique_ptr<WexoVectorObjectRoads> vector_object_roads_;
   const std::unique_ptr<WexoSelectCriteriaRoad> select_criteria_;
+  const std::unique_ptr<WexoArtworkPasteRoad> artwork_paste_;
   const std::unique_ptr<WexoVectorPlaceRoads> vector_place_roads_;
   const std::unique_ptr<WexoPathfinderRoads> pathfinder_roads_;
   std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;

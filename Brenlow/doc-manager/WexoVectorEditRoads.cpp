@@ -1,6 +1,7 @@
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -60,6 +61,21 @@ void WexoVectorEditRoads::clearGuides() {
   if (WexoSkiaEngine* e = engine()) e->js_clear_guides_a();
 }
 
+const WexoLinkItem* WexoVectorEditRoads::originalLink() const {
+  if (!engine()) return nullptr;
+  const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
+  if (!panel || panel->tagName != "image" || !panel->svgElement || !panel->svgElement->attributes) return nullptr;
+  const std::optional<std::string>& id = panel->svgElement->attributes->id;
+  if (!id || id->empty()) return nullptr;
+  const WexoLinkItem* item = manager_.svg_links_vm->item(*id);
+  return item && item->linked && !item->missing && !item->link.empty() ? item : nullptr;
+}
+
+void WexoVectorEditRoads::editOriginal() {
+  // The Links model opens only a regular picture file, never a program.
+  if (const WexoLinkItem* item = originalLink()) manager_.svg_links_vm->editOriginal(item->link);
+}
+
 std::optional<WexoSkiaEngine::DocumentPoint> WexoVectorEditRoads::visibleCentre() const {
   skiabridge::WexoSkiaView* view = manager_.canvas();
   if (!view) return std::nullopt;
@@ -97,6 +113,7 @@ WexoMenuRowCommands WexoVectorEditRoads::menuCommands() {
   add("x_deselect_all", &WexoVectorEditRoads::deselectAll, &WexoVectorEditRoads::hasSelection);
   add("x_make_guides", &WexoVectorEditRoads::makeGuides, &WexoVectorEditRoads::hasSelection);
   add("x_clear_guides", &WexoVectorEditRoads::clearGuides, &WexoVectorEditRoads::applies);
+  add("x_edit_original", &WexoVectorEditRoads::editOriginal, &WexoVectorEditRoads::canEditOriginal);
   return t;
 }
 

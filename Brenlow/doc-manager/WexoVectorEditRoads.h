@@ -3,7 +3,7 @@
 // The Edit and View menu commands of a vector window that reach its native
 // engine: Copy, Cut and Paste of artwork (Paste centred on the visible
 // canvas), Paste in Front and in Back, Select All, Deselect All, Make and
-// Clear Guides. Each answers whether it can run, so the menu row is enabled
+// Clear Guides, Edit Original. Each answers whether it can run, so the menu row is enabled
 // only then; a window without a vector document can run none.
 // Main thread only.
 
@@ -15,6 +15,7 @@
 namespace brenlow {
 
 class WexoDocManager;
+struct WexoLinkItem;
 
 class WexoVectorEditRoads {
  public:
@@ -41,6 +42,11 @@ class WexoVectorEditRoads {
   void deselectAll();
   void makeGuides();
   void clearGuides();
+  // Edit Original: the selected image's link, looked up by the element's
+  // id among the Links rows; only a linked, present file qualifies.
+  const WexoLinkItem* originalLink() const;
+  bool canEditOriginal() const { return originalLink() != nullptr; }
+  void editOriginal();
 
   // The midpoint of the visible canvas in document coordinates; none
   // without a canvas or when it has no area.

@@ -182,6 +182,7 @@ std::vector<WexoMenuBarItem> edit_menu() {
   v.push_back(item("Paste", "paste:", "v"));
   v.push_back(item("Paste In Front", "x_paste_in_front", "f"));
   v.push_back(item("Paste In Back", "x_paste_in_back", "b"));
+  v.push_back(item("Paste Artwork", "x_paste_illustrator"));
   add_row(v, "clear");
   v.push_back(separator());
   v.push_back(item("Select All", "x_select_all", "a"));
@@ -195,7 +196,9 @@ std::vector<WexoMenuBarItem> edit_menu() {
   for (const char* id : {"copy-merged", "paste-into", "paste-behind", "paste-controls", "fill", "stroke", "crop",
                          "free-transform", "layer-transform", "edit-after-crop", "define-brush", "define-pattern",
                          "assign-profile", "convert-profile"}) {
+    const std::size_t before = v.size();
     add_row(v, id);
+    for (std::size_t k = before; k < v.size(); ++k) v[k].raster_only = true;
   }
   v.push_back(separator());
   v.push_back(item("Settings…", "showAppSettings:", ",", cmd));

@@ -35,6 +35,8 @@ struct WexoMenuBarItem {
   std::string tip;
   bool separator = false;
   bool checkable = false;
+  // A raster row of a shared menu: a vector window does not show it.
+  bool raster_only = false;
   bool submenu = false;
   std::vector<WexoMenuBarItem> children;
 

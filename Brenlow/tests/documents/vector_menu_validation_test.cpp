@@ -23,8 +23,10 @@
 #include "Brenlow/doc-manager/WexoAutoRecovery.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/doc-manager/WexoQuitReview.h"
 #include "Brenlow/doc-manager/WexoSelectCriteriaRoad.h"
+#include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
@@ -32,6 +34,10 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/file_road.h"
+#include "Brenlow/models/selection/SVGSelectedPanel.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include <QImage>
+#include <QString>
 #include "platform/atomic_file.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
@@ -126,7 +132,8 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
   const Case cases[] = {
       {{"Object", "Group"}, false, true, false},
       {{"Object", "Ungroup"}, false, false, false},
-      {{"Object", "Arrange", "Send to Back"}, false, true, true},
+      // A raster window's only layer is its Background, which does not move.
+      {{"Object", "Arrange", "Send to Back"}, false, true, false},
       {{"Object", "Hide", "Show All"}, true, true, false},
       {{"Object", "Compound Path", "Make"}, false, true, false},
       {{"Object", "Blend", "Make"}, false, true, false},
@@ -158,6 +165,16 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       EXPECT_EQ(row->isEnabled(), expected[k]) << "window " << k;
     }
   }
+  // A vector window's Edit menu shows its own rows, not the raster ones greyed.
+  for (const std::vector<std::string>& path :
+       {std::vector<std::string>{"Edit", "Copy Merged"}, {"Edit", "Fill…"}, {"Edit", "Free Transform"}}) {
+    QAction* vector_row = open_row(selected, path);
+    QAction* raster_row = open_row(raster, path);
+    ASSERT_TRUE(vector_row && raster_row) << path.back();
+    EXPECT_FALSE(vector_row->isVisible()) << path.back();
+    EXPECT_TRUE(raster_row->isVisible()) << path.back();
+  }
+  EXPECT_TRUE(open_row(selected, {"Edit", "Paste In Front"})->isVisible());
   // A row whose command comes later says why it is off.
   QAction* options = open_row(none, {"Object", "Blend", "Blend Options…"});
   ASSERT_NE(options, nullptr);
@@ -245,6 +262,68 @@ TEST_F(MenuValidation, select_again_repeats_the_last_criterion_that_selected) {
   open_row(document, {"Edit", "Select", "Select Again"})->trigger();
   EXPECT_EQ(master.masterSelectionNids().size(), 2u);
   EXPECT_EQ(road.lastKind(), "fill");
+}
+
+// Edit Original opens the selected image's own linked file, and only a
+// picture: a program or a desktop entry named by a link is never started.
+TEST_F(MenuValidation, edit_original_opens_only_a_linked_picture) {
+  Document* document = open("linked.svg");
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  controller.svg_links_vm->doc = controller.weak_from_this();
+  ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString((dir_ / "photo.png").string())));
+  ASSERT_TRUE(platform::write_file_atomically(dir_ / "tool.sh", "#!/bin/sh\necho hi\n"));
+  std::filesystem::permissions(dir_ / "tool.sh", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(platform::write_file_atomically(dir_ / "photo.desktop", "[Desktop Entry]\nType=Application\nExec=true\n"));
+  std::vector<std::string> opened, alerts;
+  WexoLinkDesktop::open = [&](const std::filesystem::path& file) {
+    opened.push_back(file.filename().string());
+    return true;
+  };
+  WexoLinkDesktop::alert = [&](const std::string&, const std::string& text) { alerts.push_back(text); };
+
+  const auto select_image = [&](const char* id) {
+    SVGSelectedPanel panel;
+    panel.has_selection = true;
+    panel.tagName = "image";
+    SVGElement element;
+    element.tag = "image";
+    element.attributes = SVGAttributes{};
+    element.attributes->id = id;
+    panel.svgElement = element;
+    controller.svg_info_panel_sui_vm->set_svg_panel(panel);
+  };
+  const auto link = [](const char* id, const std::string& path, bool linked, bool missing) {
+    WexoLinkItem item;
+    item.id = id;
+    item.link = path;
+    item.linked = linked;
+    item.missing = missing;
+    return item;
+  };
+  controller.svg_links_vm->links.set({link("photo", (dir_ / "photo.png").string(), true, false),
+                                      link("program", (dir_ / "tool.sh").string(), true, false),
+                                      link("entry", (dir_ / "photo.desktop").string(), true, false),
+                                      link("embedded", "", false, false),
+                                      link("gone", (dir_ / "gone.png").string(), true, true)});
+  struct Case {
+    const char* id;
+    bool enabled;
+    const char* opens;  // nullptr: nothing is opened
+  };
+  for (const Case& c : {Case{"photo", true, "photo.png"}, {"program", true, nullptr}, {"entry", true, nullptr},
+                        {"embedded", false, nullptr}, {"gone", false, nullptr}, {"unknown", false, nullptr}}) {
+    SCOPED_TRACE(c.id);
+    select_image(c.id);
+    opened.clear();
+    QAction* row = open_row(document, {"Edit", "Edit Original"});
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->isEnabled(), c.enabled);
+    controller.vector_edit_roads().editOriginal();
+    EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.opens} : std::vector<std::string>{});
+  }
+  EXPECT_EQ(alerts.size(), 2u) << "the program and the desktop entry are refused aloud";
+  WexoLinkDesktop::reset();
 }
 
 }  // namespace
