@@ -43,6 +43,10 @@
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoRasterExportRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+#include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
+#include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
+#include "Brenlow/doc-manager/WexoSelectCriteriaRoad.h"
+#include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
 #include "Brenlow/doc-manager/session_menu_commands.h"
 #include "Brenlow/doc-manager/undo_menu_titles.h"
@@ -123,6 +127,10 @@ const Commands& commands() {
              &WexoImportPDFRoad::menuCommands,
              &WexoColorProofRoad::menuCommands,
              &WexoVectorEditRoads::menuCommands,
+             &WexoVectorObjectRoads::menuCommands,
+             &WexoViewSwitchRoads::menuCommands,
+             &WexoSelectCriteriaRoad::menuCommands,
+             &WexoArtworkPasteRoad::menuCommands,
              &WexoVectorPlaceRoads::menuCommands,
              &WexoRasterCommandRoads::menuCommands,
              &WexoLayerRoads::menuCommands,
@@ -188,6 +196,11 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
 void validate_rows(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
   for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
     const WexoMenuBarItem& item = *actions->rows[k].second;
+    if (item.raster_only) {
+      WexoDocManager* controller = document_controller(window);
+      actions->rows[k].first->setVisible(!controller || !controller->has_vector_document() ||
+                                         controller->has_raster_document());
+    }
     actions->rows[k].first->setEnabled(WexoMenuBuilder::validate_item(item, window));
     if (const WexoMenuRowCommand* command = command_for(item, window); command && command->unavailableTip) {
       const std::optional<std::string> why = command->unavailableTip(window);
@@ -244,7 +257,8 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       } else {
         action->setShortcut(shortcut);
       }
-      action->setCheckable(item.checkable);
+      const WexoMenuRowCommand* command = command_for(item, window);
+      action->setCheckable(item.checkable || (command && command->checked));
       const WexoMenuBarItem* model = &item;
       QPointer<QMainWindow> target(window);
       QObject::connect(action, &QAction::triggered, window, [builder, model, target] {
@@ -295,6 +309,14 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
       std::optional<std::string> title =
           row_title_for_state(item->row_id, state.value_or(WexoDocState::empty()), *facts);
       if (title) action->setText(menu_text(localized_menu_title(*title)));
+    }
+    if (const WexoMenuRowCommand* command = command_for(*item, window)) {
+      if (command->title) action->setText(menu_text(localized_menu_title(command->title(*item, window))));
+      if (command->checked) {
+        action->setCheckable(true);
+        action->setChecked(command->checked(*item, window));
+        continue;
+      }
     }
     if (!action->isCheckable()) continue;
     if (!item->palette.empty()) {

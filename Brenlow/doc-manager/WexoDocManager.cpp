@@ -5,6 +5,9 @@
 #include "Brenlow/doc-manager/WexoMasterSeeding.h"
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+#include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
+#include "Brenlow/doc-manager/WexoSelectCriteriaRoad.h"
+#include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoPathfinderRoads.h"
 #include "Brenlow/doc-manager/WexoQuickMaskVM.h"
@@ -111,6 +114,9 @@ WexoDocManager::WexoDocManager()
       raster_export_roads_(std::make_unique<WexoRasterExportRoads>(*this)),
       quick_save_road_(std::make_unique<WexoQuickSaveRoad>(*this)),
       vector_edit_roads_(std::make_unique<WexoVectorEditRoads>(*this)),
+      vector_object_roads_(std::make_unique<WexoVectorObjectRoads>(*this)),
+      select_criteria_(std::make_unique<WexoSelectCriteriaRoad>(*this)),
+      artwork_paste_(std::make_unique<WexoArtworkPasteRoad>(*this)),
       vector_place_roads_(std::make_unique<WexoVectorPlaceRoads>(*this)),
       pathfinder_roads_(std::make_unique<WexoPathfinderRoads>(*this)) {}
 

@@ -79,6 +79,9 @@ class WexoMCPToolRoads;
 class WexoQuickSaveRoad;
 class WexoRasterExportRoads;
 class WexoVectorEditRoads;
+class WexoVectorObjectRoads;
+class WexoSelectCriteriaRoad;
+class WexoArtworkPasteRoad;
 class WexoVectorPlaceRoads;
 class WexoSelectCommands;
 class WexoSelectionRefresh;
@@ -414,6 +417,12 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   WexoQuickSaveRoad& quick_save_road() { return *quick_save_road_; }
   // The Edit and View menu commands of vector windows.
   WexoVectorEditRoads& vector_edit_roads() { return *vector_edit_roads_; }
+  // The Object menu commands of vector windows.
+  WexoVectorObjectRoads& vector_object_roads() { return *vector_object_roads_; }
+  // Edit ▸ Select ▸ criteria of vector windows.
+  WexoSelectCriteriaRoad& select_criteria() { return *select_criteria_; }
+  // Edit ▸ Paste Artwork of vector windows.
+  WexoArtworkPasteRoad& artwork_paste() { return *artwork_paste_; }
   // File ▸ Place and Place Image… of vector windows.
   WexoVectorPlaceRoads& vector_place_roads() { return *vector_place_roads_; }
   WexoPathfinderRoads& pathfinder_roads() { return *pathfinder_roads_; }
@@ -465,6 +474,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   const std::unique_ptr<WexoRasterExportRoads> raster_export_roads_;
   const std::unique_ptr<WexoQuickSaveRoad> quick_save_road_;
   const std::unique_ptr<WexoVectorEditRoads> vector_edit_roads_;
+  const std::unique_ptr<WexoVectorObjectRoads> vector_object_roads_;
+  const std::unique_ptr<WexoSelectCriteriaRoad> select_criteria_;
+  const std::unique_ptr<WexoArtworkPasteRoad> artwork_paste_;
   const std::unique_ptr<WexoVectorPlaceRoads> vector_place_roads_;
   const std::unique_ptr<WexoPathfinderRoads> pathfinder_roads_;
   std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;

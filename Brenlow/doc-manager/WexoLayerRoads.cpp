@@ -24,6 +24,9 @@
 #include "Brenlow/models/window-controller/WexoLayerMaskCommands.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
+#include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/models/menus/WexoMenuEntry.h"
+#include "Brenlow/models/menus/WexoMenuGate.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/windowing/desktop_handlers.h"
@@ -326,13 +329,21 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   t["x_layer_merge_down"] = layer_row(&WexoLayerMenuCommands::mergeDown, active_layered);
   t["x_layer_merge_visible"] = layer_row(&WexoLayerMenuCommands::mergeVisible, layered_mode);
   t["x_layer_flatten"] = layer_row(&WexoLayerMenuCommands::flatten, nullptr);
-  for (const auto& [action, how] : {std::pair{"x_bring_to_front", 0}, {"x_bring_forward", 1},
-                                    {"x_send_backward", 2}, {"x_send_to_back", 3}}) {
+  // Object ▸ Arrange sends these too: they answer by the Layer rows' gates
+  // (a Background does not move), wherever the row stands.
+  for (const auto& [action, how, id] :
+       {std::tuple{"x_bring_to_front", 0, "arrange-bring-to-front"}, {"x_bring_forward", 1, "arrange-bring-forward"},
+        {"x_send_backward", 2, "arrange-send-backward"}, {"x_send_to_back", 3, "arrange-send-to-back"}}) {
     const int order = how;
+    const WexoMenuEntry* row = WexoMenuGate::entry_with_id(id);
+    const auto can = layer_row(nullptr, active_layered).validate;
     t[action] = {[raster, order](WexoMenuBuilder&, const auto&, QWidget* w) {
                    if (WexoDocManager* c = raster(w)) c->layer_roads().layerCommands().arrange(order);
                  },
-                 layer_row(nullptr, active_layered).validate};
+                 [raster, can, row](const WexoMenuBarItem& item, QWidget* w) {
+                   WexoDocManager* c = raster(w);
+                   return c && can(item, w) && (!row || row->is_enabled(c->doc_state_memo().current()));
+                 }};
   }
   const LayerCan smart_object = [](skiabridge::RasterSession& m) {
     return m.activeLayerKind() == photodoc::kSmartObjectLayer + 1;

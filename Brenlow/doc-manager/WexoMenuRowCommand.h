@@ -36,6 +36,11 @@ struct WexoMenuRowCommand {
   // A submenu whose rows are made as it opens (Open Recent, Filter ▸
   // Plug-ins): sets `menu` up for `window` once, as the menu bar is built.
   std::function<void(WexoMenuBuilder&, QMenu*, QMainWindow*)> bindSubmenu;
+  // Show/hide pairs: the title the row reads now.
+  std::function<std::string(const WexoMenuBarItem&, QWidget*)> title;
+  // On/off switches: whether the row shows its check mark; a row with this
+  // is checkable.
+  std::function<bool(const WexoMenuBarItem&, QWidget*)> checked;
 };
 
 // One job's commands by action. The list keeps views of its keys: they are

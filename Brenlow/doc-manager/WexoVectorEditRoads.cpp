@@ -1,6 +1,7 @@
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"

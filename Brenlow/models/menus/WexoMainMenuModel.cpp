@@ -12,6 +12,7 @@
 #include "Brenlow/models/menus/WexoMenuEntry.h"
 #include "Brenlow/models/menus/raster_menu_rows.h"
 #include "Brenlow/models/menus/menu_localisation.h"
+#include "Brenlow/models/menus/vector_menus.h"
 #include "platform/log.h"
 #include "platform/user_defaults.h"
 
@@ -128,9 +129,6 @@ std::vector<WexoMenuBarItem> file_menu() {
   return v;
 }
 
-// The vector window's text commands.
-std::vector<WexoMenuBarItem> type_menu() { return {item("Create Outlines", "x_create_outlines", "o", shift | cmd)}; }
-
 std::vector<WexoMenuBarItem> select_submenu() {
   std::vector<WexoMenuBarItem> v;
   auto row = [](const char* title, const char* key, unsigned modifiers, const char* id) {
@@ -184,6 +182,7 @@ std::vector<WexoMenuBarItem> edit_menu() {
   v.push_back(item("Paste", "paste:", "v"));
   v.push_back(item("Paste In Front", "x_paste_in_front", "f"));
   v.push_back(item("Paste In Back", "x_paste_in_back", "b"));
+  v.push_back(item("Paste Artwork", "x_paste_illustrator"));
   add_row(v, "clear");
   v.push_back(separator());
   v.push_back(item("Select All", "x_select_all", "a"));
@@ -197,7 +196,9 @@ std::vector<WexoMenuBarItem> edit_menu() {
   for (const char* id : {"copy-merged", "paste-into", "paste-behind", "paste-controls", "fill", "stroke", "crop",
                          "free-transform", "layer-transform", "edit-after-crop", "define-brush", "define-pattern",
                          "assign-profile", "convert-profile"}) {
+    const std::size_t before = v.size();
     add_row(v, id);
+    for (std::size_t k = before; k < v.size(); ++k) v[k].raster_only = true;
   }
   v.push_back(separator());
   v.push_back(item("Settings…", "showAppSettings:", ",", cmd));
@@ -238,6 +239,8 @@ std::vector<WexoMenuBarItem> view_menu() {
   v.push_back(item("Fit Layer(s) In Window", "x_zoom_fit_layers_menu"));
   v.push_back(item("200%", "x_zoom_200_menu"));
   v.push_back(item("Print Size", "x_zoom_print_size_menu"));
+  v.push_back(separator());
+  for (WexoMenuBarItem& row : vector_view_rows()) v.push_back(std::move(row));
   v.push_back(separator());
   // Its rows are the looks and colour spaces that ship, made as it opens.
   WexoMenuBarItem proof = submenu("Color Proof", {});
@@ -425,8 +428,10 @@ const std::vector<WexoMenuBarMenu>& main_menu_model() {
         {"Layer", rows_menu(raster_layer_rows())},
         {"Select", rows_menu(raster_select_rows())},
         {"Filter", filter_menu()},
-        {"Type", type_menu()},
         {"View", view_menu()},
+        {"Object", vector_object_menu()},
+        {"Type", vector_type_menu()},
+        {"Effect", vector_effect_menu()},
         {"Window", window_menu()},
         {"Help", help_menu()},
     };

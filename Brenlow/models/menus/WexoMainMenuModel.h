@@ -35,6 +35,8 @@ struct WexoMenuBarItem {
   std::string tip;
   bool separator = false;
   bool checkable = false;
+  // A raster row of a shared menu: a vector window does not show it.
+  bool raster_only = false;
   bool submenu = false;
   std::vector<WexoMenuBarItem> children;
 
@@ -47,7 +49,7 @@ struct WexoMenuBarMenu {
 };
 
 // The whole menu bar: File, Edit, Mode, Image, Layer, Select, Filter, View,
-// Window, Help. The shortcut policy has been applied.
+// Object, Type, Effect, Window, Help. The shortcut policy has been applied.
 const std::vector<WexoMenuBarMenu>& main_menu_model();
 
 // Gives the chords of the raster rows (Image, Layer, Select and Filter, with

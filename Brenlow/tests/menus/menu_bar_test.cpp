@@ -100,8 +100,8 @@ TEST_F(MenuBar, every_window_shows_the_menus_in_product_order) {
   WexoMenuBuilder::current()->install_menu_bar(&window);
   QStringList titles;
   for (QAction* top : window.menuBar()->actions()) titles << top->text();
-  EXPECT_EQ(titles, (QStringList{"File", "Edit", "Mode", "Image", "Layer", "Select", "Filter", "Type", "View",
-                                 "Window", "Help"}));
+  EXPECT_EQ(titles, (QStringList{"File", "Edit", "Mode", "Image", "Layer", "Select", "Filter", "View", "Object",
+                                 "Type", "Effect", "Window", "Help"}));
   QAction* via_copy = find(window.menuBar(), {"Layer", "New", "Layer Via Copy"});
   ASSERT_TRUE(via_copy);
   EXPECT_EQ(via_copy->shortcut(), QKeySequence("Ctrl+J"));

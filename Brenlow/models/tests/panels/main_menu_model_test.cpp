@@ -99,8 +99,8 @@ TEST(MainMenuModel, a_menu_lists_each_command_once) {
 TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chords) {
   std::vector<std::string> titles;
   for (const WexoMenuBarMenu& menu : main_menu_model()) titles.push_back(menu.title);
-  EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Mode", "Image", "Layer", "Select", "Filter", "Type",
-                                              "View", "Window", "Help"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Mode", "Image", "Layer", "Select", "Filter", "View",
+                                              "Object", "Type", "Effect", "Window", "Help"}));
   std::map<std::string, const WexoMenuBarItem*> by_path;
   for (const WexoMenuBarEntry& entry : menu_bar_entries(main_menu_model())) by_path[entry.path] = entry.item;
   ASSERT_TRUE(by_path.count("Image ▸ Posterize…"));
@@ -131,6 +131,14 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
   EXPECT_EQ(palette_menu_items().size(), 28u);
   EXPECT_EQ(by_path["Window ▸ Links"]->action, "x_toggle_links_palette");
   EXPECT_EQ(by_path["Window ▸ Links"]->palette, "Links");
+  // The vector editor's own menus; a row whose command comes later says so.
+  for (const char* path : {"Object ▸ Arrange ▸ Bring to Front", "Object ▸ Group", "Object ▸ Hide ▸ Show All",
+                           "Object ▸ Compound Path ▸ Make", "Object ▸ Clipping Mask ▸ Release",
+                           "Object ▸ Crop Marks ▸ Make", "Object ▸ Blend ▸ Make", "Object ▸ Pathfinder ▸ Divide",
+                           "Type ▸ Create Outlines", "View ▸ Outline", "View ▸ Display Performance ▸ Typical"})
+    EXPECT_TRUE(by_path.count(path)) << path;
+  EXPECT_EQ(by_path["Object ▸ Blend ▸ Blend Options…"]->tip.rfind("Not available yet", 0), 0u);
+  EXPECT_EQ(by_path["Type ▸ Fit Headline"]->tip.rfind("Not available yet", 0), 0u);
   EXPECT_EQ(by_path["Window ▸ AI Script Console"]->action, "x_toggle_ai_script_console");
   EXPECT_EQ(by_path["Window ▸ AI Script Console"]->palette, "AI Script Console");
 

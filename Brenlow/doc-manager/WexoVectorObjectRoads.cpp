@@ -1,0 +1,151 @@
+#include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
+
+#include <algorithm>
+
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "platform/user_defaults.h"
+
+namespace brenlow {
+
+namespace {
+
+// The actions this job answers, in Object menu order.
+constexpr std::string_view kActions[] = {
+    "x_bring_to_front", "x_bring_forward",    "x_send_backward",   "x_send_to_back",      "x_group",
+    "x_ungroup",        "x_convert_to_path",  "x_lock_selection",  "x_unlock_all",        "x_hide_selection",
+    "x_show_all",       "x_expand_appearance", "x_object_join",    "x_compound_make",     "x_compound_release",
+    "x_blend_make",     "x_blend_release",    "x_mask_make",       "x_mask_release",      "x_crop_marks_make",
+    "x_crop_marks_release", "x_pathfinder:",
+};
+
+bool is_boolean_op(std::string_view op) {
+  return op == "unite" || op == "subtract" || op == "intersect" || op == "exclude" || op == "subtract_back";
+}
+
+}  // namespace
+
+WexoSkiaEngine* WexoVectorObjectRoads::engine() const {
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.native_engine() : nullptr;
+}
+
+bool WexoVectorObjectRoads::hasSelection() const {
+  WexoSkiaEngine* e = engine();
+  return e && !e->native_model->masterSelectionNids().empty();
+}
+
+bool WexoVectorObjectRoads::selectionIsGroup() const {
+  if (!hasSelection()) return false;
+  const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
+  if (!panel || !panel->has_selection) return false;
+  const auto grouping = [](const std::optional<std::string>& tag) { return tag == "g" || tag == "a"; };
+  return grouping(panel->tagName) ||
+         std::any_of(panel->svgMultiElements.begin(), panel->svgMultiElements.end(),
+                     [&](const SVGElement& element) { return grouping(element.tag); });
+}
+
+std::int64_t WexoVectorObjectRoads::blendSteps() {
+  const std::int64_t stored = platform::UserDefaults::shared().get_int_reading("wexo_blend_steps", 0);
+  return stored <= 0 ? 8 : std::min<std::int64_t>(stored, 256);
+}
+
+bool WexoVectorObjectRoads::canRun(std::string_view action, std::string_view variant) const {
+  WexoSkiaEngine* e = engine();
+  if (!e) return false;
+  if (action == "x_show_all" || action == "x_unlock_all") return true;
+  if (action == "x_ungroup") return selectionIsGroup();
+  // The engine's own answers for the commands that need more than a
+  // selection; they read the master, so they hold for the menu as opened.
+  if (action == "x_blend_make") return e->js_blend_caps_a().make;
+  if (action == "x_blend_release") return e->js_blend_caps_a().release;
+  if (action == "x_crop_marks_make") return e->js_crop_marks_caps_a().make;
+  if (action == "x_crop_marks_release") return e->js_crop_marks_caps_a().release;
+  if (action == "x_mask_make") return e->js_clip_caps_a().make;
+  if (action == "x_mask_release") return e->js_clip_caps_a().release;
+  if (action == "x_expand_appearance") return e->js_can_expand_appearance_a();
+  if (action == "x_pathfinder:") {
+    const WexoSkiaEngine::PathfinderOperands operands = e->js_pathfinder_operands_a();
+    if (operands.total < 2 || operands.total != operands.boolable) return false;
+    return variant != "divide" || operands.total == 2;
+  }
+  return hasSelection();
+}
+
+void WexoVectorObjectRoads::refuse(const char* sentence) { manager_.present_error(sentence); }
+
+void WexoVectorObjectRoads::run(std::string_view action, std::string_view variant) {
+  WexoSkiaEngine* e = engine();
+  if (!e) return;
+  if (action == "x_bring_to_front") {
+    e->js_z_order_a("top");
+  } else if (action == "x_bring_forward") {
+    e->js_z_order_a("up");
+  } else if (action == "x_send_backward") {
+    e->js_z_order_a("down");
+  } else if (action == "x_send_to_back") {
+    e->js_z_order_a("bottom");
+  } else if (action == "x_group") {
+    e->js_group_a();
+  } else if (action == "x_ungroup") {
+    e->js_ungroup_a();
+  } else if (action == "x_convert_to_path") {
+    e->js_convert_to_path_a();
+  } else if (action == "x_lock_selection") {
+    e->js_lock_selection_a();
+  } else if (action == "x_unlock_all") {
+    e->js_unlock_all_a();
+  } else if (action == "x_hide_selection") {
+    e->js_hide_selection_a();
+  } else if (action == "x_show_all") {
+    e->js_show_all_a();
+  } else if (action == "x_expand_appearance") {
+    e->js_expand_appearance_a();
+  } else if (action == "x_object_join") {
+    e->js_path_join_a();
+  } else if (action == "x_compound_make") {
+    e->js_compound_make_a();
+  } else if (action == "x_compound_release") {
+    e->js_compound_release_a();
+  } else if (action == "x_blend_make") {
+    if (e->js_blend_make_a(blendSteps()) <= 0) refuse("Blend: select at least two shapes or paths to blend between.");
+  } else if (action == "x_blend_release") {
+    if (e->js_blend_release_a() <= 0) refuse("Release Blend: select a blend to release.");
+  } else if (action == "x_mask_make") {
+    e->js_clip_make_a();
+  } else if (action == "x_mask_release") {
+    e->js_clip_release_a();
+  } else if (action == "x_crop_marks_make") {
+    if (!e->js_crop_marks_make_a()) refuse("Crop Marks: select the artwork the marks should frame.");
+  } else if (action == "x_crop_marks_release") {
+    if (!e->js_crop_marks_release_a()) refuse("Release Crop Marks: this document has no crop marks.");
+  } else if (action == "x_pathfinder:") {
+    if (is_boolean_op(variant)) {
+      e->js_pathfinder_a(variant);
+    } else {
+      e->js_pathfinder_ex_a(variant);
+    }
+  }
+}
+
+WexoMenuRowCommands WexoVectorObjectRoads::menuCommands() {
+  WexoMenuRowCommands t;
+  const auto vector = [](QWidget* w) -> WexoVectorObjectRoads* {
+    WexoDocManager* c = document_controller(w);
+    return c && c->vector_object_roads().applies() ? &c->vector_object_roads() : nullptr;
+  };
+  for (std::string_view action : kActions) {
+    t[action] = {[vector, action](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                   if (WexoVectorObjectRoads* roads = vector(w)) roads->run(action, item.row_id);
+                 },
+                 [vector, action](const WexoMenuBarItem& item, QWidget* w) {
+                   WexoVectorObjectRoads* roads = vector(w);
+                   return roads && roads->canRun(action, item.row_id);
+                 },
+                 nullptr, [vector](QWidget* w) { return vector(w) != nullptr; }};
+  }
+  return t;
+}
+
+}  // namespace brenlow

@@ -1,0 +1,19 @@
+#pragma once
+
+// The vector editor's own menus: Object, Type and Effect, and the vector
+// rows of the View menu. Rows whose command has not come yet stand in the
+// menu disabled, their tip saying why.
+
+#include <vector>
+
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
+
+namespace brenlow {
+
+std::vector<WexoMenuBarItem> vector_object_menu();
+std::vector<WexoMenuBarItem> vector_type_menu();
+std::vector<WexoMenuBarItem> vector_effect_menu();
+// Outline / Preview, Hide Edges and Display Performance, in View order.
+std::vector<WexoMenuBarItem> vector_view_rows();
+
+}  // namespace brenlow

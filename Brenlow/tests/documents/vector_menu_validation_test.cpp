@@ -1,0 +1,330 @@
+// The menu bar of a document window as it opens: which rows are enabled,
+// how switches are titled and checked, in vector windows with and without
+// a selection and in a raster window; and what the View switches do.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Brenlow/AppDelegate.h"
+#include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoAutoRecovery.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoLinksVM.h"
+#include "Brenlow/doc-manager/WexoQuitReview.h"
+#include "Brenlow/doc-manager/WexoSelectCriteriaRoad.h"
+#include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+#include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
+#include "Brenlow/tests/open_document.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "Brenlow/models/selection/SVGSelectedPanel.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include <QImage>
+#include <QString>
+#include "platform/atomic_file.h"
+#include "platform/user_defaults.h"
+#include "testing/temp_dir.h"
+#include "vector-engine/scene/scene.h"
+
+namespace brenlow {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* kShapes =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+    "<g id=\"L1\"><title>Layer 1</title>"
+    "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+    "<rect id=\"b\" x=\"50\" y=\"20\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+    "</g></svg>";
+
+class MenuValidation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    WexoQuitReview::reset();
+    delegate_ = quiet_test_delegate();
+    if (!WexoMenuBuilder::current()) builder_ = std::make_unique<WexoMenuBuilder>();
+    WexoMenuBuilder::current()->build_main_menu();
+    for (const char* key : kKeys) platform::UserDefaults::shared().remove(key);
+    WexoDocManager::bounding_box_hidden = false;
+  }
+  void TearDown() override {
+    for (const char* key : kKeys) platform::UserDefaults::shared().remove(key);
+    WexoAutoRecovery::shared().reset();
+    delegate_.reset();
+    run_events_for(20ms);
+    WexoQuitReview::reset();
+  }
+
+  Document* open(const char* name) {
+    const std::filesystem::path path = dir_ / name;
+    EXPECT_TRUE(platform::write_file_atomically(path, kShapes));
+    Document* document = open_booted_document(delegate_->doc_controller, path);
+    if (document) WexoMenuBuilder::current()->install_menu_bar(window(document));
+    return document;
+  }
+
+  static QMainWindow* window(Document* document) { return document->windowController(); }
+
+  static void select_all(Document* document) {
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    master.masterScene()->selection = master.masterNodeIdsForNids(master.masterSelectAllNids(std::nullopt));
+  }
+
+  // The row at `path` of the window's menu bar, its menus opened on the way.
+  static QAction* open_row(Document* document, const std::vector<std::string>& path) {
+    QList<QAction*> actions = window(document)->menuBar()->actions();
+    QAction* found = nullptr;
+    for (const std::string& title : path) {
+      found = nullptr;
+      for (QAction* a : actions) {
+        // A second holder of a chord shows it after a tab.
+        if (a->text().replace("&&", "&").section('\t', 0, 0).toStdString() == title) found = a;
+      }
+      if (!found) return nullptr;
+      if (QMenu* menu = found->menu()) {
+        emit menu->aboutToShow();
+        actions = menu->actions();
+      }
+    }
+    return found;
+  }
+
+  static constexpr const char* kKeys[] = {"wexo_show_grid", "wexo_snap_grid", "wexo_snap_point", "wexo_smart_guides",
+                                          "wexo_hide_guides", "wexo_hide_edges", "WexoDisplayPerformance"};
+  korvi::testing::TempDir dir_;
+  std::unique_ptr<AppDelegate> delegate_;
+  std::unique_ptr<WexoMenuBuilder> builder_;
+};
+
+TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
+  Document* none = open("none.svg");
+  Document* selected = open("selected.svg");
+  Document* raster = open("raster.svg");
+  ASSERT_TRUE(none && selected && raster);
+  select_all(selected);
+  std::string error;
+  ASSERT_TRUE(raster->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error)) << error;
+  run_events_for(50ms);
+
+  struct Case {
+    std::vector<std::string> path;
+    bool vector_without_selection, vector_with_selection, raster_rgb;
+  };
+  const Case cases[] = {
+      {{"Object", "Group"}, false, true, false},
+      {{"Object", "Ungroup"}, false, false, false},
+      // A raster window's only layer is its Background, which does not move.
+      {{"Object", "Arrange", "Send to Back"}, false, true, false},
+      {{"Object", "Hide", "Show All"}, true, true, false},
+      {{"Object", "Compound Path", "Make"}, false, true, false},
+      {{"Object", "Blend", "Make"}, false, true, false},
+      {{"Object", "Blend", "Release"}, false, false, false},
+      {{"Object", "Pathfinder", "Unite"}, false, true, false},
+      {{"Object", "Pathfinder", "Divide"}, false, true, false},
+      {{"Object", "Blend", "Blend Options…"}, false, false, false},
+      {{"Object", "Expand…"}, false, false, false},
+      {{"Type", "Fit Headline"}, false, false, false},
+      {{"Edit", "Select", "Same Fill Color"}, false, true, false},
+      {{"Edit", "Select", "Masks"}, true, true, false},
+      {{"Edit", "Select", "Select Again"}, false, false, false},
+      {{"View", "Outline"}, true, true, true},
+      {{"View", "200%"}, true, true, true},
+      {{"View", "Print Size"}, true, true, true},
+      {{"View", "Fit Layer(s) In Window"}, true, true, false},
+      {{"View", "Show Grid"}, true, true, true},
+      {{"View", "Smart Guides"}, true, true, true},
+  };
+  for (const Case& c : cases) {
+    std::string where;
+    for (const std::string& part : c.path) where += (where.empty() ? "" : " > ") + part;
+    SCOPED_TRACE(where);
+    const bool expected[] = {c.vector_without_selection, c.vector_with_selection, c.raster_rgb};
+    Document* windows[] = {none, selected, raster};
+    for (int k = 0; k < 3; ++k) {
+      QAction* row = open_row(windows[k], c.path);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->isEnabled(), expected[k]) << "window " << k;
+    }
+  }
+  // A vector window's Edit menu shows its own rows, not the raster ones greyed.
+  for (const std::vector<std::string>& path :
+       {std::vector<std::string>{"Edit", "Copy Merged"}, {"Edit", "Fill…"}, {"Edit", "Free Transform"}}) {
+    QAction* vector_row = open_row(selected, path);
+    QAction* raster_row = open_row(raster, path);
+    ASSERT_TRUE(vector_row && raster_row) << path.back();
+    EXPECT_FALSE(vector_row->isVisible()) << path.back();
+    EXPECT_TRUE(raster_row->isVisible()) << path.back();
+  }
+  EXPECT_TRUE(open_row(selected, {"Edit", "Paste In Front"})->isVisible());
+  // A row whose command comes later says why it is off.
+  QAction* options = open_row(none, {"Object", "Blend", "Blend Options…"});
+  ASSERT_NE(options, nullptr);
+  EXPECT_TRUE(options->toolTip().startsWith("Not available yet"));
+}
+
+TEST_F(MenuValidation, switches_flip_every_window_and_show_their_state) {
+  Document* first = open("first.svg");
+  Document* second = open("second.svg");
+  ASSERT_TRUE(first && second);
+  platform::UserDefaults& defaults = platform::UserDefaults::shared();
+
+  // Fresh: smart guides and point snapping on, grid snapping off.
+  EXPECT_TRUE(open_row(first, {"View", "Smart Guides"})->isChecked());
+  EXPECT_TRUE(open_row(first, {"View", "Snap To Point"})->isChecked());
+  EXPECT_FALSE(open_row(first, {"View", "Snap To Grid"})->isChecked());
+  open_row(first, {"View", "Snap To Point"})->trigger();
+  EXPECT_EQ(defaults.get_json("wexo_snap_point"), false) << "the first flip of an unset switch stores off";
+  open_row(first, {"View", "Snap To Point"})->trigger();
+  EXPECT_EQ(defaults.get_json("wexo_snap_point"), true);
+
+  // Show Grid from one window retitles the row in both.
+  open_row(first, {"View", "Show Grid"})->trigger();
+  EXPECT_TRUE(defaults.get_bool("wexo_show_grid", false));
+  EXPECT_NE(open_row(second, {"View", "Hide Grid"}), nullptr);
+  EXPECT_EQ(open_row(second, {"View", "Show Grid"}), nullptr);
+
+  open_row(first, {"View", "Guides", "Hide Guides"})->trigger();
+  EXPECT_NE(open_row(first, {"View", "Guides", "Show Guides"}), nullptr);
+  open_row(first, {"View", "Hide Bounding Box"})->trigger();
+  EXPECT_TRUE(WexoDocManager::bounding_box_hidden);
+  EXPECT_NE(open_row(second, {"View", "Show Bounding Box"}), nullptr);
+  open_row(first, {"View", "Show Bounding Box"})->trigger();
+
+  // Outline is each window's own.
+  open_row(first, {"View", "Outline"})->trigger();
+  EXPECT_TRUE(first->doc_gui->is_wireframe);
+  EXPECT_FALSE(second->doc_gui->is_wireframe);
+  EXPECT_NE(open_row(first, {"View", "Preview"}), nullptr);
+  open_row(first, {"View", "Preview"})->trigger();
+  EXPECT_FALSE(first->doc_gui->is_wireframe);
+
+  // Display Performance: one row checked, the stored one (absent: Typical).
+  EXPECT_TRUE(open_row(first, {"View", "Display Performance", "Typical"})->isChecked());
+  open_row(first, {"View", "Display Performance", "Fast"})->trigger();
+  EXPECT_EQ(defaults.get_string("WexoDisplayPerformance", ""), "fast");
+  EXPECT_TRUE(open_row(second, {"View", "Display Performance", "Fast"})->isChecked());
+  EXPECT_FALSE(open_row(second, {"View", "Display Performance", "Typical"})->isChecked());
+}
+
+TEST_F(MenuValidation, print_size_and_zoom_rows_set_the_canvas_zoom) {
+  struct Case {
+    double dpi;
+    std::optional<double> percent;
+  };
+  for (const Case& c : {Case{300, 24}, {72, 100}, {0, std::nullopt}, {-5, std::nullopt},
+                        {std::numeric_limits<double>::infinity(), std::nullopt}}) {
+    EXPECT_EQ(WexoViewSwitchRoads::printSizePercent(c.dpi), c.percent) << c.dpi;
+  }
+  Document* document = open("zoom.svg");
+  ASSERT_NE(document, nullptr);
+  open_row(document, {"View", "200%"})->trigger();
+  run_events_for(30ms);
+  EXPECT_NEAR(document->doc_gui->canvas()->zoomPercent(), 200, 0.01);
+}
+
+TEST_F(MenuValidation, select_again_repeats_the_last_criterion_that_selected) {
+  Document* document = open("criteria.svg");
+  ASSERT_NE(document, nullptr);
+  WexoSelectCriteriaRoad& road = document->doc_gui->select_criteria();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  EXPECT_FALSE(road.select("again")) << "nothing ran yet";
+  EXPECT_FALSE(road.againAvailable());
+  EXPECT_FALSE(road.select("fill")) << "no reference object";
+  EXPECT_FALSE(road.againAvailable());
+
+  std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
+  ASSERT_EQ(nids.size(), 2u);
+  master.masterScene()->selection = master.masterNodeIdsForNids({nids[0]});
+  ASSERT_TRUE(road.select("fill"));
+  EXPECT_EQ(master.masterSelectionNids().size(), 2u) << "both rects share the red fill";
+  EXPECT_EQ(road.lastKind(), "fill");
+  master.masterScene()->selection = master.masterNodeIdsForNids({nids[1]});
+  EXPECT_TRUE(open_row(document, {"Edit", "Select", "Select Again"})->isEnabled());
+  open_row(document, {"Edit", "Select", "Select Again"})->trigger();
+  EXPECT_EQ(master.masterSelectionNids().size(), 2u);
+  EXPECT_EQ(road.lastKind(), "fill");
+}
+
+// Edit Original opens the selected image's own linked file, and only a
+// picture: a program or a desktop entry named by a link is never started.
+TEST_F(MenuValidation, edit_original_opens_only_a_linked_picture) {
+  Document* document = open("linked.svg");
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  controller.svg_links_vm->doc = controller.weak_from_this();
+  ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString((dir_ / "photo.png").string())));
+  ASSERT_TRUE(platform::write_file_atomically(dir_ / "tool.sh", "#!/bin/sh\necho hi\n"));
+  std::filesystem::permissions(dir_ / "tool.sh", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(platform::write_file_atomically(dir_ / "photo.desktop", "[Desktop Entry]\nType=Application\nExec=true\n"));
+  std::vector<std::string> opened, alerts;
+  WexoLinkDesktop::open = [&](const std::filesystem::path& file) {
+    opened.push_back(file.filename().string());
+    return true;
+  };
+  WexoLinkDesktop::alert = [&](const std::string&, const std::string& text) { alerts.push_back(text); };
+
+  const auto select_image = [&](const char* id) {
+    SVGSelectedPanel panel;
+    panel.has_selection = true;
+    panel.tagName = "image";
+    SVGElement element;
+    element.tag = "image";
+    element.attributes = SVGAttributes{};
+    element.attributes->id = id;
+    panel.svgElement = element;
+    controller.svg_info_panel_sui_vm->set_svg_panel(panel);
+  };
+  const auto link = [](const char* id, const std::string& path, bool linked, bool missing) {
+    WexoLinkItem item;
+    item.id = id;
+    item.link = path;
+    item.linked = linked;
+    item.missing = missing;
+    return item;
+  };
+  controller.svg_links_vm->links.set({link("photo", (dir_ / "photo.png").string(), true, false),
+                                      link("program", (dir_ / "tool.sh").string(), true, false),
+                                      link("entry", (dir_ / "photo.desktop").string(), true, false),
+                                      link("embedded", "", false, false),
+                                      link("gone", (dir_ / "gone.png").string(), true, true)});
+  struct Case {
+    const char* id;
+    bool enabled;
+    const char* opens;  // nullptr: nothing is opened
+  };
+  for (const Case& c : {Case{"photo", true, "photo.png"}, {"program", true, nullptr}, {"entry", true, nullptr},
+                        {"embedded", false, nullptr}, {"gone", false, nullptr}, {"unknown", false, nullptr}}) {
+    SCOPED_TRACE(c.id);
+    select_image(c.id);
+    opened.clear();
+    QAction* row = open_row(document, {"Edit", "Edit Original"});
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->isEnabled(), c.enabled);
+    controller.vector_edit_roads().editOriginal();
+    EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.opens} : std::vector<std::string>{});
+  }
+  EXPECT_EQ(alerts.size(), 2u) << "the program and the desktop entry are refused aloud";
+  WexoLinkDesktop::reset();
+}
+
+}  // namespace
+}  // namespace brenlow

@@ -1,0 +1,178 @@
+// The Object menu rows of a vector window run one engine step each, are
+// enabled only when they can act, and present the refusal sentences.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Brenlow/AppDelegate.h"
+#include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoAutoRecovery.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoQuitReview.h"
+#include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "Brenlow/tests/open_document.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "platform/atomic_file.h"
+#include "platform/user_defaults.h"
+#include "testing/temp_dir.h"
+#include "vector-engine/scene/scene.h"
+
+namespace brenlow {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* kShapes =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+    "<g id=\"L1\"><title>Layer 1</title>"
+    "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+    "<rect id=\"b\" x=\"20\" y=\"20\" width=\"20\" height=\"20\" fill=\"#0000ff\"/>"
+    "</g></svg>";
+
+std::vector<std::string> shown_messages() {
+  std::vector<std::string> found;
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+      found.push_back(box->text().toStdString());
+      box->close();
+    }
+  }
+  return found;
+}
+
+WexoMenuBarItem row(const char* action, const char* variant = "") {
+  WexoMenuBarItem item;
+  item.title = action;
+  item.action = action;
+  item.row_id = variant;
+  return item;
+}
+
+class VectorObjectRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    WexoQuitReview::reset();
+    delegate_ = quiet_test_delegate();
+  }
+  void TearDown() override {
+    shown_messages();
+    WexoAutoRecovery::shared().reset();
+    delegate_.reset();
+    run_events_for(20ms);
+    WexoQuitReview::reset();
+  }
+
+  Document* open(const char* text) {
+    const std::filesystem::path path = dir_ / "shapes.svg";
+    EXPECT_TRUE(platform::write_file_atomically(path, text));
+    return open_booted_document(delegate_->doc_controller, path);
+  }
+
+  // Selects the first `count` of the page's objects.
+  static void select(Document* document, std::size_t count) {
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
+    nids.resize(std::min(count, nids.size()));
+    master.masterScene()->selection = master.masterNodeIdsForNids(nids);
+  }
+
+  korvi::testing::TempDir dir_;
+  std::unique_ptr<AppDelegate> delegate_;
+};
+
+TEST_F(VectorObjectRows, each_row_is_one_step_and_off_without_a_selection) {
+  Document* document = open(kShapes);
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  WexoMenuBuilder builder;
+  const auto enabled = [&](const WexoMenuBarItem& item) { return WexoMenuBuilder::validate_item(item, window); };
+
+  // Nothing selected: the selection rows are off, Show All and Unlock All on.
+  for (const char* action : {"x_bring_to_front", "x_group", "x_ungroup", "x_convert_to_path", "x_hide_selection",
+                             "x_lock_selection", "x_compound_make", "x_mask_make", "x_blend_make", "x_object_join"})
+    EXPECT_FALSE(enabled(row(action))) << action;
+  EXPECT_TRUE(enabled(row("x_show_all")));
+  EXPECT_TRUE(enabled(row("x_unlock_all")));
+
+  struct Case {
+    const char* action;
+    const char* variant;
+    const char* label;  // the undo step the row makes
+  };
+  const Case cases[] = {
+      {"x_bring_to_front", "", nullptr}, {"x_send_to_back", "", nullptr},   {"x_group", "", nullptr},
+      {"x_compound_make", "", nullptr},  {"x_blend_make", "", "Make Blend"}, {"x_pathfinder:", "unite", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    select(document, 2);
+    ASSERT_TRUE(enabled(row(c.action, c.variant)));
+    const auto before = master.undoCursor();
+    builder.perform_item(row(c.action, c.variant), window);
+    run_events_for(50ms);
+    ASSERT_EQ(master.undoCursor(), before + 1) << "one step";
+    if (c.label) EXPECT_EQ(master.undoStackLabels().at(static_cast<std::size_t>(before)), c.label);
+    EXPECT_TRUE(shown_messages().empty());
+    document->doc_gui->divuz_undo();
+    run_events_for(50ms);
+  }
+}
+
+TEST_F(VectorObjectRows, blend_steps_follow_the_stored_count) {
+  platform::UserDefaults& defaults = platform::UserDefaults::shared();
+  struct Case {
+    std::optional<std::int64_t> stored;
+    std::int64_t steps;
+  };
+  for (const Case& c : {Case{std::nullopt, 8}, {0, 8}, {-4, 8}, {1, 1}, {256, 256}, {1000, 256}}) {
+    if (c.stored) {
+      defaults.set("wexo_blend_steps", *c.stored);
+    } else {
+      defaults.remove("wexo_blend_steps");
+    }
+    EXPECT_EQ(WexoVectorObjectRoads::blendSteps(), c.steps);
+  }
+  defaults.remove("wexo_blend_steps");
+}
+
+TEST_F(VectorObjectRows, refusals_present_their_sentences) {
+  Document* document = open(kShapes);
+  ASSERT_NE(document, nullptr);
+  WexoVectorObjectRoads& roads = document->doc_gui->vector_object_roads();
+  struct Case {
+    const char* action;
+    std::size_t selected;
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {"x_blend_make", 1, "Blend: select at least two shapes or paths to blend between."},
+      {"x_blend_release", 1, "Release Blend: select a blend to release."},
+      {"x_crop_marks_make", 0, "Crop Marks: select the artwork the marks should frame."},
+      {"x_crop_marks_release", 0, "Release Crop Marks: this document has no crop marks."},
+  };
+  for (const Case& c : cases) {
+    select(document, c.selected);
+    roads.run(c.action, "");
+    run_events_for(30ms);
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{c.sentence}) << c.action;
+  }
+  EXPECT_TRUE(document->doc_gui->skia_model->undoStackLabels().empty()) << "a refusal makes no step";
+}
+
+}  // namespace
+}  // namespace brenlow
