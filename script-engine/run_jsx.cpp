@@ -250,8 +250,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
       JSStringRelease(prelude);
       if (exception) sink(exception);
     }
-    JSObjectRef scene_object = JSObjectMake(ctx, nullptr, nullptr);
-    attach_scene_members(ctx, scene_object);
+    JSObjectRef scene_object = make_scene_object(ctx);
     js_set(ctx, global, "__scene", scene_object);
     const bool photo = !tool && static_cast<bool>(cfg.photo_host);
     attach_host_objects(ctx, global, !tool && static_cast<bool>(cfg.dialog_host), photo);
