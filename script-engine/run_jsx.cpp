@@ -1,10 +1,14 @@
 #include "script-engine/run_jsx.h"
 
 #include <JavaScriptCore/JavaScript.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -119,21 +123,63 @@ double script_memory_limit() { return config().memory_limit; }
 const ScriptDialogHost& installed_dialog_host() { return config().dialog_host; }
 const ScriptPhotoHost& installed_photo_host() { return config().photo_host; }
 
+namespace {
+
+// The object-model files every run loads, kept as the engine's own strings
+// while the file is unchanged: a run neither reads nor converts them again.
+// Each run still evaluates them into its own fresh global object.
+struct CachedScript {
+  struct timespec written {};
+  off_t size = 0;
+  JSStringRef text = nullptr;
+  JSStringRef url = nullptr;
+};
+
+// Gives the caller a reference of its own on both strings.
+bool cached_script(const std::string& path, JSStringRef* text_out, JSStringRef* url_out) {
+  static std::mutex guard;
+  static std::map<std::string, CachedScript> cache;
+  struct stat info {};
+  const bool found_file = ::stat(path.c_str(), &info) == 0;
+  std::lock_guard<std::mutex> lock(guard);
+  auto found = cache.find(path);
+  // A file written within the clock's granularity of the read may change
+  // again without a new time: such a copy is not trusted (read again).
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const bool settled = now.tv_sec - info.st_mtim.tv_sec > 2;
+  const bool fresh = found_file && settled && found != cache.end() && found->second.size == info.st_size &&
+                     found->second.written.tv_sec == info.st_mtim.tv_sec &&
+                     found->second.written.tv_nsec == info.st_mtim.tv_nsec;
+  if (!fresh) {
+    if (found != cache.end()) {
+      JSStringRelease(found->second.text);
+      JSStringRelease(found->second.url);
+      cache.erase(found);
+    }
+    if (!found_file) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string text;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad() || !valid_utf8(text)) return false;
+    found = cache.emplace(path, CachedScript{info.st_mtim, info.st_size, js_string_ref(text), js_string_ref(path)}).first;
+  }
+  *text_out = JSStringRetain(found->second.text);
+  *url_out = JSStringRetain(found->second.url);
+  return true;
+}
+
+}  // namespace
+
 bool load_script_file(JSGlobalContextRef ctx, const std::string& path, std::string& error,
                       const std::function<void(JSValueRef)>& exception_sink) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text;
-  bool read = static_cast<bool>(in);
-  if (read) {
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    read = !in.bad() && valid_utf8(text);
-  }
-  if (!read) {
+  JSStringRef script = nullptr;
+  JSStringRef url = nullptr;
+  if (!cached_script(path, &script, &url)) {
     if (error.empty()) error = "cannot read " + path;
     return false;
   }
-  JSStringRef script = js_string_ref(text);
-  JSStringRef url = js_string_ref(path);
   JSValueRef exception = nullptr;
   JSEvaluateScript(ctx, script, nullptr, url, 1, &exception);
   JSStringRelease(url);
@@ -204,8 +250,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
       JSStringRelease(prelude);
       if (exception) sink(exception);
     }
-    JSObjectRef scene_object = JSObjectMake(ctx, nullptr, nullptr);
-    attach_scene_members(ctx, scene_object);
+    JSObjectRef scene_object = make_scene_object(ctx);
     js_set(ctx, global, "__scene", scene_object);
     const bool photo = !tool && static_cast<bool>(cfg.photo_host);
     attach_host_objects(ctx, global, !tool && static_cast<bool>(cfg.dialog_host), photo);

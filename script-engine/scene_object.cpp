@@ -589,44 +589,56 @@ std::optional<std::string> handle_attr(RunCtx& ctx, std::uint64_t handle, std::s
   return std::nullopt;
 }
 
-void attach_scene_members(JSContextRef ctx, JSObjectRef scene) {
-  js_add_function(ctx, scene, "getElementById", m_get_element_by_id);
-  js_add_function(ctx, scene, "create", m_create);
-  js_add_function(ctx, scene, "nextId", m_next_id);
-  js_add_function(ctx, scene, "currentLayer", m_current_layer);
-  js_add_function(ctx, scene, "selection", m_selection);
-  js_add_function(ctx, scene, "setSelection", m_set_selection);
-  js_add_function(ctx, scene, "gradientDef", m_gradient_def);
-  js_add_function(ctx, scene, "getAttr", m_get_attr);
-  js_add_function(ctx, scene, "setAttr", m_set_attr);
-  js_add_function(ctx, scene, "removeAttr", m_remove_attr);
-  js_add_function(ctx, scene, "append", m_append);
-  js_add_function(ctx, scene, "insertBefore", m_insert_before);
-  js_add_function(ctx, scene, "remove", m_remove);
-  js_add_function(ctx, scene, "clone", m_clone);
-  js_add_function(ctx, scene, "parent", m_parent);
-  js_add_function(ctx, scene, "firstChild", m_first_child);
-  js_add_function(ctx, scene, "nextSibling", m_next_sibling);
-  js_add_function(ctx, scene, "prevSibling", m_prev_sibling);
-  js_add_function(ctx, scene, "tag", m_tag);
-  js_add_function(ctx, scene, "getText", m_get_text);
-  js_add_function(ctx, scene, "setText", m_set_text);
-  js_add_function(ctx, scene, "children", m_children);
-  js_add_function(ctx, scene, "descendants", m_descendants);
-  js_add_function(ctx, scene, "bbox", scene_bbox);
-  js_add_function(ctx, scene, "worldBox", scene_world_box);
-  js_add_function(ctx, scene, "serialize", m_serialize);
-  js_add_function(ctx, scene, "layers", m_layers);
-  js_add_function(ctx, scene, "documentSize", m_document_size);
-  js_add_function(ctx, scene, "matrix", m_matrix);
-  js_add_function(ctx, scene, "fontAxes", scene_font_axes);
-  js_add_function(ctx, scene, "fontList", scene_font_list);
-  js_add_function(ctx, scene, "textRuns", scene_text_runs);
-  js_add_function(ctx, scene, "setTextRuns", scene_set_text_runs);
-  js_add_function(ctx, scene, "rasterSize", scene_raster_size);
-  js_add_function(ctx, scene, "rasterPixel", scene_raster_pixel);
-  js_add_function(ctx, scene, "rasterMatrix", scene_raster_matrix);
-  js_add_function(ctx, scene, "rasterAverage", scene_raster_average);
+JSObjectRef make_scene_object(JSContextRef ctx) {
+  // One class for every run: its functions are made in a run's global only
+  // when a script first reaches them, not all of them up front.
+  static const JSStaticFunction members[] = {
+      {"getElementById", m_get_element_by_id, kJSPropertyAttributeNone},
+      {"create", m_create, kJSPropertyAttributeNone},
+      {"nextId", m_next_id, kJSPropertyAttributeNone},
+      {"currentLayer", m_current_layer, kJSPropertyAttributeNone},
+      {"selection", m_selection, kJSPropertyAttributeNone},
+      {"setSelection", m_set_selection, kJSPropertyAttributeNone},
+      {"gradientDef", m_gradient_def, kJSPropertyAttributeNone},
+      {"getAttr", m_get_attr, kJSPropertyAttributeNone},
+      {"setAttr", m_set_attr, kJSPropertyAttributeNone},
+      {"removeAttr", m_remove_attr, kJSPropertyAttributeNone},
+      {"append", m_append, kJSPropertyAttributeNone},
+      {"insertBefore", m_insert_before, kJSPropertyAttributeNone},
+      {"remove", m_remove, kJSPropertyAttributeNone},
+      {"clone", m_clone, kJSPropertyAttributeNone},
+      {"parent", m_parent, kJSPropertyAttributeNone},
+      {"firstChild", m_first_child, kJSPropertyAttributeNone},
+      {"nextSibling", m_next_sibling, kJSPropertyAttributeNone},
+      {"prevSibling", m_prev_sibling, kJSPropertyAttributeNone},
+      {"tag", m_tag, kJSPropertyAttributeNone},
+      {"getText", m_get_text, kJSPropertyAttributeNone},
+      {"setText", m_set_text, kJSPropertyAttributeNone},
+      {"children", m_children, kJSPropertyAttributeNone},
+      {"descendants", m_descendants, kJSPropertyAttributeNone},
+      {"bbox", scene_bbox, kJSPropertyAttributeNone},
+      {"worldBox", scene_world_box, kJSPropertyAttributeNone},
+      {"serialize", m_serialize, kJSPropertyAttributeNone},
+      {"layers", m_layers, kJSPropertyAttributeNone},
+      {"documentSize", m_document_size, kJSPropertyAttributeNone},
+      {"matrix", m_matrix, kJSPropertyAttributeNone},
+      {"fontAxes", scene_font_axes, kJSPropertyAttributeNone},
+      {"fontList", scene_font_list, kJSPropertyAttributeNone},
+      {"textRuns", scene_text_runs, kJSPropertyAttributeNone},
+      {"setTextRuns", scene_set_text_runs, kJSPropertyAttributeNone},
+      {"rasterSize", scene_raster_size, kJSPropertyAttributeNone},
+      {"rasterPixel", scene_raster_pixel, kJSPropertyAttributeNone},
+      {"rasterMatrix", scene_raster_matrix, kJSPropertyAttributeNone},
+      {"rasterAverage", scene_raster_average, kJSPropertyAttributeNone},
+      {nullptr, nullptr, 0},
+  };
+  static JSClassRef scene_class = [] {
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = "Scene";
+    definition.staticFunctions = members;
+    return JSClassCreate(&definition);
+  }();
+  return JSObjectMake(ctx, scene_class, nullptr);
 }
 
 }  // namespace svgscene

@@ -103,9 +103,9 @@ void js_add_function(JSContextRef ctx, JSObjectRef object, const char* name, JSO
 // The argument at `index`, undefined beyond the ones passed.
 JSValueRef js_arg(JSContextRef ctx, std::size_t count, const JSValueRef arguments[], std::size_t index);
 
-// ---- members of "__scene", attached in the order of the member table ----
+// ---- the scene object "__scene", its members in the order of its table ----
 
-void attach_scene_members(JSContextRef ctx, JSObjectRef scene);
+JSObjectRef make_scene_object(JSContextRef ctx);
 void attach_host_objects(JSContextRef ctx, JSObjectRef global, bool dialog_host, bool photo_host);
 
 // Members defined beside their own topics.

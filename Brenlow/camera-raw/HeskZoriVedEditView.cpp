@@ -17,6 +17,7 @@
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
+#include "Brenlow/camera-raw/HeskDevelopValues.h"
 #include "Brenlow/camera-raw/HeskRawAccessibility.h"
 #include "raw/decode/camera_metadata.h"
 #include "raw/tables/display_lut.h"

@@ -175,7 +175,8 @@ WexoAIConsoleView::WexoAIConsoleView(WexoPaletteManager& manager, QWidget* paren
   stop_->setToolTip("Stop the AI tool loop");
   busy->addWidget(stop_);
   busy->addStretch(1);
-  column->addWidget(busy_row_);
+  // Inside the transcript's scroll, after its last line.
+  transcript_->setBusyRow(busy_row_);
 
   auto* divider = new QFrame();
   divider->setFrameShape(QFrame::HLine);
@@ -332,7 +333,7 @@ void WexoAIConsoleView::refresh() {
     follow_.follow_if_stuck();
   }
   transcript_->show(m.lines());
-  busy_row_->setVisible(c.busy_row);
+  transcript_->showBusyRow(c.busy_row);
   if (c.busy_row) {
     busy_label_->setText(QString::fromStdString(ai::ai_busy_row_text(m, std::chrono::system_clock::now())));
     if (!ticker_->isActive()) ticker_->start();

@@ -153,6 +153,23 @@ TEST_F(ScriptRunner, ObjectModelFilesLoadInOrderAndTheFirstFailureIsReported) {
   }
 }
 
+TEST_F(ScriptRunner, EveryRunSeesTheObjectModelFilesAsTheyAreNowInAGlobalOfItsOwn) {
+  korvi::testing::TempDir dir;
+  auto write = [&](const char* name, const std::string& text) { std::ofstream(dir / name) << text; };
+  write("shim.js", "var s=1;");
+  write("ai-runner.js",
+        "function AI_runJsx(t){var seen=typeof leaked; leaked=1; return {ok:true,value:model+' '+seen};}");
+  set_script_asset_root(dir.path().string() + "/", (dir / "shim.js").string());
+  ScriptScene doc(kLayeredDocument);
+  // Rewritten at once with the same size: the next run reads the new text.
+  for (const char* model : {"var model='one';", "var model='two';", "var model='six';"}) {
+    write("ai-dom.js", model);
+    const JsxResult r = doc.run("1");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, std::string(model).substr(11, 3) + " undefined") << "nothing of the last run is seen";
+  }
+}
+
 TEST_F(ScriptRunner, APhotoHostNeedsThePhotoshopModel) {
   set_divuz_host([](const std::string&) { return std::string("{\"ok\":true}"); });
   set_photoshop_dom_path("");

@@ -190,6 +190,14 @@ class AgentLoop : public std::enable_shared_from_this<AgentLoop> {
   }
 
   void land(const json& reply) {
+    {
+      const std::string body = reply.dump(-1, ' ', false, json::error_handler_t::replace);
+      std::size_t chars = 0;
+      for (unsigned char c : body) chars += (c & 0xC0) != 0x80;
+      const std::string line = "\u25c2 turn " + std::to_string(turn_) + " reply (" + std::to_string(chars) + " chars)";
+      platform::log(platform::LogLevel::Debug, "", "AI " + line);
+      utilities::WexoLogFile::log("AI", line);
+    }
     std::string text;
     std::vector<ToolCall> calls;
     try {

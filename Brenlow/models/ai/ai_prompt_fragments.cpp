@@ -98,25 +98,6 @@ std::string_view rootStartTag(std::string_view svg) {
 // The number after `name="` (digits and points), as the console reads a
 // root attribute: only a whole attribute name counts, so "stroke-width" is
 // never read as "width".
-std::optional<double> numericAttribute(std::string_view tag, std::string_view name) {
-  std::size_t from = 0;
-  while ((from = tag.find(name, from)) != std::string_view::npos) {
-    const std::size_t start_of_name = from;
-    std::size_t at = from + name.size();
-    from += 1;
-    if (start_of_name == 0 || std::string_view(" \t\r\n").find(tag[start_of_name - 1]) == std::string_view::npos)
-      continue;
-    if (at + 1 >= tag.size() || tag[at] != '=' || (tag[at + 1] != '"' && tag[at + 1] != '\'')) continue;
-    std::size_t start = at + 2;
-    std::size_t end = start;
-    while (end < tag.size() && ((tag[end] >= '0' && tag[end] <= '9') || tag[end] == '.')) ++end;
-    if (end == start) continue;
-    double value = 0;
-    if (platform::parse_double(tag.substr(start, end - start), &value)) return value;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 const std::string& aiOutputRule() {
@@ -315,10 +296,29 @@ std::string wrapSVGFragment(std::string_view text) {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">" + t + "</svg>";
 }
 
+std::optional<double> svg_number_attribute(std::string_view name, std::string_view markup) {
+  // Whole attribute names only: "width" is not read out of "stroke-width".
+  if (name.empty()) return std::nullopt;
+  for (std::size_t from = 0; (from = markup.find(name, from)) != std::string_view::npos; ++from) {
+    if (from == 0 || std::string_view(" \t\r\n").find(markup[from - 1]) == std::string_view::npos) continue;
+    const std::size_t at = from + name.size();
+    if (at + 1 >= markup.size() || markup[at] != '=' || (markup[at + 1] != '"' && markup[at + 1] != '\'')) continue;
+    const std::size_t start = at + 2;
+    std::size_t end = start;
+    while (end < markup.size() && ((markup[end] >= '0' && markup[end] <= '9') || markup[end] == '.')) ++end;
+    if (end == start) continue;
+    // The first match decides: a value such as 1.2.3 gives none.
+    double value = 0;
+    if (platform::parse_double(markup.substr(start, end - start), &value)) return value;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::optional<SVGPixelSize> svgPixelSize(std::string_view text) {
   const std::string_view svg = rootStartTag(text);
-  const std::optional<double> w = numericAttribute(svg, "width");
-  const std::optional<double> h = numericAttribute(svg, "height");
+  const std::optional<double> w = svg_number_attribute("width", svg);
+  const std::optional<double> h = svg_number_attribute("height", svg);
   if (w && h && *w > 0 && *h > 0) return SVGPixelSize{static_cast<long>(*w), static_cast<long>(*h)};
   static const std::regex viewBox("\\sviewBox=[\"'][0-9. ]+[\"']");
   std::match_results<std::string_view::const_iterator> match;

@@ -67,6 +67,9 @@ struct SVGPixelSize {
   long height = 0;
 };
 std::optional<SVGPixelSize> svgPixelSize(std::string_view svg);
+// The number a quoted attribute `name` starts with, read from its first
+// occurrence (no spaces around "=", no sign); none when it does not parse.
+std::optional<double> svg_number_attribute(std::string_view name, std::string_view markup);
 // True when the overlay's SVG text holds no element.
 bool isEmptyContextSVG(std::string_view overlaySVG);
 

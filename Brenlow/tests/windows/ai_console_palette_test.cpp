@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -12,6 +14,8 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QUrl>
 
@@ -44,6 +48,9 @@ class AIConsolePalette : public PaletteFixture {
     vm().needs_key.set(false);
   }
   void TearDown() override {
+    vm().native_engine.set(false);
+    vm().speed_options.set({});
+    vm().speed_id.set(std::nullopt);
     vm().set_lines({});
     vm().pending.set({});
     vm().busy.set(false);
@@ -133,6 +140,86 @@ TEST_F(AIConsolePalette, the_transcript_appends_new_lines_and_follows_the_newest
   settle();
   EXPECT_EQ(view.transcript()->shownCount(), 1u);
   EXPECT_EQ(view.transcript()->toPlainText(), "> fresh");
+}
+
+TEST_F(AIConsolePalette, long_lines_scroll_in_their_own_box_and_the_busy_row_scrolls_with_the_transcript) {
+  WexoAIConsoleView view(*manager_);
+  view.resize(480, 320);
+  view.show();
+  settle();
+  std::string breaks;
+  for (int i = 0; i < 13; ++i) breaks += "step " + std::to_string(i) + "\n";
+  std::string twelve;
+  for (int i = 0; i < 12; ++i) twelve += "s\n";
+  vm().append_line(Role::info, std::string(800, 'a'));
+  vm().append_line(Role::info, twelve);
+  vm().append_line(Role::assistant, std::string(3000, 'b'));
+  vm().append_line(Role::info, breaks + "end");
+  settle();
+  WexoAITranscriptText* transcript = view.transcript();
+  const std::vector<QTextEdit*> boxes = transcript->longBoxes();
+  ASSERT_EQ(boxes.size(), 2u) << "800 characters and 12 breaks are not long";
+  EXPECT_TRUE(boxes[0]->toPlainText().startsWith("\u25c6 bbb"));
+  EXPECT_TRUE(boxes[1]->toPlainText().startsWith("step 0"));
+  for (QTextEdit* box : boxes) {
+    EXPECT_EQ(box->parentWidget(), transcript->viewport());
+    EXPECT_LE(box->height(), WexoAITranscriptText::kLongBoxHeight);
+    EXPECT_GT(box->height(), 20);
+  }
+  // 3,000 characters overflow the box: it scrolls on its own.
+  EXPECT_EQ(boxes[0]->height(), WexoAITranscriptText::kLongBoxHeight);
+  EXPECT_GT(boxes[0]->verticalScrollBar()->maximum(), 0);
+  // The boxes do not overlap and keep their lines' places.
+  EXPECT_GE(boxes[1]->geometry().top(), boxes[0]->geometry().bottom());
+
+  vm().busy.set(true);
+  vm().busy_started.set(std::chrono::system_clock::now());
+  settle();
+  run_events_for(std::chrono::milliseconds(300));
+  QWidget* busy = view.busyRow();
+  EXPECT_EQ(busy->parentWidget(), transcript->viewport());
+  EXPECT_TRUE(busy->isVisible());
+  EXPECT_GE(busy->geometry().top(), boxes[1]->geometry().bottom()) << "after the last line";
+  EXPECT_LE(busy->geometry().bottom(), transcript->viewport()->height()) << "followed into view";
+  const int at_end = busy->geometry().top();
+  run_events_for(std::chrono::milliseconds(700));
+  transcript->verticalScrollBar()->setValue(0);
+  settle();
+  EXPECT_GT(busy->geometry().top(), at_end) << "scrolled away with the lines";
+}
+
+TEST_F(AIConsolePalette, the_speed_row_shows_the_native_notches_and_sets_the_chosen_one) {
+  WexoAIConsoleView view(*manager_);
+  view.resize(480, 320);
+  view.show();
+  vm().native_engine.set(true);
+  vm().speed_options.set({{"fast", "Fast", 0}});
+  settle();
+  EXPECT_FALSE(view.speedRow()->isVisible()) << "one notch is no choice";
+  vm().speed_options.set({{"fast", "Fast", 0}, {"balanced", "Balanced", 1}, {"best", "Best", 2}});
+  vm().speed_id.set("balanced");
+  settle();
+  ASSERT_TRUE(view.speedRow()->isVisible());
+  QSlider* slider = view.speedSlider();
+  EXPECT_EQ(slider->minimum(), 0);
+  EXPECT_EQ(slider->maximum(), 2);
+  EXPECT_EQ(slider->value(), 1);
+  slider->setValue(2);
+  settle();
+  EXPECT_EQ(vm().speed_id(), "best");
+  EXPECT_TRUE(view.speedRow()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly) != nullptr);
+  const QList<QLabel*> labels = view.speedRow()->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "Best"; }));
+
+  vm().busy.set(true);
+  settle();
+  EXPECT_FALSE(view.speedRow()->isEnabled());
+  vm().busy.set(false);
+  settle();
+  EXPECT_TRUE(view.speedRow()->isEnabled());
+  vm().native_engine.set(false);
+  settle();
+  EXPECT_FALSE(view.speedRow()->isVisible()) << "only the native server has notches";
 }
 
 TEST_F(AIConsolePalette, images_arrive_by_paste_and_drop_up_to_four) {

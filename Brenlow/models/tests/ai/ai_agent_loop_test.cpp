@@ -18,6 +18,7 @@
 #include "Brenlow/models/ai/WexoAITool.h"
 #include "Brenlow/models/ai/ai_prompt_fragments.h"
 #include "packages/utilities/app-support/secret_store.h"
+#include "packages/utilities/tests/log_capture.h"
 #include "platform/base64.h"
 #include "platform/http_session.h"
 #include "platform/main_queue.h"
@@ -179,7 +180,18 @@ TEST_F(AIAgentLoop, anthropic_runs_the_tools_of_a_reply_and_sends_their_results_
                                              {{"type", "thinking"}, {"thinking", "hm"}}},
                                             "Drawing now.")),
                          ok(anthropic_text("Done: a star.\n"))});
+  korvi::testing::LogCapture log;
+  platform::set_min_log_level(platform::LogLevel::Debug);
   send(Provider::claude, fake);
+  // Each reply's length is logged before the loop goes on with it.
+  for (std::size_t turn = 0; turn < 2; ++turn) {
+    const std::string body = json::parse(fake.script[turn].body).dump();
+    std::size_t chars = 0;
+    for (unsigned char c : body) chars += (c & 0xC0) != 0x80;
+    EXPECT_TRUE(log.contains("DEBUG AI \u25c2 turn " + std::to_string(turn + 1) + " reply (" + std::to_string(chars) +
+                             " chars)"))
+        << turn;
+  }
   const auto lines = new_lines();
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], std::make_pair(Role::assistant, std::string("Drawing now.")));

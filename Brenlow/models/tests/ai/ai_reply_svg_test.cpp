@@ -26,6 +26,7 @@ using brenlow::ai::ai_layer_name_for_request;
 using brenlow::ai::place_ai_svg_in;
 using brenlow::ai::reply_href_allowed;
 using brenlow::ai::reply_svg_for_document;
+using brenlow::ai::svg_number_attribute;
 using brenlow::ai::svgPixelSize;
 using brenlow::ai::WexoAIError;
 
@@ -78,6 +79,26 @@ TEST(AIReplySVG, scripts_handlers_and_outside_references_are_removed_before_the_
   deep += "<image href=\"file:///etc/passwd\"/>";
   for (int i = 0; i < 300; ++i) deep += "</g>";
   EXPECT_FALSE(reply_svg_for_document(deep + "</svg>", &error));
+}
+
+TEST(AIReplySVG, a_number_attribute_is_read_from_its_first_whole_name_only) {
+  struct Case {
+    const char* markup;
+    std::optional<double> width;
+  };
+  const Case cases[] = {
+      {"<svg width=\"120\">", 120},
+      {"<svg width='12.5'>", 12.5},
+      {"<svg width=\"auto\">", std::nullopt},
+      {"<svg width = \"120\">", std::nullopt},
+      {"<svg width=\"-5\">", std::nullopt},
+      {"<svg width=\"1.2.3\" height=\"4\"><rect width=\"9\"/></svg>", std::nullopt},
+      {"<svg stroke-width=\"3\" width=\"40\">", 40},
+      {"<svg stroke-width=\"3\">", std::nullopt},
+      {"<svg data-width=\"3\" width=\"7px\">", 7},
+      {"<svg><rect width=\"50\"/></svg>", 50},
+  };
+  for (const Case& c : cases) EXPECT_EQ(svg_number_attribute("width", c.markup), c.width) << c.markup;
 }
 
 TEST(AIReplySVG, the_page_size_is_read_from_the_root_start_tag_only) {
