@@ -6,7 +6,6 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
-#include "vector-engine/scene/scene.h"
 
 namespace brenlow {
 
@@ -56,30 +55,34 @@ void WexoVectorEditRoads::deselectAll() {
 
 namespace {
 
-// The one selected element, when exactly one is selected.
-const svgscene::Node* single_selected(WexoSkiaEngine& engine) {
-  const std::vector<std::string> nids = engine.native_model->masterSelectionNids();
-  if (nids.size() != 1 || !engine.native_model->masterScene()) return nullptr;
-  const std::vector<std::uint64_t> ids = engine.native_model->masterNodeIdsForNids(nids);
-  return ids.size() == 1 ? engine.native_model->masterScene()->find(ids.front()) : nullptr;
+// The id of the one element the info panel's selection record names, or
+// none.
+std::optional<std::string> selected_element_id(const WexoDocManager& manager) {
+  const std::optional<SVGSelectedPanel>& panel = manager.svg_info_panel_sui_vm->svg_panel();
+  if (!panel || !panel->svgElement || !panel->svgElement->attributes) return std::nullopt;
+  return panel->svgElement->attributes->id;
 }
 
 }  // namespace
 
 bool WexoVectorEditRoads::hasLinkedImageSelected() const {
-  WexoSkiaEngine* e = engine();
-  const svgscene::Node* node = e ? single_selected(*e) : nullptr;
-  return node && svgscene::local_name(node->tag) == "image" && !node->attr_opt("link-href").value_or("").empty();
+  if (!engine()) return false;
+  const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
+  if (!panel || panel->tagName != "image") return false;
+  const std::optional<std::string> id = selected_element_id(manager_);
+  if (!id || id->empty()) return false;
+  const WexoLinkItem* item = manager_.svg_links_vm->item(*id);
+  return item && item->linked && !item->missing;
 }
 
 void WexoVectorEditRoads::editOriginal() {
-  WexoSkiaEngine* e = engine();
-  const svgscene::Node* node = e ? single_selected(*e) : nullptr;
-  if (!node) return;
-  const std::string id = node->attr("id");
+  const std::string id = selected_element_id(manager_).value_or("");
   WexoLinksVM& links = *manager_.svg_links_vm;
-  links.setDoc(manager_.shared_from_this());
+  links.js.reset();
+  if (WexoSkiaEngine* e = engine()) links.js = e->weak_from_this();
   const WexoLinkItem* item = links.item(id);
+  // Embedded images have nothing to open; the Links model opens only a
+  // picture file and says when it is missing.
   if (item && item->linked && !item->link.empty()) links.editOriginal(item->link);
 }
 

@@ -322,7 +322,12 @@ TEST_F(MenuValidation, edit_original_opens_only_a_linked_picture) {
     controller.vector_edit_roads().editOriginal();
     EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.opens} : std::vector<std::string>{});
   }
-  EXPECT_EQ(alerts.size(), 2u) << "the program and the desktop entry are refused aloud";
+  // The program and the desktop entry are refused aloud; run anyway, the
+  // missing link says it is missing.
+  ASSERT_EQ(alerts.size(), 3u);
+  EXPECT_EQ(alerts[0].rfind("The linked file is not a picture", 0), 0u) << alerts[0];
+  EXPECT_EQ(alerts[1].rfind("The linked file is not a picture", 0), 0u) << alerts[1];
+  EXPECT_EQ(alerts[2].rfind("The original file could not be found:", 0), 0u) << alerts[2];
   WexoLinkDesktop::reset();
 }
 

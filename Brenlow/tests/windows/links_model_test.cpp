@@ -25,6 +25,7 @@
 #include "SkiaBridge/vector-facade/visibility.h"
 #include "Brenlow/doc-manager/linked_files.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/engine/selected_panel_report.h"
 #include "Brenlow/tests/links_fixture.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "platform/atomic_file.h"
@@ -323,9 +324,11 @@ TEST_F(LinksModel, edit_original_opens_only_pictures_that_exist) {
 
 TEST_F(LinksModel, edit_original_of_the_edit_menu_takes_the_one_selected_linked_image) {
   WexoVectorEditRoads& roads = document_->doc_gui->vector_edit_roads();
+  // The menu reads the selection record the engine reports for the window.
   auto select = [&](const std::vector<std::string>& ids) {
-    master().masterScene()->selection =
-        master().masterNodeIdsForNids(master().visibility().nidsForElementIds(ids));
+    svgscene::Scene& scene = *master().masterScene();
+    scene.selection = master().masterNodeIdsForNids(master().visibility().nidsForElementIds(ids));
+    document_->doc_gui->svg_info_panel_sui_vm->set_svg_panel(selected_panel_of(scene, scene.selection, false));
   };
   select({"e1"});
   EXPECT_FALSE(roads.hasLinkedImageSelected());
