@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QSize>
 #include <QString>
@@ -85,8 +86,9 @@ bool is_inside_reference(std::string_view href) {
   return ref.empty() || ref.front() == '#' || lower(ref.substr(0, 5)) == "data:";
 }
 
-// A downloaded drawing keeps only what it carries itself: a link to a
-// file (or an address) would have the page read this machine's files.
+// A downloaded drawing keeps only what it carries itself: a reference to a
+// file (or an address) would have the page read this machine's files. A
+// hyperlink's target is never loaded and stays.
 std::string without_outside_references(const std::string& svg) {
   svgscene::Document parsed = svgscene::parse_svg(svg);
   bool removed = false;
@@ -94,8 +96,9 @@ std::string without_outside_references(const std::string& svg) {
   while (!stack.empty()) {
     svgscene::Node* node = stack.back();
     stack.pop_back();
-    const auto outside = [](const svgscene::Attr& a) {
-      return svgscene::local_name(a.qname) == "href" && !is_inside_reference(a.value);
+    const bool hyperlink = svgscene::local_name(node->tag) == "a";
+    const auto outside = [hyperlink](const svgscene::Attr& a) {
+      return !hyperlink && svgscene::local_name(a.qname) == "href" && !is_inside_reference(a.value);
     };
     const auto end = std::remove_if(node->attrs.begin(), node->attrs.end(), outside);
     if (end != node->attrs.end()) {
@@ -261,7 +264,8 @@ bool WexoArtworkPasteRoad::paste_pdf_artwork(std::string_view pdf) {
   if (!applies()) return false;
   const std::optional<PDFArtwork> artwork = rasterizedPDF(pdf);
   if (!artwork) {
-    utilities::QiroLogger::shared().warning("paste: PDF clipboard could not be rasterized (GPU engine has no PDF importer)");
+    utilities::QiroLogger::shared().warning(
+        "paste: PDF clipboard could not be rasterized (GPU engine has no PDF importer)");
     return false;
   }
   utilities::QiroLogger::shared().debug("paste: PDF clipboard rasterized to sRGB " +
@@ -398,7 +402,8 @@ void WexoArtworkPasteRoad::importLinkedSVG(const LinkDownload& download, const p
     return;
   }
   std::string mime = lower(trimmed(platform::header_value(response, "content-type").value_or("")));
-  if (const std::size_t semi = mime.find(';'); semi != std::string::npos) mime = std::string(trimmed(mime.substr(0, semi)));
+  if (const std::size_t semi = mime.find(';'); semi != std::string::npos)
+    mime = std::string(trimmed(mime.substr(0, semi)));
   const std::string_view start = trimmed(text);
   const bool svg = ((start.rfind("<svg", 0) == 0 || start.rfind("<?xml", 0) == 0 || start.rfind("<!--", 0) == 0) &&
                     text.find("<svg") != std::string::npos) ||

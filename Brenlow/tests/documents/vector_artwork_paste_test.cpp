@@ -308,7 +308,15 @@ TEST_F(ArtworkPaste, a_pasted_svg_link_is_downloaded_and_imported_or_said_to_hav
       const int n = std::stoi(r.path.substr(4));
       return Answer(301, "", {{"Location", "/hop" + std::to_string(n + 1) + ".svg"}});
     }
-    if (r.path == "/page.svg") return Answer(200, "<html><body>hello</body></html>", {{"Content-Type", "Text/HTML; charset=utf-8"}});
+    if (r.path == "/latin.svg")
+      return Answer(
+          200,
+          "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"31\" height=\"11\"/><text>caf\xe9</text></svg>");
+    if (r.path == "/note.svg")
+      return Answer(200, "<?xml version=\"1.0\"?><!-- no drawing -->", {{"Content-Type", "image/svg+xml"}});
+    if (r.path == "/empty.svg") return Answer(200, "", {{"Content-Type", "image/svg+xml"}});
+    if (r.path == "/page.svg")
+      return Answer(200, "<html><body>hello</body></html>", {{"Content-Type", "Text/HTML; charset=utf-8"}});
     if (r.path == "/huge.svg") {
       Answer a(200, "", {{"Content-Type", "image/svg+xml"}});
       a.generated_length = WexoArtworkPasteRoad::kMaxLinkBytes + 1;
@@ -331,7 +339,11 @@ TEST_F(ArtworkPaste, a_pasted_svg_link_is_downloaded_and_imported_or_said_to_hav
       {"/missing.svg", false, "paste SVG URL: HTTP 404 for " + server.base_url() + "/missing.svg", 1},
       {"/to-file.svg", false, "paste SVG URL: download failed — the link redirects to an address that is not http", 1},
       {"/hop0.svg", false, "paste SVG URL: download failed — the link redirects more than 5 times", 6},
-      {"/page.svg", false, "paste SVG URL: content is not SVG (mime=text/html) for " + server.base_url() + "/page.svg", 1},
+      {"/latin.svg", true, "", 1},
+      {"/note.svg", false, "paste SVG URL: download failed — ", 1},
+      {"/empty.svg", false, "", 1},
+      {"/page.svg", false, "paste SVG URL: content is not SVG (mime=text/html) for " + server.base_url() + "/page.svg",
+       1},
       {"/huge.svg", false, "paste SVG URL: download failed — the answer was larger than the limit", 1},
   };
   std::size_t requests = 0;
@@ -350,6 +362,8 @@ TEST_F(ArtworkPaste, a_pasted_svg_link_is_downloaded_and_imported_or_said_to_hav
           [&] { return document->doc_gui->skia_model->undoCursor() == before + 1; }, 30s));
       const std::string text = text_of(document);
       EXPECT_NE(text.find("width=\"31\" height=\"11\""), std::string::npos);
+      if (std::string(c.path) == "/latin.svg")
+        EXPECT_NE(text.find("caf\xc3\xa9"), std::string::npos) << "read as Latin 1";
       EXPECT_EQ(text.find("/etc/hostname"), std::string::npos) << "files the drawing names are not read";
       EXPECT_EQ(text.find("secret.png"), std::string::npos);
       EXPECT_TRUE(shown_messages().empty());
@@ -358,7 +372,11 @@ TEST_F(ArtworkPaste, a_pasted_svg_link_is_downloaded_and_imported_or_said_to_hav
       ASSERT_TRUE(run_events_until(message_shown, 30s));
       EXPECT_EQ(shown_messages(true), std::vector<std::string>{load_alert});
       EXPECT_EQ(document->doc_gui->skia_model->undoCursor(), before);
-      EXPECT_TRUE(log.any_starts_with("WARN " + c.log)) << (log.lines().empty() ? "" : log.lines().back());
+      if (c.log.empty()) {
+        EXPECT_FALSE(log.any_starts_with("WARN paste SVG URL")) << "an empty answer is only shown";
+      } else {
+        EXPECT_TRUE(log.any_starts_with("WARN " + c.log)) << (log.lines().empty() ? "" : log.lines().back());
+      }
     }
     requests += c.requests;
     EXPECT_EQ(server.requests().size(), requests);
