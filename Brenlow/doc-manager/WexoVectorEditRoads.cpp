@@ -1,5 +1,6 @@
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 
+#include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "SkiaBridge/values/WexoPoint.h"
@@ -21,6 +22,10 @@ bool WexoVectorEditRoads::hasSelection() const {
 }
 
 bool WexoVectorEditRoads::canPaste() const {
+  return canPasteInPlace() || manager_.artwork_paste().hasOutsideArtwork();
+}
+
+bool WexoVectorEditRoads::canPasteInPlace() const {
   WexoSkiaEngine* e = engine();
   return e && e->pasteboardSVGText().has_value();
 }
@@ -33,8 +38,15 @@ void WexoVectorEditRoads::cut() {
   if (WexoSkiaEngine* e = engine()) e->js_cut_a();
 }
 
+// The window's own SVG text first, then what other programs copied.
 void WexoVectorEditRoads::paste() {
-  if (WexoSkiaEngine* e = engine()) e->js_paste_a(visibleCentre());
+  WexoSkiaEngine* e = engine();
+  if (!e) return;
+  if (e->pasteboardSVGText()) {
+    e->js_paste_a(visibleCentre());
+  } else {
+    manager_.artwork_paste().pasteOutsideArtwork();
+  }
 }
 
 void WexoVectorEditRoads::pasteInFront() {
@@ -125,8 +137,8 @@ WexoMenuRowCommands WexoVectorEditRoads::menuCommands() {
   add("copy:", &WexoVectorEditRoads::copy, &WexoVectorEditRoads::hasSelection);
   add("cut:", &WexoVectorEditRoads::cut, &WexoVectorEditRoads::hasSelection);
   add("paste:", &WexoVectorEditRoads::paste, &WexoVectorEditRoads::canPaste);
-  add("x_paste_in_front", &WexoVectorEditRoads::pasteInFront, &WexoVectorEditRoads::canPaste);
-  add("x_paste_in_back", &WexoVectorEditRoads::pasteInBack, &WexoVectorEditRoads::canPaste);
+  add("x_paste_in_front", &WexoVectorEditRoads::pasteInFront, &WexoVectorEditRoads::canPasteInPlace);
+  add("x_paste_in_back", &WexoVectorEditRoads::pasteInBack, &WexoVectorEditRoads::canPasteInPlace);
   add("x_select_all", &WexoVectorEditRoads::selectAll, &WexoVectorEditRoads::applies);
   add("x_deselect_all", &WexoVectorEditRoads::deselectAll, &WexoVectorEditRoads::hasSelection);
   add("x_edit_original", &WexoVectorEditRoads::editOriginal, &WexoVectorEditRoads::hasLinkedImageSelected);

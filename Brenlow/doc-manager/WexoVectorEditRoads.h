@@ -29,8 +29,11 @@ class WexoVectorEditRoads {
   bool applies() const;
   // A vector document with something selected.
   bool hasSelection() const;
-  // The pasteboard holds artwork a vector paste reads.
+  // The pasteboard holds artwork a vector paste reads: SVG text, another
+  // program's PDF or picture, or a link to an SVG file.
   bool canPaste() const;
+  // The pasteboard holds SVG text, which alone pastes in front or in back.
+  bool canPasteInPlace() const;
 
   void copy();
   void cut();

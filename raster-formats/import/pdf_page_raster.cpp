@@ -389,21 +389,32 @@ void straighten_in_place(PdfPageBitmap& bitmap) {
 
 }  // namespace
 
-double pdf_page_image_scale(double width, double height) {
+double pdf_page_image_scale(double width, double height, PdfPageImageFloor floor) {
   const double m = std::min({std::sqrt(40'000'000.0 / (width * height)), 8192.0 / std::max(width, height), 300.0 / 72});
-  return std::max(m, 1.0);
+  return floor == PdfPageImageFloor::at_72_dpi ? std::max(m, 1.0) : m;
 }
 
-std::optional<RenderedPDFPage> renderPDFPageImage(std::string_view data, std::int32_t page) {
+std::optional<RenderedPDFPage> renderPDFPageImage(std::string_view data, std::int32_t page, PdfPageImageFloor floor) {
   std::unique_ptr<PdfPages> pdf = PdfPages::open(std::make_shared<const std::string>(data));
   if (!pdf) return std::nullopt;
   const std::optional<PdfPageBox> box = pdf->box(page);
   if (!box) return std::nullopt;
-  const double m = pdf_page_image_scale(box->width, box->height);
-  const std::int32_t w = nearest(box->width * m), h = nearest(box->height * m);
+  const double m = pdf_page_image_scale(box->width, box->height, floor);
+  std::int32_t w = nearest(box->width * m), h = nearest(box->height * m);
+  std::int32_t max_width = kPdfRasterMaxWidth, max_height = kPdfRasterHeightLimit - 1;
+  if (floor == PdfPageImageFloor::none) {
+    // Rounding up may pass a bound by a pixel; rounding down never does.
+    if (std::max(w, h) > 8192 || std::int64_t(w) * h > 40'000'000) {
+      w = static_cast<std::int32_t>(std::floor(box->width * m));
+      h = static_cast<std::int32_t>(std::floor(box->height * m));
+    }
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    max_width = max_height = 8192;
+  }
   // A page at least 8192 points long keeps 72 pixels per inch, so its side
   // may pass 8192 pixels; the raster document's limits still hold.
-  std::optional<PdfPageBitmap> bitmap = pdf->render(page, m, w, h, kPdfRasterMaxWidth, kPdfRasterHeightLimit - 1);
+  std::optional<PdfPageBitmap> bitmap = pdf->render(page, m, w, h, max_width, max_height);
   if (!bitmap) return std::nullopt;
   // One page of pixels at a time: the drawing becomes the encoder's
   // straight samples where it lies, and is let go before the text is made.
@@ -426,6 +437,8 @@ std::optional<RenderedPDFPage> renderPDFPageImage(std::string_view data, std::in
   platform::base64_append(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &out.href);
   out.width = box->width;
   out.height = box->height;
+  out.pixel_width = w;
+  out.pixel_height = h;
   return out;
 }
 

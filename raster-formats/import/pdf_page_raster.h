@@ -108,16 +108,24 @@ std::optional<PdfPageBitmap> render_pdf_page(const PdfPages& pdf, std::int32_t p
 std::unique_ptr<DivuzDocument> pdf_page_document(const PdfPages& pdf, std::int32_t page, double dpi);
 std::unique_ptr<DivuzDocument> pdf_page_document(std::string_view data, std::int32_t page, double dpi);
 
-// The page as an embedded PNG for a vector document: at 72 to 300 pixels
-// per inch, at most 8192 pixels on its long side and about 40 megapixels.
+// The page as an embedded PNG for a vector document: at most 300 pixels
+// per inch, 8192 pixels on its long side and about 40 megapixels.
 struct RenderedPDFPage {
   std::string href;  // "data:image/png;base64,…"
   double width = 0;  // points, displayed
   double height = 0;
+  std::int32_t pixel_width = 0;
+  std::int32_t pixel_height = 0;
 };
+// An imported page never drops below 72 pixels per inch, so a page longer
+// than 8192 points passes the side and pixel bounds; pasted artwork comes
+// from outside and stays inside both, at 8192 pixels and 40 megapixels
+// exactly, however large its page.
+enum class PdfPageImageFloor { at_72_dpi, none };
 // The scale of that image for a displayed page size in points.
-double pdf_page_image_scale(double width, double height);
-std::optional<RenderedPDFPage> renderPDFPageImage(std::string_view data, std::int32_t page);
+double pdf_page_image_scale(double width, double height, PdfPageImageFloor floor = PdfPageImageFloor::at_72_dpi);
+std::optional<RenderedPDFPage> renderPDFPageImage(std::string_view data, std::int32_t page,
+                                                  PdfPageImageFloor floor = PdfPageImageFloor::at_72_dpi);
 
 // The six-line SVG document of an imported page: one layer, "Layer 1",
 // holding the page image at the page's size in points, the root marked

@@ -1,6 +1,7 @@
-// Edit ▸ Paste Artwork: another program's SVG text or picture comes onto
-// the page as one step; the picture wrapper is well-formed whatever its
-// data holds; an empty clipboard is said aloud.
+// Edit ▸ Paste Artwork and the canvas's Paste: another program's SVG text,
+// PDF or picture comes onto the page as one step, a link to an SVG file is
+// downloaded and imported; the picture wrapper is well-formed whatever its
+// data holds; an empty clipboard or a failed link is said aloud.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,13 +26,19 @@
 #include "Brenlow/doc-manager/WexoAutoRecovery.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoQuitReview.h"
+#include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/windowing/WexoSystemPasteboard.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
+#include "packages/utilities/tests/log_capture.h"
 #include "platform/atomic_file.h"
+#include "platform/base64.h"
+#include "platform/log.h"
+#include "testing/loopback_http_server.h"
+#include "testing/pdf_fixtures.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/scene/scene.h"
@@ -43,15 +52,43 @@ const char* kPage =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
     "<g id=\"L1\"><title>Layer 1</title></g></svg>";
 
-std::vector<std::string> shown_messages() {
+std::vector<std::string> shown_messages(bool with_details = false) {
   std::vector<std::string> found;
   for (QWidget* w : QApplication::allWidgets()) {
     if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
       found.push_back(box->text().toStdString());
+      if (with_details) found.back() += " | " + box->informativeText().toStdString();
       box->close();
     }
   }
   return found;
+}
+
+bool message_shown() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return true;
+  return false;
+}
+
+// The pixel size in a PNG data URL's header.
+std::pair<std::uint32_t, std::uint32_t> png_size_of(const std::string& data_url) {
+  const std::string prefix = "data:image/png;base64,";
+  if (data_url.rfind(prefix, 0) != 0) return {0, 0};
+  const std::string png = platform::base64_decode(std::string_view(data_url).substr(prefix.size(), 64));
+  if (png.size() < 24) return {0, 0};
+  const auto be = [&](std::size_t at) {
+    return (std::uint32_t(std::uint8_t(png[at])) << 24) | (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
+  };
+  return {be(16), be(20)};
+}
+
+std::string pdf_of_page(double width, double height) {
+  korvi::testing::PdfFixturePage page;
+  page.width = width;
+  page.height = height;
+  page.content = "1 0 0 rg 0 0 20 20 re f";
+  return korvi::testing::pdf_fixture({page});
 }
 
 QByteArray png_of(int width, int height) {
@@ -78,6 +115,62 @@ TEST(PastedImageWrapper, escapes_its_data_and_writes_plain_numbers) {
   korvi::testing::TempDir dir;
   ASSERT_TRUE(platform::write_file_atomically(dir / "wrapper.svg", svg));
   EXPECT_TRUE(korvi::testing::run_program({"xmllint", "--noout", (dir / "wrapper.svg").string()}));
+}
+
+TEST(SVGLinkRule, takes_http_links_to_svg_files_only) {
+  const struct {
+    const char* text;
+    const char* link;  // nullptr: not a link
+  } cases[] = {
+      {"https://example.org/art/a.svg", "https://example.org/art/a.svg"},
+      {"HTTP://Example.org/A.SVG", "http://example.org/A.SVG"},
+      {" \t https://example.org/a.svg\r\n", "https://example.org/a.svg"},
+      {"https://example.org/a.svg?size=2#top", "https://example.org/a.svg?size=2#top"},
+      {"http://127.0.0.1:8080/a.svg", "http://127.0.0.1:8080/a.svg"},
+      {"https://example.org/a.svg.png", nullptr},
+      {"https://example.org/?file=a.svg", nullptr},
+      {"ftp://example.org/a.svg", nullptr},
+      {"file:///home/me/a.svg", nullptr},
+      {"https:///a.svg", nullptr},
+      {"https:a.svg", nullptr},
+      {"/home/me/a.svg", nullptr},
+      {"see https://example.org/a.svg", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<std::string> link = WexoArtworkPasteRoad::svg_url_of_text(c.text);
+    if (c.link) {
+      EXPECT_EQ(link, std::string(c.link));
+    } else {
+      EXPECT_EQ(link, std::nullopt);
+    }
+  }
+}
+
+TEST(PastedPDF, is_drawn_at_most_300_dpi_within_8192_pixels_a_side_and_40_megapixels) {
+  const struct {
+    const char* what;
+    double width, height;
+    std::uint32_t pixel_width, pixel_height;
+  } cases[] = {
+      {"small page at 300 dpi", 100, 50, 417, 208},
+      {"long strip by the side bound, below 72 dpi", 100000, 100, 8192, 8},
+      {"large square by the pixel bound", 20000, 20000, 6324, 6324},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<WexoArtworkPasteRoad::PDFArtwork> art = WexoArtworkPasteRoad::rasterizedPDF(
+        pdf_of_page(c.width, c.height));
+    ASSERT_TRUE(art);
+    EXPECT_DOUBLE_EQ(art->width, c.width);
+    EXPECT_DOUBLE_EQ(art->height, c.height);
+    EXPECT_EQ(png_size_of(art->data_url), std::make_pair(c.pixel_width, c.pixel_height));
+    EXPECT_LE(std::int64_t(c.pixel_width) * c.pixel_height, WexoArtworkPasteRoad::kMaxPixels);
+  }
+  for (const std::string& bad : {std::string("%PDF-1.4 cut short"), std::string("not a pdf"),
+                                 pdf_of_page(100, 50).substr(0, 120)})
+    EXPECT_FALSE(WexoArtworkPasteRoad::rasterizedPDF(bad)) << bad;
 }
 
 class ArtworkPaste : public ::testing::Test {
@@ -107,10 +200,189 @@ class ArtworkPaste : public ::testing::Test {
     run_events_for(20ms);
   }
 
+  static std::string text_of(Document* document) {
+    return document->doc_gui->native_engine().js_get_svg_string_a().value_or("");
+  }
+
   korvi::testing::TempDir dir_;
   std::unique_ptr<AppDelegate> delegate_;
   std::shared_ptr<skiabridge::WexoPasteboard> installed_;
 };
+
+TEST_F(ArtworkPaste, pdf_artwork_comes_in_as_one_image_of_its_size_in_points_centred_on_the_page) {
+  Document* document = open();
+  ASSERT_NE(document, nullptr);
+  korvi::testing::LogCapture log;
+  platform::set_min_log_level(platform::LogLevel::Debug);
+  auto* pdf = new QMimeData();
+  const std::string bytes = pdf_of_page(100, 50);
+  pdf->setData("application/pdf", QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  put(pdf);
+  ASSERT_TRUE(document->doc_gui->artwork_paste().pasteArtwork());
+  EXPECT_EQ(document->doc_gui->skia_model->undoStackLabels(), std::vector<std::string>{"Place Image"});
+  const std::string text = text_of(document);
+  EXPECT_NE(text.find("x=\"50\" y=\"25\" width=\"100\" height=\"50\""), std::string::npos) << text.substr(0, 600);
+  EXPECT_TRUE(log.contains("DEBUG paste: PDF clipboard rasterized to sRGB 100x50pt (no native PDF importer)"));
+  EXPECT_TRUE(shown_messages().empty());
+}
+
+TEST_F(ArtworkPaste, bytes_that_are_no_pdf_are_refused_and_said_aloud) {
+  Document* document = open();
+  ASSERT_NE(document, nullptr);
+  korvi::testing::LogCapture log;
+  auto* pdf = new QMimeData();
+  pdf->setData("application/pdf", "%PDF-1.7\n1 0 obj << /Type /Catalog >> garbage");
+  put(pdf);
+  EXPECT_FALSE(document->doc_gui->artwork_paste().pasteArtwork());
+  EXPECT_TRUE(document->doc_gui->skia_model->undoStackLabels().empty());
+  EXPECT_TRUE(log.contains("WARN paste: PDF clipboard could not be rasterized (GPU engine has no PDF importer)"));
+  EXPECT_EQ(shown_messages(), std::vector<std::string>{"No Illustrator/PDF/SVG artwork found on the clipboard."});
+}
+
+// SVG text before PDF before pictures, the window's own text before all;
+// the canvas's Paste ends in the same roads.
+TEST_F(ArtworkPaste, svg_text_goes_before_pdf_and_pdf_before_pictures) {
+  Document* document = open();
+  ASSERT_NE(document, nullptr);
+  const std::string pdf = pdf_of_page(100, 50);
+  const QByteArray pdf_bytes(pdf.data(), static_cast<qsizetype>(pdf.size()));
+  const char* circle = "<svg xmlns=\"http://www.w3.org/2000/svg\"><circle cx=\"5\" cy=\"5\" r=\"4\"/></svg>";
+  const struct {
+    const char* what;
+    bool svg, pdf, png;
+    const char* found;
+  } cases[] = {
+      {"svg, pdf and png", true, true, true, "<circle"},
+      {"pdf and png", false, true, true, "width=\"100\" height=\"50\""},
+      {"png alone", false, false, true, "width=\"40\" height=\"20\""},
+  };
+  for (const bool canvas : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (canvas ? " on the canvas" : " by Paste Artwork"));
+      auto* data = new QMimeData();
+      if (c.svg) data->setData("image/svg+xml", circle);
+      if (c.pdf) data->setData("application/pdf", pdf_bytes);
+      if (c.png) data->setData("image/png", png_of(40, 20));
+      put(data);
+      const std::int64_t before = document->doc_gui->skia_model->undoCursor();
+      const std::string text_before = text_of(document);
+      if (canvas) {
+        EXPECT_TRUE(document->doc_gui->vector_edit_roads().canPaste());
+        document->doc_gui->vector_edit_roads().paste();
+      } else {
+        EXPECT_TRUE(document->doc_gui->artwork_paste().pasteArtwork());
+      }
+      EXPECT_EQ(document->doc_gui->skia_model->undoCursor(), before + 1);
+      EXPECT_EQ(text_before.find(c.found), std::string::npos);
+      EXPECT_NE(text_of(document).find(c.found), std::string::npos);
+      document->doc_gui->skia_model->undo();
+      EXPECT_EQ(text_of(document).find(c.found), std::string::npos) << "the one step takes it away again";
+    }
+  }
+  auto* words = new QMimeData();
+  words->setText("no artwork");
+  put(words);
+  EXPECT_FALSE(document->doc_gui->vector_edit_roads().canPaste());
+  EXPECT_TRUE(shown_messages().empty());
+}
+
+// Links on a loopback server, pasted on the canvas: what each answer does.
+TEST_F(ArtworkPaste, a_pasted_svg_link_is_downloaded_and_imported_or_said_to_have_failed) {
+  Document* document = open();
+  ASSERT_NE(document, nullptr);
+  const std::string drawing =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+      "<rect width=\"31\" height=\"11\"/>"
+      "<image width=\"5\" height=\"5\" xlink:href=\"file:///etc/hostname\"/>"
+      "<image width=\"5\" height=\"5\" href=\"../secret.png\"/></svg>";
+  korvi::testing::LoopbackHttpServer server([&](const korvi::testing::LoopbackHttpServer::Request& r) {
+    using Answer = korvi::testing::LoopbackHttpServer::Answer;
+    if (r.path == "/ok.svg") {
+      Answer a(200, drawing, {{"Content-Type", "text/plain"}});
+      a.byte_delay = std::chrono::milliseconds(1);
+      return a;
+    }
+    if (r.path == "/moved.svg") return Answer(302, "", {{"Location", "/ok.svg"}});
+    if (r.path == "/to-file.svg") return Answer(302, "", {{"Location", "file:///etc/passwd"}});
+    if (r.path.rfind("/hop", 0) == 0) {
+      const int n = std::stoi(r.path.substr(4));
+      return Answer(301, "", {{"Location", "/hop" + std::to_string(n + 1) + ".svg"}});
+    }
+    if (r.path == "/latin.svg")
+      return Answer(
+          200,
+          "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"31\" height=\"11\"/><text>caf\xe9</text></svg>");
+    if (r.path == "/note.svg")
+      return Answer(200, "<?xml version=\"1.0\"?><!-- no drawing -->", {{"Content-Type", "image/svg+xml"}});
+    if (r.path == "/empty.svg") return Answer(200, "", {{"Content-Type", "image/svg+xml"}});
+    if (r.path == "/page.svg")
+      return Answer(200, "<html><body>hello</body></html>", {{"Content-Type", "Text/HTML; charset=utf-8"}});
+    if (r.path == "/huge.svg") {
+      Answer a(200, "", {{"Content-Type", "image/svg+xml"}});
+      a.generated_length = WexoArtworkPasteRoad::kMaxLinkBytes + 1;
+      a.generate = [](std::size_t, char* out, std::size_t count) { std::fill(out, out + count, ' '); };
+      return a;
+    }
+    return Answer(404, "not here");
+  });
+  ASSERT_FALSE(server.base_url().empty());
+  const std::string load_alert =
+      "Could not load SVG from URL. | The pasted link could not be downloaded, or it does not point to an SVG file.";
+  const struct {
+    const char* path;
+    bool imported;
+    std::string log;  // the WARN line's start
+    std::size_t requests;
+  } cases[] = {
+      {"/ok.svg", true, "", 1},
+      {"/moved.svg", true, "", 2},
+      {"/missing.svg", false, "paste SVG URL: HTTP 404 for " + server.base_url() + "/missing.svg", 1},
+      {"/to-file.svg", false, "paste SVG URL: download failed — the link redirects to an address that is not http", 1},
+      {"/hop0.svg", false, "paste SVG URL: download failed — the link redirects more than 5 times", 6},
+      {"/latin.svg", true, "", 1},
+      {"/note.svg", false, "paste SVG URL: download failed — ", 1},
+      {"/empty.svg", false, "", 1},
+      {"/page.svg", false, "paste SVG URL: content is not SVG (mime=text/html) for " + server.base_url() + "/page.svg",
+       1},
+      {"/huge.svg", false, "paste SVG URL: download failed — the answer was larger than the limit", 1},
+  };
+  std::size_t requests = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    korvi::testing::LogCapture log;
+    auto* link = new QMimeData();
+    link->setText(QString::fromStdString(" " + server.base_url() + c.path + "\n"));
+    put(link);
+    ASSERT_TRUE(document->doc_gui->vector_edit_roads().canPaste());
+    const std::int64_t before = document->doc_gui->skia_model->undoCursor();
+    document->doc_gui->vector_edit_roads().paste();
+    if (c.imported) {
+      EXPECT_EQ(document->doc_gui->skia_model->undoCursor(), before) << "the download does not hold the window";
+      ASSERT_TRUE(run_events_until(
+          [&] { return document->doc_gui->skia_model->undoCursor() == before + 1; }, 30s));
+      const std::string text = text_of(document);
+      EXPECT_NE(text.find("width=\"31\" height=\"11\""), std::string::npos);
+      if (std::string(c.path) == "/latin.svg")
+        EXPECT_NE(text.find("caf\xc3\xa9"), std::string::npos) << "read as Latin 1";
+      EXPECT_EQ(text.find("/etc/hostname"), std::string::npos) << "files the drawing names are not read";
+      EXPECT_EQ(text.find("secret.png"), std::string::npos);
+      EXPECT_TRUE(shown_messages().empty());
+      document->doc_gui->skia_model->undo();
+    } else {
+      ASSERT_TRUE(run_events_until(message_shown, 30s));
+      EXPECT_EQ(shown_messages(true), std::vector<std::string>{load_alert});
+      EXPECT_EQ(document->doc_gui->skia_model->undoCursor(), before);
+      if (c.log.empty()) {
+        EXPECT_FALSE(log.any_starts_with("WARN paste SVG URL")) << "an empty answer is only shown";
+      } else {
+        EXPECT_TRUE(log.any_starts_with("WARN " + c.log)) << (log.lines().empty() ? "" : log.lines().back());
+      }
+    }
+    requests += c.requests;
+    EXPECT_EQ(server.requests().size(), requests);
+  }
+  EXPECT_EQ(server.requests().front().headers["accept"], "image/svg+xml,text/xml,*/*");
+}
 
 TEST_F(ArtworkPaste, pictures_and_svg_come_onto_the_page_in_one_step) {
   Document* document = open();
