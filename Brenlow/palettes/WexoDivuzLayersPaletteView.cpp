@@ -73,6 +73,10 @@ WexoDivuzLayersPaletteView::WexoDivuzLayersPaletteView(WexoPaletteManager& manag
                       WexoDivuzLayersVM* vm = layers();
                       if (auto active = vm ? vm->activeRow() : std::nullopt) vm->setBlendKey(key, active->layerId);
                     }};
+  mode.onHighlight = [this](const std::optional<std::string>& key) {
+    WexoDivuzLayersVM* vm = layers();
+    if (auto active = vm ? vm->activeRow() : std::nullopt) vm->previewActiveLayerBlend(active->layerId, key);
+  };
   mode.photoshopModes = true;
   mode.width = 84;
   blend_ = new WexoBlendModePopupWidget(mode, header_);
