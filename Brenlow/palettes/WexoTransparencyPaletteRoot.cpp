@@ -37,7 +37,9 @@ void WexoTransparencyPaletteRoot::showEvent(QShowEvent* event) {
 
 void WexoTransparencyPaletteRoot::follow() {
   std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
-  if (!built_ || doc != shown_doc_.lock()) build_faces(doc);
+  // A closed window's faces go too, even though no other window took its place.
+  const bool shown_gone = shows_doc_ && shown_doc_.expired();
+  if (!built_ || shown_gone || doc != shown_doc_.lock()) build_faces(doc);
   choose_face();
 }
 
@@ -53,6 +55,7 @@ void WexoTransparencyPaletteRoot::build_faces(const std::shared_ptr<WexoDocManag
   raster_ = nullptr;
   built_ = true;
   shown_doc_ = doc;
+  shows_doc_ = doc != nullptr;
   if (!doc) {
     // The spare model lives for the process; nothing can be sent from it.
     std::shared_ptr<SVGInfoPanelVM> spare(&fallbackInfoPanelVM(), [](SVGInfoPanelVM*) {});

@@ -44,6 +44,7 @@ class WexoTransparencyPaletteRoot : public QStackedWidget {
   std::uint64_t manager_observer_ = 0;
   bool built_ = false;
   std::weak_ptr<WexoDocManager> shown_doc_;
+  bool shows_doc_ = false;
   std::shared_ptr<WexoDivuzLayersVM> divuz_;
   std::uint64_t divuz_observer_ = 0;
   WexoTransparencyView* vector_ = nullptr;

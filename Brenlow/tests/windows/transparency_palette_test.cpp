@@ -27,6 +27,7 @@
 #include "Brenlow/controls/WexoSliderWidget.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/selection/SVGSelectedPanel.h"
 #include "Brenlow/palettes/WexoDivuzTransparencyView.h"
 #include "Brenlow/palettes/WexoTransparencyPaletteRoot.h"
@@ -182,6 +183,13 @@ TEST_F(VectorTransparency, without_a_window_the_vector_face_is_shown_disabled) {
   settle();
   EXPECT_TRUE(root.vectorFace()->isEnabled());
   EXPECT_EQ(root.vectorFace()->face().vm(), controller().svg_info_panel_sui_vm);
+  // The window closes under the palette: the spare model, disabled.
+  document_->close();
+  settle();
+  root.follow();
+  EXPECT_FALSE(root.vectorFace()->isEnabled());
+  EXPECT_EQ(root.vectorFace()->face().vm().get(), &fallbackInfoPanelVM());
+  EXPECT_EQ(root.rasterFace(), nullptr);
 }
 
 class RasterTransparency : public PaletteFixture {
