@@ -111,6 +111,11 @@ WexoDivuzTransparencyView::WexoDivuzTransparencyView(std::shared_ptr<WexoDivuzLa
 
 WexoDivuzTransparencyView::~WexoDivuzTransparencyView() {
   *alive_ = false;
+  // The pop-up outlives the face and reports while it goes.
+  WexoBlendModePopup::Config mode = blend_->viewModel().config();
+  mode.selection = {};
+  mode.onHighlight = nullptr;
+  blend_->viewModel().reconfigure(mode);
   if (face_.vm()) face_.vm()->remove_observer(vm_observer_);
   face_.remove_observer(face_observer_);
 }

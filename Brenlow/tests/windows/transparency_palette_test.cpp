@@ -29,6 +29,7 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/selection/SVGSelectedPanel.h"
+#include "Brenlow/palettes/WexoDivuzLayersPaletteView.h"
 #include "Brenlow/palettes/WexoDivuzTransparencyView.h"
 #include "Brenlow/palettes/WexoTransparencyPaletteRoot.h"
 #include "Brenlow/palettes/WexoTransparencyView.h"
@@ -284,6 +285,22 @@ TEST_F(RasterTransparency, a_slider_release_is_one_step_and_hovering_the_menu_pr
   QTest::keyClick(popup->view(), Qt::Key_Escape);
   settle();
   EXPECT_FALSE(model().tonal().blendPreviewArmed()) << "closing without a choice ends the preview";
+  EXPECT_EQ(layer(layer_).blendKey, "normal");
+}
+
+TEST_F(RasterTransparency, the_layers_palette_header_previews_the_same_way) {
+  manager_->setActiveDoc(controller_);
+  WexoDivuzLayersPaletteView layers(*manager_);
+  layers.show();
+  settle();
+  auto* popup = layers.findChild<WexoBlendModePopupWidget*>("wexo.layers.blend");
+  ASSERT_TRUE(popup);
+  popup->showPopup();
+  settle();
+  popup->view()->setCurrentIndex(popup->model()->index(1, 0));
+  EXPECT_TRUE(model().tonal().blendPreviewArmed());
+  popup->hidePopup();
+  EXPECT_FALSE(model().tonal().blendPreviewArmed());
   EXPECT_EQ(layer(layer_).blendKey, "normal");
 }
 
