@@ -13,6 +13,7 @@
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 
 namespace brenlow {
@@ -335,6 +336,16 @@ void WexoDivuzLayersVM::setOpacityPercent(std::int64_t percent, Id id) {
   if (const Row* r = row(id); r && r->opacity == value) return;
   run_command("Layer Opacity",
               [&](skiabridge::RasterSession& m, std::string* e) { return m.layers().setLayerOpacity(id, value, e); });
+}
+
+void WexoDivuzLayersVM::previewActiveLayerBlend(Id id, const std::optional<std::string>& key) {
+  skiabridge::RasterSession* m = boundDoc() ? model() : nullptr;
+  if (!m) return;
+  if (key) {
+    m->tonal().previewLayer(id, *key);
+  } else {
+    m->tonal().clearBlendPreview();
+  }
 }
 
 void WexoDivuzLayersVM::rename(Id id, const std::string& name) {

@@ -69,6 +69,8 @@ class WexoDivuzLayersVM : public WexoRasterPaletteVM {
   void setLocked(bool locked, Id id);
   void setBlendKey(const std::string& key, Id id);
   void setOpacityPercent(std::int64_t percent, Id id);
+  // Shows `key` on the layer without a history step; none ends the preview.
+  void previewActiveLayerBlend(Id id, const std::optional<std::string>& key);
   void rename(Id id, const std::string& name);
   void deleteLayers(Id id);
   void deleteTarget(Id id);

@@ -52,6 +52,14 @@ int shown_percent(int opacity) { return (std::clamp(opacity, 0, 255) * 200 + 255
 
 }  // namespace
 
+WexoDivuzLayersPaletteView::~WexoDivuzLayersPaletteView() {
+  // The pop-up outlives this part of the view and reports while it goes.
+  WexoBlendModePopup::Config mode = blend_->viewModel().config();
+  mode.selection = {};
+  mode.onHighlight = nullptr;
+  blend_->viewModel().reconfigure(mode);
+}
+
 WexoDivuzLayersPaletteView::WexoDivuzLayersPaletteView(WexoPaletteManager& manager, QWidget* parent)
     : WexoRasterPaletteHost(manager, layers_model_of, parent) {
   auto* column = new QVBoxLayout(this);
@@ -73,6 +81,10 @@ WexoDivuzLayersPaletteView::WexoDivuzLayersPaletteView(WexoPaletteManager& manag
                       WexoDivuzLayersVM* vm = layers();
                       if (auto active = vm ? vm->activeRow() : std::nullopt) vm->setBlendKey(key, active->layerId);
                     }};
+  mode.onHighlight = [this](const std::optional<std::string>& key) {
+    WexoDivuzLayersVM* vm = layers();
+    if (auto active = vm ? vm->activeRow() : std::nullopt) vm->previewActiveLayerBlend(active->layerId, key);
+  };
   mode.photoshopModes = true;
   mode.width = 84;
   blend_ = new WexoBlendModePopupWidget(mode, header_);

@@ -24,6 +24,7 @@ class WexoDivuzLayersVM;
 class WexoDivuzLayersPaletteView : public WexoRasterPaletteHost {
  public:
   explicit WexoDivuzLayersPaletteView(WexoPaletteManager& manager, QWidget* parent = nullptr);
+  ~WexoDivuzLayersPaletteView() override;
 
   WexoDivuzLayersListView* list() const { return list_; }
   WexoBlendModePopupWidget* blendPopup() const { return blend_; }

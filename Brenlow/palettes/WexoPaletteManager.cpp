@@ -55,6 +55,7 @@
 #include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
 #include "Brenlow/palettes/WexoLinksPaletteView.h"
 #include "Brenlow/palettes/WexoPathfinderPaletteView.h"
+#include "Brenlow/palettes/WexoTransparencyPaletteRoot.h"
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
@@ -268,6 +269,8 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
     content = new WexoPathfinderPaletteView(*this);
   } else if (name == "Links") {
     content = new WexoLinksPaletteView(*this);
+  } else if (name == "Transparency") {
+    content = new WexoTransparencyPaletteRoot(*this);
   } else if (name == "History") {
     content = new WexoHistoryPaletteView(*this);
   } else if (name == "Histogram") {

@@ -76,7 +76,8 @@ void WexoSkiaEngine::js_change_stroke_style_a(std::string_view dash) {
 
 void WexoSkiaEngine::js_set_stroke_attr_a(std::string_view name, std::string_view value) {
   runSelectionCommand([&](WexoSkiaModel& m, const Nids& nids) {
-    if (name == "knockout") return m.attributes().setKnockout(nids, value == "true");
+    // Palettes send "on" and "off"; scripts and pages "true" or "1".
+    if (name == "knockout") return m.attributes().setKnockout(nids, value == "on" || value == "1" || value == "true");
     return m.attributes().setStrokeAttr(nids, name, value);
   });
 }
