@@ -901,6 +901,8 @@ void WexoDocManager::bind_panel_models() {
   svg_tool_sui_vm->svg_is_divuz.set(has_raster_document() || !editor_ready);
   svg_tool_sui_vm->set_current_tool(svg_tool_sui_vm->svg_current_tool());
   if (has_raster_document()) {
+    // The paint proxy asks the engine for the foreground and background pickers.
+    native_engine();
     svg_bottom_panel_sui_vm->svg_canvas_size.set(
         {static_cast<double>(divuz_model->cols()), static_cast<double>(divuz_model->rows())});
   }

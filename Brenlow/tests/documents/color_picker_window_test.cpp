@@ -216,13 +216,20 @@ TEST_F(ColorPickerWindow, the_proxy_opens_the_picker_once_per_double_click_and_n
 TEST_F(ColorPickerWindow, on_a_raster_document_ok_sets_the_background_and_cancel_changes_nothing) {
   std::string error;
   ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(12, 10, 72, 3, 0, 0, &error)) << error;
-  controller_->native_engine();
+  controller_->bind_panel_models();
   SVGInfoPanelVM& paint = *controller_->svg_info_panel_sui_vm;
   paint.fillHex.set("#000000");
   paint.strokeHex.set("#ffffff");
 
-  WexoColorPickerWindow* window = pick(Target::stroke, "#ffffff");
+  // The raster face of the proxy reaches the picker through the window's engine.
+  WexoTextEditState text_edit;
+  WexoFillStrokeProxy proxy(paint, text_edit, true);
+  WexoFillStrokeProxy::colorPickerOpenAllowed(Target::fill, 0, 0);
+  proxy.openColorPicker(Target::stroke);
+  platform::drain_main_queue();
+  WexoColorPickerWindow* window = controller_->color_picker().color_window();
   ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->picker().model().currentHex(), "#FFFFFF");
   EXPECT_EQ(window->windowTitle().toStdString(), "Background Color");
   window->picker().model().commitHex("336699");
   window->picker().model().cancel();
