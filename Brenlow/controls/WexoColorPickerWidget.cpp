@@ -253,6 +253,8 @@ WexoColorPickerWidget::WexoColorPickerWidget(const QString& title, bool showsTit
   auto* ok = new QPushButton(tr("OK"), this);
   ok->setDefault(true);
   cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+  // Taking the focus would commit a half-typed field before the Cancel.
+  cancel->setFocusPolicy(Qt::NoFocus);
   connect(cancel, &QPushButton::clicked, this, [this] { vm_->cancel(); });
   connect(ok, &QPushButton::clicked, this, [this] {
     vm_->ok();

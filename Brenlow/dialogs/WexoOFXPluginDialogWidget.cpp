@@ -1,7 +1,6 @@
 #include "Brenlow/dialogs/WexoOFXPluginDialogWidget.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -19,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include "Brenlow/controls/WexoAppColorWell.h"
 #include "Brenlow/dialogs/kit/WexoStdNumberFieldWidget.h"
 #include "Brenlow/dialogs/kit/WexoStdSliderWidget.h"
 #include <QTimer>
@@ -650,26 +650,11 @@ QWidget* WexoOFXPluginDialogWidget::buildColour(const Param& param) {
   row->setLayout(layout);
   layout->addWidget(row_label(param.label, param, row));
   layout->addStretch(1);
-  auto* well = new QPushButton(row);
-  well->setObjectName("wexo.filterparam.colorwell");
-  well->setFixedSize(44, 20);
-  connect(well, &QPushButton::clicked, this, [this, param, well] {
-    const auto shown = model_->colourShown(param);
-    const QColor start = QColor::fromRgbF(static_cast<float>(shown[0]), static_cast<float>(shown[1]),
-                                          static_cast<float>(shown[2]));
-    QColorDialog picker(start, well);
-    picker.setWindowTitle(qs(param.label));
-    connect(&picker, &QColorDialog::currentColorChanged, this, [this, param](const QColor& colour) {
-      model_->setColour(param, colour.redF(), colour.greenF(), colour.blueF());
-    });
-    if (picker.exec() != QDialog::Accepted)
-      model_->setColour(param, start.redF(), start.greenF(), start.blueF());
-  });
+  auto* well = new WexoAppColorWell(qs(param.label), "wexo.filterparam.colorwell", row);
+  well->onColorChanged = [this, param](const WexoColorValue& c) { model_->setColour(param, c.r, c.g, c.b); };
   refreshers_.push_back([this, well, param] {
     const auto shown = model_->colourShown(param);
-    const QColor colour = QColor::fromRgbF(static_cast<float>(shown[0]), static_cast<float>(shown[1]),
-                                           static_cast<float>(shown[2]));
-    well->setStyleSheet("background-color: " + colour.name() + "; border: 1px solid palette(mid);");
+    well->setColor({shown[0], shown[1], shown[2]});
   });
   layout->addWidget(well);
   if (param.type == "OfxParamTypeRGBA") {

@@ -18,6 +18,7 @@
 #include "Brenlow/doc-manager/WexoPathsVM.h"
 #include "Brenlow/doc-manager/filter_browser_binding.h"
 #include "Brenlow/doc-manager/WexoTransformVM.h"
+#include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -48,6 +49,16 @@ void WexoDocManager::swapColors() {
 }
 
 void WexoDocManager::defaultColors() { set_raster_colours(*this, "#000000", "#ffffff", "Default Colors"); }
+
+void WexoDocManager::set_raster_colour(bool background, const std::string& hex) {
+  const SVGInfoPanelVM& paint = *svg_info_panel_sui_vm;
+  const std::string foreground = paint.fillHex().empty() ? "#000000" : paint.fillHex();
+  const std::string back = paint.strokeHex().empty() ? "#ffffff" : paint.strokeHex();
+  set_raster_colours(*this, background ? foreground : hex, background ? hex : back,
+                     background ? "Background Color" : "Foreground Color");
+}
+
+void WexoDocManager::present_color_picker(WexoColorPickRequest request) { color_picker().present(std::move(request)); }
 
 void WexoDocManager::x_mask_make() {
   std::weak_ptr<WexoDocManager> weak = weak_from_this();

@@ -10,6 +10,7 @@
 #include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoPathfinderRoads.h"
+#include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/doc-manager/WexoQuickMaskVM.h"
 
 #include <QApplication>
@@ -118,7 +119,8 @@ WexoDocManager::WexoDocManager()
       select_criteria_(std::make_unique<WexoSelectCriteriaRoad>(*this)),
       artwork_paste_(std::make_unique<WexoArtworkPasteRoad>(*this)),
       vector_place_roads_(std::make_unique<WexoVectorPlaceRoads>(*this)),
-      pathfinder_roads_(std::make_unique<WexoPathfinderRoads>(*this)) {}
+      pathfinder_roads_(std::make_unique<WexoPathfinderRoads>(*this)),
+      color_picker_(std::make_unique<XColors>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 
@@ -132,6 +134,8 @@ WexoSkiaView* WexoDocManager::canvas() const { return main_skia_view ? &main_ski
 
 void WexoDocManager::release_controller() {
   WexoColorProofRoad::released(this);
+  // Its opener hears the ending and a preview on the master is dropped.
+  color_picker_->close();
   layer_roads_->stopEditing();
   // The session is the facade create() made; the facade binds the canvas.
   if (divuz_model) static_cast<WexoDivuzModel&>(*divuz_model).unbindFromSkiaView();
@@ -897,6 +901,8 @@ void WexoDocManager::bind_panel_models() {
   svg_tool_sui_vm->svg_is_divuz.set(has_raster_document() || !editor_ready);
   svg_tool_sui_vm->set_current_tool(svg_tool_sui_vm->svg_current_tool());
   if (has_raster_document()) {
+    // The paint proxy asks the engine for the foreground and background pickers.
+    native_engine();
     svg_bottom_panel_sui_vm->svg_canvas_size.set(
         {static_cast<double>(divuz_model->cols()), static_cast<double>(divuz_model->rows())});
   }

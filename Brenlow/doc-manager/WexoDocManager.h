@@ -87,6 +87,7 @@ class WexoSelectCommands;
 class WexoSelectionRefresh;
 class WexoSkiaEngine;
 class WexoUndoPosition;
+class XColors;
 struct WexoFilterGallerySetup;
 struct WexoMenuAvailability;
 
@@ -270,6 +271,11 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // black and white, in the paint model and the raster tools' session.
   void swapColors();
   void defaultColors();
+  // A colour picked for the raster foreground or background.
+  void set_raster_colour(bool background, const std::string& hex) override;
+  bool shows_raster_document() const override { return has_raster_document(); }
+  // The engine's colour pick opens the window's picker.
+  void present_color_picker(WexoColorPickRequest request) override;
   // Make Clipping Mask of the vector selection, on a later main-queue turn.
   void x_mask_make();
   // The engine's image list reaches the Links palette's model.
@@ -426,6 +432,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // File ▸ Place and Place Image… of vector windows.
   WexoVectorPlaceRoads& vector_place_roads() { return *vector_place_roads_; }
   WexoPathfinderRoads& pathfinder_roads() { return *pathfinder_roads_; }
+  // The window's colour picker window.
+  XColors& color_picker() { return *color_picker_; }
   // The raster Layers palette's model of this window, made on first use.
   WexoDivuzLayersVM& divuz_layers();
   // The same, shared for views that must not outlive it; null before first use.
@@ -479,6 +487,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   const std::unique_ptr<WexoArtworkPasteRoad> artwork_paste_;
   const std::unique_ptr<WexoVectorPlaceRoads> vector_place_roads_;
   const std::unique_ptr<WexoPathfinderRoads> pathfinder_roads_;
+  const std::unique_ptr<XColors> color_picker_;
   std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;
 };
 

@@ -1,7 +1,6 @@
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -11,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "Brenlow/controls/WexoAppColorWell.h"
 #include "Brenlow/dialogs/image/image_dialog_parts.h"
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
@@ -21,12 +21,6 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 
 namespace brenlow {
-
-namespace {
-
-QColor well_colour(const std::array<double, 3>& rgb) { return QColor::fromRgbF(rgb[0], rgb[1], rgb[2]); }
-
-}  // namespace
 
 WexoCanvasSizeDialogWidget::WexoCanvasSizeDialogWidget(std::shared_ptr<WexoCanvasSizeDialog> model, QWidget* parent)
     : QWidget(parent), model_(std::move(model)) {
@@ -109,16 +103,8 @@ WexoCanvasSizeDialogWidget::WexoCanvasSizeDialogWidget(std::shared_ptr<WexoCanva
   otherRow->setSpacing(8);
   choices_[3]->setFixedWidth(84);
   otherRow->addWidget(choices_[3]);
-  well_ = new QPushButton(anchorBox);
-  well_->setObjectName("wexo.canvassize.colorwell");
-  well_->setAccessibleName("Canvas Extension Color");
-  well_->setFixedSize(44, 22);
-  connect(well_, &QPushButton::clicked, this, [this, m] {
-    const QColor picked = QColorDialog::getColor(well_colour(m->otherColor()), this, "Canvas Extension Color");
-    if (!picked.isValid()) return;
-    const QColor srgb = picked.toRgb();
-    m->setOtherColor({srgb.redF(), srgb.greenF(), srgb.blueF()});
-  });
+  well_ = new WexoAppColorWell("Canvas Extension Color", "wexo.canvassize.colorwell", anchorBox);
+  well_->onColorChanged = [m](const WexoColorValue& c) { m->setOtherColor({c.r, c.g, c.b}); };
   otherRow->addWidget(well_);
   otherRow->addStretch(1);
   colourColumn->addLayout(otherRow);
@@ -158,7 +144,8 @@ void WexoCanvasSizeDialogWidget::refresh() {
   for (std::size_t choice = 0; choice < choices_.size(); ++choice) {
     choices_[choice]->setSelected(static_cast<int>(choice) == model_->extensionChoice());
   }
-  well_->setStyleSheet(QString("background: %1; border: 1px solid palette(mid);").arg(well_colour(model_->otherColor()).name()));
+  const std::array<double, 3> other = model_->otherColor();
+  well_->setColor({other[0], other[1], other[2]});
   validation_->setMessage(model_->validationMessage());
   footer_->setOptionHeld(model_->optionHeld());
 }

@@ -2,7 +2,7 @@
 
 // The Canvas Size dialog on screen: current and new size, the entries with
 // their unit and Relative, the clipping warning, the anchor grid and the
-// extension colour (the well opens a QColorDialog), the validation line and
+// extension colour (the application's colour well), the validation line and
 // the footer. All rules live in WexoCanvasSizeDialog.
 
 #include <QWidget>
@@ -20,6 +20,7 @@ class QPushButton;
 namespace brenlow {
 
 class WexoAdjustDialogFooterWidget;
+class WexoAppColorWell;
 class WexoAdjustValidationText;
 class WexoStdField;
 class WexoStdRadioRow;
@@ -31,7 +32,7 @@ class WexoCanvasSizeDialogWidget : public QWidget {
 
   WexoCanvasSizeDialog& model() { return *model_; }
   WexoAdjustDialogFooterWidget* footer() const { return footer_; }
-  QPushButton* colorWell() const { return well_; }
+  WexoAppColorWell* colorWell() const { return well_; }
   void refresh();
 
  private:
@@ -46,7 +47,7 @@ class WexoCanvasSizeDialogWidget : public QWidget {
   QLabel* warning_ = nullptr;
   std::array<QPushButton*, 9> anchors_{};
   std::array<WexoStdRadioRow*, 4> choices_{};
-  QPushButton* well_ = nullptr;
+  WexoAppColorWell* well_ = nullptr;
   WexoAdjustValidationText* validation_ = nullptr;
   WexoAdjustDialogFooterWidget* footer_ = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "Brenlow/dialogs/layers/WexoLayerStyleDialogWidget.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +15,7 @@
 
 #include <cmath>
 
+#include "Brenlow/controls/WexoAppColorWell.h"
 #include "Brenlow/controls/WexoSliderWidget.h"
 #include "Brenlow/dialogs/image/image_dialog_parts.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
@@ -41,13 +41,6 @@ QLabel* note_label(const std::string& text, int size, QWidget* parent) {
   QLabel* label = secondaryLabel(QString::fromStdString(text), size, false, parent);
   label->setWordWrap(true);
   return label;
-}
-
-QString swatch_style(const View::Rgb& c) {
-  return QString("QPushButton { background: rgb(%1,%2,%3); border: 1px solid palette(dark); border-radius: 3px; }")
-      .arg(c.r)
-      .arg(c.g)
-      .arg(c.b);
 }
 
 // The row index a list item stands for.
@@ -333,17 +326,12 @@ void WexoLayerStyleDialogWidget::rebuildPanel() {
       }
       case RowKind::color: {
         const std::string r = spec.keys[0], g = spec.keys[1], b = spec.keys[2];
-        auto* well = new QPushButton(content);
-        well->setFixedSize(44, 22);
-        well->setObjectName("wexo.layerstyle.colorwell");
-        connect(well, &QPushButton::clicked, this, [this, m, r, g, b] {
+        auto* well = new WexoAppColorWell("Layer Style Color", "wexo.layerstyle.colorwell", content);
+        well->onColorChanged = [m, r, g, b](const WexoColorValue& c) { m->setColor(r, g, b, c.r, c.g, c.b); };
+        panel_refreshers_.push_back([m, r, g, b, well] {
           const View::Rgb c = m->colorValue(r, g, b);
-          const QColor chosen = QColorDialog::getColor(QColor(c.r, c.g, c.b), this, "Layer Style Color");
-          if (!chosen.isValid()) return;
-          const QColor srgb = chosen.toRgb();
-          m->setColor(r, g, b, srgb.redF(), srgb.greenF(), srgb.blueF());
+          well->setColor({c.r / 255.0, c.g / 255.0, c.b / 255.0});
         });
-        panel_refreshers_.push_back([m, r, g, b, well] { well->setStyleSheet(swatch_style(m->colorValue(r, g, b))); });
         line->addWidget(well);
         line->addStretch(1);
         break;

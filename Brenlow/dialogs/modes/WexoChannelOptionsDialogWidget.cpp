@@ -1,11 +1,11 @@
 #include "Brenlow/dialogs/modes/WexoChannelOptionsDialogWidget.h"
 
-#include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Brenlow/controls/WexoAppColorWell.h"
 #include "Brenlow/dialogs/kit/WexoStdField.h"
 #include "Brenlow/models/menus/menu_localisation.h"
 
@@ -22,11 +22,9 @@ WexoChannelOptionsDialogWidget::WexoChannelOptionsDialogWidget(std::shared_ptr<W
   connect(name, &QLineEdit::textEdited, this, [m](const QString& text) { m->setName(text.toStdString()); });
   frame_.column->addWidget(makeLabelledRow(localized_menu_title("Name:"), {name}, 84));
 
-  well_ = new QPushButton();
-  well_->setObjectName("wexo.channelopts.colorwell");
-  well_->setAccessibleName(QString::fromStdString(localized_menu_title("Channel Color")));
-  well_->setFixedSize(44, 24);
-  connect(well_, &QPushButton::clicked, this, [this] { chooseColour(); });
+  well_ = new WexoAppColorWell(QString::fromStdString(localized_menu_title("Channel Color")),
+                               "wexo.channelopts.colorwell");
+  well_->onColorChanged = [this](const WexoColorValue& c) { model_->setColor({c.r, c.g, c.b}); };
   frame_.column->addWidget(makeLabelledRow(localized_menu_title("Color:"), {well_}, 84));
 
   auto* opacity = new WexoStdField(localized_menu_title("Opacity"),
@@ -42,17 +40,7 @@ WexoChannelOptionsDialogWidget::WexoChannelOptionsDialogWidget(std::shared_ptr<W
 
 void WexoChannelOptionsDialogWidget::showColour() {
   const WexoRgb& c = model_->color();
-  const QColor colour = QColor::fromRgbF(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b));
-  well_->setStyleSheet(QString("background-color: %1; border: 1px solid palette(mid);").arg(colour.name()));
-}
-
-void WexoChannelOptionsDialogWidget::chooseColour() {
-  const WexoRgb& c = model_->color();
-  const QColor start = QColor::fromRgbF(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b));
-  const QColor chosen = QColorDialog::getColor(start, this, QString::fromStdString(localized_menu_title("Channel Color")));
-  if (!chosen.isValid()) return;
-  model_->setColor({chosen.redF(), chosen.greenF(), chosen.blueF()});
-  showColour();
+  well_->setColor({c.r, c.g, c.b});
 }
 
 }  // namespace brenlow

@@ -1,8 +1,8 @@
 #pragma once
 
-// The Channel Options dialog on screen: Name, the overlay colour (a button
-// opening the standard colour dialog until the application's colour picker
-// exists) and Opacity. The rule lives in WexoChannelOptionsDialog.
+// The Channel Options dialog on screen: Name, the overlay colour (the
+// application's colour well) and Opacity. The rule lives in
+// WexoChannelOptionsDialog.
 
 #include <QWidget>
 
@@ -11,9 +11,9 @@
 #include "Brenlow/dialogs/modes/mode_dialog_frame.h"
 #include "Brenlow/models/dialogs/WexoChannelOptionsDialog.h"
 
-class QPushButton;
-
 namespace brenlow {
+
+class WexoAppColorWell;
 
 class WexoChannelOptionsDialogWidget : public QWidget {
  public:
@@ -21,11 +21,10 @@ class WexoChannelOptionsDialogWidget : public QWidget {
 
  private:
   void showColour();
-  void chooseColour();
 
   std::shared_ptr<WexoChannelOptionsDialog> model_;
   ModeDialogFrame frame_;
-  QPushButton* well_ = nullptr;
+  WexoAppColorWell* well_ = nullptr;
 };
 
 }  // namespace brenlow

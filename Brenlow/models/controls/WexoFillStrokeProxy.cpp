@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 namespace brenlow {
 
@@ -68,7 +69,32 @@ std::string WexoFillStrokeProxy::accessibilityValue(Target target) const {
   return out;
 }
 
-void WexoFillStrokeProxy::openColorPicker(Target target) { vm_.set_active_paint(target); }
+void WexoFillStrokeProxy::openColorPicker(Target target, double double_click_seconds) {
+  vm_.set_active_paint(target);
+  std::string text = paintText(target);
+  if (isMixed(target)) {
+    if (!text_edit_.is_text_editing()) return;
+    text = "#000000";
+  }
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (!colorPickerOpenAllowed(target, now, double_click_seconds)) return;
+  if (std::shared_ptr<SVGInfoPanelVMProtocol> engine = vm_.svg_info_delegatex.lock()) engine->pick_color(text, target);
+}
+
+bool WexoFillStrokeProxy::colorPickerOpenAllowed(Target target, double now_seconds, double double_click_seconds) {
+  // Shared by every proxy of the process, like the pointer it follows.
+  static std::optional<Target> last_target;
+  static double last_time = 0;
+  if (last_target != target) {
+    last_target = target;
+    last_time = now_seconds;
+    return true;
+  }
+  if (now_seconds - last_time < std::max(double_click_seconds, 0.4)) return false;
+  last_time = now_seconds;
+  return true;
+}
 
 void WexoFillStrokeProxy::swapPaints() {
   if (is_divuz_) {

@@ -59,7 +59,12 @@ class WexoFillStrokeProxy {
 
   // ---- Actions ----
 
-  void openColorPicker(Target target);
+  // Makes the paint the target and asks the engine for its picker, unless
+  // the paint is mixed outside in-place text editing, or this is a repeat of
+  // the same target within the double-click interval (at least 0.4 s).
+  void openColorPicker(Target target, double double_click_seconds = 0.4);
+  // The throttle's record is process-wide; times in seconds.
+  static bool colorPickerOpenAllowed(Target target, double now_seconds, double double_click_seconds);
   void swapPaints();
   void resetPaints();
   // The active paint takes "none" or a colour.

@@ -128,6 +128,39 @@ void WexoSkiaEngine::set_font_bold_italic(bool bold, bool italic) {
   postPanelTask([bold, italic](WexoSkiaEngine& engine) { engine.js_set_font_bold_italic_a(bold, italic); });
 }
 
+// ---- The colour picker ----
+
+void WexoSkiaEngine::pick_color(std::string hex, SVGPanelEnumColorType target) {
+  postPanelTask([hex = std::move(hex), target](WexoSkiaEngine& engine) {
+    std::shared_ptr<WexoDocManagerProtocol> controller = engine.gui_delegatex();
+    if (!controller) return;
+    const bool raster = controller->shows_raster_document();
+    const bool stroke = target == SVGPanelEnumColorType::stroke;
+    const std::string family = stroke ? "stroke" : "fill";
+    WexoColorPickRequest request;
+    request.title = raster ? (stroke ? "Background Color" : "Foreground Color") : (stroke ? "Stroke Color" : "Fill Color");
+    request.initial = engine.selectedGradientStopColor(family).value_or(hex);
+    request.target = family;
+    auto picked = std::make_shared<std::optional<std::string>>();
+    std::weak_ptr<WexoSkiaEngine> weak = engine.weak_from_this();
+    // Applied at once, not queued: a live colour queued behind the OK would
+    // land after the preview ended and make a second undo step.
+    request.apply = [weak, family, picked](const std::string& colour) {
+      *picked = colour;
+      if (std::shared_ptr<WexoSkiaEngine> self = weak.lock()) self->js_set_colorx_a(family, colour);
+    };
+    if (raster) {
+      std::weak_ptr<WexoDocManagerProtocol> weak_controller = controller;
+      request.done = [weak, weak_controller, stroke, picked](bool ok) {
+        if (!ok || !*picked) return;
+        std::shared_ptr<WexoDocManagerProtocol> window = weak_controller.lock();
+        if (window && weak.lock()) window->set_raster_colour(stroke, **picked);
+      };
+    }
+    controller->present_color_picker(std::move(request));
+  });
+}
+
 // ---- Switches the window sets ----
 
 void WexoSkiaEngine::js_set_scale_strokes_a(bool on) { skiabridge::VectorTransform::setScaleStrokes(on); }

@@ -907,10 +907,9 @@ class WexoSkiaEngine : public WexoEditorEngine,
 
   // ---- Info panel (WexoSkiaEngine+InfoPanel.cpp) ----
   //
-  // The panel's requirements return at once: each starts one task on the
-  // main queue, holding the engine weakly, that runs the command. While a
-  // panel drag is open only its last value is kept, and its end commits
-  // that value once.
+  // The panel's requirements return at once: each starts one task on the main
+  // queue, holding the engine weakly, that runs the command. While a panel
+  // drag is open only its last value is kept, and its end commits it once.
 
   void begin_undo(std::string label) override;
   void end_undo() override;
@@ -932,6 +931,7 @@ class WexoSkiaEngine : public WexoEditorEngine,
   void set_font_size(std::int64_t size) override;
   void nudge_font_size(double delta) override;
   void set_font_bold_italic(bool bold, bool italic) override;
+  void pick_color(std::string hex, SVGPanelEnumColorType target) override;
 
   // ---- Switches the window sets ----
 

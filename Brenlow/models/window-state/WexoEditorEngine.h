@@ -54,6 +54,21 @@ class SVGInfoPanelVMProtocol {
   virtual void set_font_size(std::int64_t /*size*/) {}
   virtual void nudge_font_size(double /*delta*/) {}
   virtual void set_font_bold_italic(bool /*bold*/, bool /*italic*/) {}
+  // Opens the window's colour picker on the paint (the raster foreground or
+  // background colour), seeded with `hex`; the picks come back to the engine.
+  virtual void pick_color(std::string /*hex*/, SVGPanelEnumColorType /*target*/) {}
+};
+
+// One opening of a window's colour picker. `initial` is normally
+// "#RRGGBB"; `target` "fill" or "stroke" only for the vector selection's
+// paints. `apply` takes every live colour and the final one ("#RRGGBB");
+// `done` runs once per opening, true after OK only.
+struct WexoColorPickRequest {
+  std::optional<std::string> initial;
+  std::string title;
+  std::optional<std::string> target;
+  std::function<void(bool ok)> done;
+  std::function<void(const std::string& hex)> apply;
 };
 
 class WexoEditorEngine {
@@ -136,6 +151,13 @@ class WexoDocManagerProtocol {
   virtual std::string document_folder() const { return {}; }
   // The foreground (false) or background (true) colour, "#rrggbb".
   virtual std::string script_host_colour(bool background) const { return background ? "#ffffff" : "#000000"; }
+  // The window's colour picker; a window that cannot show one ignores it.
+  virtual void present_color_picker(WexoColorPickRequest /*request*/) {}
+  // The window holds a raster document (its paints are the foreground and
+  // background colours).
+  virtual bool shows_raster_document() const { return false; }
+  // The raster foreground (false) or background (true) colour becomes `hex`.
+  virtual void set_raster_colour(bool /*background*/, const std::string& /*hex*/) {}
 };
 
 }  // namespace brenlow

@@ -1,5 +1,6 @@
 #include "Brenlow/palettes/tools/WexoFillStrokeView.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
@@ -149,9 +150,9 @@ std::string WexoFillStrokeView::zoneTip(Zone zone) const {
 void WexoFillStrokeView::activate(Zone zone) {
   switch (zone) {
     case Zone::fill:
-      return proxy_.openColorPicker(Target::fill);
     case Zone::stroke:
-      return proxy_.openColorPicker(Target::stroke);
+      return proxy_.openColorPicker(zone == Zone::fill ? Target::fill : Target::stroke,
+                                    QApplication::doubleClickInterval() / 1000.0);
     case Zone::swap:
       return proxy_.swapPaints();
     case Zone::defaults:
@@ -167,14 +168,13 @@ void WexoFillStrokeView::activate(Zone zone) {
   }
 }
 
-void WexoFillStrokeView::fillContextMenu(QMenu& menu) const {
+void WexoFillStrokeView::fillContextMenu(QMenu& menu, Zone circle) {
   menu.setToolTipsVisible(true);
   QAction* swatches = menu.addAction(QStringLiteral("Show Swatches"));
   swatches->setEnabled(false);
   swatches->setToolTip(QStringLiteral("The Swatches palette is not built yet."));
   QAction* picker = menu.addAction(QStringLiteral("Color Picker\u2026"));
-  picker->setEnabled(false);
-  picker->setToolTip(QStringLiteral("The Color Picker is not built yet: a click makes the paint the target."));
+  connect(picker, &QAction::triggered, this, [this, circle] { activate(circle); });
 }
 
 void WexoFillStrokeView::paintCircle(QPainter& p, Target target) const {
@@ -335,7 +335,7 @@ void WexoFillStrokeView::contextMenuEvent(QContextMenuEvent* event) {
   const std::optional<Zone> zone = zoneAt(event->pos());
   if (!zone || (*zone != Zone::fill && *zone != Zone::stroke)) return;
   QMenu menu(this);
-  fillContextMenu(menu);
+  fillContextMenu(menu, *zone);
   menu.exec(event->globalPos());
 }
 

@@ -37,8 +37,9 @@ class WexoFillStrokeView : public QWidget {
   std::string zoneTip(Zone zone) const;
   // What a click on the zone does.
   void activate(Zone zone);
-  // The circle's menu; its rows stay disabled, saying why.
-  void fillContextMenu(QMenu& menu) const;
+  // The menu of the fill or stroke circle: its Color Picker… opens the
+  // picker as a click does; Show Swatches stays disabled, saying why.
+  void fillContextMenu(QMenu& menu, Zone circle);
   QSize sizeHint() const override;
 
  protected:

@@ -55,11 +55,12 @@ TEST_F(FillStrokeProxyView, circles_show_their_paints_with_the_active_one_on_top
   const QColor centre = at(*view, stroke.center());
   EXPECT_NE(centre.name().toStdString(), "#ff0000");
   QMenu menu;
-  view->fillContextMenu(menu);
+  view->fillContextMenu(menu, Zone::stroke);
   ASSERT_EQ(menu.actions().size(), 2);
   EXPECT_FALSE(menu.actions()[0]->isEnabled());
-  EXPECT_FALSE(menu.actions()[1]->isEnabled());
-  EXPECT_FALSE(menu.actions()[1]->toolTip().isEmpty());
+  EXPECT_FALSE(menu.actions()[0]->toolTip().isEmpty());
+  EXPECT_EQ(menu.actions()[1]->text().toStdString(), "Color Picker\u2026");
+  EXPECT_TRUE(menu.actions()[1]->isEnabled());
 }
 
 TEST_F(FillStrokeProxyView, no_paint_draws_white_with_the_red_diagonal_and_the_raster_face_has_no_rows) {

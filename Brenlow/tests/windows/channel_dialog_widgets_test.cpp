@@ -3,6 +3,8 @@
 // them. With KORVI_DIALOGS_SHOTS naming a folder, each dialog is saved
 // there as a picture to be looked at.
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "Brenlow/controls/WexoAppColorWell.h"
 #include "Brenlow/dialogs/image/WexoApplyImageDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoCalculateDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoTrapDialogWidget.h"
@@ -145,13 +148,21 @@ TEST(ChannelDialogWidgets, channel_options_edit_the_name_and_opacity) {
   ASSERT_TRUE(field(widget, "Name") && field(widget, "Opacity"));
   EXPECT_EQ(field(widget, "Name")->text(), "Alpha 1");
   EXPECT_EQ(field(widget, "Opacity")->text(), "50");
-  ASSERT_TRUE(widget.findChild<QPushButton*>("wexo.channelopts.colorwell"));
+  auto* well = widget.findChild<WexoAppColorWell*>("wexo.channelopts.colorwell");
+  ASSERT_TRUE(well);
+  EXPECT_EQ(well->hexText(), "#FF0000");
   shoot(widget, "channel_options.png");
+  well->click();
+  ASSERT_TRUE(well->picker());
+  well->picker()->model().commitHex("336699");
+  well->picker()->model().ok();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(well->popover(), nullptr);
   type(field(widget, "Name"), "Sky");
   type(field(widget, "Opacity"), "120");
   button(widget, "OK")->click();
   ASSERT_TRUE(applied);
-  EXPECT_EQ(*applied, (WexoChannelOptionsValues{"Sky", "#ff0000", 100}));
+  EXPECT_EQ(*applied, (WexoChannelOptionsValues{"Sky", "#336699", 100}));
 }
 
 TEST(ChannelDialogWidgets, apply_image_follows_the_chosen_document_and_shows_the_blendings_numbers) {

@@ -1,6 +1,8 @@
 // The Image Size, Canvas Size and Rotate dialogs on screen (offscreen): the
 // controls follow their models and type into them.
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Brenlow/controls/WexoAppColorWell.h"
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoImageSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoRotateDialogWidget.h"
@@ -67,6 +70,17 @@ TEST(ImageDialogWidgets, canvas_size_warns_of_clipping_and_marks_the_anchor) {
   for (QPushButton* button : widget.findChildren<QPushButton*>())
     if (button->accessibleName() == "Anchor 8") button->click();
   EXPECT_EQ(model->anchor(), 8);
+
+  // The extension colour's well opens the application's picker.
+  WexoAppColorWell* well = widget.colorWell();
+  ASSERT_TRUE(well);
+  well->click();
+  ASSERT_TRUE(well->picker());
+  well->picker()->model().commitHex("336699");
+  well->picker()->model().ok();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(hexRGB(model->otherColor()[0], model->otherColor()[1], model->otherColor()[2]), "#336699");
+  EXPECT_EQ(well->hexText(), "#336699");
 }
 
 TEST(ImageDialogWidgets, rotate_shows_the_new_canvas_only_for_a_size) {

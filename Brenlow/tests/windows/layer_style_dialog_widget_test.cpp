@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "Brenlow/controls/WexoAppColorWell.h"
 #include "Brenlow/dialogs/layers/WexoLayerStyleDialogWidget.h"
 #include "Brenlow/tests/qt_test_app.h"
 
@@ -82,6 +83,25 @@ TEST(LayerStyleDialogWidget, a_typed_size_is_stored_in_range) {
   EXPECT_EQ(s.model->doubleValue("ds.size"), 250);
   emit size->textEdited("12.5");
   EXPECT_EQ(s.model->doubleValue("ds.size"), 250);
+}
+
+TEST(LayerStyleDialogWidget, the_colour_well_opens_the_picker_and_cancel_restores_the_colour) {
+  Shown s;
+  WexoAppColorWell* well = nullptr;
+  for (WexoAppColorWell* w : s.widget->findChildren<WexoAppColorWell*>("wexo.layerstyle.colorwell"))
+    if (w->isVisible()) well = w;  // the Drop Shadow panel's
+  ASSERT_TRUE(well);
+  const std::string before = well->hexText();
+  well->click();
+  ASSERT_TRUE(well->picker());
+  EXPECT_EQ(well->picker()->model().currentHex(), before);
+  const int previews = s.previews;
+  well->picker()->model().commitHex("336699");
+  EXPECT_GT(s.previews, previews) << "a live pick previews the style";
+  EXPECT_EQ(well->hexText(), "#336699");
+  well->picker()->model().cancel();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(well->hexText(), before);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 
 #include <cstdlib>
 
+#include "Brenlow/controls/WexoAppColorWell.h"
 #include "Brenlow/dialogs/WexoOFXPluginDialogWidget.h"
 #include "Brenlow/dialogs/kit/WexoStdNumberFieldWidget.h"
 #include "Brenlow/dialogs/kit/WexoStdSliderWidget.h"
@@ -105,7 +108,18 @@ TEST(OfxPluginDialogWidget, every_parameter_kind_gets_a_row_that_edits_the_model
   ASSERT_NE(text, nullptr);
   QTest::keyClicks(text, "b");
   EXPECT_EQ(model->textOf(name), "ab");
-  EXPECT_NE(widget.findChild<QPushButton*>("wexo.filterparam.colorwell"), nullptr);
+  // The colour row's well opens the application's picker on the colour.
+  auto* well = widget.findChild<WexoAppColorWell*>("wexo.filterparam.colorwell");
+  ASSERT_NE(well, nullptr);
+  EXPECT_EQ(well->hexText(), "#FF8000");
+  well->click();
+  ASSERT_NE(well->picker(), nullptr);
+  well->picker()->model().commitHex("336699");
+  EXPECT_EQ(hexRGB(model->colourShown(tint)[0], model->colourShown(tint)[1], model->colourShown(tint)[2]), "#336699");
+  well->picker()->model().cancel();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(well->hexText(), "#FF8000") << "Cancel restores the colour";
+  EXPECT_NEAR(model->colourShown(tint)[1], 0.5, 0.5 / 255) << "the opening colour, as its eight-bit form";
   auto* opacity = widget.findChild<QLineEdit*>("wexo.filterparam.opacity");
   ASSERT_NE(opacity, nullptr);
   EXPECT_EQ(opacity->text(), "100");

@@ -137,3 +137,28 @@ TEST_F(FillStrokeProxy, the_raster_face_uses_the_window_and_without_an_engine_no
 }
 
 }  // namespace brenlow
+
+namespace brenlow {
+
+// One double click asks several times; only a repeat of the same target
+// within the interval (at least 0.4 s) is held back.
+TEST(FillStrokeProxyThrottle, repeats_of_one_target_within_the_interval_are_held_back) {
+  using Target = WexoFillStrokeProxy::Target;
+  struct Step {
+    Target target;
+    double at, interval;
+    bool allowed;
+  };
+  const Step steps[] = {
+      {Target::fill, 100.0, 0.2, true},    {Target::fill, 100.1, 0.2, false},  // 0.4 s at least
+      {Target::stroke, 100.15, 0.2, true}, {Target::fill, 100.2, 0.2, true},   // another target passes
+      {Target::fill, 100.59, 0.2, false},  {Target::fill, 100.61, 0.2, true},
+      {Target::fill, 101.2, 0.8, false},   {Target::fill, 101.5, 0.8, true},   // a longer system interval
+  };
+  WexoFillStrokeProxy::colorPickerOpenAllowed(Target::stroke, 0, 0);  // the record is process-wide
+  for (const Step& s : steps) {
+    EXPECT_EQ(WexoFillStrokeProxy::colorPickerOpenAllowed(s.target, s.at, s.interval), s.allowed) << s.at;
+  }
+}
+
+}  // namespace brenlow

@@ -1,0 +1,126 @@
+#include "Brenlow/doc-manager/XColors.h"
+
+#include <QMainWindow>
+
+#include "Brenlow/controls/WexoColorPickerWidget.h"
+#include "Brenlow/controls/WexoColorPickerWindow.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/models/controls/WexoCMYKPin.h"
+#include "Brenlow/models/controls/paint_hex.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/windowing/palette_host.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/paint.h"
+#include "platform/log.h"
+#include "platform/main_queue.h"
+#include "platform/uuid.h"
+
+namespace brenlow {
+
+// What one opening's handlers share for as long as its window lives.
+struct XColors::Opening {
+  bool finished = false;
+  WexoColorPickRequest request;
+  std::weak_ptr<WexoDocManager> window;
+  // The window's engine as it was at opening, kept while the picker lives.
+  std::shared_ptr<WexoSkiaEngine> engine;
+
+  void apply(const std::string& hex) {
+    if (request.apply) request.apply(normalizedColorHex(hex));
+  }
+  void endPreview() {
+    if (!engine || !engine->paintPreviewActive) return;
+    engine->paintPreviewActive = false;
+    if (engine->native_model) engine->native_model->paint().clearPreview();
+    if (engine->onTransformPreviewRepaint) engine->onTransformPreviewRepaint();
+  }
+  void finish(bool ok) {
+    if (finished) return;
+    finished = true;
+    if (request.done) request.done(ok);
+  }
+  void closeWindow() {
+    if (std::shared_ptr<WexoDocManager> owner = window.lock()) owner->color_picker().close();
+  }
+};
+
+XColors::~XColors() {
+  if (color_window_) color_window_->onClose = nullptr;
+}
+
+void XColors::close() {
+  if (color_window_) color_window_->close();
+}
+
+void XColors::present(WexoColorPickRequest request) {
+  close();
+  auto opening = std::make_shared<Opening>();
+  opening->window = window_.weak_from_this();
+  opening->engine = window_.skia_engine;
+
+  std::optional<WexoCMYKPercent> pinned;
+  if (request.initial && request.initial->size() == 7 && request.initial->front() == '#' && opening->engine) {
+    pinned = swatchCMYKFor(opening->engine->js_swatch_get_library_a(), *request.initial);
+  }
+  const std::string start =
+      !request.initial || request.initial->empty() || *request.initial == "none" ? "#000000" : *request.initial;
+  const WexoRgb rgb = rgbFromHex(start);
+  opening->request = std::move(request);
+
+  WexoPickerCallbacks callbacks;
+  callbacks.onChange = [opening](const std::string& hex) {
+    // A field that loses focus as the window goes must not preview again.
+    if (opening->finished) return;
+    if (opening->engine) opening->engine->paintPreviewActive = true;
+    opening->apply(hex);
+  };
+  callbacks.onOKCMYK = [opening](const std::string& hex, const std::optional<WexoCMYKPercent>& cmyk) {
+    if (opening->finished) return;
+    opening->endPreview();
+    opening->apply(hex);
+    if (opening->request.target && cmyk && !opening->window.expired()) {
+      std::weak_ptr<WexoDocManager> window = opening->window;
+      platform::main_queue_post([window, target = *opening->request.target, hex = normalizedColorHex(hex),
+                                 values = *cmyk] { pinSwatchCMYK(window, target, hex, values); });
+    }
+    opening->finish(true);
+    opening->closeWindow();
+  };
+  callbacks.onCancel = [opening] {
+    if (opening->finished) return;
+    opening->endPreview();
+    opening->finish(false);
+    opening->closeWindow();
+  };
+
+  QWidget* parent = window_.current_vc ? window_.current_vc->window() : nullptr;
+  auto* panel = new WexoColorPickerWindow(QString::fromStdString(opening->request.title),
+                                          {rgb.r, rgb.g, rgb.b}, std::move(callbacks), parent);
+  panel->setAttribute(Qt::WA_DeleteOnClose);
+  panel->picker().model().pinCMYK(pinned);
+  panel->picker().refresh();
+  panel->onClose = [opening] {
+    opening->endPreview();
+    opening->finish(false);
+    platform::main_queue_post([] {
+      if (WexoPaletteHost* palettes = WexoPaletteHost::current()) palettes->handKeyboardToDocument();
+    });
+  };
+  color_window_ = panel;
+  panel->present();
+}
+
+void XColors::pinSwatchCMYK(std::weak_ptr<WexoDocManager> window, const std::string& target, const std::string& hex,
+                            const WexoCMYKPercent& cmyk) {
+  std::shared_ptr<WexoDocManager> owner = window.lock();
+  if (!owner || !owner->skia_engine) return;
+  WexoSkiaEngine& engine = *owner->skia_engine;
+  const std::optional<std::string> library =
+      pinCMYKInLibrary(engine.js_swatch_get_library_a(), hex, cmyk, [] { return platform::random_uuid_text(); });
+  if (!library) return;
+  // Not an undo step: the colour the user typed stays exact.
+  engine.js_swatch_set_library_a(*library, false);
+  platform::log(platform::LogLevel::Debug, "", cmykPinLogLine(cmyk, target, hex));
+}
+
+}  // namespace brenlow
