@@ -17,6 +17,7 @@
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/engine/engine_host_services.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/windowing/window_sheets.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -123,23 +124,6 @@ std::string plain_number(double value) {
   return text;
 }
 
-std::string escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '"') {
-      out += "&quot;";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 bool within_bounds(const QSize& size) {
   return size.width() > 0 && size.height() > 0 && size.width() <= WexoArtworkPasteRoad::kMaxSide &&
          size.height() <= WexoArtworkPasteRoad::kMaxSide &&
@@ -165,7 +149,7 @@ std::string WexoArtworkPasteRoad::pastedImageWrapper(std::string_view data_url, 
   svg += plain_number(x) + "\" y=\"" + plain_number(y) + "\" width=\"" + plain_number(width) + "\" height=\"" +
          plain_number(height) +
          "\" id=\"wexo_place_tmp\" preserveAspectRatio=\"none\" style=\"pointer-events:inherit\" xlink:href=\"";
-  svg += escaped(data_url);
+  svg += markupAttributeText(data_url);
   svg += "\"/></svg>";
   return svg;
 }

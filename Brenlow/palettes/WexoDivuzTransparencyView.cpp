@@ -9,36 +9,19 @@
 #include "Brenlow/controls/WexoBlendModePopupWidget.h"
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/controls/WexoSliderWidget.h"
+#include "Brenlow/palettes/transparency_face_frame.h"
 
 namespace brenlow {
-
-namespace {
-
-QLabel* caption(const char* text, QWidget* parent) {
-  auto* label = new QLabel(QString::fromUtf8(text), parent);
-  label->setFixedWidth(50);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  return label;
-}
-
-}  // namespace
 
 WexoDivuzTransparencyView::WexoDivuzTransparencyView(std::shared_ptr<WexoDivuzLayersVM> vm, QWidget* parent)
     : QWidget(parent), face_(std::move(vm)) {
   setObjectName("wexo.transparency.raster");
-  QFont small = font();
-  small.setPixelSize(11);
-  setFont(small);
-  setFixedWidth(240);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(12, 12, 12, 12);
-  column->setSpacing(10);
-  column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QVBoxLayout* column = transparency_face_column(*this);
   WexoDivuzTransparencyFace* face = &face_;
 
   auto* blend_row = new QHBoxLayout();
   blend_row->setSpacing(8);
-  blend_caption_ = caption("Blend", this);
+  blend_caption_ = transparency_caption("Blend", this);
   blend_row->addWidget(blend_caption_);
   WexoBlendModePopup::Config mode;
   mode.selection = {[face] { return face->activeBlendKey(); }, [face](std::string key) { face->setActiveBlendKey(key); }};
@@ -54,7 +37,7 @@ WexoDivuzTransparencyView::WexoDivuzTransparencyView(std::shared_ptr<WexoDivuzLa
 
   auto* opacity_row = new QHBoxLayout();
   opacity_row->setSpacing(8);
-  opacity_caption_ = caption("Opacity", this);
+  opacity_caption_ = transparency_caption("Opacity", this);
   opacity_row->addWidget(opacity_caption_);
   WexoSlider::Config slider;
   slider.value = {[face] { return face->opacity(); }, [face](double v) { face->setOpacity(v); }};
@@ -79,13 +62,7 @@ WexoDivuzTransparencyView::WexoDivuzTransparencyView(std::shared_ptr<WexoDivuzLa
   field_->setToolTip(QString::fromUtf8(WexoDivuzTransparencyFace::kFieldToolTip));
   field_->setFixedWidth(44);
   opacity_row->addWidget(field_);
-  auto* percent = new QLabel("%", this);
-  QPalette secondary = percent->palette();
-  QColor text = secondary.color(QPalette::WindowText);
-  text.setAlphaF(0.6);
-  secondary.setColor(QPalette::WindowText, text);
-  percent->setPalette(secondary);
-  opacity_row->addWidget(percent);
+  opacity_row->addWidget(transparency_percent_label(this));
   column->addLayout(opacity_row);
 
   knockout_ = new QCheckBox("Knockout Group", this);

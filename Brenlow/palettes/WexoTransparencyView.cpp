@@ -12,45 +12,18 @@
 
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include "Brenlow/palettes/transparency_face_frame.h"
 
 namespace brenlow {
-
-namespace {
-
-QLabel* caption(const char* text, QWidget* parent) {
-  auto* label = new QLabel(QString::fromUtf8(text), parent);
-  label->setFixedWidth(50);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  return label;
-}
-
-QLabel* percent_label(QWidget* parent) {
-  auto* label = new QLabel("%", parent);
-  QPalette secondary = label->palette();
-  QColor text = secondary.color(QPalette::WindowText);
-  text.setAlphaF(0.6);
-  secondary.setColor(QPalette::WindowText, text);
-  label->setPalette(secondary);
-  return label;
-}
-
-}  // namespace
 
 WexoTransparencyView::WexoTransparencyView(std::shared_ptr<SVGInfoPanelVM> vm, QWidget* parent)
     : QWidget(parent), face_(std::make_unique<WexoTransparencyFace>(std::move(vm))) {
   setObjectName("wexo.transparency.vector");
-  QFont small = font();
-  small.setPixelSize(11);
-  setFont(small);
-  setFixedWidth(240);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(12, 12, 12, 12);
-  column->setSpacing(10);
-  column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QVBoxLayout* column = transparency_face_column(*this);
 
   auto* blend_row = new QHBoxLayout();
   blend_row->setSpacing(8);
-  blend_row->addWidget(caption("Blend", this));
+  blend_row->addWidget(transparency_caption("Blend", this));
   blend_ = new QComboBox(this);
   blend_->setObjectName("wexo.transparency.vector.blend");
   blend_->setToolTip(QString::fromUtf8(WexoTransparencyFace::kBlendToolTip));
@@ -59,7 +32,7 @@ WexoTransparencyView::WexoTransparencyView(std::shared_ptr<SVGInfoPanelVM> vm, Q
 
   auto* opacity_row = new QHBoxLayout();
   opacity_row->setSpacing(8);
-  opacity_row->addWidget(caption("Opacity", this));
+  opacity_row->addWidget(transparency_caption("Opacity", this));
   slider_ = new QSlider(Qt::Horizontal, this);
   slider_->setObjectName("wexo.transparency.vector.opacity.slider");
   slider_->setRange(0, 100 * kSliderScale);
@@ -79,7 +52,7 @@ WexoTransparencyView::WexoTransparencyView(std::shared_ptr<SVGInfoPanelVM> vm, Q
   field_->setObjectName("wexo.transparency.vector.opacity");
   field_->setFixedWidth(52);
   opacity_row->addWidget(field_);
-  opacity_row->addWidget(percent_label(this));
+  opacity_row->addWidget(transparency_percent_label(this));
   column->addLayout(opacity_row);
 
   knockout_ = new QCheckBox("Knockout Group", this);

@@ -27,11 +27,7 @@ void WexoAdjustChannelStripView::setCompact(bool compact) {
 
 void WexoAdjustChannelStripView::setChannelTitles(const std::vector<std::string>& titles, const std::vector<Argb>& tints,
                                                   std::int64_t selected, bool enabled) {
-  tabs_.titles = titles;
-  tabs_.tints.assign(titles.size(), 0);
-  for (std::size_t i = 0; i < titles.size() && i < tints.size(); ++i) tabs_.tints[i] = tints[i];
-  tabs_.selected = selected;
-  tabs_.enabled = enabled;
+  tabs_.setTitles(titles, tints, selected, enabled);
   tabs_.padX = compact_ ? 9 : 14;
   updateGeometry();
   update();

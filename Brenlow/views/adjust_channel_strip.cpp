@@ -5,6 +5,15 @@
 
 namespace brenlow {
 
+void AdjChannelStrip::setTitles(const std::vector<std::string>& names, const std::vector<Argb>& colours,
+                                std::int64_t band, bool takesClicks) {
+  titles = names;
+  tints.assign(names.size(), 0);
+  for (std::size_t i = 0; i < names.size() && i < colours.size(); ++i) tints[i] = colours[i];
+  selected = band;
+  enabled = takesClicks;
+}
+
 const AdjPanelMetrics& AdjPanelMetrics::forSize(bool compact) {
   static const AdjPanelMetrics regular{26, 14, 10, 22, 72, 136, 16, 12, 10, 4, 8, 12, 12, 64, 52};
   static const AdjPanelMetrics small{22, 9, 8, 20, 52, 64, 10, 10, 8, 3, 6, 8, 11, 52, 44};

@@ -25,6 +25,10 @@ struct AdjChannelStrip {
   bool enabled = true;
   double padX = 14;
   bool baseline = true;
+
+  // Tints beyond the titles are dropped, missing ones are none.
+  void setTitles(const std::vector<std::string>& names, const std::vector<Argb>& colours, std::int64_t band,
+                 bool takesClicks);
 };
 
 // Fifteen sizes in points, regular or compact; numbered as the panels use them.
