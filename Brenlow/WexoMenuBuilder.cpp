@@ -469,7 +469,7 @@ bool WexoMenuBuilder::validate_item(const WexoMenuBarItem& item, QWidget* window
   } else if (item.submenu) {
     return true;
   }
-  if (is_palette_toggle(item)) return true;
+  if (is_palette_toggle(item)) return WexoPaletteManager::hostsContent(item.palette);
   const WexoMenuRowCommand* command = command_for(item, window);
   return command && command->validate(item, window);
 }

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/Document.h"
@@ -250,58 +252,53 @@ WexoPaletteHost& WexoPaletteHost::shared() { return WexoPaletteManager::shared()
 
 const std::vector<std::string>& WexoPaletteManager::paletteNames() { return wexo_palette_names(); }
 
+namespace {
+
+using PaletteContentMaker = QWidget* (*)(WexoPaletteManager&);
+
+// The palettes whose content is built; the rest show the placeholder.
+const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content_makers() {
+  using M = WexoPaletteManager;
+  static const std::unordered_map<std::string_view, PaletteContentMaker> makers = {
+      {"Debug", [](M&) -> QWidget* { return new WexoDebugPaletteView(); }},
+      {"Feedback", [](M&) -> QWidget* { return new WexoFeedbackPaletteView(WexoFeedbackChatVM::shared()); }},
+      {"Filters", [](M& m) -> QWidget* { return new WexoFilterBrowserPanel(m); }},
+      {"Channels", [](M& m) -> QWidget* { return new WexoChannelsPaletteView(m); }},
+      {"Paths", [](M& m) -> QWidget* { return new WexoPathsPaletteView(m); }},
+      {"Pathfinder", [](M& m) -> QWidget* { return new WexoPathfinderPaletteView(m); }},
+      {"Links", [](M& m) -> QWidget* { return new WexoLinksPaletteView(m); }},
+      {"Transparency", [](M& m) -> QWidget* { return new WexoTransparencyPaletteRoot(m); }},
+      {"History", [](M& m) -> QWidget* { return new WexoHistoryPaletteView(m); }},
+      {"Histogram", [](M& m) -> QWidget* { return new WexoHistogramPaletteView(m); }},
+      {"Scopes", [](M& m) -> QWidget* { return new WexoScopesPaletteView(m); }},
+      {"Levels", [](M& m) -> QWidget* { return new WexoLevelsPaletteView(m); }},
+      {"HSL Curves", [](M& m) -> QWidget* { return new WexoHSLCurvesPaletteView(m); }},
+      {"Transform", [](M& m) -> QWidget* { return new WexoTransformPaletteView(m); }},
+      {"Character", [](M& m) -> QWidget* { return new WexoCharacterPaletteView(m); }},
+      {"Paragraph", [](M& m) -> QWidget* { return new WexoParagraphPaletteView(m); }},
+      {"Scripts", [](M& m) -> QWidget* { return new WexoScriptsPaletteView(m); }},
+      {"AI Script Console", [](M& m) -> QWidget* { return new WexoAIScriptConsoleView(m); }},
+      {"AI Console", [](M& m) -> QWidget* { return new WexoAIConsoleView(m); }},
+      {"Control Palette", [](M& m) -> QWidget* { return new WexoControlPaletteRoot(m); }},
+      {"Tools", [](M& m) -> QWidget* { return new WexoToolsPaletteRoot(m); }},
+      {"Layers", [](M& m) -> QWidget* { return new WexoLayersPaletteFaces(m, new WexoLayersPaletteView(m)); }},
+  };
+  return makers;
+}
+
+}  // namespace
+
+bool WexoPaletteManager::hostsContent(std::string_view name) {
+  return !wexo_palette_spec(name) || palette_content_makers().count(name) > 0;
+}
+
 QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
   const WexoPaletteSpec* spec = wexo_palette_spec(name);
   // Any name the registry does not know hosts the Tools content.
   const std::string shown = spec ? name : std::string("Tools");
-  QWidget* content = nullptr;
-  if (name == "Debug") {
-    content = new WexoDebugPaletteView();
-  } else if (name == "Feedback") {
-    content = new WexoFeedbackPaletteView(WexoFeedbackChatVM::shared());
-  } else if (name == "Filters") {
-    content = new WexoFilterBrowserPanel(*this);
-  } else if (name == "Channels") {
-    content = new WexoChannelsPaletteView(*this);
-  } else if (name == "Paths") {
-    content = new WexoPathsPaletteView(*this);
-  } else if (name == "Pathfinder") {
-    content = new WexoPathfinderPaletteView(*this);
-  } else if (name == "Links") {
-    content = new WexoLinksPaletteView(*this);
-  } else if (name == "Transparency") {
-    content = new WexoTransparencyPaletteRoot(*this);
-  } else if (name == "History") {
-    content = new WexoHistoryPaletteView(*this);
-  } else if (name == "Histogram") {
-    content = new WexoHistogramPaletteView(*this);
-  } else if (name == "Scopes") {
-    content = new WexoScopesPaletteView(*this);
-  } else if (name == "Levels") {
-    content = new WexoLevelsPaletteView(*this);
-  } else if (name == "HSL Curves") {
-    content = new WexoHSLCurvesPaletteView(*this);
-  } else if (name == "Transform") {
-    content = new WexoTransformPaletteView(*this);
-  } else if (name == "Character") {
-    content = new WexoCharacterPaletteView(*this);
-  } else if (name == "Paragraph") {
-    content = new WexoParagraphPaletteView(*this);
-  } else if (name == "Scripts") {
-    content = new WexoScriptsPaletteView(*this);
-  } else if (name == "AI Script Console") {
-    content = new WexoAIScriptConsoleView(*this);
-  } else if (name == "AI Console") {
-    content = new WexoAIConsoleView(*this);
-  } else if (name == "Control Palette") {
-    content = new WexoControlPaletteRoot(*this);
-  } else if (shown == "Tools") {
-    content = new WexoToolsPaletteRoot(*this);
-  } else if (name == "Layers") {
-    content = new WexoLayersPaletteFaces(*this, new WexoLayersPaletteView(*this));
-  } else {
-    content = new WexoPalettePlaceholder(*this, shown);
-  }
+  const auto maker = palette_content_makers().find(shown);
+  QWidget* content =
+      maker != palette_content_makers().end() ? maker->second(*this) : new WexoPalettePlaceholder(*this, shown);
   auto* chrome = new WexoPaletteChromeView(*this, name, content);
   if (spec && spec->dark_backing) chrome->setProperty("wexoDarkBacking", true);
   return chrome;

@@ -63,6 +63,9 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
   static const std::vector<std::string>& paletteNames();
   // The palette's content inside its chrome.
   QWidget* makePaletteContent(const std::string& name);
+  // Whether the palette of this name shows its own content, not the
+  // placeholder of one not built yet; its Window row is enabled only then.
+  static bool hostsContent(std::string_view name);
   // The registered window of the name, made and placed on first use.
   WexoPalettePanel* ensurePanel(const std::string& name, QWidget* reference = nullptr);
   void showPalette(const std::string& name, QWidget* window = nullptr) override;

@@ -152,6 +152,11 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       {{"View", "Fit Layer(s) In Window"}, true, true, false},
       {{"View", "Show Grid"}, true, true, true},
       {{"View", "Smart Guides"}, true, true, true},
+      // A palette row is on only where its palette is built.
+      {{"Window", "Transparency"}, true, true, true},
+      {{"Window", "Links"}, true, true, true},
+      {{"Window", "Stroke"}, false, false, false},
+      {{"Window", "Swatches"}, false, false, false},
   };
   for (const Case& c : cases) {
     std::string where;
