@@ -1,7 +1,7 @@
 #pragma once
 
 // The pictures of the colour picker's field (128 × 128) and slider (4 × 256)
-// for an axis specification, shared across the process. A field image
+// for an axis and its fixed values, shared across the process. A field image
 // depends only on the axis and its fixed value, a slider image on the axis
 // and the field point, each quantised to 512 steps so that drags reuse
 // nearby pictures. One lock guards both tables for look-ups and stores only;

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+
+#include "platform/numbers.h"
 
 namespace brenlow {
 
@@ -23,9 +24,7 @@ locale_t c_locale() {
 std::string pickerNumberDisplay(double value) {
   if (!std::isfinite(value)) return "0";
   const double rounded = std::round(value);
-  char text[400];
-  std::snprintf(text, sizeof text, "%.0f", rounded == 0 ? 0.0 : rounded);
-  return text;
+  return platform::format_fixed(rounded == 0 ? 0.0 : rounded, 0);
 }
 
 std::optional<double> readPickerNumber(std::string_view text, double lower, double upper) {
