@@ -88,12 +88,13 @@ bool WexoSkiaView::runVectorKey(const VectorKeyAction& action) {
       fitSelection();
       return true;
     case Kind::undo:
-    case Kind::redo: {
-      const bool redo = action.kind == Kind::redo;
-      const std::shared_ptr<CanvasTool> tool = tool_;
-      if (tool->consumeUndo(redo)) return true;
-      return call(redo ? onDocumentRedo : onDocumentUndo);
-    }
+    case Kind::redo:
+      if (action.kind == Kind::redo) {
+        redo();
+      } else {
+        undo();
+      }
+      return true;
     case Kind::spacePanStart:
       spaceKey(true, false);
       applyCursor(toolCursor());

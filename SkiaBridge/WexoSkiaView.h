@@ -546,6 +546,31 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void zoomClick(bool out, WexoPoint view) override { zoomToolClickOut(out, view); }
   void panBy(WexoPoint viewDelta) override { panByViewDelta(viewDelta); }
 
+  // ---- Edit menu: undo, redo, the clipboard and their menu rows ----
+  // An open pen path takes undo back anchor by anchor and refuses redo;
+  // otherwise the window's history steps.
+  void undo();
+  void redo();
+  bool penConsumeUndo();
+  // Undo or redo on the shown scene itself; nothing without a step.
+  void doUndo();
+  void doRedo();
+  // "copy", "cut", "paste" or "delete": a bound raster document's command,
+  // else the window's editor action.
+  void editCommand(const std::string& action);
+  bool divuzEditAction(const std::string& action);
+  bool divuzEditValidate(const std::string& action) const;
+  bool wexoPasteboardHasSVG() const;
+  // SVG, a picture or a PDF.
+  bool wexoPasteboardHasPasteable() const;
+  struct EditMenuItemState {
+    bool enabled = true;
+    std::optional<std::string> title;  // none: the row keeps its title
+  };
+  // The title and enabled state of a menu row by its action ("undo:",
+  // "redo:", "cut:", "copy:", "paste:", "delete:", the zoom actions).
+  EditMenuItemState validateMenuItem(std::string_view action) const;
+
   // ---- Live move preview ----
   // The runs of paint order drawn as separate rasters while the current
   // tool drags the selection live.
@@ -560,6 +585,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void()> onDocumentRedo;
   std::function<bool(bool redo)> onDivuzHistoryValidate;
   std::function<std::string(bool redo)> onDivuzHistoryLabel;
+  // A raster document's Edit command by name ("copy", "cut", "paste",
+  // "delete"): run it (true when it ran) or ask whether it can.
+  std::function<bool(const std::string& action)> onDivuzEditAction;
+  std::function<bool(const std::string& action)> onDivuzEditValidate;
   std::function<void()> onCameraChanged;
   std::function<void()> onMasterCommit;
   std::function<void(const std::vector<std::string>& nids)> onNativeSelectionChanged;

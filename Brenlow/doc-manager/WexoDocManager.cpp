@@ -34,6 +34,7 @@
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
+#include "Brenlow/models/window-controller/WexoEditCommands.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
 #include "Brenlow/doc-manager/WexoExportRoads.h"
@@ -457,6 +458,14 @@ void WexoDocManager::install_canvas_callbacks(WexoSkiaView& canvas) {
   canvas.onDivuzHistoryLabel = [weak](bool redo) {
     auto self = weak.lock();
     return self ? self->history_label(redo) : std::string();
+  };
+  canvas.onDivuzEditAction = [weak](const std::string& action) {
+    auto self = weak.lock();
+    return self && self->has_raster_document() && self->layer_roads().editCommands().performEditCommand(action);
+  };
+  canvas.onDivuzEditValidate = [weak](const std::string& action) {
+    auto self = weak.lock();
+    return self && self->has_raster_document() && self->layer_roads().editCommands().canPerformEditCommand(action);
   };
   // The canvas's own commits (moves, transforms on the shared master scene)
   // and its selection reports run the engine's commit tail and selection

@@ -37,15 +37,26 @@ WexoMenuRowCommands session_menu_commands() {
   // Locks or unlocks the guides of every open window at once.
   t["x_toggle_lock_guides:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoDocManager::toggle_lock_guides(); },
                                 always};
+  // Through the canvas, which first takes back an open pen path's anchors.
   t["undo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                  if (WexoDocManager* c = document_controller(w)) c->divuz_undo();
+                  WexoDocManager* c = document_controller(w);
+                  if (c && c->main_skia_view) {
+                    c->main_skia_view->canvas().undo();
+                  } else if (c) {
+                    c->divuz_undo();
+                  }
                 },
                 [](const auto&, QWidget* w) {
                   WexoDocManager* c = document_controller(w);
                   return c && c->history_can_step(false);
                 }};
   t["redo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                  if (WexoDocManager* c = document_controller(w)) c->divuz_redo();
+                  WexoDocManager* c = document_controller(w);
+                  if (c && c->main_skia_view) {
+                    c->main_skia_view->canvas().redo();
+                  } else if (c) {
+                    c->divuz_redo();
+                  }
                 },
                 [](const auto&, QWidget* w) {
                   WexoDocManager* c = document_controller(w);

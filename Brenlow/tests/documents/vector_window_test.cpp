@@ -57,6 +57,7 @@
 #include "platform/base64.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "vector-engine/scene/scene.h"
 
 namespace brenlow {
@@ -206,6 +207,43 @@ TEST_F(VectorWindow, edit_and_guide_rows_run_on_the_engine_and_are_enabled_only_
   EXPECT_TRUE(master.masterSelectionNids().empty());
   EXPECT_FALSE(enabled("copy:"));
   skiabridge::SelectionJob::setGeneralPasteboard(installed);
+}
+
+// Edit ▸ Undo and Redo reach the history through the canvas: an open pen
+// path gives its anchors back first and refuses redo.
+TEST_F(VectorWindow, edit_menu_undo_takes_back_pen_anchors_before_the_history) {
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  QWidget* window = document->windowController();
+  skiabridge::WexoSkiaView& canvas = *controller.canvas();
+  WexoMenuBuilder builder;
+  select_all(document);
+  controller.native_engine().nudgeSelection(1, 0, true);
+  run_events_for(50ms);
+  const std::int64_t steps = controller.skia_model->undoCursor();
+  ASSERT_EQ(steps, 1);
+
+  canvas.setActiveTool("path");
+  canvas.pointerDown({20, 60});
+  canvas.pointerUp({20, 60});
+  canvas.pointerDown({80, 60});
+  canvas.pointerUp({80, 60});
+  const std::shared_ptr<skiabridge::CanvasTool> tool = canvas.tool();
+  auto& pen = static_cast<skiabridge::PenTool&>(*tool);
+  ASSERT_EQ(pen.anchors().size(), 2u);
+  builder.perform_item(row("redo:"), window);
+  builder.perform_item(row("undo:"), window);
+  builder.perform_item(row("undo:"), window);
+  run_events_for(20ms);
+  EXPECT_FALSE(pen.active());
+  EXPECT_EQ(controller.skia_model->undoCursor(), steps) << "the pen path never reached the history";
+  builder.perform_item(row("undo:"), window);
+  run_events_for(50ms);
+  EXPECT_EQ(controller.skia_model->undoCursor(), steps - 1);
+  builder.perform_item(row("redo:"), window);
+  run_events_for(50ms);
+  EXPECT_EQ(controller.skia_model->undoCursor(), steps);
 }
 
 // A placed file's pixels: PNG, GIF and JPEG bytes as they are, other images
