@@ -14,6 +14,9 @@ namespace brenlow {
 WexoColorsPaletteRoot::WexoColorsPaletteRoot(WexoPaletteManager& manager, QWidget* parent)
     : QStackedWidget(parent), manager_(manager) {
   setObjectName("wexo.colors");
+  // One width for both faces, so the palette window need not change size
+  // when the window's kind does; the narrower vector face sits at the left.
+  setFixedWidth(WexoDivuzColorsPaletteView::kWidth);
   std::weak_ptr<bool> alive = alive_;
   // Told before the active document changes: follow after it did.
   manager_observer_ = manager_.add_observer([this, alive] {

@@ -125,7 +125,7 @@ WexoDivuzColorsPaletteView::WexoDivuzColorsPaletteView(std::shared_ptr<WexoDocMa
           std::move(vm), [this] { return doc_ ? static_cast<int>(doc_->doc_state_memo().current().mode) : 3; },
           [this] { return doc_ && doc_->divuz_model ? doc_->divuz_model->modeName() : std::string(); }) {
   setObjectName("wexo.colors.raster");
-  setFixedWidth(220);
+  setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(8);

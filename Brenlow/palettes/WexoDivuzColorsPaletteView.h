@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "Brenlow/models/palettes/WexoColorsFace.h"
+#include "Brenlow/models/window-controller/WexoDivuzColorsFace.h"
 #include "Brenlow/palettes/WexoDeferredRefresh.h"
 
 class QComboBox;
@@ -25,6 +25,9 @@ class WexoSliderWidget;
 
 class WexoDivuzColorsPaletteView : public QWidget {
  public:
+  // The face with its padding.
+  static constexpr int kWidth = 220;
+
   // `doc` is the raster window; `vm` its info-panel model.
   WexoDivuzColorsPaletteView(std::shared_ptr<WexoDocManager> doc, std::shared_ptr<SVGInfoPanelVM> vm,
                              QWidget* parent = nullptr);

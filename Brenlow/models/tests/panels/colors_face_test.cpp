@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Brenlow/models/palettes/WexoColorsFace.h"
+#include "Brenlow/models/window-controller/WexoDivuzColorsFace.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "platform/main_queue.h"
