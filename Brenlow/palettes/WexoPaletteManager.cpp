@@ -57,6 +57,7 @@
 #include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
 #include "Brenlow/palettes/WexoLinksPaletteView.h"
 #include "Brenlow/palettes/WexoPathfinderPaletteView.h"
+#include "Brenlow/palettes/WexoColorsPaletteRoot.h"
 #include "Brenlow/palettes/WexoTransparencyPaletteRoot.h"
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
@@ -267,6 +268,7 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"Paths", [](M& m) -> QWidget* { return new WexoPathsPaletteView(m); }},
       {"Pathfinder", [](M& m) -> QWidget* { return new WexoPathfinderPaletteView(m); }},
       {"Links", [](M& m) -> QWidget* { return new WexoLinksPaletteView(m); }},
+      {"Colors", [](M& m) -> QWidget* { return new WexoColorsPaletteRoot(m); }},
       {"Transparency", [](M& m) -> QWidget* { return new WexoTransparencyPaletteRoot(m); }},
       {"History", [](M& m) -> QWidget* { return new WexoHistoryPaletteView(m); }},
       {"Histogram", [](M& m) -> QWidget* { return new WexoHistogramPaletteView(m); }},
