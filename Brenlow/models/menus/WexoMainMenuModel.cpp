@@ -467,6 +467,7 @@ const std::vector<WexoMenuBarItem>& palette_menu_items() {
         {"Brushes", "x_toggle_brushes_palette", "5", cmd, "Brushes"},
         {"Stroke", "x_toggle_stroke_palette", "7", cmd, "Stroke"},
         {"Transparency", "x_toggle_transparency_palette", "8", cmd, "Transparency"},
+        {"Colors", "x_toggle_colors_palette", "", 0, "Colors"},
         {"Character", "x_toggle_character_palette", "t", cmd, "Character"},
         {"Paragraph", "x_toggle_paragraph_palette", "t", opt | cmd, "Paragraph"},
         {"Align", "x_toggle_align_palette", "a", opt | cmd, "Align"},

@@ -155,6 +155,7 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       // A palette row is on only where its palette is built.
       {{"Window", "Transparency"}, true, true, true},
       {{"Window", "Links"}, true, true, true},
+      {{"Window", "Colors"}, true, true, true},
       {{"Window", "Stroke"}, false, false, false},
       {{"Window", "Swatches"}, false, false, false},
   };
