@@ -7,10 +7,10 @@
 // a window it shows the vector face on the spare model, disabled. Main
 // thread only.
 
-#include <QStackedWidget>
-
 #include <cstdint>
 #include <memory>
+
+#include "Brenlow/palettes/WexoPaletteFacesRoot.h"
 
 namespace brenlow {
 
@@ -20,7 +20,7 @@ class WexoDivuzColorsPaletteView;
 class WexoDocManager;
 class WexoPaletteManager;
 
-class WexoColorsPaletteRoot : public QStackedWidget {
+class WexoColorsPaletteRoot : public WexoPaletteFacesRoot {
  public:
   explicit WexoColorsPaletteRoot(WexoPaletteManager& manager, QWidget* parent = nullptr);
   ~WexoColorsPaletteRoot() override;
@@ -28,26 +28,17 @@ class WexoColorsPaletteRoot : public QStackedWidget {
   WexoColorsPaletteView* vectorFace() const { return vector_; }
   // None without a document window.
   WexoDivuzColorsPaletteView* rasterFace() const { return raster_; }
-  // Builds the faces for the active window when it changed, then picks one.
-  void follow();
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  void makeFaces(const std::shared_ptr<WexoDocManager>& doc) override;
+  void dropFaces() override;
+  QWidget* chosenFace() const override;
 
  private:
-  void build_faces(const std::shared_ptr<WexoDocManager>& doc);
-  void choose_face();
-
-  WexoPaletteManager& manager_;
-  std::uint64_t manager_observer_ = 0;
-  bool built_ = false;
-  std::weak_ptr<WexoDocManager> shown_doc_;
-  bool shows_doc_ = false;
   std::shared_ptr<SVGInfoPanelVM> vm_;
   std::uint64_t vm_observer_ = 0;
   WexoColorsPaletteView* vector_ = nullptr;
   WexoDivuzColorsPaletteView* raster_ = nullptr;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace brenlow

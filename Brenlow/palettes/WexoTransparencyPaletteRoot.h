@@ -7,10 +7,10 @@
 // gets faces of its own, with fresh state. Without a window it shows the
 // vector face on the spare info-panel model, disabled. Main thread only.
 
-#include <QStackedWidget>
-
 #include <cstdint>
 #include <memory>
+
+#include "Brenlow/palettes/WexoPaletteFacesRoot.h"
 
 namespace brenlow {
 
@@ -20,7 +20,7 @@ class WexoDocManager;
 class WexoPaletteManager;
 class WexoTransparencyView;
 
-class WexoTransparencyPaletteRoot : public QStackedWidget {
+class WexoTransparencyPaletteRoot : public WexoPaletteFacesRoot {
  public:
   explicit WexoTransparencyPaletteRoot(WexoPaletteManager& manager, QWidget* parent = nullptr);
   ~WexoTransparencyPaletteRoot() override;
@@ -28,28 +28,21 @@ class WexoTransparencyPaletteRoot : public QStackedWidget {
   WexoTransparencyView* vectorFace() const { return vector_; }
   // None without a document window.
   WexoDivuzTransparencyView* rasterFace() const { return raster_; }
-  // Builds the faces for the active window when it changed, then picks one.
-  void follow();
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  void makeFaces(const std::shared_ptr<WexoDocManager>& doc) override;
+  void dropFaces() override;
+  QWidget* chosenFace() const override;
+  void shown() override { bind_layers(); }
 
  private:
-  void build_faces(const std::shared_ptr<WexoDocManager>& doc);
-  void choose_face();
   // The window's Layers model lists this window's document.
   void bind_layers();
 
-  WexoPaletteManager& manager_;
-  std::uint64_t manager_observer_ = 0;
-  bool built_ = false;
-  std::weak_ptr<WexoDocManager> shown_doc_;
-  bool shows_doc_ = false;
   std::shared_ptr<WexoDivuzLayersVM> divuz_;
   std::uint64_t divuz_observer_ = 0;
   WexoTransparencyView* vector_ = nullptr;
   WexoDivuzTransparencyView* raster_ = nullptr;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace brenlow
