@@ -1,6 +1,6 @@
 #include "Brenlow/models/dialogs/WexoBitmapToGrayDialog.h"
 
-#include "Brenlow/models/dialogs/image_dialog_numbers.h"
+#include "Brenlow/models/dialogs/WexoWholeNumber.h"
 
 namespace brenlow {
 
@@ -10,7 +10,7 @@ WexoBitmapToGrayDialog::WexoBitmapToGrayDialog(std::int64_t maximumSizeRatio,
     : maximum_(maximumSizeRatio), on_apply_(std::move(onApply)), on_cancel_(std::move(onCancel)) {}
 
 void WexoBitmapToGrayDialog::ok() {
-  const std::optional<std::int64_t> ratio = read_whole_integer(trimmed_blanks(ratio_text_, true));
+  const std::optional<std::int64_t> ratio = readWholeNumber(ratio_text_);
   if (!ratio || *ratio < 1 || *ratio > maximum_) {
     validation_ = "Size Ratio must be a whole number from 1 to " + std::to_string(maximum_) + ".";
     if (changed) changed();

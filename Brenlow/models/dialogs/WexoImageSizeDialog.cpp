@@ -1,5 +1,6 @@
 #include "Brenlow/models/dialogs/WexoImageSizeDialog.h"
 
+#include "Brenlow/models/dialogs/WexoWholeNumber.h"
 #include "Brenlow/models/dialogs/image_dialog_numbers.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "raster-engine/document/divuz_document.h"
@@ -73,16 +74,14 @@ bool WexoImageSizeDialog::acceptSide(std::int64_t value, bool height) {
 
 void WexoImageSizeDialog::editWidth(const std::string& text) {
   cols_text_ = text;
-  const std::string_view body = trimmed_blanks(text, true);
-  const std::optional<std::int64_t> value = body.empty() ? std::nullopt : read_whole_integer(body);
+  const std::optional<std::int64_t> value = readWholeNumber(text);
   if (value && *value != new_cols_) acceptSide(*value, false);
   notify();
 }
 
 void WexoImageSizeDialog::editHeight(const std::string& text) {
   rows_text_ = text;
-  const std::string_view body = trimmed_blanks(text, true);
-  const std::optional<std::int64_t> value = body.empty() ? std::nullopt : read_whole_integer(body);
+  const std::optional<std::int64_t> value = readWholeNumber(text);
   if (value && *value != new_rows_) acceptSide(*value, true);
   notify();
 }

@@ -1,10 +1,11 @@
 #include "Brenlow/models/dialogs/fill_stroke_dialog_parts.h"
 
+#include "Brenlow/models/dialogs/WexoWholeNumber.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace brenlow {
@@ -122,24 +123,8 @@ std::string filterDigits(const std::string& text) {
 }
 
 std::optional<std::int64_t> wholeNumberInRange(const std::string& text, std::int64_t lower, std::int64_t upper) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (first < last && blank(text[first])) ++first;
-  while (last > first && blank(text[last - 1])) --last;
-  std::string_view digits(text.data() + first, last - first);
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  if (negative) value = -value;
-  if (value < lower || value > upper) return std::nullopt;
+  const std::optional<std::int64_t> value = readWholeNumber(text);
+  if (!value || *value < lower || *value > upper) return std::nullopt;
   return value;
 }
 

@@ -52,8 +52,9 @@ std::int32_t opacityByte(double percent);
 // (any script's digits and other numeric characters), in order.
 std::string filterDigits(const std::string& text);
 
-// Blanks (spaces and tabs, not line breaks) trimmed, an optional sign and
-// ASCII digits only, within [lower, upper]; none otherwise.
+// Read by the dialogs' one whole-number rule (tabs and Unicode spaces
+// trimmed, not line breaks; an optional sign and ASCII digits only), within
+// [lower, upper]; none otherwise.
 std::optional<std::int64_t> wholeNumberInRange(const std::string& text, std::int64_t lower, std::int64_t upper);
 // "A number between <lower> and <upper> is required for <field>."
 std::string numberRequiredMessage(std::int64_t lower, std::int64_t upper, const std::string& field);

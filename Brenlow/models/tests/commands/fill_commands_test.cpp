@@ -50,7 +50,8 @@ TEST(FillStrokeDialogParts, texts_lists_and_numbers) {
   };
   for (const Whole& w : {Whole{"+7", 7}, {"007", 7}, {" 100\t", 100}, {"1", 1}, {"", std::nullopt},
                          {"0", std::nullopt}, {"101", std::nullopt}, {"5.0", std::nullopt}, {"1\n", std::nullopt},
-                         {"99999999999999999999", std::nullopt}})
+                         {"99999999999999999999", std::nullopt},
+                         {"\u00A0" "42\u2003", 42}, {"\u3000" "9", 9}, {"\u2212" "5", std::nullopt}})
     EXPECT_EQ(wholeNumberInRange(w.text, 1, 100), w.value) << w.text;
   EXPECT_EQ(numberRequiredMessage(1, 250, "Width"), "A number between 1 and 250 is required for Width.");
 
