@@ -176,5 +176,31 @@ TEST_F(CurvesCommandTest, a_targeted_channel_takes_its_own_curve_in_every_mode) 
   }
 }
 
+// Auto sets the shown band from its own counts (0.1 % clipped at each end
+// of a band this small is no pixel), previews at once, is one undoable step
+// and applies like any other curve.
+TEST_F(CurvesCommandTest, auto_stretches_the_shown_band_from_its_histogram) {
+  open(3, 0x808080);
+  photodoc::Plane8& red = model->divuzDocument()->background_layer()->planes[0];
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) red.row(y)[x] = static_cast<std::uint8_t>(40 + 20 * x);
+  commands->showCurves();
+  ASSERT_TRUE(dialog);
+  ASSERT_GE(dialog->configuration().histograms.bands.size(), 2u);
+  dialog->selectBand(1);
+  dialog->autoCurve();
+  EXPECT_EQ(dialog->bands()[1], (WexoCurve{{40, 0}, {180, 255}}));
+  EXPECT_EQ(dialog->bands()[2], identityCurve()) << "only the shown band";
+  EXPECT_TRUE(model->tonal().previewArmed());
+  ASSERT_TRUE(dialog->canUndo());
+  dialog->undo();
+  EXPECT_EQ(dialog->bands()[1], identityCurve());
+  dialog->redo();
+  dialog->confirm();
+  EXPECT_EQ(model->undoLabel(), "Curves");
+  EXPECT_EQ(red.row(4)[0], 0);
+  EXPECT_EQ(red.row(4)[7], 255);
+}
+
 }  // namespace
 }  // namespace brenlow
