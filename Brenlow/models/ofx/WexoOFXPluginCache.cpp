@@ -162,7 +162,10 @@ std::string fingerprint(const std::vector<std::filesystem::path>& folders) {
   for (const auto& folder : folders) {
     int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
-      text += "\n" + folder.string() + "|absent";
+      // A folder that exists but cannot be listed is present and empty.
+      struct stat st {};
+      const bool present = stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      text += "\n" + folder.string() + (present ? "|dir" : "|absent");
       continue;
     }
     text += "\n" + folder.string() + "|dir";

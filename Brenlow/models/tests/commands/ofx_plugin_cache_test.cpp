@@ -124,6 +124,14 @@ TEST(OfxPluginCache, fingerprint_follows_bundles_and_their_executables_only) {
   EXPECT_EQ(WexoOFXPluginCache::fingerprint({missing, missing / "too"}),
             "format 1\n" + missing.string() + "|absent\n" + (missing / "too").string() + "|absent");
 
+  // A folder that cannot be listed is there, with nothing in it.
+  const fs::path locked = plugins.folder() / "locked";
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::none);
+  EXPECT_EQ(WexoOFXPluginCache::fingerprint({locked}), "format 1\n" + locked.string() + "|dir");
+  fs::permissions(locked, fs::perms::owner_all);
+  fs::remove(locked);
+
   const fs::path bundle = plugins.add_plugin("Effect", "Effect");
   const fs::path executable = bundle / wexoofx::kExecutableFolder / "Effect.ofx";
   fs::create_directories(bundle / "Contents/Resources");
