@@ -436,6 +436,15 @@ WexoMenuRowCommands WexoFilterRoads::menuCommands() {
                           if (WexoDocManager* c = document_controller(w)) c->filter_roads().applyLastFilter();
                         },
                         [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
+  // The plug-in dialog with no plug-in chosen, its picker open to every one.
+  t["x_ofx_plugins"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                          if (WexoDocManager* c = document_controller(w))
+                            c->filter_roads().ofxCommands().showDialog(std::nullopt, false, std::nullopt);
+                        },
+                        [](const auto&, QWidget* w) {
+                          WexoDocManager* c = document_controller(w);
+                          return c && c->filter_roads().ofxCommands().canShowDialog();
+                        }};
   t["x_ofx_plugins_menu"] = {nullptr, menu_row_always, nullptr, nullptr,
                              [](WexoMenuBuilder&, QMenu* sub, QMainWindow* window) {
                                QPointer<QMainWindow> target(window);

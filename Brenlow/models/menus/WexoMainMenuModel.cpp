@@ -224,6 +224,8 @@ std::vector<WexoMenuBarItem> filter_menu() {
   // One row per scanned OpenFX plug-in, filled when the menu opens.
   v.push_back(submenu("Plug-ins", {}));
   v.back().action = "x_ofx_plugins_menu";
+  v.push_back(item("OpenFX Plug-in\u2026", "x_ofx_plugins"));
+  v.back().tip = "Choose an installed OpenFX plug-in, set its parameters and apply it";
   v.push_back(item("Get Plug-ins…", "x_ofx_store"));
   v.back().tip = "Download and install open-source OpenFX plug-ins";
   return v;

@@ -90,10 +90,15 @@ void WexoOFXCommands::runPlugin(const std::string& identifier) {
   });
 }
 
+bool WexoOFXCommands::canShowDialog() const {
+  auto model = hooks_.model ? hooks_.model() : nullptr;
+  return model && model->hasDocument() && hooks_.presentDialog && hooks_.defaults;
+}
+
 void WexoOFXCommands::showDialog(const std::optional<std::string>& pluginId, bool locked,
                                  const std::optional<std::string>& title) {
-  auto model = hooks_.model ? hooks_.model() : nullptr;
-  if (!model || !model->hasDocument() || !hooks_.presentDialog || !hooks_.defaults) return;
+  if (!canShowDialog()) return;
+  auto model = hooks_.model();
   install_host_log();
   const auto [width, height] = model->ofx().ofxCanonicalFrameSize();
   skiabridge::OFXJob::setOFXDialogFrameSize(width, height);

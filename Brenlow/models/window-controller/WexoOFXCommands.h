@@ -73,6 +73,8 @@ class WexoOFXCommands : public std::enable_shared_from_this<WexoOFXCommands> {
   bool canRunPlugin(const std::string& identifier) const;
   // The menu row's command.
   void runPlugin(const std::string& identifier);
+  // Whether the plug-in dialog can open: a document and a window to hold it.
+  bool canShowDialog() const;
   // Opens the plug-in dialog, locked to `pluginId` when asked.
   void showDialog(const std::optional<std::string>& pluginId, bool locked, const std::optional<std::string>& title);
   // True when the step was committed.

@@ -197,4 +197,75 @@ TEST(OfxCommands, a_long_apply_renders_off_the_main_thread_and_its_cancel_keeps_
   EXPECT_EQ(layer->planes[0].row(0)[0], 255 - before);
 }
 
+// The Filter menu's "OpenFX Plug-in…" row: the dialog opens unlocked with
+// no plug-in chosen and the default title, its picker lists every scanned
+// plug-in, and its own scan goes to the menus' list; without a document the
+// row stays disabled and opens nothing.
+TEST(OfxCommands, the_unlocked_dialog_opens_without_a_plugin_and_lists_every_one) {
+  platform::mark_main_thread();
+  OfxBundleFolder plugins;
+  plugins.add_plugin("Inverter", "Inverter");
+  plugins.add_plugin("Changer", "Changer");
+  skiabridge::FiltersJob::scanOFXPlugins();
+  auto model = skiabridge::WexoDivuzModel::create();
+  korvi::testing::TempDir dir;
+  platform::UserDefaults defaults(dir.path() / "defaults.json");
+  platform::SerialQueue queue("ofx.unlocked.test");
+  std::shared_ptr<WexoOFXPluginDialog> shown;
+  std::string title;
+  int menusTold = 0;
+  std::vector<std::string> adopted;
+  WexoOFXCommands::Hooks hooks;
+  hooks.model = [model] { return model; };
+  hooks.presentDialog = [&](std::shared_ptr<WexoOFXPluginDialog> dialog, const std::string& t, std::function<void()>) {
+    shown = std::move(dialog);
+    title = t;
+    return true;
+  };
+  hooks.dialogHost = [&] {
+    WexoOFXPluginDialog::Host host = ofxDialogHost(queue);
+    host.menusScanStarting = [&menusTold] { ++menusTold; };
+    host.adoptScan = [&adopted](std::vector<skiabridge::WexoOFXPlugin> list, std::optional<std::string>) {
+      for (const auto& p : list) adopted.push_back(p.identifier);
+    };
+    return host;
+  };
+  hooks.defaults = [&defaults]() -> platform::UserDefaults& { return defaults; };
+  auto run = std::make_shared<WexoOFXCommands>(std::move(hooks));
+
+  EXPECT_FALSE(run->canShowDialog());
+  run->showDialog(std::nullopt, false, std::nullopt);
+  EXPECT_FALSE(shown);
+
+  std::string error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(4, 2, 72, 3, 0, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(run->canShowDialog());
+  run->showDialog(std::nullopt, false, std::nullopt);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(title, "OpenFX Plug-in");
+  EXPECT_FALSE(shown->config().lockedToPlugin);
+  EXPECT_FALSE(shown->config().initialSelection);
+  shown->appeared();
+  ASSERT_TRUE(platform::run_main_queue_until([&] { return !shown->scanning() && !shown->loadingParams(); },
+                                             std::chrono::seconds(10)));
+  std::set<std::string> listed;
+  for (const auto& p : shown->plugins()) listed.insert(p.identifier);
+  EXPECT_TRUE(listed.count("org.korvi.test.Inverter"));
+  EXPECT_TRUE(listed.count("org.korvi.test.Changer"));
+  // Unlocked, the dialog's list is the menus' list too.
+  EXPECT_EQ(menusTold, 1);
+  EXPECT_EQ(std::set<std::string>(adopted.begin(), adopted.end()), listed);
+  EXPECT_TRUE(shown->selected());  // the first plug-in, once listed
+
+  adopted.clear();
+  shown->scanAgain();
+  ASSERT_TRUE(platform::run_main_queue_until([&] { return !shown->scanning() && !adopted.empty(); },
+                                             std::chrono::seconds(10)));
+  EXPECT_EQ(menusTold, 2);
+  EXPECT_EQ(std::set<std::string>(adopted.begin(), adopted.end()), listed);
+  shown->dialogDisappeared();
+  queue.sync([] {});
+  platform::drain_main_queue();
+}
+
 }  // namespace brenlow
