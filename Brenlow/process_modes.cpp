@@ -98,7 +98,7 @@ std::optional<WexoDebugPhotoSwitches> debug_photo_switches(const std::vector<std
     long long value = 0;
     if (!digits.empty() && std::all_of(digits.begin(), digits.end(), is_decimal_digit) &&
         platform::parse_int(*steps, &value)) {
-      switches.zoom_steps = value;
+      switches.zoom_steps = std::min<long long>(value, kMaxDebugZoomSteps);
     }
   }
   return switches;

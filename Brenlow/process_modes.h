@@ -33,9 +33,13 @@ struct WexoDebugPhotoSwitches {
   // None when "--debug-frame-png" is missing or last.
   std::optional<std::string> frame_png;
   // 0 when "--debug-zoom-steps" is missing, last, or not a whole signed
-  // decimal number within 64 bits.
+  // decimal number within 64 bits; at most kMaxDebugZoomSteps.
   std::int64_t zoom_steps = 0;
 };
+
+// More steps than the zoom ladder has stops: beyond its top a step changes
+// nothing, so a larger count would only keep the launch busy.
+inline constexpr std::int64_t kMaxDebugZoomSteps = 100;
 
 // Each switch's value is the argument after its first occurrence. None
 // unless "--debug-photo" is followed by another argument.

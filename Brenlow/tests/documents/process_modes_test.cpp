@@ -84,6 +84,8 @@ TEST(ProcessModes, debug_photo_switches_read_the_argument_after_each_first_switc
       {"steps +4", {"Korvi", "--debug-photo", "a.png", "--debug-zoom-steps", "+4"}, true, "a.png", std::nullopt, 4},
       {"steps with a space", {"Korvi", "--debug-photo", "a.png", "--debug-zoom-steps", " 2"}, true, "a.png",
        std::nullopt, 0},
+      {"steps beyond the ladder", {"Korvi", "--debug-photo", "a.png", "--debug-zoom-steps", "9223372036854775807"},
+       true, "a.png", std::nullopt, kMaxDebugZoomSteps},
       {"steps beyond 64 bits", {"Korvi", "--debug-photo", "a.png", "--debug-zoom-steps", "9223372036854775808"},
        true, "a.png", std::nullopt, 0},
       {"first occurrence wins", {"Korvi", "--debug-photo", "a.png", "--debug-photo", "b.png"}, true, "a.png",
