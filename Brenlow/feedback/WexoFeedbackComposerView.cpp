@@ -9,13 +9,16 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -116,6 +119,52 @@ WexoComposerTextEdit::WexoComposerTextEdit(QWidget* parent) : QPlainTextEdit(par
   f.setPointSizeF(12);
   setFont(f);
   setTabChangesFocus(true);
+}
+
+bool WexoComposerTextEdit::event(QEvent* event) {
+  const bool handled = QPlainTextEdit::event(event);
+  // A move to another window (or the first show in one) moves the observation.
+  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) observeWindow();
+  return handled;
+}
+
+void WexoComposerTextEdit::observeWindow() {
+  QWidget* now = window();
+  if (now == this) now = nullptr;
+  if (observed_window_ == now) return;
+  if (observed_window_) observed_window_->removeEventFilter(this);
+  observed_window_ = now;
+  if (now) now->installEventFilter(this);
+}
+
+bool WexoComposerTextEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == observed_window_ && event->type() == QEvent::WindowActivate) {
+    // Queued like a notification, after the window settled its own focus.
+    QPointer<WexoComposerTextEdit> self(this);
+    QPointer<QWidget> activated(observed_window_);
+    QMetaObject::invokeMethod(
+        this,
+        [self, activated] {
+          if (self && activated && self->window() == activated) self->windowBecameActive();
+        },
+        Qt::QueuedConnection);
+  }
+  return QPlainTextEdit::eventFilter(watched, event);
+}
+
+void WexoComposerTextEdit::windowBecameActive() {
+  QWidget* focus = window()->focusWidget();
+  const bool text_has_keyboard =
+      qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
+  if (!text_has_keyboard) setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void WexoComposerTextEdit::mousePressEvent(QMouseEvent* event) {
+  if (QWidget* w = window(); w && w != this) {
+    if (!w->isActiveWindow()) w->activateWindow();
+    if (w->focusWidget() != this) setFocus(Qt::MouseFocusReason);
+  }
+  QPlainTextEdit::mousePressEvent(event);
 }
 
 void WexoComposerTextEdit::keyPressEvent(QKeyEvent* event) {

@@ -7,6 +7,7 @@
 // the outbox; the widget holds nothing the model does not.
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QWidget>
 
 #include "Brenlow/feedback/WexoFeedbackDropZone.h"
@@ -30,21 +31,33 @@ class WexoFeedbackComposerVM;
 void set_secondary(QWidget* label);
 
 // The message field: Return sends (Shift+Return breaks the line), pasted or
-// dropped files and pictures go to the composer, other text is pasted.
+// dropped files and pictures go to the composer, other text is pasted. A
+// click activates its window and takes the keyboard; when its window becomes
+// active with no text field or text view holding the keyboard, it takes it.
 class WexoComposerTextEdit : public QPlainTextEdit {
  public:
   explicit WexoComposerTextEdit(QWidget* parent = nullptr);
   std::function<void()> onSend;
   std::function<void(const std::vector<std::string>&)> onFiles;
   std::function<bool()> onPasteImages;
+  // The window whose activation is observed; one at a time.
+  QWidget* observedWindow() const { return observed_window_; }
 
  protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+
+ private:
+  void observeWindow();
+  void windowBecameActive();
+  QPointer<QWidget> observed_window_;
 };
 
 class WexoFeedbackComposerView : public WexoFeedbackDropZone {

@@ -4,6 +4,8 @@
 // document open. KORVI_FEEDBACK_LOOK=<file.png> saves a picture of it.
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -183,6 +185,53 @@ TEST_F(FeedbackPalette, help_send_feedback_shows_the_palette_without_a_document)
   ASSERT_TRUE(manager_->performMenuAction("x_show_feedback_palette:"));
   run_events_for(20ms);
   EXPECT_TRUE(panel->isVisible());  // shows, never hides
+}
+
+// The message field takes the keyboard when its window becomes active and no
+// text field or view holds it; a field that holds it keeps it, and the
+// observation follows the field into another window.
+TEST(ComposerTextEdit, takes_the_keyboard_when_its_window_becomes_active_unless_text_holds_it) {
+  QWidget first;
+  auto* column = new QVBoxLayout(&first);
+  auto* field = new QLineEdit(&first);
+  auto* button = new QPushButton("Attach", &first);
+  auto* composer = new WexoComposerTextEdit(&first);
+  column->addWidget(field);
+  column->addWidget(button);
+  column->addWidget(composer);
+  first.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(composer->observedWindow(), &first);
+
+  struct Case {
+    QWidget* focused;
+    QWidget* expected;
+  };
+  for (const Case& c : {Case{button, composer}, Case{field, field}, Case{composer, composer}}) {
+    c.focused->setFocus();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&first, &activate);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first.focusWidget(), c.expected) << c.focused->metaObject()->className();
+  }
+
+  QWidget second;
+  auto* other_button = new QPushButton("Send", &second);
+  composer->setParent(&second);
+  composer->show();
+  second.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(composer->observedWindow(), &second);
+  button->setFocus();
+  QEvent activate_first(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&first, &activate_first);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(first.focusWidget(), button);
+  other_button->setFocus();
+  QEvent activate_second(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&second, &activate_second);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(second.focusWidget(), composer);
 }
 
 }  // namespace
