@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "Brenlow/dialogs/kit/WexoControlPresetBarWidget.h"
+#include "Brenlow/dialogs/kit/dialog_styles.h"
 
 namespace brenlow {
 
@@ -40,9 +41,8 @@ WexoFilterParamDialogWidget::WexoFilterParamDialogWidget(std::shared_ptr<WexoFil
     : QWidget(parent), model_(std::move(model)) {
   const photodoc::filters::FilterSpec& spec = model_->config().spec;
   auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(20, 20, 20, 20);
   root->setSpacing(14);
-  setMinimumWidth(static_cast<int>(WexoFilterParamDialog::contentWidth(spec)));
+  dialogSurface(this, root, WexoFilterParamDialog::contentWidth(spec), 20);
   // The label column widens for a label longer than it, which a right-aligned
   // fixed column would otherwise cut at its start ("duce Color Noise:").
   int labelWidth = kLabelWidth;
@@ -233,8 +233,8 @@ WexoFilterParamDialogWidget::WexoFilterParamDialogWidget(std::shared_ptr<WexoFil
   if (WexoFilterParamDialog::hasKernel(spec)) {
     auto* load = new QPushButton(QString::fromUtf8("Load\u2026"), this);
     auto* save = new QPushButton(QString::fromUtf8("Save\u2026"), this);
-    load->setMinimumWidth(68);
-    save->setMinimumWidth(68);
+    dialogButtonStyle(load, 68);
+    dialogButtonStyle(save, 68);
     QObject::connect(load, &QPushButton::clicked, this, [this] {
       QString path = QFileDialog::getOpenFileName(this, "Load Kernel", QString(), "Text (*.txt);;All Files (*)");
       if (path.isEmpty()) return;

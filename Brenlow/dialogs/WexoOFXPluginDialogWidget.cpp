@@ -85,9 +85,8 @@ WexoOFXPluginDialogWidget::WexoOFXPluginDialogWidget(std::shared_ptr<WexoOFXPlug
     : QWidget(parent), model_(std::move(model)) {
   setObjectName("wexo.ofx.dialog");
   auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(12, 12, 12, 12);
   root->setSpacing(10);
-  setMinimumWidth(320);
+  dialogSurface(this, root, 320, 12);
 
   content_ = new QWidget(this);
   dynamic_ = vbox(content_, 10);

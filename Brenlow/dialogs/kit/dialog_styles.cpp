@@ -67,6 +67,14 @@ QWidget* dialogBody(QWidget* content, std::optional<double> width, double paddin
   return body;
 }
 
+void dialogSurface(QWidget* dialog, QLayout* root, std::optional<double> width, double inset) {
+  const int margin = static_cast<int>(std::lround(inset));
+  root->setContentsMargins(margin, margin, margin, margin);
+  if (auto strut = dialogBodyStrutWidth(width, inset))
+    dialog->setMinimumWidth(static_cast<int>(std::ceil(*strut)) + 2 * margin);
+  setDialogWindowSurface(dialog, dialog->palette().color(QPalette::Window), false);
+}
+
 QWidget* sectionBox(QWidget* content, double padding) {
   auto* box = new SectionBoxFrame();
   auto* layout = new QVBoxLayout(box);

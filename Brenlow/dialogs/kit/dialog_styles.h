@@ -6,6 +6,7 @@
 
 class QFrame;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QString;
 class QWidget;
@@ -17,6 +18,10 @@ class QWidget;
 namespace brenlow {
 
 QWidget* dialogBody(QWidget* content, std::optional<double> width, double padding = 20);
+// The same surface on a dialog that lays itself out in `root`: `inset` on
+// each edge, at least `width` wide in all when a width is given (never less
+// than the two insets), and the window's background colour for its window.
+void dialogSurface(QWidget* dialog, QLayout* root, std::optional<double> width, double inset);
 
 // A block of controls in a rounded box: content inset by `padding`, control
 // background fill and a 1-point separator-coloured outline, radius 6.

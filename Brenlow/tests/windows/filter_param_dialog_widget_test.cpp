@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLayout>
+#include <QPushButton>
 #include <QTest>
 
 #include "Brenlow/dialogs/WexoFilterParamDialogWidget.h"
@@ -59,6 +61,37 @@ TEST(FilterParamDialogWidget, return_in_the_value_field_takes_the_typed_value_an
   QTest::keyClicks(field, "12");
   QTest::keyClick(field, Qt::Key_Return);
   EXPECT_EQ(applied, std::vector<double>{12});
+}
+
+// The dialog sits on the shared dialog surface: 400 points wide, 420 with a
+// kernel, inset 20 on each edge; the kernel's Load… and Save… buttons have
+// the dialog button look (at least 68 wide, never taking the keyboard).
+TEST(FilterParamDialogWidget, sits_on_the_dialog_surface_with_styled_kernel_buttons) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  platform::UserDefaults defaults(dir / "defaults.json");
+  struct Case {
+    const char* id;
+    int width;
+    bool kernel;
+  };
+  for (const Case& c : {Case{"gaussian_blur", 400, false}, Case{"custom", 420, true}}) {
+    const auto* spec = skiabridge::FiltersJob::filterSpec(c.id);
+    ASSERT_NE(spec, nullptr) << c.id;
+    auto model = std::make_shared<WexoFilterParamDialog>(WexoFilterParamDialog::Config{*spec}, defaults);
+    WexoFilterParamDialogWidget widget(model);
+    EXPECT_EQ(widget.minimumWidth(), c.width) << c.id;
+    EXPECT_EQ(widget.layout()->contentsMargins(), QMargins(20, 20, 20, 20)) << c.id;
+    int styled = 0;
+    for (QPushButton* button : widget.findChildren<QPushButton*>()) {
+      const QString text = button->text();
+      if (text != QString::fromUtf8("Load\u2026") && text != QString::fromUtf8("Save\u2026")) continue;
+      EXPECT_GE(button->minimumWidth(), 68) << c.id;
+      EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << c.id;
+      ++styled;
+    }
+    EXPECT_EQ(styled, c.kernel ? 2 : 0) << c.id;
+  }
 }
 
 }  // namespace
