@@ -507,6 +507,11 @@ void WexoPaletteManager::returnKeyboardIfNeeded(bool wasKey) {
 void WexoPaletteManager::confirmResetAllPalettes(QWidget* relativeTo) {
   if (!relativeTo) relativeTo = window_of(activeDoc());
   if (!relativeTo) relativeTo = wexo_main_window();
+  // The question comes to the front even when Korvi is in the background.
+  if (relativeTo && QGuiApplication::applicationState() != Qt::ApplicationActive) {
+    relativeTo->raise();
+    relativeTo->activateWindow();
+  }
   QMessageBox alert(QMessageBox::Warning, "Korvi", "Reset all palettes to their default layout?", QMessageBox::NoButton);
   alert.setInformativeText(
       "Every palette returns to its factory position, size and visibility, and the ones outside the standard "
