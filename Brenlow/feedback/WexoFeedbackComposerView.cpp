@@ -138,17 +138,10 @@ void WexoComposerTextEdit::observeWindow() {
 }
 
 bool WexoComposerTextEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == observed_window_ && event->type() == QEvent::WindowActivate) {
-    // Queued like a notification, after the window settled its own focus.
-    QPointer<WexoComposerTextEdit> self(this);
-    QPointer<QWidget> activated(observed_window_);
-    QMetaObject::invokeMethod(
-        this,
-        [self, activated] {
-          if (self && activated && self->window() == activated) self->windowBecameActive();
-        },
-        Qt::QueuedConnection);
-  }
+  // At once, before the palette system's own look at the keyboard, which
+  // hands an idle palette's keyboard back to the document.
+  if (watched == observed_window_ && event->type() == QEvent::WindowActivate && window() == observed_window_)
+    windowBecameActive();
   return QPlainTextEdit::eventFilter(watched, event);
 }
 
