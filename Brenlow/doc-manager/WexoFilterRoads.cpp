@@ -381,7 +381,7 @@ void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
   const WexoOFXMenuPlugins& listed = WexoOFXMenuPlugins::shared();
   WexoDocManager* controller = document_controller(window);
   if (!listed.plugins() || listed.plugins()->empty()) {
-    QAction* none = menu->addAction(listed.scanning() || !listed.plugins() ? "Scanning for Plug-ins…" : "No Plug-ins");
+    QAction* none = menu->addAction(listed.scanning() || !listed.plugins() ? "Scanning plug-ins…" : "No Plug-ins");
     none->setEnabled(false);
     return;
   }
