@@ -328,14 +328,14 @@ void sector_weights_plain(float cdy, float sdy, float cx, float cy, float ia, fl
     const SectorPair c0 = (uu - ww) * inv, c1 = (u + u) * w * inv;
     const SectorPair wa = rho * (c0 * c0), wb = rho * (c1 * c1);
     const SectorPair s = u + w, t = w - u;
-    const SectorPair r0 = d2 < tiny ? rho : ((c0 > zero) & (u > zero) ? wa : zero);
-    const SectorPair r4 = d2 < tiny ? zero : ((c0 > zero) & ~(u > zero) ? wa : zero);
-    const SectorPair r2 = d2 < tiny ? zero : ((c0 < zero) & (w > zero) ? wa : zero);
-    const SectorPair r6 = d2 < tiny ? zero : ((c0 < zero) & ~(w > zero) ? wa : zero);
-    const SectorPair r1 = d2 < tiny ? zero : ((c1 > zero) & (s > zero) ? wb : zero);
-    const SectorPair r5 = d2 < tiny ? zero : ((c1 > zero) & ~(s > zero) ? wb : zero);
-    const SectorPair r3 = d2 < tiny ? zero : ((c1 < zero) & (t > zero) ? wb : zero);
-    const SectorPair r7 = d2 < tiny ? zero : ((c1 < zero) & ~(t > zero) ? wb : zero);
+    const SectorPair r0 = d2 < tiny ? rho : (((c0 > zero) & (u > zero)) ? wa : zero);
+    const SectorPair r4 = d2 < tiny ? zero : (((c0 > zero) & ~(u > zero)) ? wa : zero);
+    const SectorPair r2 = d2 < tiny ? zero : (((c0 < zero) & (w > zero)) ? wa : zero);
+    const SectorPair r6 = d2 < tiny ? zero : (((c0 < zero) & ~(w > zero)) ? wa : zero);
+    const SectorPair r1 = d2 < tiny ? zero : (((c1 > zero) & (s > zero)) ? wb : zero);
+    const SectorPair r5 = d2 < tiny ? zero : (((c1 > zero) & ~(s > zero)) ? wb : zero);
+    const SectorPair r3 = d2 < tiny ? zero : (((c1 < zero) & (t > zero)) ? wb : zero);
+    const SectorPair r7 = d2 < tiny ? zero : (((c1 < zero) & ~(t > zero)) ? wb : zero);
     // Sectors by sample: interleave sectors 0/1, 2/3, 4/5, 6/7, then pairs of
     // those, then halves, each vector ending with two samples' eight sectors.
 #define KORVI_LO2 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23
