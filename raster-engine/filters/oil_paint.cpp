@@ -126,17 +126,14 @@ void structure_tensor(const View8* src, std::int32_t count, const Tensor& t) {
 }
 
 // The Kuwahara pass works pixel by pixel in three steps: the ellipse's rows
-// and their column ranges, the eight sector weights of every sample (a row
-// at a time, so the arithmetic runs in vector lanes), and the weighted sums in
-// the order the samples are visited, all eight sectors in one vector, so the
-// sums round exactly as one sample at a time would. A sample and its mirror
-// through the centre have negated u and w, hence the same weights with each
-// sector swapped for its opposite: the rows below the centre reuse the rows
-// above.
+// and their column ranges, the eight sector weights of every sample in
+// float (sixteen samples to a vector, then turned so that each vector holds
+// two samples' eight sectors), and the weighted sums in the order the
+// samples are visited, two samples to a vector.
 
-// Eight doubles, one per sector; loads and stores go through memcpy.
-typedef double SectorLanes __attribute__((vector_size(64)));
-typedef long long SectorOrder __attribute__((vector_size(64)));
+// Sixteen floats: sixteen samples of one sector, or two samples' sectors.
+typedef float SectorPair __attribute__((vector_size(64)));
+typedef std::int32_t SectorOrder __attribute__((vector_size(64)));
 // GCC shuffles by an index vector, clang by literal indices.
 #if defined(__clang__)
 #define KORVI_SHUFFLE(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
@@ -144,202 +141,165 @@ typedef long long SectorOrder __attribute__((vector_size(64)));
 #define KORVI_SHUFFLE(a, b, ...) __builtin_shuffle(a, b, SectorOrder{__VA_ARGS__})
 #endif
 
-struct KuwaharaRow {
-  std::int32_t j0, j1;    // the columns walked, in steps of p (empty when j0 > j1)
-  std::int32_t yy;        // source row, clamped for border pixels
-  std::int32_t geometry;  // the row whose weights it reads (itself, or its mirror)
-  std::int32_t ga, gb;    // the columns whose weights were made (computed rows)
-  std::size_t offset;     // where they start in the weight buffer, 8 per column
+// A row of samples, counted in steps of p from the box's left edge. Rows
+// whose count is odd start with a weightless sample, so that the mirror of
+// every pair is a pair.
+struct KernelRow {
+  std::int32_t dy;       // row offset
+  std::int32_t yy;       // source row, clamped for border pixels
+  std::int32_t lo, hi;   // the samples walked (weightless padding reads the nearest of them)
+  std::int32_t start;    // the first pair's first sample
+  std::int32_t pairs;    // 0: the row misses the ellipse
+  std::size_t first;     // the first pair's weights, 16 floats per pair
+  bool mirrored;         // reads its mirror's weights backwards, sectors swapped
 };
 
 // One band's scratch: grown to the largest neighbourhood met, never per pixel.
 struct KuwaharaScratch {
-  std::vector<KuwaharaRow> rows;
-  std::vector<double> weights;
+  std::vector<KernelRow> rows;
+  std::vector<float> weights;
 };
 
-// Sector weights of samples dx = dx0, dx0 + p, ... (n of them, made in
-// groups of 8, so up to 7 more are written) on the row whose per-row
-// products are cdy = cx dy and sdy = cy dy; 8 per sample. The lanes hold 8
-// samples and are turned into 8 sectors per sample at the end. Written with
-// AVX-512 masks, and as a plain loop for other processors; both do the same
-// arithmetic.
-[[gnu::target("avx512f")]] void sector_weights_wide(double cdy, double sdy, double cx, double cy, double a, double b,
-                                                    std::int32_t dx0, std::int32_t p, std::int32_t n, double* out) {
-  const __m512d step = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
-  const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1);
-  const __m512d vcdy = _mm512_set1_pd(cdy), vsdy = _mm512_set1_pd(sdy), vcx = _mm512_set1_pd(cx),
-                vcy = _mm512_set1_pd(cy), va = _mm512_set1_pd(a), vb = _mm512_set1_pd(b),
-                vp = _mm512_set1_pd(p), tiny = _mm512_set1_pd(1e-12);
-  const __m512i even = _mm512_set_epi64(14, 6, 12, 4, 10, 2, 8, 0), odd = _mm512_set_epi64(15, 7, 13, 5, 11, 3, 9, 1);
-  const __m512i pairs_lo = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0), pairs_hi = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
-  const __m512i half_lo = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0), half_hi = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
-  const __m512d ia = _mm512_div_pd(one, va), ib = _mm512_div_pd(one, vb);
-  for (std::int32_t j = 0; j < n; j += 8) {
-    const __m512d dx = _mm512_add_pd(_mm512_set1_pd(static_cast<double>(dx0 + j * p)), _mm512_mul_pd(step, vp));
-    const __m512d u = _mm512_mul_pd(_mm512_sub_pd(vcdy, _mm512_mul_pd(vcy, dx)), ia);
-    const __m512d w = _mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(vcx, dx), vsdy), ib);
-    const __m512d uu = _mm512_mul_pd(u, u), ww = _mm512_mul_pd(w, w);
-    const __m512d d2 = _mm512_add_pd(uu, ww);
-    const __m512d fall = _mm512_sub_pd(one, d2);
-    // Outside the ellipse every weight is 0.
-    const __m512d rho = _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(d2, one, _CMP_LE_OQ), _mm512_mul_pd(fall, fall));
-    const __mmask8 centre = _mm512_cmp_pd_mask(d2, tiny, _CMP_LT_OQ);
-    const __mmask8 live = static_cast<__mmask8>(~centre);
-    const __m512d inv = _mm512_div_pd(one, _mm512_mask_blend_pd(centre, d2, one));
-    // cos 2phi against the first axis and against the diagonal; the third and
-    // fourth axes are the negatives of these, so each sample weighs on one
-    // axis of each pair.
-    const __m512d c0 = _mm512_mul_pd(_mm512_sub_pd(uu, ww), inv);
-    const __m512d c1 = _mm512_mul_pd(_mm512_mul_pd(_mm512_add_pd(u, u), w), inv);
-    const __m512d wa = _mm512_mul_pd(rho, _mm512_mul_pd(c0, c0)), wb = _mm512_mul_pd(rho, _mm512_mul_pd(c1, c1));
-    const __mmask8 h0 = _mm512_cmp_pd_mask(c0, zero, _CMP_GT_OQ) & live, l0 = _mm512_cmp_pd_mask(c0, zero, _CMP_LT_OQ) & live;
-    const __mmask8 h1 = _mm512_cmp_pd_mask(c1, zero, _CMP_GT_OQ) & live, l1 = _mm512_cmp_pd_mask(c1, zero, _CMP_LT_OQ) & live;
-    const __mmask8 pu = _mm512_cmp_pd_mask(u, zero, _CMP_GT_OQ), pw = _mm512_cmp_pd_mask(w, zero, _CMP_GT_OQ);
-    const __mmask8 ps = _mm512_cmp_pd_mask(_mm512_add_pd(u, w), zero, _CMP_GT_OQ);
-    const __mmask8 pd = _mm512_cmp_pd_mask(_mm512_sub_pd(w, u), zero, _CMP_GT_OQ);
-    // The centre feeds sector 0 alone, with its radial weight.
-    const __m512d r0 = _mm512_mask_blend_pd(centre, _mm512_maskz_mov_pd(h0 & pu, wa), rho);
-    const __m512d r4 = _mm512_maskz_mov_pd(h0 & static_cast<__mmask8>(~pu), wa);
-    const __m512d r2 = _mm512_maskz_mov_pd(l0 & pw, wa), r6 = _mm512_maskz_mov_pd(l0 & static_cast<__mmask8>(~pw), wa);
-    const __m512d r1 = _mm512_maskz_mov_pd(h1 & ps, wb), r5 = _mm512_maskz_mov_pd(h1 & static_cast<__mmask8>(~ps), wb);
-    const __m512d r3 = _mm512_maskz_mov_pd(l1 & pd, wb), r7 = _mm512_maskz_mov_pd(l1 & static_cast<__mmask8>(~pd), wb);
-    // Sectors by sample: an 8 x 8 transpose.
-    const __m512d a0 = _mm512_permutex2var_pd(r0, even, r1), a1 = _mm512_permutex2var_pd(r0, odd, r1);
-    const __m512d a2 = _mm512_permutex2var_pd(r2, even, r3), a3 = _mm512_permutex2var_pd(r2, odd, r3);
-    const __m512d a4 = _mm512_permutex2var_pd(r4, even, r5), a5 = _mm512_permutex2var_pd(r4, odd, r5);
-    const __m512d a6 = _mm512_permutex2var_pd(r6, even, r7), a7 = _mm512_permutex2var_pd(r6, odd, r7);
-    const __m512d b0 = _mm512_permutex2var_pd(a0, pairs_lo, a2), b1 = _mm512_permutex2var_pd(a1, pairs_lo, a3);
-    const __m512d b2 = _mm512_permutex2var_pd(a0, pairs_hi, a2), b3 = _mm512_permutex2var_pd(a1, pairs_hi, a3);
-    const __m512d b4 = _mm512_permutex2var_pd(a4, pairs_lo, a6), b5 = _mm512_permutex2var_pd(a5, pairs_lo, a7);
-    const __m512d b6 = _mm512_permutex2var_pd(a4, pairs_hi, a6), b7 = _mm512_permutex2var_pd(a5, pairs_hi, a7);
-    double* o = out + static_cast<std::size_t>(j) * 8;
-    _mm512_storeu_pd(o, _mm512_permutex2var_pd(b0, half_lo, b4));
-    _mm512_storeu_pd(o + 8, _mm512_permutex2var_pd(b1, half_lo, b5));
-    _mm512_storeu_pd(o + 16, _mm512_permutex2var_pd(b2, half_lo, b6));
-    _mm512_storeu_pd(o + 24, _mm512_permutex2var_pd(b3, half_lo, b7));
-    _mm512_storeu_pd(o + 32, _mm512_permutex2var_pd(b0, half_hi, b4));
-    _mm512_storeu_pd(o + 40, _mm512_permutex2var_pd(b1, half_hi, b5));
-    _mm512_storeu_pd(o + 48, _mm512_permutex2var_pd(b2, half_hi, b6));
-    _mm512_storeu_pd(o + 56, _mm512_permutex2var_pd(b3, half_hi, b7));
+// The lane orders that turn sixteen samples of eight sectors into eight
+// vectors of two samples' sectors: interleave sectors 0/1, 2/3, 4/5, 6/7,
+// then pairs of those, then halves.
+alignas(64) constexpr std::int32_t kLo2[16] = {0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23};
+alignas(64) constexpr std::int32_t kHi2[16] = {8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31};
+alignas(64) constexpr std::int32_t kLo4[16] = {0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23};
+alignas(64) constexpr std::int32_t kHi4[16] = {8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31};
+alignas(64) constexpr std::int32_t kLo8[16] = {0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23};
+alignas(64) constexpr std::int32_t kHi8[16] = {8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31};
+
+// The sector weights written with AVX-512 masks; GCC 12 tests the lanes of
+// generic vectors one at a time. Same arithmetic as the plain loop below.
+[[gnu::target("avx512f")]] void sector_weights_wide(float cdy, float sdy, float cx, float cy, float ia, float ib,
+                                                    std::int32_t dx0, std::int32_t p, std::int32_t n, float* out) {
+  const __m512 step = _mm512_set_ps(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1), tiny = _mm512_set1_ps(1e-12f);
+  const __m512 vcdy = _mm512_set1_ps(cdy), vsdy = _mm512_set1_ps(sdy), vcx = _mm512_set1_ps(cx),
+               vcy = _mm512_set1_ps(cy), via = _mm512_set1_ps(ia), vib = _mm512_set1_ps(ib),
+               vp = _mm512_set1_ps(static_cast<float>(p));
+  const __m512i lo2 = _mm512_load_si512(kLo2), hi2 = _mm512_load_si512(kHi2);
+  const __m512i lo4 = _mm512_load_si512(kLo4), hi4 = _mm512_load_si512(kHi4);
+  const __m512i lo8 = _mm512_load_si512(kLo8), hi8 = _mm512_load_si512(kHi8);
+  for (std::int32_t j = 0; j < n; j += 16) {
+    const __m512 dx = _mm512_add_ps(_mm512_set1_ps(static_cast<float>(dx0 + j * p)), _mm512_mul_ps(step, vp));
+    const __m512 u = _mm512_mul_ps(_mm512_sub_ps(vcdy, _mm512_mul_ps(vcy, dx)), via);
+    const __m512 w = _mm512_mul_ps(_mm512_add_ps(_mm512_mul_ps(vcx, dx), vsdy), vib);
+    const __m512 uu = _mm512_mul_ps(u, u), ww = _mm512_mul_ps(w, w);
+    const __m512 d2 = _mm512_add_ps(uu, ww);
+    const __m512 fall = _mm512_sub_ps(one, d2);
+    const __m512 rho = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(d2, one, _CMP_LE_OQ), _mm512_mul_ps(fall, fall));
+    const __mmask16 centre = _mm512_cmp_ps_mask(d2, tiny, _CMP_LT_OQ);
+    const __mmask16 live = static_cast<__mmask16>(~centre);
+    const __m512 inv = _mm512_div_ps(one, _mm512_mask_blend_ps(centre, d2, one));
+    const __m512 c0 = _mm512_mul_ps(_mm512_sub_ps(uu, ww), inv);
+    const __m512 c1 = _mm512_mul_ps(_mm512_mul_ps(_mm512_add_ps(u, u), w), inv);
+    const __m512 wa = _mm512_mul_ps(rho, _mm512_mul_ps(c0, c0)), wb = _mm512_mul_ps(rho, _mm512_mul_ps(c1, c1));
+    const __mmask16 h0 = _mm512_cmp_ps_mask(c0, zero, _CMP_GT_OQ) & live, l0 = _mm512_cmp_ps_mask(c0, zero, _CMP_LT_OQ) & live;
+    const __mmask16 h1 = _mm512_cmp_ps_mask(c1, zero, _CMP_GT_OQ) & live, l1 = _mm512_cmp_ps_mask(c1, zero, _CMP_LT_OQ) & live;
+    const __mmask16 pu = _mm512_cmp_ps_mask(u, zero, _CMP_GT_OQ), pw = _mm512_cmp_ps_mask(w, zero, _CMP_GT_OQ);
+    const __mmask16 ps = _mm512_cmp_ps_mask(_mm512_add_ps(u, w), zero, _CMP_GT_OQ);
+    const __mmask16 pd = _mm512_cmp_ps_mask(_mm512_sub_ps(w, u), zero, _CMP_GT_OQ);
+    const __m512 r0 = _mm512_mask_blend_ps(centre, _mm512_maskz_mov_ps(h0 & pu, wa), rho);
+    const __m512 r4 = _mm512_maskz_mov_ps(h0 & static_cast<__mmask16>(~pu), wa);
+    const __m512 r2 = _mm512_maskz_mov_ps(l0 & pw, wa), r6 = _mm512_maskz_mov_ps(l0 & static_cast<__mmask16>(~pw), wa);
+    const __m512 r1 = _mm512_maskz_mov_ps(h1 & ps, wb), r5 = _mm512_maskz_mov_ps(h1 & static_cast<__mmask16>(~ps), wb);
+    const __m512 r3 = _mm512_maskz_mov_ps(l1 & pd, wb), r7 = _mm512_maskz_mov_ps(l1 & static_cast<__mmask16>(~pd), wb);
+    const __m512 a01l = _mm512_permutex2var_ps(r0, lo2, r1), a01h = _mm512_permutex2var_ps(r0, hi2, r1);
+    const __m512 a23l = _mm512_permutex2var_ps(r2, lo2, r3), a23h = _mm512_permutex2var_ps(r2, hi2, r3);
+    const __m512 a45l = _mm512_permutex2var_ps(r4, lo2, r5), a45h = _mm512_permutex2var_ps(r4, hi2, r5);
+    const __m512 a67l = _mm512_permutex2var_ps(r6, lo2, r7), a67h = _mm512_permutex2var_ps(r6, hi2, r7);
+    const __m512 b0 = _mm512_permutex2var_ps(a01l, lo4, a23l), b1 = _mm512_permutex2var_ps(a01l, hi4, a23l);
+    const __m512 b2 = _mm512_permutex2var_ps(a01h, lo4, a23h), b3 = _mm512_permutex2var_ps(a01h, hi4, a23h);
+    const __m512 e0 = _mm512_permutex2var_ps(a45l, lo4, a67l), e1 = _mm512_permutex2var_ps(a45l, hi4, a67l);
+    const __m512 e2 = _mm512_permutex2var_ps(a45h, lo4, a67h), e3 = _mm512_permutex2var_ps(a45h, hi4, a67h);
+    float* o = out + static_cast<std::size_t>(j) * 8;
+    _mm512_storeu_ps(o, _mm512_permutex2var_ps(b0, lo8, e0));
+    _mm512_storeu_ps(o + 16, _mm512_permutex2var_ps(b0, hi8, e0));
+    _mm512_storeu_ps(o + 32, _mm512_permutex2var_ps(b1, lo8, e1));
+    _mm512_storeu_ps(o + 48, _mm512_permutex2var_ps(b1, hi8, e1));
+    _mm512_storeu_ps(o + 64, _mm512_permutex2var_ps(b2, lo8, e2));
+    _mm512_storeu_ps(o + 80, _mm512_permutex2var_ps(b2, hi8, e2));
+    _mm512_storeu_ps(o + 96, _mm512_permutex2var_ps(b3, lo8, e3));
+    _mm512_storeu_ps(o + 112, _mm512_permutex2var_ps(b3, hi8, e3));
   }
 }
 
-// The same in generic vectors; GCC 12 tests their lanes one at a time,
-// hence the AVX-512 copy above.
-KORVI_OIL_CLONES
-void sector_weights_plain(double cdy, double sdy, double cx, double cy, double a, double b, std::int32_t dx0,
-                          std::int32_t p, std::int32_t n, double* out) {
-  const SectorLanes step = {0, 1, 2, 3, 4, 5, 6, 7};
-  const SectorLanes zero = {}, one = zero + 1, tiny = zero + 1e-12;
-  const double ia = 1 / a, ib = 1 / b;
-  for (std::int32_t j = 0; j < n; j += 8) {
-    const SectorLanes dx = static_cast<double>(dx0 + j * p) + step * static_cast<double>(p);
-    const SectorLanes u = (cdy - cy * dx) * ia, w = (cx * dx + sdy) * ib;
-    const SectorLanes uu = u * u, ww = w * w;
-    const SectorLanes d2 = uu + ww;
-    // Outside the ellipse every weight is 0.
-    const SectorLanes rho = d2 <= one ? (1 - d2) * (1 - d2) : zero;
-    const SectorLanes inv = one / (d2 < tiny ? one : d2);
-    // cos 2phi against the first axis and against the diagonal; the third and
-    // fourth axes are the negatives of these, so each sample weighs on one
-    // axis of each pair.
-    const SectorLanes c0 = (uu - ww) * inv, c1 = (u + u) * w * inv;
-    const SectorLanes wa = rho * (c0 * c0), wb = rho * (c1 * c1);
-    const SectorLanes s = u + w, t = w - u;
-    // The centre feeds sector 0 alone, with its radial weight.
-    const SectorLanes r0 = d2 < tiny ? rho : ((c0 > zero) & (u > zero) ? wa : zero);
-    const SectorLanes r4 = d2 < tiny ? zero : ((c0 > zero) & ~(u > zero) ? wa : zero);
-    const SectorLanes r2 = d2 < tiny ? zero : ((c0 < zero) & (w > zero) ? wa : zero);
-    const SectorLanes r6 = d2 < tiny ? zero : ((c0 < zero) & ~(w > zero) ? wa : zero);
-    const SectorLanes r1 = d2 < tiny ? zero : ((c1 > zero) & (s > zero) ? wb : zero);
-    const SectorLanes r5 = d2 < tiny ? zero : ((c1 > zero) & ~(s > zero) ? wb : zero);
-    const SectorLanes r3 = d2 < tiny ? zero : ((c1 < zero) & (t > zero) ? wb : zero);
-    const SectorLanes r7 = d2 < tiny ? zero : ((c1 < zero) & ~(t > zero) ? wb : zero);
-    // Sectors by sample: an 8 x 8 transpose.
-    const SectorLanes a0 = KORVI_SHUFFLE(r0, r1, 0, 8, 2, 10, 4, 12, 6, 14), a1 = KORVI_SHUFFLE(r0, r1, 1, 9, 3, 11, 5, 13, 7, 15);
-    const SectorLanes a2 = KORVI_SHUFFLE(r2, r3, 0, 8, 2, 10, 4, 12, 6, 14), a3 = KORVI_SHUFFLE(r2, r3, 1, 9, 3, 11, 5, 13, 7, 15);
-    const SectorLanes a4 = KORVI_SHUFFLE(r4, r5, 0, 8, 2, 10, 4, 12, 6, 14), a5 = KORVI_SHUFFLE(r4, r5, 1, 9, 3, 11, 5, 13, 7, 15);
-    const SectorLanes a6 = KORVI_SHUFFLE(r6, r7, 0, 8, 2, 10, 4, 12, 6, 14), a7 = KORVI_SHUFFLE(r6, r7, 1, 9, 3, 11, 5, 13, 7, 15);
-    const SectorLanes b0 = KORVI_SHUFFLE(a0, a2, 0, 1, 8, 9, 4, 5, 12, 13), b1 = KORVI_SHUFFLE(a1, a3, 0, 1, 8, 9, 4, 5, 12, 13);
-    const SectorLanes b2 = KORVI_SHUFFLE(a0, a2, 2, 3, 10, 11, 6, 7, 14, 15), b3 = KORVI_SHUFFLE(a1, a3, 2, 3, 10, 11, 6, 7, 14, 15);
-    const SectorLanes b4 = KORVI_SHUFFLE(a4, a6, 0, 1, 8, 9, 4, 5, 12, 13), b5 = KORVI_SHUFFLE(a5, a7, 0, 1, 8, 9, 4, 5, 12, 13);
-    const SectorLanes b6 = KORVI_SHUFFLE(a4, a6, 2, 3, 10, 11, 6, 7, 14, 15), b7 = KORVI_SHUFFLE(a5, a7, 2, 3, 10, 11, 6, 7, 14, 15);
-    const SectorLanes samples[8] = {KORVI_SHUFFLE(b0, b4, 0, 1, 2, 3, 8, 9, 10, 11), KORVI_SHUFFLE(b1, b5, 0, 1, 2, 3, 8, 9, 10, 11),
-                                    KORVI_SHUFFLE(b2, b6, 0, 1, 2, 3, 8, 9, 10, 11), KORVI_SHUFFLE(b3, b7, 0, 1, 2, 3, 8, 9, 10, 11),
-                                    KORVI_SHUFFLE(b0, b4, 4, 5, 6, 7, 12, 13, 14, 15), KORVI_SHUFFLE(b1, b5, 4, 5, 6, 7, 12, 13, 14, 15),
-                                    KORVI_SHUFFLE(b2, b6, 4, 5, 6, 7, 12, 13, 14, 15), KORVI_SHUFFLE(b3, b7, 4, 5, 6, 7, 12, 13, 14, 15)};
-    __builtin_memcpy(out + static_cast<std::size_t>(j) * 8, samples, sizeof samples);
+// The sums with AVX-512: two samples' values spread over the two halves.
+alignas(64) constexpr std::int32_t kMirror[16] = {12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3};
+
+template <int N, bool Clamp, bool Mirror>
+[[gnu::target("avx512f"), gnu::always_inline]] inline void row_sums_wide(const std::uint8_t* const* line,
+                                                                         const float* lut, const KernelRow& row,
+                                                                         const float* wp, std::int32_t left,
+                                                                         std::int32_t p, std::int32_t cols,
+                                                                         __m512& wsum, __m512* msum, __m512* qsum) {
+  const __m512i mirror = _mm512_load_si512(kMirror);
+  std::int32_t at = row.start;
+  for (std::int32_t j = 0; j < row.pairs; ++j, at += 2, wp += Mirror ? -16 : 16) {
+    std::int32_t xa = left + std::max(at, row.lo) * p;
+    std::int32_t xb = left + std::min(at + 1, row.hi) * p;
+    if (Clamp) {
+      xa = std::clamp(xa, 0, cols - 1);
+      xb = std::clamp(xb, 0, cols - 1);
+    }
+    __m512 wt = _mm512_loadu_ps(wp);
+    if (Mirror) wt = _mm512_permutexvar_ps(mirror, wt);
+    wsum = _mm512_add_ps(wsum, wt);
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) {
+      const __m512 v = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_set1_ps(lut[line[k][xa]])),
+                                                           _mm256_castps_pd(_mm256_set1_ps(lut[line[k][xb]])), 1));
+      const __m512 t = _mm512_mul_ps(wt, v);
+      msum[k] = _mm512_add_ps(msum[k], t);
+      qsum[k] = _mm512_add_ps(qsum[k], _mm512_mul_ps(t, v));
+    }
   }
 }
 
-void sector_weights(double cdy, double sdy, double cx, double cy, double a, double b, std::int32_t dx0, std::int32_t p,
-                    std::int32_t n, double* out) {
-  static const bool wide = __builtin_cpu_supports("avx512f");
-  if (wide)
-    sector_weights_wide(cdy, sdy, cx, cy, a, b, dx0, p, n, out);
-  else
-    sector_weights_plain(cdy, sdy, cx, cy, a, b, dx0, p, n, out);
-}
-
-// The weighted sums of N planes over the rows made by kuwahara_pixel, in
-// visiting order. A zero weight adds +0, which leaves every sum unchanged.
-template <int N>
-[[gnu::always_inline]] inline void sector_sums_of(const View8* src, const double* lut, const KuwaharaRow* rows,
-                                                  std::int32_t nrows, const double* weights, std::int32_t x,
-                                                  std::int32_t tx, std::int32_t p, std::int32_t last,
-                                                  double* weight, double (*mean)[8], double (*square)[8]) {
+template <int N, bool Clamp>
+[[gnu::target("avx512f"), gnu::always_inline]] inline void sector_sums_wide_of(
+    const View8* src, const float* lut, const KernelRow* rows, std::int32_t nrows, const float* weights,
+    std::int32_t left, std::int32_t p, double* weight, double (*mean)[8], double (*square)[8]) {
   const std::int32_t cols = src[0].cols;
-  SectorLanes wsum = {}, msum[N] = {}, qsum[N] = {};
+  __m512 wsum = _mm512_setzero_ps(), msum[N], qsum[N];
+  for (int k = 0; k < N; ++k) msum[k] = qsum[k] = _mm512_setzero_ps();
   for (std::int32_t i = 0; i < nrows; ++i) {
-    const KuwaharaRow& row = rows[i];
-    if (row.j0 > row.j1) continue;
+    const KernelRow& row = rows[i];
+    if (row.pairs == 0) continue;
     const std::uint8_t* line[N];
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) line[k] = src[k].row(row.yy);
-    const KuwaharaRow& g = rows[row.geometry];
-    // Source columns step by p from the row's first; the weights run forward
-    // on a made row and backward, sectors swapped, on a mirrored one.
-    const double* wp = weights + g.offset;
-    std::ptrdiff_t wstep = 8;
-    if (row.geometry != i) {
-      wp += static_cast<std::ptrdiff_t>(last - row.j0 - g.ga) * 8;
-      wstep = -8;
-    } else {
-      wp += static_cast<std::ptrdiff_t>(row.j0 - g.ga) * 8;
-    }
-    const bool mirrored = wstep < 0;
-    std::int32_t sx = x - tx + row.j0 * p;
-    for (std::int32_t j = row.j0; j <= row.j1; ++j, sx += p, wp += wstep) {
-      const std::int32_t xx = std::clamp(sx, 0, cols - 1);
-      SectorLanes wt;
-      __builtin_memcpy(&wt, wp, sizeof wt);
-      if (mirrored) wt = KORVI_SHUFFLE(wt, wt, 4, 5, 6, 7, 0, 1, 2, 3);
-      wsum += wt;
-#pragma GCC unroll 8
-      for (int k = 0; k < N; ++k) {
-        const double v = lut[line[k][xx]];
-        const SectorLanes t = wt * v;
-        msum[k] += t;
-        qsum[k] += t * v;
-      }
-    }
+    if (row.mirrored)
+      row_sums_wide<N, Clamp, true>(line, lut, row, weights + row.first, left, p, cols, wsum, msum, qsum);
+    else
+      row_sums_wide<N, Clamp, false>(line, lut, row, weights + row.first, left, p, cols, wsum, msum, qsum);
   }
-  __builtin_memcpy(weight, &wsum, sizeof wsum);
+  alignas(64) float lanes[2 * N + 1][16];
+  _mm512_store_ps(lanes[0], wsum);
   for (int k = 0; k < N; ++k) {
-    __builtin_memcpy(mean[k], &msum[k], sizeof msum[k]);
-    __builtin_memcpy(square[k], &qsum[k], sizeof qsum[k]);
+    _mm512_store_ps(lanes[1 + 2 * k], msum[k]);
+    _mm512_store_ps(lanes[2 + 2 * k], qsum[k]);
+  }
+  for (int sc = 0; sc < 8; ++sc) {
+    weight[sc] = static_cast<double>(lanes[0][sc]) + static_cast<double>(lanes[0][sc + 8]);
+    for (int k = 0; k < N; ++k) {
+      mean[k][sc] = static_cast<double>(lanes[1 + 2 * k][sc]) + static_cast<double>(lanes[1 + 2 * k][sc + 8]);
+      square[k][sc] = static_cast<double>(lanes[2 + 2 * k][sc]) + static_cast<double>(lanes[2 + 2 * k][sc + 8]);
+    }
   }
 }
 
-KORVI_OIL_CLONES
-void sector_sums(const View8* src, std::int32_t count, const double* lut, const KuwaharaRow* rows, std::int32_t nrows,
-                 const double* weights, std::int32_t x, std::int32_t tx, std::int32_t p, std::int32_t last,
-                 double* weight, double (*mean)[8], double (*square)[8]) {
+[[gnu::target("avx512f")]] void sector_sums_wide(const View8* src, std::int32_t count, const float* lut, bool interior,
+                                                 const KernelRow* rows, std::int32_t nrows, const float* weights,
+                                                 std::int32_t left, std::int32_t p, double* weight, double (*mean)[8],
+                                                 double (*square)[8]) {
   switch (count) {
-#define KORVI_OIL_SUMS(n) \
-  case n:                 \
-    return sector_sums_of<n>(src, lut, rows, nrows, weights, x, tx, p, last, weight, mean, square);
+#define KORVI_OIL_SUMS(n)                                                                                             \
+  case n:                                                                                                             \
+    if (interior) return sector_sums_wide_of<n, false>(src, lut, rows, nrows, weights, left, p, weight, mean, square); \
+    return sector_sums_wide_of<n, true>(src, lut, rows, nrows, weights, left, p, weight, mean, square);
     KORVI_OIL_SUMS(1) KORVI_OIL_SUMS(2) KORVI_OIL_SUMS(3) KORVI_OIL_SUMS(4)
     KORVI_OIL_SUMS(5) KORVI_OIL_SUMS(6) KORVI_OIL_SUMS(7) KORVI_OIL_SUMS(8)
 #undef KORVI_OIL_SUMS
@@ -348,13 +308,165 @@ void sector_sums(const View8* src, std::int32_t count, const double* lut, const 
   }
 }
 
-// Sample values by byte: interior pixels convert with the double 1/255,
-// clamped ones with the frame's single-precision rule.
+// Sector weights of 16 samples dx = dx0, dx0 + p, ... on the row whose
+// products are cdy = cx dy and sdy = cy dy, written two samples to 16
+// floats: nothing outside the ellipse, the centre feeding sector 0 alone
+// with its radial weight, elsewhere one axis of each pair by cos 2phi against
+// the first axis and against the diagonal.
+KORVI_OIL_CLONES
+void sector_weights_plain(float cdy, float sdy, float cx, float cy, float ia, float ib, std::int32_t dx0, std::int32_t p,
+                    std::int32_t n, float* out) {
+  const SectorPair step = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const SectorPair zero = {}, one = zero + 1, tiny = zero + 1e-12f;
+  for (std::int32_t j = 0; j < n; j += 16) {
+    const SectorPair dx = static_cast<float>(dx0 + j * p) + step * static_cast<float>(p);
+    const SectorPair u = (cdy - cy * dx) * ia, w = (cx * dx + sdy) * ib;
+    const SectorPair uu = u * u, ww = w * w;
+    const SectorPair d2 = uu + ww;
+    const SectorPair rho = d2 <= one ? (1 - d2) * (1 - d2) : zero;
+    const SectorPair inv = one / (d2 < tiny ? one : d2);
+    const SectorPair c0 = (uu - ww) * inv, c1 = (u + u) * w * inv;
+    const SectorPair wa = rho * (c0 * c0), wb = rho * (c1 * c1);
+    const SectorPair s = u + w, t = w - u;
+    const SectorPair r0 = d2 < tiny ? rho : (((c0 > zero) & (u > zero)) ? wa : zero);
+    const SectorPair r4 = d2 < tiny ? zero : (((c0 > zero) & ~(u > zero)) ? wa : zero);
+    const SectorPair r2 = d2 < tiny ? zero : (((c0 < zero) & (w > zero)) ? wa : zero);
+    const SectorPair r6 = d2 < tiny ? zero : (((c0 < zero) & ~(w > zero)) ? wa : zero);
+    const SectorPair r1 = d2 < tiny ? zero : (((c1 > zero) & (s > zero)) ? wb : zero);
+    const SectorPair r5 = d2 < tiny ? zero : (((c1 > zero) & ~(s > zero)) ? wb : zero);
+    const SectorPair r3 = d2 < tiny ? zero : (((c1 < zero) & (t > zero)) ? wb : zero);
+    const SectorPair r7 = d2 < tiny ? zero : (((c1 < zero) & ~(t > zero)) ? wb : zero);
+    // Sectors by sample: interleave sectors 0/1, 2/3, 4/5, 6/7, then pairs of
+    // those, then halves, each vector ending with two samples' eight sectors.
+#define KORVI_LO2 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23
+#define KORVI_HI2 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31
+#define KORVI_LO4 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23
+#define KORVI_HI4 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31
+#define KORVI_LO8 0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23
+#define KORVI_HI8 8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31
+    const SectorPair a01l = KORVI_SHUFFLE(r0, r1, KORVI_LO2), a01h = KORVI_SHUFFLE(r0, r1, KORVI_HI2);
+    const SectorPair a23l = KORVI_SHUFFLE(r2, r3, KORVI_LO2), a23h = KORVI_SHUFFLE(r2, r3, KORVI_HI2);
+    const SectorPair a45l = KORVI_SHUFFLE(r4, r5, KORVI_LO2), a45h = KORVI_SHUFFLE(r4, r5, KORVI_HI2);
+    const SectorPair a67l = KORVI_SHUFFLE(r6, r7, KORVI_LO2), a67h = KORVI_SHUFFLE(r6, r7, KORVI_HI2);
+    // Samples 0-3, 4-7, 8-11, 12-15 with sectors 0-3 and 4-7.
+    const SectorPair b0 = KORVI_SHUFFLE(a01l, a23l, KORVI_LO4), b1 = KORVI_SHUFFLE(a01l, a23l, KORVI_HI4);
+    const SectorPair b2 = KORVI_SHUFFLE(a01h, a23h, KORVI_LO4), b3 = KORVI_SHUFFLE(a01h, a23h, KORVI_HI4);
+    const SectorPair e0 = KORVI_SHUFFLE(a45l, a67l, KORVI_LO4), e1 = KORVI_SHUFFLE(a45l, a67l, KORVI_HI4);
+    const SectorPair e2 = KORVI_SHUFFLE(a45h, a67h, KORVI_LO4), e3 = KORVI_SHUFFLE(a45h, a67h, KORVI_HI4);
+    const SectorPair pairs[8] = {KORVI_SHUFFLE(b0, e0, KORVI_LO8), KORVI_SHUFFLE(b0, e0, KORVI_HI8),
+                                 KORVI_SHUFFLE(b1, e1, KORVI_LO8), KORVI_SHUFFLE(b1, e1, KORVI_HI8),
+                                 KORVI_SHUFFLE(b2, e2, KORVI_LO8), KORVI_SHUFFLE(b2, e2, KORVI_HI8),
+                                 KORVI_SHUFFLE(b3, e3, KORVI_LO8), KORVI_SHUFFLE(b3, e3, KORVI_HI8)};
+#undef KORVI_LO2
+#undef KORVI_HI2
+#undef KORVI_LO4
+#undef KORVI_HI4
+#undef KORVI_LO8
+#undef KORVI_HI8
+    __builtin_memcpy(out + static_cast<std::size_t>(j) * 8, pairs, sizeof pairs);
+  }
+}
+
+// The weighted sums of N planes over the rows made by kuwahara_pixel, in
+// visiting order; border pixels clamp their source columns. A zero weight
+// adds +0, which leaves every sum unchanged.
+template <int N, bool Clamp, bool Mirror>
+[[gnu::always_inline]] inline void row_sums(const std::uint8_t* const* line, const float* lut, const KernelRow& row,
+                                            const float* wp, std::int32_t left, std::int32_t p, std::int32_t cols,
+                                            SectorPair& wsum, SectorPair* msum, SectorPair* qsum) {
+  std::int32_t at = row.start;
+  for (std::int32_t j = 0; j < row.pairs; ++j, at += 2, wp += Mirror ? -16 : 16) {
+    std::int32_t xa = left + std::max(at, row.lo) * p;
+    std::int32_t xb = left + std::min(at + 1, row.hi) * p;
+    if (Clamp) {
+      xa = std::clamp(xa, 0, cols - 1);
+      xb = std::clamp(xb, 0, cols - 1);
+    }
+    SectorPair wt;
+    __builtin_memcpy(&wt, wp, sizeof wt);
+    if (Mirror) wt = KORVI_SHUFFLE(wt, wt, 12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
+    wsum += wt;
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) {
+      const float va = lut[line[k][xa]], vb = lut[line[k][xb]];
+      const SectorPair v = {va, va, va, va, va, va, va, va, vb, vb, vb, vb, vb, vb, vb, vb};
+      const SectorPair t = wt * v;
+      msum[k] += t;
+      qsum[k] += t * v;
+    }
+  }
+}
+
+template <int N, bool Clamp>
+[[gnu::always_inline]] inline void sector_sums_of(const View8* src, const float* lut, const KernelRow* rows,
+                                                  std::int32_t nrows, const float* weights, std::int32_t left,
+                                                  std::int32_t p, double* weight, double (*mean)[8],
+                                                  double (*square)[8]) {
+  const std::int32_t cols = src[0].cols;
+  SectorPair wsum = {}, msum[N] = {}, qsum[N] = {};
+  for (std::int32_t i = 0; i < nrows; ++i) {
+    const KernelRow& row = rows[i];
+    if (row.pairs == 0) continue;
+    const std::uint8_t* line[N];
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) line[k] = src[k].row(row.yy);
+    if (row.mirrored)
+      row_sums<N, Clamp, true>(line, lut, row, weights + row.first, left, p, cols, wsum, msum, qsum);
+    else
+      row_sums<N, Clamp, false>(line, lut, row, weights + row.first, left, p, cols, wsum, msum, qsum);
+  }
+  for (int sc = 0; sc < 8; ++sc) {
+    weight[sc] = static_cast<double>(wsum[sc]) + static_cast<double>(wsum[sc + 8]);
+    for (int k = 0; k < N; ++k) {
+      mean[k][sc] = static_cast<double>(msum[k][sc]) + static_cast<double>(msum[k][sc + 8]);
+      square[k][sc] = static_cast<double>(qsum[k][sc]) + static_cast<double>(qsum[k][sc + 8]);
+    }
+  }
+}
+
+KORVI_OIL_CLONES
+void sector_sums_plain(const View8* src, std::int32_t count, const float* lut, bool interior, const KernelRow* rows,
+                 std::int32_t nrows, const float* weights, std::int32_t left, std::int32_t p, double* weight,
+                 double (*mean)[8], double (*square)[8]) {
+  switch (count) {
+#define KORVI_OIL_SUMS(n)                                                                                        \
+  case n:                                                                                                        \
+    if (interior) return sector_sums_of<n, false>(src, lut, rows, nrows, weights, left, p, weight, mean, square); \
+    return sector_sums_of<n, true>(src, lut, rows, nrows, weights, left, p, weight, mean, square);
+    KORVI_OIL_SUMS(1) KORVI_OIL_SUMS(2) KORVI_OIL_SUMS(3) KORVI_OIL_SUMS(4)
+    KORVI_OIL_SUMS(5) KORVI_OIL_SUMS(6) KORVI_OIL_SUMS(7) KORVI_OIL_SUMS(8)
+#undef KORVI_OIL_SUMS
+    default:
+      return;
+  }
+}
+
+const bool kWide = __builtin_cpu_supports("avx512f");
+
+void sector_weights(float cdy, float sdy, float cx, float cy, float ia, float ib, std::int32_t dx0, std::int32_t p,
+                    std::int32_t n, float* out) {
+  if (kWide)
+    sector_weights_wide(cdy, sdy, cx, cy, ia, ib, dx0, p, n, out);
+  else
+    sector_weights_plain(cdy, sdy, cx, cy, ia, ib, dx0, p, n, out);
+}
+
+void sector_sums(const View8* src, std::int32_t count, const float* lut, bool interior, const KernelRow* rows,
+                 std::int32_t nrows, const float* weights, std::int32_t left, std::int32_t p, double* weight,
+                 double (*mean)[8], double (*square)[8]) {
+  if (kWide)
+    sector_sums_wide(src, count, lut, interior, rows, nrows, weights, left, p, weight, mean, square);
+  else
+    sector_sums_plain(src, count, lut, interior, rows, nrows, weights, left, p, weight, mean, square);
+}
+
+// Sample values by byte: interior pixels convert with 1/255 rounded from
+// double, clamped ones with the frame's single-precision rule.
 struct SampleTables {
-  double interior[256], border[256];
+  float interior[256], border[256];
   SampleTables() {
     for (int v = 0; v < 256; ++v) {
-      interior[v] = v * (1.0 / 255);
+      interior[v] = static_cast<float>(v * (1.0 / 255));
       border[v] = stylize_sample(static_cast<std::uint8_t>(v));
     }
   }
@@ -380,71 +492,62 @@ void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, con
   const std::int32_t p = s.p;
   // d2 along a row of samples is a quadratic in dx; only the columns near
   // its roots can fall inside the ellipse, so the row is walked there alone.
-  const double b1 = -cy / a, b2 = cx / b;
-  const double qa = b1 * b1 + b2 * b2;
+  // Its roots need no more than the margin's precision, so the row walk
+  // multiplies by reciprocals.
+  const double inv_a = 1 / a, inv_b = 1 / b, inv_p = 1.0 / p;
+  const double b1 = -cy * inv_a, b2 = cx * inv_b;
+  const double qa = b1 * b1 + b2 * b2, inv_qa = 1 / qa;
   const std::int32_t last = (2 * tx) / p;
   const std::int32_t nrows = (2 * ty) / p + 1;
+  // A sample and its mirror through the centre have negated u and w, hence
+  // the same weights with each sector swapped for its opposite: with the
+  // grid symmetric, the rows below the centre read the rows above.
   const bool symmetric = (2 * ty) % p == 0 && (2 * tx) % p == 0;
+  const std::int32_t made = symmetric ? nrows / 2 + 1 : nrows;
   scratch.rows.resize(static_cast<std::size_t>(nrows));
-  KuwaharaRow* rw = scratch.rows.data();
-  for (std::int32_t i = 0; i < nrows; ++i) {
+  KernelRow* rw = scratch.rows.data();
+  std::size_t need = 0;
+  for (std::int32_t i = 0; i < made; ++i) {
     const std::int32_t dy = -ty + i * p;
-    KuwaharaRow& row = rw[i];
-    row.j0 = 0;
-    row.j1 = -1;
-    row.yy = interior ? y + dy : std::clamp(y + dy, 0, rows - 1);
-    const double a1 = cx * dy / a, a2 = cy * dy / b;
+    KernelRow& row = rw[i];
+    row = {dy, interior ? y + dy : std::clamp(y + dy, 0, rows - 1), 0, -1, 0, 0, need, false};
+    const double a1 = cx * dy * inv_a, a2 = cy * dy * inv_b;
     const double qb = a1 * b1 + a2 * b2, qc = a1 * a1 + a2 * a2 - 1;
     const double disc = qb * qb - qa * qc;
     if (disc < 0 && qa * qc - qb * qb > 1e-9 * qa) continue;  // the row misses the ellipse
     const double root = std::sqrt(std::max(disc, 0.0));
-    const double lo = (-qb - root) / qa - p - 1, hi = (-qb + root) / qa + p + 1;
-    row.j0 = std::max(0, static_cast<std::int32_t>(std::ceil((lo + tx) / p)));
-    row.j1 = std::min(last, static_cast<std::int32_t>(std::floor((hi + tx) / p)));
+    const double lo = (-qb - root) * inv_qa - p - 1, hi = (-qb + root) * inv_qa + p + 1;
+    row.lo = std::max(0, static_cast<std::int32_t>(std::ceil((lo + tx) * inv_p)));
+    row.hi = std::min(last, static_cast<std::int32_t>(std::floor((hi + tx) * inv_p)));
+    if (row.lo > row.hi) continue;
+    const std::int32_t n = row.hi - row.lo + 1;
+    row.start = row.lo - (n & 1);
+    row.pairs = (n + 1) / 2;
+    need += static_cast<std::size_t>(row.pairs + 7) / 8 * 128;
   }
-  // The rows whose weights are made: those above the centre (covering their
-  // mirrors' columns too) and the centre row; without symmetry, all. The
-  // centre sample, the only one that can take the centre rule, is its own
-  // mirror and is always made directly.
-  std::size_t need = 0;
-  for (std::int32_t i = 0; i < nrows; ++i) {
-    KuwaharaRow& row = rw[i];
-    const std::int32_t m = nrows - 1 - i;
-    if (symmetric && m < i) {
-      row.geometry = m;
-      continue;
-    }
-    row.geometry = i;
-    std::int32_t ga = row.j0, gb = row.j1;
-    if (symmetric && m > i && rw[m].j0 <= rw[m].j1) {
-      const std::int32_t ma = last - rw[m].j1, mb = last - rw[m].j0;
-      if (ga > gb) {
-        ga = ma;
-        gb = mb;
-      } else {
-        ga = std::min(ga, ma);
-        gb = std::max(gb, mb);
-      }
-    }
-    row.ga = ga;
-    row.gb = gb;
-    row.offset = need;
-    if (ga <= gb) need += static_cast<std::size_t>(gb - ga + 8) / 8 * 64;
+  for (std::int32_t i = made; i < nrows; ++i) {
+    const KernelRow& m = rw[nrows - 1 - i];
+    const std::int32_t dy = -ty + i * p;
+    rw[i] = {dy, interior ? y + dy : std::clamp(y + dy, 0, rows - 1), last - m.hi, last - m.lo,
+             last - (m.start + 2 * m.pairs - 1), m.pairs, m.first + static_cast<std::size_t>(std::max(m.pairs - 1, 0)) * 16,
+             true};
   }
   if (scratch.weights.size() < need) scratch.weights.resize(need);
-  double* weights = scratch.weights.data();
-  for (std::int32_t i = 0; i < nrows; ++i) {
-    const KuwaharaRow& row = rw[i];
-    if (row.geometry != i || row.ga > row.gb) continue;
-    const std::int32_t dy = -ty + i * p;
-    sector_weights(cx * dy, cy * dy, cx, cy, a, b, -tx + row.ga * p, p, row.gb - row.ga + 1, weights + row.offset);
+  float* weights = scratch.weights.data();
+  const auto fcx = static_cast<float>(cx), fcy = static_cast<float>(cy);
+  const auto ia = static_cast<float>(inv_a), ib = static_cast<float>(inv_b);
+  for (std::int32_t i = 0; i < made; ++i) {
+    const KernelRow& row = rw[i];
+    if (row.pairs == 0) continue;
+    const auto dy = static_cast<float>(row.dy);
+    sector_weights(fcx * dy, fcy * dy, fcx, fcy, ia, ib, -tx + row.start * p, p, 2 * row.pairs, weights + row.first);
   }
 
   double weight[8];
   double mean[kMaxJointPlanes][8];
   double square[kMaxJointPlanes][8];
-  sector_sums(src, count, interior ? tables.interior : tables.border, rw, nrows, weights, x, tx, p, last, weight, mean,
-              square);
+  sector_sums(src, count, interior ? tables.interior : tables.border, interior, rw, nrows, weights, x - tx, p, weight,
+              mean, square);
 
   double acc[kMaxJointPlanes] = {};
   double total = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "platform/set_error.h"
@@ -84,6 +85,31 @@ class StrokeBuilder {
       }
     }
     for (const Point& p : path.lone_points) lone_point(p);
+  }
+
+  // The offset of one closed contour by `o` along its left normals as a
+  // single ring: the pieces' offsets, joined where they part (on the outer
+  // side of a turn) and led through the corner where they overlap, whose
+  // loops then wind the right way for a positive fill. `centre` receives
+  // the contour's own samples. False where an offset folds back (a curve
+  // tighter than the distance, or a cusp): one ring cannot follow that.
+  bool offset_contour(const std::vector<CurvePiece>& contour, double o, std::vector<Point>& centre) {
+    RingBuilder ring;
+    const std::size_t count = contour.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const CurvePiece& piece = contour[i];
+      if (piece.kind == PieceKind::line) {
+        const Point n = start_normal(piece);
+        const Point a = aside(piece.curve.start, n, o);
+        centre.push_back(piece.curve.start);
+        ring.point(a, line(a, aside(piece.curve.end, n, o)), 0, 1);
+      } else if (!offset_cubic(piece.curve, o, ring, centre)) {
+        return false;
+      }
+      contour_join(piece, contour[(i + 1) % count], o, ring);
+    }
+    clipper_.add_ring(operand_, std::move(ring.ring));
+    return true;
   }
 
  private:
@@ -190,6 +216,78 @@ class StrokeBuilder {
       from = i + 1;
     }
     strip(from, static_cast<std::size_t>(n));
+  }
+
+  // The offset of a cubic sampled as its flattening steps, checking that it
+  // runs the same way as the curve between every two samples.
+  bool offset_cubic(const Cubic& c, double o, RingBuilder& ring, std::vector<Point>& centre) {
+    const std::int32_t id = clipper_.add_piece(CurvePiece::offset_of(c, o));
+    const int n = clipper_.piece(id).steps(tolerance_);
+    Point at = c.start, normal = cubic_normal(c, 0), off = aside(at, normal, o);
+    for (int k = 0; k < n; ++k) {
+      const double t0 = static_cast<double>(k) / n, t1 = static_cast<double>(k + 1) / n;
+      centre.push_back(at);
+      ring.point(off, id, t0, t1);
+      const Point next_at = cubic_point(c, t1), next_normal = cubic_normal(c, t1);
+      const Point next_off = aside(next_at, next_normal, o);
+      if (!(dot(normal, next_normal) > 0) || !(dot(sub(next_off, off), sub(next_at, at)) > 0)) return false;
+      at = next_at;
+      normal = next_normal;
+      off = next_off;
+    }
+    return true;
+  }
+
+  // Between two pieces of an offset contour: the join where the offsets
+  // part, the corner itself where they overlap; the next piece's first
+  // point closes the last edge added here.
+  void contour_join(const CurvePiece& before, const CurvePiece& after, double o, RingBuilder& ring) {
+    const double h = style_.half;
+    const Point at = before.curve.end;
+    const Point n_in = end_normal(before);
+    const Point n_out = start_normal(after);
+    const Point d_in = travel(n_in);
+    const Point d_out = travel(n_out);
+    const double turn = std::atan2(std::fabs(cross(d_in, d_out)), dot(d_in, d_out));
+    if (!(turn > 1e-9)) return;
+    const double side = cross(d_in, d_out) > 0 ? -1 : 1;
+    const Point a = aside(at, n_in, o);
+    const Point b = aside(at, n_out, o);
+    if ((o > 0) != (side > 0)) {
+      ring.point(a, line(a, at), 0, 1);
+      ring.point(at, line(at, b), 0, 1);
+      return;
+    }
+    const Point o_in = mul(n_in, side);
+    const Point o_out = mul(n_out, side);
+    switch (style_.join) {
+      case LineJoin::round: {
+        const double start = std::atan2(o_in.y, o_in.x);
+        const std::int32_t id =
+            clipper_.add_piece(CurvePiece::arc(at, h, start, std::atan2(cross(o_in, o_out), dot(o_in, o_out))));
+        const int n = clipper_.piece(id).steps(tolerance_);
+        for (int k = 0; k < n; ++k) {
+          const double t0 = static_cast<double>(k) / n;
+          ring.point(k == 0 ? a : clipper_.piece(id).point(t0), id, t0, static_cast<double>(k + 1) / n);
+        }
+        return;
+      }
+      case LineJoin::miter: {
+        const double half_turn = std::cos(turn / 2);
+        if (turn < kPi && half_turn > 0 && 1 / half_turn <= style_.miter_limit) {
+          const Point bisector = add(o_in, o_out);
+          const double l = std::hypot(bisector.x, bisector.y);
+          const Point tip = aside(at, {bisector.x / l, bisector.y / l}, h / half_turn);
+          ring.point(a, line(a, tip), 0, 1);
+          ring.point(tip, line(tip, b), 0, 1);
+          return;
+        }
+        [[fallthrough]];
+      }
+      case LineJoin::bevel:
+        ring.point(a, line(a, b), 0, 1);
+        return;
+    }
   }
 
   // A cusp inside a cubic: the stroke turns round it like a round join.
@@ -313,6 +411,85 @@ class StrokeBuilder {
   int operand_;
 };
 
+bool segments_meet(Point a, Point b, Point c, Point d) {
+  const double d1 = cross(sub(b, a), sub(c, a)), d2 = cross(sub(b, a), sub(d, a));
+  const double d3 = cross(sub(d, c), sub(a, c)), d4 = cross(sub(d, c), sub(b, c));
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  auto on = [](Point p, Point q, Point r, double side) {
+    return side == 0 && std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+           r.y <= std::max(p.y, q.y);
+  };
+  return on(a, b, c, d1) || on(a, b, d, d2) || on(c, d, a, d3) || on(c, d, b, d4);
+}
+
+// Whether the closed polygon neither crosses nor touches itself, nor turns
+// straight back along an edge. Edges are swept in order of their left end,
+// so each is tested only against those its x range overlaps.
+bool simple_polygon(const std::vector<Point>& p) {
+  const std::size_t n = p.size();
+  if (n < 3) return false;
+  auto at = [&](std::size_t i) { return p[i < n ? i : i - n]; };
+  std::vector<std::pair<double, std::size_t>> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = {std::min(at(i).x, at(i + 1).x), i};
+  std::sort(order.begin(), order.end());
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = order[k].second;
+    const Point a = at(i), b = at(i + 1);
+    const double right = std::max(a.x, b.x);
+    for (std::size_t m = k + 1; m < n && order[m].first <= right; ++m) {
+      const std::size_t j = order[m].second;
+      const Point c = at(j), d = at(j + 1);
+      if ((j + 1) % n == i || (i + 1) % n == j) {
+        // Neighbours share a corner; they only fail by folding back on each other.
+        const Point shared = (i + 1) % n == j ? b : a;
+        const Point u = (i + 1) % n == j ? sub(a, shared) : sub(b, shared);
+        const Point v = (i + 1) % n == j ? sub(d, shared) : sub(c, shared);
+        if (cross(u, v) == 0 && dot(u, v) > 0) return false;
+        continue;
+      }
+      if (segments_meet(a, b, c, d)) return false;
+    }
+  }
+  return true;
+}
+
+// The contour drawn the other way round.
+std::vector<CurvePiece> reversed_contour(const std::vector<CurvePiece>& contour) {
+  std::vector<CurvePiece> out;
+  out.reserve(contour.size());
+  for (auto it = contour.rbegin(); it != contour.rend(); ++it) {
+    const Cubic& c = it->curve;
+    out.push_back(it->kind == PieceKind::line ? CurvePiece::line(c.end, c.start)
+                                              : CurvePiece::cubic({c.end, c.c2, c.c1, c.start}));
+  }
+  return out;
+}
+
+// A single closed contour that does not cross itself is grown or shrunk by
+// one ring of offsets; false when the path is not such a contour or the
+// ring cannot follow it, and the caller unites it with its stroke instead.
+bool offset_simple_contour(const PathPieces& pieces, const StrokeStyle& style, double distance, double tolerance,
+                           double fit, PathData* out, std::string* error) {
+  if (pieces.subpath_starts.size() != 1 || !pieces.closed[0] || !pieces.lone_points.empty()) return false;
+  for (const CurvePiece& p : pieces.pieces) {
+    if (p.kind != PieceKind::line && p.kind != PieceKind::cubic) return false;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::vector<CurvePiece> contour = attempt == 0 ? pieces.pieces : reversed_contour(pieces.pieces);
+    CurveClipper clipper;
+    clipper.set_fit_tolerance(fit);
+    std::vector<Point> centre;
+    // Growing moves a contour that turns left (positive area) to its right.
+    if (!StrokeBuilder(clipper, style, tolerance, 0).offset_contour(contour, -distance, centre)) return false;
+    const double area = signed_area(centre);
+    if (!(std::fabs(area) > 0)) return false;
+    if (area < 0) continue;
+    if (!simple_polygon(centre)) return false;
+    return clipper.run(ClipOperation::unite, FillRule::positive, FillRule::positive, tolerance, out, error);
+  }
+  return false;
+}
+
 // The size of the stroke's outline: the path's bounds and the joins' reach.
 double stroke_extent(const PathData& path, const StrokeStyle& style) {
   const Rect bounds = path_bounds(path);
@@ -401,10 +578,17 @@ PathData offset_by_stroke(const PathData& path, std::string_view join, bool even
   // found on the polygons (then refined on the curves), so the polygons need
   // be no finer than the offsets' fit; finer ones only multiply the crossings
   // Clipper sorts where the bands overlap.
-  const double tolerance = std::max(fine, stroke_fit_tolerance(stroke_extent(path, style), style));
+  const double fit = stroke_fit_tolerance(stroke_extent(path, style), style);
+  const double tolerance = std::max(fine, fit);
   const bool closed = std::any_of(path.segments.begin(), path.segments.end(),
                                   [](const PathSegment& s) { return s.kind == SegmentKind::close; });
   PathData out;
+  std::string failure;
+  if (closed && offset_simple_contour(pieces, style, distance, tolerance, fit, &out, &failure)) return out;
+  if (!failure.empty()) {
+    platform::set_error(error, failure);
+    return {};
+  }
   bool done = false;
   if (closed) {
     clipper.add_path(0, pieces, tolerance);

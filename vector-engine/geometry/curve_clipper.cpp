@@ -424,7 +424,9 @@ bool CurveClipper::combine(ClipOperation operation, FillRule subject, FillRule c
                             : operation == ClipOperation::intersect ? cl::ctIntersection
                             : operation == ClipOperation::exclude   ? cl::ctXor
                                                                     : cl::ctUnion;
-  auto fill = [](FillRule r) { return r == FillRule::even_odd ? cl::pftEvenOdd : cl::pftNonZero; };
+  auto fill = [](FillRule r) {
+    return r == FillRule::even_odd ? cl::pftEvenOdd : r == FillRule::positive ? cl::pftPositive : cl::pftNonZero;
+  };
   bool done = false;
   try {
     done = clipper.Execute(type, solution, fill(subject), fill(clip));

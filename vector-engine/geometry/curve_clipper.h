@@ -21,7 +21,9 @@
 namespace svgscene {
 
 enum class ClipOperation { unite, subtract, intersect, exclude };
-enum class FillRule { nonzero, even_odd };
+// positive: winding above zero, for rings whose loops wind the wrong way
+// round where they should leave a gap (raw offsets).
+enum class FillRule { nonzero, even_odd, positive };
 
 // Coordinates at or beyond this magnitude are refused: doubles there are too
 // coarse for the outlines' tolerances.

@@ -128,12 +128,14 @@ void append_offset(const CurvePiece& piece, double t0, double t1, Point from, Po
 }  // namespace
 
 Point cubic_normal(const Cubic& c, double t) {
-  const double scale = std::max({len(sub(c.c1, c.start)), len(sub(c.c2, c.c1)), len(sub(c.end, c.c2))});
+  // Compared squared: offsets sample this many times per piece.
+  auto square = [](Point v) { return v.x * v.x + v.y * v.y; };
+  const double scale = std::max({square(sub(c.c1, c.start)), square(sub(c.c2, c.c1)), square(sub(c.end, c.c2))});
   Point d = cubic_derivative(c, t);
-  if (len(d) <= 1e-12 * scale) {
+  if (square(d) <= 1e-24 * scale) {
     // A vanishing derivative: the direction just beside t, then the chord.
     d = cubic_derivative(c, t < 0.5 ? t + 1e-6 : t - 1e-6);
-    if (len(d) <= 1e-12 * scale) d = sub(c.end, c.start);
+    if (square(d) <= 1e-24 * scale) d = sub(c.end, c.start);
   }
   const double l = len(d);
   return l > 0 ? Point{-d.y / l, d.x / l} : Point{};

@@ -119,6 +119,8 @@ TEST(OffsetByStroke, closed_paths_grow_and_shrink_and_open_paths_become_bands) {
       // The only Z is in the second subpath: the whole path counts as closed,
       // so the open line is united with the band around it.
       {"M0,0 L10,0 M20,0 H30 V10 H20 Z", "miter", 1, 20 + 12 * 12, 1e-9},
+      // Shrunk past its width, a shape leaves nothing.
+      {"M0,0 H10 V2 H0 Z", "miter", -3, 0, 0},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -209,6 +211,19 @@ TEST(OffsetByStroke, outlines_of_curved_and_pointed_shapes_keep_their_areas) {
       {"M0,0 H30 V30 H0 Z M8,8 V22 H22 V8 Z", "bevel", false, -2, 360},
       // A path that crosses itself.
       {"M0,0 L30,20 L30,0 L0,20 Z", "miter", false, 2, 548.784991154},
+      // A notch curved more gently than the distance, one tighter, and a
+      // slot that closes when grown and a base that parts when shrunk.
+      {"M0,0 H40 V40 H30 C30,30 10,30 10,40 H0 Z", "round", false, 3, 2011.964420435},
+      {"M0,0 H40 V40 H30 C30,30 10,30 10,40 H0 Z", "miter", false, -2, 1161.640629919},
+      {"M0,0 H20 V20 H12 A2,2 0 0 0 8,20 H0 Z", "round", false, 3, 667.321954303},
+      {"M0,0 H30 V30 H17 V5 H13 V30 H0 Z", "round", false, 3, 1287.321954303},
+      {"M0,0 H30 V30 H17 V5 H13 V30 H0 Z", "bevel", false, -3, 340},
+      {"M0,0 H30 V30 H17 V5 H13 V30 H0 Z", "miter", false, 2.5, 1225},
+      // A circle wound the other way, and a smooth blob of two cubics.
+      {"M-10,0 A10,10 0 1 1 10,0 A10,10 0 1 1 -10,0 Z", "round", false, 3, 531.077774068},
+      {"M-10,0 A10,10 0 1 1 10,0 A10,10 0 1 1 -10,0 Z", "bevel", false, -4, 113.128993293},
+      {"M0,0 C20,-10 40,10 40,30 S10,50 0,30 Z", "round", false, 5, 2328.189372326},
+      {"M0,0 C20,-10 40,10 40,30 S10,50 0,30 Z", "miter", false, -4, 1005.760943925},
       // Open curves become bands.
       {"M0,0 C10,-10 20,10 30,0", "round", false, 2, 130.986384456},
       {"M0,0 C30,30 -10,30 20,0", "bevel", false, -3, 279.850915153},
