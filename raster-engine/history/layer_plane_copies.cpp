@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/history/spill_blocks.h"
 
 namespace photodoc {
@@ -49,18 +50,40 @@ bool LayerPlaneCopies::copy_from(const PixelLayer& layer) {
   return copy_deep_planes(layer, deep_planes, deep_alpha) && complete;
 }
 
-void LayerPlaneCopies::exchange_with(PixelLayer& layer, std::int32_t document_depth) {
+void LayerPlaneCopies::drop_derived_proxies() {
+  if (proxies_derived || planes.empty() || planes.size() != deep_planes.size()) return;
+  if (alpha.has_value() != deep_alpha.has_value()) return;
+  for (std::size_t i = 0; i < planes.size(); ++i)
+    if (planes[i].channels != 1 || !proxy_matches_twin(planes[i], deep_planes[i])) return;
+  if (alpha && (alpha->channels != 1 || !proxy_matches_twin(*alpha, *deep_alpha))) return;
+  for (Plane8& plane : planes) plane.reset();
+  if (alpha) alpha->reset();
+  proxies_derived = true;
+}
+
+bool LayerPlaneCopies::exchange_with(PixelLayer& layer, std::int32_t document_depth) {
   std::swap(layer.planes, planes);
   std::swap(layer.alpha, alpha);
   std::swap(layer.deep_planes, deep_planes);
   std::swap(layer.deep_alpha, deep_alpha);
-  if (document_depth != 16) return;
+  // What the copies hold now came from the layer whole.
+  bool remade = true;
+  if (proxies_derived) {
+    proxies_derived = false;
+    for (std::size_t i = 0; i < layer.planes.size() && i < layer.deep_planes.size(); ++i)
+      remade = proxy_from_twin(layer.deep_planes[i], layer.planes[i]) && remade;
+    if (layer.alpha && layer.deep_alpha) remade = proxy_from_twin(*layer.deep_alpha, *layer.alpha) && remade;
+  }
+  // A layer left without a remade copy keeps its twins rather than losing
+  // them to a rebuild from nothing.
+  if (document_depth != 16 || !remade) return remade;
   if (layer.deep_planes_consistent()) {
     layer.refresh_plane_cache();
   } else {
     layer.drop_deep_planes();
     layer.promote_to_deep();
   }
+  return remade;
 }
 
 std::uint64_t LayerPlaneCopies::proxy_bytes() const {
@@ -97,6 +120,7 @@ bool LayerPlaneCopies::write_twins(SpillSink& sink) const {
 }
 
 bool LayerPlaneCopies::read_proxies(SpillSource& source, LayerPlaneCopies& out) const {
+  out.proxies_derived = proxies_derived;
   out.planes.resize(planes.size());
   for (Plane8& plane : out.planes)
     if (!unspill_read_plane8(source, plane)) return false;
