@@ -65,8 +65,7 @@ std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::capture_before(c
     if (layer.is_pixel()) {
       const auto& pixels = static_cast<const PixelLayer&>(layer);
       snapshot.bounds = pixels.bounds;
-      if (!snapshot.copies.copy_from(pixels)) r.complete = false;
-      snapshot.copies.drop_derived_proxies();
+      if (!snapshot.copies.copy_twins_alone_from(pixels)) r.complete = false;
     }
     if (layer.mask) {
       snapshot.has_mask = true;

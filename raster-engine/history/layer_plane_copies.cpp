@@ -1,6 +1,8 @@
 #include "raster-engine/history/layer_plane_copies.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/history/spill_blocks.h"
@@ -10,6 +12,15 @@ namespace photodoc {
 namespace {
 
 std::uint64_t twin_size(const Plane16& plane) { return plane.has_data() ? plane.sample_count() * 2 : 0; }
+
+// Every 8-bit plane, alpha included, is its twin narrowed sample for sample.
+bool narrowed_twins(const std::vector<Plane8>& planes, const std::optional<Plane8>& alpha,
+                    const std::vector<Plane16>& twins, const std::optional<Plane16>& twin_alpha) {
+  if (planes.empty() || planes.size() != twins.size() || alpha.has_value() != twin_alpha.has_value()) return false;
+  for (std::size_t i = 0; i < planes.size(); ++i)
+    if (planes[i].channels != 1 || !proxy_matches_twin(planes[i], twins[i])) return false;
+  return !alpha || (alpha->channels == 1 && proxy_matches_twin(*alpha, *twin_alpha));
+}
 
 }  // namespace
 
@@ -50,12 +61,23 @@ bool LayerPlaneCopies::copy_from(const PixelLayer& layer) {
   return copy_deep_planes(layer, deep_planes, deep_alpha) && complete;
 }
 
+bool LayerPlaneCopies::copy_twins_alone_from(const PixelLayer& layer) {
+  const bool twins_usable = layer.deep_planes_consistent() && layer.plane_cache_valid();
+  if (!twins_usable || !narrowed_twins(layer.planes, layer.alpha, layer.deep_planes, layer.deep_alpha))
+    return copy_from(layer);
+  if (!copy_deep_planes(layer, deep_planes, deep_alpha) || deep_planes.size() != layer.planes.size())
+    return copy_from(layer);
+  // Empty 8-bit planes keep the count and the presence of alpha.
+  planes.clear();
+  planes.resize(layer.planes.size());
+  alpha.reset();
+  if (layer.alpha) alpha.emplace();
+  proxies_derived = true;
+  return true;
+}
+
 void LayerPlaneCopies::drop_derived_proxies() {
-  if (proxies_derived || planes.empty() || planes.size() != deep_planes.size()) return;
-  if (alpha.has_value() != deep_alpha.has_value()) return;
-  for (std::size_t i = 0; i < planes.size(); ++i)
-    if (planes[i].channels != 1 || !proxy_matches_twin(planes[i], deep_planes[i])) return;
-  if (alpha && (alpha->channels != 1 || !proxy_matches_twin(*alpha, *deep_alpha))) return;
+  if (proxies_derived || !narrowed_twins(planes, alpha, deep_planes, deep_alpha)) return;
   for (Plane8& plane : planes) plane.reset();
   if (alpha) alpha->reset();
   proxies_derived = true;

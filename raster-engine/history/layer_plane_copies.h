@@ -31,9 +31,13 @@ struct LayerPlaneCopies {
   // Copies the layer's planes and alpha, then its twins (copy_deep_planes).
   // False when a copy of a plane with data failed; what was copied stays.
   bool copy_from(const PixelLayer& layer);
-  // Leaves out the 8-bit copies when every one of them, alpha included, is
-  // its twin narrowed sample for sample: a 16-bit record then holds two
-  // bytes a sample instead of three. Nothing changes otherwise.
+  // As copy_from, but a layer whose 8-bit planes, alpha included, are its
+  // twins narrowed sample for sample gives its twins alone
+  // (proxies_derived): a 16-bit record then holds two bytes a sample
+  // instead of three.
+  bool copy_twins_alone_from(const PixelLayer& layer);
+  // Frees the 8-bit copies when they are their twins narrowed, as
+  // copy_twins_alone_from leaves them out. Nothing changes otherwise.
   void drop_derived_proxies();
   // Trades planes, alpha and twins (presence included) with the layer,
   // making left-out 8-bit copies again from their twins. In a 16-bit
